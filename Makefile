@@ -1,0 +1,60 @@
+# The two commands of the README: `make run` and `make test`. Each installs what is missing first.
+JOBS      ?= $(shell nproc)
+ASAN_DIR  := build/asan
+REL_DIR   := build/release
+TSAN_DIR  := build/tsan
+FUZZ_DIR  := build/fuzz
+FUZZ_SECONDS ?= 30
+CMAKE_GEN := -G Ninja
+
+.PHONY: deps run test bench tsan fuzz format clean
+
+deps:
+	@bash tools/install-deps.sh
+
+$(REL_DIR)/build.ninja: CMakeLists.txt
+	cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+
+run: deps $(REL_DIR)/build.ninja
+	cmake --build $(REL_DIR) --target vantorel -j $(JOBS)
+	$(REL_DIR)/Player/vantorel
+
+test: deps
+	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	    -DENGINE_SANITIZE=address,undefined -DENGINE_WERROR=ON
+	cmake --build $(ASAN_DIR) -j $(JOBS)
+	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    ctest --output-on-failure -j $(JOBS)
+
+bench: deps $(REL_DIR)/build.ninja
+	cmake --build $(REL_DIR) -j $(JOBS)
+	@for b in $(REL_DIR)/Benchmarks/bench_*; do \
+	    [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_counters_tabular=true || exit 1; \
+	done
+
+tsan: deps
+	cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	    -DENGINE_SANITIZE=thread -DENGINE_BUILD_BENCHMARKS=OFF
+	cmake --build $(TSAN_DIR) -j $(JOBS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	    ctest --output-on-failure -j $(JOBS) $(if $(TSAN_FILTER),-R $(TSAN_FILTER),)
+
+fuzz: deps
+	cmake -S . -B $(FUZZ_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	    -DENGINE_FUZZ=ON -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCHMARKS=OFF
+	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@found=0; for f in $(FUZZ_DIR)/Fuzz/fuzz_*; do \
+	    [ -x "$$f" ] || continue; found=1; name=$$(basename $$f); \
+	    corpus=Fuzz/corpus/$$name; mkdir -p $(FUZZ_DIR)/corpus/$$name; \
+	    echo "== $$name ($(FUZZ_SECONDS)s)"; \
+	    $$f -max_total_time=$(FUZZ_SECONDS) -max_len=65536 $(FUZZ_DIR)/corpus/$$name \
+	        $$( [ -d $$corpus ] && echo $$corpus ) || exit 1; \
+	done; [ $$found = 1 ] || echo "no fuzz targets"
+
+format:
+	@git ls-files '*.h' '*.hpp' '*.cpp' '*.c' | xargs -r clang-format -i
+
+clean:
+	rm -rf build

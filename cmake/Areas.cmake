@@ -1,0 +1,22 @@
+# The area list is the architecture: each area links only the areas named before it.
+
+# Shared test support (test main, fixtures).
+add_library(engine_test_support OBJECT ${CMAKE_SOURCE_DIR}/Tests/TestMain.cpp)
+target_link_libraries(engine_test_support PUBLIC engine_options GTest::gtest)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+
+# The runtime foundation: memory, logging, threads, strings, callback arrays, runtime statics,
+# hash tables and the platform pieces they stand on. These units call one another (the allocator
+# logs, the log allocates, both lock), so they form one area.
+engine_area(Runtime_Core
+    DIRS
+        Runtime/Allocator
+        Runtime/Logging
+        Runtime/Threads
+        Runtime/Utilities
+        Runtime/Profiler
+        Runtime/Misc
+        PlatformDependent/iPhonePlayer
+    LIBS PkgConfig::XXHASH)

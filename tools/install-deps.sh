@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The project's one package list. Installs with apt-get only what dpkg reports missing, so a
+# machine that has everything pays nothing. Packages the image already ships are named too, so a
+# changed image still works.
+set -euo pipefail
+
+PACKAGES=(
+    # toolchain and build
+    g++ make cmake ninja-build pkg-config ccache git
+    clang lld libclang-rt-14-dev clang-format
+    # tests and benchmarks
+    googletest libgtest-dev libgmock-dev libbenchmark-dev
+    # engine libraries
+    libxxhash-dev
+    # baselines used by the benchmarks only
+    libabsl-dev
+)
+
+missing=()
+for pkg in "${PACKAGES[@]}"; do
+    if ! dpkg -s "$pkg" >/dev/null 2>&1; then
+        missing+=("$pkg")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
