@@ -48,3 +48,11 @@ inline void DeleteWithLabel(T* object, MemLabelId label)
     object->~T();
     FreeWithLabel(const_cast<void*>(static_cast<const void*>(object)), label);
 }
+
+// Thread attachment: every engine thread gives itself a temporary stack of tempSize bytes when it
+// starts and releases it when its function returns. The first attach on the main thread also runs
+// the manager's start-up set-up; the detach on the main thread shuts the manager down.
+void MemoryManagerAttachThread(size_t tempSize);
+void MemoryManagerDetachThread();
+// Once per frame (cleanup false) and at shutdown (cleanup true).
+void MemoryManagerFrameMaintenance(bool cleanup);

@@ -42,3 +42,15 @@ void FreeWithLabel(void* ptr, MemLabelId)
 {
     free(ptr);
 }
+
+void MemoryManagerAttachThread(size_t)
+{
+}
+
+void MemoryManagerDetachThread()
+{
+}
+
+void MemoryManagerFrameMaintenance(bool)
+{
+}
