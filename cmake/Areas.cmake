@@ -1,8 +1,12 @@
 # The area list is the architecture: each area links only the areas named before it.
 
 # Shared test support (test main, fixtures).
-add_library(engine_test_support OBJECT ${CMAKE_SOURCE_DIR}/Tests/TestMain.cpp)
-target_link_libraries(engine_test_support PUBLIC engine_options GTest::gtest)
+if(ENGINE_BUILD_TESTS)
+    add_library(engine_test_support OBJECT
+        ${CMAKE_SOURCE_DIR}/Tests/TestMain.cpp
+        ${CMAKE_SOURCE_DIR}/Tests/LogCapture.cpp)
+    target_link_libraries(engine_test_support PUBLIC engine_options GTest::gtest)
+endif()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)

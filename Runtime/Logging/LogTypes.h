@@ -28,21 +28,33 @@ enum StackTraceLogType : int32_t
 // Mode bits used across the engine.
 enum LogMode : uint32_t
 {
-    kLogModeError = 0x1,            // an engine error
-    kLogModeAssert = 0x2,           // an assertion
-    kLogModeLog = 0x4,              // informational
-    kLogModeFatal = 0x10,           // with kLogModeError: fatal start-up failures, memory overflow
-    kLogModeWarning = 0x200,        // a warning
+    kLogModeError = 0x1,                     // an engine error
+    kLogModeAssert = 0x2,                    // an assertion
+    kLogModeLog = 0x4,                       // informational
+    kLogModeFatal = 0x10,                    // with kLogModeError: fatal start-up failures, memory overflow
+    kLogModeWarning = 0x200,                 // a warning
     kLogModeDontExtractStackTrace = 0x40000, // bit 18: no stack trace is obtained
-    kLogModeException = 0x20000,    // bit 17: log type exception
-    kLogModeRaw = 0x400000,         // bit 22: printed as given, no stack trace obtained
-    kLogModeOutOfMemory = 0x8000,   // memory manager's out-of-memory report (with 0x11)
+    kLogModeException = 0x20000,             // bit 17: log type exception
+    kLogModeRaw = 0x400000,                  // bit 22: printed as given, no stack trace obtained
+    kLogModeOutOfMemory = 0x8000,            // memory manager's out-of-memory report (with 0x11)
 };
 
 inline constexpr uint32_t kLogModeErrorMask = 0x2951;
 inline constexpr uint32_t kLogModeAssertMask = 0x200002;
 inline constexpr uint32_t kLogModeWarningMask = 0x1280;
-inline constexpr uint32_t kLogModeLongFormMask = 0x300;
+inline constexpr uint32_t kLogModeLongFormMask = 0x300;       // bits 8, 9: console long form forced
+inline constexpr uint32_t kLogModeConsoleLogMask = 0x404;     // bits 2, 10: console severity 3
+inline constexpr uint32_t kLogModeConsoleWarningMask = 0x280; // bits 7, 9: console severity 2
+
+// Stack-trace override value meaning "no override".
+inline constexpr int32_t kStackTraceLogNoOverride = -1;
+
+// Severity handed to the console hook; a different order from LogType.
+inline constexpr int kConsoleSeverityError = 0;
+inline constexpr int kConsoleSeverityAssert = 1;
+inline constexpr int kConsoleSeverityWarning = 2;
+inline constexpr int kConsoleSeverityLog = 3;
+inline constexpr int kConsoleSeverityPlain = 5; // PrintConsole text
 
 struct LogEntry
 {
@@ -71,4 +83,15 @@ inline constexpr LogType LogTypeFromMode(uint32_t mode)
     if (mode & kLogModeWarningMask)
         return kLogTypeWarning;
     return kLogTypeLog;
+}
+
+inline constexpr int ConsoleSeverityFromMode(uint32_t mode)
+{
+    if (mode & kLogModeConsoleLogMask)
+        return kConsoleSeverityLog;
+    if (mode & kLogModeConsoleWarningMask)
+        return kConsoleSeverityWarning;
+    if (mode & kLogModeAssertMask)
+        return kConsoleSeverityAssert;
+    return kConsoleSeverityError;
 }

@@ -1,0 +1,54 @@
+#pragma once
+// The engine-wide callback record: a fixed set of callback arrays that subsystems register into and invoke
+// by position (before rendering, on log entries, on pause changes, ...). It is a plain static object,
+// constant-initialised, so it is usable from static initialisers on and still usable during static
+// destruction; GlobalCallbacksGet returns it and never fails.
+//
+// Threads: every array but one follows the plain callback-array rule (one thread, the main thread). The
+// log-entry array is thread-safe because the log dispatcher invokes it from any thread; change it only
+// through RegisterLogEntryCallback / UnregisterLogEntryCallback (LogSystem.h).
+
+#include <cstddef>
+
+#include "Runtime/Utilities/CallbackArray.h"
+
+inline constexpr size_t kGlobalCallbackCount = 66;
+
+// Positions of the arrays; the unnamed positions are reserved for subsystems that arrive later.
+enum GlobalCallbackIndex : size_t
+{
+    kGlobalCallbackLogEntry = 0, // (const LogEntry&, LogType, bool isMainThread)
+    kGlobalCallbackBeforeGraphicsDeviceCreated = 1,
+    kGlobalCallbackGraphicsInitialized = 2,
+    kGlobalCallbackGraphicsCapsInitialized = 3,
+    kGlobalCallbackGlobalManagersLoaded = 4,
+    kGlobalCallbackDomainLoaded = 5,
+    kGlobalCallbackBeforeDomainUnload = 6,
+    kGlobalCallbackScriptCacheBuilt = 7,
+    kGlobalCallbackGarbageCollection = 8,
+    kGlobalCallbackAfterSceneUnload = 9,
+    kGlobalCallbackSceneObjectsMoved = 10,
+    kGlobalCallbackTimeReset = 11,
+    kGlobalCallbackPauseChanged = 12,
+    kGlobalCallbackConfigurationChanged = 13,
+    kGlobalCallbackLightProbesChanged = 14,
+    kGlobalCallbackExtraLights = 15,
+    kGlobalCallbackSplashState = 16,
+    kGlobalCallbackFirstUnnamed = 17,
+};
+
+struct GlobalCallbacks
+{
+    constexpr explicit GlobalCallbacks(CallbackArraySync* logEntrySync)
+    {
+        arrays[kGlobalCallbackLogEntry].MakeThreadSafe(logEntrySync);
+    }
+    GlobalCallbacks(const GlobalCallbacks&) = delete;
+    GlobalCallbacks& operator=(const GlobalCallbacks&) = delete;
+
+    CallbackArray& operator[](size_t index) { return arrays[index]; }
+
+    CallbackArray arrays[kGlobalCallbackCount];
+};
+
+GlobalCallbacks& GlobalCallbacksGet();
