@@ -1,7 +1,7 @@
 #include "Runtime/Threads/CurrentThread.h"
 
+#include <cerrno>
 #include <cmath>
-#include <ctime>
 
 namespace
 {
@@ -12,7 +12,7 @@ struct MainThreadRecorder
 {
     MainThreadRecorder() { SetMainThread(); }
 };
-// Runs with the other static initialisers, before main.
+// Runs with the other static initialisers, before main and before any other thread exists.
 [[maybe_unused]] MainThreadRecorder s_MainThreadRecorder __attribute__((init_priority(101)));
 } // namespace
 
@@ -32,16 +32,25 @@ pthread_t CurrentThreadID()
     return pthread_self();
 }
 
-void ThreadSleep(double seconds)
+timespec ThreadSleepDuration(double seconds)
 {
+    timespec duration{0, 0};
     if (seconds < 0.0)
         seconds = std::floor(seconds);
-    timespec ts{0, 0};
-    if (seconds > 0.0)
+    if (!(seconds > 0.0)) // also not-a-number
+        return duration;
+    if (seconds > kMaxThreadSleepSeconds)
+        seconds = kMaxThreadSleepSeconds;
+    const double whole = std::floor(seconds);
+    duration.tv_sec = static_cast<time_t>(whole);
+    duration.tv_nsec = static_cast<long>(std::floor((seconds - whole) * 1e6)) * 1000;
+    return duration;
+}
+
+void ThreadSleep(double seconds)
+{
+    timespec remaining = ThreadSleepDuration(seconds);
+    while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR)
     {
-        double whole = std::floor(seconds);
-        ts.tv_sec = static_cast<time_t>(whole);
-        ts.tv_nsec = static_cast<long>(std::floor((seconds - whole) * 1e6)) * 1000;
     }
-    nanosleep(&ts, nullptr);
 }

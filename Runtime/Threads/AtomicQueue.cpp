@@ -1,0 +1,99 @@
+#include "Runtime/Threads/AtomicQueue.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Logging/LogAssert.h"
+
+#include <new>
+
+AtomicQueue* AtomicQueueCreate(MemLabelId label)
+{
+    void* memory = MALLOC_ALIGNED(label, sizeof(AtomicQueue), kAtomicContainerBlockAlignment);
+    if (memory == nullptr)
+        return nullptr;
+    AtomicNode* dummy = static_cast<AtomicNode*>(MALLOC_WITH_LABEL(label, sizeof(AtomicNode)));
+    if (dummy == nullptr)
+    {
+        FREE_WITH_LABEL(label, memory);
+        return nullptr;
+    }
+    dummy->SetNext(nullptr);
+    for (int i = 0; i < kAtomicNodePayloadWords; ++i)
+        dummy->SetData(i, nullptr);
+
+    AtomicQueue* queue = new (memory) AtomicQueue;
+    queue->m_Label = label;
+    __atomic_store_n(&queue->m_Tail, dummy, __ATOMIC_RELEASE);
+    AtomicTagged::Store(&queue->m_Head, AtomicTaggedPointer{dummy, 0});
+    return queue;
+}
+
+void AtomicQueueDestroy(AtomicQueue* queue, MemLabelId label)
+{
+    if (queue == nullptr)
+        return;
+    if (label != queue->m_Label)
+    {
+        ErrorStringMsg("AtomicQueue destroyed under label %d but created under label %d", label.identifier,
+                       queue->m_Label.identifier);
+        label = queue->m_Label;
+    }
+    if (!AtomicQueueIsEmpty(queue))
+        ErrorString("AtomicQueue destroyed while nodes are still queued");
+    FREE_WITH_LABEL(label, AtomicTagged::Load(&queue->m_Head).node);
+    queue->~AtomicQueue();
+    FREE_WITH_LABEL(label, queue);
+}
+
+void AtomicQueueEnqueueAll(AtomicQueue* queue, AtomicNode* first, AtomicNode* last)
+{
+    last->SetNext(nullptr);
+    AtomicNode* previous = __atomic_exchange_n(&queue->m_Tail, last, __ATOMIC_SEQ_CST);
+    // Until this link is written, consumers see the queue end at previous.
+    previous->SetNext(first);
+}
+
+void AtomicQueueEnqueue(AtomicQueue* queue, AtomicNode* node)
+{
+    AtomicQueueEnqueueAll(queue, node, node);
+}
+
+bool AtomicQueueDequeueBegin(AtomicQueue* queue, AtomicQueueDequeueAttempt& attempt)
+{
+    attempt.seen = AtomicTagged::Load(&queue->m_Head);
+    attempt.next = attempt.seen.node->Next();
+    if (attempt.next == nullptr)
+        return false;
+    for (int i = 0; i < kAtomicNodePayloadWords; ++i)
+        attempt.payload[i] = attempt.next->Data(i);
+    return true;
+}
+
+AtomicNode* AtomicQueueDequeueCommit(AtomicQueue* queue, const AtomicQueueDequeueAttempt& attempt)
+{
+    AtomicTaggedPointer expected = attempt.seen;
+    if (!AtomicTagged::CompareAndSwap(&queue->m_Head, expected,
+                                      AtomicTaggedPointer{attempt.next, attempt.seen.counter + 1}))
+        return nullptr;
+    AtomicNode* node = attempt.seen.node;
+    for (int i = 0; i < kAtomicNodePayloadWords; ++i)
+        node->SetData(i, attempt.payload[i]);
+    return node;
+}
+
+AtomicNode* AtomicQueueDequeue(AtomicQueue* queue)
+{
+    AtomicQueueDequeueAttempt attempt;
+    AtomicBackoff backoff;
+    while (AtomicQueueDequeueBegin(queue, attempt))
+    {
+        if (AtomicNode* node = AtomicQueueDequeueCommit(queue, attempt))
+            return node;
+        backoff.Pause();
+    }
+    return nullptr;
+}
+
+bool AtomicQueueIsEmpty(const AtomicQueue* queue)
+{
+    return AtomicTagged::Load(&queue->m_Head).node->Next() == nullptr;
+}
