@@ -40,7 +40,7 @@ double RunRound(Produce produce, Consume consume, uint64_t& sum)
 {
     std::atomic<int> ready{0};
     std::atomic<bool> go{false};
-    std::atomic<uint64_t> consumed{0};
+    std::atomic<int> producersDone{0};
     std::atomic<uint64_t> total{0};
     std::vector<std::thread> threads;
     auto waitForStart = [&]
@@ -55,23 +55,31 @@ double RunRound(Produce produce, Consume consume, uint64_t& sum)
             {
                 waitForStart();
                 produce(p);
+                producersDone.fetch_add(1, std::memory_order_release);
             });
     for (int c = 0; c < kConsumers; ++c)
         threads.emplace_back(
             [&, c]
             {
                 waitForStart();
+                // Consumers count locally (a shared per-item counter would be the bottleneck of
+                // both queues). Once every producer has finished, an empty queue stays empty.
                 uint64_t local = 0;
                 uint64_t value = 0;
-                while (consumed.load(std::memory_order_relaxed) < kTotalItems)
+                for (;;)
                 {
                     if (consume(c, value))
                     {
                         local += value;
-                        consumed.fetch_add(1, std::memory_order_relaxed);
+                        continue;
                     }
-                    else
-                        std::this_thread::yield();
+                    if (producersDone.load(std::memory_order_acquire) == kProducers)
+                    {
+                        while (consume(c, value))
+                            local += value;
+                        break;
+                    }
+                    std::this_thread::yield();
                 }
                 total.fetch_add(local);
             });

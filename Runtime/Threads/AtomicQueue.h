@@ -6,20 +6,22 @@
 // allocated like the dummy: AtomicNode-sized, under the queue's label (the creation allocates the
 // first dummy and the destruction frees the last one).
 // The head is a node pointer with a modification counter replaced by one 16-byte
-// compare-and-swap; producers only exchange the tail. The block is 64 bytes, 64-byte aligned.
+// compare-and-swap; producers only exchange the tail. The block is 128 bytes, 64-byte aligned.
 // Enqueue and dequeue never allocate. A node is only safe to free when no dequeue on a queue that
 // held it can be in progress (a losing consumer may still read it).
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Threads/AtomicNode.h"
 
+// Consumers compare-and-swap the head while producers exchange the tail, so each gets a cache line
+// of its own: the queue block is two lines.
 struct alignas(kAtomicContainerBlockAlignment) AtomicQueue
 {
     AtomicTaggedPointer m_Head;
-    AtomicNode* m_Tail;
     MemLabelId m_Label;
+    alignas(kAtomicContainerBlockAlignment) AtomicNode* m_Tail;
 };
-static_assert(sizeof(AtomicQueue) == kAtomicContainerBlockSize, "one cache line per queue");
+static_assert(sizeof(AtomicQueue) == 2 * kAtomicContainerBlockSize, "head and tail in lines of their own");
 
 // A dequeue split into its steps, for callers (and tests) that must interleave other work between
 // the load and the compare-and-swap. AtomicQueueDequeue is exactly Begin followed by Commit.
