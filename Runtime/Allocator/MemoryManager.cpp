@@ -1,56 +1,616 @@
-// Temporary entry points over the system heap until the memory manager lands.
-#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <malloc.h>
+#include <new>
+#include <utility>
 
-void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId, uint32_t, const char*, int)
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Threads/CurrentThread.h"
+
+namespace
 {
-    void* p = nullptr;
-    alignment = ((alignment - 1) | 15) + 1;
-    if (posix_memalign(&p, alignment, size ? size : 1) != 0)
+constexpr char kOutOfMemoryHeading[] = "Could not allocate memory: System out of memory!\n";
+constexpr char kOutOfMemoryFormat[] = "Could not allocate memory: System out of memory!\n"
+                                      "Trying to allocate: %zuB with %zu alignment. MemoryLabel: %s\n"
+                                      "Allocation happened at: Line:%d in %s\n";
+constexpr char kOverviewHeading[] = "Memory overview\n\n";
+constexpr char kOverviewLineFormat[] = "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n";
+constexpr char kOverflowMessage[] = "Overflow in memory allocator.";
+
+constexpr uint32_t kOverflowErrorMode = kLogModeError | kLogModeFatal;
+constexpr uint32_t kOverflowWarningMode = kLogModeWarning;
+constexpr uint32_t kOutOfMemoryMode = kLogModeOutOfMemory | kLogModeFatal | kLogModeError;
+
+#if defined(ENGINE_PLAIN_MALLOC) && ENGINE_PLAIN_MALLOC
+constexpr MemoryManager::HeapMode kProcessHeapMode = MemoryManager::HeapMode::kPlainMalloc;
+#else
+constexpr MemoryManager::HeapMode kProcessHeapMode = MemoryManager::HeapMode::kLabelMap;
+#endif
+
+bool AcceptsFailure(uint32_t options)
+{
+    return (options & kAllocateOptionReturnNullIfOutOfMemory) != 0;
+}
+
+// At least 16 and a multiple of 16.
+size_t AllocatorAlignment(size_t alignment)
+{
+    return ((alignment - 1) | 15) + 1;
+}
+
+// Labels 0 to 4: the temporary labels and their group marker.
+bool IsTemporaryLabel(MemLabelId label)
+{
+    return label.identifier >= 0 && label.identifier < kMemRegularLabelsId;
+}
+
+void DispatchMessage(const char* message, uint32_t mode)
+{
+    LogEntry entry;
+    entry.message = message;
+    entry.file = "";
+    entry.line = 0;
+    entry.mode = mode;
+    DispatchLogEntry(entry);
+}
+
+// The start-up allocators are a fixed set sized at compile time: running out of room is a fault of
+// the build, not of any input.
+[[noreturn]] void FatalTrap(const char* what)
+{
+    fputs(what, stderr);
+    __builtin_trap();
+}
+} // namespace
+
+MemoryManager::MemoryManager(HeapMode mode) : m_Mode(mode)
+{
+    for (size_t slot = 0; slot < kMemCustomLabelCount; ++slot)
+        m_CustomLabels[slot].store(slot + 1, std::memory_order_relaxed);
+    const IphoneNewLabelAllocator::Tracking tracking =
+        mode == HeapMode::kPlainMalloc ? IphoneNewLabelAllocator::Tracking::kPlainSystemHeap
+                                       : IphoneNewLabelAllocator::Tracking::kTrackBlocks;
+    m_Bootstrap = PlaceInArena<IphoneNewLabelAllocator>("IOS new_delete", tracking);
+    PointLabels(m_Bootstrap);
+}
+
+MemoryManager::~MemoryManager()
+{
+    ShutDown();
+    m_Bootstrap->~BaseAllocator();
+}
+
+template <class T, class... Args>
+T* MemoryManager::PlaceInArena(Args&&... args)
+{
+    static_assert(alignof(T) <= kArenaAlignment, "arena slots are aligned to kArenaAlignment");
+    const size_t slot = kMemoryManagerArenaSlot<T>;
+    if (m_ArenaUsed + slot > kArenaSize)
+        FatalTrap("The memory manager's arena is exhausted\n");
+    void* place = m_Arena + m_ArenaUsed;
+    m_ArenaUsed += slot;
+    return new (place) T(std::forward<Args>(args)...);
+}
+
+void MemoryManager::Append(BaseAllocator* allocator)
+{
+    if (m_AllocatorCount == kMaxAllocators)
+        FatalTrap("The memory manager's allocator list is full\n");
+    m_Allocators[m_AllocatorCount++] = allocator;
+}
+
+void MemoryManager::PointLabels(BaseAllocator* allocator)
+{
+    for (LabelEntry& entry : m_Labels)
+        entry.allocator.store(allocator, std::memory_order_relaxed);
+}
+
+void MemoryManager::PointLabel(MemLabelIdentifier label, BaseAllocator* allocator)
+{
+    m_Labels[label].allocator.store(allocator, std::memory_order_relaxed);
+}
+
+void MemoryManager::StartUp()
+{
+    DefaultAllocator* defaultAllocator = PlaceInArena<DefaultAllocator>("ALLOC_DEFAULT");
+    Append(defaultAllocator);
+    PointLabels(defaultAllocator);
+
+    ThreadsafeLinearAllocator* job =
+        PlaceInArena<ThreadsafeLinearAllocator>(kTempJobBlockSize, kTempJobMaxBlocks, true, "ALLOC_TEMP_JOB", this);
+    Append(job);
+    PointLabel(kMemTempJobAllocId, job);
+
+    ThreadsafeLinearAllocator* backgroundJob = PlaceInArena<ThreadsafeLinearAllocator>(
+        kTempBackgroundJobBlockSize, kTempJobMaxBlocks, false, "ALLOC_TEMP_BACKGROUND_JOB", this);
+    Append(backgroundJob);
+    PointLabel(kMemTempBackgroundJobAllocId, backgroundJob);
+
+    IphoneNewLabelAllocator* newDelete = PlaceInArena<IphoneNewLabelAllocator>("IOS new_delete");
+    Append(newDelete);
+    PointLabel(kMemNewDeleteId, newDelete);
+
+    DefaultAllocator* gameObject = PlaceInArena<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    Append(gameObject);
+    PointLabel(kMemBaseObjectId, gameObject);
+
+    DefaultAllocator* gfx = PlaceInArena<DefaultAllocator>("ALLOC_GFX");
+    Append(gfx);
+    for (MemLabelIdentifier label : {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId,
+                                     kMemGeometryId, kMemBatchedGeometryId, kMemTextureId})
+        PointLabel(label, gfx);
+
+    DefaultAllocator* profiler = PlaceInArena<DefaultAllocator>("ALLOC_PROFILER");
+    Append(profiler);
+    for (MemLabelIdentifier label : {kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId})
+        PointLabel(label, profiler);
+
+    PointLabel(kMemBootstrapId, m_Bootstrap);
+
+    TLSAllocator* threadTemp = PlaceInArena<TLSAllocator>("ALLOC_TEMP_THREAD", this);
+    Append(threadTemp);
+    m_ThreadTemp.store(threadTemp, std::memory_order_release);
+    PointLabel(kMemTempAllocId, threadTemp);
+    m_Labels[kMemTempAllocId].substitute = kMemTempJobAlloc;
+
+    m_ThreadTempReady = true;
+    m_Initialized.store(true, std::memory_order_release);
+}
+
+// Destroys the start-up allocators, last created first; each leaves the list before its destructor
+// runs, so frees made by a destructor find the allocators still alive.
+void MemoryManager::ShutDown()
+{
+    if (!IsInitialized())
+        return;
+    m_ThreadTemp.store(nullptr, std::memory_order_release);
+    m_Initialized.store(false, std::memory_order_release);
+    while (m_AllocatorCount > 0)
+    {
+        BaseAllocator* allocator = m_Allocators[m_AllocatorCount - 1];
+        m_Allocators[--m_AllocatorCount] = nullptr;
+        allocator->~BaseAllocator();
+    }
+    PointLabels(m_Bootstrap);
+}
+
+bool MemoryManager::CheckRequest(size_t size, size_t alignment, uint32_t options) const
+{
+    const size_t slack = (alignment - 1) | 15;
+    if (slack > SIZE_MAX - kOverflowMargin || size > SIZE_MAX - kOverflowMargin - slack)
+    {
+        DispatchMessage(kOverflowMessage,
+                        AcceptsFailure(options) ? kOverflowWarningMode : kOverflowErrorMode);
+        return false;
+    }
+    if (((slack + 1) & slack) != 0)
+    {
+        ErrorStringMsg("Memory alignment %zu is not a power of two", alignment);
+        return false;
+    }
+    return true;
+}
+
+void* MemoryManager::Serve(BaseAllocator* allocator, size_t size, size_t alignment, MemLabelId label,
+                           uint32_t options, const char* file, int line)
+{
+    void* block = allocator->Allocate(size, alignment);
+    if (block == nullptr && !AcceptsFailure(options))
+        ReportOutOfMemory(size, alignment, label, line, file);
+    return block;
+}
+
+void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, uint32_t options,
+                              const char* file, int line)
+{
+    if (size == 0)
+        size = 1;
+    if (!CheckRequest(size, alignment, options))
         return nullptr;
-    return p;
+    alignment = AllocatorAlignment(alignment);
+    if (!IsInitialized())
+        return Serve(m_Bootstrap, size, alignment, label, options, file, line);
+    if (label.identifier == kMemTempAllocId)
+    {
+        // A thread without a stack gets null here and is served by TempOverflow.
+        if (BaseAllocator* temp = GetThreadTempAllocator())
+        {
+            if (void* block = temp->Allocate(size, alignment))
+                return block;
+        }
+        label = kMemTempOverflow;
+    }
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator == nullptr)
+    {
+        ErrorStringMsg("Allocation under memory label %d, which has no allocator", label.identifier);
+        return nullptr;
+    }
+    return Serve(allocator, size, alignment, label, options, file, line);
+}
+
+// A block the allocator holds is resized by it, and a failure is not retried elsewhere; one made
+// elsewhere (under another label or before start-up) moves into a new block of this label.
+void* MemoryManager::ReallocateThrough(BaseAllocator* allocator, void* pointer, size_t size, size_t alignment,
+                                       MemLabelId label, uint32_t options, const char* file, int line)
+{
+    if (allocator->OwnsPointer(pointer))
+    {
+        void* block = allocator->Reallocate(pointer, size, alignment);
+        if (block == nullptr && !AcceptsFailure(options))
+            ReportOutOfMemory(size, alignment, label, line, file);
+        return block;
+    }
+    BaseAllocator* owner = FindAllocator(pointer);
+    if (owner == nullptr)
+    {
+        ErrorStringMsg("Reallocating unknown memory pointer %p under label %s; returning null", pointer,
+                       GetMemLabelName(label));
+        return nullptr;
+    }
+    void* block = Allocate(size, alignment, label, options, file, line);
+    if (block == nullptr)
+        return nullptr;
+    const size_t oldSize = owner->BlockSize(pointer);
+    memcpy(block, pointer, oldSize < size ? oldSize : size);
+    owner->Deallocate(pointer);
+    return block;
+}
+
+void* MemoryManager::Reallocate(void* pointer, size_t size, size_t alignment, MemLabelId label,
+                                uint32_t options, const char* file, int line)
+{
+    if (pointer == nullptr)
+        return Allocate(size, alignment, label, options, file, line);
+    if (size == 0)
+    {
+        Free(pointer, label);
+        return nullptr;
+    }
+    if (!CheckRequest(size, alignment, options))
+        return nullptr;
+    alignment = AllocatorAlignment(alignment);
+    if (!IsInitialized())
+        return ReallocateThrough(m_Bootstrap, pointer, size, alignment, label, options, file, line);
+    BaseAllocator* allocator = GetAllocator(label);
+    if (label.identifier == kMemTempAllocId)
+    {
+        // Blocks of a thread without a stack live under TempOverflow.
+        allocator = GetThreadTempAllocator();
+        if (allocator == nullptr || !allocator->IsUsable())
+            return Reallocate(pointer, size, alignment, kMemTempOverflow, options, file, line);
+    }
+    if (allocator == nullptr)
+    {
+        ErrorStringMsg("Reallocation under memory label %d, which has no allocator", label.identifier);
+        return nullptr;
+    }
+    return ReallocateThrough(allocator, pointer, size, alignment, label, options, file, line);
+}
+
+void MemoryManager::Free(void* pointer, MemLabelId label)
+{
+    if (pointer == nullptr)
+        return;
+    // Only the bootstrap allocator serves while bootstrapped, so it is asked first.
+    if (!IsInitialized())
+    {
+        if (!m_Bootstrap->FreeIfOwned(pointer))
+            FreeThroughOwner(pointer, label);
+        return;
+    }
+    if (!IsTemporaryLabel(label))
+    {
+        BaseAllocator* allocator = GetAllocator(label);
+        if (allocator == nullptr || !allocator->FreeIfOwned(pointer))
+            FreeThroughOwner(pointer, label);
+        return;
+    }
+    if (label.identifier == kMemTempAllocId)
+    {
+        BaseAllocator* temp = GetThreadTempAllocator();
+        if (temp != nullptr && temp->FreeIfOwned(pointer))
+            return;
+        // No stack on this thread: the block was served by TempOverflow, or made before start-up.
+        if (!GetAllocator(kMemTempOverflow)->FreeIfOwned(pointer))
+            FreeThroughOwner(pointer, label);
+        return;
+    }
+    GetAllocator(label)->Deallocate(pointer);
+}
+
+// A pointer no allocator owns is never handed to the system heap: that would corrupt it on a stray
+// or double free. After start-up it is reported; while bootstrapped it is left alone.
+void MemoryManager::FreeThroughOwner(void* pointer, MemLabelId label)
+{
+    if (BaseAllocator* owner = FindAllocator(pointer))
+    {
+        owner->Deallocate(pointer);
+        return;
+    }
+    if (IsInitialized())
+        ErrorStringMsg("Freeing unknown memory pointer %p under label %s; ignored", pointer,
+                       GetMemLabelName(label));
+}
+
+BaseAllocator* MemoryManager::FindCustomAllocator(const void* pointer)
+{
+    Mutex::AutoLock lock(m_CustomLabelLock);
+    for (const std::atomic<uintptr_t>& entry : m_CustomLabels)
+    {
+        const uintptr_t value = entry.load(std::memory_order_acquire);
+        if (value < kCustomFreeLinkLimit)
+            continue;
+        BaseAllocator* allocator = reinterpret_cast<BaseAllocator*>(value);
+        if (allocator->OwnsPointer(pointer))
+            return allocator;
+    }
+    return nullptr;
+}
+
+BaseAllocator* MemoryManager::FindAllocator(const void* pointer)
+{
+    for (size_t i = 0; i < m_AllocatorCount; ++i)
+    {
+        BaseAllocator* allocator = m_Allocators[i];
+        if (allocator->IsUsable() && allocator->OwnsPointer(pointer))
+            return allocator;
+    }
+    if (m_Bootstrap->OwnsPointer(pointer))
+        return m_Bootstrap;
+    if (BaseAllocator* custom = FindCustomAllocator(pointer))
+        return custom;
+    BaseAllocator* temp = GetThreadTempAllocator();
+    if (temp != nullptr && temp->OwnsPointer(pointer))
+        return temp;
+    return nullptr;
+}
+
+BaseAllocator* MemoryManager::GetAllocator(MemLabelId label) const
+{
+    const int32_t id = label.identifier;
+    if (id >= 0 && id < kMemLabelCount)
+        return m_Labels[id].allocator.load(std::memory_order_relaxed);
+    if (id < kMemFirstCustomLabelId || id >= kMemLabelIdentifierEnd)
+        return nullptr;
+    const uintptr_t value = m_CustomLabels[id - kMemFirstCustomLabelId].load(std::memory_order_acquire);
+    return value >= kCustomFreeLinkLimit ? reinterpret_cast<BaseAllocator*>(value) : nullptr;
+}
+
+MemLabelId MemoryManager::GetSharedLabel(MemLabelId label) const
+{
+    const int32_t id = label.identifier;
+    if (id >= 0 && id < kMemLabelCount && m_Labels[id].substitute.identifier != 0)
+        return m_Labels[id].substitute;
+    return label;
+}
+
+BaseAllocator* MemoryManager::GetListedAllocator(size_t index) const
+{
+    return index < m_AllocatorCount ? m_Allocators[index] : nullptr;
+}
+
+void MemoryManager::AttachThread(size_t tempSize)
+{
+    if (IsPlainMalloc())
+        return;
+    const bool mainThread = IsMainThread();
+    if (mainThread && !m_ThreadTempReady)
+        StartUp();
+    // Before start-up and after shutdown there is no thread-temporary allocator; a thread attached
+    // already keeps its stack.
+    BaseAllocator* threadTemp = GetThreadTempAllocator();
+    if (threadTemp == nullptr || threadTemp->IsUsable())
+        return;
+    // The stack object lives under this manager's Manager label; the thread-temporary allocator
+    // frees it there when the thread detaches.
+    void* memory =
+        Allocate(sizeof(StackAllocator), alignof(StackAllocator) < 16 ? 16 : alignof(StackAllocator),
+                 kMemManager, kAllocateOptionNone, __FILE__, __LINE__);
+    if (memory == nullptr)
+        return;
+    const MemLabelId fallback = mainThread ? kMemTempJobAlloc : kMemTempOverflow;
+    threadTemp->AttachThread(new (memory) StackAllocator(tempSize, fallback, "ALLOC_TEMP_THREAD", this));
+}
+
+void MemoryManager::DetachThread()
+{
+    for (size_t i = 0; i < m_AllocatorCount; ++i)
+        m_Allocators[i]->DetachThread();
+    if (IsMainThread())
+        ShutDown();
+}
+
+void MemoryManager::FrameMaintenance(bool cleanup)
+{
+    for (size_t i = 0; i < m_AllocatorCount; ++i)
+        m_Allocators[i]->FrameMaintenance(cleanup);
+}
+
+void MemoryManager::ThreadTempFrameMaintenance()
+{
+    if (BaseAllocator* temp = GetThreadTempAllocator())
+        temp->FrameMaintenance(false);
+}
+
+MemLabelId MemoryManager::RegisterCustomLabel(BaseAllocator* allocator)
+{
+    if (allocator == nullptr)
+    {
+        ErrorString("A custom memory label needs an allocator");
+        return kMemLabelInvalid;
+    }
+    size_t slot = 0;
+    {
+        Mutex::AutoLock lock(m_CustomLabelLock);
+        slot = m_CustomFreeHead;
+        if (slot < kMemCustomLabelCount)
+        {
+            m_CustomFreeHead = m_CustomLabels[slot].load(std::memory_order_relaxed);
+            m_CustomLabels[slot].store(reinterpret_cast<uintptr_t>(allocator), std::memory_order_release);
+        }
+    }
+    if (slot >= kMemCustomLabelCount)
+    {
+        ErrorStringMsg("All %d custom memory labels are in use", static_cast<int>(kMemCustomLabelCount));
+        return kMemLabelInvalid;
+    }
+    return MakeMemLabel(static_cast<int32_t>(kMemFirstCustomLabelId + slot));
+}
+
+bool MemoryManager::ReleaseCustomLabel(MemLabelId label)
+{
+    const int32_t id = label.identifier;
+    bool released = false;
+    if (id >= kMemFirstCustomLabelId && id < kMemLabelIdentifierEnd)
+    {
+        const size_t slot = static_cast<size_t>(id - kMemFirstCustomLabelId);
+        Mutex::AutoLock lock(m_CustomLabelLock);
+        if (m_CustomLabels[slot].load(std::memory_order_relaxed) >= kCustomFreeLinkLimit)
+        {
+            m_CustomLabels[slot].store(m_CustomFreeHead, std::memory_order_release);
+            m_CustomFreeHead = slot;
+            released = true;
+        }
+    }
+    if (!released)
+        ErrorStringMsg("Memory label %d is not a registered custom label", id);
+    return released;
+}
+
+BaseAllocator* MemoryManager::ReplaceLabelAllocator(MemLabelId label, BaseAllocator* allocator)
+{
+    const int32_t id = label.identifier;
+    if (!IsInitialized() || allocator == nullptr || id < 0 || id >= kMemLabelCount)
+        return nullptr;
+    return m_Labels[id].allocator.exchange(allocator, std::memory_order_acq_rel);
+}
+
+// Lines of the overview follow the text while they fit; buffer holds at least 18 bytes past it.
+size_t MemoryManager::AppendOverview(char* buffer, size_t capacity, size_t length) const
+{
+    const size_t headingLength = sizeof(kOverviewHeading) - 1;
+    memcpy(buffer + length, kOverviewHeading, headingLength);
+    char* lines = buffer + length + headingLength;
+    const size_t room = capacity - length - headingLength - 1;
+    size_t appended = 0;
+    for (size_t i = 0; i < m_AllocatorCount; ++i)
+    {
+        const BaseAllocator* allocator = m_Allocators[i];
+        char line[kOverviewLineSize];
+        const int written =
+            snprintf(line, sizeof(line), kOverviewLineFormat, allocator->GetName(),
+                     allocator->GetAllocatedMemorySize(), allocator->GetPeakAllocatedMemorySize(),
+                     allocator->GetReservedMemorySize());
+        if (written < 0 || static_cast<size_t>(written) >= sizeof(line))
+            continue;
+        if (static_cast<size_t>(written) > room - appended)
+            break;
+        memcpy(lines + appended, line, static_cast<size_t>(written));
+        appended += static_cast<size_t>(written);
+    }
+    lines[appended] = '\0';
+    return length + headingLength + appended;
+}
+
+void MemoryManager::ReportOutOfMemory(size_t size, size_t alignment, MemLabelId label, int line,
+                                      const char* file)
+{
+    char stackBuffer[kOutOfMemoryStackBufferSize];
+    char* heapBuffer =
+        static_cast<char*>(Allocate(kOutOfMemoryBufferSize, 16, kMemTempAlloc,
+                                    kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__));
+    char* buffer = heapBuffer != nullptr ? heapBuffer : stackBuffer;
+    const size_t capacity = heapBuffer != nullptr ? kOutOfMemoryBufferSize : kOutOfMemoryStackBufferSize;
+    const int written = snprintf(buffer, capacity, kOutOfMemoryFormat, size, alignment,
+                                 GetMemLabelName(label), line, file != nullptr ? file : "");
+    size_t length = static_cast<size_t>(written);
+    if (written < 0 || length >= capacity)
+    {
+        length = sizeof(kOutOfMemoryHeading) - 1;
+        memcpy(buffer, kOutOfMemoryHeading, length + 1);
+    }
+    if (heapBuffer != nullptr && capacity - length >= sizeof(kOverviewHeading) + 1)
+        AppendOverview(buffer, capacity, length);
+    PrintConsole("%s", buffer);
+    DispatchMessage(buffer, kOutOfMemoryMode);
+    if (heapBuffer != nullptr)
+        Free(heapBuffer, kMemTempAlloc);
+}
+
+void* MemoryManager::OperatorNew(size_t size, size_t alignment)
+{
+    return Allocate(size != 0 ? size : 4, alignment, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+}
+
+void* MemoryManager::OperatorNewArray(size_t size, size_t alignment)
+{
+    return Allocate(size != 0 ? size : 4, alignment, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]",
+                    0);
+}
+
+void* MemoryManager::OperatorNewNoThrow(size_t size, size_t alignment)
+{
+    return Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, "Overloaded New", 0);
+}
+
+void* MemoryManager::OperatorNewArrayNoThrow(size_t size, size_t alignment)
+{
+    return Allocate(size, alignment, kMemNewDelete, kAllocateOptionNone, "Overloaded New[]", 0);
+}
+
+void MemoryManager::OperatorDelete(void* pointer)
+{
+    Free(pointer, kMemNewDelete);
+}
+
+MemoryManager& GetMemoryManager()
+{
+    // Plain static storage needs no constructor, so the manager can be placed from any static
+    // constructor; it is never destroyed, so memory freed at exit still finds it.
+    alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
+    static MemoryManager* const manager = new (storage) MemoryManager(kProcessHeapMode);
+    return *manager;
+}
+
+void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, uint32_t options, const char* file,
+                        int line)
+{
+    return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
 void* AllocateWithLabelNoOptions(size_t size, MemLabelId label, size_t alignment, const char* file, int line)
 {
-    return AllocateWithLabel(size, alignment, label, 0, file, line);
+    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelId label, uint32_t options,
                           const char* file, int line)
 {
-    if (ptr == nullptr)
-        return AllocateWithLabel(size, alignment, label, options, file, line);
-    if (size == 0)
-    {
-        free(ptr);
-        return nullptr;
-    }
-    void* n = AllocateWithLabel(size, alignment, label, options, file, line);
-    if (n == nullptr)
-        return nullptr;
-    size_t old = malloc_usable_size(ptr);
-    memcpy(n, ptr, old < size ? old : size);
-    free(ptr);
-    return n;
+    return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void FreeWithLabel(void* ptr, MemLabelId)
+void FreeWithLabel(void* ptr, MemLabelId label)
 {
-    free(ptr);
+    GetMemoryManager().Free(ptr, label);
 }
 
-void MemoryManagerAttachThread(size_t)
+void MemoryManagerAttachThread(size_t tempSize)
 {
+    GetMemoryManager().AttachThread(tempSize);
 }
 
 void MemoryManagerDetachThread()
 {
+    GetMemoryManager().DetachThread();
 }
 
-void MemoryManagerFrameMaintenance(bool)
+void MemoryManagerFrameMaintenance(bool cleanup)
 {
+    GetMemoryManager().FrameMaintenance(cleanup);
 }

@@ -1,0 +1,49 @@
+#pragma once
+// IphoneNewLabelAllocator: a thin layer over the system heap with no header of its own. It serves
+// global new and delete (label NewDelete) and is the memory manager's bootstrap allocator, which
+// serves everything before the label map exists.
+//
+// A tracking allocator records the start of every block it hands out in a pointer registry, so it
+// answers OwnsPointer and BlockSize for its own blocks only and asks the system heap for a size only
+// for a known block start. An untracking one is the plain system heap of sanitizer builds: it cannot
+// tell its blocks from others and takes every non-null pointer for its own.
+//
+// Threads: any thread; the system heap and the sharded registry are thread-safe. It keeps no byte
+// counters; its bookkeeping bytes are the registry's nodes.
+
+#include <cstddef>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/PointerRegistry.h"
+
+class IphoneNewLabelAllocator : public BaseAllocator
+{
+public:
+    enum class Tracking
+    {
+        kTrackBlocks,
+        kPlainSystemHeap,
+    };
+
+    explicit IphoneNewLabelAllocator(const char* name, Tracking tracking = Tracking::kTrackBlocks);
+
+    void* Allocate(size_t size, size_t alignment) override;
+    void* Reallocate(void* block, size_t size, size_t alignment) override;
+    void Deallocate(void* block) override;
+    bool FreeIfOwned(void* block) override;
+    // True for the start of a live block of this allocator (any non-null pointer when untracking).
+    bool OwnsPointer(const void* pointer) override;
+    // The usable size of a live block; 0 for a pointer that is not one.
+    size_t BlockSize(const void* block) override;
+    size_t GetBookKeepingMemorySize() const override { return m_Registry.GetNodeBytes(); }
+
+    bool IsTracking() const { return m_Tracking == Tracking::kTrackBlocks; }
+    bool HasRegistryRoot() const { return m_Registry.HasRoot(); }
+
+private:
+    void* AllocateSystemBlock(size_t size, size_t alignment);
+    void* ReallocateUntracked(void* block, size_t size, size_t alignment);
+
+    Tracking m_Tracking;
+    ShardedPointerRegistry m_Registry;
+};

@@ -1,0 +1,358 @@
+#include "Runtime/Allocator/StackAllocator.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Logging/LogAssert.h"
+
+struct StackAllocator::Header
+{
+    uint32_t previousTop;  // offset of the previous top from the block start; 0 = the stack was empty
+    uint32_t sizeAndFreed; // requested size << 1 | freed flag
+};
+
+namespace
+{
+constexpr uint32_t kFreedFlag = 1;
+
+bool IsPowerOfTwo(size_t value)
+{
+    return value != 0 && (value & (value - 1)) == 0;
+}
+
+uintptr_t AlignUp(uintptr_t value, size_t alignment)
+{
+    return (value + alignment - 1) & ~uintptr_t(alignment - 1);
+}
+
+// The requested alignment when it is a multiple of 8, else 8; 0 for a multiple of 8 that is not a
+// power of two (no address arithmetic can honour it).
+size_t StackAlignment(size_t requested)
+{
+    if (requested == 0 || requested % kStackMinAlignment != 0)
+        return kStackMinAlignment;
+    return IsPowerOfTwo(requested) ? requested : 0;
+}
+
+// What the fallback label is asked for: at least 16 and a multiple of 16, as the manager hands out.
+size_t FallbackAlignment(size_t alignment)
+{
+    return ((alignment - 1) | 15) + 1;
+}
+
+// The counters are written by the owning thread only; other threads read them for statistics.
+size_t LoadCounter(const size_t& counter)
+{
+    return std::atomic_ref<size_t>(const_cast<size_t&>(counter)).load(std::memory_order_relaxed);
+}
+
+void StoreCounter(size_t& counter, size_t value)
+{
+    std::atomic_ref<size_t>(counter).store(value, std::memory_order_relaxed);
+}
+} // namespace
+
+StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const char* name,
+                               MemoryManager* manager)
+    : BaseAllocator(name), m_FallbackLabel(fallbackLabel), m_Manager(manager)
+{
+    static_assert(sizeof(Header) == kStackHeaderSize, "the stack header is 8 bytes");
+    // A fallback to the thread-temporary label would come straight back to this stack.
+    AssertMsg(fallbackLabel != kMemTempAlloc, "Stack allocator %s: the fallback label cannot be TempAlloc",
+              name);
+    if (fallbackLabel == kMemTempAlloc)
+        m_FallbackLabel = kMemTempOverflow;
+    SetDesiredBlockSize(blockSize);
+    ResizeBlock(m_DesiredBlockSize);
+}
+
+StackAllocator::~StackAllocator()
+{
+    free(m_Block);
+}
+
+StackAllocator::Header& StackAllocator::HeaderOf(const char* block)
+{
+    return *reinterpret_cast<Header*>(const_cast<char*>(block) - kStackHeaderSize);
+}
+
+size_t StackAllocator::SizeOf(const char* block)
+{
+    return HeaderOf(block).sizeAndFreed >> 1;
+}
+
+char* StackAllocator::PreviousTop(const char* block) const
+{
+    const uint32_t offset = HeaderOf(block).previousTop;
+    return offset != 0 ? m_Block + offset : nullptr;
+}
+
+uint32_t StackAllocator::OffsetOf(const char* block) const
+{
+    return block != nullptr ? static_cast<uint32_t>(block - m_Block) : 0;
+}
+
+char* StackAllocator::FreeAreaStart() const
+{
+    return m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
+}
+
+bool StackAllocator::IsInsideBlock(const void* pointer) const
+{
+    const char* p = static_cast<const char*>(pointer);
+    return m_Block != nullptr && p >= m_Block && p < m_Block + m_BlockSize;
+}
+
+// A live block lies at or below the top, leaves room for its header and is not marked freed.
+// Pointers into the middle of a block are not detected: that would need a walk of the whole stack.
+bool StackAllocator::IsLiveBlock(const char* block) const
+{
+    if (m_Top == nullptr || block > m_Top || block < m_Block + kStackHeaderSize)
+        return false;
+    if (reinterpret_cast<uintptr_t>(block) % kStackMinAlignment != 0)
+        return false;
+    return (HeaderOf(block).sizeAndFreed & kFreedFlag) == 0;
+}
+
+void StackAllocator::CountAllocation(size_t size)
+{
+    const size_t used = LoadCounter(m_UsedBytes) + size;
+    StoreCounter(m_UsedBytes, used);
+    StoreCounter(m_PeakUsedBytes, std::max(LoadCounter(m_PeakUsedBytes), used));
+    StoreCounter(m_BookkeepingBytes, LoadCounter(m_BookkeepingBytes) + kStackHeaderSize);
+    StoreCounter(m_NumAllocations, LoadCounter(m_NumAllocations) + 1);
+}
+
+void StackAllocator::CountFree(size_t size)
+{
+    StoreCounter(m_UsedBytes, LoadCounter(m_UsedBytes) - size);
+    StoreCounter(m_BookkeepingBytes, LoadCounter(m_BookkeepingBytes) - kStackHeaderSize);
+    StoreCounter(m_NumAllocations, LoadCounter(m_NumAllocations) - 1);
+}
+
+void StackAllocator::CountResize(size_t oldSize, size_t newSize)
+{
+    const size_t used = LoadCounter(m_UsedBytes) - oldSize + newSize;
+    StoreCounter(m_UsedBytes, used);
+    StoreCounter(m_PeakUsedBytes, std::max(LoadCounter(m_PeakUsedBytes), used));
+}
+
+void* StackAllocator::Allocate(size_t size, size_t alignment)
+{
+    const size_t a = StackAlignment(alignment);
+    if (a == 0)
+    {
+        ErrorStringMsg("Stack allocator %s: alignment %zu is not a power of two", m_Name, alignment);
+        return nullptr;
+    }
+    if (m_Block == nullptr || size > m_BlockSize || a > m_BlockSize)
+        return FallbackAllocate(size, a);
+
+    const uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(FreeAreaStart()), a);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+    const size_t headerRoom = AlignUp(kStackHeaderSize, a);
+    if (start >= end || end - start < AlignUp(size + headerRoom, a))
+        return FallbackAllocate(size, a);
+
+    char* block = reinterpret_cast<char*>(start + headerRoom);
+    HeaderOf(block) = Header{OffsetOf(m_Top), static_cast<uint32_t>(size << 1)};
+    m_Top = block;
+    CountAllocation(size);
+    return block;
+}
+
+void* StackAllocator::Reallocate(void* block, size_t size, size_t alignment)
+{
+    if (block == nullptr)
+        return Allocate(size, alignment);
+    const size_t a = StackAlignment(alignment);
+    if (a == 0)
+    {
+        ErrorStringMsg("Stack allocator %s: alignment %zu is not a power of two", m_Name, alignment);
+        return nullptr;
+    }
+    if (!IsInsideBlock(block))
+        return FallbackReallocate(block, size, a);
+    char* u = static_cast<char*>(block);
+    if (!IsLiveBlock(u))
+    {
+        ErrorStringMsg("Stack allocator %s: reallocating %p, which is not a live block", m_Name, block);
+        return nullptr;
+    }
+    return ReallocateInside(u, size, a);
+}
+
+void* StackAllocator::ReallocateInside(char* block, size_t size, size_t alignment)
+{
+    const size_t oldSize = SizeOf(block);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+    const uintptr_t freeStart = AlignUp(reinterpret_cast<uintptr_t>(FreeAreaStart()), alignment);
+    const size_t room = freeStart < end ? end - freeStart : 0;
+    const bool aligned = reinterpret_cast<uintptr_t>(block) % alignment == 0;
+    // An inner block may only shrink in place; the top may also grow into the free room.
+    if ((oldSize >= size || block == m_Top) && aligned && oldSize + room > size)
+    {
+        Header& header = HeaderOf(block);
+        header.sizeAndFreed = static_cast<uint32_t>(size << 1) | (header.sizeAndFreed & kFreedFlag);
+        CountResize(oldSize, size);
+        return block;
+    }
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, block, std::min(oldSize, size));
+    Deallocate(block);
+    return moved;
+}
+
+void StackAllocator::Deallocate(void* block)
+{
+    if (block == nullptr)
+        return;
+    if (!IsInsideBlock(block))
+    {
+        FallbackDeallocate(block);
+        return;
+    }
+    char* u = static_cast<char*>(block);
+    if (!IsLiveBlock(u))
+    {
+        // A second free would count the block twice, and a stale top could pop live blocks.
+        ErrorStringMsg("Stack allocator %s: freeing %p, which is not a live block; ignored", m_Name, block);
+        return;
+    }
+    CountFree(SizeOf(u));
+    HeaderOf(u).sizeAndFreed |= kFreedFlag;
+    if (u == m_Top)
+        Pop();
+}
+
+void StackAllocator::Pop()
+{
+    while (m_Top != nullptr && (HeaderOf(m_Top).sizeAndFreed & kFreedFlag) != 0)
+        m_Top = PreviousTop(m_Top);
+}
+
+bool StackAllocator::FreeIfOwned(void* block)
+{
+    if (block == nullptr)
+        return false;
+    if (IsInsideBlock(block))
+    {
+        Deallocate(block);
+        return true;
+    }
+    // The fallback allocator knows its own blocks best (a thread-linear fallback also recognises the
+    // blocks it passed on to the overflow label).
+    BaseAllocator* fallback = FallbackAllocator();
+    return fallback != nullptr && fallback->FreeIfOwned(block);
+}
+
+// Blocks served by the fallback label are answered by the fallback allocator itself, which the
+// manager's owner search asks before the thread-temporary allocator.
+bool StackAllocator::OwnsPointer(const void* pointer)
+{
+    return pointer != nullptr && m_Top != nullptr && IsInsideBlock(pointer);
+}
+
+size_t StackAllocator::BlockSize(const void* block)
+{
+    if (IsInsideBlock(block))
+        return SizeOf(static_cast<const char*>(block));
+    BaseAllocator* fallback = FallbackAllocator();
+    return fallback != nullptr ? fallback->BlockSize(block) : 0;
+}
+
+void StackAllocator::SetDesiredBlockSize(size_t size)
+{
+    AssertMsg(size <= kMaxStackBlockSize, "Stack allocator %s: block size %zu exceeds %zu bytes", m_Name,
+              size, kMaxStackBlockSize);
+    m_DesiredBlockSize = std::min(size, kMaxStackBlockSize);
+}
+
+void StackAllocator::FrameMaintenance(bool)
+{
+    // A block that could not be allocated has size 0 and is tried again here.
+    if (m_Top == nullptr && m_BlockSize != m_DesiredBlockSize)
+        ResizeBlock(m_DesiredBlockSize);
+}
+
+// The stack's memory comes straight from the system heap: it is the memory behind a label.
+void StackAllocator::ResizeBlock(size_t size)
+{
+    if (size == 0)
+    {
+        free(m_Block);
+        m_Block = nullptr;
+    }
+    else
+    {
+        char* resized = static_cast<char*>(realloc(m_Block, size));
+        if (resized == nullptr)
+        {
+            ErrorStringMsg("Stack allocator %s: could not allocate its block of %zu bytes", m_Name, size);
+            return;
+        }
+        m_Block = resized;
+    }
+    m_BlockSize = size;
+    StoreCounter(m_ReservedBytes, size);
+}
+
+size_t StackAllocator::GetAllocatedMemorySize() const
+{
+    return LoadCounter(m_UsedBytes);
+}
+
+size_t StackAllocator::GetReservedMemorySize() const
+{
+    return LoadCounter(m_ReservedBytes);
+}
+
+size_t StackAllocator::GetPeakAllocatedMemorySize() const
+{
+    return LoadCounter(m_PeakUsedBytes);
+}
+
+size_t StackAllocator::GetBookKeepingMemorySize() const
+{
+    return LoadCounter(m_BookkeepingBytes);
+}
+
+size_t StackAllocator::GetNumberOfAllocations() const
+{
+    return LoadCounter(m_NumAllocations);
+}
+
+MemoryManager& StackAllocator::Manager() const
+{
+    return m_Manager != nullptr ? *m_Manager : GetMemoryManager();
+}
+
+BaseAllocator* StackAllocator::FallbackAllocator() const
+{
+    return Manager().GetAllocator(m_FallbackLabel);
+}
+
+void* StackAllocator::FallbackAllocate(size_t size, size_t alignment)
+{
+    // A failure is reported once, by the manager call that reached this stack.
+    return Manager().Allocate(size, FallbackAlignment(alignment), m_FallbackLabel,
+                              kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+}
+
+void* StackAllocator::FallbackReallocate(void* block, size_t size, size_t alignment)
+{
+    // A size of 0 would free the block while the caller is told the reallocation failed.
+    return Manager().Reallocate(block, size != 0 ? size : 1, FallbackAlignment(alignment), m_FallbackLabel,
+                                kAllocateOptionReturnNullIfOutOfMemory, __FILE__, __LINE__);
+}
+
+void StackAllocator::FallbackDeallocate(void* block)
+{
+    Manager().Free(block, m_FallbackLabel);
+}

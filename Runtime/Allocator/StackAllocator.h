@@ -1,0 +1,96 @@
+#pragma once
+// StackAllocator: one thread's temporary memory. A single block taken from the system heap serves
+// requests last in, first out by bumping a top pointer; a block freed out of order is only marked,
+// and is popped together with the top once everything above it is gone. Requests that do not fit go
+// to the fallback label (the temporary job label on the main thread, the overflow label elsewhere);
+// such blocks lie outside the stack's block and go back to the fallback label when freed.
+//
+// Ownership and threads: TLSAllocator binds one stack to each engine thread and destroys it when the
+// thread detaches; only the owning thread may allocate from or free into it, so it takes no lock.
+// The statistics counters are written by the owner only and may be read from any thread.
+//
+// Each live block has an 8-byte header in front of it: the previous top as a 32-bit offset from the
+// block start (0 = none; no block starts at offset 0) and the requested size shifted left by one with
+// bit 0 as the freed flag. That is why a stack block is limited to kMaxStackBlockSize.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryLabels.h"
+
+class MemoryManager;
+
+// Largest stack block: offsets and sizes in the block header are 32-bit, the size shifted by one.
+inline constexpr size_t kMaxStackBlockSize = size_t(1) << 30;
+inline constexpr size_t kStackHeaderSize = 8;
+// Blocks are aligned to at least this; a requested alignment that is not a multiple of it is raised.
+inline constexpr size_t kStackMinAlignment = 8;
+
+class StackAllocator : public BaseAllocator
+{
+public:
+    // fallbackLabel serves what does not fit (it cannot be TempAlloc itself); manager is the memory
+    // manager that serves it, null for the process-wide one.
+    StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const char* name,
+                   MemoryManager* manager = nullptr);
+    ~StackAllocator() override;
+
+    void* Allocate(size_t size, size_t alignment) override;
+    void* Reallocate(void* block, size_t size, size_t alignment) override;
+    // Blocks outside the stack's own block go to the fallback label.
+    void Deallocate(void* block) override;
+    // True when the block was the stack's or the fallback allocator's, and is now freed.
+    bool FreeIfOwned(void* block) override;
+    // True for a pointer into the block while the stack holds blocks.
+    bool OwnsPointer(const void* pointer) override;
+    size_t BlockSize(const void* block) override;
+    // Resizes the block to the desired size when the stack is empty (and retries a block that could
+    // not be allocated before).
+    void FrameMaintenance(bool cleanup) override;
+
+    size_t GetAllocatedMemorySize() const override;
+    size_t GetReservedMemorySize() const override;
+    size_t GetPeakAllocatedMemorySize() const override;
+    size_t GetBookKeepingMemorySize() const override;
+    size_t GetNumberOfAllocations() const override;
+
+    // The block takes this size at the next FrameMaintenance that finds the stack empty.
+    void SetDesiredBlockSize(size_t size);
+    size_t GetDesiredBlockSize() const { return m_DesiredBlockSize; }
+    size_t GetBlockSizeBytes() const { return m_BlockSize; }
+    MemLabelId GetFallbackLabel() const { return m_FallbackLabel; }
+    MemoryManager* GetManager() const { return m_Manager; }
+    void SetManager(MemoryManager* manager) { m_Manager = manager; }
+    bool IsEmpty() const { return m_Top == nullptr; }
+    // True when the pointer lies inside the stack's own block (not in a fallback block).
+    bool IsInsideBlock(const void* pointer) const;
+
+private:
+    struct Header;
+    static Header& HeaderOf(const char* block);
+    static size_t SizeOf(const char* block);
+    char* PreviousTop(const char* block) const;
+    uint32_t OffsetOf(const char* block) const;
+    char* FreeAreaStart() const;
+    bool IsLiveBlock(const char* block) const;
+    void Pop();
+    void ResizeBlock(size_t size);
+    void* ReallocateInside(char* block, size_t size, size_t alignment);
+    void CountAllocation(size_t size);
+    void CountFree(size_t size);
+    void CountResize(size_t oldSize, size_t newSize);
+
+    MemoryManager& Manager() const;
+    BaseAllocator* FallbackAllocator() const;
+    void* FallbackAllocate(size_t size, size_t alignment);
+    void* FallbackReallocate(void* block, size_t size, size_t alignment);
+    void FallbackDeallocate(void* block);
+
+    char* m_Block = nullptr;
+    size_t m_BlockSize = 0;
+    size_t m_DesiredBlockSize = 0;
+    MemLabelId m_FallbackLabel;
+    char* m_Top = nullptr;
+    MemoryManager* m_Manager;
+};

@@ -1,0 +1,875 @@
+#include "Runtime/Allocator/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <barrier>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/StackAllocator.h"
+#include "Runtime/Allocator/TLSAllocator.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+uintptr_t Address(const void* pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer);
+}
+
+void Fill(void* block, size_t size, uint32_t seed)
+{
+    unsigned char* bytes = static_cast<unsigned char*>(block);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(seed * 13 + i * 5);
+}
+
+bool Holds(const void* block, size_t size, uint32_t seed)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(block);
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (bytes[i] != static_cast<unsigned char>(seed * 13 + i * 5))
+            return false;
+    }
+    return true;
+}
+
+std::string Format(const char* format, const void* pointer, const char* text)
+{
+    char buffer[256];
+    snprintf(buffer, sizeof(buffer), format, pointer, text);
+    return buffer;
+}
+
+// Takes one "[ name ] used: NB | peak: NB | reserved: NB \n" line off the front of text; the line
+// must be exactly in that format (it is formatted again from its parts and compared).
+bool TakeOverviewLine(std::string& text, std::string& name, size_t& used)
+{
+    const size_t end = text.find('\n');
+    const size_t close = text.find(" ] used: ");
+    if (end == std::string::npos || close == std::string::npos || close > end ||
+        text.compare(0, 2, "[ ") != 0)
+        return false;
+    const std::string line = text.substr(0, end + 1);
+    name = line.substr(2, close - 2);
+    size_t peak = 0;
+    size_t reserved = 0;
+    if (sscanf(line.c_str() + close, " ] used: %zuB | peak: %zuB | reserved: %zuB", &used, &peak,
+               &reserved) != 3)
+        return false;
+    char again[256];
+    snprintf(again, sizeof(again), "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n", name.c_str(), used,
+             peak, reserved);
+    text.erase(0, end + 1);
+    return line == again;
+}
+
+// Wraps another allocator, records each request and fails on demand.
+class RecordingAllocator : public BaseAllocator
+{
+public:
+    explicit RecordingAllocator(BaseAllocator& inner, const char* name = "recording")
+        : BaseAllocator(name), m_Inner(inner)
+    {
+    }
+
+    void* Allocate(size_t size, size_t alignment) override
+    {
+        Record(size, alignment);
+        return fail ? nullptr : m_Inner.Allocate(size, alignment);
+    }
+    void* Reallocate(void* block, size_t size, size_t alignment) override
+    {
+        Record(size, alignment);
+        ++reallocations;
+        return fail ? nullptr : m_Inner.Reallocate(block, size, alignment);
+    }
+    void Deallocate(void* block) override { m_Inner.Deallocate(block); }
+    bool OwnsPointer(const void* pointer) override { return m_Inner.OwnsPointer(pointer); }
+    size_t BlockSize(const void* block) override { return m_Inner.BlockSize(block); }
+
+    bool fail = false;
+    int calls = 0;
+    int reallocations = 0;
+    size_t lastSize = 0;
+    size_t lastAlignment = 0;
+
+private:
+    void Record(size_t size, size_t alignment)
+    {
+        ++calls;
+        lastSize = size;
+        lastAlignment = alignment;
+    }
+
+    BaseAllocator& m_Inner;
+};
+
+class MemoryManagerTest : public ::testing::Test
+{
+protected:
+    void StartUp()
+    {
+        manager.AttachThread(MemoryManager::kMainThreadTempSize);
+        ASSERT_TRUE(manager.IsInitialized());
+    }
+    void TearDown() override { manager.DetachThread(); }
+
+    // Live allocations and bookkeeping of every listed allocator. After start-up the main thread's
+    // stack object is live under the Manager label, so tests compare against this baseline.
+    std::vector<std::pair<size_t, size_t>> Holdings()
+    {
+        std::vector<std::pair<size_t, size_t>> holdings;
+        for (size_t i = 0; i < manager.GetAllocatorCount(); ++i)
+        {
+            BaseAllocator* allocator = manager.GetListedAllocator(i);
+            holdings.emplace_back(allocator->GetNumberOfAllocations(), allocator->GetBookKeepingMemorySize());
+        }
+        return holdings;
+    }
+
+    template <class F>
+    void OnWorkerThread(F&& function)
+    {
+        std::thread worker(std::forward<F>(function));
+        worker.join();
+    }
+
+    BaseAllocator* Owner(const void* pointer) { return manager.FindAllocator(pointer); }
+    const char* OwnerName(const void* pointer)
+    {
+        BaseAllocator* owner = Owner(pointer);
+        return owner != nullptr ? owner->GetName() : "(none)";
+    }
+
+    MemoryManager manager;
+};
+} // namespace
+
+TEST_F(MemoryManagerTest, RoutesEachLabelToItsAllocator)
+{
+    StartUp();
+    struct Case
+    {
+        int32_t label;
+        size_t size;
+        size_t alignment;
+        bool onWorker;
+        int32_t ownerLabel;
+        const char* ownerName;
+        size_t servedAlignment;
+    };
+    const Case cases[] = {
+        {kMemDefaultId, 0, 4, false, kMemDefaultId, "ALLOC_DEFAULT", 16},
+        {kMemDefaultId, 24, 8, false, kMemDefaultId, "ALLOC_DEFAULT", 16},
+        {kMemDefaultId, 24, 32, false, kMemDefaultId, "ALLOC_DEFAULT", 32},
+        {kMemDefaultId, 24, 64, false, kMemDefaultId, "ALLOC_DEFAULT", 64},
+        {kMemTempLabelsId, 24, 16, false, kMemDefaultId, "ALLOC_DEFAULT", 16},
+        {kMemTempOverflowId, 24, 16, false, kMemDefaultId, "ALLOC_DEFAULT", 16},
+        {kMemTempAllocId, 24, 16, false, kMemTempAllocId, "ALLOC_TEMP_THREAD", 16},
+        {kMemTempAllocId, 24, 64, false, kMemTempAllocId, "ALLOC_TEMP_THREAD", 64},
+        {kMemTempJobAllocId, 24, 16, false, kMemTempJobAllocId, "ALLOC_TEMP_JOB", 16},
+        {kMemTempBackgroundJobAllocId, 24, 32, false, kMemTempBackgroundJobAllocId,
+         "ALLOC_TEMP_BACKGROUND_JOB", 32},
+        {kMemRegularLabelsId, 24, 16, false, kMemDefaultId, "ALLOC_DEFAULT", 16},
+        {kMemCachingManagerId, 24, 16, false, kMemDefaultId, "ALLOC_DEFAULT", 16},
+        {kMemNewDeleteId, 24, 16, false, kMemNewDeleteId, "IOS new_delete", 16},
+        {kMemBaseObjectId, 24, 16, false, kMemBaseObjectId, "ALLOC_GAMEOBJECT", 16},
+        {kMemDynamicGeometryId, 24, 16, false, kMemDynamicGeometryId, "ALLOC_GFX", 16},
+        {kMemBatchedGeometryId, 24, 16, false, kMemBatchedGeometryId, "ALLOC_GFX", 16},
+        {kMemTextureId, 24, 16, false, kMemTextureId, "ALLOC_GFX", 16},
+        {kMemParticlesId, 24, 16, false, kMemDefaultId, "ALLOC_DEFAULT", 16},
+        {kMemProfilerId, 24, 16, false, kMemProfilerId, "ALLOC_PROFILER", 16},
+        {kMemMemoryProfilerStringId, 24, 16, false, kMemProfilerId, "ALLOC_PROFILER", 16},
+        {kMemBootstrapId, 24, 16, false, kMemBootstrapId, "IOS new_delete", 16},
+        // A thread that never attached has no stack: TempAlloc is served and freed by TempOverflow.
+        {kMemTempAllocId, 64, 16, true, kMemTempOverflowId, "ALLOC_DEFAULT", 16},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "label " << c.label << " size " << c.size << " alignment " << c.alignment);
+        auto run = [&]
+        {
+            const MemLabelId label = MakeMemLabel(c.label);
+            BaseAllocator* expected = manager.GetAllocator(MakeMemLabel(c.ownerLabel));
+            const size_t usedBefore = expected->GetAllocatedMemorySize();
+            void* block = manager.Allocate(c.size, c.alignment, label, 0, __FILE__, __LINE__);
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(Address(block) % c.servedAlignment, 0u);
+            EXPECT_EQ(Owner(block), expected);
+            EXPECT_STREQ(OwnerName(block), c.ownerName);
+            if (c.size == 0)
+            {
+                void* other = manager.Allocate(0, c.alignment, label, 0, __FILE__, __LINE__);
+                EXPECT_NE(other, block);
+                EXPECT_EQ(Address(other) % 16, 0u);
+                manager.Free(other, label);
+            }
+            manager.Free(block, label);
+            EXPECT_EQ(expected->GetAllocatedMemorySize(), usedBefore);
+            // A thread-linear block stays inside its allocator's blocks after the free.
+            if (c.ownerLabel != kMemTempJobAllocId && c.ownerLabel != kMemTempBackgroundJobAllocId)
+            {
+                EXPECT_EQ(Owner(block), nullptr);
+            }
+        };
+        if (c.onWorker)
+            OnWorkerThread(run);
+        else
+            run();
+    }
+    EXPECT_EQ(manager.GetAllocator(kMemBootstrap), manager.GetBootstrapAllocator());
+    EXPECT_NE(manager.GetAllocator(kMemNewDelete), manager.GetBootstrapAllocator());
+    EXPECT_EQ(manager.GetSharedLabel(kMemTempAlloc), kMemTempJobAlloc);
+    EXPECT_EQ(manager.GetSharedLabel(kMemDefault), kMemDefault);
+    EXPECT_EQ(manager.GetSharedLabel(MakeMemLabel(kMemFirstCustomLabelId)).identifier,
+              kMemFirstCustomLabelId);
+}
+
+// A request the thread's stack cannot hold goes to the stack's fallback label: TempJobAlloc on the
+// main thread, TempOverflow elsewhere; freeing it under TempAlloc hands it back there.
+TEST_F(MemoryManagerTest, StackOverflowGoesToTheFallbackLabel)
+{
+    StartUp();
+    auto overflow = [&](MemLabelId fallback)
+    {
+        auto* threadTemp = static_cast<TLSAllocator*>(manager.GetThreadTempAllocator());
+        StackAllocator* stack = threadTemp->GetThreadAllocator();
+        ASSERT_NE(stack, nullptr);
+        EXPECT_EQ(stack->GetFallbackLabel(), fallback);
+        void* inside = manager.Allocate(256, 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+        void* outside =
+            manager.Allocate(2 * stack->GetBlockSizeBytes(), 16, kMemTempAlloc, 0, __FILE__, __LINE__);
+        ASSERT_NE(outside, nullptr);
+        EXPECT_TRUE(stack->IsInsideBlock(inside));
+        EXPECT_FALSE(stack->IsInsideBlock(outside));
+        Fill(outside, 64, 3);
+        EXPECT_TRUE(Holds(outside, 64, 3));
+        LogCapture capture;
+        manager.Free(outside, kMemTempAlloc);
+        manager.Free(inside, kMemTempAlloc);
+        EXPECT_TRUE(capture.entries().empty());
+        EXPECT_TRUE(stack->IsEmpty());
+    };
+    overflow(kMemTempJobAlloc);
+    auto* threadTemp = static_cast<TLSAllocator*>(manager.GetThreadTempAllocator());
+    StackAllocator* mainStack = threadTemp->GetThreadAllocator();
+    manager.AttachThread(MemoryManager::kMainThreadTempSize);
+    EXPECT_EQ(threadTemp->GetThreadAllocator(), mainStack) << "a second attach keeps the thread's stack";
+    OnWorkerThread(
+        [&]
+        {
+            manager.AttachThread(0x10000);
+            overflow(kMemTempOverflow);
+            manager.DetachThread();
+            EXPECT_FALSE(manager.GetThreadTempAllocator()->IsUsable());
+        });
+    EXPECT_TRUE(manager.IsInitialized()) << "a worker's detach does not shut down";
+}
+
+TEST_F(MemoryManagerTest, ReallocationAllocatesFreesAndMovesAcrossAllocators)
+{
+    StartUp();
+    BaseAllocator* defaultAllocator = manager.GetAllocator(kMemDefault);
+    const auto before = Holdings();
+
+    void* block = manager.Reallocate(nullptr, 100, 16, kMemDefault, 0, __FILE__, __LINE__);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(Owner(block), defaultAllocator);
+    Fill(block, 100, 1);
+
+    struct Step
+    {
+        MemLabelIdentifier label;
+        size_t size;
+        size_t alignment;
+        const char* ownerName;
+    };
+    // Each step after the first moves the block to another allocator, which copies min(old, new).
+    const Step steps[] = {{kMemDefaultId, 400, 64, "ALLOC_DEFAULT"},
+                          {kMemBaseObjectId, 50, 16, "ALLOC_GAMEOBJECT"},
+                          {kMemNewDeleteId, 300, 16, "IOS new_delete"},
+                          {kMemTextureId, 20, 32, "ALLOC_GFX"},
+                          {kMemDefaultId, 5000, 16, "ALLOC_DEFAULT"}};
+    size_t kept = 100;
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.ownerName);
+        void* moved = manager.Reallocate(block, step.size, step.alignment, MakeMemLabel(step.label), 0,
+                                         __FILE__, __LINE__);
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(Address(moved) % step.alignment, 0u);
+        EXPECT_STREQ(OwnerName(moved), step.ownerName);
+        kept = kept < step.size ? kept : step.size;
+        EXPECT_TRUE(Holds(moved, kept, 1));
+        if (moved != block)
+        {
+            EXPECT_EQ(Owner(block), nullptr) << "the old block is freed by its owner";
+        }
+        block = moved;
+    }
+    EXPECT_EQ(manager.Reallocate(block, 0, 16, kMemDefault, 0, __FILE__, __LINE__), nullptr);
+    EXPECT_EQ(Owner(block), nullptr);
+    const auto after = Holdings();
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].first, before[i].first) << manager.GetListedAllocator(i)->GetName();
+}
+
+TEST_F(MemoryManagerTest, FailedTemporaryReallocationIsReportedNotRetried)
+{
+    StartUp();
+    BaseAllocator* defaultAllocator = manager.GetAllocator(kMemDefault);
+    for (MemLabelIdentifier id :
+         {kMemTempLabelsId, kMemTempJobAllocId, kMemTempOverflowId, kMemTempBackgroundJobAllocId})
+    {
+        SCOPED_TRACE(id);
+        const MemLabelId label = MakeMemLabel(id);
+        RecordingAllocator recorder(*defaultAllocator);
+        BaseAllocator* previous = manager.ReplaceLabelAllocator(label, &recorder);
+        void* block = manager.Allocate(64, 16, label, 0, __FILE__, __LINE__);
+        ASSERT_NE(block, nullptr);
+        Fill(block, 64, 6);
+        recorder.fail = true;
+        for (uint32_t options : {0u, 1u})
+        {
+            LogCapture capture;
+            EXPECT_EQ(manager.Reallocate(block, 4096, 16, label, options, "f", 7), nullptr);
+            EXPECT_EQ(capture.Count("Could not allocate memory: System out of memory!"),
+                      options == 0 ? 1u : 0u);
+        }
+        EXPECT_EQ(recorder.reallocations, 2);
+        EXPECT_TRUE(Holds(block, 64, 6));
+        EXPECT_EQ(Owner(block), defaultAllocator);
+        manager.Free(block, label);
+        EXPECT_EQ(Owner(block), nullptr);
+        manager.ReplaceLabelAllocator(label, previous);
+    }
+}
+
+TEST_F(MemoryManagerTest, OverflowCheckFailsBeforeAnyAllocatorIsCalled)
+{
+    StartUp();
+    RecordingAllocator recorder(*manager.GetAllocator(kMemDefault));
+    const MemLabelId label = manager.RegisterCustomLabel(&recorder);
+    ASSERT_NE(label, kMemLabelInvalid);
+    recorder.fail = true;
+    // The largest size that passes: size + ((alignment - 1) | 15) + 0x10001 == SIZE_MAX.
+    const size_t largest = SIZE_MAX - MemoryManager::kOverflowMargin - 15;
+    struct Case
+    {
+        size_t size;
+        size_t alignment;
+        uint32_t options;
+        bool overflows;
+        uint32_t mode;
+    };
+    const Case cases[] = {
+        {SIZE_MAX - 0x100, 16, 0, true, 0x11},
+        {SIZE_MAX - 0x100, 16, kAllocateOptionReturnNullIfOutOfMemory, true, 0x200},
+        {largest + 1, 16, 0, true, 0x11},
+        {largest - 15, 32, 0, true, 0x11},
+        {64, 0, 0, true, 0x11},
+        {64, 48, 0, true, 0x1}, // rounds to 48, not a power of two
+        {largest, 16, kAllocateOptionReturnNullIfOutOfMemory, false, 0},
+    };
+    void* existing = manager.Allocate(16, 16, kMemDefault, 0, __FILE__, __LINE__);
+    Fill(existing, 16, 8);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.size << " alignment " << c.alignment);
+        for (bool reallocate : {false, true})
+        {
+            LogCapture capture;
+            recorder.calls = 0;
+            void* block = reallocate
+                              ? manager.Reallocate(existing, c.size, c.alignment, label, c.options, "f", 1)
+                              : manager.Allocate(c.size, c.alignment, label, c.options, "f", 1);
+            EXPECT_EQ(block, nullptr);
+            if (!c.overflows)
+            {
+                EXPECT_EQ(recorder.calls, 1);
+                EXPECT_TRUE(capture.entries().empty());
+                continue;
+            }
+            EXPECT_EQ(recorder.calls, 0);
+            const std::vector<CapturedLogEntry> entries = capture.entries();
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].mode, c.mode);
+            if (c.alignment == 48)
+            {
+                EXPECT_EQ(entries[0].message, "Memory alignment 48 is not a power of two");
+                continue;
+            }
+            EXPECT_EQ(entries[0].message, "Overflow in memory allocator.");
+            EXPECT_EQ(entries[0].file, "");
+        }
+    }
+    EXPECT_TRUE(Holds(existing, 16, 8));
+    manager.Free(existing, kMemDefault);
+    manager.ReleaseCustomLabel(label);
+}
+
+// A block made before start-up lives in the bootstrap allocator; after start-up the label's own
+// allocator does not know it, so the manager finds the real owner.
+TEST_F(MemoryManagerTest, BootstrapBlocksReachTheirOwnerAfterStartUp)
+{
+    // TempAlloc on a thread without a stack; with a stack, blocks outside it go to its fallback label.
+    const MemLabelIdentifier labels[] = {kMemDefaultId, kMemNewDeleteId, kMemBaseObjectId, kMemTempAllocId};
+    std::vector<void*> freed;
+    std::vector<void*> moved;
+    for (MemLabelIdentifier label : labels)
+    {
+        freed.push_back(manager.Allocate(64, 16, MakeMemLabel(label), 0, __FILE__, __LINE__));
+        moved.push_back(manager.Allocate(64, 16, MakeMemLabel(label), 0, __FILE__, __LINE__));
+        EXPECT_EQ(Owner(freed.back()), manager.GetBootstrapAllocator());
+        Fill(moved.back(), 64, static_cast<uint32_t>(label));
+    }
+    StartUp();
+    LogCapture capture;
+    for (size_t i = 0; i < std::size(labels); ++i)
+    {
+        const MemLabelId label = MakeMemLabel(labels[i]);
+        SCOPED_TRACE(labels[i]);
+        auto run = [&]
+        {
+            manager.Free(freed[i], label);
+            EXPECT_EQ(Owner(freed[i]), nullptr);
+            void* block = manager.Reallocate(moved[i], 128, 16, label, 0, __FILE__, __LINE__);
+            ASSERT_NE(block, nullptr);
+            EXPECT_TRUE(Holds(block, 64, static_cast<uint32_t>(labels[i])));
+            EXPECT_NE(Owner(block), manager.GetBootstrapAllocator());
+            manager.Free(block, label);
+        };
+        if (labels[i] == kMemTempAllocId)
+            OnWorkerThread(run);
+        else
+            run();
+    }
+    EXPECT_TRUE(capture.entries().empty());
+    EXPECT_FALSE(static_cast<IphoneNewLabelAllocator*>(manager.GetBootstrapAllocator())->HasRegistryRoot());
+}
+
+TEST_F(MemoryManagerTest, StrayFreesAreReportedAndIgnored)
+{
+    alignas(16) unsigned char local[64] = {};
+    {
+        LogCapture capture;
+        manager.Free(local, kMemDefault);
+        EXPECT_TRUE(capture.entries().empty()) << "while bootstrapped, an unknown pointer is left alone";
+    }
+    StartUp();
+    unsigned char* block =
+        static_cast<unsigned char*>(manager.Allocate(64, 16, kMemDefault, 0, __FILE__, __LINE__));
+    ASSERT_NE(block, nullptr);
+    Fill(block, 64, 5);
+    struct Case
+    {
+        void* pointer;
+        MemLabelIdentifier label;
+        std::string message;
+        bool onWorker = false;
+    };
+    const char* unknown = "Freeing unknown memory pointer %p under label %s; ignored";
+    const Case cases[] = {
+        {local, kMemDefaultId, Format(unknown, local, "Default")},
+        {local, kMemNewDeleteId, Format(unknown, local, "NewDelete")},
+        // A thread without a stack: the pointer is looked for under TempOverflow, then everywhere.
+        {local, kMemTempAllocId, Format(unknown, local, "TempAlloc"), true},
+        {block + 32, kMemDefaultId, Format(unknown, block + 32, "Default")},
+        // Within the first slot of a live block the owner is found, and refuses what is not a start.
+        {block + 4, kMemDefaultId,
+         Format("Freeing memory pointer %p not owned by allocator %s; ignored", block + 4, "ALLOC_DEFAULT")},
+        // TempOverflow frees straight through its allocator, which checks the pointer itself.
+        {local, kMemTempOverflowId,
+         Format("Freeing memory pointer %p not owned by allocator %s; ignored", local, "ALLOC_DEFAULT")},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.message);
+        LogCapture capture;
+        if (c.onWorker)
+            OnWorkerThread([&] { manager.Free(c.pointer, MakeMemLabel(c.label)); });
+        else
+            manager.Free(c.pointer, MakeMemLabel(c.label));
+        const std::vector<CapturedLogEntry> entries = capture.entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].message, c.message);
+        EXPECT_EQ(entries[0].type, kLogTypeError);
+        EXPECT_TRUE(Holds(block, 64, 5));
+        EXPECT_STREQ(OwnerName(block), "ALLOC_DEFAULT");
+    }
+    {
+        LogCapture capture;
+        EXPECT_EQ(manager.Reallocate(local, 100, 16, kMemDefault, 0, "f", 1), nullptr);
+        const std::string message =
+            Format("Reallocating unknown memory pointer %p under label %s; returning null", local, "Default");
+        EXPECT_EQ(capture.Count(message.c_str()), 1u);
+    }
+    manager.Free(block, kMemDefault);
+    LogCapture capture;
+    manager.Free(block, kMemDefault);
+    EXPECT_EQ(capture.Count("Freeing unknown memory pointer"), 1u) << "a double free";
+}
+
+TEST_F(MemoryManagerTest, OutOfMemoryReportListsTheAllocatorsInCreationOrder)
+{
+    StartUp();
+    RecordingAllocator failing(*manager.GetAllocator(kMemDefault), "failing");
+    failing.fail = true;
+    const MemLabelId label = manager.RegisterCustomLabel(&failing);
+    ASSERT_NE(label, kMemLabelInvalid);
+    void* gameObject = manager.Allocate(1000, 16, kMemBaseObject, 0, __FILE__, __LINE__);
+
+    const char* const names[] = {"ALLOC_DEFAULT",  "ALLOC_TEMP_JOB",   "ALLOC_TEMP_BACKGROUND_JOB",
+                                 "IOS new_delete", "ALLOC_GAMEOBJECT", "ALLOC_GFX",
+                                 "ALLOC_PROFILER", "ALLOC_TEMP_THREAD"};
+    ASSERT_EQ(manager.GetAllocatorCount(), std::size(names));
+    // The first four lines do not change while the report runs (its buffer is on the thread's stack).
+    std::string lines[4];
+    for (size_t i = 0; i < std::size(lines); ++i)
+    {
+        const BaseAllocator* allocator = manager.GetListedAllocator(i);
+        char line[256];
+        snprintf(line, sizeof(line), "[ %s ] used: %zuB | peak: %zuB | reserved: %zuB \n",
+                 allocator->GetName(), allocator->GetAllocatedMemorySize(),
+                 allocator->GetPeakAllocatedMemorySize(), allocator->GetReservedMemorySize());
+        lines[i] = line;
+    }
+    ASSERT_GT(lines[2].size(), lines[3].size());
+
+    const std::string prefix = "Could not allocate memory: System out of memory!\n"
+                               "Trying to allocate: 100B with 16 alignment. MemoryLabel: Custom\n"
+                               "Allocation happened at: Line:42 in ";
+    // Leaves room for lines 0, 1 and 3 only: the overview stops at line 2, the first that does not fit.
+    const size_t room = lines[0].size() + lines[1].size() + lines[3].size();
+    const std::string tightFile(MemoryManager::kOutOfMemoryBufferSize - 18 - room - prefix.size() - 1, 'y');
+    const std::string longFile(40000, 'x');
+    struct Case
+    {
+        const char* file;
+        std::string text;
+        size_t listed;
+    };
+    const Case cases[] = {
+        {"Widget.cpp", prefix + "Widget.cpp\n", std::size(names)},
+        {tightFile.c_str(), prefix + tightFile + "\n", 2},
+        // A text that does not fit the buffer shrinks to its first line.
+        {longFile.c_str(), "Could not allocate memory: System out of memory!\n", std::size(names)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.listed);
+        LogCapture capture;
+        EXPECT_EQ(manager.Allocate(100, 8, label, 0, c.file, 42), nullptr);
+        const std::vector<CapturedLogEntry> entries = capture.entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].mode, 0x8011u);
+        EXPECT_EQ(entries[0].file, "");
+        const std::string& message = entries[0].message;
+        const std::string heading = c.text + "Memory overview\n\n";
+        ASSERT_EQ(message.compare(0, heading.size(), heading), 0) << message.substr(0, 300);
+        std::string rest = message.substr(heading.size());
+        for (size_t i = 0; i < c.listed; ++i)
+        {
+            std::string listed;
+            size_t used = 0;
+            ASSERT_TRUE(TakeOverviewLine(rest, listed, used)) << rest;
+            EXPECT_EQ(listed, names[i]);
+        }
+        EXPECT_EQ(rest, "");
+        if (c.listed == std::size(names))
+        {
+            EXPECT_NE(message.find("[ ALLOC_GAMEOBJECT ] used: 1000B | peak: 1000B | reserved: 1023B \n"),
+                      std::string::npos);
+        }
+    }
+    {
+        LogCapture capture;
+        EXPECT_EQ(manager.Allocate(100, 16, label, kAllocateOptionReturnNullIfOutOfMemory, "f", 1), nullptr);
+        EXPECT_TRUE(capture.entries().empty()) << "the caller accepts failure";
+    }
+    manager.Free(gameObject, kMemBaseObject);
+    manager.ReleaseCustomLabel(label);
+}
+
+// Without room for the report under TempAlloc the text goes out from a small stack buffer, and the
+// overview is left out.
+TEST_F(MemoryManagerTest, OutOfMemoryReportWithoutAHeapBufferHasNoOverview)
+{
+    StartUp();
+    RecordingAllocator failing(*manager.GetAllocator(kMemDefault), "failing");
+    failing.fail = true;
+    BaseAllocator* previous = manager.ReplaceLabelAllocator(kMemTempOverflow, &failing);
+    OnWorkerThread(
+        [&]
+        {
+            LogCapture capture;
+            EXPECT_EQ(manager.Allocate(64, 16, kMemTempOverflow, 0, "Scratch.cpp", 7), nullptr);
+            const std::vector<CapturedLogEntry> entries = capture.entries();
+            ASSERT_EQ(entries.size(), 1u);
+            EXPECT_EQ(entries[0].message,
+                      "Could not allocate memory: System out of memory!\n"
+                      "Trying to allocate: 64B with 16 alignment. MemoryLabel: TempOverflow\n"
+                      "Allocation happened at: Line:7 in Scratch.cpp\n");
+            EXPECT_EQ(entries[0].mode, 0x8011u);
+        });
+    manager.ReplaceLabelAllocator(kMemTempOverflow, previous);
+}
+
+TEST_F(MemoryManagerTest, FrameMaintenanceReachesEveryListedAllocator)
+{
+    StartUp();
+    void* job = manager.Allocate(100, 16, kMemTempJobAlloc, 0, __FILE__, __LINE__);
+    ASSERT_NE(job, nullptr);
+    LogCapture capture;
+    for (int frame = 0; frame < 4; ++frame)
+        manager.FrameMaintenance(false);
+    EXPECT_EQ(capture.Count("JobTempAlloc has allocations that are more than 4 frames old"), 1u);
+    manager.Free(job, kMemTempJobAlloc);
+}
+
+TEST_F(MemoryManagerTest, CustomLabelsBindAllocatorsToFreeSlots)
+{
+    StartUp();
+    for (int32_t id :
+         {int32_t(kMemFirstCustomLabelId), kMemLabelIdentifierEnd - 1, int32_t(kMemLabelIdentifierEnd), -1})
+        EXPECT_EQ(manager.GetAllocator(MakeMemLabel(id)), nullptr) << id;
+    {
+        LogCapture capture;
+        EXPECT_EQ(manager.Allocate(16, 16, MakeMemLabel(kMemFirstCustomLabelId), 0, "f", 1), nullptr);
+        EXPECT_EQ(capture.Count("which has no allocator"), 1u);
+        EXPECT_EQ(capture.Count("Could not allocate memory"), 0u);
+    }
+
+    DurezDefaultAllocator<LowLevelAllocator> inner("custom");
+    RecordingAllocator custom(inner, "custom");
+    std::vector<MemLabelId> labels;
+    for (int i = 0; i < kMemCustomLabelCount; ++i)
+        labels.push_back(manager.RegisterCustomLabel(&custom));
+    EXPECT_EQ(labels.front().identifier, kMemFirstCustomLabelId);
+    EXPECT_EQ(labels.back().identifier, kMemLabelIdentifierEnd - 1);
+    {
+        LogCapture capture;
+        EXPECT_EQ(manager.RegisterCustomLabel(&custom), kMemLabelInvalid);
+        EXPECT_EQ(capture.Count("custom memory labels are in use"), 1u);
+    }
+    for (size_t i = 1; i < labels.size(); ++i)
+        EXPECT_TRUE(manager.ReleaseCustomLabel(labels[i]));
+    EXPECT_FALSE(manager.ReleaseCustomLabel(labels[1])) << "already free";
+    EXPECT_EQ(manager.RegisterCustomLabel(&custom), labels.back()) << "the last freed slot is reused first";
+
+    void* block = manager.Allocate(48, 16, labels[0], 0, "f", 1);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(custom.calls, 1);
+    EXPECT_EQ(Owner(block), &custom) << "found through the custom table";
+    manager.Free(block, kMemDefault); // the wrong label: freed through its owner
+    EXPECT_EQ(inner.GetNumberOfAllocations(), 0u);
+    manager.ReleaseCustomLabel(labels[0]);
+    manager.ReleaseCustomLabel(labels.back());
+    EXPECT_EQ(manager.GetAllocator(labels[0]), nullptr);
+}
+
+TEST_F(MemoryManagerTest, ShutdownReturnsEveryLabelToTheBootstrapAllocator)
+{
+    StartUp();
+    void* block = manager.Allocate(32, 16, kMemDefault, 0, __FILE__, __LINE__);
+    manager.Free(block, kMemDefault);
+    manager.DetachThread();
+    EXPECT_FALSE(manager.IsInitialized());
+    EXPECT_TRUE(manager.IsThreadTempReady());
+    EXPECT_EQ(manager.GetAllocatorCount(), 0u);
+    for (MemLabelIdentifier label : {kMemTempAllocId, kMemDefaultId, kMemNewDeleteId, kMemTextureId})
+        EXPECT_EQ(manager.GetAllocator(MakeMemLabel(label)), manager.GetBootstrapAllocator()) << label;
+    block = manager.Allocate(32, 16, kMemDefault, 0, __FILE__, __LINE__);
+    EXPECT_EQ(Owner(block), manager.GetBootstrapAllocator());
+    manager.Free(block, kMemDefault);
+    manager.AttachThread(MemoryManager::kMainThreadTempSize);
+    EXPECT_FALSE(manager.IsInitialized()) << "the set-up runs once";
+}
+
+TEST_F(MemoryManagerTest, OperatorNewEntriesAskForTheirSizeUnderNewDelete)
+{
+    StartUp();
+    BaseAllocator* newDelete = manager.GetAllocator(kMemNewDelete);
+    RecordingAllocator recorder(*newDelete);
+    ASSERT_EQ(manager.ReplaceLabelAllocator(kMemNewDelete, &recorder), newDelete);
+    struct Case
+    {
+        void* (MemoryManager::*entry)(size_t, size_t);
+        size_t size;
+        size_t alignment;
+        size_t requested;
+        size_t requestedAlignment;
+        const char* file;
+    };
+    const Case cases[] = {
+        {&MemoryManager::OperatorNew, 0, 16, 4, 16, "Overloaded New"},
+        {&MemoryManager::OperatorNewArray, 0, 16, 4, 16, "Overloaded New[]"},
+        {&MemoryManager::OperatorNewNoThrow, 0, 16, 1, 16, "Overloaded New"},
+        {&MemoryManager::OperatorNewArrayNoThrow, 0, 16, 1, 16, "Overloaded New[]"},
+        {&MemoryManager::OperatorNew, 3, 8, 3, 16, "Overloaded New"},
+        {&MemoryManager::OperatorNew, 100, 128, 100, 128, "Overloaded New"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.file << " " << c.size << " " << c.alignment);
+        recorder.fail = false;
+        void* block = (manager.*c.entry)(c.size, c.alignment);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(recorder.lastSize, c.requested);
+        EXPECT_EQ(recorder.lastAlignment, c.requestedAlignment);
+        EXPECT_EQ(Address(block) % c.requestedAlignment, 0u);
+        manager.OperatorDelete(block);
+        EXPECT_FALSE(newDelete->OwnsPointer(block));
+
+        recorder.fail = true;
+        LogCapture capture;
+        EXPECT_EQ((manager.*c.entry)(c.size, c.alignment), nullptr);
+        char where[128];
+        snprintf(where, sizeof(where),
+                 "Trying to allocate: %zuB with %zu alignment. MemoryLabel: NewDelete\n"
+                 "Allocation happened at: Line:0 in %s\n",
+                 c.requested, c.requestedAlignment, c.file);
+        EXPECT_EQ(capture.Count(where), 1u);
+    }
+    manager.ReplaceLabelAllocator(kMemNewDelete, newDelete);
+}
+
+TEST_F(MemoryManagerTest, PlainMallocModeServesEveryLabelFromTheSystemHeap)
+{
+    MemoryManager plain(MemoryManager::HeapMode::kPlainMalloc);
+    plain.AttachThread(MemoryManager::kMainThreadTempSize);
+    EXPECT_FALSE(plain.IsInitialized());
+    BaseAllocator* heap = plain.GetBootstrapAllocator();
+    for (MemLabelIdentifier label : {kMemTempAllocId, kMemDefaultId, kMemNewDeleteId, kMemBaseObjectId})
+    {
+        SCOPED_TRACE(label);
+        void* block = plain.Allocate(0, 64, MakeMemLabel(label), 0, __FILE__, __LINE__);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(Address(block) % 64, 0u);
+        EXPECT_EQ(plain.FindAllocator(block), heap);
+        Fill(block, 1, 9);
+        block = plain.Reallocate(block, 4000, 16, MakeMemLabel(label), 0, __FILE__, __LINE__);
+        ASSERT_NE(block, nullptr);
+        EXPECT_TRUE(Holds(block, 1, 9));
+        plain.Free(block, MakeMemLabel(label));
+    }
+    LogCapture capture;
+    EXPECT_EQ(plain.Allocate(SIZE_MAX - 0x100, 16, kMemDefault, 0, "f", 1), nullptr);
+    EXPECT_EQ(capture.Count("Overflow in memory allocator."), 1u);
+    plain.DetachThread();
+}
+
+TEST(GlobalNewDelete, GoesThroughTheMemoryManager)
+{
+    volatile size_t huge = SIZE_MAX - 0x100;
+    {
+        LogCapture capture;
+        EXPECT_THROW(static_cast<void>(::operator new(huge)), std::bad_alloc);
+        EXPECT_THROW(static_cast<void>(::operator new[](huge)), std::bad_alloc);
+        EXPECT_EQ(::operator new(huge, std::nothrow), nullptr);
+        EXPECT_EQ(::operator new[](huge, std::align_val_t(64), std::nothrow), nullptr);
+        EXPECT_EQ(capture.Count("Overflow in memory allocator."), 4u);
+    }
+    void* aligned = ::operator new(100, std::align_val_t(256));
+    EXPECT_EQ(Address(aligned) % 256, 0u);
+    ::operator delete(aligned, std::align_val_t(256));
+    void* first = ::operator new(0);
+    void* second = ::operator new[](0);
+    EXPECT_NE(first, nullptr);
+    EXPECT_NE(first, second);
+    ::operator delete(first);
+    ::operator delete[](second);
+    ::operator delete(nullptr);
+}
+
+// Eight attached threads allocate under several labels and hand their blocks to a neighbour, who
+// reallocates some and frees all of them under another label than the one they were made with.
+// TempAlloc blocks live on the thread's own stack, so their thread frees them itself.
+TEST_F(MemoryManagerTest, EightThreadsShareTheLabelMap)
+{
+    StartUp();
+    const auto before = Holdings();
+    constexpr int kThreads = 8;
+    constexpr int kBlocks = 400;
+    const MemLabelIdentifier labels[] = {kMemDefaultId, kMemNewDeleteId, kMemBaseObjectId,
+                                         kMemTextureId, kMemTempAllocId, kMemProfilerId};
+    struct Block
+    {
+        void* pointer;
+        size_t size;
+        uint32_t seed;
+    };
+    std::vector<std::vector<Block>> handOver(kThreads);
+    std::vector<int> failures(kThreads, 0);
+    std::barrier sync(kThreads);
+    auto work = [&](int thread)
+    {
+        manager.AttachThread(0x10000);
+        std::mt19937 random(static_cast<uint32_t>(thread) * 7 + 3);
+        std::vector<Block> mine;
+        std::vector<Block> temporary;
+        for (int i = 0; i < kBlocks; ++i)
+        {
+            const MemLabelId label = MakeMemLabel(labels[random() % std::size(labels)]);
+            Block block{nullptr, 1 + random() % 600, static_cast<uint32_t>(random())};
+            block.pointer = manager.Allocate(block.size, 16, label, 0, __FILE__, __LINE__);
+            if (block.pointer == nullptr)
+            {
+                ++failures[thread];
+                continue;
+            }
+            Fill(block.pointer, block.size, block.seed);
+            (label == kMemTempAlloc ? temporary : mine).push_back(block);
+        }
+        handOver[thread] = mine;
+        sync.arrive_and_wait();
+        for (Block block : handOver[(thread + 1) % kThreads])
+        {
+            MemLabelId label = MakeMemLabel(labels[random() % std::size(labels)]);
+            label = label == kMemTempAlloc ? kMemDefault : label;
+            if (!Holds(block.pointer, block.size, block.seed))
+                ++failures[thread];
+            if (random() % 3 == 0)
+            {
+                const size_t size = 1 + random() % 900;
+                void* moved = manager.Reallocate(block.pointer, size, 16, label, 0, __FILE__, __LINE__);
+                if (moved == nullptr || !Holds(moved, size < block.size ? size : block.size, block.seed))
+                    ++failures[thread];
+                block.pointer = moved;
+            }
+            manager.Free(block.pointer, label);
+        }
+        for (auto it = temporary.rbegin(); it != temporary.rend(); ++it)
+        {
+            if (!Holds(it->pointer, it->size, it->seed))
+                ++failures[thread];
+            manager.Free(it->pointer, kMemTempAlloc);
+        }
+        manager.DetachThread();
+    };
+    LogCapture capture;
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back(work, thread);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int thread = 0; thread < kThreads; ++thread)
+        EXPECT_EQ(failures[thread], 0) << thread;
+    EXPECT_TRUE(capture.entries().empty());
+    const auto after = Holdings();
+    for (size_t i = 0; i < after.size(); ++i)
+    {
+        EXPECT_EQ(after[i].first, before[i].first) << manager.GetListedAllocator(i)->GetName();
+        EXPECT_EQ(after[i].second, before[i].second) << manager.GetListedAllocator(i)->GetName();
+    }
+}

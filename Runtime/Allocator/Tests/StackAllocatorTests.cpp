@@ -1,0 +1,315 @@
+#include "Runtime/Allocator/StackAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+constexpr size_t kBlock = 1024;
+
+// A memory manager of the test's own with its label map in force, so the fallback label's allocator
+// can be watched.
+struct StartedManager
+{
+    std::unique_ptr<MemoryManager> manager = std::make_unique<MemoryManager>();
+    StartedManager() { manager->AttachThread(MemoryManager::kMainThreadTempSize); }
+    ~StartedManager() { manager->DetachThread(); }
+    BaseAllocator& Overflow() const { return *manager->GetAllocator(kMemTempOverflow); }
+};
+
+class StackAllocatorTest : public ::testing::Test
+{
+protected:
+    StartedManager started;
+    StackAllocator stack{kBlock, kMemTempOverflow, "TEST_STACK", started.manager.get()};
+
+    void ExpectEmptyCounters()
+    {
+        EXPECT_TRUE(stack.IsEmpty());
+        EXPECT_EQ(stack.GetAllocatedMemorySize(), 0u);
+        EXPECT_EQ(stack.GetBookKeepingMemorySize(), 0u);
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 0u);
+    }
+};
+
+void Fill(void* p, size_t size, unsigned char seed)
+{
+    unsigned char* bytes = static_cast<unsigned char*>(p);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<unsigned char>(seed + i);
+}
+
+bool HasFill(const void* p, size_t size, unsigned char seed)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (bytes[i] != static_cast<unsigned char>(seed + i))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST_F(StackAllocatorTest, FreeingTheTopAfterAnInnerBlockPopsBoth)
+{
+    void* a = stack.Allocate(16, 16);
+    void* b = stack.Allocate(32, 16);
+    void* c = stack.Allocate(8, 16);
+    ASSERT_TRUE(a && b && c);
+    EXPECT_TRUE(a < b && b < c);
+    stack.Deallocate(b);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
+    // b is only marked: a new block still goes above c.
+    void* d = stack.Allocate(8, 16);
+    EXPECT_GT(d, c);
+    stack.Deallocate(d);
+    stack.Deallocate(c);
+    EXPECT_FALSE(stack.IsEmpty());
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 1u);
+    // The room of b and c is free again: the same request lands where b was.
+    EXPECT_EQ(stack.Allocate(32, 16), b);
+    stack.Deallocate(b);
+    stack.Deallocate(a);
+    ExpectEmptyCounters();
+    EXPECT_EQ(stack.Allocate(16, 16), a);
+    stack.Deallocate(a);
+}
+
+TEST_F(StackAllocatorTest, CountersFollowLiveBlocks)
+{
+    void* a = stack.Allocate(100, 16);
+    void* b = stack.Allocate(50, 8);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 150u);
+    EXPECT_EQ(stack.GetBookKeepingMemorySize(), 2 * kStackHeaderSize);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
+    EXPECT_EQ(stack.GetReservedMemorySize(), kBlock);
+    EXPECT_EQ(stack.BlockSize(a), 100u);
+    EXPECT_EQ(stack.BlockSize(b), 50u);
+    stack.Deallocate(a);
+    stack.Deallocate(b);
+    ExpectEmptyCounters();
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 150u);
+}
+
+TEST_F(StackAllocatorTest, AlignmentIsHonoured)
+{
+    struct Case
+    {
+        size_t requested;
+        size_t guaranteed;
+    };
+    const Case cases[] = {{0, 8}, {1, 8}, {4, 8}, {8, 8}, {16, 16}, {64, 64}, {256, 256}};
+    for (const Case& c : cases)
+    {
+        void* odd = stack.Allocate(1, 1); // leaves the free area unaligned
+        void* p = stack.Allocate(24, c.requested);
+        ASSERT_NE(p, nullptr) << c.requested;
+        EXPECT_TRUE(stack.IsInsideBlock(p)) << c.requested;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % c.guaranteed, 0u) << c.requested;
+        stack.Deallocate(p);
+        stack.Deallocate(odd);
+    }
+    LogCapture capture;
+    EXPECT_EQ(stack.Allocate(8, 24), nullptr);
+    EXPECT_TRUE(capture.Contains("not a power of two"));
+}
+
+TEST_F(StackAllocatorTest, TopGrowsInPlaceWhileItFits)
+{
+    void* a = stack.Allocate(16, 16);
+    char* top = static_cast<char*>(stack.Allocate(16, 16));
+    Fill(top, 16, 7);
+    EXPECT_EQ(stack.Reallocate(top, 200, 16), top);
+    EXPECT_EQ(stack.Reallocate(top, 600, 16), top);
+    EXPECT_EQ(stack.BlockSize(top), 600u);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 616u);
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
+    EXPECT_TRUE(HasFill(top, 16, 7));
+
+    // No longer fits: moved to the fallback label with the contents kept.
+    void* moved = stack.Reallocate(top, kBlock, 16);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FALSE(stack.IsInsideBlock(moved));
+    EXPECT_TRUE(HasFill(moved, 16, 7));
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 16u);
+    stack.Deallocate(moved);
+    stack.Deallocate(a);
+    ExpectEmptyCounters();
+}
+
+TEST_F(StackAllocatorTest, InnerBlockMovesToGrowAndShrinksInPlace)
+{
+    char* inner = static_cast<char*>(stack.Allocate(32, 16));
+    void* top = stack.Allocate(32, 16);
+    Fill(inner, 32, 40);
+
+    EXPECT_EQ(stack.Reallocate(inner, 24, 16), inner);
+    EXPECT_EQ(stack.BlockSize(inner), 24u);
+
+    char* grown = static_cast<char*>(stack.Reallocate(inner, 64, 16));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_NE(grown, inner);
+    EXPECT_GT(static_cast<void*>(grown), top);
+    EXPECT_TRUE(HasFill(grown, 24, 40));
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 96u);
+
+    stack.Deallocate(grown);
+    stack.Deallocate(top);
+    ExpectEmptyCounters();
+}
+
+TEST_F(StackAllocatorTest, RequestsThatDoNotFitGoToTheFallbackLabel)
+{
+    BaseAllocator& overflow = started.Overflow();
+    const size_t baseCount = overflow.GetNumberOfAllocations();
+    const size_t baseUsed = overflow.GetAllocatedMemorySize();
+    void* a = stack.Allocate(kBlock - 64, 16);
+    ASSERT_TRUE(stack.IsInsideBlock(a));
+    for (size_t size : {size_t(64), kBlock, 4 * kBlock})
+    {
+        void* p = stack.Allocate(size, 16);
+        ASSERT_NE(p, nullptr) << size;
+        EXPECT_FALSE(stack.IsInsideBlock(p)) << size;
+        EXPECT_EQ(overflow.GetNumberOfAllocations(), baseCount + 1) << size;
+        EXPECT_EQ(overflow.GetAllocatedMemorySize(), baseUsed + size) << size;
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 1u);
+        EXPECT_FALSE(stack.OwnsPointer(p)) << "the fallback allocator answers for it";
+        EXPECT_TRUE(overflow.OwnsPointer(p));
+        EXPECT_EQ(stack.BlockSize(p), size);
+        Fill(p, size, 3);
+        void* q = stack.Reallocate(p, size * 2, 16);
+        ASSERT_NE(q, nullptr);
+        EXPECT_TRUE(HasFill(q, size, 3));
+        EXPECT_EQ(overflow.GetAllocatedMemorySize(), baseUsed + 2 * size) << size;
+        if (size == kBlock)
+            stack.Deallocate(q);
+        else
+            EXPECT_TRUE(stack.FreeIfOwned(q));
+        EXPECT_EQ(overflow.GetNumberOfAllocations(), baseCount) << size;
+    }
+    stack.Deallocate(a);
+    ExpectEmptyCounters();
+    EXPECT_EQ(overflow.GetAllocatedMemorySize(), baseUsed);
+}
+
+// On the main thread the fallback is the job label, whose allocator passes requests larger than its
+// blocks on to the overflow label; freeing through the stack still reaches them.
+TEST_F(StackAllocatorTest, AThreadLinearFallbackFreesWhatItPassedOn)
+{
+    ThreadsafeLinearAllocator job(4 * kBlock, 2, false, "TEST_JOB", started.manager.get());
+    const MemLabelId jobLabel = started.manager->RegisterCustomLabel(&job);
+    ASSERT_NE(jobLabel, kMemLabelInvalid);
+    StackAllocator mainStack(kBlock, jobLabel, "TEST_STACK", started.manager.get());
+    void* inJobBlock = mainStack.Allocate(2 * kBlock, 16);
+    void* passedOn = mainStack.Allocate(8 * kBlock, 16);
+    ASSERT_TRUE(inJobBlock && passedOn);
+    EXPECT_EQ(job.GetAllocatedMemorySize(), 2 * kBlock + 16 + kLinearHeaderSize - 1);
+    EXPECT_EQ(job.GetOverflowAllocationCount(), 1);
+    EXPECT_TRUE(mainStack.FreeIfOwned(passedOn));
+    EXPECT_TRUE(mainStack.FreeIfOwned(inJobBlock));
+    EXPECT_EQ(job.GetOverflowAllocationCount(), 0);
+    EXPECT_EQ(job.GetAllocatedMemorySize(), 0u);
+    started.manager->ReleaseCustomLabel(jobLabel);
+}
+
+TEST_F(StackAllocatorTest, FreeIfOwnedLeavesForeignBlocksAlone)
+{
+    BaseAllocator* newDelete = started.manager->GetAllocator(kMemNewDelete);
+    void* foreign = started.manager->Allocate(64, 16, kMemNewDelete, 0, __FILE__, __LINE__);
+    ASSERT_NE(foreign, nullptr);
+    ASSERT_NE(newDelete, &started.Overflow());
+    EXPECT_FALSE(stack.OwnsPointer(foreign));
+    EXPECT_FALSE(stack.FreeIfOwned(foreign));
+    EXPECT_TRUE(newDelete->OwnsPointer(foreign)) << "still allocated";
+    started.manager->Free(foreign, kMemNewDelete);
+}
+
+TEST_F(StackAllocatorTest, FrameMaintenanceResizesAnEmptyStackToItsDesiredSize)
+{
+    stack.SetDesiredBlockSize(4 * kBlock);
+    void* a = stack.Allocate(16, 16);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSizeBytes(), kBlock) << "a stack in use keeps its block";
+    stack.Deallocate(a);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetBlockSizeBytes(), 4 * kBlock);
+    EXPECT_EQ(stack.GetReservedMemorySize(), 4 * kBlock);
+    void* big = stack.Allocate(2 * kBlock, 16);
+    EXPECT_TRUE(stack.IsInsideBlock(big));
+    stack.Deallocate(big);
+
+    stack.SetDesiredBlockSize(kBlock);
+    stack.FrameMaintenance(false);
+    EXPECT_EQ(stack.GetReservedMemorySize(), kBlock);
+    void* back = stack.Allocate(2 * kBlock, 16);
+    EXPECT_FALSE(stack.IsInsideBlock(back));
+    stack.Deallocate(back);
+    ExpectEmptyCounters();
+}
+
+TEST_F(StackAllocatorTest, FreeingABlockTwiceIsReportedAndIgnored)
+{
+    void* a = stack.Allocate(16, 16);
+    void* b = stack.Allocate(16, 16);
+    void* c = stack.Allocate(16, 16);
+    stack.Deallocate(b);
+    {
+        LogCapture capture;
+        stack.Deallocate(b);
+        EXPECT_EQ(capture.Count("which is not a live block"), 1u);
+    }
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 32u);
+    stack.Deallocate(c);
+    {
+        // c is popped now: a stale pointer above the top.
+        LogCapture capture;
+        stack.Deallocate(c);
+        EXPECT_EQ(stack.Reallocate(c, 8, 16), nullptr);
+        EXPECT_EQ(capture.Count("which is not a live block"), 2u);
+    }
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 1u);
+    stack.Deallocate(a);
+    ExpectEmptyCounters();
+}
+
+TEST_F(StackAllocatorTest, OwnsOnlyLiveBlocksOfItsOwnBlock)
+{
+    EXPECT_FALSE(stack.OwnsPointer(nullptr));
+    void* a = stack.Allocate(16, 16);
+    EXPECT_TRUE(stack.OwnsPointer(a));
+    EXPECT_TRUE(stack.OwnsPointer(static_cast<char*>(a) + 8));
+    EXPECT_FALSE(stack.FreeIfOwned(nullptr));
+    EXPECT_TRUE(stack.FreeIfOwned(a));
+    EXPECT_FALSE(stack.OwnsPointer(a)) << "an empty stack owns nothing";
+}
+
+TEST(StackAllocator, TheThreadTemporaryLabelIsNotAFallback)
+{
+    LogCapture capture;
+    StackAllocator stack(64, kMemTempAlloc, "TEST_STACK");
+    EXPECT_TRUE(capture.Contains("the fallback label cannot be TempAlloc"));
+    EXPECT_EQ(stack.GetFallbackLabel(), kMemTempOverflow);
+    void* p = stack.Allocate(256, 16);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(stack.IsInsideBlock(p));
+    stack.Deallocate(p);
+}
+
+TEST_F(StackAllocatorTest, OversizedBlockIsClampedWithAnAssertion)
+{
+    LogCapture capture;
+    stack.SetDesiredBlockSize(kMaxStackBlockSize + 1);
+    EXPECT_TRUE(capture.Contains("exceeds"));
+    EXPECT_EQ(stack.GetDesiredBlockSize(), kMaxStackBlockSize);
+}
