@@ -5,9 +5,7 @@ namespace
 std::atomic<uint32_t> s_NextAllocatorIdentifier{0};
 }
 
-BaseAllocator::BaseAllocator(const char* name) : m_Name(name), m_Identifier(++s_NextAllocatorIdentifier)
-{
-}
+BaseAllocator::BaseAllocator(const char* name) : m_Name(name), m_Identifier(++s_NextAllocatorIdentifier) {}
 
 BaseAllocator::~BaseAllocator() = default;
 

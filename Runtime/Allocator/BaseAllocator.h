@@ -16,30 +16,30 @@ class BaseAllocator
 {
 public:
     explicit BaseAllocator(const char* name);
-    virtual ~BaseAllocator();                                        // 0, 1
+    virtual ~BaseAllocator(); // 0, 1
     BaseAllocator(const BaseAllocator&) = delete;
     BaseAllocator& operator=(const BaseAllocator&) = delete;
 
-    virtual void* Allocate(size_t size, size_t alignment) = 0;                 // 2
-    virtual void* Reallocate(void* block, size_t size, size_t alignment) = 0;  // 3
-    virtual void Deallocate(void* block) = 0;                                  // 4
-    virtual bool FreeIfOwned(void* block);                                     // 5
-    virtual bool OwnsPointer(const void* pointer) = 0;                         // 6
-    virtual size_t BlockSize(const void* block) = 0;                           // 7
-    virtual bool IsUsable() { return true; }                                   // 8
-    virtual bool CheckIntegrity() { return true; }                             // 9
-    virtual size_t GetAllocatedMemorySize() const { return m_UsedBytes; }      // 10
-    virtual size_t GetReservedMemorySize() const { return m_ReservedBytes; }   // 11
-    virtual size_t GetPeakAllocatedMemorySize() const { return m_PeakUsedBytes; } // 12
+    virtual void* Allocate(size_t size, size_t alignment) = 0;                     // 2
+    virtual void* Reallocate(void* block, size_t size, size_t alignment) = 0;      // 3
+    virtual void Deallocate(void* block) = 0;                                      // 4
+    virtual bool FreeIfOwned(void* block);                                         // 5
+    virtual bool OwnsPointer(const void* pointer) = 0;                             // 6
+    virtual size_t BlockSize(const void* block) = 0;                               // 7
+    virtual bool IsUsable() { return true; }                                       // 8
+    virtual bool CheckIntegrity() { return true; }                                 // 9
+    virtual size_t GetAllocatedMemorySize() const { return m_UsedBytes; }          // 10
+    virtual size_t GetReservedMemorySize() const { return m_ReservedBytes; }       // 11
+    virtual size_t GetPeakAllocatedMemorySize() const { return m_PeakUsedBytes; }  // 12
     virtual size_t GetBookKeepingMemorySize() const { return m_BookkeepingBytes; } // 13
-    virtual size_t GetNumberOfAllocations() const { return m_NumAllocations; } // 14
-    virtual void ThreadInitialize() {}                                         // 15
-    virtual void ThreadCleanup() {}                                            // 16
-    virtual void AttachThread(void* threadAllocator) { (void)threadAllocator; } // 17
-    virtual void DetachThread() {}                                             // 18
-    virtual void FrameMaintenance(bool cleanup) { (void)cleanup; }             // 19
-    virtual bool IsDelayedRelease() const { return false; }                    // 20
-    virtual bool IsThreadSafe() const { return true; }                         // 21
+    virtual size_t GetNumberOfAllocations() const { return m_NumAllocations; }     // 14
+    virtual void ThreadInitialize() {}                                             // 15
+    virtual void ThreadCleanup() {}                                                // 16
+    virtual void AttachThread(void* threadAllocator) { (void)threadAllocator; }    // 17
+    virtual void DetachThread() {}                                                 // 18
+    virtual void FrameMaintenance(bool cleanup) { (void)cleanup; }                 // 19
+    virtual bool IsDelayedRelease() const { return false; }                        // 20
+    virtual bool IsThreadSafe() const { return true; }                             // 21
 
     const char* GetName() const { return m_Name; }
     uint32_t GetIdentifier() const { return m_Identifier; }

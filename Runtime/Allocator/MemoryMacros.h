@@ -1,8 +1,9 @@
 #pragma once
 // The allocation entry points every engine unit uses. Each call names a memory label; the memory
 // manager turns the label into an allocator. Nothing here throws: a request that cannot be served
-// is reported through the log and returns null (unless the caller passes kAllocateOptionReturnNullIfOutOfMemory,
-// in which case it returns null silently). Callable from any thread, also before main.
+// is reported through the log and returns null (unless the caller passes
+// kAllocateOptionReturnNullIfOutOfMemory, in which case it returns null silently). Callable from any thread,
+// also before main.
 
 #include <cstddef>
 #include <cstdint>

@@ -121,8 +121,8 @@ void MemoryManager::StartUp()
     Append(defaultAllocator);
     PointLabels(defaultAllocator);
 
-    ThreadsafeLinearAllocator* job =
-        PlaceInArena<ThreadsafeLinearAllocator>(kTempJobBlockSize, kTempJobMaxBlocks, true, "ALLOC_TEMP_JOB", this);
+    ThreadsafeLinearAllocator* job = PlaceInArena<ThreadsafeLinearAllocator>(
+        kTempJobBlockSize, kTempJobMaxBlocks, true, "ALLOC_TEMP_JOB", this);
     Append(job);
     PointLabel(kMemTempJobAllocId, job);
 

@@ -32,7 +32,8 @@ public:
 
     T* allocate(size_t n)
     {
-        void* p = AllocateWithLabel(n * sizeof(T), alignment(), label(), kAllocateOptionNone, __FILE__, __LINE__);
+        void* p =
+            AllocateWithLabel(n * sizeof(T), alignment(), label(), kAllocateOptionNone, __FILE__, __LINE__);
         // The memory manager has already reported the failure; standard containers require an
         // allocator that does not return null.
         if (p == nullptr)
