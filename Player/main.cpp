@@ -1,10 +1,52 @@
 // The player executable for Linux hosts. For now it brings the engine's lowest layers up and down
-// again; it grows with every subsystem until the application layer takes over.
+// again in the order the engine uses: the memory manager's start-up set-up on the main thread, the
+// modules and runtime statics, then shutdown in reverse. It grows with every subsystem until the
+// application layer takes over.
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/ModuleCallbacks.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+namespace
+{
+// Temporary stack of the main thread.
+constexpr size_t kMainThreadTempAllocatorSize = 0x100000;
+
+bool StartEngineCore()
+{
+    MemoryManagerAttachThread(kMainThreadTempAllocatorSize);
+    ModuleCallbacks* modules = GetModuleCallbacks();
+    if (modules == nullptr)
+        return false;
+    InitializeModules(modules);
+    modules->startup.InvokeAll();
+    return true;
+}
+
+void StopEngineCore()
+{
+    if (ModuleCallbacks* modules = GetModuleCallbacks())
+    {
+        InitializeModules(modules);
+        modules->shutdown.InvokeAll();
+    }
+    ReleaseRuntimeStatics();
+    LogShutdown();
+    MemoryManagerFrameMaintenance(true);
+    MemoryManagerDetachThread();
+}
+} // namespace
 
 int main(int, char**)
 {
-    LogString("vantorel: runtime foundation up");
-    LogString("vantorel: shut down");
+    if (!StartEngineCore())
+    {
+        ErrorString("engine intialization failed");
+        return 1;
+    }
+    LogString("vantorel: runtime foundation started (memory manager, log, runtime statics)");
+    StopEngineCore();
+    PrintConsole("vantorel: shut down cleanly\n");
     return 0;
 }
