@@ -395,7 +395,25 @@ BaseAllocator* MemoryManager::GetListedAllocator(size_t index) const
     return index < m_AllocatorCount ? m_Allocators[index] : nullptr;
 }
 
+namespace
+{
+// The calling thread's stack in the process-wide manager, read by the inlined temporary-label path
+// of the allocation entry points. Set when the process-wide manager attaches the thread and cleared
+// before it detaches it.
+constinit thread_local StackAllocator* t_ProcessTempStack = nullptr;
+} // namespace
+
 void MemoryManager::AttachThread(size_t tempSize)
+{
+    AttachThreadStack(tempSize);
+    if (this == &GetMemoryManager())
+    {
+        auto* threadTemp = static_cast<TLSAllocator*>(GetThreadTempAllocator());
+        t_ProcessTempStack = threadTemp != nullptr ? threadTemp->GetThreadAllocator() : nullptr;
+    }
+}
+
+void MemoryManager::AttachThreadStack(size_t tempSize)
 {
     if (IsPlainMalloc())
         return;
@@ -420,6 +438,8 @@ void MemoryManager::AttachThread(size_t tempSize)
 
 void MemoryManager::DetachThread()
 {
+    if (this == &GetMemoryManager())
+        t_ProcessTempStack = nullptr;
     for (size_t i = 0; i < m_AllocatorCount; ++i)
         m_Allocators[i]->DetachThread();
     if (IsMainThread())
@@ -578,15 +598,40 @@ MemoryManager& GetMemoryManager()
     return *manager;
 }
 
-void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, uint32_t options, const char* file,
-                        int line)
+namespace
+{
+// Kept out of line so the entry points' fast paths stay small.
+[[gnu::noinline]] void* AllocateThroughManager(size_t size, size_t alignment, MemLabelId label, uint32_t options,
+                                               const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }
 
+[[gnu::noinline]] void FreeThroughManager(void* ptr, MemLabelId label)
+{
+    GetMemoryManager().Free(ptr, label);
+}
+} // namespace
+
+void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, uint32_t options, const char* file,
+                        int line)
+{
+    // Temporary memory at the default alignment is a bump in the calling thread's stack; anything
+    // the stack cannot serve takes the manager's full path.
+    if (label.identifier == kMemTempAllocId && alignment - 1 < kDefaultMemoryAlignment)
+    {
+        if (StackAllocator* stack = t_ProcessTempStack)
+        {
+            if (void* block = stack->TryAllocateFast(size != 0 ? size : 1))
+                return block;
+        }
+    }
+    return AllocateThroughManager(size, alignment, label, options, file, line);
+}
+
 void* AllocateWithLabelNoOptions(size_t size, MemLabelId label, size_t alignment, const char* file, int line)
 {
-    return GetMemoryManager().Allocate(size, alignment, label, kAllocateOptionNone, file, line);
+    return AllocateWithLabel(size, alignment, label, kAllocateOptionNone, file, line);
 }
 
 void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelId label, uint32_t options,
@@ -597,7 +642,12 @@ void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelId l
 
 void FreeWithLabel(void* ptr, MemLabelId label)
 {
-    GetMemoryManager().Free(ptr, label);
+    if (label.identifier == kMemTempAllocId)
+    {
+        if (StackAllocator* stack = t_ProcessTempStack; stack != nullptr && stack->TryFreeTop(ptr))
+            return;
+    }
+    FreeThroughManager(ptr, label);
 }
 
 void MemoryManagerAttachThread(size_t tempSize)

@@ -131,6 +131,7 @@ public:
     BaseAllocator* GetThreadTempAllocator() const { return m_ThreadTemp.load(std::memory_order_acquire); }
 
 private:
+    void AttachThreadStack(size_t tempSize);
     static constexpr size_t kDefaultNewAlignment = 16;
     static constexpr size_t kArenaAlignment = kMemoryManagerArenaAlignment;
 

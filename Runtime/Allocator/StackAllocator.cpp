@@ -9,16 +9,8 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
 
-struct StackAllocator::Header
-{
-    uint32_t previousTop;  // offset of the previous top from the block start; 0 = the stack was empty
-    uint32_t sizeAndFreed; // requested size << 1 | freed flag
-};
-
 namespace
 {
-constexpr uint32_t kFreedFlag = 1;
-
 bool IsPowerOfTwo(size_t value)
 {
     return value != 0 && (value & (value - 1)) == 0;
@@ -44,16 +36,6 @@ size_t FallbackAlignment(size_t alignment)
     return ((alignment - 1) | 15) + 1;
 }
 
-// The counters are written by the owning thread only; other threads read them for statistics.
-size_t LoadCounter(const size_t& counter)
-{
-    return std::atomic_ref<size_t>(const_cast<size_t&>(counter)).load(std::memory_order_relaxed);
-}
-
-void StoreCounter(size_t& counter, size_t value)
-{
-    std::atomic_ref<size_t>(counter).store(value, std::memory_order_relaxed);
-}
 } // namespace
 
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const char* name,
@@ -73,27 +55,6 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const
 StackAllocator::~StackAllocator()
 {
     free(m_Block);
-}
-
-StackAllocator::Header& StackAllocator::HeaderOf(const char* block)
-{
-    return *reinterpret_cast<Header*>(const_cast<char*>(block) - kStackHeaderSize);
-}
-
-size_t StackAllocator::SizeOf(const char* block)
-{
-    return HeaderOf(block).sizeAndFreed >> 1;
-}
-
-char* StackAllocator::PreviousTop(const char* block) const
-{
-    const uint32_t offset = HeaderOf(block).previousTop;
-    return offset != 0 ? m_Block + offset : nullptr;
-}
-
-uint32_t StackAllocator::OffsetOf(const char* block) const
-{
-    return block != nullptr ? static_cast<uint32_t>(block - m_Block) : 0;
 }
 
 char* StackAllocator::FreeAreaStart() const
@@ -116,22 +77,6 @@ bool StackAllocator::IsLiveBlock(const char* block) const
     if (reinterpret_cast<uintptr_t>(block) % kStackMinAlignment != 0)
         return false;
     return (HeaderOf(block).sizeAndFreed & kFreedFlag) == 0;
-}
-
-void StackAllocator::CountAllocation(size_t size)
-{
-    const size_t used = LoadCounter(m_UsedBytes) + size;
-    StoreCounter(m_UsedBytes, used);
-    StoreCounter(m_PeakUsedBytes, std::max(LoadCounter(m_PeakUsedBytes), used));
-    StoreCounter(m_BookkeepingBytes, LoadCounter(m_BookkeepingBytes) + kStackHeaderSize);
-    StoreCounter(m_NumAllocations, LoadCounter(m_NumAllocations) + 1);
-}
-
-void StackAllocator::CountFree(size_t size)
-{
-    StoreCounter(m_UsedBytes, LoadCounter(m_UsedBytes) - size);
-    StoreCounter(m_BookkeepingBytes, LoadCounter(m_BookkeepingBytes) - kStackHeaderSize);
-    StoreCounter(m_NumAllocations, LoadCounter(m_NumAllocations) - 1);
 }
 
 void StackAllocator::CountResize(size_t oldSize, size_t newSize)
@@ -231,12 +176,6 @@ void StackAllocator::Deallocate(void* block)
         Pop();
 }
 
-void StackAllocator::Pop()
-{
-    while (m_Top != nullptr && (HeaderOf(m_Top).sizeAndFreed & kFreedFlag) != 0)
-        m_Top = PreviousTop(m_Top);
-}
-
 bool StackAllocator::FreeIfOwned(void* block)
 {
     if (block == nullptr)
@@ -320,7 +259,8 @@ size_t StackAllocator::GetPeakAllocatedMemorySize() const
 
 size_t StackAllocator::GetBookKeepingMemorySize() const
 {
-    return LoadCounter(m_BookkeepingBytes);
+    // One header per live block.
+    return LoadCounter(m_NumAllocations) * kStackHeaderSize;
 }
 
 size_t StackAllocator::GetNumberOfAllocations() const

@@ -13,6 +13,7 @@
 // block start (0 = none; no block starts at offset 0) and the requested size shifted left by one with
 // bit 0 as the freed flag. That is why a stack block is limited to kMaxStackBlockSize.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -66,19 +67,90 @@ public:
     // True when the pointer lies inside the stack's own block (not in a fallback block).
     bool IsInsideBlock(const void* pointer) const;
 
+    // The common cases, inlined into the allocation entry points for the calling thread's stack:
+    // a request at the manager's 16-byte alignment that fits in the block, and the free of the top
+    // block. Null or false sends the caller down the full path, which handles everything else with
+    // the same result.
+    void* TryAllocateFast(size_t size)
+    {
+        constexpr uintptr_t kAlign = 16;
+        constexpr size_t kHeaderRoom = 16; // the 8-byte header rounded up to the alignment
+        char* const freeArea = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(freeArea) + kAlign - 1) & ~(kAlign - 1);
+        const uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+        if (m_Block == nullptr || size > m_BlockSize || start >= end ||
+            end - start < ((size + kHeaderRoom + kAlign - 1) & ~(kAlign - 1)))
+            return nullptr;
+        char* block = reinterpret_cast<char*>(start + kHeaderRoom);
+        HeaderOf(block) = Header{OffsetOf(m_Top), static_cast<uint32_t>(size << 1)};
+        m_Top = block;
+        CountAllocation(size);
+        return block;
+    }
+    bool TryFreeTop(void* block)
+    {
+        // The top is always a live block: popping removes freed tops.
+        if (block == nullptr || block != m_Top)
+            return false;
+        CountFree(SizeOf(m_Top));
+        HeaderOf(m_Top).sizeAndFreed |= kFreedFlag;
+        Pop();
+        return true;
+    }
+
 private:
-    struct Header;
-    static Header& HeaderOf(const char* block);
-    static size_t SizeOf(const char* block);
-    char* PreviousTop(const char* block) const;
-    uint32_t OffsetOf(const char* block) const;
+    struct Header
+    {
+        uint32_t previousTop;  // offset of the previous top from the block start; 0 = the stack was empty
+        uint32_t sizeAndFreed; // requested size << 1 | freed flag
+    };
+    static constexpr uint32_t kFreedFlag = 1;
+
+    static Header& HeaderOf(const char* block)
+    {
+        return *reinterpret_cast<Header*>(const_cast<char*>(block) - kStackHeaderSize);
+    }
+    static size_t SizeOf(const char* block) { return HeaderOf(block).sizeAndFreed >> 1; }
+    // The counters are written by the owning thread only; other threads read them for statistics.
+    static size_t LoadCounter(const size_t& counter)
+    {
+        return std::atomic_ref<size_t>(const_cast<size_t&>(counter)).load(std::memory_order_relaxed);
+    }
+    static void StoreCounter(size_t& counter, size_t value)
+    {
+        std::atomic_ref<size_t>(counter).store(value, std::memory_order_relaxed);
+    }
+    void CountAllocation(size_t size)
+    {
+        const size_t used = LoadCounter(m_UsedBytes) + size;
+        StoreCounter(m_UsedBytes, used);
+        if (used > LoadCounter(m_PeakUsedBytes))
+            StoreCounter(m_PeakUsedBytes, used);
+        StoreCounter(m_NumAllocations, LoadCounter(m_NumAllocations) + 1);
+    }
+    void CountFree(size_t size)
+    {
+        StoreCounter(m_UsedBytes, LoadCounter(m_UsedBytes) - size);
+        StoreCounter(m_NumAllocations, LoadCounter(m_NumAllocations) - 1);
+    }
+    char* PreviousTop(const char* block) const
+    {
+        const uint32_t offset = HeaderOf(block).previousTop;
+        return offset != 0 ? m_Block + offset : nullptr;
+    }
+    uint32_t OffsetOf(const char* block) const
+    {
+        return block != nullptr ? static_cast<uint32_t>(block - m_Block) : 0;
+    }
+    void Pop()
+    {
+        while (m_Top != nullptr && (HeaderOf(m_Top).sizeAndFreed & kFreedFlag) != 0)
+            m_Top = PreviousTop(m_Top);
+    }
     char* FreeAreaStart() const;
     bool IsLiveBlock(const char* block) const;
-    void Pop();
     void ResizeBlock(size_t size);
     void* ReallocateInside(char* block, size_t size, size_t alignment);
-    void CountAllocation(size_t size);
-    void CountFree(size_t size);
     void CountResize(size_t oldSize, size_t newSize);
 
     MemoryManager& Manager() const;

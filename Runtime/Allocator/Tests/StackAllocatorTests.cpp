@@ -313,3 +313,59 @@ TEST_F(StackAllocatorTest, OversizedBlockIsClampedWithAnAssertion)
     EXPECT_TRUE(capture.Contains("exceeds"));
     EXPECT_EQ(stack.GetDesiredBlockSize(), kMaxStackBlockSize);
 }
+
+// The inlined paths of the allocation entry points must hand out exactly what the full path does:
+// the same addresses, the same counters, and the same pops across blocks freed out of order.
+TEST_F(StackAllocatorTest, FastPathsMatchTheFullPath)
+{
+    StackAllocator reference{kBlock, kMemTempOverflow, "REFERENCE_STACK", started.manager.get()};
+    const size_t sizes[] = {1, 15, 16, 17, 100, 250};
+    void* fast[std::size(sizes)];
+    void* full[std::size(sizes)];
+    for (size_t i = 0; i < std::size(sizes); ++i)
+    {
+        fast[i] = stack.TryAllocateFast(sizes[i]);
+        full[i] = reference.Allocate(sizes[i], 16);
+        ASSERT_NE(fast[i], nullptr) << i;
+        ASSERT_NE(full[i], nullptr) << i;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(fast[i]) % 16, 0u);
+        EXPECT_TRUE(stack.IsInsideBlock(fast[i]));
+        EXPECT_EQ(stack.BlockSize(fast[i]), sizes[i]);
+    }
+    for (size_t i = 1; i < std::size(sizes); ++i)
+    {
+        EXPECT_EQ(static_cast<char*>(fast[i]) - static_cast<char*>(fast[0]),
+                  static_cast<char*>(full[i]) - static_cast<char*>(full[0]))
+            << i;
+    }
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), reference.GetAllocatedMemorySize());
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), reference.GetPeakAllocatedMemorySize());
+    EXPECT_EQ(stack.GetBookKeepingMemorySize(), reference.GetBookKeepingMemorySize());
+    EXPECT_EQ(stack.GetNumberOfAllocations(), reference.GetNumberOfAllocations());
+
+    // Only the top is freed by the fast path; an inner block is left to the full path, after which
+    // freeing the top pops both.
+    EXPECT_FALSE(stack.TryFreeTop(fast[3]));
+    EXPECT_FALSE(stack.TryFreeTop(nullptr));
+    stack.Deallocate(fast[4]);
+    EXPECT_TRUE(stack.TryFreeTop(fast[5]));
+    void* again = stack.TryAllocateFast(sizes[4]);
+    EXPECT_EQ(again, fast[4]) << "popping the top also popped the freed block below it";
+    EXPECT_TRUE(stack.TryFreeTop(again));
+    for (size_t i = 4; i > 0; --i)
+        EXPECT_TRUE(stack.TryFreeTop(fast[i - 1])) << i;
+    ExpectEmptyCounters();
+    for (size_t i = std::size(sizes); i > 0; --i)
+        reference.Deallocate(full[i - 1]);
+}
+
+TEST_F(StackAllocatorTest, FastPathDeclinesWhatDoesNotFit)
+{
+    EXPECT_EQ(stack.TryAllocateFast(kBlock), nullptr);
+    EXPECT_EQ(stack.TryAllocateFast(SIZE_MAX - 8), nullptr);
+    void* most = stack.TryAllocateFast(kBlock - 32);
+    ASSERT_NE(most, nullptr);
+    EXPECT_EQ(stack.TryAllocateFast(32), nullptr) << "no room is left after the header";
+    EXPECT_TRUE(stack.TryFreeTop(most));
+    ExpectEmptyCounters();
+}
