@@ -1,8 +1,13 @@
-// Test main shared by every test executable.
+// Test main shared by every test executable. The process-wide memory manager is started on the
+// main thread as the engine's runtime initialisation does, so tests run under the label map of a
+// normal build (in sanitizer builds the manager serves every label from the system heap instead).
 #include <gtest/gtest.h>
+
+#include "Runtime/Allocator/MemoryMacros.h"
 
 int main(int argc, char** argv)
 {
+    MemoryManagerAttachThread(0x100000);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
