@@ -12,16 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Tests/LogCapture.h"
+
+using namespace AllocatorTest;
 
 namespace
 {
 using DefaultAllocator = DurezDefaultAllocator<LowLevelAllocator>;
-
-uintptr_t Address(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
 
 size_t ReadWord(const void* at)
 {
@@ -39,23 +37,6 @@ struct FailingLowLevel
     static void Free(void* block) { free(block); }
 };
 
-void Fill(void* block, size_t size, uint32_t seed)
-{
-    unsigned char* bytes = static_cast<unsigned char*>(block);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(seed * 31 + i * 7);
-}
-
-bool Holds(const void* block, size_t size, uint32_t seed)
-{
-    const unsigned char* bytes = static_cast<const unsigned char*>(block);
-    for (size_t i = 0; i < size; ++i)
-    {
-        if (bytes[i] != static_cast<unsigned char>(seed * 31 + i * 7))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 // --- Pointer registry (addresses are only computed with, never dereferenced) -----------------------

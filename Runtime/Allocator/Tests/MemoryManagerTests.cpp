@@ -15,32 +15,13 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/StackAllocator.h"
 #include "Runtime/Allocator/TLSAllocator.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Tests/LogCapture.h"
+
+using namespace AllocatorTest;
 
 namespace
 {
-uintptr_t Address(const void* pointer)
-{
-    return reinterpret_cast<uintptr_t>(pointer);
-}
-
-void Fill(void* block, size_t size, uint32_t seed)
-{
-    unsigned char* bytes = static_cast<unsigned char*>(block);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(seed * 13 + i * 5);
-}
-
-bool Holds(const void* block, size_t size, uint32_t seed)
-{
-    const unsigned char* bytes = static_cast<const unsigned char*>(block);
-    for (size_t i = 0; i < size; ++i)
-    {
-        if (bytes[i] != static_cast<unsigned char>(seed * 13 + i * 5))
-            return false;
-    }
-    return true;
-}
 
 std::string Format(const char* format, const void* pointer, const char* text)
 {

@@ -7,8 +7,11 @@
 #include <memory>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
 #include "Tests/LogCapture.h"
+
+using namespace AllocatorTest;
 
 namespace
 {
@@ -39,23 +42,6 @@ protected:
     }
 };
 
-void Fill(void* p, size_t size, unsigned char seed)
-{
-    unsigned char* bytes = static_cast<unsigned char*>(p);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(seed + i);
-}
-
-bool HasFill(const void* p, size_t size, unsigned char seed)
-{
-    const unsigned char* bytes = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < size; ++i)
-    {
-        if (bytes[i] != static_cast<unsigned char>(seed + i))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 TEST_F(StackAllocatorTest, FreeingTheTopAfterAnInnerBlockPopsBoth)
@@ -132,13 +118,13 @@ TEST_F(StackAllocatorTest, TopGrowsInPlaceWhileItFits)
     EXPECT_EQ(stack.BlockSize(top), 600u);
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 616u);
     EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
-    EXPECT_TRUE(HasFill(top, 16, 7));
+    EXPECT_TRUE(Holds(top, 16, 7));
 
     // No longer fits: moved to the fallback label with the contents kept.
     void* moved = stack.Reallocate(top, kBlock, 16);
     ASSERT_NE(moved, nullptr);
     EXPECT_FALSE(stack.IsInsideBlock(moved));
-    EXPECT_TRUE(HasFill(moved, 16, 7));
+    EXPECT_TRUE(Holds(moved, 16, 7));
     EXPECT_EQ(stack.GetNumberOfAllocations(), 1u);
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 16u);
     stack.Deallocate(moved);
@@ -159,7 +145,7 @@ TEST_F(StackAllocatorTest, InnerBlockMovesToGrowAndShrinksInPlace)
     ASSERT_NE(grown, nullptr);
     EXPECT_NE(grown, inner);
     EXPECT_GT(static_cast<void*>(grown), top);
-    EXPECT_TRUE(HasFill(grown, 24, 40));
+    EXPECT_TRUE(Holds(grown, 24, 40));
     EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
     EXPECT_EQ(stack.GetAllocatedMemorySize(), 96u);
 
@@ -189,7 +175,7 @@ TEST_F(StackAllocatorTest, RequestsThatDoNotFitGoToTheFallbackLabel)
         Fill(p, size, 3);
         void* q = stack.Reallocate(p, size * 2, 16);
         ASSERT_NE(q, nullptr);
-        EXPECT_TRUE(HasFill(q, size, 3));
+        EXPECT_TRUE(Holds(q, size, 3));
         EXPECT_EQ(overflow.GetAllocatedMemorySize(), baseUsed + 2 * size) << size;
         if (size == kBlock)
             stack.Deallocate(q);

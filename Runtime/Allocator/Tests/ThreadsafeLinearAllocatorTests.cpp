@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -41,25 +42,6 @@ const char kRemaining[] =
 const char kDebugHint[] =
     "To Debug, enable the define: TLA_DEBUG_STACK_LEAK in ThreadsafeLinearAllocator.cpp. This "
     "will output the callstacks of the leaked allocations";
-
-// Fills a block with the bytes of a seed so another thread's writes would show.
-void Stamp(void* p, size_t size, uint32_t seed)
-{
-    unsigned char* bytes = static_cast<unsigned char*>(p);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<unsigned char>(seed * 31 + i);
-}
-
-bool StampIntact(const void* p, size_t size, uint32_t seed)
-{
-    const unsigned char* bytes = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < size; ++i)
-    {
-        if (bytes[i] != static_cast<unsigned char>(seed * 31 + i))
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 TEST(ThreadsafeLinearAllocator, RequestsReachingTheBlockSizeAreServedByTheOverflowLabel)
@@ -222,23 +204,23 @@ TEST(ThreadsafeLinearAllocator, ReallocationKeepsOrMovesTheContents)
     StartedManager started;
     ThreadsafeLinearAllocator allocator(kBlock, 2, true, "TEST_TLA", started.manager.get());
     void* p = allocator.Allocate(100, kAlign);
-    Stamp(p, 100, 9);
+    AllocatorTest::Fill(p, 100, 9);
     EXPECT_EQ(allocator.Reallocate(p, 60, kAlign), p);
     EXPECT_EQ(allocator.BlockSize(p), 100u) << "a block shrunk in place keeps its size";
 
     void* moved = allocator.Reallocate(p, 300, kAlign);
     ASSERT_NE(moved, p);
-    EXPECT_TRUE(StampIntact(moved, 100, 9));
+    EXPECT_TRUE(AllocatorTest::Holds(moved, 100, 9));
     EXPECT_EQ(allocator.BlockSize(moved), 300u);
 
     void* overflow = allocator.Reallocate(moved, 3 * kBlock, kAlign);
     ASSERT_NE(overflow, nullptr);
     EXPECT_EQ(allocator.GetOverflowAllocationCount(), 1);
-    EXPECT_TRUE(StampIntact(overflow, 100, 9));
+    EXPECT_TRUE(AllocatorTest::Holds(overflow, 100, 9));
 
     void* aligned = allocator.Reallocate(overflow, 100, 256);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 256, 0u);
-    EXPECT_TRUE(StampIntact(aligned, 100, 9));
+    EXPECT_TRUE(AllocatorTest::Holds(aligned, 100, 9));
     allocator.Deallocate(aligned);
     EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
     EXPECT_EQ(allocator.GetOverflowAllocationCount(), 0);
@@ -294,14 +276,14 @@ TEST(ThreadsafeLinearAllocator, CleanupReportsRemainingAllocations)
 void StampSelf(void* p, size_t size, uint32_t seed)
 {
     memcpy(p, &seed, sizeof(seed));
-    Stamp(static_cast<char*>(p) + sizeof(seed), size - sizeof(seed), seed);
+    AllocatorTest::Fill(static_cast<char*>(p) + sizeof(seed), size - sizeof(seed), seed);
 }
 
 bool SelfStampIntact(const void* p, size_t size)
 {
     uint32_t seed = 0;
     memcpy(&seed, p, sizeof(seed));
-    return StampIntact(static_cast<const char*>(p) + sizeof(seed), size - sizeof(seed), seed);
+    return AllocatorTest::Holds(static_cast<const char*>(p) + sizeof(seed), size - sizeof(seed), seed);
 }
 
 TEST(ThreadsafeLinearAllocator, ConcurrentUseKeepsEveryBlockIntact)

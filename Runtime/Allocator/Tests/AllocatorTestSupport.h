@@ -1,0 +1,37 @@
+#pragma once
+// Helpers shared by the allocator tests: a seeded byte pattern written into a block and checked
+// later, so a block that was moved, overlapped or freed early shows up as lost content.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace AllocatorTest
+{
+inline uintptr_t Address(const void* pointer)
+{
+    return reinterpret_cast<uintptr_t>(pointer);
+}
+
+inline unsigned char PatternByte(uint32_t seed, size_t index)
+{
+    return static_cast<unsigned char>(seed * 31 + index * 7);
+}
+
+inline void Fill(void* block, size_t size, uint32_t seed)
+{
+    unsigned char* bytes = static_cast<unsigned char*>(block);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = PatternByte(seed, i);
+}
+
+inline bool Holds(const void* block, size_t size, uint32_t seed)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(block);
+    for (size_t i = 0; i < size; ++i)
+    {
+        if (bytes[i] != PatternByte(seed, i))
+            return false;
+    }
+    return true;
+}
+} // namespace AllocatorTest
