@@ -163,10 +163,7 @@ TEST(AtomicQueueStress, EightProducersEightConsumersDeliverEachPayloadOnce)
     for (int i = 0; i < kNodes; ++i)
         AtomicStackPush(free, NewNode(-1));
 
-    std::unique_ptr<std::atomic<uint8_t>[]> seen(new std::atomic<uint8_t>[kTotal]);
-    for (int i = 0; i < kTotal; ++i)
-        seen[i] = 0;
-    std::atomic<int> consumed{0};
+    ThreadTest::DeliveryLedger ledger(kTotal);
     std::atomic<int> outOfOrder{0};
 
     ThreadTest::RunOnThreads(kProducers + kConsumers,
@@ -188,7 +185,7 @@ TEST(AtomicQueueStress, EightProducersEightConsumersDeliverEachPayloadOnce)
                                      return;
                                  }
                                  std::vector<intptr_t> lastFromProducer(kProducers, -1);
-                                 while (consumed.load() < kTotal)
+                                 while (!ledger.AllConsumed())
                                  {
                                      AtomicNode* node = AtomicQueueDequeue(queue);
                                      if (node == nullptr)
@@ -199,8 +196,7 @@ TEST(AtomicQueueStress, EightProducersEightConsumersDeliverEachPayloadOnce)
                                      const intptr_t payload = Word(node, 0);
                                      const intptr_t producer = Word(node, 1);
                                      const intptr_t sequence = Word(node, 2);
-                                     if (payload >= 0 && payload < kTotal)
-                                         seen[payload].fetch_add(1);
+                                     ledger.Record(payload);
                                      // One producer's items reach any one consumer in the order they were
                                      // queued.
                                      if (producer >= 0 && producer < kProducers)
@@ -209,17 +205,13 @@ TEST(AtomicQueueStress, EightProducersEightConsumersDeliverEachPayloadOnce)
                                              outOfOrder.fetch_add(1);
                                          lastFromProducer[producer] = sequence;
                                      }
-                                     consumed.fetch_add(1);
                                      AtomicStackPush(free, node);
                                  }
                              });
 
-    EXPECT_EQ(consumed.load(), kTotal);
+    EXPECT_EQ(ledger.Consumed(), kTotal);
     EXPECT_EQ(outOfOrder.load(), 0);
-    int wrong = 0;
-    for (int i = 0; i < kTotal; ++i)
-        wrong += seen[i] != 1;
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ledger.Wrong(), 0);
     EXPECT_TRUE(AtomicQueueIsEmpty(queue));
     int freeCount = 0;
     while (AtomicNode* node = AtomicStackPop(free))

@@ -145,10 +145,7 @@ TEST(AtomicStackStress, EightProducersEightConsumersDeliverEachPayloadOnce)
     for (AtomicNode& node : nodes)
         AtomicStackPush(free, &node);
 
-    std::unique_ptr<std::atomic<uint8_t>[]> seen(new std::atomic<uint8_t>[kTotal]);
-    for (int i = 0; i < kTotal; ++i)
-        seen[i] = 0;
-    std::atomic<int> consumed{0};
+    ThreadTest::DeliveryLedger ledger(kTotal);
 
     ThreadTest::RunOnThreads(kProducers + kConsumers,
                              [&](int index)
@@ -166,7 +163,7 @@ TEST(AtomicStackStress, EightProducersEightConsumersDeliverEachPayloadOnce)
                                      }
                                      return;
                                  }
-                                 while (consumed.load() < kTotal)
+                                 while (!ledger.AllConsumed())
                                  {
                                      AtomicNode* node = AtomicStackPop(work);
                                      if (node == nullptr)
@@ -175,18 +172,13 @@ TEST(AtomicStackStress, EightProducersEightConsumersDeliverEachPayloadOnce)
                                          continue;
                                      }
                                      const intptr_t payload = reinterpret_cast<intptr_t>(node->Data(0));
-                                     if (payload >= 0 && payload < kTotal)
-                                         seen[payload].fetch_add(1);
-                                     consumed.fetch_add(1);
+                                     ledger.Record(payload);
                                      AtomicStackPush(free, node);
                                  }
                              });
 
-    EXPECT_EQ(consumed.load(), kTotal);
-    int wrong = 0;
-    for (int i = 0; i < kTotal; ++i)
-        wrong += seen[i] != 1;
-    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(ledger.Consumed(), kTotal);
+    EXPECT_EQ(ledger.Wrong(), 0);
     int freeCount = 0;
     for (AtomicNode* node = AtomicStackPopAll(free); node != nullptr; node = node->Next())
         ++freeCount;
