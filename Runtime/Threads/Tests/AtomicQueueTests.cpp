@@ -173,9 +173,7 @@ TEST(AtomicQueueStress, EightProducersEightConsumersDeliverEachPayloadOnce)
                                  {
                                      for (int i = 0; i < kPerProducer; ++i)
                                      {
-                                         AtomicNode* node;
-                                         while ((node = AtomicStackPop(free)) == nullptr)
-                                             ThreadSleep(0);
+                                         AtomicNode* node = ThreadTest::TakeFreeNode(free);
                                          node->SetData(
                                              0, reinterpret_cast<void*>(intptr_t(index * kPerProducer + i)));
                                          node->SetData(1, reinterpret_cast<void*>(intptr_t(index)));

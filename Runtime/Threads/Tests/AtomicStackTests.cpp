@@ -154,9 +154,7 @@ TEST(AtomicStackStress, EightProducersEightConsumersDeliverEachPayloadOnce)
                                  {
                                      for (int i = 0; i < kPerProducer; ++i)
                                      {
-                                         AtomicNode* node;
-                                         while ((node = AtomicStackPop(free)) == nullptr)
-                                             ThreadSleep(0);
+                                         AtomicNode* node = ThreadTest::TakeFreeNode(free);
                                          node->SetData(
                                              0, reinterpret_cast<void*>(intptr_t(index * kPerProducer + i)));
                                          AtomicStackPush(work, node);

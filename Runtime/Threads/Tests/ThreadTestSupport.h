@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/CurrentThread.h"
 
 namespace ThreadTest
@@ -36,6 +37,15 @@ inline void RunOnThreads(int count, const std::function<void(int)>& body)
         threads.emplace_back(body, i);
     for (std::thread& thread : threads)
         thread.join();
+}
+
+// Takes a node from a free stack, yielding while consumers still hold them all.
+inline AtomicNode* TakeFreeNode(AtomicStack* free)
+{
+    AtomicNode* node;
+    while ((node = AtomicStackPop(free)) == nullptr)
+        ThreadSleep(0);
+    return node;
 }
 
 // Counts deliveries of the payloads 0..count-1 from any number of consumer threads.
