@@ -7,15 +7,16 @@ FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps run test bench tsan fuzz format clean
+.PHONY: deps release-config run test bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
 
-$(REL_DIR)/build.ninja: CMakeLists.txt
+# Configuring again is cheap and picks up new benchmark and fuzz sources.
+release-config:
 	cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 
-run: deps $(REL_DIR)/build.ninja
+run: deps release-config
 	cmake --build $(REL_DIR) --target vantorel -j $(JOBS)
 	$(REL_DIR)/Player/vantorel
 
@@ -27,7 +28,7 @@ test: deps
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j $(JOBS)
 
-bench: deps $(REL_DIR)/build.ninja
+bench: deps release-config
 	cmake --build $(REL_DIR) -j $(JOBS)
 	@for b in $(REL_DIR)/Benchmarks/bench_*; do \
 	    [ -x "$$b" ] || continue; echo "== $$b"; "$$b" --benchmark_counters_tabular=true || exit 1; \
