@@ -601,8 +601,8 @@ MemoryManager& GetMemoryManager()
 namespace
 {
 // Kept out of line so the entry points' fast paths stay small.
-[[gnu::noinline]] void* AllocateThroughManager(size_t size, size_t alignment, MemLabelId label, uint32_t options,
-                                               const char* file, int line)
+[[gnu::noinline]] void* AllocateThroughManager(size_t size, size_t alignment, MemLabelId label,
+                                               uint32_t options, const char* file, int line)
 {
     return GetMemoryManager().Allocate(size, alignment, label, options, file, line);
 }

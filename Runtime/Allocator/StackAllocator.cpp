@@ -59,7 +59,7 @@ StackAllocator::~StackAllocator()
 
 char* StackAllocator::FreeAreaStart() const
 {
-    return m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
+    return m_FreeArea;
 }
 
 bool StackAllocator::IsInsideBlock(const void* pointer) const
@@ -105,7 +105,7 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
 
     char* block = reinterpret_cast<char*>(start + headerRoom);
     HeaderOf(block) = Header{OffsetOf(m_Top), static_cast<uint32_t>(size << 1)};
-    m_Top = block;
+    SetTop(block);
     CountAllocation(size);
     return block;
 }
@@ -143,6 +143,8 @@ void* StackAllocator::ReallocateInside(char* block, size_t size, size_t alignmen
     {
         Header& header = HeaderOf(block);
         header.sizeAndFreed = static_cast<uint32_t>(size << 1) | (header.sizeAndFreed & kFreedFlag);
+        if (block == m_Top)
+            SetTop(block);
         CountResize(oldSize, size);
         return block;
     }
@@ -239,6 +241,7 @@ void StackAllocator::ResizeBlock(size_t size)
         m_Block = resized;
     }
     m_BlockSize = size;
+    m_FreeArea = m_Block; // only an empty stack changes its block
     StoreCounter(m_ReservedBytes, size);
 }
 

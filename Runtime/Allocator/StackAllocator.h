@@ -75,15 +75,14 @@ public:
     {
         constexpr uintptr_t kAlign = 16;
         constexpr size_t kHeaderRoom = 16; // the 8-byte header rounded up to the alignment
-        char* const freeArea = m_Top != nullptr ? m_Top + SizeOf(m_Top) : m_Block;
-        const uintptr_t start = (reinterpret_cast<uintptr_t>(freeArea) + kAlign - 1) & ~(kAlign - 1);
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(m_FreeArea) + kAlign - 1) & ~(kAlign - 1);
         const uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
         if (m_Block == nullptr || size > m_BlockSize || start >= end ||
             end - start < ((size + kHeaderRoom + kAlign - 1) & ~(kAlign - 1)))
             return nullptr;
         char* block = reinterpret_cast<char*>(start + kHeaderRoom);
         HeaderOf(block) = Header{OffsetOf(m_Top), static_cast<uint32_t>(size << 1)};
-        m_Top = block;
+        SetTop(block);
         CountAllocation(size);
         return block;
     }
@@ -93,8 +92,8 @@ public:
         if (block == nullptr || block != m_Top)
             return false;
         CountFree(SizeOf(m_Top));
-        HeaderOf(m_Top).sizeAndFreed |= kFreedFlag;
-        Pop();
+        // The block leaves the stack, so its freed flag is never read again.
+        PopFrom(PreviousTop(m_Top));
         return true;
     }
 
@@ -142,11 +141,20 @@ private:
     {
         return block != nullptr ? static_cast<uint32_t>(block - m_Block) : 0;
     }
-    void Pop()
+    // Every change of the top, or of the top's size, goes through here so the free area stays right.
+    void SetTop(char* top)
     {
-        while (m_Top != nullptr && (HeaderOf(m_Top).sizeAndFreed & kFreedFlag) != 0)
-            m_Top = PreviousTop(m_Top);
+        m_Top = top;
+        m_FreeArea = top != nullptr ? top + SizeOf(top) : m_Block;
     }
+    // Makes top the top, first popping it and every block below it that is marked freed.
+    void PopFrom(char* top)
+    {
+        while (top != nullptr && (HeaderOf(top).sizeAndFreed & kFreedFlag) != 0)
+            top = PreviousTop(top);
+        SetTop(top);
+    }
+    void Pop() { PopFrom(m_Top); }
     char* FreeAreaStart() const;
     bool IsLiveBlock(const char* block) const;
     void ResizeBlock(size_t size);
@@ -164,5 +172,6 @@ private:
     size_t m_DesiredBlockSize = 0;
     MemLabelId m_FallbackLabel;
     char* m_Top = nullptr;
+    char* m_FreeArea = nullptr; // end of the top block, or the block start when the stack is empty
     MemoryManager* m_Manager;
 };
