@@ -10,6 +10,9 @@ endif()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
+pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
+pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
+add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdParty/lzma)
 
 # The runtime foundation: memory, logging, threads, strings, callback arrays, runtime statics,
 # hash tables and the platform pieces they stand on. These units call one another (the allocator
@@ -20,7 +23,9 @@ engine_area(Runtime_Core
         Runtime/Logging
         Runtime/Threads
         Runtime/Utilities
+        Runtime/BaseClasses
         Runtime/Profiler
         Runtime/Misc
         PlatformDependent/iPhonePlayer
-    LIBS PkgConfig::XXHASH)
+    LIBS PkgConfig::XXHASH PkgConfig::LZ4 PkgConfig::UUID ThirdParty_lzma_dec
+    TEST_LIBS ThirdParty_lzma_enc)

@@ -11,9 +11,9 @@ PACKAGES=(
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # engine libraries
-    libxxhash-dev
+    libxxhash-dev liblz4-dev lzma-dev uuid-dev
     # baselines used by the benchmarks only
-    libabsl-dev
+    libabsl-dev libtbb-dev
 )
 
 missing=()
