@@ -26,6 +26,7 @@ engine_area(Runtime_Core
         Runtime/BaseClasses
         Runtime/Profiler
         Runtime/Misc
+        Runtime/Scripting
         PlatformDependent/iPhonePlayer
     LIBS PkgConfig::XXHASH PkgConfig::LZ4 PkgConfig::UUID ThirdParty_lzma_dec
     TEST_LIBS ThirdParty_lzma_enc)
