@@ -1,0 +1,165 @@
+#include "Runtime/Allocator/PageAllocator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
+#include "Tests/LogCapture.h"
+
+using AllocatorTest::Address;
+using AllocatorTest::Fill;
+using AllocatorTest::Holds;
+
+namespace
+{
+size_t LabelBytes(MemLabelId label)
+{
+    MemoryManager& manager = GetMemoryManager();
+    if (manager.IsPlainMalloc())
+        return 0;
+    BaseAllocator* allocator = manager.GetAllocator(label);
+    return allocator != nullptr ? allocator->GetAllocatedMemorySize() : 0;
+}
+
+// The record is large (its page table), so tests keep it on the heap.
+std::unique_ptr<PageAllocator> MakeAllocator(const char* name)
+{
+    auto allocator = std::make_unique<PageAllocator>();
+    PagedAllocatorInit(*allocator, name, kMemRenderer);
+    return allocator;
+}
+
+TEST(PageAllocator, PagesAreAlignedDistinctAndFreedTogether)
+{
+    const size_t before = LabelBytes(kMemRenderer);
+    auto allocator = MakeAllocator("Aligned");
+    const size_t sizes[] = {1, 63, 64, 100, 0x8000, 0x12345};
+    std::vector<void*> pages;
+    for (size_t i = 0; i < std::size(sizes); ++i)
+    {
+        void* page = PageAllocatorAllocatePage(*allocator, sizes[i]);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(Address(page) % kPageAllocatorPageAlignment, 0u) << sizes[i];
+        Fill(page, sizes[i], static_cast<uint32_t>(i));
+        pages.push_back(page);
+    }
+    for (size_t i = 0; i < pages.size(); ++i)
+        EXPECT_TRUE(Holds(pages[i], sizes[i], static_cast<uint32_t>(i))) << sizes[i];
+    EXPECT_EQ(PageAllocatorGetPageCount(*allocator), pages.size());
+
+    PageAllocatorFreeAll(*allocator);
+    EXPECT_EQ(PageAllocatorGetPageCount(*allocator), 0u);
+    EXPECT_EQ(LabelBytes(kMemRenderer), before);
+
+    // The table starts over at index 0.
+    void* again = PageAllocatorAllocatePage(*allocator, 256);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(allocator->m_Pages[0], again);
+    allocator.reset();
+    EXPECT_EQ(LabelBytes(kMemRenderer), before);
+}
+
+TEST(PageAllocator, FullTableIsReportedAndEarlierPagesStayValid)
+{
+    auto allocator = MakeAllocator("RenderNodeQueue");
+    std::vector<void*> pages;
+    for (size_t i = 0; i < kPageAllocatorMaxPages; ++i)
+    {
+        void* page = PageAllocatorAllocatePage(*allocator, 16);
+        ASSERT_NE(page, nullptr) << i;
+        pages.push_back(page);
+    }
+    Fill(pages.front(), 16, 1);
+    Fill(pages.back(), 16, 2);
+    {
+        LogCapture capture;
+        EXPECT_EQ(PageAllocatorAllocatePage(*allocator, 16), nullptr);
+        EXPECT_EQ(PageAllocatorAllocatePage(*allocator, 16), nullptr);
+        EXPECT_EQ(
+            capture.Count("RenderNodeQueue Page Allocator out of memory. Maximum allowed memory: 256.0 MB"),
+            2u);
+    }
+    EXPECT_EQ(allocator->m_PageCount.load(), kPageAllocatorMaxPages + 2);
+    EXPECT_EQ(PageAllocatorGetPageCount(*allocator), kPageAllocatorMaxPages);
+    EXPECT_TRUE(Holds(pages.front(), 16, 1));
+    EXPECT_TRUE(Holds(pages.back(), 16, 2));
+
+    PageAllocatorFreeAll(*allocator);
+    EXPECT_NE(PageAllocatorAllocatePage(*allocator, 16), nullptr);
+}
+
+TEST(PageAllocator, BadSizesFailWithALoggedError)
+{
+    auto allocator = MakeAllocator("Sizes");
+    {
+        LogCapture capture;
+        EXPECT_EQ(PageAllocatorAllocatePage(*allocator, 0), nullptr);
+        EXPECT_EQ(capture.Count("Sizes Page Allocator: a page of 0 bytes was requested"), 1u);
+        EXPECT_EQ(allocator->m_PageCount.load(), 0u);
+    }
+    {
+        LogCapture capture;
+        EXPECT_EQ(PageAllocatorAllocatePage(*allocator, SIZE_MAX - 8), nullptr);
+        EXPECT_GE(capture.entries().size(), 1u);
+    }
+    // A failed page leaves an empty slot that free-all skips.
+    void* page = PageAllocatorAllocatePage(*allocator, 32);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(allocator->m_Pages[1], page);
+    PageAllocatorFreeAll(*allocator);
+    EXPECT_EQ(PageAllocatorGetPageCount(*allocator), 0u);
+}
+
+// Threads race for table slots: with more requests than slots, exactly the table's worth succeed,
+// every page is distinct, and the table holds exactly the pages handed out.
+TEST(PageAllocator, ConcurrentRequestsTakeEachSlotOnce)
+{
+    constexpr size_t kThreads = 8;
+    constexpr size_t kPerThread = 1100;
+    static_assert(kThreads * kPerThread > kPageAllocatorMaxPages);
+    auto allocator = MakeAllocator("Stress");
+    std::vector<std::vector<std::pair<void*, uint32_t>>> got(kThreads);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < kThreads; ++t)
+    {
+        threads.emplace_back(
+            [&, t]
+            {
+                for (size_t i = 0; i < kPerThread; ++i)
+                {
+                    if (void* page = PageAllocatorAllocatePage(*allocator, 48))
+                    {
+                        const uint32_t seed = static_cast<uint32_t>(t * kPerThread + i);
+                        Fill(page, 48, seed);
+                        got[t].emplace_back(page, seed);
+                    }
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::vector<void*> all;
+    for (size_t t = 0; t < kThreads; ++t)
+    {
+        for (const auto& [page, seed] : got[t])
+        {
+            EXPECT_TRUE(Holds(page, 48, seed)) << seed;
+            all.push_back(page);
+        }
+    }
+    ASSERT_EQ(all.size(), kPageAllocatorMaxPages);
+    std::vector<void*> table(allocator->m_Pages, allocator->m_Pages + kPageAllocatorMaxPages);
+    std::sort(all.begin(), all.end());
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(std::adjacent_find(all.begin(), all.end()), all.end());
+    EXPECT_EQ(all, table);
+    EXPECT_EQ(allocator->m_PageCount.load(), kThreads * kPerThread);
+}
+} // namespace
