@@ -1,11 +1,14 @@
 // The player executable for Linux hosts. For now it brings the engine's lowest layers up and down
 // again in the order the engine uses: the memory manager's start-up set-up on the main thread, the
-// modules and runtime statics, then shutdown in reverse. It grows with every subsystem until the
-// application layer takes over.
+// command line and boot.config (from the data folder: "--data-dir", else Data/ beside the
+// executable), the modules and runtime statics, then shutdown in reverse. It grows with every
+// subsystem until the application layer takes over.
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BootConfig.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
+#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
@@ -13,9 +16,15 @@ namespace
 // Temporary stack of the main thread.
 constexpr size_t kMainThreadTempAllocatorSize = 0x100000;
 
-bool StartEngineCore()
+bool StartEngineCore(int argc, const char* const* argv)
 {
     MemoryManagerAttachThread(kMainThreadTempAllocatorSize);
+    StoreCommandLine(argc, argv);
+    char dataFolder[4096];
+    if (GetPlayerDataFolder(argc, argv, nullptr, dataFolder, sizeof(dataFolder)))
+        BootConfigInitForPlayer(argc, argv, dataFolder);
+    else
+        BootConfigInitFromArguments(argv + 1, argc - 1);
     ModuleCallbacks* modules = GetModuleCallbacks();
     if (modules == nullptr)
         return false;
@@ -38,9 +47,9 @@ void StopEngineCore()
 }
 } // namespace
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
-    if (!StartEngineCore())
+    if (!StartEngineCore(argc, argv))
     {
         ErrorString("engine intialization failed");
         return 1;

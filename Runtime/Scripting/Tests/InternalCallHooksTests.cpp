@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Scripting/InternalCallHooks.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+// Guarded: later tests in the same process invoke these hooks from several threads.
+std::mutex g_TraceMutex;
+std::string g_Trace;
+std::atomic<int> g_Counted{0};
+
+void HookA(const char* name, const void*)
+{
+    std::lock_guard<std::mutex> lock(g_TraceMutex);
+    g_Trace += std::string("A:") + name + ";";
+}
+void HookB(const char* name, const void* function)
+{
+    std::lock_guard<std::mutex> lock(g_TraceMutex);
+    g_Trace += std::string("B:") + name + (function != nullptr ? "+" : "-") + ";";
+}
+void Quiet(const char*, const void*) {}
+void Counting(const char*, const void*)
+{
+    g_Counted.fetch_add(1, std::memory_order_relaxed);
+}
+
+std::string Trace()
+{
+    std::lock_guard<std::mutex> lock(g_TraceMutex);
+    return g_Trace;
+}
+
+TEST(InternalCallHooks, EveryHookRunsInOrderForEachCall)
+{
+    const size_t before = GetInternalCallHookCount();
+    ASSERT_TRUE(AddInternalCallHook(&HookA));
+    ASSERT_TRUE(AddInternalCallHook(&HookB));
+    EXPECT_EQ(GetInternalCallHookCount(), before + 2);
+    {
+        std::lock_guard<std::mutex> lock(g_TraceMutex);
+        g_Trace.clear();
+    }
+    static int target;
+    InvokeInternalCallHooks("First", &target);
+    InvokeInternalCallHooks("Second", nullptr);
+    EXPECT_EQ(Trace(), "A:First;B:First+;A:Second;B:Second-;");
+}
+
+TEST(InternalCallHooks, ConcurrentAddsAndInvocations)
+{
+    // A hook present before the threads start runs once per invocation, whatever is added meanwhile.
+    ASSERT_TRUE(AddInternalCallHook(&Counting));
+    const size_t before = GetInternalCallHookCount();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+    {
+        threads.emplace_back(
+            []
+            {
+                for (int i = 0; i < 8; ++i)
+                {
+                    AddInternalCallHook(&Quiet);
+                    InvokeInternalCallHooks("Call", nullptr);
+                }
+            });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(GetInternalCallHookCount(), before + 32);
+    EXPECT_EQ(g_Counted.load(), 32);
+}
+
+TEST(InternalCallHooks, NullHookAndFullListAreRefused)
+{
+    LogCapture capture;
+    EXPECT_FALSE(AddInternalCallHook(nullptr));
+    while (GetInternalCallHookCount() < kMaxInternalCallHooks)
+        ASSERT_TRUE(AddInternalCallHook(&Quiet));
+    EXPECT_FALSE(AddInternalCallHook(&Quiet));
+    EXPECT_EQ(GetInternalCallHookCount(), kMaxInternalCallHooks);
+    EXPECT_EQ(capture.Count("AddInternalCallHook"), 2u);
+}
+} // namespace

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Scripting/InternalCallHooks.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+#include "Runtime/Utilities/VarerCompilerService.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+void FunctionA() {}
+void FunctionB() {}
+
+const void* Address(void (*function)())
+{
+    return reinterpret_cast<const void*>(function);
+}
+
+TEST(VarerCompilerService, HoldsAbortAndKeepsTheLastRegistration)
+{
+    VarerCompilerService* service = VarerServiceCreate();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(service->ownLabel, kMemManager);
+    EXPECT_EQ(VarerServiceFindFunction(service, "varer_abort"),
+              reinterpret_cast<const void*>(&VarerAbortJob));
+
+    VarerServiceRegisterFunction(service, "Some::Call", Address(&FunctionA));
+    VarerServiceRegisterFunction(service, "Some::Call", Address(&FunctionB));
+    EXPECT_EQ(VarerServiceFindFunction(service, "Some::Call"), Address(&FunctionB));
+    EXPECT_EQ(service->functionTable.size(), 2u);
+    EXPECT_EQ(VarerServiceFindFunction(service, "Other"), nullptr);
+    VarerServiceRegisterFunction(service, nullptr, Address(&FunctionA));
+    EXPECT_EQ(service->functionTable.size(), 2u);
+    VarerServiceDestroy(service);
+}
+
+TEST(VarerCompilerService, ProcessWideServiceReceivesEveryInternalCall)
+{
+    EXPECT_EQ(GetVarerCompilerServiceIfCreated(), nullptr);
+    InitializeRuntimeStatics(); // creates the service, which adds its hook
+    VarerCompilerService* service = GetVarerCompilerServiceIfCreated();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(GetInternalCallHookCount(), 1u);
+
+    InvokeInternalCallHooks("Engine::Call", Address(&FunctionA));
+    EXPECT_EQ(VarerServiceFindFunction(service, "Engine::Call"), Address(&FunctionA));
+
+    ReleaseRuntimeStatics();
+    EXPECT_EQ(GetVarerCompilerServiceIfCreated(), nullptr);
+    InvokeInternalCallHooks("After::Release",
+                            Address(&FunctionB)); // no service: ignored
+
+    // Created again: one hook still, a fresh table.
+    service = GetVarerCompilerService();
+    ASSERT_NE(service, nullptr);
+    EXPECT_EQ(GetInternalCallHookCount(), 1u);
+    EXPECT_EQ(VarerServiceFindFunction(service, "Engine::Call"), nullptr);
+    ReleaseRuntimeStatics();
+}
+
+TEST(VarerCompilerService, AbortLogsTheExceptionText)
+{
+    LogCapture capture;
+    VarerAbortJob("InvalidOperationException", "bad state");
+    EXPECT_EQ(capture.Count("InvalidOperationException: bad state\nThis "
+                            "Exception was thrown from a job "
+                            "compiled with Varer, which has limited exception "
+                            "support. Turn off varer (Jobs "
+                            "-> Enable Varer Compiler) to inspect full "
+                            "exceptions & stacktraces."),
+              1u);
+    ASSERT_EQ(capture.entries().size(), 1u);
+    EXPECT_EQ(LogTypeFromMode(capture.entries()[0].mode), kLogTypeException);
+}
+} // namespace
