@@ -25,6 +25,7 @@ engine_area(Runtime_Core
         Runtime/Utilities
         Runtime/BaseClasses
         Runtime/Profiler
+        Runtime/File
         Runtime/Misc
         Runtime/Scripting
         PlatformDependent/iPhonePlayer

@@ -1,0 +1,30 @@
+#pragma once
+// Operations on path names held in engine strings. The engine always uses "/" as separator; a
+// name's extension is the part after the last "." of its last component. Nothing here touches the
+// file system. Pure functions: any thread.
+
+#include <cstddef>
+
+#include "Runtime/Utilities/CoreString.h"
+
+core::string AppendPathNameExtension(const core::string& path, const core::string& extension);
+core::string GetPathNameExtension(const core::string& path);
+core::string DeletePathNameExtension(const core::string& path);
+core::string GetLastPathNameComponent(const core::string& path);
+// Trailing separators are ignored; "/" when only the root remains; empty when the path has no
+// separator or only separators.
+core::string DeleteLastPathNameComponent(const core::string& path);
+core::string GetPathAfterFirstSeparator(const core::string& path);
+core::string DeleteLeadingSeparator(const core::string& path);
+void ConvertBackslashesToSlashesInPlace(char* text);
+// exact: the position after prefix when path starts with it; otherwise the position after its
+// first occurrence anywhere. After a match the "/" characters there are skipped; without a match
+// the path itself is returned.
+const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLength, bool exact);
+// Replaces the first oldPrefix.size() characters of path with newPrefix, one "/" at the seam.
+core::string ReplacePathPrefix(const core::string& path, const core::string& oldPrefix,
+                               const core::string& newPrefix);
+inline bool IsPathSeparator(char c)
+{
+    return c == '/';
+}
