@@ -148,27 +148,36 @@ void FreeValues(BootConfigKey* entry)
     entry->lastValue = nullptr;
 }
 
-bool Append(BootConfigData& data, BootConfigKeyIndex* index, const char* key, size_t keyLength,
-            const char* value, size_t valueLength)
+enum class ValueUpdate
+{
+    kAppend,
+    kReplace,
+};
+
+// Adds the value to the key's list (creating the key), after dropping the old values on kReplace.
+bool StoreValue(BootConfigData& data, BootConfigKeyIndex* index, const char* key, size_t keyLength,
+                const char* value, size_t valueLength, ValueUpdate update)
 {
     if (key == nullptr)
         return true;
     BootConfigKey* entry = FindOrCreateKey(data, index, key, keyLength);
     if (entry == nullptr)
         return false;
+    if (update == ValueUpdate::kReplace)
+        FreeValues(entry);
     return value == nullptr || AddValue(entry, value, valueLength);
+}
+
+bool Append(BootConfigData& data, BootConfigKeyIndex* index, const char* key, size_t keyLength,
+            const char* value, size_t valueLength)
+{
+    return StoreValue(data, index, key, keyLength, value, valueLength, ValueUpdate::kAppend);
 }
 
 bool Set(BootConfigData& data, BootConfigKeyIndex* index, const char* key, size_t keyLength,
          const char* value, size_t valueLength)
 {
-    if (key == nullptr)
-        return true;
-    BootConfigKey* entry = FindOrCreateKey(data, index, key, keyLength);
-    if (entry == nullptr)
-        return false;
-    FreeValues(entry);
-    return value == nullptr || AddValue(entry, value, valueLength);
+    return StoreValue(data, index, key, keyLength, value, valueLength, ValueUpdate::kReplace);
 }
 
 void IndexKeys(const BootConfigData& data, BootConfigKeyIndex& index)

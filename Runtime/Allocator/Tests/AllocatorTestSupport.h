@@ -1,9 +1,12 @@
 #pragma once
 // Helpers shared by the allocator tests: a seeded byte pattern written into a block and checked
-// later, so a block that was moved, overlapped or freed early shows up as lost content.
+// later, so a block that was moved, overlapped or freed early shows up as lost content, and the
+// bytes a label holds.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "Runtime/Allocator/MemoryManager.h"
 
 namespace AllocatorTest
 {
@@ -33,5 +36,16 @@ inline bool Holds(const void* block, size_t size, uint32_t seed)
             return false;
     }
     return true;
+}
+
+// Bytes the allocator behind a label of the process-wide manager holds; in plain-malloc builds there
+// is nothing to read (0) and tests rely on their allocator's own counters.
+inline size_t LabelBytes(MemLabelId label)
+{
+    MemoryManager& manager = GetMemoryManager();
+    if (manager.IsPlainMalloc())
+        return 0;
+    BaseAllocator* allocator = manager.GetAllocator(label);
+    return allocator != nullptr ? allocator->GetAllocatedMemorySize() : 0;
 }
 } // namespace AllocatorTest

@@ -15,18 +15,10 @@
 using AllocatorTest::Address;
 using AllocatorTest::Fill;
 using AllocatorTest::Holds;
+using AllocatorTest::LabelBytes;
 
 namespace
 {
-size_t LabelBytes(MemLabelId label)
-{
-    MemoryManager& manager = GetMemoryManager();
-    if (manager.IsPlainMalloc())
-        return 0;
-    BaseAllocator* allocator = manager.GetAllocator(label);
-    return allocator != nullptr ? allocator->GetAllocatedMemorySize() : 0;
-}
-
 // The record is large (its page table), so tests keep it on the heap.
 std::unique_ptr<PageAllocator> MakeAllocator(const char* name)
 {

@@ -14,20 +14,10 @@
 using AllocatorTest::Address;
 using AllocatorTest::Fill;
 using AllocatorTest::Holds;
+using AllocatorTest::LabelBytes;
 
 namespace
 {
-// Bytes the allocator behind a label holds; in plain-malloc builds there is nothing to read and
-// the pool's own counters carry the checks.
-size_t LabelBytes(MemLabelId label)
-{
-    MemoryManager& manager = GetMemoryManager();
-    if (manager.IsPlainMalloc())
-        return 0;
-    BaseAllocator* allocator = manager.GetAllocator(label);
-    return allocator != nullptr ? allocator->GetAllocatedMemorySize() : 0;
-}
-
 struct PoolShape
 {
     size_t blockSize, bubbleSize;
