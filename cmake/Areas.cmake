@@ -28,6 +28,7 @@ engine_area(Runtime_Core
         Runtime/File
         Runtime/Misc
         Runtime/Scripting
+        Runtime/Jobs
         PlatformDependent/iPhonePlayer
     LIBS PkgConfig::XXHASH PkgConfig::LZ4 PkgConfig::UUID ThirdParty_lzma_dec
     TEST_LIBS ThirdParty_lzma_enc)

@@ -1,0 +1,791 @@
+#include "Runtime/Jobs/JobQueue.h"
+
+#include <algorithm>
+#include <new>
+
+#include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BootConfig.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/AtomicStack.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/BootValues.h"
+
+namespace
+{
+constexpr uint32_t kJobIndexMask = 0x1FFFFFFFu;
+constexpr uint32_t kJobCallWithIndex = 1u << 29;
+constexpr uint32_t kJobInGroup = 1u << 30;
+constexpr uint32_t kJobOwnDependency = 1u << 31;
+constexpr uint32_t kGroupHoldBit = 1u << 31;
+} // namespace
+
+// A job record; the AtomicNode base carries the chain link used by the ready
+// stack and free list.
+struct JobInfo : AtomicNode
+{
+    void* function;
+    void* userData;
+    uint32_t index;
+    JobGroup* group;
+
+    JobInfo* NextJob() const { return static_cast<JobInfo*>(Next()); }
+};
+
+struct alignas(16) JobGroup
+{
+    AtomicTaggedPointer head; // own chain before dispatch, waiters after; counter = tag
+    std::atomic<uint32_t> remaining{0};
+    JobInfo* lastJob = nullptr;
+    JobFunc completion = nullptr;
+    void* completionData = nullptr;
+    AtomicNode* node = nullptr;
+    JobFence* dependencies = nullptr;
+    JobFence dependency;
+    size_t dependencyCount = 0;
+};
+
+namespace
+{
+AtomicStack* s_GroupFreeList = nullptr;
+AtomicStack* s_JobFreeList = nullptr;
+JobQueue* s_MainQueue = nullptr;
+thread_local Semaphore t_WaitSemaphore;
+
+// Marks a waiter record: a sleeping thread, user data = its semaphore. Never
+// called.
+void SignalWaiter(void*) {}
+
+void YieldProcessor()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+void DoNothing(void*, unsigned) {}
+
+JobInfo* AllocateJob()
+{
+    AtomicNode* node = AtomicStackPop(s_JobFreeList);
+    if (node != nullptr)
+        return static_cast<JobInfo*>(node);
+    return NEW_WITH_LABEL(JobInfo, kMemThread)();
+}
+
+void FreeJob(JobInfo* job)
+{
+    AtomicStackPush(s_JobFreeList, job);
+}
+
+AtomicTaggedPointer LoadHead(JobGroup* group)
+{
+    return AtomicTagged::Load(&group->head);
+}
+
+AtomicTaggedPointer ExchangeHead(JobGroup* group, AtomicTaggedPointer desired)
+{
+    AtomicTaggedPointer seen = LoadHead(group);
+    while (!AtomicTagged::CompareAndSwap(&group->head, seen, desired))
+    {
+    }
+    return seen;
+}
+
+void RecycleGroup(JobGroup* group)
+{
+    if (group->dependencies != nullptr)
+        FREE_WITH_LABEL(kMemTempJobAlloc, group->dependencies);
+    group->dependencies = nullptr;
+    group->dependencyCount = 0;
+    AtomicStackPush(s_GroupFreeList, group->node);
+}
+
+bool FenceIsDone(const JobFence& fence)
+{
+    if (fence.group == nullptr)
+        return true;
+    const uint64_t tag = LoadHead(fence.group).counter;
+    return tag != fence.tag - kJobTagSubmittedOffset && tag != fence.tag - kJobTagRunningOffset;
+}
+
+size_t GroupJobCount(const JobGroup* group)
+{
+    size_t count = group->remaining.load() & ~kGroupHoldBit;
+    return group->completion != nullptr && count > 0 ? count - 1 : count;
+}
+} // namespace
+
+int JobSystemWorkerCountFor(int processors)
+{
+    return std::clamp(processors - 1, 1, kJobMaxWorkerThreads);
+}
+
+int JobSystemReadIdleLoops()
+{
+    return BootValueToInt(BootConfigGetValue(GetBootConfigData(), kJobIdleLoopsBootOption, 0),
+                          kJobDefaultIdleLoops);
+}
+
+JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, int, const char* queueName,
+                   const char* threadName)
+    : m_WorkerCount(std::max(workerCount, 0)), m_Semaphore(std::max(workerCount, 1)), m_QueueName(queueName),
+      m_ThreadName(threadName)
+{
+    m_ReadyStack = AtomicStackCreate();
+    m_SubmissionQueue = AtomicQueueCreate(kMemThread);
+    m_DefaultFence.group = CreateGroup(0, JobFence());
+    m_DefaultFence.tag = LoadHead(m_DefaultFence.group).counter + kJobTagSubmittedOffset;
+    if (m_WorkerCount > 0)
+        m_Workers = static_cast<Thread*>(
+            MALLOC_ALIGNED(kMemThread, sizeof(Thread) * static_cast<size_t>(m_WorkerCount), alignof(Thread)));
+    for (int i = 0; i < m_WorkerCount; ++i)
+    {
+        new (&m_Workers[i]) Thread();
+        m_Workers[i].SetTempAllocatorSize(tempAllocatorSize);
+        m_Workers[i].SetName(m_ThreadName);
+        uint64_t mask = kThreadAffinityAnyProcessor;
+        if (firstProcessor >= 0)
+        {
+            const int bit = (firstProcessor + i) % 256;
+            mask = bit >= 32 ? 0 : (uint64_t(1) << bit);
+        }
+        ThreadRun(m_Workers[i], &JobQueue::WorkerLoop, this, 0, mask);
+    }
+}
+
+JobQueue::~JobQueue()
+{
+    Shutdown(kJobQueueStopNow);
+}
+
+void JobQueue::Shutdown(JobQueueQuitMode mode)
+{
+    int32_t expected = kJobQueueRunning;
+    if (!m_QuitMode.compare_exchange_strong(expected, mode))
+        return;
+    SemaphoreCounterRelease(m_Semaphore, m_WorkerCount);
+    // Every worker checks the quit mode before it could block again, so one count
+    // each suffices.
+    for (int i = 0; i < m_WorkerCount; ++i)
+        ThreadWaitForExit(m_Workers[i], true);
+    if (m_Workers != nullptr)
+    {
+        for (int i = 0; i < m_WorkerCount; ++i)
+            m_Workers[i].~Thread();
+        FREE_WITH_LABEL(kMemThread, m_Workers);
+    }
+    m_Workers = nullptr;
+    // Jobs never started (stop now) are abandoned: keep their records for reuse.
+    while (AtomicNode* node = AtomicStackPop(m_ReadyStack))
+        FreeJob(static_cast<JobInfo*>(node));
+    DrainSubmissionQueue();
+    RecycleGroup(m_DefaultFence.group);
+    AtomicQueueDestroy(m_SubmissionQueue, kMemThread);
+    AtomicStackDestroy(m_ReadyStack);
+    m_SubmissionQueue = nullptr;
+    m_ReadyStack = nullptr;
+}
+
+void JobQueue::DrainSubmissionQueue()
+{
+    while (AtomicNode* node = AtomicQueueDequeue(m_SubmissionQueue))
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+        group->node = node;
+        node->SetNext(nullptr);
+        AtomicTaggedPointer seen = LoadHead(group);
+        if (seen.node != nullptr && (seen.counter & 1) == 0 &&
+            AtomicTagged::CompareAndSwap(&group->head, seen,
+                                         AtomicTaggedPointer{nullptr, seen.counter + kJobTagSubmittedOffset}))
+        {
+            // Never started: its jobs are dropped and its fence reads as done.
+            for (JobInfo* job = static_cast<JobInfo*>(seen.node); job != nullptr;)
+            {
+                JobInfo* next = job->NextJob();
+                m_PendingJobs.fetch_sub(1);
+                FreeJob(job);
+                job = next;
+            }
+            group->remaining.store(0);
+            RecycleGroup(group);
+            continue;
+        }
+        if (group->remaining.fetch_sub(kGroupHoldBit) - kGroupHoldBit == 0)
+        {
+            while ((LoadHead(group).counter & 1) != 0)
+                YieldProcessor();
+            RecycleGroup(group);
+        }
+    }
+}
+
+JobGroup* JobQueue::CreateGroup(size_t jobCount, JobFence dependency)
+{
+    AtomicNode* node = AtomicStackPop(s_GroupFreeList);
+    JobGroup* group;
+    if (node == nullptr)
+    {
+        node = static_cast<AtomicNode*>(MALLOC_WITH_LABEL(kMemThread, sizeof(AtomicNode)));
+        group = NEW_WITH_LABEL(JobGroup, kMemThread)();
+        group->head = AtomicTaggedPointer{nullptr, 0};
+    }
+    else
+        group = static_cast<JobGroup*>(node->Data(0));
+    node->SetData(0, group);
+    node->SetNext(nullptr);
+    group->node = node;
+
+    JobInfo* first = nullptr;
+    JobInfo* last = nullptr;
+    for (size_t i = 0; i < jobCount; ++i)
+    {
+        JobInfo* job = AllocateJob();
+        job->group = group;
+        job->index = 0;
+        job->SetNext(nullptr);
+        if (last == nullptr)
+            first = job;
+        else
+            last->SetNext(job);
+        last = job;
+    }
+    ExchangeHead(group, AtomicTaggedPointer{first, LoadHead(group).counter});
+    group->lastJob = last;
+    group->remaining.store(static_cast<uint32_t>(jobCount));
+    group->completion = nullptr;
+    group->completionData = nullptr;
+    group->dependency = dependency;
+    if (group->dependencies != nullptr)
+        FREE_WITH_LABEL(kMemTempJobAlloc, group->dependencies);
+    group->dependencies = nullptr;
+    group->dependencyCount = 0;
+    return group;
+}
+
+bool JobQueue::IsRealDependency(const JobFence& fence) const
+{
+    return fence.group != nullptr && fence.group != m_DefaultFence.group;
+}
+
+JobFence JobQueue::ResolveDependency(JobFence dependency, int flags) const
+{
+    if (dependency.group == nullptr && (flags & kJobFlagNoDefaultDependency) == 0)
+        return m_DefaultFence;
+    return dependency;
+}
+
+void JobQueue::ReleaseWorkers(size_t count)
+{
+    const size_t n = std::min(count, static_cast<size_t>(m_WorkerCount));
+    if (n > 0)
+        SemaphoreCounterRelease(m_Semaphore, static_cast<int32_t>(n));
+}
+
+void JobQueue::PushReady(JobInfo* first, JobInfo* last, size_t)
+{
+    if (first != nullptr)
+        AtomicStackPushAll(m_ReadyStack, first, last);
+}
+
+JobFence JobQueue::SubmitGroup(JobGroup* group, int mode)
+{
+    const AtomicTaggedPointer head = LoadHead(group);
+    if (head.node == nullptr)
+    {
+        RecycleGroup(group);
+        return JobFence();
+    }
+    const JobFence fence{group, head.counter + kJobTagSubmittedOffset};
+    const size_t jobs = GroupJobCount(group);
+    m_PendingJobs.fetch_add(static_cast<int32_t>(jobs));
+    if ((mode & kJobSubmitModeMask) == kJobSubmitImmediate)
+    {
+        ExchangeHead(group, AtomicTaggedPointer{nullptr, head.counter + kJobTagRunningOffset});
+        JobInfo* first = static_cast<JobInfo*>(head.node);
+        if (IsRealDependency(group->dependency))
+            PlaceBehind(first, group->lastJob, jobs, group->dependency);
+        else
+            PushReady(first, group->lastJob, jobs);
+    }
+    else
+    {
+        group->remaining.fetch_or(kGroupHoldBit);
+        AtomicQueueEnqueue(m_SubmissionQueue, group->node);
+    }
+    ReleaseWorkers(jobs);
+    return fence;
+}
+
+void JobQueue::PlaceBehind(JobInfo* first, JobInfo* last, size_t count, JobFence dependency)
+{
+    for (;;)
+    {
+        JobGroup* d = dependency.group;
+        if (!IsRealDependency(dependency))
+            return PushReady(first, last, count);
+        AtomicTaggedPointer seen = LoadHead(d);
+        const uint64_t c = seen.counter;
+        if (dependency.tag == c + kJobTagSubmittedOffset)
+        {
+            if (seen.node == nullptr ||
+                !AtomicTagged::CompareAndSwap(&d->head, seen, AtomicTaggedPointer{nullptr, c + 1}))
+                continue;
+            // We dispatched d: park our chain as its waiter, then place d's own
+            // chain.
+            AtomicTaggedPointer waiters{nullptr, c + 1};
+            do
+                last->SetNext(waiters.node);
+            while (!AtomicTagged::CompareAndSwap(&d->head, waiters, AtomicTaggedPointer{first, c + 1}));
+            first = static_cast<JobInfo*>(seen.node);
+            last = d->lastJob;
+            count = GroupJobCount(d);
+            dependency = d->dependency;
+            continue;
+        }
+        if (dependency.tag == c + kJobTagRunningOffset)
+        {
+            last->SetNext(seen.node);
+            if (AtomicTagged::CompareAndSwap(&d->head, seen, AtomicTaggedPointer{first, c}))
+                return;
+            continue; // re-evaluated: a changed tag means d completed
+        }
+        return PushReady(first, last, count);
+    }
+}
+
+bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
+{
+    m_PendingJobs.fetch_sub(1);
+    JobGroup* group = job->group;
+    const uint64_t completionTag = LoadHead(group).counter + 1;
+    const JobFence& dependency = (job->index & kJobOwnDependency) != 0
+                                     ? group->dependencies[job->index & kJobIndexMask]
+                                     : group->dependency;
+    if (IsRealDependency(dependency) && !FenceIsDone(dependency))
+        WaitImpl(dependency, false);
+
+    if ((job->index & kJobCallWithIndex) != 0)
+        reinterpret_cast<JobForEachFunc>(job->function)(job->userData, job->index & kJobIndexMask);
+    else
+        reinterpret_cast<JobFunc>(job->function)(job->userData);
+
+    // Read before the decrement: once it is done another thread may recycle the group.
+    const JobFunc completion = group->completion;
+    uint32_t r =
+        group->remaining.fetch_sub(static_cast<uint32_t>(decrement)) - static_cast<uint32_t>(decrement);
+    if (completion != nullptr && (r & ~kGroupHoldBit) == 1)
+    {
+        completion(group->completionData);
+        r = group->remaining.fetch_sub(1) - 1;
+    }
+    else if ((r & ~kGroupHoldBit) != 0)
+    {
+        FreeJob(job);
+        return false;
+    }
+
+    AtomicTaggedPointer waiters = ExchangeHead(group, AtomicTaggedPointer{nullptr, completionTag});
+    JobInfo* first = nullptr;
+    JobInfo* last = nullptr;
+    size_t count = 0;
+    for (JobInfo* w = static_cast<JobInfo*>(waiters.node); w != nullptr;)
+    {
+        JobInfo* next = w->NextJob();
+        if (w->function == reinterpret_cast<void*>(&SignalWaiter))
+        {
+            Semaphore* semaphore = static_cast<Semaphore*>(w->userData);
+            FreeJob(w);
+            semaphore->Signal();
+        }
+        else
+        {
+            w->SetNext(first);
+            if (first == nullptr)
+                last = w;
+            first = w;
+            ++count;
+        }
+        w = next;
+    }
+    PushReady(first, last, count);
+    ReleaseWorkers(count);
+    if (r == 0)
+        RecycleGroup(group);
+    FreeJob(job);
+    return true;
+}
+
+bool JobQueue::DispatchFromQueue(JobGroup* group, bool holdsQueue)
+{
+    bool holdConsumed = false;
+    bool finished = false;
+    AtomicTaggedPointer seen = LoadHead(group);
+    if (seen.node != nullptr && (seen.counter & 1) == 0 &&
+        AtomicTagged::CompareAndSwap(&group->head, seen, AtomicTaggedPointer{nullptr, seen.counter + 1}))
+    {
+        JobInfo* first = static_cast<JobInfo*>(seen.node);
+        if (IsRealDependency(group->dependency))
+            PlaceBehind(first, group->lastJob, GroupJobCount(group), group->dependency);
+        else
+        {
+            JobInfo* rest = first->NextJob();
+            if (rest != nullptr)
+                PushReady(rest, group->lastJob, 0);
+            holdConsumed = holdsQueue;
+            finished = ExecuteJob(first, holdsQueue ? static_cast<int32_t>(1u + kGroupHoldBit) : 1);
+        }
+    }
+    if (holdsQueue && !holdConsumed)
+    {
+        if (group->remaining.fetch_sub(kGroupHoldBit) - kGroupHoldBit == 0)
+        {
+            while ((LoadHead(group).counter & 1) != 0)
+                YieldProcessor();
+            RecycleGroup(group);
+        }
+    }
+    return finished;
+}
+
+bool JobQueue::TakeQueuedGroup()
+{
+    AtomicNode* node = AtomicQueueDequeue(m_SubmissionQueue);
+    if (node == nullptr)
+        return false;
+    // Dequeuing hands back another node carrying the payload: re-link it to its
+    // group.
+    JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+    group->node = node;
+    node->SetNext(nullptr);
+    DispatchFromQueue(group, true);
+    return true;
+}
+
+bool JobQueue::ExecuteOne()
+{
+    AtomicNode* node = AtomicStackPop(m_ReadyStack);
+    if (node != nullptr)
+    {
+        ExecuteJob(static_cast<JobInfo*>(node), 1);
+        return true;
+    }
+    return TakeQueuedGroup();
+}
+
+void JobQueue::WaitImpl(JobFence fence, bool mayBlock)
+{
+    if (fence.group == nullptr)
+        return;
+    JobGroup* group = fence.group;
+    for (;;)
+    {
+        AtomicTaggedPointer seen = LoadHead(group);
+        if (seen.counter == fence.tag - kJobTagSubmittedOffset)
+        {
+            DispatchFromQueue(group, false);
+            continue;
+        }
+        if (seen.counter != fence.tag - kJobTagRunningOffset)
+            return;
+        AtomicNode* node = AtomicStackPop(m_ReadyStack);
+        if (node != nullptr)
+        {
+            ExecuteJob(static_cast<JobInfo*>(node), 1);
+            continue;
+        }
+        if (!mayBlock || !IsMainThread())
+        {
+            if (!TakeQueuedGroup())
+                YieldProcessor();
+            continue;
+        }
+        JobInfo* record = AllocateJob();
+        record->function = reinterpret_cast<void*>(&SignalWaiter);
+        record->userData = &t_WaitSemaphore;
+        record->group = nullptr;
+        record->index = 0;
+        record->SetNext(seen.node);
+        if (AtomicTagged::CompareAndSwap(&group->head, seen, AtomicTaggedPointer{record, seen.counter}))
+        {
+            t_WaitSemaphore.WaitForSignal();
+            return;
+        }
+        FreeJob(record);
+    }
+}
+
+void JobQueue::WaitForFence(JobFence fence)
+{
+    WaitImpl(fence, true);
+}
+
+void* JobQueue::WorkerLoop(void* userData)
+{
+    JobQueue* queue = static_cast<JobQueue*>(userData);
+    const int idleLoops = JobSystemReadIdleLoops();
+    queue->m_AwakeWorkers.fetch_add(1);
+    int idle = 0;
+    while (queue->m_QuitMode.load() != kJobQueueStopNow)
+    {
+        if (queue->ExecuteOne())
+        {
+            idle = 0;
+            continue;
+        }
+        if (queue->m_QuitMode.load() == kJobQueueStopWhenDrained)
+            break;
+        if (idle >= idleLoops || queue->m_PendingJobs.load() < queue->m_AwakeWorkers.load())
+        {
+            queue->m_AwakeWorkers.fetch_sub(1);
+            SemaphoreCounterWait(queue->m_Semaphore);
+            queue->m_AwakeWorkers.fetch_add(1);
+            idle = 0;
+        }
+        else
+        {
+            ThreadSleep(0);
+            ++idle;
+        }
+    }
+    queue->m_AwakeWorkers.fetch_sub(1);
+    return nullptr;
+}
+
+JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int flags)
+{
+    JobGroup* group = CreateGroup(1, ResolveDependency(dependency, flags));
+    JobInfo* job = static_cast<JobInfo*>(LoadHead(group).node);
+    job->function = reinterpret_cast<void*>(function);
+    job->userData = userData;
+    return SubmitGroup(group, flags);
+}
+
+JobFence JobQueue::ScheduleForEach(JobForEachFunc function, void* userData, unsigned count,
+                                   JobFunc completion, JobFence dependency, int flags)
+{
+    if (count == 0 || count > kJobIndexMask)
+    {
+        if (count > kJobIndexMask)
+            ErrorStringMsg("ScheduleJobForEach: %u iterations exceed the limit of %u", count, kJobIndexMask);
+        return JobFence();
+    }
+    JobGroup* group = CreateGroup(count, ResolveDependency(dependency, flags));
+    unsigned i = 0;
+    for (JobInfo* job = static_cast<JobInfo*>(LoadHead(group).node); job != nullptr;
+         job = job->NextJob(), ++i)
+    {
+        job->function = reinterpret_cast<void*>(function);
+        job->userData = userData;
+        job->index = i | kJobCallWithIndex | kJobInGroup;
+    }
+    if (completion != nullptr)
+    {
+        group->completion = completion;
+        group->completionData = userData;
+        group->remaining.fetch_add(1);
+    }
+    return SubmitGroup(group, flags);
+}
+
+JobFence JobQueue::ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency, int flags)
+{
+    if (count == 0)
+        return JobFence();
+    JobGroup* group = CreateGroup(count, ResolveDependency(dependency, flags));
+    size_t i = 0;
+    for (JobInfo* job = static_cast<JobInfo*>(LoadHead(group).node); job != nullptr;
+         job = job->NextJob(), ++i)
+    {
+        job->function = reinterpret_cast<void*>(jobs[i].function);
+        job->userData = jobs[i].userData;
+        job->index = kJobInGroup;
+    }
+    return SubmitGroup(group, flags);
+}
+
+JobFence JobQueue::CombineDependencies(const JobFence* fences, size_t count)
+{
+    if (count == 0)
+        return JobFence();
+    if (std::all_of(fences, fences + count, [&](const JobFence& f) { return f == fences[0]; }))
+        return fences[0];
+    if (count > kJobIndexMask)
+    {
+        ErrorStringMsg("CombineJobDependencies: %zu fences exceed the limit of %u", count, kJobIndexMask);
+        return JobFence();
+    }
+    JobGroup* group = CreateGroup(count, JobFence());
+    group->dependencies =
+        static_cast<JobFence*>(MALLOC_WITH_LABEL(kMemTempJobAlloc, count * sizeof(JobFence)));
+    std::copy(fences, fences + count, group->dependencies);
+    group->dependencyCount = count;
+    const AtomicTaggedPointer head = LoadHead(group);
+    uint32_t i = 0;
+    for (JobInfo* job = static_cast<JobInfo*>(head.node); job != nullptr; job = job->NextJob(), ++i)
+    {
+        job->function = reinterpret_cast<void*>(&DoNothing);
+        job->userData = nullptr;
+        job->index = i | kJobCallWithIndex | kJobInGroup | kJobOwnDependency;
+    }
+    const JobFence fence{group, head.counter + kJobTagSubmittedOffset};
+    m_PendingJobs.fetch_add(static_cast<int32_t>(count));
+    ExchangeHead(group, AtomicTaggedPointer{nullptr, head.counter + kJobTagRunningOffset});
+    JobInfo* job = static_cast<JobInfo*>(head.node);
+    for (size_t k = 0; k < count; ++k)
+    {
+        JobInfo* next = job->NextJob();
+        job->SetNext(nullptr);
+        PlaceBehind(job, job, 1, fences[k]);
+        job = next;
+    }
+    ReleaseWorkers(count);
+    return fence;
+}
+
+// Main queue entry points.
+
+namespace
+{
+JobQueue* MainQueueOrError(const char* caller)
+{
+    if (s_MainQueue == nullptr)
+        ErrorStringMsg("%s: the job system is not running", caller);
+    return s_MainQueue;
+}
+} // namespace
+
+void JobSystemCreate()
+{
+    if (s_MainQueue != nullptr)
+    {
+        ErrorStringMsg("JobSystemCreate: the job system already exists");
+        return;
+    }
+    s_GroupFreeList = AtomicStackCreate();
+    s_JobFreeList = AtomicStackCreate();
+    s_MainQueue = NEW_WITH_LABEL(JobQueue, kMemThread)(JobSystemWorkerCountFor(GetProcessorCount()),
+                                                       kJobWorkerTempAllocatorSize, -1, 0,
+                                                       kJobSystemQueueName, kJobSystemThreadName);
+}
+
+void JobSystemStop()
+{
+    if (s_MainQueue != nullptr)
+        s_MainQueue->Shutdown(kJobQueueStopNow);
+}
+
+void JobSystemDestroy()
+{
+    if (s_MainQueue == nullptr)
+        return;
+    DeleteWithLabel(s_MainQueue, kMemThread);
+    s_MainQueue = nullptr;
+    // Freed only here, once no queue can touch them any more.
+    while (AtomicNode* node = AtomicStackPop(s_GroupFreeList))
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+        if (group->dependencies != nullptr)
+            FREE_WITH_LABEL(kMemTempJobAlloc, group->dependencies);
+        DeleteWithLabel(group, kMemThread);
+        FREE_WITH_LABEL(kMemThread, node);
+    }
+    while (AtomicNode* node = AtomicStackPop(s_JobFreeList))
+        DeleteWithLabel(static_cast<JobInfo*>(node), kMemThread);
+    AtomicStackDestroy(s_GroupFreeList);
+    AtomicStackDestroy(s_JobFreeList);
+    s_GroupFreeList = nullptr;
+    s_JobFreeList = nullptr;
+}
+
+JobQueue* GetJobQueue()
+{
+    return s_MainQueue;
+}
+
+bool JobFenceIsDone(const JobFence& fence)
+{
+    return FenceIsDone(fence);
+}
+
+void WaitForJobFence(const JobFence& fence)
+{
+    if (fence.group != nullptr && s_MainQueue != nullptr)
+        s_MainQueue->WaitForFence(fence);
+}
+
+void SyncFence(JobFence& fence)
+{
+    WaitForJobFence(fence);
+    JobFenceClear(fence);
+}
+
+void SyncFences(JobFence* fences, size_t count)
+{
+    if (count == 0 || s_MainQueue == nullptr)
+        return;
+    JobFence combined = s_MainQueue->CombineDependencies(fences, count);
+    SyncFence(combined);
+}
+
+JobFence CombineJobDependencies(const JobFence* fences, size_t count)
+{
+    return s_MainQueue != nullptr ? s_MainQueue->CombineDependencies(fences, count) : JobFence();
+}
+
+void ScheduleJobWithFence(JobFence& fence, JobFunc function, void* userData, int flags)
+{
+    SyncFence(fence);
+    if (JobQueue* queue = MainQueueOrError(__func__))
+        fence = queue->ScheduleJob(function, userData, JobFence(), flags);
+}
+
+JobFence ScheduleJobAndReturnFence(JobFunc function, void* userData, int flags)
+{
+    JobQueue* queue = MainQueueOrError(__func__);
+    return queue != nullptr ? queue->ScheduleJob(function, userData, JobFence(), flags) : JobFence();
+}
+
+void ScheduleJobWithFenceAndDependency(JobFence& fence, JobFunc function, void* userData, JobFence dependency,
+                                       int flags)
+{
+    SyncFence(fence);
+    if (JobQueue* queue = MainQueueOrError(__func__))
+        fence = queue->ScheduleJob(function, userData, dependency, flags);
+}
+
+void ScheduleMultipleJobs(JobFence& fence, const JobFuncAndData* jobs, size_t count, JobFence dependency,
+                          int flags)
+{
+    SyncFence(fence);
+    if (JobQueue* queue = MainQueueOrError(__func__))
+        fence = queue->ScheduleMultiple(jobs, count, dependency, flags);
+}
+
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, unsigned count,
+                        JobFunc completion, int flags)
+{
+    SyncFence(fence);
+    if (JobQueue* queue = MainQueueOrError(__func__))
+        fence = queue->ScheduleForEach(function, userData, count, completion, JobFence(), flags);
+}
+
+void ScheduleJobForEachWithDependency(JobFence& fence, JobForEachFunc function, void* userData,
+                                      unsigned count, JobFunc completion, JobFence dependency, int flags)
+{
+    SyncFence(fence);
+    if (JobQueue* queue = MainQueueOrError(__func__))
+        fence = queue->ScheduleForEach(function, userData, count, completion, dependency, flags);
+}
+
+int JobQueueGetThreadCount()
+{
+    return s_MainQueue != nullptr ? s_MainQueue->GetWorkerCount() : 0;
+}
+
+bool JobQueueExecuteOne()
+{
+    return s_MainQueue != nullptr && s_MainQueue->ExecuteOne();
+}

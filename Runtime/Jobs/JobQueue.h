@@ -1,0 +1,136 @@
+#pragma once
+// The job queue: a set of worker threads running jobs (a function and its data)
+// grouped in job groups. Ready jobs sit on a lock-free stack (last in, first
+// out), groups submitted in queued mode on a lock-free queue (first in, first
+// out); groups and job records are recycled through two process-wide lock-free
+// free lists created by JobSystemCreate and freed by JobSystemDestroy, so every
+// queue must be created between those two calls. Threads: every scheduling and
+// waiting call may be made from any thread. A thread waiting for a fence runs
+// other ready jobs meanwhile; only the main thread blocks (on its own
+// semaphore), other threads keep polling with the processor's spin-wait hint.
+// The free functions below work on the main queue ("Durez Job System").
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Threads/CountingSemaphore.h"
+
+struct AtomicStack;
+struct AtomicQueue;
+struct AtomicNode;
+struct JobInfo;
+class Thread;
+
+inline constexpr size_t kJobWorkerTempAllocatorSize = 262144;
+inline constexpr int kJobMaxWorkerThreads = 128;
+inline constexpr int kJobDefaultIdleLoops = 10;
+inline constexpr const char* kJobIdleLoopsBootOption = "max-num-loops-no-job-before-going-idle";
+inline constexpr const char* kJobSystemQueueName = "Durez Job System";
+inline constexpr const char* kJobSystemThreadName = "Worker Thread";
+
+enum JobQueueQuitMode : int32_t
+{
+    kJobQueueRunning = 0,
+    kJobQueueStopNow = 1,
+    kJobQueueStopWhenDrained = 2,
+};
+
+class JobQueue
+{
+public:
+    // firstProcessor -1: no affinity. Workers start at once.
+    JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, int flags, const char* queueName,
+             const char* threadName);
+    ~JobQueue();
+    JobQueue(const JobQueue&) = delete;
+    JobQueue& operator=(const JobQueue&) = delete;
+
+    // Groups (n jobs, dependency). The group is owned by the queue until it
+    // completes.
+    JobGroup* CreateGroup(size_t jobCount, JobFence dependency);
+    JobFence SubmitGroup(JobGroup* group, int mode);
+
+    JobFence ScheduleJob(JobFunc function, void* userData, JobFence dependency, int flags);
+    JobFence ScheduleForEach(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
+                             JobFence dependency, int flags);
+    JobFence ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency, int flags);
+    JobFence CombineDependencies(const JobFence* fences, size_t count);
+
+    void WaitForFence(JobFence fence);
+    bool ExecuteOne();
+    // Stops the workers (kJobQueueStopNow or kJobQueueStopWhenDrained) and joins
+    // them; idempotent.
+    void Shutdown(JobQueueQuitMode mode);
+
+    int GetWorkerCount() const { return m_WorkerCount; }
+    const JobFence& GetDefaultFence() const { return m_DefaultFence; }
+    int32_t GetPendingJobs() const { return m_PendingJobs.load(); }
+
+private:
+    static void* WorkerLoop(void* userData);
+    JobFence ResolveDependency(JobFence dependency, int flags) const;
+    bool IsRealDependency(const JobFence& fence) const;
+    void PushReady(JobInfo* first, JobInfo* last, size_t count);
+    void PlaceBehind(JobInfo* first, JobInfo* last, size_t count, JobFence dependency);
+    // Runs one job; returns true when it finished its group.
+    bool ExecuteJob(JobInfo* job, int32_t decrement);
+    bool DispatchFromQueue(JobGroup* group, bool holdsQueue);
+    bool TakeQueuedGroup();
+    // After the workers stopped: releases the groups still in the submission queue.
+    void DrainSubmissionQueue();
+    void WaitImpl(JobFence fence, bool mayBlock);
+    void ReleaseWorkers(size_t count);
+
+    AtomicStack* m_ReadyStack = nullptr;
+    AtomicQueue* m_SubmissionQueue = nullptr;
+    JobFence m_DefaultFence;
+    int m_WorkerCount = 0;
+    Thread* m_Workers = nullptr;
+    CountingSemaphore m_Semaphore;
+    std::atomic<int32_t> m_PendingJobs{0};
+    std::atomic<int32_t> m_AwakeWorkers{0};
+    std::atomic<int32_t> m_QuitMode{kJobQueueRunning};
+    const char* m_QueueName;
+    const char* m_ThreadName;
+};
+
+// Lifetime (player start-up and shutdown).
+void JobSystemCreate();
+void JobSystemStop();
+void JobSystemDestroy();
+JobQueue* GetJobQueue();
+
+// Fences on the main queue.
+inline void JobFenceClear(JobFence& fence)
+{
+    fence = JobFence();
+}
+bool JobFenceIsDone(const JobFence& fence);
+void WaitForJobFence(const JobFence& fence);
+void SyncFence(JobFence& fence);
+void SyncFences(JobFence* fences, size_t count);
+JobFence CombineJobDependencies(const JobFence* fences, size_t count);
+
+// Scheduling on the main queue. A non-empty output fence is first completed
+// with SyncFence.
+void ScheduleJobWithFence(JobFence& fence, JobFunc function, void* userData, int flags = kJobSubmitImmediate);
+JobFence ScheduleJobAndReturnFence(JobFunc function, void* userData, int flags = kJobSubmitImmediate);
+void ScheduleJobWithFenceAndDependency(JobFence& fence, JobFunc function, void* userData, JobFence dependency,
+                                       int flags = kJobSubmitImmediate);
+void ScheduleMultipleJobs(JobFence& fence, const JobFuncAndData* jobs, size_t count, JobFence dependency,
+                          int flags = kJobSubmitImmediate);
+void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, unsigned count,
+                        JobFunc completion, int flags = kJobSubmitImmediate);
+void ScheduleJobForEachWithDependency(JobFence& fence, JobForEachFunc function, void* userData,
+                                      unsigned count, JobFunc completion, JobFence dependency,
+                                      int flags = kJobSubmitImmediate);
+int JobQueueGetThreadCount();
+bool JobQueueExecuteOne();
+
+// Workers of a queue for a processor count: clamp(processors - 1, 1, 128).
+int JobSystemWorkerCountFor(int processors);
+// The idle-loop option read by every worker from the boot configuration
+// (default 10).
+int JobSystemReadIdleLoops();

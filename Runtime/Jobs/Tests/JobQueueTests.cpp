@@ -1,0 +1,457 @@
+#include "Runtime/Jobs/JobQueue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <numeric>
+#include <pthread.h>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BootConfig.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+class JobSystemTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { JobSystemCreate(); }
+    void TearDown() override
+    {
+        JobSystemStop();
+        JobSystemDestroy();
+    }
+};
+
+struct Gate
+{
+    std::atomic<bool> open{false};
+    std::atomic<bool> started{false};
+    std::atomic<bool> finished{false};
+};
+
+void GatedJob(void* data)
+{
+    Gate* gate = static_cast<Gate*>(data);
+    gate->started.store(true);
+    while (!gate->open.load())
+        ThreadSleep(0);
+    gate->finished.store(true);
+}
+
+void IncrementJob(void* data)
+{
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+}
+
+void OpenGateWhenStarted(Gate* gate)
+{
+    while (!gate->started.load())
+        ThreadSleep(0);
+    gate->open.store(true);
+}
+} // namespace
+
+TEST(JobSystemConfig, WorkerCountIsProcessorsLessOneClamped)
+{
+    const int cases[][2] = {{0, 1}, {1, 1}, {2, 1}, {8, 7}, {129, 128}, {500, 128}};
+    for (const auto& c : cases)
+        EXPECT_EQ(JobSystemWorkerCountFor(c[0]), c[1]) << "processors " << c[0];
+}
+
+TEST(JobSystemConfig, IdleLoopOptionReadsTheFirstNumberOrTen)
+{
+    BootConfigData& data = GetBootConfigData();
+    const size_t keyLength = strlen(kJobIdleLoopsBootOption);
+    EXPECT_EQ(JobSystemReadIdleLoops(), 10);
+    struct Case
+    {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {{"0", 0}, {"25x", 25}, {"abc", 10}, {nullptr, 10}};
+    for (const Case& c : cases)
+    {
+        BootConfigSetValue(data, kJobIdleLoopsBootOption, keyLength, c.value, c.value ? strlen(c.value) : 0);
+        EXPECT_EQ(JobSystemReadIdleLoops(), c.expected) << (c.value ? c.value : "(no value)");
+    }
+    BootConfigClear(data);
+}
+
+TEST(JobSystemConfig, WorkersBlockingAtFirstMissStillRunEveryJob)
+{
+    BootConfigData& data = GetBootConfigData();
+    BootConfigSetValue(data, kJobIdleLoopsBootOption, strlen(kJobIdleLoopsBootOption), "0", 1);
+    JobSystemCreate();
+    std::atomic<int> counter{0};
+    for (int round = 0; round < 50; ++round)
+    {
+        JobFence fence = ScheduleJobAndReturnFence(&IncrementJob, &counter);
+        SyncFence(fence);
+        EXPECT_TRUE(JobFenceIsDone(fence));
+    }
+    EXPECT_EQ(counter.load(), 50);
+    JobSystemStop();
+    JobSystemDestroy();
+    BootConfigClear(data);
+}
+
+TEST_F(JobSystemTest, EmptyFenceIsDoneAndWaitReturns)
+{
+    JobFence fence;
+    EXPECT_TRUE(JobFenceIsDone(fence));
+    WaitForJobFence(fence);
+    SyncFence(fence);
+    EXPECT_EQ(fence, JobFence());
+}
+
+TEST_F(JobSystemTest, RecycledGroupsOldFenceStaysDone)
+{
+    std::atomic<int> counter{0};
+    JobFence first = ScheduleJobAndReturnFence(&IncrementJob, &counter);
+    JobFence waitable = first;
+    SyncFence(waitable);
+    ASSERT_TRUE(JobFenceIsDone(first));
+
+    // Schedule gated jobs until one reuses the first fence's group, then check
+    // while it runs.
+    bool reused = false;
+    for (int attempt = 0; attempt < 1000 && !reused; ++attempt)
+    {
+        Gate gate;
+        JobFence again = ScheduleJobAndReturnFence(&GatedJob, &gate);
+        reused = again.group == first.group;
+        if (reused)
+        {
+            while (!gate.started.load())
+                ThreadSleep(0);
+            EXPECT_FALSE(JobFenceIsDone(again));
+            EXPECT_TRUE(JobFenceIsDone(first));
+        }
+        gate.open.store(true);
+        SyncFence(again);
+        EXPECT_TRUE(JobFenceIsDone(first));
+    }
+    EXPECT_TRUE(reused);
+}
+
+namespace
+{
+struct AfterGate
+{
+    Gate* gate;
+    std::atomic<int> runs{0};
+    std::atomic<bool> ranAfterGate{false};
+};
+
+void RecordAfterGate(void* data)
+{
+    AfterGate* after = static_cast<AfterGate*>(data);
+    after->ranAfterGate.store(after->gate->finished.load());
+    after->runs.fetch_add(1);
+}
+} // namespace
+
+TEST_F(JobSystemTest, JobOnRunningGroupRunsAfterItAndWaiterWakesOnce)
+{
+    ASSERT_TRUE(IsMainThread());
+    for (int round = 0; round < 20; ++round)
+    {
+        Gate gate;
+        JobFence running = ScheduleJobAndReturnFence(&GatedJob, &gate);
+        while (!gate.started.load())
+            ThreadSleep(0);
+        AfterGate after{&gate};
+        JobFence dependent;
+        ScheduleJobWithFenceAndDependency(dependent, &RecordAfterGate, &after, running);
+        std::thread opener([&] { OpenGateWhenStarted(&gate); });
+        // The main thread blocks here; a second wake-up would end the next round's
+        // wait early.
+        WaitForJobFence(dependent);
+        EXPECT_TRUE(JobFenceIsDone(dependent));
+        EXPECT_TRUE(JobFenceIsDone(running));
+        EXPECT_EQ(after.runs.load(), 1);
+        EXPECT_TRUE(after.ranAfterGate.load());
+        opener.join();
+    }
+}
+
+TEST_F(JobSystemTest, CombineJobDependencies)
+{
+    Gate gateA;
+    Gate gateB;
+    JobFence a = ScheduleJobAndReturnFence(&GatedJob, &gateA);
+    JobFence b = ScheduleJobAndReturnFence(&GatedJob, &gateB);
+
+    EXPECT_EQ(CombineJobDependencies(nullptr, 0), JobFence());
+    const JobFence same[] = {a, a, a};
+    EXPECT_EQ(CombineJobDependencies(same, 1), a);
+    EXPECT_EQ(CombineJobDependencies(same, 3),
+              a); // no group is created for equal fences
+
+    const JobFence both[] = {a, b};
+    JobFence combined = CombineJobDependencies(both, 2);
+    EXPECT_NE(combined.group, a.group);
+    EXPECT_NE(combined.group, b.group);
+    EXPECT_FALSE(JobFenceIsDone(combined));
+    // Poll instead of waiting: a waiting thread could pick up the other gated job and spin on it.
+    gateA.open.store(true);
+    while (!JobFenceIsDone(a))
+        ThreadSleep(0);
+    EXPECT_FALSE(JobFenceIsDone(combined));
+    gateB.open.store(true);
+    SyncFence(combined);
+    EXPECT_TRUE(JobFenceIsDone(a));
+    EXPECT_TRUE(JobFenceIsDone(b));
+}
+
+namespace
+{
+struct ThreadRecord
+{
+    std::atomic<int> runs{0};
+    std::atomic<bool> onCaller{false};
+    pthread_t caller;
+};
+
+void RecordThread(void* data)
+{
+    ThreadRecord* record = static_cast<ThreadRecord*>(data);
+    record->onCaller.store(pthread_equal(pthread_self(), record->caller) != 0);
+    record->runs.fetch_add(1);
+}
+} // namespace
+
+TEST_F(JobSystemTest, WaitingOnQueuedGroupRunsItsFirstJobOnTheCaller)
+{
+    // No workers: only the waiting thread can take the group out of the
+    // submission queue.
+    JobQueue queue(0, kJobWorkerTempAllocatorSize, -1, 0, "Test Queue", "Test Worker");
+    ThreadRecord record;
+    record.caller = pthread_self();
+    JobFence fence = queue.ScheduleJob(&RecordThread, &record, JobFence(), kJobSubmitQueued);
+    EXPECT_FALSE(JobFenceIsDone(fence));
+    queue.WaitForFence(fence);
+    EXPECT_TRUE(JobFenceIsDone(fence));
+    EXPECT_EQ(record.runs.load(), 1);
+    EXPECT_TRUE(record.onCaller.load());
+    // The group is still in the submission queue; taking it later only releases
+    // its hold.
+    EXPECT_TRUE(queue.ExecuteOne());
+    EXPECT_FALSE(queue.ExecuteOne());
+    EXPECT_EQ(record.runs.load(), 1);
+    queue.Shutdown(kJobQueueStopNow);
+}
+
+TEST_F(JobSystemTest, QueuedGroupBehindQueuedDependencyRunsInOrder)
+{
+    JobQueue queue(0, kJobWorkerTempAllocatorSize, -1, 0, "Test Queue", "Test Worker");
+    Gate first;
+    first.open.store(true);
+    AfterGate after{&first};
+    JobFence a = queue.ScheduleJob(&GatedJob, &first, JobFence(), kJobSubmitQueued);
+    JobFence b = queue.ScheduleJob(&RecordAfterGate, &after, a, kJobSubmitImmediate);
+    queue.WaitForFence(b);
+    EXPECT_TRUE(JobFenceIsDone(a));
+    EXPECT_EQ(after.runs.load(), 1);
+    EXPECT_TRUE(after.ranAfterGate.load());
+    while (queue.ExecuteOne())
+    {
+    }
+    queue.Shutdown(kJobQueueStopNow);
+}
+
+namespace
+{
+struct ForEachData
+{
+    std::atomic<unsigned> calls{0};
+    std::atomic<unsigned> completions{0};
+    std::atomic<unsigned> callsSeenByCompletion{0};
+    std::vector<std::atomic<int>> hits;
+    explicit ForEachData(unsigned n) : hits(n) {}
+};
+
+void ForEachItem(void* data, unsigned index)
+{
+    ForEachData* d = static_cast<ForEachData*>(data);
+    d->hits[index].fetch_add(1);
+    d->calls.fetch_add(1);
+}
+
+void ForEachDone(void* data)
+{
+    ForEachData* d = static_cast<ForEachData*>(data);
+    d->callsSeenByCompletion.store(d->calls.load());
+    d->completions.fetch_add(1);
+}
+} // namespace
+
+TEST_F(JobSystemTest, ScheduleJobForEachCallsEachIndexOnceAndCompletionOnceLast)
+{
+    const unsigned counts[] = {1, 7, 1000};
+    for (int mode : {kJobSubmitImmediate, kJobSubmitQueued})
+        for (unsigned n : counts)
+        {
+            ForEachData data(n);
+            JobFence fence;
+            ScheduleJobForEach(fence, &ForEachItem, &data, n, &ForEachDone, mode);
+            SyncFence(fence);
+            EXPECT_EQ(data.completions.load(), 1u) << n;
+            EXPECT_EQ(data.callsSeenByCompletion.load(), n) << n;
+            for (unsigned i = 0; i < n; ++i)
+                ASSERT_EQ(data.hits[i].load(), 1) << "index " << i << " of " << n;
+        }
+}
+
+TEST_F(JobSystemTest, ScheduleJobForEachOfNothingSchedulesNothing)
+{
+    ForEachData data(0);
+    JobFence fence;
+    ScheduleJobForEach(fence, &ForEachItem, &data, 0, &ForEachDone);
+    EXPECT_EQ(fence, JobFence());
+}
+
+namespace
+{
+constexpr size_t kSumItems = 1000000;
+constexpr unsigned kSumBatches = 1000;
+
+struct SumData
+{
+    std::vector<uint64_t> items;
+    std::vector<uint64_t> partial;
+};
+
+void SumBatch(void* data, unsigned batch)
+{
+    SumData* d = static_cast<SumData*>(data);
+    const size_t size = kSumItems / kSumBatches;
+    uint64_t sum = 0;
+    for (size_t i = batch * size; i < (batch + 1) * size; ++i)
+        sum += d->items[i];
+    d->partial[batch] = sum;
+}
+} // namespace
+
+TEST_F(JobSystemTest, ParallelSumEqualsSerialSum)
+{
+    SumData data;
+    data.items.resize(kSumItems);
+    std::mt19937_64 random(42);
+    for (uint64_t& item : data.items)
+        item = random() % 1000;
+    data.partial.assign(kSumBatches, 0);
+    JobFence fence;
+    ScheduleJobForEach(fence, &SumBatch, &data, kSumBatches, nullptr);
+    SyncFence(fence);
+    const uint64_t serial = std::accumulate(data.items.begin(), data.items.end(), uint64_t(0));
+    EXPECT_EQ(std::accumulate(data.partial.begin(), data.partial.end(), uint64_t(0)), serial);
+}
+
+namespace
+{
+struct GraphNode
+{
+    std::vector<GraphNode*> dependencies;
+    std::atomic<bool> done{false};
+    std::atomic<int> runs{0};
+    std::atomic<bool> orderBroken{false};
+};
+
+void RunGraphNode(void* data)
+{
+    GraphNode* node = static_cast<GraphNode*>(data);
+    for (GraphNode* dependency : node->dependencies)
+        if (!dependency->done.load())
+            node->orderBroken.store(true);
+    node->runs.fetch_add(1);
+    node->done.store(true);
+}
+
+void RunRandomGraphs(unsigned seed, int rounds, std::atomic<int>& failures)
+{
+    std::mt19937 random(seed);
+    for (int round = 0; round < rounds; ++round)
+    {
+        const size_t count = 40;
+        std::vector<GraphNode> nodes(count);
+        std::vector<JobFence> fences(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            std::vector<JobFence> inputs;
+            const size_t deps = i == 0 ? 0 : random() % 4;
+            for (size_t k = 0; k < deps; ++k)
+            {
+                const size_t j = random() % i;
+                nodes[i].dependencies.push_back(&nodes[j]);
+                inputs.push_back(fences[j]);
+            }
+            const JobFence dependency = CombineJobDependencies(inputs.data(), inputs.size());
+            const int mode = random() % 2 == 0 ? kJobSubmitImmediate : kJobSubmitQueued;
+            ScheduleJobWithFenceAndDependency(fences[i], &RunGraphNode, &nodes[i], dependency, mode);
+        }
+        SyncFences(fences.data(), fences.size());
+        for (GraphNode& node : nodes)
+            if (node.runs.load() != 1 || node.orderBroken.load())
+                failures.fetch_add(1);
+    }
+}
+} // namespace
+
+TEST_F(JobSystemTest, StressRandomDependencyGraphsFromEightThreads)
+{
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < 8; ++t)
+        threads.emplace_back([t, &failures] { RunRandomGraphs(1000 + t, 30, failures); });
+    RunRandomGraphs(7, 30,
+                    failures); // the main thread blocks while the others poll
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+TEST_F(JobSystemTest, ShutdownWhenDrainedRunsEverySubmittedJob)
+{
+    std::atomic<int> counter{0};
+    JobQueue* queue = NEW_WITH_LABEL(JobQueue, kMemThread)(2, 32768, -1, 0, "Test Queue", "Test Worker");
+    for (int i = 0; i < 200; ++i)
+        queue->ScheduleJob(&IncrementJob, &counter, JobFence(),
+                           i % 2 == 0 ? kJobSubmitImmediate : kJobSubmitQueued);
+    queue->Shutdown(kJobQueueStopWhenDrained);
+    EXPECT_EQ(counter.load(), 200);
+    queue->Shutdown(kJobQueueStopNow); // already stopped: nothing happens
+    DeleteWithLabel(queue, kMemThread);
+}
+
+TEST_F(JobSystemTest, ShutdownNowDropsQueuedGroupsAndMarksTheirFencesDone)
+{
+    std::atomic<int> counter{0};
+    JobQueue* queue = NEW_WITH_LABEL(JobQueue, kMemThread)(0, 32768, -1, 0, "Test Queue", "Test Worker");
+    JobFence fence = queue->ScheduleJob(&IncrementJob, &counter, JobFence(), kJobSubmitQueued);
+    EXPECT_FALSE(JobFenceIsDone(fence));
+    queue->Shutdown(kJobQueueStopNow);
+    EXPECT_EQ(counter.load(), 0);
+    EXPECT_TRUE(JobFenceIsDone(fence));
+    EXPECT_EQ(queue->GetPendingJobs(), 0);
+    DeleteWithLabel(queue, kMemThread);
+}
+
+TEST(JobSystemLifetime, StopWithoutCreateAndCallsAfterDestroyAreHarmless)
+{
+    JobSystemStop();
+    JobSystemDestroy();
+    LogCapture capture;
+    JobFence fence = ScheduleJobAndReturnFence(&IncrementJob, nullptr);
+    EXPECT_EQ(fence, JobFence());
+    EXPECT_EQ(capture.Count("the job system is not running"), 1u);
+    EXPECT_EQ(JobQueueGetThreadCount(), 0);
+    EXPECT_FALSE(JobQueueExecuteOne());
+}
