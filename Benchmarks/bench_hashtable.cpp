@@ -19,26 +19,9 @@ namespace
 constexpr size_t kEntryCount = 100000;
 constexpr size_t kLookupCount = 1 << 17; // power of two: lookups cycle with a mask
 
-struct EngineTable
-{
-    HashMap<int32_t, void*> map;
-    void Insert(int32_t key, void* value) { map[key] = value; }
-    void Erase(int32_t key) { map.erase(key); }
-    void* Find(int32_t key) const
-    {
-        auto it = map.find(key);
-        return it == map.end() ? nullptr : it->second;
-    }
-    template <class F>
-    void ForEach(F&& f) const
-    {
-        for (const auto& entry : map)
-            f(entry.second);
-    }
-};
-
+// The three tables share one surface: insert, erase, find and a walk over the values.
 template <class Map>
-struct StandardTable
+struct Table
 {
     Map map;
     void Insert(int32_t key, void* value) { map[key] = value; }
@@ -56,8 +39,9 @@ struct StandardTable
     }
 };
 
-using StdTable = StandardTable<std::unordered_map<int32_t, void*>>;
-using AbslTable = StandardTable<absl::flat_hash_map<int32_t, void*>>;
+using EngineTable = Table<HashMap<int32_t, void*>>;
+using StdTable = Table<std::unordered_map<int32_t, void*>>;
+using AbslTable = Table<absl::flat_hash_map<int32_t, void*>>;
 
 // Distinct keys: the first kEntryCount are stored, the rest are known misses and churn keys.
 struct KeySet

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Tests/LogCapture.h"
+#include "Tests/TemporaryDirectory.h"
 
 namespace
 {
@@ -33,21 +34,17 @@ class BootConfigFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/bootconfig-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Folder = pattern;
+        ASSERT_FALSE(m_Temp.Path().empty());
+        m_Folder = m_Temp.Path();
     }
     void TearDown() override
     {
         BootConfigClear(m_Data);
         BootConfigClear(GetBootConfigData());
-        std::filesystem::remove_all(m_Folder);
     }
     std::string Write(const std::string& content, const char* name = "boot.config")
     {
-        const std::string path = m_Folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << content;
-        return path;
+        return m_Temp.Write(name, content);
     }
     int Read(const std::string& content, std::vector<const char*> arguments = {})
     {
@@ -55,6 +52,7 @@ protected:
                                       Write(content).c_str());
     }
 
+    TemporaryDirectory m_Temp{"bootconfig-test"};
     std::string m_Folder;
     BootConfigData m_Data;
 };

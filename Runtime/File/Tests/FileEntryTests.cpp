@@ -8,6 +8,7 @@
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/FileEntry.h"
 #include "Tests/LogCapture.h"
+#include "Tests/TemporaryDirectory.h"
 
 namespace
 {
@@ -17,20 +18,11 @@ class FileEntryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/fileentry-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Dir = pattern;
-        m_File = m_Dir + "/data.bin";
-        FILE* f = fopen(m_File.c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite("0123456789", 1, 10, f);
-        fclose(f);
+        ASSERT_FALSE(m_Temp.Path().empty());
+        m_Dir = m_Temp.Path();
+        m_File = m_Temp.Write("data.bin", "0123456789");
     }
-    void TearDown() override
-    {
-        unlink(m_File.c_str());
-        rmdir(m_Dir.c_str());
-    }
+    TemporaryDirectory m_Temp{"fileentry"};
     std::string m_Dir;
     std::string m_File;
 };

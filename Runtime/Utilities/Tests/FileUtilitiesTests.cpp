@@ -9,6 +9,7 @@
 
 #include "Runtime/Utilities/FileUtilities.h"
 #include "Tests/LogCapture.h"
+#include "Tests/TemporaryDirectory.h"
 
 namespace
 {
@@ -54,9 +55,8 @@ class FileUtilitiesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/fileutil-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_Dir = pattern;
+        ASSERT_FALSE(m_Temp.Path().empty());
+        m_Dir = m_Temp.Path();
         m_PreviousSleep = SetFileOpenRetrySleep(RecordSleep);
         g_Sleeps.clear();
     }
@@ -67,14 +67,9 @@ protected:
         RemovePath(m_Dir.c_str(), true);
     }
     core::string Path(const char* relative) const { return core::string((m_Dir + "/" + relative).c_str()); }
-    void Write(const char* relative, const std::string& bytes) const
-    {
-        FILE* f = fopen(Path(relative).c_str(), "wb");
-        ASSERT_NE(f, nullptr);
-        fwrite(bytes.data(), 1, bytes.size(), f);
-        fclose(f);
-    }
+    void Write(const char* relative, const std::string& bytes) const { m_Temp.Write(relative, bytes); }
 
+    TemporaryDirectory m_Temp{"fileutil"};
     std::string m_Dir;
     FileRetrySleepFunction m_PreviousSleep = nullptr;
 };
