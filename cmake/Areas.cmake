@@ -24,6 +24,8 @@ engine_area(Runtime_Core
         Runtime/Threads
         Runtime/Utilities
         Runtime/BaseClasses
+        Runtime/Serialize
+        Runtime/Math
         Runtime/Profiler
         Runtime/File
         Runtime/Misc
@@ -32,3 +34,14 @@ engine_area(Runtime_Core
         PlatformDependent/iPhonePlayer
     LIBS PkgConfig::XXHASH PkgConfig::LZ4 PkgConfig::UUID ThirdParty_lzma_dec
     TEST_LIBS ThirdParty_lzma_enc)
+
+# The managed scripting runtime: a kit of its own with no dependency on the engine.
+if(EXISTS ${CMAKE_SOURCE_DIR}/External/ScriptingRuntime/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/External/ScriptingRuntime
+        ${CMAKE_BINARY_DIR}/External/ScriptingRuntime)
+endif()
+
+# Development tools built with the engine (serialized-file writer and dump).
+if(EXISTS ${CMAKE_SOURCE_DIR}/Tools/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/Tools ${CMAKE_BINARY_DIR}/Tools)
+endif()

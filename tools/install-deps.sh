@@ -14,6 +14,7 @@ PACKAGES=(
     libxxhash-dev liblz4-dev lzma-dev uuid-dev
     # baselines used by the benchmarks only
     libabsl-dev libtbb-dev
+    libgc-dev
 )
 
 missing=()
