@@ -57,3 +57,58 @@ int ConfigureJobBatches(JobBatchRange* ranges, size_t items, size_t minimumBatch
 {
     return FillJobBatchRanges(ranges, items, ComputeJobBatchCount(items, minimumBatchSize));
 }
+
+bool AllocateJobRanges(JobRangeSpan& output, JobRangeAllocator& state, uint32_t itemCount,
+                       dynamic_array<JobItemRange>& ranges, dynamic_array<uint32_t>& keys)
+{
+    output = JobRangeSpan{static_cast<uint32_t>(ranges.size()), 0};
+    if (state.batches == nullptr || state.maxItemsPerBatch == 0)
+    {
+        ErrorStringMsg("AllocateJobRanges: the allocator has no batch array or a batch limit of 0");
+        return false;
+    }
+    dynamic_array<JobRangeBatch>& batches = *state.batches;
+    uint32_t nextStart = ranges.empty() ? 0 : ranges.back().start + ranges.back().count;
+    while (itemCount > 0)
+    {
+        if (batches.empty() || state.itemsInCurrentBatch >= state.maxItemsPerBatch)
+        {
+            batches.push_back(JobRangeBatch{static_cast<uint32_t>(ranges.size()), 0, 0});
+            state.currentBatch = static_cast<uint32_t>(batches.size() - 1);
+            state.itemsInCurrentBatch = 0;
+        }
+        const uint32_t take = std::min(itemCount, state.maxItemsPerBatch - state.itemsInCurrentBatch);
+        ranges.push_back(JobItemRange{nextStart, take});
+        keys.push_back(state.nextKey);
+        batches[state.currentBatch].rangeCount += 1;
+        state.itemsInCurrentBatch += take;
+        nextStart += take;
+        itemCount -= take;
+        output.rangeCount += 1;
+    }
+    state.nextKey += 1;
+    return true;
+}
+
+uint32_t GetRangesEnd(const JobItemRange* ranges, size_t count)
+{
+    for (size_t i = count; i > 0; --i)
+    {
+        if (ranges[i - 1].count != 0)
+            return ranges[i - 1].start + ranges[i - 1].count;
+    }
+    return 0;
+}
+
+int64_t TakeItemFromRanges(JobItemRange* ranges, int64_t from, int64_t to)
+{
+    for (int64_t i = from - 1; i > to && i >= 0; --i)
+    {
+        if (ranges[i].count != 0)
+        {
+            ranges[i].count -= 1;
+            return static_cast<int64_t>(ranges[i].start) + ranges[i].count;
+        }
+    }
+    return -1;
+}

@@ -6,6 +6,8 @@
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BootConfig.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
@@ -52,6 +54,8 @@ namespace
 AtomicStack* s_GroupFreeList = nullptr;
 AtomicStack* s_JobFreeList = nullptr;
 JobQueue* s_MainQueue = nullptr;
+BackgroundWorker* s_BackgroundWorker = nullptr;
+JobBatchDispatcher* s_BatchDispatcher = nullptr;
 thread_local Semaphore t_WaitSemaphore;
 
 // Marks a waiter record: a sleeping thread, user data = its semaphore. Never
@@ -220,6 +224,12 @@ void JobQueue::DrainSubmissionQueue()
             RecycleGroup(group);
         }
     }
+}
+
+void JobQueue::SetWorkerPriority(int priority)
+{
+    for (int i = 0; i < m_WorkerCount && m_Workers != nullptr; ++i)
+        ThreadSetPriority(m_Workers[i], static_cast<ThreadPriority>(priority));
 }
 
 JobGroup* JobQueue::CreateGroup(size_t jobCount, JobFence dependency)
@@ -554,23 +564,23 @@ void* JobQueue::WorkerLoop(void* userData)
     return nullptr;
 }
 
-JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int flags)
+JobGroup* JobQueue::BuildJobGroup(JobFunc function, void* userData, JobFence dependency, int flags)
 {
     JobGroup* group = CreateGroup(1, ResolveDependency(dependency, flags));
     JobInfo* job = static_cast<JobInfo*>(LoadHead(group).node);
     job->function = reinterpret_cast<void*>(function);
     job->userData = userData;
-    return SubmitGroup(group, flags);
+    return group;
 }
 
-JobFence JobQueue::ScheduleForEach(JobForEachFunc function, void* userData, unsigned count,
-                                   JobFunc completion, JobFence dependency, int flags)
+JobGroup* JobQueue::BuildForEachGroup(JobForEachFunc function, void* userData, unsigned count,
+                                      JobFunc completion, JobFence dependency, int flags)
 {
     if (count == 0 || count > kJobIndexMask)
     {
         if (count > kJobIndexMask)
             ErrorStringMsg("ScheduleJobForEach: %u iterations exceed the limit of %u", count, kJobIndexMask);
-        return JobFence();
+        return nullptr;
     }
     JobGroup* group = CreateGroup(count, ResolveDependency(dependency, flags));
     unsigned i = 0;
@@ -587,7 +597,53 @@ JobFence JobQueue::ScheduleForEach(JobForEachFunc function, void* userData, unsi
         group->completionData = userData;
         group->remaining.fetch_add(1);
     }
-    return SubmitGroup(group, flags);
+    return group;
+}
+
+JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int flags)
+{
+    return SubmitGroup(BuildJobGroup(function, userData, dependency, flags), flags);
+}
+
+JobFence JobQueue::ScheduleForEach(JobForEachFunc function, void* userData, unsigned count,
+                                   JobFunc completion, JobFence dependency, int flags)
+{
+    JobGroup* group = BuildForEachGroup(function, userData, count, completion, dependency, flags);
+    return group != nullptr ? SubmitGroup(group, flags) : JobFence();
+}
+
+JobFence JobQueue::HoldForBatch(JobGroup* group)
+{
+    // Counted as pending from here on: a waiter on its fence may already run it.
+    m_PendingJobs.fetch_add(static_cast<int32_t>(GroupJobCount(group)));
+    group->remaining.fetch_or(kGroupHoldBit);
+    group->node->SetNext(nullptr);
+    return JobFence{group, LoadHead(group).counter + kJobTagSubmittedOffset};
+}
+
+void JobQueue::LinkBatch(JobGroup* previous, JobGroup* next)
+{
+    previous->node->SetNext(next->node);
+}
+
+size_t JobQueue::GetGroupJobCount(const JobGroup* group)
+{
+    return GroupJobCount(group);
+}
+
+void JobQueue::SubmitBatch(JobGroup* first, JobGroup* last)
+{
+    if (first == nullptr)
+        return;
+    size_t total = 0;
+    for (AtomicNode* node = first->node; node != nullptr; node = node->Next())
+    {
+        total += GroupJobCount(static_cast<JobGroup*>(node->Data(0)));
+        if (node == last->node)
+            break;
+    }
+    AtomicQueueEnqueueAll(m_SubmissionQueue, first->node, last->node);
+    ReleaseWorkers(total);
 }
 
 JobFence JobQueue::ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency, int flags)
@@ -669,18 +725,36 @@ void JobSystemCreate()
     s_MainQueue = NEW_WITH_LABEL(JobQueue, kMemThread)(JobSystemWorkerCountFor(GetProcessorCount()),
                                                        kJobWorkerTempAllocatorSize, -1, 0,
                                                        kJobSystemQueueName, kJobSystemThreadName);
+    s_BackgroundWorker = NEW_WITH_LABEL(BackgroundWorker, kMemThread)();
+    s_BatchDispatcher = NEW_WITH_LABEL(JobBatchDispatcher, kMemJobScheduler)();
+    JobBatchDispatcherInit(*s_BatchDispatcher, 0, kJobBatchNeverAutoSubmit, s_MainQueue);
 }
 
 void JobSystemStop()
 {
+    if (s_BatchDispatcher != nullptr)
+        JobBatchDispatcherKick(*s_BatchDispatcher);
     if (s_MainQueue != nullptr)
         s_MainQueue->Shutdown(kJobQueueStopNow);
+    if (s_BackgroundWorker != nullptr)
+        s_BackgroundWorker->Stop();
 }
 
 void JobSystemDestroy()
 {
     if (s_MainQueue == nullptr)
         return;
+    if (s_BatchDispatcher != nullptr)
+    {
+        JobBatchDispatcherTeardown(*s_BatchDispatcher);
+        DeleteWithLabel(s_BatchDispatcher, kMemJobScheduler);
+        s_BatchDispatcher = nullptr;
+    }
+    if (s_BackgroundWorker != nullptr)
+    {
+        DeleteWithLabel(s_BackgroundWorker, kMemThread);
+        s_BackgroundWorker = nullptr;
+    }
     DeleteWithLabel(s_MainQueue, kMemThread);
     s_MainQueue = nullptr;
     // Freed only here, once no queue can touch them any more.
@@ -703,6 +777,16 @@ void JobSystemDestroy()
 JobQueue* GetJobQueue()
 {
     return s_MainQueue;
+}
+
+BackgroundWorker* GetBackgroundJobQueue()
+{
+    return s_BackgroundWorker;
+}
+
+JobBatchDispatcher* GetJobBatchDispatcher()
+{
+    return s_BatchDispatcher;
 }
 
 bool JobFenceIsDone(const JobFence& fence)

@@ -58,11 +58,27 @@ public:
     JobFence ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency, int flags);
     JobFence CombineDependencies(const JobFence* fences, size_t count);
 
+    // Groups built but not yet submitted, for the batch dispatcher: Build* fill a
+    // group exactly as the scheduling calls do (null when there is nothing to
+    // run); HoldForBatch keeps the group alive until its chain is submitted and
+    // returns its fence; SubmitBatch appends a chain of held groups, linked with
+    // LinkBatch, to the submission queue in one operation.
+    JobGroup* BuildJobGroup(JobFunc function, void* userData, JobFence dependency, int flags);
+    JobGroup* BuildForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
+                                JobFence dependency, int flags);
+    JobFence HoldForBatch(JobGroup* group);
+    static void LinkBatch(JobGroup* previous, JobGroup* next);
+    void SubmitBatch(JobGroup* first, JobGroup* last);
+    static size_t GetGroupJobCount(const JobGroup* group);
+
     void WaitForFence(JobFence fence);
     bool ExecuteOne();
     // Stops the workers (kJobQueueStopNow or kJobQueueStopWhenDrained) and joins
     // them; idempotent.
     void Shutdown(JobQueueQuitMode mode);
+
+    // Scheduling priority (ThreadPriority) of every worker.
+    void SetWorkerPriority(int priority);
 
     int GetWorkerCount() const { return m_WorkerCount; }
     const JobFence& GetDefaultFence() const { return m_DefaultFence; }

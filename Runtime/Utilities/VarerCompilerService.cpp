@@ -4,9 +4,8 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/VarerJobException.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Logging/LogTypes.h"
-#include "Runtime/Misc/DispatchLogMessage.h"
 #include "Runtime/Scripting/InternalCallHooks.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
@@ -24,9 +23,6 @@ struct VarerServiceCell
 RuntimeStatic<VarerServiceCell> g_VarerService(kMemManager, "Managers", "VarerCompilerService", true, 16);
 std::atomic<bool> g_HookRegistered{false};
 
-// Exception, no stack trace, printed as given.
-constexpr uint32_t kVarerAbortLogMode = kLogModeException | kLogModeDontExtractStackTrace | kLogModeRaw;
-
 void VarerInternalCallHook(const char* name, const void* function)
 {
     VarerServiceRegisterFunction(GetVarerCompilerServiceIfCreated(), name, function);
@@ -41,7 +37,8 @@ VarerCompilerService* VarerServiceCreate()
     auto* service = new (memory) VarerCompilerService();
     if (!g_HookRegistered.exchange(true))
         AddInternalCallHook(&VarerInternalCallHook);
-    VarerServiceRegisterFunction(service, "varer_abort", reinterpret_cast<const void*>(&VarerAbortJob));
+    VarerServiceRegisterFunction(service, "varer_abort",
+                                 reinterpret_cast<const void*>(&ThrowVarerJobException));
     return service;
 }
 
@@ -80,18 +77,4 @@ const void* VarerServiceFindFunction(const VarerCompilerService* service, const 
         return nullptr;
     auto it = service->functionTable.Find(core::string::borrow(name));
     return it != service->functionTable.end() ? it->second : nullptr;
-}
-
-void VarerAbortJob(const char* exceptionType, const char* message)
-{
-    core::string text(kMemString);
-    text.append(exceptionType != nullptr ? exceptionType : "");
-    text.append(": ");
-    text.append(message != nullptr ? message : "");
-    text.append("\nThis Exception was thrown from a job compiled with Varer, "
-                "which has limited exception "
-                "support. Turn off varer (Jobs -> Enable Varer Compiler) to "
-                "inspect full exceptions & "
-                "stacktraces.");
-    DispatchLogMessage(text, 0, "", -1, kVarerAbortLogMode, 0, 0, 0);
 }

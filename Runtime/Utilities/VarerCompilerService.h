@@ -42,8 +42,3 @@ VarerCompilerService* GetVarerCompilerService();
 VarerCompilerService* GetVarerCompilerServiceIfCreated();
 // The function registered under name in the service, or null.
 const void* VarerServiceFindFunction(const VarerCompilerService* service, const char* name);
-
-// The routine registered as "varer_abort": logs the exception that
-// Varer-compiled job code raised (type name and message) as an exception entry
-// without stack trace.
-void VarerAbortJob(const char* exceptionType, const char* message);

@@ -56,3 +56,72 @@ TEST(JobBatchRanges, FillRejectsZeroItemsOrBatches)
     EXPECT_EQ(FillJobBatchRanges(ranges, 10, 0), 0);
     EXPECT_EQ(capture.Count("FillJobBatchRanges: cannot split"), 2u);
 }
+
+namespace
+{
+TEST(JobRanges, AllocationCutsRunsAtTheBatchLimit)
+{
+    dynamic_array<JobRangeBatch> batches(kMemTempAlloc);
+    dynamic_array<JobItemRange> ranges(kMemTempAlloc);
+    dynamic_array<uint32_t> keys(kMemTempAlloc);
+    JobRangeAllocator state;
+    state.batches = &batches;
+    state.maxItemsPerBatch = 4;
+
+    struct Step
+    {
+        uint32_t items;
+        JobRangeSpan expected;
+    };
+    const Step steps[] = {{3, {0, 1}}, {3, {1, 2}}, {0, {3, 0}}, {6, {3, 2}}};
+    for (const Step& step : steps)
+    {
+        JobRangeSpan span{};
+        ASSERT_TRUE(AllocateJobRanges(span, state, step.items, ranges, keys));
+        EXPECT_EQ(span.firstRange, step.expected.firstRange);
+        EXPECT_EQ(span.rangeCount, step.expected.rangeCount);
+    }
+    const JobItemRange expectedRanges[] = {{0, 3}, {3, 1}, {4, 2}, {6, 2}, {8, 4}};
+    const uint32_t expectedKeys[] = {0, 1, 1, 3, 3};
+    ASSERT_EQ(ranges.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(ranges[i].start, expectedRanges[i].start) << i;
+        EXPECT_EQ(ranges[i].count, expectedRanges[i].count) << i;
+        EXPECT_EQ(keys[i], expectedKeys[i]) << i;
+    }
+    EXPECT_EQ(state.nextKey, 4u) << "an object without items still takes a key";
+    ASSERT_EQ(batches.size(), 3u);
+    const JobRangeBatch expectedBatches[] = {{0, 2, 0}, {2, 2, 0}, {4, 1, 0}};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(batches[i].firstRange, expectedBatches[i].firstRange) << i;
+        EXPECT_EQ(batches[i].rangeCount, expectedBatches[i].rangeCount) << i;
+    }
+    EXPECT_EQ(state.currentBatch, 2u);
+    EXPECT_EQ(state.itemsInCurrentBatch, 4u);
+
+    LogCapture capture;
+    JobRangeAllocator broken;
+    JobRangeSpan span{};
+    EXPECT_FALSE(AllocateJobRanges(span, broken, 3, ranges, keys));
+    EXPECT_EQ(ranges.size(), 5u);
+    EXPECT_EQ(capture.Count("AllocateJobRanges"), 1u);
+}
+
+TEST(JobRanges, EndAndTakingItemsFromTheTop)
+{
+    JobItemRange ranges[] = {{0, 2}, {2, 1}, {3, 0}, {3, 0}};
+    EXPECT_EQ(GetRangesEnd(ranges, 4), 3u);
+    EXPECT_EQ(GetRangesEnd(ranges, 1), 2u);
+    EXPECT_EQ(GetRangesEnd(ranges, 0), 0u);
+
+    // Downwards from index 3: range 1 gives item 2, then range 0 gives 1 and 0, then nothing.
+    EXPECT_EQ(TakeItemFromRanges(ranges, 4, -1), 2);
+    EXPECT_EQ(TakeItemFromRanges(ranges, 4, -1), 1);
+    EXPECT_EQ(TakeItemFromRanges(ranges, 4, 0), -1) << "the scan stops above index to";
+    EXPECT_EQ(TakeItemFromRanges(ranges, 4, -1), 0);
+    EXPECT_EQ(TakeItemFromRanges(ranges, 4, -1), -1);
+    EXPECT_EQ(GetRangesEnd(ranges, 4), 0u);
+}
+} // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Runtime/Jobs/VarerJobException.h"
 #include "Runtime/Scripting/InternalCallHooks.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/VarerCompilerService.h"
@@ -21,7 +22,7 @@ TEST(VarerCompilerService, HoldsAbortAndKeepsTheLastRegistration)
     ASSERT_NE(service, nullptr);
     EXPECT_EQ(service->ownLabel, kMemManager);
     EXPECT_EQ(VarerServiceFindFunction(service, "varer_abort"),
-              reinterpret_cast<const void*>(&VarerAbortJob));
+              reinterpret_cast<const void*>(&ThrowVarerJobException));
 
     VarerServiceRegisterFunction(service, "Some::Call", Address(&FunctionA));
     VarerServiceRegisterFunction(service, "Some::Call", Address(&FunctionB));
@@ -57,18 +58,4 @@ TEST(VarerCompilerService, ProcessWideServiceReceivesEveryInternalCall)
     ReleaseRuntimeStatics();
 }
 
-TEST(VarerCompilerService, AbortLogsTheExceptionText)
-{
-    LogCapture capture;
-    VarerAbortJob("InvalidOperationException", "bad state");
-    EXPECT_EQ(capture.Count("InvalidOperationException: bad state\nThis "
-                            "Exception was thrown from a job "
-                            "compiled with Varer, which has limited exception "
-                            "support. Turn off varer (Jobs "
-                            "-> Enable Varer Compiler) to inspect full "
-                            "exceptions & stacktraces."),
-              1u);
-    ASSERT_EQ(capture.entries().size(), 1u);
-    EXPECT_EQ(LogTypeFromMode(capture.entries()[0].mode), kLogTypeException);
-}
 } // namespace
