@@ -1,0 +1,184 @@
+// The job system against the task library's equivalents, in one run on the same machine.
+// EmptyJobs: 1,000 empty jobs scheduled one by one and waited for (per-job overhead), also collected
+// by a batch dispatcher and submitted at once, against tbb::task_group::run and wait. ParallelFor: one pass
+// over 1,000,000 floats split into batches with ScheduleJobForEach, against tbb::parallel_for and a serial
+// loop. DependentChain: 1,000 jobs, each depending on the one before (scheduling plus hand-over latency). The
+// engine's main queue has processors - 1 workers and the waiting thread runs jobs too; the task library uses
+// every processor, the calling thread included.
+
+#include <cmath>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Jobs/JobBatchRanges.h"
+#include "Runtime/Jobs/JobQueue.h"
+
+namespace
+{
+constexpr int kEmptyJobs = 1000;
+constexpr size_t kFloats = 1000000;
+constexpr int kChainLength = 1000;
+
+struct JobSystemScope
+{
+    JobSystemScope()
+    {
+        MemoryManagerAttachThread(0x100000);
+        JobSystemCreate();
+    }
+    ~JobSystemScope()
+    {
+        JobSystemStop();
+        JobSystemDestroy();
+    }
+};
+
+void EnsureJobSystem()
+{
+    static JobSystemScope scope;
+}
+
+void EmptyJob(void*) {}
+
+inline float Work(float x)
+{
+    return std::sqrt(x * x + 1.0f) * 0.5f + 0.25f;
+}
+
+void BM_EmptyJobs_Engine(benchmark::State& state)
+{
+    EnsureJobSystem();
+    std::vector<JobFence> fences(kEmptyJobs);
+    for (auto _ : state)
+    {
+        for (JobFence& fence : fences)
+            fence = ScheduleJobAndReturnFence(&EmptyJob, nullptr);
+        for (JobFence& fence : fences)
+            SyncFence(fence);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEmptyJobs);
+}
+
+// The same jobs collected by a batch dispatcher: one submission and one wake-up for the lot.
+void BM_EmptyJobs_EngineBatch(benchmark::State& state)
+{
+    EnsureJobSystem();
+    std::vector<JobFence> fences(kEmptyJobs);
+    JobBatchDispatcher dispatcher;
+    JobBatchDispatcherInit(dispatcher, 0, kJobBatchNeverAutoSubmit);
+    for (auto _ : state)
+    {
+        for (JobFence& fence : fences)
+            ScheduleJobWithDependency(dispatcher, fence, &EmptyJob, nullptr, JobFence());
+        JobBatchDispatcherKick(dispatcher);
+        for (JobFence& fence : fences)
+            SyncFence(fence);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEmptyJobs);
+}
+
+void BM_EmptyJobs_Tbb(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        tbb::task_group group;
+        for (int i = 0; i < kEmptyJobs; ++i)
+            group.run([] {});
+        group.wait();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEmptyJobs);
+}
+
+struct ParallelData
+{
+    float* values;
+    JobBatchRange ranges[kJobMaxBatchCount];
+};
+
+void ProcessBatch(void* data, unsigned index)
+{
+    ParallelData* parallel = static_cast<ParallelData*>(data);
+    const JobBatchRange& range = parallel->ranges[index];
+    float* values = parallel->values;
+    for (uint32_t i = range.start, end = range.start + range.count; i < end; ++i)
+        values[i] = Work(values[i]);
+}
+
+void BM_ParallelFor_Engine(benchmark::State& state)
+{
+    EnsureJobSystem();
+    std::vector<float> values(kFloats, 1.0f);
+    ParallelData data{values.data(), {}};
+    for (auto _ : state)
+    {
+        const int batches = ConfigureJobBatches(data.ranges, kFloats, 4096);
+        JobFence fence;
+        ScheduleJobForEach(fence, &ProcessBatch, &data, static_cast<unsigned>(batches), nullptr);
+        SyncFence(fence);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
+}
+
+void BM_ParallelFor_Tbb(benchmark::State& state)
+{
+    std::vector<float> values(kFloats, 1.0f);
+    float* data = values.data();
+    for (auto _ : state)
+    {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, kFloats),
+                          [data](const tbb::blocked_range<size_t>& r)
+                          {
+                              for (size_t i = r.begin(); i != r.end(); ++i)
+                                  data[i] = Work(data[i]);
+                          });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
+}
+
+void BM_ParallelFor_Serial(benchmark::State& state)
+{
+    std::vector<float> values(kFloats, 1.0f);
+    for (auto _ : state)
+    {
+        for (float& value : values)
+            value = Work(value);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
+}
+
+void BM_DependentChain_Engine(benchmark::State& state)
+{
+    EnsureJobSystem();
+    for (auto _ : state)
+    {
+        JobFence previous;
+        for (int i = 0; i < kChainLength; ++i)
+        {
+            JobFence next;
+            ScheduleJobWithFenceAndDependency(next, &EmptyJob, nullptr, previous);
+            previous = next;
+        }
+        SyncFence(previous);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kChainLength);
+}
+} // namespace
+
+BENCHMARK(BM_EmptyJobs_Engine)->Name("BM_EmptyJobs/Engine")->UseRealTime();
+BENCHMARK(BM_EmptyJobs_EngineBatch)->Name("BM_EmptyJobs/EngineBatch")->UseRealTime();
+BENCHMARK(BM_EmptyJobs_Tbb)->Name("BM_EmptyJobs/Tbb")->UseRealTime();
+BENCHMARK(BM_ParallelFor_Engine)->Name("BM_ParallelFor/Engine")->UseRealTime();
+BENCHMARK(BM_ParallelFor_Tbb)->Name("BM_ParallelFor/Tbb")->UseRealTime();
+BENCHMARK(BM_ParallelFor_Serial)->Name("BM_ParallelFor/Serial")->UseRealTime();
+BENCHMARK(BM_DependentChain_Engine)->Name("BM_DependentChain/Engine")->UseRealTime();
+
+BENCHMARK_MAIN();
