@@ -1,10 +1,12 @@
 // The player executable for Linux hosts. For now it brings the engine's lowest layers up and down
 // again in the order the engine uses: the memory manager's start-up set-up on the main thread, the
 // command line and boot.config (from the data folder: "--data-dir", else Data/ beside the
-// executable), the modules and runtime statics, then shutdown in reverse. It grows with every
+// executable), the modules and runtime statics, the job system, then shutdown in reverse. It grows with every
 // subsystem until the application layer takes over.
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BootConfig.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -30,11 +32,16 @@ bool StartEngineCore(int argc, const char* const* argv)
         return false;
     InitializeModules(modules);
     modules->startup.InvokeAll();
+    // Workers read their idle option from boot.config, so the job system follows it.
+    JobSystemCreate();
     return true;
 }
 
 void StopEngineCore()
 {
+    JobSystemStop();
+    RunMainThreadCallbacks(GetBackgroundJobQueue());
+    JobSystemDestroy();
     if (ModuleCallbacks* modules = GetModuleCallbacks())
     {
         InitializeModules(modules);
@@ -54,7 +61,7 @@ int main(int argc, char** argv)
         ErrorString("engine intialization failed");
         return 1;
     }
-    LogString("vantorel: runtime foundation started (memory manager, log, runtime statics)");
+    LogString("vantorel: runtime foundation started (memory manager, log, runtime statics, job system)");
     StopEngineCore();
     PrintConsole("vantorel: shut down cleanly\n");
     return 0;
