@@ -13,7 +13,7 @@ PACKAGES=(
     # engine libraries
     libxxhash-dev liblz4-dev lzma-dev uuid-dev
     # baselines used by the benchmarks only
-    libabsl-dev libtbb-dev
+    libabsl-dev libtbb-dev libglm-dev
     libgc-dev
 )
 
