@@ -1,0 +1,404 @@
+#pragma once
+// Object: the base of every engine object, and the process-wide object tables. Each live object
+// has a 32-bit instance ID (negative for objects made at run time, positive for persistent ones)
+// by which everything else refers to it; the instance-ID map resolves an ID to the object and the
+// per-type sets enumerate all objects of a class and its subclasses.
+//
+// Ownership: objects are created through their class's factory (ProduceObjectFromType) in memory
+// taken under a label that the object remembers, and destroyed only through DeleteObjectInternal
+// and its variants, which free that memory with the same label. Never `delete` an Object.
+//
+// Threads: the instance-ID map and the per-type sets change only under the object-table lock (a
+// recursive mutex; the NoLock / Unlocked forms are for callers that already hold it). Dereferencing
+// an ID (ObjectFromInstanceID) takes no lock: it is for the main thread, or for threads that know no
+// other thread changes the tables meanwhile; other threads use InstanceIDToObjectLocked(id, 1).
+//
+// Class registration: a class declares itself with DECLARE_OBJECT_CLASS(Class, Base) in its body
+// and IMPLEMENT_OBJECT_CLASS(Class, classID, namespace, flags) in its source; its module's
+// registration list then calls Class::RegisterClass("ModuleName"). DECLARE_OBJECT_TRANSFER(Class) /
+// IMPLEMENT_OBJECT_TRANSFER(Class) route the five VirtualTransfer overloads to the class's
+// Transfer template. Engine classes are constructed as Class(MemLabelId, ObjectCreationMode).
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/BaseClasses/ObjectEvents.h"
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class StreamedBinaryWrite;
+class StreamedBinaryRead;
+class ReferenceRemapTransfer;
+class TypeTreeBuilder;
+class TypeTreeReader;
+
+enum AwakeFromLoadMode : int32_t
+{
+    kAwakeFromCode = 0,        // objects made from code
+    kAwakeAfterLoading = 3,    // objects integrated after loading
+    kAwakeAfterAddOrClone = 4, // components added by type, cloned objects
+    kAwakeOnActivation = 8,    // objects woken by activation
+};
+
+// Object bits, from the least significant bit.
+inline constexpr uint32_t kObjectLabelMask = 0xFFFu; // bits 0-11: the allocation label
+inline constexpr uint32_t kObjectHideFlagsShift = 13;
+inline constexpr uint32_t kObjectHideFlagsMask = 0x7Fu; // 7 bits at 13-19
+inline constexpr uint32_t kObjectPersistentBit = 1u << 20;
+inline constexpr uint32_t kObjectTypeIndexShift = 21;
+inline constexpr uint32_t kObjectTypeIndexMask = 0x7FFu; // 11 bits at 21-31; all ones before entry
+static_assert(kMaxRuntimeTypeCount <= kObjectTypeIndexMask, "type indices must fit the object bits");
+
+inline constexpr int32_t kInstanceIDNone = 0;
+inline constexpr int32_t kFirstRuntimeInstanceIDCounter = -10; // the first ID handed out is -12
+inline constexpr int32_t kInstanceIDStep = 2;
+inline constexpr size_t kInstanceIDMapInitialSlots = 262144;
+
+// Global state flag values.
+inline constexpr uint32_t kGlobalStateForbidImmediateDestroy = 1;
+inline constexpr uint32_t kGlobalStateAwakingLoadedObjects = 4;
+
+// The link to the object's managed wrapper.
+enum ScriptingHandleKind : uint32_t
+{
+    kScriptingHandleNone = 0,
+    kScriptingHandleWeak = 1,
+    kScriptingHandleStrong = 2,
+};
+struct ScriptingObjectReference
+{
+    int32_t gcHandle = -1;
+    uint32_t kind = kScriptingHandleNone;
+    void* wrapper = nullptr; // used with kind 2
+};
+
+// Extra, per-registration values a class's registration routine supplies.
+struct ObjectClassRegistrationExtras
+{
+    RuntimeTypeCallback initialize = nullptr;
+    RuntimeTypeCallback postInitialize = nullptr;
+    RuntimeTypeCallback cleanup = nullptr;
+    const RuntimeTypeAttribute* attributes = nullptr;
+    uint32_t attributeCount = 0;
+};
+
+enum ObjectClassFlags : uint32_t
+{
+    kObjectClassNone = 0,
+    kObjectClassAbstract = 1,
+    kObjectClassSealed = 2,
+    kObjectClassStripped = 4,
+};
+
+class Object
+{
+public:
+    // The fields every object starts with: no ID, no events, no managed wrapper, the label in
+    // bits 0-11 and every type-index bit set.
+    Object(MemLabelId label, ObjectCreationMode mode);
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    // The virtual operations, in their slot order after the destructors.
+    virtual ~Object();
+    virtual void MainThreadCleanup() {}
+    virtual void AwakeFromLoad(AwakeFromLoadMode mode) { (void)mode; }
+    // Runs on the reading thread right after the object's data was read, before AwakeFromLoad.
+    virtual void AwakeFromLoadThreaded() {}
+    virtual void CheckConsistency() {}
+    virtual void Reset() {}
+    virtual void PostReset() {}
+    virtual bool IsScriptedBehaviour() const { return false; }
+    virtual const RuntimeTypeRecord* GetRuntimeType() const { return &s_RuntimeTypeStorage; }
+    virtual const char* GetName() const { return ""; }
+    virtual void SetName(const char* name) { (void)name; }
+    // Whether unload-unused marking skips the references this object holds.
+    virtual bool SkipsDependencyTracking() const { return false; }
+    virtual void SetHideFlags(uint32_t flags);
+    virtual size_t GetRuntimeMemorySize() const { return 0; }
+    // Non-null: keeps a strong handle on the wrapper. Null: detaches the wrapper and releases it.
+    virtual void SetCachedScriptingObject(void* managedObject);
+    virtual bool HasPerObjectLayout() const { return false; }
+    virtual void VirtualTransfer(StreamedBinaryWrite& transfer);
+    virtual void VirtualTransfer(StreamedBinaryRead& transfer);
+    virtual void VirtualTransfer(ReferenceRemapTransfer& transfer);
+    virtual void VirtualTransfer(TypeTreeBuilder& transfer);
+    virtual void VirtualTransfer(TypeTreeReader& transfer);
+
+    // Object's own serialized form is empty.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        (void)transfer;
+    }
+
+    int32_t GetInstanceID() const { return m_InstanceID; }
+    // For the persistent manager and the tables; ordinary code never changes an ID.
+    void SetInstanceIDRaw(int32_t instanceID) { m_InstanceID = instanceID; }
+
+    uint32_t GetObjectBits() const { return m_Bits; }
+    MemLabelId GetMemoryLabel() const { return MemLabelId{int32_t(m_Bits & kObjectLabelMask)}; }
+    uint32_t GetHideFlags() const { return (m_Bits >> kObjectHideFlagsShift) & kObjectHideFlagsMask; }
+    bool IsPersistent() const { return (m_Bits & kObjectPersistentBit) != 0; }
+    // The type index cached when the object was entered; kObjectTypeIndexMask before.
+    uint32_t GetCachedTypeIndex() const { return m_Bits >> kObjectTypeIndexShift; }
+    // Copies the type index of GetRuntimeType into the object bits. False when it is unassigned.
+    bool CacheRuntimeTypeIndex();
+
+    // Class checks on the object's runtime type (two integer comparisons).
+    bool IsDerivedFrom(const RuntimeTypeRecord* type) const { return GetRuntimeType()->IsDerivedFrom(type); }
+    template <class T>
+    bool Is() const
+    {
+        return IsDerivedFrom(T::GetClassRuntimeType());
+    }
+    const char* GetClassName() const { return GetRuntimeType()->className; }
+
+    ObjectEventList& GetEventList() { return m_EventList; }
+    const ScriptingObjectReference& GetScriptingReference() const { return m_ScriptingReference; }
+
+    static constexpr char kClassName[] = "Object";
+    static const RuntimeTypeRecord* GetClassRuntimeType() { return &s_RuntimeTypeStorage; }
+    static RuntimeTypeRecord* GetClassRuntimeTypeStorage() { return &s_RuntimeTypeStorage; }
+    // Object's own registration (class ID 0, module "Core", abstract); the object unit's runtime
+    // static calls it right after creating the registry.
+    static bool RegisterClass(const char* moduleName = "Core",
+                              const ObjectClassRegistrationExtras& extras = {});
+
+private:
+    friend void SetObjectPersistent(Object* object, bool persistent);
+    friend void ObjectPreDeleteCleanup(Object* object);
+    void SetTypeIndexBits(uint32_t index);
+
+    static RuntimeTypeRecord s_RuntimeTypeStorage;
+
+    int32_t m_InstanceID = kInstanceIDNone;
+    uint32_t m_Bits = 0;
+    ObjectEventList m_EventList = nullptr;
+    ScriptingObjectReference m_ScriptingReference;
+};
+
+// Fills a registration for class T and registers it (used by IMPLEMENT_OBJECT_CLASS).
+bool RegisterObjectClassRecord(RuntimeTypeRecord* storage, const RuntimeTypeRecord* base,
+                               RuntimeTypeFactory factory, const char* className, const char* classNamespace,
+                               const char* moduleName, int32_t classID, size_t size, uint32_t flags,
+                               const ObjectClassRegistrationExtras& extras);
+// Raw allocation for factories; null (logged by the memory manager) on failure.
+void* AllocateObjectMemory(size_t size, size_t alignment, MemLabelId label);
+void FreeObjectMemory(void* memory, MemLabelId label);
+
+template <class T>
+Object* ObjectClassFactory(MemLabelId label, ObjectCreationMode mode)
+{
+    void* memory = AllocateObjectMemory(sizeof(T), alignof(T) < 16 ? 16 : alignof(T), label);
+    if (memory == nullptr)
+        return nullptr;
+    return new (memory) T(label, mode);
+}
+
+template <class T>
+constexpr RuntimeTypeFactory ObjectClassFactoryFor(uint32_t flags)
+{
+    if constexpr (!std::is_abstract_v<T> && std::is_constructible_v<T, MemLabelId, ObjectCreationMode>)
+        return (flags & kObjectClassAbstract) != 0 ? nullptr : &ObjectClassFactory<T>;
+    else
+        return nullptr;
+}
+
+#define DECLARE_OBJECT_CLASS(Class, Base)                                                                    \
+public:                                                                                                      \
+    using Super = Base;                                                                                      \
+    static constexpr char kClassName[] = #Class;                                                             \
+    static const RuntimeTypeRecord* GetClassRuntimeType()                                                    \
+    {                                                                                                        \
+        return &s_RuntimeTypeStorage;                                                                        \
+    }                                                                                                        \
+    static RuntimeTypeRecord* GetClassRuntimeTypeStorage()                                                   \
+    {                                                                                                        \
+        return &s_RuntimeTypeStorage;                                                                        \
+    }                                                                                                        \
+    const RuntimeTypeRecord* GetRuntimeType() const override                                                 \
+    {                                                                                                        \
+        return &s_RuntimeTypeStorage;                                                                        \
+    }                                                                                                        \
+    static bool RegisterClass(const char* moduleName, const ObjectClassRegistrationExtras& extras = {});     \
+                                                                                                             \
+private:                                                                                                     \
+    static RuntimeTypeRecord s_RuntimeTypeStorage;                                                           \
+                                                                                                             \
+public:
+
+// In the class's source file. Namespace is a string ("" for most classes); flags ObjectClassFlags.
+#define IMPLEMENT_OBJECT_CLASS(Class, classID, classNamespace, flags)                                        \
+    RuntimeTypeRecord Class::s_RuntimeTypeStorage;                                                           \
+    bool Class::RegisterClass(const char* moduleName, const ObjectClassRegistrationExtras& extras)           \
+    {                                                                                                        \
+        return RegisterObjectClassRecord(&s_RuntimeTypeStorage, Class::Super::GetClassRuntimeType(),         \
+                                         ObjectClassFactoryFor<Class>(flags), #Class, (classNamespace),      \
+                                         moduleName, (classID), sizeof(Class), (flags), extras);             \
+    }
+
+// Declares the class's Transfer template and the five VirtualTransfer overrides.
+#define DECLARE_OBJECT_TRANSFER(Class)                                                                       \
+public:                                                                                                      \
+    template <class TransferFunction>                                                                        \
+    void Transfer(TransferFunction& transfer);                                                               \
+    void VirtualTransfer(StreamedBinaryWrite& transfer) override;                                            \
+    void VirtualTransfer(StreamedBinaryRead& transfer) override;                                             \
+    void VirtualTransfer(ReferenceRemapTransfer& transfer) override;                                         \
+    void VirtualTransfer(TypeTreeBuilder& transfer) override;                                                \
+    void VirtualTransfer(TypeTreeReader& transfer) override;
+
+// After including "Runtime/Serialize/TransferFunctions.h" and defining Class::Transfer. A transfer
+// kind whose header does not exist yet cannot be instantiated, so its overload is never called.
+#if __has_include("Runtime/Serialize/StreamedBinaryWrite.h")
+#define OBJECT_TRANSFER_ROUTE_WRITE(Class)                                                                   \
+    void Class::VirtualTransfer(StreamedBinaryWrite& transfer)                                               \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }
+#else
+#define OBJECT_TRANSFER_ROUTE_WRITE(Class)                                                                   \
+    void Class::VirtualTransfer(StreamedBinaryWrite& transfer)                                               \
+    {                                                                                                        \
+        (void)transfer;                                                                                      \
+    }
+#endif
+#if __has_include("Runtime/Serialize/StreamedBinaryRead.h")
+#define OBJECT_TRANSFER_ROUTE_READ(Class)                                                                    \
+    void Class::VirtualTransfer(StreamedBinaryRead& transfer)                                                \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }
+#else
+#define OBJECT_TRANSFER_ROUTE_READ(Class)                                                                    \
+    void Class::VirtualTransfer(StreamedBinaryRead& transfer)                                                \
+    {                                                                                                        \
+        (void)transfer;                                                                                      \
+    }
+#endif
+#if __has_include("Runtime/Serialize/ReferenceRemapTransfer.h")
+#define OBJECT_TRANSFER_ROUTE_REMAP(Class)                                                                   \
+    void Class::VirtualTransfer(ReferenceRemapTransfer& transfer)                                            \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }
+#else
+#define OBJECT_TRANSFER_ROUTE_REMAP(Class)                                                                   \
+    void Class::VirtualTransfer(ReferenceRemapTransfer& transfer)                                            \
+    {                                                                                                        \
+        (void)transfer;                                                                                      \
+    }
+#endif
+#if __has_include("Runtime/Serialize/TypeTreeBuilder.h")
+#define OBJECT_TRANSFER_ROUTE_TYPETREE(Class)                                                                \
+    void Class::VirtualTransfer(TypeTreeBuilder& transfer)                                                   \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }
+#else
+#define OBJECT_TRANSFER_ROUTE_TYPETREE(Class)                                                                \
+    void Class::VirtualTransfer(TypeTreeBuilder& transfer)                                                   \
+    {                                                                                                        \
+        (void)transfer;                                                                                      \
+    }
+#endif
+#if __has_include("Runtime/Serialize/TypeTreeReader.h")
+#define OBJECT_TRANSFER_ROUTE_SAFEREAD(Class)                                                                \
+    void Class::VirtualTransfer(TypeTreeReader& transfer)                                                    \
+    {                                                                                                        \
+        Transfer(transfer);                                                                                  \
+    }
+#else
+#define OBJECT_TRANSFER_ROUTE_SAFEREAD(Class)                                                                \
+    void Class::VirtualTransfer(TypeTreeReader& transfer)                                                    \
+    {                                                                                                        \
+        (void)transfer;                                                                                      \
+    }
+#endif
+
+#define IMPLEMENT_OBJECT_TRANSFER(Class)                                                                     \
+    OBJECT_TRANSFER_ROUTE_WRITE(Class)                                                                       \
+    OBJECT_TRANSFER_ROUTE_READ(Class)                                                                        \
+    OBJECT_TRANSFER_ROUTE_REMAP(Class)                                                                       \
+    OBJECT_TRANSFER_ROUTE_TYPETREE(Class)                                                                    \
+    OBJECT_TRANSFER_ROUTE_SAFEREAD(Class)
+
+// EditorExtension: abstract class ID 18 between Object and the scene and asset classes.
+class EditorExtension : public Object
+{
+    DECLARE_OBJECT_CLASS(EditorExtension, Object)
+public:
+    EditorExtension(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
+};
+
+// ---- Object tables life cycle ----
+
+// Creates the type registry, the object tables and registers Object. Runs as the object unit's
+// runtime static (order 0); tests may call it directly. A second call while created does nothing.
+bool CreateObjectTablesAndTypeRegistry();
+// Frees the map and the per-type sets, then destroys the type registry. Live objects are not
+// deleted (shutdown deletes them first).
+void DestroyObjectTablesAndTypeRegistry();
+bool AreObjectTablesCreated();
+
+// ---- Creation and IDs ----
+
+// Creates an object of typeToCreate through its factory and enters it (see ObjectCreationMode).
+// instanceID 0 assigns a new run-time ID. Returns null when the type has no factory or no type
+// index, the factory fails, or the object is not of expectedType (null expectedType: any class).
+Object* ProduceObjectFromType(const RuntimeTypeRecord* expectedType, const RuntimeTypeRecord* typeToCreate,
+                              int32_t instanceID, MemLabelId label, ObjectCreationMode mode);
+// Takes the next run-time ID and enters the object. False (logged) when the object is null, its
+// type has no index, or the ID range is used up.
+bool AssignNewInstanceID(Object* object);
+bool AssignNewInstanceIDNoLock(Object* object);
+// Enters an object that already carries its ID (the locking form keeps the object bits as they
+// are; the NoLock form first caches the type index from GetRuntimeType).
+bool RegisterObjectWithID(Object* object);
+bool RegisterObjectWithIDNoLock(Object* object);
+
+// ---- Deletion ----
+
+void DeleteObjectInternal(Object* object);
+void DeleteObjectNoNotify(Object* object); // without the persistent-manager step
+void DeleteObjectUnlocked(Object* object); // neither that step nor the lock
+// Events, table removal, MainThreadCleanup, ID cleared, wrapper detached. Caller holds the lock.
+void ObjectPreDeleteCleanup(Object* object);
+// Destructor and free under the object's label, alone (after ObjectPreDeleteCleanup).
+void DestroyObjectMemory(Object* object);
+
+// ---- Lookups ----
+
+Object* ObjectFromInstanceID(int32_t instanceID);
+Object* InstanceIDToObjectWithLoad(int32_t instanceID);
+// Lock mode 0: ObjectFromInstanceID. 1: the map under the lock, else a completed activation.
+Object* InstanceIDToObjectLocked(int32_t instanceID, int32_t lockMode);
+// Produce mode 0: ObjectFromInstanceID. 1: the persistent manager's find-or-produce.
+Object* InstanceIDToObjectForRead(int32_t instanceID, int32_t produceMode);
+bool IsObjectAvailable(int32_t instanceID);
+// Sets to 0 every ID the map already holds.
+void FilterLoadedInstanceIDs(int32_t* instanceIDs, size_t count);
+// Append every live object (or ID) of the type and its subclasses; sort mode 1 sorts by ID.
+void FindAllObjectsOfType(const RuntimeTypeRecord* type, dynamic_array<Object*>& output, int32_t sortMode);
+void FindAllObjectIDsOfType(const RuntimeTypeRecord* type, dynamic_array<int32_t>& output, int32_t sortMode);
+// Number of objects in the instance-ID map.
+size_t GetLiveObjectCount();
+
+// ---- Serialized identifiers (forwarded to the persistent manager; "not found" without it) ----
+
+bool InstanceIDToLocalIdentifier(int32_t instanceID, LocalIdentifier& output);
+bool LocalIdentifierToInstanceID(const LocalIdentifier& identifier, int32_t& output);
+
+// ---- Flags and locking ----
+
+void SetObjectPersistent(Object* object, bool persistent);
+uint32_t GetGlobalStateFlags();
+// Replaces the word; returns the previous one so that callers restore it.
+uint32_t SetGlobalStateFlags(uint32_t flags);
+bool IsPlaying();
+void LockObjectTable();
+void UnlockObjectTable();

@@ -1,0 +1,115 @@
+#pragma once
+// StreamedBinaryRead: the transfer kind that reads an object's fields back from the stored layout
+// (see TransferBase.h) through a CachedReader, trusting that the data has the class's current
+// layout (the serialized-file reader checks the stored type tree first and otherwise uses the
+// type-checked TypeTreeReader). Fixed-size values are inline copies when the block has room;
+// arrays of bulk-copyable basic types are read in one copy.
+//
+// Bad data never reads outside the reader's range: the CachedReader delivers zeros past it, and
+// an array or typeless count that is negative or larger than the bytes left is refused (logged,
+// the value left unchanged, the rest of the object read as zeros), so no count can cause a large
+// allocation.
+//
+// The caller owns the backend and binds the range with GetCachedReader().InitAt(...) before the
+// transfer and releases it with End() after. One thread at a time.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/File/CachedReader.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/TransferBase.h"
+
+class StreamedBinaryRead : public TransferBase
+{
+public:
+    explicit StreamedBinaryRead(uint32_t options = kNoTransferInstructionFlags) : TransferBase(options) {}
+
+    static constexpr bool IsReading() { return true; }
+
+    CachedReader& GetCachedReader() { return m_Cache; }
+
+    template <class T>
+    void Transfer(T& data, const char* name, uint32_t metaFlags = kNoTransferMetaFlags)
+    {
+        (void)name;
+        (void)metaFlags;
+        SerializeTraits<T>::Transfer(data, *this);
+    }
+
+    template <class T>
+    void TransferWithTypeString(T& data, const char* name, const char* typeName,
+                                uint32_t metaFlags = kNoTransferMetaFlags)
+    {
+        (void)typeName;
+        Transfer(data, name, metaFlags);
+    }
+
+    void Align() { m_Cache.Align(); }
+
+    // Reads the count; a count that is negative or exceeds the bytes left gives 0 (logged).
+    void TransferTypeless(uint32_t* byteSize, const char* name, uint32_t metaFlags = kNoTransferMetaFlags);
+    // Nothing for a count of 0; otherwise the bytes (skipped when data is null), then alignment.
+    void TransferTypelessData(uint32_t byteSize, void* data, uint32_t metaFlags = kNoTransferMetaFlags);
+    // Raw bytes at the cursor (no alignment).
+    void ReadDirect(void* data, size_t size) { m_Cache.ReadBulk(data, size); }
+
+    // --- Hooks for SerializeTraits ---
+
+    template <class T>
+    void TransferBasicData(T& data)
+    {
+        m_Cache.Read(data);
+    }
+    void TransferBasicData(bool& data)
+    {
+        uint8_t stored = 0;
+        m_Cache.Read(stored);
+        data = stored != 0;
+    }
+
+    template <class Container>
+    void TransferSTLStyleArray(Container& data, uint32_t metaFlags)
+    {
+        (void)metaFlags;
+        using Element = typename Container::value_type;
+        constexpr size_t kMinElementSize = SerializeTraits<Element>::kIsBasicType ? sizeof(Element) : 1;
+        size_t count = 0;
+        if (!ReadArrayCount(kMinElementSize, count))
+            return;
+        data.resize(count);
+        if (data.size() != count)
+        {
+            RefuseRestOfObject(); // could not allocate (logged by the container)
+            return;
+        }
+        if constexpr (SerializeTraits<Element>::kAllowBulkCopy)
+        {
+            if (count != 0)
+                m_Cache.ReadBulk(&*data.begin(), count * sizeof(Element));
+        }
+        else
+        {
+            for (auto& element : data)
+                SerializeTraits<Element>::Transfer(element, *this);
+        }
+    }
+
+    template <class PPtrType>
+    void TransferPPtr(PPtrType& data)
+    {
+        int32_t produceMode = 0;
+        const int32_t instanceID = ReadPPtrInstanceID(produceMode);
+        data.AssignCheckedForRead(instanceID, produceMode);
+    }
+
+private:
+    // Reads a stored element count and checks it against the bytes left (each element takes at
+    // least minElementSize bytes). False (logged, the rest of the object reads as zeros) when bad.
+    bool ReadArrayCount(size_t minElementSize, size_t& count);
+    // "m_FileID" and "m_PathID" turned into an instance ID, and the produce mode to resolve it with.
+    int32_t ReadPPtrInstanceID(int32_t& produceMode);
+    void RefuseRestOfObject();
+
+    CachedReader m_Cache;
+};

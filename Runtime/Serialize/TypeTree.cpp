@@ -1,0 +1,301 @@
+#include "Runtime/Serialize/TypeTree.h"
+
+#include <cstring>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Utilities/ConstantString.h"
+
+namespace
+{
+constexpr uint8_t kMaxTypeTreeLevel = 255;
+
+TypeTreeNode MakeDefaultNode(uint8_t level)
+{
+    TypeTreeNode node;
+    node.m_Version = 1;
+    node.m_Level = level;
+    node.m_IsArray = 0;
+    node.m_TypeStrOffset = 0;
+    node.m_NameStrOffset = 0;
+    node.m_ByteSize = -1;
+    node.m_Index = -1;
+    node.m_MetaFlag = 0;
+    return node;
+}
+
+const char* TextOf(const TypeTreeIterator& it, uint32_t reference)
+{
+    return it.IsNull() ? "" : TypeTreeGetString(*it.GetTree(), reference);
+}
+
+// Common-string offset of `text`, or -1 when it is not a common string.
+int64_t FindCommonOffset(const char* text)
+{
+    if (text[0] == '\0')
+        return kCommonStringEmptyOffset;
+    if (!IsCommonString(text))
+        text = ConstantStringLookup(text);
+    if (text == nullptr)
+        return -1;
+    return static_cast<int64_t>(text - CommonStringBuffer);
+}
+
+// Offset of `text` in the tree's own buffer, or -1.
+int64_t FindOwnString(const dynamic_array<char>& buffer, const char* text)
+{
+    const size_t length = std::strlen(text);
+    size_t pos = 0;
+    while (pos < buffer.size())
+    {
+        const char* entry = buffer.data() + pos;
+        const void* zero = std::memchr(entry, 0, buffer.size() - pos);
+        if (zero == nullptr)
+            return -1;
+        const size_t entryLength = static_cast<size_t>(static_cast<const char*>(zero) - entry);
+        if (entryLength == length && std::memcmp(entry, text, length) == 0)
+            return static_cast<int64_t>(pos);
+        pos += entryLength + 1;
+    }
+    return -1;
+}
+
+bool NodesEqual(const TypeTreeIterator& a, const TypeTreeIterator& b)
+{
+    const TypeTreeNode& na = a.GetNode();
+    const TypeTreeNode& nb = b.GetNode();
+    return na.m_ByteSize == nb.m_ByteSize && na.m_Version == nb.m_Version &&
+           (na.m_MetaFlag & kMetaAlignAfter) == (nb.m_MetaFlag & kMetaAlignAfter) &&
+           std::strcmp(a.Type(), b.Type()) == 0 && std::strcmp(a.Name(), b.Name()) == 0;
+}
+} // namespace
+
+TypeTree::TypeTree(MemLabelId label)
+    : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label), m_Label(label)
+{
+    Reset();
+}
+
+TypeTree::TypeTree(const TypeTree& other) : TypeTree(other.m_Label)
+{
+    TypeTreeAssign(*this, other);
+}
+
+TypeTree& TypeTree::operator=(const TypeTree& other)
+{
+    if (this != &other)
+        TypeTreeAssign(*this, other);
+    return *this;
+}
+
+void TypeTree::Reset()
+{
+    m_Nodes.clear();
+    m_StringBuffer.clear();
+    m_ByteOffsets.clear();
+    m_Nodes.push_back(MakeDefaultNode(0));
+}
+
+void TypeTreeConstruct(TypeTree& tree, MemLabelId label)
+{
+    tree.~TypeTree();
+    new (&tree) TypeTree(label);
+}
+
+TypeTreeIterator TypeTreeAddChild(TypeTree& tree, TypeTreeIterator parent)
+{
+    if (parent.GetTree() != &tree || parent.GetIndex() >= tree.m_Nodes.size())
+    {
+        ErrorStringMsg("TypeTreeAddChild: the parent is not a node of this tree");
+        return TypeTreeIterator();
+    }
+    const uint8_t parentLevel = tree.m_Nodes[parent.GetIndex()].m_Level;
+    if (parentLevel == kMaxTypeTreeLevel)
+    {
+        ErrorStringMsg("Type tree nesting deeper than %u levels", static_cast<unsigned>(kMaxTypeTreeLevel));
+        return TypeTreeIterator();
+    }
+    if (!tree.m_Nodes.push_back(MakeDefaultNode(static_cast<uint8_t>(parentLevel + 1))))
+        return TypeTreeIterator();
+    return TypeTreeIterator(&tree, tree.m_Nodes.size() - 1);
+}
+
+uint32_t TypeTreeStoreString(TypeTree& tree, const char* text)
+{
+    if (text == nullptr)
+        text = "";
+    const int64_t common = FindCommonOffset(text);
+    if (common >= 0)
+        return static_cast<uint32_t>(common) | kTypeTreeCommonStringBit;
+    const int64_t own = FindOwnString(tree.m_StringBuffer, text);
+    if (own >= 0)
+        return static_cast<uint32_t>(own);
+    const size_t offset = tree.m_StringBuffer.size();
+    const size_t length = std::strlen(text);
+    if (offset + length + 1 > kTypeTreeStringOffsetMask)
+    {
+        ErrorStringMsg("Type tree string buffer is full; \"%s\" is stored as an empty name", text);
+        return kCommonStringEmptyOffset | kTypeTreeCommonStringBit;
+    }
+    if (!tree.m_StringBuffer.insert(tree.m_StringBuffer.end(), text, text + length + 1))
+        return kCommonStringEmptyOffset | kTypeTreeCommonStringBit;
+    return static_cast<uint32_t>(offset);
+}
+
+TypeTreeNode& TypeTreeMutableNode(TypeTree& tree, TypeTreeIterator it)
+{
+    Assert(it.GetTree() == &tree && it.GetIndex() < tree.m_Nodes.size());
+    return tree.m_Nodes[it.GetIndex()];
+}
+
+void TypeTreeSetTypeName(TypeTree& tree, TypeTreeIterator it, const char* text)
+{
+    TypeTreeMutableNode(tree, it).m_TypeStrOffset = TypeTreeStoreString(tree, text);
+}
+
+void TypeTreeSetFieldName(TypeTree& tree, TypeTreeIterator it, const char* text)
+{
+    TypeTreeMutableNode(tree, it).m_NameStrOffset = TypeTreeStoreString(tree, text);
+}
+
+void TypeTreeSetByteOffset(TypeTree& tree, TypeTreeIterator it, uint32_t offset)
+{
+    const size_t index = it.GetIndex();
+    if (index >= tree.m_ByteOffsets.size() && !tree.m_ByteOffsets.resize(index + 1, kTypeTreeNoByteOffset))
+        return;
+    tree.m_ByteOffsets[index] = offset;
+}
+
+uint32_t TypeTreeGetByteOffset(TypeTreeIterator it)
+{
+    if (it.IsNull() || it.GetIndex() >= it.GetTree()->m_ByteOffsets.size())
+        return kTypeTreeNoByteOffset;
+    return it.GetTree()->m_ByteOffsets[it.GetIndex()];
+}
+
+void TypeTreeAssign(TypeTree& destination, const TypeTree& source)
+{
+    if (&destination == &source)
+        return;
+    destination.m_Nodes.assign(source.m_Nodes.begin(), source.m_Nodes.end());
+    destination.m_StringBuffer.assign(source.m_StringBuffer.begin(), source.m_StringBuffer.end());
+    destination.m_ByteOffsets.assign(source.m_ByteOffsets.begin(), source.m_ByteOffsets.end());
+}
+
+const char* TypeTreeGetString(const TypeTree& tree, uint32_t reference)
+{
+    const size_t offset = reference & kTypeTreeStringOffsetMask;
+    if ((reference & kTypeTreeCommonStringBit) != 0)
+        return offset < kCommonStringBufferSize ? CommonStringBuffer + offset : "";
+    const dynamic_array<char>& buffer = tree.m_StringBuffer;
+    if (offset >= buffer.size() || std::memchr(buffer.data() + offset, 0, buffer.size() - offset) == nullptr)
+        return "";
+    return buffer.data() + offset;
+}
+
+const char* TypeTreeIterator::Name() const
+{
+    return IsNull() ? "" : TextOf(*this, GetNode().m_NameStrOffset);
+}
+
+const char* TypeTreeIterator::Type() const
+{
+    return IsNull() ? "" : TextOf(*this, GetNode().m_TypeStrOffset);
+}
+
+TypeTreeIterator TypeTreeIterator::FirstChild() const
+{
+    if (IsNull())
+        return TypeTreeIterator();
+    const size_t next = m_Index + 1;
+    const auto& nodes = m_Tree->m_Nodes;
+    if (next < nodes.size() && nodes[next].m_Level == nodes[m_Index].m_Level + 1)
+        return TypeTreeIterator(m_Tree, next);
+    return TypeTreeIterator();
+}
+
+TypeTreeIterator TypeTreeIterator::Next() const
+{
+    if (IsNull())
+        return TypeTreeIterator();
+    const auto& nodes = m_Tree->m_Nodes;
+    const uint8_t level = nodes[m_Index].m_Level;
+    for (size_t i = m_Index + 1; i < nodes.size(); ++i)
+    {
+        if (nodes[i].m_Level == level)
+            return TypeTreeIterator(m_Tree, i);
+        if (nodes[i].m_Level < level)
+            break;
+    }
+    return TypeTreeIterator();
+}
+
+TypeTreeIterator TypeTreeIterator::Parent() const
+{
+    if (IsNull())
+        return TypeTreeIterator();
+    const auto& nodes = m_Tree->m_Nodes;
+    const uint8_t level = nodes[m_Index].m_Level;
+    if (level == 0)
+        return TypeTreeIterator();
+    for (size_t i = m_Index; i-- > 0;)
+    {
+        if (nodes[i].m_Level == level - 1)
+            return TypeTreeIterator(m_Tree, i);
+    }
+    return TypeTreeIterator();
+}
+
+TypeTreeIterator TypeTreeIterator::LastChild() const
+{
+    TypeTreeIterator child = FirstChild();
+    if (child.IsNull())
+        return child;
+    for (TypeTreeIterator next = child.Next(); !next.IsNull(); next = next.Next())
+        child = next;
+    return child;
+}
+
+TypeTreeIterator TypeTreeIterator::FindChild(const char* path) const
+{
+    if (IsNull() || path == nullptr)
+        return TypeTreeIterator();
+    const char* dot = std::strchr(path, '.');
+    const size_t segment = dot != nullptr ? static_cast<size_t>(dot - path) : std::strlen(path);
+    for (TypeTreeIterator child = FirstChild(); !child.IsNull(); child = child.Next())
+    {
+        const char* name = child.Name();
+        if (std::strncmp(name, path, segment) == 0 && name[segment] == '\0')
+            return dot != nullptr ? child.FindChild(dot + 1) : child;
+    }
+    return TypeTreeIterator();
+}
+
+int CompareTypeTrees(TypeTreeIterator a, TypeTreeIterator b)
+{
+    if (a.IsNull() || b.IsNull())
+        return a.IsNull() && b.IsNull() ? 1 : 0;
+    if (!NodesEqual(a, b))
+        return 0;
+    TypeTreeIterator ca = a.FirstChild();
+    TypeTreeIterator cb = b.FirstChild();
+    for (; !ca.IsNull() && !cb.IsNull(); ca = ca.Next(), cb = cb.Next())
+    {
+        if (CompareTypeTrees(ca, cb) == 0)
+            return 0;
+    }
+    return ca.IsNull() && cb.IsNull() ? 1 : 0;
+}
+
+uint32_t TypeTreeNormalizeIntName(uint32_t reference)
+{
+    constexpr uint32_t kSInt32 =
+        static_cast<uint32_t>(CommonStringOffset("SInt32")) | kTypeTreeCommonStringBit;
+    constexpr uint32_t kUInt32 =
+        static_cast<uint32_t>(CommonStringOffset("UInt32")) | kTypeTreeCommonStringBit;
+    if (reference == kSInt32)
+        return static_cast<uint32_t>(CommonStringOffset("int")) | kTypeTreeCommonStringBit;
+    if (reference == kUInt32)
+        return static_cast<uint32_t>(CommonStringOffset("unsigned int")) | kTypeTreeCommonStringBit;
+    return reference;
+}
