@@ -1,0 +1,329 @@
+#pragma once
+// TypeTreeReader: the type-checked read, the transfer kind used when the layout stored with an object differs
+// from what its class's Transfer routine now describes, or when the data is in the other byte order. The
+// routine runs as usual; each field it asks for is looked up by name among the stored type tree's nodes, its
+// data is found at the stored position, fields that are gone keep their values, renamed fields are found
+// under their former names (RenamedFieldRegistry) and basic values stored under another type are converted
+// (ConversionRegistry).
+//
+// The stored tree and data are outside input: every count is bounded by the bytes left in the object before
+// anything is allocated from it, and every skip and read is checked against the object's stored range. A
+// reader that meets corrupt data logs once, fails, and from then on reports every further field as not
+// stored, so the object keeps the values it had.
+//
+// Lookup results of BeginTransfer:
+//    0  the field is not stored (no frame pushed; do not call EndTransfer);
+//    1  found, variable size or aligned: read it by visiting its fields;
+//    2  found, fixed size without alignment: its bytes lie at the frame's byte position;
+//   -1  found, stored under another type name; the conversion (or null) is handed out.
+// Every result but 0 pushed a frame that EndTransfer closes.
+//
+// An object is read with TypeTreeReaderTransferObject, which opens the stored root ("Base") before the
+// object's transfer runs: the first lookup of a reader is always the root, so calling object.VirtualTransfer
+// on a fresh reader would take the object's first field for the root.
+//
+// Ownership: the reader does not own the stored tree or the backend; both must outlive it. Its frame and
+// array stacks live under TempAlloc. One reader per object, one thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
+#include "Runtime/File/CachedReader.h"
+#include "Runtime/Serialize/ConversionRegistry.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/StreamingInfo.h"
+#include "Runtime/Serialize/TransferBase.h"
+#include "Runtime/Serialize/TypeTree.h"
+
+class Object;
+class RenamedFieldRegistry;
+struct RuntimeTypeRecord;
+
+// One open field.
+struct TypeTreeReaderFrame
+{
+    TypeTreeIterator node;           // the stored node
+    const char* expectedTypeName;    // the type name the transfer routine asked for
+    int64_t bytePosition;            // where the field's stored data begins
+    int32_t expectedVersion;         // 1 unless SetVersion sets another
+    int64_t searchPosition;          // where searchIterator's data begins
+    TypeTreeIterator searchIterator; // the child at which the next lookup starts
+};
+
+// One open array.
+struct ArrayReadPosition
+{
+    int32_t elementCounter;     // index of the next element asked for
+    int64_t cachedPosition;     // position of element cachedElementIndex, -1 at first
+    int32_t cachedElementIndex; // kArrayNoCachedElement at first
+    size_t frameIndex;          // the array's frame in the frame stack
+};
+
+inline constexpr int32_t kArrayNoCachedElement = 0x7FFFFFFF;
+inline constexpr size_t kTypeTreeReaderInitialStackCapacity = 64;
+
+// Lookup results.
+enum TypeTreeReaderResult : int
+{
+    kTypeTreeReaderConverted = -1,
+    kTypeTreeReaderNotFound = 0,
+    kTypeTreeReaderFound = 1,
+    kTypeTreeReaderFoundFixedSize = 2,
+};
+
+class TypeTreeReader : public TransferBase
+{
+public:
+    TypeTreeReader();
+    ~TypeTreeReader();
+    TypeTreeReader(const TypeTreeReader&) = delete;
+    TypeTreeReader& operator=(const TypeTreeReader&) = delete;
+
+    // Prepares the read of one object: its stored tree's root, the backend holding its data, the data's
+    // absolute start and byte size, the transfer options and the object's label. A negative start or size, a
+    // null backend or root, or a range outside the backend fails the reader (logged); every lookup then
+    // reports "not stored".
+    void Init(TypeTreeIterator root, CacheReaderBase* backend, int64_t start, int64_t size, uint32_t options,
+              MemLabelId label);
+
+    // ---- The checked-read protocol (see the result table above) ----
+    int BeginTransfer(const char* name, const char* typeName, ConversionFunction* outConversion,
+                      bool acceptAnyType);
+    void EndTransfer();
+    // 0 when the array is not stored or its stored count is corrupt (logged; count unchanged); else 1 with
+    // the stored count in *count (left as given when "size" is not stored).
+    int BeginArrayTransfer(const char* name, const char* typeName, int32_t& count);
+    void EndArrayTransfer();
+    // Reads width (1, 2, 4 or 8) bytes of the current field at its byte position, byte-swapped under
+    // kTransferSwapBytes. False (destination unchanged) when no field is open or the bytes lie outside the
+    // object.
+    bool ReadFieldValue(void* destination, size_t width);
+    // Reads count raw bytes at an absolute position inside the object. False when out of range.
+    bool ReadBytesAt(void* destination, int64_t position, size_t count);
+
+    void SetVersion(int16_t version);
+    bool StoredVersionEquals(int32_t version) const;
+    bool StoredVersionAtMost(int32_t version) const;
+    bool StoredVersionIsCurrent() const;
+    // Replaces the current frame's expected type name (renames are looked up under it).
+    void SetFrameTypeName(const char* typeName);
+    // Renames consulted before the global registry; not owned, may be null.
+    void SetRenamedFields(const RenamedFieldRegistry* renames) { m_Renames = renames; }
+
+    bool IsFailed() const { return m_Failed; }
+    bool LastFieldClosed() const { return m_LastFieldClosed; }
+    size_t GetFrameDepth() const { return m_Frames.size(); }
+    const TypeTreeReaderFrame* GetCurrentFrame() const
+    {
+        return m_Frames.empty() ? nullptr : &m_Frames.back();
+    }
+    ArrayReadPosition* GetCurrentArray() { return m_Arrays.empty() ? nullptr : &m_Arrays.back(); }
+    CachedReader& GetCachedReader() { return m_Cache; }
+    MemLabelId GetMemoryLabel() const { return m_Label; }
+    int64_t GetStartPosition() const { return m_Start; }
+    int64_t GetSize() const { return m_Size; }
+
+    // ---- The member-template API shared by the transfer kinds (TransferBase.h) ----
+    static constexpr bool IsReading() { return true; }
+    static constexpr bool IsTypeCheckedRead() { return true; }
+    bool IsOldVersion(int16_t version) const { return StoredVersionEquals(version); }
+    bool IsVersionSmallerOrEqual(int16_t version) const { return StoredVersionAtMost(version); }
+    bool IsCurrentVersion() const { return StoredVersionIsCurrent(); }
+    // Positions come from the stored tree, so there is nothing to align.
+    void Align() {}
+
+    template <class T>
+    void Transfer(T& data, const char* name, uint32_t metaFlags = kNoTransferMetaFlags)
+    {
+        TransferWithTypeString(data, name, SerializeTraits<T>::GetTypeString(), metaFlags);
+    }
+
+    template <class T>
+    void TransferWithTypeString(T& data, const char* name, const char* typeName,
+                                uint32_t = kNoTransferMetaFlags)
+    {
+        ConversionFunction conversion = nullptr;
+        // A StreamingInfo is read by its fields whatever its stored type name.
+        constexpr bool acceptAnyType = std::is_same_v<T, StreamingInfo>;
+        int result = BeginTransfer(name, typeName, &conversion, acceptAnyType);
+        if (result == kTypeTreeReaderNotFound)
+            return;
+        if (result == kTypeTreeReaderConverted)
+        {
+            if (conversion != nullptr)
+                ConvertInto(data, conversion);
+        }
+        else
+            SerializeTraits<T>::Transfer(data, *this);
+        EndTransfer();
+    }
+
+    // A basic value at the current frame's byte position.
+    template <class T>
+    void TransferBasicData(T& data)
+    {
+        static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t stored = 0;
+            if (ReadFieldValue(&stored, 1))
+                data = stored != 0;
+        }
+        else
+            ReadFieldValue(&data, sizeof(T));
+    }
+
+    // An "Array" node: the count, then the elements (see the array protocol in the source).
+    template <class Container>
+    void TransferSTLStyleArray(Container& data, uint32_t = kNoTransferMetaFlags)
+    {
+        using Element = typename Container::value_type;
+        int32_t count = static_cast<int32_t>(data.size());
+        if (BeginArrayTransfer(CommonString::kArray, CommonString::kArray, count) == kTypeTreeReaderNotFound)
+            return;
+        size_t wanted = static_cast<size_t>(count);
+        data.resize(wanted);
+        if (data.size() == wanted && wanted != 0)
+            TransferArrayElements<Element>(&data[0], wanted);
+        EndArrayTransfer();
+    }
+
+    // A PPtr: "m_FileID" and "m_PathID", resolved as the other reads do.
+    template <class PPtrType>
+    void TransferPPtr(PPtrType& data)
+    {
+        int32_t produceMode = 0;
+        int32_t instanceID = ReadPPtrInstanceID(produceMode);
+        data.AssignCheckedForRead(instanceID, produceMode);
+    }
+
+    // Typeless data: the stored count of the "TypelessData" array (0 when not stored or corrupt), then its
+    // bytes, read from right after the count.
+    template <class Count>
+    void TransferTypeless(Count* byteCount, const char* name, uint32_t = kNoTransferMetaFlags)
+    {
+        *byteCount = static_cast<Count>(TypelessSafeRead(name));
+    }
+    void TransferTypelessData(size_t byteCount, void* data, uint32_t = kNoTransferMetaFlags);
+
+private:
+    template <class T>
+    void ConvertInto(T& data, ConversionFunction conversion)
+    {
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t converted = data ? 1 : 0;
+            if (conversion(&converted, *this))
+                data = converted != 0;
+        }
+        else
+            conversion(&data, *this);
+    }
+
+    template <class Element>
+    void TransferArrayElements(Element* elements, size_t count)
+    {
+        ConversionFunction conversion = nullptr;
+        int result =
+            BeginTransfer(CommonString::kData, SerializeTraits<Element>::GetTypeString(), &conversion, false);
+        ResetArrayCounter();
+        if (result == kTypeTreeReaderFoundFixedSize)
+        {
+            if constexpr (SerializeTraits<Element>::kAllowBulkCopy && SerializeTraits<Element>::kIsBasicType)
+            {
+                if ((sizeof(Element) == 1 || !ConvertEndianess()) &&
+                    ReadFixedElementsInPlace(elements, count, sizeof(Element)))
+                {
+                    EndTransfer();
+                    return;
+                }
+            }
+            int64_t first = CurrentFramePosition();
+            for (size_t i = 0; i < count; ++i)
+            {
+                SelectFixedElement(first, i);
+                SerializeTraits<Element>::Transfer(elements[i], *this);
+            }
+            EndTransfer();
+            return;
+        }
+        if (result != kTypeTreeReaderNotFound)
+            EndTransfer();
+        for (size_t i = 0; i < count; ++i)
+            Transfer(elements[i], CommonString::kData);
+    }
+
+    // Array helpers: the element counter back to 0; point the open element frame at element i.
+    void ResetArrayCounter();
+    void SelectFixedElement(int64_t firstPosition, size_t index);
+    int64_t CurrentFramePosition() const;
+    // Reads a whole run of fixed-size elements in one copy; false when their stored size differs.
+    bool ReadFixedElementsInPlace(void* destination, size_t count, size_t elementSize);
+    int32_t ReadPPtrInstanceID(int32_t& produceMode);
+    int64_t TypelessSafeRead(const char* name);
+
+    bool FindChild(const TypeTreeReaderFrame& frame, const char* name, bool withRenames,
+                   TypeTreeIterator& found, int64_t& position);
+    bool LocateArrayElement(TypeTreeIterator element, int64_t& position);
+    bool SkipStoredField(TypeTreeIterator node, int64_t& position);
+    bool SkipElements(TypeTreeIterator element, int64_t count, int64_t& position);
+    bool ReadStoredInt32(int64_t position, int32_t& value);
+    bool CheckRange(int64_t position, int64_t count);
+    void PushFrame(TypeTreeIterator node, const char* typeName, int64_t position);
+    void Fail(const char* reason);
+
+    CachedReader m_Cache;
+    MemLabelId m_Label;
+    int64_t m_Start;
+    int64_t m_Size;
+    TypeTreeIterator m_Root;
+    dynamic_array<TypeTreeReaderFrame> m_Frames;
+    dynamic_array<ArrayReadPosition> m_Arrays;
+    const RenamedFieldRegistry* m_Renames;
+    int64_t m_TypelessPosition;
+    bool m_LastFieldClosed;
+    bool m_Failed;
+    bool m_Bound;
+};
+
+// ---- Stored-node rules (also used by tests) ----
+
+// A node whose stored bytes have a fixed size and no alignment: read in place, addressed by multiplication in
+// arrays.
+bool TypeTreeNodeIsFixedSize(const TypeTreeNode& node);
+// The least number of bytes the node's stored data can occupy (a fixed size, 4 for an array's count, else the
+// sum over the children). Bounds counts read from corrupt data.
+int64_t TypeTreeMinimumStoredSize(TypeTreeIterator node);
+
+// ---- Named entry points of the checked read ----
+
+// Reads an object: opens the stored root as "Base" with the object's class name (so renames are looked up
+// under it), runs the object's checked-read transfer and closes the root. Call after Init.
+void TypeTreeReaderTransferObject(TypeTreeReader& reader, Object& object);
+
+void TypeTreeReaderInit(TypeTreeReader& reader, TypeTreeIterator root, CacheReaderBase* backend,
+                        int64_t start, int64_t size, uint32_t options, MemLabelId label);
+int TypeTreeReaderBeginTransfer(TypeTreeReader& reader, const char* name, const char* typeName,
+                                ConversionFunction* outConversion, bool acceptAnyType);
+void TypeTreeReaderEndTransfer(TypeTreeReader& reader);
+int TypeTreeReaderBeginArrayTransfer(TypeTreeReader& reader, const char* name, const char* typeName,
+                                     int32_t& count);
+void TypeTreeReaderEndArrayTransfer(TypeTreeReader& reader);
+void TypeTreeReaderSetVersion(TypeTreeReader& reader, int16_t version);
+void TypeTreeReaderSetFrameTypeName(TypeTreeReader& reader, const char* typeName);
+bool StoredVersionEquals(const TypeTreeReader& reader, int32_t version);
+bool StoredVersionAtMost(const TypeTreeReader& reader, int32_t version);
+bool StoredVersionIsCurrent(const TypeTreeReader& reader);
+// The current field's stored value (conversion functions read through this).
+bool TypeTreeReaderReadFieldValue(TypeTreeReader& reader, void* destination, size_t width);
+
+// A string stored as an "Array" of "char" (the node named by the caller's enclosing frame): finds the array,
+// resizes the string to the stored count and reads the characters.
+void TransferStringSafeRead(TypeTreeReader& reader, core::string& data, uint32_t metaFlags);
+// The stored count of a "TypelessData" field, or 0 when it is not stored; the data follows.
+int64_t TransferTypelessSafeRead(TypeTreeReader& reader, const char* name);
+void TransferTypelessDataSafeRead(TypeTreeReader& reader, size_t byteCount, void* data);
+// A StreamingInfo field, whatever its stored type name; members not stored keep their values.
+void TransferStreamingInfoSafeRead(TypeTreeReader& reader, StreamingInfo& info, const char* name);
