@@ -25,6 +25,7 @@ engine_area(Runtime_Core
         Runtime/Utilities
         Runtime/BaseClasses
         Runtime/Serialize
+        Runtime/Transform
         Runtime/Math
         Runtime/Profiler
         Runtime/File
