@@ -1,0 +1,180 @@
+#pragma once
+
+// Metadata records of the managed runtime: images (assemblies), classes, fields, methods and type
+// descriptors. Records are created by the registration macros (Registration.h) during static
+// initialisation, live for the whole process and are never freed, so handles to them stay valid.
+// A class record is built in two steps: its shell (names, parent, declaring type, sizes) at
+// registration, its members (fields, methods, interfaces, attributes) on first query. Code outside
+// the runtime treats these as opaque handles and goes through Classes.h.
+
+#include "ScriptingRuntime/ObjectTypes.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace scripting
+{
+// Metadata element-type codes.
+enum class ElementType : std::uint8_t
+{
+    kEnd = 0x00,
+    kVoid = 0x01,
+    kBoolean = 0x02,
+    kChar = 0x03,
+    kI1 = 0x04,
+    kU1 = 0x05,
+    kI2 = 0x06,
+    kU2 = 0x07,
+    kI4 = 0x08,
+    kU4 = 0x09,
+    kI8 = 0x0a,
+    kU8 = 0x0b,
+    kR4 = 0x0c,
+    kR8 = 0x0d,
+    kString = 0x0e,
+    kPtr = 0x0f,
+    kByRef = 0x10,
+    kValueType = 0x11,
+    kClass = 0x12,
+    kVar = 0x13,
+    kArray = 0x14,
+    kGenericInst = 0x15,
+    kI = 0x18,
+    kU = 0x19,
+    kObject = 0x1c,
+    kSzArray = 0x1d,
+    kMVar = 0x1e,
+};
+
+// Type attributes (32-bit metadata flags of a class).
+inline constexpr std::uint32_t kTypeVisibilityMask = 0x7;
+inline constexpr std::uint32_t kTypeNotPublic = 0x0;
+inline constexpr std::uint32_t kTypePublic = 0x1;
+inline constexpr std::uint32_t kTypeNestedPublic = 0x2;
+inline constexpr std::uint32_t kTypeNestedPrivate = 0x3;
+inline constexpr std::uint32_t kTypeSequentialLayout = 0x8;
+inline constexpr std::uint32_t kTypeInterface = 0x20;
+inline constexpr std::uint32_t kTypeAbstract = 0x80;
+inline constexpr std::uint32_t kTypeSealed = 0x100;
+inline constexpr std::uint32_t kTypeSerializable = 0x2000;
+
+// Field attributes (16-bit metadata flags of a field).
+inline constexpr std::uint16_t kFieldPrivate = 0x1;
+inline constexpr std::uint16_t kFieldFamily = 0x4;
+inline constexpr std::uint16_t kFieldPublic = 0x6;
+inline constexpr std::uint16_t kFieldStatic = 0x10;
+inline constexpr std::uint16_t kFieldInitOnly = 0x20;
+inline constexpr std::uint16_t kFieldLiteral = 0x40;
+inline constexpr std::uint16_t kFieldNotSerialized = 0x80;
+
+// Method attributes.
+inline constexpr std::uint16_t kMethodPrivate = 0x1;
+inline constexpr std::uint16_t kMethodPublic = 0x6;
+inline constexpr std::uint16_t kMethodStatic = 0x10;
+inline constexpr std::uint16_t kMethodVirtual = 0x40;
+inline constexpr std::uint16_t kMethodAbstract = 0x400;
+
+enum class ClassKind : std::uint8_t
+{
+    kClass,
+    kValueType,
+    kEnum,
+    kInterface,
+    kArray,
+    kGenericParameter,
+};
+
+// A type descriptor: a class seen as a value, or by reference (a `ref`/`out` parameter).
+struct TypeRecord
+{
+    ElementType m_Kind = ElementType::kEnd;
+    bool m_ByRef = false;
+    ClassRecord* m_Class = nullptr;
+};
+
+struct FieldRecord
+{
+    std::string m_Name;
+    ClassRecord* m_Parent = nullptr;
+    const TypeRecord* m_Type = nullptr;
+    std::uint16_t m_Flags = 0;
+    std::size_t m_Offset = 0;        // from the start of an instance, header included
+    std::int64_t m_LiteralValue = 0; // enum constants
+    std::vector<ClassRecord*> m_Attributes;
+};
+
+// Calls the native function behind a method. The target is the object for an instance method (for a
+// value type, a box whose data is the value), ignored for a static one; each argument pointer follows
+// the invocation convention of Invoke.h. Raises (throws the managed exception carrier) on failure.
+using MethodInvoker = Object* (*)(void* target, void* const* arguments);
+
+struct MethodRecord
+{
+    std::string m_Name;
+    ClassRecord* m_Class = nullptr;
+    std::vector<const TypeRecord*> m_Parameters;
+    const TypeRecord* m_ReturnType = nullptr;
+    std::uint16_t m_Flags = kMethodPublic;
+    bool m_IsGenericDefinition = false;
+    bool m_IsInflated = false;
+    MethodInvoker m_Invoker = nullptr; // null for abstract methods
+    std::vector<ClassRecord*> m_Attributes;
+};
+
+using ClassDescriber = void (*)(ClassRecord&);
+
+struct ClassRecord
+{
+    std::string m_Namespace;
+    std::string m_Name;
+    ImageRecord* m_Image = nullptr;
+    ClassRecord* m_Parent = nullptr;
+    ClassRecord* m_DeclaringType = nullptr;
+    ClassKind m_Kind = ClassKind::kClass;
+    std::uint32_t m_Flags = kTypePublic;
+    std::size_t m_InstanceSize = 0; // header included; for value types the boxed size
+    std::size_t m_ElementSize = 0;  // bytes one value takes as an array element
+    const TypeRecord* m_EnumBaseType = nullptr;
+
+    ClassRecord* m_GenericDefinition = nullptr; // set on closed instantiations
+    std::vector<ClassRecord*> m_GenericArguments;
+    bool m_IsGenericDefinition = false;
+
+    std::vector<ClassRecord*> m_NestedTypes; // filled at registration, in registration order
+
+    // Members, filled on first query (see EnsureClassDescribed).
+    std::vector<ClassRecord*> m_Interfaces;
+    std::vector<ClassRecord*> m_Attributes;
+    std::vector<std::unique_ptr<FieldRecord>> m_Fields;
+    std::vector<std::unique_ptr<MethodRecord>> m_Methods;
+    std::vector<std::size_t> m_ReferenceOffsets; // reference fields of this class, for the liveness walk
+    bool m_HasReferences = false; // this class or a base holds references (arrays of it need scanning)
+
+    TypeRecord m_Type;
+    TypeRecord m_ByRefType;
+
+    // Array classes.
+    ClassRecord* m_ElementClass = nullptr;
+    int m_Rank = 0;
+    std::atomic<ClassRecord*> m_ArrayClasses[kMaxArrayRank] = {};
+
+    std::atomic<std::uint32_t> m_SystemTypeHandle{0}; // strong handle on the lazily made System.Type
+
+    ClassDescriber m_Describe = nullptr;
+    std::atomic<bool> m_Described{false};
+    bool m_Describing = false; // guarded by the registry lock
+};
+
+struct ImageRecord
+{
+    std::string m_Name;                                         // assembly name, e.g. "mscorlib"
+    std::string m_FileName;                                     // assembly file name, e.g. "mscorlib.dll"
+    std::vector<ClassRecord*> m_Classes;                        // top-level classes in registration order
+    std::unordered_map<std::string, ClassRecord*> m_ByFullName; // "namespace\0name"
+};
+} // namespace scripting

@@ -1,0 +1,120 @@
+#pragma once
+
+// Read-only queries over the metadata records: images, classes, fields, methods and types. Every
+// function may be called from any thread; a null handle gives the empty result (null, 0, false, "").
+// Members are listed in declaration (registration) order, the class's own members only.
+
+#include "ScriptingRuntime/ClassRecord.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace scripting
+{
+// Images.
+ImageRecord* ImageFind(const char* fileName); // by assembly file name, e.g. "mscorlib.dll"
+ImageRecord* CorlibImage();
+const char* ImageGetName(ImageRecord* image);
+const char* ImageGetFileName(ImageRecord* image);
+
+// Classes.
+ClassRecord* ClassFromName(ImageRecord* image, const char* nameSpace, const char* name);
+const char* ClassGetName(ClassRecord* klass);
+const char* ClassGetNamespace(ClassRecord* klass);
+ClassRecord* ClassGetParent(ClassRecord* klass);
+ClassRecord* ClassGetDeclaringType(ClassRecord* klass);
+ImageRecord* ClassGetImage(ClassRecord* klass);
+std::uint32_t ClassGetFlags(ClassRecord* klass);
+std::size_t ClassInstanceSize(ClassRecord* klass);
+std::size_t ClassArrayElementSize(ClassRecord* klass);
+std::size_t ArrayClassElementSize(ClassRecord* arrayClass);
+const TypeRecord* ClassEnumBaseType(ClassRecord* klass);
+const TypeRecord* ClassGetType(ClassRecord* klass);
+const TypeRecord* ClassGetByRefType(ClassRecord* klass);
+bool ClassIsValueType(ClassRecord* klass);
+bool ClassIsEnum(ClassRecord* klass);
+bool ClassIsAbstract(ClassRecord* klass);
+bool ClassIsInterface(ClassRecord* klass); // generic parameters count as interfaces
+bool ClassIsGeneric(ClassRecord* klass);   // open generic definition
+bool ClassIsInflated(ClassRecord* klass);  // closed generic instantiation
+// klass is other, derives from it, or (with checkInterfaces) implements it.
+bool ClassIsSubclassOf(ClassRecord* klass, ClassRecord* other, bool checkInterfaces);
+// klass is other or derives from it; interfaces are not considered.
+bool ClassHasParent(ClassRecord* klass, ClassRecord* other);
+// The class carries an attribute of attributeClass or of a class derived from it.
+bool ClassHasAttribute(ClassRecord* klass, ClassRecord* attributeClass);
+ClassRecord* ClassGetGenericDefinition(ClassRecord* klass);
+std::size_t ClassGetGenericArgumentCount(ClassRecord* klass);
+ClassRecord* ClassGetGenericArgument(ClassRecord* klass, std::size_t index); // null past the end
+// Array class of the given rank (1 to 3) for an element class, created on first request.
+ClassRecord* ArrayClassOf(ClassRecord* elementClass, int rank);
+ClassRecord* ClassGetElementClass(ClassRecord* arrayClass);
+int ClassGetRank(ClassRecord* arrayClass);
+// The class's System.Type object, created on first request; and back.
+SystemType* ClassGetSystemType(ClassRecord* klass);
+ClassRecord* ClassFromSystemType(Object* systemType);
+
+// Members by index; null past the end. Nested types of a closed generic instantiation are empty.
+std::size_t ClassGetFieldCount(ClassRecord* klass);
+FieldRecord* ClassGetField(ClassRecord* klass, std::size_t index);
+std::size_t ClassGetMethodCount(ClassRecord* klass);
+MethodRecord* ClassGetMethod(ClassRecord* klass, std::size_t index);
+std::size_t ClassGetNestedTypeCount(ClassRecord* klass);
+ClassRecord* ClassGetNestedType(ClassRecord* klass, std::size_t index);
+std::size_t ClassGetInterfaceCount(ClassRecord* klass);
+ClassRecord* ClassGetInterface(ClassRecord* klass, std::size_t index);
+// A nested type of the class by name, or null.
+ClassRecord* ClassGetNestedTypeByName(ClassRecord* klass, const char* name);
+
+// Field lookup: the class first, then each base class.
+FieldRecord* ClassGetFieldFromName(ClassRecord* klass, const char* name);
+
+// Method lookup flags.
+inline constexpr std::uint32_t kFindInstanceOnly = 1;
+inline constexpr std::uint32_t kFindStaticOnly = 2;
+inline constexpr std::uint32_t kFindNoParameters = 4;
+inline constexpr std::uint32_t kFindThisClassOnly = 8;
+inline constexpr int kAnyParameterCount = -1;
+
+// The first method of the class itself (declaration order) with the name and parameter count (or
+// kAnyParameterCount); open generic methods are skipped.
+MethodRecord* ClassGetMethodFromName(ClassRecord* klass, const char* name, int parameterCount);
+// As ClassGetMethodFromName with the lookup flags applied, then each base class in turn unless
+// kFindThisClassOnly is set.
+MethodRecord* ClassFindMethod(ClassRecord* klass, const char* name, int parameterCount, std::uint32_t flags);
+
+// Methods.
+const char* MethodGetName(MethodRecord* method);
+ClassRecord* MethodGetClass(MethodRecord* method);
+std::size_t MethodGetParamCount(MethodRecord* method);
+const TypeRecord* MethodGetParamType(MethodRecord* method, std::size_t index); // null past the last
+const TypeRecord* MethodGetReturnType(MethodRecord* method);
+std::uint16_t MethodGetFlags(MethodRecord* method);
+bool MethodIsInstance(MethodRecord* method);
+bool MethodIsVirtual(MethodRecord* method);
+bool MethodHasAttribute(MethodRecord* method, ClassRecord* attributeClass);
+// The override the object's class uses for a virtual or interface method; any other method, or an
+// object without an override, gives the method itself.
+MethodRecord* ObjectGetVirtualMethod(Object* object, MethodRecord* method);
+
+// Fields.
+const char* FieldGetName(FieldRecord* field);
+ClassRecord* FieldGetParent(FieldRecord* field);
+const TypeRecord* FieldGetType(FieldRecord* field);
+std::uint16_t FieldGetFlags(FieldRecord* field);
+std::size_t FieldGetOffset(FieldRecord* field);
+bool FieldHasAttribute(FieldRecord* field, ClassRecord* attributeClass);
+
+// Types.
+ElementType TypeGetKind(const TypeRecord* type);
+bool TypeIsByRef(const TypeRecord* type);
+ClassRecord* TypeGetClass(const TypeRecord* type);
+// The class of the type; for arrays the element class.
+ClassRecord* TypeGetClassOrElementClass(const TypeRecord* type);
+// Full name ("System.Int32", "Outer/Inner", "System.Single[]", "System.Int32&"), allocated for the
+// caller, who frees it with RuntimeFree.
+char* TypeGetName(const TypeRecord* type);
+
+// Completes a class's member lists; the query functions above call it.
+void EnsureClassDescribed(ClassRecord* klass);
+} // namespace scripting

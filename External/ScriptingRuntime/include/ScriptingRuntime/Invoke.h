@@ -1,0 +1,37 @@
+#pragma once
+
+// Calling managed methods. Each argument is passed as a pointer, by parameter type:
+//   boolean, integers, floats, doubles, enums, IntPtr: the address of the value (an IntPtr slot holds
+//     the full 8-byte pointer);
+//   structures by value: the address of the caller's value;
+//   strings, objects, arrays: the object itself;
+//   by-reference (`ref`/`out`) parameters: the address of the caller's storage, which the method may
+//     write (for an `out String` the address of a String* slot).
+// The target is the object for an instance method, or for a method of a value type the address of the
+// value minus kBoxedDataOffset (as if it were a box). The result is a new box for value-type results,
+// the object for reference results, null for void.
+//
+// Any thread attached to the runtime may invoke.
+
+#include "ScriptingRuntime/ClassRecord.h"
+
+#include <cstddef>
+
+namespace scripting
+{
+struct Exception;
+
+// Calls the method. An exception escaping it (or a bad call: a null method, a missing target, too
+// few arguments, an argument of the wrong class) is stored in `*exception` and the result is null;
+// when `exception` is null the exception is raised in the caller instead.
+Object* RuntimeInvoke(MethodRecord* method, void* target, void* const* arguments, std::size_t argumentCount,
+                      Exception** exception);
+
+// The converting form: every argument is a managed object. A value-type parameter takes a box of
+// exactly its class (the box's data is passed), a reference parameter the object itself; a
+// by-reference parameter of a reference type receives the address of its element of `arguments`, so
+// what the method writes replaces the element (a by-reference value type is updated inside its box).
+inline constexpr std::size_t kMaxConvertedArguments = 16;
+Object* RuntimeInvokeBoxed(MethodRecord* method, void* target, Object** arguments, std::size_t argumentCount,
+                           Exception** exception);
+} // namespace scripting

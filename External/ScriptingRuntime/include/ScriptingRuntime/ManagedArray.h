@@ -1,0 +1,37 @@
+#pragma once
+
+// Managed arrays of rank 1 to 3. Elements are packed after the kArrayHeaderSize header; arrays whose
+// elements hold no references are allocated pointer-free. Creation reports bad lengths as managed
+// exceptions: through `exception` when it is given, otherwise by raising (for managed code).
+
+#include "ScriptingRuntime/ObjectTypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace scripting
+{
+struct Exception;
+
+// A rank-1 array of the element class; a negative length gives OverflowException.
+Array* ArrayNew(ClassRecord* elementClass, std::intptr_t length, Exception** exception);
+// An array of an array class of any rank; `lengths` holds one length per dimension.
+Array* ArrayNewMulti(ClassRecord* arrayClass, const std::intptr_t* lengths, Exception** exception);
+
+std::size_t ArrayLength(const Array* array); // total elements; 0 for null
+int ArrayRank(const Array* array);
+std::size_t ArrayGetLength(const Array* array, int dimension); // 0 for a bad dimension
+std::size_t ArrayElementSize(const Array* array);
+// Address of element `index` (no bounds check): array + kArrayHeaderSize + index * element size.
+void* ArrayElementAddress(Array* array, std::size_t index);
+// As ArrayElementAddress, but an index past the end gives IndexOutOfRangeException.
+void* ArrayElementAddressChecked(Array* array, std::size_t index, Exception** exception);
+void ArraySetReference(Array* array, std::size_t index, Object* value);
+Object* ArrayGetReference(Array* array, std::size_t index);
+
+template <class T>
+T* ArrayData(Array* array)
+{
+    return static_cast<T*>(ArrayElementAddress(array, 0));
+}
+} // namespace scripting

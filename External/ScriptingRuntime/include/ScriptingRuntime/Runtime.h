@@ -1,0 +1,85 @@
+#pragma once
+
+// Start-up, the domain, threads and the collector, and the object operations (allocation, boxing,
+// type tests). Objects are allocated on the conservative collector's heap and never move.
+//
+// Threads: the thread that first initialises the runtime (normally the main thread) is attached by
+// it. Any other thread must call ThreadAttach before it touches a managed object, and stays attached
+// until it ends. An unattached thread is invisible to the collector: it may call only the string
+// conversion helpers on objects kept alive by someone else (for example through a strong GC handle)
+// and must not allocate, hold managed references on its stack, or invoke methods.
+//
+// Failures are reported through return values and managed exceptions; misuse of the API (null
+// handles, wrong kinds) is also reported to the log callback when one is set.
+
+#include "ScriptingRuntime/ObjectTypes.h"
+
+#include <cstddef>
+
+namespace scripting
+{
+struct Exception;
+
+struct RuntimeOptions
+{
+    // Collect on every Nth managed allocation (0: never). The environment variable
+    // SCRIPTING_RUNTIME_COLLECT_EVERY overrides it at initialisation.
+    std::size_t collectEveryNthAllocation = 0;
+    // False keeps the collector from ever running (for ThreadSanitizer builds, whose checks the
+    // collector's stop-the-world signals defeat). SCRIPTING_RUNTIME_NO_COLLECTION=1 forces it off.
+    bool collectionEnabled = true;
+};
+
+enum class LogLevel
+{
+    kInfo,
+    kWarning,
+    kError,
+};
+using LogCallback = void (*)(LogLevel level, const char* message, void* userData);
+
+// Initialises the collector and the runtime once; later calls change nothing and return false.
+// Call it on the main thread. Every other entry point initialises with default options on first use.
+bool RuntimeInitialize(const RuntimeOptions& options);
+bool RuntimeIsInitialized();
+void RuntimeSetLogCallback(LogCallback callback, void* userData);
+
+// The root domain, created (with the runtime) on the first request.
+DomainRecord* DomainGet();
+
+// Threads.
+ThreadRecord* ThreadAttach(DomainRecord* domain);
+bool ThreadIsAttached();
+// Detaches the calling thread early; threads are otherwise detached when they end.
+void ThreadDetach();
+
+// Collector.
+void CollectGarbage();
+bool CollectionEnabled();
+void SetCollectionEnabled(bool enabled);
+void SetCollectEveryNthAllocation(std::size_t n);
+std::size_t CollectEveryNthAllocation();
+std::size_t CollectionCount();
+// Frees memory returned by the runtime to the caller (for example TypeGetName).
+void RuntimeFree(void* memory);
+
+// Objects.
+// A zeroed instance of the class with its class word set; no constructor runs. Null for classes that
+// cannot be allocated this way (interfaces, open generics, arrays, strings).
+Object* ObjectNew(ClassRecord* klass);
+// ObjectNew, then the parameterless ".ctor". A class without one runs its base class's. An exception
+// from the constructor comes back through `exception` and the result is null.
+Object* ObjectNewConstructed(ClassRecord* klass, Exception** exception);
+// Runs the parameterless constructor of the object's class (or the nearest base that has one).
+bool ObjectRunConstructor(Object* object, Exception** exception);
+ClassRecord* ObjectGetClass(Object* object);
+// The object when it is an instance of the class (bases and interfaces included), else null.
+Object* ObjectIsInstance(Object* object, ClassRecord* klass);
+// As ObjectIsInstance, but a non-null object of another class raises InvalidCastException naming both
+// types (through `exception`, or thrown when it is null).
+Object* ObjectCastChecked(Object* object, ClassRecord* klass, Exception** exception);
+
+// Boxing: a new object of a value-type class holding a copy of the value at kBoxedDataOffset.
+Object* ValueBox(ClassRecord* valueClass, const void* value);
+void* ObjectUnbox(Object* box);
+} // namespace scripting

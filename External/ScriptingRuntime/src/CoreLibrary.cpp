@@ -1,0 +1,182 @@
+// Registration of the class library's built-in classes in "mscorlib.dll".
+
+#include "RuntimeInternal.h"
+
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace scripting
+{
+namespace
+{
+ClassRecord* RegisterCorlibClass(const char* name, ClassRecord* parent, ClassKind kind,
+                                 ElementType elementType, std::uint32_t flags, std::size_t instanceSize,
+                                 std::size_t elementSize)
+{
+    detail::ClassShell shell;
+    shell.nameSpace = "System";
+    shell.name = name;
+    shell.imageFileName = kCorlibFileName;
+    shell.parent = parent;
+    shell.kind = kind;
+    shell.elementType = elementType;
+    shell.flags = flags;
+    shell.instanceSize = instanceSize;
+    shell.elementSize = elementSize;
+    ClassRecord* klass = detail::RegisterClassShell(shell);
+    klass->m_Described.store(true);
+    return klass;
+}
+
+ClassRecord* RegisterPrimitive(const char* name, ElementType elementType, std::size_t size)
+{
+    return RegisterCorlibClass(name, ValueTypeClass(), ClassKind::kValueType, elementType,
+                               kTypePublic | kTypeSealed | kTypeSerializable | kTypeSequentialLayout,
+                               kBoxedDataOffset + size, size);
+}
+} // namespace
+
+ClassRecord* Object::ManagedClass()
+{
+    static ClassRecord* const record =
+        RegisterCorlibClass("Object", nullptr, ClassKind::kClass, ElementType::kObject,
+                            kTypePublic | kTypeSerializable, kObjectHeaderSize, kReferenceSize);
+    return record;
+}
+
+ClassRecord* String::ManagedClass()
+{
+    static ClassRecord* const record = RegisterCorlibClass(
+        "String", ObjectClass(), ClassKind::kClass, ElementType::kString,
+        kTypePublic | kTypeSealed | kTypeSerializable, kStringCharsOffset, kReferenceSize);
+    return record;
+}
+
+ClassRecord* Array::ManagedClass()
+{
+    static ClassRecord* const record = RegisterCorlibClass(
+        "Array", ObjectClass(), ClassKind::kClass, ElementType::kClass,
+        kTypePublic | kTypeAbstract | kTypeSerializable, kArrayHeaderSize, kReferenceSize);
+    return record;
+}
+
+ClassRecord* SystemType::ManagedClass()
+{
+    static ClassRecord* const record =
+        RegisterCorlibClass("Type", ObjectClass(), ClassKind::kClass, ElementType::kClass,
+                            kTypePublic | kTypeSerializable, sizeof(SystemType), kReferenceSize);
+    return record;
+}
+
+ClassRecord* ObjectClass()
+{
+    return Object::ManagedClass();
+}
+
+ClassRecord* StringClass()
+{
+    return String::ManagedClass();
+}
+
+ClassRecord* ArrayClass()
+{
+    return Array::ManagedClass();
+}
+
+ClassRecord* TypeClass()
+{
+    return SystemType::ManagedClass();
+}
+
+ClassRecord* ValueTypeClass()
+{
+    static ClassRecord* const record = RegisterCorlibClass(
+        "ValueType", ObjectClass(), ClassKind::kClass, ElementType::kClass,
+        kTypePublic | kTypeAbstract | kTypeSerializable, kObjectHeaderSize, kReferenceSize);
+    return record;
+}
+
+ClassRecord* EnumClass()
+{
+    static ClassRecord* const record = RegisterCorlibClass(
+        "Enum", ValueTypeClass(), ClassKind::kClass, ElementType::kClass,
+        kTypePublic | kTypeAbstract | kTypeSerializable, kObjectHeaderSize, kReferenceSize);
+    return record;
+}
+
+#define SCRIPTING_PRIMITIVE(Accessor, Name, Code, Size)                                                      \
+    ClassRecord* Accessor()                                                                                  \
+    {                                                                                                        \
+        static ClassRecord* const record = RegisterPrimitive(Name, ElementType::Code, Size);                 \
+        return record;                                                                                       \
+    }
+SCRIPTING_PRIMITIVE(VoidClass, "Void", kVoid, 0)
+SCRIPTING_PRIMITIVE(BooleanClass, "Boolean", kBoolean, 1)
+SCRIPTING_PRIMITIVE(CharClass, "Char", kChar, 2)
+SCRIPTING_PRIMITIVE(SByteClass, "SByte", kI1, 1)
+SCRIPTING_PRIMITIVE(ByteClass, "Byte", kU1, 1)
+SCRIPTING_PRIMITIVE(Int16Class, "Int16", kI2, 2)
+SCRIPTING_PRIMITIVE(UInt16Class, "UInt16", kU2, 2)
+SCRIPTING_PRIMITIVE(Int32Class, "Int32", kI4, 4)
+SCRIPTING_PRIMITIVE(UInt32Class, "UInt32", kU4, 4)
+SCRIPTING_PRIMITIVE(Int64Class, "Int64", kI8, 8)
+SCRIPTING_PRIMITIVE(UInt64Class, "UInt64", kU8, 8)
+SCRIPTING_PRIMITIVE(SingleClass, "Single", kR4, 4)
+SCRIPTING_PRIMITIVE(DoubleClass, "Double", kR8, 8)
+SCRIPTING_PRIMITIVE(IntPtrClass, "IntPtr", kI, kIntPtrSize)
+#undef SCRIPTING_PRIMITIVE
+
+namespace
+{
+// Registered in dependency order during static initialisation, so lookups by name find them all.
+[[maybe_unused]] const bool g_CorlibRegistered = []
+{
+    ClassRecord* (*const accessors[])() = {
+        ObjectClass, ValueTypeClass, EnumClass,   VoidClass,   BooleanClass, CharClass,  SByteClass,
+        ByteClass,   Int16Class,     UInt16Class, Int32Class,  UInt32Class,  Int64Class, UInt64Class,
+        SingleClass, DoubleClass,    IntPtrClass, StringClass, ArrayClass,   TypeClass};
+    for (auto accessor : accessors)
+        accessor();
+    return true;
+}();
+} // namespace
+} // namespace scripting
+
+using namespace scripting;
+
+SCRIPTING_CLASS(scripting::Exception, "System", "Exception", kCorlibFileName)
+{
+    builder.Flags(kTypePublic | kTypeSerializable);
+    builder.Field<&Exception::m_Message>("m_Message", kFieldPrivate);
+    builder.Field<&Exception::m_InnerException>("m_InnerException", kFieldPrivate);
+    builder.Field<&Exception::m_StackTrace>("m_StackTrace", kFieldPrivate);
+    builder.Field<&Exception::m_HResult>("m_HResult", kFieldPrivate);
+    builder.Constructor<&Exception::Construct>();
+    builder.Constructor<&Exception::ConstructWithMessage>();
+    builder.Method<&Exception::GetMessage>("get_Message", kMethodPublic | kMethodVirtual);
+}
+SCRIPTING_CLASS(scripting::SystemException, "System", "SystemException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::ArgumentException, "System", "ArgumentException", kCorlibFileName)
+{
+    builder.Field<&ArgumentException::m_ParamName>("m_ParamName", kFieldPrivate);
+    builder.Method<&ArgumentException::GetParamName>("get_ParamName", kMethodPublic | kMethodVirtual);
+}
+SCRIPTING_CLASS(scripting::ArgumentNullException, "System", "ArgumentNullException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::ArgumentOutOfRangeException, "System", "ArgumentOutOfRangeException",
+                kCorlibFileName)
+{
+}
+SCRIPTING_CLASS(scripting::NullReferenceException, "System", "NullReferenceException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::InvalidCastException, "System", "InvalidCastException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::InvalidOperationException, "System", "InvalidOperationException", kCorlibFileName)
+{
+}
+SCRIPTING_CLASS(scripting::IndexOutOfRangeException, "System", "IndexOutOfRangeException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::ArithmeticException, "System", "ArithmeticException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::OverflowException, "System", "OverflowException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::OutOfMemoryException, "System", "OutOfMemoryException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::NotSupportedException, "System", "NotSupportedException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::MemberAccessException, "System", "MemberAccessException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::MissingMemberException, "System", "MissingMemberException", kCorlibFileName) {}
+SCRIPTING_CLASS(scripting::MissingMethodException, "System", "MissingMethodException", kCorlibFileName) {}

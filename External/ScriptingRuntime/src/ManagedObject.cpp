@@ -1,0 +1,131 @@
+// Object allocation, construction, type tests and boxing.
+
+#include "RuntimeInternal.h"
+
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
+
+#include <cstring>
+#include <string>
+
+namespace scripting
+{
+namespace
+{
+bool CanAllocateDirectly(ClassRecord* klass)
+{
+    switch (klass->m_Kind)
+    {
+        case ClassKind::kInterface:
+        case ClassKind::kArray:
+        case ClassKind::kGenericParameter:
+            return false;
+        default:
+            return !klass->m_IsGenericDefinition && klass != StringClass() && klass != ArrayClass();
+    }
+}
+
+std::string FullName(ClassRecord* klass)
+{
+    char* name = TypeGetName(ClassGetType(klass));
+    std::string result = name != nullptr ? name : "";
+    RuntimeFree(name);
+    return result;
+}
+} // namespace
+
+Object* ObjectNew(ClassRecord* klass)
+{
+    if (klass == nullptr)
+    {
+        detail::Log(LogLevel::kError, "ObjectNew: null class");
+        return nullptr;
+    }
+    EnsureClassDescribed(klass);
+    if (!CanAllocateDirectly(klass))
+    {
+        detail::Log(LogLevel::kError, "ObjectNew: %s.%s cannot be instantiated this way",
+                    klass->m_Namespace.c_str(), klass->m_Name.c_str());
+        return nullptr;
+    }
+    return detail::AllocateObject(klass, klass->m_InstanceSize, !klass->m_HasReferences);
+}
+
+bool ObjectRunConstructor(Object* object, Exception** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (object == nullptr)
+        return false;
+    // A class without its own parameterless constructor behaves as if it had the implicit one, which
+    // runs the base class's.
+    for (ClassRecord* klass = object->m_Class; klass != nullptr; klass = klass->m_Parent)
+    {
+        MethodRecord* constructor = ClassGetMethodFromName(klass, ".ctor", 0);
+        if (constructor == nullptr || (constructor->m_Flags & kMethodStatic) != 0)
+            continue;
+        Exception* thrown = nullptr;
+        RuntimeInvoke(constructor, object, nullptr, 0, exception != nullptr ? &thrown : nullptr);
+        if (exception != nullptr)
+            *exception = thrown;
+        return thrown == nullptr;
+    }
+    return true;
+}
+
+Object* ObjectNewConstructed(ClassRecord* klass, Exception** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    Object* object = ObjectNew(klass);
+    if (object == nullptr)
+        return nullptr;
+    return ObjectRunConstructor(object, exception) ? object : nullptr;
+}
+
+ClassRecord* ObjectGetClass(Object* object)
+{
+    return object != nullptr ? object->m_Class : nullptr;
+}
+
+Object* ObjectIsInstance(Object* object, ClassRecord* klass)
+{
+    if (object == nullptr || klass == nullptr)
+        return nullptr;
+    return ClassIsSubclassOf(object->m_Class, klass, true) ? object : nullptr;
+}
+
+Object* ObjectCastChecked(Object* object, ClassRecord* klass, Exception** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (object == nullptr || ObjectIsInstance(object, klass) != nullptr)
+        return object;
+    const std::string message = "Unable to cast object of type '" + FullName(object->m_Class) +
+                                "' to type '" + FullName(klass) + "'.";
+    return ReportException(ExceptionNew(InvalidCastException::ManagedClass(), message.c_str()), exception);
+}
+
+Object* ValueBox(ClassRecord* valueClass, const void* value)
+{
+    if (valueClass == nullptr || value == nullptr || !ClassIsValueType(valueClass))
+    {
+        detail::Log(LogLevel::kError, "ValueBox: %s is not a value type",
+                    valueClass != nullptr ? valueClass->m_Name.c_str() : "null class");
+        return nullptr;
+    }
+    EnsureClassDescribed(valueClass);
+    Object* box =
+        detail::AllocateObject(valueClass, valueClass->m_InstanceSize, !valueClass->m_HasReferences);
+    if (box != nullptr)
+        std::memcpy(ObjectUnbox(box), value, valueClass->m_ElementSize);
+    return box;
+}
+
+void* ObjectUnbox(Object* box)
+{
+    return box != nullptr ? reinterpret_cast<char*>(box) + kBoxedDataOffset : nullptr;
+}
+} // namespace scripting

@@ -1,0 +1,256 @@
+// Start-up, the domain, thread attachment and the collector switches.
+
+#include "RuntimeInternal.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#ifndef SCRIPTING_RUNTIME_DEFAULT_COLLECTION
+#define SCRIPTING_RUNTIME_DEFAULT_COLLECTION 1
+#endif
+
+namespace scripting
+{
+struct DomainRecord
+{
+    const char* m_Name;
+};
+
+struct ThreadRecord
+{
+    DomainRecord* m_Domain;
+};
+
+namespace
+{
+std::once_flag g_InitOnce;
+std::atomic<bool> g_Initialized{false};
+std::atomic<bool> g_CollectionEnabled{true};
+std::atomic<std::size_t> g_CollectEvery{0};
+std::atomic<std::size_t> g_AllocationCount{0};
+std::atomic<LogCallback> g_LogCallback{nullptr};
+std::atomic<void*> g_LogUserData{nullptr};
+DomainRecord g_RootDomain{"root"};
+
+// Per-thread attachment. The record holds no managed references (none may live in thread-locals);
+// the destructor detaches the thread from the collector before the thread's stack goes away, so a
+// later collection never tries to suspend or scan a thread that has ended.
+struct ThreadAttachment
+{
+    ThreadRecord* record = nullptr;
+    bool registeredByRuntime = false;
+
+    void Detach()
+    {
+        if (registeredByRuntime)
+            GC_unregister_my_thread();
+        registeredByRuntime = false;
+        delete record;
+        record = nullptr;
+    }
+    ~ThreadAttachment() { Detach(); }
+};
+thread_local ThreadAttachment t_Attachment;
+
+std::size_t ReadSizeFromEnvironment(const char* name, std::size_t fallback)
+{
+    const char* text = std::getenv(name);
+    if (text == nullptr || *text == '\0')
+        return fallback;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0')
+    {
+        detail::Log(LogLevel::kWarning, "Ignoring %s=\"%s\": not a number", name, text);
+        return fallback;
+    }
+    return static_cast<std::size_t>(value);
+}
+
+void DoInitialize(const RuntimeOptions& options)
+{
+    bool collect = options.collectionEnabled && SCRIPTING_RUNTIME_DEFAULT_COLLECTION;
+    if (ReadSizeFromEnvironment("SCRIPTING_RUNTIME_NO_COLLECTION", 0) != 0)
+        collect = false;
+    g_CollectEvery.store(
+        ReadSizeFromEnvironment("SCRIPTING_RUNTIME_COLLECT_EVERY", options.collectEveryNthAllocation));
+
+    GC_INIT(); // registers the calling thread
+    GC_allow_register_threads();
+    g_CollectionEnabled.store(collect);
+    if (!collect)
+        GC_disable();
+    t_Attachment.record = new ThreadRecord{&g_RootDomain};
+    // Initialised from a thread other than the process's first: that thread may end before the
+    // process does, so it must leave the collector like any attached worker.
+    if (gettid() != getpid())
+    {
+        detail::Log(LogLevel::kWarning,
+                    "The scripting runtime was initialised on a thread other than the main thread");
+        t_Attachment.registeredByRuntime = true;
+    }
+    g_Initialized.store(true, std::memory_order_release);
+}
+} // namespace
+
+bool RuntimeInitialize(const RuntimeOptions& options)
+{
+    bool initialisedHere = false;
+    std::call_once(g_InitOnce,
+                   [&]
+                   {
+                       DoInitialize(options);
+                       initialisedHere = true;
+                   });
+    if (initialisedHere)
+        detail::EnsureFallbackException();
+    return initialisedHere;
+}
+
+bool RuntimeIsInitialized()
+{
+    return g_Initialized.load(std::memory_order_acquire);
+}
+
+void RuntimeSetLogCallback(LogCallback callback, void* userData)
+{
+    g_LogUserData.store(userData);
+    g_LogCallback.store(callback);
+}
+
+DomainRecord* DomainGet()
+{
+    detail::EnsureRuntimeInitialized();
+    return &g_RootDomain;
+}
+
+ThreadRecord* ThreadAttach(DomainRecord* domain)
+{
+    detail::EnsureRuntimeInitialized();
+    if (t_Attachment.record != nullptr)
+        return t_Attachment.record;
+    GC_stack_base base;
+    if (GC_get_stack_base(&base) != GC_SUCCESS)
+    {
+        detail::Log(LogLevel::kError, "Cannot attach thread: its stack base is unknown");
+        return nullptr;
+    }
+    const int result = GC_register_my_thread(&base);
+    t_Attachment.registeredByRuntime = result == GC_SUCCESS;
+    t_Attachment.record = new ThreadRecord{domain != nullptr ? domain : &g_RootDomain};
+    return t_Attachment.record;
+}
+
+bool ThreadIsAttached()
+{
+    return t_Attachment.record != nullptr;
+}
+
+void ThreadDetach()
+{
+    t_Attachment.Detach();
+}
+
+void CollectGarbage()
+{
+    detail::EnsureRuntimeInitialized();
+    if (!g_CollectionEnabled.load(std::memory_order_relaxed))
+        return;
+    if (!ThreadIsAttached())
+    {
+        detail::Log(LogLevel::kError, "CollectGarbage called on a thread not attached to the runtime");
+        return;
+    }
+    GC_gcollect();
+}
+
+bool CollectionEnabled()
+{
+    detail::EnsureRuntimeInitialized();
+    return g_CollectionEnabled.load();
+}
+
+void SetCollectionEnabled(bool enabled)
+{
+    detail::EnsureRuntimeInitialized();
+    if (g_CollectionEnabled.exchange(enabled) == enabled)
+        return;
+    if (enabled)
+        GC_enable();
+    else
+        GC_disable();
+}
+
+void SetCollectEveryNthAllocation(std::size_t n)
+{
+    g_CollectEvery.store(n);
+}
+
+std::size_t CollectEveryNthAllocation()
+{
+    return g_CollectEvery.load();
+}
+
+std::size_t CollectionCount()
+{
+    return static_cast<std::size_t>(GC_get_gc_no());
+}
+
+void RuntimeFree(void* memory)
+{
+    std::free(memory);
+}
+
+namespace detail
+{
+void EnsureRuntimeInitialized()
+{
+    if (!g_Initialized.load(std::memory_order_acquire))
+        RuntimeInitialize(RuntimeOptions{});
+}
+
+Object* AllocateObject(ClassRecord* klass, std::size_t size, bool pointerFree)
+{
+    EnsureRuntimeInitialized();
+    if (!ThreadIsAttached())
+    {
+        Log(LogLevel::kError, "Managed allocation of %s on a thread not attached to the runtime",
+            klass->m_Name.c_str());
+        return nullptr;
+    }
+    const std::size_t every = g_CollectEvery.load(std::memory_order_relaxed);
+    if (every != 0 && g_AllocationCount.fetch_add(1, std::memory_order_relaxed) % every == every - 1)
+        CollectGarbage();
+    void* memory = pointerFree ? GC_MALLOC_ATOMIC(size) : GC_MALLOC(size);
+    if (memory == nullptr)
+    {
+        Log(LogLevel::kError, "Out of managed memory allocating %zu bytes for %s", size,
+            klass->m_Name.c_str());
+        return nullptr;
+    }
+    if (pointerFree)
+        std::memset(memory, 0, size); // pointer-free memory is not cleared by the collector
+    Object* object = static_cast<Object*>(memory);
+    object->m_Class = klass;
+    object->m_Sync = 0;
+    return object;
+}
+
+void Log(LogLevel level, const char* format, ...)
+{
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    if (LogCallback callback = g_LogCallback.load())
+        callback(level, buffer, g_LogUserData.load());
+    else if (level != LogLevel::kInfo)
+        std::fprintf(stderr, "ScriptingRuntime: %s\n", buffer);
+}
+} // namespace detail
+} // namespace scripting

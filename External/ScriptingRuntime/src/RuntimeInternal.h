@@ -1,0 +1,34 @@
+#pragma once
+
+// Private to the runtime: the collector's header with the configuration used everywhere, managed
+// allocation, the log helper and the metadata registry.
+
+#define GC_THREADS
+#define GC_NO_THREAD_REDIRECTS
+#include <gc/gc.h>
+
+#include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/Runtime.h"
+
+#include <cstddef>
+#include <mutex>
+
+namespace scripting::detail
+{
+// Initialises on first use (the collector, the attach of the calling thread).
+void EnsureRuntimeInitialized();
+
+// Managed allocation: zeroed, class word set. Scanned memory for objects that may hold references,
+// pointer-free memory otherwise. Null when the collector cannot provide the memory.
+Object* AllocateObject(ClassRecord* klass, std::size_t size, bool pointerFree);
+
+// Makes, once, the exception raised in place of one that cannot be allocated.
+void EnsureFallbackException();
+
+void Log(LogLevel level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Metadata registry, guarded by one recursive lock (describing a class may describe others).
+std::recursive_mutex& RegistryMutex();
+ImageRecord* FindOrCreateImage(const char* fileName);
+void AddClassToImage(ImageRecord* image, ClassRecord* klass);
+} // namespace scripting::detail

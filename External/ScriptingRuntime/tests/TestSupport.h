@@ -1,0 +1,66 @@
+#pragma once
+
+// Test support: records the runtime's log messages while alive, reads managed strings as UTF-8, and
+// helps collector tests keep stale copies of pointers off the stack.
+
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class RuntimeLogCapture
+{
+public:
+    RuntimeLogCapture() { scripting::RuntimeSetLogCallback(&Record, this); }
+    ~RuntimeLogCapture() { scripting::RuntimeSetLogCallback(nullptr, nullptr); }
+
+    bool Contains(const std::string& text) const
+    {
+        std::lock_guard lock(m_Mutex);
+        for (const std::string& message : m_Messages)
+            if (message.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::size_t Count() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return m_Messages.size();
+    }
+
+private:
+    static void Record(scripting::LogLevel, const char* message, void* self)
+    {
+        auto* capture = static_cast<RuntimeLogCapture*>(self);
+        std::lock_guard lock(capture->m_Mutex);
+        capture->m_Messages.emplace_back(message);
+    }
+
+    mutable std::mutex m_Mutex;
+    std::vector<std::string> m_Messages;
+};
+
+inline std::string Utf8(const scripting::String* string)
+{
+    std::string text;
+    scripting::StringToUtf8(string, text);
+    return text;
+}
+
+// The collector scans stacks conservatively: a dead frame may still hold an object's address. Tests
+// that expect an object to be reclaimed create it in a separate frame and overwrite the dead stack.
+__attribute__((noinline)) inline void ClobberStack()
+{
+    volatile unsigned char area[32 * 1024];
+    std::memset(const_cast<unsigned char*>(area), 0, sizeof(area));
+}
+
+inline void CollectWithCleanStack()
+{
+    ClobberStack();
+    scripting::CollectGarbage();
+    scripting::CollectGarbage();
+}
