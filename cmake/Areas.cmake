@@ -27,6 +27,7 @@ engine_area(Runtime_Core
         Runtime/Serialize
         Runtime/Transform
         Runtime/Math
+        Runtime/Geometry
         Runtime/Profiler
         Runtime/File
         Runtime/Misc
