@@ -144,6 +144,8 @@ void CachedReader::Read(void* dst, size_t size)
     uint8_t* out = static_cast<uint8_t*>(dst);
     if (!IsBound())
     {
+        if (!m_Failed)
+            ErrorString("A cached reader was read while it was not bound; it delivers zeros");
         m_Failed = true;
         ZeroFill(out, size);
         return;

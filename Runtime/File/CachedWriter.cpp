@@ -59,6 +59,11 @@ void CachedWriter::SeekBlock(size_t position)
 void CachedWriter::Write(const void* data, size_t size)
 {
     const uint8_t* in = static_cast<const uint8_t*>(data);
+    if (m_Backend == nullptr && size != 0 && !m_Failed)
+    {
+        ErrorString("A cached writer was written before it was bound; the data is dropped");
+        m_Failed = true;
+    }
     while (size != 0 && !m_Failed)
     {
         const size_t n = std::min(size, static_cast<size_t>(m_End - m_Cursor));

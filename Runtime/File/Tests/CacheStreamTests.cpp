@@ -389,6 +389,22 @@ TEST(CachedWriter, MissingBlockDropsTheRestAndEndFails)
     EXPECT_EQ(log.Count("Could not get block 2 of 'blocks'"), 1u);
 }
 
+TEST(CachedStreams, UnboundReaderAndWriterFailWithoutTouchingMemory)
+{
+    LogCapture log;
+    CachedReader reader;
+    uint32_t word = 5;
+    reader.Read(word);
+    EXPECT_EQ(word, 0u);
+    EXPECT_TRUE(reader.IsFailed());
+    CachedWriter writer;
+    writer.Write(word);
+    EXPECT_TRUE(writer.IsFailed());
+    EXPECT_FALSE(writer.End());
+    EXPECT_EQ(log.Count("not bound"), 1u);
+    EXPECT_EQ(log.Count("before it was bound"), 1u);
+}
+
 TEST(CachedWriter, WrittenBlocksReadBackThroughMemoryBlocks)
 {
     BlockWriter backend(256);

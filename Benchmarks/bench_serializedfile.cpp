@@ -1,0 +1,219 @@
+// Serialized-file reading: 10,000 transform-like objects with arrays, read through the fast streamed
+// path and through the type-checked path, against copying the same bytes with memcpy and reading the
+// whole file with fread; and the metadata parse of a 10,000-object table against fread of the file.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+// Outside the anonymous namespace, so that the registration constants keep external linkage.
+class BenchTransform : public EditorExtension
+{
+    DECLARE_OBJECT_CLASS(BenchTransform, EditorExtension)
+    DECLARE_OBJECT_TRANSFER(BenchTransform)
+public:
+    BenchTransform(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    float m_Position[3] = {};
+    float m_Rotation[4] = {};
+    float m_Scale[3] = {};
+    dynamic_array<int64_t> m_Children;
+    dynamic_array<float> m_Weights;
+};
+
+template <class TransferFunction>
+void BenchTransform::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Position[0], "x");
+    transfer.Transfer(m_Position[1], "y");
+    transfer.Transfer(m_Position[2], "z");
+    transfer.Transfer(m_Rotation[0], "qx");
+    transfer.Transfer(m_Rotation[1], "qy");
+    transfer.Transfer(m_Rotation[2], "qz");
+    transfer.Transfer(m_Rotation[3], "qw");
+    transfer.Transfer(m_Scale[0], "sx");
+    transfer.Transfer(m_Scale[1], "sy");
+    transfer.Transfer(m_Scale[2], "sz");
+    transfer.Transfer(m_Children, "m_Children");
+    transfer.Transfer(m_Weights, "m_Weights");
+}
+
+IMPLEMENT_OBJECT_CLASS(BenchTransform, 9401, "", kObjectClassNone)
+IMPLEMENT_OBJECT_TRANSFER(BenchTransform)
+
+namespace
+{
+constexpr size_t kObjectCount = 10000;
+constexpr size_t kChildren = 32;
+constexpr size_t kWeights = 64;
+
+struct Files
+{
+    std::string fast;
+    std::string checked;
+    std::vector<uint8_t> bytes;
+    size_t dataBytes = 0;
+    BenchTransform* target = nullptr;
+};
+
+std::string WriteTemp(const SerializedFileWriter& writer, const char* name)
+{
+    const std::string path =
+        std::string("/tmp/bench_serializedfile_") + std::to_string(getpid()) + "_" + name;
+    writer.WriteFile(path);
+    return path;
+}
+
+Files& GetFiles()
+{
+    static Files files = []
+    {
+        Files f;
+        CreateObjectTablesAndTypeRegistry();
+        EditorExtension::RegisterClass("Core");
+        BenchTransform::RegisterClass("Core");
+        InitializeAllRuntimeTypes();
+        f.target = static_cast<BenchTransform*>(ProduceObjectFromType(
+            nullptr, BenchTransform::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
+        for (size_t i = 0; i < kChildren; ++i)
+            f.target->m_Children.push_back(int64_t(i));
+        for (size_t i = 0; i < kWeights; ++i)
+            f.target->m_Weights.push_back(float(i));
+        const std::vector<uint8_t> data = WriteObjectBytes(*f.target);
+        for (bool checked : {false, true})
+        {
+            SerializedFileWriter writer;
+            SerializedFileWriterType type;
+            type.classID = 9401;
+            BuildObjectTypeTree(*f.target, type.tree, 0);
+            if (checked) // a stored layout that differs from the class's forces the type-checked read
+                TypeTreeSetTypeName(type.tree, TypeTreeRoot(type.tree), "BenchTransformOld");
+            writer.AddType(type);
+            for (size_t i = 0; i < kObjectCount; ++i)
+            {
+                SerializedFileWriterObject object;
+                object.pathID = int64_t(i + 1);
+                object.data = data;
+                writer.AddObject(object);
+            }
+            (checked ? f.checked : f.fast) = WriteTemp(writer, checked ? "checked" : "fast");
+            if (!checked)
+                f.bytes = writer.Build();
+        }
+        f.dataBytes = data.size() * kObjectCount;
+        return f;
+    }();
+    return files;
+}
+
+SerializedFileReader* OpenReader(const std::string& path)
+{
+    SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
+    if (SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(), kSerializedFileCacheSize,
+                                     0) != kSerializedFileOK)
+    {
+        SerializedFileRelease(reader);
+        return nullptr;
+    }
+    return reader;
+}
+
+void ReadAll(benchmark::State& state, const std::string& path)
+{
+    Files& f = GetFiles();
+    SerializedFileReader* reader = OpenReader(path);
+    if (reader == nullptr)
+    {
+        state.SkipWithError("the file did not open");
+        return;
+    }
+    for (auto _ : state)
+        for (size_t i = 1; i <= kObjectCount; ++i)
+        {
+            bool checked = false;
+            SerializedFileReadObject(*reader, int64_t(i), 1, false, nullptr, &checked, *f.target);
+            benchmark::DoNotOptimize(f.target->m_Weights.data());
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.dataBytes));
+    SerializedFileRelease(reader);
+}
+
+void BM_ReadObjects_Engine(benchmark::State& state)
+{
+    ReadAll(state, GetFiles().fast);
+}
+
+void BM_ReadObjectsChecked_Engine(benchmark::State& state)
+{
+    ReadAll(state, GetFiles().checked);
+}
+
+void BM_ReadObjects_Memcpy(benchmark::State& state)
+{
+    Files& f = GetFiles();
+    const size_t each = f.dataBytes / kObjectCount;
+    const size_t dataStart = f.bytes.size() - ((kObjectCount - 1) * ((each + 15) / 16 * 16) + each);
+    std::vector<uint8_t> out(each);
+    for (auto _ : state)
+        for (size_t i = 0; i < kObjectCount; ++i)
+        {
+            std::memcpy(out.data(), f.bytes.data() + dataStart + i * ((each + 15) / 16 * 16), each);
+            benchmark::DoNotOptimize(out.data());
+        }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.dataBytes));
+}
+
+void FreadFile(benchmark::State& state)
+{
+    Files& f = GetFiles();
+    std::vector<uint8_t> out(f.bytes.size());
+    for (auto _ : state)
+    {
+        FILE* file = std::fopen(f.fast.c_str(), "rb");
+        const size_t got = file != nullptr ? std::fread(out.data(), 1, out.size(), file) : 0;
+        if (file != nullptr)
+            std::fclose(file);
+        benchmark::DoNotOptimize(got);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size()));
+}
+
+void BM_ReadObjects_Fread(benchmark::State& state)
+{
+    FreadFile(state);
+}
+
+void BM_ParseMetadata_Engine(benchmark::State& state)
+{
+    Files& f = GetFiles();
+    for (auto _ : state)
+    {
+        SerializedFileReader* reader = OpenReader(f.fast);
+        benchmark::DoNotOptimize(reader);
+        SerializedFileRelease(reader);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.bytes.size()));
+}
+
+void BM_ParseMetadata_Fread(benchmark::State& state)
+{
+    FreadFile(state);
+}
+} // namespace
+
+BENCHMARK(BM_ReadObjects_Engine)->Name("BM_ReadObjects/Engine");
+BENCHMARK(BM_ReadObjectsChecked_Engine)->Name("BM_ReadObjectsChecked/Engine");
+BENCHMARK(BM_ReadObjects_Memcpy)->Name("BM_ReadObjects/Memcpy");
+BENCHMARK(BM_ReadObjects_Fread)->Name("BM_ReadObjects/Fread");
+BENCHMARK(BM_ParseMetadata_Engine)->Name("BM_ParseMetadata/Engine");
+BENCHMARK(BM_ParseMetadata_Fread)->Name("BM_ParseMetadata/Fread");
+
+BENCHMARK_MAIN();
