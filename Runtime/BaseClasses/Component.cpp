@@ -1,0 +1,161 @@
+#include "Runtime/BaseClasses/Component.h"
+
+#include <algorithm>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+
+namespace
+{
+// The owner reference is a strong reference that is also an editor-visible
+// field (bit 0x1).
+constexpr uint32_t kOwnerReferenceMetaFlags = kMetaStrongReference | 0x1u;
+} // namespace
+
+IMPLEMENT_OBJECT_CLASS(Component, kComponentClassID, "Durez", kObjectClassNone)
+
+Component::Component(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+
+template <class TransferFunction>
+void Component::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    // Copying state between two components keeps each one's own game object.
+    if (transfer.HasOption(kTransferCopyState))
+        return;
+    PPtr<GameObject> owner(m_GameObject);
+    transfer.Transfer(owner, "m_GameObject", kOwnerReferenceMetaFlags);
+    bool assign = TransferFunction::IsReading();
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+        assign = transfer.IsReadingReferences();
+    if (assign)
+        m_GameObject = owner.Get();
+}
+
+IMPLEMENT_OBJECT_TRANSFER(Component)
+
+// Every component class transfers these fields first, from its own source file.
+template void Component::Transfer(StreamedBinaryWrite& transfer);
+template void Component::Transfer(StreamedBinaryRead& transfer);
+template void Component::Transfer(ReferenceRemapTransfer& transfer);
+template void Component::Transfer(TypeTreeBuilder& transfer);
+template void Component::Transfer(TypeTreeReader& transfer);
+
+void Component::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    (void)mode;
+}
+
+void Component::CheckConsistency()
+{
+    Super::CheckConsistency();
+    if (m_GameObject == nullptr || GameObjectFindComponentIndex(*m_GameObject, this) >= 0)
+        return;
+    ErrorStringObject(m_GameObject->GetInstanceID(),
+                      "CheckConsistency: GameObject does not reference component %s. Fixing.",
+                      GetClassName());
+    GameObjectAddComponentInternal(*m_GameObject, this);
+}
+
+const char* Component::GetName() const
+{
+    return m_GameObject != nullptr ? m_GameObject->GetName() : GetClassName();
+}
+
+void Component::SetName(const char* name)
+{
+    if (m_GameObject != nullptr)
+        m_GameObject->SetName(name);
+}
+
+void Component::SetEnabled(bool value)
+{
+    (void)value;
+    LogStringWithMode(kLogModeWarning, __LINE__, GetInstanceID(),
+                      "Component of class '%s' does not support SetEnabled "
+                      "calls. Do not call SetEnabled on "
+                      "this class.",
+                      GetClassName());
+}
+
+void ComponentSendMessage(Component* component, const MessageIdentifier& message, MessageData& data)
+{
+    if (component != nullptr && component->GetGameObjectPtr() != nullptr)
+        GameObjectSendMessage(component->GetGameObject(), message, data);
+}
+
+void ComponentSendMessageToSelf(Object* object, const MessageIdentifier& message, MessageData& data)
+{
+    if (object == nullptr)
+        return;
+    const MessageHandler& handler = GetMessageHandler();
+    const uint32_t typeIndex = object->GetRuntimeType()->runtimeTypeIndex;
+    if (handler.HasBit(typeIndex, message.messageID))
+        handler.Call(object, typeIndex, message.messageID, data);
+}
+
+// ---- Unload-unused marking ----
+
+InstanceIDCollector::InstanceIDCollector(MemLabelId label) : m_Entries(label), m_Queue(label) {}
+
+void InstanceIDCollector::AddLoadedObject(int32_t instanceID, uint32_t runtimeTypeIndex)
+{
+    if (instanceID == kInstanceIDNone)
+        return;
+    InstanceIDCollectorEntry entry;
+    entry.instanceID = instanceID;
+    entry.runtimeTypeIndex = runtimeTypeIndex;
+    m_Entries.push_back(entry);
+    m_Sealed = false;
+}
+
+void InstanceIDCollector::Seal()
+{
+    auto byID = [](const InstanceIDCollectorEntry& a, const InstanceIDCollectorEntry& b)
+    { return a.instanceID < b.instanceID; };
+    std::stable_sort(m_Entries.begin(), m_Entries.end(), byID);
+    auto sameID = [](const InstanceIDCollectorEntry& a, const InstanceIDCollectorEntry& b)
+    { return a.instanceID == b.instanceID; };
+    InstanceIDCollectorEntry* last = std::unique(m_Entries.begin(), m_Entries.end(), sameID);
+    m_Entries.resize(size_t(last - m_Entries.begin()));
+    m_Sealed = true;
+}
+
+InstanceIDCollectorEntry* InstanceIDCollector::Find(int32_t instanceID)
+{
+    if (!m_Sealed)
+        Seal();
+    InstanceIDCollectorEntry* found =
+        std::lower_bound(m_Entries.begin(), m_Entries.end(), instanceID,
+                         [](const InstanceIDCollectorEntry& e, int32_t id) { return e.instanceID < id; });
+    return found != m_Entries.end() && found->instanceID == instanceID ? found : nullptr;
+}
+
+bool InstanceIDCollector::IsMarked(int32_t instanceID)
+{
+    const InstanceIDCollectorEntry* entry = Find(instanceID);
+    return entry != nullptr && entry->marked;
+}
+
+void InstanceIDSetInsert(int32_t instanceID, InstanceIDCollector& collector)
+{
+    if (instanceID == kInstanceIDNone)
+        return;
+    InstanceIDCollectorEntry* entry = collector.Find(instanceID);
+    if (entry == nullptr || entry->marked)
+        return;
+    entry->marked = true;
+    const RegisteredRuntimeTypeAttribute* noFollow = collector.GetNoFollowAttribute();
+    if (noFollow != nullptr && noFollow->HasType(entry->runtimeTypeIndex))
+        return;
+    collector.GetQueue().push_back(instanceID);
+}
+
+void ComponentCollectGameObject(const Component& component, InstanceIDCollector& collector)
+{
+    const GameObject* owner = component.GetGameObjectPtr();
+    InstanceIDSetInsert(owner != nullptr ? owner->GetInstanceID() : kInstanceIDNone, collector);
+}
