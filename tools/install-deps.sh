@@ -12,6 +12,8 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # engine libraries
     libxxhash-dev liblz4-dev lzma-dev uuid-dev
+    # outline triangulation (the library ships without a header)
+    libtess2-tulip-5.4
     # baselines used by the benchmarks only
     libabsl-dev libtbb-dev libglm-dev
     libgc-dev
