@@ -1,0 +1,777 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Transform/Tests/TransformTestTree.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+// Re-parents a transform while its game object deactivates.
+class TestReparentOnDeactivate : public Component
+{
+    DECLARE_OBJECT_CLASS(TestReparentOnDeactivate, Component)
+public:
+    TestReparentOnDeactivate(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    void Deactivate(int32_t) override
+    {
+        if (move != nullptr)
+            result = TransformSetParent(*move, target, kTransformLocalPositionStays) ? 1 : 0;
+    }
+    Transform* move = nullptr;
+    Transform* target = nullptr;
+    int result = -1;
+};
+IMPLEMENT_OBJECT_CLASS(TestReparentOnDeactivate, 9301, "", kObjectClassNone)
+
+// A second kind of transform, as a rect-like subclass would be.
+class TestTransformKind : public Transform
+{
+    DECLARE_OBJECT_CLASS(TestTransformKind, Transform)
+public:
+    TestTransformKind(MemLabelId label, ObjectCreationMode mode) : Transform(label, mode) {}
+};
+IMPLEMENT_OBJECT_CLASS(TestTransformKind, 9302, "", kObjectClassNone)
+
+// Records the transform messages its game object receives.
+class TestRecorder : public Component
+{
+    DECLARE_OBJECT_CLASS(TestRecorder, Component)
+public:
+    TestRecorder(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+};
+IMPLEMENT_OBJECT_CLASS(TestRecorder, 9303, "", kObjectClassNone)
+std::vector<std::string> gMessages;
+void OnRecord(Object* receiver, int32_t messageID, MessageData&)
+{
+    gMessages.push_back(std::string(GetMessageIdentifierByID(messageID)->messageName) + " " +
+                        static_cast<Component*>(receiver)->GetName());
+}
+
+// Scene bookkeeping stand-in: records the scene of each root it is given.
+struct FakeScenes
+{
+    static inline int active = 0;
+    static inline std::vector<std::pair<void*, Transform*>> added;
+    static void Add(void* scene, Transform& t)
+    {
+        added.push_back({scene, &t});
+        t.GetSceneRootLink().next = &t.GetSceneRootLink();
+        t.SetSceneInternal(scene);
+    }
+    static void Remove(Transform& t, int32_t)
+    {
+        t.GetSceneRootLink().next = nullptr;
+        t.SetSceneInternal(nullptr);
+    }
+    static void* Active() { return &active; }
+};
+
+Quaternionf AxisAngle(const Vector3f& axis, float angle)
+{
+    const Vector3f a = Normalize(axis) * std::sin(angle * 0.5f);
+    return Quaternionf(a.x, a.y, a.z, std::cos(angle * 0.5f));
+}
+
+void ExpectNear(const Vector3f& a, const Vector3f& b, float eps = 1e-4f)
+{
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+class TransformTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
+        ASSERT_TRUE(Component::RegisterClass("Core"));
+        ASSERT_TRUE(GameObject::RegisterGameObjectClass("Core"));
+        ASSERT_TRUE(Transform::RegisterTransformClass("Core"));
+        ASSERT_TRUE(TestReparentOnDeactivate::RegisterClass("Core"));
+        ASSERT_TRUE(TestTransformKind::RegisterClass("Core"));
+        ASSERT_TRUE(TestRecorder::RegisterClass("Core"));
+        systems.Register();
+        InitializeAllRuntimeTypes();
+        CallRuntimeTypeInitializers();
+    }
+    void TearDown() override
+    {
+        for (size_t i = transforms.size(); i-- > 0;)
+            DeleteObjectInternal(transforms[i]);
+        for (size_t i = objects.size(); i-- > 0;)
+            DeleteObjectInternal(objects[i]);
+        CallRuntimeTypeCleanups();
+        systems.Unregister();
+        EXPECT_EQ(GetLiveObjectCount(), 0u);
+        DestroyObjectTablesAndTypeRegistry();
+    }
+
+    template <class T>
+    T* Produce()
+    {
+        return static_cast<T*>(ProduceObjectFromType(Object::GetClassRuntimeType(), T::GetClassRuntimeType(),
+                                                     0, kMemBaseObject, kCreateObjectDefault));
+    }
+    // A game object named name with a transform, below parent (keeping local values).
+    Transform* Node(const char* name, Transform* parent = nullptr,
+                    const Vector3f& position = Vector3f(0, 0, 0))
+    {
+        GameObject* go = Produce<GameObject>();
+        go->SetName(name);
+        objects.push_back(go);
+        Transform* t = Produce<Transform>();
+        t->Reset();
+        t->SetSerializedTRS(position, Quaternionf::identity(), Vector3f(1, 1, 1));
+        transforms.push_back(t);
+        EXPECT_TRUE(GameObjectAddComponentInternal(*go, t));
+        if (parent != nullptr)
+        {
+            EXPECT_TRUE(TransformSetParent(*t, parent, kTransformLocalPositionStays));
+        }
+        return t;
+    }
+    // Slots of the tree in depth-first order, as names.
+    static std::string Order(Transform& root)
+    {
+        TransformHierarchy* h = root.GetHierarchyInternal();
+        std::string order;
+        for (int32_t s = root.GetSlotInternal(), n = 0;
+             s >= 0 && n < static_cast<int32_t>(h->subtreeSizes[root.GetSlotInternal()]);
+             s = h->nextIndices[s], ++n)
+            order += h->transforms[s]->GetName();
+        return order;
+    }
+    static void SetChildren(Transform& t, std::initializer_list<Transform*> children)
+    {
+        t.GetChildrenInternal().assign(children.begin(), children.end());
+    }
+    static std::string Children(Transform& t)
+    {
+        std::string names;
+        for (Transform* c : t.GetChildrenInternal())
+            names += c != nullptr ? c->GetName() : "-";
+        return names;
+    }
+    // Whether parent indices and subtree sizes agree with the components' links.
+    static void ExpectConsistent(Transform& root)
+    {
+        TransformHierarchy* h = root.GetHierarchyInternal();
+        ASSERT_NE(h, nullptr);
+        EXPECT_EQ(root.GetSlotInternal(), 0);
+        EXPECT_EQ(h->subtreeSizes[0], TransformCountSubtree(root));
+        for (int32_t s = 0; s >= 0; s = h->nextIndices[s])
+        {
+            Transform* t = h->transforms[s];
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->GetHierarchyInternal(), h);
+            EXPECT_EQ(t->GetSlotInternal(), s);
+            EXPECT_EQ(h->parentIndices[s], t->GetParent() ? t->GetParent()->GetSlotInternal() : -1);
+            EXPECT_EQ(h->subtreeSizes[s], TransformCountSubtree(*t));
+        }
+    }
+
+    TestChangeSystems systems;
+    std::vector<Object*> objects;
+    std::vector<Object*> transforms;
+};
+
+TEST_F(TransformTest, NewTransformsReportHasChangedUntilCleared)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a);
+    EXPECT_TRUE(b->GetHasChanged());
+    b->SetHasChanged(false);
+    EXPECT_FALSE(b->GetHasChanged());
+    a->SetLocalPosition(Vector3f(1, 0, 0));
+    EXPECT_TRUE(b->GetHasChanged()) << "an ancestor's move changes the child's world position";
+}
+
+TEST_F(TransformTest, SetParentRefusalsChangeNothing)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a);
+    Transform* c = Node("C", b);
+    LogCapture capture;
+    EXPECT_TRUE(TransformSetParent(*b, a, kTransformWorldPositionStays));
+    EXPECT_FALSE(TransformSetParent(*a, c, kTransformWorldPositionStays));
+    EXPECT_FALSE(TransformSetParent(*b, b, kTransformWorldPositionStays));
+    Transform* doomed = Node("X");
+    GameObjectWillDestroy(doomed->GetGameObject());
+    EXPECT_FALSE(TransformSetParent(*c, doomed, kTransformWorldPositionStays));
+    EXPECT_FALSE(TransformSetParent(*doomed, c, kTransformWorldPositionStays));
+    EXPECT_EQ(capture.entries().size(), 0u);
+    EXPECT_EQ(Order(*a), "ABC");
+    ExpectConsistent(*a);
+}
+
+TEST_F(TransformTest, SetParentDuringDeactivationIsRefusedWithError)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a);
+    Transform* other = Node("X");
+    for (Object* go : objects)
+        GameObjectSetActive(*static_cast<GameObject*>(go), 1);
+    auto* hook = Produce<TestReparentOnDeactivate>();
+    transforms.push_back(hook);
+    ASSERT_TRUE(GameObjectAddComponentInternal(a->GetGameObject(), hook));
+    hook->move = b;
+    hook->target = other;
+    LogCapture capture;
+    GameObjectSetActive(a->GetGameObject(), 0);
+    EXPECT_EQ(hook->result, 0);
+    EXPECT_EQ(capture.Count("while activating or deactivating"), 1u);
+    EXPECT_EQ(b->GetParent(), a);
+    EXPECT_EQ(Order(*a), "AB");
+    EXPECT_EQ(Order(*other), "X");
+}
+
+TEST_F(TransformTest, KeepWorldPoseOrLocalValues)
+{
+    Transform* p = Node("P", nullptr, Vector3f(1, 2, 3));
+    p->SetLocalRotation(AxisAngle(Vector3f(0, 1, 0), 0.9f));
+    p->SetLocalScale(Vector3f(2, 2, 2));
+    Transform* q = Node("Q", nullptr, Vector3f(-5, 0, 1));
+    q->SetLocalRotation(AxisAngle(Vector3f(1, 0, 1), -0.3f));
+    q->SetLocalScale(Vector3f(0.5f, 0.5f, 0.5f));
+    Transform* t = Node("T", p, Vector3f(1, 1, 0));
+
+    const Vector3f position = t->GetPosition();
+    const Quaternionf rotation = t->GetRotation();
+    const Vector3f scale = t->GetLossyScale();
+    ASSERT_TRUE(TransformSetParent(*t, q, kTransformWorldPositionStays));
+    ExpectNear(t->GetPosition(), position);
+    EXPECT_NEAR(std::fabs(Dot(t->GetRotation(), rotation)), 1.0f, 1e-4f);
+    ExpectNear(t->GetLossyScale(), scale);
+
+    ASSERT_TRUE(TransformSetParent(*t, p, kTransformLocalPositionStays));
+    const Vector3f local = t->GetLocalPosition();
+    ASSERT_TRUE(TransformSetParent(*t, nullptr, kTransformLocalPositionStays));
+    EXPECT_EQ(t->GetLocalPosition(), local);
+    EXPECT_EQ(t->GetPosition(), local);
+}
+
+TEST_F(TransformTest, RootMovedIntoAnotherTreeGetsNewSlots)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a);
+    Transform* r = Node("R");
+    Transform* s = Node("S", r);
+    Transform* lone = Node("L");
+    ASSERT_EQ(a->GetHierarchyInternal()->capacity, 4u)
+        << "adding B to a full hierarchy of 1 doubled the need of 2";
+    struct Seen
+    {
+        uint32_t kinds = 0;
+        size_t count = 0;
+    } seen;
+    TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
+    int32_t system = dispatch.RegisterSystem(
+        kHierarchyChangeSlotsReassigned,
+        [](const TransformAccess*, size_t count, uint32_t kinds, void* user)
+        {
+            static_cast<Seen*>(user)->kinds = kinds;
+            static_cast<Seen*>(user)->count += count;
+        },
+        &seen);
+    for (Transform* t : {r, s})
+        TransformHierarchyChangeDispatch::SetInterest(t->GetHierarchyInternal(), t->GetSlotInternal(), system,
+                                                      true);
+
+    ASSERT_TRUE(TransformSetParent(*r, b, kTransformWorldPositionStays));
+    EXPECT_EQ(seen.kinds, kHierarchyChangeSlotsReassigned | kHierarchyChangeParent);
+    EXPECT_EQ(seen.count, 2u);
+    EXPECT_EQ(r->GetHierarchyInternal(), a->GetHierarchyInternal());
+    EXPECT_EQ(a->GetHierarchyInternal()->capacity, 4u) << "2 used + 2 moved fit exactly";
+    EXPECT_EQ(Order(*a), "ABRS");
+    ASSERT_TRUE(TransformSetParent(*lone, a, kTransformWorldPositionStays));
+    EXPECT_EQ(a->GetHierarchyInternal()->capacity, 10u) << "full: grows to twice the 5 needed";
+    EXPECT_EQ(Order(*a), "ABRSL");
+    EXPECT_EQ(Children(*b), "R");
+    ExpectConsistent(*a);
+    dispatch.UnregisterSystem(&system);
+}
+
+TEST_F(TransformTest, MovesWithinAndAcrossTreesKeepSlotsConsistent)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a);
+    Transform* c = Node("C", b);
+    Transform* d = Node("D", a);
+    Transform* x = Node("X");
+    Node("Y", x);
+    ASSERT_TRUE(TransformSetParent(*b, d, kTransformWorldPositionStays)); // same tree
+    EXPECT_EQ(Order(*a), "ADBC");
+    ExpectConsistent(*a);
+    ASSERT_TRUE(TransformSetParent(*d, x, kTransformWorldPositionStays)); // across trees
+    EXPECT_EQ(Order(*a), "A");
+    EXPECT_EQ(Order(*x), "XYDBC");
+    ExpectConsistent(*a);
+    ExpectConsistent(*x);
+    ASSERT_TRUE(TransformSetParent(*b, nullptr, kTransformWorldPositionStays)); // becomes a root
+    EXPECT_EQ(b->GetHierarchyInternal()->capacity, 2u);
+    EXPECT_EQ(Order(*b), "BC");
+    EXPECT_EQ(c->GetParent(), b);
+    ExpectConsistent(*b);
+    ExpectConsistent(*x);
+}
+
+TEST_F(TransformTest, ReparentMarksParentChangeSystems)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B");
+    Transform* c = Node("C", b);
+    // Only type-bound interest is set by the tree itself; make every slot interested.
+    TransformHierarchy* moved = c->GetHierarchyInternal();
+    for (size_t i = 0; i < moved->capacity; ++i)
+        moved->interestMasks[i] = ~uint64_t(0);
+    ClearChanged(moved);
+    ASSERT_TRUE(TransformSetParent(*b, a, kTransformLocalPositionStays));
+    TransformHierarchy* h = a->GetHierarchyInternal();
+    const uint64_t parentBit = systems.Bit(systems.parent);
+    EXPECT_NE(h->changedMasks[b->GetSlotInternal()] & parentBit, 0u);
+    EXPECT_NE(h->changedMasks[c->GetSlotInternal()] & parentBit, 0u);
+    EXPECT_EQ(h->changedMasks[a->GetSlotInternal()] & parentBit, 0u);
+}
+
+TEST_F(TransformTest, SiblingIndexCases)
+{
+    Transform* p = Node("P");
+    Transform* a = Node("A", p);
+    Transform* b = Node("B", p);
+    Node("b", b);
+    Transform* c = Node("C", p);
+    TransformHierarchy* h = p->GetHierarchyInternal();
+    const int32_t sibling =
+        GetTransformChangeDispatch().RegisterSystem("sibling", 1u << kTransformChangeSiblingOrder);
+    // The dispatch's masks were copied at creation; set the bit where the test reads it.
+    for (size_t i = 0; i < h->capacity; ++i)
+        h->interestMasks[i] |= uint64_t(1) << sibling;
+
+    ClearChanged(h);
+    TransformSetSiblingIndex(*b, 1, true);
+    EXPECT_EQ(h->combinedChangedMask, 0u) << "the index it already has changes nothing";
+    TransformSetSiblingIndex(*c, kTransformLastSiblingIndex, true);
+    EXPECT_EQ(Children(*p), "ABC");
+    EXPECT_NE(h->changedMasks[c->GetSlotInternal()] & (uint64_t(1) << sibling), 0u)
+        << "re-inserted, still notified";
+    TransformSetSiblingIndex(*a, 57, true);
+    EXPECT_EQ(Children(*p), "BCA");
+    EXPECT_EQ(Order(*p), "PBbCA");
+    TransformSetSiblingIndex(*a, 0, true);
+    TransformSetSiblingIndex(*c, 1, true);
+    EXPECT_EQ(Children(*p), "ACB");
+    EXPECT_EQ(Order(*p), "PACBb");
+    ExpectConsistent(*p);
+    int32_t unregister = sibling;
+    GetTransformChangeDispatch().UnregisterSystem(&unregister);
+}
+
+TEST_F(TransformTest, CheckConsistencyRepairsChildren)
+{
+    Transform* p = Node("P");
+    Transform* a = Node("A");
+    Transform* b = Node("B");
+    Transform* stranger = Node("S");
+    a->SetParentInternal(p);
+    b->SetParentInternal(p);
+    SetChildren(*p, {nullptr, a, stranger, a, a});
+    LogCapture capture;
+    p->CheckConsistency();
+    b->CheckConsistency();
+    EXPECT_EQ(Children(*p), "AB");
+    EXPECT_EQ(capture.Count("can't be loaded"), 1u);
+    EXPECT_EQ(capture.Count("has another parent"), 1u);
+    EXPECT_EQ(capture.Count("linked multiple times"), 1u);
+}
+
+TEST_F(TransformTest, CheckConsistencyCleansSerializedValues)
+{
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        Quaternionf stored, expected;
+    } cases[] = {
+        {{0, 0, 0, 0}, {0, 0, 0, 1}},
+        {{0, 0, 0, 2}, {0, 0, 0, 1}},
+        {{0, 0, 0, 1.000001f}, {0, 0, 0, 1.000001f}},
+        {{kNaN, 0, 0, 1}, {0, 0, 0, 1}},
+    };
+    Transform* t = Node("T");
+    for (const auto& c : cases)
+    {
+        t->SetSerializedTRS(Vector3f(kNaN, std::numeric_limits<float>::infinity(), 1), c.stored,
+                            Vector3f(1, kNaN, 1));
+        t->CheckConsistency();
+        EXPECT_EQ(t->GetSerializedRotation(), c.expected);
+        EXPECT_EQ(t->GetSerializedPosition(), Vector3f(0, 0, 1));
+        EXPECT_EQ(t->GetSerializedScale(), Vector3f(1, 0, 1));
+    }
+}
+
+TEST_F(TransformTest, ParentCycleIsBrokenWithAnError)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B");
+    Transform* c = Node("C");
+    // Stored links a -> b -> c -> b (c's parent is b, b's parent is c).
+    a->SetParentInternal(b);
+    b->SetParentInternal(c);
+    c->SetParentInternal(b);
+    SetChildren(*b, {a, c});
+    SetChildren(*c, {b});
+    LogCapture capture;
+    Transform& root = TransformGetRoot(*a);
+    EXPECT_EQ(capture.Count("cycle"), 1u);
+    EXPECT_EQ(root.GetParent(), nullptr);
+    EXPECT_EQ(TransformCountSubtree(root), 3u);
+    EXPECT_TRUE(TransformIsChildOf(*a, root));
+    capture.Clear();
+    a->CheckConsistency();
+    EXPECT_EQ(capture.Count("cycle"), 0u);
+}
+
+class TransformPathTest : public TransformTest
+{
+protected:
+    void SetUp() override
+    {
+        TransformTest::SetUp();
+        root = Node("A");
+        Transform* b = Node("B", root);
+        Node("X", root);
+        Node("C", b);
+        player = Node("Player");
+        hud = Node("PlayerHUD");
+        score = Node("Score", hud);
+        for (Object* go : objects)
+            GameObjectSetActive(*static_cast<GameObject*>(go), 1);
+    }
+    Transform* root = nullptr;
+    Transform* player = nullptr;
+    Transform* hud = nullptr;
+    Transform* score = nullptr;
+};
+
+TEST_F(TransformPathTest, FindByPath)
+{
+    auto name = [](Transform* t) { return std::string(t != nullptr ? t->GetName() : "null"); };
+    EXPECT_EQ(name(GameObjectFindByPath("A/B")), "B");
+    EXPECT_EQ(name(GameObjectFindByPath("/A/B/C")), "C");
+    EXPECT_EQ(name(GameObjectFindByPath("B/C")), "C") << "relative paths start at any active object";
+    EXPECT_EQ(name(GameObjectFindByPath("/B/C")), "null") << "absolute paths start at a root";
+    EXPECT_EQ(name(GameObjectFindByPath("PlayerHUD/Score")), "Score");
+    EXPECT_EQ(GameObjectFindByPath("Player/Score"), nullptr);
+    EXPECT_EQ(name(GameObjectFindByPath("Player")), "Player");
+    EXPECT_EQ(GameObjectFindByPath("/"), nullptr);
+    EXPECT_EQ(GameObjectFindByPath(""), nullptr);
+}
+
+TEST_F(TransformPathTest, RootMatchRequiresAWholeName)
+{
+    EXPECT_EQ(TransformFindRootMatch("PlayerHUD/Score", player->GetGameObject(), false), nullptr);
+    EXPECT_EQ(TransformFindRootMatch("Player/", player->GetGameObject(), false), player);
+    EXPECT_EQ(TransformFindRootMatch("PlayerHUD/Score", hud->GetGameObject(), true), score);
+}
+
+TEST_F(TransformPathTest, FindRelativeAndBuildPath)
+{
+    Transform* b = root->GetChild(0);
+    Transform* c = b->GetChild(0);
+    EXPECT_EQ(TransformFindRelative(*b, "../X", true), root->GetChild(1));
+    EXPECT_EQ(TransformFindRelative(*b, "..", true), root);
+    EXPECT_EQ(TransformFindRelative(*root, "..", true), nullptr);
+    EXPECT_EQ(TransformFindRelative(*root, "../X", true), nullptr);
+    EXPECT_EQ(TransformFindRelative(*c, "/A/X", true), root->GetChild(1));
+    EXPECT_EQ(TransformFindRelative(*root, "", true), root);
+    core::string path;
+    TransformBuildPath(path, *c, root);
+    EXPECT_STREQ(path.c_str(), "B/C");
+    core::string self;
+    TransformBuildPath(self, *root, root);
+    EXPECT_STREQ(self.c_str(), "");
+}
+
+TEST_F(TransformTest, DetachFromParentFreesTheSlots)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a);
+    Transform* c = Node("C", b);
+    Node("D", a);
+    TransformDetachFromParent(*b);
+    EXPECT_EQ(Children(*a), "D");
+    EXPECT_EQ(Order(*a), "AD");
+    EXPECT_EQ(b->GetHierarchyInternal(), nullptr);
+    EXPECT_EQ(c->GetHierarchyInternal(), nullptr);
+    ExpectConsistent(*a);
+}
+
+TEST_F(TransformTest, StreamedFormRoundTripsValuesAndLinks)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a);
+    Transform* c = Node("C", a);
+    a->SetLocalPosition(Vector3f(1, 2, 3));
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*a, bytes, kNoTransferInstructionFlags));
+    // m_GameObject, ten floats, the children count and two references, then m_Father.
+    constexpr size_t kReference = 12, kFirstChild = kReference + 40 + 4;
+    ASSERT_EQ(bytes.size(), kFirstChild + 3 * kReference);
+    int32_t count = 0;
+    std::memcpy(&count, bytes.data() + kFirstChild - 4, 4);
+    EXPECT_EQ(count, 2);
+    float x = 0;
+    std::memcpy(&x, bytes.data() + kReference + 16, 4);
+    EXPECT_EQ(x, 1.0f) << "the hierarchy's value is pulled before writing";
+
+    Transform* copy = Produce<Transform>();
+    transforms.push_back(copy);
+    ASSERT_TRUE(ReadObjectFromMemory(*copy, bytes, kNoTransferInstructionFlags));
+    EXPECT_EQ(copy->GetSerializedPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(Children(*copy), "BC");
+    EXPECT_EQ(copy->GetParent(), nullptr);
+
+    // A stored reference to a game object instead of a transform reads as null.
+    // In memory the reference carries the instance ID in its file ID.
+    int32_t reference = 0;
+    std::memcpy(&reference, bytes.data() + kFirstChild, 4);
+    ASSERT_EQ(reference, b->GetInstanceID());
+    reference = c->GetGameObject().GetInstanceID();
+    std::memcpy(bytes.data() + kFirstChild, &reference, 4);
+    ASSERT_TRUE(ReadObjectFromMemory(*copy, bytes, kNoTransferInstructionFlags));
+    EXPECT_EQ(Children(*copy), "-C");
+}
+
+TEST_F(TransformTest, ReplacedTransformTakesOverSlotAndLinks)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a, Vector3f(1, 2, 3));
+    Transform* c = Node("C", b, Vector3f(0, 1, 0));
+    const Vector3f world = c->GetPosition();
+    Transform* replacement = Produce<TestTransformKind>();
+    replacement->Reset();
+    transforms.erase(std::find(transforms.begin(), transforms.end(), b));
+    transforms.push_back(replacement);
+    ASSERT_TRUE(GameObjectReplaceTransform(*static_cast<GameObject*>(objects[1]), replacement));
+    EXPECT_EQ(replacement->GetParent(), a);
+    EXPECT_EQ(a->GetChild(0), replacement);
+    EXPECT_EQ(c->GetParent(), replacement);
+    EXPECT_EQ(replacement->GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_EQ(c->GetPosition(), world);
+    ExpectConsistent(*a);
+}
+
+TEST_F(TransformTest, SecondTransformIsMergedIntoTheFirst)
+{
+    Transform* a = Node("A");
+    Transform* c = Node("C", a);
+    GameObject& go = a->GetGameObject();
+    Transform* second = Produce<Transform>();
+    second->Reset();
+    ASSERT_TRUE(GameObjectAppendComponentPair(go, second));
+    const std::pair<int32_t, Object*> candidates[] = {{a->GetInstanceID(), a},
+                                                      {second->GetInstanceID(), second}};
+    transforms.push_back(second);
+    LogCapture capture;
+    go.CheckConsistency();
+    size_t alive = 0;
+    for (const auto& [id, pointer] : candidates)
+    {
+        if (ObjectFromInstanceID(id) == nullptr)
+            transforms.erase(std::find(transforms.begin(), transforms.end(), pointer));
+        else
+            ++alive;
+    }
+    ASSERT_EQ(alive, 1u);
+    Transform* kept = static_cast<Transform*>(GameObjectGetTransform(go));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(c->GetParent(), kept);
+    EXPECT_EQ(Children(*kept), "C");
+    EXPECT_EQ(TransformGetHierarchyCount(*kept), 2u);
+    ExpectConsistent(*kept);
+}
+
+TEST_F(TransformTest, NewRootJoinsTheOldRootsScene)
+{
+    static const TransformSceneServices services = []
+    {
+        TransformSceneServices s;
+        s.addRootTransform = &FakeScenes::Add;
+        s.removeRootTransform = &FakeScenes::Remove;
+        s.getActiveScene = &FakeScenes::Active;
+        return s;
+    }();
+    InstallTransformSceneServices(&services);
+    FakeScenes::added.clear();
+    Transform* a = Node("A");
+    ASSERT_EQ(FakeScenes::added.size(), 1u);
+    EXPECT_EQ(a->GetSceneInternal(), FakeScenes::Active());
+    int otherScene = 0;
+    a->SetSceneInternal(&otherScene);
+    Transform* b = Node("B", a);
+    EXPECT_FALSE(b->GetSceneRootLink().IsLinked()) << "a transform with a parent is no scene root";
+    ASSERT_TRUE(TransformSetParent(*b, nullptr, kTransformWorldPositionStays));
+    EXPECT_EQ(b->GetSceneInternal(), &otherScene);
+    EXPECT_EQ(TransformGetScene(*b), &otherScene);
+    InstallTransformSceneServices(nullptr);
+}
+
+class TransformMessageTest : public TransformTest
+{
+protected:
+    void SetUp() override
+    {
+        TransformTest::SetUp();
+        messages.assign(std::begin(list), std::end(list));
+        MessageHandler& handler = GetMessageHandler();
+        handler.Initialize(Object::GetClassRuntimeType(), messages);
+        for (MessageIdentifier* m : list)
+            if (m != &kDidAddComponent && m != &kDidRemoveComponent)
+                handler.RegisterCallback(TestRecorder::GetClassRuntimeType(), *m, &OnRecord, nullptr);
+        Transform::InitializeClass(); // registers its component-list callbacks now that messages are numbered
+        handler.Resolve();
+        gMessages.clear();
+    }
+    void TearDown() override
+    {
+        TransformTest::TearDown();
+        CleanupMessageHandler(GetMessageHandler());
+        for (MessageIdentifier* m : list)
+            m->messageID = kMessageIDNotNumbered;
+    }
+    Transform* RecordedNode(const char* name, Transform* parent = nullptr)
+    {
+        Transform* t = Node(name, parent);
+        TestRecorder* recorder = Produce<TestRecorder>();
+        transforms.push_back(recorder);
+        EXPECT_TRUE(GameObjectAddComponentInternal(t->GetGameObject(), recorder));
+        return t;
+    }
+
+    MessageIdentifier* list[5] = {&kDidAddComponent, &kDidRemoveComponent,
+                                  const_cast<MessageIdentifier*>(&GetOnBeforeTransformParentChangedMessage()),
+                                  const_cast<MessageIdentifier*>(&GetOnTransformParentChangedMessage()),
+                                  const_cast<MessageIdentifier*>(&GetOnTransformChildrenChangedMessage())};
+    dynamic_array<MessageIdentifier*> messages{kMemTempAlloc};
+};
+
+TEST_F(TransformMessageTest, ReparentingSendsParentAndChildrenMessages)
+{
+    Transform* a = RecordedNode("A");
+    Transform* b = RecordedNode("B", a);
+    RecordedNode("C", b);
+    Transform* x = RecordedNode("X");
+    gMessages.clear();
+    ASSERT_TRUE(TransformSetParent(*b, x, kTransformWorldPositionStays));
+    EXPECT_EQ(gMessages, (std::vector<std::string>{
+                             "OnBeforeTransformParentChanged B", "OnBeforeTransformParentChanged C",
+                             "OnTransformParentChanged B", "OnTransformParentChanged C",
+                             "OnTransformChildrenChanged A", "OnTransformChildrenChanged X"}));
+    gMessages.clear();
+    EXPECT_TRUE(TransformSetParent(*b, x, kTransformWorldPositionStays));
+    EXPECT_FALSE(TransformSetParent(*x, b->GetChild(0), kTransformWorldPositionStays));
+    TransformSetSiblingIndex(*b, 0, true);
+    EXPECT_TRUE(gMessages.empty());
+    TransformSetSiblingIndex(*b, kTransformLastSiblingIndex, true);
+    EXPECT_EQ(gMessages, (std::vector<std::string>{"OnTransformChildrenChanged X"}));
+}
+
+TEST_F(TransformMessageTest, ComponentsBoundToSystemsSetTheSlotsInterest)
+{
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    int32_t system = dispatch.RegisterTypeBoundSystem("recorders", TestRecorder::GetClassRuntimeType(), 1);
+    const uint64_t bit = uint64_t(1) << system;
+    Transform* a = RecordedNode("A");
+    TransformHierarchy* h = a->GetHierarchyInternal();
+    h->interestMasks[a->GetSlotInternal()] &= ~bit;
+    // The engine's add path announces the component to its game object.
+    MessageData added(a->GetGameObject().GetComponentList()[1].component, Component::GetClassRuntimeType());
+    GameObjectSendMessage(a->GetGameObject(), kDidAddComponent, added);
+    EXPECT_NE(h->interestMasks[a->GetSlotInternal()] & bit, 0u);
+    ASSERT_TRUE(GameObjectRemoveComponentAt(a->GetGameObject(), 1));
+    EXPECT_EQ(h->interestMasks[a->GetSlotInternal()] & bit, 0u);
+    dispatch.UnregisterSystem(&system);
+}
+
+TEST_F(TransformTest, TypeTreeListsTheStoredFields)
+{
+    Transform* t = Node("T");
+    auto fields = [t](uint32_t options)
+    {
+        TypeTree tree;
+        BuildObjectTypeTree(*t, tree, options);
+        std::vector<std::string> out;
+        TypeTreeIterator root(&tree, 0);
+        out.push_back(std::string(root.Name()) + " " + root.Type());
+        for (TypeTreeIterator it = root.FirstChild(); !it.IsNull(); it = it.Next())
+            if (std::string(it.Name()) != "m_GameObject") // the component's own field
+                out.push_back(
+                    std::string(it.Name()) + " " + it.Type() + " " +
+                    std::to_string(it.GetNode().m_MetaFlag & ~uint32_t(kMetaAlignAfter | kMetaChildAligns)));
+        return out;
+    };
+    EXPECT_EQ(fields(kNoTransferInstructionFlags),
+              (std::vector<std::string>{"Base Transform", "m_LocalRotation Quaternionf 0",
+                                        "m_LocalPosition Vector3f 2097152", "m_LocalScale Vector3f 2097152",
+                                        "m_Children vector 65", "m_Father PPtr<Transform> 1"}));
+    EXPECT_EQ(
+        fields(kTransferCopyState),
+        (std::vector<std::string>{"Base Transform", "m_LocalRotation Quaternionf 0",
+                                  "m_LocalPosition Vector3f 2097152", "m_LocalScale Vector3f 2097152"}));
+}
+
+TEST_F(TransformTest, HierarchyCapacityChangesKeepTheTree)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a);
+    Node("C", b);
+    Node("D", a);
+    LogCapture capture;
+    EXPECT_FALSE(TransformSetHierarchyCapacity(*b, 3));
+    EXPECT_TRUE(capture.Contains("below the 4 transforms"));
+    ASSERT_TRUE(TransformSetHierarchyCapacity(*b, 10));
+    EXPECT_EQ(a->GetHierarchyInternal()->capacity, 10u);
+    EXPECT_EQ(TransformGetHierarchyCount(*b), 4u);
+    EXPECT_EQ(Order(*a), "ABCD");
+    ExpectConsistent(*a);
+    TransformEnsureHierarchyCapacity(*a, 6);
+    EXPECT_EQ(a->GetHierarchyInternal()->capacity, 10u) << "4 used + 6 fit";
+    TransformEnsureHierarchyCapacity(*a, 7);
+    EXPECT_EQ(a->GetHierarchyInternal()->capacity, 22u);
+    ExpectConsistent(*a);
+}
+
+TEST_F(TransformTest, DeletingAMiddleTransformLeavesNoDanglingLinks)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a);
+    Transform* c = Node("C", b);
+    Node("D", a);
+    transforms.erase(std::find(transforms.begin(), transforms.end(), b));
+    DeleteObjectInternal(b);
+    EXPECT_EQ(Children(*a), "D");
+    EXPECT_EQ(c->GetParent(), nullptr);
+    EXPECT_EQ(c->GetHierarchyInternal(), nullptr);
+    EXPECT_EQ(Order(*a), "AD");
+    ExpectConsistent(*a);
+    c->SetLocalPosition(Vector3f(1, 0, 0)); // builds a hierarchy of its own
+    EXPECT_EQ(TransformGetHierarchyCount(*c), 1u);
+}
+} // namespace

@@ -1,0 +1,106 @@
+#pragma once
+// TransformChangeDispatch: the registry of change-interest systems (renderers, physics, the
+// hasChanged flag ...) and the collector of their changes. Each system owns one bit of the 64-bit
+// per-slot masks of every hierarchy; setters mark those bits (see TransformAccess.h), the hierarchy
+// is queued here, and each system later collects and clears the transforms carrying its bit.
+// Systems whose changes are polled (the hasChanged flag) do not cause a hierarchy to be listed.
+//
+// Hierarchies copy the per-change-type masks when they are created, so systems register at
+// start-up, before the first hierarchy exists. One process-wide instance
+// (GetTransformChangeDispatch); tests may make their own for registration. Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+struct TransformHierarchy;
+struct RuntimeTypeRecord;
+
+// One bit of a 64-bit mask per system.
+inline constexpr size_t kMaxTransformChangeSystems = 64;
+inline constexpr int32_t kTransformChangeSystemNone = -1;
+
+class TransformChangeDispatch
+{
+public:
+    explicit TransformChangeDispatch(MemLabelId label = kMemTransform);
+    ~TransformChangeDispatch();
+    TransformChangeDispatch(const TransformChangeDispatch&) = delete;
+    TransformChangeDispatch& operator=(const TransformChangeDispatch&) = delete;
+
+    // Registers a system for the change types in changeTypes (bit n = change type n). Returns its
+    // index, or -1 with a logged error when all 64 systems are in use.
+    int32_t RegisterSystem(const char* name, uint32_t changeTypes);
+    // As RegisterSystem; transforms whose game object has a component of type (or derived) are
+    // interested in the system.
+    int32_t RegisterTypeBoundSystem(const char* name, const RuntimeTypeRecord* type, uint32_t changeTypes);
+    // Releases *systemIndex (ignored when -1 or not registered) and sets it to -1.
+    void UnregisterSystem(int32_t* systemIndex);
+    bool IsRegistered(int32_t systemIndex) const;
+    const char* GetSystemName(int32_t systemIndex) const;
+
+    // Systems registered for any of the change types in changeTypes.
+    uint64_t GetSystemsInterestedIn(uint32_t changeTypes) const;
+    uint64_t GetTypeBoundSystems() const { return m_TypeBoundSystems; }
+    // Type-bound systems whose type is type or one of its bases.
+    uint64_t GetTypeBoundSystemsFor(const RuntimeTypeRecord* type) const;
+
+    // Polled systems never cause a hierarchy to be listed; they read their bits themselves.
+    void SetPolledSystems(uint64_t mask) { m_PolledSystems = mask; }
+    uint64_t GetPolledSystems() const { return m_PolledSystems; }
+    // The hasChanged system's bit (0 while it is not registered).
+    void SetHasChangedSystemMask(uint64_t mask) { m_HasChangedSystemMask = mask; }
+    uint64_t GetHasChangedSystemMask() const { return m_HasChangedSystemMask; }
+
+    // ORs the hierarchy's combined changed mask into the global one; lists the hierarchy once when
+    // it carries a bit of a system that is not polled.
+    void QueueHierarchy(TransformHierarchy* hierarchy);
+    // Removes the hierarchy from the list (the last entry takes its place). Not listed: ignored.
+    void RemoveHierarchy(TransformHierarchy* hierarchy);
+    size_t GetChangedHierarchyCount() const { return m_ChangedHierarchies.size(); }
+    uint64_t GetGlobalChangedMask() const { return m_GlobalChangedMask; }
+
+    // Appends the accesses whose changed mask carries the system's bit to output and clears that
+    // bit. Hierarchies left with polled bits only leave the list. Returns the number appended.
+    size_t GetAndClearChangedTransforms(int32_t systemIndex, dynamic_array<TransformAccess>& output);
+
+    // Set or clear the slot's interest in the systems bound to type.
+    void ComponentAdded(TransformHierarchy* hierarchy, int32_t slot, const RuntimeTypeRecord* type);
+    void ComponentRemoved(TransformHierarchy* hierarchy, int32_t slot, const RuntimeTypeRecord* type);
+    // Recomputes the slot's type-bound interest from the types of all components of its game object.
+    void RefreshInterest(TransformHierarchy* hierarchy, int32_t slot, const RuntimeTypeRecord* const* types,
+                         size_t typeCount);
+
+    // Dispatch entry indices handed back by destroyed transforms.
+    void ReleaseEntry(int32_t entryIndex) { m_ReleasedEntries.push_back(entryIndex); }
+    const dynamic_array<int32_t>& GetReleasedEntries() const { return m_ReleasedEntries; }
+
+    // Masks of change types 7, 0, 1, 2 in TransformSystemMaskIndex order, copied by new hierarchies.
+    void GetHierarchySystemMasks(uint64_t (&masks)[4]) const;
+
+private:
+    struct System
+    {
+        const char* name = nullptr;
+        uint32_t changeTypes = 0;
+        const RuntimeTypeRecord* boundType = nullptr;
+        bool registered = false;
+    };
+
+    uint64_t TypeMask(uint32_t changeType) const;
+    void SetInterestBits(TransformHierarchy* hierarchy, int32_t slot, uint64_t bits, bool set);
+
+    System m_Systems[kMaxTransformChangeSystems];
+    uint64_t m_TypeBoundSystems = 0;
+    uint64_t m_PolledSystems = 0;
+    uint64_t m_HasChangedSystemMask = 0;
+    uint64_t m_GlobalChangedMask = 0;
+    dynamic_array<TransformHierarchy*> m_ChangedHierarchies;
+    dynamic_array<int32_t> m_ReleasedEntries;
+};
+
+// The process-wide dispatch, created on first use.
+TransformChangeDispatch& GetTransformChangeDispatch();

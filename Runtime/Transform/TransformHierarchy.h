@@ -1,0 +1,164 @@
+#pragma once
+// TransformHierarchy: one record per tree of transforms (a root and all its descendants) holding
+// the local values, tree links and change masks of every member in parallel arrays indexed by
+// slot. The root occupies slot 0; the used slots form a depth-first pre-order list linked by the
+// next/previous indices, so a transform's subtree is the run of subtree-size slots that starts at
+// its own slot. Unused slots form the free list, linked through the same arrays.
+//
+// Ownership: the header and every array are one block taken under the hierarchy's label;
+// TransformHierarchyDestroy frees it. The `Transform` components own the hierarchy through the
+// root (slot 0).
+//
+// Threads: main thread, except jobs that work on a hierarchy under its fence. Every operation here
+// first waits for and clears the fence.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Transform/TransformAccess.h"
+
+class Transform;
+
+inline constexpr int32_t kTransformSlotNone = -1;
+// Slots are signed 32-bit indices in every per-slot array, so no hierarchy may hold more.
+inline constexpr size_t kTransformHierarchyMaxCapacity = 0x7FFFFFFF;
+// Position of a hierarchy that is not in the dispatch's list of changed hierarchies.
+inline constexpr size_t kTransformHierarchyNotListed = static_cast<size_t>(-1);
+// Scale components within this of each other (or of 1) count as equal for the transform type.
+inline constexpr float kTransformTypeTolerance = 1e-4f;
+
+// Transform-type bits (local per slot; combined over the ancestors for the world type).
+enum TransformTypeBits : uint32_t
+{
+    kNoScaleTransformType = 0,
+    kUniformScaleTransformType = 1,
+    kNonUniformScaleTransformType = 2,
+    kOddNegativeScaleTransformType = 4,
+};
+
+// Change types: bit numbers of the dispatch's per-type system masks.
+enum TransformChangeType : uint32_t
+{
+    kTransformChangeWorldPosition = 0,
+    kTransformChangeWorldRotation = 1,
+    kTransformChangeWorldScale = 2,
+    kTransformChangeParent = 4,
+    kTransformChangeSiblingOrder = 5,
+    kTransformChangeLocalValues = 7,
+    kTransformChangeTypeCount = 9,
+};
+
+// Hierarchy-change kinds (bit values) announced by TransformHierarchyChangeDispatch.
+enum TransformHierarchyChangeKind : uint32_t
+{
+    kHierarchyChangeSlotsReassigned = 1,
+    kHierarchyChangeChildren = 2,
+    kHierarchyChangeParent = 4,
+    kHierarchyChangeDestroyed = 8,
+};
+
+// Indices of TransformHierarchy::systemMasks.
+enum TransformSystemMaskIndex : size_t
+{
+    kSystemMaskLocal = 0,    // change type 7
+    kSystemMaskPosition = 1, // change type 0
+    kSystemMaskRotation = 2, // change type 1
+    kSystemMaskScale = 3,    // change type 2
+    kSystemMaskCount = 4,
+};
+
+// The unit of the local-value array. The fourth lane of position and scale is carried and ignored.
+struct alignas(16) TransformTRS
+{
+    Vector4f position;
+    Quaternionf rotation;
+    Vector4f scale;
+};
+
+struct TransformHierarchy
+{
+    JobFence fence;
+    size_t capacity = 0;
+    int32_t firstFree = kTransformSlotNone;
+    TransformTRS* localValues = nullptr;
+    int32_t* parentIndices = nullptr;
+    uint32_t* subtreeSizes = nullptr; // bounded by capacity, so 32 bits per slot suffice
+    Transform** transforms = nullptr;
+    int32_t* dispatchEntryIndices = nullptr;
+    size_t dispatchListPosition = kTransformHierarchyNotListed;
+    uint64_t combinedChangedMask = 0;
+    uint64_t systemMasks[kSystemMaskCount] = {};
+    uint64_t* changedMasks = nullptr;
+    uint64_t* interestMasks = nullptr;
+    uint64_t combinedInterestMask = 0;
+    uint32_t* hierarchyChangeInterest = nullptr;
+    uint32_t* transformTypes = nullptr;
+    int32_t* nextIndices = nullptr;
+    int32_t* previousIndices = nullptr;
+    MemLabelId label{};
+};
+
+// Creates a hierarchy with every slot free. Null (logged) for a capacity of 0 or above
+// kTransformHierarchyMaxCapacity, or when memory runs out.
+TransformHierarchy* TransformHierarchyCreate(size_t capacity, MemLabelId label);
+// Waits for the fence, removes the hierarchy from the dispatch's list, frees the block. Null is ignored.
+void TransformHierarchyDestroy(TransformHierarchy* hierarchy);
+
+// True when slot is inside the hierarchy's arrays.
+bool TransformHierarchyIsValidSlot(const TransformHierarchy* hierarchy, int32_t slot);
+// Number of used slots (subtree size of slot 0; 0 when slot 0 is free).
+size_t TransformHierarchyGetUsedCount(const TransformHierarchy* hierarchy);
+// Number of free slots (walks the free list).
+size_t TransformHierarchyGetFreeCount(const TransformHierarchy* hierarchy);
+
+// Detaches the run first..last from the head of the free list. False (logged) when the run is not
+// the head of the free list linked in index order.
+bool TransformHierarchyClaimSlots(TransformHierarchy* hierarchy, int32_t first, int32_t last);
+
+// Copies the subtree rooted at slot into free slots of destination (values, masks unchanged, parent
+// indices remapped; the copied root's parent becomes -1 until the caller rebinds it). The copied
+// run is linked in depth-first order from outFirst to outLast and taken off the free list; its
+// masks are ORed into destination's combined masks. False (logged) when destination lacks room.
+bool TransformHierarchyCopySubtree(TransformHierarchy* source, int32_t slot, TransformHierarchy* destination,
+                                   int32_t& outFirst, int32_t& outLast);
+// The same into slots 0, 1, 2 ... of a fresh destination (every slot free).
+bool TransformHierarchyCopySubtreeCompact(TransformHierarchy* source, int32_t slot,
+                                          TransformHierarchy* destination);
+
+// Links the run first..last (linked among itself) into the depth-first order right after `after`.
+void TransformHierarchyLinkAfter(TransformHierarchy* hierarchy, int32_t after, int32_t first, int32_t last);
+// Removes the run first..last from the depth-first order; the run stays linked among itself.
+void TransformHierarchyUnlinkRange(TransformHierarchy* hierarchy, int32_t first, int32_t last);
+// Returns an unlinked run first..last to the free list and clears its slots.
+void TransformHierarchyFreeRange(TransformHierarchy* hierarchy, int32_t first, int32_t last);
+// Adds delta to the subtree size of slot and of every ancestor.
+void TransformHierarchyAddToCounts(TransformHierarchy* hierarchy, int32_t slot, ptrdiff_t delta);
+// Last slot of slot's subtree in depth-first order.
+int32_t TransformHierarchyLastInSubtree(const TransformHierarchy* hierarchy, int32_t slot);
+
+// set: ORs mask into the slot's changed mask and the combined changed mask; otherwise clears
+// mask's bits in the slot's changed mask only.
+void TransformHierarchySetChangedBits(TransformHierarchy* hierarchy, int32_t slot, uint64_t mask, bool set);
+// Hands every dispatch entry index of slot's subtree that is not -1 to the dispatch; sets it to -1.
+void TransformHierarchyReleaseQueued(TransformHierarchy* hierarchy, int32_t slot);
+
+// Stores the local values and the recomputed local transform type. Marks nothing.
+void TransformHierarchySetLocalTRS(TransformHierarchy* hierarchy, int32_t slot, const Vector3f& position,
+                                   const Quaternionf& rotation, const Vector3f& scale);
+// Recomputes and stores the slot's local transform-type bits from its scale.
+void TransformUpdateLocalTransformType(TransformHierarchy* hierarchy, int32_t slot);
+// Transform-type bits of a scale: uniform or non-uniform unless it is (1, 1, 1) within the
+// tolerance, plus the odd-negative bit for an odd count of negative components.
+uint32_t TransformComputeTransformType(const Vector3f& scale);
+// Combined bits of slot and its ancestors: non-uniform wins over uniform, odd-negative toggles.
+uint32_t TransformGetWorldTransformType(const TransformHierarchy* hierarchy, int32_t slot);
+
+inline TransformAccess TransformHierarchyAccess(TransformHierarchy* hierarchy, int32_t slot)
+{
+    return TransformAccess{hierarchy, slot};
+}
