@@ -6,9 +6,8 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/File/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferOptions.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -42,46 +41,12 @@ void OnPoke(Object* receiver, int32_t, MessageData&)
     ++static_cast<Probe*>(receiver)->m_Received;
 }
 
-class MemoryWriter : public CacheWriterBase
-{
-public:
-    bool FinishWriting(size_t size) override
-    {
-        m_Bytes.resize(size);
-        return true;
-    }
-    void LockBlock(size_t block, uint8_t** start, uint8_t** end) override
-    {
-        if (m_Bytes.size() < (block + 1) * kBlock)
-            m_Bytes.resize((block + 1) * kBlock);
-        *start = m_Bytes.data() + block * kBlock;
-        *end = *start + kBlock;
-    }
-    void UnlockBlock(size_t) override {}
-    size_t GetBlockSize() const override { return kBlock; }
-    core::string GetPath() const override { return "memory"; }
-
-    static constexpr size_t kBlock = 256;
-    std::vector<uint8_t> m_Bytes;
-};
-
 // Streams `from` out and back into `into` with the given transfer options.
 void CopyThroughStream(Object& from, Object& into, uint32_t options)
 {
-    MemoryWriter out;
-    StreamedBinaryWrite writer(options);
-    writer.GetCachedWriter().Init(&out);
-    from.VirtualTransfer(writer);
-    writer.GetCachedWriter().End();
-
-    std::vector<const uint8_t*> blocks;
-    for (size_t at = 0; at < out.m_Bytes.size() || at == 0; at += MemoryWriter::kBlock)
-        blocks.push_back(out.m_Bytes.data() + at);
-    MemoryCacherReadBlocks in(blocks.data(), out.m_Bytes.size(), MemoryWriter::kBlock);
-    StreamedBinaryRead reader(options);
-    reader.GetCachedReader().InitAt(&in, 0, out.m_Bytes.size());
-    into.VirtualTransfer(reader);
-    reader.GetCachedReader().End();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(from, bytes, options));
+    ASSERT_TRUE(ReadObjectFromMemory(into, bytes, options));
 }
 
 class ComponentTest : public ::testing::Test

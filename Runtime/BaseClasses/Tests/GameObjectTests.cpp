@@ -10,9 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/File/MemoryCacherReadBlocks.h"
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -155,49 +153,16 @@ void Merge(Component* from, Component* into, bool)
 const GameObjectTransformServices kServices = {&ParentGameObject, &ChildCount, &ChildGameObject, &Merge,
                                                nullptr,           nullptr,     nullptr,          nullptr};
 
-class MemoryWriter : public CacheWriterBase
+dynamic_array<uint8_t> Write(Object& object, uint32_t options)
 {
-public:
-    bool FinishWriting(size_t size) override
-    {
-        m_Bytes.resize(size);
-        return true;
-    }
-    void LockBlock(size_t block, uint8_t** start, uint8_t** end) override
-    {
-        if (m_Bytes.size() < (block + 1) * kBlock)
-            m_Bytes.resize((block + 1) * kBlock);
-        *start = m_Bytes.data() + block * kBlock;
-        *end = *start + kBlock;
-    }
-    void UnlockBlock(size_t) override {}
-    size_t GetBlockSize() const override { return kBlock; }
-    core::string GetPath() const override { return "memory"; }
-
-    static constexpr size_t kBlock = 256;
-    std::vector<uint8_t> m_Bytes;
-};
-
-std::vector<uint8_t> Write(Object& object, uint32_t options)
-{
-    MemoryWriter backend;
-    StreamedBinaryWrite writer(options);
-    writer.GetCachedWriter().Init(&backend);
-    object.VirtualTransfer(writer);
-    writer.GetCachedWriter().End();
-    return backend.m_Bytes;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_TRUE(WriteObjectToMemory(object, bytes, options));
+    return bytes;
 }
 
-void Read(Object& object, const std::vector<uint8_t>& bytes, uint32_t options)
+void Read(Object& object, const dynamic_array<uint8_t>& bytes, uint32_t options)
 {
-    std::vector<const uint8_t*> blocks;
-    for (size_t at = 0; at < bytes.size() || at == 0; at += MemoryWriter::kBlock)
-        blocks.push_back(bytes.data() + at);
-    MemoryCacherReadBlocks backend(blocks.data(), bytes.size(), MemoryWriter::kBlock);
-    StreamedBinaryRead reader(options);
-    reader.GetCachedReader().InitAt(&backend, 0, bytes.size());
-    object.VirtualTransfer(reader);
-    reader.GetCachedReader().End();
+    EXPECT_TRUE(ReadObjectFromMemory(object, bytes, options));
 }
 
 class GameObjectTest : public ::testing::Test
@@ -697,11 +662,8 @@ TEST_F(GameObjectTest, OlderStoredFormsAreRead)
         stored->m_Name = "Old";
         TypeTree tree;
         BuildObjectTypeTree(*stored, tree, kNoTransferInstructionFlags);
-        const std::vector<uint8_t> bytes = Write(*stored, kNoTransferInstructionFlags);
-        std::vector<const uint8_t*> blocks;
-        for (size_t at = 0; at < bytes.size() || at == 0; at += MemoryWriter::kBlock)
-            blocks.push_back(bytes.data() + at);
-        MemoryCacherReadBlocks backend(blocks.data(), bytes.size(), MemoryWriter::kBlock);
+        const dynamic_array<uint8_t> bytes = Write(*stored, kNoTransferInstructionFlags);
+        MemoryCacheReader backend(bytes);
 
         GameObject* go = Make<GameObject>();
         SetObjectPersistent(go, true);
