@@ -1,0 +1,117 @@
+// Coroutine enumerators: frames on the collector's heap, stepping and the IEnumerator members.
+
+#include "RuntimeInternal.h"
+
+#include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+
+#include <cstddef>
+
+namespace scripting
+{
+namespace detail
+{
+void* AllocateCoroutineFrame(std::size_t size) noexcept
+{
+    EnsureRuntimeInitialized();
+    if (!ThreadIsAttached())
+    {
+        Log(LogLevel::kError, "Coroutine frame allocated on a thread not attached to the runtime");
+        return nullptr;
+    }
+    // Scanned memory: the frame holds the body's managed references. Cleared by the collector.
+    void* frame = GC_MALLOC(size);
+    if (frame == nullptr)
+        Log(LogLevel::kError, "Out of managed memory allocating a %zu-byte coroutine frame", size);
+    return frame;
+}
+
+void FreeCoroutineFrame(void* frame) noexcept
+{
+    GC_FREE(frame);
+}
+
+Object* BoxYield(ClassRecord* valueClass, const void* value)
+{
+    return ValueBox(valueClass, value);
+}
+} // namespace detail
+
+namespace
+{
+CoroutineBody::Handle FrameOf(CoroutineEnumerator* enumerator)
+{
+    return CoroutineBody::Handle::from_address(enumerator->m_Frame);
+}
+
+void Finish(CoroutineEnumerator* enumerator)
+{
+    if (enumerator->m_Frame != nullptr)
+        FrameOf(enumerator).destroy();
+    enumerator->m_Frame = nullptr;
+    enumerator->m_State = static_cast<std::int32_t>(CoroutineState::kFinished);
+}
+} // namespace
+
+CoroutineEnumerator* CoroutineEnumerator::Create(CoroutineBody body)
+{
+    if (!body.IsValid())
+        Raise(ExceptionNew(OutOfMemoryException::ManagedClass(), nullptr));
+    // Allocating the enumerator may collect: the frame is still owned by `body` on this stack.
+    auto* enumerator = static_cast<CoroutineEnumerator*>(ObjectNew(ManagedClass()));
+    if (enumerator == nullptr)
+        Raise(ExceptionNew(OutOfMemoryException::ManagedClass(), nullptr));
+    enumerator->m_Frame = body.Release().address();
+    enumerator->m_State = static_cast<std::int32_t>(CoroutineState::kSuspended);
+    return enumerator;
+}
+
+bool CoroutineEnumerator::MoveNext()
+{
+    if (m_State == static_cast<std::int32_t>(CoroutineState::kRunning))
+        collections::RaiseInvalidOperation("The coroutine is already running.");
+    if (m_Frame == nullptr)
+        return false;
+    CoroutineBody::Handle frame = FrameOf(this);
+    m_State = static_cast<std::int32_t>(CoroutineState::kRunning);
+    frame.resume();
+    m_State = static_cast<std::int32_t>(CoroutineState::kSuspended);
+    if (frame.promise().m_Error)
+    {
+        std::exception_ptr error = frame.promise().m_Error;
+        frame.promise().m_Error = nullptr;
+        Finish(this);
+        std::rethrow_exception(error);
+    }
+    if (frame.done())
+    {
+        Finish(this);
+        return false;
+    }
+    m_Current = frame.promise().m_Yielded;
+    return true;
+}
+
+void CoroutineEnumerator::Reset()
+{
+    Raise(ExceptionNew(NotSupportedException::ManagedClass(), nullptr));
+}
+} // namespace scripting
+
+SCRIPTING_CLASS(scripting::CoroutineEnumerator, "System.Runtime.CompilerServices", "CoroutineEnumerator",
+                scripting::kCorlibFileName)
+{
+    using scripting::CoroutineEnumerator;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Implements<scripting::IEnumerator>();
+    builder.Field<&CoroutineEnumerator::m_Current>("m_Current", scripting::kFieldPrivate);
+    builder.Field<&CoroutineEnumerator::m_Frame>("m_Frame", scripting::kFieldPrivate);
+    builder.Field<&CoroutineEnumerator::m_State>("m_State", scripting::kFieldPrivate);
+    // m_Frame is not a reference map entry: the frame is not an object. The collector still sees it,
+    // as instances are scanned whole (the class holds references).
+    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Method<&CoroutineEnumerator::MoveNext>("MoveNext", member);
+    builder.Method<&CoroutineEnumerator::GetCurrent>("get_Current", member);
+    builder.Method<&CoroutineEnumerator::Reset>("Reset", member);
+}

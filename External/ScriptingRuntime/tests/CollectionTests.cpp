@@ -1,0 +1,499 @@
+#include "TestSupport.h"
+
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/HashSet.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/StackQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace scripting;
+
+namespace collectiontests
+{
+// A class that records value equality (Equals/GetHashCode on its coordinates).
+struct Point : Object
+{
+    SCRIPTING_OBJECT(Point, Object)
+    std::int32_t m_X;
+    std::int32_t m_Y;
+
+    bool EqualsObject(Object* other)
+    {
+        auto* point = static_cast<Point*>(ObjectIsInstance(other, ManagedClass()));
+        return point != nullptr && point->m_X == m_X && point->m_Y == m_Y;
+    }
+    std::int32_t HashCode() { return m_X * 31 + m_Y; }
+};
+
+// A class without them: compared by reference.
+struct Token : Object
+{
+    SCRIPTING_OBJECT(Token, Object)
+    std::int32_t m_Id;
+};
+} // namespace collectiontests
+
+SCRIPTING_CLASS(collectiontests::Point, "Tests", "Point", "CollectionTests.dll")
+{
+    builder.Field<&collectiontests::Point::m_X>("x");
+    builder.Field<&collectiontests::Point::m_Y>("y");
+    builder.Method<&collectiontests::Point::EqualsObject>("Equals", kMethodPublic | kMethodVirtual);
+    builder.Method<&collectiontests::Point::HashCode>("GetHashCode", kMethodPublic | kMethodVirtual);
+}
+
+SCRIPTING_CLASS(collectiontests::Token, "Tests", "Token", "CollectionTests.dll")
+{
+    builder.Field<&collectiontests::Token::m_Id>("id");
+}
+
+namespace
+{
+using collectiontests::Point;
+using collectiontests::Token;
+using StringMap = Dictionary<String*, std::int32_t>;
+
+Exception* Caught(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const ExceptionCarrier& carrier)
+    {
+        return carrier.Get();
+    }
+    return nullptr;
+}
+
+bool IsA(Exception* exception, ClassRecord* klass)
+{
+    return exception != nullptr && ObjectGetClass(exception) == klass;
+}
+
+std::string KeysInOrder(StringMap* map)
+{
+    std::string keys;
+    for (auto e = map->GetEnumerator(); e.MoveNext();)
+        keys += Utf8(e.Key()) + "=" + std::to_string(e.Value()) + " ";
+    return keys;
+}
+
+Point* NewPoint(std::int32_t x, std::int32_t y)
+{
+    auto* point = static_cast<Point*>(ObjectNew(Point::ManagedClass()));
+    point->m_X = x;
+    point->m_Y = y;
+    return point;
+}
+
+// One step of a dictionary scenario: "+k" adds key k with the step's number as value, "-k" removes it,
+// "*" clears.
+void Apply(StringMap* map, const std::vector<std::string>& steps)
+{
+    std::int32_t value = 0;
+    for (const std::string& step : steps)
+    {
+        ++value;
+        if (step == "*")
+            map->Clear();
+        else if (step[0] == '+')
+            map->Add(StringNew(step.c_str() + 1), value);
+        else
+            EXPECT_TRUE(map->Remove(StringNew(step.c_str() + 1))) << step;
+    }
+}
+
+struct OrderCase
+{
+    const char* name;
+    std::vector<std::string> steps;
+    const char* expected;
+};
+} // namespace
+
+// A removed entry's slot goes to the next add (most recently removed first), so re-added keys appear
+// where the removed ones were, not at the end.
+TEST(Dictionary, EnumerationOrderFollowsSlotReuse)
+{
+    const OrderCase cases[] = {
+        {"insertion order", {"+a", "+b", "+c"}, "a=1 b=2 c=3 "},
+        {"one removal, one add", {"+a", "+b", "+c", "-b", "+d"}, "a=1 d=5 c=3 "},
+        {"last removed is reused first",
+         {"+a", "+b", "+c", "+d", "-b", "-d", "+e", "+f"},
+         "a=1 f=8 c=3 e=7 "},
+        {"re-adding a removed key", {"+a", "+b", "-a", "+a"}, "a=4 b=2 "},
+        {"free slots are used before growth",
+         {"+a", "+b", "+c", "-a", "+d", "+e", "+f"},
+         "d=5 b=2 c=3 e=6 f=7 "},
+        {"growth keeps order",
+         {"+a", "+b", "+c", "+d", "+e", "+f", "+g", "+h", "-c", "+i"},
+         "a=1 b=2 i=10 d=4 e=5 f=6 g=7 h=8 "},
+        {"clear starts over", {"+a", "+b", "-a", "*", "+c", "+d"}, "c=5 d=6 "},
+        {"everything removed, then re-added", {"+a", "+b", "-a", "-b", "+c", "+d"}, "d=6 c=5 "},
+    };
+    for (const OrderCase& c : cases)
+    {
+        StringMap* map = StringMap::New();
+        Apply(map, c.steps);
+        EXPECT_EQ(KeysInOrder(map), c.expected) << c.name;
+    }
+}
+
+TEST(Dictionary, LooksUpStringsByContentAndRaisesTheClassLibraryExceptions)
+{
+    StringMap* map = StringMap::New();
+    map->Add(StringNew("alpha"), 1);
+    map->Set(StringNew("beta"), 2);
+    map->Set(StringNew("beta"), 3); // replaces
+    EXPECT_EQ(map->GetCount(), 2);
+    EXPECT_EQ(map->Get(StringNew("beta")), 3);
+    std::int32_t value = -1;
+    EXPECT_FALSE(map->TryGetValue(StringNew("Alpha"), value)); // ordinal: case matters
+    EXPECT_EQ(value, 0);
+
+    Exception* duplicate = Caught([&] { map->Add(StringNew("alpha"), 9); });
+    ASSERT_TRUE(IsA(duplicate, ArgumentException::ManagedClass()));
+    EXPECT_EQ(Utf8(ExceptionGetMessage(duplicate)), "An item with the same key has already been added.");
+    EXPECT_EQ(map->Get(StringNew("alpha")), 1);
+
+    Exception* missing = Caught([&] { map->Get(StringNew("gamma")); });
+    ASSERT_TRUE(IsA(missing, KeyNotFoundException::ManagedClass()));
+    EXPECT_EQ(Utf8(ExceptionGetMessage(missing)), "The given key was not present in the dictionary.");
+
+    Exception* nullKey = Caught([&] { map->Add(nullptr, 1); });
+    ASSERT_TRUE(IsA(nullKey, ArgumentNullException::ManagedClass()));
+    EXPECT_EQ(Utf8(ExceptionGetParamName(nullKey)), "key");
+
+    EXPECT_TRUE(IsA(Caught([] { StringMap::New(-1); }), ArgumentOutOfRangeException::ManagedClass()));
+}
+
+TEST(Dictionary, ManyKeysSurviveGrowthRemovalAndCollection)
+{
+    GCHandle handle = GCHandleNew(Dictionary<std::int32_t, String*>::New(), false);
+    auto* map = static_cast<Dictionary<std::int32_t, String*>*>(GCHandleGetTarget(handle));
+    constexpr std::int32_t kKeys = 3000;
+    for (std::int32_t i = 0; i < kKeys; ++i)
+        map->Add(i * 7, StringNew(std::to_string(i).c_str()));
+    for (std::int32_t i = 0; i < kKeys; i += 2)
+        ASSERT_TRUE(map->Remove(i * 7));
+    map = nullptr;
+    CollectWithCleanStack();
+    map = static_cast<Dictionary<std::int32_t, String*>*>(GCHandleGetTarget(handle));
+    EXPECT_EQ(map->GetCount(), kKeys / 2);
+    for (std::int32_t i = 0; i < kKeys; ++i)
+    {
+        String* value = nullptr;
+        const bool found = map->TryGetValue(i * 7, value);
+        ASSERT_EQ(found, i % 2 == 1) << i;
+        if (found)
+        {
+            ASSERT_EQ(Utf8(value), std::to_string(i));
+        }
+    }
+    GCHandleFree(handle);
+}
+
+TEST(Dictionary, ObjectKeysUseRecordedEqualityElseReference)
+{
+    auto* byValue = Dictionary<Point*, std::int32_t>::New();
+    byValue->Add(NewPoint(1, 2), 12);
+    EXPECT_TRUE(byValue->ContainsKey(NewPoint(1, 2)));
+    EXPECT_FALSE(byValue->ContainsKey(NewPoint(2, 1)));
+    EXPECT_TRUE(IsA(Caught([&] { byValue->Add(NewPoint(1, 2), 0); }), ArgumentException::ManagedClass()));
+
+    auto* byReference = Dictionary<Token*, std::int32_t>::New();
+    auto* token = static_cast<Token*>(ObjectNew(Token::ManagedClass()));
+    byReference->Add(token, 1);
+    EXPECT_TRUE(byReference->ContainsKey(token));
+    EXPECT_FALSE(byReference->ContainsKey(static_cast<Token*>(ObjectNew(Token::ManagedClass()))));
+}
+
+TEST(Dictionary, FloatingPointKeysFollowValueEquality)
+{
+    auto* map = Dictionary<double, std::int32_t>::New();
+    map->Add(0.0, 1);
+    map->Add(std::nan(""), 2);
+    EXPECT_EQ(map->Get(-0.0), 1);
+    EXPECT_EQ(map->Get(std::nan("")), 2);
+    EXPECT_TRUE(IsA(Caught([&] { map->Add(-0.0, 3); }), ArgumentException::ManagedClass()));
+}
+
+TEST(Dictionary, ClosedClassIsFoundThroughItsDefinition)
+{
+    ClassRecord* klass = StringMap::ManagedClass();
+    EXPECT_STREQ(ClassGetName(klass), "Dictionary`2");
+    EXPECT_EQ(ClassGetImage(klass), CorlibImage());
+    EXPECT_TRUE(ClassIsInflated(klass));
+    EXPECT_EQ(ClassGetGenericDefinition(klass),
+              ClassFromName(CorlibImage(), "System.Collections.Generic", "Dictionary`2"));
+    EXPECT_EQ(ClassGetGenericArgument(klass, 0), StringClass());
+    EXPECT_EQ(ClassGetGenericArgument(klass, 1), Int32Class());
+    using IntMap = Dictionary<std::int32_t, std::int32_t>;
+    EXPECT_NE(IntMap::ManagedClass(), klass);
+}
+
+TEST(List, GrowsToFourThenDoublesAndKeepsItemsBeforeCount)
+{
+    auto* list = List<std::int32_t>::New();
+    EXPECT_EQ(list->GetCapacity(), 0);
+    std::vector<std::int32_t> capacities;
+    for (std::int32_t i = 0; i < 17; ++i)
+    {
+        list->Add(i * i);
+        capacities.push_back(list->GetCapacity());
+    }
+    EXPECT_EQ(capacities[0], 4);
+    EXPECT_EQ(capacities[4], 8);
+    EXPECT_EQ(capacities[8], 16);
+    EXPECT_EQ(capacities[16], 32);
+    for (std::int32_t i = 0; i < 17; ++i)
+        ASSERT_EQ(list->GetItem(i), i * i);
+
+    ClassRecord* klass = List<std::int32_t>::ManagedClass();
+    EXPECT_STREQ(ClassGetName(klass), "List`1");
+    FieldRecord* items = ClassGetFieldFromName(klass, "_items");
+    FieldRecord* size = ClassGetFieldFromName(klass, "_size");
+    ASSERT_NE(items, nullptr);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(FieldGetOffset(items), kFirstFieldOffset);
+    EXPECT_EQ(FieldGetOffset(size), kFirstFieldOffset + kReferenceSize);
+    EXPECT_EQ(*reinterpret_cast<Array**>(reinterpret_cast<char*>(list) + FieldGetOffset(items)),
+              list->m_Items);
+}
+
+TEST(List, EditsAndBadIndices)
+{
+    auto* list = List<String*>::New(2);
+    list->Add(StringNew("b"));
+    list->Insert(0, StringNew("a"));
+    list->Add(StringNew("c"));
+    EXPECT_EQ(list->IndexOf(StringNew("c")), 2);
+    EXPECT_TRUE(list->Remove(StringNew("b")));
+    EXPECT_FALSE(list->Remove(StringNew("b")));
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(Utf8(list->GetItem(0)) + Utf8(list->GetItem(1)), "ac");
+    EXPECT_EQ(list->Data()[2], nullptr); // the dropped slot no longer holds the reference
+
+    for (std::int32_t bad : {-1, 2})
+    {
+        Exception* exception = Caught([&] { list->GetItem(bad); });
+        ASSERT_TRUE(IsA(exception, ArgumentOutOfRangeException::ManagedClass())) << bad;
+        EXPECT_EQ(Utf8(ExceptionGetParamName(exception)), "index");
+    }
+    EXPECT_TRUE(IsA(Caught([&] { list->Insert(3, nullptr); }), ArgumentOutOfRangeException::ManagedClass()));
+    EXPECT_TRUE(IsA(Caught([&] { list->SetCapacity(1); }), ArgumentOutOfRangeException::ManagedClass()));
+}
+
+TEST(List, MethodsAreCallableThroughTheRecords)
+{
+    auto* list = List<std::int32_t>::New();
+    MethodRecord* add = ClassGetMethodFromName(List<std::int32_t>::ManagedClass(), "Add", 1);
+    MethodRecord* count = ClassGetMethodFromName(List<std::int32_t>::ManagedClass(), "get_Count", 0);
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(count, nullptr);
+    std::int32_t value = 42;
+    void* arguments[] = {&value};
+    Exception* exception = nullptr;
+    RuntimeInvoke(add, list, arguments, 1, &exception);
+    ASSERT_EQ(exception, nullptr);
+    Object* result = RuntimeInvoke(count, list, nullptr, 0, &exception);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<std::int32_t*>(ObjectUnbox(result)), 1);
+    EXPECT_EQ(list->GetItem(0), 42);
+}
+
+TEST(HashSet, SlotReuseOrderAndRestartWhenEmptied)
+{
+    auto* set = HashSet<std::int32_t>::New();
+    for (std::int32_t value : {10, 20, 30, 40})
+        EXPECT_TRUE(set->Add(value));
+    EXPECT_FALSE(set->Add(20));
+    set->Remove(20);
+    set->Remove(40);
+    set->Add(50);
+    set->Add(60);
+    std::vector<std::int32_t> order;
+    for (auto e = set->GetEnumerator(); e.MoveNext();)
+        order.push_back(e.Current());
+    EXPECT_EQ(order, (std::vector<std::int32_t>{10, 60, 30, 50}));
+
+    // Emptied by removals, the set fills from its first slot again.
+    auto* other = HashSet<std::int32_t>::New();
+    other->Add(1);
+    other->Add(2);
+    other->Remove(1);
+    other->Remove(2);
+    other->Add(3);
+    other->Add(4);
+    order.clear();
+    for (auto e = other->GetEnumerator(); e.MoveNext();)
+        order.push_back(e.Current());
+    EXPECT_EQ(order, (std::vector<std::int32_t>{3, 4}));
+}
+
+TEST(HashSet, GrowsAndFindsManyValues)
+{
+    auto* set = HashSet<String*>::New();
+    for (std::int32_t i = 0; i < 500; ++i)
+        ASSERT_TRUE(set->Add(StringNew(std::to_string(i).c_str())));
+    EXPECT_TRUE(set->Add(nullptr));
+    EXPECT_EQ(set->GetCount(), 501);
+    for (std::int32_t i = 0; i < 500; ++i)
+        ASSERT_TRUE(set->Contains(StringNew(std::to_string(i).c_str())));
+    EXPECT_TRUE(set->Contains(nullptr));
+    EXPECT_FALSE(set->Contains(StringNew("500")));
+}
+
+TEST(StackAndQueue, OrderGrowthAndEmptyErrors)
+{
+    auto* stack = Stack<std::int32_t>::New();
+    for (std::int32_t i = 1; i <= 5; ++i)
+        stack->Push(i);
+    std::vector<std::int32_t> seen;
+    for (auto e = stack->GetEnumerator(); e.MoveNext();)
+        seen.push_back(e.Current());
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{5, 4, 3, 2, 1}));
+    EXPECT_EQ(stack->Pop(), 5);
+    EXPECT_EQ(stack->Peek(), 4);
+
+    // Wrap the ring before it grows, so growth has to unwrap it.
+    auto* queue = Queue<std::int32_t>::New();
+    for (std::int32_t i = 1; i <= 4; ++i)
+        queue->Enqueue(i);
+    EXPECT_EQ(queue->Dequeue(), 1);
+    EXPECT_EQ(queue->Dequeue(), 2);
+    for (std::int32_t i = 5; i <= 9; ++i)
+        queue->Enqueue(i);
+    seen.clear();
+    for (auto e = queue->GetEnumerator(); e.MoveNext();)
+        seen.push_back(e.Current());
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{3, 4, 5, 6, 7, 8, 9}));
+    seen.clear();
+    while (queue->GetCount() > 0)
+        seen.push_back(queue->Dequeue());
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{3, 4, 5, 6, 7, 8, 9}));
+
+    Exception* emptyQueue = Caught([&] { queue->Dequeue(); });
+    ASSERT_TRUE(IsA(emptyQueue, InvalidOperationException::ManagedClass()));
+    EXPECT_EQ(Utf8(ExceptionGetMessage(emptyQueue)), "Queue empty.");
+    stack->Clear();
+    Exception* emptyStack = Caught([&] { stack->Pop(); });
+    ASSERT_TRUE(IsA(emptyStack, InvalidOperationException::ManagedClass()));
+    EXPECT_EQ(Utf8(ExceptionGetMessage(emptyStack)), "Stack empty.");
+}
+
+// Each collection: its enumerator, after one step, sees a change and raises on the next step.
+TEST(Collections, ModificationDuringEnumerationRaises)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"List.Add",
+         []
+         {
+             auto* list = List<std::int32_t>::New();
+             list->Add(1);
+             list->Add(2);
+             auto e = list->GetEnumerator();
+             e.MoveNext();
+             list->Add(3);
+             e.MoveNext();
+         }},
+        {"List.set_Item",
+         []
+         {
+             auto* list = List<std::int32_t>::New();
+             list->Add(1);
+             auto e = list->GetEnumerator();
+             e.MoveNext();
+             list->SetItem(0, 5);
+             e.MoveNext();
+         }},
+        {"Dictionary.Remove",
+         []
+         {
+             auto* map = Dictionary<std::int32_t, std::int32_t>::New();
+             map->Add(1, 1);
+             map->Add(2, 2);
+             auto e = map->GetEnumerator();
+             e.MoveNext();
+             map->Remove(2);
+             e.MoveNext();
+         }},
+        {"Dictionary.set_Item",
+         []
+         {
+             auto* map = Dictionary<std::int32_t, std::int32_t>::New();
+             map->Add(1, 1);
+             auto e = map->GetEnumerator();
+             e.MoveNext();
+             map->Set(1, 7);
+             e.MoveNext();
+         }},
+        {"HashSet.Add",
+         []
+         {
+             auto* set = HashSet<std::int32_t>::New();
+             set->Add(1);
+             auto e = set->GetEnumerator();
+             e.MoveNext();
+             set->Add(2);
+             e.MoveNext();
+         }},
+        {"Stack.Push",
+         []
+         {
+             auto* stack = Stack<std::int32_t>::New();
+             stack->Push(1);
+             auto e = stack->GetEnumerator();
+             e.MoveNext();
+             stack->Push(2);
+             e.MoveNext();
+         }},
+        {"Queue.Dequeue",
+         []
+         {
+             auto* queue = Queue<std::int32_t>::New();
+             queue->Enqueue(1);
+             queue->Enqueue(2);
+             auto e = queue->GetEnumerator();
+             e.MoveNext();
+             queue->Dequeue();
+             e.MoveNext();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        Exception* exception = Caught(c.run);
+        ASSERT_TRUE(IsA(exception, InvalidOperationException::ManagedClass())) << c.name;
+        EXPECT_EQ(Utf8(ExceptionGetMessage(exception)),
+                  "Collection was modified; enumeration operation may not execute.")
+            << c.name;
+    }
+
+    // Reading without changing does not raise.
+    auto* map = Dictionary<std::int32_t, std::int32_t>::New();
+    map->Add(1, 1);
+    map->Add(2, 2);
+    std::int32_t sum = 0;
+    EXPECT_EQ(Caught(
+                  [&]
+                  {
+                      for (auto e = map->GetEnumerator(); e.MoveNext();)
+                          sum += map->Get(e.Key());
+                  }),
+              nullptr);
+    EXPECT_EQ(sum, 3);
+}
