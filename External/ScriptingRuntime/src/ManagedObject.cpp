@@ -4,6 +4,7 @@
 
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 
@@ -50,7 +51,9 @@ Object* ObjectNew(ClassRecord* klass)
                     klass->m_Namespace.c_str(), klass->m_Name.c_str());
         return nullptr;
     }
-    return detail::AllocateObject(klass, klass->m_InstanceSize, !klass->m_HasReferences);
+    Object* object = detail::AllocateObject(klass, klass->m_InstanceSize, !klass->m_HasReferences);
+    detail::RegisterFinalizerIfNeeded(object);
+    return object;
 }
 
 bool ObjectRunConstructor(Object* object, Exception** exception)

@@ -1,0 +1,34 @@
+#pragma once
+
+// Finalizers. A class that registers an instance method "Finalize" without parameters (directly or
+// through a base class) has finalizable instances: ObjectNew registers each with the collector. When
+// the collector finds such an object unreachable it queues it instead of reclaiming it; the queue is
+// run only by FinalizersRun, on the thread that calls it, which the engine does once per frame on
+// the main thread. Finalizers never run on the collector's own thread or inside an allocation. A
+// finalizer runs once per registration; an object it revives is reclaimed later without running it
+// again unless GCReRegisterForFinalize is called. An exception escaping a finalizer is logged and the
+// remaining finalizers still run.
+
+#include "ScriptingRuntime/ObjectTypes.h"
+
+#include <cstddef>
+
+namespace scripting
+{
+// Runs the finalizers of every queued object on the calling thread (attached to the runtime) and
+// returns how many ran. A call from inside a finalizer runs nothing and returns 0.
+std::size_t FinalizersRun();
+// True when the collector has queued objects whose finalizers have not run yet.
+bool FinalizersPending();
+
+// GC.SuppressFinalize and GC.ReRegisterForFinalize; a null object raises ArgumentNullException
+// ("obj"). Objects of classes without a finalizer are left alone.
+void GCSuppressFinalize(Object* object);
+void GCReRegisterForFinalize(Object* object);
+
+namespace detail
+{
+// Called by ObjectNew for every new object: registers it when its class has a finalizer.
+void RegisterFinalizerIfNeeded(Object* object);
+} // namespace detail
+} // namespace scripting

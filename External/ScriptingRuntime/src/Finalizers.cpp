@@ -1,0 +1,128 @@
+// Finalizers through the collector's finalization queue, run on demand. Registration is unordered:
+// as in the managed runtime, objects reachable from a finalizable object may be finalized in any
+// order relative to it, and cycles of finalizable objects are still reclaimed.
+
+#include "RuntimeInternal.h"
+
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <unordered_map>
+
+namespace scripting
+{
+namespace
+{
+struct FinalizerTable
+{
+    std::shared_mutex mutex;
+    std::unordered_map<ClassRecord*, MethodRecord*> byClass; // null: no finalizer
+};
+
+FinalizerTable& Table()
+{
+    static FinalizerTable* const table = new FinalizerTable; // queued objects may outlive static teardown
+    return *table;
+}
+
+std::once_flag g_OnDemandOnce;
+thread_local bool t_RunningFinalizers = false;
+
+MethodRecord* FinalizerOf(ClassRecord* klass)
+{
+    FinalizerTable& table = Table();
+    {
+        std::shared_lock lock(table.mutex);
+        auto found = table.byClass.find(klass);
+        if (found != table.byClass.end())
+            return found->second;
+    }
+    MethodRecord* method = nullptr;
+    if (klass->m_Kind == ClassKind::kClass)
+    {
+        method = ClassFindMethod(klass, "Finalize", 0, kFindInstanceOnly);
+        if (method != nullptr && method->m_Invoker == nullptr)
+            method = nullptr;
+    }
+    std::unique_lock lock(table.mutex);
+    table.byClass.emplace(klass, method);
+    return method;
+}
+
+void RunFinalizer(void* object, void* clientData)
+{
+    auto* method = static_cast<MethodRecord*>(clientData);
+    Exception* exception = nullptr;
+    RuntimeInvoke(method, object, nullptr, 0, &exception);
+    if (exception != nullptr)
+    {
+        std::string message;
+        StringToUtf8(ExceptionGetMessage(exception), message);
+        detail::Log(LogLevel::kError, "Exception in the finalizer of %s: %s",
+                    static_cast<Object*>(object)->m_Class->m_Name.c_str(), message.c_str());
+    }
+}
+
+void Register(Object* object, MethodRecord* method)
+{
+    // From now on the collector only queues finalizers; they run in FinalizersRun.
+    std::call_once(g_OnDemandOnce, [] { GC_set_finalize_on_demand(1); });
+    GC_register_finalizer_no_order(object, &RunFinalizer, method, nullptr, nullptr);
+}
+} // namespace
+
+std::size_t FinalizersRun()
+{
+    detail::EnsureRuntimeInitialized();
+    if (!ThreadIsAttached())
+    {
+        detail::Log(LogLevel::kError, "FinalizersRun called on a thread not attached to the runtime");
+        return 0;
+    }
+    if (t_RunningFinalizers)
+        return 0;
+    t_RunningFinalizers = true;
+    const int count = GC_invoke_finalizers();
+    t_RunningFinalizers = false;
+    return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+bool FinalizersPending()
+{
+    detail::EnsureRuntimeInitialized();
+    return GC_should_invoke_finalizers() != 0;
+}
+
+void GCSuppressFinalize(Object* object)
+{
+    if (object == nullptr)
+        RaiseArgumentNull("obj");
+    if (FinalizerOf(object->m_Class) != nullptr)
+        GC_register_finalizer_no_order(object, nullptr, nullptr, nullptr, nullptr);
+}
+
+void GCReRegisterForFinalize(Object* object)
+{
+    if (object == nullptr)
+        RaiseArgumentNull("obj");
+    if (MethodRecord* method = FinalizerOf(object->m_Class))
+        Register(object, method);
+}
+
+namespace detail
+{
+void RegisterFinalizerIfNeeded(Object* object)
+{
+    if (object == nullptr)
+        return;
+    if (MethodRecord* method = FinalizerOf(object->m_Class))
+        Register(object, method);
+}
+} // namespace detail
+} // namespace scripting
