@@ -37,46 +37,21 @@ enum class StoredKind
 
 template <StoredKind Kind>
 struct StoredTraits;
-template <>
-struct StoredTraits<StoredKind::kUInt64>
-{
-    using Type = uint64_t;
-};
-template <>
-struct StoredTraits<StoredKind::kSInt32>
-{
-    using Type = int32_t;
-};
-template <>
-struct StoredTraits<StoredKind::kUInt32>
-{
-    using Type = uint32_t;
-};
-template <>
-struct StoredTraits<StoredKind::kUInt16>
-{
-    using Type = uint16_t;
-};
-template <>
-struct StoredTraits<StoredKind::kSInt16>
-{
-    using Type = int16_t;
-};
-template <>
-struct StoredTraits<StoredKind::kUInt8>
-{
-    using Type = uint8_t;
-};
-template <>
-struct StoredTraits<StoredKind::kSInt8>
-{
-    using Type = int8_t;
-};
-template <>
-struct StoredTraits<StoredKind::kBool>
-{
-    using Type = uint8_t;
-};
+#define DEFINE_STORED_TRAITS(KindName, CppType)                                                              \
+    template <>                                                                                              \
+    struct StoredTraits<StoredKind::KindName>                                                                \
+    {                                                                                                        \
+        using Type = CppType;                                                                                \
+    };
+DEFINE_STORED_TRAITS(kUInt64, uint64_t)
+DEFINE_STORED_TRAITS(kSInt32, int32_t)
+DEFINE_STORED_TRAITS(kUInt32, uint32_t)
+DEFINE_STORED_TRAITS(kUInt16, uint16_t)
+DEFINE_STORED_TRAITS(kSInt16, int16_t)
+DEFINE_STORED_TRAITS(kUInt8, uint8_t)
+DEFINE_STORED_TRAITS(kSInt8, int8_t)
+DEFINE_STORED_TRAITS(kBool, uint8_t)
+#undef DEFINE_STORED_TRAITS
 
 // Reads the current field's stored value of type S (byte-swapped as the reader's options ask).
 template <class S>
