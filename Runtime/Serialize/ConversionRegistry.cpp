@@ -19,8 +19,21 @@ using ConversionMap =
     std::map<ConversionKey, ConversionFunction, SerializeTextPairLess,
              stl_allocator<std::pair<const ConversionKey, ConversionFunction>, kMemSerializationId>>;
 
-RuntimeStatic<ConversionMap> gConversions(kMemSerialization);
-std::atomic<bool> gBasicConversionsDone{false};
+// The map and its "basic table registered" flag live and die together: a registry created again
+// after the runtime statics were released starts empty and may take the basic table again.
+struct ConversionRegistryState
+{
+    ConversionMap map;
+    std::atomic<bool> basicDone{false};
+};
+
+RuntimeStatic<ConversionRegistryState> gConversions(kMemSerialization);
+
+ConversionMap* RegistryMap(bool create)
+{
+    ConversionRegistryState* state = create ? gConversions.Get() : gConversions.GetIfCreated();
+    return state != nullptr ? &state->map : nullptr;
+}
 
 // The stored basic types the table converts from, with their stored widths and signedness.
 enum class StoredKind
@@ -182,14 +195,14 @@ void RegisterConversion(const char* storedTypeName, const char* expectedTypeName
                     "function must all be given");
         return;
     }
-    ConversionMap* map = gConversions.Get();
+    ConversionMap* map = RegistryMap(true);
     if (map != nullptr)
         (*map)[ConversionKey(storedTypeName, expectedTypeName)] = function;
 }
 
 ConversionFunction FindConversion(const char* storedTypeName, const char* expectedTypeName)
 {
-    ConversionMap* map = gConversions.GetIfCreated();
+    ConversionMap* map = RegistryMap(false);
     if (map == nullptr || storedTypeName == nullptr || expectedTypeName == nullptr)
         return nullptr;
     auto found = map->find(ConversionKey(storedTypeName, expectedTypeName));
@@ -198,7 +211,8 @@ ConversionFunction FindConversion(const char* storedTypeName, const char* expect
 
 void RegisterBasicConversions()
 {
-    if (gBasicConversionsDone.exchange(true))
+    ConversionRegistryState* state = gConversions.Get();
+    if (state == nullptr || state->basicDone.exchange(true))
         return;
     RegisterConversion("float", "double", &ConvertFloating<float, double>);
     RegisterConversion("double", "float", &ConvertFloating<double, float>);
@@ -212,14 +226,22 @@ void RegisterBasicConversions()
 
 void ClearConversionRegistry()
 {
-    gBasicConversionsDone.store(true);
-    ConversionMap* map = gConversions.GetIfCreated();
+    if (ConversionRegistryState* state = gConversions.Get())
+        state->basicDone.store(true);
+    ConversionMap* map = RegistryMap(false);
     if (map != nullptr)
         map->clear();
 }
 
+void ResetConversionRegistry()
+{
+    ClearConversionRegistry();
+    if (ConversionRegistryState* state = gConversions.GetIfCreated())
+        state->basicDone.store(false);
+}
+
 size_t GetConversionCount()
 {
-    ConversionMap* map = gConversions.GetIfCreated();
+    ConversionMap* map = RegistryMap(false);
     return map == nullptr ? 0 : map->size();
 }

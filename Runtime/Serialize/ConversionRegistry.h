@@ -27,6 +27,9 @@ ConversionFunction FindConversion(const char* storedTypeName, const char* expect
 void RegisterBasicConversions();
 // Removes every entry; the basic conversions are not registered again afterwards in this run.
 void ClearConversionRegistry();
+// Back to the state before the first RegisterBasicConversions: empty, and the basic conversions may
+// be registered again (an engine brought up a second time in one process, and tests).
+void ResetConversionRegistry();
 
 // Number of entries in the registry (diagnostics and tests).
 size_t GetConversionCount();

@@ -301,5 +301,12 @@ TEST_F(ConversionTest, RegisterReplacesAndClearIsFinal)
     EXPECT_EQ(FindConversion("float", "double"), nullptr);
     RegisterConversion("float", "double", &FortyTwo);
     EXPECT_EQ(FindConversion("float", "double"), &FortyTwo);
+
+    // A reset makes the basic table available again (later tests in this process rely on it).
+    ResetConversionRegistry();
+    EXPECT_EQ(GetConversionCount(), 0u);
+    RegisterBasicConversions();
+    EXPECT_EQ(GetConversionCount(), before);
+    EXPECT_NE(FindConversion("float", "double"), &FortyTwo);
 }
 } // namespace
