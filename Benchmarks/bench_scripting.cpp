@@ -64,15 +64,23 @@ constexpr std::size_t kPresizedHeapBytes = 64u << 20;
 constexpr std::int32_t kDictionaryKeys = 1024;
 constexpr std::size_t kLookupOrderLength = 4096;
 
+// Two implementations, the one called picked at run time, so the compiler can neither prove nor
+// guess the target: with a single final implementation it inlines the body and the loop measures an
+// increment instead of a call.
 struct VirtualTicker
 {
     virtual ~VirtualTicker() = default;
     virtual void Tick() = 0;
 };
-struct ConcreteTicker final : VirtualTicker
+struct ConcreteTicker : VirtualTicker
 {
     std::int64_t ticks = 0;
     void Tick() override { ++ticks; }
+};
+struct OtherTicker : VirtualTicker
+{
+    std::int64_t ticks = 0;
+    void Tick() override { ticks += 2; }
 };
 
 void BM_InvokeNoArgs_Engine(benchmark::State& state)
@@ -108,13 +116,19 @@ void BM_InvokeNoArgs_RuntimeInvoke(benchmark::State& state)
 void BM_InvokeNoArgs_VirtualCall(benchmark::State& state)
 {
     ConcreteTicker concrete;
-    VirtualTicker* ticker = &concrete;
+    OtherTicker other;
+    bool useConcrete = true;
+    benchmark::DoNotOptimize(useConcrete);
+    VirtualTicker* ticker = useConcrete ? static_cast<VirtualTicker*>(&concrete) : &other;
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(ticker);
         ticker->Tick();
     }
     benchmark::DoNotOptimize(concrete.ticks);
+    benchmark::DoNotOptimize(other.ticks);
+    if (concrete.ticks != static_cast<std::int64_t>(state.iterations()))
+        state.SkipWithError("the virtual method did not run");
 }
 
 void BM_AllocSmall_Engine(benchmark::State& state)

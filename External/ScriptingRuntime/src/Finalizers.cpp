@@ -11,38 +11,21 @@
 #include "ScriptingRuntime/ManagedString.h"
 
 #include <mutex>
-#include <shared_mutex>
 #include <string>
-#include <unordered_map>
 
 namespace scripting
 {
 namespace
 {
-struct FinalizerTable
-{
-    std::shared_mutex mutex;
-    std::unordered_map<ClassRecord*, MethodRecord*> byClass; // null: no finalizer
-};
-
-FinalizerTable& Table()
-{
-    static FinalizerTable* const table = new FinalizerTable; // queued objects may outlive static teardown
-    return *table;
-}
-
 std::once_flag g_OnDemandOnce;
 thread_local bool t_RunningFinalizers = false;
 
+// Cached on the class record, so the allocation path reads it without a lock. Racing first lookups
+// work out the same method and store the same value.
 MethodRecord* FinalizerOf(ClassRecord* klass)
 {
-    FinalizerTable& table = Table();
-    {
-        std::shared_lock lock(table.mutex);
-        auto found = table.byClass.find(klass);
-        if (found != table.byClass.end())
-            return found->second;
-    }
+    if (klass->m_FinalizerKnown.load(std::memory_order_acquire))
+        return klass->m_Finalizer.load(std::memory_order_relaxed);
     MethodRecord* method = nullptr;
     if (klass->m_Kind == ClassKind::kClass)
     {
@@ -50,8 +33,8 @@ MethodRecord* FinalizerOf(ClassRecord* klass)
         if (method != nullptr && method->m_Invoker == nullptr)
             method = nullptr;
     }
-    std::unique_lock lock(table.mutex);
-    table.byClass.emplace(klass, method);
+    klass->m_Finalizer.store(method, std::memory_order_relaxed);
+    klass->m_FinalizerKnown.store(true, std::memory_order_release);
     return method;
 }
 
@@ -117,6 +100,11 @@ void GCReRegisterForFinalize(Object* object)
 
 namespace detail
 {
+bool ClassHasFinalizer(ClassRecord* klass)
+{
+    return FinalizerOf(klass) != nullptr;
+}
+
 void RegisterFinalizerIfNeeded(Object* object)
 {
     if (object == nullptr)

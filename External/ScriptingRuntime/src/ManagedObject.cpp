@@ -8,6 +8,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,23 @@ bool CanAllocateDirectly(ClassRecord* klass)
     }
 }
 
+// Describes the class and works out how ObjectNew allocates it. Cached only once the class is fully
+// described: a describer that allocates its own class sees the flags of a class still incomplete.
+std::uint8_t AllocationFlagsOf(ClassRecord* klass)
+{
+    EnsureClassDescribed(klass);
+    std::uint8_t flags = detail::kAllocationKnown;
+    if (CanAllocateDirectly(klass))
+        flags |= detail::kAllocationDirect;
+    if (!klass->m_HasReferences)
+        flags |= detail::kAllocationPointerFree;
+    if ((flags & detail::kAllocationDirect) != 0 && detail::ClassHasFinalizer(klass))
+        flags |= detail::kAllocationFinalizer;
+    if (klass->m_Described.load(std::memory_order_acquire))
+        klass->m_AllocationFlags.store(flags, std::memory_order_release);
+    return flags;
+}
+
 std::string FullName(ClassRecord* klass)
 {
     char* name = TypeGetName(ClassGetType(klass));
@@ -44,15 +62,19 @@ Object* ObjectNew(ClassRecord* klass)
         detail::Log(LogLevel::kError, "ObjectNew: null class");
         return nullptr;
     }
-    EnsureClassDescribed(klass);
-    if (!CanAllocateDirectly(klass))
+    std::uint8_t flags = klass->m_AllocationFlags.load(std::memory_order_acquire);
+    if (flags == 0) [[unlikely]]
+        flags = AllocationFlagsOf(klass);
+    if ((flags & detail::kAllocationDirect) == 0) [[unlikely]]
     {
         detail::Log(LogLevel::kError, "ObjectNew: %s.%s cannot be instantiated this way",
                     klass->m_Namespace.c_str(), klass->m_Name.c_str());
         return nullptr;
     }
-    Object* object = detail::AllocateObject(klass, klass->m_InstanceSize, !klass->m_HasReferences);
-    detail::RegisterFinalizerIfNeeded(object);
+    Object* object =
+        detail::AllocateObject(klass, klass->m_InstanceSize, (flags & detail::kAllocationPointerFree) != 0);
+    if ((flags & detail::kAllocationFinalizer) != 0)
+        detail::RegisterFinalizerIfNeeded(object);
     return object;
 }
 

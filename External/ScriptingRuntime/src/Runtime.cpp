@@ -2,6 +2,8 @@
 
 #include "RuntimeInternal.h"
 
+#include <gc/gc_inline.h>
+
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
@@ -225,7 +227,8 @@ Object* AllocateObject(ClassRecord* klass, std::size_t size, bool pointerFree)
     const std::size_t every = g_CollectEvery.load(std::memory_order_relaxed);
     if (every != 0 && g_AllocationCount.fetch_add(1, std::memory_order_relaxed) % every == every - 1)
         CollectGarbage();
-    void* memory = pointerFree ? GC_MALLOC_ATOMIC(size) : GC_MALLOC(size);
+    // Straight to the collector's per-thread free lists for the kind (GC_MALLOC would add a call).
+    void* memory = GC_malloc_kind(size, pointerFree ? GC_I_PTRFREE : GC_I_NORMAL);
     if (memory == nullptr)
     {
         Log(LogLevel::kError, "Out of managed memory allocating %zu bytes for %s", size,

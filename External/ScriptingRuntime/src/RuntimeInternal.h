@@ -11,6 +11,7 @@
 #include "ScriptingRuntime/Runtime.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 
 namespace scripting::detail
@@ -21,6 +22,12 @@ void EnsureRuntimeInitialized();
 // Managed allocation: zeroed, class word set. Scanned memory for objects that may hold references,
 // pointer-free memory otherwise. Null when the collector cannot provide the memory.
 Object* AllocateObject(ClassRecord* klass, std::size_t size, bool pointerFree);
+
+// ClassRecord::m_AllocationFlags, worked out once per described class by ObjectNew.
+inline constexpr std::uint8_t kAllocationKnown = 1;       // the other bits are valid
+inline constexpr std::uint8_t kAllocationDirect = 2;      // ObjectNew may instantiate the class
+inline constexpr std::uint8_t kAllocationPointerFree = 4; // no reference fields: not scanned
+inline constexpr std::uint8_t kAllocationFinalizer = 8;   // instances are registered for finalization
 
 // Makes, once, the exception raised in place of one that cannot be allocated.
 void EnsureFallbackException();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 
 using namespace scripting;
@@ -299,6 +300,40 @@ TEST(Invoke, NativeExceptionsBecomeManagedExceptions)
     ASSERT_NE(exception, nullptr);
     EXPECT_EQ(ObjectGetClass(exception), Exception::ManagedClass());
     EXPECT_EQ(Utf8(ExceptionGetMessage(exception)), "native failure");
+}
+
+// The invoker tests the exact class inline and caches it: a subclass must still pass and a foreign
+// class must still raise, whichever target came first.
+TEST(Invoke, TargetCheckHoldsAcrossExactSubclassAndForeignTargets)
+{
+    MethodRecord* legs = ClassGetMethodFromName(fixture::Animal::ManagedClass(), "GetLegs", 0);
+    ASSERT_NE(legs, nullptr);
+    auto* animal = static_cast<fixture::Animal*>(ObjectNew(fixture::Animal::ManagedClass()));
+    auto* dog = static_cast<fixture::Dog*>(ObjectNew(fixture::Dog::ManagedClass()));
+    Object* foreign = ObjectNew(probe::Probe::ManagedClass());
+    animal->m_Legs = 3;
+    dog->m_Legs = 4;
+    struct Step
+    {
+        Object* target;
+        std::int32_t legs; // 0: InvalidCastException expected
+    };
+    const Step steps[] = {{foreign, 0}, {animal, 3}, {foreign, 0}, {dog, 4}, {foreign, 0}, {animal, 3}};
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+    {
+        Exception* exception = nullptr;
+        Object* result = RuntimeInvoke(legs, steps[i].target, nullptr, 0, &exception);
+        if (steps[i].legs == 0)
+        {
+            ASSERT_NE(exception, nullptr) << "step " << i;
+            EXPECT_EQ(ObjectGetClass(exception), InvalidCastException::ManagedClass()) << "step " << i;
+        }
+        else
+        {
+            ASSERT_EQ(exception, nullptr) << "step " << i;
+            EXPECT_EQ(Unboxed<std::int32_t>(result), steps[i].legs) << "step " << i;
+        }
+    }
 }
 
 TEST(Invoke, BadCallsFailWithExceptionsInsteadOfCrashing)

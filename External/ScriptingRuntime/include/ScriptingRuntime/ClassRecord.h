@@ -168,6 +168,13 @@ struct ClassRecord
     ClassDescriber m_Describe = nullptr;
     std::atomic<bool> m_Described{false};
     bool m_Describing = false; // guarded by the registry lock
+
+    // Worked out on first use and read without a lock afterwards: how ObjectNew allocates the class
+    // (bits private to the runtime, 0 until known) and its finalizer (null: none; published before
+    // m_FinalizerKnown).
+    std::atomic<std::uint8_t> m_AllocationFlags{0};
+    std::atomic<MethodRecord*> m_Finalizer{nullptr};
+    std::atomic<bool> m_FinalizerKnown{false};
 };
 
 struct ImageRecord

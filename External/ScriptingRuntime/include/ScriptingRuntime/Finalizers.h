@@ -28,7 +28,9 @@ void GCReRegisterForFinalize(Object* object);
 
 namespace detail
 {
-// Called by ObjectNew for every new object: registers it when its class has a finalizer.
+// Registers a new object when its class has a finalizer. ObjectNew calls it only for classes where
+// ClassHasFinalizer (worked out once per class, then read without a lock) is true.
 void RegisterFinalizerIfNeeded(Object* object);
+bool ClassHasFinalizer(ClassRecord* klass);
 } // namespace detail
 } // namespace scripting

@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Runtime.h"
 
+#include <atomic>
 #include <cstring>
 #include <initializer_list>
 #include <tuple>
@@ -130,6 +131,18 @@ Object* BoxResult(R value)
         return ValueBox(ClassOfValue<R>(), &value);
 }
 
+// The class record of C, cached for the invokers' inline target test (null until the first call).
+template <class C>
+inline std::atomic<ClassRecord*> g_TargetClass{nullptr};
+
+template <class C>
+[[gnu::noinline]] void CheckTargetClassOf(Object* target)
+{
+    ClassRecord* expected = C::ManagedClass();
+    g_TargetClass<C>.store(expected, std::memory_order_relaxed);
+    CheckTargetClass(target, expected);
+}
+
 template <class C>
 C* TargetFrom(void* target)
 {
@@ -137,8 +150,11 @@ C* TargetFrom(void* target)
         RaiseNullReference();
     if constexpr (std::is_base_of_v<Object, C>)
     {
+        // The exact class is by far the most common target and is tested inline; anything else (and
+        // the first call, before the class is cached) takes the out-of-line check.
         Object* object = static_cast<Object*>(target);
-        CheckTargetClass(object, C::ManagedClass());
+        if (object->m_Class != g_TargetClass<C>.load(std::memory_order_relaxed)) [[unlikely]]
+            CheckTargetClassOf<C>(object);
         return static_cast<C*>(object);
     }
     else
