@@ -1,0 +1,640 @@
+#include "Runtime/Serialize/PersistentManager.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManagerServices.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Serialize/ConversionRegistry.h"
+#include "Runtime/Serialize/PathNamePersistentManager.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/Utilities/StringUtility.h"
+
+namespace
+{
+// Companion resource images, in slot order; the last slot stays empty.
+constexpr const char* kResourceImageExtensions[] = {"resG", "res"};
+
+// Takes the mutexes `needed` names that `held` does not, releases them at scope end.
+class PersistentLocks
+{
+public:
+    PersistentLocks(PersistentManager& manager, uint32_t needed, uint32_t held)
+        : m_Manager(manager), m_Taken(needed & ~held), m_Flags(held | needed)
+    {
+        m_Manager.Lock(m_Taken);
+    }
+    ~PersistentLocks() { m_Manager.Unlock(m_Taken); }
+    PersistentLocks(const PersistentLocks&) = delete;
+    PersistentLocks& operator=(const PersistentLocks&) = delete;
+    uint32_t Flags() const { return m_Flags; }
+
+private:
+    PersistentManager& m_Manager;
+    uint32_t m_Taken;
+    uint32_t m_Flags;
+};
+
+void DestroyResourceImages(ResourceImageGroup& images)
+{
+    for (ResourceImage*& image : images.resourceImages)
+    {
+        DestroyResourceImage(image);
+        image = nullptr;
+    }
+}
+
+// The object in the instance-ID map, without loading it (ObjectFromInstanceID loads on a miss).
+Object* FindLiveObject(int32_t instanceID)
+{
+    int32_t probe = instanceID;
+    FilterLoadedInstanceIDs(&probe, 1);
+    return probe == 0 && instanceID != 0 ? InstanceIDToObjectLocked(instanceID, 1) : nullptr;
+}
+
+bool IsBuiltinResourcePath(const core::string& path)
+{
+    return EqualsIgnoringASCIICase(path.c_str(), kDefaultResourcesPath) ||
+           EqualsIgnoringASCIICase(path.c_str(), kEditorResourcesPath);
+}
+} // namespace
+
+// ---- FileIndexMap ----
+
+int32_t FileIndexMap::Find(int32_t key) const
+{
+    auto it = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
+                               [](const std::pair<int32_t, int32_t>& p, int32_t k) { return p.first < k; });
+    return it != m_Pairs.end() && it->first == key ? it->second : -1;
+}
+
+void FileIndexMap::Set(int32_t key, int32_t value)
+{
+    auto it = std::lower_bound(m_Pairs.begin(), m_Pairs.end(), key,
+                               [](const std::pair<int32_t, int32_t>& p, int32_t k) { return p.first < k; });
+    if (it != m_Pairs.end() && it->first == key)
+        it->second = value;
+    else
+        m_Pairs.insert(it, {key, value});
+}
+
+// ---- Construction ----
+
+PersistentManager::PersistentManager(MemLabelId label) : m_Label(label), m_Streams(kMemManager)
+{
+    m_Remapper = NEW_WITH_LABEL(Remapper, kMemSerialization)();
+}
+
+PersistentManager::~PersistentManager()
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    {
+        Mutex::AutoLock integration(m_IntegrationMutex);
+        // Objects produced but never integrated belong to no one else.
+        for (auto& [id, record] : m_Activation)
+            DeleteObjectNoNotify(record.object);
+        m_Activation.clear();
+    }
+    for (StreamEntry& entry : m_Streams)
+        UnloadStreamEntry(entry, 1);
+    DeleteWithLabel(m_Remapper, kMemSerialization);
+    m_Remapper = nullptr;
+}
+
+void PersistentManager::Lock(uint32_t lockFlags)
+{
+    if ((lockFlags & kLockMain) != 0)
+        m_MainMutex.Lock();
+    if ((lockFlags & kLockIntegration) != 0)
+        m_IntegrationMutex.Lock();
+}
+
+void PersistentManager::Unlock(uint32_t lockFlags)
+{
+    if ((lockFlags & kLockIntegration) != 0)
+        m_IntegrationMutex.Unlock();
+    if ((lockFlags & kLockMain) != 0)
+        m_MainMutex.Unlock();
+}
+
+void PersistentManager::AddStream()
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    m_Streams.emplace_back();
+    m_GlobalToLocal.emplace_back();
+    m_LocalToGlobal.emplace_back();
+}
+
+// ---- Files ----
+
+StreamEntry* PersistentManager::GetStreamEntry(int32_t fileIndex)
+{
+    if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size())
+        return nullptr;
+    OpenStream(fileIndex);
+    return &m_Streams[size_t(fileIndex)];
+}
+
+void PersistentManager::OpenStream(int32_t fileIndex)
+{
+    if (m_Streams[size_t(fileIndex)].reader != nullptr)
+        return;
+    const core::string path = GetPathName(fileIndex);
+    if (path.empty())
+        return;
+    const core::string resolved = ResolvePathForOpening(path);
+    if (!RegularFileExists(resolved))
+        return;
+    const uint32_t options = IsBuiltinResourcePath(path) ? uint32_t(kTransferBuiltinResources) : 0u;
+    SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
+    if (reader == nullptr)
+        return;
+    ResourceImageGroup images;
+    for (size_t slot = 0; slot < std::size(kResourceImageExtensions); ++slot)
+    {
+        const core::string companion = resolved + "." + kResourceImageExtensions[slot];
+        if (RegularFileExists(companion))
+            images.resourceImages[slot] = CreateResourceImage(companion);
+    }
+    const int result =
+        SerializedFileInitializeRead(*reader, resolved.c_str(), images, kPersistentManagerCacheSize, options,
+                                     0, kSerializedFileEndOfStream);
+    StreamEntry& entry = m_Streams[size_t(fileIndex)];
+    const int32_t previous = entry.loadResult;
+    entry.loadResult = result;
+    if (result != kSerializedFileOK)
+    {
+        SerializedFileRelease(reader);
+        DestroyResourceImages(images);
+        // Every later use tries again; report the failure once per change of result.
+        if (previous != result)
+            ErrorStringMsg("%s", FormatLoadErrorMessage(path.c_str(), result).c_str());
+        return;
+    }
+    entry.reader = reader;
+    entry.resourceImages = images;
+    BuildStreamFileIndexMaps(fileIndex);
+}
+
+void PersistentManager::BuildStreamFileIndexMaps(int32_t fileIndex)
+{
+    SerializedFileReader* reader = m_Streams[size_t(fileIndex)].reader;
+    const size_t count = reader->GetExternalCount();
+    for (size_t w = 0; w < count; ++w)
+    {
+        const ExternalReference* external = reader->GetExternal(w);
+        const int32_t other = external != nullptr ? InsertExternalReference(*external, 1) : -1;
+        if (other < 0)
+            continue;
+        m_GlobalToLocal[size_t(fileIndex)].Set(other, int32_t(w + 1));
+        m_LocalToGlobal[size_t(fileIndex)].Set(int32_t(w + 1), other);
+    }
+    m_GlobalToLocal[size_t(fileIndex)].Set(fileIndex, 0);
+    m_LocalToGlobal[size_t(fileIndex)].Set(0, fileIndex);
+}
+
+SerializedFileReader* PersistentManager::GetSerializedFileForIndex(int32_t fileIndex, uint32_t lockFlags)
+{
+    if (fileIndex == -1)
+        return nullptr;
+    PersistentLocks locks(*this, kLockMain, lockFlags);
+    StreamEntry* entry = GetStreamEntry(fileIndex);
+    return entry != nullptr ? entry->reader : nullptr;
+}
+
+SerializedFileReader* PersistentManager::GetSerializedFileForPath(const char* path, uint32_t lockFlags)
+{
+    PersistentLocks locks(*this, kLockMain, lockFlags);
+    return GetSerializedFileForIndex(InsertPathName(path, 1), locks.Flags());
+}
+
+core::string PersistentManager::GetLoadErrorMessage(const char* path)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    StreamEntry* entry = GetStreamEntry(InsertPathName(path, 1));
+    return entry != nullptr ? FormatLoadErrorMessage(path, entry->loadResult) : core::string();
+}
+
+core::string PersistentManager::FormatLoadErrorMessage(const char* path, int32_t loadResult)
+{
+    core::string message;
+    if (loadResult == kSerializedFileNewerVersion)
+        FormatToString(
+            message,
+            "Failed to load '%s' because its serialized file version is higher than what this version "
+            "of Durez supports.",
+            path);
+    else if (loadResult == kSerializedFileInvalid)
+        FormatToString(message, "Unknown error occurred while loading '%s'.", path);
+    return message;
+}
+
+void PersistentManager::SetPathRemap(const char* path, const char* replacement)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    const core::string key = ToLowerASCII(path);
+    auto it = std::lower_bound(m_PathRemaps.begin(), m_PathRemaps.end(), key,
+                               [](const RemapPair& p, const core::string& k)
+                               { return ToLowerASCII(p.first.c_str()) < k; });
+    const bool found = it != m_PathRemaps.end() && ToLowerASCII(it->first.c_str()) == key;
+    const bool erase = replacement == nullptr || replacement[0] == '\0';
+    if (found && erase)
+        m_PathRemaps.erase(it);
+    else if (found)
+        it->second = replacement;
+    else if (!erase)
+        m_PathRemaps.insert(it, RemapPair(core::string(path), core::string(replacement)));
+}
+
+core::string PersistentManager::ResolvePathForOpening(const core::string& path)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    for (const RemapPair& remap : m_PathRemaps)
+    {
+        if (EqualsIgnoringASCIICase(remap.first.c_str(), path.c_str()))
+            return remap.second;
+    }
+    return path;
+}
+
+bool PersistentManager::IsPathIDExcluded(const StreamEntry& entry, int64_t pathID) const
+{
+    if (entry.excludedPathIDs == nullptr)
+        return false;
+    const dynamic_array<int64_t>& excluded = *entry.excludedPathIDs;
+    return std::find(excluded.begin(), excluded.end(), pathID) != excluded.end();
+}
+
+void PersistentManager::ListPathIDsInFile(const char* path, dynamic_array<int64_t>& output)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    StreamEntry* entry = GetStreamEntry(InsertPathName(path, 1));
+    if (entry == nullptr || entry->reader == nullptr)
+        return;
+    const size_t first = output.size();
+    SerializedFileGetAllPathIDs(*entry->reader, output);
+    size_t kept = first;
+    for (size_t i = first; i < output.size(); ++i)
+    {
+        if (!IsPathIDExcluded(*entry, output[i]))
+            output[kept++] = output[i];
+    }
+    output.resize(kept);
+}
+
+void PersistentManager::ListObjectsInFile(const char* path, dynamic_array<int64_t>& pathIDs,
+                                          dynamic_array<const RuntimeTypeRecord*>& types)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    StreamEntry* entry = GetStreamEntry(InsertPathName(path, 1));
+    if (entry == nullptr || entry->reader == nullptr)
+        return;
+    dynamic_array<int64_t> all(kMemTempAlloc);
+    SerializedFileGetAllPathIDs(*entry->reader, all);
+    for (int64_t pathID : all)
+    {
+        if (IsPathIDExcluded(*entry, pathID))
+            continue;
+        pathIDs.push_back(pathID);
+        types.push_back(SerializedFileGetObjectType(*entry->reader, pathID));
+    }
+}
+
+void PersistentManager::UnloadStreamEntry(StreamEntry& entry, int32_t mode)
+{
+    if (mode == 1 && entry.excludedPathIDs != nullptr)
+    {
+        DeleteWithLabel(entry.excludedPathIDs, kMemSerialization);
+        entry.excludedPathIDs = nullptr;
+    }
+    if (entry.reader != nullptr)
+        SerializedFileRelease(entry.reader);
+    entry.reader = nullptr;
+    DestroyResourceImages(entry.resourceImages);
+}
+
+void PersistentManager::ReleaseStream(int32_t fileIndex, int32_t mode)
+{
+    UnloadStreamEntry(m_Streams[size_t(fileIndex)], mode);
+    m_GlobalToLocal[size_t(fileIndex)].Clear();
+    m_LocalToGlobal[size_t(fileIndex)].Clear();
+}
+
+size_t PersistentManager::UnloadUnusedStreams()
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    int unloaded = 0;
+    int kept = 0;
+    for (size_t i = 0; i < m_Streams.size(); ++i)
+    {
+        const StreamEntry& entry = m_Streams[i];
+        if (entry.reader == nullptr)
+            continue;
+        if (entry.excludedPathIDs != nullptr && !entry.excludedPathIDs->empty())
+        {
+            ++kept;
+            continue;
+        }
+        ReleaseStream(int32_t(i), 1);
+        ++unloaded;
+    }
+    PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", unloaded, kept);
+    return size_t(unloaded);
+}
+
+void PersistentManager::UnloadStreamByPath(const char* path, int32_t mode)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    const int32_t fileIndex = InsertPathName(path, 0);
+    if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size() ||
+        m_Streams[size_t(fileIndex)].reader == nullptr)
+        return;
+    ReleaseStream(fileIndex, mode);
+    Mutex::AutoLock kept(m_KeptPathMutex);
+    m_KeptPaths.erase(core::string(path));
+}
+
+bool PersistentManager::IsPathKeptLoaded(const char* path)
+{
+    Mutex::AutoLock kept(m_KeptPathMutex);
+    return m_KeptPaths.count(core::string(path)) != 0;
+}
+
+int32_t PersistentManager::GlobalToLocalFileID(int32_t fileIndex, int32_t otherFileIndex)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    if (fileIndex < 0 || size_t(fileIndex) >= m_GlobalToLocal.size())
+        return -1;
+    return m_GlobalToLocal[size_t(fileIndex)].Find(otherFileIndex);
+}
+
+int32_t PersistentManager::LocalToGlobalFileIndex(int32_t fileIndex, int32_t fileID)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    if (fileIndex < 0 || size_t(fileIndex) >= m_LocalToGlobal.size())
+        return -1;
+    return m_LocalToGlobal[size_t(fileIndex)].Find(fileID);
+}
+
+// ---- Identifiers ----
+
+int32_t PersistentManager::GetInstanceIDFromPathAndPathID(const char* path, int64_t pathID)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    return m_Remapper->GlobalToInstanceID(GlobalIdentifier{InsertPathName(path, 1), pathID});
+}
+
+int32_t PersistentManager::LocalIdentifierToInstanceIDInFile(int32_t fileIndex, const LocalIdentifier& local,
+                                                             uint32_t lockFlags)
+{
+    if (local.pathID == 0)
+        return 0;
+    PersistentLocks locks(*this, kLockMain, lockFlags);
+    if (fileIndex == -1)
+        fileIndex = m_ActiveReadFileIndex;
+    if (fileIndex < 0 || size_t(fileIndex) >= m_LocalToGlobal.size())
+        return 0;
+    if (local.fileID != 0)
+    {
+        fileIndex = m_LocalToGlobal[size_t(fileIndex)].Find(local.fileID);
+        if (fileIndex < 0)
+            return 0;
+    }
+    return m_Remapper->GlobalToInstanceID(GlobalIdentifier{fileIndex, local.pathID});
+}
+
+bool PersistentManager::InstanceIDToLocalIdentifierInFile(int32_t instanceID, int32_t fileIndex,
+                                                          LocalIdentifier& output)
+{
+    output = LocalIdentifier{};
+    if (instanceID == 0)
+        return false;
+    Mutex::AutoLock lock(m_MainMutex);
+    GlobalIdentifier global;
+    if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
+        return false;
+    const int32_t writeFile = fileIndex == -1 ? m_ActiveWriteFileIndex : fileIndex;
+    if (writeFile < 0 || size_t(writeFile) >= m_Streams.size())
+    {
+        AssertMsg(false,
+                  "Writing a reference to persistent object %d without a file to write it relative to.",
+                  instanceID);
+        return false;
+    }
+    int32_t fileID =
+        global.fileIndex == writeFile ? 0 : m_GlobalToLocal[size_t(writeFile)].Find(global.fileIndex);
+    if (fileID < 0)
+    {
+        StreamEntry* entry = GetStreamEntry(writeFile);
+        fileID = m_GlobalToLocal[size_t(writeFile)].Find(global.fileIndex);
+        if (fileID < 0 && entry->reader != nullptr)
+        {
+            SerializedFileAddExternal(*entry->reader, GetExternalReference(global.fileIndex));
+            fileID = int32_t(entry->reader->GetExternalCount());
+        }
+        else if (fileID < 0)
+            fileID = std::max(m_LocalToGlobal[size_t(writeFile)].LastKey(), 0) + 1;
+        m_GlobalToLocal[size_t(writeFile)].Set(global.fileIndex, fileID);
+        m_LocalToGlobal[size_t(writeFile)].Set(fileID, global.fileIndex);
+    }
+    output = LocalIdentifier{fileID, global.pathID};
+    return true;
+}
+
+void PersistentManager::SetActiveWriteFileIndex(int32_t fileIndex)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    m_ActiveWriteFileIndex = fileIndex;
+}
+
+int32_t PersistentManager::GetActiveWriteFileIndex()
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    return m_ActiveWriteFileIndex;
+}
+
+bool PersistentManager::InstanceIDToGlobalIdentifier(int32_t instanceID, GlobalIdentifier& output)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    return m_Remapper->InstanceIDToGlobal(instanceID, output);
+}
+
+const RuntimeTypeRecord* PersistentManager::GetSerializedClassOfInstanceID(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    GlobalIdentifier global;
+    if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
+        return nullptr;
+    SerializedFileReader* reader = GetSerializedFileForIndex(global.fileIndex, kLockMain);
+    return reader != nullptr ? SerializedFileGetObjectType(*reader, global.pathID) : nullptr;
+}
+
+void PersistentManager::GetSerializedClassesOfInstanceIDs(const int32_t* instanceIDs, size_t count,
+                                                          dynamic_array<const RuntimeTypeRecord*>& types,
+                                                          dynamic_array<GlobalIdentifier>& identifiers)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    for (size_t i = 0; i < count && instanceIDs != nullptr; ++i)
+    {
+        GlobalIdentifier global;
+        const RuntimeTypeRecord* type = nullptr;
+        if (m_Remapper->InstanceIDToGlobal(instanceIDs[i], global))
+        {
+            SerializedFileReader* reader = GetSerializedFileForIndex(global.fileIndex, kLockMain);
+            type = reader != nullptr ? SerializedFileGetObjectType(*reader, global.pathID) : nullptr;
+        }
+        types.push_back(type);
+        identifiers.push_back(global);
+    }
+}
+
+SerializedFileReader* PersistentManager::GetSerializedFileIfObjectAvailable(int32_t fileIndex, int64_t pathID,
+                                                                            uint32_t lockFlags)
+{
+    if (fileIndex == -1)
+        return nullptr;
+    PersistentLocks locks(*this, kLockMain, lockFlags);
+    StreamEntry* entry = GetStreamEntry(fileIndex);
+    if (entry == nullptr || entry->reader == nullptr || !SerializedFileHasObject(*entry->reader, pathID) ||
+        IsPathIDExcluded(*entry, pathID))
+        return nullptr;
+    return entry->reader;
+}
+
+bool PersistentManager::IsPersistentObjectAvailable(int32_t instanceID)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    GlobalIdentifier global;
+    if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
+        return false;
+    SerializedFileReader* reader =
+        GetSerializedFileIfObjectAvailable(global.fileIndex, global.pathID, kLockMain);
+    if (reader == nullptr)
+        return false;
+    const RuntimeTypeRecord* type = SerializedFileGetObjectType(*reader, global.pathID);
+    return type != nullptr && !type->isAbstract;
+}
+
+void PersistentManager::ExcludePathIDFromStream(int32_t instanceID)
+{
+    GlobalIdentifier global;
+    if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
+        return;
+    StreamEntry* entry = GetStreamEntry(global.fileIndex);
+    if (entry == nullptr || entry->reader == nullptr)
+        return;
+    if (entry->excludedPathIDs == nullptr)
+        entry->excludedPathIDs = NEW_WITH_LABEL(dynamic_array<int64_t>, kMemSerialization)(kMemSerialization);
+    entry->excludedPathIDs->push_back(global.pathID);
+}
+
+void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int32_t mode)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    Object* live = FindLiveObject(instanceID);
+    if (live != nullptr && !live->IsPersistent())
+        return;
+    if (mode == 1)
+        ExcludePathIDFromStream(instanceID);
+    m_Remapper->RemoveInstanceID(instanceID);
+    if (live != nullptr)
+        SetObjectPersistent(live, false);
+}
+
+// ---- The single instance and its service tables ----
+
+namespace
+{
+PersistentManager* g_PersistentManager = nullptr;
+
+bool ServiceInstanceIDToLocal(int32_t instanceID, int32_t fileIndex, LocalIdentifier& out, uint32_t)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    out = LocalIdentifier{};
+    return manager != nullptr && manager->InstanceIDToLocalIdentifierInFile(instanceID, fileIndex, out);
+}
+
+int32_t ServiceLocalToInstanceID(const LocalIdentifier& id, int32_t fileIndex, uint32_t lockFlags)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    return manager != nullptr ? manager->LocalIdentifierToInstanceIDInFile(fileIndex, id, lockFlags) : 0;
+}
+
+const PersistentObjectServices kObjectServices = {
+    [](int32_t id) -> Object* { return GetPersistentManager().FindOrLoadPersistentObject(id); },
+    &ServiceInstanceIDToLocal,
+    &ServiceLocalToInstanceID,
+    [](int32_t id) { return GetPersistentManager().IsPersistentObjectAvailable(id); },
+    [](int32_t id) { return GetPersistentManager().FindCompletedActivationObject(id); },
+    [](int32_t id) { return GetPersistentManager().FindOrProduceObject(id, kLockNone); },
+    [](int32_t id, int32_t mode) { GetPersistentManager().MakeObjectUnpersistent(id, mode); },
+};
+
+const GameManagerServices kGameManagerServices = {
+    [](const char* path, int64_t pathID)
+    { return GetPersistentManager().GetInstanceIDFromPathAndPathID(path, pathID); },
+    nullptr,
+    [](const int32_t* ids, size_t count)
+    {
+        LoadProgress progress;
+        GetPersistentManager().LoadObjectsThreaded(ids, count, progress, false);
+    },
+    [](const char* path) { return GetPersistentManager().LoadFileCompletely(path); },
+};
+} // namespace
+
+void InitPersistentManager()
+{
+    if (g_PersistentManager != nullptr)
+        return;
+    g_PersistentManager = NEW_WITH_LABEL(PathNamePersistentManager, kMemManager)(kMemManager);
+    RegisterBasicConversions();
+    InstallPersistentObjectServices(&kObjectServices);
+    InstallGameManagerServices(&kGameManagerServices);
+}
+
+void CleanupPersistentManager()
+{
+    if (g_PersistentManager == nullptr)
+        return;
+    InstallPersistentObjectServices(nullptr);
+    InstallGameManagerServices(nullptr);
+    PersistentManager* manager = g_PersistentManager;
+    g_PersistentManager = nullptr;
+    DeleteWithLabel(manager, kMemManager);
+}
+
+PersistentManager* GetPersistentManagerPtr()
+{
+    return g_PersistentManager;
+}
+
+PersistentManager& GetPersistentManager()
+{
+    return *g_PersistentManager;
+}
+
+ActiveWriteFileScope::ActiveWriteFileScope(int32_t fileIndex)
+{
+    PersistentManager& manager = GetPersistentManager();
+    m_Previous = manager.GetActiveWriteFileIndex();
+    manager.SetActiveWriteFileIndex(fileIndex);
+}
+
+ActiveWriteFileScope::ActiveWriteFileScope(const char* path)
+{
+    PersistentManager& manager = GetPersistentManager();
+    Mutex::AutoLock lock(manager.GetMainMutex());
+    m_Previous = manager.GetActiveWriteFileIndex();
+    manager.SetActiveWriteFileIndex(manager.InsertPathName(path, 1));
+}
+
+ActiveWriteFileScope::~ActiveWriteFileScope()
+{
+    GetPersistentManager().SetActiveWriteFileIndex(m_Previous);
+}
