@@ -1,4 +1,5 @@
 #include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Utilities/AssetReference.h"
 
 #include <algorithm>
 #include <atomic>
@@ -35,40 +36,13 @@ private:
 
 constexpr size_t kUnreadBatchReserve = 100;
 
-std::atomic<const AssetReferenceStorageHooks*> g_AssetReferenceHooks{nullptr};
-
-// The runtime static's object: creates the storage through the hooks and remembers whether it did.
-struct AssetReferenceStorageStatic
+// The loading system registers the asset-reference storage before main.
+struct AssetReferenceStorageRegistrar
 {
-    const AssetReferenceStorageHooks* hooks = g_AssetReferenceHooks.load(std::memory_order_acquire);
-    AssetReferenceStorageStatic()
-    {
-        if (hooks != nullptr && hooks->create != nullptr)
-            hooks->create();
-    }
-    ~AssetReferenceStorageStatic()
-    {
-        if (hooks != nullptr && hooks->destroy != nullptr)
-            hooks->destroy();
-    }
-    AssetReferenceStorageStatic(const AssetReferenceStorageStatic&) = delete;
-    AssetReferenceStorageStatic& operator=(const AssetReferenceStorageStatic&) = delete;
+    AssetReferenceStorageRegistrar() { RegisterAssetReferenceStorage(); }
 };
-
-RuntimeStatic<AssetReferenceStorageStatic> g_AssetReferenceStorage(kMemManager, "Managers",
-                                                                   "AssetReferenceStorage");
+AssetReferenceStorageRegistrar g_AssetReferenceStorageRegistrar;
 } // namespace
-
-void InstallAssetReferenceStorageHooks(const AssetReferenceStorageHooks* hooks)
-{
-    g_AssetReferenceHooks.store(hooks, std::memory_order_release);
-}
-
-bool IsAssetReferenceStorageCreated()
-{
-    const AssetReferenceStorageStatic* created = g_AssetReferenceStorage.GetIfCreated();
-    return created != nullptr && created->hooks != nullptr;
-}
 
 // ---- LoadProgress ----
 

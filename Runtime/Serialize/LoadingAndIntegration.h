@@ -54,16 +54,6 @@ struct LoadProgress
 // Flag of LoadFileCompletelyThreaded: give the file's objects a contiguous, unmapped ID range.
 inline constexpr uint32_t kLoadFilePreallocateIDs = 1;
 
-// The asset-reference storage (identifier -> count table) belongs to its own unit; the loading
-// system only owns its runtime static "AssetReferenceStorage" (area "Managers"). That unit installs
-// these hooks from its static initialiser; the static's creation then builds the storage and
-// publishes it (create), its release tears it down (destroy). Without hooks the static holds
-// nothing. The table stays owned by the caller; null removes it.
-struct AssetReferenceStorageHooks
-{
-    void (*create)() = nullptr;
-    void (*destroy)() = nullptr;
-};
-void InstallAssetReferenceStorageHooks(const AssetReferenceStorageHooks* hooks);
-// Whether the runtime static currently holds a created storage.
-bool IsAssetReferenceStorageCreated();
+// The asset-reference storage (identifier -> count table, Runtime/Utilities/AssetReference) is
+// registered as the runtime static "AssetReferenceStorage" (area "Managers") by this unit's static
+// initialiser, so it exists from the moment the runtime statics are created.

@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/AssetReference.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TemporaryDirectory.h"
@@ -671,21 +672,17 @@ TEST_F(LoadingTest, LoadingThreadAndTryLockIntegrationAwakeEachObjectOnceOnTheMa
 
 namespace
 {
-int g_StorageCreates = 0;
-int g_StorageDestroys = 0;
-
-TEST(AssetReferenceStorageStatic, StartUpCreatesAndShutdownDestroysThroughTheHooks)
+TEST(AssetReferenceStorageStatic, ExistsWithTheRuntimeStaticsAndCountsHandles)
 {
-    g_StorageCreates = 0;
-    g_StorageDestroys = 0;
-    const AssetReferenceStorageHooks hooks{[] { ++g_StorageCreates; }, [] { ++g_StorageDestroys; }};
-    InstallAssetReferenceStorageHooks(&hooks);
     InitializeRuntimeStatics();
-    EXPECT_EQ(g_StorageCreates, 1);
-    EXPECT_TRUE(IsAssetReferenceStorageCreated());
+    AssetReferenceStorage* storage = GetAssetReferenceStorage();
+    ASSERT_NE(storage, nullptr);
+    {
+        AssetReference first(77);
+        AssetReference second(first);
+        EXPECT_EQ(storage->GetReferenceCount(77), 2);
+    }
+    EXPECT_EQ(storage->GetReferenceCount(77), 0);
     ReleaseRuntimeStatics();
-    EXPECT_EQ(g_StorageDestroys, 1);
-    EXPECT_FALSE(IsAssetReferenceStorageCreated());
-    InstallAssetReferenceStorageHooks(nullptr);
 }
 } // namespace
