@@ -1,6 +1,9 @@
 // Serialized-file reading: 10,000 transform-like objects with arrays, read through the fast streamed
 // path and through the type-checked path, against copying the same bytes with memcpy and reading the
 // whole file with fread; and the metadata parse of a 10,000-object table against fread of the file.
+// The reads run twice: from the file (through the file cache and the system's page cache) and from the
+// same file bytes held in memory (a block backend over them), which is what the memcpy baseline
+// copies from, so that ratio compares the readers with the copy on equal terms.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/File/MemoryCacherReadBlocks.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
@@ -59,7 +63,8 @@ struct Files
 {
     std::string fast;
     std::string checked;
-    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> bytes;        // the fast file's bytes
+    std::vector<uint8_t> checkedBytes; // the type-checked file's bytes
     size_t dataBytes = 0;
     BenchTransform* target = nullptr;
 };
@@ -105,8 +110,7 @@ Files& GetFiles()
                 writer.AddObject(object);
             }
             (checked ? f.checked : f.fast) = WriteTemp(writer, checked ? "checked" : "fast");
-            if (!checked)
-                f.bytes = writer.Build();
+            (checked ? f.checkedBytes : f.bytes) = writer.Build();
         }
         f.dataBytes = data.size() * kObjectCount;
         return f;
@@ -126,10 +130,39 @@ SerializedFileReader* OpenReader(const std::string& path)
     return reader;
 }
 
-void ReadAll(benchmark::State& state, const std::string& path)
+// The file's bytes as the blocks of a memory backend, the way the file cache hands them out.
+struct MemoryFile
+{
+    explicit MemoryFile(const std::vector<uint8_t>& bytes)
+        : blocks(BlocksOf(bytes)), backend(blocks.data(), bytes.size(), kSerializedFileCacheSize)
+    {
+    }
+    static std::vector<const uint8_t*> BlocksOf(const std::vector<uint8_t>& bytes)
+    {
+        std::vector<const uint8_t*> starts;
+        for (size_t at = 0; at < bytes.size(); at += kSerializedFileCacheSize)
+            starts.push_back(bytes.data() + at);
+        return starts;
+    }
+    std::vector<const uint8_t*> blocks; // before backend, which points into it
+    MemoryCacherReadBlocks backend;
+};
+
+SerializedFileReader* OpenMemoryReader(MemoryFile& file)
+{
+    SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
+    if (SerializedFileInitializeReadFromStream(*reader, &file.backend, false, ResourceImageGroup(), 0) !=
+        kSerializedFileOK)
+    {
+        SerializedFileRelease(reader);
+        return nullptr;
+    }
+    return reader;
+}
+
+void ReadAllFrom(benchmark::State& state, SerializedFileReader* reader)
 {
     Files& f = GetFiles();
-    SerializedFileReader* reader = OpenReader(path);
     if (reader == nullptr)
     {
         state.SkipWithError("the file did not open");
@@ -148,12 +181,24 @@ void ReadAll(benchmark::State& state, const std::string& path)
 
 void BM_ReadObjects_Engine(benchmark::State& state)
 {
-    ReadAll(state, GetFiles().fast);
+    ReadAllFrom(state, OpenReader(GetFiles().fast));
 }
 
 void BM_ReadObjectsChecked_Engine(benchmark::State& state)
 {
-    ReadAll(state, GetFiles().checked);
+    ReadAllFrom(state, OpenReader(GetFiles().checked));
+}
+
+void BM_ReadObjectsInMemory_Engine(benchmark::State& state)
+{
+    MemoryFile file(GetFiles().bytes);
+    ReadAllFrom(state, OpenMemoryReader(file));
+}
+
+void BM_ReadObjectsCheckedInMemory_Engine(benchmark::State& state)
+{
+    MemoryFile file(GetFiles().checkedBytes);
+    ReadAllFrom(state, OpenMemoryReader(file));
 }
 
 void BM_ReadObjects_Memcpy(benchmark::State& state)
@@ -169,6 +214,11 @@ void BM_ReadObjects_Memcpy(benchmark::State& state)
             benchmark::DoNotOptimize(out.data());
         }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.dataBytes));
+}
+
+void BM_ReadObjectsInMemory_Memcpy(benchmark::State& state)
+{
+    BM_ReadObjects_Memcpy(state);
 }
 
 void FreadFile(benchmark::State& state)
@@ -213,6 +263,9 @@ BENCHMARK(BM_ReadObjects_Engine)->Name("BM_ReadObjects/Engine");
 BENCHMARK(BM_ReadObjectsChecked_Engine)->Name("BM_ReadObjectsChecked/Engine");
 BENCHMARK(BM_ReadObjects_Memcpy)->Name("BM_ReadObjects/Memcpy");
 BENCHMARK(BM_ReadObjects_Fread)->Name("BM_ReadObjects/Fread");
+BENCHMARK(BM_ReadObjectsInMemory_Engine)->Name("BM_ReadObjectsInMemory/Engine");
+BENCHMARK(BM_ReadObjectsCheckedInMemory_Engine)->Name("BM_ReadObjectsCheckedInMemory/Engine");
+BENCHMARK(BM_ReadObjectsInMemory_Memcpy)->Name("BM_ReadObjectsInMemory/Memcpy");
 BENCHMARK(BM_ParseMetadata_Engine)->Name("BM_ParseMetadata/Engine");
 BENCHMARK(BM_ParseMetadata_Fread)->Name("BM_ParseMetadata/Fread");
 

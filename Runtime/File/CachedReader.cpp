@@ -118,7 +118,9 @@ void CachedReader::Seek(size_t position)
 {
     if (!IsBound() || !CheckBounds(position, 0))
         return;
-    const size_t block = position / m_BlockSize;
+    // Most seeks stay in the locked block: no division for them.
+    const size_t base = m_Block * m_BlockSize;
+    const size_t block = position - base < m_BlockSize ? m_Block : position / m_BlockSize;
     if (block != m_Block)
     {
         m_Backend->UnlockBlock(m_Block);
@@ -178,16 +180,9 @@ void CachedReader::Read(void* dst, size_t size)
     }
 }
 
-void CachedReader::ReadBulk(void* dst, size_t size)
+// The part of ReadBulk that leaves the locked block.
+void CachedReader::ReadBulkAcrossBlocks(void* dst, size_t size)
 {
-    if (size == 0)
-        return;
-    if (size <= static_cast<size_t>(m_End - m_Cursor))
-    {
-        std::memcpy(dst, m_Cursor, size);
-        m_Cursor += size;
-        return;
-    }
     uint8_t* out = static_cast<uint8_t*>(dst);
     if (!IsBound() || !CheckBounds(GetPosition(), size))
     {
@@ -235,32 +230,6 @@ void CachedReader::Align()
 {
     const size_t pad = (4 - GetPosition() % 4) % 4;
     Skip(pad);
-}
-
-void CachedReader::ReadAt(void* dst, size_t position, size_t width)
-{
-    if (IsBound() && !m_Failed && position >= m_RangeStart)
-    {
-        const size_t base = m_Block * m_BlockSize;
-        const size_t valid = static_cast<size_t>(m_End - m_BlockStart);
-        if (position >= base && position - base <= valid && width <= valid - (position - base))
-        {
-            m_Cursor = m_BlockStart + (position - base);
-            std::memcpy(dst, m_Cursor, width);
-            m_Cursor += width;
-            return;
-        }
-    }
-    Seek(position);
-    Read(dst, width);
-}
-
-size_t CachedReader::GetBytesLeft() const
-{
-    if (m_Failed || !IsBound())
-        return 0;
-    const size_t position = GetPosition();
-    return m_RangeEnd > position ? m_RangeEnd - position : 0;
 }
 
 size_t CachedReader::End()

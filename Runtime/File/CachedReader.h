@@ -43,13 +43,45 @@ public:
     // Copies size bytes of any length (up to a block's worth crosses at most one boundary).
     void Read(void* dst, size_t size);
     // Copies any number of bytes; whole blocks go straight from the backend into dst.
-    void ReadBulk(void* dst, size_t size);
+    void ReadBulk(void* dst, size_t size)
+    {
+        if (size <= static_cast<size_t>(m_End - m_Cursor))
+        {
+            if (size != 0)
+                std::memcpy(dst, m_Cursor, size);
+            m_Cursor += size;
+        }
+        else
+            ReadBulkAcrossBlocks(dst, size);
+    }
     // Advances the cursor by size bytes without copying.
     void Skip(size_t size);
     // Rounds the absolute position up to the next multiple of 4.
     void Align();
     // Reads width bytes at an absolute position and leaves the cursor after them.
-    void ReadAt(void* dst, size_t position, size_t width);
+    void ReadAt(void* dst, size_t position, size_t width)
+    {
+        if (!TryReadInBlock(dst, position, width))
+        {
+            Seek(position);
+            Read(dst, width);
+        }
+    }
+    // ReadAt when the bytes lie in the locked block (which is clipped to the range) and not before the
+    // range start; otherwise false, with nothing read and the cursor unchanged.
+    bool TryReadInBlock(void* dst, size_t position, size_t width)
+    {
+        const size_t base = m_Block * m_BlockSize;
+        const size_t valid = static_cast<size_t>(m_End - m_BlockStart);
+        if (!IsBound() || m_Failed || position < m_RangeStart || position < base || position - base > valid ||
+            width > valid - (position - base))
+            return false;
+        m_Cursor = m_BlockStart + (position - base);
+        if (width != 0)
+            std::memcpy(dst, m_Cursor, width);
+        m_Cursor += width;
+        return true;
+    }
     void ReadU64At(uint64_t* out, size_t position) { ReadAt(out, position, sizeof(uint64_t)); }
     // Returns the absolute position and releases the locked block; the reader can be bound again.
     size_t End();
@@ -74,7 +106,13 @@ public:
     size_t GetRangeStart() const { return m_RangeStart; }
     size_t GetRangeEnd() const { return m_RangeEnd; }
     // Bytes between the cursor and the range end (0 when failed).
-    size_t GetBytesLeft() const;
+    size_t GetBytesLeft() const
+    {
+        if (m_Failed || !IsBound())
+            return 0;
+        const size_t position = GetPosition();
+        return m_RangeEnd > position ? m_RangeEnd - position : 0;
+    }
     bool IsFailed() const { return m_Failed; }
     bool IsBound() const { return m_Block != kCachedReaderNoBlock; }
     CacheReaderBase* GetBackend() const { return m_Backend; }
@@ -86,6 +124,7 @@ private:
     // False (and the corrupted-file error, once per reader life) when [position, position + size)
     // leaves the range or the data.
     bool CheckBounds(size_t position, size_t size);
+    void ReadBulkAcrossBlocks(void* dst, size_t size);
     void Fail();
     void LockAt(size_t block);
     void ZeroFill(void* dst, size_t size)

@@ -53,13 +53,13 @@ FileCacherRead::Slot* FileCacherRead::ChooseSlot(size_t block)
     for (Slot& slot : m_Slots)
         if (slot.block == block)
             return &slot;
+    Slot* chosen = nullptr;
     for (size_t i = kSlotCount; i-- > 0;)
-        if (m_Slots[i].locks == 0)
-        {
-            Fill(m_Slots[i], block);
-            return &m_Slots[i];
-        }
-    return nullptr;
+        if (m_Slots[i].locks == 0 && (chosen == nullptr || m_Slots[i].lastUse < chosen->lastUse))
+            chosen = &m_Slots[i];
+    if (chosen != nullptr)
+        Fill(*chosen, block);
+    return chosen;
 }
 
 void FileCacherRead::Fill(Slot& slot, size_t block)
@@ -85,6 +85,7 @@ void FileCacherRead::LockBlock(size_t block, const uint8_t** outStart, const uin
         return;
     }
     ++slot->locks;
+    slot->lastUse = ++m_UseClock;
     *outStart = slot->data;
     *outEnd = slot->data + slot->size;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // FileCacherRead: a CacheReaderBase over one file, read in blocks of a size given at construction. Two
 // block buffers are kept; locking a block that is not held reads it synchronously with a positioned
-// read into a buffer that is not locked. The file is opened once at construction and closed at
-// destruction; its length is taken once at construction. A file that cannot be opened logs
-// "Could not open file %s for read" and behaves as empty data of the recorded length (zero bytes).
+// read into the unlocked buffer used least recently, so that a reader stepping back into the block
+// it just left (the type-checked read does, to skip a field) finds it still held. The file is opened once at
+// construction and closed at destruction; its length is taken once at construction. A file that cannot be
+// opened logs "Could not open file %s for read" and behaves as empty data of the recorded length (zero
+// bytes).
 //
 // Owned by its creator (the serialized-file reader); one thread at a time.
 
@@ -40,6 +42,7 @@ private:
         size_t block = SIZE_MAX; // SIZE_MAX: empty
         size_t size = 0;         // valid bytes
         size_t locks = 0;        // readers holding the block
+        uint64_t lastUse = 0;    // m_UseClock at the last lock; 0 for never
     };
 
     Slot* ChooseSlot(size_t block);
@@ -52,5 +55,6 @@ private:
     size_t m_FileSize;
     core::string m_Path;
     Slot m_Slots[kSlotCount];
+    uint64_t m_UseClock = 0;
     FileAccessor m_File;
 };

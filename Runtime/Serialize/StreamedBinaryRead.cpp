@@ -16,7 +16,11 @@ bool StreamedBinaryRead::ReadArrayCount(size_t minElementSize, size_t& count)
     int32_t stored = 0;
     m_Cache.Read(stored);
     const size_t left = m_Cache.GetBytesLeft();
-    if (stored < 0 || static_cast<size_t>(stored) > left / minElementSize)
+    // stored * minElementSize > left is the same test as stored > left / minElementSize, without a division,
+    // while the product cannot overflow.
+    const bool tooMany = minElementSize <= UINT32_MAX ? static_cast<uint64_t>(stored) * minElementSize > left
+                                                      : static_cast<size_t>(stored) > left / minElementSize;
+    if (stored < 0 || tooMany)
     {
         if (!m_Cache.IsFailed())
             ErrorStringMsg(

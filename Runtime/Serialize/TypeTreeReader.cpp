@@ -2,6 +2,7 @@
 
 #include <cinttypes>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -31,7 +32,138 @@ bool NameIn(const RenamedFieldNameSet* names, const char* name)
 {
     return names != nullptr && names->find(name) != names->end();
 }
+
+// Navigation of stored nodes, inlined here because skipping walks it: the same results as TypeTreeIterator's
+// members.
+inline TypeTreeIterator FirstChildOf(TypeTreeIterator it)
+{
+    if (it.IsNull())
+        return TypeTreeIterator();
+    const TypeTreeNode* nodes = it.GetTree()->m_Nodes.data();
+    const size_t next = it.GetIndex() + 1;
+    if (next < it.GetTree()->m_Nodes.size() && nodes[next].m_Level == nodes[it.GetIndex()].m_Level + 1)
+        return TypeTreeIterator(it.GetTree(), next);
+    return TypeTreeIterator();
+}
+
+inline TypeTreeIterator NextSiblingOf(TypeTreeIterator it)
+{
+    if (it.IsNull())
+        return TypeTreeIterator();
+    const TypeTreeNode* nodes = it.GetTree()->m_Nodes.data();
+    const size_t count = it.GetTree()->m_Nodes.size();
+    const uint8_t level = nodes[it.GetIndex()].m_Level;
+    for (size_t i = it.GetIndex() + 1; i < count; ++i)
+    {
+        if (nodes[i].m_Level == level)
+            return TypeTreeIterator(it.GetTree(), i);
+        if (nodes[i].m_Level < level)
+            break;
+    }
+    return TypeTreeIterator();
+}
+
+// The same navigation through the reader's fetched arrays (the iterator must lie in that tree), and names:
+// out-of-range or unterminated string references read as "". A buffer whose last byte is zero terminates
+// every offset inside it, which spares the search for the terminator.
+inline const TypeTreeNode& StoredNode(const TypeTreeReaderStoredTree& t, TypeTreeIterator it)
+{
+    return t.nodes[it.GetIndex()];
+}
+
+inline TypeTreeIterator StoredFirstChild(const TypeTreeReaderStoredTree& t, TypeTreeIterator it)
+{
+    if (it.IsNull())
+        return TypeTreeIterator();
+    const size_t next = it.GetIndex() + 1;
+    if (next < t.nodeCount && t.nodes[next].m_Level == t.nodes[it.GetIndex()].m_Level + 1)
+        return TypeTreeIterator(t.tree, next);
+    return TypeTreeIterator();
+}
+
+inline TypeTreeIterator StoredNextSibling(const TypeTreeReaderStoredTree& t, TypeTreeIterator it)
+{
+    if (it.IsNull())
+        return TypeTreeIterator();
+    const uint8_t level = t.nodes[it.GetIndex()].m_Level;
+    for (size_t i = it.GetIndex() + 1; i < t.nodeCount; ++i)
+    {
+        if (t.nodes[i].m_Level == level)
+            return TypeTreeIterator(t.tree, i);
+        if (t.nodes[i].m_Level < level)
+            break;
+    }
+    return TypeTreeIterator();
+}
+
+inline const char* StoredTreeText(const TypeTreeReaderStoredTree& t, uint32_t reference)
+{
+    const size_t offset = reference & kTypeTreeStringOffsetMask;
+    if ((reference & kTypeTreeCommonStringBit) != 0)
+        return offset < kCommonStringBufferSize ? CommonStringBuffer + offset : "";
+    if (offset >= t.stringsSize)
+        return "";
+    const char* text = t.strings + offset;
+    if (!t.stringsTerminated && std::memchr(text, 0, t.stringsSize - offset) == nullptr)
+        return "";
+    return text;
+}
+
+inline const char* StoredName(const TypeTreeReaderStoredTree& t, TypeTreeIterator it)
+{
+    return it.IsNull() ? "" : StoredTreeText(t, t.nodes[it.GetIndex()].m_NameStrOffset);
+}
+
+inline const char* StoredType(const TypeTreeReaderStoredTree& t, TypeTreeIterator it)
+{
+    return it.IsNull() ? "" : StoredTreeText(t, t.nodes[it.GetIndex()].m_TypeStrOffset);
+}
+
+// Common strings are passed by their shared pointers, so many matches are an address comparison; field
+// names are short, so the rest is compared here rather than through a library call.
+inline bool SameText(const char* a, const char* b)
+{
+    if (a == b)
+        return true;
+    for (; *a == *b; ++a, ++b)
+        if (*a == '\0')
+            return true;
+    return false;
+}
+// count > left / perElement (count >= 0, perElement >= 1), without a division when nothing can overflow.
+inline bool ExceedsBytesLeft(int64_t count, int64_t perElement, int64_t left)
+{
+    if (left >= 0 && count <= INT32_MAX && perElement <= INT32_MAX)
+        return count * perElement > left;
+    return count > left / perElement;
+}
 } // namespace
+
+template <class T>
+bool TypeTreeReaderStack<T>::Grow()
+{
+    const size_t capacity = m_Capacity * 2;
+    T* grown = static_cast<T*>(MALLOC_ALIGNED(kMemTempAlloc, capacity * sizeof(T), alignof(T)));
+    if (grown == nullptr)
+        return false;
+    std::memcpy(static_cast<void*>(grown), m_Data, m_Size * sizeof(T));
+    Release();
+    m_Data = grown;
+    m_Capacity = capacity;
+    return true;
+}
+
+template <class T>
+void TypeTreeReaderStack<T>::Release()
+{
+    if (m_Data != reinterpret_cast<T*>(m_Inline))
+        FREE_WITH_LABEL(kMemTempAlloc, m_Data);
+    m_Data = reinterpret_cast<T*>(m_Inline);
+    m_Capacity = kTypeTreeReaderInitialStackCapacity;
+}
+
+template class TypeTreeReaderStack<TypeTreeReaderFrame>;
+template class TypeTreeReaderStack<ArrayReadPosition>;
 
 bool TypeTreeNodeIsFixedSize(const TypeTreeNode& node)
 {
@@ -46,17 +178,15 @@ int64_t TypeTreeMinimumStoredSize(TypeTreeIterator node)
     if (n.m_IsArray)
         return 4;
     int64_t total = 0;
-    for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.Next())
+    for (TypeTreeIterator child = FirstChildOf(node); !child.IsNull(); child = NextSiblingOf(child))
         total += TypeTreeMinimumStoredSize(child);
     return total;
 }
 
 TypeTreeReader::TypeTreeReader()
-    : m_Label(kMemTempAlloc), m_Start(0), m_Size(0), m_Frames(kMemTempAlloc), m_Arrays(kMemTempAlloc),
-      m_Renames(nullptr), m_TypelessPosition(-1), m_LastFieldClosed(false), m_Failed(true), m_Bound(false)
+    : m_Label(kMemTempAlloc), m_Start(0), m_Size(0), m_Renames(nullptr), m_TypelessPosition(-1),
+      m_LastFieldClosed(false), m_Failed(true), m_Bound(false)
 {
-    m_Frames.reserve(kTypeTreeReaderInitialStackCapacity);
-    m_Arrays.reserve(kTypeTreeReaderInitialStackCapacity);
 }
 
 TypeTreeReader::~TypeTreeReader()
@@ -74,12 +204,11 @@ void TypeTreeReader::Init(TypeTreeIterator root, CacheReaderBase* backend, int64
     m_Flags = options;
     m_Label = label;
     m_Root = root;
+    m_Stored = TypeTreeReaderStoredTree();
     m_Start = start;
     m_Size = size;
     m_Frames.clear();
     m_Arrays.clear();
-    m_Frames.reserve(kTypeTreeReaderInitialStackCapacity);
-    m_Arrays.reserve(kTypeTreeReaderInitialStackCapacity);
     m_TypelessPosition = -1;
     m_LastFieldClosed = false;
     m_Failed = false;
@@ -89,6 +218,14 @@ void TypeTreeReader::Init(TypeTreeIterator root, CacheReaderBase* backend, int64
         Fail("the stored tree, the data or its range is not usable");
         return;
     }
+    const TypeTree& tree = *root.GetTree();
+    m_Stored.tree = &tree;
+    m_Stored.nodes = tree.m_Nodes.data();
+    m_Stored.nodeCount = tree.m_Nodes.size();
+    m_Stored.strings = tree.m_StringBuffer.data();
+    m_Stored.stringsSize = tree.m_StringBuffer.size();
+    m_Stored.stringsTerminated =
+        m_Stored.stringsSize != 0 && m_Stored.strings[m_Stored.stringsSize - 1] == '\0';
     m_Cache.InitAt(backend, static_cast<size_t>(start), static_cast<size_t>(size));
     m_Bound = true;
 }
@@ -102,7 +239,7 @@ void TypeTreeReader::Fail(const char* reason)
     m_Failed = true;
 }
 
-bool TypeTreeReader::CheckRange(int64_t position, int64_t count)
+inline bool TypeTreeReader::CheckRange(int64_t position, int64_t count)
 {
     if (m_Failed)
         return false;
@@ -123,6 +260,8 @@ bool TypeTreeReader::ReadBytesAt(void* destination, int64_t position, size_t cou
         return !m_Failed;
     if (!CheckRange(position, static_cast<int64_t>(count)))
         return false;
+    if (m_Cache.TryReadInBlock(destination, static_cast<size_t>(position), count))
+        return true;
     if (count <= sizeof(uint64_t))
         m_Cache.ReadAt(destination, static_cast<size_t>(position), count);
     else
@@ -169,7 +308,7 @@ bool TypeTreeReader::SkipElements(TypeTreeIterator element, int64_t count, int64
 {
     int64_t minimum = TypeTreeMinimumStoredSize(element);
     int64_t perElement = minimum > 0 ? minimum : 1;
-    if (count < 0 || count > (m_Start + m_Size - position) / perElement)
+    if (count < 0 || ExceedsBytesLeft(count, perElement, m_Start + m_Size - position))
     {
         Fail("an array count exceeds the bytes left in the object");
         return false;
@@ -186,7 +325,7 @@ bool TypeTreeReader::SkipStoredField(TypeTreeIterator node, int64_t& position)
 {
     if (m_Failed)
         return false;
-    const TypeTreeNode& n = node.GetNode();
+    const TypeTreeNode& n = StoredNode(m_Stored, node);
     if (n.m_ByteSize == -1 || (n.m_MetaFlag & kMetaChildAligns) != 0)
     {
         if (n.m_IsArray)
@@ -195,14 +334,14 @@ bool TypeTreeReader::SkipStoredField(TypeTreeIterator node, int64_t& position)
             if (!ReadStoredInt32(position, count))
                 return false;
             position += 4;
-            TypeTreeIterator first = node.FirstChild();
-            TypeTreeIterator element = first.IsNull() ? first : first.Next();
+            TypeTreeIterator first = StoredFirstChild(m_Stored, node);
+            TypeTreeIterator element = first.IsNull() ? first : StoredNextSibling(m_Stored, first);
             if (element.IsNull())
             {
                 Fail("a stored array has no element node");
                 return false;
             }
-            const TypeTreeNode& e = element.GetNode();
+            const TypeTreeNode& e = StoredNode(m_Stored, element);
             if (TypeTreeNodeIsFixedSize(e))
             {
                 int64_t bytes = static_cast<int64_t>(count) * e.m_ByteSize;
@@ -215,7 +354,8 @@ bool TypeTreeReader::SkipStoredField(TypeTreeIterator node, int64_t& position)
         }
         else
         {
-            for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.Next())
+            for (TypeTreeIterator child = StoredFirstChild(m_Stored, node); !child.IsNull();
+                 child = StoredNextSibling(m_Stored, child))
                 if (!SkipStoredField(child, position))
                     return false;
         }
@@ -231,8 +371,9 @@ bool TypeTreeReader::SkipStoredField(TypeTreeIterator node, int64_t& position)
     return true;
 }
 
-bool TypeTreeReader::FindChild(const TypeTreeReaderFrame& frame, const char* name, bool withRenames,
-                               TypeTreeIterator& found, int64_t& position)
+// The found child is returned (not written through a reference) so that it stays in registers.
+TypeTreeIterator TypeTreeReader::FindChild(const TypeTreeReaderFrame& frame, const char* name,
+                                           bool withRenames, int64_t& position)
 {
     const RenamedFieldNameSet* local = nullptr;
     const RenamedFieldNameSet* global = nullptr;
@@ -242,22 +383,29 @@ bool TypeTreeReader::FindChild(const TypeTreeReaderFrame& frame, const char* nam
     {
         local = FindRenamedFieldSet(m_Renames, frame.expectedTypeName, name);
         global = FindRenamedFieldSet(GetRenamedFieldRegistry(), frame.expectedTypeName, name);
-        child = frame.node.FirstChild();
+        child = StoredFirstChild(m_Stored, frame.node);
         at = frame.bytePosition;
     }
-    for (; !child.IsNull(); child = child.Next())
+    for (; !child.IsNull(); child = StoredNextSibling(m_Stored, child))
     {
-        const char* childName = child.Name();
-        if (std::strcmp(childName, name) == 0 || NameIn(local, childName) || NameIn(global, childName))
+        const char* childName = StoredName(m_Stored, child);
+        if (SameText(childName, name) || NameIn(local, childName) || NameIn(global, childName))
         {
-            found = child;
             position = at;
-            return true;
+            return child;
         }
-        if (!SkipStoredField(child, at))
-            return false;
+        // Most stored fields have a fixed size: skipped here without the general walk.
+        const TypeTreeNode& node = StoredNode(m_Stored, child);
+        if (node.m_ByteSize >= 0 && (node.m_MetaFlag & kAlignFlags) == 0)
+        {
+            if (!CheckRange(at, node.m_ByteSize))
+                return TypeTreeIterator();
+            at += node.m_ByteSize;
+        }
+        else if (!SkipStoredField(child, at))
+            return TypeTreeIterator();
     }
-    return false;
+    return TypeTreeIterator();
 }
 
 // The stored position of the current array's next element, given the element node's position.
@@ -267,7 +415,7 @@ bool TypeTreeReader::LocateArrayElement(TypeTreeIterator element, int64_t& posit
     if (array == nullptr || array->frameIndex != m_Frames.size() - 1)
         return true; // an array node opened as a plain field: element 0
     int32_t k = array->elementCounter;
-    const TypeTreeNode& e = element.GetNode();
+    const TypeTreeNode& e = StoredNode(m_Stored, element);
     if (TypeTreeNodeIsFixedSize(e))
         position += static_cast<int64_t>(k) * e.m_ByteSize;
     else
@@ -289,10 +437,47 @@ bool TypeTreeReader::LocateArrayElement(TypeTreeIterator element, int64_t& posit
     return true;
 }
 
-void TypeTreeReader::PushFrame(TypeTreeIterator node, const char* typeName, int64_t position)
+inline TypeTreeIterator TypeTreeReader::ResumeScan(const TypeTreeReaderFrame& frame, const char* name,
+                                                   int64_t& position)
 {
-    TypeTreeReaderFrame frame{node, typeName, position, 1, position, node.FirstChild()};
-    m_Frames.push_back(frame);
+    int64_t at = frame.searchPosition;
+    for (TypeTreeIterator child = frame.searchIterator; !child.IsNull();
+         child = StoredNextSibling(m_Stored, child))
+    {
+        const TypeTreeNode& node = StoredNode(m_Stored, child);
+        if (SameText(StoredTreeText(m_Stored, node.m_NameStrOffset), name))
+        {
+            position = at;
+            return child;
+        }
+        if (node.m_ByteSize >= 0 && (node.m_MetaFlag & kAlignFlags) == 0)
+        {
+            if (!CheckRange(at, node.m_ByteSize))
+                return TypeTreeIterator();
+            at += node.m_ByteSize;
+        }
+        else if (!SkipStoredField(child, at))
+            return TypeTreeIterator();
+    }
+    return TypeTreeIterator();
+}
+
+inline bool TypeTreeReader::PushFrame(TypeTreeIterator node, const char* typeName, int64_t position)
+{
+    // Filled in place: a frame built aside and copied in stalls on the copy.
+    TypeTreeReaderFrame* frame = m_Frames.push_back_slot();
+    if (frame == nullptr)
+    {
+        Fail("the fields nest too deeply to be read");
+        return false;
+    }
+    frame->node = node;
+    frame->expectedTypeName = typeName;
+    frame->bytePosition = position;
+    frame->expectedVersion = 1;
+    frame->searchPosition = position;
+    frame->searchIterator = StoredFirstChild(m_Stored, node);
+    return true;
 }
 
 int TypeTreeReader::BeginTransfer(const char* name, const char* typeName, ConversionFunction* outConversion,
@@ -305,36 +490,29 @@ int TypeTreeReader::BeginTransfer(const char* name, const char* typeName, Conver
         return kTypeTreeReaderNotFound;
     if (m_Frames.empty())
     {
-        if (std::strcmp(m_Root.Name(), name) != 0)
+        if (!SameText(StoredName(m_Stored, m_Root), name))
             ErrorString("name != m_OldBaseType.Name()");
-        PushFrame(m_Root, typeName, m_Start);
-        return kTypeTreeReaderFound;
+        return PushFrame(m_Root, typeName, m_Start) ? kTypeTreeReaderFound : kTypeTreeReaderNotFound;
     }
-    TypeTreeIterator found;
     int64_t position = 0;
-    if (!FindChild(m_Frames.back(), name, false, found, position) &&
-        (m_Failed || !FindChild(m_Frames.back(), name, true, found, position)))
+    TypeTreeIterator found = ResumeScan(m_Frames.back(), name, position);
+    if (found.IsNull() && (m_Failed || (found = FindChild(m_Frames.back(), name, true, position)).IsNull()))
         return kTypeTreeReaderNotFound;
     TypeTreeReaderFrame& frame = m_Frames.back();
     frame.searchIterator = found;
     frame.searchPosition = position;
-    if (frame.node.GetNode().m_IsArray && !(found == frame.node.FirstChild()) &&
+    if (StoredNode(m_Stored, frame.node).m_IsArray && found.GetIndex() != frame.node.GetIndex() + 1 &&
         !LocateArrayElement(found, position))
         return kTypeTreeReaderNotFound;
-    PushFrame(found, typeName, position);
-    const TypeTreeNode& node = found.GetNode();
-    if (acceptAnyType || std::strcmp(found.Type(), typeName) == 0)
+    if (!PushFrame(found, typeName, position))
+        return kTypeTreeReaderNotFound;
+    const TypeTreeNode& node = StoredNode(m_Stored, found);
+    const char* storedType = StoredType(m_Stored, found);
+    if (acceptAnyType || SameText(storedType, typeName))
         return TypeTreeNodeIsFixedSize(node) ? kTypeTreeReaderFoundFixedSize : kTypeTreeReaderFound;
     if (outConversion != nullptr)
-        *outConversion = FindConversion(found.Type(), typeName);
+        *outConversion = FindConversion(storedType, typeName);
     return kTypeTreeReaderConverted;
-}
-
-void TypeTreeReader::EndTransfer()
-{
-    if (!m_Frames.empty())
-        m_Frames.pop_back();
-    m_LastFieldClosed = true;
 }
 
 int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, int32_t& count)
@@ -347,17 +525,18 @@ int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, i
     if (result != kTypeTreeReaderNotFound)
     {
         if (result != kTypeTreeReaderConverted)
-            ReadFieldValue(&stored, sizeof(stored));
+            ReadFieldInline<sizeof(stored)>(&stored);
         else if (conversion != nullptr)
             conversion(&stored, *this);
         int64_t dataPosition = m_Frames.back().bytePosition + 4;
         EndTransfer();
-        TypeTreeIterator first = m_Frames.back().node.FirstChild();
-        TypeTreeIterator element = first.IsNull() ? first : first.Next();
+        TypeTreeIterator first = StoredFirstChild(m_Stored, m_Frames.back().node);
+        TypeTreeIterator element = first.IsNull() ? first : StoredNextSibling(m_Stored, first);
         int64_t perElement = element.IsNull() ? 1 : TypeTreeMinimumStoredSize(element);
         if (perElement < 1)
             perElement = 1;
-        if (!m_Failed && (stored < 0 || stored > (m_Start + m_Size - dataPosition) / perElement))
+        if (!m_Failed &&
+            (stored < 0 || ExceedsBytesLeft(stored, perElement, m_Start + m_Size - dataPosition)))
         {
             Fail(stored < 0 ? "an array count is negative"
                             : "an array count exceeds the bytes left in the object");
@@ -369,8 +548,17 @@ int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, i
         }
         count = stored;
     }
-    ArrayReadPosition array{0, -1, kArrayNoCachedElement, m_Frames.size() - 1};
-    m_Arrays.push_back(array);
+    ArrayReadPosition* array = m_Arrays.push_back_slot();
+    if (array == nullptr)
+    {
+        Fail("the arrays nest too deeply to be read");
+        EndTransfer();
+        return kTypeTreeReaderNotFound;
+    }
+    array->elementCounter = 0;
+    array->cachedPosition = -1;
+    array->cachedElementIndex = kArrayNoCachedElement;
+    array->frameIndex = m_Frames.size() - 1;
     return kTypeTreeReaderFound;
 }
 
@@ -391,10 +579,11 @@ void TypeTreeReader::ResetArrayCounter()
 void TypeTreeReader::SelectFixedElement(int64_t firstPosition, size_t index)
 {
     TypeTreeReaderFrame& frame = m_Frames.back();
-    int64_t position = firstPosition + static_cast<int64_t>(index) * frame.node.GetNode().m_ByteSize;
+    int64_t position =
+        firstPosition + static_cast<int64_t>(index) * StoredNode(m_Stored, frame.node).m_ByteSize;
     frame.bytePosition = position;
     frame.searchPosition = position;
-    frame.searchIterator = frame.node.FirstChild();
+    frame.searchIterator = StoredFirstChild(m_Stored, frame.node);
     ArrayReadPosition* array = GetCurrentArray();
     if (array != nullptr)
         array->elementCounter = static_cast<int32_t>(index + 1);
@@ -470,8 +659,8 @@ int64_t TypeTreeReader::TypelessSafeRead(const char* name)
     if (BeginArrayTransfer(name, CommonString::kTypelessData, count) == kTypeTreeReaderNotFound)
         return 0;
     // The data follows the stored count: the array's position plus the "size" field.
-    TypeTreeIterator size = m_Frames.back().node.FirstChild();
-    bool hasCount = !size.IsNull() && std::strcmp(size.Name(), CommonString::kSize) == 0;
+    TypeTreeIterator size = StoredFirstChild(m_Stored, m_Frames.back().node);
+    bool hasCount = !size.IsNull() && SameText(StoredName(m_Stored, size), CommonString::kSize);
     m_TypelessPosition = m_Frames.back().bytePosition + (hasCount ? 4 : 0);
     EndArrayTransfer();
     if (!hasCount)

@@ -23,11 +23,13 @@
 // on a fresh reader would take the object's first field for the root.
 //
 // Ownership: the reader does not own the stored tree or the backend; both must outlive it. Its frame and
-// array stacks live under TempAlloc. One reader per object, one thread.
+// array stacks hold 64 entries inside the reader, so reading an object allocates nothing; deeper nesting
+// grows them under TempAlloc, doubling. One reader per object, one thread.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "Runtime/File/CachedReader.h"
@@ -64,6 +66,69 @@ struct ArrayReadPosition
 inline constexpr int32_t kArrayNoCachedElement = 0x7FFFFFFF;
 inline constexpr size_t kTypeTreeReaderInitialStackCapacity = 64;
 
+// The reader's frame and array stacks: room for kTypeTreeReaderInitialStackCapacity records inside the
+// stack itself (left uninitialised until pushed), then heap storage under TempAlloc that doubles. Records
+// are trivially copyable. Not copyable or movable: the storage pointer may point into the object.
+template <class T>
+class TypeTreeReaderStack
+{
+public:
+    TypeTreeReaderStack() = default;
+    ~TypeTreeReaderStack() { Release(); }
+    TypeTreeReaderStack(const TypeTreeReaderStack&) = delete;
+    TypeTreeReaderStack& operator=(const TypeTreeReaderStack&) = delete;
+
+    bool empty() const { return m_Size == 0; }
+    size_t size() const { return m_Size; }
+    T& back() { return m_Data[m_Size - 1]; }
+    const T& back() const { return m_Data[m_Size - 1]; }
+    T& operator[](size_t index) { return m_Data[index]; }
+    // False (nothing pushed) when the stack cannot grow.
+    bool push_back(const T& value)
+    {
+        T* slot = push_back_slot();
+        if (slot != nullptr)
+            *slot = value;
+        return slot != nullptr;
+    }
+    // A new top record for the caller to fill in; null (nothing pushed) when the stack cannot grow.
+    T* push_back_slot()
+    {
+        if (m_Size == m_Capacity && !Grow())
+            return nullptr;
+        return new (m_Data + m_Size++) T;
+    }
+    void pop_back()
+    {
+        if (m_Size != 0)
+            --m_Size;
+    }
+    // Empties the stack; heap storage is kept for the next object.
+    void clear() { m_Size = 0; }
+
+private:
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+    bool Grow();
+    void Release();
+
+    T* m_Data = reinterpret_cast<T*>(m_Inline);
+    size_t m_Size = 0;
+    size_t m_Capacity = kTypeTreeReaderInitialStackCapacity;
+    alignas(T) unsigned char m_Inline[kTypeTreeReaderInitialStackCapacity * sizeof(T)];
+};
+
+// The stored tree's arrays, fetched once per Init so that lookups reach them in one step. Every open
+// frame's node lies in this tree.
+struct TypeTreeReaderStoredTree
+{
+    const TypeTree* tree = nullptr;
+    const TypeTreeNode* nodes = nullptr;
+    size_t nodeCount = 0;
+    const char* strings = nullptr;
+    size_t stringsSize = 0;
+    bool stringsTerminated = false; // the buffer ends with a zero byte, so every offset in it is terminated
+};
+
 // Lookup results.
 enum TypeTreeReaderResult : int
 {
@@ -91,7 +156,11 @@ public:
     // ---- The checked-read protocol (see the result table above) ----
     int BeginTransfer(const char* name, const char* typeName, ConversionFunction* outConversion,
                       bool acceptAnyType);
-    void EndTransfer();
+    void EndTransfer()
+    {
+        m_Frames.pop_back();
+        m_LastFieldClosed = true;
+    }
     // 0 when the array is not stored or its stored count is corrupt (logged; count unchanged); else 1 with
     // the stored count in *count (left as given when "size" is not stored).
     int BeginArrayTransfer(const char* name, const char* typeName, int32_t& count);
@@ -168,11 +237,11 @@ public:
         if constexpr (std::is_same_v<T, bool>)
         {
             uint8_t stored = 0;
-            if (ReadFieldValue(&stored, 1))
+            if (ReadFieldInline<1>(&stored))
                 data = stored != 0;
         }
         else
-            ReadFieldValue(&data, sizeof(T));
+            ReadFieldInline<sizeof(T)>(&data);
     }
 
     // An "Array" node: the count, then the elements (see the array protocol in the source).
@@ -209,6 +278,20 @@ public:
     void TransferTypelessData(size_t byteCount, void* data, uint32_t = kNoTransferMetaFlags);
 
 private:
+    // ReadFieldValue for a field in the locked block of a file in this byte order: a plain copy.
+    template <size_t kWidth>
+    bool ReadFieldInline(void* destination)
+    {
+        if (!m_Frames.empty() && !m_Failed && !ConvertEndianess())
+        {
+            const int64_t position = m_Frames.back().bytePosition;
+            if (position >= m_Start && position <= m_Start + m_Size - static_cast<int64_t>(kWidth) &&
+                m_Cache.TryReadInBlock(destination, static_cast<size_t>(position), kWidth))
+                return true;
+        }
+        return ReadFieldValue(destination, kWidth);
+    }
+
     template <class T>
     void ConvertInto(T& data, ConversionFunction conversion)
     {
@@ -264,14 +347,18 @@ private:
     int32_t ReadPPtrInstanceID(int32_t& produceMode);
     int64_t TypelessSafeRead(const char* name);
 
-    bool FindChild(const TypeTreeReaderFrame& frame, const char* name, bool withRenames,
-                   TypeTreeIterator& found, int64_t& position);
+    // The child named name (or, withRenames, a former name of it) from the frame's resume point, or from its
+    // first child withRenames; null when none. position receives the child's data position.
+    TypeTreeIterator FindChild(const TypeTreeReaderFrame& frame, const char* name, bool withRenames,
+                               int64_t& position);
+    // FindChild without renames, kept small for the common lookup.
+    TypeTreeIterator ResumeScan(const TypeTreeReaderFrame& frame, const char* name, int64_t& position);
     bool LocateArrayElement(TypeTreeIterator element, int64_t& position);
     bool SkipStoredField(TypeTreeIterator node, int64_t& position);
     bool SkipElements(TypeTreeIterator element, int64_t count, int64_t& position);
     bool ReadStoredInt32(int64_t position, int32_t& value);
     bool CheckRange(int64_t position, int64_t count);
-    void PushFrame(TypeTreeIterator node, const char* typeName, int64_t position);
+    bool PushFrame(TypeTreeIterator node, const char* typeName, int64_t position);
     void Fail(const char* reason);
 
     CachedReader m_Cache;
@@ -279,8 +366,9 @@ private:
     int64_t m_Start;
     int64_t m_Size;
     TypeTreeIterator m_Root;
-    dynamic_array<TypeTreeReaderFrame> m_Frames;
-    dynamic_array<ArrayReadPosition> m_Arrays;
+    TypeTreeReaderStoredTree m_Stored;
+    TypeTreeReaderStack<TypeTreeReaderFrame> m_Frames;
+    TypeTreeReaderStack<ArrayReadPosition> m_Arrays;
     const RenamedFieldRegistry* m_Renames;
     int64_t m_TypelessPosition;
     bool m_LastFieldClosed;
