@@ -32,7 +32,7 @@ void Component::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
         assign = transfer.IsReadingReferences();
     if (assign)
-        m_GameObject = owner.Get();
+        m_GameObject = owner.GetForRead(transfer.GetOptions());
 }
 
 IMPLEMENT_OBJECT_TRANSFER(Component)

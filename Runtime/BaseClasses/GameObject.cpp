@@ -123,7 +123,7 @@ void ComponentPair::Transfer(TransferFunction& transfer)
         assign = transfer.IsReadingReferences();
     if (assign)
     {
-        component = reference.Get();
+        component = reference.GetForRead(transfer.GetOptions());
         typeIndex = component != nullptr ? TypeIndexOf(component) : 0;
     }
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Serialize/TransferOptions.h"
 
 // "PPtr<" + class name + ">", built at compile time from the class's kClassName.
 template <size_t N>
@@ -31,6 +32,16 @@ struct PPtrTypeString
 };
 
 // The object behind the ID when it is of the type (or derived), else null.
+// The produce mode a reference read resolves with: 1 (produce unread) for reads of serialized
+// files in the persistent manager's mode, else 0.
+inline int32_t PPtrReadProduceMode(uint32_t transferOptions)
+{
+    return (transferOptions & kTransferFileReferences) != 0 &&
+                   (transferOptions & kTransferProduceUnreadTargets) != 0
+               ? 1
+               : 0;
+}
+
 inline Object* CheckObjectClass(Object* object, const RuntimeTypeRecord* type)
 {
     return object != nullptr && object->IsDerivedFrom(type) ? object : nullptr;
@@ -61,6 +72,19 @@ public:
         return static_cast<T*>(
             CheckObjectClass(ObjectFromInstanceID(m_InstanceID), T::GetClassRuntimeType()));
     }
+    // The target as a read with these transfer options resolves it: when an object of a file being
+    // read names another object of it that is not read yet, that object is produced unread instead
+    // of loaded (loading it from inside a read would recurse). Transfer routines that keep pointers
+    // use this after the reference is read.
+    T* GetForRead(uint32_t transferOptions) const
+    {
+        if (m_InstanceID == kInstanceIDNone)
+            return nullptr;
+        const int32_t produceMode = PPtrReadProduceMode(transferOptions);
+        return static_cast<T*>(
+            CheckObjectClass(InstanceIDToObjectForRead(m_InstanceID, produceMode), T::GetClassRuntimeType()));
+    }
+
     operator T*() const { return Get(); }
     T* operator->() const { return Get(); }
     // Whether the object is in memory or can be loaded, without loading it.

@@ -665,11 +665,8 @@ void Transform::TransferLinks(TransferFunction& transfer)
     if (!assign)
         return;
     // A reference to anything but a Transform reads as null.
-    auto resolve = [](const PPtr<Transform>& p) -> Transform*
-    {
-        Object* o = ObjectFromInstanceID(p.GetInstanceID());
-        return o != nullptr && o->Is<Transform>() ? static_cast<Transform*>(o) : nullptr;
-    };
+    const uint32_t options = transfer.GetOptions();
+    auto resolve = [options](const PPtr<Transform>& p) -> Transform* { return p.GetForRead(options); };
     m_Children.resize(children.size(), nullptr);
     for (size_t i = 0; i < children.size(); ++i)
         m_Children[i] = resolve(children[i]);

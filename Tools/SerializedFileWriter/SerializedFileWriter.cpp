@@ -68,7 +68,7 @@ size_t SerializedFileWriter::AddTypeForObject(Object& object)
 {
     SerializedFileWriterType type;
     type.classID = object.GetRuntimeType()->persistentTypeID;
-    BuildObjectTypeTree(object, type.tree, 0);
+    BuildObjectTypeTree(object, type.tree, m_Settings.transferOptions);
     return AddType(type);
 }
 
@@ -82,7 +82,7 @@ void SerializedFileWriter::AddObject(int64_t pathID, size_t typeIndex, Object& o
     SerializedFileWriterObject stored;
     stored.pathID = pathID;
     stored.typeIndex = typeIndex;
-    stored.data = WriteObjectBytes(object);
+    stored.data = WriteObjectBytes(object, m_Settings.transferOptions);
     AddObject(stored);
 }
 

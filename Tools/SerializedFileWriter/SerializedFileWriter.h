@@ -30,6 +30,10 @@ struct SerializedFileWriterSettings
     int32_t targetPlatform = kSerializedFileTargetPlatform;
     std::string userInformation;
     size_t dataAlignment = 16; // of the data offset and of each object's start
+    // Transfer options (TransferOptions.h flags) given to the objects' own streamed writes and type
+    // tree builds in AddObject(pathID, typeIndex, object) and AddTypeForObject; for example
+    // kTransferFileReferences, so that PPtrs are stored as (file ID, path ID) pairs.
+    uint32_t transferOptions = 0;
 };
 
 struct SerializedFileWriterType
@@ -74,11 +78,12 @@ public:
 
     // Returns the new type's index.
     size_t AddType(const SerializedFileWriterType& type);
-    // A type for an object's class: its class ID and the tree its current transfer builds.
+    // A type for an object's class: its class ID and the tree its current transfer builds (with the
+    // settings' transfer options).
     size_t AddTypeForObject(Object& object);
     void AddObject(const SerializedFileWriterObject& object);
-    // Writes the object through its own streamed write (little-endian bytes: for big-endian files
-    // give the stored bytes yourself).
+    // Writes the object through its own streamed write with the settings' transfer options
+    // (little-endian bytes: for big-endian files give the stored bytes yourself).
     void AddObject(int64_t pathID, size_t typeIndex, Object& object);
     void AddScriptType(int32_t fileIndex, int64_t localIdentifier);
     void AddExternal(const std::string& pathName, const uint32_t (&guid)[4], int32_t type);
