@@ -12,6 +12,7 @@
 #include "Runtime/Threads/AtomicQueue.h"
 #include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/BootValues.h"
 
@@ -71,9 +72,117 @@ void YieldProcessor()
 
 void DoNothing(void*, unsigned) {}
 
+// Per-thread caches of free job records in front of the global job free list, so that the threads
+// finishing jobs do not all push onto the same stack head. Groups go straight back to their list: a
+// completed group is reusable by any thread at once. A cache goes back to the global list in one
+// push when it is full and when its thread exits; JobSystemDestroy empties every registered cache
+// before it frees the list. Only the owning thread touches its cache while the job system runs;
+// the registry lock orders registration, thread exit and JobSystemDestroy (which no other thread
+// may overlap with job-system calls).
+constexpr size_t kJobFreeCacheCapacity = 64;
+
+struct FreeNodeCache
+{
+    AtomicNode* first = nullptr;
+    AtomicNode* last = nullptr;
+    size_t count = 0;
+};
+
+struct ThreadFreeCaches
+{
+    FreeNodeCache jobs;
+    bool registered = false;
+    ThreadFreeCaches* previous = nullptr;
+    ThreadFreeCaches* next = nullptr;
+
+    ThreadFreeCaches() = default;
+    ThreadFreeCaches(const ThreadFreeCaches&) = delete;
+    ThreadFreeCaches& operator=(const ThreadFreeCaches&) = delete;
+    ~ThreadFreeCaches();
+};
+
+Mutex s_FreeCacheRegistryLock;
+ThreadFreeCaches* s_FreeCacheRegistry = nullptr;
+thread_local ThreadFreeCaches t_FreeCaches;
+
+void FlushCache(FreeNodeCache& cache, AtomicStack* global)
+{
+    if (cache.first != nullptr)
+        AtomicStackPushAll(global, cache.first, cache.last);
+    cache = FreeNodeCache();
+}
+
+// Under the registry lock: returns the caches to the global lists and unlinks them.
+void ReleaseCachesLocked(ThreadFreeCaches& caches)
+{
+    FlushCache(caches.jobs, s_JobFreeList);
+    if (caches.previous != nullptr)
+        caches.previous->next = caches.next;
+    else
+        s_FreeCacheRegistry = caches.next;
+    if (caches.next != nullptr)
+        caches.next->previous = caches.previous;
+    caches.previous = nullptr;
+    caches.next = nullptr;
+    caches.registered = false;
+}
+
+ThreadFreeCaches::~ThreadFreeCaches()
+{
+    Mutex::AutoLock lock(s_FreeCacheRegistryLock);
+    if (registered)
+        ReleaseCachesLocked(*this);
+}
+
+// Every cache is returned before the global lists are freed.
+void ReleaseAllCaches()
+{
+    Mutex::AutoLock lock(s_FreeCacheRegistryLock);
+    while (s_FreeCacheRegistry != nullptr)
+        ReleaseCachesLocked(*s_FreeCacheRegistry);
+}
+
+ThreadFreeCaches& CachesForPut()
+{
+    ThreadFreeCaches& caches = t_FreeCaches;
+    if (!caches.registered)
+    {
+        Mutex::AutoLock lock(s_FreeCacheRegistryLock);
+        caches.next = s_FreeCacheRegistry;
+        if (s_FreeCacheRegistry != nullptr)
+            s_FreeCacheRegistry->previous = &caches;
+        s_FreeCacheRegistry = &caches;
+        caches.registered = true;
+    }
+    return caches;
+}
+
+AtomicNode* TakeFreeNode(FreeNodeCache& cache, AtomicStack* global)
+{
+    AtomicNode* node = cache.first;
+    if (node == nullptr)
+        return AtomicStackPop(global);
+    cache.first = node->Next();
+    if (cache.first == nullptr)
+        cache.last = nullptr;
+    --cache.count;
+    return node;
+}
+
+void PutFreeNode(FreeNodeCache& cache, AtomicStack* global, AtomicNode* node)
+{
+    if (cache.count == kJobFreeCacheCapacity)
+        FlushCache(cache, global);
+    node->SetNext(cache.first);
+    if (cache.first == nullptr)
+        cache.last = node;
+    cache.first = node;
+    ++cache.count;
+}
+
 JobInfo* AllocateJob()
 {
-    AtomicNode* node = AtomicStackPop(s_JobFreeList);
+    AtomicNode* node = TakeFreeNode(t_FreeCaches.jobs, s_JobFreeList);
     if (node != nullptr)
         return static_cast<JobInfo*>(node);
     return NEW_WITH_LABEL(JobInfo, kMemThread)();
@@ -81,7 +190,7 @@ JobInfo* AllocateJob()
 
 void FreeJob(JobInfo* job)
 {
-    AtomicStackPush(s_JobFreeList, job);
+    PutFreeNode(CachesForPut().jobs, s_JobFreeList, job);
 }
 
 AtomicTaggedPointer LoadHead(JobGroup* group)
@@ -135,8 +244,8 @@ int JobSystemReadIdleLoops()
 
 JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, int, const char* queueName,
                    const char* threadName)
-    : m_WorkerCount(std::max(workerCount, 0)), m_Semaphore(std::max(workerCount, 1)), m_QueueName(queueName),
-      m_ThreadName(threadName)
+    : m_WorkerCount(std::max(workerCount, 0)), m_QueueName(queueName), m_ThreadName(threadName),
+      m_Semaphore(std::max(workerCount, 1))
 {
     m_ReadyStack = AtomicStackCreate();
     m_SubmissionQueue = AtomicQueueCreate(kMemThread);
@@ -490,6 +599,7 @@ void JobQueue::WaitImpl(JobFence fence, bool mayBlock)
     if (fence.group == nullptr)
         return;
     JobGroup* group = fence.group;
+    int spins = 0;
     for (;;)
     {
         AtomicTaggedPointer seen = LoadHead(group);
@@ -504,6 +614,7 @@ void JobQueue::WaitImpl(JobFence fence, bool mayBlock)
         if (node != nullptr)
         {
             ExecuteJob(static_cast<JobInfo*>(node), 1);
+            spins = 0;
             continue;
         }
         if (!mayBlock || !IsMainThread())
@@ -512,6 +623,19 @@ void JobQueue::WaitImpl(JobFence fence, bool mayBlock)
                 YieldProcessor();
             continue;
         }
+        // The main thread too takes queued work, and polls a while, before it parks.
+        if (TakeQueuedGroup())
+        {
+            spins = 0;
+            continue;
+        }
+        if (spins < kJobWaitSpinPolls)
+        {
+            ++spins;
+            YieldProcessor();
+            continue;
+        }
+        spins = 0;
         JobInfo* record = AllocateJob();
         record->function = reinterpret_cast<void*>(&SignalWaiter);
         record->userData = &t_WaitSemaphore;
@@ -532,6 +656,19 @@ void JobQueue::WaitForFence(JobFence fence)
     WaitImpl(fence, true);
 }
 
+void JobQueue::WaitForWorkSignal()
+{
+    // Only a unit that is there now can be taken without blocking; a racing worker may still take
+    // it first, and then the wait below blocks as it would have anyway.
+    for (int i = 0; i < kJobIdleSpinPolls && m_Semaphore.GetCount() <= 0; ++i)
+    {
+        if (m_QuitMode.load(std::memory_order_relaxed) != kJobQueueRunning)
+            break;
+        YieldProcessor();
+    }
+    SemaphoreCounterWait(m_Semaphore);
+}
+
 void* JobQueue::WorkerLoop(void* userData)
 {
     JobQueue* queue = static_cast<JobQueue*>(userData);
@@ -550,7 +687,7 @@ void* JobQueue::WorkerLoop(void* userData)
         if (idle >= idleLoops || queue->m_PendingJobs.load() < queue->m_AwakeWorkers.load())
         {
             queue->m_AwakeWorkers.fetch_sub(1);
-            SemaphoreCounterWait(queue->m_Semaphore);
+            queue->WaitForWorkSignal();
             queue->m_AwakeWorkers.fetch_add(1);
             idle = 0;
         }
@@ -758,6 +895,7 @@ void JobSystemDestroy()
     DeleteWithLabel(s_MainQueue, kMemThread);
     s_MainQueue = nullptr;
     // Freed only here, once no queue can touch them any more.
+    ReleaseAllCaches();
     while (AtomicNode* node = AtomicStackPop(s_GroupFreeList))
     {
         JobGroup* group = static_cast<JobGroup*>(node->Data(0));

@@ -29,6 +29,16 @@ inline constexpr int kJobDefaultIdleLoops = 10;
 inline constexpr const char* kJobIdleLoopsBootOption = "max-num-loops-no-job-before-going-idle";
 inline constexpr const char* kJobSystemQueueName = "Durez Job System";
 inline constexpr const char* kJobSystemThreadName = "Worker Thread";
+// Polls (each one spin-wait hint) an idle worker makes of the semaphore count before it blocks
+// in the kernel, and the main thread makes of an awaited group before it parks on its own
+// semaphore. Work usually arrives within a few microseconds of going idle; catching it here saves
+// the futex wake and the context switches. Either wait still ends only the way a blocking one
+// would: by taking a semaphore unit, or by the group's completion.
+inline constexpr int kJobIdleSpinPolls = 2048;
+inline constexpr int kJobWaitSpinPolls = 2048;
+// Separates the counters every worker writes from each other and from the queue's read-mostly
+// fields.
+inline constexpr size_t kJobCacheLineSize = 64;
 
 enum JobQueueQuitMode : int32_t
 {
@@ -98,18 +108,20 @@ private:
     void DrainSubmissionQueue();
     void WaitImpl(JobFence fence, bool mayBlock);
     void ReleaseWorkers(size_t count);
+    // An idle worker's wait on the counting semaphore: polls for a unit first, then blocks.
+    void WaitForWorkSignal();
 
     AtomicStack* m_ReadyStack = nullptr;
     AtomicQueue* m_SubmissionQueue = nullptr;
     JobFence m_DefaultFence;
     int m_WorkerCount = 0;
     Thread* m_Workers = nullptr;
-    CountingSemaphore m_Semaphore;
-    std::atomic<int32_t> m_PendingJobs{0};
-    std::atomic<int32_t> m_AwakeWorkers{0};
     std::atomic<int32_t> m_QuitMode{kJobQueueRunning};
     const char* m_QueueName;
     const char* m_ThreadName;
+    alignas(kJobCacheLineSize) CountingSemaphore m_Semaphore;
+    alignas(kJobCacheLineSize) std::atomic<int32_t> m_PendingJobs{0};
+    alignas(kJobCacheLineSize) std::atomic<int32_t> m_AwakeWorkers{0};
 };
 
 // Lifetime (player start-up and shutdown).

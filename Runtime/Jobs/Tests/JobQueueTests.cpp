@@ -455,3 +455,78 @@ TEST(JobSystemLifetime, StopWithoutCreateAndCallsAfterDestroyAreHarmless)
     EXPECT_EQ(JobQueueGetThreadCount(), 0);
     EXPECT_FALSE(JobQueueExecuteOne());
 }
+
+namespace
+{
+// Runs jobs on a queue without workers, so the calling thread executes (and recycles) every record
+// and group itself and its own cache of free records fills up.
+void RunJobsOnPrivateQueue(std::atomic<int>& counter, int jobs)
+{
+    JobQueue queue(0, 0, -1, 0, "Private", "Private Worker");
+    for (int i = 0; i < jobs; ++i)
+        queue.WaitForFence(queue.ScheduleJob(&IncrementJob, &counter, JobFence(), kJobSubmitImmediate));
+}
+} // namespace
+
+TEST_F(JobSystemTest, StressThreadsThatComeAndGoWhileWorkersRun)
+{
+    constexpr int kRounds = 6;
+    constexpr int kThreads = 4;
+    constexpr int kJobsPerThread = 300;
+    std::atomic<int> counter{0};
+    for (int round = 0; round < kRounds; ++round)
+    {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back(
+                [&counter, t]
+                {
+                    // Half run their own jobs, half share the main queue's workers.
+                    if (t % 2 == 0)
+                        RunJobsOnPrivateQueue(counter, kJobsPerThread);
+                    else
+                        for (int i = 0; i < kJobsPerThread; ++i)
+                        {
+                            JobFence fence = ScheduleJobAndReturnFence(&IncrementJob, &counter);
+                            WaitForJobFence(fence);
+                        }
+                });
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+    EXPECT_EQ(counter.load(), kRounds * kThreads * kJobsPerThread);
+}
+
+// A thread keeps free records across JobSystemDestroy: they must not outlive the lists they came
+// from, neither reused by the next job system nor returned when the thread exits afterwards.
+TEST(JobSystemLifetime, ThreadCachesDoNotOutliveTheJobSystem)
+{
+    std::atomic<int> counter{0};
+    std::atomic<int> phase{0};
+    JobSystemCreate();
+    std::thread thread(
+        [&]
+        {
+            RunJobsOnPrivateQueue(counter, 200);
+            phase.store(1);
+            while (phase.load() != 2)
+                ThreadSleep(0);
+            RunJobsOnPrivateQueue(counter, 200);
+            phase.store(3);
+            while (phase.load() != 4)
+                ThreadSleep(0);
+        });
+    while (phase.load() != 1)
+        ThreadSleep(0);
+    JobSystemStop();
+    JobSystemDestroy();
+    JobSystemCreate();
+    phase.store(2);
+    while (phase.load() != 3)
+        ThreadSleep(0);
+    JobSystemStop();
+    JobSystemDestroy();
+    phase.store(4);
+    thread.join();
+    EXPECT_EQ(counter.load(), 400);
+}
