@@ -252,80 +252,19 @@ public:                                                                         
     void VirtualTransfer(TypeTreeBuilder& transfer) override;                                                \
     void VirtualTransfer(TypeTreeReader& transfer) override;
 
-// After including "Runtime/Serialize/TransferFunctions.h" and defining Class::Transfer. A transfer
-// kind whose header does not exist yet cannot be instantiated, so its overload is never called.
-#if __has_include("Runtime/Serialize/StreamedBinaryWrite.h")
-#define OBJECT_TRANSFER_ROUTE_WRITE(Class)                                                                   \
-    void Class::VirtualTransfer(StreamedBinaryWrite& transfer)                                               \
+// After including "Runtime/Serialize/TransferFunctions.h" and defining Class::Transfer.
+#define OBJECT_TRANSFER_ROUTE(Class, Kind)                                                                   \
+    void Class::VirtualTransfer(Kind& transfer)                                                              \
     {                                                                                                        \
         Transfer(transfer);                                                                                  \
     }
-#else
-#define OBJECT_TRANSFER_ROUTE_WRITE(Class)                                                                   \
-    void Class::VirtualTransfer(StreamedBinaryWrite& transfer)                                               \
-    {                                                                                                        \
-        (void)transfer;                                                                                      \
-    }
-#endif
-#if __has_include("Runtime/Serialize/StreamedBinaryRead.h")
-#define OBJECT_TRANSFER_ROUTE_READ(Class)                                                                    \
-    void Class::VirtualTransfer(StreamedBinaryRead& transfer)                                                \
-    {                                                                                                        \
-        Transfer(transfer);                                                                                  \
-    }
-#else
-#define OBJECT_TRANSFER_ROUTE_READ(Class)                                                                    \
-    void Class::VirtualTransfer(StreamedBinaryRead& transfer)                                                \
-    {                                                                                                        \
-        (void)transfer;                                                                                      \
-    }
-#endif
-#if __has_include("Runtime/Serialize/ReferenceRemapTransfer.h")
-#define OBJECT_TRANSFER_ROUTE_REMAP(Class)                                                                   \
-    void Class::VirtualTransfer(ReferenceRemapTransfer& transfer)                                            \
-    {                                                                                                        \
-        Transfer(transfer);                                                                                  \
-    }
-#else
-#define OBJECT_TRANSFER_ROUTE_REMAP(Class)                                                                   \
-    void Class::VirtualTransfer(ReferenceRemapTransfer& transfer)                                            \
-    {                                                                                                        \
-        (void)transfer;                                                                                      \
-    }
-#endif
-#if __has_include("Runtime/Serialize/TypeTreeBuilder.h")
-#define OBJECT_TRANSFER_ROUTE_TYPETREE(Class)                                                                \
-    void Class::VirtualTransfer(TypeTreeBuilder& transfer)                                                   \
-    {                                                                                                        \
-        Transfer(transfer);                                                                                  \
-    }
-#else
-#define OBJECT_TRANSFER_ROUTE_TYPETREE(Class)                                                                \
-    void Class::VirtualTransfer(TypeTreeBuilder& transfer)                                                   \
-    {                                                                                                        \
-        (void)transfer;                                                                                      \
-    }
-#endif
-#if __has_include("Runtime/Serialize/TypeTreeReader.h")
-#define OBJECT_TRANSFER_ROUTE_SAFEREAD(Class)                                                                \
-    void Class::VirtualTransfer(TypeTreeReader& transfer)                                                    \
-    {                                                                                                        \
-        Transfer(transfer);                                                                                  \
-    }
-#else
-#define OBJECT_TRANSFER_ROUTE_SAFEREAD(Class)                                                                \
-    void Class::VirtualTransfer(TypeTreeReader& transfer)                                                    \
-    {                                                                                                        \
-        (void)transfer;                                                                                      \
-    }
-#endif
 
 #define IMPLEMENT_OBJECT_TRANSFER(Class)                                                                     \
-    OBJECT_TRANSFER_ROUTE_WRITE(Class)                                                                       \
-    OBJECT_TRANSFER_ROUTE_READ(Class)                                                                        \
-    OBJECT_TRANSFER_ROUTE_REMAP(Class)                                                                       \
-    OBJECT_TRANSFER_ROUTE_TYPETREE(Class)                                                                    \
-    OBJECT_TRANSFER_ROUTE_SAFEREAD(Class)
+    OBJECT_TRANSFER_ROUTE(Class, StreamedBinaryWrite)                                                        \
+    OBJECT_TRANSFER_ROUTE(Class, StreamedBinaryRead)                                                         \
+    OBJECT_TRANSFER_ROUTE(Class, ReferenceRemapTransfer)                                                     \
+    OBJECT_TRANSFER_ROUTE(Class, TypeTreeBuilder)                                                            \
+    OBJECT_TRANSFER_ROUTE(Class, TypeTreeReader)
 
 // EditorExtension: abstract class ID 18 between Object and the scene and asset classes.
 class EditorExtension : public Object

@@ -5,18 +5,8 @@
 // that IMPLEMENT_OBJECT_TRANSFER can route each of an object's transfer operations to its class's
 // Transfer template.
 
-#if __has_include("Runtime/Serialize/StreamedBinaryWrite.h")
-#include "Runtime/Serialize/StreamedBinaryWrite.h"
-#endif
-#if __has_include("Runtime/Serialize/StreamedBinaryRead.h")
-#include "Runtime/Serialize/StreamedBinaryRead.h"
-#endif
-#if __has_include("Runtime/Serialize/ReferenceRemapTransfer.h")
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
-#endif
-#if __has_include("Runtime/Serialize/TypeTreeBuilder.h")
+#include "Runtime/Serialize/StreamedBinaryRead.h"
+#include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
-#endif
-#if __has_include("Runtime/Serialize/TypeTreeReader.h")
 #include "Runtime/Serialize/TypeTreeReader.h"
-#endif
