@@ -12,32 +12,23 @@
 
 #include "Runtime/File/CachedWriter.h"
 #include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Serialize/StreamedTransferBase.h"
 #include "Runtime/Serialize/TransferBase.h"
 
-class StreamedBinaryWrite : public TransferBase
+class StreamedBinaryWrite : public StreamedTransferBase<StreamedBinaryWrite>
 {
 public:
-    explicit StreamedBinaryWrite(uint32_t options = kNoTransferInstructionFlags) : TransferBase(options) {}
+    explicit StreamedBinaryWrite(uint32_t options = kNoTransferInstructionFlags)
+        : StreamedTransferBase(options)
+    {
+    }
 
     static constexpr bool IsWriting() { return true; }
 
     CachedWriter& GetCachedWriter() { return m_Cache; }
 
-    template <class T>
-    void Transfer(T& data, const char* name, uint32_t metaFlags = kNoTransferMetaFlags)
-    {
-        (void)name;
-        (void)metaFlags;
-        SerializeTraits<T>::Transfer(data, *this);
-    }
-
-    template <class T>
-    void TransferWithTypeString(T& data, const char* name, const char* typeName,
-                                uint32_t metaFlags = kNoTransferMetaFlags)
-    {
-        (void)typeName;
-        Transfer(data, name, metaFlags);
-    }
+    using StreamedTransferBase::Transfer;
+    using StreamedTransferBase::TransferWithTypeString;
 
     void Align() { m_Cache.Align(); }
 
