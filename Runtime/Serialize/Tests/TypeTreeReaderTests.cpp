@@ -188,6 +188,38 @@ void ReadChecked(T& value, const Bytes& bytes, uint32_t options = kNoTransferIns
 
 // ---- Small serializable structs ----
 
+// A stored or expected layout of one field: its value type, the class's type name and the field's name.
+// Pairs of these with one type name stand for what was stored and what the class reads now.
+template <class T, const char* TypeName, const char* FieldName>
+struct OneField
+{
+    T value{};
+    static const char* GetTypeString() { return TypeName; }
+    template <class TF>
+    void Transfer(TF& t)
+    {
+        t.Transfer(value, FieldName);
+    }
+};
+
+constexpr char kBoolHolderType[] = "BoolHolder";
+constexpr char kFlagField[] = "flag";
+constexpr char kShortType[] = "Short";
+constexpr char kVField[] = "v";
+constexpr char kSkinType[] = "GUISkin";
+constexpr char kCustomStylesField[] = "customStyles";
+constexpr char kLegacyType[] = "Legacy";
+constexpr char kSpeedOldField[] = "m_Speed_Old";
+constexpr char kSpeedField[] = "m_Speed";
+
+using BoolHolder = OneField<bool, kBoolHolderType, kFlagField>;
+using IntHolder = OneField<int32_t, kBoolHolderType, kFlagField>;
+using Short = OneField<int16_t, kShortType, kVField>;
+using ShortAsInt = OneField<int32_t, kShortType, kVField>;
+using SkinOldName = OneField<int32_t, kSkinType, kCustomStylesField>;
+using Legacy = OneField<int32_t, kLegacyType, kSpeedOldField>;
+using Modern = OneField<int32_t, kLegacyType, kSpeedField>;
+
 struct ThreeInts
 {
     int32_t a = 0, b = 0, c = 0;
@@ -302,96 +334,41 @@ TEST(TypeTreeReader, StoredTypesAreConvertedOrLeftAlone)
     EXPECT_EQ(out.flag, 2); // "bool" 2 read as "int"
 }
 
-struct BoolHolder
-{
-    bool flag = false;
-    static const char* GetTypeString() { return "BoolHolder"; }
-    template <class TF>
-    void Transfer(TF& t)
-    {
-        t.Transfer(flag, "flag");
-    }
-};
-
-struct IntHolder
-{
-    int32_t flag = 0;
-    static const char* GetTypeString() { return "BoolHolder"; }
-    template <class TF>
-    void Transfer(TF& t)
-    {
-        t.Transfer(flag, "flag");
-    }
-};
-
 TEST(TypeTreeReader, BoolsReadAsBools)
 {
     RegisterBasicConversions();
     // An "int" 2 read as a bool is true; a stored bool byte 2 gives a true bool (never a bool holding 2).
     BoolHolder fromInt;
     ReadChecked<IntHolder>(fromInt, Bytes().I32(2));
-    EXPECT_TRUE(fromInt.flag);
+    EXPECT_TRUE(fromInt.value);
     BoolHolder fromZero;
-    fromZero.flag = true;
+    fromZero.value = true;
     ReadChecked<IntHolder>(fromZero, Bytes().I32(0));
-    EXPECT_FALSE(fromZero.flag);
+    EXPECT_FALSE(fromZero.value);
     BoolHolder fromByte;
     ReadChecked<BoolHolder>(fromByte, Bytes().Raw({2}));
     uint8_t raw;
-    std::memcpy(&raw, &fromByte.flag, 1);
+    std::memcpy(&raw, &fromByte.value, 1);
     EXPECT_EQ(raw, 1);
 }
 
 // ---- Byte order ----
-
-struct Short
-{
-    int16_t v = 0;
-    static const char* GetTypeString() { return "Short"; }
-    template <class TF>
-    void Transfer(TF& t)
-    {
-        t.Transfer(v, "v");
-    }
-};
-
-struct ShortAsInt
-{
-    int32_t v = 0;
-    static const char* GetTypeString() { return "Short"; }
-    template <class TF>
-    void Transfer(TF& t)
-    {
-        t.Transfer(v, "v");
-    }
-};
 
 TEST(TypeTreeReader, BigEndianSInt16ReadAsInt)
 {
     RegisterBasicConversions();
     ShortAsInt swapped;
     ReadChecked<Short>(swapped, Bytes().Raw({0xFF, 0xFE}), kTransferSwapBytes);
-    EXPECT_EQ(swapped.v, -2);
+    EXPECT_EQ(swapped.value, -2);
     ShortAsInt native;
     ReadChecked<Short>(native, Bytes().Raw({0xFF, 0xFE}));
-    EXPECT_EQ(native.v, static_cast<int16_t>(0xFEFF));
+    EXPECT_EQ(native.value, static_cast<int16_t>(0xFEFF));
     Short same;
     ReadChecked<Short>(same, Bytes().Raw({0x12, 0x34}), kTransferSwapBytes);
-    EXPECT_EQ(same.v, 0x1234);
+    EXPECT_EQ(same.value, 0x1234);
 }
 
 // ---- Renamed fields ----
-
-struct SkinOldName
-{
-    int32_t customStyles = 0;
-    static const char* GetTypeString() { return "GUISkin"; }
-    template <class TF>
-    void Transfer(TF& t)
-    {
-        t.Transfer(customStyles, "customStyles");
-    }
-};
 
 struct SkinBothNames
 {
@@ -442,40 +419,18 @@ TEST(TypeTreeReader, RenamedFieldFoundUnderItsFormerName)
     EXPECT_EQ(afterZ.m_CustomStyles, 1);
 }
 
-struct Legacy
-{
-    int32_t oldField = 0;
-    static const char* GetTypeString() { return "Legacy"; }
-    template <class TF>
-    void Transfer(TF& t)
-    {
-        t.Transfer(oldField, "m_Speed_Old");
-    }
-};
-
-struct Modern
-{
-    int32_t speed = -1;
-    static const char* GetTypeString() { return "Legacy"; }
-    template <class TF>
-    void Transfer(TF& t)
-    {
-        t.Transfer(speed, "m_Speed");
-    }
-};
-
 TEST(TypeTreeReader, PerReaderRenamesAreConsulted)
 {
-    Modern withoutRenames;
+    Modern withoutRenames{-1};
     ReadChecked<Legacy>(withoutRenames, Bytes().I32(44));
-    EXPECT_EQ(withoutRenames.speed, -1);
+    EXPECT_EQ(withoutRenames.value, -1);
 
     RenamedFieldRegistry local;
     EXPECT_TRUE(local.Register("Legacy", "m_Speed_Old", "m_Speed"));
     EXPECT_FALSE(local.Register("Legacy", "m_Speed_Old", "m_Speed"));
-    Modern withRenames;
+    Modern withRenames{-1};
     ReadChecked<Legacy>(withRenames, Bytes().I32(44), kNoTransferInstructionFlags, &local);
-    EXPECT_EQ(withRenames.speed, 44);
+    EXPECT_EQ(withRenames.value, 44);
 
     // Renames are looked up under the frame's expected type name, which a script behaviour replaces with its
     // script class's name.
