@@ -122,13 +122,14 @@ void MemoryCacheReader::UnlockBlock(size_t)
 
 // ---- Objects ----
 
-bool WriteObjectToMemory(Object& object, dynamic_array<uint8_t>& data, uint32_t options)
+bool WriteToMemory(void* value, MemoryStreamWriteFunction write, dynamic_array<uint8_t>& data,
+                   uint32_t options)
 {
     data.clear();
     MemoryCacheWriter backend(data);
     StreamedBinaryWrite writer(options);
     writer.GetCachedWriter().Init(&backend);
-    object.VirtualTransfer(writer);
+    write(value, writer);
     const size_t position = writer.GetCachedWriter().GetPosition();
     const bool completed = writer.GetCachedWriter().End();
     if (!completed || position != data.size())
@@ -139,12 +140,13 @@ bool WriteObjectToMemory(Object& object, dynamic_array<uint8_t>& data, uint32_t 
     return true;
 }
 
-bool ReadObjectFromMemory(Object& object, const dynamic_array<uint8_t>& data, uint32_t options)
+bool ReadFromMemory(void* value, MemoryStreamReadFunction read, const dynamic_array<uint8_t>& data,
+                    uint32_t options)
 {
     MemoryCacheReader backend(data);
     StreamedBinaryRead reader(options);
     reader.GetCachedReader().InitAt(&backend, 0, data.size());
-    object.VirtualTransfer(reader);
+    read(value, reader);
     const size_t position = reader.GetCachedReader().End();
     // A read that ran out of bytes stops the cursor at the end, so failure counts as passing it.
     if (position > data.size() || reader.GetCachedReader().IsFailed())
@@ -153,6 +155,22 @@ bool ReadObjectFromMemory(Object& object, const dynamic_array<uint8_t>& data, ui
         return false;
     }
     return true;
+}
+
+bool WriteObjectToMemory(Object& object, dynamic_array<uint8_t>& data, uint32_t options)
+{
+    return WriteToMemory(
+        &object,
+        [](void* o, StreamedBinaryWrite& transfer) { static_cast<Object*>(o)->VirtualTransfer(transfer); },
+        data, options);
+}
+
+bool ReadObjectFromMemory(Object& object, const dynamic_array<uint8_t>& data, uint32_t options)
+{
+    return ReadFromMemory(
+        &object,
+        [](void* o, StreamedBinaryRead& transfer) { static_cast<Object*>(o)->VirtualTransfer(transfer); },
+        data, options);
 }
 
 namespace

@@ -68,6 +68,35 @@ private:
     int32_t m_LockCount = 0;
 };
 
+class StreamedBinaryWrite;
+class StreamedBinaryRead;
+
+// The streamed write or read of one value, type-erased so the memory functions stay out of line.
+using MemoryStreamWriteFunction = void (*)(void* value, StreamedBinaryWrite& transfer);
+using MemoryStreamReadFunction = void (*)(void* value, StreamedBinaryRead& transfer);
+// The cores of the functions below: the same checks and messages for objects and plain values.
+bool WriteToMemory(void* value, MemoryStreamWriteFunction write, dynamic_array<uint8_t>& data,
+                   uint32_t options);
+bool ReadFromMemory(void* value, MemoryStreamReadFunction read, const dynamic_array<uint8_t>& data,
+                    uint32_t options);
+
+// A plain value with a Transfer template (a curve, a gradient, a struct) written and read the same way
+// as objects are; include the streamed transfer headers where these are instantiated.
+template <class T>
+bool WriteValueToMemory(T& value, dynamic_array<uint8_t>& data, uint32_t options = 0)
+{
+    return WriteToMemory(
+        &value, [](void* v, StreamedBinaryWrite& transfer) { static_cast<T*>(v)->Transfer(transfer); }, data,
+        options);
+}
+template <class T>
+bool ReadValueFromMemory(T& value, const dynamic_array<uint8_t>& data, uint32_t options = 0)
+{
+    return ReadFromMemory(
+        &value, [](void* v, StreamedBinaryRead& transfer) { static_cast<T*>(v)->Transfer(transfer); }, data,
+        options);
+}
+
 // Replaces the array's contents with the object's streamed binary form. False when the stream failed
 // ("Error while writing serialized data." is logged; the array keeps what was written).
 bool WriteObjectToMemory(Object& object, dynamic_array<uint8_t>& data, uint32_t options);

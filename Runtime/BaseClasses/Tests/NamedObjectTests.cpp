@@ -124,13 +124,7 @@ TEST_F(NamedObjectTest, CheckedReadWithoutNameFieldKeepsTheName)
     TypeTree tree;
     BuildTypeTreeOf(stored, "Base", tree, 0);
     dynamic_array<uint8_t> data;
-    {
-        MemoryCacheWriter backend(data);
-        StreamedBinaryWrite writer;
-        writer.GetCachedWriter().Init(&backend);
-        stored.Transfer(writer);
-        ASSERT_TRUE(writer.GetCachedWriter().End());
-    }
+    ASSERT_TRUE(WriteValueToMemory(stored, data));
     TestAsset* asset = Make();
     asset->SetName("Kept");
     MemoryCacheReader backend(data);

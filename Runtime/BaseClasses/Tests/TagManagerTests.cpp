@@ -99,11 +99,7 @@ template <class T>
 dynamic_array<uint8_t> StreamOut(T& value)
 {
     dynamic_array<uint8_t> data;
-    MemoryCacheWriter backend(data);
-    StreamedBinaryWrite writer;
-    writer.GetCachedWriter().Init(&backend);
-    value.Transfer(writer);
-    EXPECT_TRUE(writer.GetCachedWriter().End());
+    EXPECT_TRUE(WriteValueToMemory(value, data));
     return data;
 }
 

@@ -43,22 +43,14 @@ template <class T>
 dynamic_array<uint8_t> WriteStreamed(T& value)
 {
     dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter backend(bytes);
-    StreamedBinaryWrite writer;
-    writer.GetCachedWriter().Init(&backend);
-    value.Transfer(writer);
-    EXPECT_TRUE(writer.GetCachedWriter().End());
+    EXPECT_TRUE(WriteValueToMemory(value, bytes));
     return bytes;
 }
 
 template <class T>
 void ReadStreamed(const dynamic_array<uint8_t>& bytes, T& value)
 {
-    MemoryCacheReader backend(bytes);
-    StreamedBinaryRead reader;
-    reader.GetCachedReader().InitAt(&backend, 0, bytes.size());
-    value.Transfer(reader);
-    reader.GetCachedReader().End();
+    EXPECT_TRUE(ReadValueFromMemory(value, bytes));
 }
 } // namespace
 

@@ -21,21 +21,13 @@ GradientColorKey ColorKey(float r, float g, float b, float time)
 dynamic_array<uint8_t> WriteStreamed(Gradient& g)
 {
     dynamic_array<uint8_t> bytes;
-    MemoryCacheWriter backend(bytes);
-    StreamedBinaryWrite writer;
-    writer.GetCachedWriter().Init(&backend);
-    g.Transfer(writer);
-    EXPECT_TRUE(writer.GetCachedWriter().End());
+    EXPECT_TRUE(WriteValueToMemory(g, bytes));
     return bytes;
 }
 
 void ReadStreamed(const dynamic_array<uint8_t>& bytes, Gradient& g)
 {
-    MemoryCacheReader backend(bytes);
-    StreamedBinaryRead reader;
-    reader.GetCachedReader().InitAt(&backend, 0, bytes.size());
-    g.Transfer(reader);
-    reader.GetCachedReader().End();
+    EXPECT_TRUE(ReadValueFromMemory(g, bytes));
 }
 
 // Offset of m_NumColorKeys in the stored form: 8 colours, 16 times, the mode.
@@ -271,13 +263,7 @@ TEST(Gradient, CheckedReadOfAColourFindsFieldsByName)
 {
     ColorWithoutAlpha stored;
     dynamic_array<uint8_t> bytes;
-    {
-        MemoryCacheWriter backend(bytes);
-        StreamedBinaryWrite writer;
-        writer.GetCachedWriter().Init(&backend);
-        stored.Transfer(writer);
-        ASSERT_TRUE(writer.GetCachedWriter().End());
-    }
+    ASSERT_TRUE(WriteValueToMemory(stored, bytes));
     TypeTree tree;
     BuildTypeTreeOf(stored, "Base", tree, 0);
     StoredColorRGBAf color(0, 0, 0, 0.125f);
