@@ -10,8 +10,8 @@
 #include <lz4.h>
 #include <lz4hc.h>
 
-#include "LzmaDec.h"
-#include "LzmaEnc.h"
+#include <LzmaDec.h>
+#include <LzmaEnc.h>
 #include "Runtime/Utilities/Decompressor.h"
 
 namespace

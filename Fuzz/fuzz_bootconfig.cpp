@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/BaseClasses/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Runtime/BaseClasses/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
 
 namespace

@@ -4,7 +4,7 @@
 // executable), the modules and runtime statics, the job system, then shutdown in reverse. It grows with every
 // subsystem until the application layer takes over.
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/BaseClasses/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"

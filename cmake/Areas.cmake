@@ -1,12 +1,27 @@
-# The area list is the architecture: each area links only the areas named before it.
-
-# Shared test support (test main, fixtures).
-if(ENGINE_BUILD_TESTS)
-    add_library(engine_test_support OBJECT
-        ${CMAKE_SOURCE_DIR}/Tests/TestMain.cpp
-        ${CMAKE_SOURCE_DIR}/Tests/LogCapture.cpp)
-    target_link_libraries(engine_test_support PUBLIC engine_options GTest::gtest)
-endif()
+# The area list is the architecture. Each engine_area names the folders it holds and, in DEPS, the
+# areas it stands on, all declared above it; a unit may include and call only its own area and the
+# areas below it (DEPS, followed down). tools/check-layers.py reads this file and fails `make test`
+# on any include that reaches an area above or beside the including one.
+#
+# Seams sit with their caller: when a lower area needs something a higher subsystem supplies (a
+# sprite's outline, a material's property sheet), the lower area declares the interface itself (a
+# table of functions, a small abstract class, a plain view record) and the higher area fills it
+# when it starts. A unit whose folder would make it reach upward lives on the floor its includes
+# put it on.
+#
+# Areas, lowest first:
+#   Foundation   memory, logging, threads, strings, containers, callback arrays, runtime statics,
+#                boot configuration, hashes, decompressors and the platform pieces they stand on
+#   TestSupport  the shared test main, fixtures and listeners (test programs only)
+#   Profiler     markers
+#   Jobs         job queue, fences, batch dispatcher, background worker
+#   File         files, accessors, cached readers and writers, file helpers
+#   Objects      type registry, objects, game objects and components, serialization, persistent
+#                manager, loading
+#   Writer       the serialized-file writer tool (tests, data tools and fuzz seeds)
+#   Math         math and geometry
+#   Transform    transform hierarchy and component
+#   Engine       player-level services and the scripting bridge
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -14,28 +29,70 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdParty/lzma)
 
-# The runtime foundation: memory, logging, threads, strings, callback arrays, runtime statics,
-# hash tables and the platform pieces they stand on. These units call one another (the allocator
-# logs, the log allocates, both lock), so they form one area.
-engine_area(Runtime_Core
+# These units call one another (the allocator logs and locks, the log allocates and locks, the
+# locks report through the log), so they form one area.
+engine_area(Foundation
     DIRS
+        PlatformDependent/iPhonePlayer
         Runtime/Allocator
         Runtime/Logging
         Runtime/Threads
         Runtime/Utilities
-        Runtime/BaseClasses
-        Runtime/Serialize
-        Runtime/Transform
-        Runtime/Math
-        Runtime/Geometry
-        Runtime/Profiler
-        Runtime/File
-        Runtime/Misc
-        Runtime/Scripting
-        Runtime/Jobs
-        PlatformDependent/iPhonePlayer
     LIBS PkgConfig::XXHASH PkgConfig::LZ4 PkgConfig::UUID ThirdParty_lzma_dec
     TEST_LIBS ThirdParty_lzma_enc)
+
+# Every test program links this area; nothing else may.
+if(ENGINE_BUILD_TESTS)
+    engine_area(TestSupport
+        DIRS Tests
+        DEPS Foundation
+        LIBS GTest::gtest)
+endif()
+
+engine_area(Profiler
+    DIRS Runtime/Profiler
+    DEPS Foundation)
+
+engine_area(Jobs
+    DIRS Runtime/Jobs
+    DEPS Foundation)
+
+engine_area(File
+    DIRS Runtime/File
+    DEPS Foundation)
+
+# Objects and their serialization need each other (an object transfers itself; the reader
+# produces objects), so they form one area.
+engine_area(Objects
+    DIRS
+        Runtime/BaseClasses
+        Runtime/Serialize
+    DEPS File
+    TEST_DEPS Writer)
+
+engine_area(Writer
+    DIRS Tools/SerializedFileWriter
+    DEPS Objects)
+
+# Math stands on Objects only for the stored form of curves (their serialize traits).
+engine_area(Math
+    DIRS
+        Runtime/Math
+        Runtime/Geometry
+    DEPS Objects)
+
+engine_area(Transform
+    DIRS Runtime/Transform
+    DEPS Math Jobs
+    TEST_DEPS Writer)
+
+engine_area(Engine
+    DIRS
+        Runtime/Misc
+        Runtime/Scripting
+    DEPS Jobs Profiler)
+
+engine_finish_areas()
 
 # The managed scripting runtime: a kit of its own with no dependency on the engine.
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/ScriptingRuntime/CMakeLists.txt)
@@ -43,7 +100,7 @@ if(EXISTS ${CMAKE_SOURCE_DIR}/External/ScriptingRuntime/CMakeLists.txt)
         ${CMAKE_BINARY_DIR}/External/ScriptingRuntime)
 endif()
 
-# Development tools built with the engine (serialized-file writer and dump).
+# Development tools built with the engine (the serialized-file dump).
 if(EXISTS ${CMAKE_SOURCE_DIR}/Tools/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/Tools ${CMAKE_BINARY_DIR}/Tools)
 endif()

@@ -1,11 +1,18 @@
-# engine_area(<name> DIRS <folders>... [DEPS <areas>...] [LIBS <libraries>...] [TEST_LIBS <libraries>...])
+# engine_area(<name> DIRS <folders>... [DEPS <areas>...] [LIBS <libraries>...]
+#             [TEST_DEPS <areas>...] [TEST_LIBS <libraries>...])
 #
-# One OBJECT library per area from the .cpp/.c files directly in its folders; the tests in each
-# <folder>/Tests become one gtest executable <Folder>_tests with every test discovered by ctest.
-# Executables link the area's closure (the area and everything below it) so every unit's
-# static registrars are kept.
+# One OBJECT library per area from the .cpp/.c files directly in its folders. DEPS names the areas
+# the area stands on; each must be declared before it, so the list cannot form a cycle. The area's
+# closure (itself and everything below it) is what executables link, so every unit's static
+# registrars are kept: the objects of an OBJECT library reach only its direct consumers.
+#
+# The tests in each <folder>/Tests become one gtest executable <Folder>_tests that links the
+# area's closure, the TestSupport area, and the closures of TEST_DEPS (areas only the tests use,
+# such as the file writer tool, which itself stands on the area under test). Test executables are
+# made by engine_finish_areas() once every area is declared. tools/check-layers.py reads the same
+# calls to check every include against these rules.
 function(engine_area name)
-    cmake_parse_arguments(A "" "" "DIRS;DEPS;LIBS;TEST_LIBS" ${ARGN})
+    cmake_parse_arguments(A "" "" "DIRS;DEPS;LIBS;TEST_DEPS;TEST_LIBS" ${ARGN})
     set(_srcs)
     foreach(_dir IN LISTS A_DIRS)
         file(GLOB _dsrcs CONFIGURE_DEPENDS
@@ -15,6 +22,12 @@ function(engine_area name)
     if(NOT _srcs)
         set(_srcs ${CMAKE_SOURCE_DIR}/cmake/Empty.cpp)
     endif()
+    foreach(_dep IN LISTS A_DEPS)
+        get_property(_known GLOBAL PROPERTY ENGINE_AREA_CLOSURE_${_dep} SET)
+        if(NOT _known)
+            message(FATAL_ERROR "engine_area(${name}): DEPS names ${_dep}, which is not declared before it")
+        endif()
+    endforeach()
     add_library(${name} OBJECT ${_srcs})
     target_link_libraries(${name} PUBLIC engine_options ${A_DEPS} ${A_LIBS})
 
@@ -25,31 +38,58 @@ function(engine_area name)
     endforeach()
     list(REMOVE_DUPLICATES _closure)
     set_property(GLOBAL PROPERTY ENGINE_AREA_CLOSURE_${name} ${_closure})
+    set_property(GLOBAL PROPERTY ENGINE_AREA_DIRS_${name} ${A_DIRS})
+    set_property(GLOBAL PROPERTY ENGINE_AREA_TEST_DEPS_${name} ${A_TEST_DEPS})
+    set_property(GLOBAL PROPERTY ENGINE_AREA_TEST_LIBS_${name} ${A_TEST_LIBS})
     set_property(GLOBAL APPEND PROPERTY ENGINE_ALL_AREAS ${name})
+endfunction()
 
-    if(ENGINE_BUILD_TESTS)
-        foreach(_dir IN LISTS A_DIRS)
+# engine_area_closure(<out-var> <areas>...): the areas with everything below them, once each.
+function(engine_area_closure out)
+    set(_all)
+    foreach(_area IN LISTS ARGN)
+        get_property(_known GLOBAL PROPERTY ENGINE_AREA_CLOSURE_${_area} SET)
+        if(NOT _known)
+            message(FATAL_ERROR "unknown engine area ${_area}")
+        endif()
+        get_property(_dc GLOBAL PROPERTY ENGINE_AREA_CLOSURE_${_area})
+        list(APPEND _all ${_dc})
+    endforeach()
+    list(REMOVE_DUPLICATES _all)
+    set(${out} ${_all} PARENT_SCOPE)
+endfunction()
+
+# engine_finish_areas(): the test executables of every declared area.
+function(engine_finish_areas)
+    if(NOT ENGINE_BUILD_TESTS)
+        return()
+    endif()
+    get_property(_areas GLOBAL PROPERTY ENGINE_ALL_AREAS)
+    foreach(_area IN LISTS _areas)
+        get_property(_dirs GLOBAL PROPERTY ENGINE_AREA_DIRS_${_area})
+        get_property(_test_deps GLOBAL PROPERTY ENGINE_AREA_TEST_DEPS_${_area})
+        get_property(_test_libs GLOBAL PROPERTY ENGINE_AREA_TEST_LIBS_${_area})
+        set(_with ${_area} ${_test_deps})
+        if(TARGET TestSupport)
+            list(APPEND _with TestSupport)
+        endif()
+        engine_area_closure(_link ${_with})
+        foreach(_dir IN LISTS _dirs)
             file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_dir}/Tests/*.cpp)
             if(_tests)
                 get_filename_component(_leaf ${_dir} NAME)
                 set(_exe ${_leaf}_tests)
                 add_executable(${_exe} ${_tests})
-                target_link_libraries(${_exe} PRIVATE ${_closure} engine_test_support
-                    GTest::gmock ${A_TEST_LIBS})
+                target_link_libraries(${_exe} PRIVATE ${_link} GTest::gmock ${_test_libs})
                 gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
             endif()
         endforeach()
-    endif()
+    endforeach()
 endfunction()
 
 # engine_link_areas(<target> <areas>...): links the closure of each area into an executable.
 function(engine_link_areas target)
-    set(_all)
-    foreach(_area IN LISTS ARGN)
-        get_property(_dc GLOBAL PROPERTY ENGINE_AREA_CLOSURE_${_area})
-        list(APPEND _all ${_dc})
-    endforeach()
-    list(REMOVE_DUPLICATES _all)
+    engine_area_closure(_all ${ARGN})
     target_link_libraries(${target} PRIVATE ${_all})
 endfunction()
 

@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
     # toolchain and build
-    g++ make cmake ninja-build pkg-config ccache git
+    g++ make cmake ninja-build pkg-config ccache git python3
     clang lld libclang-rt-14-dev clang-format
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev

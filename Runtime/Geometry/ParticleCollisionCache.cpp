@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/GI/Hash64Bytes.h"
+#include "Runtime/Utilities/Hash64Bytes.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace

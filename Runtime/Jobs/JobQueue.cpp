@@ -5,7 +5,7 @@
 
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/BaseClasses/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Logging/LogAssert.h"

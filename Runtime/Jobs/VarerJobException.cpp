@@ -3,7 +3,7 @@
 #include <csetjmp>
 
 #include "Runtime/Logging/LogTypes.h"
-#include "Runtime/Misc/DispatchLogMessage.h"
+#include "Runtime/Logging/DispatchLogMessage.h"
 #include "Runtime/Utilities/CoreString.h"
 
 static_assert(kVarerExceptionLogMode == (kLogModeException | kLogModeDontExtractStackTrace | kLogModeRaw),

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Math/ShaderPropertySheetView.h"
 
 namespace
 {
@@ -133,7 +133,7 @@ void SphericalHarmonicsL2PackForShaders(const SphericalHarmonicsL2& sh, Vector4f
 }
 
 void SphericalHarmonicsGetPackedConstants(Vector4f out[kSHPackedVectorCount],
-                                          const ShaderPropertySheet* sheet)
+                                          const ShaderPropertySheetView* sheet)
 {
     for (size_t i = 0; i < kSHPackedVectorCount; ++i)
         out[i] = kDefaultPacked[i];

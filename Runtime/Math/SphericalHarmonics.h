@@ -10,7 +10,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
-struct ShaderPropertySheet;
+struct ShaderPropertySheetView;
 
 inline constexpr size_t kSHCoefficientCount = 9;
 inline constexpr size_t kSHChannelCount = 3;
@@ -45,4 +45,4 @@ const Vector4f* SphericalHarmonicsDefaultPackedConstants();
 // Defaults, overridden by the sheet's vector properties named as the seven built-in vectors. Null sheet:
 // the defaults. Properties whose value lies outside the sheet's value buffer are skipped with an error.
 void SphericalHarmonicsGetPackedConstants(Vector4f out[kSHPackedVectorCount],
-                                          const ShaderPropertySheet* sheet);
+                                          const ShaderPropertySheetView* sheet);

@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/ManagedTypeTree.h"
 
-#include "Runtime/Serialize/CommonStringBuffer.h"
+#include "Runtime/Utilities/CommonStringBuffer.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Utilities/CoreString.h"

@@ -1,6 +1,6 @@
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/File/FileUtilities.h"
 
 core::string ToLowerASCII(const char* text)
 {

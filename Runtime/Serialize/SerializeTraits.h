@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Serialize/CommonStringBuffer.h"
+#include "Runtime/Utilities/CommonStringBuffer.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Serialize/CommonStringBuffer.h"
+#include "Runtime/Utilities/CommonStringBuffer.h"
 #include "Runtime/Utilities/CoreString.h"
 
 struct StreamingInfo

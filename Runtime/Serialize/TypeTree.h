@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Serialize/CommonStringBuffer.h"
+#include "Runtime/Utilities/CommonStringBuffer.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 // The stored node record: these 24 bytes, in this order, are what serialized files hold.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Serialize/CommonStringBuffer.h"
+#include "Runtime/Utilities/CommonStringBuffer.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/Utilities/LazyStatic.h"

@@ -2,7 +2,7 @@
 
 #include <lz4.h>
 
-#include "LzmaDec.h"
+#include <LzmaDec.h>
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "Runtime/Utilities/FileUtilities.h"
-
 namespace
 {
 // Position of the extension's "." in the last component, npos when there is none.
@@ -14,6 +12,16 @@ size_t ExtensionDot(const core::string& path)
         return dot;
     const size_t slash = path.rfind('/');
     return slash == core::string::npos || dot > slash ? dot : core::string::npos;
+}
+
+bool StartsWithSlash(const core::string& s)
+{
+    return !s.empty() && s[0] == '/';
+}
+
+bool EndsWithSlash(const core::string& s)
+{
+    return !s.empty() && s.back() == '/';
 }
 
 core::string WithSlashes(const core::string& text)
@@ -104,4 +112,32 @@ core::string ReplacePathPrefix(const core::string& path, const core::string& old
     const core::string rest =
         oldPrefix.size() < source.size() ? source.substr(oldPrefix.size()) : core::string();
     return AppendPathName(WithSlashes(newPrefix), rest);
+}
+
+core::string AppendPathName(const core::string& a, const core::string& b)
+{
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
+    if (EndsWithSlash(a) && StartsWithSlash(b))
+        return a + core::string::borrow(b.data() + 1, b.size() - 1);
+    if (!EndsWithSlash(a) && !StartsWithSlash(b))
+        return a + '/' + b;
+    return a + b;
+}
+
+core::string ParentPath(const core::string& path)
+{
+    size_t end = path.size();
+    while (end > 0 && path[end - 1] == '/')
+        --end;
+    if (end == 0)
+        return core::string();
+    size_t slash = path.rfind('/', end - 1);
+    if (slash == core::string::npos)
+        return core::string();
+    while (slash > 0 && path[slash - 1] == '/')
+        --slash;
+    return slash == 0 ? core::string("/") : path.substr(0, slash);
 }

@@ -7,6 +7,11 @@
 
 #include "Runtime/Utilities/CoreString.h"
 
+// Joins two paths with one "/" at the seam; an empty part yields the other part.
+core::string AppendPathName(const core::string& a, const core::string& b);
+// The path without its last component and trailing separators: "/" when the parent is the root,
+// empty when the path has no separator.
+core::string ParentPath(const core::string& path);
 core::string AppendPathNameExtension(const core::string& path, const core::string& extension);
 core::string GetPathNameExtension(const core::string& path);
 core::string DeletePathNameExtension(const core::string& path);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Runtime/Geometry/Polygon2D.h"
-#include "Runtime/Graphics/SpriteShapeSource.h"
+#include "Runtime/Geometry/SpriteShapeSource.h"
 #include "Tests/LogCapture.h"
 
 namespace

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/BaseClasses/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Tests/LogCapture.h"
 
@@ -200,12 +200,26 @@ TEST_F(JobSystemTest, CombineJobDependencies)
     EXPECT_NE(combined.group, a.group);
     EXPECT_NE(combined.group, b.group);
     EXPECT_FALSE(JobFenceIsDone(combined));
-    // Poll instead of waiting: a waiting thread could pick up the other gated job and spin on it.
-    gateA.open.store(true);
-    while (!JobFenceIsDone(a))
+    // Release whichever gated job a worker took first: with a single worker the other one has not
+    // started, and it may be either (ready jobs run in no promised order). Poll instead of waiting:
+    // a waiting thread could pick up the other gated job and spin on it.
+    Gate* first = nullptr;
+    while (first == nullptr)
+    {
+        if (gateA.started.load())
+            first = &gateA;
+        else if (gateB.started.load())
+            first = &gateB;
+        else
+            ThreadSleep(0);
+    }
+    Gate* second = first == &gateA ? &gateB : &gateA;
+    first->open.store(true);
+    const JobFence firstFence = first == &gateA ? a : b;
+    while (!JobFenceIsDone(firstFence))
         ThreadSleep(0);
     EXPECT_FALSE(JobFenceIsDone(combined));
-    gateB.open.store(true);
+    second->open.store(true);
     SyncFence(combined);
     EXPECT_TRUE(JobFenceIsDone(a));
     EXPECT_TRUE(JobFenceIsDone(b));

@@ -10,7 +10,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/DispatchLogMessage.h"
+#include "Runtime/Logging/DispatchLogMessage.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
 

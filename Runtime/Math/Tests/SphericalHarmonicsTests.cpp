@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Math/SphericalHarmonics.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Math/ShaderPropertySheetView.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -133,7 +133,7 @@ TEST(SphericalHarmonics, PackedConstantsFromSheet)
                              ShaderBuiltinVectorNameId(3),
                              ShaderBuiltinVectorNameId(kSHFirstBuiltinVector + 6)};
     const int32_t descriptors[] = {0, 16, 0, 32, 48};
-    ShaderPropertySheet sheet;
+    ShaderPropertySheetView sheet;
     sheet.vectorsBegin = 1;
     sheet.vectorsEnd = 5;
     sheet.names = names;

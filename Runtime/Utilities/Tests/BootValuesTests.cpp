@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "Runtime/BaseClasses/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/BootValues.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/CallbackArray.h"
 #include "Tests/LogCapture.h"
 

@@ -11,7 +11,7 @@
 #include <lz4.h>
 #include <lz4hc.h>
 
-#include "LzmaEnc.h"
+#include <LzmaEnc.h>
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Utilities/Decompressor.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/FileUtilities.h"
+#include "Runtime/File/FileUtilities.h"
 
 #include <atomic>
 #include <cstring>
@@ -11,16 +11,6 @@
 namespace
 {
 std::atomic<FileRetrySleepFunction> g_RetrySleep{ThreadSleep};
-
-bool StartsWithSlash(const core::string& s)
-{
-    return !s.empty() && s[0] == '/';
-}
-
-bool EndsWithSlash(const core::string& s)
-{
-    return !s.empty() && s.back() == '/';
-}
 
 // Cuts prefix from path when path lies inside it (the prefix is followed by "/" or the end, so
 // "/a/b" is not taken as inside "/a/bc"), then drops leading separators. A path outside the prefix
@@ -73,34 +63,6 @@ File::~File()
 FileRetrySleepFunction SetFileOpenRetrySleep(FileRetrySleepFunction sleep)
 {
     return g_RetrySleep.exchange(sleep != nullptr ? sleep : ThreadSleep);
-}
-
-core::string AppendPathName(const core::string& a, const core::string& b)
-{
-    if (a.empty())
-        return b;
-    if (b.empty())
-        return a;
-    if (EndsWithSlash(a) && StartsWithSlash(b))
-        return a + core::string::borrow(b.data() + 1, b.size() - 1);
-    if (!EndsWithSlash(a) && !StartsWithSlash(b))
-        return a + '/' + b;
-    return a + b;
-}
-
-core::string ParentPath(const core::string& path)
-{
-    size_t end = path.size();
-    while (end > 0 && path[end - 1] == '/')
-        --end;
-    if (end == 0)
-        return core::string();
-    size_t slash = path.rfind('/', end - 1);
-    if (slash == core::string::npos)
-        return core::string();
-    while (slash > 0 && path[slash - 1] == '/')
-        --slash;
-    return slash == 0 ? core::string("/") : path.substr(0, slash);
 }
 
 bool DirectoryExists(const core::string& path)

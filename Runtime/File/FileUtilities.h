@@ -14,6 +14,7 @@
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 class FileAccessor;
 
@@ -51,11 +52,6 @@ enum ListFolderMode : int
 using FileStringSet =
     std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemStringId>>;
 
-// Joins two paths with one "/" at the seam; an empty part yields the other part.
-core::string AppendPathName(const core::string& a, const core::string& b);
-// The path without its last component and trailing separators: "/" when the parent is the root,
-// empty when the path has no separator.
-core::string ParentPath(const core::string& path);
 
 bool DirectoryExists(const core::string& path);
 bool RegularFileExists(const core::string& path);

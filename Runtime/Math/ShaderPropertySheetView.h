@@ -1,7 +1,8 @@
 #pragma once
 // The read-only view of a shader property sheet that the lighting helpers need: the vector properties'
-// name ids, descriptors and values. The sheet belongs to the material code, which fills it; readers
-// only look. A sheet is read by one thread at a time, like the material that owns it.
+// name ids, descriptors and values. The math layer declares it so that it needs nothing of the shader
+// code; the material code, which owns the sheet, fills a view for the call. Readers only look. A
+// sheet is read by one thread at a time, like the material that owns it.
 
 #include <cstdint>
 
@@ -20,7 +21,7 @@ inline constexpr int32_t ShaderBuiltinVectorNameId(int32_t vectorIndex)
     return kShaderBuiltinNameBit | (kShaderBuiltinMatrixCount + vectorIndex);
 }
 
-struct ShaderPropertySheet
+struct ShaderPropertySheetView
 {
     // Vector properties occupy [vectorsBegin, vectorsEnd) of names and descriptors.
     int32_t vectorsBegin = 0;

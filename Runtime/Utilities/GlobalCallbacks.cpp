@@ -1,4 +1,4 @@
-#include "Runtime/Misc/GlobalCallbacks.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Utilities/VarerCompilerService.h"
+#include "Runtime/Scripting/VarerCompilerService.h"
 
 #include <atomic>
 #include <new>

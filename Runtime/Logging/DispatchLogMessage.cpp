@@ -1,4 +1,4 @@
-#include "Runtime/Misc/DispatchLogMessage.h"
+#include "Runtime/Logging/DispatchLogMessage.h"
 
 #include "Runtime/Logging/LogSystem.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the 2D polygon code needs of a sprite: its authored physics shape and the outline generator.
-// The sprite code implements this interface; callers pass a sprite they keep alive for the call.
+// Declared here, beside its only caller, so that geometry needs nothing of the sprite code; the
+// sprite code implements it. Callers pass a sprite they keep alive for the call.
 // Called on the thread that owns the sprite.
 
 #include "Runtime/Math/Vector2.h"

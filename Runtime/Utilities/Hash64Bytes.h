@@ -1,5 +1,5 @@
 #pragma once
-// A 64-bit hash of a byte range for the lighting caches: the same bytes always give the same value,
+// A 64-bit hash of a byte range for caches keyed by contents (lighting, particle collision): the same bytes always give the same value,
 // in every process. Pure; any thread.
 
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "Runtime/BaseClasses/BootConfig.h"
+#include "Runtime/Utilities/BootConfig.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include "Runtime/Jobs/VarerJobException.h"
 #include "Runtime/Scripting/InternalCallHooks.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
-#include "Runtime/Utilities/VarerCompilerService.h"
+#include "Runtime/Scripting/VarerCompilerService.h"
 #include "Tests/LogCapture.h"
 
 namespace
