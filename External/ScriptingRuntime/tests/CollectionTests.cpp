@@ -61,19 +61,6 @@ using collectiontests::Point;
 using collectiontests::Token;
 using StringMap = Dictionary<String*, std::int32_t>;
 
-Exception* Caught(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const ExceptionCarrier& carrier)
-    {
-        return carrier.Get();
-    }
-    return nullptr;
-}
-
 bool IsA(Exception* exception, ClassRecord* klass)
 {
     return exception != nullptr && ObjectGetClass(exception) == klass;
@@ -365,13 +352,19 @@ TEST(StackAndQueue, OrderGrowthAndEmptyErrors)
     EXPECT_EQ(stack->Pop(), 5);
     EXPECT_EQ(stack->Peek(), 4);
 
-    // Wrap the ring before it grows, so growth has to unwrap it.
+    // Wrap the ring before it grows, so enumeration has to wrap and growth has to unwrap it.
     auto* queue = Queue<std::int32_t>::New();
     for (std::int32_t i = 1; i <= 4; ++i)
         queue->Enqueue(i);
     EXPECT_EQ(queue->Dequeue(), 1);
     EXPECT_EQ(queue->Dequeue(), 2);
-    for (std::int32_t i = 5; i <= 9; ++i)
+    queue->Enqueue(5);
+    queue->Enqueue(6);
+    seen.clear();
+    for (auto e = queue->GetEnumerator(); e.MoveNext();)
+        seen.push_back(e.Current());
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{3, 4, 5, 6}));
+    for (std::int32_t i = 7; i <= 9; ++i)
         queue->Enqueue(i);
     seen.clear();
     for (auto e = queue->GetEnumerator(); e.MoveNext();)

@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace scripting;
 
 namespace coroutinetests
@@ -47,19 +45,6 @@ std::int32_t BoxedInt(Object* box)
 {
     EXPECT_EQ(ObjectGetClass(box), Int32Class());
     return box != nullptr ? *static_cast<std::int32_t*>(ObjectUnbox(box)) : -1;
-}
-
-Exception* Caught(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const ExceptionCarrier& carrier)
-    {
-        return carrier.Get();
-    }
-    return nullptr;
 }
 
 CoroutineBody CountTo(std::int32_t limit)

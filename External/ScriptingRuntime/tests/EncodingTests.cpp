@@ -18,20 +18,6 @@ using namespace scripting;
 
 namespace
 {
-template <class F>
-Exception* Caught(F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const ExceptionCarrier& carrier)
-    {
-        return carrier.Get();
-    }
-    return nullptr;
-}
-
 Array* Bytes(const std::string& bytes)
 {
     Array* array = ArrayNew(ByteClass(), static_cast<std::intptr_t>(bytes.size()), nullptr);

@@ -179,19 +179,7 @@ TEST_F(Finalizers, SuppressedObjectsAreNotFinalized)
             oddRuns += mortal::g_Runs[i];
     }
     EXPECT_GT(oddRuns, 0);
-    EXPECT_EQ(ObjectGetClass(
-                  []
-                  {
-                      try
-                      {
-                          GCSuppressFinalize(nullptr);
-                      }
-                      catch (const ExceptionCarrier& carrier)
-                      {
-                          return carrier.Get();
-                      }
-                      return static_cast<Exception*>(nullptr);
-                  }()),
+    EXPECT_EQ(ObjectGetClass(Caught([] { GCSuppressFinalize(nullptr); })),
               ArgumentNullException::ManagedClass());
 }
 

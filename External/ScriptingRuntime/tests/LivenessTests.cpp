@@ -278,15 +278,7 @@ TEST(StaticFields, FailedTypeInitializerMakesEveryAccessFail)
 {
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        Exception* exception = nullptr;
-        try
-        {
-            StaticsOf<walk::Broken, walk::BrokenStatics>();
-        }
-        catch (const ExceptionCarrier& carrier)
-        {
-            exception = carrier.Get();
-        }
+        Exception* exception = Caught([] { StaticsOf<walk::Broken, walk::BrokenStatics>(); });
         ASSERT_NE(exception, nullptr) << attempt;
         EXPECT_EQ(ObjectGetClass(exception), TypeInitializationException::ManagedClass());
         EXPECT_EQ(Utf8(ExceptionGetMessage(exception)),

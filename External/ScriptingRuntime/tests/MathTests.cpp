@@ -10,23 +10,6 @@
 
 using namespace scripting;
 
-namespace
-{
-template <class F>
-Exception* Caught(F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const ExceptionCarrier& carrier)
-    {
-        return carrier.Get();
-    }
-    return nullptr;
-}
-} // namespace
-
 TEST(ManagedMath, AbsOfTheMinimumIntegerRaisesOverflow)
 {
     EXPECT_EQ(MathAbs(std::int32_t(-5)), 5);

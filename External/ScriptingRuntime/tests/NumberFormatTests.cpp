@@ -16,20 +16,6 @@ using namespace scripting;
 
 namespace
 {
-template <class F>
-Exception* Caught(F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const ExceptionCarrier& carrier)
-    {
-        return carrier.Get();
-    }
-    return nullptr;
-}
-
 std::u16string U16(const std::string& ascii)
 {
     return std::u16string(ascii.begin(), ascii.end());

@@ -134,20 +134,6 @@ SCRIPTING_VALUE_TYPE(refl::Point, "Refl", "Point", refl::kImage)
 
 namespace
 {
-template <class F>
-Exception* Caught(F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const ExceptionCarrier& carrier)
-    {
-        return carrier.Get();
-    }
-    return nullptr;
-}
-
 SystemType* TypeOf(ClassRecord* klass)
 {
     return ClassGetSystemType(klass);

@@ -14,20 +14,6 @@ using namespace scripting;
 
 namespace
 {
-template <class F>
-Exception* Caught(F&& body)
-{
-    try
-    {
-        body();
-    }
-    catch (const ExceptionCarrier& carrier)
-    {
-        return carrier.Get();
-    }
-    return nullptr;
-}
-
 template <class T>
 Object* Box(ClassRecord* klass, T value)
 {

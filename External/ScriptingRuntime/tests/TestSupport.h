@@ -1,8 +1,10 @@
 #pragma once
 
-// Test support: records the runtime's log messages while alive, reads managed strings as UTF-8, and
-// helps collector tests keep stale copies of pointers off the stack.
+// Test support: records the runtime's log messages while alive, reads managed strings as UTF-8,
+// catches the managed exception an action raises, and helps collector tests keep stale copies of
+// pointers off the stack.
 
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -48,6 +50,22 @@ inline std::string Utf8(const scripting::String* string)
     std::string text;
     scripting::StringToUtf8(string, text);
     return text;
+}
+
+// Runs `action` and returns the managed exception it raised, or null when it raised none. The carrier
+// is gone on return: the exception stays alive while the caller's stack refers to it.
+template <class F>
+scripting::Exception* Caught(F&& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        return carrier.Get();
+    }
+    return nullptr;
 }
 
 // The collector scans stacks conservatively: a dead frame may still hold an object's address. Tests

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the generic collections (List.h, Dictionary.h, HashSet.h, StackQueue.h) share: element
-// equality and hashing, the exceptions the collections raise, the enumerator interface, storage
-// allocation and the prime sizes of the hashed collections.
+// equality and hashing, the exceptions the collections raise, the enumerator interface, the versioned
+// enumerator of the dense collections, storage allocation and the prime sizes of the hashed
+// collections.
 //
 // Collections are managed objects: their storage is managed arrays, so everything they hold is seen
 // by the collector. Like all managed code they raise managed exceptions (the ExceptionCarrier) on
@@ -170,5 +171,41 @@ void RequireKey(const K& key)
 
 // Checked growth of a count: raises OverflowException past kMaxCollectionCount.
 std::int32_t GrowCapacity(std::int32_t current, std::int32_t minimum);
+
+// The enumerator of a collection whose elements form one dense run (List, Stack, Queue). `C` has
+// public `m_Size` and `m_Version` fields and an `EnumeratedAt(n)` member that returns the nth element
+// in enumeration order (0 <= n < m_Size). The enumerator keeps the version it started at and raises
+// InvalidOperationException on the first MoveNext after the collection changed.
+//
+// The collections keep their own managed layouts (their size and version sit at different offsets),
+// so the enumerator reads them by name rather than through a shared base. It is a native value, not a
+// managed object: keep it on the stack, which the collector scans, never in native memory.
+template <class C, class T>
+struct VersionedEnumerator
+{
+    C* m_Collection;
+    std::int32_t m_Taken;   // elements returned so far
+    std::int32_t m_Version; // the collection's version when enumeration began
+    T m_Current;
+
+    static VersionedEnumerator Begin(C* collection)
+    {
+        return VersionedEnumerator{collection, 0, collection->m_Version, T{}};
+    }
+
+    bool MoveNext()
+    {
+        if (m_Version != m_Collection->m_Version)
+            RaiseCollectionModified();
+        if (m_Taken >= m_Collection->m_Size)
+        {
+            m_Current = T{};
+            return false;
+        }
+        m_Current = m_Collection->EnumeratedAt(m_Taken++);
+        return true;
+    }
+    T Current() const { return m_Current; }
+};
 } // namespace collections
 } // namespace scripting

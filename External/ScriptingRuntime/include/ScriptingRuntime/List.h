@@ -134,28 +134,8 @@ struct List : Object
     }
 
     // Walks the list front to back; raises on MoveNext once the list has changed.
-    struct Enumerator
-    {
-        List* m_List;
-        std::int32_t m_Index;
-        std::int32_t m_Version;
-        T m_Current;
-
-        bool MoveNext()
-        {
-            if (m_Version != m_List->m_Version)
-                collections::RaiseCollectionModified();
-            if (m_Index >= m_List->m_Size)
-            {
-                m_Current = T{};
-                return false;
-            }
-            m_Current = m_List->Data()[m_Index++];
-            return true;
-        }
-        T Current() const { return m_Current; }
-    };
-    Enumerator GetEnumerator() { return Enumerator{this, 0, m_Version, T{}}; }
+    using Enumerator = collections::VersionedEnumerator<List, T>;
+    Enumerator GetEnumerator() { return Enumerator::Begin(this); }
 
     static void Describe(ClassBuilder<List>& builder)
     {
@@ -178,6 +158,9 @@ struct List : Object
     }
 
 private:
+    friend Enumerator;
+    T EnumeratedAt(std::int32_t taken) { return Data()[taken]; }
+
     static void CheckIndex(std::int32_t index, std::int32_t limit)
     {
         if (index < 0 || index >= limit)

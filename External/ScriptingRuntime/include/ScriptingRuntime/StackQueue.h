@@ -81,28 +81,9 @@ struct Stack : Object
         ++m_Version;
     }
 
-    struct Enumerator
-    {
-        Stack* m_Stack;
-        std::int32_t m_Taken;
-        std::int32_t m_Version;
-        T m_Current;
-
-        bool MoveNext()
-        {
-            if (m_Version != m_Stack->m_Version)
-                collections::RaiseCollectionModified();
-            if (m_Taken >= m_Stack->m_Size)
-            {
-                m_Current = T{};
-                return false;
-            }
-            m_Current = m_Stack->Data()[m_Stack->m_Size - 1 - m_Taken++];
-            return true;
-        }
-        T Current() const { return m_Current; }
-    };
-    Enumerator GetEnumerator() { return Enumerator{this, 0, m_Version, T{}}; }
+    // Walks from the top down.
+    using Enumerator = collections::VersionedEnumerator<Stack, T>;
+    Enumerator GetEnumerator() { return Enumerator::Begin(this); }
 
     static void Describe(ClassBuilder<Stack>& builder)
     {
@@ -118,7 +99,9 @@ struct Stack : Object
     }
 
 private:
+    friend Enumerator;
     T* Data() { return ArrayData<T>(m_Array); }
+    T EnumeratedAt(std::int32_t taken) { return Data()[m_Size - 1 - taken]; }
 };
 
 template <class T>
@@ -177,30 +160,9 @@ struct Queue : Object
         ++m_Version;
     }
 
-    struct Enumerator
-    {
-        Queue* m_Queue;
-        std::int32_t m_Taken;
-        std::int32_t m_Version;
-        T m_Current;
-
-        bool MoveNext()
-        {
-            if (m_Version != m_Queue->m_Version)
-                collections::RaiseCollectionModified();
-            if (m_Taken >= m_Queue->m_Size)
-            {
-                m_Current = T{};
-                return false;
-            }
-            const std::int64_t slot =
-                (static_cast<std::int64_t>(m_Queue->m_Head) + m_Taken++) % m_Queue->Capacity();
-            m_Current = m_Queue->Data()[slot];
-            return true;
-        }
-        T Current() const { return m_Current; }
-    };
-    Enumerator GetEnumerator() { return Enumerator{this, 0, m_Version, T{}}; }
+    // Walks from the head to the tail.
+    using Enumerator = collections::VersionedEnumerator<Queue, T>;
+    Enumerator GetEnumerator() { return Enumerator::Begin(this); }
 
     static void Describe(ClassBuilder<Queue>& builder)
     {
@@ -218,7 +180,12 @@ struct Queue : Object
     }
 
 private:
+    friend Enumerator;
     T* Data() { return ArrayData<T>(m_Array); }
+    T EnumeratedAt(std::int32_t taken)
+    {
+        return Data()[(static_cast<std::int64_t>(m_Head) + taken) % Capacity()];
+    }
     std::int32_t Capacity() const { return static_cast<std::int32_t>(ArrayLength(m_Array)); }
     std::int32_t Next(std::int32_t index) const { return index + 1 == Capacity() ? 0 : index + 1; }
 
