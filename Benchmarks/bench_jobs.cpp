@@ -71,7 +71,7 @@ void BM_EmptyJobs_EngineBatch(benchmark::State& state)
     EnsureJobSystem();
     std::vector<JobFence> fences(kEmptyJobs);
     JobBatchDispatcher dispatcher;
-    JobBatchDispatcherInit(dispatcher, 0, kJobBatchNeverAutoSubmit);
+    JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
     for (auto _ : state)
     {
         for (JobFence& fence : fences)

@@ -136,7 +136,7 @@ void BM_SetParent_Engine(benchmark::State& state)
         t->Reset();
         GameObjectAddComponentInternal(*go, t);
         if (parent != nullptr)
-            TransformSetParent(*t, parent, kTransformLocalPositionStays);
+            TransformSetParent(*t, parent, TransformSetParentMode::kLocalPositionStays);
         objects.push_back(t);
         objects.push_back(go);
         return t;
@@ -152,7 +152,7 @@ void BM_SetParent_Engine(benchmark::State& state)
     node(moving);
     for (auto _ : state)
         for (int i = 0; i < 1000; ++i)
-            TransformSetParent(*moving, i % 2 == 0 ? b : a, kTransformWorldPositionStays);
+            TransformSetParent(*moving, i % 2 == 0 ? b : a, TransformSetParentMode::kWorldPositionStays);
     state.SetItemsProcessed(state.iterations() * 1000);
     for (size_t i = objects.size(); i-- > 0;)
         DeleteObjectInternal(objects[i]);

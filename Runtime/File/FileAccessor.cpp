@@ -7,7 +7,7 @@ FileAccessor::~FileAccessor()
     FileAccessorClose(*this);
 }
 
-bool FileAccessorOpen(FileAccessor& accessor, const FileEntry& entry, FileOpenMode mode, uint32_t)
+bool FileAccessorOpen(FileAccessor& accessor, const FileEntry& entry, FileOpenMode mode, FileOpenFlags)
 {
     FileAccessorClose(accessor);
     accessor.m_Entry = entry;

@@ -20,7 +20,7 @@ public:
     const FileEntry& GetEntry() const { return m_Entry; }
 
 private:
-    friend bool FileAccessorOpen(FileAccessor&, const FileEntry&, FileOpenMode, uint32_t);
+    friend bool FileAccessorOpen(FileAccessor&, const FileEntry&, FileOpenMode, FileOpenFlags);
     friend bool FileAccessorRead(FileAccessor&, size_t, void*, size_t*);
     friend bool FileAccessorReadAt(FileAccessor&, uint64_t, size_t, void*, uint64_t*);
     friend bool FileAccessorClose(FileAccessor&);
@@ -31,7 +31,7 @@ private:
 
 // Opens the file named by the entry; an accessor that is already open is closed first. False
 // when the entry has no handler or the handler cannot open it.
-bool FileAccessorOpen(FileAccessor& accessor, const FileEntry& entry, FileOpenMode mode, uint32_t flags);
+bool FileAccessorOpen(FileAccessor& accessor, const FileEntry& entry, FileOpenMode mode, FileOpenFlags flags);
 // Reads up to size bytes at the accessor's position; fewer only at the end of the file.
 bool FileAccessorRead(FileAccessor& accessor, size_t size, void* buffer, size_t* outRead);
 // Reads up to size bytes at position; a position at or past the end reads 0 bytes and succeeds.

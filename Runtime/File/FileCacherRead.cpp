@@ -13,7 +13,7 @@ FileCacherRead::FileCacherRead(MemLabelId label, const char* path, size_t blockS
     FileEntry entry(m_Path.c_str());
     const uint64_t size = entry.Size();
     m_FileSize = size == kFileSizeUnknown ? 0 : static_cast<size_t>(size);
-    if (!FileAccessorOpen(m_File, entry, kFileOpenRead, 0))
+    if (!FileAccessorOpen(m_File, entry, FileOpenMode::kRead, FileOpenFlags::kNone))
         ErrorStringMsg("Could not open file %s for read", m_Path.c_str());
     if (m_BlockSize == 0)
     {

@@ -146,7 +146,7 @@ bool LocalFileSystemHandler::Enumerate(const FileEntry& folder, FileEnumerateCal
 bool LocalFileSystemHandler::Open(const FileEntry& entry, FileOpenMode mode, FileHandle& outHandle)
 {
     outHandle = kInvalidFileHandle;
-    if (mode != kFileOpenRead)
+    if (mode != FileOpenMode::kRead)
     {
         ErrorStringMsg("Unsupported file open mode %d for '%s'", static_cast<int>(mode), entry.path);
         return false;

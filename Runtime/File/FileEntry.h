@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/EnumFlags.h"
 
 // Longest absolute path an entry holds, terminator included; a longer path gets no handler.
 inline constexpr size_t kFileEntryPathCapacity = 1040;
@@ -28,10 +29,19 @@ enum FileErrorCode : uint8_t
     kFileErrorAlreadyExists = 7,
 };
 
-enum FileOpenMode : int
+enum class FileOpenMode : int
 {
-    kFileOpenRead = 0,
+    kRead = 0,
 };
+
+// Options of FileOpen and FileAccessorOpen. kRetryOpen: FileOpen retries a failed open (see
+// kFileOpenRetryCount); the accessor itself takes no option yet.
+enum class FileOpenFlags : uint32_t
+{
+    kNone = 0,
+    kRetryOpen = 1u << 1,
+};
+ENGINE_ENUM_FLAGS(FileOpenFlags)
 
 struct FileEntry;
 

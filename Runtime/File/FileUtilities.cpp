@@ -39,7 +39,7 @@ void AddListedEntry(void* userData, const char* absolutePath)
 {
     ListFolderState& state = *static_cast<ListFolderState*>(userData);
     core::string entryPath(absolutePath);
-    if (state.mode == kListFolderFullPath)
+    if (state.mode == ListFolderMode::kFullPath)
         state.out->insert(entryPath);
     else
         state.out->insert(CutPrefix(entryPath, *state.prefix));
@@ -143,7 +143,8 @@ bool LoadFileAsString(const core::string& path, core::string& out)
     FileEntry entry(path.c_str());
     const uint64_t size = entry.Size();
     FileAccessor accessor;
-    if (size == kFileSizeUnknown || !FileAccessorOpen(accessor, entry, kFileOpenRead, 0))
+    if (size == kFileSizeUnknown ||
+        !FileAccessorOpen(accessor, entry, FileOpenMode::kRead, FileOpenFlags::kNone))
         return false;
     out.resize(static_cast<size_t>(size));
     bool ok = out.size() == size; // the resize fails (logged) when the storage cannot be had
@@ -163,7 +164,7 @@ bool LoadFileRange(const core::string& path, void* buffer, uint64_t position, si
 {
     FileEntry entry(path.c_str());
     FileAccessor accessor;
-    if (!FileAccessorOpen(accessor, entry, kFileOpenRead, 0))
+    if (!FileAccessorOpen(accessor, entry, FileOpenMode::kRead, FileOpenFlags::kNone))
         return false;
     uint64_t read = 0;
     const bool ok = FileAccessorReadAt(accessor, position, size, buffer, &read) && read == size;
@@ -172,7 +173,8 @@ bool LoadFileRange(const core::string& path, void* buffer, uint64_t position, si
 
 bool ListFolder(const core::string& path, FileStringSet& out, ListFolderMode mode, const core::string& base)
 {
-    const core::string prefix = mode == kListFolderRelativeToBase ? base : PathToAbsolutePath(core::string());
+    const core::string prefix =
+        mode == ListFolderMode::kRelativeToBase ? base : PathToAbsolutePath(core::string());
     ListFolderState state{&out, mode, &prefix};
     FileEntry(path.c_str()).Enumerate(AddListedEntry, &state);
     return true;
@@ -198,7 +200,7 @@ bool HandlerChainAddHandler(FileSystem& chain, FileSystemHandler* handler)
     return chain.AddHandler(handler);
 }
 
-bool FileOpen(File& file, const FileEntry& entry, FileOpenMode mode, uint32_t flags)
+bool FileOpen(File& file, const FileEntry& entry, FileOpenMode mode, FileOpenFlags flags)
 {
     if (file.accessor != nullptr)
         FileAccessorClose(*file.accessor);
@@ -208,7 +210,8 @@ bool FileOpen(File& file, const FileEntry& entry, FileOpenMode mode, uint32_t fl
     file.entry = NEW_WITH_LABEL(FileEntry, kMemResource)(entry);
     file.accessor = NEW_WITH_LABEL(FileAccessor, kMemResource)();
     bool opened = FileAccessorOpen(*file.accessor, *file.entry, mode, flags);
-    for (int retry = 0; !opened && (flags & kFileFlagRetryOpen) != 0 && retry < kFileOpenRetryCount; ++retry)
+    const bool retry = HasFlag(flags, FileOpenFlags::kRetryOpen);
+    for (int attempt = 0; !opened && retry && attempt < kFileOpenRetryCount; ++attempt)
     {
         g_RetrySleep.load()(kFileOpenRetryPauseSeconds);
         opened = FileAccessorOpen(*file.accessor, *file.entry, mode, flags);
@@ -218,7 +221,7 @@ bool FileOpen(File& file, const FileEntry& entry, FileOpenMode mode, uint32_t fl
     return opened;
 }
 
-bool FileOpen(File& file, const core::string& path, FileOpenMode mode, uint32_t flags)
+bool FileOpen(File& file, const core::string& path, FileOpenMode mode, FileOpenFlags flags)
 {
     return FileOpen(file, FileEntry(path.c_str()), mode, flags);
 }

@@ -31,8 +31,8 @@ struct File
     File& operator=(const File&) = delete;
 };
 
-// FileOpen flag: retry a failed open kFileOpenRetryCount more times, pausing before each.
-inline constexpr uint32_t kFileFlagRetryOpen = 1u << 1;
+// With FileOpenFlags::kRetryOpen, FileOpen retries a failed open kFileOpenRetryCount more times,
+// pausing before each.
 inline constexpr int kFileOpenRetryCount = 4;
 inline constexpr double kFileOpenRetryPauseSeconds = 0.2;
 
@@ -42,16 +42,15 @@ using FileRetrySleepFunction = void (*)(double seconds);
 FileRetrySleepFunction SetFileOpenRetrySleep(FileRetrySleepFunction sleep);
 
 // How ListFolder writes each entry's path.
-enum ListFolderMode : int
+enum class ListFolderMode : int
 {
-    kListFolderRelativeToCurrentDirectory = 0,
-    kListFolderRelativeToBase = 1,
-    kListFolderFullPath = 2,
+    kRelativeToCurrentDirectory = 0,
+    kRelativeToBase = 1,
+    kFullPath = 2,
 };
 
 using FileStringSet =
     std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemStringId>>;
-
 
 bool DirectoryExists(const core::string& path);
 bool RegularFileExists(const core::string& path);
@@ -73,8 +72,8 @@ core::string GetApplicationFolderPath();
 bool SetCurrentDirectory(const core::string& path);
 bool HandlerChainAddHandler(FileSystem& chain, FileSystemHandler* handler);
 
-bool FileOpen(File& file, const FileEntry& entry, FileOpenMode mode, uint32_t flags);
-bool FileOpen(File& file, const core::string& path, FileOpenMode mode, uint32_t flags);
+bool FileOpen(File& file, const FileEntry& entry, FileOpenMode mode, FileOpenFlags flags);
+bool FileOpen(File& file, const core::string& path, FileOpenMode mode, FileOpenFlags flags);
 uint64_t FileReadAt(File& file, uint64_t position, size_t size, void* buffer);
 size_t FileRead(File& file, void* buffer, size_t size);
 uint64_t FileSize(const File& file); // 0 when unknown or not open

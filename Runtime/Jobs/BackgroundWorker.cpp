@@ -17,7 +17,8 @@ constexpr int kCallbackDataWord = 1;
 
 BackgroundWorker::BackgroundWorker(int workerCount)
 {
-    m_Queue = NEW_WITH_LABEL(JobQueue, kMemThread)(workerCount, kBackgroundWorkerTempAllocatorSize, -1, 0,
+    m_Queue = NEW_WITH_LABEL(JobQueue, kMemThread)(workerCount, kBackgroundWorkerTempAllocatorSize,
+                                                   kJobNoProcessorAffinity, JobQueueFlags::kNone,
                                                    kBackgroundWorkerName, kBackgroundWorkerName);
     m_Queue->SetWorkerPriority(kLowPriority);
     m_Callbacks = AtomicQueueCreate(kMemThread);
@@ -37,7 +38,7 @@ BackgroundWorker::~BackgroundWorker()
 }
 
 void BackgroundWorker::ScheduleJob(JobFence& fence, JobFunc function, void* userData, JobFence dependency,
-                                   int flags)
+                                   JobScheduleFlags flags)
 {
     WaitForFence(fence);
     JobFenceClear(fence);
@@ -51,7 +52,7 @@ void BackgroundWorker::WaitForFence(const JobFence& fence)
 
 void BackgroundWorker::Stop()
 {
-    m_Queue->Shutdown(kJobQueueStopWhenDrained);
+    m_Queue->Shutdown(JobQueueQuitMode::kStopWhenDrained);
 }
 
 void BackgroundWorker::QueueMainThreadCallback(MainThreadCallback function, void* userData)
@@ -82,7 +83,7 @@ void BackgroundWorker::RunMainThreadCallbacks()
 }
 
 void ScheduleBackgroundJob(BackgroundWorker* worker, JobFence& fence, JobFunc function, void* userData,
-                           JobFence dependency, int flags)
+                           JobFence dependency, JobScheduleFlags flags)
 {
     if (worker == nullptr)
     {

@@ -30,7 +30,8 @@ public:
     JobQueue& GetQueue() { return *m_Queue; }
     // Schedules one job on the background queue; flags as for the main queue's scheduling calls.
     // A non-empty output fence is first waited for and cleared.
-    void ScheduleJob(JobFence& fence, JobFunc function, void* userData, JobFence dependency, int flags);
+    void ScheduleJob(JobFence& fence, JobFunc function, void* userData, JobFence dependency,
+                     JobScheduleFlags flags);
     void WaitForFence(const JobFence& fence);
     // Stops the queue when it has run every job already scheduled; idempotent.
     void Stop();
@@ -47,6 +48,6 @@ private:
 
 BackgroundWorker* GetBackgroundJobQueue();
 void ScheduleBackgroundJob(BackgroundWorker* worker, JobFence& fence, JobFunc function, void* userData,
-                           JobFence dependency, int flags = kJobSubmitImmediate);
+                           JobFence dependency, JobScheduleFlags flags = JobScheduleFlags::kSubmitImmediate);
 void QueueMainThreadCallback(BackgroundWorker* worker, MainThreadCallback function, void* userData);
 void RunMainThreadCallbacks(BackgroundWorker* worker);

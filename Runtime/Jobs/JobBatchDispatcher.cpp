@@ -29,18 +29,18 @@ void Collect(JobBatchDispatcher& dispatcher, JobFence& fence, JobGroup* group)
 }
 
 // The dispatcher's dependency rule: the given fence, else its default one. The group is built with
-// bit 1 set so the queue does not substitute its own default.
+// kNoDefaultDependency so the queue does not substitute its own default.
 JobFence DependencyFor(const JobBatchDispatcher& dispatcher, JobFence dependency)
 {
     return dependency.group != nullptr ? dependency : dispatcher.defaultDependency;
 }
 } // namespace
 
-void JobBatchDispatcherInit(JobBatchDispatcher& dispatcher, int flags, int maxJobs, JobQueue* queue)
+void JobBatchDispatcherInit(JobBatchDispatcher& dispatcher, JobBatchFlags flags, int maxJobs, JobQueue* queue)
 {
     dispatcher = JobBatchDispatcher();
     dispatcher.queue = queue != nullptr ? queue : GetJobQueue();
-    if ((flags & kJobBatchNoDefaultDependency) == 0 && dispatcher.queue != nullptr)
+    if (!HasFlag(flags, JobBatchFlags::kNoDefaultDependency) && dispatcher.queue != nullptr)
         dispatcher.defaultDependency = dispatcher.queue->GetDefaultFence();
     if (maxJobs == kJobBatchAutoSubmitAtWorkerCount)
         maxJobs = std::max(JobQueueGetThreadCount(), 1);
@@ -56,7 +56,7 @@ void ScheduleJobWithDependency(JobBatchDispatcher& dispatcher, JobFence& fence, 
         return;
     Collect(dispatcher, fence,
             queue->BuildJobGroup(function, userData, DependencyFor(dispatcher, dependency),
-                                 kJobFlagNoDefaultDependency));
+                                 JobScheduleFlags::kNoDefaultDependency));
 }
 
 void JobBatchDispatcherScheduleJob(JobBatchDispatcher& dispatcher, JobFence& fence, JobForEachFunc function,
@@ -67,9 +67,9 @@ void JobBatchDispatcherScheduleJob(JobBatchDispatcher& dispatcher, JobFence& fen
     JobQueue* queue = DispatcherQueue(dispatcher, __func__);
     if (queue == nullptr)
         return;
-    JobGroup* group =
-        queue->BuildForEachGroup(function, userData, iterations, completion,
-                                 DependencyFor(dispatcher, dependency), kJobFlagNoDefaultDependency);
+    JobGroup* group = queue->BuildForEachGroup(function, userData, iterations, completion,
+                                               DependencyFor(dispatcher, dependency),
+                                               JobScheduleFlags::kNoDefaultDependency);
     if (group != nullptr)
         Collect(dispatcher, fence, group);
 }
@@ -89,7 +89,7 @@ void JobBatchDispatcherTeardown(JobBatchDispatcher& dispatcher)
         JobBatchDispatcherKick(dispatcher);
 }
 
-void JobBatchDispatcherInitStub(JobBatchDispatcher& dispatcher, int flags, int maxJobs)
+void JobBatchDispatcherInitStub(JobBatchDispatcher& dispatcher, JobBatchFlags flags, int maxJobs)
 {
     JobBatchDispatcherInit(dispatcher, flags, maxJobs);
 }

@@ -9,11 +9,19 @@
 #include <cstddef>
 
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Utilities/EnumFlags.h"
 
 class JobQueue;
 
-// JobBatchDispatcherInit flags: bit 1 drops the queue's default dependency.
-inline constexpr int kJobBatchNoDefaultDependency = 2;
+// Options of JobBatchDispatcherInit. kNoDefaultDependency: jobs scheduled without a dependency do
+// not wait for the queue's default fence (the same bit as JobScheduleFlags::kNoDefaultDependency).
+enum class JobBatchFlags : int
+{
+    kNone = 0,
+    kNoDefaultDependency = 1 << 1,
+};
+ENGINE_ENUM_FLAGS(JobBatchFlags)
+
 // Maximum job counts: never submit automatically, or submit at the main queue's worker count.
 inline constexpr int kJobBatchNeverAutoSubmit = -1;
 inline constexpr int kJobBatchAutoSubmitAtWorkerCount = -2;
@@ -29,7 +37,7 @@ struct JobBatchDispatcher
 };
 
 // Binds the dispatcher to the main queue (or to the given queue).
-void JobBatchDispatcherInit(JobBatchDispatcher& dispatcher, int flags, int maxJobs,
+void JobBatchDispatcherInit(JobBatchDispatcher& dispatcher, JobBatchFlags flags, int maxJobs,
                             JobQueue* queue = nullptr);
 // One job after the given fence, or after the dispatcher's default dependency when it is empty. A
 // non-empty output fence is first completed with SyncFence.
@@ -41,7 +49,7 @@ void JobBatchDispatcherScheduleJob(JobBatchDispatcher& dispatcher, JobFence& fen
                                    JobFence dependency);
 void JobBatchDispatcherKick(JobBatchDispatcher& dispatcher);
 void JobBatchDispatcherTeardown(JobBatchDispatcher& dispatcher);
-void JobBatchDispatcherInitStub(JobBatchDispatcher& dispatcher, int flags, int maxJobs);
+void JobBatchDispatcherInitStub(JobBatchDispatcher& dispatcher, JobBatchFlags flags, int maxJobs);
 void JobBatchDispatcherTeardownStub(JobBatchDispatcher& dispatcher);
 
 // The engine-wide dispatcher made by JobSystemCreate (default dependency, no automatic submission);

@@ -5,7 +5,6 @@
 
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -14,6 +13,7 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Thread.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/BootValues.h"
 
 namespace
@@ -238,12 +238,11 @@ int JobSystemWorkerCountFor(int processors)
 
 int JobSystemReadIdleLoops()
 {
-    return BootValueToInt(BootConfigGetValue(GetBootConfigData(), kJobIdleLoopsBootOption, 0),
-                          kJobDefaultIdleLoops);
+    return BootConfigIntOption(GetBootConfigData(), kJobIdleLoopsBootOption, kJobDefaultIdleLoops)();
 }
 
-JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, int, const char* queueName,
-                   const char* threadName)
+JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, JobQueueFlags,
+                   const char* queueName, const char* threadName)
     : m_WorkerCount(std::max(workerCount, 0)), m_QueueName(queueName), m_ThreadName(threadName),
       m_Semaphore(std::max(workerCount, 1))
 {
@@ -271,12 +270,19 @@ JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor
 
 JobQueue::~JobQueue()
 {
-    Shutdown(kJobQueueStopNow);
+    Shutdown(JobQueueQuitMode::kStopNow);
 }
 
 void JobQueue::Shutdown(JobQueueQuitMode mode)
 {
-    int32_t expected = kJobQueueRunning;
+    // kRunning is no way to stop: the workers would never leave their loop and the join would hang.
+    if (mode != JobQueueQuitMode::kStopNow && mode != JobQueueQuitMode::kStopWhenDrained)
+    {
+        ErrorStringMsg("JobQueue::Shutdown: %d is not a stop mode; '%s' keeps running",
+                       static_cast<int>(mode), m_QueueName);
+        return;
+    }
+    JobQueueQuitMode expected = JobQueueQuitMode::kRunning;
     if (!m_QuitMode.compare_exchange_strong(expected, mode))
         return;
     SemaphoreCounterRelease(m_Semaphore, m_WorkerCount);
@@ -335,10 +341,10 @@ void JobQueue::DrainSubmissionQueue()
     }
 }
 
-void JobQueue::SetWorkerPriority(int priority)
+void JobQueue::SetWorkerPriority(ThreadPriority priority)
 {
     for (int i = 0; i < m_WorkerCount && m_Workers != nullptr; ++i)
-        ThreadSetPriority(m_Workers[i], static_cast<ThreadPriority>(priority));
+        ThreadSetPriority(m_Workers[i], priority);
 }
 
 JobGroup* JobQueue::CreateGroup(size_t jobCount, JobFence dependency)
@@ -389,9 +395,9 @@ bool JobQueue::IsRealDependency(const JobFence& fence) const
     return fence.group != nullptr && fence.group != m_DefaultFence.group;
 }
 
-JobFence JobQueue::ResolveDependency(JobFence dependency, int flags) const
+JobFence JobQueue::ResolveDependency(JobFence dependency, JobScheduleFlags flags) const
 {
-    if (dependency.group == nullptr && (flags & kJobFlagNoDefaultDependency) == 0)
+    if (dependency.group == nullptr && !HasFlag(flags, JobScheduleFlags::kNoDefaultDependency))
         return m_DefaultFence;
     return dependency;
 }
@@ -409,7 +415,7 @@ void JobQueue::PushReady(JobInfo* first, JobInfo* last, size_t)
         AtomicStackPushAll(m_ReadyStack, first, last);
 }
 
-JobFence JobQueue::SubmitGroup(JobGroup* group, int mode)
+JobFence JobQueue::SubmitGroup(JobGroup* group, JobScheduleFlags flags)
 {
     const AtomicTaggedPointer head = LoadHead(group);
     if (head.node == nullptr)
@@ -420,7 +426,7 @@ JobFence JobQueue::SubmitGroup(JobGroup* group, int mode)
     const JobFence fence{group, head.counter + kJobTagSubmittedOffset};
     const size_t jobs = GroupJobCount(group);
     m_PendingJobs.fetch_add(static_cast<int32_t>(jobs));
-    if ((mode & kJobSubmitModeMask) == kJobSubmitImmediate)
+    if (HasFlag(flags, JobScheduleFlags::kSubmitImmediate))
     {
         ExchangeHead(group, AtomicTaggedPointer{nullptr, head.counter + kJobTagRunningOffset});
         JobInfo* first = static_cast<JobInfo*>(head.node);
@@ -662,7 +668,7 @@ void JobQueue::WaitForWorkSignal()
     // it first, and then the wait below blocks as it would have anyway.
     for (int i = 0; i < kJobIdleSpinPolls && m_Semaphore.GetCount() <= 0; ++i)
     {
-        if (m_QuitMode.load(std::memory_order_relaxed) != kJobQueueRunning)
+        if (m_QuitMode.load(std::memory_order_relaxed) != JobQueueQuitMode::kRunning)
             break;
         YieldProcessor();
     }
@@ -675,14 +681,14 @@ void* JobQueue::WorkerLoop(void* userData)
     const int idleLoops = JobSystemReadIdleLoops();
     queue->m_AwakeWorkers.fetch_add(1);
     int idle = 0;
-    while (queue->m_QuitMode.load() != kJobQueueStopNow)
+    while (queue->m_QuitMode.load() != JobQueueQuitMode::kStopNow)
     {
         if (queue->ExecuteOne())
         {
             idle = 0;
             continue;
         }
-        if (queue->m_QuitMode.load() == kJobQueueStopWhenDrained)
+        if (queue->m_QuitMode.load() == JobQueueQuitMode::kStopWhenDrained)
             break;
         if (idle >= idleLoops || queue->m_PendingJobs.load() < queue->m_AwakeWorkers.load())
         {
@@ -701,7 +707,8 @@ void* JobQueue::WorkerLoop(void* userData)
     return nullptr;
 }
 
-JobGroup* JobQueue::BuildJobGroup(JobFunc function, void* userData, JobFence dependency, int flags)
+JobGroup* JobQueue::BuildJobGroup(JobFunc function, void* userData, JobFence dependency,
+                                  JobScheduleFlags flags)
 {
     JobGroup* group = CreateGroup(1, ResolveDependency(dependency, flags));
     JobInfo* job = static_cast<JobInfo*>(LoadHead(group).node);
@@ -711,7 +718,7 @@ JobGroup* JobQueue::BuildJobGroup(JobFunc function, void* userData, JobFence dep
 }
 
 JobGroup* JobQueue::BuildForEachGroup(JobForEachFunc function, void* userData, unsigned count,
-                                      JobFunc completion, JobFence dependency, int flags)
+                                      JobFunc completion, JobFence dependency, JobScheduleFlags flags)
 {
     if (count == 0 || count > kJobIndexMask)
     {
@@ -737,13 +744,13 @@ JobGroup* JobQueue::BuildForEachGroup(JobForEachFunc function, void* userData, u
     return group;
 }
 
-JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, int flags)
+JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, JobScheduleFlags flags)
 {
     return SubmitGroup(BuildJobGroup(function, userData, dependency, flags), flags);
 }
 
 JobFence JobQueue::ScheduleForEach(JobForEachFunc function, void* userData, unsigned count,
-                                   JobFunc completion, JobFence dependency, int flags)
+                                   JobFunc completion, JobFence dependency, JobScheduleFlags flags)
 {
     JobGroup* group = BuildForEachGroup(function, userData, count, completion, dependency, flags);
     return group != nullptr ? SubmitGroup(group, flags) : JobFence();
@@ -783,7 +790,8 @@ void JobQueue::SubmitBatch(JobGroup* first, JobGroup* last)
     ReleaseWorkers(total);
 }
 
-JobFence JobQueue::ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency, int flags)
+JobFence JobQueue::ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency,
+                                    JobScheduleFlags flags)
 {
     if (count == 0)
         return JobFence();
@@ -859,12 +867,12 @@ void JobSystemCreate()
     }
     s_GroupFreeList = AtomicStackCreate();
     s_JobFreeList = AtomicStackCreate();
-    s_MainQueue = NEW_WITH_LABEL(JobQueue, kMemThread)(JobSystemWorkerCountFor(GetProcessorCount()),
-                                                       kJobWorkerTempAllocatorSize, -1, 0,
-                                                       kJobSystemQueueName, kJobSystemThreadName);
+    s_MainQueue = NEW_WITH_LABEL(JobQueue, kMemThread)(
+        JobSystemWorkerCountFor(GetProcessorCount()), kJobWorkerTempAllocatorSize, kJobNoProcessorAffinity,
+        JobQueueFlags::kNone, kJobSystemQueueName, kJobSystemThreadName);
     s_BackgroundWorker = NEW_WITH_LABEL(BackgroundWorker, kMemThread)();
     s_BatchDispatcher = NEW_WITH_LABEL(JobBatchDispatcher, kMemJobScheduler)();
-    JobBatchDispatcherInit(*s_BatchDispatcher, 0, kJobBatchNeverAutoSubmit, s_MainQueue);
+    JobBatchDispatcherInit(*s_BatchDispatcher, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit, s_MainQueue);
 }
 
 void JobSystemStop()
@@ -872,7 +880,7 @@ void JobSystemStop()
     if (s_BatchDispatcher != nullptr)
         JobBatchDispatcherKick(*s_BatchDispatcher);
     if (s_MainQueue != nullptr)
-        s_MainQueue->Shutdown(kJobQueueStopNow);
+        s_MainQueue->Shutdown(JobQueueQuitMode::kStopNow);
     if (s_BackgroundWorker != nullptr)
         s_BackgroundWorker->Stop();
 }
@@ -957,21 +965,21 @@ JobFence CombineJobDependencies(const JobFence* fences, size_t count)
     return s_MainQueue != nullptr ? s_MainQueue->CombineDependencies(fences, count) : JobFence();
 }
 
-void ScheduleJobWithFence(JobFence& fence, JobFunc function, void* userData, int flags)
+void ScheduleJobWithFence(JobFence& fence, JobFunc function, void* userData, JobScheduleFlags flags)
 {
     SyncFence(fence);
     if (JobQueue* queue = MainQueueOrError(__func__))
         fence = queue->ScheduleJob(function, userData, JobFence(), flags);
 }
 
-JobFence ScheduleJobAndReturnFence(JobFunc function, void* userData, int flags)
+JobFence ScheduleJobAndReturnFence(JobFunc function, void* userData, JobScheduleFlags flags)
 {
     JobQueue* queue = MainQueueOrError(__func__);
     return queue != nullptr ? queue->ScheduleJob(function, userData, JobFence(), flags) : JobFence();
 }
 
 void ScheduleJobWithFenceAndDependency(JobFence& fence, JobFunc function, void* userData, JobFence dependency,
-                                       int flags)
+                                       JobScheduleFlags flags)
 {
     SyncFence(fence);
     if (JobQueue* queue = MainQueueOrError(__func__))
@@ -979,7 +987,7 @@ void ScheduleJobWithFenceAndDependency(JobFence& fence, JobFunc function, void* 
 }
 
 void ScheduleMultipleJobs(JobFence& fence, const JobFuncAndData* jobs, size_t count, JobFence dependency,
-                          int flags)
+                          JobScheduleFlags flags)
 {
     SyncFence(fence);
     if (JobQueue* queue = MainQueueOrError(__func__))
@@ -987,7 +995,7 @@ void ScheduleMultipleJobs(JobFence& fence, const JobFuncAndData* jobs, size_t co
 }
 
 void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, unsigned count,
-                        JobFunc completion, int flags)
+                        JobFunc completion, JobScheduleFlags flags)
 {
     SyncFence(fence);
     if (JobQueue* queue = MainQueueOrError(__func__))
@@ -995,7 +1003,8 @@ void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData
 }
 
 void ScheduleJobForEachWithDependency(JobFence& fence, JobForEachFunc function, void* userData,
-                                      unsigned count, JobFunc completion, JobFence dependency, int flags)
+                                      unsigned count, JobFunc completion, JobFence dependency,
+                                      JobScheduleFlags flags)
 {
     SyncFence(fence);
     if (JobQueue* queue = MainQueueOrError(__func__))

@@ -22,6 +22,7 @@ struct AtomicQueue;
 struct AtomicNode;
 struct JobInfo;
 class Thread;
+enum ThreadPriority : int32_t;
 
 inline constexpr size_t kJobWorkerTempAllocatorSize = 262144;
 inline constexpr int kJobMaxWorkerThreads = 128;
@@ -40,19 +41,29 @@ inline constexpr int kJobWaitSpinPolls = 2048;
 // fields.
 inline constexpr size_t kJobCacheLineSize = 64;
 
-enum JobQueueQuitMode : int32_t
+// firstProcessor of a queue whose workers may run on any processor (any negative value does).
+inline constexpr int kJobNoProcessorAffinity = -1;
+
+// Creation options of a queue; none is defined yet, so every queue is made with kNone.
+enum class JobQueueFlags : int
 {
-    kJobQueueRunning = 0,
-    kJobQueueStopNow = 1,
-    kJobQueueStopWhenDrained = 2,
+    kNone = 0,
+};
+
+enum class JobQueueQuitMode : int32_t
+{
+    kRunning = 0,
+    kStopNow = 1,
+    kStopWhenDrained = 2,
 };
 
 class JobQueue
 {
 public:
-    // firstProcessor -1: no affinity. Workers start at once.
-    JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, int flags, const char* queueName,
-             const char* threadName);
+    // Worker i is pinned to processor firstProcessor + i, or to none with kJobNoProcessorAffinity.
+    // Workers start at once.
+    JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, JobQueueFlags flags,
+             const char* queueName, const char* threadName);
     ~JobQueue();
     JobQueue(const JobQueue&) = delete;
     JobQueue& operator=(const JobQueue&) = delete;
@@ -60,12 +71,14 @@ public:
     // Groups (n jobs, dependency). The group is owned by the queue until it
     // completes.
     JobGroup* CreateGroup(size_t jobCount, JobFence dependency);
-    JobFence SubmitGroup(JobGroup* group, int mode);
+    // Only the submission mode of flags is read (kSubmitImmediate or not).
+    JobFence SubmitGroup(JobGroup* group, JobScheduleFlags flags);
 
-    JobFence ScheduleJob(JobFunc function, void* userData, JobFence dependency, int flags);
+    JobFence ScheduleJob(JobFunc function, void* userData, JobFence dependency, JobScheduleFlags flags);
     JobFence ScheduleForEach(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
-                             JobFence dependency, int flags);
-    JobFence ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency, int flags);
+                             JobFence dependency, JobScheduleFlags flags);
+    JobFence ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency,
+                              JobScheduleFlags flags);
     JobFence CombineDependencies(const JobFence* fences, size_t count);
 
     // Groups built but not yet submitted, for the batch dispatcher: Build* fill a
@@ -73,9 +86,9 @@ public:
     // run); HoldForBatch keeps the group alive until its chain is submitted and
     // returns its fence; SubmitBatch appends a chain of held groups, linked with
     // LinkBatch, to the submission queue in one operation.
-    JobGroup* BuildJobGroup(JobFunc function, void* userData, JobFence dependency, int flags);
+    JobGroup* BuildJobGroup(JobFunc function, void* userData, JobFence dependency, JobScheduleFlags flags);
     JobGroup* BuildForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
-                                JobFence dependency, int flags);
+                                JobFence dependency, JobScheduleFlags flags);
     JobFence HoldForBatch(JobGroup* group);
     static void LinkBatch(JobGroup* previous, JobGroup* next);
     void SubmitBatch(JobGroup* first, JobGroup* last);
@@ -83,12 +96,12 @@ public:
 
     void WaitForFence(JobFence fence);
     bool ExecuteOne();
-    // Stops the workers (kJobQueueStopNow or kJobQueueStopWhenDrained) and joins
-    // them; idempotent.
+    // Stops the workers (kStopNow or kStopWhenDrained) and joins them; idempotent. Any other mode
+    // is refused (logged) and the queue keeps running.
     void Shutdown(JobQueueQuitMode mode);
 
-    // Scheduling priority (ThreadPriority) of every worker.
-    void SetWorkerPriority(int priority);
+    // Scheduling priority of every worker.
+    void SetWorkerPriority(ThreadPriority priority);
 
     int GetWorkerCount() const { return m_WorkerCount; }
     const JobFence& GetDefaultFence() const { return m_DefaultFence; }
@@ -96,7 +109,7 @@ public:
 
 private:
     static void* WorkerLoop(void* userData);
-    JobFence ResolveDependency(JobFence dependency, int flags) const;
+    JobFence ResolveDependency(JobFence dependency, JobScheduleFlags flags) const;
     bool IsRealDependency(const JobFence& fence) const;
     void PushReady(JobInfo* first, JobInfo* last, size_t count);
     void PlaceBehind(JobInfo* first, JobInfo* last, size_t count, JobFence dependency);
@@ -116,7 +129,7 @@ private:
     JobFence m_DefaultFence;
     int m_WorkerCount = 0;
     Thread* m_Workers = nullptr;
-    std::atomic<int32_t> m_QuitMode{kJobQueueRunning};
+    std::atomic<JobQueueQuitMode> m_QuitMode{JobQueueQuitMode::kRunning};
     const char* m_QueueName;
     const char* m_ThreadName;
     alignas(kJobCacheLineSize) CountingSemaphore m_Semaphore;
@@ -143,17 +156,19 @@ JobFence CombineJobDependencies(const JobFence* fences, size_t count);
 
 // Scheduling on the main queue. A non-empty output fence is first completed
 // with SyncFence.
-void ScheduleJobWithFence(JobFence& fence, JobFunc function, void* userData, int flags = kJobSubmitImmediate);
-JobFence ScheduleJobAndReturnFence(JobFunc function, void* userData, int flags = kJobSubmitImmediate);
+void ScheduleJobWithFence(JobFence& fence, JobFunc function, void* userData,
+                          JobScheduleFlags flags = JobScheduleFlags::kSubmitImmediate);
+JobFence ScheduleJobAndReturnFence(JobFunc function, void* userData,
+                                   JobScheduleFlags flags = JobScheduleFlags::kSubmitImmediate);
 void ScheduleJobWithFenceAndDependency(JobFence& fence, JobFunc function, void* userData, JobFence dependency,
-                                       int flags = kJobSubmitImmediate);
+                                       JobScheduleFlags flags = JobScheduleFlags::kSubmitImmediate);
 void ScheduleMultipleJobs(JobFence& fence, const JobFuncAndData* jobs, size_t count, JobFence dependency,
-                          int flags = kJobSubmitImmediate);
+                          JobScheduleFlags flags = JobScheduleFlags::kSubmitImmediate);
 void ScheduleJobForEach(JobFence& fence, JobForEachFunc function, void* userData, unsigned count,
-                        JobFunc completion, int flags = kJobSubmitImmediate);
+                        JobFunc completion, JobScheduleFlags flags = JobScheduleFlags::kSubmitImmediate);
 void ScheduleJobForEachWithDependency(JobFence& fence, JobForEachFunc function, void* userData,
                                       unsigned count, JobFunc completion, JobFence dependency,
-                                      int flags = kJobSubmitImmediate);
+                                      JobScheduleFlags flags = JobScheduleFlags::kSubmitImmediate);
 int JobQueueGetThreadCount();
 bool JobQueueExecuteOne();
 

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Utilities/EnumFlags.h"
+
 struct JobGroup;
 
 // Tag arithmetic of a group: T (even) idle or submitted, T + 1 running, T + 2
@@ -27,15 +29,16 @@ struct JobFence
 using JobFunc = void (*)(void* userData);
 using JobForEachFunc = void (*)(void* userData, unsigned index);
 
-// Flags of the scheduling calls: the low bit is the submission mode,
-// kJobFlagNoDefaultDependency drops the queue's default dependency.
-enum JobScheduleFlags : int
+// Flags of the scheduling calls. The low bit is the submission mode: without kSubmitImmediate a
+// group is appended to the submission queue (first in, first out); with it the group is dispatched at
+// once onto the ready stack. kNoDefaultDependency drops the queue's default dependency.
+enum class JobScheduleFlags : int
 {
-    kJobSubmitQueued = 0,    // append the group to the submission queue (first in, first out)
-    kJobSubmitImmediate = 1, // dispatch at once onto the ready stack
-    kJobFlagNoDefaultDependency = 2,
+    kSubmitQueued = 0,
+    kSubmitImmediate = 1 << 0,
+    kNoDefaultDependency = 1 << 1,
 };
-inline constexpr int kJobSubmitModeMask = 1;
+ENGINE_ENUM_FLAGS(JobScheduleFlags)
 
 struct JobFuncAndData
 {

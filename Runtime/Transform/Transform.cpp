@@ -26,10 +26,10 @@ constexpr const char kActivatingError[] =
 constexpr const char kCycleError[] =
     "Transform parent links form a cycle; the transform was detached from its parent to break it";
 // Change types a re-parent marks: world position, rotation, scale and parent.
-constexpr uint32_t kParentChangeTypes = (1u << kTransformChangeWorldPosition) |
-                                        (1u << kTransformChangeWorldRotation) |
-                                        (1u << kTransformChangeWorldScale) | (1u << kTransformChangeParent);
-constexpr uint32_t kSiblingChangeTypes = 1u << kTransformChangeSiblingOrder;
+constexpr TransformChangeMask kParentChangeTypes =
+    TransformChangeMask::kWorldPosition | TransformChangeMask::kWorldRotation |
+    TransformChangeMask::kWorldScale | TransformChangeMask::kParent;
+constexpr TransformChangeMask kSiblingChangeTypes = TransformChangeMask::kSiblingOrder;
 // Meta flags of the stored links and positions; carried as given because type trees compare by value.
 constexpr uint32_t kChildrenMetaFlags = 0x41;
 constexpr uint32_t kFatherMetaFlags = 0x1;
@@ -270,7 +270,7 @@ void AddSceneRootIfNeeded(Transform& t, Transform* sceneSource)
         services->addRootTransform(scene, t);
 }
 
-void RemoveSceneRoot(Transform& t, int32_t mode)
+void RemoveSceneRoot(Transform& t, TransformRootRemovalMode mode)
 {
     const TransformSceneServices* services = SceneServices();
     if (services != nullptr && services->removeRootTransform != nullptr)
@@ -368,7 +368,7 @@ void ServiceTakeOverTransform(Component* oldComponent, Component* newComponent)
     if (old.GetSceneRootLink().IsLinked())
     {
         void* scene = old.GetSceneInternal();
-        RemoveSceneRoot(old, 0);
+        RemoveSceneRoot(old, TransformRootRemovalMode::kDestroyedOrReplaced);
         const TransformSceneServices* services = SceneServices();
         if (scene != nullptr && services != nullptr && services->addRootTransform != nullptr)
             services->addRootTransform(scene, replacement);
@@ -383,8 +383,8 @@ void ServiceTransformReplaced(Component* newComponent)
         return;
     Sync(h);
     RefreshSystemInterest(t);
-    GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(h, t.GetSlotInternal(),
-                                                                     kHierarchyChangeSlotsReassigned);
+    GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(
+        h, t.GetSlotInternal(), TransformHierarchyChangeKind::kSlotsReassigned);
 }
 
 const GameObjectTransformServices s_GameObjectServices = []
@@ -471,8 +471,9 @@ void Transform::InitializeClass()
     TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
     if (s_HasChangedSystem == kTransformChangeSystemNone)
     {
-        const uint32_t types = (1u << kTransformChangeWorldPosition) | (1u << kTransformChangeWorldRotation) |
-                               (1u << kTransformChangeWorldScale);
+        const TransformChangeMask types = TransformChangeMask::kWorldPosition |
+                                          TransformChangeMask::kWorldRotation |
+                                          TransformChangeMask::kWorldScale;
         s_HasChangedSystem =
             dispatch.RegisterTypeBoundSystem("gHasChangedDeprecatedSystem", GetClassRuntimeType(), types);
     }
@@ -529,7 +530,7 @@ void Transform::MainThreadCleanup()
     if (m_Father != nullptr && TransformFindChild(*m_Father, this) != m_Father->GetChildrenCount())
         TransformDetachFromParent(*this);
     if (m_Father == nullptr)
-        RemoveSceneRoot(*this, 0);
+        RemoveSceneRoot(*this, TransformRootRemovalMode::kDestroyedOrReplaced);
     if (m_Hierarchy != nullptr && m_Slot == 0)
         TransformDestroyHierarchy(*this);
     for (Transform* child : m_Children)
@@ -842,7 +843,8 @@ void TransformBuildHierarchy(Transform& transform)
         if (first)
             TransformHierarchyDestroy(oldHierarchies[i]);
     }
-    GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(h, 0, kHierarchyChangeSlotsReassigned);
+    GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(
+        h, 0, TransformHierarchyChangeKind::kSlotsReassigned);
 }
 
 void TransformEnsureHierarchy(Transform& transform)
@@ -896,7 +898,8 @@ bool TransformSetHierarchyCapacity(Transform& transform, size_t capacity)
     TransformRebindSubtree(h, 0);
     TransformHierarchyDestroy(old);
     GetTransformChangeDispatch().QueueHierarchy(h);
-    GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(h, 0, kHierarchyChangeSlotsReassigned);
+    GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(
+        h, 0, TransformHierarchyChangeKind::kSlotsReassigned);
     return true;
 }
 
@@ -929,7 +932,8 @@ bool RefuseParent(Transform& t, Transform* newParent)
 }
 
 // Moves t's run of slots below newParent (or into a hierarchy of its own); returns the kind.
-uint32_t MoveSlots(Transform& t, Transform* oldParent, Transform* newParent, int32_t after)
+TransformHierarchyChangeKind MoveSlots(Transform& t, Transform* oldParent, Transform* newParent,
+                                       int32_t after)
 {
     TransformHierarchy* old = t.GetHierarchyInternal();
     const uint32_t d = SubtreeSize(t);
@@ -939,11 +943,11 @@ uint32_t MoveSlots(Transform& t, Transform* oldParent, Transform* newParent, int
         if (h == nullptr || !TransformHierarchyCopySubtreeCompact(old, t.GetSlotInternal(), h))
         {
             TransformHierarchyDestroy(h);
-            return 0;
+            return TransformHierarchyChangeKind::kNone;
         }
         RemoveRun(t, oldParent, false);
         TransformRebindSubtree(h, 0);
-        return kHierarchyChangeSlotsReassigned | kHierarchyChangeParent;
+        return TransformHierarchyChangeKind::kSlotsReassigned | TransformHierarchyChangeKind::kParent;
     }
     TransformHierarchy* h = newParent->GetHierarchyInternal();
     if (h == old)
@@ -955,11 +959,11 @@ uint32_t MoveSlots(Transform& t, Transform* oldParent, Transform* newParent, int
         TransformHierarchyLinkAfter(h, after, first, last);
         TransformHierarchyAddToCounts(h, newParent->GetSlotInternal(), d);
         TransformRebindSubtree(h, first);
-        return kHierarchyChangeParent;
+        return TransformHierarchyChangeKind::kParent;
     }
     int32_t first = -1, last = -1;
     if (!TransformHierarchyCopySubtree(old, t.GetSlotInternal(), h, first, last))
-        return 0;
+        return TransformHierarchyChangeKind::kNone;
     if (oldParent == nullptr)
         TransformHierarchyDestroy(old);
     else
@@ -967,11 +971,11 @@ uint32_t MoveSlots(Transform& t, Transform* oldParent, Transform* newParent, int
     TransformHierarchyLinkAfter(h, after, first, last);
     TransformHierarchyAddToCounts(h, newParent->GetSlotInternal(), d);
     TransformRebindSubtree(h, first);
-    return kHierarchyChangeSlotsReassigned | kHierarchyChangeParent;
+    return TransformHierarchyChangeKind::kSlotsReassigned | TransformHierarchyChangeKind::kParent;
 }
 } // namespace
 
-bool TransformSetParent(Transform& t, Transform* newParent, int32_t mode)
+bool TransformSetParent(Transform& t, Transform* newParent, TransformSetParentMode mode)
 {
     Sync(t.GetHierarchyInternal());
     if (newParent != nullptr)
@@ -991,7 +995,7 @@ bool TransformSetParent(Transform& t, Transform* newParent, int32_t mode)
         (newParent != nullptr && newParent->GetHierarchyInternal() == nullptr))
         return false;
 
-    const bool keepWorld = (mode & kTransformWorldPositionStays) != 0;
+    const bool keepWorld = HasFlag(mode, TransformSetParentMode::kWorldPositionStays);
     Vector3f worldPosition;
     Quaternionf worldRotation;
     Matrix3x3f worldScale;
@@ -1011,7 +1015,7 @@ bool TransformSetParent(Transform& t, Transform* newParent, int32_t mode)
         newParent->GetChildrenInternal().push_back(&t);
     }
     t.SetParentInternal(newParent);
-    const uint32_t kind = MoveSlots(t, oldParent, newParent, after);
+    const TransformHierarchyChangeKind kind = MoveSlots(t, oldParent, newParent, after);
 
     TransformHierarchy* h = t.GetHierarchyInternal();
     Sync(h);
@@ -1029,14 +1033,14 @@ bool TransformSetParent(Transform& t, Transform* newParent, int32_t mode)
     for (Transform* p : {oldParent, newParent})
         if (p != nullptr && p->GetHierarchyInternal() != nullptr)
             hierarchyDispatch.DispatchSelfAndParents(p->GetHierarchyInternal(), p->GetSlotInternal(),
-                                                     kHierarchyChangeChildren);
+                                                     TransformHierarchyChangeKind::kChildren);
     if (GameObject* go = GameObjectOf(t))
         GameObjectRefreshActiveState(*go);
     TransformSendMessageRecursive(t, s_OnTransformParentChanged, data);
     SendChildrenChanged(oldParent);
     SendChildrenChanged(newParent);
     if (oldParent == nullptr)
-        RemoveSceneRoot(t, 1);
+        RemoveSceneRoot(t, TransformRootRemovalMode::kReparented);
     if (newParent == nullptr)
         AddSceneRootIfNeeded(t, oldParent);
     return true;
@@ -1071,7 +1075,7 @@ void TransformSetSiblingIndex(Transform& t, uint32_t index, bool notify)
     if (h != nullptr)
     {
         GetTransformHierarchyChangeDispatch().DispatchSelfAndParents(h, parent->GetSlotInternal(),
-                                                                     kHierarchyChangeChildren);
+                                                                     TransformHierarchyChangeKind::kChildren);
         MarkSubtree(h, t.GetSlotInternal(),
                     GetTransformChangeDispatch().GetSystemsInterestedIn(kSiblingChangeTypes));
         QueueAccess(t);
@@ -1085,8 +1089,8 @@ void TransformDetachFromParent(Transform& t)
     Sync(h);
     if (h != nullptr)
     {
-        GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(h, t.GetSlotInternal(),
-                                                                         kHierarchyChangeDestroyed);
+        GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(
+            h, t.GetSlotInternal(), TransformHierarchyChangeKind::kDestroyed);
         TransformHierarchyReleaseQueued(h, t.GetSlotInternal());
     }
     Transform* parent = t.GetParent();
@@ -1100,7 +1104,7 @@ void TransformDetachFromParent(Transform& t)
     {
         Sync(ph);
         GetTransformHierarchyChangeDispatch().DispatchSelfAndParents(ph, parent->GetSlotInternal(),
-                                                                     kHierarchyChangeChildren);
+                                                                     TransformHierarchyChangeKind::kChildren);
     }
     SendChildrenChanged(parent);
 }

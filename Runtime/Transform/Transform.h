@@ -31,11 +31,19 @@ struct Matrix3x3f;
 struct Matrix4x4f;
 class Transform;
 
-// Re-parenting modes: keep the world pose, or keep the local values.
-enum TransformSetParentMode : int32_t
+// Re-parenting modes: keep the world pose, or keep the local values. The values are bits; only
+// kWorldPositionStays is tested.
+enum class TransformSetParentMode : int32_t
 {
-    kTransformWorldPositionStays = 1,
-    kTransformLocalPositionStays = 2,
+    kWorldPositionStays = 1,
+    kLocalPositionStays = 2,
+};
+
+// Why a root leaves its scene's list of roots (the mode handed to the removeRootTransform hook).
+enum class TransformRootRemovalMode : int32_t
+{
+    kDestroyedOrReplaced = 0, // the transform goes away, or another component takes its place
+    kReparented = 1,          // the root was given a parent
 };
 
 // Sibling index meaning "last".
@@ -59,7 +67,7 @@ struct TransformSceneRootLink
 struct TransformSceneServices
 {
     void (*addRootTransform)(void* scene, Transform& transform) = nullptr;
-    void (*removeRootTransform)(Transform& transform, int32_t mode) = nullptr;
+    void (*removeRootTransform)(Transform& transform, TransformRootRemovalMode mode) = nullptr;
     // The scene at the top of the scene manager's stack, else null.
     void* (*getSceneStackTop)() = nullptr;
     void* (*getActiveScene)() = nullptr;
@@ -187,7 +195,7 @@ void TransformEnsureHierarchyCapacity(Transform& transform, size_t additionalSlo
 size_t TransformGetHierarchyCount(Transform& transform);
 
 // Re-parenting. False when refused (being destroyed, activating, or a cycle would form).
-bool TransformSetParent(Transform& transform, Transform* newParent, int32_t mode);
+bool TransformSetParent(Transform& transform, Transform* newParent, TransformSetParentMode mode);
 void TransformSetSiblingIndex(Transform& transform, uint32_t index, bool notify);
 // On destruction of the transform's game object: leaves the parent and frees the slots.
 void TransformDetachFromParent(Transform& transform);

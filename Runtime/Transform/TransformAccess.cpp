@@ -489,9 +489,9 @@ Vector3f TransformInverseTransformDirection(const TransformAccess& a, const Vect
     return Rot(Conjugate(h->localValues[a.index].rotation), d);
 }
 
-uint32_t TransformGetTransformType(const TransformAccess& a)
+TransformType TransformGetTransformType(const TransformAccess& a)
 {
-    return Begin(a) ? TransformGetWorldTransformType(a.hierarchy, a.index) : 0u;
+    return Begin(a) ? TransformGetWorldTransformType(a.hierarchy, a.index) : TransformType::kNoScale;
 }
 
 void TransformSetLocalPosition(const TransformAccess& a, const Vector3f& position)

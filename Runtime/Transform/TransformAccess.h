@@ -15,6 +15,7 @@
 #include "Runtime/Math/Vector3.h"
 
 struct TransformHierarchy;
+enum class TransformType : uint32_t;
 struct Matrix3x3f;
 struct Matrix4x4f;
 
@@ -56,7 +57,7 @@ Vector3f TransformTransformDirection(const TransformAccess& access, const Vector
 Vector3f TransformInverseTransformDirection(const TransformAccess& access, const Vector3f& direction);
 
 // Combined transform-type bits of the slot and its ancestors.
-uint32_t TransformGetTransformType(const TransformAccess& access);
+TransformType TransformGetTransformType(const TransformAccess& access);
 
 // Local setters; they queue the hierarchy at the change dispatch.
 void TransformSetLocalPosition(const TransformAccess& access, const Vector3f& position);

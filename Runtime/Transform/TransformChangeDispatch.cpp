@@ -40,7 +40,7 @@ TransformChangeDispatch::~TransformChangeDispatch()
         h->dispatchListPosition = kTransformHierarchyNotListed;
 }
 
-int32_t TransformChangeDispatch::RegisterSystem(const char* name, uint32_t changeTypes)
+int32_t TransformChangeDispatch::RegisterSystem(const char* name, TransformChangeMask changeTypes)
 {
     for (size_t i = 0; i < kMaxTransformChangeSystems; ++i)
     {
@@ -55,7 +55,7 @@ int32_t TransformChangeDispatch::RegisterSystem(const char* name, uint32_t chang
 }
 
 int32_t TransformChangeDispatch::RegisterTypeBoundSystem(const char* name, const RuntimeTypeRecord* type,
-                                                         uint32_t changeTypes)
+                                                         TransformChangeMask changeTypes)
 {
     const int32_t index = RegisterSystem(name, changeTypes);
     if (index == kTransformChangeSystemNone)
@@ -89,26 +89,21 @@ const char* TransformChangeDispatch::GetSystemName(int32_t systemIndex) const
     return IsRegistered(systemIndex) ? m_Systems[systemIndex].name : nullptr;
 }
 
-uint64_t TransformChangeDispatch::GetSystemsInterestedIn(uint32_t changeTypes) const
+uint64_t TransformChangeDispatch::GetSystemsInterestedIn(TransformChangeMask changeTypes) const
 {
     uint64_t mask = 0;
     for (size_t i = 0; i < kMaxTransformChangeSystems; ++i)
-        if (m_Systems[i].registered && (m_Systems[i].changeTypes & changeTypes) != 0)
+        if (m_Systems[i].registered && HasAnyFlag(m_Systems[i].changeTypes, changeTypes))
             mask |= Bit(static_cast<int32_t>(i));
     return mask;
 }
 
-uint64_t TransformChangeDispatch::TypeMask(uint32_t changeType) const
-{
-    return GetSystemsInterestedIn(1u << changeType);
-}
-
 void TransformChangeDispatch::GetHierarchySystemMasks(uint64_t (&masks)[4]) const
 {
-    masks[kSystemMaskLocal] = TypeMask(kTransformChangeLocalValues);
-    masks[kSystemMaskPosition] = TypeMask(kTransformChangeWorldPosition);
-    masks[kSystemMaskRotation] = TypeMask(kTransformChangeWorldRotation);
-    masks[kSystemMaskScale] = TypeMask(kTransformChangeWorldScale);
+    masks[kSystemMaskLocal] = GetSystemsInterestedIn(TransformChangeMask::kLocalValues);
+    masks[kSystemMaskPosition] = GetSystemsInterestedIn(TransformChangeMask::kWorldPosition);
+    masks[kSystemMaskRotation] = GetSystemsInterestedIn(TransformChangeMask::kWorldRotation);
+    masks[kSystemMaskScale] = GetSystemsInterestedIn(TransformChangeMask::kWorldScale);
 }
 
 uint64_t TransformChangeDispatch::GetTypeBoundSystemsFor(const RuntimeTypeRecord* type) const

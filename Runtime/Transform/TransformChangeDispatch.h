@@ -14,9 +14,9 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
-struct TransformHierarchy;
 struct RuntimeTypeRecord;
 
 // One bit of a 64-bit mask per system.
@@ -31,19 +31,20 @@ public:
     TransformChangeDispatch(const TransformChangeDispatch&) = delete;
     TransformChangeDispatch& operator=(const TransformChangeDispatch&) = delete;
 
-    // Registers a system for the change types in changeTypes (bit n = change type n). Returns its
-    // index, or -1 with a logged error when all 64 systems are in use.
-    int32_t RegisterSystem(const char* name, uint32_t changeTypes);
+    // Registers a system for the change types in changeTypes. Returns its index, or -1 with a logged
+    // error when all 64 systems are in use.
+    int32_t RegisterSystem(const char* name, TransformChangeMask changeTypes);
     // As RegisterSystem; transforms whose game object has a component of type (or derived) are
     // interested in the system.
-    int32_t RegisterTypeBoundSystem(const char* name, const RuntimeTypeRecord* type, uint32_t changeTypes);
+    int32_t RegisterTypeBoundSystem(const char* name, const RuntimeTypeRecord* type,
+                                    TransformChangeMask changeTypes);
     // Releases *systemIndex (ignored when -1 or not registered) and sets it to -1.
     void UnregisterSystem(int32_t* systemIndex);
     bool IsRegistered(int32_t systemIndex) const;
     const char* GetSystemName(int32_t systemIndex) const;
 
     // Systems registered for any of the change types in changeTypes.
-    uint64_t GetSystemsInterestedIn(uint32_t changeTypes) const;
+    uint64_t GetSystemsInterestedIn(TransformChangeMask changeTypes) const;
     uint64_t GetTypeBoundSystems() const { return m_TypeBoundSystems; }
     // Type-bound systems whose type is type or one of its bases.
     uint64_t GetTypeBoundSystemsFor(const RuntimeTypeRecord* type) const;
@@ -85,12 +86,11 @@ private:
     struct System
     {
         const char* name = nullptr;
-        uint32_t changeTypes = 0;
+        TransformChangeMask changeTypes = TransformChangeMask::kNone;
         const RuntimeTypeRecord* boundType = nullptr;
         bool registered = false;
     };
 
-    uint64_t TypeMask(uint32_t changeType) const;
     void SetInterestBits(TransformHierarchy* hierarchy, int32_t slot, uint64_t bits, bool set);
 
     System m_Systems[kMaxTransformChangeSystems];

@@ -32,7 +32,7 @@ HierarchyLayout ComputeLayout(size_t capacity)
     l.transforms = AlignUp(l.subtreeSizes + capacity * sizeof(uint32_t), alignof(Transform*));
     l.dispatchEntries = l.transforms + capacity * sizeof(Transform*);
     l.transformTypes = l.dispatchEntries + capacity * sizeof(int32_t);
-    l.changedMasks = AlignUp(l.transformTypes + capacity * sizeof(uint32_t), 8);
+    l.changedMasks = AlignUp(l.transformTypes + capacity * sizeof(TransformType), 8);
     l.interestMasks = l.changedMasks + capacity * sizeof(uint64_t);
     l.hierarchyChangeInterest = l.interestMasks + capacity * sizeof(uint64_t);
     l.nextIndices = l.hierarchyChangeInterest + capacity * sizeof(uint32_t);
@@ -57,7 +57,7 @@ void ClearSlot(TransformHierarchy* h, int32_t slot)
     h->subtreeSizes[slot] = 0;
     h->transforms[slot] = nullptr;
     h->dispatchEntryIndices[slot] = -1;
-    h->transformTypes[slot] = 0;
+    h->transformTypes[slot] = TransformType::kNoScale;
     h->changedMasks[slot] = 0;
     h->interestMasks[slot] = 0;
     h->hierarchyChangeInterest[slot] = 0;
@@ -152,7 +152,7 @@ TransformHierarchy* TransformHierarchyCreate(size_t capacity, MemLabelId label)
     h->subtreeSizes = At<uint32_t>(block, l.subtreeSizes);
     h->transforms = At<Transform*>(block, l.transforms);
     h->dispatchEntryIndices = At<int32_t>(block, l.dispatchEntries);
-    h->transformTypes = At<uint32_t>(block, l.transformTypes);
+    h->transformTypes = At<TransformType>(block, l.transformTypes);
     h->changedMasks = At<uint64_t>(block, l.changedMasks);
     h->interestMasks = At<uint64_t>(block, l.interestMasks);
     h->hierarchyChangeInterest = At<uint32_t>(block, l.hierarchyChangeInterest);
@@ -356,19 +356,19 @@ void TransformHierarchySetLocalTRS(TransformHierarchy* h, int32_t slot, const Ve
     h->transformTypes[slot] = TransformComputeTransformType(scale);
 }
 
-uint32_t TransformComputeTransformType(const Vector3f& scale)
+TransformType TransformComputeTransformType(const Vector3f& scale)
 {
     const float ax = std::fabs(scale.x), ay = std::fabs(scale.y), az = std::fabs(scale.z);
-    uint32_t bits = kNoScaleTransformType;
+    TransformType bits = TransformType::kNoScale;
     const bool uniform =
         std::fabs(ax - ay) <= kTransformTypeTolerance && std::fabs(ax - az) <= kTransformTypeTolerance;
     if (!uniform)
-        bits = kNonUniformScaleTransformType;
+        bits = TransformType::kNonUniformScale;
     else if (!(std::fabs(ax - 1.0f) <= kTransformTypeTolerance))
-        bits = kUniformScaleTransformType;
+        bits = TransformType::kUniformScale;
     const int negatives = std::signbit(scale.x) + std::signbit(scale.y) + std::signbit(scale.z);
     if (negatives % 2 == 1)
-        bits |= kOddNegativeScaleTransformType;
+        bits |= TransformType::kOddNegativeScale;
     return bits;
 }
 
@@ -378,17 +378,17 @@ void TransformUpdateLocalTransformType(TransformHierarchy* h, int32_t slot)
     h->transformTypes[slot] = TransformComputeTransformType(Vector3f(s.x, s.y, s.z));
 }
 
-uint32_t TransformGetWorldTransformType(const TransformHierarchy* h, int32_t slot)
+TransformType TransformGetWorldTransformType(const TransformHierarchy* h, int32_t slot)
 {
-    uint32_t scaleBits = 0;
-    uint32_t negative = 0;
+    TransformType scaleBits = TransformType::kNoScale;
+    TransformType negative = TransformType::kNoScale;
     size_t steps = 0;
     for (int32_t s = slot; s >= 0 && steps < h->capacity; s = h->parentIndices[s], ++steps)
     {
-        scaleBits |= h->transformTypes[s] & (kUniformScaleTransformType | kNonUniformScaleTransformType);
-        negative ^= h->transformTypes[s] & kOddNegativeScaleTransformType;
+        scaleBits |= h->transformTypes[s] & (TransformType::kUniformScale | TransformType::kNonUniformScale);
+        negative ^= h->transformTypes[s] & TransformType::kOddNegativeScale;
     }
-    if (scaleBits & kNonUniformScaleTransformType)
-        scaleBits = kNonUniformScaleTransformType;
+    if (HasFlag(scaleBits, TransformType::kNonUniformScale))
+        scaleBits = TransformType::kNonUniformScale;
     return scaleBits | negative;
 }

@@ -21,6 +21,7 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Utilities/EnumFlags.h"
 
 class Transform;
 
@@ -32,14 +33,16 @@ inline constexpr size_t kTransformHierarchyNotListed = static_cast<size_t>(-1);
 // Scale components within this of each other (or of 1) count as equal for the transform type.
 inline constexpr float kTransformTypeTolerance = 1e-4f;
 
-// Transform-type bits (local per slot; combined over the ancestors for the world type).
-enum TransformTypeBits : uint32_t
+// Transform-type bits (local per slot; combined over the ancestors for the world type). kNoScale is
+// the empty set.
+enum class TransformType : uint32_t
 {
-    kNoScaleTransformType = 0,
-    kUniformScaleTransformType = 1,
-    kNonUniformScaleTransformType = 2,
-    kOddNegativeScaleTransformType = 4,
+    kNoScale = 0,
+    kUniformScale = 1,
+    kNonUniformScale = 2,
+    kOddNegativeScale = 4,
 };
+ENGINE_ENUM_FLAGS(TransformType)
 
 // Change types: bit numbers of the dispatch's per-type system masks.
 enum TransformChangeType : uint32_t
@@ -53,14 +56,31 @@ enum TransformChangeType : uint32_t
     kTransformChangeTypeCount = 9,
 };
 
-// Hierarchy-change kinds (bit values) announced by TransformHierarchyChangeDispatch.
-enum TransformHierarchyChangeKind : uint32_t
+// A set of change types, bit n standing for change type n: what a change-interest system registers
+// for (TransformChangeDispatch).
+enum class TransformChangeMask : uint32_t
 {
-    kHierarchyChangeSlotsReassigned = 1,
-    kHierarchyChangeChildren = 2,
-    kHierarchyChangeParent = 4,
-    kHierarchyChangeDestroyed = 8,
+    kNone = 0,
+    kWorldPosition = 1u << kTransformChangeWorldPosition,
+    kWorldRotation = 1u << kTransformChangeWorldRotation,
+    kWorldScale = 1u << kTransformChangeWorldScale,
+    kParent = 1u << kTransformChangeParent,
+    kSiblingOrder = 1u << kTransformChangeSiblingOrder,
+    kLocalValues = 1u << kTransformChangeLocalValues,
 };
+ENGINE_ENUM_FLAGS(TransformChangeMask)
+
+// Hierarchy-change kinds announced by TransformHierarchyChangeDispatch; a dispatch and a system's
+// interest are sets of them.
+enum class TransformHierarchyChangeKind : uint32_t
+{
+    kNone = 0,
+    kSlotsReassigned = 1,
+    kChildren = 2,
+    kParent = 4,
+    kDestroyed = 8,
+};
+ENGINE_ENUM_FLAGS(TransformHierarchyChangeKind)
 
 // Indices of TransformHierarchy::systemMasks.
 enum TransformSystemMaskIndex : size_t
@@ -97,7 +117,7 @@ struct TransformHierarchy
     uint64_t* interestMasks = nullptr;
     uint64_t combinedInterestMask = 0;
     uint32_t* hierarchyChangeInterest = nullptr;
-    uint32_t* transformTypes = nullptr;
+    TransformType* transformTypes = nullptr;
     int32_t* nextIndices = nullptr;
     int32_t* previousIndices = nullptr;
     MemLabelId label{};
@@ -154,9 +174,9 @@ void TransformHierarchySetLocalTRS(TransformHierarchy* hierarchy, int32_t slot, 
 void TransformUpdateLocalTransformType(TransformHierarchy* hierarchy, int32_t slot);
 // Transform-type bits of a scale: uniform or non-uniform unless it is (1, 1, 1) within the
 // tolerance, plus the odd-negative bit for an odd count of negative components.
-uint32_t TransformComputeTransformType(const Vector3f& scale);
+TransformType TransformComputeTransformType(const Vector3f& scale);
 // Combined bits of slot and its ancestors: non-uniform wins over uniform, odd-negative toggles.
-uint32_t TransformGetWorldTransformType(const TransformHierarchy* hierarchy, int32_t slot);
+TransformType TransformGetWorldTransformType(const TransformHierarchy* hierarchy, int32_t slot);
 
 inline TransformAccess TransformHierarchyAccess(TransformHierarchy* hierarchy, int32_t slot)
 {

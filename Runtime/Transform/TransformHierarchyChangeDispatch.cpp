@@ -22,7 +22,7 @@ TransformHierarchyChangeDispatch& GetTransformHierarchyChangeDispatch()
     return *s_HierarchyDispatch.Get();
 }
 
-int32_t TransformHierarchyChangeDispatch::RegisterSystem(uint32_t kindMask,
+int32_t TransformHierarchyChangeDispatch::RegisterSystem(TransformHierarchyChangeKind kindMask,
                                                          TransformHierarchyChangeCallback callback,
                                                          void* userData)
 {
@@ -68,8 +68,8 @@ bool TransformHierarchyChangeDispatch::GetSystemInterested(const TransformHierar
 }
 
 template <class Visit>
-void TransformHierarchyChangeDispatch::Dispatch(TransformHierarchy* hierarchy, int32_t slot, uint32_t kinds,
-                                                Visit visit)
+void TransformHierarchyChangeDispatch::Dispatch(TransformHierarchy* hierarchy, int32_t slot,
+                                                TransformHierarchyChangeKind kinds, Visit visit)
 {
     if (!TransformHierarchyIsValidSlot(hierarchy, slot))
         return;
@@ -78,7 +78,7 @@ void TransformHierarchyChangeDispatch::Dispatch(TransformHierarchy* hierarchy, i
     for (size_t i = 0; i < kMaxTransformHierarchyChangeSystems; ++i)
     {
         const System system = m_Systems[i];
-        if (system.callback == nullptr || (system.kindMask & kinds) == 0)
+        if (system.callback == nullptr || !HasAnyFlag(system.kindMask, kinds))
             continue;
         accesses.resize(0);
         const uint32_t bit = 1u << i;
@@ -94,7 +94,7 @@ void TransformHierarchyChangeDispatch::Dispatch(TransformHierarchy* hierarchy, i
 }
 
 void TransformHierarchyChangeDispatch::DispatchSelfAndDescendants(TransformHierarchy* hierarchy, int32_t slot,
-                                                                  uint32_t kinds)
+                                                                  TransformHierarchyChangeKind kinds)
 {
     Dispatch(hierarchy, slot, kinds,
              [hierarchy, slot](auto&& each)
@@ -107,7 +107,7 @@ void TransformHierarchyChangeDispatch::DispatchSelfAndDescendants(TransformHiera
 }
 
 void TransformHierarchyChangeDispatch::DispatchSelfAndParents(TransformHierarchy* hierarchy, int32_t slot,
-                                                              uint32_t kinds)
+                                                              TransformHierarchyChangeKind kinds)
 {
     Dispatch(hierarchy, slot, kinds,
              [hierarchy, slot](auto&& each)

@@ -9,19 +9,19 @@
 #include <cstdint>
 
 #include "Runtime/Transform/TransformAccess.h"
-
-struct TransformHierarchy;
+#include "Runtime/Transform/TransformHierarchy.h"
 
 inline constexpr size_t kMaxTransformHierarchyChangeSystems = 32;
 
 using TransformHierarchyChangeCallback = void (*)(const TransformAccess* accesses, size_t count,
-                                                  uint32_t kinds, void* userData);
+                                                  TransformHierarchyChangeKind kinds, void* userData);
 
 class TransformHierarchyChangeDispatch
 {
 public:
     // Index of the new system, or -1 (logged) when all 32 are in use.
-    int32_t RegisterSystem(uint32_t kindMask, TransformHierarchyChangeCallback callback, void* userData);
+    int32_t RegisterSystem(TransformHierarchyChangeKind kindMask, TransformHierarchyChangeCallback callback,
+                           void* userData);
     void UnregisterSystem(int32_t* systemIndex);
 
     static void SetInterest(TransformHierarchy* hierarchy, int32_t slot, int32_t systemIndex,
@@ -29,19 +29,22 @@ public:
     static bool GetSystemInterested(const TransformHierarchy* hierarchy, int32_t slot, int32_t systemIndex);
 
     // The slot and every slot of its subtree.
-    void DispatchSelfAndDescendants(TransformHierarchy* hierarchy, int32_t slot, uint32_t kinds);
+    void DispatchSelfAndDescendants(TransformHierarchy* hierarchy, int32_t slot,
+                                    TransformHierarchyChangeKind kinds);
     // The slot and its ancestors.
-    void DispatchSelfAndParents(TransformHierarchy* hierarchy, int32_t slot, uint32_t kinds);
+    void DispatchSelfAndParents(TransformHierarchy* hierarchy, int32_t slot,
+                                TransformHierarchyChangeKind kinds);
 
 private:
     struct System
     {
-        uint32_t kindMask = 0;
+        TransformHierarchyChangeKind kindMask = TransformHierarchyChangeKind::kNone;
         TransformHierarchyChangeCallback callback = nullptr;
         void* userData = nullptr;
     };
     template <class Visit>
-    void Dispatch(TransformHierarchy* hierarchy, int32_t slot, uint32_t kinds, Visit visit);
+    void Dispatch(TransformHierarchy* hierarchy, int32_t slot, TransformHierarchyChangeKind kinds,
+                  Visit visit);
 
     System m_Systems[kMaxTransformHierarchyChangeSystems];
 };

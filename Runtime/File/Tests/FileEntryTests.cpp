@@ -38,7 +38,7 @@ TEST_F(FileEntryTest, PathOverLimitIsRefusedWithLoggedError)
     EXPECT_EQ(entry.Size(), kFileSizeUnknown);
     EXPECT_FALSE(entry.CreateDirectory());
     FileAccessor accessor;
-    EXPECT_FALSE(FileAccessorOpen(accessor, entry, kFileOpenRead, 0));
+    EXPECT_FALSE(FileAccessorOpen(accessor, entry, FileOpenMode::kRead, FileOpenFlags::kNone));
 
     // The longest path that fits is still served.
     std::string fits = m_Dir + "/" + std::string(kFileEntryPathCapacity - 2 - m_Dir.size(), 'y');
@@ -69,7 +69,8 @@ TEST_F(FileEntryTest, CreationReportsAlreadyExists)
 TEST_F(FileEntryTest, AccessorReadsSequentiallyAndAtPositions)
 {
     FileAccessor accessor;
-    ASSERT_TRUE(FileAccessorOpen(accessor, FileEntry(m_File.c_str()), kFileOpenRead, 0));
+    ASSERT_TRUE(
+        FileAccessorOpen(accessor, FileEntry(m_File.c_str()), FileOpenMode::kRead, FileOpenFlags::kNone));
     char buffer[16] = {};
     size_t read = 0;
     ASSERT_TRUE(FileAccessorRead(accessor, 4, buffer, &read));
@@ -95,8 +96,10 @@ TEST_F(FileEntryTest, AccessorReadsSequentiallyAndAtPositions)
 TEST_F(FileEntryTest, AccessorRefusesDirectoriesAndMissingFiles)
 {
     FileAccessor accessor;
-    EXPECT_FALSE(FileAccessorOpen(accessor, FileEntry(m_Dir.c_str()), kFileOpenRead, 0));
-    EXPECT_FALSE(FileAccessorOpen(accessor, FileEntry((m_Dir + "/none").c_str()), kFileOpenRead, 0));
+    EXPECT_FALSE(
+        FileAccessorOpen(accessor, FileEntry(m_Dir.c_str()), FileOpenMode::kRead, FileOpenFlags::kNone));
+    EXPECT_FALSE(FileAccessorOpen(accessor, FileEntry((m_Dir + "/none").c_str()), FileOpenMode::kRead,
+                                  FileOpenFlags::kNone));
     EXPECT_FALSE(accessor.IsOpen());
 }
 

@@ -63,6 +63,7 @@ protected:
     void TearDown() override
     {
         SetFileOpenRetrySleep(m_PreviousSleep);
+        std::vector<double>().swap(g_Sleeps); // the records go with the test
         SetCurrentDirectory("");
         RemovePath(m_Dir.c_str(), true);
     }
@@ -193,25 +194,25 @@ TEST_F(FileUtilitiesTest, ListFolderModes)
     const core::string list = Path("list");
 
     FileStringSet full;
-    EXPECT_TRUE(ListFolder(list, full, kListFolderFullPath, ""));
+    EXPECT_TRUE(ListFolder(list, full, ListFolderMode::kFullPath, ""));
     EXPECT_EQ(full, (FileStringSet{Path("list/a"), Path("list/b"), Path("list/sub")}));
 
     FileStringSet relative;
-    EXPECT_TRUE(ListFolder(list, relative, kListFolderRelativeToBase, list));
+    EXPECT_TRUE(ListFolder(list, relative, ListFolderMode::kRelativeToBase, list));
     EXPECT_EQ(relative, (FileStringSet{"a", "b", "sub"}));
 
     ASSERT_TRUE(SetCurrentDirectory(m_Dir.c_str()));
     FileStringSet fromCurrent;
-    EXPECT_TRUE(ListFolder("list", fromCurrent, kListFolderRelativeToCurrentDirectory, ""));
+    EXPECT_TRUE(ListFolder("list", fromCurrent, ListFolderMode::kRelativeToCurrentDirectory, ""));
     EXPECT_EQ(fromCurrent, (FileStringSet{"list/a", "list/b", "list/sub"}));
 
     // A base that only shares leading characters with a name is not a prefix of it.
     FileStringSet partial;
-    EXPECT_TRUE(ListFolder(list, partial, kListFolderRelativeToBase, Path("list/s")));
+    EXPECT_TRUE(ListFolder(list, partial, ListFolderMode::kRelativeToBase, Path("list/s")));
     EXPECT_EQ(partial.count(Path("list/sub")), 1u);
 
     FileStringSet missing;
-    EXPECT_TRUE(ListFolder(Path("none"), missing, kListFolderFullPath, ""));
+    EXPECT_TRUE(ListFolder(Path("none"), missing, ListFolderMode::kFullPath, ""));
     EXPECT_TRUE(missing.empty());
 }
 
@@ -220,7 +221,7 @@ TEST_F(FileUtilitiesTest, FileReadsTrackPosition)
     Write("data", "0123456789");
     File file;
     EXPECT_FALSE(FileIsOpen(file));
-    ASSERT_TRUE(FileOpen(file, Path("data"), kFileOpenRead, 0));
+    ASSERT_TRUE(FileOpen(file, Path("data"), FileOpenMode::kRead, FileOpenFlags::kNone));
     EXPECT_TRUE(FileIsOpen(file));
     EXPECT_EQ(FileSize(file), 10u);
     char buffer[16] = {};
@@ -234,7 +235,7 @@ TEST_F(FileUtilitiesTest, FileReadsTrackPosition)
     EXPECT_EQ(std::string(buffer, 6), "456789");
 
     // Reopening releases what the file held.
-    ASSERT_TRUE(FileOpen(file, Path("data"), kFileOpenRead, 0));
+    ASSERT_TRUE(FileOpen(file, Path("data"), FileOpenMode::kRead, FileOpenFlags::kNone));
     EXPECT_EQ(file.position, 0u);
     EXPECT_EQ(FileRead(file, buffer, 2), 2u);
     EXPECT_TRUE(FileClose(file));
@@ -246,11 +247,11 @@ TEST_F(FileUtilitiesTest, FileReadsTrackPosition)
 TEST_F(FileUtilitiesTest, OpenRetriesOnlyWhenAsked)
 {
     File file;
-    EXPECT_FALSE(FileOpen(file, Path("missing"), kFileOpenRead, 0));
+    EXPECT_FALSE(FileOpen(file, Path("missing"), FileOpenMode::kRead, FileOpenFlags::kNone));
     EXPECT_TRUE(g_Sleeps.empty());
     EXPECT_FALSE(FileIsOpen(file));
 
-    EXPECT_FALSE(FileOpen(file, Path("missing"), kFileOpenRead, kFileFlagRetryOpen));
+    EXPECT_FALSE(FileOpen(file, Path("missing"), FileOpenMode::kRead, FileOpenFlags::kRetryOpen));
     EXPECT_EQ(g_Sleeps, (std::vector<double>(4, 0.2)));
     EXPECT_FALSE(FileIsOpen(file));
 }
@@ -262,7 +263,7 @@ TEST_F(FileUtilitiesTest, OverlongPathFailsEveryHelper)
     EXPECT_FALSE(PathExists(longPath));
     EXPECT_FALSE(MakeDirectory(longPath, true));
     File file;
-    EXPECT_FALSE(FileOpen(file, longPath, kFileOpenRead, 0));
+    EXPECT_FALSE(FileOpen(file, longPath, FileOpenMode::kRead, FileOpenFlags::kNone));
     EXPECT_TRUE(capture.Contains("too long"));
 }
 

@@ -75,7 +75,7 @@ TEST_F(BackgroundWorkerTest, StoppingRunsWhatWasScheduled)
     std::vector<JobFence> fences(64);
     for (JobFence& fence : fences)
         ScheduleBackgroundJob(GetBackgroundJobQueue(), fence, &IncrementJob, &counter, JobFence(),
-                              kJobSubmitQueued);
+                              JobScheduleFlags::kSubmitQueued);
     JobSystemStop();
     EXPECT_EQ(counter.load(), 64);
 }

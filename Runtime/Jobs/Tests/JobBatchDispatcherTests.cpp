@@ -54,7 +54,7 @@ void SecondStep(void* data)
 TEST_F(JobBatchDispatcherTest, CollectedJobsRunOnlyAfterTheKick)
 {
     JobBatchDispatcher dispatcher;
-    JobBatchDispatcherInit(dispatcher, 0, kJobBatchNeverAutoSubmit);
+    JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
     std::atomic<int> counter{0};
     std::vector<JobFence> fences(20);
     for (JobFence& fence : fences)
@@ -77,7 +77,7 @@ TEST_F(JobBatchDispatcherTest, CollectedJobsRunOnlyAfterTheKick)
 TEST_F(JobBatchDispatcherTest, SubmitsAutomaticallyAtTheMaximum)
 {
     JobBatchDispatcher dispatcher;
-    JobBatchDispatcherInit(dispatcher, 0, 5);
+    JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNone, 5);
     std::atomic<int> counter{0};
     JobFence a, b;
     JobBatchDispatcherScheduleJob(dispatcher, a, &IncrementAt, &counter, 3, nullptr, JobFence());
@@ -88,17 +88,17 @@ TEST_F(JobBatchDispatcherTest, SubmitsAutomaticallyAtTheMaximum)
     SyncFence(b);
     EXPECT_EQ(counter.load(), 5);
 
-    JobBatchDispatcherInit(dispatcher, 0, kJobBatchAutoSubmitAtWorkerCount);
+    JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNone, kJobBatchAutoSubmitAtWorkerCount);
     EXPECT_EQ(dispatcher.maxJobs, std::max(JobQueueGetThreadCount(), 1));
     EXPECT_EQ(dispatcher.defaultDependency, GetJobQueue()->GetDefaultFence());
-    JobBatchDispatcherInit(dispatcher, kJobBatchNoDefaultDependency, kJobBatchNeverAutoSubmit);
+    JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNoDefaultDependency, kJobBatchNeverAutoSubmit);
     EXPECT_EQ(dispatcher.defaultDependency.group, nullptr);
 }
 
 TEST_F(JobBatchDispatcherTest, WaitingOnACollectedJobRunsItAndTheLaterKickIsHarmless)
 {
     JobBatchDispatcher dispatcher;
-    JobBatchDispatcherInit(dispatcher, 0, kJobBatchNeverAutoSubmit);
+    JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
     std::atomic<int> counter{0};
     JobFence fence;
     ScheduleJobWithDependency(dispatcher, fence, &IncrementJob, &counter, JobFence());
@@ -120,7 +120,7 @@ TEST_F(JobBatchDispatcherTest, WaitingOnACollectedJobRunsItAndTheLaterKickIsHarm
 TEST_F(JobBatchDispatcherTest, ChainedDependencyAndCompletionKeepTheirOrder)
 {
     JobBatchDispatcher dispatcher;
-    JobBatchDispatcherInit(dispatcher, 0, kJobBatchNeverAutoSubmit);
+    JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
     for (int round = 0; round < 20; ++round)
     {
         Ordered ordered;
@@ -137,7 +137,7 @@ TEST_F(JobBatchDispatcherTest, ChainedDependencyAndCompletionKeepTheirOrder)
 TEST_F(JobBatchDispatcherTest, CombiningSubmitsTheDispatchersJobsFirst)
 {
     JobBatchDispatcher dispatcher;
-    JobBatchDispatcherInit(dispatcher, 0, kJobBatchNeverAutoSubmit);
+    JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
     std::atomic<int> counter{0};
     JobFence fences[3];
     for (JobFence& fence : fences)
@@ -156,7 +156,7 @@ TEST_F(JobBatchDispatcherTest, TeardownSubmitsLeftovers)
     JobFence fence;
     {
         JobBatchDispatcher dispatcher;
-        JobBatchDispatcherInitStub(dispatcher, 0, kJobBatchNeverAutoSubmit);
+        JobBatchDispatcherInitStub(dispatcher, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
         JobBatchDispatcherScheduleJob(dispatcher, fence, &IncrementAt, &counter, 4, nullptr, JobFence());
         JobBatchDispatcherTeardownStub(dispatcher);
         EXPECT_EQ(dispatcher.first, nullptr);
@@ -181,7 +181,8 @@ TEST_F(JobBatchDispatcherTest, ConcurrentDispatchersRunEveryJobOnce)
             {
                 std::mt19937 random(static_cast<unsigned>(t) * 7919u + 1u);
                 JobBatchDispatcher dispatcher;
-                JobBatchDispatcherInit(dispatcher, 0, (t % 2) == 0 ? 7 : kJobBatchNeverAutoSubmit);
+                JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNone,
+                                       (t % 2) == 0 ? 7 : kJobBatchNeverAutoSubmit);
                 std::vector<JobFence> fences(16);
                 for (int step = 0; step < kSteps; ++step)
                 {

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -246,10 +246,11 @@ TEST_F(JobSystemTest, WaitingOnQueuedGroupRunsItsFirstJobOnTheCaller)
 {
     // No workers: only the waiting thread can take the group out of the
     // submission queue.
-    JobQueue queue(0, kJobWorkerTempAllocatorSize, -1, 0, "Test Queue", "Test Worker");
+    JobQueue queue(0, kJobWorkerTempAllocatorSize, kJobNoProcessorAffinity, JobQueueFlags::kNone,
+                   "Test Queue", "Test Worker");
     ThreadRecord record;
     record.caller = pthread_self();
-    JobFence fence = queue.ScheduleJob(&RecordThread, &record, JobFence(), kJobSubmitQueued);
+    JobFence fence = queue.ScheduleJob(&RecordThread, &record, JobFence(), JobScheduleFlags::kSubmitQueued);
     EXPECT_FALSE(JobFenceIsDone(fence));
     queue.WaitForFence(fence);
     EXPECT_TRUE(JobFenceIsDone(fence));
@@ -260,17 +261,18 @@ TEST_F(JobSystemTest, WaitingOnQueuedGroupRunsItsFirstJobOnTheCaller)
     EXPECT_TRUE(queue.ExecuteOne());
     EXPECT_FALSE(queue.ExecuteOne());
     EXPECT_EQ(record.runs.load(), 1);
-    queue.Shutdown(kJobQueueStopNow);
+    queue.Shutdown(JobQueueQuitMode::kStopNow);
 }
 
 TEST_F(JobSystemTest, QueuedGroupBehindQueuedDependencyRunsInOrder)
 {
-    JobQueue queue(0, kJobWorkerTempAllocatorSize, -1, 0, "Test Queue", "Test Worker");
+    JobQueue queue(0, kJobWorkerTempAllocatorSize, kJobNoProcessorAffinity, JobQueueFlags::kNone,
+                   "Test Queue", "Test Worker");
     Gate first;
     first.open.store(true);
     AfterGate after{&first};
-    JobFence a = queue.ScheduleJob(&GatedJob, &first, JobFence(), kJobSubmitQueued);
-    JobFence b = queue.ScheduleJob(&RecordAfterGate, &after, a, kJobSubmitImmediate);
+    JobFence a = queue.ScheduleJob(&GatedJob, &first, JobFence(), JobScheduleFlags::kSubmitQueued);
+    JobFence b = queue.ScheduleJob(&RecordAfterGate, &after, a, JobScheduleFlags::kSubmitImmediate);
     queue.WaitForFence(b);
     EXPECT_TRUE(JobFenceIsDone(a));
     EXPECT_EQ(after.runs.load(), 1);
@@ -278,7 +280,7 @@ TEST_F(JobSystemTest, QueuedGroupBehindQueuedDependencyRunsInOrder)
     while (queue.ExecuteOne())
     {
     }
-    queue.Shutdown(kJobQueueStopNow);
+    queue.Shutdown(JobQueueQuitMode::kStopNow);
 }
 
 namespace
@@ -310,7 +312,7 @@ void ForEachDone(void* data)
 TEST_F(JobSystemTest, ScheduleJobForEachCallsEachIndexOnceAndCompletionOnceLast)
 {
     const unsigned counts[] = {1, 7, 1000};
-    for (int mode : {kJobSubmitImmediate, kJobSubmitQueued})
+    for (JobScheduleFlags mode : {JobScheduleFlags::kSubmitImmediate, JobScheduleFlags::kSubmitQueued})
         for (unsigned n : counts)
         {
             ForEachData data(n);
@@ -408,7 +410,8 @@ void RunRandomGraphs(unsigned seed, int rounds, std::atomic<int>& failures)
                 inputs.push_back(fences[j]);
             }
             const JobFence dependency = CombineJobDependencies(inputs.data(), inputs.size());
-            const int mode = random() % 2 == 0 ? kJobSubmitImmediate : kJobSubmitQueued;
+            const JobScheduleFlags mode =
+                random() % 2 == 0 ? JobScheduleFlags::kSubmitImmediate : JobScheduleFlags::kSubmitQueued;
             ScheduleJobWithFenceAndDependency(fences[i], &RunGraphNode, &nodes[i], dependency, mode);
         }
         SyncFences(fences.data(), fences.size());
@@ -435,23 +438,42 @@ TEST_F(JobSystemTest, StressRandomDependencyGraphsFromEightThreads)
 TEST_F(JobSystemTest, ShutdownWhenDrainedRunsEverySubmittedJob)
 {
     std::atomic<int> counter{0};
-    JobQueue* queue = NEW_WITH_LABEL(JobQueue, kMemThread)(2, 32768, -1, 0, "Test Queue", "Test Worker");
+    JobQueue* queue = NEW_WITH_LABEL(JobQueue, kMemThread)(2, 32768, kJobNoProcessorAffinity,
+                                                           JobQueueFlags::kNone, "Test Queue", "Test Worker");
     for (int i = 0; i < 200; ++i)
         queue->ScheduleJob(&IncrementJob, &counter, JobFence(),
-                           i % 2 == 0 ? kJobSubmitImmediate : kJobSubmitQueued);
-    queue->Shutdown(kJobQueueStopWhenDrained);
+                           i % 2 == 0 ? JobScheduleFlags::kSubmitImmediate : JobScheduleFlags::kSubmitQueued);
+    queue->Shutdown(JobQueueQuitMode::kStopWhenDrained);
     EXPECT_EQ(counter.load(), 200);
-    queue->Shutdown(kJobQueueStopNow); // already stopped: nothing happens
+    queue->Shutdown(JobQueueQuitMode::kStopNow); // already stopped: nothing happens
+    DeleteWithLabel(queue, kMemThread);
+}
+
+TEST_F(JobSystemTest, ShutdownWithoutAStopModeIsRefusedAndTheQueueKeepsRunning)
+{
+    std::atomic<int> counter{0};
+    JobQueue* queue = NEW_WITH_LABEL(JobQueue, kMemThread)(1, 32768, kJobNoProcessorAffinity,
+                                                           JobQueueFlags::kNone, "Test Queue", "Test Worker");
+    {
+        LogCapture capture;
+        queue->Shutdown(JobQueueQuitMode::kRunning);
+        EXPECT_TRUE(capture.Contains("not a stop mode"));
+    }
+    queue->WaitForFence(
+        queue->ScheduleJob(&IncrementJob, &counter, JobFence(), JobScheduleFlags::kSubmitQueued));
+    EXPECT_EQ(counter.load(), 1);
+    queue->Shutdown(JobQueueQuitMode::kStopWhenDrained);
     DeleteWithLabel(queue, kMemThread);
 }
 
 TEST_F(JobSystemTest, ShutdownNowDropsQueuedGroupsAndMarksTheirFencesDone)
 {
     std::atomic<int> counter{0};
-    JobQueue* queue = NEW_WITH_LABEL(JobQueue, kMemThread)(0, 32768, -1, 0, "Test Queue", "Test Worker");
-    JobFence fence = queue->ScheduleJob(&IncrementJob, &counter, JobFence(), kJobSubmitQueued);
+    JobQueue* queue = NEW_WITH_LABEL(JobQueue, kMemThread)(0, 32768, kJobNoProcessorAffinity,
+                                                           JobQueueFlags::kNone, "Test Queue", "Test Worker");
+    JobFence fence = queue->ScheduleJob(&IncrementJob, &counter, JobFence(), JobScheduleFlags::kSubmitQueued);
     EXPECT_FALSE(JobFenceIsDone(fence));
-    queue->Shutdown(kJobQueueStopNow);
+    queue->Shutdown(JobQueueQuitMode::kStopNow);
     EXPECT_EQ(counter.load(), 0);
     EXPECT_TRUE(JobFenceIsDone(fence));
     EXPECT_EQ(queue->GetPendingJobs(), 0);
@@ -476,9 +498,10 @@ namespace
 // and group itself and its own cache of free records fills up.
 void RunJobsOnPrivateQueue(std::atomic<int>& counter, int jobs)
 {
-    JobQueue queue(0, 0, -1, 0, "Private", "Private Worker");
+    JobQueue queue(0, 0, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Private", "Private Worker");
     for (int i = 0; i < jobs; ++i)
-        queue.WaitForFence(queue.ScheduleJob(&IncrementJob, &counter, JobFence(), kJobSubmitImmediate));
+        queue.WaitForFence(
+            queue.ScheduleJob(&IncrementJob, &counter, JobFence(), JobScheduleFlags::kSubmitImmediate));
 }
 } // namespace
 

@@ -161,7 +161,7 @@ protected:
               GameObject::GetClassRuntimeType()})
         {
             dynamic_array<Object*> live(kMemTempAlloc);
-            FindAllObjectsOfType(type, live, 1);
+            FindAllObjectsOfType(type, live, ObjectSortMode::kByInstanceID);
             for (size_t i = live.size(); i-- > 0;)
                 DeleteObjectInternal(live[i]);
         }
@@ -171,6 +171,7 @@ protected:
         systems.Unregister();
         EXPECT_EQ(GetLiveObjectCount(), 0u);
         DestroyObjectTablesAndTypeRegistry();
+        std::vector<AwakeEntry>().swap(g_Awakes); // the records go with the test
     }
 
     template <class T>
@@ -205,7 +206,8 @@ protected:
             ASSERT_TRUE(GameObjectAddComponentInternal(*go, t));
             if (node.parent != nullptr)
             {
-                ASSERT_TRUE(TransformSetParent(*t, transforms.at(node.parent), kTransformLocalPositionStays));
+                ASSERT_TRUE(TransformSetParent(*t, transforms.at(node.parent),
+                                               TransformSetParentMode::kLocalPositionStays));
                 expected[node.parent].children.push_back(node.name);
                 e.parent = node.parent;
             }
@@ -275,13 +277,14 @@ protected:
         PersistentManager& pm = GetPersistentManager();
         LoadProgress progress;
         loadedIDs.assign(writtenPathIDs.size(), 0);
-        ASSERT_EQ(pm.LoadFileCompletelyThreaded(path.c_str(), writtenPathIDs.data(), loadedIDs.data(),
-                                                int64_t(writtenPathIDs.size()), kLoadFilePreallocateIDs,
-                                                progress, kLockNone),
+        ASSERT_EQ(LoadFileCompletelyThreaded(pm, path.c_str(), writtenPathIDs.data(), loadedIDs.data(),
+                                             int64_t(writtenPathIDs.size()), LoadFileFlags::kPreallocateIDs,
+                                             progress, PersistentLockFlags::kLockNone),
                   0);
         AwakeFromLoadQueue queue(kMemTempAlloc);
-        pm.ExtractActivationObjects(loadedIDs.data(), loadedIDs.size(), queue, kLockNone);
-        EXPECT_EQ(pm.GetActivationRecordCount(), 0u);
+        ExtractActivationObjects(pm, loadedIDs.data(), loadedIDs.size(), queue,
+                                 PersistentLockFlags::kLockNone);
+        EXPECT_EQ(GetActivationRecordCount(pm), 0u);
         queue.RegisterAll();
         // The repair after loading: nothing in the loading path runs it, so the scene step does.
         for (size_t list = 0; list < kAwakeQueueListCount; ++list)

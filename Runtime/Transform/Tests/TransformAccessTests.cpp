@@ -251,12 +251,13 @@ TEST_F(TransformAccessTest, ScaleChangeUpdatesTransformType)
     TransformSetLocalScale(At(0), Vector3f(1, 1, 1));
     TransformSetLocalScale(At(1), Vector3f(-2, -2, -2));
     TransformSetLocalScale(At(2), Vector3f(1, 1, 1));
-    EXPECT_EQ(TransformGetTransformType(At(2)), kUniformScaleTransformType | kOddNegativeScaleTransformType);
+    EXPECT_EQ(TransformGetTransformType(At(2)),
+              TransformType::kUniformScale | TransformType::kOddNegativeScale);
     TransformSetLocalScale(At(2), Vector3f(-1, 1, 1));
-    EXPECT_EQ(TransformGetTransformType(At(2)), kUniformScaleTransformType);
+    EXPECT_EQ(TransformGetTransformType(At(2)), TransformType::kUniformScale);
     TransformSetLocalScale(At(0), Vector3f(1, 2, 1));
-    EXPECT_EQ(TransformGetTransformType(At(2)), kNonUniformScaleTransformType);
-    EXPECT_EQ(TransformGetTransformType(At(3)), kNonUniformScaleTransformType);
+    EXPECT_EQ(TransformGetTransformType(At(2)), TransformType::kNonUniformScale);
+    EXPECT_EQ(TransformGetTransformType(At(3)), TransformType::kNonUniformScale);
 }
 
 TEST_F(TransformAccessTest, OptionsAddOrExcludeSystemsAndDoNotQueue)

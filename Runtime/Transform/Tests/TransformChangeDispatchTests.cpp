@@ -10,17 +10,21 @@ namespace
 {
 TEST(TransformChangeDispatch, SixtyFourSystemsAndTheNextIsRefused)
 {
+    const TransformChangeMask types[] = {TransformChangeMask::kWorldPosition,
+                                         TransformChangeMask::kWorldRotation,
+                                         TransformChangeMask::kWorldScale};
     TransformChangeDispatch dispatch;
     for (int32_t i = 0; i < 64; ++i)
-        ASSERT_EQ(dispatch.RegisterSystem("system", 1u << (i % 3)), i);
+        ASSERT_EQ(dispatch.RegisterSystem("system", types[i % 3]), i);
     LogCapture capture;
-    EXPECT_EQ(dispatch.RegisterSystem("one too many", 1), kTransformChangeSystemNone);
+    EXPECT_EQ(dispatch.RegisterSystem("one too many", TransformChangeMask::kWorldPosition),
+              kTransformChangeSystemNone);
     EXPECT_TRUE(capture.Contains("one too many"));
-    EXPECT_EQ(dispatch.GetSystemsInterestedIn(1u << 2), 0x4924924924924924ull);
+    EXPECT_EQ(dispatch.GetSystemsInterestedIn(TransformChangeMask::kWorldScale), 0x4924924924924924ull);
     int32_t released = 10;
     dispatch.UnregisterSystem(&released);
     EXPECT_EQ(released, kTransformChangeSystemNone);
-    EXPECT_EQ(dispatch.RegisterSystem("again", 1), 10);
+    EXPECT_EQ(dispatch.RegisterSystem("again", TransformChangeMask::kWorldPosition), 10);
 }
 
 class TransformChangeDispatchQueue : public ::testing::Test
@@ -29,7 +33,9 @@ protected:
     void SetUp() override
     {
         systems.Register();
-        polled = dispatch().RegisterSystem("polled", 7);
+        polled = dispatch().RegisterSystem("polled", TransformChangeMask::kWorldPosition |
+                                                         TransformChangeMask::kWorldRotation |
+                                                         TransformChangeMask::kWorldScale);
         dispatch().SetPolledSystems(uint64_t(1) << polled);
         h = MakeTestTree({-1, 0, 1});
         other = MakeTestTree({-1});
@@ -101,8 +107,9 @@ TEST(TransformChangeDispatch, TypeBoundSystemsFollowComponentsOfDerivedTypes)
     RuntimeTypeRecord base, derived, unrelated;
     derived.base = &base;
     TransformChangeDispatch dispatch;
-    dispatch.RegisterSystem("plain", 1);
-    const int32_t bound = dispatch.RegisterTypeBoundSystem("bound", &base, 1);
+    dispatch.RegisterSystem("plain", TransformChangeMask::kWorldPosition);
+    const int32_t bound =
+        dispatch.RegisterTypeBoundSystem("bound", &base, TransformChangeMask::kWorldPosition);
     const uint64_t bit = uint64_t(1) << bound;
     EXPECT_EQ(dispatch.GetTypeBoundSystems(), bit);
     TransformHierarchy* h = TransformHierarchyCreate(1, kMemTransform);
@@ -122,9 +129,10 @@ TEST(TransformHierarchyChangeDispatch, CallsInterestedSystemsWithTheirSlots)
     {
         size_t calls = 0;
         std::vector<int32_t> slots;
-        uint32_t kinds = 0;
+        TransformHierarchyChangeKind kinds = TransformHierarchyChangeKind::kNone;
     } seen;
-    auto callback = [](const TransformAccess* accesses, size_t count, uint32_t kinds, void* user)
+    auto callback =
+        [](const TransformAccess* accesses, size_t count, TransformHierarchyChangeKind kinds, void* user)
     {
         Seen* s = static_cast<Seen*>(user);
         ++s->calls;
@@ -133,17 +141,19 @@ TEST(TransformHierarchyChangeDispatch, CallsInterestedSystemsWithTheirSlots)
             s->slots.push_back(accesses[i].index);
     };
     TransformHierarchyChangeDispatch dispatch;
-    int32_t system =
-        dispatch.RegisterSystem(kHierarchyChangeSlotsReassigned | kHierarchyChangeChildren, callback, &seen);
+    int32_t system = dispatch.RegisterSystem(TransformHierarchyChangeKind::kSlotsReassigned |
+                                                 TransformHierarchyChangeKind::kChildren,
+                                             callback, &seen);
     TransformHierarchy* h = MakeTestTree({-1, 0, 1, 0});
     for (int32_t s : {0, 2, 3})
         TransformHierarchyChangeDispatch::SetInterest(h, s, system, true);
-    dispatch.DispatchSelfAndDescendants(h, 1, kHierarchyChangeSlotsReassigned | kHierarchyChangeParent);
+    dispatch.DispatchSelfAndDescendants(
+        h, 1, TransformHierarchyChangeKind::kSlotsReassigned | TransformHierarchyChangeKind::kParent);
     EXPECT_EQ(seen.slots, (std::vector<int32_t>{2}));
     seen.slots.clear();
-    dispatch.DispatchSelfAndParents(h, 2, kHierarchyChangeChildren);
+    dispatch.DispatchSelfAndParents(h, 2, TransformHierarchyChangeKind::kChildren);
     EXPECT_EQ(seen.slots, (std::vector<int32_t>{2, 0}));
-    dispatch.DispatchSelfAndParents(h, 2, kHierarchyChangeDestroyed);
+    dispatch.DispatchSelfAndParents(h, 2, TransformHierarchyChangeKind::kDestroyed);
     EXPECT_EQ(seen.calls, 2u);
     dispatch.UnregisterSystem(&system);
     TransformHierarchyDestroy(h);

@@ -64,7 +64,7 @@ TEST(TransformHierarchy, CopySubtreeRemapsParentsIntoFreeSlots)
     EXPECT_EQ(destination->parentIndices[4], 2);
     EXPECT_EQ(destination->subtreeSizes[2], 3u);
     EXPECT_EQ(destination->localValues[4].position.x, 3.0f);
-    EXPECT_EQ(destination->transformTypes[4], kUniformScaleTransformType);
+    EXPECT_EQ(destination->transformTypes[4], TransformType::kUniformScale);
     EXPECT_EQ(destination->combinedChangedMask & 0x10, 0x10u);
     EXPECT_EQ(destination->firstFree, 5);
 
@@ -131,15 +131,15 @@ TEST(TransformHierarchy, TransformTypeOfScales)
     const struct
     {
         Vector3f scale;
-        uint32_t bits;
+        TransformType bits;
     } cases[] = {
-        {{1, 1, 1}, kNoScaleTransformType},
-        {{1.00005f, 1, 1}, kNoScaleTransformType},
-        {{2, 2, 2}, kUniformScaleTransformType},
-        {{2, 2, 2.01f}, kNonUniformScaleTransformType},
-        {{-1, 1, 1}, kOddNegativeScaleTransformType},
-        {{-1, -1, 1}, kNoScaleTransformType},
-        {{-2, -2, -2}, kUniformScaleTransformType | kOddNegativeScaleTransformType},
+        {{1, 1, 1}, TransformType::kNoScale},
+        {{1.00005f, 1, 1}, TransformType::kNoScale},
+        {{2, 2, 2}, TransformType::kUniformScale},
+        {{2, 2, 2.01f}, TransformType::kNonUniformScale},
+        {{-1, 1, 1}, TransformType::kOddNegativeScale},
+        {{-1, -1, 1}, TransformType::kNoScale},
+        {{-2, -2, -2}, TransformType::kUniformScale | TransformType::kOddNegativeScale},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TransformComputeTransformType(c.scale), c.bits) << c.scale.x << " " << c.scale.z;

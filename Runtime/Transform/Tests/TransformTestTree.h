@@ -15,11 +15,11 @@ struct TestChangeSystems
     void Register()
     {
         TransformChangeDispatch& d = GetTransformChangeDispatch();
-        position = d.RegisterSystem("test position", 1u << kTransformChangeWorldPosition);
-        rotation = d.RegisterSystem("test rotation", 1u << kTransformChangeWorldRotation);
-        scale = d.RegisterSystem("test scale", 1u << kTransformChangeWorldScale);
-        local = d.RegisterSystem("test local", 1u << kTransformChangeLocalValues);
-        parent = d.RegisterSystem("test parent", 1u << kTransformChangeParent);
+        position = d.RegisterSystem("test position", TransformChangeMask::kWorldPosition);
+        rotation = d.RegisterSystem("test rotation", TransformChangeMask::kWorldRotation);
+        scale = d.RegisterSystem("test scale", TransformChangeMask::kWorldScale);
+        local = d.RegisterSystem("test local", TransformChangeMask::kLocalValues);
+        parent = d.RegisterSystem("test parent", TransformChangeMask::kParent);
     }
     void Unregister()
     {

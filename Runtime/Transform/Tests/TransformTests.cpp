@@ -28,10 +28,10 @@ class TestReparentOnDeactivate : public Component
     DECLARE_OBJECT_CLASS(TestReparentOnDeactivate, Component)
 public:
     TestReparentOnDeactivate(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
-    void Deactivate(int32_t) override
+    void Deactivate(DeactivationMode) override
     {
         if (move != nullptr)
-            result = TransformSetParent(*move, target, kTransformLocalPositionStays) ? 1 : 0;
+            result = TransformSetParent(*move, target, TransformSetParentMode::kLocalPositionStays) ? 1 : 0;
     }
     Transform* move = nullptr;
     Transform* target = nullptr;
@@ -74,7 +74,7 @@ struct FakeScenes
         t.GetSceneRootLink().next = &t.GetSceneRootLink();
         t.SetSceneInternal(scene);
     }
-    static void Remove(Transform& t, int32_t)
+    static void Remove(Transform& t, TransformRootRemovalMode)
     {
         t.GetSceneRootLink().next = nullptr;
         t.SetSceneInternal(nullptr);
@@ -122,6 +122,9 @@ protected:
         systems.Unregister();
         EXPECT_EQ(GetLiveObjectCount(), 0u);
         DestroyObjectTablesAndTypeRegistry();
+        // The records go with the test.
+        std::vector<std::string>().swap(gMessages);
+        std::vector<std::pair<void*, Transform*>>().swap(FakeScenes::added);
     }
 
     template <class T>
@@ -144,7 +147,7 @@ protected:
         EXPECT_TRUE(GameObjectAddComponentInternal(*go, t));
         if (parent != nullptr)
         {
-            EXPECT_TRUE(TransformSetParent(*t, parent, kTransformLocalPositionStays));
+            EXPECT_TRUE(TransformSetParent(*t, parent, TransformSetParentMode::kLocalPositionStays));
         }
         return t;
     }
@@ -210,13 +213,13 @@ TEST_F(TransformTest, SetParentRefusalsChangeNothing)
     Transform* b = Node("B", a);
     Transform* c = Node("C", b);
     LogCapture capture;
-    EXPECT_TRUE(TransformSetParent(*b, a, kTransformWorldPositionStays));
-    EXPECT_FALSE(TransformSetParent(*a, c, kTransformWorldPositionStays));
-    EXPECT_FALSE(TransformSetParent(*b, b, kTransformWorldPositionStays));
+    EXPECT_TRUE(TransformSetParent(*b, a, TransformSetParentMode::kWorldPositionStays));
+    EXPECT_FALSE(TransformSetParent(*a, c, TransformSetParentMode::kWorldPositionStays));
+    EXPECT_FALSE(TransformSetParent(*b, b, TransformSetParentMode::kWorldPositionStays));
     Transform* doomed = Node("X");
     GameObjectWillDestroy(doomed->GetGameObject());
-    EXPECT_FALSE(TransformSetParent(*c, doomed, kTransformWorldPositionStays));
-    EXPECT_FALSE(TransformSetParent(*doomed, c, kTransformWorldPositionStays));
+    EXPECT_FALSE(TransformSetParent(*c, doomed, TransformSetParentMode::kWorldPositionStays));
+    EXPECT_FALSE(TransformSetParent(*doomed, c, TransformSetParentMode::kWorldPositionStays));
     EXPECT_EQ(capture.entries().size(), 0u);
     EXPECT_EQ(Order(*a), "ABC");
     ExpectConsistent(*a);
@@ -256,14 +259,14 @@ TEST_F(TransformTest, KeepWorldPoseOrLocalValues)
     const Vector3f position = t->GetPosition();
     const Quaternionf rotation = t->GetRotation();
     const Vector3f scale = t->GetLossyScale();
-    ASSERT_TRUE(TransformSetParent(*t, q, kTransformWorldPositionStays));
+    ASSERT_TRUE(TransformSetParent(*t, q, TransformSetParentMode::kWorldPositionStays));
     ExpectNear(t->GetPosition(), position);
     EXPECT_NEAR(std::fabs(Dot(t->GetRotation(), rotation)), 1.0f, 1e-4f);
     ExpectNear(t->GetLossyScale(), scale);
 
-    ASSERT_TRUE(TransformSetParent(*t, p, kTransformLocalPositionStays));
+    ASSERT_TRUE(TransformSetParent(*t, p, TransformSetParentMode::kLocalPositionStays));
     const Vector3f local = t->GetLocalPosition();
-    ASSERT_TRUE(TransformSetParent(*t, nullptr, kTransformLocalPositionStays));
+    ASSERT_TRUE(TransformSetParent(*t, nullptr, TransformSetParentMode::kLocalPositionStays));
     EXPECT_EQ(t->GetLocalPosition(), local);
     EXPECT_EQ(t->GetPosition(), local);
 }
@@ -279,13 +282,13 @@ TEST_F(TransformTest, RootMovedIntoAnotherTreeGetsNewSlots)
         << "adding B to a full hierarchy of 1 doubled the need of 2";
     struct Seen
     {
-        uint32_t kinds = 0;
+        TransformHierarchyChangeKind kinds = TransformHierarchyChangeKind::kNone;
         size_t count = 0;
     } seen;
     TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
     int32_t system = dispatch.RegisterSystem(
-        kHierarchyChangeSlotsReassigned,
-        [](const TransformAccess*, size_t count, uint32_t kinds, void* user)
+        TransformHierarchyChangeKind::kSlotsReassigned,
+        [](const TransformAccess*, size_t count, TransformHierarchyChangeKind kinds, void* user)
         {
             static_cast<Seen*>(user)->kinds = kinds;
             static_cast<Seen*>(user)->count += count;
@@ -295,13 +298,14 @@ TEST_F(TransformTest, RootMovedIntoAnotherTreeGetsNewSlots)
         TransformHierarchyChangeDispatch::SetInterest(t->GetHierarchyInternal(), t->GetSlotInternal(), system,
                                                       true);
 
-    ASSERT_TRUE(TransformSetParent(*r, b, kTransformWorldPositionStays));
-    EXPECT_EQ(seen.kinds, kHierarchyChangeSlotsReassigned | kHierarchyChangeParent);
+    ASSERT_TRUE(TransformSetParent(*r, b, TransformSetParentMode::kWorldPositionStays));
+    EXPECT_EQ(seen.kinds,
+              TransformHierarchyChangeKind::kSlotsReassigned | TransformHierarchyChangeKind::kParent);
     EXPECT_EQ(seen.count, 2u);
     EXPECT_EQ(r->GetHierarchyInternal(), a->GetHierarchyInternal());
     EXPECT_EQ(a->GetHierarchyInternal()->capacity, 4u) << "2 used + 2 moved fit exactly";
     EXPECT_EQ(Order(*a), "ABRS");
-    ASSERT_TRUE(TransformSetParent(*lone, a, kTransformWorldPositionStays));
+    ASSERT_TRUE(TransformSetParent(*lone, a, TransformSetParentMode::kWorldPositionStays));
     EXPECT_EQ(a->GetHierarchyInternal()->capacity, 10u) << "full: grows to twice the 5 needed";
     EXPECT_EQ(Order(*a), "ABRSL");
     EXPECT_EQ(Children(*b), "R");
@@ -317,15 +321,16 @@ TEST_F(TransformTest, MovesWithinAndAcrossTreesKeepSlotsConsistent)
     Transform* d = Node("D", a);
     Transform* x = Node("X");
     Node("Y", x);
-    ASSERT_TRUE(TransformSetParent(*b, d, kTransformWorldPositionStays)); // same tree
+    ASSERT_TRUE(TransformSetParent(*b, d, TransformSetParentMode::kWorldPositionStays)); // same tree
     EXPECT_EQ(Order(*a), "ADBC");
     ExpectConsistent(*a);
-    ASSERT_TRUE(TransformSetParent(*d, x, kTransformWorldPositionStays)); // across trees
+    ASSERT_TRUE(TransformSetParent(*d, x, TransformSetParentMode::kWorldPositionStays)); // across trees
     EXPECT_EQ(Order(*a), "A");
     EXPECT_EQ(Order(*x), "XYDBC");
     ExpectConsistent(*a);
     ExpectConsistent(*x);
-    ASSERT_TRUE(TransformSetParent(*b, nullptr, kTransformWorldPositionStays)); // becomes a root
+    ASSERT_TRUE(
+        TransformSetParent(*b, nullptr, TransformSetParentMode::kWorldPositionStays)); // becomes a root
     EXPECT_EQ(b->GetHierarchyInternal()->capacity, 2u);
     EXPECT_EQ(Order(*b), "BC");
     EXPECT_EQ(c->GetParent(), b);
@@ -343,7 +348,7 @@ TEST_F(TransformTest, ReparentMarksParentChangeSystems)
     for (size_t i = 0; i < moved->capacity; ++i)
         moved->interestMasks[i] = ~uint64_t(0);
     ClearChanged(moved);
-    ASSERT_TRUE(TransformSetParent(*b, a, kTransformLocalPositionStays));
+    ASSERT_TRUE(TransformSetParent(*b, a, TransformSetParentMode::kLocalPositionStays));
     TransformHierarchy* h = a->GetHierarchyInternal();
     const uint64_t parentBit = systems.Bit(systems.parent);
     EXPECT_NE(h->changedMasks[b->GetSlotInternal()] & parentBit, 0u);
@@ -360,7 +365,7 @@ TEST_F(TransformTest, SiblingIndexCases)
     Transform* c = Node("C", p);
     TransformHierarchy* h = p->GetHierarchyInternal();
     const int32_t sibling =
-        GetTransformChangeDispatch().RegisterSystem("sibling", 1u << kTransformChangeSiblingOrder);
+        GetTransformChangeDispatch().RegisterSystem("sibling", TransformChangeMask::kSiblingOrder);
     // The dispatch's masks were copied at creation; set the bit where the test reads it.
     for (size_t i = 0; i < h->capacity; ++i)
         h->interestMasks[i] |= uint64_t(1) << sibling;
@@ -627,10 +632,40 @@ TEST_F(TransformTest, NewRootJoinsTheOldRootsScene)
     a->SetSceneInternal(&otherScene);
     Transform* b = Node("B", a);
     EXPECT_FALSE(b->GetSceneRootLink().IsLinked()) << "a transform with a parent is no scene root";
-    ASSERT_TRUE(TransformSetParent(*b, nullptr, kTransformWorldPositionStays));
+    ASSERT_TRUE(TransformSetParent(*b, nullptr, TransformSetParentMode::kWorldPositionStays));
     EXPECT_EQ(b->GetSceneInternal(), &otherScene);
     EXPECT_EQ(TransformGetScene(*b), &otherScene);
     InstallTransformSceneServices(nullptr);
+}
+
+// Records each root's removal from its scene with the reason given.
+struct RootRemovals
+{
+    static inline std::vector<std::pair<Transform*, TransformRootRemovalMode>>* seen = nullptr;
+    static void Remove(Transform& t, TransformRootRemovalMode mode) { seen->push_back({&t, mode}); }
+};
+
+TEST_F(TransformTest, RootsLeaveTheirSceneWithTheReason)
+{
+    std::vector<std::pair<Transform*, TransformRootRemovalMode>> removed;
+    RootRemovals::seen = &removed;
+    TransformSceneServices services;
+    services.removeRootTransform = &RootRemovals::Remove;
+    InstallTransformSceneServices(&services);
+    Transform* a = Node("A");
+    Transform* b = Node("B");
+    ASSERT_TRUE(TransformSetParent(*b, a, TransformSetParentMode::kWorldPositionStays));
+    EXPECT_EQ(removed, (std::vector<std::pair<Transform*, TransformRootRemovalMode>>{
+                           {b, TransformRootRemovalMode::kReparented}}));
+
+    removed.clear();
+    Transform* c = Node("C");
+    transforms.erase(std::find(transforms.begin(), transforms.end(), c));
+    DeleteObjectInternal(c);
+    EXPECT_EQ(removed, (std::vector<std::pair<Transform*, TransformRootRemovalMode>>{
+                           {c, TransformRootRemovalMode::kDestroyedOrReplaced}}));
+    InstallTransformSceneServices(nullptr);
+    RootRemovals::seen = nullptr;
 }
 
 class TransformMessageTest : public TransformTest
@@ -679,14 +714,14 @@ TEST_F(TransformMessageTest, ReparentingSendsParentAndChildrenMessages)
     RecordedNode("C", b);
     Transform* x = RecordedNode("X");
     gMessages.clear();
-    ASSERT_TRUE(TransformSetParent(*b, x, kTransformWorldPositionStays));
+    ASSERT_TRUE(TransformSetParent(*b, x, TransformSetParentMode::kWorldPositionStays));
     EXPECT_EQ(gMessages, (std::vector<std::string>{
                              "OnBeforeTransformParentChanged B", "OnBeforeTransformParentChanged C",
                              "OnTransformParentChanged B", "OnTransformParentChanged C",
                              "OnTransformChildrenChanged A", "OnTransformChildrenChanged X"}));
     gMessages.clear();
-    EXPECT_TRUE(TransformSetParent(*b, x, kTransformWorldPositionStays));
-    EXPECT_FALSE(TransformSetParent(*x, b->GetChild(0), kTransformWorldPositionStays));
+    EXPECT_TRUE(TransformSetParent(*b, x, TransformSetParentMode::kWorldPositionStays));
+    EXPECT_FALSE(TransformSetParent(*x, b->GetChild(0), TransformSetParentMode::kWorldPositionStays));
     TransformSetSiblingIndex(*b, 0, true);
     EXPECT_TRUE(gMessages.empty());
     TransformSetSiblingIndex(*b, kTransformLastSiblingIndex, true);
@@ -696,7 +731,8 @@ TEST_F(TransformMessageTest, ReparentingSendsParentAndChildrenMessages)
 TEST_F(TransformMessageTest, ComponentsBoundToSystemsSetTheSlotsInterest)
 {
     TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
-    int32_t system = dispatch.RegisterTypeBoundSystem("recorders", TestRecorder::GetClassRuntimeType(), 1);
+    int32_t system = dispatch.RegisterTypeBoundSystem("recorders", TestRecorder::GetClassRuntimeType(),
+                                                      TransformChangeMask::kWorldPosition);
     const uint64_t bit = uint64_t(1) << system;
     Transform* a = RecordedNode("A");
     TransformHierarchy* h = a->GetHierarchyInternal();
