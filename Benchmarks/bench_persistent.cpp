@@ -145,8 +145,9 @@ double LoadOnLoadingThread(const std::string& path, std::vector<int32_t>* report
                      { static_cast<std::vector<int32_t>*>(user)->push_back(object->GetInstanceID()); },
                      reported});
             const Clock::time_point start = Clock::now();
-            *result = GetPersistentManager().LoadFileCompletelyThreaded(path.c_str(), nullptr, nullptr, -1, 0,
-                                                                        progress, kLockNone);
+            *result =
+                LoadFileCompletelyThreaded(GetPersistentManager(), path.c_str(), nullptr, nullptr, -1,
+                                           LoadFileFlags::kNone, progress, PersistentLockFlags::kLockNone);
             seconds = MillisecondsSince(start) / 1000.0;
         });
     loader.join();
@@ -158,12 +159,12 @@ double LoadOnLoadingThread(const std::string& path, std::vector<int32_t>* report
 void UnloadEverything(const std::string& path)
 {
     PersistentManager& pm = GetPersistentManager();
-    pm.IntegrateAllThreadedObjects();
+    IntegrateAllThreadedObjects(pm);
     dynamic_array<Object*> live(kMemTempAlloc);
-    FindAllObjectsOfType(BenchLoadedThing::GetClassRuntimeType(), live, 0);
+    FindAllObjectsOfType(BenchLoadedThing::GetClassRuntimeType(), live, ObjectSortMode::kUnsorted);
     for (Object* object : live)
         DeleteObjectInternal(object);
-    pm.UnloadStreamByPath(path.c_str(), 1);
+    pm.UnloadStreamByPath(path.c_str(), StreamUnloadMode::kForgetExcludedPathIDs);
 }
 
 void BM_LoadThreaded_Engine(benchmark::State& state)
@@ -178,7 +179,7 @@ void BM_LoadThreaded_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         state.SetIterationTime(LoadOnLoadingThread(setup.path, nullptr, &result));
-        if (result != 0 || GetPersistentManager().GetActivationRecordCount() != kObjectCount)
+        if (result != 0 || GetActivationRecordCount(GetPersistentManager()) != kObjectCount)
         {
             state.SkipWithError("the threaded load did not produce every object");
             break;
@@ -225,7 +226,7 @@ double IntegrateOneFrame(const std::vector<int32_t>& reported, size_t& next, Fra
         if (!pm.TryLockIntegrationMutex())
             break;
         const Clock::time_point step = Clock::now();
-        pm.IntegrateThreadedObject(reported[next]); // releases the mutex
+        IntegrateThreadedObject(pm, reported[next]); // releases the mutex
         stats.longestStep = std::max(stats.longestStep, MillisecondsSince(step));
         ++next;
     }
@@ -265,7 +266,7 @@ void BM_Integrate_Engine(benchmark::State& state)
         while (next < reported.size())
             total += IntegrateOneFrame(reported, next, stats);
         state.SetIterationTime(total / 1000.0);
-        if (GetPersistentManager().GetActivationRecordCount() != 0)
+        if (GetActivationRecordCount(GetPersistentManager()) != 0)
         {
             state.SkipWithError("integration left activation records behind");
             break;

@@ -172,7 +172,8 @@ void ReadAllFrom(benchmark::State& state, SerializedFileReader* reader)
         for (size_t i = 1; i <= kObjectCount; ++i)
         {
             bool checked = false;
-            SerializedFileReadObject(*reader, int64_t(i), 1, false, nullptr, &checked, *f.target);
+            SerializedFileReadObject(*reader, int64_t(i), ReadProduceMode::kProduceUnread, false, nullptr,
+                                     &checked, *f.target);
             benchmark::DoNotOptimize(f.target->m_Weights.data());
         }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.dataBytes));

@@ -70,7 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int64_t id : ids)
         {
             bool checked = false;
-            SerializedFileReadObject(*reader, id, 1, false, nullptr, &checked, *target);
+            SerializedFileReadObject(*reader, id, ReadProduceMode::kProduceUnread, false, nullptr, &checked,
+                                     *target);
         }
     }
     SerializedFileRelease(reader);

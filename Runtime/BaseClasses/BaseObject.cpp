@@ -24,7 +24,7 @@ struct ObjectTables
 
 std::atomic<ObjectTables*> gTables{nullptr};
 std::atomic<int32_t> gInstanceIDCounter{kFirstRuntimeInstanceIDCounter};
-std::atomic<uint32_t> gGlobalStateFlags{0};
+std::atomic<GlobalStateFlags> gGlobalStateFlags{GlobalStateFlags::kNone};
 constinit bool gIsPlaying = true;
 
 // Recursive; constructed on first use so that static initialisers of other units may lock it.
@@ -145,7 +145,7 @@ void MakeUnpersistent(Object* object)
         return;
     const PersistentObjectServices* persistent = GetPersistentObjectServices();
     if (persistent != nullptr && persistent->makeObjectUnpersistent != nullptr)
-        persistent->makeObjectUnpersistent(object->GetInstanceID(), 1);
+        persistent->makeObjectUnpersistent(object->GetInstanceID(), UnpersistMode::kExcludeFromFile);
 }
 
 template <class Output, class Append>
@@ -273,7 +273,7 @@ bool Object::RegisterClass(const char* moduleName, const ObjectClassRegistration
 
 bool RegisterObjectClassRecord(RuntimeTypeRecord* storage, const RuntimeTypeRecord* base,
                                RuntimeTypeFactory factory, const char* className, const char* classNamespace,
-                               const char* moduleName, int32_t classID, size_t size, uint32_t flags,
+                               const char* moduleName, int32_t classID, size_t size, ObjectClassFlags flags,
                                const ObjectClassRegistrationExtras& extras)
 {
     RuntimeTypeRegistration registration;
@@ -492,9 +492,9 @@ Object* InstanceIDToObjectWithLoad(int32_t instanceID)
     return persistent->findOrLoadPersistentObject(instanceID);
 }
 
-Object* InstanceIDToObjectLocked(int32_t instanceID, int32_t lockMode)
+Object* InstanceIDToObjectLocked(int32_t instanceID, InstanceIDLockMode mode)
 {
-    if (lockMode != 1)
+    if (mode != InstanceIDLockMode::kLocked)
         return ObjectFromInstanceID(instanceID);
     if (instanceID == kInstanceIDNone)
         return nullptr;
@@ -513,9 +513,9 @@ Object* InstanceIDToObjectLocked(int32_t instanceID, int32_t lockMode)
     return persistent->findCompletedActivationObject(instanceID);
 }
 
-Object* InstanceIDToObjectForRead(int32_t instanceID, int32_t produceMode)
+Object* InstanceIDToObjectForRead(int32_t instanceID, ReadProduceMode mode)
 {
-    if (produceMode != 1)
+    if (mode != ReadProduceMode::kProduceUnread)
         return ObjectFromInstanceID(instanceID);
     if (instanceID == kInstanceIDNone)
         return nullptr;
@@ -553,19 +553,20 @@ void FilterLoadedInstanceIDs(int32_t* instanceIDs, size_t count)
     }
 }
 
-void FindAllObjectsOfType(const RuntimeTypeRecord* type, dynamic_array<Object*>& output, int32_t sortMode)
+void FindAllObjectsOfType(const RuntimeTypeRecord* type, dynamic_array<Object*>& output, ObjectSortMode sort)
 {
     const size_t first = output.size();
     {
         Mutex::AutoLock lock(ObjectTableMutex());
         CollectObjectsOfType(type, output, [](dynamic_array<Object*>& out, Object* o) { out.push_back(o); });
     }
-    if (sortMode == 1)
+    if (sort == ObjectSortMode::kByInstanceID)
         std::sort(output.begin() + first, output.end(),
                   [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
 }
 
-void FindAllObjectIDsOfType(const RuntimeTypeRecord* type, dynamic_array<int32_t>& output, int32_t sortMode)
+void FindAllObjectIDsOfType(const RuntimeTypeRecord* type, dynamic_array<int32_t>& output,
+                            ObjectSortMode sort)
 {
     const size_t first = output.size();
     {
@@ -573,7 +574,7 @@ void FindAllObjectIDsOfType(const RuntimeTypeRecord* type, dynamic_array<int32_t
         CollectObjectsOfType(
             type, output, [](dynamic_array<int32_t>& out, Object* o) { out.push_back(o->GetInstanceID()); });
     }
-    if (sortMode == 1)
+    if (sort == ObjectSortMode::kByInstanceID)
         std::sort(output.begin() + first, output.end());
 }
 
@@ -592,7 +593,8 @@ bool InstanceIDToLocalIdentifier(int32_t instanceID, LocalIdentifier& output)
     const PersistentObjectServices* persistent = GetPersistentObjectServices();
     if (persistent == nullptr || persistent->instanceIDToLocalIdentifierInFile == nullptr)
         return false;
-    return persistent->instanceIDToLocalIdentifierInFile(instanceID, -1, output, 0);
+    return persistent->instanceIDToLocalIdentifierInFile(instanceID, -1, output,
+                                                         PersistentLockFlags::kLockNone);
 }
 
 bool LocalIdentifierToInstanceID(const LocalIdentifier& identifier, int32_t& output)
@@ -601,7 +603,7 @@ bool LocalIdentifierToInstanceID(const LocalIdentifier& identifier, int32_t& out
     const PersistentObjectServices* persistent = GetPersistentObjectServices();
     if (persistent == nullptr || persistent->localIdentifierToInstanceIDInFile == nullptr)
         return false;
-    output = persistent->localIdentifierToInstanceIDInFile(identifier, -1, 0);
+    output = persistent->localIdentifierToInstanceIDInFile(identifier, -1, PersistentLockFlags::kLockNone);
     return output != kInstanceIDNone;
 }
 
@@ -617,12 +619,12 @@ void SetObjectPersistent(Object* object, bool persistent)
         object->m_Bits &= ~kObjectPersistentBit;
 }
 
-uint32_t GetGlobalStateFlags()
+GlobalStateFlags GetGlobalStateFlags()
 {
     return gGlobalStateFlags.load(std::memory_order_acquire);
 }
 
-uint32_t SetGlobalStateFlags(uint32_t flags)
+GlobalStateFlags SetGlobalStateFlags(GlobalStateFlags flags)
 {
     return gGlobalStateFlags.exchange(flags, std::memory_order_acq_rel);
 }

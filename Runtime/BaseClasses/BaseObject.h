@@ -11,7 +11,8 @@
 // Threads: the instance-ID map and the per-type sets change only under the object-table lock (a
 // recursive mutex; the NoLock / Unlocked forms are for callers that already hold it). Dereferencing
 // an ID (ObjectFromInstanceID) takes no lock: it is for the main thread, or for threads that know no
-// other thread changes the tables meanwhile; other threads use InstanceIDToObjectLocked(id, 1).
+// other thread changes the tables meanwhile; other threads use
+// InstanceIDToObjectLocked(id, InstanceIDLockMode::kLocked).
 //
 // Class registration: a class declares itself with DECLARE_OBJECT_CLASS(Class, Base) in its body
 // and IMPLEMENT_OBJECT_CLASS(Class, classID, namespace, flags) in its source; its module's
@@ -28,6 +29,7 @@
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/EnumFlags.h"
 
 class StreamedBinaryWrite;
 class StreamedBinaryRead;
@@ -57,9 +59,28 @@ inline constexpr int32_t kFirstRuntimeInstanceIDCounter = -10; // the first ID h
 inline constexpr int32_t kInstanceIDStep = 2;
 inline constexpr size_t kInstanceIDMapInitialSlots = 262144;
 
-// Global state flag values.
-inline constexpr uint32_t kGlobalStateForbidImmediateDestroy = 1;
-inline constexpr uint32_t kGlobalStateAwakingLoadedObjects = 4;
+// The process-wide state word (GetGlobalStateFlags / SetGlobalStateFlags).
+enum class GlobalStateFlags : uint32_t
+{
+    kNone = 0,
+    kForbidImmediateDestroy = 1,
+    kAwakingLoadedObjects = 4,
+};
+ENGINE_ENUM_FLAGS(GlobalStateFlags)
+
+// How InstanceIDToObjectLocked looks an ID up.
+enum class InstanceIDLockMode : int32_t
+{
+    kUnlocked = 0, // ObjectFromInstanceID: no lock, loads a persistent object on a miss
+    kLocked = 1,   // the map under the object-table lock, else a completed activation; never loads
+};
+
+// The order FindAllObjectsOfType and FindAllObjectIDsOfType append in.
+enum class ObjectSortMode : int32_t
+{
+    kUnsorted = 0,     // the per-type sets' order
+    kByInstanceID = 1, // ascending instance ID
+};
 
 // The link to the object's managed wrapper.
 enum ScriptingHandleKind : uint32_t
@@ -184,7 +205,7 @@ private:
 // Fills a registration for class T and registers it (used by IMPLEMENT_OBJECT_CLASS).
 bool RegisterObjectClassRecord(RuntimeTypeRecord* storage, const RuntimeTypeRecord* base,
                                RuntimeTypeFactory factory, const char* className, const char* classNamespace,
-                               const char* moduleName, int32_t classID, size_t size, uint32_t flags,
+                               const char* moduleName, int32_t classID, size_t size, ObjectClassFlags flags,
                                const ObjectClassRegistrationExtras& extras);
 // Raw allocation for factories; null (logged by the memory manager) on failure.
 void* AllocateObjectMemory(size_t size, size_t alignment, MemLabelId label);
@@ -200,7 +221,7 @@ Object* ObjectClassFactory(MemLabelId label, ObjectCreationMode mode)
 }
 
 template <class T>
-constexpr RuntimeTypeFactory ObjectClassFactoryFor(uint32_t flags)
+constexpr RuntimeTypeFactory ObjectClassFactoryFor(ObjectClassFlags flags)
 {
     if constexpr (!std::is_abstract_v<T> && std::is_constructible_v<T, MemLabelId, ObjectCreationMode>)
         return (flags & kObjectClassAbstract) != 0 ? nullptr : &ObjectClassFactory<T>;
@@ -314,16 +335,15 @@ void DestroyObjectMemory(Object* object);
 
 Object* ObjectFromInstanceID(int32_t instanceID);
 Object* InstanceIDToObjectWithLoad(int32_t instanceID);
-// Lock mode 0: ObjectFromInstanceID. 1: the map under the lock, else a completed activation.
-Object* InstanceIDToObjectLocked(int32_t instanceID, int32_t lockMode);
-// Produce mode 0: ObjectFromInstanceID. 1: the persistent manager's find-or-produce.
-Object* InstanceIDToObjectForRead(int32_t instanceID, int32_t produceMode);
+Object* InstanceIDToObjectLocked(int32_t instanceID, InstanceIDLockMode mode);
+Object* InstanceIDToObjectForRead(int32_t instanceID, ReadProduceMode mode);
 bool IsObjectAvailable(int32_t instanceID);
 // Sets to 0 every ID the map already holds.
 void FilterLoadedInstanceIDs(int32_t* instanceIDs, size_t count);
-// Append every live object (or ID) of the type and its subclasses; sort mode 1 sorts by ID.
-void FindAllObjectsOfType(const RuntimeTypeRecord* type, dynamic_array<Object*>& output, int32_t sortMode);
-void FindAllObjectIDsOfType(const RuntimeTypeRecord* type, dynamic_array<int32_t>& output, int32_t sortMode);
+// Append every live object (or ID) of the type and its subclasses.
+void FindAllObjectsOfType(const RuntimeTypeRecord* type, dynamic_array<Object*>& output, ObjectSortMode sort);
+void FindAllObjectIDsOfType(const RuntimeTypeRecord* type, dynamic_array<int32_t>& output,
+                            ObjectSortMode sort);
 // Number of objects in the instance-ID map.
 size_t GetLiveObjectCount();
 
@@ -335,9 +355,9 @@ bool LocalIdentifierToInstanceID(const LocalIdentifier& identifier, int32_t& out
 // ---- Flags and locking ----
 
 void SetObjectPersistent(Object* object, bool persistent);
-uint32_t GetGlobalStateFlags();
+GlobalStateFlags GetGlobalStateFlags();
 // Replaces the word; returns the previous one so that callers restore it.
-uint32_t SetGlobalStateFlags(uint32_t flags);
+GlobalStateFlags SetGlobalStateFlags(GlobalStateFlags flags);
 bool IsPlaying();
 void LockObjectTable();
 void UnlockObjectTable();

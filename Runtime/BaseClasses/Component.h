@@ -28,6 +28,13 @@ struct MessageIdentifier;
 struct MessageData;
 struct RegisteredRuntimeTypeAttribute;
 
+// How a game object became inactive, as handed to Component::Deactivate and the activation
+// pass. Every deactivation is the ordinary one so far.
+enum class DeactivationMode : int32_t
+{
+    kNormal = 0,
+};
+
 class Component : public EditorExtension
 {
     DECLARE_OBJECT_CLASS(Component, EditorExtension)
@@ -52,7 +59,7 @@ public:
     virtual void WillDestroyComponent() {}
     // The game object became inactive in the hierarchy (deactivationMode as
     // passed by the caller).
-    virtual void Deactivate(int32_t deactivationMode) { (void)deactivationMode; }
+    virtual void Deactivate(DeactivationMode deactivationMode) { (void)deactivationMode; }
     // Whether the component has an enabled state at all.
     virtual bool CanBeEnabled() const { return false; }
     virtual bool GetEnabled() const { return true; }

@@ -86,15 +86,16 @@ struct GameObjectInternal
     static size_t MergeTransforms(GameObject& gameObject);
     static bool EnsureSingleTransform(GameObject& gameObject, size_t& found);
     static void MoveTransformToFront(GameObject& gameObject);
-    static void ActivateRecursive(GameObject& gameObject, int32_t deactivationMode,
+    static void ActivateRecursive(GameObject& gameObject, DeactivationMode deactivationMode,
                                   AwakeFromLoadQueue& queue);
-    static void ActivateChildren(GameObject& gameObject, int32_t deactivationMode, AwakeFromLoadQueue& queue);
-    static void NotifyComponents(GameObject& gameObject, bool activating, int32_t deactivationMode,
+    static void ActivateChildren(GameObject& gameObject, DeactivationMode deactivationMode,
+                                 AwakeFromLoadQueue& queue);
+    static void NotifyComponents(GameObject& gameObject, bool activating, DeactivationMode deactivationMode,
                                  AwakeFromLoadQueue& queue);
     static void UpdateMessageMask(GameObject& gameObject);
     static bool IsActiveInHierarchy(GameObject& gameObject);
     static void Activate(GameObject& gameObject);
-    static void UpdateActiveState(GameObject& gameObject, int32_t deactivationMode);
+    static void UpdateActiveState(GameObject& gameObject, DeactivationMode deactivationMode);
     static bool SetLayer(GameObject& gameObject, uint32_t layer);
     static void SetTag(GameObject& gameObject, uint16_t tag);
     static void WillDestroy(GameObject& gameObject);
@@ -711,7 +712,7 @@ bool GameObjectInternal::IsActiveInHierarchy(GameObject& gameObject)
     return active;
 }
 
-void GameObjectInternal::ActivateChildren(GameObject& gameObject, int32_t deactivationMode,
+void GameObjectInternal::ActivateChildren(GameObject& gameObject, DeactivationMode deactivationMode,
                                           AwakeFromLoadQueue& queue)
 {
     const GameObjectTransformServices* services = TransformServices();
@@ -725,8 +726,8 @@ void GameObjectInternal::ActivateChildren(GameObject& gameObject, int32_t deacti
             ActivateRecursive(*child, deactivationMode, queue);
 }
 
-void GameObjectInternal::NotifyComponents(GameObject& gameObject, bool activating, int32_t deactivationMode,
-                                          AwakeFromLoadQueue& queue)
+void GameObjectInternal::NotifyComponents(GameObject& gameObject, bool activating,
+                                          DeactivationMode deactivationMode, AwakeFromLoadQueue& queue)
 {
     const int32_t id = gameObject.GetInstanceID();
     GameObjectComponentList& list = gameObject.m_Components;
@@ -748,7 +749,7 @@ void GameObjectInternal::NotifyComponents(GameObject& gameObject, bool activatin
     }
 }
 
-void GameObjectInternal::ActivateRecursive(GameObject& gameObject, int32_t deactivationMode,
+void GameObjectInternal::ActivateRecursive(GameObject& gameObject, DeactivationMode deactivationMode,
                                            AwakeFromLoadQueue& queue)
 {
     if (gameObject.IsActivating())
@@ -778,7 +779,7 @@ void GameObjectInternal::ActivateRecursive(GameObject& gameObject, int32_t deact
     gameObject.m_ActivationState = kGameObjectIdle;
 }
 
-void GameObjectActivateAwakeRecursively(GameObject& gameObject, int32_t deactivationMode)
+void GameObjectActivateAwakeRecursively(GameObject& gameObject, DeactivationMode deactivationMode)
 {
     AwakeFromLoadQueue queue(kMemTempAlloc);
     GameObjectInternal::ActivateRecursive(gameObject, deactivationMode, queue);
@@ -797,7 +798,7 @@ void GameObjectInternal::Activate(GameObject& gameObject)
         return;
     }
     gameObject.m_IsActive = 1;
-    GameObjectActivateAwakeRecursively(gameObject, 0);
+    GameObjectActivateAwakeRecursively(gameObject, DeactivationMode::kNormal);
 }
 
 void GameObjectActivate(GameObject& gameObject)
@@ -805,7 +806,7 @@ void GameObjectActivate(GameObject& gameObject)
     GameObjectInternal::Activate(gameObject);
 }
 
-void GameObjectInternal::UpdateActiveState(GameObject& gameObject, int32_t deactivationMode)
+void GameObjectInternal::UpdateActiveState(GameObject& gameObject, DeactivationMode deactivationMode)
 {
     const bool wasActive = IsActiveInHierarchy(gameObject);
     gameObject.m_IsActive = 0;
@@ -813,23 +814,23 @@ void GameObjectInternal::UpdateActiveState(GameObject& gameObject, int32_t deact
         GameObjectActivateAwakeRecursively(gameObject, deactivationMode);
 }
 
-void GameObjectUpdateActiveState(GameObject& gameObject, int32_t deactivationMode)
+void GameObjectUpdateActiveState(GameObject& gameObject, DeactivationMode deactivationMode)
 {
     GameObjectInternal::UpdateActiveState(gameObject, deactivationMode);
 }
 
-void GameObjectSetActive(GameObject& gameObject, int32_t value)
+void GameObjectSetActive(GameObject& gameObject, bool active)
 {
-    if (value == 1)
+    if (active)
         GameObjectActivate(gameObject);
     else
-        GameObjectUpdateActiveState(gameObject, 0);
+        GameObjectUpdateActiveState(gameObject, DeactivationMode::kNormal);
 }
 
 void GameObjectRefreshActiveState(GameObject& gameObject)
 {
     if (gameObject.GetActiveCache() != kGameObjectActiveUnknown)
-        GameObjectActivateAwakeRecursively(gameObject, 0);
+        GameObjectActivateAwakeRecursively(gameObject, DeactivationMode::kNormal);
 }
 
 void GameObjectInternal::Unlink(GameObject& gameObject)
@@ -952,7 +953,7 @@ uint64_t GameObjectGetSceneCullingMask(const GameObject& gameObject)
 
 void GameObjectSendMessage(GameObject& gameObject, const MessageIdentifier& message, MessageData& data)
 {
-    if ((GetGlobalStateFlags() & kGlobalStateAwakingLoadedObjects) != 0)
+    if (HasFlag(GetGlobalStateFlags(), GlobalStateFlags::kAwakingLoadedObjects))
         WarningString("SendMessage cannot be called during Awake, "
                       "CheckConsistency, or OnValidate");
     const MessageHandler& handler = GetMessageHandler();

@@ -222,15 +222,15 @@ void GameObjectUpdateMessageMask(GameObject& gameObject);
 // ---- Activation ----
 
 bool GameObjectIsActiveInHierarchy(GameObject& gameObject);
-// 1 activates; anything else deactivates with deactivation mode 0.
-void GameObjectSetActive(GameObject& gameObject, int32_t value);
+// True activates; false deactivates (DeactivationMode::kNormal).
+void GameObjectSetActive(GameObject& gameObject, bool active);
 void GameObjectActivate(GameObject& gameObject);
 // Clears the own active flag; deactivates (children first) when it was active
 // in the hierarchy.
-void GameObjectUpdateActiveState(GameObject& gameObject, int32_t deactivationMode);
+void GameObjectUpdateActiveState(GameObject& gameObject, DeactivationMode deactivationMode);
 // The activation pass with its own awake queue, then AwakeFromLoad(8) on every
 // queued component.
-void GameObjectActivateAwakeRecursively(GameObject& gameObject, int32_t deactivationMode);
+void GameObjectActivateAwakeRecursively(GameObject& gameObject, DeactivationMode deactivationMode);
 // After the transform's parent changed: re-runs the activation pass when the
 // state is known.
 void GameObjectRefreshActiveState(GameObject& gameObject);

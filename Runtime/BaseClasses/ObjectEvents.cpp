@@ -89,7 +89,7 @@ bool CallbackListContains(const ObjectEventList& list, ObjectEventCallback callb
     return false;
 }
 
-void CallbackListInvoke(ObjectEventList& list, Object* sender, int32_t eventKind)
+void CallbackListInvoke(ObjectEventList& list, Object* sender, ObjectEventKind eventKind)
 {
     // The walk runs over a snapshot: a callback may unlink any node (its own included), which
     // changes the links the walk would otherwise follow. The extra reference keeps each node
@@ -126,7 +126,7 @@ void CallbackListClear(ObjectEventList& list)
     }
 }
 
-void InvokeObjectEvent(Object* object, int32_t eventKind)
+void InvokeObjectEvent(Object* object, ObjectEventKind eventKind)
 {
     if (object != nullptr)
         CallbackListInvoke(object->GetEventList(), object, eventKind);

@@ -26,7 +26,7 @@ enum ObjectEventKind : int32_t
     kObjectEventAnimator = 3,
 };
 
-using ObjectEventCallback = void (*)(void* userData, Object* sender, int32_t eventKind);
+using ObjectEventCallback = void (*)(void* userData, Object* sender, ObjectEventKind eventKind);
 
 struct ObjectEventNode
 {
@@ -45,11 +45,11 @@ bool CallbackListAdd(ObjectEventList& list, ObjectEventCallback callback, void* 
 bool CallbackListRemove(ObjectEventList& list, ObjectEventCallback callback, void* userData);
 bool CallbackListContains(const ObjectEventList& list, ObjectEventCallback callback, void* userData);
 // Runs every node of the list with (user data, sender, kind), removal-safe.
-void CallbackListInvoke(ObjectEventList& list, Object* sender, int32_t eventKind);
+void CallbackListInvoke(ObjectEventList& list, Object* sender, ObjectEventKind eventKind);
 // Releases every node and empties the list.
 void CallbackListClear(ObjectEventList& list);
 // Runs the object's own list.
-void InvokeObjectEvent(Object* object, int32_t eventKind);
+void InvokeObjectEvent(Object* object, ObjectEventKind eventKind);
 
 // Nodes currently taken from the pool (0 when the pool was never created). For tests and reports.
 size_t GetObjectEventNodeCount();

@@ -32,14 +32,14 @@ struct PPtrTypeString
 };
 
 // The object behind the ID when it is of the type (or derived), else null.
-// The produce mode a reference read resolves with: 1 (produce unread) for reads of serialized
-// files in the persistent manager's mode, else 0.
-inline int32_t PPtrReadProduceMode(uint32_t transferOptions)
+// The produce mode a reference read resolves with: produce unread for reads of serialized files in
+// the persistent manager's mode, else load.
+inline ReadProduceMode PPtrReadProduceMode(uint32_t transferOptions)
 {
     return (transferOptions & kTransferFileReferences) != 0 &&
                    (transferOptions & kTransferProduceUnreadTargets) != 0
-               ? 1
-               : 0;
+               ? ReadProduceMode::kProduceUnread
+               : ReadProduceMode::kLoad;
 }
 
 inline Object* CheckObjectClass(Object* object, const RuntimeTypeRecord* type)
@@ -80,7 +80,7 @@ public:
     {
         if (m_InstanceID == kInstanceIDNone)
             return nullptr;
-        const int32_t produceMode = PPtrReadProduceMode(transferOptions);
+        const ReadProduceMode produceMode = PPtrReadProduceMode(transferOptions);
         return static_cast<T*>(
             CheckObjectClass(InstanceIDToObjectForRead(m_InstanceID, produceMode), T::GetClassRuntimeType()));
     }
@@ -92,7 +92,7 @@ public:
 
     // The read side of every PPtr transfer: resolve the stored ID with the produce mode and keep
     // it only when it names an object of this class; otherwise the reference becomes null.
-    void AssignCheckedForRead(int32_t instanceID, int32_t produceMode)
+    void AssignCheckedForRead(int32_t instanceID, ReadProduceMode produceMode)
     {
         Object* object =
             instanceID != kInstanceIDNone ? InstanceIDToObjectForRead(instanceID, produceMode) : nullptr;

@@ -454,12 +454,12 @@ const RuntimeTypeRecord* FindRuntimeTypeByID(int32_t persistentTypeID)
     return it != registry->idTable.end() ? it->second : nullptr;
 }
 
-const RuntimeTypeRecord* FindRuntimeTypeByName(const char* name, int32_t caseMode)
+const RuntimeTypeRecord* FindRuntimeTypeByName(const char* name, FindTypeNameMode mode)
 {
     TypeRegistry* registry = Registry();
     if (registry == nullptr || name == nullptr)
         return nullptr;
-    if (caseMode != kFindTypeNameCaseInsensitive)
+    if (mode != kFindTypeNameCaseInsensitive)
     {
         auto it = registry->nameTable.find(name);
         return it != registry->nameTable.end() ? it->second : nullptr;
@@ -497,7 +497,7 @@ const RuntimeTypeRecord* GetOrCreateUnregisteredRuntimeType(int32_t persistentTy
 }
 
 void FindAllDerivedTypes(const RuntimeTypeRecord* type, dynamic_array<const RuntimeTypeRecord*>& output,
-                         int32_t abstractMode)
+                         FindDerivedTypesMode mode)
 {
     if (type == nullptr || !type->HasAssignedIndex())
         return;
@@ -508,7 +508,7 @@ void FindAllDerivedTypes(const RuntimeTypeRecord* type, dynamic_array<const Runt
     for (uint32_t i = first; i < last; ++i)
     {
         const RuntimeTypeRecord* t = array.types[i];
-        if (t == nullptr || (abstractMode == kFindDerivedTypesSkipAbstract && t->isAbstract))
+        if (t == nullptr || (mode == kFindDerivedTypesSkipAbstract && t->isAbstract))
             continue;
         output.push_back(t);
     }

@@ -157,13 +157,13 @@ void CallRuntimeTypeCleanups();         // descending class ID
 // ---- Lookups (any thread once start-up registration is over) ----
 
 const RuntimeTypeRecord* FindRuntimeTypeByID(int32_t persistentTypeID);
-const RuntimeTypeRecord* FindRuntimeTypeByName(const char* name, int32_t caseMode = kFindTypeNameExact);
+const RuntimeTypeRecord* FindRuntimeTypeByName(const char* name, FindTypeNameMode mode = kFindTypeNameExact);
 // The placeholder record for a class ID (never consults the registered classes). Never null
 // while the registry exists; null (logged) when it does not. Any thread.
 const RuntimeTypeRecord* GetOrCreateUnregisteredRuntimeType(int32_t persistentTypeID);
 // Appends the type and its subtree in type-index order (the output is not cleared first).
 void FindAllDerivedTypes(const RuntimeTypeRecord* type, dynamic_array<const RuntimeTypeRecord*>& output,
-                         int32_t abstractMode);
+                         FindDerivedTypesMode mode);
 const RuntimeTypeArray& GetRuntimeTypeArray();
 // The record at a runtime type index, or null when the index is not assigned.
 const RuntimeTypeRecord* GetRuntimeTypeByIndex(uint32_t runtimeTypeIndex);

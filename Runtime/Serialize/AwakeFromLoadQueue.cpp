@@ -181,7 +181,7 @@ void AwakeFromLoadQueue::SortAndAwakeAll()
                          { return a.instanceID < b.instanceID; });
         if (i == kAwakeQueueGameObjects)
         {
-            const uint32_t previous = SetGlobalStateFlags(kGlobalStateAwakingLoadedObjects);
+            const GlobalStateFlags previous = SetGlobalStateFlags(GlobalStateFlags::kAwakingLoadedObjects);
             AwakeList(i, kAwakeAfterLoading);
             SetGlobalStateFlags(previous);
         }

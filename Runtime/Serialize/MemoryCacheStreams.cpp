@@ -185,7 +185,7 @@ bool HaveSameLayout(Object& source, Object& destination)
     TypeTree destinationTree(kMemTempAlloc);
     BuildObjectTypeTree(source, sourceTree, kTransferCopyState);
     BuildObjectTypeTree(destination, destinationTree, kTransferCopyState);
-    return CompareTypeTrees(TypeTreeRoot(sourceTree), TypeTreeRoot(destinationTree)) == 1;
+    return CompareTypeTrees(TypeTreeRoot(sourceTree), TypeTreeRoot(destinationTree));
 }
 } // namespace
 

@@ -23,18 +23,19 @@ PathNamePersistentManager::PathNamePersistentManager(MemLabelId label) : Persist
 
 PathNamePersistentManager::~PathNamePersistentManager() = default;
 
-int32_t PathNamePersistentManager::InsertExternalReference(const ExternalReference& reference, int32_t create)
+int32_t PathNamePersistentManager::InsertExternalReference(const ExternalReference& reference,
+                                                           PathInsertMode mode)
 {
-    return InsertPathName(reference.pathName.c_str(), create);
+    return InsertPathName(reference.pathName.c_str(), mode);
 }
 
-int32_t PathNamePersistentManager::InsertPathName(const char* path, int32_t create)
+int32_t PathNamePersistentManager::InsertPathName(const char* path, PathInsertMode mode)
 {
     core::string key = ToLowerASCII(path);
     auto found = m_PathIndex.find(key);
     if (found != m_PathIndex.end())
         return found->second;
-    if (create != 1)
+    if (mode != PathInsertMode::kCreate)
         return -1;
     const int32_t index = int32_t(m_PathNames.size());
     m_PathIndex.emplace(std::move(key), index);

@@ -16,8 +16,8 @@ public:
     explicit PathNamePersistentManager(MemLabelId label);
     ~PathNamePersistentManager() override;
 
-    int32_t InsertExternalReference(const ExternalReference& reference, int32_t create) override;
-    int32_t InsertPathName(const char* path, int32_t create) override;
+    int32_t InsertExternalReference(const ExternalReference& reference, PathInsertMode mode) override;
+    int32_t InsertPathName(const char* path, PathInsertMode mode) override;
     core::string GetPathName(int32_t fileIndex) const override;
     ExternalReference GetExternalReference(int32_t fileIndex) const override;
 

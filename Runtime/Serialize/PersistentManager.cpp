@@ -5,6 +5,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManagerServices.h"
+#include "Runtime/File/FileUtilities.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Serialize/ConversionRegistry.h"
@@ -12,33 +13,15 @@
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferOptions.h"
-#include "Runtime/File/FileUtilities.h"
 #include "Runtime/Utilities/StringUtility.h"
+
+using enum PersistentLockFlags;
+using enum PathInsertMode;
 
 namespace
 {
 // Companion resource images, in slot order; the last slot stays empty.
 constexpr const char* kResourceImageExtensions[] = {"resG", "res"};
-
-// Takes the mutexes `needed` names that `held` does not, releases them at scope end.
-class PersistentLocks
-{
-public:
-    PersistentLocks(PersistentManager& manager, uint32_t needed, uint32_t held)
-        : m_Manager(manager), m_Taken(needed & ~held), m_Flags(held | needed)
-    {
-        m_Manager.Lock(m_Taken);
-    }
-    ~PersistentLocks() { m_Manager.Unlock(m_Taken); }
-    PersistentLocks(const PersistentLocks&) = delete;
-    PersistentLocks& operator=(const PersistentLocks&) = delete;
-    uint32_t Flags() const { return m_Flags; }
-
-private:
-    PersistentManager& m_Manager;
-    uint32_t m_Taken;
-    uint32_t m_Flags;
-};
 
 void DestroyResourceImages(ResourceImageGroup& images)
 {
@@ -54,7 +37,8 @@ Object* FindLiveObject(int32_t instanceID)
 {
     int32_t probe = instanceID;
     FilterLoadedInstanceIDs(&probe, 1);
-    return probe == 0 && instanceID != 0 ? InstanceIDToObjectLocked(instanceID, 1) : nullptr;
+    return probe == 0 && instanceID != 0 ? InstanceIDToObjectLocked(instanceID, InstanceIDLockMode::kLocked)
+                                         : nullptr;
 }
 
 bool IsBuiltinResourcePath(const core::string& path)
@@ -94,31 +78,29 @@ PersistentManager::~PersistentManager()
 {
     Mutex::AutoLock lock(m_MainMutex);
     {
-        Mutex::AutoLock integration(m_IntegrationMutex);
         // Objects produced but never integrated belong to no one else.
-        for (auto& [id, record] : m_Activation)
-            DeleteObjectNoNotify(record.object);
-        m_Activation.clear();
+        Mutex::AutoLock integration(m_Activation.GetMutex());
+        m_Activation.DeleteObjectsAndClear();
     }
     for (StreamEntry& entry : m_Streams)
-        UnloadStreamEntry(entry, 1);
+        UnloadStreamEntry(entry, StreamUnloadMode::kForgetExcludedPathIDs);
     DeleteWithLabel(m_Remapper, kMemSerialization);
     m_Remapper = nullptr;
 }
 
-void PersistentManager::Lock(uint32_t lockFlags)
+void PersistentManager::Lock(PersistentLockFlags flags)
 {
-    if ((lockFlags & kLockMain) != 0)
+    if (HasFlag(flags, kLockMain))
         m_MainMutex.Lock();
-    if ((lockFlags & kLockIntegration) != 0)
-        m_IntegrationMutex.Lock();
+    if (HasFlag(flags, kLockIntegration))
+        m_Activation.GetMutex().Lock();
 }
 
-void PersistentManager::Unlock(uint32_t lockFlags)
+void PersistentManager::Unlock(PersistentLockFlags flags)
 {
-    if ((lockFlags & kLockIntegration) != 0)
-        m_IntegrationMutex.Unlock();
-    if ((lockFlags & kLockMain) != 0)
+    if (HasFlag(flags, kLockIntegration))
+        m_Activation.GetMutex().Unlock();
+    if (HasFlag(flags, kLockMain))
         m_MainMutex.Unlock();
 }
 
@@ -161,11 +143,11 @@ void PersistentManager::OpenStream(int32_t fileIndex)
         if (RegularFileExists(companion))
             images.resourceImages[slot] = CreateResourceImage(companion);
     }
-    const int result =
+    const SerializedFileInitResult result =
         SerializedFileInitializeRead(*reader, resolved.c_str(), images, kPersistentManagerCacheSize, options,
                                      0, kSerializedFileEndOfStream);
     StreamEntry& entry = m_Streams[size_t(fileIndex)];
-    const int32_t previous = entry.loadResult;
+    const SerializedFileInitResult previous = entry.loadResult;
     entry.loadResult = result;
     if (result != kSerializedFileOK)
     {
@@ -188,7 +170,7 @@ void PersistentManager::BuildStreamFileIndexMaps(int32_t fileIndex)
     for (size_t w = 0; w < count; ++w)
     {
         const ExternalReference* external = reader->GetExternal(w);
-        const int32_t other = external != nullptr ? InsertExternalReference(*external, 1) : -1;
+        const int32_t other = external != nullptr ? InsertExternalReference(*external, kCreate) : -1;
         if (other < 0)
             continue;
         m_GlobalToLocal[size_t(fileIndex)].Set(other, int32_t(w + 1));
@@ -198,29 +180,30 @@ void PersistentManager::BuildStreamFileIndexMaps(int32_t fileIndex)
     m_LocalToGlobal[size_t(fileIndex)].Set(0, fileIndex);
 }
 
-SerializedFileReader* PersistentManager::GetSerializedFileForIndex(int32_t fileIndex, uint32_t lockFlags)
+SerializedFileReader* PersistentManager::GetSerializedFileForIndex(int32_t fileIndex,
+                                                                   PersistentLockFlags held)
 {
     if (fileIndex == -1)
         return nullptr;
-    PersistentLocks locks(*this, kLockMain, lockFlags);
+    PersistentLocks locks(*this, kLockMain, held);
     StreamEntry* entry = GetStreamEntry(fileIndex);
     return entry != nullptr ? entry->reader : nullptr;
 }
 
-SerializedFileReader* PersistentManager::GetSerializedFileForPath(const char* path, uint32_t lockFlags)
+SerializedFileReader* PersistentManager::GetSerializedFileForPath(const char* path, PersistentLockFlags held)
 {
-    PersistentLocks locks(*this, kLockMain, lockFlags);
-    return GetSerializedFileForIndex(InsertPathName(path, 1), locks.Flags());
+    PersistentLocks locks(*this, kLockMain, held);
+    return GetSerializedFileForIndex(InsertPathName(path, kCreate), locks.Flags());
 }
 
 core::string PersistentManager::GetLoadErrorMessage(const char* path)
 {
     Mutex::AutoLock lock(m_MainMutex);
-    StreamEntry* entry = GetStreamEntry(InsertPathName(path, 1));
+    StreamEntry* entry = GetStreamEntry(InsertPathName(path, kCreate));
     return entry != nullptr ? FormatLoadErrorMessage(path, entry->loadResult) : core::string();
 }
 
-core::string PersistentManager::FormatLoadErrorMessage(const char* path, int32_t loadResult)
+core::string PersistentManager::FormatLoadErrorMessage(const char* path, SerializedFileInitResult loadResult)
 {
     core::string message;
     if (loadResult == kSerializedFileNewerVersion)
@@ -273,7 +256,7 @@ bool PersistentManager::IsPathIDExcluded(const StreamEntry& entry, int64_t pathI
 void PersistentManager::ListPathIDsInFile(const char* path, dynamic_array<int64_t>& output)
 {
     Mutex::AutoLock lock(m_MainMutex);
-    StreamEntry* entry = GetStreamEntry(InsertPathName(path, 1));
+    StreamEntry* entry = GetStreamEntry(InsertPathName(path, kCreate));
     if (entry == nullptr || entry->reader == nullptr)
         return;
     const size_t first = output.size();
@@ -291,7 +274,7 @@ void PersistentManager::ListObjectsInFile(const char* path, dynamic_array<int64_
                                           dynamic_array<const RuntimeTypeRecord*>& types)
 {
     Mutex::AutoLock lock(m_MainMutex);
-    StreamEntry* entry = GetStreamEntry(InsertPathName(path, 1));
+    StreamEntry* entry = GetStreamEntry(InsertPathName(path, kCreate));
     if (entry == nullptr || entry->reader == nullptr)
         return;
     dynamic_array<int64_t> all(kMemTempAlloc);
@@ -305,9 +288,9 @@ void PersistentManager::ListObjectsInFile(const char* path, dynamic_array<int64_
     }
 }
 
-void PersistentManager::UnloadStreamEntry(StreamEntry& entry, int32_t mode)
+void PersistentManager::UnloadStreamEntry(StreamEntry& entry, StreamUnloadMode mode)
 {
-    if (mode == 1 && entry.excludedPathIDs != nullptr)
+    if (mode == StreamUnloadMode::kForgetExcludedPathIDs && entry.excludedPathIDs != nullptr)
     {
         DeleteWithLabel(entry.excludedPathIDs, kMemSerialization);
         entry.excludedPathIDs = nullptr;
@@ -318,7 +301,7 @@ void PersistentManager::UnloadStreamEntry(StreamEntry& entry, int32_t mode)
     DestroyResourceImages(entry.resourceImages);
 }
 
-void PersistentManager::ReleaseStream(int32_t fileIndex, int32_t mode)
+void PersistentManager::ReleaseStream(int32_t fileIndex, StreamUnloadMode mode)
 {
     UnloadStreamEntry(m_Streams[size_t(fileIndex)], mode);
     m_GlobalToLocal[size_t(fileIndex)].Clear();
@@ -340,17 +323,17 @@ size_t PersistentManager::UnloadUnusedStreams()
             ++kept;
             continue;
         }
-        ReleaseStream(int32_t(i), 1);
+        ReleaseStream(int32_t(i), StreamUnloadMode::kForgetExcludedPathIDs);
         ++unloaded;
     }
     PrintConsole("Unloading %d Unused Serialized files (Serialized files now loaded: %d)\n", unloaded, kept);
     return size_t(unloaded);
 }
 
-void PersistentManager::UnloadStreamByPath(const char* path, int32_t mode)
+void PersistentManager::UnloadStreamByPath(const char* path, StreamUnloadMode mode)
 {
     Mutex::AutoLock lock(m_MainMutex);
-    const int32_t fileIndex = InsertPathName(path, 0);
+    const int32_t fileIndex = InsertPathName(path, kFindOnly);
     if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size() ||
         m_Streams[size_t(fileIndex)].reader == nullptr)
         return;
@@ -386,15 +369,15 @@ int32_t PersistentManager::LocalToGlobalFileIndex(int32_t fileIndex, int32_t fil
 int32_t PersistentManager::GetInstanceIDFromPathAndPathID(const char* path, int64_t pathID)
 {
     Mutex::AutoLock lock(m_MainMutex);
-    return m_Remapper->GlobalToInstanceID(GlobalIdentifier{InsertPathName(path, 1), pathID});
+    return m_Remapper->GlobalToInstanceID(GlobalIdentifier{InsertPathName(path, kCreate), pathID});
 }
 
 int32_t PersistentManager::LocalIdentifierToInstanceIDInFile(int32_t fileIndex, const LocalIdentifier& local,
-                                                             uint32_t lockFlags)
+                                                             PersistentLockFlags held)
 {
     if (local.pathID == 0)
         return 0;
-    PersistentLocks locks(*this, kLockMain, lockFlags);
+    PersistentLocks locks(*this, kLockMain, held);
     if (fileIndex == -1)
         fileIndex = m_ActiveReadFileIndex;
     if (fileIndex < 0 || size_t(fileIndex) >= m_LocalToGlobal.size())
@@ -494,11 +477,11 @@ void PersistentManager::GetSerializedClassesOfInstanceIDs(const int32_t* instanc
 }
 
 SerializedFileReader* PersistentManager::GetSerializedFileIfObjectAvailable(int32_t fileIndex, int64_t pathID,
-                                                                            uint32_t lockFlags)
+                                                                            PersistentLockFlags held)
 {
     if (fileIndex == -1)
         return nullptr;
-    PersistentLocks locks(*this, kLockMain, lockFlags);
+    PersistentLocks locks(*this, kLockMain, held);
     StreamEntry* entry = GetStreamEntry(fileIndex);
     if (entry == nullptr || entry->reader == nullptr || !SerializedFileHasObject(*entry->reader, pathID) ||
         IsPathIDExcluded(*entry, pathID))
@@ -533,13 +516,13 @@ void PersistentManager::ExcludePathIDFromStream(int32_t instanceID)
     entry->excludedPathIDs->push_back(global.pathID);
 }
 
-void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, int32_t mode)
+void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, UnpersistMode mode)
 {
     Mutex::AutoLock lock(m_MainMutex);
     Object* live = FindLiveObject(instanceID);
     if (live != nullptr && !live->IsPersistent())
         return;
-    if (mode == 1)
+    if (mode == UnpersistMode::kExcludeFromFile)
         ExcludePathIDFromStream(instanceID);
     m_Remapper->RemoveInstanceID(instanceID);
     if (live != nullptr)
@@ -552,27 +535,28 @@ namespace
 {
 PersistentManager* g_PersistentManager = nullptr;
 
-bool ServiceInstanceIDToLocal(int32_t instanceID, int32_t fileIndex, LocalIdentifier& out, uint32_t)
+bool ServiceInstanceIDToLocal(int32_t instanceID, int32_t fileIndex, LocalIdentifier& out,
+                              PersistentLockFlags)
 {
     PersistentManager* manager = GetPersistentManagerPtr();
     out = LocalIdentifier{};
     return manager != nullptr && manager->InstanceIDToLocalIdentifierInFile(instanceID, fileIndex, out);
 }
 
-int32_t ServiceLocalToInstanceID(const LocalIdentifier& id, int32_t fileIndex, uint32_t lockFlags)
+int32_t ServiceLocalToInstanceID(const LocalIdentifier& id, int32_t fileIndex, PersistentLockFlags held)
 {
     PersistentManager* manager = GetPersistentManagerPtr();
-    return manager != nullptr ? manager->LocalIdentifierToInstanceIDInFile(fileIndex, id, lockFlags) : 0;
+    return manager != nullptr ? manager->LocalIdentifierToInstanceIDInFile(fileIndex, id, held) : 0;
 }
 
 const PersistentObjectServices kObjectServices = {
-    [](int32_t id) -> Object* { return GetPersistentManager().FindOrLoadPersistentObject(id); },
+    [](int32_t id) -> Object* { return FindOrLoadPersistentObject(GetPersistentManager(), id); },
     &ServiceInstanceIDToLocal,
     &ServiceLocalToInstanceID,
     [](int32_t id) { return GetPersistentManager().IsPersistentObjectAvailable(id); },
-    [](int32_t id) { return GetPersistentManager().FindCompletedActivationObject(id); },
-    [](int32_t id) { return GetPersistentManager().FindOrProduceObject(id, kLockNone); },
-    [](int32_t id, int32_t mode) { GetPersistentManager().MakeObjectUnpersistent(id, mode); },
+    [](int32_t id) { return FindCompletedActivationObject(GetPersistentManager(), id); },
+    [](int32_t id) { return FindOrProduceObject(GetPersistentManager(), id, kLockNone); },
+    [](int32_t id, UnpersistMode mode) { GetPersistentManager().MakeObjectUnpersistent(id, mode); },
 };
 
 const GameManagerServices kGameManagerServices = {
@@ -582,9 +566,9 @@ const GameManagerServices kGameManagerServices = {
     [](const int32_t* ids, size_t count)
     {
         LoadProgress progress;
-        GetPersistentManager().LoadObjectsThreaded(ids, count, progress, false);
+        LoadObjectsThreaded(GetPersistentManager(), ids, count, progress, false);
     },
-    [](const char* path) { return GetPersistentManager().LoadFileCompletely(path); },
+    [](const char* path) { return LoadFileCompletely(GetPersistentManager(), path); },
 };
 } // namespace
 
@@ -631,7 +615,7 @@ ActiveWriteFileScope::ActiveWriteFileScope(const char* path)
     PersistentManager& manager = GetPersistentManager();
     Mutex::AutoLock lock(manager.GetMainMutex());
     m_Previous = manager.GetActiveWriteFileIndex();
-    manager.SetActiveWriteFileIndex(manager.InsertPathName(path, 1));
+    manager.SetActiveWriteFileIndex(manager.InsertPathName(path, kCreate));
 }
 
 ActiveWriteFileScope::~ActiveWriteFileScope()

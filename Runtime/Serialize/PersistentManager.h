@@ -2,26 +2,28 @@
 // PersistentManager: owns every serialized file the engine has opened (one StreamEntry per file
 // index) and the correspondence between objects stored in those files and live engine objects.
 // Files are named by file index (assigned by the path-name subclass), objects inside a file by
-// their 64-bit path ID, live objects by instance ID; the Remapper joins the last two. The same
-// object also produces, reads and integrates persistent objects (LoadingAndIntegration.cpp).
+// their 64-bit path ID, live objects by instance ID; the Remapper joins the last two. Producing,
+// reading and integrating persistent objects is the loading unit's (LoadingAndIntegration.h): it
+// works on the activation table this manager holds.
 //
 // Ownership: the single instance is created by InitPersistentManager and destroyed by
 // CleanupPersistentManager. It owns its readers, their resource images, the remapper and the
-// activation table's records (not the produced objects once they are integrated).
+// activation table with its records (not the produced objects once they are integrated; objects
+// never integrated are deleted with the manager).
 //
 // Threads: the loading thread and the main thread both enter. Streams, file-index maps, path
-// tables, the remapper and every object read are guarded by the main mutex; the activation table
-// by the integration mutex; the kept-path set by its own mutex. Lock order: main, then integration
-// or kept-path; the object-table lock is always taken last. Lock flags name the mutexes a caller
-// already holds; an operation takes the missing ones and releases them before it returns. The main
-// thread only try-locks the integration mutex for per-frame integration. AwakeFromLoad runs on the
-// main thread only.
+// tables, the remapper, the active read file and every object read are guarded by the main mutex;
+// the activation table by the integration mutex (the table's own); the kept-path set by its own
+// mutex. Lock order: main, then integration or kept-path; the object-table lock is always taken
+// last. PersistentLockFlags name the mutexes a caller already holds; an operation takes the
+// missing ones (PersistentLocks) and releases them before it returns. The main thread only
+// try-locks the integration mutex for per-frame integration. AwakeFromLoad runs on the main
+// thread only.
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "Runtime/File/CachedReader.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/Remapper.h"
+#include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -38,15 +41,20 @@
 
 class Object;
 class SerializedFileReader;
-class AwakeFromLoadQueue;
 struct RuntimeTypeRecord;
-struct TypeTree;
 
-enum PersistentLockFlags : uint32_t
+// Whether naming a path (or an external reference) gives it a file index when it has none.
+enum class PathInsertMode : int32_t
 {
-    kLockNone = 0,
-    kLockMain = 1,
-    kLockIntegration = 2,
+    kFindOnly = 0, // a path not named before gives -1
+    kCreate = 1,   // a path not named before gets the next file index
+};
+
+// What unloading a stream does with the path IDs excluded from its file.
+enum class StreamUnloadMode : int32_t
+{
+    kKeepExcludedPathIDs = 0,   // objects excluded from the file stay excluded when it opens again
+    kForgetExcludedPathIDs = 1, // the exclusions are dropped with the reader
 };
 
 // Options a stream is opened with when its (unremapped) path names a built-in resource file.
@@ -60,7 +68,8 @@ struct StreamEntry
 {
     SerializedFileReader* reader = nullptr;
     dynamic_array<int64_t>* excludedPathIDs = nullptr; // label kMemSerialization, null until first use
-    int32_t loadResult = 0;                            // 0 ok / never tried, 1 too new, -1 invalid
+    // The last open's result; kSerializedFileOK also while never tried.
+    SerializedFileInitResult loadResult = kSerializedFileOK;
     // Companion "resG" / "res" images handed to the reader; owned here, freed after the reader.
     ResourceImageGroup resourceImages;
 };
@@ -91,28 +100,30 @@ public:
     PersistentManager& operator=(const PersistentManager&) = delete;
 
     // ---- Path table (the subclass; callers hold the main mutex) ----
-    virtual int32_t InsertExternalReference(const ExternalReference& reference, int32_t create) = 0;
-    // -1 when the path is unknown and create is not exactly 1.
-    virtual int32_t InsertPathName(const char* path, int32_t create) = 0;
+    virtual int32_t InsertExternalReference(const ExternalReference& reference, PathInsertMode mode) = 0;
+    // -1 when the path is unknown and mode is not kCreate.
+    virtual int32_t InsertPathName(const char* path, PathInsertMode mode) = 0;
     virtual core::string GetPathName(int32_t fileIndex) const = 0;
     virtual ExternalReference GetExternalReference(int32_t fileIndex) const = 0;
 
     // ---- Locking ----
-    void Lock(uint32_t lockFlags);   // locks the named mutexes (main first)
-    void Unlock(uint32_t lockFlags); // unlocks them (integration first)
-    bool TryLockIntegrationMutex() { return m_IntegrationMutex.TryLock(); }
-    void UnlockIntegrationMutex() { m_IntegrationMutex.Unlock(); }
+    void Lock(PersistentLockFlags flags);   // locks the named mutexes (main first)
+    void Unlock(PersistentLockFlags flags); // unlocks them (integration first)
+    bool TryLockIntegrationMutex() { return m_Activation.GetMutex().TryLock(); }
+    void UnlockIntegrationMutex() { m_Activation.GetMutex().Unlock(); }
     Mutex& GetMainMutex() { return m_MainMutex; }
 
     // ---- Files ----
     size_t GetStreamCount() const { return m_Streams.size(); }
     // Opens the file when needed. Caller holds the main mutex; valid until a stream is added.
     StreamEntry* GetStreamEntry(int32_t fileIndex);
-    SerializedFileReader* GetSerializedFileForIndex(int32_t fileIndex, uint32_t lockFlags = kLockNone);
-    SerializedFileReader* GetSerializedFileForPath(const char* path, uint32_t lockFlags = kLockNone);
+    SerializedFileReader*
+    GetSerializedFileForIndex(int32_t fileIndex, PersistentLockFlags held = PersistentLockFlags::kLockNone);
+    SerializedFileReader* GetSerializedFileForPath(const char* path,
+                                                   PersistentLockFlags held = PersistentLockFlags::kLockNone);
     // Empty for success or a missing file; the too-new or invalid message otherwise (not logged).
     core::string GetLoadErrorMessage(const char* path);
-    static core::string FormatLoadErrorMessage(const char* path, int32_t loadResult);
+    static core::string FormatLoadErrorMessage(const char* path, SerializedFileInitResult loadResult);
     // Empty replacement erases the entry matching path (ASCII case ignored).
     void SetPathRemap(const char* path, const char* replacement);
     core::string ResolvePathForOpening(const core::string& path);
@@ -121,7 +132,7 @@ public:
                            dynamic_array<const RuntimeTypeRecord*>& types);
     // Releases every open stream without excluded path IDs; returns the number unloaded.
     size_t UnloadUnusedStreams();
-    void UnloadStreamByPath(const char* path, int32_t mode);
+    void UnloadStreamByPath(const char* path, StreamUnloadMode mode);
     bool IsPathKeptLoaded(const char* path);
     // The file-index maps of a stream (tests and tools); -1 when absent.
     int32_t GlobalToLocalFileID(int32_t fileIndex, int32_t otherFileIndex);
@@ -131,7 +142,7 @@ public:
     int32_t GetInstanceIDFromPathAndPathID(const char* path, int64_t pathID);
     // fileIndex -1: the active read file. Path ID 0 gives 0 without locking.
     int32_t LocalIdentifierToInstanceIDInFile(int32_t fileIndex, const LocalIdentifier& local,
-                                              uint32_t lockFlags);
+                                              PersistentLockFlags held);
     // fileIndex -1: the active write file. False (null pair) for run-time objects, and (asserted)
     // when no write file is selected. A file the write file does not list yet gets the next file
     // ID: appended to the write file's reader when it is open, else only recorded in its maps
@@ -141,52 +152,27 @@ public:
     // serialized files set it around each file's object writes (ActiveWriteFileScope).
     void SetActiveWriteFileIndex(int32_t fileIndex);
     int32_t GetActiveWriteFileIndex();
+    // The file a read in progress resolves file-relative references in; -1 while no read runs.
+    // Readers set it around each object read with the main mutex held.
     int32_t GetActiveReadFileIndex() const { return m_ActiveReadFileIndex; }
+    void SetActiveReadFileIndex(int32_t fileIndex) { m_ActiveReadFileIndex = fileIndex; }
     bool InstanceIDToGlobalIdentifier(int32_t instanceID, GlobalIdentifier& output);
     const RuntimeTypeRecord* GetSerializedClassOfInstanceID(int32_t instanceID);
     // Per ID, appends its stored type (null when unknown) and its identifier (file index -1 when unknown).
     void GetSerializedClassesOfInstanceIDs(const int32_t* instanceIDs, size_t count,
                                            dynamic_array<const RuntimeTypeRecord*>& types,
                                            dynamic_array<GlobalIdentifier>& identifiers);
-    SerializedFileReader* GetSerializedFileIfObjectAvailable(int32_t fileIndex, int64_t pathID,
-                                                             uint32_t lockFlags = kLockNone);
+    SerializedFileReader*
+    GetSerializedFileIfObjectAvailable(int32_t fileIndex, int64_t pathID,
+                                       PersistentLockFlags held = PersistentLockFlags::kLockNone);
     bool IsPersistentObjectAvailable(int32_t instanceID);
-    // mode 1 also excludes the path ID from its file, so the object is never loaded again.
-    void MakeObjectUnpersistent(int32_t instanceID, int32_t mode);
+    // kExcludeFromFile also excludes the path ID from its file, so the object is never loaded again.
+    void MakeObjectUnpersistent(int32_t instanceID, UnpersistMode mode);
     Remapper& GetRemapper() { return *m_Remapper; }
 
-    // ---- Production, reading and integration (LoadingAndIntegration.cpp) ----
-    Object* ProduceObject(SerializedFileReader& reader, int32_t fileIndex, int64_t pathID, int32_t instanceID,
-                          uint32_t lockFlags);
-    ActivationRecord* FindOrProduceActivationRecord(SerializedFileReader& reader, int32_t fileIndex,
-                                                    int64_t pathID, int32_t instanceID, bool readRequested,
-                                                    uint32_t lockFlags);
-    Object* ReadObjectThreaded(int32_t instanceID, const GlobalIdentifier& identifier,
-                               SerializedFileReader* reader, bool persistent, uint32_t lockFlags);
-    Object* LoadObject(int32_t instanceID, uint32_t lockFlags);
-    void ReadUnreadActivationObjects(uint32_t lockFlags);
-    void LoadObjectsThreaded(const int32_t* instanceIDs, size_t count, LoadProgress& progress, bool sort);
-    // 0 done, 1 the file could not be opened. pathIDs null and count -1: every object of the file.
-    int32_t LoadFileCompletelyThreaded(const char* path, const int64_t* pathIDs, int32_t* outInstanceIDs,
-                                       int64_t count, uint32_t flags, LoadProgress& progress,
-                                       uint32_t lockFlags);
-    int32_t LoadFileCompletely(const char* path);
-    Object* FindOrProduceObject(int32_t instanceID, uint32_t lockFlags);
-    Object* FindCompletedActivationObject(int32_t instanceID);
-    Object* FindActivationObject(int32_t instanceID, uint32_t lockFlags);
-    void FilterLoadedOrQueuedInstanceIDs(int32_t* instanceIDs, size_t count, uint32_t lockFlags);
-    // Caller acquired the integration mutex with TryLockIntegrationMutex; it is released here.
-    void IntegrateThreadedObject(int32_t instanceID);
-    // Main thread only. Waits for a threaded load in progress (takes the main mutex to take the
-    // records), then enters and awakens every read object in class order.
-    void IntegrateAllThreadedObjects();
-    void LoadRemainingAndIntegrate(uint32_t lockFlags);
-    void ExtractActivationObjects(const int32_t* instanceIDs, size_t count, AwakeFromLoadQueue& queue,
-                                  uint32_t lockFlags);
-    void CollectActivationInstanceIDs(dynamic_array<int32_t>& output, uint32_t lockFlags);
-    size_t GetActivationRecordCount();
-    Object* FindOrLoadPersistentObject(int32_t instanceID);
-    bool ReloadFromDisk(Object& object);
+    // The records of objects being loaded (LoadingAndIntegration.h works on them). Guarded by the
+    // integration mutex, which the table carries.
+    ActivationTable& GetActivationTable() { return m_Activation; }
 
 protected:
     // Appends an empty stream and two empty file-index maps. Caller holds the main mutex.
@@ -194,22 +180,13 @@ protected:
 
 private:
     using RemapPair = std::pair<core::string, core::string>;
-    using ActivationTable =
-        std::unordered_map<int32_t, ActivationRecord, std::hash<int32_t>, std::equal_to<int32_t>,
-                           stl_allocator<std::pair<const int32_t, ActivationRecord>, kMemManagerId>>;
 
-    void UnloadStreamEntry(StreamEntry& entry, int32_t mode);
-    void ReleaseStream(int32_t fileIndex, int32_t mode);
+    void UnloadStreamEntry(StreamEntry& entry, StreamUnloadMode mode);
+    void ReleaseStream(int32_t fileIndex, StreamUnloadMode mode);
     void OpenStream(int32_t fileIndex);
     void BuildStreamFileIndexMaps(int32_t fileIndex);
     bool IsPathIDExcluded(const StreamEntry& entry, int64_t pathID) const;
     void ExcludePathIDFromStream(int32_t instanceID);
-    Object* TakeCompletedActivationObject(int32_t instanceID);
-    void CompleteActivationRecord(int32_t instanceID, const TypeTree* tree, bool typeChecked,
-                                  uint32_t lockFlags);
-    void ExtractAllActivationObjects(AwakeFromLoadQueue& queue, dynamic_array<Object*>& failed);
-    void ReadBatchOfUnreadRecords(dynamic_array<BatchRecord>& batch, uint32_t lockFlags);
-    bool PreallocateRange(int32_t fileIndex, const dynamic_array<int64_t>& pathIDs, int32_t* output);
 
     MemLabelId m_Label;
     dynamic_array<StreamEntry> m_Streams;
@@ -223,8 +200,28 @@ private:
         m_KeptPaths;
     ActivationTable m_Activation;
     Mutex m_MainMutex;
-    Mutex m_IntegrationMutex;
     Mutex m_KeptPathMutex;
+};
+
+// Takes the mutexes `needed` names that `held` does not (main first) and releases them at scope end
+// (integration first). Flags() names every mutex held inside the scope, for the calls made there.
+class PersistentLocks
+{
+public:
+    PersistentLocks(PersistentManager& manager, PersistentLockFlags needed, PersistentLockFlags held)
+        : m_Manager(manager), m_Taken(needed & ~held), m_Flags(held | needed)
+    {
+        m_Manager.Lock(m_Taken);
+    }
+    ~PersistentLocks() { m_Manager.Unlock(m_Taken); }
+    PersistentLocks(const PersistentLocks&) = delete;
+    PersistentLocks& operator=(const PersistentLocks&) = delete;
+    PersistentLockFlags Flags() const { return m_Flags; }
+
+private:
+    PersistentManager& m_Manager;
+    PersistentLockFlags m_Taken;
+    PersistentLockFlags m_Flags;
 };
 
 // Selects the write file for the scope's length (for writers of serialized files) and restores the

@@ -34,9 +34,9 @@ void ReferenceRemapTransfer::PopMetaFlag()
     m_CurrentMetaFlags = m_MetaFlags.back();
 }
 
-bool ReferenceRemapTransfer::RemapInstanceID(int32_t& instanceID, int32_t& produceMode)
+bool ReferenceRemapTransfer::RemapInstanceID(int32_t& instanceID, ReadProduceMode& produceMode)
 {
-    produceMode = 0;
+    produceMode = ReadProduceMode::kLoad;
     if (m_Functor == nullptr)
         return false;
     const int32_t result = m_Functor->GenerateInstanceID(instanceID, m_CurrentMetaFlags);

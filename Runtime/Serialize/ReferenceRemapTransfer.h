@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/TransferBase.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -91,7 +92,7 @@ public:
     template <class PPtrType>
     void TransferPPtr(PPtrType& data)
     {
-        int32_t produceMode = 0;
+        ReadProduceMode produceMode = ReadProduceMode::kLoad;
         int32_t instanceID = data.GetInstanceID();
         if (RemapInstanceID(instanceID, produceMode))
             data.AssignCheckedForRead(instanceID, produceMode);
@@ -99,7 +100,7 @@ public:
 
 private:
     // Hands the ID to the functor; true when the result is to replace the reference.
-    bool RemapInstanceID(int32_t& instanceID, int32_t& produceMode);
+    bool RemapInstanceID(int32_t& instanceID, ReadProduceMode& produceMode);
 
     GenerateIDFunctor* m_Functor;
     dynamic_array<uint32_t> m_MetaFlags;

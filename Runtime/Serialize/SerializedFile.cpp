@@ -26,8 +26,6 @@ namespace
 {
 // Object hide flags given to every object of the built-in resources file.
 constexpr uint32_t kBuiltinResourceHideFlags = 0x3F;
-// Read option for load mode 1.
-constexpr int kReadModeProduceUnread = 1;
 constexpr int64_t kBuiltinScriptLocalIdentifier = 12000;
 constexpr const char kBuiltinResourcesPath[] = "library/durez default resources";
 constexpr uint32_t kBuiltinResourcesGUID[4] = {0, 0, 14, 0};
@@ -148,9 +146,10 @@ void SerializedFileRelease(SerializedFileReader* reader)
         DeleteWithLabel(reader, kMemSerialization);
 }
 
-int SerializedFileInitializeRead(SerializedFileReader& reader, const char* path,
-                                 const ResourceImageGroup& resourceImages, size_t cacheSize, uint32_t options,
-                                 size_t startOffset, size_t endPosition)
+SerializedFileInitResult SerializedFileInitializeRead(SerializedFileReader& reader, const char* path,
+                                                      const ResourceImageGroup& resourceImages,
+                                                      size_t cacheSize, uint32_t options, size_t startOffset,
+                                                      size_t endPosition)
 {
     const MemLabelId label = reader.GetMemoryLabel();
     CacheReaderBase* stream = NEW_WITH_LABEL(FileCacherRead, label)(label, path, cacheSize);
@@ -158,17 +157,20 @@ int SerializedFileInitializeRead(SerializedFileReader& reader, const char* path,
                                                   endPosition);
 }
 
-int SerializedFileInitializeReadFromStream(SerializedFileReader& reader, CacheReaderBase* stream,
-                                           bool takeOwnership, const ResourceImageGroup& resourceImages,
-                                           uint32_t options, size_t startOffset, size_t endPosition)
+SerializedFileInitResult SerializedFileInitializeReadFromStream(SerializedFileReader& reader,
+                                                                CacheReaderBase* stream, bool takeOwnership,
+                                                                const ResourceImageGroup& resourceImages,
+                                                                uint32_t options, size_t startOffset,
+                                                                size_t endPosition)
 {
     return SerializedFileParser::Open(reader, stream, takeOwnership, resourceImages, options, startOffset,
                                       endPosition);
 }
 
-int SerializedFileParser::Open(SerializedFileReader& reader, CacheReaderBase* stream, bool takeOwnership,
-                               const ResourceImageGroup& resourceImages, uint32_t options, size_t startOffset,
-                               size_t endPosition)
+SerializedFileInitResult SerializedFileParser::Open(SerializedFileReader& reader, CacheReaderBase* stream,
+                                                    bool takeOwnership,
+                                                    const ResourceImageGroup& resourceImages,
+                                                    uint32_t options, size_t startOffset, size_t endPosition)
 {
     reader.ClearTables();
     if (reader.m_OwnsStream)
@@ -377,7 +379,7 @@ static void ReportSerializationMismatch(const RuntimeTypeRecord* type, size_t ex
 
 struct SerializedFileObjectReader
 {
-    static void Read(SerializedFileReader& reader, int64_t pathID, int mode, bool persistent,
+    static void Read(SerializedFileReader& reader, int64_t pathID, ReadProduceMode mode, bool persistent,
                      const TypeTree** outTree, bool* outTypeChecked, Object& object);
 
     static void DecideLayout(SerializedFileReader& reader, StoredTypeEntry& entry, Object& object)
@@ -388,7 +390,7 @@ struct SerializedFileObjectReader
         TypeTree current(kMemTypeTree);
         BuildObjectTypeTree(object, current, reader.m_Options | kTransferBuildTypeTreeForCompare);
         const bool equal =
-            entry.tree != nullptr && CompareTypeTrees(TypeTreeRoot(*entry.tree), TypeTreeRoot(current)) == 1;
+            entry.tree != nullptr && CompareTypeTrees(TypeTreeRoot(*entry.tree), TypeTreeRoot(current));
         entry.layoutState = equal ? kLayoutEqual : kLayoutDiffers;
     }
 
@@ -399,12 +401,7 @@ struct SerializedFileObjectReader
         checked.Init(TypeTreeRoot(*entry.tree), reader.m_Stream, int64_t(position), int64_t(table.byteSize),
                      options, object.GetMemoryLabel());
         object.Reset();
-        // The root frame is opened here, as the type-tree builder opens it for the class.
-        if (checked.BeginTransfer("Base", object.GetClassName(), nullptr, false) > 0)
-        {
-            object.VirtualTransfer(checked);
-            checked.EndTransfer();
-        }
+        TypeTreeReaderTransferObject(checked, object);
         CachedReader& cache = checked.GetCachedReader();
         if (cache.IsBound() && cache.GetPosition() > position + table.byteSize)
             ReportSerializationMismatch(entry.type, table.byteSize, cache.GetPosition() - position);
@@ -424,14 +421,15 @@ struct SerializedFileObjectReader
     }
 };
 
-void SerializedFileReadObject(SerializedFileReader& reader, int64_t pathID, int mode, bool persistent,
-                              const TypeTree** outTree, bool* outTypeChecked, Object& object)
+void SerializedFileReadObject(SerializedFileReader& reader, int64_t pathID, ReadProduceMode mode,
+                              bool persistent, const TypeTree** outTree, bool* outTypeChecked, Object& object)
 {
     SerializedFileObjectReader::Read(reader, pathID, mode, persistent, outTree, outTypeChecked, object);
 }
 
-void SerializedFileObjectReader::Read(SerializedFileReader& reader, int64_t pathID, int mode, bool persistent,
-                                      const TypeTree** outTree, bool* outTypeChecked, Object& object)
+void SerializedFileObjectReader::Read(SerializedFileReader& reader, int64_t pathID, ReadProduceMode mode,
+                                      bool persistent, const TypeTree** outTree, bool* outTypeChecked,
+                                      Object& object)
 {
     if (outTypeChecked != nullptr)
         *outTypeChecked = false;
@@ -445,7 +443,7 @@ void SerializedFileObjectReader::Read(SerializedFileReader& reader, int64_t path
     uint32_t options = reader.m_Options | kTransferFileReferences;
     if (reader.m_BigEndian)
         options |= kTransferSwapBytes;
-    if (mode == kReadModeProduceUnread)
+    if (mode == ReadProduceMode::kProduceUnread)
         options |= kTransferProduceUnreadTargets;
     const size_t position = reader.m_StartOffset + table->start;
 

@@ -3,7 +3,7 @@
 // FileCacherRead, checks and parses its header and metadata, keeps the stored types, the object table,
 // the script types and the external references, and on request reads one object's data into an
 // engine object: the fast streamed read when the stored layout equals the class's current layout,
-// the type-checked read otherwise.
+// the type-checked read (TypeTreeReaderTransferObject) otherwise.
 //
 // Ownership: created by CreateSerializedFileReader with a reference count of 1 and destroyed by the
 // last SerializedFileRelease; it owns its cache stream, its stored type trees and its tables.
@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/File/CachedReader.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -112,16 +113,20 @@ void SerializedFileRetain(SerializedFileReader* reader);
 // metadata. The file occupies [startOffset, endPosition) of the stream (kSerializedFileEndOfStream: to
 // the stream's end). The resource images are handed to every streamed read (not owned). The options
 // get kTransferSerializedFileRead added. Returns kSerializedFileOK, kSerializedFileInvalid (logged) or
-// kSerializedFileNewerVersion (format newer than this reader; the caller reports it).
-int SerializedFileInitializeRead(SerializedFileReader& reader, const char* path,
-                                 const ResourceImageGroup& resourceImages, size_t cacheSize, uint32_t options,
-                                 size_t startOffset = 0, size_t endPosition = kSerializedFileEndOfStream);
+// kSerializedFileNewerVersion (format newer than this reader and the rest of the header consistent with
+// the stream's size, else invalid; the caller reports it).
+SerializedFileInitResult SerializedFileInitializeRead(SerializedFileReader& reader, const char* path,
+                                                      const ResourceImageGroup& resourceImages,
+                                                      size_t cacheSize, uint32_t options,
+                                                      size_t startOffset = 0,
+                                                      size_t endPosition = kSerializedFileEndOfStream);
 // The same over a stream the caller provides; with takeOwnership the reader deletes it (it must have
 // been made with NEW_WITH_LABEL under the reader's label).
-int SerializedFileInitializeReadFromStream(SerializedFileReader& reader, CacheReaderBase* stream,
-                                           bool takeOwnership, const ResourceImageGroup& resourceImages,
-                                           uint32_t options, size_t startOffset = 0,
-                                           size_t endPosition = kSerializedFileEndOfStream);
+SerializedFileInitResult
+SerializedFileInitializeReadFromStream(SerializedFileReader& reader, CacheReaderBase* stream,
+                                       bool takeOwnership, const ResourceImageGroup& resourceImages,
+                                       uint32_t options, size_t startOffset = 0,
+                                       size_t endPosition = kSerializedFileEndOfStream);
 
 bool SerializedFileHasObject(const SerializedFileReader& reader, int64_t pathID);
 // Runtime type of the object's stored type; null when the path ID is absent.
@@ -138,12 +143,13 @@ int64_t SerializedFileGetHighestPathID(const SerializedFileReader& reader);
 // Appends an external reference; the returned entry stays where it is for the reader's life.
 ExternalReference* SerializedFileAddExternal(SerializedFileReader& reader, const ExternalReference& external);
 
-// Reads the object's data into `object` (see the header comment for the path chosen). mode 1 lets
-// references resolve without loading their targets. *outTree receives the stored tree (null without
-// one); *outTypeChecked whether the type-checked read was used. A path ID that is not in the table
-// changes nothing but clears *outTypeChecked.
-void SerializedFileReadObject(SerializedFileReader& reader, int64_t pathID, int mode, bool persistent,
-                              const TypeTree** outTree, bool* outTypeChecked, Object& object);
+// Reads the object's data into `object` (see the header comment for the path chosen). With
+// kProduceUnread the references it holds resolve without loading their targets. *outTree receives the
+// stored tree (null without one); *outTypeChecked whether the type-checked read was used. A path ID
+// that is not in the table changes nothing but clears *outTypeChecked.
+void SerializedFileReadObject(SerializedFileReader& reader, int64_t pathID, ReadProduceMode mode,
+                              bool persistent, const TypeTree** outTree, bool* outTypeChecked,
+                              Object& object);
 
 // The stored class ID -> class ID table, built from the type registry's alias attributes.
 void BuildClassIDRemapTable();

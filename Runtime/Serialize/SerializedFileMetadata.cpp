@@ -55,6 +55,19 @@ uint32_t BigEndian32(const uint8_t* p)
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "stored little-endian data is copied as it lies");
 
 const char kFatalHeader[] = "Fatal error while reading file. Header is invalid!";
+
+// A header naming a format newer than this reader's counts as newer only when the fields that every
+// version from 9 on keeps still describe the stream: metadata after the header, data after the
+// metadata, the file inside the bytes there are, a known byte order. Otherwise random bytes and
+// text would pass as "newer" for almost any value of their third word.
+bool IsPlausibleNewerHeader(const uint8_t (&header)[kSerializedFileHeaderSize], size_t available)
+{
+    const uint64_t metadataSize = BigEndian32(header);
+    const uint64_t fileSize = BigEndian32(header + 4);
+    const uint64_t dataOffset = BigEndian32(header + 12);
+    return fileSize <= available && kSerializedFileHeaderSize + metadataSize <= dataOffset &&
+           dataOffset <= fileSize && header[16] <= kSerializedFileBigEndian;
+}
 } // namespace
 
 template <class T>
@@ -723,7 +736,7 @@ size_t SerializedFileParser::FindOrAddStoredType(const RuntimeTypeRecord* type, 
 
 // ---- Header ---------------------------------------------------------------------------------------------
 
-int SerializedFileParser::ReadHeaderAndMetadata(SerializedFileReader& reader)
+SerializedFileInitResult SerializedFileParser::ReadHeaderAndMetadata(SerializedFileReader& reader)
 {
     CacheReaderBase& stream = *reader.m_Stream;
     const size_t start = reader.m_StartOffset;
@@ -739,9 +752,10 @@ int SerializedFileParser::ReadHeaderAndMetadata(SerializedFileReader& reader)
     uint32_t dataOffset = BigEndian32(header + 12);
     if (metadataSize == 0xFFFFFFFFu || version < kSerializedFileOldestVersion)
         return kSerializedFileInvalid;
-    if (version > kSerializedFileNewestVersion)
-        return kSerializedFileNewerVersion;
     const size_t available = end - start;
+    if (version > kSerializedFileNewestVersion)
+        return IsPlausibleNewerHeader(header, available) ? kSerializedFileNewerVersion
+                                                         : kSerializedFileInvalid;
     size_t metadataStart;
     size_t metadataLength;
     size_t objectLimit;
@@ -783,8 +797,9 @@ int SerializedFileParser::ReadHeaderAndMetadata(SerializedFileReader& reader)
     return ParseMetadataBlock(reader, metadataStart, metadataLength, dataOffset, objectLimit);
 }
 
-int SerializedFileParser::ParseMetadataBlock(SerializedFileReader& reader, size_t metadataStart,
-                                             size_t metadataLength, size_t dataOffset, size_t objectLimit)
+SerializedFileInitResult SerializedFileParser::ParseMetadataBlock(SerializedFileReader& reader,
+                                                                  size_t metadataStart, size_t metadataLength,
+                                                                  size_t dataOffset, size_t objectLimit)
 {
     uint8_t* buffer = nullptr;
     if (metadataLength != 0)

@@ -61,13 +61,14 @@ struct SerializedFileParser
     SerializedFileParser(SerializedFileReader& owner, MetadataCursor& metadata, uint32_t version);
 
     // Binds the stream and reads header and metadata; kSerializedFile* results.
-    static int Open(SerializedFileReader& reader, CacheReaderBase* stream, bool takeOwnership,
-                    const ResourceImageGroup& resourceImages, uint32_t options, size_t startOffset,
-                    size_t endPosition);
+    static SerializedFileInitResult Open(SerializedFileReader& reader, CacheReaderBase* stream,
+                                         bool takeOwnership, const ResourceImageGroup& resourceImages,
+                                         uint32_t options, size_t startOffset, size_t endPosition);
     // Header checks, then the metadata; kSerializedFile* results.
-    static int ReadHeaderAndMetadata(SerializedFileReader& reader);
-    static int ParseMetadataBlock(SerializedFileReader& reader, size_t metadataStart, size_t metadataLength,
-                                  size_t dataOffset, size_t objectLimit);
+    static SerializedFileInitResult ReadHeaderAndMetadata(SerializedFileReader& reader);
+    static SerializedFileInitResult ParseMetadataBlock(SerializedFileReader& reader, size_t metadataStart,
+                                                       size_t metadataLength, size_t dataOffset,
+                                                       size_t objectLimit);
     // Remaps script-behaviour and aliased class IDs after a successful parse.
     bool FinishStoredTypes();
 

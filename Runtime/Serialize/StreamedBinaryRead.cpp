@@ -59,18 +59,18 @@ void StreamedBinaryRead::TransferTypelessData(uint32_t byteSize, void* data, uin
     m_Cache.Align();
 }
 
-int32_t StreamedBinaryRead::ReadPPtrInstanceID(int32_t& produceMode)
+int32_t StreamedBinaryRead::ReadPPtrInstanceID(ReadProduceMode& produceMode)
 {
     LocalIdentifier identifier;
     m_Cache.Read(identifier.fileID);
     m_Cache.Read(identifier.pathID);
-    produceMode = 0;
+    produceMode = ReadProduceMode::kLoad;
     if (!NeedsInstanceIDRemapping())
         return identifier.fileID;
     int32_t instanceID = kInstanceIDNone;
     if (!LocalIdentifierToInstanceID(identifier, instanceID))
         instanceID = kInstanceIDNone;
     if (HasOption(kTransferProduceUnreadTargets))
-        produceMode = 1;
+        produceMode = ReadProduceMode::kProduceUnread;
     return instanceID;
 }

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/File/CachedReader.h"
 #include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Serialize/StreamedTransferBase.h"
@@ -89,7 +90,7 @@ public:
     template <class PPtrType>
     void TransferPPtr(PPtrType& data)
     {
-        int32_t produceMode = 0;
+        ReadProduceMode produceMode = ReadProduceMode::kLoad;
         const int32_t instanceID = ReadPPtrInstanceID(produceMode);
         data.AssignCheckedForRead(instanceID, produceMode);
     }
@@ -99,7 +100,7 @@ private:
     // least minElementSize bytes). False (logged, the rest of the object reads as zeros) when bad.
     bool ReadArrayCount(size_t minElementSize, size_t& count);
     // "m_FileID" and "m_PathID" turned into an instance ID, and the produce mode to resolve it with.
-    int32_t ReadPPtrInstanceID(int32_t& produceMode);
+    int32_t ReadPPtrInstanceID(ReadProduceMode& produceMode);
     void RefuseRestOfObject();
 
     CachedReader m_Cache;

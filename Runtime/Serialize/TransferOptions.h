@@ -24,8 +24,8 @@ enum TransferInstructionFlags : uint32_t
     kTransferBuildTypeTreeForCompare = 0x2000,
     // Serialized state is copied from one object to another ("m_GameObject" of a component is left out).
     kTransferCopyState = 0x4000,
-    // The object is read in load mode 1: a PPtr read resolves its target without loading it (an object
-    // not loaded yet is produced unread).
+    // The object is read with ReadProduceMode::kProduceUnread: a PPtr read resolves its target without
+    // loading it (an object not loaded yet is produced unread).
     kTransferProduceUnreadTargets = 0x800000,
     // The serialized file is the built-in resources file.
     kTransferBuiltinResources = 0x1000000,

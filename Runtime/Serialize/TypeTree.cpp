@@ -271,20 +271,20 @@ TypeTreeIterator TypeTreeIterator::FindChild(const char* path) const
     return TypeTreeIterator();
 }
 
-int CompareTypeTrees(TypeTreeIterator a, TypeTreeIterator b)
+bool CompareTypeTrees(TypeTreeIterator a, TypeTreeIterator b)
 {
     if (a.IsNull() || b.IsNull())
-        return a.IsNull() && b.IsNull() ? 1 : 0;
+        return a.IsNull() && b.IsNull();
     if (!NodesEqual(a, b))
-        return 0;
+        return false;
     TypeTreeIterator ca = a.FirstChild();
     TypeTreeIterator cb = b.FirstChild();
     for (; !ca.IsNull() && !cb.IsNull(); ca = ca.Next(), cb = cb.Next())
     {
-        if (CompareTypeTrees(ca, cb) == 0)
-            return 0;
+        if (!CompareTypeTrees(ca, cb))
+            return false;
     }
-    return ca.IsNull() && cb.IsNull() ? 1 : 0;
+    return ca.IsNull() && cb.IsNull();
 }
 
 uint32_t TypeTreeNormalizeIntName(uint32_t reference)

@@ -152,9 +152,9 @@ inline TypeTreeIterator TypeTreeRoot(const TypeTree& tree)
     return tree.m_Nodes.empty() ? TypeTreeIterator() : TypeTreeIterator(&tree, 0);
 }
 
-// 1 when the two subtrees are equal (byte size, version, type and field name texts and the
-// kMetaAlignAfter bit of every node, children pairwise in order), else 0.
-int CompareTypeTrees(TypeTreeIterator a, TypeTreeIterator b);
+// Whether the two subtrees are equal: byte size, version, type and field name texts and the
+// kMetaAlignAfter bit of every node, children pairwise in order.
+bool CompareTypeTrees(TypeTreeIterator a, TypeTreeIterator b);
 
 // Old stored trees name 32-bit integers "SInt32"/"UInt32": returns the common reference to "int" /
 // "unsigned int" for those two, any other reference unchanged.

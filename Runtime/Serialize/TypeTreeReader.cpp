@@ -636,16 +636,16 @@ void TypeTreeReader::SetFrameTypeName(const char* typeName)
         m_Frames.back().expectedTypeName = typeName;
 }
 
-int32_t TypeTreeReader::ReadPPtrInstanceID(int32_t& produceMode)
+int32_t TypeTreeReader::ReadPPtrInstanceID(ReadProduceMode& produceMode)
 {
     LocalIdentifier identifier;
     Transfer(identifier.fileID, "m_FileID");
     Transfer(identifier.pathID, "m_PathID");
-    produceMode = 0;
+    produceMode = ReadProduceMode::kLoad;
     if (!NeedsInstanceIDRemapping())
         return identifier.fileID;
     if (HasOption(kTransferProduceUnreadTargets))
-        produceMode = 1;
+        produceMode = ReadProduceMode::kProduceUnread;
     int32_t instanceID = kInstanceIDNone;
     if (!LocalIdentifierToInstanceID(identifier, instanceID))
         instanceID = kInstanceIDNone;

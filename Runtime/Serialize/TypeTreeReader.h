@@ -32,6 +32,7 @@
 #include <new>
 #include <type_traits>
 
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/File/CachedReader.h"
 #include "Runtime/Serialize/ConversionRegistry.h"
 #include "Runtime/Serialize/SerializeTraits.h"
@@ -263,7 +264,7 @@ public:
     template <class PPtrType>
     void TransferPPtr(PPtrType& data)
     {
-        int32_t produceMode = 0;
+        ReadProduceMode produceMode = ReadProduceMode::kLoad;
         int32_t instanceID = ReadPPtrInstanceID(produceMode);
         data.AssignCheckedForRead(instanceID, produceMode);
     }
@@ -344,7 +345,7 @@ private:
     int64_t CurrentFramePosition() const;
     // Reads a whole run of fixed-size elements in one copy; false when their stored size differs.
     bool ReadFixedElementsInPlace(void* destination, size_t count, size_t elementSize);
-    int32_t ReadPPtrInstanceID(int32_t& produceMode);
+    int32_t ReadPPtrInstanceID(ReadProduceMode& produceMode);
     int64_t TypelessSafeRead(const char* name);
 
     // The child named name (or, withRenames, a former name of it) from the frame's resume point, or from its

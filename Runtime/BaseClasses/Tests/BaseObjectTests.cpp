@@ -135,10 +135,11 @@ protected:
         created.erase(std::remove(created.begin(), created.end(), o), created.end());
         DeleteObjectInternal(o);
     }
-    static std::vector<int32_t> IDsOf(const RuntimeTypeRecord* type, int32_t sortMode = 1)
+    static std::vector<int32_t> IDsOf(const RuntimeTypeRecord* type,
+                                      ObjectSortMode sort = ObjectSortMode::kByInstanceID)
     {
         dynamic_array<int32_t> ids;
-        FindAllObjectIDsOfType(type, ids, sortMode);
+        FindAllObjectIDsOfType(type, ids, sort);
         return std::vector<int32_t>(ids.begin(), ids.end());
     }
 
@@ -271,14 +272,14 @@ TEST_F(ObjectTest, FindAllAppendsAndSortsByInstanceID)
         made.push_back(i % 2 ? static_cast<Object*>(Make<TestCircle>()) : Make<TestSquare>());
     dynamic_array<Object*> objects;
     objects.push_back(nullptr);
-    FindAllObjectsOfType(TestShape::GetClassRuntimeType(), objects, 1);
+    FindAllObjectsOfType(TestShape::GetClassRuntimeType(), objects, ObjectSortMode::kByInstanceID);
     ASSERT_EQ(objects.size(), 13u);
     EXPECT_EQ(objects[0], nullptr) << "the output keeps what it held";
     for (size_t i = 2; i < objects.size(); ++i)
         EXPECT_LT(objects[i - 1]->GetInstanceID(), objects[i]->GetInstanceID());
-    std::vector<int32_t> unsorted = IDsOf(TestShape::GetClassRuntimeType(), 0);
+    std::vector<int32_t> unsorted = IDsOf(TestShape::GetClassRuntimeType(), ObjectSortMode::kUnsorted);
     std::sort(unsorted.begin(), unsorted.end());
-    EXPECT_EQ(unsorted, IDsOf(TestShape::GetClassRuntimeType(), 1));
+    EXPECT_EQ(unsorted, IDsOf(TestShape::GetClassRuntimeType(), ObjectSortMode::kByInstanceID));
     EXPECT_EQ(IDsOf(TestCircle::GetClassRuntimeType()).size(), 6u);
     EXPECT_TRUE(IDsOf(nullptr).empty());
 }
@@ -314,21 +315,21 @@ TEST_F(ObjectTest, FilterLoadedInstanceIDs)
 struct FakePersistent
 {
     static inline std::vector<int32_t> loads;
-    static inline std::vector<std::pair<int32_t, int32_t>> unpersisted;
+    static inline std::vector<std::pair<int32_t, UnpersistMode>> unpersisted;
     static inline Object* toLoad = nullptr;
     static Object* Load(int32_t id)
     {
         loads.push_back(id);
         return toLoad;
     }
-    static void Unpersist(int32_t id, int32_t mode) { unpersisted.push_back({id, mode}); }
-    static bool ToLocal(int32_t id, int32_t fileIndex, LocalIdentifier& out, uint32_t)
+    static void Unpersist(int32_t id, UnpersistMode mode) { unpersisted.push_back({id, mode}); }
+    static bool ToLocal(int32_t id, int32_t fileIndex, LocalIdentifier& out, PersistentLockFlags)
     {
         out.fileID = fileIndex;
         out.pathID = int64_t(id) * 1000;
         return true;
     }
-    static int32_t FromLocal(const LocalIdentifier& id, int32_t, uint32_t)
+    static int32_t FromLocal(const LocalIdentifier& id, int32_t, PersistentLockFlags)
     {
         return int32_t(id.pathID / 1000);
     }
@@ -378,7 +379,11 @@ TEST_F(ObjectTest, PersistentSeam)
     SetObjectPersistent(quiet, true);
     created.clear();
     DeleteObjectNoNotify(quiet);
-    EXPECT_EQ(FakePersistent::unpersisted, (std::vector<std::pair<int32_t, int32_t>>{{persistentID, 1}}));
+    EXPECT_EQ(FakePersistent::unpersisted, (std::vector<std::pair<int32_t, UnpersistMode>>{
+                                               {persistentID, UnpersistMode::kExcludeFromFile}}));
+    // The records go with the test.
+    std::vector<int32_t>().swap(FakePersistent::loads);
+    std::vector<std::pair<int32_t, UnpersistMode>>().swap(FakePersistent::unpersisted);
 }
 
 // ---- PPtr ----
@@ -394,12 +399,12 @@ TEST_F(ObjectTest, PPtrChecksTheClass)
     EXPECT_EQ(PPtr<TestCircle>().Get(), nullptr);
 
     PPtr<TestSquare> wrong;
-    wrong.AssignCheckedForRead(id, 0);
+    wrong.AssignCheckedForRead(id, ReadProduceMode::kLoad);
     EXPECT_TRUE(wrong.IsNull());
     PPtr<TestShape> right;
-    right.AssignCheckedForRead(id, 0);
+    right.AssignCheckedForRead(id, ReadProduceMode::kLoad);
     EXPECT_EQ(right.GetInstanceID(), id);
-    right.AssignCheckedForRead(-99998, 1);
+    right.AssignCheckedForRead(-99998, ReadProduceMode::kProduceUnread);
     EXPECT_TRUE(right.IsNull()) << "an unresolvable ID reads as null";
 
     PPtr<TestShape> fromObject(circle);
@@ -453,7 +458,7 @@ struct EventUser
     EventUser* removeOther = nullptr;
 };
 
-void RecordEvent(void* userData, Object*, int32_t kind)
+void RecordEvent(void* userData, Object*, ObjectEventKind kind)
 {
     EventUser* user = static_cast<EventUser*>(userData);
     user->recorder->calls.push_back({user->tag, kind});
@@ -548,16 +553,19 @@ TEST_F(ObjectTest, DeletionDetachesTheManagedWrapper)
     Delete(circle);
     EXPECT_EQ(FakeScripting::released, (std::vector<int32_t>{77, 78}));
     EXPECT_EQ(FakeScripting::cleared, std::vector<void*>{&wrapper});
+    // The records go with the test.
+    std::vector<int32_t>().swap(FakeScripting::released);
+    std::vector<void*>().swap(FakeScripting::cleared);
 }
 
 TEST(ObjectTablesLifecycle, CallsWithoutTablesFailSafely)
 {
     ASSERT_FALSE(AreObjectTablesCreated());
     EXPECT_EQ(ObjectFromInstanceID(-12), nullptr);
-    EXPECT_EQ(InstanceIDToObjectLocked(-12, 1), nullptr);
+    EXPECT_EQ(InstanceIDToObjectLocked(-12, InstanceIDLockMode::kLocked), nullptr);
     EXPECT_FALSE(IsObjectAvailable(-12));
     dynamic_array<Object*> out;
-    FindAllObjectsOfType(Object::GetClassRuntimeType(), out, 1);
+    FindAllObjectsOfType(Object::GetClassRuntimeType(), out, ObjectSortMode::kByInstanceID);
     EXPECT_TRUE(out.empty());
     EXPECT_EQ(GetLiveObjectCount(), 0u);
     DeleteObjectInternal(nullptr);
@@ -597,7 +605,8 @@ TEST_F(ObjectTest, ObjectTableStressWithEightThreads)
                         (i + t) % 2 ? TestCircle::GetClassRuntimeType() : TestSquare::GetClassRuntimeType();
                     Object* o = ProduceObjectFromType(TestShape::GetClassRuntimeType(), type, 0,
                                                       kMemBaseObject, kCreateObjectDefault);
-                    if (o == nullptr || InstanceIDToObjectLocked(o->GetInstanceID(), 1) != o)
+                    if (o == nullptr ||
+                        InstanceIDToObjectLocked(o->GetInstanceID(), InstanceIDLockMode::kLocked) != o)
                     {
                         failures.fetch_add(1);
                         continue;
@@ -609,7 +618,8 @@ TEST_F(ObjectTest, ObjectTableStressWithEightThreads)
                     if (i % 3 == 0)
                     {
                         dynamic_array<int32_t> seen;
-                        FindAllObjectIDsOfType(Object::GetClassRuntimeType(), seen, 1);
+                        FindAllObjectIDsOfType(Object::GetClassRuntimeType(), seen,
+                                               ObjectSortMode::kByInstanceID);
                         if (std::find(seen.begin(), seen.end(), o->GetInstanceID()) == seen.end())
                             failures.fetch_add(1);
                     }

@@ -27,7 +27,7 @@ class Transform : public Component
     DECLARE_OBJECT_CLASS(Transform, Component)
 public:
     Transform(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
-    void Deactivate(int32_t) override
+    void Deactivate(DeactivationMode) override
     {
         gEvents.push_back("Deactivate " + std::string(GetName()) + " Transform");
     }
@@ -53,7 +53,7 @@ class Recorder : public Component
     DECLARE_OBJECT_CLASS(Recorder, Component)
 public:
     Recorder(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
-    void Deactivate(int32_t) override
+    void Deactivate(DeactivationMode) override
     {
         gEvents.push_back("Deactivate " + std::string(GetName()) + " Recorder");
         if (m_ReactivateOnDeactivate)
@@ -209,6 +209,9 @@ protected:
         CallRuntimeTypeCleanups();
         EXPECT_EQ(GetLiveObjectCount(), 0u);
         DestroyObjectTablesAndTypeRegistry();
+        // The records go with the test.
+        std::vector<std::string>().swap(gEvents);
+        std::vector<std::pair<Component*, Component*>>().swap(gMerges);
     }
 
     template <class T>
@@ -273,7 +276,7 @@ TEST_F(GameObjectTest, DeactivatingAParentNotifiesChildComponentsFirst)
     ASSERT_TRUE(GameObjectIsActiveInHierarchy(*child));
 
     gEvents.clear();
-    GameObjectSetActive(*parent, 0);
+    GameObjectSetActive(*parent, false);
     const std::vector<std::string> expected = {"Deactivate C Transform", "Deactivate C Recorder",
                                                "Deactivate P Transform", "Deactivate P Recorder"};
     EXPECT_EQ(gEvents, expected);
@@ -294,7 +297,7 @@ TEST_F(GameObjectTest, ActivationAwakesTransformsBeforeOtherComponentsAndLinksBy
     GameObjectSetTag(*go, 5);
     EXPECT_TRUE(InActiveList(*go, 0));
     EXPECT_FALSE(InActiveList(*go, 1));
-    GameObjectSetActive(*go, 0);
+    GameObjectSetActive(*go, false);
     EXPECT_FALSE(InActiveList(*go, 0));
 }
 
@@ -541,7 +544,7 @@ TEST_F(GameObjectTest, SendMessageReachesHandlingComponentsAndWarnsWhileAwaking)
     EXPECT_EQ(second->m_Received, 1);
     EXPECT_EQ(second->m_LastData, first);
 
-    const uint32_t previous = SetGlobalStateFlags(kGlobalStateAwakingLoadedObjects);
+    const GlobalStateFlags previous = SetGlobalStateFlags(GlobalStateFlags::kAwakingLoadedObjects);
     LogCapture capture;
     GameObjectSendMessage(*go, gPing, data);
     SetGlobalStateFlags(previous);
@@ -607,7 +610,7 @@ TEST_F(GameObjectTest, ActivatingDuringDeactivationIsRefused)
     GameObjectActivate(*go);
     recorder->m_ReactivateOnDeactivate = true;
     LogCapture capture;
-    GameObjectSetActive(*go, 0);
+    GameObjectSetActive(*go, false);
     EXPECT_EQ(capture.Count("GameObject is already being activated or deactivated."), 1u);
     EXPECT_FALSE(GameObjectIsActiveInHierarchy(*go));
     EXPECT_EQ(go->GetActivationState(), kGameObjectIdle);

@@ -91,6 +91,7 @@ protected:
     {
         handler.Cleanup();
         DestroyObjectTablesAndTypeRegistry();
+        std::vector<std::string>().swap(gCalls); // the records go with the test
     }
     void Number(std::initializer_list<MessageIdentifier*> identifiers)
     {

@@ -189,7 +189,7 @@ TEST_F(TypeRegistryTest, NameLookupByCaseMode)
     struct Case
     {
         const char* name;
-        int32_t mode;
+        FindTypeNameMode mode;
         const RuntimeTypeRecord* expected;
     };
     const Case cases[] = {
@@ -198,7 +198,7 @@ TEST_F(TypeRegistryTest, NameLookupByCaseMode)
         {"gameobject", kFindTypeNameCaseInsensitive, &gameObject},
         {"GAMEOBJECT", kFindTypeNameCaseInsensitive, &gameObject},
         {"gameobjec", kFindTypeNameCaseInsensitive, nullptr},
-        {"gameobject", 2, nullptr}, // any mode but 1 is exact
+        {"gameobject", FindTypeNameMode(2), nullptr}, // any mode but case-insensitive is exact
         {"Object", kFindTypeNameExact, object},
         {nullptr, kFindTypeNameCaseInsensitive, nullptr},
         {"", kFindTypeNameExact, nullptr},

@@ -16,7 +16,7 @@ struct AwakeCall
     std::string className;
     int32_t instanceID;
     int mode;
-    uint32_t globalFlags;
+    GlobalStateFlags globalFlags;
     bool watchedLinked = false;
     bool operator==(const AwakeCall&) const = default;
 };
@@ -137,6 +137,7 @@ protected:
         CallRuntimeTypeCleanups();
         EXPECT_EQ(GetLiveObjectCount(), 0u);
         DestroyObjectTablesAndTypeRegistry();
+        std::vector<AwakeCall>().swap(gCalls); // the records go with the test
     }
     template <class T>
     T* Make(int32_t instanceID = 0, ObjectCreationMode mode = kCreateObjectDefault)
@@ -301,14 +302,15 @@ TEST_F(AwakeQueueTest, GameObjectListAwakesWithTheGlobalFlagsReading4)
     AwakeFromLoadQueue queue(kMemTempAlloc);
     queue.Add(transform);
     queue.Add(inGameObjectList);
-    const uint32_t before = SetGlobalStateFlags(kGlobalStateForbidImmediateDestroy);
+    const GlobalStateFlags before = SetGlobalStateFlags(GlobalStateFlags::kForbidImmediateDestroy);
     queue.SortAndAwakeAll();
-    const uint32_t after = SetGlobalStateFlags(before);
-    EXPECT_EQ(after, kGlobalStateForbidImmediateDestroy);
-    const std::vector<AwakeCall> expected = {{"MeshFilter", inGameObjectList->GetInstanceID(),
-                                              int(kAwakeAfterLoading), kGlobalStateAwakingLoadedObjects},
-                                             {"Transform", transform->GetInstanceID(),
-                                              int(kAwakeAfterLoading), kGlobalStateForbidImmediateDestroy}};
+    const GlobalStateFlags after = SetGlobalStateFlags(before);
+    EXPECT_EQ(after, GlobalStateFlags::kForbidImmediateDestroy);
+    const std::vector<AwakeCall> expected = {
+        {"MeshFilter", inGameObjectList->GetInstanceID(), int(kAwakeAfterLoading),
+         GlobalStateFlags::kAwakingLoadedObjects},
+        {"Transform", transform->GetInstanceID(), int(kAwakeAfterLoading),
+         GlobalStateFlags::kForbidImmediateDestroy}};
     EXPECT_EQ(gCalls, expected);
 }
 

@@ -149,13 +149,14 @@ protected:
              {LoadedThing::GetClassRuntimeType(), LoadedManager::GetClassRuntimeType()})
         {
             dynamic_array<Object*> live(kMemTempAlloc);
-            FindAllObjectsOfType(type, live, 0);
+            FindAllObjectsOfType(type, live, ObjectSortMode::kUnsorted);
             for (Object* object : live)
                 DeleteObjectInternal(object);
         }
         CleanupPersistentManager();
         ClearClassIDRemapTable();
         DestroyObjectTablesAndTypeRegistry();
+        std::vector<AwakeCall>().swap(g_Awake.calls); // the records go with the test
     }
 
     PersistentManager& Manager() { return GetPersistentManager(); }
@@ -209,7 +210,7 @@ protected:
     {
         int32_t probe = instanceID;
         FilterLoadedInstanceIDs(&probe, 1);
-        return probe == 0 ? InstanceIDToObjectLocked(instanceID, 1) : nullptr;
+        return probe == 0 ? InstanceIDToObjectLocked(instanceID, InstanceIDLockMode::kLocked) : nullptr;
     }
     template <class T>
     T* Live(int32_t instanceID)
@@ -240,7 +241,7 @@ TEST_F(LoadingTest, WrittenFileLoadsIntoLiveObjectsWithIDsAndReferences)
     const std::string other = WriteFile("other", {{5, 55}});
     const std::string path =
         WriteFile("main", {{1, 11, 0, 2}, {2, 22, 1, 5}, {3, 33, 0, 0, true}, {4, 44, 2, 9}}, {other});
-    ASSERT_EQ(Manager().LoadFileCompletely(path.c_str()), 0);
+    ASSERT_EQ(LoadFileCompletely(Manager(), path.c_str()), 0);
 
     LoadedThing* first = Live<LoadedThing>(IDOf(path, 1));
     LoadedThing* second = Live<LoadedThing>(IDOf(path, 2));
@@ -256,7 +257,7 @@ TEST_F(LoadingTest, WrittenFileLoadsIntoLiveObjectsWithIDsAndReferences)
     EXPECT_EQ(first->m_Ref.GetInstanceID(), second->GetInstanceID());
     EXPECT_EQ(second->m_Ref.GetInstanceID(), IDOf(other, 5));
     EXPECT_EQ(dangling->m_Ref.GetInstanceID(), 0); // file ID 2 is not listed
-    EXPECT_EQ(Manager().GetActivationRecordCount(), 0u);
+    EXPECT_EQ(GetActivationRecordCount(Manager()), 0u);
 
     // The reference into the other file loads it on demand.
     Object* target = second->m_Ref;
@@ -281,14 +282,14 @@ TEST_F(LoadingTest, MissingAndCorruptFilesGiveOneAndLeaveNothingBehind)
 {
     const std::string missing = dir.Path() + "/missing";
     LogCapture capture;
-    EXPECT_EQ(Manager().LoadFileCompletely(missing.c_str()), 1);
+    EXPECT_EQ(LoadFileCompletely(Manager(), missing.c_str()), 1);
     EXPECT_EQ(InstanceIDToObjectWithLoad(IDOf(missing, 1)), nullptr);
     EXPECT_EQ(capture.entries().size(), 0u); // absent files are silent
 
     const std::string corrupt = dir.Write("corrupt", std::string(19, '\0'));
-    EXPECT_EQ(Manager().LoadFileCompletely(corrupt.c_str()), 1);
+    EXPECT_EQ(LoadFileCompletely(Manager(), corrupt.c_str()), 1);
     EXPECT_EQ(capture.Count("Unknown error occurred while loading"), 1u);
-    EXPECT_EQ(Manager().GetActivationRecordCount(), 0u);
+    EXPECT_EQ(GetActivationRecordCount(Manager()), 0u);
 }
 
 // ---- Preallocated ranges -------------------------------------------------------------------------------
@@ -311,8 +312,8 @@ TEST_F(LoadingTest, PreallocationGivesContiguousUnmappedIDs)
     progress.callbacks.push_back({&RecordReported, &reported});
     const int64_t pathIDs[] = {1, 2, 5};
     int32_t ids[3] = {};
-    ASSERT_EQ(pm.LoadFileCompletelyThreaded(path.c_str(), pathIDs, ids, 3, kLoadFilePreallocateIDs, progress,
-                                            kLockNone),
+    ASSERT_EQ(LoadFileCompletelyThreaded(pm, path.c_str(), pathIDs, ids, 3, LoadFileFlags::kPreallocateIDs,
+                                         progress, PersistentLockFlags::kLockNone),
               0);
     EXPECT_EQ(ids[0], 14);
     EXPECT_EQ(ids[1], 16);
@@ -323,7 +324,7 @@ TEST_F(LoadingTest, PreallocationGivesContiguousUnmappedIDs)
     EXPECT_FALSE(pm.GetRemapper().HasPreallocatedRange());
     EXPECT_EQ(IDOf(other, 1), 24);
 
-    pm.IntegrateAllThreadedObjects();
+    IntegrateAllThreadedObjects(pm);
     LoadedThing* second = Live<LoadedThing>(16);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->m_Ref.GetInstanceID(), 22); // references inside the file use the range
@@ -336,12 +337,13 @@ TEST_F(LoadingTest, EmptyPreallocationStillRaisesTheHighestIDByTwo)
     PersistentManager& pm = Manager();
     pm.GetRemapper().SetHighestInstanceID(10);
     LoadProgress progress;
-    ASSERT_EQ(pm.LoadFileCompletelyThreaded(path.c_str(), nullptr, nullptr, 0, kLoadFilePreallocateIDs,
-                                            progress, kLockNone),
+    ASSERT_EQ(LoadFileCompletelyThreaded(pm, path.c_str(), nullptr, nullptr, 0,
+                                         LoadFileFlags::kPreallocateIDs, progress,
+                                         PersistentLockFlags::kLockNone),
               0);
     EXPECT_EQ(pm.GetRemapper().GetHighestInstanceID(), 12);
     EXPECT_FALSE(pm.GetRemapper().HasPreallocatedRange());
-    EXPECT_EQ(pm.GetActivationRecordCount(), 0u);
+    EXPECT_EQ(GetActivationRecordCount(pm), 0u);
 }
 
 TEST_F(LoadingTest, PathIDsBeyondARangeGetDistinctIDsThroughTheRemapper)
@@ -354,12 +356,12 @@ TEST_F(LoadingTest, PathIDsBeyondARangeGetDistinctIDsThroughTheRemapper)
     LoadProgress progress;
     const int64_t pathIDs[] = {1, huge};
     int32_t ids[2] = {};
-    ASSERT_EQ(pm.LoadFileCompletelyThreaded(path.c_str(), pathIDs, ids, 2, kLoadFilePreallocateIDs, progress,
-                                            kLockNone),
+    ASSERT_EQ(LoadFileCompletelyThreaded(pm, path.c_str(), pathIDs, ids, 2, LoadFileFlags::kPreallocateIDs,
+                                         progress, PersistentLockFlags::kLockNone),
               0);
     EXPECT_EQ(capture.Count("do not fit one instance-ID range"), 1u);
     ASSERT_NE(ids[0], ids[1]);
-    pm.IntegrateAllThreadedObjects();
+    IntegrateAllThreadedObjects(pm);
     ASSERT_NE(Live<LoadedThing>(ids[0]), nullptr);
     ASSERT_NE(Live<LoadedThing>(ids[1]), nullptr);
     EXPECT_EQ(Live<LoadedThing>(ids[0])->m_Value, 100);
@@ -403,10 +405,10 @@ TEST_F(LoadingTest, UnreadableRecordIsTriedOnceLoggedAndDeleted)
         const std::string path = WriteFile("file" + std::to_string(int(damage)), {{1, 1}, {2, 2}});
         PersistentManager& pm = Manager();
         const int32_t id = IDOf(path, 2);
-        ASSERT_NE(pm.FindOrProduceObject(id, kLockNone), nullptr);
-        ASSERT_EQ(pm.GetActivationRecordCount(), 1u);
+        ASSERT_NE(FindOrProduceObject(pm, id, PersistentLockFlags::kLockNone), nullptr);
+        ASSERT_EQ(GetActivationRecordCount(pm), 1u);
         if (damage == kExcluded)
-            pm.MakeObjectUnpersistent(id, 1);
+            pm.MakeObjectUnpersistent(id, UnpersistMode::kExcludeFromFile);
         else
         {
             pm.UnloadUnusedStreams();
@@ -414,11 +416,11 @@ TEST_F(LoadingTest, UnreadableRecordIsTriedOnceLoggedAndDeleted)
         }
 
         LogCapture capture;
-        pm.ReadUnreadActivationObjects(kLockNone);
-        pm.ReadUnreadActivationObjects(kLockNone);
+        ReadUnreadActivationObjects(pm, PersistentLockFlags::kLockNone);
+        ReadUnreadActivationObjects(pm, PersistentLockFlags::kLockNone);
         EXPECT_EQ(capture.Count("could not be read"), 1u) << damage;
-        pm.LoadRemainingAndIntegrate(kLockNone);
-        EXPECT_EQ(pm.GetActivationRecordCount(), 0u);
+        LoadRemainingAndIntegrate(pm, PersistentLockFlags::kLockNone);
+        EXPECT_EQ(GetActivationRecordCount(pm), 0u);
         EXPECT_EQ(Mapped(id), nullptr); // deleted, never awakened
         EXPECT_EQ(AwakeCount(g_Awake.Snapshot(), id), 0u);
     }
@@ -432,7 +434,7 @@ TEST_F(LoadingTest, DereferencingDuringAReadIsARecursionError)
     const int32_t target = IDOf(path, 2);
     g_DereferenceWhileReading = true;
     LogCapture capture;
-    ASSERT_EQ(Manager().LoadFileCompletely(path.c_str()), 0);
+    ASSERT_EQ(LoadFileCompletely(Manager(), path.c_str()), 0);
     g_DereferenceWhileReading = false;
     EXPECT_TRUE(g_DereferenceDone);
     EXPECT_EQ(g_DereferenceResult, nullptr);
@@ -445,9 +447,9 @@ TEST_F(LoadingTest, IntegratingAnUnreadRecordReleasesTheMutexAndWaits)
     const std::string path = WriteFile("file", {{1, 7}});
     PersistentManager& pm = Manager();
     const int32_t id = IDOf(path, 1);
-    ASSERT_NE(pm.FindOrProduceObject(id, kLockNone), nullptr);
+    ASSERT_NE(FindOrProduceObject(pm, id, PersistentLockFlags::kLockNone), nullptr);
     ASSERT_TRUE(pm.TryLockIntegrationMutex());
-    pm.IntegrateThreadedObject(id);
+    IntegrateThreadedObject(pm, id);
     bool otherThreadLocked = false;
     std::thread(
         [&]
@@ -461,7 +463,7 @@ TEST_F(LoadingTest, IntegratingAnUnreadRecordReleasesTheMutexAndWaits)
     EXPECT_EQ(Mapped(id), nullptr);
     EXPECT_TRUE(g_Awake.Snapshot().empty());
 
-    pm.LoadRemainingAndIntegrate(kLockNone);
+    LoadRemainingAndIntegrate(pm, PersistentLockFlags::kLockNone);
     ASSERT_NE(Live<LoadedThing>(id), nullptr);
     EXPECT_EQ(Live<LoadedThing>(id)->m_Value, 7);
     EXPECT_EQ(AwakeCount(g_Awake.Snapshot(), id), 1u);
@@ -497,11 +499,11 @@ TEST_F(LoadingTest, LoadOnDemandOffTheMainThreadReadsButNeverAwakens)
 TEST_F(LoadingTest, ReloadFromDiskOverwritesFieldsAndKeepsIdentity)
 {
     const std::string path = WriteFile("file", {{1, 7}, {2, 8}});
-    ASSERT_EQ(Manager().LoadFileCompletely(path.c_str()), 0);
+    ASSERT_EQ(LoadFileCompletely(Manager(), path.c_str()), 0);
     LoadedThing* thing = Live<LoadedThing>(IDOf(path, 1));
     ASSERT_NE(thing, nullptr);
     thing->m_Value = 1000;
-    EXPECT_TRUE(Manager().ReloadFromDisk(*thing));
+    EXPECT_TRUE(ReloadFromDisk(Manager(), *thing));
     EXPECT_EQ(thing->m_Value, 7);
     EXPECT_EQ(Live<LoadedThing>(IDOf(path, 1)), thing);
     EXPECT_EQ(AwakeCount(g_Awake.Snapshot(), thing->GetInstanceID()), 2u);
@@ -509,7 +511,7 @@ TEST_F(LoadingTest, ReloadFromDiskOverwritesFieldsAndKeepsIdentity)
     LogCapture capture;
     Object* runtime = ProduceObjectFromType(nullptr, LoadedThing::GetClassRuntimeType(), 0, kMemDefault,
                                             kCreateObjectDefault);
-    EXPECT_FALSE(Manager().ReloadFromDisk(*runtime));
+    EXPECT_FALSE(ReloadFromDisk(Manager(), *runtime));
     EXPECT_EQ(capture.Count("Trying to reload asset from disk that is not stored on disk"), 1u);
     LoadedThing* other = Live<LoadedThing>(IDOf(path, 2));
     ASSERT_NE(other, nullptr);
@@ -517,7 +519,7 @@ TEST_F(LoadingTest, ReloadFromDiskOverwritesFieldsAndKeepsIdentity)
     // Still mapped, but its file is gone.
     std::filesystem::remove(path);
     Manager().UnloadUnusedStreams();
-    EXPECT_FALSE(Manager().ReloadFromDisk(*other));
+    EXPECT_FALSE(ReloadFromDisk(Manager(), *other));
     EXPECT_EQ(capture.Count("Trying to reload asset but can't find object on disk"), 1u);
     EXPECT_EQ(capture.entries().back().instanceId, otherID);
     DeleteObjectInternal(runtime);
@@ -528,24 +530,26 @@ TEST_F(LoadingTest, PendingRecordsAreCollectedInAwakeOrderAndExtractedIntoAQueue
     const std::string path = WriteFile("file", {{1, 1}, {2, 2, 0, 0, true}, {3, 3}});
     PersistentManager& pm = Manager();
     LoadProgress progress;
-    ASSERT_EQ(pm.LoadFileCompletelyThreaded(path.c_str(), nullptr, nullptr, -1, 0, progress, kLockNone), 0);
+    ASSERT_EQ(LoadFileCompletelyThreaded(pm, path.c_str(), nullptr, nullptr, -1, LoadFileFlags::kNone,
+                                         progress, PersistentLockFlags::kLockNone),
+              0);
     EXPECT_FLOAT_EQ(progress.total, 3.0f);
     dynamic_array<int32_t> order(kMemTempAlloc);
-    pm.CollectActivationInstanceIDs(order, kLockNone);
+    CollectActivationInstanceIDs(pm, order, PersistentLockFlags::kLockNone);
     ASSERT_EQ(order.size(), 3u);
     EXPECT_EQ(order[0], IDOf(path, 2)); // the game manager first
-    EXPECT_EQ(pm.GetActivationRecordCount(), 3u);
+    EXPECT_EQ(GetActivationRecordCount(pm), 3u);
 
     AwakeFromLoadQueue queue(kMemTempAlloc);
     const int32_t extract[] = {IDOf(path, 1), IDOf(path, 2), 424242};
-    pm.ExtractActivationObjects(extract, 3, queue, kLockNone);
+    ExtractActivationObjects(pm, extract, 3, queue, PersistentLockFlags::kLockNone);
     EXPECT_EQ(queue.GetItemCount(), 2u);
-    EXPECT_EQ(pm.GetActivationRecordCount(), 1u);
+    EXPECT_EQ(GetActivationRecordCount(pm), 1u);
     queue.RegisterAll();
     queue.SortAndAwakeAll();
     EXPECT_NE(Live<LoadedManager>(IDOf(path, 2)), nullptr);
     EXPECT_EQ(Mapped(IDOf(path, 3)), nullptr);
-    pm.IntegrateAllThreadedObjects();
+    IntegrateAllThreadedObjects(pm);
     EXPECT_NE(Live<LoadedThing>(IDOf(path, 3)), nullptr);
 }
 
@@ -558,13 +562,13 @@ TEST_F(LoadingTest, PreloadListThroughTheGameManagerSeamSkipsLoadedObjects)
     ASSERT_EQ(services->getInstanceIDFromPathAndPathID(path.c_str(), 2), IDOf(path, 2));
     const int32_t ids[] = {IDOf(path, 3), IDOf(path, 1)};
     services->loadObjectsThreaded(ids, 2);
-    EXPECT_EQ(pm.GetActivationRecordCount(), 2u);
+    EXPECT_EQ(GetActivationRecordCount(pm), 2u);
 
     std::vector<int32_t> reported;
     LoadProgress progress;
     progress.callbacks.push_back({&RecordReported, &reported});
     const int32_t again[] = {IDOf(path, 1), IDOf(path, 2), 0};
-    pm.LoadObjectsThreaded(again, 3, progress, true);
+    LoadObjectsThreaded(pm, again, 3, progress, true);
     EXPECT_EQ(reported, (std::vector<int32_t>{IDOf(path, 2)})); // 1 is queued already
     EXPECT_EQ(services->loadFileCompletely(path.c_str()), 0);
     for (int64_t pathID : {1, 2, 3})
@@ -607,9 +611,11 @@ TEST_F(LoadingTest, LoadingThreadAndTryLockIntegrationAwakeEachObjectOnceOnTheMa
         {
             LoadProgress progress;
             progress.callbacks.push_back({&QueueReported, &reported});
-            pm.LoadFileCompletelyThreaded(streamedPath.c_str(), nullptr, nullptr, -1, 0, progress, kLockNone);
+            LoadFileCompletelyThreaded(pm, streamedPath.c_str(), nullptr, nullptr, -1, LoadFileFlags::kNone,
+                                       progress, PersistentLockFlags::kLockNone);
             LoadProgress silent;
-            pm.LoadFileCompletelyThreaded(batchPath.c_str(), nullptr, nullptr, -1, 0, silent, kLockNone);
+            LoadFileCompletelyThreaded(pm, batchPath.c_str(), nullptr, nullptr, -1, LoadFileFlags::kNone,
+                                       silent, PersistentLockFlags::kLockNone);
             done = true;
         });
     // Frames: integrate reported objects while the integration mutex is free; never wait for it.
@@ -628,7 +634,7 @@ TEST_F(LoadingTest, LoadingThreadAndTryLockIntegrationAwakeEachObjectOnceOnTheMa
             }
             if (!pm.TryLockIntegrationMutex())
                 break;
-            pm.IntegrateThreadedObject(id);
+            IntegrateThreadedObject(pm, id);
             std::lock_guard<std::mutex> lock(reported.mutex);
             reported.ids.pop_front();
             ++integrated;
@@ -646,8 +652,8 @@ TEST_F(LoadingTest, LoadingThreadAndTryLockIntegrationAwakeEachObjectOnceOnTheMa
     EXPECT_EQ(integrated, size_t(kObjects));
     const size_t afterFrames = g_Awake.Snapshot().size();
     EXPECT_EQ(afterFrames, size_t(kObjects));
-    pm.IntegrateAllThreadedObjects(); // the second file's objects, all at once
-    EXPECT_EQ(pm.GetActivationRecordCount(), 0u);
+    IntegrateAllThreadedObjects(pm); // the second file's objects, all at once
+    EXPECT_EQ(GetActivationRecordCount(pm), 0u);
 
     const std::vector<AwakeCall> calls = g_Awake.Snapshot();
     ASSERT_EQ(calls.size(), size_t(2 * kObjects));

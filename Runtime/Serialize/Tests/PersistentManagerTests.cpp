@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/File/FileUtilities.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Serialize/PathNamePersistentManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -15,7 +16,6 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
-#include "Runtime/File/FileUtilities.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -78,7 +78,7 @@ protected:
     void TearDown() override
     {
         dynamic_array<Object*> live(kMemTempAlloc);
-        FindAllObjectsOfType(StoredThing::GetClassRuntimeType(), live, 0);
+        FindAllObjectsOfType(StoredThing::GetClassRuntimeType(), live, ObjectSortMode::kUnsorted);
         for (Object* object : live)
             DeleteObjectInternal(object);
         CleanupPersistentManager();
@@ -149,15 +149,15 @@ TEST_F(PersistentManagerTest, PathNamesAreDenseAndIgnoreASCIICaseOnly)
 {
     PersistentManager& pm = Manager();
     Mutex::AutoLock lock(pm.GetMainMutex());
-    EXPECT_EQ(pm.InsertPathName("Assets/First.asset", 1), 0);
-    EXPECT_EQ(pm.InsertPathName("assets/FIRST.asset", 1), 0);
+    EXPECT_EQ(pm.InsertPathName("Assets/First.asset", PathInsertMode::kCreate), 0);
+    EXPECT_EQ(pm.InsertPathName("assets/FIRST.asset", PathInsertMode::kCreate), 0);
     EXPECT_EQ(pm.GetPathName(0), core::string("Assets/First.asset"));
-    EXPECT_EQ(pm.InsertPathName("never named", 0), -1);
+    EXPECT_EQ(pm.InsertPathName("never named", PathInsertMode::kFindOnly), -1);
     EXPECT_EQ(pm.GetStreamCount(), 1u);
-    EXPECT_EQ(pm.InsertPathName("second", 1), 1);
+    EXPECT_EQ(pm.InsertPathName("second", PathInsertMode::kCreate), 1);
     // \xC3\x84 / \xC3\xA4: a non-ASCII letter in two cases names two files.
-    EXPECT_EQ(pm.InsertPathName("\xC3\x84.asset", 1), 2);
-    EXPECT_EQ(pm.InsertPathName("\xC3\xA4.asset", 1), 3);
+    EXPECT_EQ(pm.InsertPathName("\xC3\x84.asset", PathInsertMode::kCreate), 2);
+    EXPECT_EQ(pm.InsertPathName("\xC3\xA4.asset", PathInsertMode::kCreate), 3);
     EXPECT_EQ(pm.GetStreamCount(), 4u);
 
     const ExternalReference reference = pm.GetExternalReference(1);
@@ -176,22 +176,27 @@ TEST_F(PersistentManagerTest, ReadConversionAssignsStableIDsAndResolvesListedFil
     PersistentManager& pm = Manager();
     ASSERT_NE(pm.GetSerializedFileForPath(main.c_str()), nullptr);
     Mutex::AutoLock lock(pm.GetMainMutex());
-    const int32_t mainIndex = pm.InsertPathName(main.c_str(), 0);
-    const int32_t otherIndex = pm.InsertPathName(other.c_str(), 0);
+    const int32_t mainIndex = pm.InsertPathName(main.c_str(), PathInsertMode::kFindOnly);
+    const int32_t otherIndex = pm.InsertPathName(other.c_str(), PathInsertMode::kFindOnly);
     ASSERT_GE(otherIndex, 0); // named by the external reference
 
-    const int32_t id = pm.LocalIdentifierToInstanceIDInFile(mainIndex, {0, 7}, kLockNone);
+    const int32_t id =
+        pm.LocalIdentifierToInstanceIDInFile(mainIndex, {0, 7}, PersistentLockFlags::kLockNone);
     EXPECT_GT(id, 0);
     EXPECT_EQ(id % 2, 0);
-    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(mainIndex, {0, 7}, kLockNone), id);
-    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(mainIndex, {0, 8}, kLockNone), id + 2);
-    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(mainIndex, {0, 0}, kLockNone), 0);
-    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(mainIndex, {2, 5}, kLockNone), 0);  // not listed
-    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(mainIndex, {-4, 5}, kLockNone), 0); // corrupt
+    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(mainIndex, {0, 7}, PersistentLockFlags::kLockNone), id);
+    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(mainIndex, {0, 8}, PersistentLockFlags::kLockNone),
+              id + 2);
+    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(mainIndex, {0, 0}, PersistentLockFlags::kLockNone), 0);
+    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(mainIndex, {2, 5}, PersistentLockFlags::kLockNone),
+              0); // not listed
+    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(mainIndex, {-4, 5}, PersistentLockFlags::kLockNone),
+              0); // corrupt
     // No read in progress: nothing to resolve relative to.
-    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(-1, {0, 7}, kLockNone), 0);
+    EXPECT_EQ(pm.LocalIdentifierToInstanceIDInFile(-1, {0, 7}, PersistentLockFlags::kLockNone), 0);
 
-    const int32_t external = pm.LocalIdentifierToInstanceIDInFile(mainIndex, {1, 5}, kLockNone);
+    const int32_t external =
+        pm.LocalIdentifierToInstanceIDInFile(mainIndex, {1, 5}, PersistentLockFlags::kLockNone);
     EXPECT_EQ(external, pm.GetInstanceIDFromPathAndPathID(other.c_str(), 5));
     EXPECT_EQ(pm.GlobalToLocalFileID(mainIndex, otherIndex), 1);
     EXPECT_EQ(pm.LocalToGlobalFileIndex(mainIndex, 0), mainIndex);
@@ -215,7 +220,7 @@ TEST_F(PersistentManagerTest, WriteConversionIsRelativeToTheSelectedFile)
     }
     EXPECT_FALSE(pm.InstanceIDToLocalIdentifierInFile(-12, -1, local)); // a run-time object
 
-    const int32_t aIndex = pm.InsertPathName(a.c_str(), 0);
+    const int32_t aIndex = pm.InsertPathName(a.c_str(), PathInsertMode::kFindOnly);
     SerializedFileReader* reader = pm.GetSerializedFileForIndex(aIndex);
     ASSERT_NE(reader, nullptr);
     {
@@ -271,9 +276,12 @@ TEST_F(PersistentManagerTest, LoadErrorMessagesForMissingTooNewAndInvalidFiles)
               core::string(("Unknown error occurred while loading '" + invalid + "'.").c_str()));
     EXPECT_EQ(pm.GetSerializedFileForPath(invalid.c_str()), nullptr);
     EXPECT_EQ(capture.Count("Unknown error occurred while loading"), 1u); // logged once, not per attempt
-    EXPECT_EQ(StreamOf(pm.InsertPathName(invalid.c_str(), 0)).loadResult, -1);
-    EXPECT_EQ(StreamOf(pm.InsertPathName(tooNew.c_str(), 0)).loadResult, 1);
-    EXPECT_EQ(StreamOf(pm.InsertPathName(missing.c_str(), 0)).loadResult, 0);
+    EXPECT_EQ(StreamOf(pm.InsertPathName(invalid.c_str(), PathInsertMode::kFindOnly)).loadResult,
+              kSerializedFileInvalid);
+    EXPECT_EQ(StreamOf(pm.InsertPathName(tooNew.c_str(), PathInsertMode::kFindOnly)).loadResult,
+              kSerializedFileNewerVersion);
+    EXPECT_EQ(StreamOf(pm.InsertPathName(missing.c_str(), PathInsertMode::kFindOnly)).loadResult,
+              kSerializedFileOK);
 }
 
 TEST_F(PersistentManagerTest, RemapsMatchAnyCaseAndBuiltinOptionFollowsTheName)
@@ -304,7 +312,7 @@ TEST_F(PersistentManagerTest, CompanionResourceImagesAreReadWhole)
     const std::string path = WriteThings("withimages", {{1, 1}});
     dir.Write("withimages.res", "0123456789");
     PersistentManager& pm = Manager();
-    const int32_t index = pm.InsertPathName(path.c_str(), 1);
+    const int32_t index = pm.InsertPathName(path.c_str(), PathInsertMode::kCreate);
     const StreamEntry entry = StreamOf(index);
     ASSERT_NE(entry.reader, nullptr);
     EXPECT_EQ(entry.resourceImages.resourceImages[0], nullptr); // no .resG
@@ -326,11 +334,11 @@ TEST_F(PersistentManagerTest, UnpersistedObjectIsUnavailableAndItsPairGetsANewID
     const std::string path = WriteThings("file", {{3, 30}, {4, 40}});
     PersistentManager& pm = Manager();
     const int32_t id = pm.GetInstanceIDFromPathAndPathID(path.c_str(), 3);
-    const int32_t fileIndex = pm.InsertPathName(path.c_str(), 0);
+    const int32_t fileIndex = pm.InsertPathName(path.c_str(), PathInsertMode::kFindOnly);
     EXPECT_TRUE(pm.IsPersistentObjectAvailable(id));
     EXPECT_EQ(pm.GetSerializedClassOfInstanceID(id), StoredThing::GetClassRuntimeType());
 
-    pm.MakeObjectUnpersistent(id, 1);
+    pm.MakeObjectUnpersistent(id, UnpersistMode::kExcludeFromFile);
     EXPECT_EQ(pm.GetSerializedFileIfObjectAvailable(fileIndex, 3), nullptr);
     EXPECT_NE(pm.GetSerializedFileIfObjectAvailable(fileIndex, 4), nullptr);
     EXPECT_FALSE(pm.IsPersistentObjectAvailable(id));
@@ -366,7 +374,8 @@ TEST_F(PersistentManagerTest, UnloadUnusedStreamsKeepsFilesWithExclusionsAndReop
     PersistentManager& pm = Manager();
     for (const std::string& path : {a, b, c})
         ASSERT_NE(pm.GetSerializedFileForPath(path.c_str()), nullptr);
-    pm.MakeObjectUnpersistent(pm.GetInstanceIDFromPathAndPathID(b.c_str(), 1), 1);
+    pm.MakeObjectUnpersistent(pm.GetInstanceIDFromPathAndPathID(b.c_str(), 1),
+                              UnpersistMode::kExcludeFromFile);
     const int32_t kept = pm.GetInstanceIDFromPathAndPathID(a.c_str(), 1);
 
     g_Console.clear();
@@ -375,10 +384,12 @@ TEST_F(PersistentManagerTest, UnloadUnusedStreamsKeepsFilesWithExclusionsAndReop
     SetConsoleHook(nullptr);
     EXPECT_EQ(unloaded, 2u);
     EXPECT_EQ(g_Console, "Unloading 2 Unused Serialized files (Serialized files now loaded: 1)\n");
+    std::string().swap(g_Console); // the text goes with the test
     EXPECT_EQ(StreamOf(-1).reader, nullptr);
     {
         Mutex::AutoLock lock(pm.GetMainMutex());
-        EXPECT_EQ(pm.LocalToGlobalFileIndex(pm.InsertPathName(a.c_str(), 0), 0), -1); // maps emptied
+        EXPECT_EQ(pm.LocalToGlobalFileIndex(pm.InsertPathName(a.c_str(), PathInsertMode::kFindOnly), 0),
+                  -1); // maps emptied
     }
 
     // The next use opens the file again; the object keeps its instance ID.
@@ -391,12 +402,12 @@ TEST_F(PersistentManagerTest, UnloadStreamByPathReleasesOnlyKnownOpenFiles)
 {
     const std::string a = WriteThings("a", {{1, 1}});
     PersistentManager& pm = Manager();
-    pm.UnloadStreamByPath("not named", 1);
+    pm.UnloadStreamByPath("not named", StreamUnloadMode::kForgetExcludedPathIDs);
     EXPECT_EQ(pm.GetStreamCount(), 0u);
     ASSERT_NE(pm.GetSerializedFileForPath(a.c_str()), nullptr);
     EXPECT_FALSE(pm.IsPathKeptLoaded(a.c_str()));
-    pm.UnloadStreamByPath(a.c_str(), 1);
+    pm.UnloadStreamByPath(a.c_str(), StreamUnloadMode::kForgetExcludedPathIDs);
     Mutex::AutoLock lock(pm.GetMainMutex());
-    EXPECT_EQ(pm.LocalToGlobalFileIndex(pm.InsertPathName(a.c_str(), 0), 0), -1);
+    EXPECT_EQ(pm.LocalToGlobalFileIndex(pm.InsertPathName(a.c_str(), PathInsertMode::kFindOnly), 0), -1);
 }
 } // namespace

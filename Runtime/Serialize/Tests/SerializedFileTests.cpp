@@ -251,7 +251,7 @@ TEST_F(SerializedFileTest, EveryVersionAndByteOrderReadsBackItsTables)
             SerialThing& model = MakeThing(0, 0, {});
             TypeTree current;
             BuildObjectTypeTree(model, current, 0);
-            EXPECT_EQ(CompareTypeTrees(TypeTreeRoot(*type.tree), TypeTreeRoot(current)), 1);
+            EXPECT_TRUE(CompareTypeTrees(TypeTreeRoot(*type.tree), TypeTreeRoot(current)));
         }
         ASSERT_EQ(reader->GetExternalCount(), 1u);
         EXPECT_STREQ(reader->GetExternal(0)->pathName.c_str(), "shared/other.assets");
@@ -278,7 +278,7 @@ TEST_F(SerializedFileTest, ObjectsReadThroughTheFastPathTheCheckedPathOrNotAtAll
         const TypeTree* tree = nullptr;
         bool checked = true;
         LogCapture log;
-        SerializedFileReadObject(*reader, 2, 1, true, &tree, &checked, target);
+        SerializedFileReadObject(*reader, 2, ReadProduceMode::kProduceUnread, true, &tree, &checked, target);
         EXPECT_EQ(log.entries().size(), 0u) << (log.entries().empty() ? "" : log.entries()[0].message);
         EXPECT_TRUE(target.IsPersistent());
         EXPECT_EQ(tree, reader->GetStoredTypes()[0].tree);
@@ -366,7 +366,7 @@ TEST_F(SerializedFileTest, GoldenVersion17FileParsesAndReadsThroughTheCheckedPat
     // The stored layout is not SerialThing's, so the checked read takes over and finds m_Value.
     SerialThing& target = MakeThing(0, 2.5f, {});
     bool checked = false;
-    SerializedFileReadObject(*reader, 1, 1, false, nullptr, &checked, target);
+    SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, &checked, target);
     EXPECT_TRUE(checked);
     EXPECT_EQ(target.m_Value, 42);
 }
@@ -417,7 +417,7 @@ TEST_F(SerializedFileTest, GoldenVersion9BigEndianNestedFile)
 
     SerialThing& target = MakeThing(0, 0, {});
     bool checked = false;
-    SerializedFileReadObject(*reader, 5, 1, false, nullptr, &checked, target);
+    SerializedFileReadObject(*reader, 5, ReadProduceMode::kProduceUnread, false, nullptr, &checked, target);
     EXPECT_TRUE(checked);
     EXPECT_EQ(target.m_Value, 42);
 }
@@ -451,7 +451,7 @@ TEST_F(SerializedFileTest, GoldenVersion8FileKeepsItsMetadataAtTheEnd)
     ASSERT_EQ(reader->GetObjects().size(), 1u);
     EXPECT_EQ(reader->GetObjects()[0].start, 16u);
     SerialThing& target = MakeThing(0, 0, {});
-    SerializedFileReadObject(*reader, 3, 1, false, nullptr, nullptr, target);
+    SerializedFileReadObject(*reader, 3, ReadProduceMode::kProduceUnread, false, nullptr, nullptr, target);
     EXPECT_EQ(target.m_Value, 42);
 
     // An object may not reach into the metadata.
@@ -499,6 +499,36 @@ TEST_F(SerializedFileTest, DamagedAndUnusualFilesAreRejectedOrAccepted)
         {"19-byte file", v17, [](auto& f, auto&, auto&) { f.resize(19); }, kSerializedFileInvalid, nullptr},
         {"version 18", v17, header(8, 18), kSerializedFileNewerVersion, nullptr},
         {"version 2^31", v17, header(8, 0x80000000u), kSerializedFileNewerVersion, nullptr},
+        // A newer version counts only with a header that still fits the file; random bytes and text
+        // name "versions" like 0x726f6e20 with sizes that fit nothing.
+        {"version 18 with a file size past the file", v17,
+         [](auto& f, auto&, auto&)
+         {
+             PutBE32(f, 8, 18);
+             PutBE32(f, 4, uint32_t(f.size() + 1));
+         },
+         kSerializedFileInvalid, nullptr},
+        {"version 18 with data inside the metadata", v17,
+         [](auto& f, auto& l, auto&)
+         {
+             PutBE32(f, 8, 18);
+             PutBE32(f, 12, uint32_t(l.metadataEnd - 1));
+         },
+         kSerializedFileInvalid, nullptr},
+        {"version 18 with endianness 7", v17,
+         [](auto& f, auto&, auto&)
+         {
+             PutBE32(f, 8, 18);
+             f[16] = 7;
+         },
+         kSerializedFileInvalid, nullptr},
+        {"text", v17,
+         [](auto& f, auto&, auto&)
+         {
+             const char text[] = "# A title\n\nSome words of a README, long enough for a header.\n";
+             f.assign(text, text + sizeof(text) - 1);
+         },
+         kSerializedFileInvalid, nullptr},
         {"version 1", v17, header(8, 1), kSerializedFileInvalid, nullptr},
         {"version 0", v17, header(8, 0), kSerializedFileInvalid, nullptr},
         {"endianness 2", v17, [](auto& f, auto&, auto&) { f[16] = 2; }, kSerializedFileInvalid, nullptr},
@@ -834,8 +864,7 @@ TEST_F(SerializedFileTest, AliasedClassIDsMoveToTheClassThatReadsThem)
     EXPECT_EQ(moved.typeHash[2], 99u);
     ASSERT_NE(moved.tree, nullptr);
     EXPECT_NE(moved.tree, reader->GetStoredTypes()[1].tree) << "the entry owns a copy";
-    EXPECT_EQ(CompareTypeTrees(TypeTreeRoot(*moved.tree), TypeTreeRoot(*reader->GetStoredTypes()[1].tree)),
-              1);
+    EXPECT_TRUE(CompareTypeTrees(TypeTreeRoot(*moved.tree), TypeTreeRoot(*reader->GetStoredTypes()[1].tree)));
 
     dynamic_array<int64_t> ids;
     SerializedFileGetAllPathIDs(*reader, ids);
@@ -844,7 +873,7 @@ TEST_F(SerializedFileTest, AliasedClassIDsMoveToTheClassThatReadsThem)
 
     // The moved object reads through the new entry like any other.
     SerialThing& target = MakeThing(0, 0, {});
-    SerializedFileReadObject(*reader, 2, 1, false, nullptr, nullptr, target);
+    SerializedFileReadObject(*reader, 2, ReadProduceMode::kProduceUnread, false, nullptr, nullptr, target);
     EXPECT_EQ(target.m_Value, 2);
 }
 
@@ -876,7 +905,7 @@ TEST_F(SerializedFileTest, OldObjectOfAnotherClassThanItsStoredTypeGetsItsOwnEnt
     // Without a layout check the stored tree is always followed.
     SerialThing& target = MakeThing(0, 0, {});
     bool checked = false;
-    SerializedFileReadObject(*reader, 1, 1, false, nullptr, &checked, target);
+    SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, &checked, target);
     EXPECT_TRUE(checked);
     EXPECT_EQ(target.m_Value, 6);
 }
@@ -903,7 +932,7 @@ TEST_F(SerializedFileTest, AlwaysCheckedClassUsesTheCheckedReadEvenWhenTheLayout
 
     SerialThing& target = MakeThing(0, 0, {});
     bool checked = false;
-    SerializedFileReadObject(*reader, 4, 1, false, nullptr, &checked, target);
+    SerializedFileReadObject(*reader, 4, ReadProduceMode::kProduceUnread, false, nullptr, &checked, target);
     EXPECT_TRUE(checked);
     EXPECT_EQ(target.m_Value, 31);
 }
@@ -1020,7 +1049,7 @@ TEST_F(SerializedFileTest, UnknownPathIDChangesNothing)
     SerialThing& target = MakeThing(5, 0, {});
     bool checked = true;
     const TypeTree* tree = reinterpret_cast<const TypeTree*>(&target);
-    SerializedFileReadObject(*reader, 99, 1, true, &tree, &checked, target);
+    SerializedFileReadObject(*reader, 99, ReadProduceMode::kProduceUnread, true, &tree, &checked, target);
     EXPECT_FALSE(checked);
     EXPECT_EQ(tree, reinterpret_cast<const TypeTree*>(&target));
     EXPECT_EQ(target.m_Value, 5);
@@ -1048,7 +1077,8 @@ TEST_F(SerializedFileTest, ShortfallIsReportedByTheFastPathOnly)
         ASSERT_EQ(Open(writer.Build(), &reader), kSerializedFileOK);
         SerialThing& target = MakeThing(0, 0, {});
         LogCapture log;
-        SerializedFileReadObject(*reader, 1, 1, false, nullptr, nullptr, target);
+        SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, nullptr,
+                                 target);
         EXPECT_EQ(target.m_Value, 8);
         const std::string message = "Mismatched serialization in the builtin class 'SerialThing'. (Read " +
                                     std::to_string(realSize) + " bytes but expected " +
@@ -1073,7 +1103,7 @@ TEST_F(SerializedFileTest, CorruptObjectDataLogsOnceReadsZerosAndKeepsTheObject)
     ASSERT_EQ(Open(writer.Build(), &reader), kSerializedFileOK);
     SerialThing& target = MakeThing(0, 5, {4});
     LogCapture log;
-    SerializedFileReadObject(*reader, 1, 1, false, nullptr, nullptr, target);
+    SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, nullptr, target);
     EXPECT_EQ(log.Count("is corrupted! Remove it and launch durez again!\n[Position out of bounds!]"), 1u);
     EXPECT_EQ(target.m_Value, 8);
     EXPECT_EQ(target.m_Scale, 0.0f) << "zeros, not the bytes of the next object";
@@ -1094,7 +1124,7 @@ TEST_F(SerializedFileTest, ReaderOverMemoryStreamAndExternalsAddedLaterStayPut)
     ASSERT_EQ(SerializedFileInitializeReadFromStream(*reader, &stream, false, ResourceImageGroup(), 0, 100),
               kSerializedFileOK);
     SerialThing& target = MakeThing(0, 0, {});
-    SerializedFileReadObject(*reader, 2, 1, false, nullptr, nullptr, target);
+    SerializedFileReadObject(*reader, 2, ReadProduceMode::kProduceUnread, false, nullptr, nullptr, target);
     EXPECT_EQ(target.m_Value, 11);
     // The same bytes with the stream ending one byte early are refused.
     SerializedFileReader* cut = CreateSerializedFileReader(kMemSerialization);

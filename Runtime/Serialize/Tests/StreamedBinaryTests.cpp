@@ -244,13 +244,13 @@ Sample MakeSample(int32_t targetID)
 // Fake persistent manager: instance ID <-> (file ID, path ID) = (id / 1000, id % 1000 + 100).
 std::vector<int32_t> gProducedForRead;
 Object* gProduceResult = nullptr;
-bool FakeToLocal(int32_t id, int32_t, LocalIdentifier& out, uint32_t)
+bool FakeToLocal(int32_t id, int32_t, LocalIdentifier& out, PersistentLockFlags)
 {
     out.fileID = id / 1000;
     out.pathID = id % 1000 + 100;
     return true;
 }
-int32_t FakeToInstance(const LocalIdentifier& local, int32_t, uint32_t)
+int32_t FakeToInstance(const LocalIdentifier& local, int32_t, PersistentLockFlags)
 {
     return local.fileID * 1000 + static_cast<int32_t>(local.pathID - 100);
 }
@@ -475,6 +475,7 @@ TEST_F(StreamedBinaryTest, FileReferencesGoThroughThePersistentManager)
     // Without file references, 0x800000 alone does not produce either: the file ID is the ID.
     Read(Write(sample), back, kTransferProduceUnreadTargets);
     EXPECT_TRUE(gProducedForRead.empty());
+    std::vector<int32_t>().swap(gProducedForRead); // the records go with the test
 }
 
 TEST_F(StreamedBinaryTest, ReadingPastTheDataGivesZeros)

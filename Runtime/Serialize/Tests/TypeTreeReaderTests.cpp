@@ -991,7 +991,7 @@ TEST_F(CheckedObjectTest, ObjectReadWithConversionsAndReferences)
 
 int32_t gMappedInstanceID = 0;
 LocalIdentifier gLastIdentifier;
-int32_t MapLocalIdentifier(const LocalIdentifier& id, int32_t, uint32_t)
+int32_t MapLocalIdentifier(const LocalIdentifier& id, int32_t, PersistentLockFlags)
 {
     gLastIdentifier = id;
     return id.fileID == 2 && id.pathID == 0x123456789AB ? gMappedInstanceID : kInstanceIDNone;

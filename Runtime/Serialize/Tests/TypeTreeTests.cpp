@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "Runtime/Utilities/CommonStringBuffer.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/CommonStringBuffer.h"
 
 namespace
 {
@@ -190,7 +190,7 @@ TEST(TypeTree, AssignCopiesEverything)
     TypeTreeAssign(copy, source);
     EXPECT_EQ(copy.NodeCount(), source.NodeCount());
     EXPECT_EQ(copy.m_StringBuffer.size(), source.m_StringBuffer.size());
-    EXPECT_EQ(CompareTypeTrees(TypeTreeRoot(copy), TypeTreeRoot(source)), 1);
+    EXPECT_TRUE(CompareTypeTrees(TypeTreeRoot(copy), TypeTreeRoot(source)));
     EXPECT_EQ(TypeTreeGetByteOffset(TypeTreeRoot(copy).FirstChild()), 12u);
     EXPECT_EQ(copy.GetMemoryLabel(), kMemSerialization);
     EXPECT_STREQ(TypeTreeRoot(copy).Type(), "Thing");
@@ -208,21 +208,22 @@ TEST(TypeTree, CompareRules)
     {
         const char* what;
         void (*change)(TypeTree&);
-        int expected;
+        bool expected;
     };
     const Case cases[] = {
-        {"same", [](TypeTree&) {}, 1},
-        {"index", [](TypeTree& t) { t.m_Nodes[3].m_Index = 42; }, 1},
-        {"meta 0x1", [](TypeTree& t) { t.m_Nodes[3].m_MetaFlag |= kMetaStringArray; }, 1},
-        {"meta 0x8000", [](TypeTree& t) { t.m_Nodes[1].m_MetaFlag |= kMetaChildAligns; }, 1},
-        {"array flag", [](TypeTree& t) { t.m_Nodes[4].m_IsArray = 1; }, 1},
-        {"meta 0x4000", [](TypeTree& t) { t.m_Nodes[3].m_MetaFlag |= kMetaAlignAfter; }, 0},
-        {"byte size", [](TypeTree& t) { t.m_Nodes[4].m_ByteSize = 8; }, 0},
-        {"version", [](TypeTree& t) { t.m_Nodes[0].m_Version = 2; }, 0},
-        {"field name", [](TypeTree& t) { TypeTreeSetFieldName(t, TypeTreeIterator(&t, 5), "m_Other"); }, 0},
-        {"type name", [](TypeTree& t) { TypeTreeSetTypeName(t, TypeTreeIterator(&t, 4), "double"); }, 0},
-        {"extra child", [](TypeTree& t) { AddNode(t, TypeTreeRoot(t), "int", "m_Extra"); }, 0},
-        {"extra grandchild", [](TypeTree& t) { AddNode(t, TypeTreeIterator(&t, 5), "int", "x"); }, 0},
+        {"same", [](TypeTree&) {}, true},
+        {"index", [](TypeTree& t) { t.m_Nodes[3].m_Index = 42; }, true},
+        {"meta 0x1", [](TypeTree& t) { t.m_Nodes[3].m_MetaFlag |= kMetaStringArray; }, true},
+        {"meta 0x8000", [](TypeTree& t) { t.m_Nodes[1].m_MetaFlag |= kMetaChildAligns; }, true},
+        {"array flag", [](TypeTree& t) { t.m_Nodes[4].m_IsArray = 1; }, true},
+        {"meta 0x4000", [](TypeTree& t) { t.m_Nodes[3].m_MetaFlag |= kMetaAlignAfter; }, false},
+        {"byte size", [](TypeTree& t) { t.m_Nodes[4].m_ByteSize = 8; }, false},
+        {"version", [](TypeTree& t) { t.m_Nodes[0].m_Version = 2; }, false},
+        {"field name", [](TypeTree& t) { TypeTreeSetFieldName(t, TypeTreeIterator(&t, 5), "m_Other"); },
+         false},
+        {"type name", [](TypeTree& t) { TypeTreeSetTypeName(t, TypeTreeIterator(&t, 4), "double"); }, false},
+        {"extra child", [](TypeTree& t) { AddNode(t, TypeTreeRoot(t), "int", "m_Extra"); }, false},
+        {"extra grandchild", [](TypeTree& t) { AddNode(t, TypeTreeIterator(&t, 5), "int", "x"); }, false},
     };
     for (const Case& c : cases)
     {
@@ -244,11 +245,11 @@ TEST(TypeTree, CompareUsesTextsNotReferences)
     TypeTreeSetTypeName(a, TypeTreeRoot(a), "Thing");
     b.m_StringBuffer.assign("Thing", "Thing" + 6);
     b.m_Nodes[0].m_TypeStrOffset = 0;
-    EXPECT_EQ(CompareTypeTrees(TypeTreeRoot(a), TypeTreeRoot(b)), 1);
+    EXPECT_TRUE(CompareTypeTrees(TypeTreeRoot(a), TypeTreeRoot(b)));
     TypeTreeSetFieldName(a, TypeTreeRoot(a), "int");
     b.m_StringBuffer.assign("Thing\0int", "Thing\0int" + 10);
     b.m_Nodes[0].m_NameStrOffset = 6;
-    EXPECT_EQ(CompareTypeTrees(TypeTreeRoot(a), TypeTreeRoot(b)), 1);
+    EXPECT_TRUE(CompareTypeTrees(TypeTreeRoot(a), TypeTreeRoot(b)));
 }
 
 TEST(TypeTree, NormalizeIntName)
