@@ -7,7 +7,7 @@ FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps release-config run test bench tsan fuzz format clean
+.PHONY: deps release-config run tools test bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -16,9 +16,14 @@ deps:
 release-config:
 	cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 
+# The player and the serialized-file dump land in $(REL_DIR)/Player and $(REL_DIR)/Tools.
 run: deps release-config
-	cmake --build $(REL_DIR) --target vantorel -j $(JOBS)
+	cmake --build $(REL_DIR) --target vantorel serialized-file-dump -j $(JOBS)
 	$(REL_DIR)/Player/vantorel
+
+tools: deps release-config
+	cmake --build $(REL_DIR) --target serialized-file-dump -j $(JOBS)
+	@echo "built $(REL_DIR)/Tools/serialized-file-dump"
 
 test: deps
 	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \

@@ -1,9 +1,11 @@
 #include "Runtime/Utilities/BootConfig.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -215,15 +217,49 @@ bool IsArgumentOption(const char* argument)
     return argument[0] == '-' && argument[1] != '\0' && !(argument[1] >= '0' && argument[1] <= '9');
 }
 
-bool IsReadableRegularFile(FILE* file, const char* path)
+const char* FileKindName(mode_t mode)
 {
-    struct stat info;
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "something else";
+}
+
+// The file at path opened for reading when it is a regular file; null otherwise (a missing file
+// silently, anything else with a warning). It is opened without blocking and checked on the open
+// descriptor: opening a named pipe for reading would wait for a writer, and a device may never end.
+FILE* OpenRegularFile(const char* path)
+{
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0)
     {
-        WarningStringMsg("boot config: '%s' is not a regular file", path);
-        return false;
+        if (errno != ENOENT && errno != ENOTDIR)
+            WarningStringMsg("boot config: cannot open '%s': %s", path, strerror(errno));
+        return nullptr;
     }
-    return true;
+    struct stat info;
+    const bool examined = fstat(descriptor, &info) == 0;
+    if (!examined || !S_ISREG(info.st_mode))
+    {
+        WarningStringMsg("boot config: '%s' is %s, not a regular file", path,
+                         examined ? FileKindName(info.st_mode) : "of a kind that cannot be told");
+        close(descriptor);
+        return nullptr;
+    }
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags != -1)
+        fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    FILE* file = fdopen(descriptor, "rb");
+    if (file == nullptr)
+        close(descriptor);
+    return file;
 }
 
 // The number of bytes to read: the file size, capped at kBootConfigMaxFileSize.
@@ -377,11 +413,11 @@ int BootConfigInitFromFile(BootConfigData& data, const char* const* arguments, i
 {
     if (path == nullptr)
         return 0;
-    FILE* file = fopen(path, "rb");
+    FILE* file = OpenRegularFile(path);
     if (file == nullptr)
         return 0;
     bool truncated = false;
-    const long size = IsReadableRegularFile(file, path) ? ReadableSize(file, path, &truncated) : -1;
+    const long size = ReadableSize(file, path, &truncated);
     if (size < 0)
     {
         fclose(file);
@@ -429,27 +465,46 @@ void BootConfigInitFromArguments(const char* const* arguments, int argumentCount
     BootConfigParseArguments(g_BootConfigData, arguments, argumentCount);
 }
 
-bool GetPlayerDataFolder(int argc, const char* const* argv, const char* executablePath, char* folder,
-                         size_t folderSize)
+const char* PlayerDataFolderArgument(int argc, const char* const* argv)
 {
-    if (folder == nullptr || folderSize == 0)
-        return false;
+    static const char kOption[] = "--data-dir";
+    constexpr size_t kOptionLength = sizeof(kOption) - 1;
     for (int i = 1; argv != nullptr && i < argc; ++i)
     {
-        if (argv[i] == nullptr || strcmp(argv[i], "--data-dir") != 0)
+        if (argv[i] == nullptr || strncmp(argv[i], kOption, kOptionLength) != 0)
             continue;
-        if (i + 1 < argc && argv[i + 1] != nullptr && argv[i + 1][0] != '\0')
-        {
-            const int length = snprintf(folder, folderSize, "%s", argv[i + 1]);
-            if (length >= 0 && static_cast<size_t>(length) < folderSize)
-                return true;
-            ErrorStringMsg("boot config: the \"--data-dir\" path is too long");
-            return false;
-        }
+        const char* rest = argv[i] + kOptionLength;
+        if (*rest == '=')
+            return rest + 1;
+        if (*rest != '\0')
+            continue;
+        return (i + 1 < argc && argv[i + 1] != nullptr) ? argv[i + 1] : "";
+    }
+    return nullptr;
+}
+
+bool GetPlayerDataFolder(int argc, const char* const* argv, const char* executablePath, char* folder,
+                         size_t folderSize, PlayerDataFolderSource* outSource)
+{
+    if (outSource != nullptr)
+        *outSource = PlayerDataFolderSource::kBesideExecutable;
+    if (folder == nullptr || folderSize == 0)
+        return false;
+    const char* given = PlayerDataFolderArgument(argc, argv);
+    if (given != nullptr && given[0] != '\0')
+    {
+        if (outSource != nullptr)
+            *outSource = PlayerDataFolderSource::kOption;
+        const int length = snprintf(folder, folderSize, "%s", given);
+        if (length >= 0 && static_cast<size_t>(length) < folderSize)
+            return true;
+        ErrorStringMsg("boot config: the \"--data-dir\" path is too long (%zu bytes, at most %zu)",
+                       strlen(given), folderSize - 1);
+        return false;
+    }
+    if (given != nullptr)
         WarningStringMsg("boot config: \"--data-dir\" without a folder; using the "
                          "folder beside the executable");
-        break;
-    }
     char self[PATH_MAX];
     if (executablePath == nullptr)
     {
@@ -481,7 +536,10 @@ bool BootConfigInitForPlayer(int argc, const char* const* argv, const char* data
     if (dataFolder != nullptr &&
         BootConfigInitFromPathFormat(arguments, argumentCount, "%s/%s", dataFolder, "boot.config") != 0)
         return true;
-    LogStringMsg("no boot config - using default values");
+    if (dataFolder != nullptr)
+        LogStringMsg("no boot config at '%s/%s' - using default values", dataFolder, "boot.config");
+    else
+        LogStringMsg("no boot config - using default values");
     BootConfigInitFromArguments(arguments, argumentCount);
     return false;
 }

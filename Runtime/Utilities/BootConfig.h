@@ -58,6 +58,8 @@ BootConfigData& GetBootConfigData();
 // Reads the file, then the arguments (those after the program name). Returns 1
 // when the file was read and 0 when it could not be opened or is no readable
 // regular file; then the store is unchanged and the arguments are not read.
+// A named pipe, device or socket is refused (logged) before anything can wait
+// on it; a missing file is not logged.
 int BootConfigInitFromFile(BootConfigData& data, const char* const* arguments, int argumentCount,
                            const char* path);
 // Formats the path (printf style) and reads it into the process-wide store.
@@ -89,14 +91,26 @@ bool BootConfigHasKey(const BootConfigData& data, const char* key);
 const char* BootConfigGetValue(const BootConfigData& data, const char* key, size_t index);
 void BootConfigClear(BootConfigData& data);
 
+enum class PlayerDataFolderSource
+{
+    kOption,           // "--data-dir DIR" or "--data-dir=DIR"
+    kBesideExecutable, // "Data" beside the executable
+};
+
+// The folder named by the first "--data-dir DIR" or "--data-dir=DIR" among
+// argv[1..argc-1]: "" when the option has no folder after it, null when it is
+// not given.
+const char* PlayerDataFolderArgument(int argc, const char* const* argv);
 // The player's data folder: the value of "--data-dir" among the arguments when
-// given, else the folder "Data" beside the executable. executablePath null
-// means this process's executable. Returns false (logged) when neither can be
-// determined.
+// given, else the folder "Data" beside the executable (also, with a warning,
+// for a "--data-dir" without a folder). executablePath null means this
+// process's executable. Returns false (logged) when the folder does not fit
+// folderSize or neither can be determined. *outSource, when given, tells which
+// of the two was taken.
 bool GetPlayerDataFolder(int argc, const char* const* argv, const char* executablePath, char* folder,
-                         size_t folderSize);
+                         size_t folderSize, PlayerDataFolderSource* outSource = nullptr);
 // Player start-up: reads dataFolder/boot.config and argv[1..argc-1] into the
-// process-wide store; without a readable file logs "no boot config - using
-// default values" and reads the arguments only. Returns true when the file was
-// read.
+// process-wide store; without a readable file logs "no boot config at
+// 'DATA/boot.config' - using default values" and reads the arguments only.
+// Returns true when the file was read.
 bool BootConfigInitForPlayer(int argc, const char* const* argv, const char* dataFolder);

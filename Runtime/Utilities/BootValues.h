@@ -4,7 +4,8 @@
 // store, a key and a default; reading it converts the key's value at a position
 // when the key is present and returns the default otherwise. A key given
 // without value reads as true for a boolean option and as the default for an
-// integer one.
+// integer one. A value that does not convert logs a warning naming the key and
+// its value, and reads as the default.
 //
 // Threads: the conversions are pure; options read the store, which is read-only
 // once the engine runs.

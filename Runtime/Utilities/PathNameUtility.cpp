@@ -105,6 +105,43 @@ const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLe
     return after;
 }
 
+namespace
+{
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+size_t LengthWithoutTrailingSlash(const char* text, size_t length)
+{
+    return length > 0 && text[length - 1] == '/' ? length - 1 : length;
+}
+
+bool IsPathPrefixOf(const char* path, size_t pathLength, const char* prefix, size_t prefixLength)
+{
+    pathLength = LengthWithoutTrailingSlash(path, pathLength);
+    prefixLength = LengthWithoutTrailingSlash(prefix, prefixLength);
+    if (pathLength < prefixLength)
+        return false;
+    for (size_t i = 0; i < prefixLength; ++i)
+        if (AsciiLower(path[i]) != AsciiLower(prefix[i]))
+            return false;
+    return prefixLength == 0 || pathLength == prefixLength || path[prefixLength] == '/';
+}
+} // namespace
+
+bool IsPathPrefix(const char* path, const char* prefix)
+{
+    const char* p = path != nullptr ? path : "";
+    const char* q = prefix != nullptr ? prefix : "";
+    return IsPathPrefixOf(p, strlen(p), q, strlen(q));
+}
+
+bool IsPathPrefix(const core::string& path, const core::string& prefix)
+{
+    return IsPathPrefixOf(path.data(), path.size(), prefix.data(), prefix.size());
+}
+
 core::string ReplacePathPrefix(const core::string& path, const core::string& oldPrefix,
                                const core::string& newPrefix)
 {

@@ -26,6 +26,11 @@ void ConvertBackslashesToSlashesInPlace(char* text);
 // first occurrence anywhere. After a match the "/" characters there are skipped; without a match
 // the path itself is returned.
 const char* SkipPathPrefix(const char* path, const char* prefix, size_t prefixLength, bool exact);
+// True when path begins with prefix as whole leading components, so "/a/DataX" is not under
+// "/a/Data": one trailing "/" of either is ignored, letters compare ASCII case-insensitively, and
+// the path ends where the prefix ends or continues with "/". An empty prefix matches every path.
+bool IsPathPrefix(const char* path, const char* prefix);
+bool IsPathPrefix(const core::string& path, const core::string& prefix);
 // Replaces the first oldPrefix.size() characters of path with newPrefix, one "/" at the seam.
 core::string ReplacePathPrefix(const core::string& path, const core::string& oldPrefix,
                                const core::string& newPrefix);

@@ -1,24 +1,217 @@
-// serialized-file-dump FILE [--tree] [--objects]
+// serialized-file-dump [--tree] [--objects] FILE
 //
-// Prints what the player's serialized-file reader sees in a file: header facts, the stored types,
-// the script types and the external references; --tree adds each stored type tree, --objects the
-// object table. Exit status: 0 read, 1 invalid file, 2 format newer than the reader, 64 bad usage.
-// Classes are not registered here, so every class ID shows as unregistered unless it is 0.
+// Prints what the player's serialized-file reader sees in a file: header facts, the stored types, the
+// object table, the script types and the external references; --tree adds each stored type tree,
+// --objects each object's fields read through its stored type tree (ObjectFieldPrinter.h).
+//
+// A rejected file gets one line on standard error naming it and the reason, and exit status 1: a path
+// that cannot be opened (with the system's reason), a special file (refused before anything can
+// block, InputFile.h), a file that is not a serialized file, one whose metadata breaks a rule (the
+// reason the reader logged), a format newer than the reader. An object whose fields cannot be read is
+// reported the same way after the rest has been printed. Bad usage exits 64.
+//
+// The reader's log is caught while the file is read, so its reasons appear once, in those lines,
+// instead of on standard output between the tables. Classes are not registered here, so the class
+// column shows stored IDs, and the name column the root type of the stored tree.
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tools/SerializedFileDump/InputFile.h"
+#include "Tools/SerializedFileDump/ObjectFieldPrinter.h"
 
 namespace
 {
+constexpr int kExitRead = 0;
+constexpr int kExitRejected = 1;
+constexpr int kExitUsage = 64;
+
+const char kUsage[] = "usage: serialized-file-dump [--tree] [--objects] FILE\n"
+                      "       serialized-file-dump --help\n";
+
+const char kHelp[] =
+    "Prints what the player's serialized-file reader sees in FILE: the header, the stored types,\n"
+    "the object table (path ID, class, type index, offset, size), the script types and the\n"
+    "external references.\n"
+    "\n"
+    "Options:\n"
+    "  --tree     also print each stored type tree, one line per node\n"
+    "  --objects  also print each object's fields, read through its stored type tree\n"
+    "  --help     print this text and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0   the file was read\n"
+    "  1   the file was rejected, or an object's fields could not be read (one line on\n"
+    "      standard error names the file and the reason)\n"
+    "  64  bad usage\n";
+
+struct Options
+{
+    const char* path = nullptr;
+    bool withTrees = false;
+    bool withObjects = false;
+    bool help = false;
+    std::string error; // set for bad usage
+};
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* argument = argv[i];
+        const bool isOption = !optionsEnded && argument[0] == '-' && argument[1] != '\0';
+        if (isOption && std::strcmp(argument, "--") == 0)
+            optionsEnded = true;
+        else if (isOption && (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0))
+            options.help = true;
+        else if (isOption && std::strcmp(argument, "--tree") == 0)
+            options.withTrees = true;
+        else if (isOption && std::strcmp(argument, "--objects") == 0)
+            options.withObjects = true;
+        else if (isOption)
+        {
+            if (options.error.empty())
+                options.error = std::string("unknown option '") + argument + "'";
+        }
+        else if (options.path != nullptr)
+        {
+            if (options.error.empty())
+                options.error = "more than one FILE given";
+        }
+        else
+            options.path = argument;
+    }
+    if (options.path == nullptr && options.error.empty())
+        options.error = "no FILE given";
+    return options;
+}
+
+// ---- The reader's log ------------------------------------------------------------------------------------
+
+// Errors and warnings logged while the file is read, in order.
+struct ReaderLog
+{
+    std::vector<std::string> messages;
+
+    static void OnEntry(void* userData, const LogEntry& entry, LogType type, bool)
+    {
+        if (type == kLogTypeLog)
+            return;
+        static_cast<ReaderLog*>(userData)->messages.emplace_back(entry.message != nullptr ? entry.message
+                                                                                          : "");
+    }
+    static int KeepOffConsole(int, const char*, va_list) { return 0; }
+};
+
+class ReaderLogScope
+{
+public:
+    explicit ReaderLogScope(ReaderLog& log) : m_Log(log)
+    {
+        RegisterLogEntryCallback(&ReaderLog::OnEntry, &m_Log);
+        SetConsoleHook(&ReaderLog::KeepOffConsole);
+    }
+    ~ReaderLogScope()
+    {
+        SetConsoleHook(nullptr);
+        UnregisterLogEntryCallback(&ReaderLog::OnEntry, &m_Log);
+    }
+    ReaderLogScope(const ReaderLogScope&) = delete;
+    ReaderLogScope& operator=(const ReaderLogScope&) = delete;
+
+private:
+    ReaderLog& m_Log;
+};
+
+// One line from a logged message: the reader's own lead-in naming the file is dropped (the dump's
+// line names it already), line breaks become spaces, a final full stop goes.
+std::string ReasonFromMessage(const std::string& message, const char* path)
+{
+    std::string text = message;
+    const std::string leadIn = std::string("The serialized file \"") + path + "\" is invalid: ";
+    if (text.compare(0, leadIn.size(), leadIn) == 0)
+        text.erase(0, leadIn.size());
+    std::string line;
+    for (char c : text)
+    {
+        const bool isBreak = c == '\n' || c == '\r';
+        if (isBreak && !line.empty() && line.back() != ' ')
+            line += ' ';
+        else if (!isBreak)
+            line += c;
+    }
+    while (!line.empty() && (line.back() == ' ' || line.back() == '.'))
+        line.pop_back();
+    return line;
+}
+
+uint32_t BigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+std::string Quoted(const char* path)
+{
+    return std::string("'") + path + "'";
+}
+
+// The line for a file the reader turned down.
+std::string RejectionLine(int result, const InputFile& file, const char* path, const ReaderLog& log)
+{
+    uint8_t header[kSerializedFileHeaderSize] = {};
+    const size_t size = file.GetLength();
+    const bool hasHeader = size >= sizeof(header) && file.ReadAt(header, 0, sizeof(header)) == sizeof(header);
+    if (result == kSerializedFileNewerVersion)
+        return Quoted(path) + ": the format version " + std::to_string(BigEndian32(header + 8)) +
+               " is newer than " + std::to_string(kSerializedFileNewestVersion) +
+               ", the newest this reader reads";
+    if (!hasHeader)
+        return Quoted(path) + " is not a serialized file: it holds " + std::to_string(size) +
+               (size == 1 ? " byte" : " bytes") + ", less than the " + std::to_string(sizeof(header)) +
+               "-byte header";
+    if (!log.messages.empty())
+        return Quoted(path) +
+               " is not a valid serialized file: " + ReasonFromMessage(log.messages.front(), path);
+    // A known version with a bad header is a damaged serialized file; anything else is not one at all.
+    const uint32_t version = BigEndian32(header + 8);
+    const bool knownVersion =
+        version >= kSerializedFileOldestVersion && version <= kSerializedFileNewestVersion;
+    const uint32_t fileSize = BigEndian32(header + 4);
+    if (knownVersion && fileSize > size)
+        return Quoted(path) + " is not a valid serialized file: it is cut short (its header gives " +
+               std::to_string(fileSize) + " bytes, the file holds " + std::to_string(size) + ")";
+    char fields[256];
+    std::snprintf(
+        fields, sizeof(fields),
+        "metadata size %u, file size %u, format version %u, data offset %u, byte order %u; the file "
+        "holds %zu bytes",
+        BigEndian32(header), fileSize, version, BigEndian32(header + 12), unsigned(header[16]), size);
+    return Quoted(path) + (knownVersion ? " is not a valid serialized file" : " is not a serialized file") +
+           ": its header does not describe it (" + fields + ")";
+}
+
+// ---- Printing --------------------------------------------------------------------------------------------
+
 int32_t ClassIDOf(const RuntimeTypeRecord* type)
 {
     return type != nullptr ? type->persistentTypeID : -1;
+}
+
+const char* TreeName(const StoredTypeEntry& type)
+{
+    return type.tree != nullptr && type.tree->NodeCount() != 0 ? TypeTreeRoot(*type.tree).Type() : "-";
 }
 
 void PrintTree(const TypeTree& tree)
@@ -33,6 +226,15 @@ void PrintTree(const TypeTree& tree)
     }
 }
 
+void PrintHeader(const SerializedFileReader& reader, const char* path)
+{
+    std::printf("File: %s\nFormat version: %u\nByte order: %s\nEngine version: %s\nTarget platform: %d\n"
+                "Type trees: %s\n",
+                path, reader.GetFormatVersion(), reader.IsBigEndian() ? "big-endian" : "little-endian",
+                reader.GetEngineVersion().c_str(), reader.GetTargetPlatform(),
+                reader.HasTypeTrees() ? "yes" : "no");
+}
+
 void PrintTypes(const SerializedFileReader& reader, bool withTrees)
 {
     const auto& types = reader.GetStoredTypes();
@@ -40,23 +242,27 @@ void PrintTypes(const SerializedFileReader& reader, bool withTrees)
     for (size_t i = 0; i < types.size(); ++i)
     {
         const StoredTypeEntry& t = types[i];
-        std::printf("  [%zu] class %d stripped %d script %d hash %08x%08x%08x%08x%s\n", i, ClassIDOf(t.type),
+        std::printf("  [%zu] class %d stripped %d script %d hash %08x%08x%08x%08x %s\n", i, ClassIDOf(t.type),
                     int(t.stripped), int(t.scriptTypeIndex), t.typeHash[0], t.typeHash[1], t.typeHash[2],
-                    t.typeHash[3], t.tree != nullptr ? "" : " (no tree)");
+                    t.typeHash[3], t.tree != nullptr ? TreeName(t) : "(no tree)");
         if (withTrees && t.tree != nullptr)
             PrintTree(*t.tree);
     }
 }
 
-void PrintObjects(const SerializedFileReader& reader, bool list)
+void PrintObjectTable(const SerializedFileReader& reader)
 {
     const auto& objects = reader.GetObjects();
     std::printf("Objects: %zu\n", objects.size());
-    if (!list)
+    if (objects.empty())
         return;
+    std::printf("  %20s %11s %5s %12s %10s  %s\n", "path ID", "class", "type", "offset", "size", "name");
     for (const ObjectTableEntry& o : objects)
-        std::printf("  path ID %" PRId64 " start %zu size %zu type %zu class %d\n", o.pathID, o.start,
-                    o.byteSize, o.typeIndex, ClassIDOf(reader.GetStoredTypes()[o.typeIndex].type));
+    {
+        const StoredTypeEntry& type = reader.GetStoredTypes()[o.typeIndex];
+        std::printf("  %20" PRId64 " %11d %5zu %12zu %10zu  %s\n", o.pathID, ClassIDOf(type.type),
+                    o.typeIndex, o.start, o.byteSize, TreeName(type));
+    }
 }
 
 void PrintReferences(const SerializedFileReader& reader)
@@ -75,57 +281,104 @@ void PrintReferences(const SerializedFileReader& reader)
     }
 }
 
-int Dump(const char* path, bool withTrees, bool withObjects)
+// Prints every object's fields; returns the lines for the objects that could not be read.
+std::vector<std::string> PrintObjectFieldsOfAll(const SerializedFileReader& reader, InputFile& file,
+                                                const char* path)
 {
+    std::vector<std::string> failures;
+    // One index per stored type, made when an object first needs it.
+    std::vector<std::unique_ptr<StoredTreeIndex>> indexes(reader.GetStoredTypes().size());
+    size_t budget = kFieldVisitBudget;
+    for (const ObjectTableEntry& o : reader.GetObjects())
+    {
+        const StoredTypeEntry& type = reader.GetStoredTypes()[o.typeIndex];
+        if (type.tree == nullptr)
+        {
+            std::printf("Object %" PRId64 " (class %d, %zu bytes at %zu): (no type tree)\n", o.pathID,
+                        ClassIDOf(type.type), o.byteSize, o.start);
+            continue;
+        }
+        std::printf("Object %" PRId64 " (%s, class %d, %zu bytes at %zu):\n", o.pathID, TreeName(type),
+                    ClassIDOf(type.type), o.byteSize, o.start);
+        if (indexes[o.typeIndex] == nullptr)
+            indexes[o.typeIndex] = std::make_unique<StoredTreeIndex>(*type.tree);
+        std::string failure;
+        if (!PrintObjectFields(stdout, file, *indexes[o.typeIndex], o.start, o.byteSize, reader.IsBigEndian(),
+                               2, &budget, &failure))
+        {
+            std::printf("  cannot be read further: %s\n", failure.c_str());
+            failures.push_back(Quoted(path) + ": object " + std::to_string(o.pathID) +
+                               " cannot be read: " + failure);
+        }
+    }
+    return failures;
+}
+
+int Dump(const Options& options)
+{
+    InputFile file;
+    std::string reason;
+    if (!file.Open(options.path, &reason))
+    {
+        std::fprintf(stderr, "%s\n", reason.c_str());
+        return kExitRejected;
+    }
+    ReaderLog log;
     SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
-    const int result =
-        SerializedFileInitializeRead(*reader, path, ResourceImageGroup(), kSerializedFileCacheSize, 0);
-    if (result == kSerializedFileNewerVersion)
-        std::fprintf(stderr, "%s: the format version is newer than %u\n", path, kSerializedFileNewestVersion);
-    else if (result != kSerializedFileOK)
-        std::fprintf(stderr, "%s: not a valid serialized file\n", path);
+    int result;
+    {
+        ReaderLogScope scope(log);
+        result = SerializedFileInitializeReadFromStream(*reader, &file, false, ResourceImageGroup(), 0);
+    }
+    int status = kExitRead;
+    if (result != kSerializedFileOK)
+    {
+        std::fprintf(stderr, "%s\n", RejectionLine(result, file, options.path, log).c_str());
+        status = kExitRejected;
+    }
     else
     {
-        std::printf("File: %s\nFormat version: %u\nByte order: %s\nEngine version: %s\nTarget platform: %d\n"
-                    "Type trees: %s\n",
-                    path, reader->GetFormatVersion(), reader->IsBigEndian() ? "big-endian" : "little-endian",
-                    reader->GetEngineVersion().c_str(), reader->GetTargetPlatform(),
-                    reader->HasTypeTrees() ? "yes" : "no");
-        PrintTypes(*reader, withTrees);
-        PrintObjects(*reader, withObjects);
+        for (const std::string& message : log.messages)
+            std::fprintf(stderr, "%s: %s\n", Quoted(options.path).c_str(),
+                         ReasonFromMessage(message, options.path).c_str());
+        PrintHeader(*reader, options.path);
+        PrintTypes(*reader, options.withTrees);
+        PrintObjectTable(*reader);
         PrintReferences(*reader);
+        if (options.withObjects)
+        {
+            const std::vector<std::string> failures = PrintObjectFieldsOfAll(*reader, file, options.path);
+            std::fflush(stdout);
+            for (const std::string& line : failures)
+                std::fprintf(stderr, "%s\n", line.c_str());
+            if (!failures.empty())
+                status = kExitRejected;
+        }
     }
     SerializedFileRelease(reader);
-    return result == kSerializedFileOK ? 0 : result == kSerializedFileNewerVersion ? 2 : 1;
+    return status;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const char* path = nullptr;
-    bool withTrees = false;
-    bool withObjects = false;
-    bool usage = false;
-    for (int i = 1; i < argc; ++i)
+    const Options options = ParseOptions(argc, argv);
+    if (options.help)
     {
-        if (std::strcmp(argv[i], "--tree") == 0)
-            withTrees = true;
-        else if (std::strcmp(argv[i], "--objects") == 0)
-            withObjects = true;
-        else if (path == nullptr && argv[i][0] != '-')
-            path = argv[i];
-        else
-            usage = true;
+        std::printf("%s\n%s", kUsage, kHelp);
+        return kExitRead;
     }
-    if (usage || path == nullptr)
+    if (!options.error.empty())
     {
-        std::fprintf(stderr, "usage: serialized-file-dump FILE [--tree] [--objects]\n");
-        return 64;
+        std::fprintf(stderr, "serialized-file-dump: %s\n%sTry 'serialized-file-dump --help'.\n",
+                     options.error.c_str(), kUsage);
+        return kExitUsage;
     }
     MemoryManagerAttachThread(0x100000);
     CreateObjectTablesAndTypeRegistry();
     InitializeAllRuntimeTypes();
-    const int status = Dump(path, withTrees, withObjects);
+    const int status = Dump(options);
+    std::fflush(stdout);
     DestroyObjectTablesAndTypeRegistry();
     MemoryManagerDetachThread();
     return status;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "Runtime/Utilities/BootConfig.h"
@@ -113,6 +114,34 @@ TEST_F(BootConfigFileTest, MissingFileOrDirectoryLeavesTheStoreAndSkipsArguments
     EXPECT_EQ(Render(m_Data), "kept=[\"1\"];");
 }
 
+// Opening a named pipe for reading would wait for a writer and a device may never end: both are
+// refused from the open descriptor's type, without reading.
+TEST_F(BootConfigFileTest, NamedPipesAndDevicesAreRefusedBeforeAnythingWaits)
+{
+    const std::string pipe = m_Folder + "/boot.config";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    BootConfigAppendValue(m_Data, "kept", 4, "1", 1);
+    struct Case
+    {
+        std::string path;
+        const char* kind;
+    };
+    for (const Case& c : {Case{pipe, "a named pipe"}, Case{"/dev/zero", "a character device"}})
+    {
+        LogCapture capture;
+        EXPECT_EQ(BootConfigInitFromFile(m_Data, nullptr, 0, c.path.c_str()), 0) << c.path;
+        EXPECT_EQ(
+            capture.Count(("boot config: '" + c.path + "' is " + c.kind + ", not a regular file").c_str()),
+            1u);
+    }
+    EXPECT_EQ(Render(m_Data), "kept=[\"1\"];");
+
+    LogCapture capture;
+    EXPECT_FALSE(BootConfigInitForPlayer(0, nullptr, m_Folder.c_str()));
+    EXPECT_TRUE(capture.Contains("is a named pipe, not a regular file"));
+    EXPECT_TRUE(capture.Contains(("no boot config at '" + pipe + "' - using default values").c_str()));
+}
+
 TEST_F(BootConfigFileTest, HeapBufferForMidSizedFiles)
 {
     const std::string pad(3000, 'p');
@@ -151,7 +180,9 @@ TEST_F(BootConfigFileTest, PlayerStartUpFallsBackToArguments)
     {
         LogCapture capture;
         EXPECT_FALSE(BootConfigInitForPlayer(4, argv, m_Folder.c_str()));
-        EXPECT_EQ(capture.Count("no boot config - using default values"), 1u);
+        EXPECT_EQ(capture.Count(
+                      ("no boot config at '" + m_Folder + "/boot.config' - using default values").c_str()),
+                  1u);
     }
     EXPECT_EQ(Render(GetBootConfigData()), "force-gfx-st=[];n=[\"3\"];");
 
@@ -244,6 +275,20 @@ TEST(PlayerDataFolder, FromTheOptionOrBesideTheExecutable)
     ASSERT_TRUE(GetPlayerDataFolder(3, withOption, "/opt/game/player", folder, sizeof(folder)));
     EXPECT_STREQ(folder, "/opt/game/Data");
     EXPECT_TRUE(capture.Contains("without a folder"));
+
+    const char* withEquals[] = {"/opt/game/player", "--data-dir=/srv/other", "--data-dir", "/srv/data"};
+    PlayerDataFolderSource source = PlayerDataFolderSource::kBesideExecutable;
+    ASSERT_TRUE(GetPlayerDataFolder(4, withEquals, "/opt/game/player", folder, sizeof(folder), &source));
+    EXPECT_STREQ(folder, "/srv/other"); // the first occurrence counts
+    EXPECT_EQ(source, PlayerDataFolderSource::kOption);
+    EXPECT_STREQ(PlayerDataFolderArgument(4, withEquals), "/srv/other");
+    const char* emptyEquals[] = {"/opt/game/player", "--data-dir="};
+    EXPECT_STREQ(PlayerDataFolderArgument(2, emptyEquals), "");
+    ASSERT_TRUE(GetPlayerDataFolder(2, emptyEquals, "/opt/game/player", folder, sizeof(folder), &source));
+    EXPECT_STREQ(folder, "/opt/game/Data");
+    EXPECT_EQ(source, PlayerDataFolderSource::kBesideExecutable);
+    const char* lookalike[] = {"/opt/game/player", "--data-directory", "/x"};
+    EXPECT_EQ(PlayerDataFolderArgument(3, lookalike), nullptr);
 
     ASSERT_TRUE(GetPlayerDataFolder(0, nullptr, nullptr, folder, sizeof(folder)));
     EXPECT_EQ(std::string(folder).rfind("/Data"), std::string(folder).size() - 5);

@@ -4,6 +4,7 @@
 
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/BootValues.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -57,6 +58,27 @@ TEST(BootConfigOptions, ReadTheValueAtThePositionOrTheDefault)
     EXPECT_FALSE(BootConfigBoolOption(data, "flag", true)());
     EXPECT_TRUE(BootConfigBoolOption(data, "bare", false)()); // a key without value reads as true
     EXPECT_FALSE(BootConfigBoolOption(data, "absent", false)());
+    BootConfigClear(data);
+}
+
+TEST(BootConfigOptions, AValueThatDoesNotConvertWarnsNamingTheKeyAndReadsAsTheDefault)
+{
+    BootConfigData data;
+    const char text[] = "max-num-loops-no-job-before-going-idle=notanumber\nflag=perhaps\nloops=12\n";
+    BootConfigParseText(data, text, sizeof(text) - 1);
+    LogCapture capture;
+    EXPECT_EQ(BootConfigIntOption(data, "max-num-loops-no-job-before-going-idle", 10)(), 10);
+    EXPECT_TRUE(BootConfigBoolOption(data, "flag", true)());
+    EXPECT_EQ(BootConfigIntOption(data, "loops", 10)(), 12);
+    EXPECT_EQ(
+        capture.Count("boot config: the value 'notanumber' of 'max-num-loops-no-job-before-going-idle' is "
+                      "not a number; using the default (10)"),
+        1u);
+    EXPECT_EQ(
+        capture.Count("boot config: the value 'perhaps' of 'flag' is not a yes/no value; using the default "
+                      "(true)"),
+        1u);
+    EXPECT_EQ(capture.entries().size(), 2u) << "a value that converts logs nothing";
     BootConfigClear(data);
 }
 } // namespace

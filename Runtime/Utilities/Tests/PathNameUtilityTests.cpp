@@ -90,4 +90,39 @@ TEST(PathNameUtility, ReplacePathPrefix)
     EXPECT_STREQ(ReplacePathPrefix("ab", "abcdef", "n").c_str(), "n");
 }
 
+TEST(PathNameUtility, IsPathPrefixComparesWholeComponents)
+{
+    struct Case
+    {
+        const char* path;
+        const char* prefix;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"/a/Data/y", "/a/Data", true},
+        {"/a/DataX/y", "/a/Data", false}, // a byte prefix, not a component prefix
+        {"/a/Data", "/a/Data", true},
+        {"/a/Data/", "/a/Data", true}, // one trailing slash of the path is ignored
+        {"/a/Data", "/a/Data/", true}, // and of the prefix
+        {"/a/Data/x", "/a/Data/", true},
+        {"/A/data/x", "/a/DATA", true}, // ASCII case-insensitive
+        {"/a", "/a/Data", false},       // shorter than the prefix
+        {"/a/Dat", "/a/Data", false},
+        {"anything", "", true}, // the empty prefix matches every path
+        {"", "", true},
+        {"", "/a", false},
+        {"/", "/", true},
+        {"/x", "/", true},
+        {"relative/x", "relative", true},
+        {"relativex", "relative", false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(IsPathPrefix(c.path, c.prefix), c.expected) << c.path << " under " << c.prefix;
+        EXPECT_EQ(IsPathPrefix(core::string(c.path), core::string(c.prefix)), c.expected) << c.path;
+    }
+    EXPECT_TRUE(IsPathPrefix(nullptr, nullptr));
+    EXPECT_FALSE(IsPathPrefix(nullptr, "/a"));
+}
+
 } // namespace

@@ -1,0 +1,197 @@
+// The player run as a process, as a user starts it: its own options, the data folder and boot.config
+// it is pointed at, what it logs (on standard output) and the exit code, with a deadline that fails a
+// run that hangs instead of hanging the test.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "Runtime/Utilities/EngineVersion.h"
+#include "Tests/ChildProcess.h"
+#include "Tests/TemporaryDirectory.h"
+
+namespace
+{
+const char kPlayer[] = VANTOREL_PATH;
+constexpr int kPlayerDeadlineSeconds = 120;
+const char kShutDown[] = "vantorel: shut down cleanly\n";
+const char kIdleKey[] = "max-num-loops-no-job-before-going-idle";
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+enum class Folder
+{
+    kEmpty,             // a data folder without boot.config
+    kBootConfig,        // boot.config with an idle-loop value that is not a number
+    kBootConfigIsAPipe, // boot.config is a named pipe
+};
+
+struct OptionCase
+{
+    const char* name;
+    Folder folder;
+    // "{}" stands for the data folder.
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::vector<std::string> inOutput; // on standard output, "{}" for the folder
+    std::vector<std::string> notInOutput;
+    const char* inErrors; // on standard error ("" for nothing)
+};
+
+std::string Expand(const std::string& text, const std::string& folder)
+{
+    return Replace(text, "{}", folder);
+}
+
+const std::vector<OptionCase>& OptionCases()
+{
+    const std::string version =
+        std::string("vantorel ") + kEngineVersionText + " (" + VANTOREL_BUILD_TYPE + " build";
+    const std::string notANumber = std::string("boot config: the value 'notanumber' of '") + kIdleKey +
+                                   "' is not a number; using the default (10)";
+    static const std::vector<OptionCase> cases = {
+        {"Help",
+         Folder::kEmpty,
+         {"--help"},
+         0,
+         {"usage: vantorel", "--data-dir DIR, --data-dir=DIR", "--version",
+          "Exit status:", "standard output"},
+         {"runtime foundation started"},
+         ""},
+        {"Version", Folder::kEmpty, {"--version"}, 0, {version}, {"runtime foundation started"}, ""},
+        {"DataDirAsTwoArguments",
+         Folder::kEmpty,
+         {"--data-dir", "{}"},
+         0,
+         {"no boot config at '{}/boot.config' - using default values", kShutDown},
+         {},
+         ""},
+        {"DataDirWithEquals",
+         Folder::kBootConfig,
+         {"--data-dir={}"},
+         0,
+         {notANumber, kShutDown},
+         {"no boot config"},
+         ""},
+        {"MissingDataDir",
+         Folder::kEmpty,
+         {"--data-dir={}/absent"},
+         1,
+         {"the data folder '{}/absent' cannot be used: No such file or directory",
+          "engine intialization failed"},
+         {kShutDown},
+         ""},
+        {"DataDirIsAFile",
+         Folder::kBootConfig,
+         {"--data-dir", "{}/boot.config"},
+         1,
+         {"the data folder '{}/boot.config' is not a folder", "engine intialization failed"},
+         {kShutDown},
+         ""},
+        {"DataDirTooLong",
+         Folder::kEmpty,
+         {"--data-dir=/" + std::string(5000, 'd')},
+         1,
+         {"the \"--data-dir\" path is too long", "engine intialization failed"},
+         {kShutDown},
+         ""},
+        {"DataDirWithoutAFolder",
+         Folder::kEmpty,
+         {"--data-dir"},
+         64,
+         {},
+         {"runtime foundation started"},
+         "\"--data-dir\" needs a folder"},
+        {"BootConfigIsANamedPipe",
+         Folder::kBootConfigIsAPipe,
+         {"--data-dir", "{}"},
+         0,
+         {"boot config: '{}/boot.config' is a named pipe, not a regular file",
+          "no boot config at '{}/boot.config' - using default values", kShutDown},
+         {},
+         ""},
+        {"UnparsableValueOnTheCommandLine",
+         Folder::kEmpty,
+         {"--data-dir", "{}", std::string("-") + kIdleKey, "notanumber"},
+         0,
+         {notANumber, kShutDown},
+         {},
+         ""},
+    };
+    return cases;
+}
+
+void PrintTo(const OptionCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class PlayerOptions : public ::testing::TestWithParam<OptionCase>
+{
+};
+
+TEST_P(PlayerOptions, AnswerWithTheirMessagesAndExitCode)
+{
+    const OptionCase& c = GetParam();
+    TemporaryDirectory data("player-data");
+    ASSERT_FALSE(data.Path().empty());
+    if (c.folder == Folder::kBootConfig)
+        data.Write("boot.config", std::string(kIdleKey) + "=notanumber\n");
+    if (c.folder == Folder::kBootConfigIsAPipe)
+    {
+        ASSERT_EQ(mkfifo((data.Path() + "/boot.config").c_str(), 0600), 0);
+    }
+    std::vector<std::string> arguments;
+    for (const std::string& argument : c.arguments)
+        arguments.push_back(Expand(argument, data.Path()));
+
+    const ChildProcessResult result = RunChildProcess(kPlayer, arguments, kPlayerDeadlineSeconds);
+    ASSERT_TRUE(result.started) << result.error;
+    ASSERT_FALSE(result.timedOut) << "the player did not finish within " << kPlayerDeadlineSeconds << " s\n"
+                                  << result.out;
+    EXPECT_EQ(result.signal, 0) << result.err;
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+    for (const std::string& text : c.inOutput)
+        EXPECT_NE(result.out.find(Expand(text, data.Path())), std::string::npos)
+            << "missing: " << Expand(text, data.Path()) << "\nin:\n"
+            << result.out;
+    for (const std::string& text : c.notInOutput)
+        EXPECT_EQ(result.out.find(text), std::string::npos) << "unexpected: " << text << "\nin:\n"
+                                                            << result.out;
+    if (c.inErrors[0] == '\0')
+    {
+        EXPECT_EQ(result.err, "");
+    }
+    else
+    {
+        EXPECT_NE(result.err.find(c.inErrors), std::string::npos) << result.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PlayerOptions, ::testing::ValuesIn(OptionCases()),
+                         [](const ::testing::TestParamInfo<OptionCase>& info)
+                         { return std::string(info.param.name); });
+
+// The warning for an unparsable value comes once, however many workers read the option.
+TEST(PlayerBootValues, AnUnparsableValueWarnsOnce)
+{
+    TemporaryDirectory data("player-data");
+    data.Write("boot.config", std::string(kIdleKey) + "=notanumber\n");
+    const ChildProcessResult result =
+        RunChildProcess(kPlayer, {"--data-dir", data.Path()}, kPlayerDeadlineSeconds);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    size_t count = 0;
+    for (size_t at = result.out.find("is not a number"); at != std::string::npos;
+         at = result.out.find("is not a number", at + 1))
+        ++count;
+    EXPECT_EQ(count, 1u) << result.out;
+}
+} // namespace
