@@ -14,6 +14,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/HashTable.h"
+#include "Runtime/Utilities/FileKind.h"
 
 namespace
 {
@@ -217,21 +218,6 @@ bool IsArgumentOption(const char* argument)
     return argument[0] == '-' && argument[1] != '\0' && !(argument[1] >= '0' && argument[1] <= '9');
 }
 
-const char* FileKindName(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a folder";
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "something else";
-}
-
 // The file at path opened for reading when it is a regular file; null otherwise (a missing file
 // silently, anything else with a warning). It is opened without blocking and checked on the open
 // descriptor: opening a named pipe for reading would wait for a writer, and a device may never end.
@@ -249,7 +235,7 @@ FILE* OpenRegularFile(const char* path)
     if (!examined || !S_ISREG(info.st_mode))
     {
         WarningStringMsg("boot config: '%s' is %s, not a regular file", path,
-                         examined ? FileKindName(info.st_mode) : "of a kind that cannot be told");
+                         examined ? SpecialFileKindName(info.st_mode) : "of a kind that cannot be told");
         close(descriptor);
         return nullptr;
     }

@@ -6,24 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Runtime/Utilities/FileKind.h"
+
 namespace
 {
-// Null for a regular file, else what the file is.
-const char* SpecialFileKind(mode_t mode)
-{
-    if (S_ISREG(mode))
-        return nullptr;
-    if (S_ISFIFO(mode))
-        return "a named pipe";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
 std::string Quoted(const char* path)
 {
     return std::string("'") + path + "'";
@@ -55,14 +41,14 @@ bool InputFile::Open(const char* path, std::string* reason)
         return CannotOpen(reason, path, errno);
     if (S_ISDIR(named.st_mode))
         return CannotOpen(reason, path, EISDIR);
-    if (const char* kind = SpecialFileKind(named.st_mode))
+    if (const char* kind = SpecialFileKindName(named.st_mode))
         return Refuse(reason, path, kind);
 
     const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0)
         return CannotOpen(reason, path, errno);
     struct stat opened;
-    if (fstat(descriptor, &opened) != 0 || SpecialFileKind(opened.st_mode) != nullptr ||
+    if (fstat(descriptor, &opened) != 0 || SpecialFileKindName(opened.st_mode) != nullptr ||
         opened.st_dev != named.st_dev || opened.st_ino != named.st_ino)
     {
         close(descriptor);
