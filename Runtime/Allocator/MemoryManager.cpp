@@ -59,6 +59,35 @@ void DispatchMessage(const char* message, uint32_t mode)
     DispatchLogEntry(entry);
 }
 
+// The live-count slot the calling thread writes in every manager: one of its own from attach to
+// detach while one is free, else the shared one. A slot is held by one thread at a time, so its
+// holder updates it without a locked instruction; the shared slot takes atomic additions.
+constexpr uint32_t kSharedLabelCountSlot = MemoryManager::kOwnLabelCountSlots;
+constinit std::atomic<bool> s_LabelCountSlotHeld[MemoryManager::kOwnLabelCountSlots] = {};
+constinit thread_local uint32_t t_LabelCountSlot = kSharedLabelCountSlot;
+
+void TakeLabelCountSlot()
+{
+    if (t_LabelCountSlot != kSharedLabelCountSlot)
+        return;
+    for (uint32_t slot = 0; slot < MemoryManager::kOwnLabelCountSlots; ++slot)
+    {
+        if (!s_LabelCountSlotHeld[slot].exchange(true, std::memory_order_acquire))
+        {
+            t_LabelCountSlot = slot;
+            return;
+        }
+    }
+}
+
+void ReleaseLabelCountSlot()
+{
+    if (t_LabelCountSlot == kSharedLabelCountSlot)
+        return;
+    s_LabelCountSlotHeld[t_LabelCountSlot].store(false, std::memory_order_release);
+    t_LabelCountSlot = kSharedLabelCountSlot;
+}
+
 // The start-up allocators are a fixed set sized at compile time: running out of room is a fault of
 // the build, not of any input.
 [[noreturn]] void FatalTrap(const char* what)
@@ -205,8 +234,57 @@ void* MemoryManager::Serve(BaseAllocator* allocator, size_t size, size_t alignme
     return block;
 }
 
+void MemoryManager::CountLabel(MemLabelId label, int64_t delta)
+{
+    const int32_t id = label.identifier;
+    if (id < 0 || id >= kMemLabelCount)
+        return;
+    const uint32_t slot = t_LabelCountSlot;
+    std::atomic<int64_t>& live = m_LabelCounts[slot].live[id];
+    if (slot == kSharedLabelCountSlot)
+        live.fetch_add(delta, std::memory_order_relaxed);
+    else
+        live.store(live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+
+// Temporary blocks inside a thread's stack are counted by the stack, which its thread alone
+// changes, so the inlined temporary-label paths count nothing.
+bool MemoryManager::IsInThreadStack(MemLabelId label, const void* block) const
+{
+    if (label.identifier != kMemTempAllocId)
+        return false;
+    const auto* threadTemp = static_cast<const TLSAllocator*>(GetThreadTempAllocator());
+    const StackAllocator* stack = threadTemp != nullptr ? threadTemp->GetThreadAllocator() : nullptr;
+    return stack != nullptr && stack->IsInsideBlock(block);
+}
+
+int64_t MemoryManager::GetLiveAllocationCount(MemLabelId label) const
+{
+    const int32_t id = label.identifier;
+    if (id < 0 || id >= kMemLabelCount)
+        return 0;
+    int64_t live = 0;
+    for (const LabelCountSlot& slot : m_LabelCounts)
+        live += slot.live[id].load(std::memory_order_relaxed);
+    if (id == kMemTempAllocId)
+    {
+        if (const auto* threadTemp = static_cast<const TLSAllocator*>(GetThreadTempAllocator()))
+            live += static_cast<int64_t>(threadTemp->GetListedStackAllocationCount());
+    }
+    return live;
+}
+
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, uint32_t options,
                               const char* file, int line)
+{
+    void* block = AllocateBlock(size, alignment, label, options, file, line);
+    if (block != nullptr && !IsInThreadStack(label, block))
+        CountLabel(label, 1);
+    return block;
+}
+
+void* MemoryManager::AllocateBlock(size_t size, size_t alignment, MemLabelId label, uint32_t options,
+                                   const char* file, int line)
 {
     if (size == 0)
         size = 1;
@@ -253,7 +331,8 @@ void* MemoryManager::ReallocateThrough(BaseAllocator* allocator, void* pointer, 
                        GetMemLabelName(label));
         return nullptr;
     }
-    void* block = Allocate(size, alignment, label, options, file, line);
+    // The block stays counted where it was made; its new home is not counted again.
+    void* block = AllocateBlock(size, alignment, label, options, file, line);
     if (block == nullptr)
         return nullptr;
     const size_t oldSize = owner->BlockSize(pointer);
@@ -272,6 +351,18 @@ void* MemoryManager::Reallocate(void* pointer, size_t size, size_t alignment, Me
         Free(pointer, label);
         return nullptr;
     }
+    // A temporary block may move between the thread's stack (which counts its own blocks) and a
+    // fallback label.
+    const bool wasStacked = IsInThreadStack(label, pointer);
+    void* block = ReallocateBlock(pointer, size, alignment, label, options, file, line);
+    if (block != nullptr && IsInThreadStack(label, block) != wasStacked)
+        CountLabel(label, wasStacked ? 1 : -1);
+    return block;
+}
+
+void* MemoryManager::ReallocateBlock(void* pointer, size_t size, size_t alignment, MemLabelId label,
+                                     uint32_t options, const char* file, int line)
+{
     if (!CheckRequest(size, alignment, options))
         return nullptr;
     alignment = AllocatorAlignment(alignment);
@@ -283,7 +374,7 @@ void* MemoryManager::Reallocate(void* pointer, size_t size, size_t alignment, Me
         // Blocks of a thread without a stack live under TempOverflow.
         allocator = GetThreadTempAllocator();
         if (allocator == nullptr || !allocator->IsUsable())
-            return Reallocate(pointer, size, alignment, kMemTempOverflow, options, file, line);
+            return ReallocateBlock(pointer, size, alignment, kMemTempOverflow, options, file, line);
     }
     if (allocator == nullptr)
     {
@@ -297,45 +388,56 @@ void MemoryManager::Free(void* pointer, MemLabelId label)
 {
     if (pointer == nullptr)
         return;
+    const bool stacked = IsInThreadStack(label, pointer);
+    if (FreeBlock(pointer, label) && !stacked)
+        CountLabel(label, -1);
+}
+
+bool MemoryManager::FreeIfOwned(void* pointer, MemLabelId label)
+{
+    BaseAllocator* allocator = GetAllocator(label);
+    if (pointer == nullptr || allocator == nullptr || !allocator->FreeIfOwned(pointer))
+        return false;
+    CountLabel(label, -1);
+    return true;
+}
+
+// True when the block was freed; a pointer no allocator owns is left alone.
+bool MemoryManager::FreeBlock(void* pointer, MemLabelId label)
+{
     // Only the bootstrap allocator serves while bootstrapped, so it is asked first.
     if (!IsInitialized())
-    {
-        if (!m_Bootstrap->FreeIfOwned(pointer))
-            FreeThroughOwner(pointer, label);
-        return;
-    }
+        return m_Bootstrap->FreeIfOwned(pointer) || FreeThroughOwner(pointer, label);
     if (!IsTemporaryLabel(label))
     {
         BaseAllocator* allocator = GetAllocator(label);
-        if (allocator == nullptr || !allocator->FreeIfOwned(pointer))
-            FreeThroughOwner(pointer, label);
-        return;
+        return (allocator != nullptr && allocator->FreeIfOwned(pointer)) || FreeThroughOwner(pointer, label);
     }
     if (label.identifier == kMemTempAllocId)
     {
         BaseAllocator* temp = GetThreadTempAllocator();
         if (temp != nullptr && temp->FreeIfOwned(pointer))
-            return;
+            return true;
         // No stack on this thread: the block was served by TempOverflow, or made before start-up.
-        if (!GetAllocator(kMemTempOverflow)->FreeIfOwned(pointer))
-            FreeThroughOwner(pointer, label);
-        return;
+        return GetAllocator(kMemTempOverflow)->FreeIfOwned(pointer) || FreeThroughOwner(pointer, label);
     }
     GetAllocator(label)->Deallocate(pointer);
+    return true;
 }
 
 // A pointer no allocator owns is never handed to the system heap: that would corrupt it on a stray
 // or double free. After start-up it is reported; while bootstrapped it is left alone.
-void MemoryManager::FreeThroughOwner(void* pointer, MemLabelId label)
+bool MemoryManager::FreeThroughOwner(void* pointer, MemLabelId label)
 {
     if (BaseAllocator* owner = FindAllocator(pointer))
     {
         owner->Deallocate(pointer);
-        return;
+        return true;
     }
     if (IsInitialized())
         ErrorStringMsg("Freeing unknown memory pointer %p under label %s; ignored", pointer,
                        GetMemLabelName(label));
+    return false;
 }
 
 BaseAllocator* MemoryManager::FindCustomAllocator(const void* pointer)
@@ -405,6 +507,7 @@ constinit thread_local StackAllocator* t_ProcessTempStack = nullptr;
 
 void MemoryManager::AttachThread(size_t tempSize)
 {
+    TakeLabelCountSlot();
     AttachThreadStack(tempSize);
     if (this == &GetMemoryManager())
     {
@@ -444,6 +547,7 @@ void MemoryManager::DetachThread()
         m_Allocators[i]->DetachThread();
     if (IsMainThread())
         ShutDown();
+    ReleaseLabelCountSlot();
 }
 
 void MemoryManager::FrameMaintenance(bool cleanup)

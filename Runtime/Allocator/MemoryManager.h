@@ -15,6 +15,17 @@
 // the plain system heap: every label is served by malloc and free, so sanitizers see each block.
 // The process-wide manager runs in that mode in builds with ENGINE_PLAIN_MALLOC.
 //
+// Live counts: the manager counts, per built-in label, the blocks handed out under it and not yet
+// freed, in every heap mode (plain malloc included), so tests can check that a label returns to
+// where it was. The counts follow the label the caller names: a reallocation keeps the block where
+// it was counted, and a block freed under another label than it was made under stays counted under
+// the first and is taken off the second (which can then go below zero). An attached thread counts
+// in a slot of its own (while one is free), so counting takes no locked instruction and threads
+// allocating under one label share no cache line; the query adds the slots up.
+// TempAlloc blocks inside a thread's stack are counted by the stack itself (so the inlined
+// temporary paths stay free of shared writes); the count of TempAlloc adds those of the listed
+// stacks, and a stack's blocks leave it when its thread detaches.
+//
 // Threads: allocate, reallocate, free and the queries may be called from any thread and take no lock
 // of the manager's own (each allocator keeps itself thread-safe). Start-up, shutdown and custom-label
 // registration run on the main thread, before workers exist or after they are gone.
@@ -77,6 +88,8 @@ public:
     static constexpr size_t kOverviewLineSize = 256;
     // A custom-table entry below this value is a free-list link, not an allocator.
     static constexpr uintptr_t kCustomFreeLinkLimit = kMemCustomLabelCount + 1;
+    // Attached threads that count live blocks in a slot of their own; the others share one more.
+    static constexpr uint32_t kOwnLabelCountSlots = 32;
 
     explicit MemoryManager(HeapMode mode = HeapMode::kLabelMap);
     // Shuts down if still initialised, then destroys the bootstrap allocator.
@@ -89,6 +102,9 @@ public:
     void* Reallocate(void* pointer, size_t size, size_t alignment, MemLabelId label, uint32_t options,
                      const char* file, int line);
     void Free(void* pointer, MemLabelId label);
+    // Frees the block when the label's allocator holds it (as BaseAllocator::FreeIfOwned asks it);
+    // false, and nothing changes, otherwise.
+    bool FreeIfOwned(void* pointer, MemLabelId label);
 
     // Global new and delete: label NewDelete. The throwing forms ask for 4 bytes when given 0.
     void* OperatorNew(size_t size, size_t alignment = kDefaultNewAlignment);
@@ -122,6 +138,10 @@ public:
     // way. Main thread, while nothing else allocates under the label.
     BaseAllocator* ReplaceLabelAllocator(MemLabelId label, BaseAllocator* allocator);
 
+    // Blocks live under a built-in label (see Live counts above); 0 for a custom or unknown label.
+    // Exact only while no allocation or free under the label is in progress on another thread.
+    int64_t GetLiveAllocationCount(MemLabelId label) const;
+
     bool IsInitialized() const { return m_Initialized.load(std::memory_order_acquire); }
     bool IsThreadTempReady() const { return m_ThreadTempReady; }
     bool IsPlainMalloc() const { return m_Mode == HeapMode::kPlainMalloc; }
@@ -131,7 +151,14 @@ public:
     BaseAllocator* GetThreadTempAllocator() const { return m_ThreadTemp.load(std::memory_order_acquire); }
 
 private:
+    struct alignas(64) LabelCountSlot
+    {
+        std::atomic<int64_t> live[kMemLabelCount];
+    };
+
     void AttachThreadStack(size_t tempSize);
+    void CountLabel(MemLabelId label, int64_t delta);
+    bool IsInThreadStack(MemLabelId label, const void* block) const;
     static constexpr size_t kDefaultNewAlignment = 16;
     static constexpr size_t kArenaAlignment = kMemoryManagerArenaAlignment;
 
@@ -152,11 +179,17 @@ private:
     void PointLabel(MemLabelIdentifier label, BaseAllocator* allocator);
 
     bool CheckRequest(size_t size, size_t alignment, uint32_t options) const;
+    // Allocate, Reallocate (of a block, to a size above 0) and Free without the live count.
+    void* AllocateBlock(size_t size, size_t alignment, MemLabelId label, uint32_t options, const char* file,
+                        int line);
+    void* ReallocateBlock(void* pointer, size_t size, size_t alignment, MemLabelId label, uint32_t options,
+                          const char* file, int line);
+    bool FreeBlock(void* pointer, MemLabelId label);
     void* Serve(BaseAllocator* allocator, size_t size, size_t alignment, MemLabelId label, uint32_t options,
                 const char* file, int line);
     void* ReallocateThrough(BaseAllocator* allocator, void* pointer, size_t size, size_t alignment,
                             MemLabelId label, uint32_t options, const char* file, int line);
-    void FreeThroughOwner(void* pointer, MemLabelId label);
+    bool FreeThroughOwner(void* pointer, MemLabelId label);
     BaseAllocator* FindCustomAllocator(const void* pointer);
     void ReportOutOfMemory(size_t size, size_t alignment, MemLabelId label, int line, const char* file);
     size_t AppendOverview(char* buffer, size_t capacity, size_t length) const;
@@ -172,6 +205,7 @@ private:
     std::atomic<uintptr_t> m_CustomLabels[kMemCustomLabelCount];
     size_t m_CustomFreeHead = 0;
     LabelEntry m_Labels[kMemLabelCount];
+    LabelCountSlot m_LabelCounts[kOwnLabelCountSlots + 1];
     size_t m_ArenaUsed = 0;
     alignas(kArenaAlignment) unsigned char m_Arena[kArenaSize];
 };

@@ -188,9 +188,9 @@ bool StackAllocator::FreeIfOwned(void* block)
         return true;
     }
     // The fallback allocator knows its own blocks best (a thread-linear fallback also recognises the
-    // blocks it passed on to the overflow label).
-    BaseAllocator* fallback = FallbackAllocator();
-    return fallback != nullptr && fallback->FreeIfOwned(block);
+    // blocks it passed on to the overflow label); the manager asks it, and takes the block off the
+    // fallback label's live count.
+    return Manager().FreeIfOwned(block, m_FallbackLabel);
 }
 
 // Blocks served by the fallback label are answered by the fallback allocator itself, which the

@@ -110,6 +110,15 @@ size_t TLSAllocator::GetBookKeepingMemorySize() const
     return sum;
 }
 
+size_t TLSAllocator::GetListedStackAllocationCount() const
+{
+    Mutex::AutoLock lock(m_TableMutex);
+    size_t count = 0;
+    for (const StackAllocator* stack : m_Stacks)
+        count += stack != nullptr ? stack->GetNumberOfAllocations() : 0;
+    return count;
+}
+
 size_t TLSAllocator::GetListedThreadCount() const
 {
     Mutex::AutoLock lock(m_TableMutex);

@@ -55,6 +55,8 @@ public:
     // The calling thread's stack, or null.
     StackAllocator* GetThreadAllocator() const;
     size_t GetListedThreadCount() const;
+    // Live blocks inside the listed stacks' own blocks (not those their fallback labels hold).
+    size_t GetListedStackAllocationCount() const;
 
 private:
     void DestroyStack(StackAllocator* stack);

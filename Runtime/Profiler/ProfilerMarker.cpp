@@ -33,13 +33,14 @@ struct CallbackPair
 };
 
 // Built on first use and never destroyed: markers are set up from static initialisers of any
-// unit and may be looked at during static destruction.
+// unit and may be looked at during static destruction. Everything it holds (the table, the name
+// copies, the callback list) is therefore Permanent memory.
 struct ProfilerState
 {
     Mutex mutex; // serialises marker creation and the callback list
     ReadWriteLock tableLock;
-    dynamic_array<MarkerEntry> table{kMemProfiler};
-    dynamic_array<CallbackPair> callbacks{kMemProfiler};
+    dynamic_array<MarkerEntry> table{kMemPermanent};
+    dynamic_array<CallbackPair> callbacks{kMemPermanent};
 };
 
 ProfilerState& State()
@@ -88,7 +89,7 @@ bool ReadEntry(ProfilerState& state, size_t index, ProfilerMarkerDesc& desc)
 char* CopyName(const char* name)
 {
     const size_t length = strlen(name);
-    auto* copy = static_cast<char*>(MALLOC_WITH_LABEL(kMemProfiler, length + 1));
+    auto* copy = static_cast<char*>(MALLOC_WITH_LABEL(kMemPermanent, length + 1));
     if (copy != nullptr)
         memcpy(copy, name, length + 1);
     return copy;
@@ -107,7 +108,7 @@ int32_t AddEntry(ProfilerState& state, const char* name, uint32_t hash, uint16_t
     ReadWriteLockWriteUnlock(state.tableLock);
     if (!added)
     {
-        FREE_WITH_LABEL(kMemProfiler, copy);
+        FREE_WITH_LABEL(kMemPermanent, copy);
         return -1;
     }
     return static_cast<int32_t>(id);

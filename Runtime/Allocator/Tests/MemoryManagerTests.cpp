@@ -854,3 +854,190 @@ TEST_F(MemoryManagerTest, EightThreadsShareTheLabelMap)
         EXPECT_EQ(after[i].second, before[i].second) << manager.GetListedAllocator(i)->GetName();
     }
 }
+
+namespace
+{
+std::vector<int64_t> LiveCounts(const MemoryManager& manager)
+{
+    std::vector<int64_t> counts;
+    for (int32_t id = 0; id < kMemLabelCount; ++id)
+        counts.push_back(manager.GetLiveAllocationCount(MakeMemLabel(id)));
+    return counts;
+}
+
+// Every label's count against a baseline, with the expected changes; reports the labels that differ.
+void ExpectLiveCounts(const MemoryManager& manager, const std::vector<int64_t>& base,
+                      std::initializer_list<std::pair<MemLabelIdentifier, int64_t>> changes)
+{
+    std::vector<int64_t> expected = base;
+    for (const auto& [label, change] : changes)
+        expected[static_cast<size_t>(label)] += change;
+    const std::vector<int64_t> counts = LiveCounts(manager);
+    for (int32_t id = 0; id < kMemLabelCount; ++id)
+        EXPECT_EQ(counts[static_cast<size_t>(id)], expected[static_cast<size_t>(id)])
+            << GetMemLabelName(MakeMemLabel(id));
+}
+
+// The live counts are kept the same way whether the label map is in force or every label is
+// served by plain malloc (the sanitizer builds' mode).
+class LiveCountTest : public ::testing::TestWithParam<MemoryManager::HeapMode>
+{
+protected:
+    LiveCountTest() : manager(GetParam()) { manager.AttachThread(MemoryManager::kMainThreadTempSize); }
+    ~LiveCountTest() override { manager.DetachThread(); }
+
+    void* Allocate(size_t size, MemLabelId label)
+    {
+        return manager.Allocate(size, 16, label, kAllocateOptionNone, __FILE__, __LINE__);
+    }
+
+    MemoryManager manager;
+};
+} // namespace
+
+TEST_P(LiveCountTest, CountFollowsAllocateReallocateAndFree)
+{
+    const std::vector<int64_t> base = LiveCounts(manager);
+    void* a = Allocate(40, kMemDefault);
+    void* b = Allocate(4000, kMemDefault);
+    void* object = manager.OperatorNew(24);
+    void* temp = Allocate(64, kMemTempAlloc);
+    // Bigger than the main thread's stack: served by the stack's fallback label.
+    void* bigTemp = Allocate(2 * MemoryManager::kMainThreadTempSize, kMemTempAlloc);
+    void* fromNull = manager.Reallocate(nullptr, 32, 16, kMemBaseObject, 0, __FILE__, __LINE__);
+    ASSERT_TRUE(a && b && object && temp && bigTemp && fromNull);
+    // Under the label map the stack passes it to TempJobAlloc, which passes it to TempOverflow; each
+    // asks the manager, so each label counts it.
+    const int64_t passedOn = manager.IsPlainMalloc() ? 0 : 1;
+    ExpectLiveCounts(manager, base,
+                     {{kMemDefaultId, 2},
+                      {kMemNewDeleteId, 1},
+                      {kMemTempAllocId, 2},
+                      {kMemTempJobAllocId, passedOn},
+                      {kMemTempOverflowId, passedOn},
+                      {kMemBaseObjectId, 1}});
+
+    // A reallocation keeps its block counted once, wherever the block moves.
+    a = manager.Reallocate(a, 100000, 16, kMemDefault, 0, __FILE__, __LINE__);
+    fromNull = manager.Reallocate(fromNull, 5000, 64, kMemBaseObject, 0, __FILE__, __LINE__);
+    ASSERT_TRUE(a && fromNull);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemDefault), base[kMemDefaultId] + 2);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemBaseObject), base[kMemBaseObjectId] + 1);
+    EXPECT_EQ(manager.Reallocate(b, 0, 16, kMemDefault, 0, __FILE__, __LINE__), nullptr) << "size 0 frees";
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemDefault), base[kMemDefaultId] + 1);
+    // Out of the thread's stack into its fallback: still one TempAlloc block.
+    temp = manager.Reallocate(temp, 2 * MemoryManager::kMainThreadTempSize, 16, kMemTempAlloc, 0, __FILE__,
+                              __LINE__);
+    ASSERT_NE(temp, nullptr);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemTempAlloc), base[kMemTempAllocId] + 2);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemTempJobAlloc), base[kMemTempJobAllocId] + 2 * passedOn);
+
+    // Requests that fail count nothing.
+    LogCapture capture;
+    EXPECT_EQ(manager.Allocate(SIZE_MAX - 0x100, 16, kMemDefault, 0, "f", 1), nullptr);
+    EXPECT_EQ(manager.Reallocate(a, SIZE_MAX - 0x100, 16, kMemDefault, 0, "f", 1), nullptr);
+    manager.Free(nullptr, kMemDefault);
+
+    manager.Free(bigTemp, kMemTempAlloc);
+    manager.Free(temp, kMemTempAlloc);
+    manager.OperatorDelete(object);
+    manager.Free(a, kMemDefault);
+    manager.Free(fromNull, kMemBaseObject);
+    ExpectLiveCounts(manager, base, {});
+}
+
+// Counts follow the label the caller names: a block freed under another label than it was made
+// under stays on the first and comes off the second.
+TEST_P(LiveCountTest, FreeUnderAnotherLabelMovesTheCount)
+{
+    const std::vector<int64_t> base = LiveCounts(manager);
+    void* block = Allocate(48, kMemDefault);
+    ASSERT_NE(block, nullptr);
+    manager.Free(block, kMemBaseObject);
+    ExpectLiveCounts(manager, base, {{kMemDefaultId, 1}, {kMemBaseObjectId, -1}});
+}
+
+TEST_P(LiveCountTest, CustomAndUnknownLabelsCountNothing)
+{
+    for (int32_t id : {-1, int32_t(kMemFirstCustomLabelId), int32_t(kMemLabelIdentifierEnd)})
+        EXPECT_EQ(manager.GetLiveAllocationCount(MakeMemLabel(id)), 0) << id;
+}
+
+// Blocks made on several threads and freed on others: the slots of attached threads and the slot
+// the others share add up.
+TEST_P(LiveCountTest, ThreadsCountIntoOneTotal)
+{
+    constexpr int kThreads = 8;
+    constexpr int kBlocks = 200;
+    constexpr int kTemps = 5;
+    const int64_t base = manager.GetLiveAllocationCount(kMemDefault);
+    const int64_t baseTemp = manager.GetLiveAllocationCount(kMemTempAlloc);
+    std::vector<std::vector<void*>> blocks(kThreads);
+    std::vector<int64_t> seen(kThreads, 0);
+    std::vector<int64_t> seenTemp(kThreads, 0);
+    std::barrier allocated(kThreads);
+    std::barrier counted(kThreads);
+    auto work = [&](int thread)
+    {
+        const bool attached = thread % 2 == 0;
+        if (attached)
+            manager.AttachThread(0x10000);
+        for (int i = 0; i < kBlocks; ++i)
+            blocks[thread].push_back(Allocate(16 + i, kMemDefault));
+        // Temporary blocks stay with their thread (in its stack, when it has one).
+        void* temps[kTemps];
+        for (void*& temp : temps)
+            temp = Allocate(100, kMemTempAlloc);
+        allocated.arrive_and_wait();
+        seen[thread] = manager.GetLiveAllocationCount(kMemDefault);
+        seenTemp[thread] = manager.GetLiveAllocationCount(kMemTempAlloc);
+        counted.arrive_and_wait();
+        for (void* block : blocks[(thread + 1) % kThreads])
+            manager.Free(block, kMemDefault);
+        for (int i = kTemps; i-- > 0;)
+            manager.Free(temps[i], kMemTempAlloc);
+        if (attached)
+            manager.DetachThread();
+    };
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back(work, thread);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int thread = 0; thread < kThreads; ++thread)
+    {
+        EXPECT_EQ(seen[thread], base + kThreads * kBlocks) << thread;
+        EXPECT_EQ(seenTemp[thread], baseTemp + kThreads * kTemps) << thread;
+    }
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemDefault), base);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemTempAlloc), baseTemp);
+}
+
+INSTANTIATE_TEST_SUITE_P(HeapModes, LiveCountTest,
+                         ::testing::Values(MemoryManager::HeapMode::kLabelMap,
+                                           MemoryManager::HeapMode::kPlainMalloc),
+                         [](const ::testing::TestParamInfo<MemoryManager::HeapMode>& info) {
+                             return info.param == MemoryManager::HeapMode::kLabelMap ? "LabelMap"
+                                                                                     : "PlainMalloc";
+                         });
+
+// The process-wide manager counts the temporary label's inlined paths too.
+TEST(ProcessLiveCounts, EntryPointsCountEveryLabel)
+{
+    MemoryManager& manager = GetMemoryManager();
+    const int64_t temp = manager.GetLiveAllocationCount(kMemTempAlloc);
+    const int64_t utility = manager.GetLiveAllocationCount(kMemUtility);
+    void* first = MALLOC_WITH_LABEL(kMemTempAlloc, 32);
+    void* second = MALLOC_WITH_LABEL(kMemTempAlloc, 64);
+    void* other = MALLOC_WITH_LABEL(kMemUtility, 64);
+    ASSERT_TRUE(first && second && other);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemTempAlloc), temp + 2);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemUtility), utility + 1);
+    other = REALLOC_ALIGNED(kMemUtility, other, 9000, 16);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemUtility), utility + 1);
+    FREE_WITH_LABEL(kMemTempAlloc, first); // not the top: the full path
+    FREE_WITH_LABEL(kMemTempAlloc, second);
+    FREE_WITH_LABEL(kMemUtility, other);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemTempAlloc), temp);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemUtility), utility);
+}

@@ -45,6 +45,8 @@ protected:
         g_HookResult = 0;
         SetConsoleHook(&RecordingHook);
     }
+    // The records go with the test (TearDown also runs inside a test, between cases).
+    ~LogSystemTest() override { std::vector<ConsoleWrite>().swap(g_Console); }
     void TearDown() override
     {
         SetConsoleHook(nullptr);
@@ -243,6 +245,7 @@ TEST_F(LogSystemTest, CallbacksSeeTypeTracesAndThread)
     EXPECT_EQ(g_Seen[2].type, kLogTypeAssert);
     EXPECT_FALSE(g_Seen[2].isMainThread);
     EXPECT_EQ(ConsoleTexts().size(), 5u); // callbacks off or gone does not silence the console
+    std::vector<SeenEntry>().swap(g_Seen);
 }
 
 namespace

@@ -86,6 +86,7 @@ TEST(ModuleCallbacksTest, InitializeModulesRunsOnce)
     InitializeModules(record);
     InitializeModules(nullptr);
     EXPECT_EQ(gEvents, (Events{"registration", "runtime statics", "initialize"}));
+    Events().swap(gEvents); // the events go with the test
 }
 
 TEST(ModuleCallbacksTest, StartupAndShutdownArraysRunInRegistrationOrder)
@@ -140,4 +141,5 @@ TEST(ModuleCallbacksTest, ReleaseDestroysTheRecordAndALaterUseStartsAfresh)
     gEvents.clear();
     InitializeModules(fresh);
     EXPECT_EQ(gEvents, (Events{"registration", "runtime statics"}));
+    Events().swap(gEvents);
 }

@@ -52,6 +52,7 @@ TEST(InternalCallHooks, EveryHookRunsInOrderForEachCall)
     InvokeInternalCallHooks("First", &target);
     InvokeInternalCallHooks("Second", nullptr);
     EXPECT_EQ(Trace(), "A:First;B:First+;A:Second;B:Second-;");
+    std::string().swap(g_Trace); // the trace goes with the test
 }
 
 TEST(InternalCallHooks, ConcurrentAddsAndInvocations)
@@ -76,6 +77,7 @@ TEST(InternalCallHooks, ConcurrentAddsAndInvocations)
         thread.join();
     EXPECT_EQ(GetInternalCallHookCount(), before + 32);
     EXPECT_EQ(g_Counted.load(), 32);
+    std::string().swap(g_Trace); // traced by the hooks of a test run before this one in the process
 }
 
 TEST(InternalCallHooks, NullHookAndFullListAreRefused)
