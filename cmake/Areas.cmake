@@ -15,7 +15,8 @@
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
 #   Profiler     markers
 #   Jobs         job queue, fences, batch dispatcher, background worker
-#   File         files, accessors, cached readers and writers, file helpers
+#   File         files, accessors, cached readers and writers, file helpers, archives
+#   ArchiveWriter  the archive writer tool (tests, data tools, fuzz seeds and benchmarks)
 #   Objects      type registry, objects, game objects and components, serialization, persistent
 #                manager, loading
 #   Writer       the serialized-file writer tool (tests, data tools and fuzz seeds)
@@ -59,7 +60,14 @@ engine_area(Jobs
 
 engine_area(File
     DIRS Runtime/File
-    DEPS Foundation)
+    DEPS Foundation
+    TEST_DEPS ArchiveWriter)
+
+# The writer's compressors (liblz4 and the LZMA encoder) stay out of the engine areas.
+engine_area(ArchiveWriter
+    DIRS Tools/ArchiveWriter
+    DEPS File
+    LIBS PkgConfig::LZ4 ThirdParty_lzma_enc)
 
 # Objects and their serialization need each other (an object transfers itself; the reader
 # produces objects), so they form one area.

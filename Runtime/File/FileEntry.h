@@ -1,13 +1,12 @@
 #pragma once
-// FileEntry names one path for the file system: the absolute path text, the handler that serves it
-// and the handler for files opened on it. FileSystemHandler is the contract a handler fulfils;
-// LocalFileSystemHandler serves the host's own files over POSIX calls. GetFileSystem() gives the
-// process-wide file system: its handler chain and its current directory.
+// FileEntry names one path for the file system: the path text, the handler that answers path
+// operations on it, the handler that serves the file once it is open, that handler's open-file
+// state and the error of the last failing operation. This header also holds the value types every
+// handler operation takes (error codes, open modes, seek origins, lock modes, file flags).
 //
-// Entries are plain values owned by their holder. Handlers are owned by whoever adds them to the
-// chain and must outlive every entry that names them. The handler chain and the current directory
-// are changed at start-up and shutdown on the main thread only; every other call may come from any
-// thread (the local handler keeps no state of its own).
+// Entries are plain values owned by their holder and used by one thread at a time. Building an
+// entry attaches it to its handler, destroying it detaches it; a copy never carries an open file
+// over (fileData is cleared). Handlers must outlive every entry that names them.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,27 +14,36 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/EnumFlags.h"
 
-// Longest absolute path an entry holds, terminator included; a longer path gets no handler.
+// Longest path an entry holds, terminator included; a longer path gets no handler.
 inline constexpr size_t kFileEntryPathCapacity = 1040;
-// Most handlers the chain holds.
-inline constexpr size_t kMaxFileSystemHandlers = 16;
-// Size reported when a file's size cannot be had.
+// Size a caller may treat as "not known"; handlers report 0 for a size they cannot read.
 inline constexpr uint64_t kFileSizeUnknown = UINT64_MAX;
 
-enum FileErrorCode : uint8_t
+// Kept in FileEntry::error by the operation that failed last.
+enum FileSystemError : uint32_t
 {
-    kFileErrorNone = 0,
-    kFileErrorFailed = 1,
-    kFileErrorAlreadyExists = 7,
+    kFileNoError = 0,
+    kFileNotFound = 1,
+    kFileAlreadyExists = 7,
+    kFileAccessDenied = 9,
+    kFileCrossDevice = 10,
+    kFileUnknownError = 14,
+    kFileNotSupported = 15,
 };
+
+// The one mapping from a system error number: EPERM/EACCES, ENOENT, EEXIST, EXDEV, anything else.
+FileSystemError FileSystemErrorFromSystemError(int errorNumber);
 
 enum class FileOpenMode : int
 {
-    kRead = 0,
+    kRead = 0,      // read only
+    kWrite = 1,     // write: created or truncated
+    kReadWrite = 2, // read and write; created when missing
+    kAppend = 3,    // write at the end; created when missing
 };
 
-// Options of FileOpen and FileAccessorOpen. kRetryOpen: FileOpen retries a failed open (see
-// kFileOpenRetryCount); the accessor itself takes no option yet.
+// Options of open calls. kRetryOpen: FileOpen (FileUtilities) retries a failed open; handlers
+// ignore the flags.
 enum class FileOpenFlags : uint32_t
 {
     kNone = 0,
@@ -43,112 +51,103 @@ enum class FileOpenFlags : uint32_t
 };
 ENGINE_ENUM_FLAGS(FileOpenFlags)
 
-struct FileEntry;
-
-// The open-file handle a handler gives out; -1 when closed.
-using FileHandle = intptr_t;
-inline constexpr FileHandle kInvalidFileHandle = -1;
-
-// Receives one entry of a folder listing (its absolute path).
-using FileEnumerateCallback = void (*)(void* userData, const char* absolutePath);
-
-class FileSystemHandler
+// Seek origins; handlers treat any other value as kBegin.
+enum class FileOrigin : int
 {
-public:
-    virtual ~FileSystemHandler() = default;
-    // Whether this handler serves the absolute path.
-    virtual bool Accepts(const char* absolutePath) const = 0;
-    virtual bool Exists(const FileEntry& entry) = 0;
-    virtual bool IsDirectory(const FileEntry& entry) = 0;
-    virtual uint64_t Size(const FileEntry& entry) = 0;
-    // Creations set entry.errorCode on failure (kFileErrorAlreadyExists when the entry exists).
-    virtual bool CreateDirectory(FileEntry& entry) = 0;
-    virtual bool CreateEmptyFile(FileEntry& entry) = 0;
-    virtual bool Delete(FileEntry& entry, bool recursive) = 0;
-    // Calls back once per entry directly inside the folder ("." and ".." left out).
-    virtual bool Enumerate(const FileEntry& folder, FileEnumerateCallback callback, void* userData) = 0;
-
-    virtual bool Open(const FileEntry& entry, FileOpenMode mode, FileHandle& outHandle) = 0;
-    virtual bool Read(FileHandle handle, void* buffer, size_t size, size_t& outRead) = 0;
-    virtual bool ReadAt(FileHandle handle, uint64_t position, size_t size, void* buffer,
-                        uint64_t& outRead) = 0;
-    virtual bool Close(FileHandle handle) = 0;
+    kBegin = 1,
+    kCurrent = 2,
+    kEnd = 3,
 };
 
-// Serves every absolute path from the host file system.
-class LocalFileSystemHandler final : public FileSystemHandler
+// Advisory whole-file locks (Lock); kRelease unlocks and closes.
+enum class FileLockMode : int
 {
-public:
-    bool Accepts(const char* absolutePath) const override;
-    bool Exists(const FileEntry& entry) override;
-    bool IsDirectory(const FileEntry& entry) override;
-    uint64_t Size(const FileEntry& entry) override;
-    bool CreateDirectory(FileEntry& entry) override;
-    bool CreateEmptyFile(FileEntry& entry) override;
-    bool Delete(FileEntry& entry, bool recursive) override;
-    bool Enumerate(const FileEntry& folder, FileEnumerateCallback callback, void* userData) override;
-    bool Open(const FileEntry& entry, FileOpenMode mode, FileHandle& outHandle) override;
-    bool Read(FileHandle handle, void* buffer, size_t size, size_t& outRead) override;
-    bool ReadAt(FileHandle handle, uint64_t position, size_t size, void* buffer, uint64_t& outRead) override;
-    bool Close(FileHandle handle) override;
+    kShared = 1,
+    kExclusive = 2,
+    kRelease = 8,
 };
+
+// SetFileFlags bits: either backup bit asks the platform to keep the file out of backups.
+enum class FileFlags : uint32_t
+{
+    kNone = 0,
+    kExcludeFromBackup = 1u << 0,
+    kNoCloudBackup = 1u << 3,
+};
+ENGINE_ENUM_FLAGS(FileFlags)
+
+// What IsAvailable asks: is the file there now, or may it be fetched on demand.
+enum class FileAvailability : int
+{
+    kPresent = 0,
+    kOnDemand = 1,
+};
+
+// Enumerate filter bits; kNone lists everything.
+enum class FileEnumerateFilter : uint32_t
+{
+    kNone = 0,
+    kSkipHiddenFiles = 1u << 1,
+    kSkipHiddenDirectories = 1u << 2,
+    kSkipFiles = 1u << 3,       // files whose names do not begin with "."
+    kSkipDirectories = 1u << 4, // directories whose names do not begin with "."
+    kSkipSystemNames = 1u << 5, // names beginning with ".", "cvs" in any case, names ending in "~"
+    kSkipTempFiles = 1u << 6,   // files ending in ".tmp" in any case
+    kMeasureOnly = 1u << 7,     // list nothing, add file sizes to the size sum
+};
+ENGINE_ENUM_FLAGS(FileEnumerateFilter)
+
+// Modification times: 100-ns ticks since 0001-01-01; 0 when unknown.
+using FileTime = uint64_t;
+inline constexpr uint64_t kFileTimeUnixEpochTicks = 621355968000000000ull;
+
+class FileAccessor;
+class FileAccessorHandler;
+class FileSystemHandler;
+class FileInfoList;
 
 struct FileEntry
 {
     char path[kFileEntryPathCapacity];
-    FileSystemHandler* handler;
-    FileSystemHandler* openHandler;
-    uint8_t errorCode;
+    FileSystemHandler* handler;       // answers path operations; null when nothing serves the path
+    FileAccessorHandler* fileHandler; // serves the open file; an adapter entry has only this one
+    void* fileData;                   // open-file state owned by fileHandler; null while closed
+    FileSystemError error;
 
     // An entry that names nothing (empty path, no handler).
     FileEntry();
-    // Makes the path absolute and lets the file system choose the handler. A path whose absolute
-    // form does not fit logs an error and leaves the entry without a handler.
+    // Makes the path absolute through the file system, turns backslashes into "/", lets the file
+    // system choose the handler and attaches the entry to it. A path whose absolute form does not
+    // fit logs an error and leaves the entry without a handler.
     explicit FileEntry(const char* path);
+    // Keeps the path as given (backslashes turned) and attaches the entry to the given handler
+    // without a lookup: for handlers that are never mounted (the memory file system). A path that
+    // does not fit logs an error and leaves the entry without a handler.
+    FileEntry(const char* path, FileSystemHandler* handler);
     FileEntry(const FileEntry& other);
     FileEntry& operator=(const FileEntry& other);
+    ~FileEntry();
 
-    bool Exists() const;
-    bool IsDirectory() const;
-    uint64_t Size() const; // kFileSizeUnknown without a handler
+    bool IsOpen() const { return fileData != nullptr; }
+
+    // Helpers over the entry's handler; false, 0 or a zero time without one.
+    bool Exists();
+    bool IsDirectory();
+    bool DirectoryExists();
+    uint64_t Size(); // through fileHandler; 0 without one
+    bool CreateAsFile();
     bool CreateDirectory();
-    bool CreateEmptyFile();
     bool Delete(bool recursive);
-    bool Enumerate(FileEnumerateCallback callback, void* userData) const;
-};
-
-class FileSystem
-{
-public:
-    FileSystem();
-    FileSystem(const FileSystem&) = delete;
-    FileSystem& operator=(const FileSystem&) = delete;
-
-    // Appends a handler at the end of the chain; false (error logged) when the chain is full.
-    bool AddHandler(FileSystemHandler* handler);
-    // The last handler in the chain that accepts the absolute path, so later handlers override
-    // earlier ones; null when none does.
-    FileSystemHandler* HandlerFor(const char* absolutePath) const;
-    size_t HandlerCount() const { return m_HandlerCount; }
-
-    // Relative paths are taken from the current directory, or the process's working directory
-    // while it is empty. False when the result does not fit kFileEntryPathCapacity.
-    bool ToAbsolute(const char* path, char* out, size_t outCapacity) const;
-    core::string ToAbsolute(const char* path) const;
-    // False (error logged) when the path does not fit; an empty path resets it.
-    bool SetCurrentDirectory(const char* path);
-    const char* GetCurrentDirectory() const { return m_CurrentDirectory; }
-    // The folder holding the running executable.
-    core::string GetApplicationFolder() const;
-    // Text for the last failure on the calling thread.
-    const char* GetLastErrorText() const;
-    static void SetLastError(int errorNumber);
+    bool IsLocked();
+    bool SetFileFlags(FileFlags mask, FileFlags values);
+    bool GetSourceRange(core::string& outPath, uint64_t& outOffset, uint64_t& outSize);
+    FileTime GetLastModified();
+    bool Enumerate(FileInfoList& out, bool recursive, FileEnumerateFilter filter);
+    // Locks through the handler; on success with an accessor given, the accessor's entry becomes
+    // this one and takes over its open file (this entry is left closed).
+    bool Lock(FileLockMode mode, FileAccessor* accessor = nullptr);
 
 private:
-    FileSystemHandler* m_Handlers[kMaxFileSystemHandlers];
-    size_t m_HandlerCount;
-    char m_CurrentDirectory[kFileEntryPathCapacity];
+    void Clear();
+    bool CopyPath(const char* text);
 };
-
-// The process-wide file system; its chain starts with the local handler. Never fails.
-FileSystem& GetFileSystem();

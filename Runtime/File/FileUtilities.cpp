@@ -5,6 +5,8 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/FileAccessor.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/File/HandlerChain.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/CurrentThread.h"
 
@@ -26,23 +28,6 @@ core::string CutPrefix(const core::string& path, const core::string& prefix)
     while (cut < path.size() && path[cut] == '/')
         ++cut;
     return path.substr(cut);
-}
-
-struct ListFolderState
-{
-    FileStringSet* out;
-    ListFolderMode mode;
-    const core::string* prefix;
-};
-
-void AddListedEntry(void* userData, const char* absolutePath)
-{
-    ListFolderState& state = *static_cast<ListFolderState*>(userData);
-    core::string entryPath(absolutePath);
-    if (state.mode == ListFolderMode::kFullPath)
-        state.out->insert(entryPath);
-    else
-        state.out->insert(CutPrefix(entryPath, *state.prefix));
 }
 
 void ReleaseFileParts(File& file)
@@ -111,10 +96,10 @@ bool MakeDirectoryChecked(const core::string& path)
         return entry.IsDirectory();
     if (entry.CreateDirectory())
         return true;
-    if (entry.errorCode == kFileErrorAlreadyExists && entry.IsDirectory())
+    if (entry.error == kFileAlreadyExists && entry.IsDirectory())
         return true; // made by someone else in the meantime
     ErrorStringMsg("CreateDirectory '%s' failed: %s (current dir: %s)\n", entry.path,
-                   GetFileSystem().GetLastErrorText(), GetFileSystem().GetCurrentDirectory());
+                   GetFileSystem().GetLastErrorText().c_str(), GetFileSystem().GetCurrentDirectory().c_str());
     return false;
 }
 
@@ -123,7 +108,7 @@ bool MakeEmptyFile(const core::string& path)
     FileEntry entry(path.c_str());
     if (entry.Exists())
         return !entry.IsDirectory();
-    return entry.CreateEmptyFile();
+    return entry.CreateAsFile();
 }
 
 bool RemovePath(const core::string& path, bool recursive)
@@ -134,8 +119,7 @@ bool RemovePath(const core::string& path, bool recursive)
 
 uint64_t QueryFileSize(const core::string& path)
 {
-    const uint64_t size = FileEntry(path.c_str()).Size();
-    return size == kFileSizeUnknown ? 0 : size;
+    return FileEntry(path.c_str()).Size();
 }
 
 bool LoadFileAsString(const core::string& path, core::string& out)
@@ -143,8 +127,7 @@ bool LoadFileAsString(const core::string& path, core::string& out)
     FileEntry entry(path.c_str());
     const uint64_t size = entry.Size();
     FileAccessor accessor;
-    if (size == kFileSizeUnknown ||
-        !FileAccessorOpen(accessor, entry, FileOpenMode::kRead, FileOpenFlags::kNone))
+    if (!FileAccessorOpen(accessor, entry, FileOpenMode::kRead, FileOpenFlags::kNone))
         return false;
     out.resize(static_cast<size_t>(size));
     bool ok = out.size() == size; // the resize fails (logged) when the storage cannot be had
@@ -175,8 +158,13 @@ bool ListFolder(const core::string& path, FileStringSet& out, ListFolderMode mod
 {
     const core::string prefix =
         mode == ListFolderMode::kRelativeToBase ? base : PathToAbsolutePath(core::string());
-    ListFolderState state{&out, mode, &prefix};
-    FileEntry(path.c_str()).Enumerate(AddListedEntry, &state);
+    FileInfoList items;
+    FileEntry(path.c_str()).Enumerate(items, false, FileEnumerateFilter::kNone);
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        core::string entryPath(items[i].path);
+        out.insert(mode == ListFolderMode::kFullPath ? entryPath : CutPrefix(entryPath, prefix));
+    }
     return true;
 }
 
@@ -195,7 +183,7 @@ bool SetCurrentDirectory(const core::string& path)
     return GetFileSystem().SetCurrentDirectory(path.c_str());
 }
 
-bool HandlerChainAddHandler(FileSystem& chain, FileSystemHandler* handler)
+bool HandlerChainAddHandler(HandlerChain& chain, FileSystemHandler* handler)
 {
     return chain.AddHandler(handler);
 }
@@ -206,6 +194,7 @@ bool FileOpen(File& file, const FileEntry& entry, FileOpenMode mode, FileOpenFla
         FileAccessorClose(*file.accessor);
     ReleaseFileParts(file);
     file.position = 0;
+    file.readPosition = 0;
     file.path.assign(entry.path);
     file.entry = NEW_WITH_LABEL(FileEntry, kMemResource)(entry);
     file.accessor = NEW_WITH_LABEL(FileAccessor, kMemResource)();
@@ -237,19 +226,20 @@ uint64_t FileReadAt(File& file, uint64_t position, size_t size, void* buffer)
 
 size_t FileRead(File& file, void* buffer, size_t size)
 {
-    size_t read = 0;
-    if (file.accessor == nullptr || !FileAccessorRead(*file.accessor, size, buffer, &read))
+    uint64_t read = 0;
+    if (file.accessor == nullptr ||
+        !FileAccessorReadAt(*file.accessor, file.readPosition, size, buffer, &read))
         return 0;
+    file.readPosition += read;
     file.position += read;
-    return read;
+    return static_cast<size_t>(read);
 }
 
 uint64_t FileSize(const File& file)
 {
     if (file.entry == nullptr)
         return 0;
-    const uint64_t size = file.entry->Size();
-    return size == kFileSizeUnknown ? 0 : size;
+    return file.entry->Size();
 }
 
 bool FileIsOpen(const File& file)

@@ -13,16 +13,20 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/File/FileEntry.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 
 class FileAccessor;
+class FileSystemHandler;
+class HandlerChain;
 
 struct File
 {
     FileEntry* entry = nullptr;
     FileAccessor* accessor = nullptr;
-    uint64_t position = 0;
+    uint64_t position = 0;     // just past the last read of either kind
+    uint64_t readPosition = 0; // where the next FileRead starts; FileReadAt leaves it alone
     core::string path{kMemString};
 
     File() = default;
@@ -70,7 +74,7 @@ bool ListFolder(const core::string& path, FileStringSet& out, ListFolderMode mod
 core::string PathToAbsolutePath(const core::string& path);
 core::string GetApplicationFolderPath();
 bool SetCurrentDirectory(const core::string& path);
-bool HandlerChainAddHandler(FileSystem& chain, FileSystemHandler* handler);
+bool HandlerChainAddHandler(HandlerChain& chain, FileSystemHandler* handler);
 
 bool FileOpen(File& file, const FileEntry& entry, FileOpenMode mode, FileOpenFlags flags);
 bool FileOpen(File& file, const core::string& path, FileOpenMode mode, FileOpenFlags flags);

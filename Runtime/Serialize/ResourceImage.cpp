@@ -12,7 +12,7 @@ ResourceImage::ResourceImage(const core::string& path)
     const uint64_t size = QueryFileSize(path);
     if (size > 0 && size <= uint64_t(SIZE_MAX))
     {
-        m_Data = static_cast<uint8_t*>(MALLOC_WITH_LABEL(kMemResource, size_t(size)));
+        m_Data = static_cast<uint8_t*>(MALLOC_ALIGNED(kMemResource, size_t(size), kResourceImageAlignment));
         if (m_Data != nullptr && LoadFileRange(path, m_Data, 0, size_t(size)))
         {
             m_Size = size_t(size);

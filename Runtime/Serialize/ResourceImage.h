@@ -11,6 +11,9 @@
 
 #include "Runtime/Utilities/CoreString.h"
 
+// The image's bytes start on this boundary, so streamed data inside it can be used in place.
+inline constexpr size_t kResourceImageAlignment = 16;
+
 class ResourceImage
 {
 public:

@@ -10,12 +10,22 @@
 #include "Runtime/File/CachedReader.h"
 #include "Runtime/File/CachedWriter.h"
 #include "Runtime/File/FileCacherRead.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/File/MemoryCacherReadBlocks.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TemporaryDirectory.h"
 
 namespace
 {
+// The file system lives for the test: made first, released last, so the File label balances.
+struct FileSystemForTest
+{
+    FileSystemForTest() { CreateFileSystem(); }
+    ~FileSystemForTest() { DestroyFileSystem(); }
+    FileSystemForTest(const FileSystemForTest&) = delete;
+    FileSystemForTest& operator=(const FileSystemForTest&) = delete;
+};
+
 const char kCorrupted[] = "is corrupted! Remove it and launch durez again!\n[Position out of bounds!]";
 
 std::vector<uint8_t> Pattern(size_t size)
@@ -434,6 +444,7 @@ protected:
     {
         path = dir.Write("data.bin", std::string(data.begin(), data.end()));
     }
+    FileSystemForTest fileSystem;
     TemporaryDirectory dir;
     std::vector<uint8_t> data;
     std::string path;

@@ -11,11 +11,21 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/File/CachedReader.h"
 #include "Runtime/File/FileCacherRead.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/File/MemoryCacherReadBlocks.h"
 #include "Tests/TemporaryDirectory.h"
 
 namespace
 {
+// The file system lives for the test: made first, released last, so the File label balances.
+struct FileSystemForTest
+{
+    FileSystemForTest() { CreateFileSystem(); }
+    ~FileSystemForTest() { DestroyFileSystem(); }
+    FileSystemForTest(const FileSystemForTest&) = delete;
+    FileSystemForTest& operator=(const FileSystemForTest&) = delete;
+};
+
 constexpr size_t kBlock = 16;
 
 // First byte of a block as the cache hands it out.
@@ -41,6 +51,7 @@ void Overwrite(const std::string& path, size_t size, uint8_t value)
 
 TEST(FileCacherReadSlots, TheLeastRecentlyLockedBlockIsTheOneRefilled)
 {
+    FileSystemForTest fileSystem;
     TemporaryDirectory dir;
     const size_t size = 3 * kBlock;
     const std::string path = dir.Write("blocks.bin", std::string(size, '\x01'));
@@ -61,6 +72,7 @@ TEST(FileCacherReadSlots, TheLeastRecentlyLockedBlockIsTheOneRefilled)
 
 TEST(FileCacherReadSlots, ALockedBlockIsNeverRefilled)
 {
+    FileSystemForTest fileSystem;
     TemporaryDirectory dir;
     const size_t size = 3 * kBlock;
     const std::string path = dir.Write("blocks.bin", std::string(size, '\x01'));
