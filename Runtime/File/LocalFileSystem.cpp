@@ -392,13 +392,7 @@ bool LocalFileSystemPosix::GetParentDirectory(const char* path, core::string& ou
 
 const char* LocalFileSystemPosix::GetLastPathComponent(const char* path)
 {
-    if (path == nullptr)
-        return nullptr;
-    if (const char* slash = strrchr(path, '/'))
-        return slash + 1;
-    if (const char* backslash = strrchr(path, '\\'))
-        return backslash + 1;
-    return path;
+    return LastPathComponent(path);
 }
 
 bool LocalFileSystemPosix::IsDirectory(FileEntry& entry)

@@ -6,6 +6,7 @@
 #include "Runtime/File/MemoryFile.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/StringUtility.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
@@ -294,13 +295,7 @@ bool MemoryFileSystem::GetParentDirectory(const char* path, core::string& out)
 
 const char* MemoryFileSystem::GetLastPathComponent(const char* path)
 {
-    if (path == nullptr)
-        return nullptr;
-    if (const char* slash = strrchr(path, '/'))
-        return slash + 1;
-    if (const char* backslash = strrchr(path, '\\'))
-        return backslash + 1;
-    return path;
+    return LastPathComponent(path);
 }
 
 bool MemoryFileSystem::IsDirectory(FileEntry& entry)

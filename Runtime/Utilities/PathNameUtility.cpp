@@ -178,3 +178,14 @@ core::string ParentPath(const core::string& path)
         --slash;
     return slash == 0 ? core::string("/") : path.substr(0, slash);
 }
+
+const char* LastPathComponent(const char* path)
+{
+    if (path == nullptr)
+        return nullptr;
+    if (const char* slash = strrchr(path, '/'))
+        return slash + 1;
+    if (const char* backslash = strrchr(path, '\\'))
+        return backslash + 1;
+    return path;
+}

@@ -16,6 +16,9 @@ core::string AppendPathNameExtension(const core::string& path, const core::strin
 core::string GetPathNameExtension(const core::string& path);
 core::string DeletePathNameExtension(const core::string& path);
 core::string GetLastPathNameComponent(const core::string& path);
+// The text after the last "/" or, when there is none, after the last "\\"; the whole path when it
+// has neither; null for null. Points into path.
+const char* LastPathComponent(const char* path);
 // Trailing separators are ignored; "/" when only the root remains; empty when the path has no
 // separator or only separators.
 core::string DeleteLastPathNameComponent(const core::string& path);

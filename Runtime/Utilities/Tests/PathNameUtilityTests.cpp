@@ -126,3 +126,17 @@ TEST(PathNameUtility, IsPathPrefixComparesWholeComponents)
 }
 
 } // namespace
+
+TEST(PathNameUtility, LastPathComponentPointsPastTheLastSeparator)
+{
+    struct Case
+    {
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {{"/a/b/c.txt", "c.txt"}, {"a/b/", ""}, {"name", "name"},
+                          {"C:\\dir\\file", "file"}, {"a\\b/c", "c"}, {"", ""}};
+    for (const Case& c : cases)
+        EXPECT_STREQ(LastPathComponent(c.path), c.expected) << c.path;
+    EXPECT_EQ(LastPathComponent(nullptr), nullptr);
+}
