@@ -4,6 +4,10 @@
 // The reads run twice: from the file (through the file cache and the system's page cache) and from the
 // same file bytes held in memory (a block backend over them), which is what the memcpy baseline
 // copies from, so that ratio compares the readers with the copy on equal terms.
+//
+// ParseNestedTree40k/Engine opens a file whose one type tree holds 40,000 distinctly named nodes in
+// the nested form of the older formats, against ParseBlobTree40k/Engine, the same tree in the blob
+// form: storing the names of the nested form must not cost more than linear time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -258,6 +262,62 @@ void BM_ParseMetadata_Fread(benchmark::State& state)
 {
     FreadFile(state);
 }
+
+// A file with one type whose tree holds 40,000 "int" nodes of distinct names, in 8 groups of 5,000
+// (the most children a nested-form node may have).
+std::vector<uint8_t> BigTreeFile(uint32_t formatVersion)
+{
+    SerializedFileWriterSettings settings;
+    settings.formatVersion = formatVersion;
+    SerializedFileWriter writer(settings);
+    SerializedFileWriterType type;
+    type.classID = 9401;
+    TypeTreeSetTypeName(type.tree, TypeTreeRoot(type.tree), "BigTree");
+    for (int group = 0; group < 8; ++group)
+    {
+        // Children are appended at the end of the node array, so each group is filled before the next.
+        TypeTreeIterator parent = TypeTreeAddChild(type.tree, TypeTreeRoot(type.tree));
+        TypeTreeSetTypeName(type.tree, parent, "Group");
+        TypeTreeSetFieldName(type.tree, parent, ("m_Group" + std::to_string(group)).c_str());
+        for (int i = 0; i < 5000; ++i)
+        {
+            TypeTreeIterator child = TypeTreeAddChild(type.tree, parent);
+            TypeTreeSetTypeName(type.tree, child, "int");
+            TypeTreeSetFieldName(type.tree, child, ("m_Field" + std::to_string(group * 5000 + i)).c_str());
+            TypeTreeMutableNode(type.tree, child).m_ByteSize = 4;
+        }
+    }
+    writer.AddType(type);
+    return writer.Build();
+}
+
+void ParseTree(benchmark::State& state, uint32_t formatVersion)
+{
+    GetFiles(); // the type registry
+    const std::vector<uint8_t> bytes = BigTreeFile(formatVersion);
+    MemoryFile file(bytes);
+    for (auto _ : state)
+    {
+        SerializedFileReader* reader = OpenMemoryReader(file);
+        if (reader == nullptr)
+        {
+            state.SkipWithError("the file did not open");
+            return;
+        }
+        SerializedFileRelease(reader);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
+void BM_ParseNestedTree40k_Engine(benchmark::State& state)
+{
+    ParseTree(state, 11);
+}
+
+void BM_ParseBlobTree40k_Engine(benchmark::State& state)
+{
+    ParseTree(state, kSerializedFileNewestVersion);
+}
 } // namespace
 
 BENCHMARK(BM_ReadObjects_Engine)->Name("BM_ReadObjects/Engine");
@@ -269,5 +329,8 @@ BENCHMARK(BM_ReadObjectsCheckedInMemory_Engine)->Name("BM_ReadObjectsCheckedInMe
 BENCHMARK(BM_ReadObjectsInMemory_Memcpy)->Name("BM_ReadObjectsInMemory/Memcpy");
 BENCHMARK(BM_ParseMetadata_Engine)->Name("BM_ParseMetadata/Engine");
 BENCHMARK(BM_ParseMetadata_Fread)->Name("BM_ParseMetadata/Fread");
+
+BENCHMARK(BM_ParseNestedTree40k_Engine)->Name("ParseNestedTree40k/Engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBlobTree40k_Engine)->Name("ParseBlobTree40k/Engine")->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -5,6 +5,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Utilities/ConstantString.h"
+#include "Runtime/Utilities/HashFunctions.h"
 
 namespace
 {
@@ -41,10 +42,90 @@ int64_t FindCommonOffset(const char* text)
     return static_cast<int64_t>(text - CommonStringBuffer);
 }
 
-// Offset of `text` in the tree's own buffer, or -1.
-int64_t FindOwnString(const dynamic_array<char>& buffer, const char* text)
+void ClearStringIndex(TypeTree& tree)
 {
-    const size_t length = std::strlen(text);
+    tree.m_StringIndex.clear();
+    tree.m_StringIndexCount = 0;
+    tree.m_StringIndexedBytes = 0;
+}
+
+// Puts offset (of a zero-terminated entry of `length` bytes) into a slot array of power-of-two size.
+void IndexInsert(dynamic_array<uint32_t>& slots, const char* buffer, size_t offset, size_t length)
+{
+    const size_t mask = slots.size() - 1;
+    size_t slot = HashStringBytes(buffer + offset, length) & mask;
+    while (slots[slot] != 0)
+        slot = (slot + 1) & mask;
+    slots[slot] = static_cast<uint32_t>(offset + 1);
+}
+
+// Grows the slot array to keep it at most half full for `wanted` entries, re-inserting the
+// entries it has. False when the memory cannot be had (the caller then scans instead).
+bool ReserveStringIndex(TypeTree& tree, size_t wanted)
+{
+    if (wanted * 2 <= tree.m_StringIndex.size())
+        return true;
+    size_t size = tree.m_StringIndex.empty() ? 64 : tree.m_StringIndex.size();
+    while (size < wanted * 2)
+        size *= 2;
+    dynamic_array<uint32_t> slots(tree.GetMemoryLabel());
+    if (!slots.resize(size, 0u))
+        return false;
+    const char* buffer = tree.m_StringBuffer.data();
+    for (uint32_t entry : tree.m_StringIndex)
+    {
+        if (entry == 0)
+            continue;
+        const size_t offset = entry - 1;
+        if (offset < tree.m_StringBuffer.size())
+            IndexInsert(slots, buffer, offset, std::strlen(buffer + offset));
+    }
+    tree.m_StringIndex.swap(slots);
+    return true;
+}
+
+// Brings the index up to the end of the buffer: every complete entry it has not seen is added.
+bool UpdateStringIndex(TypeTree& tree)
+{
+    const dynamic_array<char>& buffer = tree.m_StringBuffer;
+    if (tree.m_StringIndexedBytes > buffer.size())
+        ClearStringIndex(tree); // the buffer was cut or replaced: start again
+    size_t pos = tree.m_StringIndexedBytes;
+    while (pos < buffer.size())
+    {
+        const char* entry = buffer.data() + pos;
+        const void* zero = std::memchr(entry, 0, buffer.size() - pos);
+        if (zero == nullptr)
+            break; // an unterminated tail is never a match
+        const size_t length = static_cast<size_t>(static_cast<const char*>(zero) - entry);
+        if (!ReserveStringIndex(tree, tree.m_StringIndexCount + 1))
+            return false;
+        IndexInsert(tree.m_StringIndex, buffer.data(), pos, length);
+        ++tree.m_StringIndexCount;
+        pos += length + 1;
+    }
+    tree.m_StringIndexedBytes = pos;
+    return true;
+}
+
+// Offset of `text` in the tree's own buffer, or -1. Found through the index; without memory for
+// it, by a scan.
+int64_t FindOwnString(TypeTree& tree, const char* text, size_t length)
+{
+    const dynamic_array<char>& buffer = tree.m_StringBuffer;
+    if (UpdateStringIndex(tree) && !tree.m_StringIndex.empty())
+    {
+        const size_t mask = tree.m_StringIndex.size() - 1;
+        for (size_t slot = HashStringBytes(text, length) & mask; tree.m_StringIndex[slot] != 0;
+             slot = (slot + 1) & mask)
+        {
+            const size_t offset = tree.m_StringIndex[slot] - 1;
+            if (offset + length < buffer.size() && buffer[offset + length] == '\0' &&
+                std::memcmp(buffer.data() + offset, text, length) == 0)
+                return static_cast<int64_t>(offset);
+        }
+        return -1;
+    }
     size_t pos = 0;
     while (pos < buffer.size())
     {
@@ -71,7 +152,7 @@ bool NodesEqual(const TypeTreeIterator& a, const TypeTreeIterator& b)
 } // namespace
 
 TypeTree::TypeTree(MemLabelId label)
-    : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label), m_Label(label)
+    : m_Nodes(label), m_StringBuffer(label), m_ByteOffsets(label), m_StringIndex(label), m_Label(label)
 {
     Reset();
 }
@@ -93,6 +174,7 @@ void TypeTree::Reset()
     m_Nodes.clear();
     m_StringBuffer.clear();
     m_ByteOffsets.clear();
+    ClearStringIndex(*this);
     m_Nodes.push_back(MakeDefaultNode(0));
 }
 
@@ -127,11 +209,11 @@ uint32_t TypeTreeStoreString(TypeTree& tree, const char* text)
     const int64_t common = FindCommonOffset(text);
     if (common >= 0)
         return static_cast<uint32_t>(common) | kTypeTreeCommonStringBit;
-    const int64_t own = FindOwnString(tree.m_StringBuffer, text);
+    const size_t length = std::strlen(text);
+    const int64_t own = FindOwnString(tree, text, length);
     if (own >= 0)
         return static_cast<uint32_t>(own);
     const size_t offset = tree.m_StringBuffer.size();
-    const size_t length = std::strlen(text);
     if (offset + length + 1 > kTypeTreeStringOffsetMask)
     {
         ErrorStringMsg("Type tree string buffer is full; \"%s\" is stored as an empty name", text);
@@ -180,6 +262,7 @@ void TypeTreeAssign(TypeTree& destination, const TypeTree& source)
     destination.m_Nodes.assign(source.m_Nodes.begin(), source.m_Nodes.end());
     destination.m_StringBuffer.assign(source.m_StringBuffer.begin(), source.m_StringBuffer.end());
     destination.m_ByteOffsets.assign(source.m_ByteOffsets.begin(), source.m_ByteOffsets.end());
+    ClearStringIndex(destination);
 }
 
 const char* TypeTreeGetString(const TypeTree& tree, uint32_t reference)

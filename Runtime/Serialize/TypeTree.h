@@ -58,6 +58,14 @@ public:
     dynamic_array<char> m_StringBuffer;    // zero-terminated names that are not common strings
     dynamic_array<uint32_t> m_ByteOffsets; // by node position; kTypeTreeNoByteOffset for none
 
+    // Index of the own strings by hash, so storing a name costs the same however many names the
+    // tree holds. Built on demand by TypeTreeStoreString from the bytes of m_StringBuffer it has not
+    // seen; code that edits the buffer directly may leave it stale, which a lookup detects (every
+    // hit is compared with the buffer) and survives (a missed text is appended again).
+    dynamic_array<uint32_t> m_StringIndex; // open addressing: offset + 1, 0 for an empty slot
+    size_t m_StringIndexCount = 0;         // entries in m_StringIndex
+    size_t m_StringIndexedBytes = 0;       // bytes of m_StringBuffer the index covers
+
 private:
     MemLabelId m_Label;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -100,6 +101,35 @@ TEST(TypeTree, StringReferences)
     EXPECT_EQ(TypeTreeStoreString(tree, "m_LocalPosition"), 0u);
     EXPECT_EQ(tree.m_StringBuffer.size(), 16u + 8u);
     EXPECT_STREQ(b.Name(), "m_LocalPosition");
+}
+
+TEST(TypeTree, OwnStringsAreStoredOnceAmongManyAndSurviveDirectBufferEdits)
+{
+    TypeTree tree;
+    std::vector<uint32_t> references;
+    for (int i = 0; i < 5000; ++i)
+        references.push_back(TypeTreeStoreString(tree, ("m_Field" + std::to_string(i)).c_str()));
+    const size_t size = tree.m_StringBuffer.size();
+    for (int i = 4999; i >= 0; --i)
+    {
+        const std::string name = "m_Field" + std::to_string(i);
+        ASSERT_EQ(TypeTreeStoreString(tree, name.c_str()), references[size_t(i)]) << name;
+        ASSERT_STREQ(TypeTreeGetString(tree, references[size_t(i)]), name.c_str());
+    }
+    EXPECT_EQ(tree.m_StringBuffer.size(), size);
+
+    // The buffer replaced from outside (as a reader filling it from a file does): every answer
+    // still names its own text, and texts already in the new buffer are found.
+    tree.m_StringBuffer.assign("m_A\0m_Field7\0", "m_A\0m_Field7\0" + 13);
+    EXPECT_EQ(TypeTreeStoreString(tree, "m_Field7"), 4u);
+    EXPECT_EQ(TypeTreeStoreString(tree, "m_A"), 0u);
+    const uint32_t added = TypeTreeStoreString(tree, "m_Field4999");
+    EXPECT_STREQ(TypeTreeGetString(tree, added), "m_Field4999");
+    EXPECT_EQ(TypeTreeStoreString(tree, "m_Field4999"), added);
+
+    TypeTree copy(tree);
+    EXPECT_EQ(TypeTreeStoreString(copy, "m_Field7"), 4u);
+    EXPECT_EQ(copy.m_StringBuffer.size(), tree.m_StringBuffer.size());
 }
 
 TEST(TypeTree, BadReferencesReadAsEmpty)
