@@ -525,6 +525,9 @@ void ArchiveStorageReader::AssignEntry(CacheEntry* entry, size_t block)
         entry->streamType = info.CompressionType();
         if (decompressor != nullptr && !decompressor->CreateStreamState(&entry->streamState))
             entry->streamState = nullptr;
+        // The block's stated size bounds the decoder's history, whatever its header names.
+        if (entry->streamState != nullptr)
+            decompressor->LimitStreamOutput(entry->streamState, info.uncompressedSize);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Runtime/Utilities/Decompressor.h"
 
+#include <algorithm>
+#include <cstring>
 #include <lz4.h>
 
 #include <LzmaDec.h>
@@ -30,16 +32,26 @@ struct LzmaStreamState
 {
     CLzmaDec decoder;
     bool headerRead;
+    uint64_t outputLimit; // the stream's whole output is at most this many bytes (~0 when unknown)
+    size_t dictionarySize; // what the dictionary grows to before it wraps
 };
+
+// First dictionary of a stream; it doubles as output arrives, up to the size the stream names.
+constexpr size_t kLzmaFirstDictionarySize = size_t(64) << 10;
+constexpr size_t kLzmaSmallestDictionarySize = 4096;
 
 void ResetLzmaStreamState(LzmaStreamState* state)
 {
     LzmaDec_Construct(&state->decoder);
     state->headerRead = false;
+    state->outputLimit = ~uint64_t(0);
+    state->dictionarySize = 0;
 }
 
 // Reads the properties header, refusing dictionaries above kLzmaMaxStreamDictionarySize before anything
-// is allocated for them.
+// is allocated for them. The dictionary is never larger than the stream's known output and starts
+// small: it grows as the output arrives (GrowLzmaDictionary), so a short stream that names a large
+// dictionary costs what its output needs.
 bool ReadLzmaStreamHeader(LzmaStreamState* state, const unsigned char* properties)
 {
     CLzmaProps props;
@@ -51,11 +63,89 @@ bool ReadLzmaStreamHeader(LzmaStreamState* state, const unsigned char* propertie
                        static_cast<size_t>(props.dicSize), kLzmaMaxStreamDictionarySize);
         return false;
     }
-    if (LzmaDec_Allocate(&state->decoder, properties, kLzmaPropertiesSize, &g_LzmaAllocator) != SZ_OK)
+    size_t dictionarySize = props.dicSize;
+    if (state->outputLimit < dictionarySize)
+        dictionarySize = std::max(static_cast<size_t>(state->outputLimit), kLzmaSmallestDictionarySize);
+    if (LzmaDec_AllocateProbs(&state->decoder, properties, kLzmaPropertiesSize, &g_LzmaAllocator) != SZ_OK)
         return false;
+    const size_t first = std::min(dictionarySize, kLzmaFirstDictionarySize);
+    state->decoder.dic = static_cast<Byte*>(LzmaAlloc(nullptr, first));
+    if (state->decoder.dic == nullptr)
+    {
+        LzmaDec_FreeProbs(&state->decoder, &g_LzmaAllocator);
+        return false;
+    }
+    state->decoder.dicBufSize = first;
+    // Distances are checked against this size once that much output has been made; a dictionary that
+    // never grows past the stream's output refuses any distance reaching beyond it.
+    state->decoder.prop.dicSize = static_cast<UInt32>(dictionarySize);
+    state->dictionarySize = dictionarySize;
     LzmaDec_Init(&state->decoder);
     state->headerRead = true;
     return true;
+}
+
+// The dictionary is full: grow it (until the first wrap its bytes lie in output order, so a copy
+// keeps them) or, at its full size, wrap. False when the memory cannot be had.
+bool GrowLzmaDictionary(LzmaStreamState* state)
+{
+    CLzmaDec& decoder = state->decoder;
+    if (decoder.dicBufSize >= state->dictionarySize)
+    {
+        decoder.dicPos = 0;
+        return true;
+    }
+    const size_t size = std::min(state->dictionarySize, decoder.dicBufSize * 2);
+    Byte* grown = static_cast<Byte*>(LzmaAlloc(nullptr, size));
+    if (grown == nullptr)
+        return false;
+    std::memcpy(grown, decoder.dic, decoder.dicPos);
+    LzmaFree(nullptr, decoder.dic);
+    decoder.dic = grown;
+    decoder.dicBufSize = size;
+    return true;
+}
+
+// LzmaDec_DecodeToBuf over the growing dictionary.
+SRes DecodeLzmaToBuffer(LzmaStreamState* state, Byte* dest, SizeT* destLen, const Byte* src, SizeT* srcLen,
+                        ELzmaFinishMode finishMode, ELzmaStatus* status)
+{
+    CLzmaDec& decoder = state->decoder;
+    SizeT outSize = *destLen;
+    SizeT inSize = *srcLen;
+    *srcLen = *destLen = 0;
+    for (;;)
+    {
+        if (decoder.dicPos == decoder.dicBufSize && !GrowLzmaDictionary(state))
+            return SZ_ERROR_MEM;
+        const SizeT dicPos = decoder.dicPos;
+        SizeT inSizeCur = inSize;
+        SizeT limit;
+        ELzmaFinishMode curFinishMode;
+        if (outSize > decoder.dicBufSize - dicPos)
+        {
+            limit = decoder.dicBufSize;
+            curFinishMode = LZMA_FINISH_ANY;
+        }
+        else
+        {
+            limit = dicPos + outSize;
+            curFinishMode = finishMode;
+        }
+        const SRes result = LzmaDec_DecodeToDic(&decoder, limit, src, &inSizeCur, curFinishMode, status);
+        src += inSizeCur;
+        inSize -= inSizeCur;
+        *srcLen += inSizeCur;
+        const SizeT made = decoder.dicPos - dicPos;
+        std::memcpy(dest, decoder.dic + dicPos, made);
+        dest += made;
+        outSize -= made;
+        *destLen += made;
+        if (result != SZ_OK)
+            return result;
+        if (made == 0 || outSize == 0)
+            return SZ_OK;
+    }
 }
 
 // Null (already logged by the memory manager) when the label cannot serve the request.
@@ -179,6 +269,13 @@ bool LzmaDecompressor::CreateStreamState(void** state) const
     return true;
 }
 
+void LzmaDecompressor::LimitStreamOutput(void* state, uint64_t outputSize) const
+{
+    LzmaStreamState* lzma = static_cast<LzmaStreamState*>(state);
+    if (lzma != nullptr && !lzma->headerRead)
+        lzma->outputLimit = outputSize;
+}
+
 void LzmaDecompressor::DestroyStreamState(void* state) const
 {
     LzmaStreamState* lzma = static_cast<LzmaStreamState*>(state);
@@ -222,8 +319,8 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, size_t*
         SizeT outLen = destinationRoom - produced;
         SizeT inLen = sourceAvailable - consumed;
         ELzmaStatus status;
-        const SRes result = LzmaDec_DecodeToBuf(&lzma->decoder, out + produced, &outLen, in + consumed,
-                                                &inLen, mode, &status);
+        const SRes result =
+            DecodeLzmaToBuffer(lzma, out + produced, &outLen, in + consumed, &inLen, mode, &status);
         produced += outLen;
         consumed += inLen;
         if (result != SZ_OK)
@@ -243,6 +340,12 @@ bool LzmaDecompressor::DecompressStream(void* state, const void* source, size_t*
 }
 
 // ---------------------------------------------------------------------------------------------------------
+
+size_t LzmaStreamDictionarySize(const void* state)
+{
+    const LzmaStreamState* lzma = static_cast<const LzmaStreamState*>(state);
+    return lzma != nullptr && lzma->headerRead ? lzma->decoder.dicBufSize : 0;
+}
 
 IDecompressor* CreateDecompressor(uint32_t compressionType, MemLabelId label)
 {

@@ -54,6 +54,14 @@ public:
     // Streaming: *state is null for a new state, or a state of this decompressor to reset for a new stream.
     virtual bool CreateStreamState(void** state) const = 0;
     virtual void DestroyStreamState(void* state) const = 0;
+    // Tells a new stream state (before its first DecompressStream) that the stream's whole output is
+    // at most outputSize bytes, so that it keeps no more history than that. Decoders without history
+    // ignore it.
+    virtual void LimitStreamOutput(void* state, uint64_t outputSize) const
+    {
+        (void)state;
+        (void)outputSize;
+    }
     // Feeds *sourceSize bytes and fills up to *destinationSize bytes. Out (also on failure): bytes consumed
     // and bytes produced by this call. Unconsumed input is the caller's to pass again.
     virtual bool DecompressStream(void* state, const void* source, size_t* sourceSize, void* destination,
@@ -81,6 +89,7 @@ public:
                           size_t* destinationSize) const override;
     bool CreateStreamState(void** state) const override;
     void DestroyStreamState(void* state) const override;
+    void LimitStreamOutput(void* state, uint64_t outputSize) const override;
     bool DecompressStream(void* state, const void* source, size_t* sourceSize, void* destination,
                           size_t* destinationSize, DecompressFinishMode finishMode) const override;
 };
@@ -89,4 +98,6 @@ public:
 // with a logged error, for a type this platform does not decode. Free it with DestroyDecompressor and the
 // same label. Any thread.
 IDecompressor* CreateDecompressor(uint32_t compressionType, MemLabelId label);
+// Bytes of history an LZMA stream state holds now (0 before its header was read); for diagnostics.
+size_t LzmaStreamDictionarySize(const void* state);
 void DestroyDecompressor(IDecompressor* decompressor, MemLabelId label);

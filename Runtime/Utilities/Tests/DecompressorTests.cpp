@@ -69,12 +69,12 @@ void EncoderFree(void*, void* address)
 ISzAlloc g_EncoderAllocator = {EncoderAlloc, EncoderFree};
 
 // The properties header followed by the stream, as the archive stores an LZMA block.
-Bytes LzmaCompress(const Bytes& data, bool endMark)
+Bytes LzmaCompress(const Bytes& data, bool endMark, uint32_t dictionarySize = 1u << 20)
 {
     CLzmaEncProps props;
     LzmaEncProps_Init(&props);
     props.level = 5;
-    props.dictSize = 1u << 20;
+    props.dictSize = dictionarySize;
     Bytes out(kLzmaPropertiesSize + data.size() + data.size() / 2 + 1024);
     SizeT propsSize = kLzmaPropertiesSize;
     SizeT streamSize = out.size() - kLzmaPropertiesSize;
@@ -522,6 +522,52 @@ TEST(LzmaStreamingState, CreatingAgainRestartsTheStream)
     EXPECT_EQ(StreamDecode(state, packedSecond, second.size(), 777, &ok), second);
     EXPECT_TRUE(ok);
     lzma.DestroyStreamState(state);
+}
+
+TEST(LzmaStreamingState, DictionaryGrowsWithTheOutputAndWrapsAtItsFullSize)
+{
+    // A dictionary of about 100 KiB over 300 KB of output: the history grows from its first size,
+    // then wraps; every chunk size gives the bytes back unchanged.
+    const Bytes data = MakeSample(300000, 7);
+    const Bytes packed = LzmaCompress(data, false, 100u << 10);
+    uint32_t named = 0; // the encoder rounds the size up; the header has what it chose
+    std::memcpy(&named, packed.data() + 1, sizeof(named));
+    ASSERT_GT(named, 64u << 10);
+    ASSERT_LT(named, data.size() / 2);
+    for (size_t chunk : {size_t(1000), size_t(4096), size_t(70000)})
+    {
+        SCOPED_TRACE(chunk);
+        StreamPtr state = NewStream();
+        bool ok = false;
+        EXPECT_EQ(StreamDecode(state.get(), packed, data.size(), chunk, &ok), data);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(LzmaStreamDictionarySize(state.get()), size_t(named));
+    }
+}
+
+TEST(LzmaStreamingState, HistoryIsBoundedByTheOutputNotByTheHeader)
+{
+    // A 64-byte stream whose header names the largest dictionary accepted (2^28 bytes).
+    const Bytes data = MakeSample(64, 3);
+    Bytes packed = LzmaCompress(data, true);
+    const uint32_t named = uint32_t(kLzmaMaxStreamDictionarySize);
+    std::memcpy(packed.data() + 1, &named, sizeof(named)); // little-endian host
+    LzmaDecompressor lzma;
+    for (bool limited : {true, false})
+    {
+        SCOPED_TRACE(limited ? "output size given" : "output size unknown");
+        StreamPtr state = NewStream();
+        if (limited)
+            lzma.LimitStreamOutput(state.get(), data.size());
+        Bytes out(data.size());
+        size_t sourceSize = packed.size(), destinationSize = out.size();
+        ASSERT_TRUE(lzma.DecompressStream(state.get(), packed.data(), &sourceSize, out.data(), &destinationSize,
+                                          kDecompressFinishEnd));
+        EXPECT_EQ(out, data);
+        // Given the output size, the history is the decoder's smallest; without it, the first step.
+        EXPECT_LE(LzmaStreamDictionarySize(state.get()), limited ? size_t(4096) : size_t(64) << 10);
+        EXPECT_GT(LzmaStreamDictionarySize(state.get()), 0u);
+    }
 }
 
 TEST(LzmaStreamingState, TruncatedStreamStopsShortOfTheBlock)
