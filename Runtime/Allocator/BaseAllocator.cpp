@@ -16,3 +16,20 @@ bool BaseAllocator::FreeIfOwned(void* block)
     Deallocate(block);
     return true;
 }
+
+namespace
+{
+constinit thread_local bool t_RequestRefused = false;
+}
+
+void BaseAllocator::MarkRequestRefused()
+{
+    t_RequestRefused = true;
+}
+
+bool BaseAllocator::TakeRequestRefused()
+{
+    const bool refused = t_RequestRefused;
+    t_RequestRefused = false;
+    return refused;
+}

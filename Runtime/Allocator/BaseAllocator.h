@@ -44,6 +44,13 @@ public:
     const char* GetName() const { return m_Name; }
     uint32_t GetIdentifier() const { return m_Identifier; }
 
+    // An allocator that refuses a request for what it is (a free or reallocation of a pointer that
+    // is not one of its live blocks), and has logged it, marks the calling thread's request so; the
+    // memory manager then reports no out-of-memory for the null it returns.
+    static void MarkRequestRefused();
+    // True once after MarkRequestRefused on this thread; clears the mark.
+    static bool TakeRequestRefused();
+
 protected:
     const char* m_Name;
     uint32_t m_Identifier;

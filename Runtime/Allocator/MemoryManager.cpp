@@ -319,8 +319,10 @@ void* MemoryManager::ReallocateThrough(BaseAllocator* allocator, void* pointer, 
 {
     if (allocator->OwnsPointer(pointer))
     {
+        BaseAllocator::TakeRequestRefused();
         void* block = allocator->Reallocate(pointer, size, alignment);
-        if (block == nullptr && !AcceptsFailure(options))
+        // A refused pointer was logged as the misuse it is; only a real shortage is reported here.
+        if (block == nullptr && !BaseAllocator::TakeRequestRefused() && !AcceptsFailure(options))
             ReportOutOfMemory(size, alignment, label, line, file);
         return block;
     }

@@ -40,9 +40,10 @@ size_t FallbackAlignment(size_t alignment)
 
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const char* name,
                                MemoryManager* manager)
-    : BaseAllocator(name), m_FallbackLabel(fallbackLabel), m_Manager(manager)
+    : BaseAllocator(name), m_FallbackLabel(fallbackLabel), m_Manager(manager),
+      m_CheckSeed(reinterpret_cast<uintptr_t>(this) * 0x94D049BB133111EBull ^ 0x5851F42D4C957F2Dull)
 {
-    static_assert(sizeof(Header) == kStackHeaderSize, "the stack header is 8 bytes");
+    static_assert(sizeof(Header) == kStackHeaderSize, "the stack header is 16 bytes");
     // A fallback to the thread-temporary label would come straight back to this stack.
     AssertMsg(fallbackLabel != kMemTempAlloc, "Stack allocator %s: the fallback label cannot be TempAlloc",
               name);
@@ -68,15 +69,19 @@ bool StackAllocator::IsInsideBlock(const void* pointer) const
     return m_Block != nullptr && p >= m_Block && p < m_Block + m_BlockSize;
 }
 
-// A live block lies at or below the top, leaves room for its header and is not marked freed.
-// Pointers into the middle of a block are not detected: that would need a walk of the whole stack.
+// A live block lies at or below the top, leaves room for its header, carries its check word and is
+// not marked freed. A pointer into the middle of a block fails the check word (its "header" is the
+// block's own data), as does any address that was never handed out.
 bool StackAllocator::IsLiveBlock(const char* block) const
 {
     if (m_Top == nullptr || block > m_Top || block < m_Block + kStackHeaderSize)
         return false;
     if (reinterpret_cast<uintptr_t>(block) % kStackMinAlignment != 0)
         return false;
-    return (HeaderOf(block).sizeAndFreed & kFreedFlag) == 0;
+    const Header& header = HeaderOf(block);
+    if (header.check != CheckWord(block, header.sizeAndFreed >> 1))
+        return false;
+    return (header.sizeAndFreed & kFreedFlag) == 0;
 }
 
 void StackAllocator::CountResize(size_t oldSize, size_t newSize)
@@ -104,7 +109,7 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
         return FallbackAllocate(size, a);
 
     char* block = reinterpret_cast<char*>(start + headerRoom);
-    HeaderOf(block) = Header{OffsetOf(m_Top), static_cast<uint32_t>(size << 1)};
+    WriteHeader(block, OffsetOf(m_Top), size);
     SetTop(block);
     CountAllocation(size);
     return block;
@@ -125,7 +130,8 @@ void* StackAllocator::Reallocate(void* block, size_t size, size_t alignment)
     char* u = static_cast<char*>(block);
     if (!IsLiveBlock(u))
     {
-        ErrorStringMsg("Stack allocator %s: reallocating %p, which is not a live block", m_Name, block);
+        ErrorStringMsg("Stack allocator %s: reallocating %p, which is not a live block; refused", m_Name, block);
+        MarkRequestRefused();
         return nullptr;
     }
     return ReallocateInside(u, size, a);
@@ -141,8 +147,7 @@ void* StackAllocator::ReallocateInside(char* block, size_t size, size_t alignmen
     // An inner block may only shrink in place; the top may also grow into the free room.
     if ((oldSize >= size || block == m_Top) && aligned && oldSize + room > size)
     {
-        Header& header = HeaderOf(block);
-        header.sizeAndFreed = static_cast<uint32_t>(size << 1) | (header.sizeAndFreed & kFreedFlag);
+        WriteHeader(block, HeaderOf(block).previousTop, size); // a live block: the freed flag is clear
         if (block == m_Top)
             SetTop(block);
         CountResize(oldSize, size);

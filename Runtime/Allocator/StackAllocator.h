@@ -9,9 +9,12 @@
 // thread detaches; only the owning thread may allocate from or free into it, so it takes no lock.
 // The statistics counters are written by the owner only and may be read from any thread.
 //
-// Each live block has an 8-byte header in front of it: the previous top as a 32-bit offset from the
-// block start (0 = none; no block starts at offset 0) and the requested size shifted left by one with
-// bit 0 as the freed flag. That is why a stack block is limited to kMaxStackBlockSize.
+// Each live block has a 16-byte header in front of it: the previous top as a 32-bit offset from the
+// block start (0 = none; no block starts at offset 0), the requested size shifted left by one with
+// bit 0 as the freed flag (that is why a stack block is limited to kMaxStackBlockSize), and a check
+// word derived from the block's address, its size and this stack. A free or reallocation verifies the
+// check word before it trusts the header, so a pointer into the middle of a block (whose "header" is
+// the caller's data) is refused and logged instead of corrupting the block's owner.
 
 #include <atomic>
 #include <cstddef>
@@ -24,7 +27,7 @@ class MemoryManager;
 
 // Largest stack block: offsets and sizes in the block header are 32-bit, the size shifted by one.
 inline constexpr size_t kMaxStackBlockSize = size_t(1) << 30;
-inline constexpr size_t kStackHeaderSize = 8;
+inline constexpr size_t kStackHeaderSize = 16;
 // Blocks are aligned to at least this; a requested alignment that is not a multiple of it is raised.
 inline constexpr size_t kStackMinAlignment = 8;
 
@@ -74,14 +77,14 @@ public:
     void* TryAllocateFast(size_t size)
     {
         constexpr uintptr_t kAlign = 16;
-        constexpr size_t kHeaderRoom = 16; // the 8-byte header rounded up to the alignment
+        constexpr size_t kHeaderRoom = kStackHeaderSize; // already a multiple of the alignment
         const uintptr_t start = (reinterpret_cast<uintptr_t>(m_FreeArea) + kAlign - 1) & ~(kAlign - 1);
         const uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
         if (m_Block == nullptr || size > m_BlockSize || start >= end ||
             end - start < ((size + kHeaderRoom + kAlign - 1) & ~(kAlign - 1)))
             return nullptr;
         char* block = reinterpret_cast<char*>(start + kHeaderRoom);
-        HeaderOf(block) = Header{OffsetOf(m_Top), static_cast<uint32_t>(size << 1)};
+        WriteHeader(block, OffsetOf(m_Top), size);
         SetTop(block);
         CountAllocation(size);
         return block;
@@ -102,8 +105,19 @@ private:
     {
         uint32_t previousTop;  // offset of the previous top from the block start; 0 = the stack was empty
         uint32_t sizeAndFreed; // requested size << 1 | freed flag
+        uint64_t check;        // CheckWord(block, size)
     };
     static constexpr uint32_t kFreedFlag = 1;
+
+    uint64_t CheckWord(const char* block, size_t size) const
+    {
+        const uint64_t mixed = (reinterpret_cast<uintptr_t>(block) ^ m_CheckSeed) * 0x9E3779B97F4A7C15ull;
+        return (mixed ^ (mixed >> 29)) + size * 0xBF58476D1CE4E5B9ull;
+    }
+    void WriteHeader(char* block, uint32_t previousTop, size_t size)
+    {
+        HeaderOf(block) = Header{previousTop, static_cast<uint32_t>(size << 1), CheckWord(block, size)};
+    }
 
     static Header& HeaderOf(const char* block)
     {
@@ -174,4 +188,5 @@ private:
     char* m_Top = nullptr;
     char* m_FreeArea = nullptr; // end of the top block, or the block start when the stack is empty
     MemoryManager* m_Manager;
+    uint64_t m_CheckSeed; // differs per stack, so a header copied from another stack does not pass
 };

@@ -269,6 +269,55 @@ TEST_F(StackAllocatorTest, FreeingABlockTwiceIsReportedAndIgnored)
     ExpectEmptyCounters();
 }
 
+TEST_F(StackAllocatorTest, InteriorAndForeignPointersAreRefusedAndLeaveTheOwnersDataAlone)
+{
+    // The owner's data is laid out so that every word could pass for a header of the old kind (an
+    // even size word): only the check word tells a block start from a pointer into one.
+    void* below = stack.Allocate(64, 16);
+    void* top = stack.Allocate(64, 16);
+    StackAllocator other(kBlock, kMemTempOverflow, "OTHER_STACK");
+    void* foreign = other.Allocate(64, 16);
+    for (void* block : {below, top, foreign})
+        std::memset(block, 0x10, 64);
+    struct Case
+    {
+        const char* what;
+        char* pointer;
+    };
+    const Case cases[] = {
+        {"inside the block below the top", static_cast<char*>(below) + 16},
+        {"inside the top block", static_cast<char*>(top) + 32},
+        {"at the top's last aligned word", static_cast<char*>(top) + 56},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture capture;
+        stack.Deallocate(c.pointer);
+        EXPECT_EQ(stack.Reallocate(c.pointer, 8, 16), nullptr);
+        EXPECT_TRUE(BaseAllocator::TakeRequestRefused()) << "a refusal is not a shortage";
+        EXPECT_EQ(capture.Count("which is not a live block"), 2u);
+    }
+    {
+        // A block of another stack copied into this one's range keeps its foreign check word.
+        LogCapture capture;
+        char* copied = static_cast<char*>(top) + 32;
+        std::memcpy(copied - kStackHeaderSize, static_cast<char*>(foreign) - kStackHeaderSize, kStackHeaderSize);
+        stack.Deallocate(copied);
+        EXPECT_EQ(capture.Count("which is not a live block"), 1u);
+        std::memset(copied - kStackHeaderSize, 0x10, kStackHeaderSize);
+    }
+    for (void* block : {below, top, foreign})
+        for (size_t i = 0; i < 64; ++i)
+            ASSERT_EQ(static_cast<unsigned char*>(block)[i], 0x10) << "byte " << i;
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 128u);
+    stack.Deallocate(top);
+    stack.Deallocate(below);
+    other.Deallocate(foreign);
+    ExpectEmptyCounters();
+}
+
 TEST_F(StackAllocatorTest, OwnsOnlyLiveBlocksOfItsOwnBlock)
 {
     EXPECT_FALSE(stack.OwnsPointer(nullptr));
