@@ -156,8 +156,14 @@ void ReadBatchOfUnreadRecords(PersistentManager& manager, dynamic_array<BatchRec
     }
 }
 
+// A file's range spans path IDs 0 to its highest, two instance IDs each, and moves the highest
+// instance ID for good; path IDs sparser than this against the file's object count take IDs one by
+// one instead, so that one file cannot use up the instance IDs.
+constexpr int64_t kPreallocatedPathIDsPerObject = 4;
+constexpr int64_t kPreallocatedPathIDSlack = 4096;
+
 bool PreallocateRange(PersistentManager& manager, int32_t fileIndex, const dynamic_array<int64_t>& pathIDs,
-                      int32_t* output)
+                      size_t fileObjectCount, int32_t* output)
 {
     int64_t lowest = pathIDs.empty() ? 0 : pathIDs[0];
     int64_t highest = lowest;
@@ -168,11 +174,20 @@ bool PreallocateRange(PersistentManager& manager, int32_t fileIndex, const dynam
     }
     Remapper& remapper = manager.GetRemapper();
     const int32_t top = remapper.GetHighestInstanceID();
+    const int64_t objects = int64_t(std::max(fileObjectCount, pathIDs.size()));
     if (!Remapper::CanPreallocate(top, lowest, highest))
     {
         WarningStringMsg("The objects of '%s' (path IDs %lld to %lld) do not fit one instance-ID range; "
                          "their IDs are assigned one by one.",
                          manager.GetPathName(fileIndex).c_str(), static_cast<long long>(lowest),
+                         static_cast<long long>(highest));
+        return false;
+    }
+    if (highest > objects * kPreallocatedPathIDsPerObject + kPreallocatedPathIDSlack)
+    {
+        WarningStringMsg("The objects of '%s' (%lld objects, path IDs up to %lld) are too sparse for one "
+                         "instance-ID range; their IDs are assigned one by one.",
+                         manager.GetPathName(fileIndex).c_str(), static_cast<long long>(objects),
                          static_cast<long long>(highest));
         return false;
     }
@@ -380,7 +395,7 @@ int32_t LoadFileCompletelyThreaded(PersistentManager& manager, const char* path,
     ids.resize(n, 0);
     Remapper& remapper = manager.GetRemapper();
     const bool preallocated = HasFlag(flags, LoadFileFlags::kPreallocateIDs) &&
-                              PreallocateRange(manager, fileIndex, paths, ids.data());
+                              PreallocateRange(manager, fileIndex, paths, reader->GetObjects().size(), ids.data());
     if (!preallocated)
     {
         for (size_t i = 0; i < n; ++i)

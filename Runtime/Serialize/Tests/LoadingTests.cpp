@@ -368,6 +368,28 @@ TEST_F(LoadingTest, PathIDsBeyondARangeGetDistinctIDsThroughTheRemapper)
     EXPECT_EQ(Live<LoadedThing>(ids[1])->m_Value, 200);
 }
 
+TEST_F(LoadingTest, SparsePathIDsTakeIDsOneByOneAndLeaveTheHighestIDAlone)
+{
+    // One object at path ID 2^28 would move the highest instance ID by 2^29 for good: a few such
+    // files would use up the instance IDs.
+    const int64_t sparse = int64_t(1) << 28;
+    const std::string path = WriteFile("scene", {{sparse, 7}});
+    PersistentManager& pm = Manager();
+    pm.GetRemapper().SetHighestInstanceID(10);
+    LogCapture capture;
+    LoadProgress progress;
+    const int64_t pathIDs[] = {sparse};
+    int32_t ids[1] = {};
+    ASSERT_EQ(LoadFileCompletelyThreaded(pm, path.c_str(), pathIDs, ids, 1, LoadFileFlags::kPreallocateIDs,
+                                         progress, PersistentLockFlags::kLockNone),
+              0);
+    EXPECT_EQ(capture.Count("too sparse for one instance-ID range"), 1u);
+    EXPECT_LT(pm.GetRemapper().GetHighestInstanceID(), 100);
+    IntegrateAllThreadedObjects(pm);
+    ASSERT_NE(Live<LoadedThing>(ids[0]), nullptr);
+    EXPECT_EQ(Live<LoadedThing>(ids[0])->m_Value, 7);
+}
+
 TEST(LoadProgressTest, StepsReportTheScaledFraction)
 {
     struct Case
