@@ -26,11 +26,19 @@ constexpr uint32_t kOverflowErrorMode = kLogModeError | kLogModeFatal;
 constexpr uint32_t kOverflowWarningMode = kLogModeWarning;
 constexpr uint32_t kOutOfMemoryMode = kLogModeOutOfMemory | kLogModeFatal | kLogModeError;
 
+// Plain-malloc builds (the sanitizer builds) may still run a process with the real label map, so
+// the engine's own allocators are tested under the sanitizers too: VANTOREL_HEAP=labels.
+MemoryManager::HeapMode ProcessHeapMode()
+{
 #if defined(ENGINE_PLAIN_MALLOC) && ENGINE_PLAIN_MALLOC
-constexpr MemoryManager::HeapMode kProcessHeapMode = MemoryManager::HeapMode::kPlainMalloc;
+    const char* chosen = std::getenv("VANTOREL_HEAP");
+    if (chosen != nullptr && std::strcmp(chosen, "labels") == 0)
+        return MemoryManager::HeapMode::kLabelMap;
+    return MemoryManager::HeapMode::kPlainMalloc;
 #else
-constexpr MemoryManager::HeapMode kProcessHeapMode = MemoryManager::HeapMode::kLabelMap;
+    return MemoryManager::HeapMode::kLabelMap;
 #endif
+}
 
 bool AcceptsFailure(uint32_t options)
 {
@@ -700,7 +708,7 @@ MemoryManager& GetMemoryManager()
     // Plain static storage needs no constructor, so the manager can be placed from any static
     // constructor; it is never destroyed, so memory freed at exit still finds it.
     alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
-    static MemoryManager* const manager = new (storage) MemoryManager(kProcessHeapMode);
+    static MemoryManager* const manager = new (storage) MemoryManager(ProcessHeapMode());
     return *manager;
 }
 

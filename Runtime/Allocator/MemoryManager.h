@@ -13,7 +13,8 @@
 //
 // A manager in plain-malloc mode never leaves the bootstrapped state and its bootstrap allocator is
 // the plain system heap: every label is served by malloc and free, so sanitizers see each block.
-// The process-wide manager runs in that mode in builds with ENGINE_PLAIN_MALLOC.
+// The process-wide manager runs in that mode in builds with ENGINE_PLAIN_MALLOC, unless the
+// environment variable VANTOREL_HEAP is "labels" (so the sanitizers also see the label map at work).
 //
 // Live counts: the manager counts, per built-in label, the blocks handed out under it and not yet
 // freed, in every heap mode (plain malloc included), so tests can check that a label returns to

@@ -55,6 +55,7 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const
 
 StackAllocator::~StackAllocator()
 {
+    UnpoisonAllocatorRange(m_Block, m_BlockSize);
     free(m_Block);
 }
 
@@ -77,6 +78,8 @@ bool StackAllocator::IsLiveBlock(const char* block) const
     if (m_Top == nullptr || block > m_Top || block < m_Block + kStackHeaderSize)
         return false;
     if (reinterpret_cast<uintptr_t>(block) % kStackMinAlignment != 0)
+        return false;
+    if (IsAllocatorRangePoisoned(block - kStackHeaderSize, kStackHeaderSize))
         return false;
     const Header& header = HeaderOf(block);
     if (header.check != CheckWord(block, header.sizeAndFreed >> 1))
@@ -109,6 +112,7 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
         return FallbackAllocate(size, a);
 
     char* block = reinterpret_cast<char*>(start + headerRoom);
+    UnpoisonAllocatorRange(reinterpret_cast<char*>(start), headerRoom + size);
     WriteHeader(block, OffsetOf(m_Top), size);
     SetTop(block);
     CountAllocation(size);
@@ -147,6 +151,10 @@ void* StackAllocator::ReallocateInside(char* block, size_t size, size_t alignmen
     // An inner block may only shrink in place; the top may also grow into the free room.
     if ((oldSize >= size || block == m_Top) && aligned && oldSize + room > size)
     {
+        if (size > oldSize)
+            UnpoisonAllocatorRange(block, size);
+        else
+            PoisonAllocatorRange(block + size, oldSize - size);
         WriteHeader(block, HeaderOf(block).previousTop, size); // a live block: the freed flag is clear
         if (block == m_Top)
             SetTop(block);
@@ -178,6 +186,7 @@ void StackAllocator::Deallocate(void* block)
         return;
     }
     CountFree(SizeOf(u));
+    PoisonAllocatorRange(u, SizeOf(u));
     HeaderOf(u).sizeAndFreed |= kFreedFlag;
     if (u == m_Top)
         Pop();
@@ -230,6 +239,7 @@ void StackAllocator::FrameMaintenance(bool)
 // The stack's memory comes straight from the system heap: it is the memory behind a label.
 void StackAllocator::ResizeBlock(size_t size)
 {
+    UnpoisonAllocatorRange(m_Block, m_BlockSize);
     if (size == 0)
     {
         free(m_Block);
@@ -247,6 +257,7 @@ void StackAllocator::ResizeBlock(size_t size)
     }
     m_BlockSize = size;
     m_FreeArea = m_Block; // only an empty stack changes its block
+    PoisonAllocatorRange(m_Block, m_BlockSize);
     StoreCounter(m_ReservedBytes, size);
 }
 

@@ -14,12 +14,15 @@
 // bit 0 as the freed flag (that is why a stack block is limited to kMaxStackBlockSize), and a check
 // word derived from the block's address, its size and this stack. A free or reallocation verifies the
 // check word before it trusts the header, so a pointer into the middle of a block (whose "header" is
-// the caller's data) is refused and logged instead of corrupting the block's owner.
+// the caller's data) is refused and logged instead of corrupting the block's owner. In address-
+// sanitizer builds the memory no live block covers is poisoned (AllocatorPoisoning.h), so a use of a
+// freed temporary block is reported even though the stack still holds the memory.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Allocator/AllocatorPoisoning.h"
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 
@@ -84,6 +87,7 @@ public:
             end - start < ((size + kHeaderRoom + kAlign - 1) & ~(kAlign - 1)))
             return nullptr;
         char* block = reinterpret_cast<char*>(start + kHeaderRoom);
+        UnpoisonAllocatorRange(reinterpret_cast<char*>(start), kHeaderRoom + size);
         WriteHeader(block, OffsetOf(m_Top), size);
         SetTop(block);
         CountAllocation(size);
@@ -95,6 +99,7 @@ public:
         if (block == nullptr || block != m_Top)
             return false;
         CountFree(SizeOf(m_Top));
+        PoisonAllocatorRange(m_Top, SizeOf(m_Top));
         // The block leaves the stack, so its freed flag is never read again.
         PopFrom(PreviousTop(m_Top));
         return true;

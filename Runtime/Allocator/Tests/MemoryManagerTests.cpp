@@ -336,6 +336,29 @@ TEST_F(MemoryManagerTest, FailedTemporaryReallocationIsReportedNotRetried)
     }
 }
 
+TEST_F(MemoryManagerTest, ATemporaryPointerIntoABlockIsRefusedAsMisuseNotAsOutOfMemory)
+{
+    StartUp();
+    char* below = static_cast<char*>(manager.Allocate(128, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
+    char* top = static_cast<char*>(manager.Allocate(128, 16, kMemTempAlloc, 0, __FILE__, __LINE__));
+    ASSERT_NE(below, nullptr);
+    ASSERT_NE(top, nullptr);
+    Fill(below, 128, 4);
+    Fill(top, 128, 5);
+    for (char* interior : {below + 32, top + 16})
+    {
+        LogCapture capture;
+        EXPECT_EQ(manager.Reallocate(interior, 64, 16, kMemTempAlloc, 0, "f", 9), nullptr);
+        manager.Free(interior, kMemTempAlloc);
+        EXPECT_EQ(capture.Count("which is not a live block"), 2u);
+        EXPECT_EQ(capture.Count("System out of memory"), 0u);
+    }
+    EXPECT_TRUE(Holds(below, 128, 4));
+    EXPECT_TRUE(Holds(top, 128, 5));
+    manager.Free(top, kMemTempAlloc);
+    manager.Free(below, kMemTempAlloc);
+}
+
 TEST_F(MemoryManagerTest, OverflowCheckFailsBeforeAnyAllocatorIsCalled)
 {
     StartUp();
