@@ -5,6 +5,11 @@
 // same file bytes held in memory (a block backend over them), which is what the memcpy baseline
 // copies from, so that ratio compares the readers with the copy on equal terms.
 //
+// CheckedReadCrafted/Engine reads one crafted 1 MB object through the type-checked path: a stored
+// list whose element has 200 fields of no bytes, so its count may be as large as the bytes left, and
+// whose reading class asks for two fields the stored element lacks; compared per byte with
+// ReadObjectsChecked/Engine, it shows whether reading cost stays linear in the file's size.
+//
 // ParseNestedTree40k/Engine opens a file whose one type tree holds 40,000 distinctly named nodes in
 // the nested form of the older formats, against ParseBlobTree40k/Engine, the same tree in the blob
 // form: storing the names of the nested form must not cost more than linear time.
@@ -57,6 +62,38 @@ void BenchTransform::Transfer(TransferFunction& transfer)
 IMPLEMENT_OBJECT_CLASS(BenchTransform, 9401, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(BenchTransform)
 
+// The reading side of a crafted file: a list of two-field items, neither field stored.
+struct CraftedItem
+{
+    int32_t m_A = 0;
+    int32_t m_B = 0;
+    static const char* GetTypeString() { return "CraftedItem"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_A, "m_A");
+        transfer.Transfer(m_B, "m_B");
+    }
+};
+
+class CraftedThing : public EditorExtension
+{
+    DECLARE_OBJECT_CLASS(CraftedThing, EditorExtension)
+    DECLARE_OBJECT_TRANSFER(CraftedThing)
+public:
+    CraftedThing(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+    dynamic_array<CraftedItem> m_Items;
+};
+
+template <class TransferFunction>
+void CraftedThing::Transfer(TransferFunction& transfer)
+{
+    transfer.Transfer(m_Items, "m_Items");
+}
+
+IMPLEMENT_OBJECT_CLASS(CraftedThing, 9402, "", kObjectClassNone)
+IMPLEMENT_OBJECT_TRANSFER(CraftedThing)
+
 namespace
 {
 constexpr size_t kObjectCount = 10000;
@@ -89,6 +126,7 @@ Files& GetFiles()
         CreateObjectTablesAndTypeRegistry();
         EditorExtension::RegisterClass("Core");
         BenchTransform::RegisterClass("Core");
+        CraftedThing::RegisterClass("Core");
         InitializeAllRuntimeTypes();
         f.target = static_cast<BenchTransform*>(ProduceObjectFromType(
             nullptr, BenchTransform::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
@@ -263,6 +301,80 @@ void BM_ParseMetadata_Fread(benchmark::State& state)
     FreadFile(state);
 }
 
+TypeTreeIterator AddNode(TypeTree& tree, TypeTreeIterator parent, const char* type, const char* name,
+                         int32_t byteSize, bool isArray = false)
+{
+    TypeTreeIterator node = TypeTreeAddChild(tree, parent);
+    TypeTreeSetTypeName(tree, node, type);
+    TypeTreeSetFieldName(tree, node, name);
+    TypeTreeMutableNode(tree, node).m_ByteSize = byteSize;
+    TypeTreeMutableNode(tree, node).m_IsArray = isArray ? 1 : 0;
+    return node;
+}
+
+struct CraftedFile
+{
+    std::vector<uint8_t> bytes;
+    size_t objectBytes = 0;
+};
+
+CraftedFile& GetCraftedFile()
+{
+    static CraftedFile file = []
+    {
+        GetFiles(); // the type registry
+        CraftedFile f;
+        SerializedFileWriter writer;
+        SerializedFileWriterType type;
+        type.classID = 9402;
+        TypeTreeSetTypeName(type.tree, TypeTreeRoot(type.tree), "CraftedThing");
+        TypeTreeSetFieldName(type.tree, TypeTreeRoot(type.tree), "Base");
+        TypeTreeIterator items = AddNode(type.tree, TypeTreeRoot(type.tree), "vector", "m_Items", -1);
+        TypeTreeIterator array = AddNode(type.tree, items, "Array", "Array", -1, true);
+        AddNode(type.tree, array, "int", "size", 4);
+        TypeTreeIterator data = AddNode(type.tree, array, "CraftedItem", "data", -1);
+        for (int i = 0; i < 200; ++i)
+            AddNode(type.tree, data, "Empty", ("m_Pad" + std::to_string(i)).c_str(), 0);
+        writer.AddType(type);
+        SerializedFileWriterObject object;
+        object.pathID = 1;
+        f.objectBytes = size_t(1) << 20;
+        object.data.assign(f.objectBytes, 0);
+        const int32_t count = int32_t(f.objectBytes - 4); // as many elements as bytes left
+        std::memcpy(object.data.data(), &count, 4);
+        writer.AddObject(object);
+        f.bytes = writer.Build();
+        return f;
+    }();
+    return file;
+}
+
+void BM_CheckedReadCrafted_Engine(benchmark::State& state)
+{
+    CraftedFile& f = GetCraftedFile();
+    MemoryFile file(f.bytes);
+    SerializedFileReader* reader = OpenMemoryReader(file);
+    if (reader == nullptr)
+    {
+        state.SkipWithError("the file did not open");
+        return;
+    }
+    CraftedThing* target = static_cast<CraftedThing*>(ProduceObjectFromType(
+        nullptr, CraftedThing::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
+    size_t elements = 0;
+    for (auto _ : state)
+    {
+        bool checked = false;
+        SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, &checked, *target);
+        elements = target->m_Items.size();
+        benchmark::DoNotOptimize(target->m_Items.data());
+    }
+    state.counters["elements"] = double(elements);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.objectBytes));
+    DeleteObjectInternal(target);
+    SerializedFileRelease(reader);
+}
+
 // A file with one type whose tree holds 40,000 "int" nodes of distinct names, in 8 groups of 5,000
 // (the most children a nested-form node may have).
 std::vector<uint8_t> BigTreeFile(uint32_t formatVersion)
@@ -330,6 +442,7 @@ BENCHMARK(BM_ReadObjectsInMemory_Memcpy)->Name("BM_ReadObjectsInMemory/Memcpy");
 BENCHMARK(BM_ParseMetadata_Engine)->Name("BM_ParseMetadata/Engine");
 BENCHMARK(BM_ParseMetadata_Fread)->Name("BM_ParseMetadata/Fread");
 
+BENCHMARK(BM_CheckedReadCrafted_Engine)->Name("CheckedReadCrafted/Engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseNestedTree40k_Engine)->Name("ParseNestedTree40k/Engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseBlobTree40k_Engine)->Name("ParseBlobTree40k/Engine")->Unit(benchmark::kMillisecond);
 

@@ -57,6 +57,8 @@ bool RenamedFieldRegistry::Register(const char* typeName, const char* formerName
     bool inserted = names.insert(stored).second;
     if (!inserted && m_CopyNames)
         FREE_WITH_LABEL(kMemSerialization, const_cast<char*>(stored));
+    if (inserted)
+        ++m_Generation;
     return inserted;
 }
 

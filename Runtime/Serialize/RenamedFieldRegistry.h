@@ -45,6 +45,9 @@ public:
     // The set of former names of (typeName, fieldName), or null when none was registered.
     const RenamedFieldNameSet* Find(const char* typeName, const char* fieldName) const;
     bool IsCopyingNames() const { return m_CopyNames; }
+    // Changes with every former name added, so that what was concluded from the registry can be
+    // checked for still holding.
+    uint64_t GetGeneration() const { return m_Generation; }
 
 private:
     using Key = std::pair<const char*, const char*>;
@@ -53,6 +56,7 @@ private:
 
     Map m_Map;
     bool m_CopyNames;
+    uint64_t m_Generation = 0;
 };
 
 // The global registry (a runtime static created under the Serialization label); null only when it could not

@@ -66,7 +66,10 @@ SerializedFileReader::~SerializedFileReader()
 void SerializedFileReader::ClearTables()
 {
     for (StoredTypeEntry& entry : m_Types)
+    {
+        DeleteWithLabel(entry.readPlan, kMemTypeTree);
         DeleteWithLabel(entry.tree, kMemTypeTree);
+    }
     m_Types.clear();
     m_Objects.clear();
     m_LastFound = SIZE_MAX;
@@ -394,12 +397,17 @@ struct SerializedFileObjectReader
         entry.layoutState = equal ? kLayoutEqual : kLayoutDiffers;
     }
 
-    static void ReadChecked(SerializedFileReader& reader, const StoredTypeEntry& entry,
-                            const ObjectTableEntry& table, size_t position, uint32_t options, Object& object)
+    static void ReadChecked(SerializedFileReader& reader, StoredTypeEntry& entry, const ObjectTableEntry& table,
+                            size_t position, uint32_t options, Object& object)
     {
         TypeTreeReader checked;
         checked.Init(TypeTreeRoot(*entry.tree), reader.m_Stream, int64_t(position), int64_t(table.byteSize),
                      options, object.GetMemoryLabel());
+        // One plan per stored type serves every object of the type (reads of one file are serial).
+        if (entry.readPlan == nullptr)
+            entry.readPlan = NEW_WITH_LABEL(TypeTreeReadPlan, kMemTypeTree)(*entry.tree);
+        if (entry.readPlan != nullptr && entry.readPlan->MinimumSizeCount() == entry.tree->NodeCount())
+            checked.SetReadPlan(entry.readPlan);
         object.Reset();
         TypeTreeReaderTransferObject(checked, object);
         CachedReader& cache = checked.GetCachedReader();

@@ -68,6 +68,8 @@ struct SerializedFileVersionRules
     static bool IsTypeIDAnIndex(uint32_t v) { return v >= 16; }
 };
 
+class TypeTreeReadPlan;
+
 struct StoredTypeEntry
 {
     const RuntimeTypeRecord* type = nullptr;
@@ -78,6 +80,9 @@ struct StoredTypeEntry
     int16_t scriptTypeIndex = -1;
     TypeTree* tree = nullptr; // owned by the reader, label kMemTypeTree; null without a stored tree
     int32_t layoutState = kLayoutNotCompared;
+    // What checked reads of this type learned (sizes, missing fields), made on the first checked read;
+    // owned by the reader, label kMemTypeTree.
+    TypeTreeReadPlan* readPlan = nullptr;
 };
 
 struct ObjectTableEntry

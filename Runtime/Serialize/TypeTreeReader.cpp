@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
+#include "Runtime/Utilities/HashFunctions.h"
 
 namespace
 {
@@ -183,16 +184,215 @@ int64_t TypeTreeMinimumStoredSize(TypeTreeIterator node)
     return total;
 }
 
-TypeTreeReader::TypeTreeReader()
-    : m_Label(kMemTempAlloc), m_Start(0), m_Size(0), m_Renames(nullptr), m_TypelessPosition(-1),
-      m_LastFieldClosed(false), m_Failed(true), m_Bound(false)
+// ---- Read plans ----
+
+namespace
 {
+// Misses kept per plan: lookups come from class code, so a real file asks for few distinct names; the cap
+// bounds what crafted input can make a plan hold.
+constexpr size_t kMaxPlanMisses = 4096;
+
+uint64_t GenerationOf(const RenamedFieldRegistry* registry)
+{
+    return registry != nullptr ? registry->GetGeneration() + 1 : 0;
+}
+
+uint32_t HashMiss(size_t node, const char* name, const char* typeName)
+{
+    uint32_t hash = HashCString(name) * 31u + HashCString(typeName);
+    return HashInteger32(hash ^ static_cast<uint32_t>(node));
+}
+} // namespace
+
+TypeTreeReadPlan::TypeTreeReadPlan(const TypeTree& tree)
+    : m_Tree(&tree), m_FixedSizes(kMemTypeTree), m_MinimumSizes(kMemTypeTree), m_MissSlots(kMemTypeTree),
+      m_Misses(kMemTypeTree), m_Texts(kMemTypeTree)
+{
+    // Bottom-up over the flat depth-first array: walking it backwards, a node's children have all been
+    // seen, and their sums wait one level below it.
+    const size_t count = tree.m_Nodes.size();
+    if (!m_FixedSizes.resize(count, int64_t(-1)) || !m_MinimumSizes.resize(count, int64_t(0)))
+    {
+        m_FixedSizes.clear();
+        m_MinimumSizes.clear();
+        return;
+    }
+    struct LevelSums
+    {
+        int64_t minimum = 0;
+        int64_t fixed = 0; // -1 once a child has no fixed size
+    };
+    LevelSums sums[257];
+    for (size_t i = count; i-- > 0;)
+    {
+        const TypeTreeNode& n = tree.m_Nodes[i];
+        const unsigned level = n.m_Level;
+        LevelSums children = sums[level + 1];
+        sums[level + 1] = LevelSums();
+        int64_t minimum;
+        if (n.m_ByteSize >= 0 && (n.m_MetaFlag & kMetaChildAligns) == 0)
+            minimum = n.m_ByteSize;
+        else if (n.m_IsArray)
+            minimum = 4;
+        else
+            minimum = children.minimum;
+        int64_t fixed;
+        if (n.m_ByteSize >= 0 && (n.m_MetaFlag & kAlignFlags) == 0)
+            fixed = n.m_ByteSize;
+        else if (n.m_IsArray || (n.m_MetaFlag & kAlignFlags) != 0 || n.m_ByteSize >= 0)
+            fixed = -1;
+        else
+            fixed = children.fixed;
+        m_MinimumSizes[i] = minimum;
+        m_FixedSizes[i] = fixed;
+        LevelSums& mine = sums[level];
+        // Sums saturate rather than wrap: crafted trees can name sizes adding past any real object.
+        mine.minimum = minimum > INT64_MAX / 2 - mine.minimum ? INT64_MAX / 2 : mine.minimum + minimum;
+        if (mine.fixed >= 0)
+            mine.fixed = fixed < 0 || fixed > INT64_MAX / 2 - mine.fixed ? -1 : mine.fixed + fixed;
+    }
+}
+
+const TypeTreeReadPlan::Miss* TypeTreeReadPlan::FindMiss(size_t node, const char* name, const char* typeName,
+                                                         uint32_t hash) const
+{
+    if (m_MissSlots.empty())
+        return nullptr;
+    const size_t mask = m_MissSlots.size() - 1;
+    for (size_t slot = hash & mask; m_MissSlots[slot] != 0; slot = (slot + 1) & mask)
+    {
+        const Miss& miss = m_Misses[m_MissSlots[slot] - 1];
+        if (miss.hash != hash || miss.node != node)
+            continue;
+        const char* storedName = m_Texts.data() + miss.textOffset;
+        const char* storedType = storedName + std::strlen(storedName) + 1;
+        if (std::strcmp(storedName, name) == 0 && std::strcmp(storedType, typeName) == 0)
+            return &miss;
+    }
+    return nullptr;
+}
+
+bool TypeTreeReadPlan::IsKnownMissing(size_t node, const char* name, const char* typeName,
+                                      const RenamedFieldRegistry* renames) const
+{
+    if (m_Misses.empty())
+        return false;
+    const Miss* miss = FindMiss(node, name, typeName, HashMiss(node, name, typeName));
+    return miss != nullptr && miss->renames == renames && miss->localGeneration == GenerationOf(renames) &&
+           miss->globalGeneration == GenerationOf(GetRenamedFieldRegistry());
+}
+
+void TypeTreeReadPlan::NoteMissing(size_t node, const char* name, const char* typeName,
+                                   const RenamedFieldRegistry* renames)
+{
+    const uint32_t hash = HashMiss(node, name, typeName);
+    if (Miss* known = const_cast<Miss*>(FindMiss(node, name, typeName, hash)))
+    {
+        // Concluded again under changed registries: the newer conclusion holds.
+        known->renames = renames;
+        known->localGeneration = GenerationOf(renames);
+        known->globalGeneration = GenerationOf(GetRenamedFieldRegistry());
+        return;
+    }
+    if (m_Misses.size() >= kMaxPlanMisses || node > UINT32_MAX)
+        return;
+    if (m_Misses.size() * 2 >= m_MissSlots.size())
+    {
+        dynamic_array<uint32_t> slots(kMemTypeTree);
+        if (!slots.resize(m_MissSlots.empty() ? 64 : m_MissSlots.size() * 2, 0u))
+            return;
+        const size_t mask = slots.size() - 1;
+        for (size_t i = 0; i < m_Misses.size(); ++i)
+        {
+            size_t slot = m_Misses[i].hash & mask;
+            while (slots[slot] != 0)
+                slot = (slot + 1) & mask;
+            slots[slot] = static_cast<uint32_t>(i + 1);
+        }
+        m_MissSlots.swap(slots);
+    }
+    const size_t nameLength = std::strlen(name);
+    const size_t typeLength = std::strlen(typeName);
+    const size_t offset = m_Texts.size();
+    if (offset + nameLength + typeLength + 2 > UINT32_MAX ||
+        !m_Texts.insert(m_Texts.end(), name, name + nameLength + 1) ||
+        !m_Texts.insert(m_Texts.end(), typeName, typeName + typeLength + 1))
+    {
+        m_Texts.resize(offset);
+        return;
+    }
+    Miss miss;
+    miss.node = static_cast<uint32_t>(node);
+    miss.hash = hash;
+    miss.textOffset = static_cast<uint32_t>(offset);
+    miss.renames = renames;
+    miss.localGeneration = GenerationOf(renames);
+    miss.globalGeneration = GenerationOf(GetRenamedFieldRegistry());
+    if (!m_Misses.push_back(miss))
+        return;
+    const size_t mask = m_MissSlots.size() - 1;
+    size_t slot = hash & mask;
+    while (m_MissSlots[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_MissSlots[slot] = static_cast<uint32_t>(m_Misses.size());
+}
+
+// ---- The reader ----
+
+TypeTreeReader::TypeTreeReader()
+    : m_Label(kMemTempAlloc), m_Start(0), m_Size(0), m_Renames(nullptr), m_Plan(nullptr), m_OwnPlan(nullptr),
+      m_RecentMisses(), m_RecentMissNext(0), m_TypelessPosition(-1), m_LastFieldClosed(false), m_Failed(true),
+      m_Bound(false)
+{
+}
+
+bool TypeTreeReader::IsRecentMiss(size_t node, const char* name, const char* typeName) const
+{
+    for (const RecentMiss& miss : m_RecentMisses)
+        if (miss.node == node && miss.name[0] != '\0' && std::strcmp(miss.name, name) == 0 &&
+            std::strcmp(miss.typeName, typeName) == 0)
+            return true;
+    return false;
+}
+
+void TypeTreeReader::NoteRecentMiss(size_t node, const char* name, const char* typeName)
+{
+    const size_t nameLength = std::strlen(name);
+    const size_t typeLength = std::strlen(typeName);
+    if (nameLength == 0 || nameLength >= kRecentMissTextSize || typeLength >= kRecentMissTextSize)
+        return;
+    RecentMiss& miss = m_RecentMisses[m_RecentMissNext];
+    miss.node = node;
+    std::memcpy(miss.name, name, nameLength + 1);
+    std::memcpy(miss.typeName, typeName, typeLength + 1);
+    m_RecentMissNext = (m_RecentMissNext + 1) % kRecentMissCount;
 }
 
 TypeTreeReader::~TypeTreeReader()
 {
     if (m_Bound)
         m_Cache.End();
+    DeleteWithLabel(m_OwnPlan, kMemTypeTree);
+}
+
+void TypeTreeReader::SetReadPlan(TypeTreeReadPlan* plan)
+{
+    m_Plan = plan != nullptr && m_Stored.tree == &plan->GetTree() ? plan : nullptr;
+}
+
+TypeTreeReadPlan* TypeTreeReader::Plan()
+{
+    if (m_Plan != nullptr || m_Stored.tree == nullptr)
+        return m_Plan;
+    if (m_OwnPlan == nullptr || &m_OwnPlan->GetTree() != m_Stored.tree)
+    {
+        DeleteWithLabel(m_OwnPlan, kMemTypeTree);
+        m_OwnPlan = NEW_WITH_LABEL(TypeTreeReadPlan, kMemTypeTree)(*m_Stored.tree);
+    }
+    if (m_OwnPlan != nullptr && m_OwnPlan->MinimumSizeCount() != m_Stored.nodeCount)
+        return nullptr;
+    m_Plan = m_OwnPlan;
+    return m_Plan;
 }
 
 void TypeTreeReader::Init(TypeTreeIterator root, CacheReaderBase* backend, int64_t start, int64_t size,
@@ -205,6 +405,10 @@ void TypeTreeReader::Init(TypeTreeIterator root, CacheReaderBase* backend, int64
     m_Label = label;
     m_Root = root;
     m_Stored = TypeTreeReaderStoredTree();
+    m_Plan = nullptr;
+    m_RecentMissNext = 0;
+    for (RecentMiss& miss : m_RecentMisses)
+        miss.name[0] = '\0';
     m_Start = start;
     m_Size = size;
     m_Frames.clear();
@@ -306,12 +510,22 @@ bool TypeTreeReader::ReadStoredInt32(int64_t position, int32_t& value)
 // changes, so it is skipped once.
 bool TypeTreeReader::SkipElements(TypeTreeIterator element, int64_t count, int64_t& position)
 {
-    int64_t minimum = TypeTreeMinimumStoredSize(element);
+    TypeTreeReadPlan* plan = Plan();
+    int64_t minimum = plan != nullptr ? plan->MinimumSize(element.GetIndex()) : TypeTreeMinimumStoredSize(element);
     int64_t perElement = minimum > 0 ? minimum : 1;
     if (count < 0 || ExceedsBytesLeft(count, perElement, m_Start + m_Size - position))
     {
         Fail("an array count exceeds the bytes left in the object");
         return false;
+    }
+    // Elements of one fixed size are skipped with one multiplication (the count is bounded above).
+    const int64_t fixed = plan != nullptr ? plan->FixedSize(element.GetIndex()) : -1;
+    if (fixed >= 0)
+    {
+        if (!CheckRange(position, count * fixed))
+            return false;
+        position += count * fixed;
+        return true;
     }
     if (minimum == 0 && count > 1)
         count = 1;
@@ -418,6 +632,8 @@ bool TypeTreeReader::LocateArrayElement(TypeTreeIterator element, int64_t& posit
     const TypeTreeNode& e = StoredNode(m_Stored, element);
     if (TypeTreeNodeIsFixedSize(e))
         position += static_cast<int64_t>(k) * e.m_ByteSize;
+    else if (TypeTreeReadPlan* plan = Plan(); plan != nullptr && plan->FixedSize(element.GetIndex()) >= 0)
+        position += static_cast<int64_t>(k) * plan->FixedSize(element.GetIndex());
     else
     {
         int32_t index = 0;
@@ -495,9 +711,37 @@ int TypeTreeReader::BeginTransfer(const char* name, const char* typeName, Conver
         return PushFrame(m_Root, typeName, m_Start) ? kTypeTreeReaderFound : kTypeTreeReaderNotFound;
     }
     int64_t position = 0;
-    TypeTreeIterator found = ResumeScan(m_Frames.back(), name, position);
-    if (found.IsNull() && (m_Failed || (found = FindChild(m_Frames.back(), name, true, position)).IsNull()))
-        return kTypeTreeReaderNotFound;
+    // A field the stored tree lacks is looked for once per tree, not once per object or element: a known
+    // miss spares both searches (the resumed one and the full one with renames).
+    const TypeTreeReaderFrame& current = m_Frames.back();
+    const char* frameType = current.expectedTypeName != nullptr ? current.expectedTypeName : "";
+    if (m_Plan != nullptr && m_Plan->HasMisses())
+    {
+        if (IsRecentMiss(current.node.GetIndex(), name, frameType))
+            return kTypeTreeReaderNotFound;
+        if (m_Plan->IsKnownMissing(current.node.GetIndex(), name, frameType, m_Renames))
+        {
+            NoteRecentMiss(current.node.GetIndex(), name, frameType);
+            return kTypeTreeReaderNotFound;
+        }
+    }
+    TypeTreeIterator found = ResumeScan(current, name, position);
+    if (found.IsNull())
+    {
+        TypeTreeReadPlan* plan = m_Failed ? nullptr : Plan();
+        if (m_Failed)
+            return kTypeTreeReaderNotFound;
+        found = FindChild(current, name, true, position);
+        if (found.IsNull())
+        {
+            if (plan != nullptr && !m_Failed)
+            {
+                plan->NoteMissing(current.node.GetIndex(), name, frameType, m_Renames);
+                NoteRecentMiss(current.node.GetIndex(), name, frameType);
+            }
+            return kTypeTreeReaderNotFound;
+        }
+    }
     TypeTreeReaderFrame& frame = m_Frames.back();
     frame.searchIterator = found;
     frame.searchPosition = position;
@@ -532,7 +776,10 @@ int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, i
         EndTransfer();
         TypeTreeIterator first = StoredFirstChild(m_Stored, m_Frames.back().node);
         TypeTreeIterator element = first.IsNull() ? first : StoredNextSibling(m_Stored, first);
-        int64_t perElement = element.IsNull() ? 1 : TypeTreeMinimumStoredSize(element);
+        TypeTreeReadPlan* plan = element.IsNull() ? nullptr : Plan();
+        int64_t perElement = element.IsNull() ? 1
+                             : plan != nullptr ? plan->MinimumSize(element.GetIndex())
+                                               : TypeTreeMinimumStoredSize(element);
         if (perElement < 1)
             perElement = 1;
         if (!m_Failed &&

@@ -130,6 +130,54 @@ struct TypeTreeReaderStoredTree
     bool stringsTerminated = false; // the buffer ends with a zero byte, so every offset in it is terminated
 };
 
+// What checked reads learn about one stored tree, kept for every object stored with it so that the cost of
+// reading stays linear in the bytes read: each node's exact stored size where it has one (no array, no
+// variable-size node and no alignment anywhere below it), each node's least stored size, and the lookups
+// of fields the tree does not store. A plan belongs to one tree and is used by one reader at a time (the
+// serialized-file reader keeps one per stored type; a reader without one builds its own when it first
+// needs it).
+class TypeTreeReadPlan
+{
+public:
+    explicit TypeTreeReadPlan(const TypeTree& tree);
+    TypeTreeReadPlan(const TypeTreeReadPlan&) = delete;
+    TypeTreeReadPlan& operator=(const TypeTreeReadPlan&) = delete;
+
+    const TypeTree& GetTree() const { return *m_Tree; }
+    // Bytes the node's data always occupies, or -1 when that depends on the data or its position.
+    int64_t FixedSize(size_t node) const { return m_FixedSizes[node]; }
+    // The least number of bytes the node's data can occupy (TypeTreeMinimumStoredSize).
+    int64_t MinimumSize(size_t node) const { return m_MinimumSizes[node]; }
+    // Nodes the sizes cover: the tree's node count, or 0 when the plan could not be made.
+    size_t MinimumSizeCount() const { return m_MinimumSizes.size(); }
+
+    // Whether a lookup of name (with the renames of typeName in the local registry and the global one)
+    // among node's children is known to find nothing. Misses are forgotten when either registry changes.
+    bool IsKnownMissing(size_t node, const char* name, const char* typeName,
+                        const RenamedFieldRegistry* renames) const;
+    void NoteMissing(size_t node, const char* name, const char* typeName, const RenamedFieldRegistry* renames);
+    bool HasMisses() const { return !m_Misses.empty(); }
+
+private:
+    struct Miss
+    {
+        uint32_t node;
+        uint32_t hash;
+        uint32_t textOffset; // name, then typeName, both zero-terminated, in m_Texts
+        const RenamedFieldRegistry* renames; // compared, never followed
+        uint64_t localGeneration;
+        uint64_t globalGeneration;
+    };
+    const Miss* FindMiss(size_t node, const char* name, const char* typeName, uint32_t hash) const;
+
+    const TypeTree* m_Tree;
+    dynamic_array<int64_t> m_FixedSizes;
+    dynamic_array<int64_t> m_MinimumSizes;
+    dynamic_array<uint32_t> m_MissSlots; // open addressing: index into m_Misses + 1, 0 for empty
+    dynamic_array<Miss> m_Misses;
+    dynamic_array<char> m_Texts;
+};
+
 // Lookup results.
 enum TypeTreeReaderResult : int
 {
@@ -181,6 +229,9 @@ public:
     void SetFrameTypeName(const char* typeName);
     // Renames consulted before the global registry; not owned, may be null.
     void SetRenamedFields(const RenamedFieldRegistry* renames) { m_Renames = renames; }
+    // The plan of the stored tree given to Init, kept across objects by the caller (not owned; may be
+    // null, and is dropped when it belongs to another tree). Call after Init.
+    void SetReadPlan(TypeTreeReadPlan* plan);
 
     bool IsFailed() const { return m_Failed; }
     bool LastFieldClosed() const { return m_LastFieldClosed; }
@@ -361,6 +412,11 @@ private:
     bool CheckRange(int64_t position, int64_t count);
     bool PushFrame(TypeTreeIterator node, const char* typeName, int64_t position);
     void Fail(const char* reason);
+    // The plan in use: the caller's, else one of the reader's own made on first use (null only when it
+    // cannot be made, and then the reader walks the tree as it goes).
+    TypeTreeReadPlan* Plan();
+    bool IsRecentMiss(size_t node, const char* name, const char* typeName) const;
+    void NoteRecentMiss(size_t node, const char* name, const char* typeName);
 
     CachedReader m_Cache;
     MemLabelId m_Label;
@@ -371,6 +427,21 @@ private:
     TypeTreeReaderStack<TypeTreeReaderFrame> m_Frames;
     TypeTreeReaderStack<ArrayReadPosition> m_Arrays;
     const RenamedFieldRegistry* m_Renames;
+    TypeTreeReadPlan* m_Plan;
+    TypeTreeReadPlan* m_OwnPlan;
+    // The last misses of this object's read, in front of the plan's: class code asks for the same few
+    // names for every element, so most lookups end here without hashing. Texts are copied (names may
+    // come from a reused buffer); longer ones are not kept here.
+    static constexpr size_t kRecentMissTextSize = 40;
+    struct RecentMiss
+    {
+        size_t node;
+        char name[kRecentMissTextSize];
+        char typeName[kRecentMissTextSize];
+    };
+    static constexpr size_t kRecentMissCount = 8;
+    RecentMiss m_RecentMisses[kRecentMissCount];
+    size_t m_RecentMissNext;
     int64_t m_TypelessPosition;
     bool m_LastFieldClosed;
     bool m_Failed;

@@ -453,6 +453,100 @@ TEST(TypeTreeReader, PerReaderRenamesAreConsulted)
     }
 }
 
+TEST(TypeTreeReadPlan, MissesAreKeptAcrossObjectsUntilARenameArrives)
+{
+    // One plan serves many objects of one stored tree: the miss of the first object is reused, and a rename
+    // registered afterwards (in the reader's registry or the global one) is still honoured.
+    TypeTree tree;
+    BuildTree<Legacy>(tree);
+    TypeTreeReadPlan plan(tree);
+    StoredObject data(Bytes().I32(46));
+    RenamedFieldRegistry local;
+    auto read = [&]
+    {
+        TypeTreeReader reader;
+        reader.Init(TypeTreeRoot(tree), data.Backend(), kObjectStart, data.Size(), 0, kMemTempAlloc);
+        reader.SetRenamedFields(&local);
+        reader.SetReadPlan(&plan);
+        Modern object{-1};
+        reader.Transfer(object, "Base");
+        return object.value;
+    };
+    EXPECT_EQ(read(), -1);
+    EXPECT_TRUE(plan.HasMisses());
+    EXPECT_EQ(read(), -1);
+    ASSERT_TRUE(local.Register("Legacy", "m_Speed_Old", "m_Speed"));
+    EXPECT_EQ(read(), 46) << "a rename added after the miss";
+
+    // Without the registry the rename is in, the field is missing again: a miss concluded under one
+    // registry is not taken for another.
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(tree), data.Backend(), kObjectStart, data.Size(), 0, kMemTempAlloc);
+    reader.SetReadPlan(&plan);
+    Modern object{-1};
+    reader.Transfer(object, "Base");
+    EXPECT_EQ(object.value, -1);
+
+    // A plan of another tree is not used.
+    TypeTree otherTree;
+    BuildTree<Modern>(otherTree);
+    TypeTreeReader mismatched;
+    mismatched.Init(TypeTreeRoot(otherTree), data.Backend(), kObjectStart, data.Size(), 0, kMemTempAlloc);
+    mismatched.SetReadPlan(&plan);
+    Modern found{-1};
+    mismatched.Transfer(found, "Base");
+    EXPECT_EQ(found.value, 46);
+}
+
+TEST(TypeTreeReadPlan, SizesFollowTheStoredNodes)
+{
+    // A hand-made tree: root { a int (4), pad struct of two zero-size fields, list Array { size int, data
+    // Elem { x int } }, aligned bool (1, align after), holder struct (size -1) { y int } }.
+    TypeTree tree;
+    auto add = [&](TypeTreeIterator parent, const char* type, const char* name, int32_t size, bool array = false,
+                   uint32_t meta = 0)
+    {
+        TypeTreeIterator node = TypeTreeAddChild(tree, parent);
+        TypeTreeSetTypeName(tree, node, type);
+        TypeTreeSetFieldName(tree, node, name);
+        TypeTreeMutableNode(tree, node).m_ByteSize = size;
+        TypeTreeMutableNode(tree, node).m_IsArray = array ? 1 : 0;
+        TypeTreeMutableNode(tree, node).m_MetaFlag = meta;
+        return node;
+    };
+    TypeTreeIterator root = TypeTreeRoot(tree);
+    TypeTreeMutableNode(tree, root).m_MetaFlag = kMetaChildAligns;
+    TypeTreeIterator a = add(root, "int", "a", 4);
+    TypeTreeIterator pad = add(root, "Pad", "pad", -1);
+    add(pad, "Empty", "e0", 0);
+    add(pad, "Empty", "e1", 0);
+    TypeTreeIterator list = add(root, "Array", "list", -1, true);
+    add(list, "int", "size", 4);
+    TypeTreeIterator element = add(list, "Elem", "data", -1);
+    TypeTreeIterator x = add(element, "int", "x", 4);
+    TypeTreeIterator flag = add(root, "bool", "flag", 1, false, kMetaAlignAfter);
+    TypeTreeIterator holder = add(root, "Holder", "holder", -1);
+    add(holder, "int", "y", 4);
+
+    TypeTreeReadPlan plan(tree);
+    struct Case
+    {
+        TypeTreeIterator node;
+        int64_t fixed, minimum;
+    };
+    const Case cases[] = {
+        {a, 4, 4},       {pad, 0, 0},     {list, -1, 4},     {element, 4, 4},
+        {x, 4, 4},       {flag, -1, 1},   {holder, 4, 4},    {root, -1, 4 + 0 + 4 + 1 + 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.node.Name());
+        EXPECT_EQ(plan.FixedSize(c.node.GetIndex()), c.fixed);
+        EXPECT_EQ(plan.MinimumSize(c.node.GetIndex()), c.minimum);
+        EXPECT_EQ(plan.MinimumSize(c.node.GetIndex()), TypeTreeMinimumStoredSize(c.node));
+    }
+}
+
 TEST(RenamedFieldRegistry, SetsAndCopiedNames)
 {
     EXPECT_EQ(FindRenamedFieldSet(nullptr, "GUISkin", "m_CustomStyles"), nullptr);
