@@ -4,12 +4,7 @@
 
 #include "Runtime/Logging/LogAssert.h"
 
-Remapper::Remapper()
-    : m_Pool(kMemSerialization, "Remapper pool", kRemapperPoolBlockSize, kRemapperPoolBubbleSize),
-      m_IdentifierToID(RemapperNodeAllocator<std::pair<const GlobalIdentifier, int32_t>>(&m_Pool)),
-      m_IDToIdentifier(RemapperNodeAllocator<std::pair<const int32_t, GlobalIdentifier>>(&m_Pool))
-{
-}
+Remapper::Remapper() : m_IdentifierToID(kMemSerialization), m_IDToIdentifier(kMemSerialization) {}
 
 int32_t Remapper::GlobalToInstanceID(const GlobalIdentifier& identifier)
 {
@@ -27,10 +22,19 @@ int32_t Remapper::GlobalToInstanceID(const GlobalIdentifier& identifier)
                        static_cast<long long>(identifier.pathID), identifier.fileIndex);
         return 0;
     }
-    m_HighestInstanceID += 2;
-    m_IdentifierToID.emplace(identifier, m_HighestInstanceID);
-    m_IDToIdentifier.emplace(m_HighestInstanceID, identifier);
-    return m_HighestInstanceID;
+    const int32_t id = m_HighestInstanceID + 2;
+    // Both directions or neither: a table that cannot grow (logged) leaves the pair unmapped.
+    auto forward = m_IdentifierToID.insert(identifier, id);
+    if (forward.first == m_IdentifierToID.end())
+        return 0;
+    auto backward = m_IDToIdentifier.insert(id, identifier);
+    if (backward.first == m_IDToIdentifier.end())
+    {
+        m_IdentifierToID.Erase(identifier);
+        return 0;
+    }
+    m_HighestInstanceID = id;
+    return id;
 }
 
 bool Remapper::InstanceIDToGlobal(int32_t instanceID, GlobalIdentifier& output) const
@@ -55,8 +59,8 @@ void Remapper::RemoveInstanceID(int32_t instanceID)
     auto found = m_IDToIdentifier.find(instanceID);
     if (found == m_IDToIdentifier.end())
         return;
-    m_IdentifierToID.erase(found->second);
-    m_IDToIdentifier.erase(found);
+    m_IdentifierToID.Erase(found->second);
+    m_IDToIdentifier.Erase(instanceID);
 }
 
 void Remapper::BatchToGlobal(dynamic_array<BatchRecord>& records, bool sort) const
@@ -96,7 +100,7 @@ void Remapper::ClearPreallocatedRange()
 
 void Remapper::Clear()
 {
-    m_IdentifierToID.clear();
-    m_IDToIdentifier.clear();
+    m_IdentifierToID.ClearAndFree();
+    m_IDToIdentifier.ClearAndFree();
     ClearPreallocatedRange();
 }

@@ -10,11 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Utilities/DynamicArray.h"
-#include "Runtime/Utilities/MemoryPool.h"
+#include "Runtime/Utilities/HashTable.h"
 
 // An object across all files. File index -1 means no file.
 struct GlobalIdentifier
@@ -39,38 +38,17 @@ struct BatchRecord
     int32_t instanceID = 0;
 };
 
-// Map nodes come from one fixed-block pool; a node of either map (tree links plus a 24-byte pair)
-// fits one block on a 64-bit process.
-inline constexpr size_t kRemapperPoolBlockSize = 64;
-inline constexpr size_t kRemapperPoolBubbleSize = 16384;
-
-// std::map allocator over the remapper's pool (single nodes; anything else from the heap).
-template <class T>
-class RemapperNodeAllocator
+// Hash of an identifier for the remapper's flat tables.
+struct GlobalIdentifierHash
 {
-public:
-    using value_type = T;
-    explicit RemapperNodeAllocator(MemoryPool* pool) noexcept : m_Pool(pool) {}
-    template <class U>
-    RemapperNodeAllocator(const RemapperNodeAllocator<U>& other) noexcept : m_Pool(other.GetPool())
+    uint32_t operator()(const GlobalIdentifier& identifier) const
     {
+        const uint64_t path = static_cast<uint64_t>(identifier.pathID);
+        uint64_t mixed = (path ^ (path >> 32) * 0x9E3779B97F4A7C15ull) + static_cast<uint32_t>(identifier.fileIndex);
+        mixed ^= mixed >> 29;
+        mixed *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<uint32_t>(mixed ^ (mixed >> 32));
     }
-    T* allocate(size_t n);
-    void deallocate(T* p, size_t n) noexcept;
-    MemoryPool* GetPool() const { return m_Pool; }
-    template <class U>
-    bool operator==(const RemapperNodeAllocator<U>& o) const noexcept
-    {
-        return m_Pool == o.GetPool();
-    }
-    template <class U>
-    bool operator!=(const RemapperNodeAllocator<U>& o) const noexcept
-    {
-        return m_Pool != o.GetPool();
-    }
-
-private:
-    MemoryPool* m_Pool;
 };
 
 // The largest instance ID the remapper gives; a pair that would need more gets 0 (logged).
@@ -103,32 +81,12 @@ public:
     void Clear();
 
 private:
-    template <class K, class V>
-    using Map = std::map<K, V, std::less<K>, RemapperNodeAllocator<std::pair<const K, V>>>;
-
-    MemoryPool m_Pool; // before the maps: they free their nodes into it
-    Map<GlobalIdentifier, int32_t> m_IdentifierToID;
-    Map<int32_t, GlobalIdentifier> m_IDToIdentifier;
+    // Flat open-addressing tables both ways: no caller walks the mappings in order (a batch that wants
+    // file order sorts itself).
+    HashTable<GlobalIdentifier, int32_t, GlobalIdentifierHash> m_IdentifierToID;
+    HashTable<int32_t, GlobalIdentifier> m_IDToIdentifier;
     int32_t m_HighestInstanceID = 0;
     int32_t m_RangeFirst = 0;
     int32_t m_RangeLast = 0;
     int32_t m_RangeFileIndex = -1;
 };
-
-template <class T>
-T* RemapperNodeAllocator<T>::allocate(size_t n)
-{
-    if (n == 1 && sizeof(T) <= kRemapperPoolBlockSize)
-        return static_cast<T*>(m_Pool->Allocate());
-    return static_cast<T*>(AllocateWithLabel(n * sizeof(T), alignof(T) < 16 ? 16 : alignof(T),
-                                             kMemSerialization, kAllocateOptionNone, __FILE__, __LINE__));
-}
-
-template <class T>
-void RemapperNodeAllocator<T>::deallocate(T* p, size_t n) noexcept
-{
-    if (n == 1 && sizeof(T) <= kRemapperPoolBlockSize)
-        m_Pool->Deallocate(p);
-    else
-        FreeWithLabel(p, kMemSerialization);
-}
