@@ -1,8 +1,10 @@
 #include "Runtime/Serialize/ConversionRegistry.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <type_traits>
 
@@ -112,7 +114,19 @@ bool ConvertFloating(void* destination, TypeTreeReader& reader)
     Source stored{};
     if (!ReadStored(reader, stored))
         return false;
-    Target value = static_cast<Target>(stored);
+    Target value;
+    // A stored double beyond the float range becomes the infinity of its sign, as the hardware
+    // conversion gives, instead of a conversion the language leaves undefined.
+    if constexpr (std::is_floating_point_v<Source> && std::is_floating_point_v<Target> &&
+                  sizeof(Target) < sizeof(Source))
+    {
+        if (std::isfinite(stored) && std::fabs(stored) > std::numeric_limits<Target>::max())
+            value = stored > 0 ? std::numeric_limits<Target>::infinity() : -std::numeric_limits<Target>::infinity();
+        else
+            value = static_cast<Target>(stored);
+    }
+    else
+        value = static_cast<Target>(stored);
     std::memcpy(destination, &value, sizeof(Target));
     return true;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -218,6 +219,17 @@ TEST_F(ConversionTest, FloatingConversions)
             ASSERT_TRUE(fromInteger.Convert("int", "float", &fromInt));
             EXPECT_EQ(fromInt, static_cast<float>(i));
         }
+    // Doubles beyond the float range become infinities of their sign.
+    for (double huge : {1.0e300, -1.0e300, 3.5e38})
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &huge, 8);
+        float narrowed = 0;
+        OneFieldObject fromDouble("double", 8, bits, false);
+        ASSERT_TRUE(fromDouble.Convert("double", "float", &narrowed));
+        EXPECT_TRUE(std::isinf(narrowed)) << huge;
+        EXPECT_EQ(narrowed > 0, huge > 0) << huge;
+    }
     // 16777217 has no float; the nearest is 16777216.
     float nearest = 0;
     OneFieldObject odd("int", 4, 16777217u, false);
