@@ -76,7 +76,7 @@ engine_area(Objects
         Runtime/BaseClasses
         Runtime/Serialize
     DEPS File
-    TEST_DEPS Writer)
+    TEST_DEPS Writer ArchiveWriter)
 
 engine_area(Writer
     DIRS Tools/SerializedFileWriter

@@ -99,24 +99,11 @@ public:
     }
     bool Seek(int64_t offset, FileOrigin origin) override
     {
-        int64_t target = 0;
-        switch (origin)
-        {
-            case FileOrigin::kBegin:
-                target = offset;
-                break;
-            case FileOrigin::kCurrent:
-                target = static_cast<int64_t>(m_Position) + offset;
-                break;
-            case FileOrigin::kEnd:
-                target = static_cast<int64_t>(m_Size) - offset;
-                break;
-            default:
-                return false;
-        }
-        if (target < 0 || static_cast<uint64_t>(target) >= m_Size)
+        // A member's position stays inside it: the end itself is refused.
+        uint64_t target = 0;
+        if (!IFileSeekTarget(offset, origin, m_Position, m_Size, target) || target >= m_Size)
             return false;
-        m_Position = static_cast<uint64_t>(target);
+        m_Position = target;
         return true;
     }
     int64_t Position() override { return static_cast<int64_t>(m_Position); }

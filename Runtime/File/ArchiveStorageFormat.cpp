@@ -174,12 +174,24 @@ uint64_t StreamLength(const dynamic_array<ArchiveStorageBlock>& blocks)
     return length;
 }
 
-// Every block must have a known type, a size and, when decoded whole, bounded sizes.
+// Whether an LZ4 section of that stored size can decode to that many bytes.
+bool IsPlausibleLz4Size(uint32_t type, uint64_t compressedSize, uint64_t uncompressedSize)
+{
+    if (type != kCompressionLz4 && type != kCompressionLz4HC)
+        return true;
+    return uncompressedSize <= compressedSize * kArchiveLz4MaxRatio;
+}
+
+// Every block must have a known type, a size, a size its compression can reach and, when decoded
+// whole, bounded sizes. Equal sizes are read as stored whatever the type.
 bool ValidateBlocks(const dynamic_array<ArchiveStorageBlock>& blocks)
 {
     for (const ArchiveStorageBlock& block : blocks)
     {
         if (block.CompressionType() >= kArchiveCompressionTypeCount || block.uncompressedSize == 0)
+            return false;
+        if (block.compressedSize != block.uncompressedSize &&
+            !IsPlausibleLz4Size(block.CompressionType(), block.compressedSize, block.uncompressedSize))
             return false;
         if (!block.IsStreamed() && (block.uncompressedSize > kArchiveMaxWholeBlockSize ||
                                     block.compressedSize > kArchiveMaxWholeBlockSize))
@@ -254,7 +266,8 @@ ArchiveParseResult ReadFSLayout(ArchiveInput& input, uint64_t start, ArchiveStor
     if (header.uncompressedBlocksInfoSize > kArchiveMaxBlocksInfoSize)
         return ArchiveParseResult::kInvalid;
     const uint32_t type = header.flags & kArchiveCompressionMask;
-    if (type >= kArchiveCompressionTypeCount)
+    if (type >= kArchiveCompressionTypeCount ||
+        !IsPlausibleLz4Size(type, header.compressedBlocksInfoSize, header.uncompressedBlocksInfoSize))
         return ArchiveParseResult::kInvalid;
     if (blocksInfoPosition > available || header.compressedBlocksInfoSize > available - blocksInfoPosition)
         return ArchiveParseResult::kTruncated;

@@ -50,6 +50,10 @@ inline constexpr uint32_t kArchiveCompressionTypeCount = 4;
 inline constexpr uint32_t kArchiveMaxWholeBlockSize = 256u << 20;
 // Largest blocks-info section after decompression.
 inline constexpr uint32_t kArchiveMaxBlocksInfoSize = 256u << 20;
+// LZ4 output is at most about 255 bytes per input byte (one length byte adds 255 to a match), so an
+// LZ4 block or blocks-info stating more than this many times its stored size is refused before
+// anything is allocated for it.
+inline constexpr uint64_t kArchiveLz4MaxRatio = 256;
 // Longest text (signature, version or member path) the parser accepts, NUL excluded.
 inline constexpr size_t kArchiveMaxTextLength = 4096;
 // Bytes of the older web stream the parser will collect while waiting for its directory.

@@ -97,6 +97,32 @@ bool FileAccessorClose(FileAccessor& accessor)
     return entry.fileHandler == nullptr || entry.fileHandler->Close(entry);
 }
 
+bool IFileSeekTarget(int64_t offset, FileOrigin origin, uint64_t position, uint64_t length,
+                     uint64_t& outTarget)
+{
+    int64_t base = 0;
+    switch (origin)
+    {
+        case FileOrigin::kBegin:
+            break;
+        case FileOrigin::kCurrent:
+            base = position > uint64_t(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(position);
+            break;
+        case FileOrigin::kEnd:
+            base = length > uint64_t(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(length);
+            break;
+        default:
+            return false;
+    }
+    int64_t target = 0;
+    const bool overflow = origin == FileOrigin::kEnd ? __builtin_sub_overflow(base, offset, &target)
+                                                     : __builtin_add_overflow(base, offset, &target);
+    if (overflow || target < 0)
+        return false;
+    outTarget = static_cast<uint64_t>(target);
+    return true;
+}
+
 // ---- IFileAdapter ----
 
 IFileAdapter::IFileAdapter(IFile* file, MemLabelId label, bool ownsFile)

@@ -76,6 +76,13 @@ public:
     virtual bool IsInMemory() = 0;
 };
 
+// The position a seek on an IFile names, from the beginning: kBegin at offset, kCurrent at position +
+// offset, kEnd at length - offset (a positive offset counts back from the end). False for any other
+// origin and for a target before the start or out of range of int64_t; each file applies its own
+// upper bound to the result.
+bool IFileSeekTarget(int64_t offset, FileOrigin origin, uint64_t position, uint64_t length,
+                     uint64_t& outTarget);
+
 class IFileAdapter final : public FileAccessorHandler
 {
 public:

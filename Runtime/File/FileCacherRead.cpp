@@ -50,19 +50,30 @@ FileCacherRead::FileCacherRead(MemLabelId label, const char* path, size_t blockS
     if (m_BlockSize == 0)
     {
         ErrorStringMsg("A file cache over '%s' needs a block size above 0", m_Path.c_str());
+        m_ReadAhead = FileReadAhead::kOff;
         return;
     }
     for (Slot& slot : m_Slots)
         slot.data = static_cast<uint8_t*>(MALLOC_ALIGNED(m_Label, m_BlockSize, 16));
+    // A file of a block or less has nothing to read ahead.
+    if (m_ReadAhead == FileReadAhead::kOn && BlockCount() > 1)
+    {
+        m_SpanBlocks = std::max<size_t>(1, kReadAheadSpanSize / m_BlockSize);
+        m_SpanBlocks = std::min(m_SpanBlocks, BlockCount() - 1);
+        for (Span& span : m_Spans)
+            span.data = static_cast<uint8_t*>(MALLOC_ALIGNED(m_Label, m_SpanBlocks * m_BlockSize, 16));
+    }
 }
 
 FileCacherRead::~FileCacherRead()
 {
-    // A read-ahead in flight writes into its buffer until it completes.
+    // A span read in flight writes into its buffer until it completes.
     for (ReadRequest& request : m_Requests)
         AsyncReadWait(request);
     for (Slot& slot : m_Slots)
         FREE_WITH_LABEL(m_Label, slot.data);
+    for (Span& span : m_Spans)
+        FREE_WITH_LABEL(m_Label, span.data);
     if (m_UseManager)
         AsyncReadCloseFile(m_Path);
 }
@@ -94,7 +105,7 @@ void FileCacherRead::ReadUncached(void* dst, size_t position, size_t size)
     }
     if (inFile == 0)
         return;
-    ReadRequest& request = m_Requests[kSlotCount];
+    ReadRequest& request = m_Requests[kSpanCount];
     request.buffer = out;
     request.size = inFile;
     request.offset = position;
@@ -107,12 +118,31 @@ void FileCacherRead::ReadUncached(void* dst, size_t position, size_t size)
     }
 }
 
+const FileCacherRead::Span* FileCacherRead::SpanHolding(size_t block) const
+{
+    for (const Span& span : m_Spans)
+        if (span.firstBlock != SIZE_MAX && block >= span.firstBlock &&
+            block - span.firstBlock < span.blockCount)
+            return &span;
+    return nullptr;
+}
+
+FileCacherRead::Span* FileCacherRead::SpanHolding(size_t block)
+{
+    return const_cast<Span*>(static_cast<const FileCacherRead*>(this)->SpanHolding(block));
+}
+
+bool FileCacherRead::IsSpanInFlight(size_t spanIndex) const
+{
+    return m_Requests[spanIndex].GetStatus() == ReadRequestStatus::kQueued;
+}
+
 bool FileCacherRead::HoldsBlock(size_t block) const
 {
     for (const Slot& slot : m_Slots)
         if (slot.block == block)
             return true;
-    return false;
+    return SpanHolding(block) != nullptr;
 }
 
 FileCacherRead::Slot* FileCacherRead::ChooseSlot(size_t block)
@@ -120,69 +150,98 @@ FileCacherRead::Slot* FileCacherRead::ChooseSlot(size_t block)
     for (Slot& slot : m_Slots)
         if (slot.block == block)
             return &slot;
-    // The unlocked buffer used least recently; one whose read-ahead is still in flight only when no
-    // other is free.
-    size_t chosen = kSlotCount;
-    for (size_t pass = 0; pass < 2 && chosen == kSlotCount; ++pass)
-        for (size_t i = kSlotCount; i-- > 0;)
-        {
-            const bool inFlight = m_Requests[i].GetStatus() == ReadRequestStatus::kQueued;
-            if (m_Slots[i].locks == 0 && (pass == 1 || !inFlight) &&
-                (chosen == kSlotCount || m_Slots[i].lastUse < m_Slots[chosen].lastUse))
-                chosen = i;
-        }
-    if (chosen == kSlotCount)
-        return nullptr;
-    AsyncReadWait(m_Requests[chosen]);
-    Fill(chosen, block, false);
-    return &m_Slots[chosen];
+    // The unlocked buffer used least recently.
+    Slot* chosen = nullptr;
+    for (size_t i = kSlotCount; i-- > 0;)
+        if (m_Slots[i].locks == 0 && (chosen == nullptr || m_Slots[i].lastUse < chosen->lastUse))
+            chosen = &m_Slots[i];
+    if (chosen != nullptr)
+        Fill(*chosen, block);
+    return chosen;
 }
 
-void FileCacherRead::Fill(size_t slotIndex, size_t block, bool queued)
+bool FileCacherRead::CopyFromSpan(Slot& slot, size_t block)
 {
-    Slot& slot = m_Slots[slotIndex];
+    Span* span = SpanHolding(block);
+    if (span == nullptr)
+        return false;
+    ReadRequest& request = m_Requests[static_cast<size_t>(span - m_Spans)];
+    AsyncReadWait(request);
+    if (request.GetStatus() != ReadRequestStatus::kCompleted)
+    {
+        // The span's read came up short: its blocks are read one by one, which tells which fail.
+        span->firstBlock = SIZE_MAX;
+        span->blockCount = 0;
+        return false;
+    }
+    std::memcpy(slot.data, span->data + (block - span->firstBlock) * m_BlockSize, slot.size);
+    return true;
+}
+
+void FileCacherRead::Fill(Slot& slot, size_t block)
+{
     slot.block = block;
     slot.size = 0;
-    slot.checked = true;
-    if (block >= (m_FileSize + m_BlockSize - 1) / m_BlockSize)
+    if (block >= BlockCount())
         return; // past the end: an empty block
     const size_t base = block * m_BlockSize;
     slot.size = std::min(m_BlockSize, m_FileSize - base);
-    slot.checked = false;
-    ReadRequest& request = m_Requests[slotIndex];
+    if (CopyFromSpan(slot, block))
+        return;
+    ReadRequest& request = m_Requests[kSpanCount];
     request.buffer = slot.data;
     request.size = slot.size;
     request.offset = base;
-    Issue(request, queued);
-}
-
-void FileCacherRead::Settle(size_t slotIndex)
-{
-    Slot& slot = m_Slots[slotIndex];
-    ReadRequest& request = m_Requests[slotIndex];
-    AsyncReadWait(request);
-    if (slot.checked)
-        return;
-    slot.checked = true;
+    Issue(request, false);
     if (request.GetStatus() != ReadRequestStatus::kCompleted)
     {
         std::memset(slot.data, 0, slot.size);
         m_ReadFailed = true;
-        ErrorStringMsg("Could not read block %zu of '%s'", slot.block, m_Path.c_str());
+        ErrorStringMsg("Could not read block %zu of '%s'", block, m_Path.c_str());
     }
 }
 
-void FileCacherRead::ReadAhead(size_t lockedSlot, size_t block)
+void FileCacherRead::QueueSpan(size_t spanIndex, size_t firstBlock)
+{
+    Span& span = m_Spans[spanIndex];
+    span.firstBlock = firstBlock;
+    span.blockCount = std::min(m_SpanBlocks, BlockCount() - firstBlock);
+    const size_t base = firstBlock * m_BlockSize;
+    ReadRequest& request = m_Requests[spanIndex];
+    request.buffer = span.data;
+    request.size = std::min(span.blockCount * m_BlockSize, m_FileSize - base);
+    request.offset = base;
+    Issue(request, true);
+}
+
+void FileCacherRead::ReadAhead(const Slot& locked, size_t block)
 {
     const size_t next = block + 1;
-    if (m_ReadAhead != FileReadAhead::kOn || next >= (m_FileSize + m_BlockSize - 1) / m_BlockSize ||
-        HoldsBlock(next))
+    if (m_ReadAhead != FileReadAhead::kOn || m_Spans[0].data == nullptr || next >= BlockCount())
         return;
-    for (size_t i = 0; i < kSlotCount; ++i)
-        if (i != lockedSlot && m_Slots[i].locks == 0 &&
-            m_Requests[i].GetStatus() != ReadRequestStatus::kQueued)
+    for (const Slot& slot : m_Slots)
+        if (&slot != &locked && slot.locks != 0)
+            return;
+    const Span* holding = SpanHolding(next);
+    // The span after the one the reader is in keeps the thread ahead; a reader outside every span
+    // starts one at the next block.
+    size_t first = next;
+    if (holding != nullptr)
+    {
+        first = holding->firstBlock + holding->blockCount;
+        if (first >= BlockCount() || SpanHolding(first) != nullptr)
+            return;
+    }
+    else
+    {
+        for (const Slot& slot : m_Slots)
+            if (slot.block == next)
+                return;
+    }
+    for (size_t i = 0; i < kSpanCount; ++i)
+        if (&m_Spans[i] != holding && !IsSpanInFlight(i))
         {
-            Fill(i, next, true);
+            QueueSpan(i, first);
             return;
         }
 }
@@ -198,13 +257,11 @@ void FileCacherRead::LockBlock(size_t block, const uint8_t** outStart, const uin
         ErrorStringMsg("Every block of the file cache over '%s' is locked", m_Path.c_str());
         return;
     }
-    const size_t index = static_cast<size_t>(slot - m_Slots);
-    Settle(index);
     ++slot->locks;
     slot->lastUse = ++m_UseClock;
     *outStart = slot->data;
     *outEnd = slot->data + slot->size;
-    ReadAhead(index, block);
+    ReadAhead(*slot, block);
 }
 
 void FileCacherRead::UnlockBlock(size_t block)

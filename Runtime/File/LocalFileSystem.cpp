@@ -47,9 +47,23 @@ void SetError(FileEntry& entry, int errorNumber)
     entry.error = FileSystemErrorFromSystemError(errorNumber);
 }
 
+// The open file kept in FileEntry::fileData: the descriptor and the file position. Reads and writes
+// use pread/pwrite at the stored position, so a positioned read costs one system call and the
+// descriptor's own offset is never used.
+struct LocalOpenFile
+{
+    int fd;
+    uint64_t position;
+};
+
+LocalOpenFile* OpenFileOf(const FileEntry& entry)
+{
+    return static_cast<LocalOpenFile*>(entry.fileData);
+}
+
 int Descriptor(const FileEntry& entry)
 {
-    return entry.fileData != nullptr ? *static_cast<int*>(entry.fileData) : -1;
+    return entry.fileData != nullptr ? OpenFileOf(entry)->fd : -1;
 }
 
 bool StatPath(const char* path, struct stat& st)
@@ -80,19 +94,6 @@ int OpenFlagsFor(FileOpenMode mode)
             return O_WRONLY | O_CREAT;
         default:
             return O_RDONLY;
-    }
-}
-
-int WhenceFor(FileOrigin origin)
-{
-    switch (origin)
-    {
-        case FileOrigin::kCurrent:
-            return SEEK_CUR;
-        case FileOrigin::kEnd:
-            return SEEK_END;
-        default:
-            return SEEK_SET;
     }
 }
 
@@ -177,23 +178,19 @@ bool LocalFileSystemPosix::Open(FileEntry& entry, FileOpenMode mode, FileOpenFla
         return false;
     }
     struct stat st;
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    const int failure = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (failure != 0)
     {
         close(fd);
-        SetError(entry, EISDIR);
+        SetError(entry, failure);
         return false;
     }
-    if (mode == FileOpenMode::kAppend && lseek(fd, 0, SEEK_END) < 0)
-    {
-        SetError(entry, errno);
-        close(fd);
-        return false;
-    }
-    // The open file is a heap cell holding the descriptor; a failed open keeps none, so the
-    // entry never holds state for a file that is not open.
-    int* cell = static_cast<int*>(MALLOC_WITH_LABEL(kMemFile, sizeof(int)));
-    *cell = fd;
-    entry.fileData = cell;
+    // A failed open keeps no open-file record, so the entry never holds state for a file that is
+    // not open.
+    auto* file = static_cast<LocalOpenFile*>(MALLOC_WITH_LABEL(kMemFile, sizeof(LocalOpenFile)));
+    file->fd = fd;
+    file->position = mode == FileOpenMode::kAppend ? static_cast<uint64_t>(st.st_size) : 0;
+    entry.fileData = file;
     entry.error = kFileNoError;
     return true;
 }
@@ -202,25 +199,29 @@ bool LocalFileSystemPosix::ReadAt(FileEntry& entry, uint64_t position, uint64_t 
                                   uint64_t& outRead)
 {
     outRead = 0;
-    if (position > static_cast<uint64_t>(INT64_MAX) ||
-        !Seek(entry, static_cast<int64_t>(position), FileOrigin::kBegin))
+    if (position > static_cast<uint64_t>(INT64_MAX) || entry.fileData == nullptr)
         return false;
+    OpenFileOf(entry)->position = position;
     return Read(entry, size, buffer, outRead);
 }
 
 bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, uint64_t& outRead)
 {
     outRead = 0;
-    const int fd = Descriptor(entry);
-    if (fd < 0)
+    LocalOpenFile* file = OpenFileOf(entry);
+    if (file == nullptr || file->fd < 0)
         return false;
     if (size == 0)
         return true;
     while (outRead < size)
     {
+        const uint64_t at = file->position + outRead;
+        if (at > static_cast<uint64_t>(INT64_MAX))
+            break;
         const size_t want = static_cast<size_t>(std::min<uint64_t>(size - outRead, SSIZE_MAX));
-        char* at = static_cast<char*>(buffer) + outRead;
-        const ssize_t got = RetryOnInterrupt([&] { return read(fd, at, want); });
+        char* into = static_cast<char*>(buffer) + outRead;
+        const ssize_t got =
+            RetryOnInterrupt([&] { return pread(file->fd, into, want, static_cast<off_t>(at)); });
         if (got < 0)
         {
             SetError(entry, errno);
@@ -231,6 +232,7 @@ bool LocalFileSystemPosix::Read(FileEntry& entry, uint64_t size, void* buffer, u
             break;
         outRead += static_cast<uint64_t>(got);
     }
+    file->position += outRead;
     if (outRead == 0)
     {
         entry.error = kFileNoError; // end of file: nothing failed, nothing read
@@ -243,23 +245,31 @@ bool LocalFileSystemPosix::WriteAt(FileEntry& entry, uint64_t position, uint64_t
                                    uint64_t& outWritten)
 {
     outWritten = 0;
-    if (position > static_cast<uint64_t>(INT64_MAX) ||
-        !Seek(entry, static_cast<int64_t>(position), FileOrigin::kBegin))
+    if (position > static_cast<uint64_t>(INT64_MAX) || entry.fileData == nullptr)
         return false;
+    OpenFileOf(entry)->position = position;
     return Write(entry, size, data, outWritten);
 }
 
 bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* data, uint64_t& outWritten)
 {
     outWritten = 0;
-    const int fd = Descriptor(entry);
-    if (fd < 0)
+    LocalOpenFile* file = OpenFileOf(entry);
+    if (file == nullptr || file->fd < 0)
         return false;
     while (outWritten < size)
     {
+        const uint64_t at = file->position + outWritten;
+        if (at > static_cast<uint64_t>(INT64_MAX) - (size - outWritten))
+        {
+            SetError(entry, EFBIG);
+            outWritten = 0;
+            return false;
+        }
         const size_t want = static_cast<size_t>(std::min<uint64_t>(size - outWritten, SSIZE_MAX));
-        const char* at = static_cast<const char*>(data) + outWritten;
-        const ssize_t put = RetryOnInterrupt([&] { return write(fd, at, want); });
+        const char* from = static_cast<const char*>(data) + outWritten;
+        const ssize_t put =
+            RetryOnInterrupt([&] { return pwrite(file->fd, from, want, static_cast<off_t>(at)); });
         if (put <= 0)
         {
             SetError(entry, put < 0 ? errno : EIO);
@@ -268,6 +278,7 @@ bool LocalFileSystemPosix::Write(FileEntry& entry, uint64_t size, const void* da
         }
         outWritten += static_cast<uint64_t>(put);
     }
+    file->position += outWritten;
     return true;
 }
 
@@ -289,25 +300,37 @@ bool LocalFileSystemPosix::Close(FileEntry& entry)
 
 bool LocalFileSystemPosix::Seek(FileEntry& entry, int64_t offset, FileOrigin origin)
 {
-    const int fd = Descriptor(entry);
-    if (fd < 0)
+    LocalOpenFile* file = OpenFileOf(entry);
+    if (file == nullptr || file->fd < 0)
         return false;
-    const off_t result = lseek(fd, static_cast<off_t>(offset), WhenceFor(origin));
-    if (result < 0)
+    // The rules of lseek: any position from 0 up, past the end too; a negative one fails.
+    int64_t base = 0;
+    if (origin == FileOrigin::kCurrent)
+        base = static_cast<int64_t>(file->position);
+    else if (origin == FileOrigin::kEnd)
     {
-        t_LastErrorNumber = errno;
+        struct stat st;
+        if (fstat(file->fd, &st) != 0)
+        {
+            t_LastErrorNumber = errno;
+            return false;
+        }
+        base = static_cast<int64_t>(st.st_size);
+    }
+    int64_t target = 0;
+    if (__builtin_add_overflow(base, offset, &target) || target < 0)
+    {
+        t_LastErrorNumber = EINVAL;
         return false;
     }
+    file->position = static_cast<uint64_t>(target);
     return true;
 }
 
 int64_t LocalFileSystemPosix::Position(FileEntry& entry)
 {
-    const int fd = Descriptor(entry);
-    if (fd < 0)
-        return 0;
-    const off_t result = lseek(fd, 0, SEEK_CUR);
-    return result < 0 ? -1 : static_cast<int64_t>(result);
+    const LocalOpenFile* file = OpenFileOf(entry);
+    return file != nullptr && file->fd >= 0 ? static_cast<int64_t>(file->position) : 0;
 }
 
 bool LocalFileSystemPosix::SetLength(FileEntry& entry, uint64_t length)

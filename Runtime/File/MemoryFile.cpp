@@ -386,25 +386,11 @@ bool MemoryFile::Seek(int64_t offset, FileOrigin origin)
 {
     if (m_Contents == nullptr)
         return false;
-    const int64_t length = static_cast<int64_t>(m_Contents->GetDataSize());
-    int64_t target;
-    switch (origin)
-    {
-        case FileOrigin::kBegin:
-            target = offset;
-            break;
-        case FileOrigin::kCurrent:
-            target = static_cast<int64_t>(m_Position) + offset;
-            break;
-        case FileOrigin::kEnd:
-            target = length - offset;
-            break;
-        default:
-            return false;
-    }
-    if (target < 0 || target > length)
+    const uint64_t length = m_Contents->GetDataSize();
+    uint64_t target = 0;
+    if (!IFileSeekTarget(offset, origin, m_Position, length, target) || target > length)
         return false;
-    m_Position = static_cast<uint64_t>(target);
+    m_Position = target;
     return true;
 }
 

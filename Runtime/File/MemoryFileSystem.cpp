@@ -5,8 +5,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/MemoryFile.h"
 #include "Runtime/Utilities/DynamicArray.h"
-#include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 namespace
 {
@@ -478,11 +478,14 @@ bool MemoryFileSystem::Move(FileEntry& source, FileEntry& target)
     for (const core::string& k : keys)
     {
         auto oldIt = m_Entries.find(k);
+        // What lies below the source is carried over in the spelling its entry was created with
+        // (the display path has the key's length; only the letter case differs).
+        const core::string& shown = oldIt->second->displayPath.empty() ? k : oldIt->second->displayPath;
         core::string newPath(to, kMemFile);
         if (k.size() > key.size())
         {
             newPath += '/';
-            newPath += k.c_str() + key.size() + 1;
+            newPath += shown.c_str() + key.size() + 1;
         }
         MemoryFileEntry* destination = GetOrCreateLocked(newPath.c_str(), true);
         if (destination == &m_RootEntry)

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/File/Tests/ArchiveLayoutCases.h"
+#include "Runtime/Utilities/Decompressor.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 
 namespace
@@ -138,54 +140,14 @@ TEST(ArchiveStorageFormat, WebSignatureVersion6HeaderSizeIsVersionLengthsPlus35)
 // Every kind the writer makes, parsed back.
 TEST(ArchiveStorageFormat, WriterLayoutsParse)
 {
-    struct Case
-    {
-        const char* name;
-        ArchiveWriterKind kind;
-        uint32_t version;
-        ArchiveWriterCompression blocks;
-        ArchiveWriterCompression info;
-        bool atEnd;
-        bool streamed;
-        bool directoryRead;
-    };
-    const Case cases[] = {
-        {"fs lz4", ArchiveWriterKind::kFS, 6, ArchiveWriterCompression::kLz4,
-         ArchiveWriterCompression::kStored, false, false, true},
-        {"fs lzma info lz4", ArchiveWriterKind::kFS, 6, ArchiveWriterCompression::kLzma,
-         ArchiveWriterCompression::kLz4, false, false, true},
-        {"fs lz4hc info lzma at end", ArchiveWriterKind::kFS, 6, ArchiveWriterCompression::kLz4HC,
-         ArchiveWriterCompression::kLzma, true, false, true},
-        {"fs streamed lzma", ArchiveWriterKind::kFS, 6, ArchiveWriterCompression::kLzma,
-         ArchiveWriterCompression::kStored, false, true, true},
-        {"web fs", ArchiveWriterKind::kWebFS, 6, ArchiveWriterCompression::kLz4,
-         ArchiveWriterCompression::kStored, false, false, true},
-        {"web stream v3", ArchiveWriterKind::kWebStream, 3, ArchiveWriterCompression::kLzma,
-         ArchiveWriterCompression::kStored, false, true, false},
-        {"web stream v4", ArchiveWriterKind::kWebStream, 4, ArchiveWriterCompression::kLzma,
-         ArchiveWriterCompression::kStored, false, true, false},
-        {"raw v1", ArchiveWriterKind::kRawStream, 1, ArchiveWriterCompression::kStored,
-         ArchiveWriterCompression::kStored, false, true, true},
-        {"raw v4", ArchiveWriterKind::kRawStream, 4, ArchiveWriterCompression::kStored,
-         ArchiveWriterCompression::kStored, false, true, true},
-        {"archive", ArchiveWriterKind::kArchive, 5, ArchiveWriterCompression::kLz4,
-         ArchiveWriterCompression::kStored, false, false, true},
-    };
-    for (const Case& c : cases)
+    for (const ArchiveLayoutCase& c : kArchiveLayoutCases)
     {
         SCOPED_TRACE(c.name);
-        ArchiveWriterOptions options;
-        options.kind = c.kind;
-        options.formatVersion = c.version;
-        options.blockCompression = c.blocks;
-        options.blocksInfoCompression = c.info;
-        options.blocksInfoAtEnd = c.atEnd;
-        options.streamedBlocks = c.streamed;
-        options.blockSize = 32 * 1024;
+        const ArchiveWriterOptions options = c.Options(32 * 1024);
         const Bytes bytes = WriteArchive(options, kMembers);
         ArchiveStorageLayout layout;
         ASSERT_EQ(Parse(bytes, layout), ArchiveParseResult::kSuccess);
-        EXPECT_EQ(layout.directoryRead, c.directoryRead);
+        EXPECT_EQ(layout.directoryRead, c.DirectoryReadAtOpen());
         ASSERT_FALSE(layout.blocks.empty());
         uint64_t stream = 0;
         uint64_t stored = 0;
@@ -196,7 +158,7 @@ TEST(ArchiveStorageFormat, WriterLayoutsParse)
             stored += block.compressedSize;
         }
         EXPECT_LE(layout.dataOffset + stored, bytes.size());
-        if (!c.directoryRead)
+        if (!c.DirectoryReadAtOpen())
             continue;
         ASSERT_EQ(layout.nodes.size(), kMembers.size());
         for (size_t i = 0; i < kMembers.size(); ++i)
@@ -266,6 +228,8 @@ TEST(ArchiveStorageFormat, FSLayoutRules)
     const size_t totalAt = infoAt - 16;
     const size_t blocksAt = infoAt + 16 + 4;
     const size_t nodesAt = blocksAt + 10 * layout.blocks.size() + 4;
+    ASSERT_EQ(layout.blocks[0].CompressionType(), kCompressionLz4);
+    const uint64_t lz4Reach = layout.blocks[0].compressedSize * kArchiveLz4MaxRatio;
 
     struct Case
     {
@@ -283,6 +247,10 @@ TEST(ArchiveStorageFormat, FSLayoutRules)
         {"block type 63", blocksAt + 8, 63, 2, ArchiveParseResult::kInvalid},
         {"zero uncompressed size", blocksAt, 0, 4, ArchiveParseResult::kInvalid},
         {"huge whole block", blocksAt, uint64_t(kArchiveMaxWholeBlockSize) + 1, 4,
+         ArchiveParseResult::kInvalid},
+        {"LZ4 block at the largest size it can decode to", blocksAt, lz4Reach, 4,
+         ArchiveParseResult::kSuccess},
+        {"LZ4 block stating more than it can decode to", blocksAt, lz4Reach + 1, 4,
          ArchiveParseResult::kInvalid},
         {"node count past the section", nodesAt - 4, 0xffffffff, 4, ArchiveParseResult::kInvalid},
         {"node past the stream", nodesAt + 8, 1u << 30, 8, ArchiveParseResult::kInvalid},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -9,9 +10,11 @@
 
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/File/Tests/ArchiveLayoutCases.h"
 #include "Runtime/Utilities/Decompressor.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TemporaryDirectory.h"
+#include "Tools/ArchiveWriter/ArchiveSeeds.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 
 namespace
@@ -141,54 +144,36 @@ TEST_F(ArchiveStorageReaderTest, EveryLayoutReadsTheSameBytes)
         {"empty", ""},
         {"sharedassets0.assets", Pattern(70000, 2)},
         {"a/b.resS", Pattern(5, 3)}};
-    struct Case
-    {
-        const char* name;
-        ArchiveWriterKind kind;
-        uint32_t version;
-        ArchiveWriterCompression blocks;
-        ArchiveWriterCompression info;
-        bool atEnd;
-        bool streamed;
-    };
-    const Case cases[] = {
-        {"stored", ArchiveWriterKind::kFS, 6, ArchiveWriterCompression::kStored,
-         ArchiveWriterCompression::kStored, false, false},
-        {"lz4", ArchiveWriterKind::kFS, 6, ArchiveWriterCompression::kLz4, ArchiveWriterCompression::kStored,
-         false, false},
-        {"lz4hc info lz4", ArchiveWriterKind::kFS, 6, ArchiveWriterCompression::kLz4HC,
-         ArchiveWriterCompression::kLz4, false, false},
-        {"lzma info lzma at end", ArchiveWriterKind::kFS, 6, ArchiveWriterCompression::kLzma,
-         ArchiveWriterCompression::kLzma, true, false},
-        {"streamed lzma", ArchiveWriterKind::kFS, 6, ArchiveWriterCompression::kLzma,
-         ArchiveWriterCompression::kStored, false, true},
-        {"streamed stored", ArchiveWriterKind::kFS, 6, ArchiveWriterCompression::kStored,
-         ArchiveWriterCompression::kStored, false, true},
-        {"web fs", ArchiveWriterKind::kWebFS, 6, ArchiveWriterCompression::kLz4,
-         ArchiveWriterCompression::kStored, false, false},
-        {"web stream", ArchiveWriterKind::kWebStream, 3, ArchiveWriterCompression::kLzma,
-         ArchiveWriterCompression::kStored, false, true},
-        {"raw", ArchiveWriterKind::kRawStream, 4, ArchiveWriterCompression::kStored,
-         ArchiveWriterCompression::kStored, false, true},
-        {"archive lzma", ArchiveWriterKind::kArchive, 5, ArchiveWriterCompression::kLzma,
-         ArchiveWriterCompression::kStored, false, false},
-        {"archive streamed lzma", ArchiveWriterKind::kArchive, 5, ArchiveWriterCompression::kLzma,
-         ArchiveWriterCompression::kStored, false, true},
-    };
-    for (const Case& c : cases)
+    for (const ArchiveLayoutCase& c : kArchiveLayoutCases)
     {
         SCOPED_TRACE(c.name);
-        ArchiveWriterOptions options;
-        options.kind = c.kind;
-        options.formatVersion = c.version;
-        options.blockCompression = c.blocks;
-        options.blocksInfoCompression = c.info;
-        options.blocksInfoAtEnd = c.atEnd;
-        options.streamedBlocks = c.streamed;
-        options.blockSize = 100000;
+        const ArchiveWriterOptions options = c.Options(100000);
         ReaderPtr reader = Open(Write(options, members));
         ExpectMembers(*reader, members);
         EXPECT_FALSE(reader->IsFileOpen());
+    }
+}
+
+// The fuzz target's seeds must be archives the reader takes whole, or fuzzing starts from rejected input.
+TEST_F(ArchiveStorageReaderTest, EveryFuzzSeedOpensAndReadsItsMembers)
+{
+    std::vector<ArchiveSeed> seeds;
+    ASSERT_TRUE(MakeArchiveSeeds(seeds));
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const ArchiveSeedMember& member : GetArchiveSeedMembers())
+        members.emplace_back(member.path, member.data);
+    std::vector<std::string> names;
+    for (const ArchiveSeed& seed : seeds)
+    {
+        SCOPED_TRACE(seed.name);
+        EXPECT_LE(seed.bytes.size(), 65536u); // the fuzz runs' input limit
+        EXPECT_EQ(std::count(names.begin(), names.end(), seed.name), 0);
+        names.push_back(seed.name);
+        const std::string path = m_Folder.Write(seed.name, std::string(seed.bytes.begin(), seed.bytes.end()));
+        ReaderPtr reader = Open(path);
+        EXPECT_EQ(reader->GetBlocks().size() > 1, !seed.oneStream);
+        ExpectMembers(*reader,
+                      seed.listsMembers ? members : std::vector<std::pair<std::string, std::string>>());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -247,6 +248,59 @@ TEST_F(FileCacherReadAheadTest, ReadAheadNeverTakesABufferAnotherReaderHolds)
     EXPECT_EQ(held[0], data[3 * kBlock]);
     file.UnlockBlock(0);
     file.UnlockBlock(3);
+}
+
+TEST_F(FileCacherReadAheadTest, ReadingOnAcrossManySpansGivesTheFileBytes)
+{
+    // Blocks of a quarter span: the file spans several read-ahead spans and ends in a part block.
+    const size_t block = FileCacherRead::kReadAheadSpanSize / 4;
+    const std::vector<uint8_t> bytes = Pattern(block * 13 + 100);
+    const std::string big = dir.Write("big.bin", std::string(bytes.begin(), bytes.end()));
+    FileCacherRead file(kMemFile, big.c_str(), block, FileReadAhead::kOn);
+    const size_t blockCount = 14;
+    // Forward one block at a time, with a step back into the block just left now and then.
+    const size_t order[] = {0, 1, 2, 3, 4, 3, 5, 6, 7, 8, 9, 8, 10, 11, 12, 13, 12, 13, 0};
+    for (size_t index : order)
+    {
+        SCOPED_TRACE(index);
+        size_t size = 0;
+        const uint8_t* start = Lock(file, index, &size);
+        ASSERT_NE(start, nullptr);
+        ASSERT_EQ(size, std::min(block, bytes.size() - index * block));
+        EXPECT_TRUE(std::equal(start, start + size, bytes.begin() + index * block));
+        if (index + 1 < blockCount)
+        {
+            EXPECT_TRUE(file.HoldsBlock(index + 1));
+        }
+        file.UnlockBlock(index);
+    }
+    EXPECT_FALSE(file.HasReadFailed());
+}
+
+TEST_F(FileCacherReadAheadTest, AShortSpanReadFallsBackToBlockReads)
+{
+    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOn);
+    // The file loses its end after its length was taken: the span read ahead from block 1 comes up
+    // short, block 1 itself is still whole, blocks 2 and on are not.
+    ASSERT_EQ(truncate(path.c_str(), 2 * kBlock + kBlock / 2), 0);
+    size_t size = 0;
+    ASSERT_NE(Lock(file, 0, &size), nullptr);
+    file.UnlockBlock(0);
+    EXPECT_TRUE(file.HoldsBlock(1));
+    LogCapture log;
+    const uint8_t* start = Lock(file, 1, &size);
+    ASSERT_EQ(size, kBlock);
+    EXPECT_EQ(std::vector<uint8_t>(start, start + size),
+              std::vector<uint8_t>(data.begin() + kBlock, data.begin() + 2 * kBlock));
+    file.UnlockBlock(1);
+    EXPECT_FALSE(file.HasReadFailed());
+    EXPECT_EQ(log.Count("Could not read block"), 0u);
+    start = Lock(file, 2, &size);
+    ASSERT_EQ(size, kBlock);
+    EXPECT_EQ(std::vector<uint8_t>(start, start + size), std::vector<uint8_t>(kBlock, 0));
+    file.UnlockBlock(2);
+    EXPECT_TRUE(file.HasReadFailed());
+    EXPECT_EQ(log.Count("Could not read block"), 1u);
 }
 
 // A block the file no longer delivers is handed out as zeros, never as the bytes the buffer held before.

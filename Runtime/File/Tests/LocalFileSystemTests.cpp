@@ -157,6 +157,46 @@ TEST_F(LocalFileSystemTest, SeekOrigins)
     EXPECT_TRUE(m_Local.Close(entry));
 }
 
+TEST_F(LocalFileSystemTest, PositionedReadsAndWritesMoveTheFilePosition)
+{
+    const std::string path = Write("f", "0123456789");
+    FileEntry entry = Entry(path);
+    ASSERT_TRUE(m_Local.Open(entry, FileOpenMode::kReadWrite, FileOpenFlags::kNone));
+    char buffer[8] = {};
+    uint64_t done = 0;
+    ASSERT_TRUE(m_Local.ReadAt(entry, 2, 3, buffer, done));
+    EXPECT_EQ(std::string(buffer, done), "234");
+    EXPECT_EQ(m_Local.Position(entry), 5);
+    ASSERT_TRUE(m_Local.Read(entry, 2, buffer, done)); // carries on from there
+    EXPECT_EQ(std::string(buffer, done), "56");
+    EXPECT_EQ(m_Local.Position(entry), 7);
+    // Writing past the end leaves a gap of zeros.
+    ASSERT_TRUE(m_Local.WriteAt(entry, 12, 2, "xy", done));
+    EXPECT_EQ(m_Local.Position(entry), 14);
+    ASSERT_TRUE(m_Local.Seek(entry, -1, FileOrigin::kCurrent));
+    ASSERT_TRUE(m_Local.Read(entry, 8, buffer, done));
+    EXPECT_EQ(std::string(buffer, done), "y");
+    EXPECT_FALSE(m_Local.Seek(entry, -15, FileOrigin::kEnd));
+    EXPECT_EQ(m_Local.Position(entry), 14);
+    EXPECT_FALSE(m_Local.Seek(entry, INT64_MAX, FileOrigin::kCurrent)); // would overflow
+    EXPECT_EQ(m_Local.Position(entry), 14);
+    EXPECT_TRUE(m_Local.Close(entry));
+    EXPECT_EQ(Contents(path), std::string("0123456789\0\0xy", 14));
+
+    // Two open files of one path keep positions of their own.
+    FileEntry first = Entry(path);
+    FileEntry second = Entry(path);
+    ASSERT_TRUE(m_Local.Open(first, FileOpenMode::kRead, FileOpenFlags::kNone));
+    ASSERT_TRUE(m_Local.Open(second, FileOpenMode::kRead, FileOpenFlags::kNone));
+    ASSERT_TRUE(m_Local.Read(first, 4, buffer, done));
+    ASSERT_TRUE(m_Local.Read(second, 2, buffer, done));
+    EXPECT_EQ(std::string(buffer, done), "01");
+    EXPECT_EQ(m_Local.Position(first), 4);
+    EXPECT_EQ(m_Local.Position(second), 2);
+    EXPECT_TRUE(m_Local.Close(first));
+    EXPECT_TRUE(m_Local.Close(second));
+}
+
 TEST_F(LocalFileSystemTest, PathTexts)
 {
     core::string out("unchanged");

@@ -202,6 +202,28 @@ TEST_F(MemoryFileSystemTest, MoveFolderWithChildren)
     EXPECT_FALSE(m_Fs.Move(bx, bx));
 }
 
+TEST_F(MemoryFileSystemTest, MovedFolderKeepsItsChildrensSpelling)
+{
+    FileEntry folder = Entry("mem:/Levels");
+    ASSERT_TRUE(m_Fs.CreateDirectory(folder));
+    FileEntry sub = Entry("mem:/Levels/Sub");
+    ASSERT_TRUE(m_Fs.CreateDirectory(sub));
+    ASSERT_TRUE(WriteFile("mem:/Levels/Sub/Level0.BIN", "zero"));
+    ASSERT_TRUE(WriteFile("mem:/levels/lower.bin", "lower"));
+    FileEntry target = Entry("mem:/Moved");
+    ASSERT_TRUE(m_Fs.Move(folder, target));
+    EXPECT_EQ(List("mem:/", true),
+              (std::set<std::string>{"mem:/Moved", "mem:/Moved/Sub", "mem:/Moved/Sub/Level0.BIN",
+                                     "mem:/Moved/lower.bin"}));
+    EXPECT_EQ(ReadFile("mem:/moved/sub/level0.bin"), "zero");
+    // The new names take the destination's spelling for the moved folder itself.
+    FileEntry again = Entry("mem:/moved/SUB");
+    FileEntry lower = Entry("mem:/b");
+    ASSERT_TRUE(m_Fs.Move(again, lower));
+    EXPECT_EQ(List("mem:/", true),
+              (std::set<std::string>{"mem:/Moved", "mem:/Moved/lower.bin", "mem:/b", "mem:/b/Level0.BIN"}));
+}
+
 TEST_F(MemoryFileSystemTest, QueriesAndRefusals)
 {
     EXPECT_TRUE(m_Fs.CanHandle("x/mem:/y"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -137,6 +138,39 @@ TEST(SingleBlockMemoryFileData, TakesOwnershipOfABuffer)
     EXPECT_EQ(clone->ReadData(0, 4, out), 4u);
     EXPECT_EQ(std::string(out, 4), "abcd");
     clone->Release();
+}
+
+TEST(MemoryFile, SeekTargetsFromEachOrigin)
+{
+    MemoryFile file(kMemFile, nullptr, FileOpenMode::kReadWrite);
+    uint64_t count = 0;
+    ASSERT_TRUE(file.Write(10, "0123456789", count));
+    struct Case
+    {
+        int64_t offset;
+        FileOrigin origin;
+        bool ok;
+        int64_t position; // after the seek, from position 4
+    };
+    const Case cases[] = {
+        {10, FileOrigin::kBegin, true, 10}, // the length itself
+        {11, FileOrigin::kBegin, false, 4}, // past it
+        {3, FileOrigin::kCurrent, true, 7},
+        {-5, FileOrigin::kCurrent, false, 4},        // before the start
+        {INT64_MAX, FileOrigin::kCurrent, false, 4}, // would overflow
+        {10, FileOrigin::kEnd, true, 0},
+        {-1, FileOrigin::kEnd, false, 4},        // past the end
+        {INT64_MIN, FileOrigin::kEnd, false, 4}, // would overflow
+        {0, static_cast<FileOrigin>(0), false, 4},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.offset << " from " << static_cast<int>(c.origin));
+        ASSERT_TRUE(file.Seek(4, FileOrigin::kBegin));
+        EXPECT_EQ(file.Seek(c.offset, c.origin), c.ok);
+        EXPECT_EQ(file.Position(), c.position);
+    }
+    EXPECT_TRUE(file.Close());
 }
 
 TEST(MemoryFile, ModesAndPositions)
