@@ -15,9 +15,10 @@ size_t PaddedLength(size_t length)
     return (length + 3) & ~size_t(3);
 }
 
-size_t Wrap(const AtomicRingBuffer* buffer, size_t offset)
+// The data index of a free-running position.
+size_t Wrap(const AtomicRingBuffer* buffer, uint64_t position)
 {
-    return offset & (buffer->m_Size - 1);
+    return static_cast<size_t>(position & (buffer->m_Size - 1));
 }
 
 size_t SlotOffset(const AtomicRingBuffer* buffer, const AtomicRingBufferSlot* slot)
@@ -32,9 +33,11 @@ uint32_t LengthAt(const AtomicRingBuffer* buffer, size_t offset)
     return length;
 }
 
-size_t MessageEnd(const AtomicRingBuffer* buffer, size_t offset)
+// The position after the message that starts at position.
+uint64_t MessageEnd(const AtomicRingBuffer* buffer, uint64_t position)
 {
-    return Wrap(buffer, offset + kAtomicRingBufferLengthWordSize + PaddedLength(LengthAt(buffer, offset)));
+    return position + kAtomicRingBufferLengthWordSize +
+           PaddedLength(LengthAt(buffer, Wrap(buffer, position)));
 }
 
 // Copies count bytes into the ring at offset, continuing at the start after the end.
@@ -52,8 +55,9 @@ void CopyOut(const AtomicRingBuffer* buffer, size_t offset, uint8_t* destination
     memcpy(destination + first, buffer->m_Data, count - first);
 }
 
-// A slot is genuine when it lies on a word in the buffer between the commit and reserve offsets.
-bool IsPendingSlot(const AtomicRingBuffer* buffer, const AtomicRingBufferSlot* slot)
+// A slot is genuine when it lies on a word in the buffer between the commit and reserve
+// positions; position receives its free-running position.
+bool FindPendingPosition(const AtomicRingBuffer* buffer, const AtomicRingBufferSlot* slot, uint64_t& position)
 {
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(slot);
     if (slot == nullptr || bytes < buffer->m_Data || bytes >= buffer->m_End)
@@ -61,11 +65,20 @@ bool IsPendingSlot(const AtomicRingBuffer* buffer, const AtomicRingBufferSlot* s
     const size_t offset = SlotOffset(buffer, slot);
     if (offset % kAtomicRingBufferLengthWordSize != 0)
         return false;
-    // Reserve first: for a genuine slot the later commit offset is still at or before it, and the
-    // distance between the two stays below the size.
-    const size_t reserve = buffer->m_ReserveOffset.load(std::memory_order_acquire);
-    const size_t commit = buffer->m_CommitOffset.load(std::memory_order_acquire);
-    return Wrap(buffer, offset - commit) < Wrap(buffer, reserve - commit);
+    // Reserve first: for a genuine slot the later commit position is still at or before it, so
+    // commit < reserve. Positions never repeat, so the slot is the one at commit + distance.
+    const uint64_t reserve = buffer->m_ReserveOffset.load(std::memory_order_acquire);
+    const uint64_t commit = buffer->m_CommitOffset.load(std::memory_order_acquire);
+    if (commit >= reserve)
+        return false;
+    position = commit + Wrap(buffer, uint64_t(offset) - commit);
+    return position < reserve;
+}
+
+bool IsPendingSlot(const AtomicRingBuffer* buffer, const AtomicRingBufferSlot* slot)
+{
+    uint64_t position = 0;
+    return FindPendingPosition(buffer, slot, position);
 }
 } // namespace
 
@@ -103,7 +116,8 @@ void AtomicRingBufferDestroy(AtomicRingBuffer* buffer)
 
 AtomicRingBufferSlot* AtomicRingBufferTryReserve(AtomicRingBuffer* buffer, size_t payloadLength)
 {
-    // The reserve offset may never catch up with the read offset, so a message takes less than the size.
+    // The reserve position stays less than the size ahead of the read position, so a message takes
+    // less than the size.
     const size_t needed = payloadLength <= buffer->m_Size
                               ? kAtomicRingBufferLengthWordSize + PaddedLength(payloadLength)
                               : buffer->m_Size;
@@ -113,22 +127,26 @@ AtomicRingBufferSlot* AtomicRingBufferTryReserve(AtomicRingBuffer* buffer, size_
                        payloadLength, buffer->m_Size);
         return nullptr;
     }
-    size_t write = buffer->m_ReserveOffset.load(std::memory_order_acquire);
+    uint64_t write = buffer->m_ReserveOffset.load(std::memory_order_acquire);
     for (;;)
     {
-        const size_t read = buffer->m_ReadOffset.load(std::memory_order_acquire);
-        size_t room = Wrap(buffer, read - write);
-        if (room == 0)
-            room = buffer->m_Size;
+        const uint64_t read = buffer->m_ReadOffset.load(std::memory_order_acquire);
+        if (read > write)
+        {
+            // The ring moved on since write was loaded; the compare-and-swap would fail anyway.
+            write = buffer->m_ReserveOffset.load(std::memory_order_acquire);
+            continue;
+        }
+        const uint64_t room = buffer->m_Size - (write - read);
         if (needed >= room)
             return nullptr;
-        if (buffer->m_ReserveOffset.compare_exchange_weak(write, Wrap(buffer, write + needed),
-                                                          std::memory_order_acq_rel))
+        if (buffer->m_ReserveOffset.compare_exchange_weak(write, write + needed, std::memory_order_acq_rel))
             break;
     }
     const uint32_t length = static_cast<uint32_t>(payloadLength);
-    memcpy(buffer->m_Data + write, &length, sizeof(length));
-    return reinterpret_cast<AtomicRingBufferSlot*>(buffer->m_Data + write);
+    uint8_t* word = buffer->m_Data + Wrap(buffer, write);
+    memcpy(word, &length, sizeof(length));
+    return reinterpret_cast<AtomicRingBufferSlot*>(word);
 }
 
 bool AtomicRingBufferWrite(AtomicRingBuffer* buffer, AtomicRingBufferSlot* slot, const void* payload,
@@ -155,44 +173,48 @@ bool AtomicRingBufferWrite(AtomicRingBuffer* buffer, AtomicRingBufferSlot* slot,
 
 namespace
 {
-bool TryCommitPending(AtomicRingBuffer* buffer, AtomicRingBufferSlot* slot)
+// Publishes the message at position when the commit position has reached it.
+bool TryCommitAt(AtomicRingBuffer* buffer, uint64_t position)
 {
-    size_t expected = SlotOffset(buffer, slot);
-    const size_t end = MessageEnd(buffer, expected);
-    return buffer->m_CommitOffset.compare_exchange_strong(expected, end, std::memory_order_acq_rel);
+    uint64_t expected = position;
+    return buffer->m_CommitOffset.compare_exchange_strong(expected, MessageEnd(buffer, position),
+                                                          std::memory_order_acq_rel);
 }
 } // namespace
 
 bool AtomicRingBufferTryCommit(AtomicRingBuffer* buffer, AtomicRingBufferSlot* slot)
 {
-    if (!IsPendingSlot(buffer, slot))
+    uint64_t position = 0;
+    if (!FindPendingPosition(buffer, slot, position))
     {
         ErrorString("AtomicRingBuffer commit of a slot that is not reserved in this buffer");
         return false;
     }
-    return TryCommitPending(buffer, slot);
+    return TryCommitAt(buffer, position);
 }
 
 void AtomicRingBufferWriteAndCommit(AtomicRingBuffer* buffer, AtomicRingBufferSlot* slot, const void* payload,
                                     size_t offset, size_t count)
 {
-    if (!IsPendingSlot(buffer, slot))
+    // The position stays valid until this thread publishes the message.
+    uint64_t position = 0;
+    if (!FindPendingPosition(buffer, slot, position))
     {
         ErrorString("AtomicRingBuffer commit of a slot that is not reserved in this buffer");
         return;
     }
     if (payload != nullptr && count > 0)
         AtomicRingBufferWrite(buffer, slot, payload, offset, count);
-    while (!TryCommitPending(buffer, slot))
+    while (!TryCommitAt(buffer, position))
         ThreadSleep(kCommitPollSeconds);
 }
 
 bool AtomicRingBufferRead(AtomicRingBuffer* buffer, void* destination, size_t capacity, size_t* outLength)
 {
-    const size_t read = buffer->m_ReadOffset.load(std::memory_order_relaxed);
+    const uint64_t read = buffer->m_ReadOffset.load(std::memory_order_relaxed);
     if (read == buffer->m_CommitOffset.load(std::memory_order_acquire))
         return false;
-    const size_t length = LengthAt(buffer, read);
+    const size_t length = LengthAt(buffer, Wrap(buffer, read));
     const size_t padded = PaddedLength(length);
     const bool fits = padded <= capacity && (destination != nullptr || padded == 0);
     if (fits)
@@ -201,8 +223,7 @@ bool AtomicRingBufferRead(AtomicRingBuffer* buffer, void* destination, size_t ca
     else
         ErrorStringMsg("AtomicRingBuffer message of %zu bytes dropped: the destination holds %zu", length,
                        capacity);
-    buffer->m_ReadOffset.store(Wrap(buffer, read + kAtomicRingBufferLengthWordSize + padded),
-                               std::memory_order_release);
+    buffer->m_ReadOffset.store(read + kAtomicRingBufferLengthWordSize + padded, std::memory_order_release);
     if (fits && outLength != nullptr)
         *outLength = length;
     return fits;

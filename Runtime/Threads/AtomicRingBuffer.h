@@ -2,9 +2,12 @@
 // AtomicRingBuffer: a bounded byte ring of variable-size messages for many writing threads and one
 // reading thread (the input system's event stream). A message is a 32-bit length word followed by
 // the payload padded to a multiple of 4 bytes, and may wrap around the end of the buffer.
-// A writer reserves room (lock-free, by compare-and-swap on the reserve offset), fills it and
+// A writer reserves room (lock-free, by compare-and-swap on the reserve position), fills it and
 // commits; commits publish in reservation order, so a committing writer waits for every earlier
 // reservation to be committed. A reservation must therefore always be committed, promptly.
+// The three positions run free as 64-bit byte counts and are wrapped only to index the data: a
+// wrapped offset comes back to an old value every time the ring goes round, which would let a
+// reserving compare-and-swap succeed on a stale offset and hand out overlapping room.
 // A full buffer refuses the reservation; the caller drops or retries the message.
 // Any thread may reserve, write and commit; only one thread may read at a time.
 
@@ -25,9 +28,11 @@ struct AtomicRingBuffer
     uint8_t* m_Data = nullptr;
     uint8_t* m_End = nullptr; // m_Data + m_Size
     size_t m_Size = 0;        // a power of two
-    alignas(64) std::atomic<size_t> m_ReadOffset{0};
-    alignas(64) std::atomic<size_t> m_CommitOffset{0};
-    alignas(64) std::atomic<size_t> m_ReserveOffset{0};
+    // Free-running positions (bytes written since creation); read <= commit <= reserve and
+    // reserve - read < m_Size. Index the data with position & (m_Size - 1).
+    alignas(64) std::atomic<uint64_t> m_ReadOffset{0};
+    alignas(64) std::atomic<uint64_t> m_CommitOffset{0};
+    alignas(64) std::atomic<uint64_t> m_ReserveOffset{0};
 };
 
 // size must be a power of two between kAtomicRingBufferMinSize and kAtomicRingBufferMaxSize;

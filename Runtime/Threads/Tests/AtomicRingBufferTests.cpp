@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -109,10 +110,43 @@ TEST_F(AtomicRingBufferTest, MessageSplitAtTheEndIsReadBackWhole)
 
     const std::vector<uint8_t> split = Pattern(30, 5); // padded to 32: 16 bytes before the end, 16 after
     ASSERT_TRUE(Send(split));
-    EXPECT_EQ(m_Buffer->m_ReserveOffset.load(), (44u + 4u + 32u) % 64u);
+    // Positions run free: 80 indexes byte 16.
+    EXPECT_EQ(m_Buffer->m_ReserveOffset.load(), 44u + 4u + 32u);
     ASSERT_TRUE(Receive(received));
     EXPECT_EQ(received, split);
     EXPECT_EQ(m_Buffer->m_ReadOffset.load(), m_Buffer->m_CommitOffset.load());
+}
+
+// After many laps the positions keep counting (an offset that came back to an old value would let
+// a stale reservation succeed), slots still resolve, and every message comes back whole.
+TEST_F(AtomicRingBufferTest, PositionsKeepCountingAcrossLaps)
+{
+    Create(64);
+    uint64_t total = 0;
+    std::vector<uint8_t> received;
+    for (uint8_t round = 0; round < 40; ++round)
+    {
+        const size_t length = (round * 11u) % 41u; // 0 to 40 bytes, many of them straddling the end
+        AtomicRingBufferSlot* first = AtomicRingBufferTryReserve(m_Buffer, length);
+        AtomicRingBufferSlot* second = AtomicRingBufferTryReserve(m_Buffer, 4);
+        ASSERT_NE(first, nullptr) << int(round);
+        ASSERT_NE(second, nullptr) << int(round);
+        const std::vector<uint8_t> a = Pattern(length, round);
+        const std::vector<uint8_t> b = Pattern(4, uint8_t(round + 100));
+        ASSERT_TRUE(AtomicRingBufferWrite(m_Buffer, second, b.data(), 0, b.size()));
+        EXPECT_FALSE(AtomicRingBufferTryCommit(m_Buffer, second)) << int(round);
+        AtomicRingBufferWriteAndCommit(m_Buffer, first, a.data(), 0, a.size());
+        EXPECT_TRUE(AtomicRingBufferTryCommit(m_Buffer, second)) << int(round);
+        ASSERT_TRUE(Receive(received));
+        EXPECT_EQ(received, a) << int(round);
+        ASSERT_TRUE(Receive(received));
+        EXPECT_EQ(received, b) << int(round);
+        total += 4 + ((length + 3) & ~size_t(3)) + 8;
+    }
+    EXPECT_GT(total, 10u * 64u);
+    EXPECT_EQ(m_Buffer->m_ReserveOffset.load(), total);
+    EXPECT_EQ(m_Buffer->m_CommitOffset.load(), total);
+    EXPECT_EQ(m_Buffer->m_ReadOffset.load(), total);
 }
 
 TEST_F(AtomicRingBufferTest, PayloadMayBeWrittenInPiecesAndBadWritesAreRefused)
@@ -193,12 +227,27 @@ TEST_F(AtomicRingBufferTest, MessageLargerThanTheDestinationIsDropped)
     EXPECT_EQ(memcmp(small, Pattern(4, 10).data(), 4), 0);
 }
 
-// Several writers, one reader: every message arrives intact, each writer's in its own order.
-TEST(AtomicRingBufferStress, ManyWritersOneReaderKeepEachWritersOrder)
+// Several writers, one reader: every message arrives intact, each writer's in its own order. The
+// small ring goes round every few messages, so a writer that stalls between reading the reserve
+// position and claiming it often finds the ring a lap further on.
+struct RingStressCase
 {
-    constexpr int kWriters = 4;
-    constexpr uint32_t kPerWriter = 3000;
-    AtomicRingBuffer* buffer = AtomicRingBufferCreate(256);
+    size_t ringSize;
+    int writers;
+    uint32_t perWriter;
+};
+
+class AtomicRingBufferStress : public ::testing::TestWithParam<RingStressCase>
+{
+};
+
+TEST_P(AtomicRingBufferStress, ManyWritersOneReaderKeepEachWritersOrder)
+{
+    const int kWriters = GetParam().writers;
+    const uint32_t kPerWriter = GetParam().perWriter;
+    constexpr int kMaxWriters = 8;
+    ASSERT_LE(kWriters, kMaxWriters);
+    AtomicRingBuffer* buffer = AtomicRingBufferCreate(GetParam().ringSize);
     ASSERT_NE(buffer, nullptr);
 
     struct Header
@@ -232,9 +281,10 @@ TEST(AtomicRingBufferStress, ManyWritersOneReaderKeepEachWritersOrder)
                 writersDone.fetch_add(1);
                 return;
             }
-            uint32_t next[kWriters] = {};
+            uint32_t next[kMaxWriters] = {};
             uint32_t received = 0;
-            while (received < kWriters * kPerWriter)
+            const uint32_t total = uint32_t(kWriters) * kPerWriter;
+            while (received < total)
             {
                 uint8_t message[48];
                 size_t length = 0;
@@ -249,7 +299,7 @@ TEST(AtomicRingBufferStress, ManyWritersOneReaderKeepEachWritersOrder)
                 ++received;
                 Header header;
                 memcpy(&header, message, sizeof(header));
-                if (length < sizeof(header) || header.writer >= kWriters ||
+                if (length < sizeof(header) || header.writer >= uint32_t(kWriters) ||
                     header.sequence != next[header.writer])
                 {
                     errors.fetch_add(1);
@@ -263,9 +313,16 @@ TEST(AtomicRingBufferStress, ManyWritersOneReaderKeepEachWritersOrder)
                         break;
                     }
             }
-            if (received != kWriters * kPerWriter)
+            if (received != total)
                 errors.fetch_add(1);
         });
     EXPECT_EQ(errors.load(), 0);
     AtomicRingBufferDestroy(buffer);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rings, AtomicRingBufferStress,
+                         ::testing::Values(RingStressCase{256, 4, 3000}, RingStressCase{64, 8, 1500}),
+                         [](const ::testing::TestParamInfo<RingStressCase>& info) {
+                             return "Ring" + std::to_string(info.param.ringSize) + "Writers" +
+                                    std::to_string(info.param.writers);
+                         });
