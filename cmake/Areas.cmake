@@ -22,7 +22,13 @@
 #   Writer       the serialized-file writer tool (tests, data tools and fuzz seeds)
 #   Math         math and geometry
 #   Transform    transform hierarchy and component
-#   Engine       player-level services and the scripting bridge
+#   Interfaces   optional-module interface slots, message identifiers, joystick names
+#   Scripting    the layer over the managed runtime, internal-call hooks, scripting-class tables
+#   Platform     the Linux host: monotonic clock and frame pacing, the virtual screen, debug prompt
+#   Graphics     graphics device (null device), render manager, render-buffer manager
+#   Input        time manager, later the input manager and event queue
+#   GameCode     behaviours and their managers, delayed calls
+#   Engine       the player loop, the engine class list and player-level services
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -94,11 +100,41 @@ engine_area(Transform
     DEPS Math Jobs
     TEST_DEPS Writer)
 
-engine_area(Engine
+engine_area(Interfaces
+    DIRS Runtime/Interfaces
+    DEPS Objects)
+
+# The managed runtime kit is declared after the areas; the name resolves when the build is generated.
+engine_area(Scripting
+    DIRS Runtime/Scripting
+    DEPS Objects Jobs Profiler
+    LIBS ScriptingRuntime)
+
+engine_area(Platform
+    DIRS PlatformDependent/Linux/Backends/Headless
+    DEPS Foundation)
+
+engine_area(Graphics
     DIRS
-        Runtime/Misc
-        Runtime/Scripting
-    DEPS Jobs Profiler)
+        Runtime/GfxDevice
+        Runtime/Camera
+        Runtime/Graphics
+    DEPS Objects Platform)
+
+engine_area(Input
+    DIRS Runtime/Input
+    DEPS Objects Interfaces Platform Profiler
+    TEST_DEPS Writer)
+
+engine_area(GameCode
+    DIRS Runtime/GameCode
+    DEPS Transform Interfaces Scripting Input
+    TEST_DEPS Writer)
+
+engine_area(Engine
+    DIRS Runtime/Misc
+    DEPS GameCode Graphics Input Scripting Interfaces Transform Platform Jobs Profiler
+    TEST_DEPS Writer)
 
 engine_finish_areas()
 

@@ -363,3 +363,20 @@ size_t GetFirstMessageCount()
 {
     return GetMessageHandler().GetFirstMessageCount();
 }
+
+uint32_t BuildImplementedMessageMask(const MessageHandler& handler, MessageImplementedCheck implements,
+                                     void* userData)
+{
+    if (implements == nullptr)
+        return 0;
+    uint32_t mask = 0;
+    for (int32_t id = 0; id < kMessageMaskBitCount; ++id)
+    {
+        const MessageIdentifier* message = handler.GetIdentifierByID(id);
+        if (message == nullptr)
+            break;
+        if ((message->options & kMessageUseLowestIDs) != 0 && implements(message->messageName, userData))
+            mask |= 1u << id;
+    }
+    return mask;
+}

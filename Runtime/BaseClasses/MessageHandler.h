@@ -171,6 +171,13 @@ void CleanupMessageHandler(MessageHandler& handler);
 const MessageIdentifier* GetMessageIdentifierByID(int32_t messageID);
 size_t GetFirstMessageCount();
 
+// Whether a script implements a handler for the named message.
+using MessageImplementedCheck = bool (*)(const char* messageName, void* userData);
+// The implemented-message mask a script behaviour reports: bit ID is set for every numbered message
+// with option 8 and an ID below 32 that the check answers yes for. 0 for a null check.
+uint32_t BuildImplementedMessageMask(const MessageHandler& handler, MessageImplementedCheck implements,
+                                     void* userData);
+
 // The messages of the object model.
 extern MessageIdentifier kLayersChanged;      // "OnLayersChanged"
 extern MessageIdentifier kCullSceneChanged;   // "OnCullSceneChanged"

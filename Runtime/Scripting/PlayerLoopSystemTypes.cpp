@@ -1,6 +1,7 @@
-#include "Runtime/Misc/PlayerLoopSystemTypes.h"
+#include "Runtime/Scripting/PlayerLoopSystemTypes.h"
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 
 namespace
 {
@@ -170,6 +171,20 @@ size_t FillPlayerLoopSystemTypes(PlayerLoopClassLookup lookup, void* userData)
                            name);
     }
     return found;
+}
+
+namespace
+{
+PlayerLoopSystemTypeHandle LookupInCoreClasses(const char* nameSpace, const char* name, void*)
+{
+    return FindCoreScriptingClassRow(nameSpace, name);
+}
+} // namespace
+
+size_t FillPlayerLoopSystemTypesFromCoreClasses()
+{
+    GetCoreScriptingClasses();
+    return FillPlayerLoopSystemTypes(&LookupInCoreClasses, nullptr);
 }
 
 void ClearPlayerLoopSystemTypes()

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/PlayerLoopSystemTypes.h"
+#include "Runtime/Scripting/PlayerLoopSystemTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,7 @@
+#include "Runtime/Camera/IntermediateRenderers.h"
+
+IntermediateRendererList& GetIntermediateRenderers()
+{
+    static IntermediateRendererList list;
+    return list;
+}

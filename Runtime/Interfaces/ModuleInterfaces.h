@@ -1,0 +1,272 @@
+#pragma once
+// Module interfaces: shared engine code reaches optional modules (animation, audio, physics, video,
+// XR ...) only through these abstract classes, never by linking against the modules. A module's
+// start function stores its implementation in the process-wide slot with the setter; its shutdown
+// function stores null again (and destroys the object). Getters return null while the module is
+// absent, not yet started or already shut down, so every caller tests the result at each use and
+// never keeps the pointer across frames.
+//
+// Six further getters (GetPauseInterface ... GetCullingSceneInterface) have no setter: nothing in
+// this player fills them, they always return null and their askers then do nothing.
+//
+// Ownership: the slots only point at the modules' objects; the modules own them.
+// Threads: slots are written during module start-up and shutdown (IVRDevice also when an XR device
+// loads or unloads) and read from any thread. No accessor locks; each slot is one atomic pointer.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Utilities/CoreString.h"
+
+struct RuntimeTypeRecord;
+class IAnimationBinding;
+
+// The kind of change the player asks the XR device to allow.
+enum class PlayerPauseState : int32_t
+{
+    kRunning = 0,
+    kPaused = 1,
+    kPausedInBackground = 2,
+};
+
+// The operations shared code calls are declared here; a module adds its own behind them.
+
+class IAnimation
+{
+public:
+    virtual ~IAnimation() = default;
+    // Registers a property binding for a class (binding kind 37 for cameras, 28 for rect
+    // transforms); the animation system then calls the binding's operations.
+    virtual void RegisterBinding(const RuntimeTypeRecord* type, int32_t bindingKind,
+                                 IAnimationBinding* binding) = 0;
+};
+
+class IAnimationStateNetworkProvider
+{
+public:
+    virtual ~IAnimationStateNetworkProvider() = default;
+};
+
+class IAssetBundle
+{
+public:
+    virtual ~IAssetBundle() = default;
+    // Fills the three paths of a scene that a loaded bundle holds; false when none does.
+    virtual bool FindSceneByName(const char* sceneName, core::string& scenePath, core::string& assetPath,
+                                 core::string& sharedAssetsPath) = 0;
+};
+
+class IAudio
+{
+public:
+    virtual ~IAudio() = default;
+    virtual void SetPause(bool paused) = 0;
+    // Whether audio stays paused while the player runs.
+    virtual bool GetStayPaused() const = 0;
+    virtual void StopAll() = 0;
+    virtual void RefreshAfterLoad() = 0;
+};
+
+class IEnlighten
+{
+public:
+    virtual ~IEnlighten() = default;
+};
+
+class IIMGUI
+{
+public:
+    virtual ~IIMGUI() = default;
+};
+
+class IInput
+{
+public:
+    virtual ~IInput() = default;
+};
+
+class IParticleSystem
+{
+public:
+    virtual ~IParticleSystem() = default;
+};
+
+class IPhysics
+{
+public:
+    virtual ~IPhysics() = default;
+};
+
+class IPhysics2D
+{
+public:
+    virtual ~IPhysics2D() = default;
+};
+
+class IRaycast
+{
+public:
+    virtual ~IRaycast() = default;
+};
+
+namespace TextRendering
+{
+class ITextRendering
+{
+public:
+    virtual ~ITextRendering() = default;
+    // Releases the fonts and caches the module holds (engine clean-up).
+    virtual void Cleanup() = 0;
+};
+} // namespace TextRendering
+
+class IUISystem
+{
+public:
+    virtual ~IUISystem() = default;
+};
+
+class IVehicles
+{
+public:
+    virtual ~IVehicles() = default;
+};
+
+class IVideo
+{
+public:
+    virtual ~IVideo() = default;
+};
+
+class IVRDevice
+{
+public:
+    virtual ~IVRDevice() = default;
+    // Offered every pause change; any answer but true aborts it.
+    virtual bool AllowPauseChange(PlayerPauseState current, PlayerPauseState requested) = 0;
+    virtual void OnPauseChanged(bool paused) = 0;
+    // Whether the device loads the first scene itself, and the call that makes it do so.
+    virtual bool TakesOverFirstScene() const = 0;
+    virtual void StartFirstScene() = 0;
+    // False when the device presents the frame itself.
+    virtual bool AllowPresent() const = 0;
+};
+
+// The networking module's slot: nothing in this player registers one; shutdown clears it.
+class INetworking
+{
+public:
+    virtual ~INetworking() = default;
+};
+
+// The interfaces of the slots nothing fills.
+
+class IPauseInterface
+{
+public:
+    virtual ~IPauseInterface() = default;
+    // Asked when the player resumes: whether audio stays paused.
+    virtual bool KeepAudioPaused() const = 0;
+};
+
+class IPlatformPrefsInterface
+{
+public:
+    virtual ~IPlatformPrefsInterface() = default;
+};
+
+class ISkinnedPhysicsInterface
+{
+public:
+    virtual ~ISkinnedPhysicsInterface() = default;
+};
+
+class IPlayerLoopHookInterface
+{
+public:
+    virtual ~IPlayerLoopHookInterface() = default;
+    // False while the frame must wait for the hook.
+    virtual bool IsReady() const = 0;
+    // Waits for the hook; the frame goes on only when this returns 1.
+    virtual int32_t Wait() = 0;
+};
+
+class IRenderingSceneInterface
+{
+public:
+    virtual ~IRenderingSceneInterface() = default;
+};
+
+class ICullingSceneInterface
+{
+public:
+    virtual ~ICullingSceneInterface() = default;
+};
+
+// ---- Slots ----
+
+IAnimation* GetIAnimation();
+void SetIAnimation(IAnimation* module);
+IAnimationStateNetworkProvider* GetIAnimationStateNetworkProvider();
+void SetIAnimationStateNetworkProvider(IAnimationStateNetworkProvider* module);
+IAssetBundle* GetIAssetBundle();
+void SetIAssetBundle(IAssetBundle* module);
+IAudio* GetAudioModule();
+void SetAudioModule(IAudio* module);
+IEnlighten* GetIEnlighten();
+void SetIEnlighten(IEnlighten* module);
+IIMGUI* GetIMGUIModule();
+void SetIMGUIModule(IIMGUI* module);
+IInput* GetIInput();
+void SetIInput(IInput* module);
+IParticleSystem* GetIParticleSystem();
+void SetIParticleSystem(IParticleSystem* module);
+IPhysics* GetIPhysics();
+void SetIPhysics(IPhysics* module);
+IPhysics2D* GetPhysicsManager2D();
+void SetPhysicsManager2D(IPhysics2D* module);
+IRaycast* GetIRaycast();
+void SetIRaycast(IRaycast* module);
+TextRendering::ITextRendering* GetTextRenderingModule();
+void SetTextRenderingModule(TextRendering::ITextRendering* module);
+// The UI system's slot has no getter: the canvas manager is reached through its own module.
+void SetIUISystem(IUISystem* module);
+IVehicles* GetVehiclesModule();
+void SetVehiclesModule(IVehicles* module);
+IVideo* GetIVideo();
+void SetIVideo(IVideo* module);
+// Set only while an XR device is loaded.
+IVRDevice* GetVRDevice();
+void SetVRDevice(IVRDevice* device);
+void SetNetworkingInterface(INetworking* module);
+
+// Always null in this player.
+IPauseInterface* GetPauseInterface();
+IPlatformPrefsInterface* GetPlatformPrefsInterface();
+ISkinnedPhysicsInterface* GetSkinnedPhysicsInterface();
+IPlayerLoopHookInterface* GetPlayerLoopHookInterface();
+IRenderingSceneInterface* GetRenderingSceneInterface();
+ICullingSceneInterface* GetCullingSceneInterface();
+
+// ---- Shared physics query ----
+
+// Four axis-aligned boxes in lane form (x0..x3, then y0..y3, then z0..z3).
+struct AabbLanes4
+{
+    float x[4];
+    float y[4];
+    float z[4];
+};
+
+// An axis-aligned box as the physics scene queries store it.
+struct AabbCenterExtent
+{
+    float center[3];
+    float extent[3]; // half sizes
+};
+
+// True as soon as one of the count boxes overlaps at least one of the four (on every axis the
+// distance between the centres is at most the sum of the half sizes; touching counts). False when
+// none does, when count is 0 or when boxes is null.
+bool AabbOverlapsAnyOfFour(const AabbLanes4& centers, const AabbLanes4& extents,
+                           const AabbCenterExtent* boxes, size_t count);

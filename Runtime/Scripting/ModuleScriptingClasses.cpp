@@ -1,0 +1,413 @@
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+
+#include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingProxy.h"
+
+namespace
+{
+struct RowCounts
+{
+    size_t requiredClasses = 0;
+    size_t optionalClasses = 0;
+    size_t requiredMethods = 0;
+    size_t optionalMethods = 0;
+};
+
+template <size_t N>
+constexpr RowCounts CountRows(const ScriptingClassRow (&rows)[N])
+{
+    RowCounts counts;
+    for (const ScriptingClassRow& row : rows)
+    {
+        counts.requiredClasses += row.kind == ScriptingClassRowKind::kRequiredClass;
+        counts.optionalClasses += row.kind == ScriptingClassRowKind::kOptionalClass;
+        counts.requiredMethods += row.kind == ScriptingClassRowKind::kRequiredMethod;
+        counts.optionalMethods += row.kind == ScriptingClassRowKind::kOptionalMethod;
+    }
+    return counts;
+}
+
+constexpr bool HasCounts(RowCounts counts, size_t requiredClasses, size_t optionalClasses,
+                         size_t requiredMethods, size_t optionalMethods)
+{
+    return counts.requiredClasses == requiredClasses && counts.optionalClasses == optionalClasses &&
+           counts.requiredMethods == requiredMethods && counts.optionalMethods == optionalMethods;
+}
+
+#define DEFINE_MODULE_TABLE(Name, assembly, ROWS)                                                            \
+    namespace Name##Table                                                                                    \
+    {                                                                                                        \
+        using Table = Name##ScriptingClasses;                                                                \
+        constexpr ScriptingClassRow kRows[] = {ROWS(MODULE_CLASS_ROW, MODULE_METHOD_ROW)};                   \
+        static_assert(sizeof(kRows) / sizeof(kRows[0]) * sizeof(void*) == sizeof(Table),                     \
+                      "one handle per row");                                                                 \
+        static_assert(sizeof(Table) <= kMaxScriptingClassTableSize);                                         \
+        ScriptingClassTableModule g_Module{assembly,                                                         \
+                                           kRows,                                                            \
+                                           sizeof(kRows) / sizeof(kRows[0]),                                 \
+                                           sizeof(Table),                                                    \
+                                           &Build##Name##ScriptingClasses,                                   \
+                                           &Release##Name##ScriptingClasses};                                \
+    }
+
+#define MODULE_CLASS_ROW(kind, field, nameSpace, className)                                                  \
+    SCRIPTING_CLASS_ROW(Table, kind, field, nameSpace, className)
+#define MODULE_METHOD_ROW(kind, field, nameSpace, className, methodName)                                     \
+    SCRIPTING_METHOD_ROW(Table, kind, field, nameSpace, className, methodName)
+
+ENGINE_MODULE_SCRIPTING_TABLES(DEFINE_MODULE_TABLE)
+
+static_assert(HasCounts(CountRows(PhysicsTable::kRows), 7, 2, 0, 0));
+static_assert(HasCounts(CountRows(AnimationTable::kRows), 17, 15, 1, 0));
+static_assert(HasCounts(CountRows(UITable::kRows), 0, 0, 1, 0));
+static_assert(HasCounts(CountRows(AudioTable::kRows), 3, 1, 7, 0));
+static_assert(HasCounts(CountRows(DirectorTable::kRows), 1, 0, 3, 0));
+static_assert(HasCounts(CountRows(GameCenterTable::kRows), 5, 0, 21, 0));
+static_assert(HasCounts(CountRows(IMGUITable::kRows), 2, 1, 10, 0));
+static_assert(HasCounts(CountRows(InputTable::kRows), 0, 0, 3, 0));
+static_assert(HasCounts(CountRows(Physics2DTable::kRows), 0, 7, 0, 0));
+static_assert(HasCounts(CountRows(TextRenderingTable::kRows), 0, 5, 1, 0));
+static_assert(HasCounts(CountRows(DurezAnalyticsTable::kRows), 2, 0, 5, 0));
+static_assert(HasCounts(CountRows(DurezWebRequestTable::kRows), 0, 1, 2, 4));
+
+// Proxies of every engine module, tables or not, in declaration order per assembly.
+#define MODULE_PROXY(assembly, nameSpace, className) ScriptingProxy{assembly, nameSpace, className},
+#define PHYSICS_DLL "RazezAraruz.PhysicsModule.dll"
+#define ANIMATION_DLL "RazezAraruz.AnimationModule.dll"
+#define AUDIO_DLL "RazezAraruz.AudioModule.dll"
+#define IMGUI_DLL "RazezAraruz.IMGUIModule.dll"
+#define PHYSICS2D_DLL "RazezAraruz.Physics2DModule.dll"
+#define TEXT_DLL "RazezAraruz.TextRenderingModule.dll"
+#define ANALYTICS_DLL "RazezAraruz.DurezAnalyticsModule.dll"
+#define WEB_DLL "RazezAraruz.DurezWebRequestModule.dll"
+#define PARTICLES_DLL "RazezAraruz.ParticleSystemModule.dll"
+#define TERRAIN_DLL "RazezAraruz.TerrainModule.dll"
+#define TILEMAP_DLL "RazezAraruz.TilemapModule.dll"
+
+ScriptingProxy g_ModuleProxies[] = {
+    // Physics (10)
+    MODULE_PROXY(PHYSICS_DLL, "RazezAraruz", "Collider")
+        MODULE_PROXY(PHYSICS_DLL, "RazezAraruz", "BoxCollider")
+            MODULE_PROXY(PHYSICS_DLL, "RazezAraruz", "CapsuleCollider")
+                MODULE_PROXY(PHYSICS_DLL, "RazezAraruz", "Collision")
+                    MODULE_PROXY(PHYSICS_DLL, "RazezAraruz", "ContactPoint")
+                        MODULE_PROXY(PHYSICS_DLL, "RazezAraruz", "ControllerColliderHit")
+                            MODULE_PROXY(PHYSICS_DLL, "RazezAraruz", "MeshCollider")
+                                MODULE_PROXY(PHYSICS_DLL, "RazezAraruz", "Physics")
+                                    MODULE_PROXY(PHYSICS_DLL, "RazezAraruz", "RaycastHit")
+                                        MODULE_PROXY(PHYSICS_DLL, "RazezAraruz", "SphereCollider")
+    // Animation (32)
+    MODULE_PROXY(ANIMATION_DLL, "RazezAraruz", "AnimationEvent") MODULE_PROXY(
+        ANIMATION_DLL, "RazezAraruz", "AnimationState") MODULE_PROXY(ANIMATION_DLL, "RazezAraruz", "Animator")
+        MODULE_PROXY(ANIMATION_DLL, "RazezAraruz", "AnimatorClipInfo") MODULE_PROXY(
+            ANIMATION_DLL, "RazezAraruz", "AnimatorControllerParameter")
+            MODULE_PROXY(ANIMATION_DLL, "RazezAraruz", "RuntimeAnimatorController") MODULE_PROXY(
+                ANIMATION_DLL, "RazezAraruz",
+                "AnimatorOverrideController") MODULE_PROXY(ANIMATION_DLL, "RazezAraruz", "AnimatorStateInfo")
+                MODULE_PROXY(ANIMATION_DLL, "RazezAraruz", "AnimatorTransitionInfo") MODULE_PROXY(
+                    ANIMATION_DLL, "RazezAraruz", "Avatar") MODULE_PROXY(ANIMATION_DLL, "RazezAraruz",
+                                                                         "AvatarMask")
+                    MODULE_PROXY(ANIMATION_DLL, "RazezAraruz", "HumanBone") MODULE_PROXY(
+                        ANIMATION_DLL, "RazezAraruz",
+                        "SharedBetweenAnimatorsAttribute") MODULE_PROXY(ANIMATION_DLL,
+                                                                        "RazezAraruz", "SkeletonBone")
+                        MODULE_PROXY(ANIMATION_DLL, "RazezAraruz", "StateMachineBehaviour") MODULE_PROXY(
+                            ANIMATION_DLL, "RazezAraruz.Animations",
+                            "AimConstraint") MODULE_PROXY(ANIMATION_DLL, "RazezAraruz.Animations",
+                                                          "AnimationClipPlayable")
+                            MODULE_PROXY(
+                                ANIMATION_DLL, "RazezAraruz.Animations",
+                                "AnimationLayerMixerPlayable") MODULE_PROXY(ANIMATION_DLL,
+                                                                            "RazezAraruz.Animations",
+                                                                            "AnimationMixerPlayable")
+                                MODULE_PROXY(
+                                    ANIMATION_DLL, "RazezAraruz.Animations",
+                                    "AnimationMotionXToDeltaPlayable") MODULE_PROXY(ANIMATION_DLL,
+                                                                                    "RazezAraruz.Animations",
+                                                                                    "AnimationOffsetPlayable")
+                                    MODULE_PROXY(
+                                        ANIMATION_DLL, "RazezAraruz.Animations",
+                                        "AnimationPlayableOutput") MODULE_PROXY(ANIMATION_DLL,
+                                                                                "RazezAraruz.Animations",
+                                                                                "AnimatorControllerPlayable")
+                                        MODULE_PROXY(ANIMATION_DLL, "RazezAraruz.Animations",
+                                                     "ConstraintSource")
+                                            MODULE_PROXY(ANIMATION_DLL, "RazezAraruz.Animations",
+                                                         "LookAtConstraint")
+                                                MODULE_PROXY(ANIMATION_DLL, "RazezAraruz.Animations",
+                                                             "ParentConstraint")
+                                                    MODULE_PROXY(ANIMATION_DLL, "RazezAraruz.Animations",
+                                                                 "PositionConstraint")
+                                                        MODULE_PROXY(ANIMATION_DLL, "RazezAraruz.Animations",
+                                                                     "RotationConstraint")
+                                                            MODULE_PROXY(ANIMATION_DLL,
+                                                                         "RazezAraruz.Animations",
+                                                                         "ScaleConstraint")
+                                                                MODULE_PROXY(
+                                                                    ANIMATION_DLL,
+                                                                    "RazezAraruz.Experimental.Animations",
+                                                                    "AnimationHumanStream")
+                                                                    MODULE_PROXY(
+                                                                        ANIMATION_DLL,
+                                                                        "RazezAraruz.Experimental.Animations",
+                                                                        "AnimationScriptPlayable")
+                                                                        MODULE_PROXY(
+                                                                            ANIMATION_DLL,
+                                                                            "RazezAraruz.Experimental."
+                                                                            "Animations",
+                                                                            "AnimationStream")
+    // UI (1)
+    MODULE_PROXY("RazezAraruz.UIModule.dll", "RazezAraruz", "Canvas")
+    // Audio (7)
+    MODULE_PROXY(AUDIO_DLL, "RazezAraruz.Audio", "AudioClipPlayable")
+        MODULE_PROXY(AUDIO_DLL, "RazezAraruz.Audio", "AudioMixerPlayable")
+            MODULE_PROXY(AUDIO_DLL, "RazezAraruz.Audio", "AudioPlayableOutput")
+                MODULE_PROXY(AUDIO_DLL, "RazezAraruz", "AudioClip")
+                    MODULE_PROXY(AUDIO_DLL, "RazezAraruz", "AudioSettings")
+                        MODULE_PROXY(AUDIO_DLL, "RazezAraruz", "WebCamDevice")
+                            MODULE_PROXY(AUDIO_DLL, "RazezAraruz.Experimental.Audio", "AudioSampleProvider")
+    // Director (1)
+    MODULE_PROXY("RazezAraruz.DirectorModule.dll", "RazezAraruz.Playables", "PlayableDirector")
+    // Game Center (5)
+    MODULE_PROXY("RazezAraruz.GameCenterModule.dll", GAME_CENTER_NS, "GameCenterPlatform")
+        MODULE_PROXY("RazezAraruz.GameCenterModule.dll", GAME_CENTER_NS, "GcAchievementData")
+            MODULE_PROXY("RazezAraruz.GameCenterModule.dll", GAME_CENTER_NS, "GcAchievementDescriptionData")
+                MODULE_PROXY("RazezAraruz.GameCenterModule.dll", GAME_CENTER_NS, "GcScoreData")
+                    MODULE_PROXY("RazezAraruz.GameCenterModule.dll", GAME_CENTER_NS, "GcUserProfileData")
+    // Immediate-mode GUI (13)
+    MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "Event") MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "GUI")
+        MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "GUILayoutEntry")
+            MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "GUILayoutGroup")
+                MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "GUIScrollGroup")
+                    MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "GUISkin")
+                        MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "GUIStyle")
+                            MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "GUITargetAttribute")
+                                MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "GUIUtility")
+                                    MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "ScrollViewState")
+                                        MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "SliderState")
+                                            MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "StylePainter")
+                                                MODULE_PROXY(IMGUI_DLL, "RazezAraruz", "TextEditor")
+    // Input (1)
+    MODULE_PROXY("RazezAraruz.InputModule.dll", "RazezAraruzInternal.Input", "NativeInputSystem")
+    // 2D physics (8)
+    MODULE_PROXY(PHYSICS2D_DLL, "RazezAraruz", "CachedContactPoints2D")
+        MODULE_PROXY(PHYSICS2D_DLL, "RazezAraruz", "Collider2D")
+            MODULE_PROXY(PHYSICS2D_DLL, "RazezAraruz", "Collision2D")
+                MODULE_PROXY(PHYSICS2D_DLL, "RazezAraruz", "ContactFilter2D")
+                    MODULE_PROXY(PHYSICS2D_DLL, "RazezAraruz", "ContactPoint2D")
+                        MODULE_PROXY(PHYSICS2D_DLL, "RazezAraruz", "Physics2D")
+                            MODULE_PROXY(PHYSICS2D_DLL, "RazezAraruz", "PhysicsJobOptions2D")
+                                MODULE_PROXY(PHYSICS2D_DLL, "RazezAraruz", "RaycastHit2D")
+    // Text rendering (6)
+    MODULE_PROXY(TEXT_DLL, "RazezAraruz", "CharacterInfo") MODULE_PROXY(TEXT_DLL, "RazezAraruz", "Font")
+        MODULE_PROXY(TEXT_DLL, "RazezAraruz", "TextGenerator")
+            MODULE_PROXY(TEXT_DLL, "RazezAraruz", "UICharInfo")
+                MODULE_PROXY(TEXT_DLL, "RazezAraruz", "UILineInfo")
+                    MODULE_PROXY(TEXT_DLL, "RazezAraruz", "UIVertex")
+    // Analytics (4)
+    MODULE_PROXY(ANALYTICS_DLL, "RazezAraruz.Analytics", "AnalyticsSessionInfo")
+        MODULE_PROXY(ANALYTICS_DLL, "RazezAraruz.Analytics", "AnalyticsSessionState")
+            MODULE_PROXY(ANALYTICS_DLL, "RazezAraruz", "RemoteConfigSettings")
+                MODULE_PROXY(ANALYTICS_DLL, "RazezAraruz", "RemoteSettings")
+    // Web requests (4)
+    MODULE_PROXY(WEB_DLL, "RazezAraruz.Networking", "CertificateHandler")
+        MODULE_PROXY(WEB_DLL, "RazezAraruz.Networking", "DownloadHandler")
+            MODULE_PROXY(WEB_DLL, "RazezAraruz.Networking", "DurezWebRequestAsyncOperation")
+                MODULE_PROXY(WEB_DLL, "RazezAraruzInternal", "WebRequestUtils")
+    // Modules with proxies and no table: particle system (4), AI (3), asset bundle (2), terrain (7),
+    // tilemap (5), UI elements (1).
+    MODULE_PROXY(PARTICLES_DLL, "RazezAraruz", "ParticleCollisionEvent") MODULE_PROXY(
+        PARTICLES_DLL, "RazezAraruz", "ParticleSystem") MODULE_PROXY(PARTICLES_DLL, "RazezAraruz",
+                                                                     "ParticleSystemRenderer")
+        MODULE_PROXY(PARTICLES_DLL, "RazezAraruz", "ParticleSystemVertexStream") MODULE_PROXY(
+            "RazezAraruz.AIModule.dll", "RazezAraruz.AI",
+            "NavMesh") MODULE_PROXY("RazezAraruz.AIModule.dll", "RazezAraruz.AI", "NavMeshBuildSource")
+            MODULE_PROXY("RazezAraruz.AIModule.dll", "RazezAraruz.AI", "NavMeshTriangulation") MODULE_PROXY(
+                "RazezAraruz.AssetBundleModule.dll", "RazezAraruz", "AssetBundleCreateRequest")
+                MODULE_PROXY("RazezAraruz.AssetBundleModule.dll", "RazezAraruz",
+                             "AssetBundleRequest") MODULE_PROXY(TERRAIN_DLL, "RazezAraruz", "DetailPrototype")
+                    MODULE_PROXY(TERRAIN_DLL, "RazezAraruz",
+                                 "PatchExtents") MODULE_PROXY(TERRAIN_DLL, "RazezAraruz", "SplatPrototype")
+                        MODULE_PROXY(TERRAIN_DLL, "RazezAraruz",
+                                     "Terrain") MODULE_PROXY(TERRAIN_DLL, "RazezAraruz", "TerrainData")
+                            MODULE_PROXY(TERRAIN_DLL, "RazezAraruz", "TreeInstance") MODULE_PROXY(
+                                TERRAIN_DLL, "RazezAraruz",
+                                "TreePrototype") MODULE_PROXY(TILEMAP_DLL, "RazezAraruz.Tilemaps", "ITilemap")
+                                MODULE_PROXY(TILEMAP_DLL, "RazezAraruz.Tilemaps", "TileBase")
+                                    MODULE_PROXY(TILEMAP_DLL, "RazezAraruz.Tilemaps", "Tile")
+                                        MODULE_PROXY(TILEMAP_DLL, "RazezAraruz.Tilemaps", "TileAnimationData")
+                                            MODULE_PROXY(TILEMAP_DLL, "RazezAraruz.Tilemaps", "TileData")
+                                                MODULE_PROXY("RazezAraruz.UIElementsModule.dll",
+                                                             "RazezAraruz.Yoga", "Native")};
+static_assert(sizeof(g_ModuleProxies) / sizeof(g_ModuleProxies[0]) ==
+                  10 + 32 + 1 + 7 + 1 + 5 + 13 + 1 + 8 + 6 + 4 + 4 + 4 + 3 + 2 + 7 + 5 + 1,
+              "every engine module's proxies");
+
+// Runs one invoke operation: the method from the module's table, the arguments added by addArguments,
+// the result as a boolean when asked for.
+template <class AddArguments>
+bool RunInvoke(ScriptingClassTableModule& module, ScriptingMethodPtr method, std::atomic<uint32_t>& logged,
+               const char* nameSpace, const char* className, const char* methodName,
+               ScriptingExceptionPtr* exception, bool booleanResult, AddArguments addArguments)
+{
+    ScriptingInvocation invocation;
+    if (!PrepareInvokeOperation(invocation, method, exception, module, logged, nameSpace, className,
+                                methodName))
+        return false;
+    addArguments(invocation.arguments);
+    if (booleanResult)
+        return ScriptingInvocationInvokeBool(invocation, exception);
+    ScriptingInvocationInvoke(invocation, exception);
+    return false;
+}
+
+void NoArguments(ScriptingArguments&) {}
+
+#define INVOKE_OPERATION(Name, field, nameSpace, className, methodName, booleanResult, addArguments)         \
+    [&]()                                                                                                    \
+    {                                                                                                        \
+        static std::atomic<uint32_t> logged{0};                                                              \
+        return RunInvoke(Name##Table::g_Module, Get##Name##ScriptingClasses().field, logged, nameSpace,      \
+                         className, methodName, exception, booleanResult, addArguments);                     \
+    }()
+} // namespace
+
+#define DEFINE_MODULE_FUNCTIONS(Name, assembly, ROWS)                                                        \
+    const Name##ScriptingClasses& Get##Name##ScriptingClasses()                                              \
+    {                                                                                                        \
+        return *static_cast<const Name##ScriptingClasses*>(GetScriptingClassTable(Name##Table::g_Module));   \
+    }                                                                                                        \
+    void Build##Name##ScriptingClasses()                                                                     \
+    {                                                                                                        \
+        BuildScriptingClassTable(Name##Table::g_Module);                                                     \
+    }                                                                                                        \
+    int Release##Name##ScriptingClasses()                                                                    \
+    {                                                                                                        \
+        return ReleaseScriptingClassTable(Name##Table::g_Module);                                            \
+    }                                                                                                        \
+    ScriptingClassTableModule& Get##Name##ScriptingClassesModule()                                           \
+    {                                                                                                        \
+        return Name##Table::g_Module;                                                                        \
+    }
+ENGINE_MODULE_SCRIPTING_TABLES(DEFINE_MODULE_FUNCTIONS)
+
+void AudioSettings_InvokeOnAudioManagerUpdate(ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(Audio, audioSettings_InvokeOnAudioManagerUpdate, "RazezAraruz", "AudioSettings",
+                     "InvokeOnAudioManagerUpdate", false, NoArguments);
+}
+
+void AudioSettings_InvokeOnAudioSourcePlay(ScriptingObjectPtr source, ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(Audio, audioSettings_InvokeOnAudioSourcePlay, "RazezAraruz", "AudioSettings",
+                     "InvokeOnAudioSourcePlay", false,
+                     [&](ScriptingArguments& arguments)
+                     { ScriptingArgumentsAddManagedObject(arguments, source); });
+}
+
+void Event_Internal_MakeMasterEventCurrent(int32_t displayIndex, ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(IMGUI, event_Internal_MakeMasterEventCurrent, "RazezAraruz", "Event",
+                     "Internal_MakeMasterEventCurrent", false,
+                     [&](ScriptingArguments& arguments)
+                     { ScriptingArgumentsAddInt32(arguments, displayIndex); });
+}
+
+void GUI_CallWindowDelegate(ScriptingObjectPtr function, int32_t id, int32_t instanceID,
+                            ScriptingObjectPtr skin, int32_t forceRect, float width, float height,
+                            ScriptingObjectPtr style, ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(IMGUI, gui_CallWindowDelegate, "RazezAraruz", "GUI", "CallWindowDelegate", false,
+                     [&](ScriptingArguments& arguments)
+                     {
+                         ScriptingArgumentsAddManagedObject(arguments, function);
+                         ScriptingArgumentsAddInt32(arguments, id);
+                         ScriptingArgumentsAddInt32(arguments, instanceID);
+                         ScriptingArgumentsAddManagedObject(arguments, skin);
+                         ScriptingArgumentsAddInt32(arguments, forceRect);
+                         ScriptingArgumentsAddFloat(arguments, width);
+                         ScriptingArgumentsAddFloat(arguments, height);
+                         ScriptingArgumentsAddManagedObject(arguments, style);
+                     });
+}
+
+bool GUIUtility_EndGUIFromException(ScriptingObjectPtr exceptionObject, ScriptingExceptionPtr* exception)
+{
+    return INVOKE_OPERATION(IMGUI, guiUtility_EndGUIFromException, "RazezAraruz", "GUIUtility",
+                            "EndGUIFromException", true,
+                            [&](ScriptingArguments& arguments)
+                            { ScriptingArgumentsAddManagedObject(arguments, exceptionObject); });
+}
+
+void GUIUtility_BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILayout,
+                         ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(IMGUI, guiUtility_BeginGUI, "RazezAraruz", "GUIUtility", "BeginGUI", false,
+                     [&](ScriptingArguments& arguments)
+                     {
+                         ScriptingArgumentsAddInt32(arguments, skinMode);
+                         ScriptingArgumentsAddInt32(arguments, instanceID);
+                         ScriptingArgumentsAddInt32(arguments, useGUILayout);
+                     });
+}
+
+void GUIUtility_EndGUI(int32_t layoutType, ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(IMGUI, guiUtility_EndGUI, "RazezAraruz", "GUIUtility", "EndGUI", false,
+                     [&](ScriptingArguments& arguments)
+                     { ScriptingArgumentsAddInt32(arguments, layoutType); });
+}
+
+void GUIUtility_RemoveCapture(ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(IMGUI, guiUtility_RemoveCapture, "RazezAraruz", "GUIUtility", "RemoveCapture", false,
+                     NoArguments);
+}
+
+void GUIUtility_TakeCapture(ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(IMGUI, guiUtility_TakeCapture, "RazezAraruz", "GUIUtility", "TakeCapture", false,
+                     NoArguments);
+}
+
+void AnalyticsSessionInfo_CallSessionStateChanged(int32_t sessionState, int64_t sessionId,
+                                                  int64_t sessionElapsedTime, bool sessionChanged,
+                                                  ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(DurezAnalytics, analyticsSessionInfo_CallSessionStateChanged, "RazezAraruz.Analytics",
+                     "AnalyticsSessionInfo", "CallSessionStateChanged", false,
+                     [&](ScriptingArguments& arguments)
+                     {
+                         ScriptingArgumentsAddEnum(arguments, sessionState);
+                         ScriptingArgumentsAddInt64(arguments, sessionId);
+                         ScriptingArgumentsAddInt64(arguments, sessionElapsedTime);
+                         ScriptingArgumentsAddBool(arguments, sessionChanged);
+                     });
+}
+
+void RemoteSettings_RemoteSettingsBeforeFetchFromServer(ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(DurezAnalytics, remoteSettings_RemoteSettingsBeforeFetchFromServer, "RazezAraruz",
+                     "RemoteSettings", "RemoteSettingsBeforeFetchFromServer", false, NoArguments);
+}
+
+void RemoteSettings_RemoteSettingsUpdateCompleted(bool wasUpdatedFromServer, bool settingsChanged,
+                                                  int32_t serverResponse, ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(DurezAnalytics, remoteSettings_RemoteSettingsUpdateCompleted, "RazezAraruz",
+                     "RemoteSettings", "RemoteSettingsUpdateCompleted", false,
+                     [&](ScriptingArguments& arguments)
+                     {
+                         ScriptingArgumentsAddBool(arguments, wasUpdatedFromServer);
+                         ScriptingArgumentsAddBool(arguments, settingsChanged);
+                         ScriptingArgumentsAddInt32(arguments, serverResponse);
+                     });
+}
+
+void RemoteSettings_RemoteSettingsUpdated(bool wasLastUpdatedFromServer, ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(DurezAnalytics, remoteSettings_RemoteSettingsUpdated, "RazezAraruz", "RemoteSettings",
+                     "RemoteSettingsUpdated", false,
+                     [&](ScriptingArguments& arguments)
+                     { ScriptingArgumentsAddBool(arguments, wasLastUpdatedFromServer); });
+}
