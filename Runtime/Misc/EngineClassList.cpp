@@ -1,0 +1,98 @@
+#include "Runtime/Misc/EngineClassList.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/MessageParameterTypes.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+constexpr char kCoreModule[] = "Core";
+
+struct EngineClassEntry
+{
+    const char* name;
+    bool (*registerClass)();
+};
+
+// In registration order: bases before the classes derived from them.
+const EngineClassEntry kEngineClasses[] = {
+    {"message parameter types", &RegisterMessageParameterTypes},
+    {"EditorExtension", [] { return EditorExtension::RegisterClass(kCoreModule); }},
+    {"GameObject", [] { return GameObject::RegisterGameObjectClass(kCoreModule); }},
+    {"Component", [] { return Component::RegisterClass(kCoreModule); }},
+    {"Transform", [] { return Transform::RegisterTransformClass(kCoreModule); }},
+    {"game-manager bases", &RegisterGameManagerClasses},
+    {"NamedObject", [] { return NamedObject::RegisterClass(kCoreModule); }},
+    {"TagManager", [] { return TagManager::RegisterClass(kCoreModule); }},
+    {"TimeManager", [] { return TimeManager::RegisterTimeManagerClass(kCoreModule); }},
+    {"Behaviour", [] { return Behaviour::RegisterBehaviourClass(kCoreModule); }},
+    {"DelayedCallManager", [] { return DelayedCallManager::RegisterDelayedCallManagerClass(kCoreModule); }},
+};
+
+bool gInitialized = false;
+bool gAllRegistered = false;
+bool gCreatedObjectTables = false;
+} // namespace
+
+bool InitializeEngineClassList()
+{
+    if (gInitialized)
+        return gAllRegistered;
+    gCreatedObjectTables = !AreObjectTablesCreated();
+    if (gCreatedObjectTables && !CreateObjectTablesAndTypeRegistry())
+    {
+        gCreatedObjectTables = false;
+        ErrorString("The engine class list cannot run: the object tables could not be created.");
+        return false;
+    }
+    bool all = true;
+    for (const EngineClassEntry& entry : kEngineClasses)
+    {
+        if (!entry.registerClass())
+        {
+            ErrorStringMsg("The engine class list could not register %s.", entry.name);
+            all = false;
+        }
+    }
+    InitializeAllRuntimeTypes();
+    MessageHandler& messages = GetMessageHandler();
+    InitializeMessageHandler(messages, Object::GetClassRuntimeType());
+    CallRuntimeTypeInitializers();
+    CallRuntimeTypePostInitializers();
+    ResolveMessageHandlers(messages);
+    InitializeManagerExpectedTypes();
+    gInitialized = true;
+    gAllRegistered = all;
+    return all;
+}
+
+void CleanupEngineClassList()
+{
+    if (!gInitialized)
+        return;
+    CallRuntimeTypeCleanups();
+    CleanupMessageHandler(GetMessageHandler());
+    if (gCreatedObjectTables)
+        DestroyObjectTablesAndTypeRegistry();
+    // Without the registry the slots expect no classes again.
+    InitializeManagerExpectedTypes();
+    gCreatedObjectTables = false;
+    gInitialized = false;
+}
+
+bool IsEngineClassListInitialized()
+{
+    return gInitialized;
+}

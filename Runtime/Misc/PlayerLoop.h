@@ -1,0 +1,263 @@
+#pragma once
+// The player loop: the per-frame driver of the engine. A flat table of 120 entries built once on the
+// first PlayerLoop: the root, seven phases and 112 systems, each system pointing at its callback
+// slot in the PlayerLoopCallbacks record. A subsystem registers for a system by storing a function
+// into the slot; the loop reads the slot every time it runs, so a slot left empty is skipped and a
+// slot filled later takes effect at the next run of its phase. "FixedUpdate" repeats while the time
+// manager takes another fixed step.
+//
+// Beside the default table there are two replacement tables for a replacement loop: a table made
+// pending becomes current at the start of the next PlayerLoop. The loop never frees the table it
+// runs; a replacement is freed once another table has replaced it.
+//
+// Threads: main thread only (the loop, the slots and the tables). A run follows pointers and
+// counts; it allocates nothing.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+using PlayerLoopCallback = void (*)();
+using PlayerLoopDisplayCallback = void (*)(int displayIndex);
+// 1 runs the entry's body (again); any other value ends the entry's run.
+using PlayerLoopCondition = int (*)();
+
+inline constexpr size_t kPlayerLoopPhaseCount = 7;
+inline constexpr size_t kPlayerLoopSystemCount = 112;
+inline constexpr size_t kPlayerLoopEntryCount = 1 + kPlayerLoopPhaseCount + kPlayerLoopSystemCount;
+
+// Every phase and its systems, in table order: PHASE(Phase) then SYSTEM(Phase, System) for each of
+// its systems. The managed class of a phase is "Phase"; of a system "Phase/System".
+#define PLAYER_LOOP_TABLE(PHASE, SYSTEM)                                                                     \
+    PHASE(Initialization)                                                                                    \
+    SYSTEM(Initialization, PlayerUpdateTime)                                                                 \
+    SYSTEM(Initialization, AsyncUploadTimeSlicedUpdate)                                                      \
+    SYSTEM(Initialization, SynchronizeInputs)                                                                \
+    SYSTEM(Initialization, SynchronizeState)                                                                 \
+    SYSTEM(Initialization, XREarlyUpdate)                                                                    \
+    PHASE(EarlyUpdate)                                                                                       \
+    SYSTEM(EarlyUpdate, PollPlayerConnection)                                                                \
+    SYSTEM(EarlyUpdate, ProfilerStartFrame)                                                                  \
+    SYSTEM(EarlyUpdate, GpuTimestamp)                                                                        \
+    SYSTEM(EarlyUpdate, DurezConnectClientUpdate)                                                            \
+    SYSTEM(EarlyUpdate, CloudWebServicesUpdate)                                                              \
+    SYSTEM(EarlyUpdate, DurezWebRequestUpdate)                                                               \
+    SYSTEM(EarlyUpdate, ExecuteMainThreadJobs)                                                               \
+    SYSTEM(EarlyUpdate, ProcessMouseInWindow)                                                                \
+    SYSTEM(EarlyUpdate, ClearIntermediateRenderers)                                                          \
+    SYSTEM(EarlyUpdate, ClearLines)                                                                          \
+    SYSTEM(EarlyUpdate, PresentBeforeUpdate)                                                                 \
+    SYSTEM(EarlyUpdate, ResetFrameStatsAfterPresent)                                                         \
+    SYSTEM(EarlyUpdate, UpdateAllDurezWebStreams)                                                            \
+    SYSTEM(EarlyUpdate, UpdateAsyncReadbackManager)                                                          \
+    SYSTEM(EarlyUpdate, UpdateStreamingManager)                                                              \
+    SYSTEM(EarlyUpdate, UpdateTextureStreamingManager)                                                       \
+    SYSTEM(EarlyUpdate, UpdatePreloading)                                                                    \
+    SYSTEM(EarlyUpdate, RendererNotifyInvisible)                                                             \
+    SYSTEM(EarlyUpdate, PlayerCleanupCachedData)                                                             \
+    SYSTEM(EarlyUpdate, UpdateMainGameViewRect)                                                              \
+    SYSTEM(EarlyUpdate, UpdateCanvasRectTransform)                                                           \
+    SYSTEM(EarlyUpdate, XRUpdate)                                                                            \
+    SYSTEM(EarlyUpdate, UpdateInputManager)                                                                  \
+    SYSTEM(EarlyUpdate, ProcessRemoteInput)                                                                  \
+    SYSTEM(EarlyUpdate, TangoUpdate)                                                                         \
+    SYSTEM(EarlyUpdate, ScriptRunDelayedStartupFrame)                                                        \
+    SYSTEM(EarlyUpdate, UpdateKinect)                                                                        \
+    SYSTEM(EarlyUpdate, DeliverIosPlatformEvents)                                                            \
+    SYSTEM(EarlyUpdate, DispatchEventQueueEvents)                                                            \
+    SYSTEM(EarlyUpdate, DirectorSampleTime)                                                                  \
+    SYSTEM(EarlyUpdate, PhysicsResetInterpolatedTransformPosition)                                           \
+    SYSTEM(EarlyUpdate, SpriteAtlasManagerUpdate)                                                            \
+    SYSTEM(EarlyUpdate, PerformanceAnalyticsUpdate)                                                          \
+    PHASE(FixedUpdate)                                                                                       \
+    SYSTEM(FixedUpdate, ClearLines)                                                                          \
+    SYSTEM(FixedUpdate, NewInputFixedUpdate)                                                                 \
+    SYSTEM(FixedUpdate, DirectorFixedSampleTime)                                                             \
+    SYSTEM(FixedUpdate, AudioFixedUpdate)                                                                    \
+    SYSTEM(FixedUpdate, ScriptRunBehaviourFixedUpdate)                                                       \
+    SYSTEM(FixedUpdate, DirectorFixedUpdate)                                                                 \
+    SYSTEM(FixedUpdate, LegacyFixedAnimationUpdate)                                                          \
+    SYSTEM(FixedUpdate, XRFixedUpdate)                                                                       \
+    SYSTEM(FixedUpdate, PhysicsFixedUpdate)                                                                  \
+    SYSTEM(FixedUpdate, Physics2DFixedUpdate)                                                                \
+    SYSTEM(FixedUpdate, DirectorFixedUpdatePostPhysics)                                                      \
+    SYSTEM(FixedUpdate, ScriptRunDelayedFixedFrameRate)                                                      \
+    PHASE(PreUpdate)                                                                                         \
+    SYSTEM(PreUpdate, PhysicsUpdate)                                                                         \
+    SYSTEM(PreUpdate, Physics2DUpdate)                                                                       \
+    SYSTEM(PreUpdate, CheckTexFieldInput)                                                                    \
+    SYSTEM(PreUpdate, IMGUISendQueuedEvents)                                                                 \
+    SYSTEM(PreUpdate, NewInputUpdate)                                                                        \
+    SYSTEM(PreUpdate, SendMouseEvents)                                                                       \
+    SYSTEM(PreUpdate, AIUpdate)                                                                              \
+    SYSTEM(PreUpdate, WindUpdate)                                                                            \
+    SYSTEM(PreUpdate, UpdateVideo)                                                                           \
+    PHASE(Update)                                                                                            \
+    SYSTEM(Update, ScriptRunBehaviourUpdate)                                                                 \
+    SYSTEM(Update, ScriptRunDelayedDynamicFrameRate)                                                         \
+    SYSTEM(Update, ScriptRunDelayedTasks)                                                                    \
+    SYSTEM(Update, DirectorUpdate)                                                                           \
+    PHASE(PreLateUpdate)                                                                                     \
+    SYSTEM(PreLateUpdate, AIUpdatePostScript)                                                                \
+    SYSTEM(PreLateUpdate, DirectorUpdateAnimationBegin)                                                      \
+    SYSTEM(PreLateUpdate, LegacyAnimationUpdate)                                                             \
+    SYSTEM(PreLateUpdate, DirectorUpdateAnimationEnd)                                                        \
+    SYSTEM(PreLateUpdate, DirectorDeferredEvaluate)                                                          \
+    SYSTEM(PreLateUpdate, RUdoUpdate)                                                                        \
+    SYSTEM(PreLateUpdate, EndGraphicsJobsLate)                                                               \
+    SYSTEM(PreLateUpdate, ParticleSystemBeginUpdateAll)                                                      \
+    SYSTEM(PreLateUpdate, ScriptRunBehaviourLateUpdate)                                                      \
+    SYSTEM(PreLateUpdate, ConstraintManagerUpdate)                                                           \
+    PHASE(PostLateUpdate)                                                                                    \
+    SYSTEM(PostLateUpdate, PlayerSendFrameStarted)                                                           \
+    SYSTEM(PostLateUpdate, DirectorLateUpdate)                                                               \
+    SYSTEM(PostLateUpdate, ScriptRunDelayedDynamicFrameRate)                                                 \
+    SYSTEM(PostLateUpdate, PhysicsSkinnedClothBeginUpdate)                                                   \
+    SYSTEM(PostLateUpdate, UpdateRectTransform)                                                              \
+    SYSTEM(PostLateUpdate, UpdateCanvasRectTransform)                                                        \
+    SYSTEM(PostLateUpdate, PlayerUpdateCanvases)                                                             \
+    SYSTEM(PostLateUpdate, UpdateAudio)                                                                      \
+    SYSTEM(PostLateUpdate, ParticlesLegacyUpdateAllParticleSystems)                                          \
+    SYSTEM(PostLateUpdate, ParticleSystemEndUpdateAll)                                                       \
+    SYSTEM(PostLateUpdate, UpdateCustomRenderTextures)                                                       \
+    SYSTEM(PostLateUpdate, UpdateAllRenderers)                                                               \
+    SYSTEM(PostLateUpdate, EnlightenRuntimeUpdate)                                                           \
+    SYSTEM(PostLateUpdate, UpdateAllSkinnedMeshes)                                                           \
+    SYSTEM(PostLateUpdate, ProcessWebSendMessages)                                                           \
+    SYSTEM(PostLateUpdate, SortingGroupsUpdate)                                                              \
+    SYSTEM(PostLateUpdate, UpdateVideoTextures)                                                              \
+    SYSTEM(PostLateUpdate, UpdateVideo)                                                                      \
+    SYSTEM(PostLateUpdate, DirectorRenderImage)                                                              \
+    SYSTEM(PostLateUpdate, PlayerEmitCanvasGeometry)                                                         \
+    SYSTEM(PostLateUpdate, PhysicsSkinnedClothFinishUpdate)                                                  \
+    SYSTEM(PostLateUpdate, FinishFrameRendering)                                                             \
+    SYSTEM(PostLateUpdate, BatchModeUpdate)                                                                  \
+    SYSTEM(PostLateUpdate, PlayerSendFrameComplete)                                                          \
+    SYSTEM(PostLateUpdate, UpdateCaptureScreenshot)                                                          \
+    SYSTEM(PostLateUpdate, PresentAfterDraw)                                                                 \
+    SYSTEM(PostLateUpdate, ClearImmediateRenderers)                                                          \
+    SYSTEM(PostLateUpdate, PlayerSendFramePostPresent)                                                       \
+    SYSTEM(PostLateUpdate, UpdateResolution)                                                                 \
+    SYSTEM(PostLateUpdate, InputEndFrame)                                                                    \
+    SYSTEM(PostLateUpdate, TriggerEndOfFrameCallbacks)                                                       \
+    SYSTEM(PostLateUpdate, GUIClearEvents)                                                                   \
+    SYSTEM(PostLateUpdate, ShaderHandleErrors)                                                               \
+    SYSTEM(PostLateUpdate, ResetInputAxis)                                                                   \
+    SYSTEM(PostLateUpdate, ThreadedLoadingDebug)                                                             \
+    SYSTEM(PostLateUpdate, ProfilerSynchronizeStats)                                                         \
+    SYSTEM(PostLateUpdate, MemoryFrameMaintenance)                                                           \
+    SYSTEM(PostLateUpdate, ExecuteGameCenterCallbacks)                                                       \
+    SYSTEM(PostLateUpdate, ProfilerEndFrame)
+
+#define PLAYER_LOOP_IGNORE_PHASE(phase)
+#define PLAYER_LOOP_IGNORE_SYSTEM(phase, system)
+#define PLAYER_LOOP_PHASE_ENUM(phase) phase,
+#define PLAYER_LOOP_SYSTEM_ENUM(phase, system) phase##_##system,
+
+enum class PlayerLoopPhase : uint8_t
+{
+    PLAYER_LOOP_TABLE(PLAYER_LOOP_PHASE_ENUM, PLAYER_LOOP_IGNORE_SYSTEM)
+};
+
+// Index of a system's slot (and of its managed type in GetPlayerLoopSystemTypes).
+enum class PlayerLoopSystem : uint8_t
+{
+    PLAYER_LOOP_TABLE(PLAYER_LOOP_IGNORE_PHASE, PLAYER_LOOP_SYSTEM_ENUM)
+};
+
+#undef PLAYER_LOOP_PHASE_ENUM
+#undef PLAYER_LOOP_SYSTEM_ENUM
+
+// The slots. Zero-initialised before main; subsystems fill theirs when they start, on the main
+// thread. E0 to E13 are called by the loop's own callbacks at fixed points (PlayerLoopCallbacks.h
+// says where); a null one is skipped. Nothing calls E0.
+struct PlayerLoopCallbacks
+{
+    PlayerLoopCallback systems[kPlayerLoopSystemCount];
+    PlayerLoopCallback E0;
+    PlayerLoopCallback E1;        // canvases: before rendering (also before a camera draws)
+    PlayerLoopCallback E2;        // canvases: after E1
+    PlayerLoopCallback E3;        // canvas geometry, after E4
+    PlayerLoopCallback E4;        // canvas geometry
+    PlayerLoopDisplayCallback E5; // before each display is rendered
+    PlayerLoopDisplayCallback E6; // inside the rendering of a display, before its cameras
+    PlayerLoopCallback E7;        // frame started
+    PlayerLoopCallback E8;        // frame complete
+    PlayerLoopCallback E9;        // after present
+    PlayerLoopCallback E10;       // frame started (the native input module)
+    PlayerLoopCallback E11;       // frame started, last: the managed before-render hook
+    PlayerLoopCallback E12;       // frame started
+    PlayerLoopCallback E13;       // after the render buffers' per-frame collection
+};
+
+PlayerLoopCallbacks& GetPlayerLoopCallbacks();
+PlayerLoopCallback& PlayerLoopSlot(PlayerLoopSystem system);
+
+// "Phase/System" and "Phase", static storage.
+const char* GetPlayerLoopSystemName(PlayerLoopSystem system);
+const char* GetPlayerLoopPhaseName(PlayerLoopPhase phase);
+size_t GetPlayerLoopPhaseSystemCount(PlayerLoopPhase phase);
+
+struct PlayerLoopEntry
+{
+    PlayerLoopEntry();
+    ~PlayerLoopEntry();
+    // An entry owns its target's handle (released with the entry): a move hands it over, a copy
+    // takes a handle of its own on the same object.
+    PlayerLoopEntry(PlayerLoopEntry&& other) noexcept;
+    PlayerLoopEntry& operator=(PlayerLoopEntry&& other) noexcept;
+    PlayerLoopEntry(const PlayerLoopEntry& other);
+    PlayerLoopEntry& operator=(const PlayerLoopEntry& other);
+
+    core::string name; // empty in the default table
+    // Phase: its systems; root: every other entry. A system: 0.
+    int32_t descendantCount = 0;
+    void* managedType = nullptr; // the managed class naming the phase or system
+    // With a managed method and no slot, the entry invokes the method on the target (no arguments).
+    ScriptingGCHandle managedTarget;
+    ScriptingMethodPtr managedMethod = nullptr;
+    PlayerLoopCallback* callbackSlot = nullptr;  // null for the root and the phases
+    PlayerLoopCondition loopCondition = nullptr; // "FixedUpdate" only in the default table
+};
+
+using PlayerLoopTable = dynamic_array<PlayerLoopEntry>;
+
+// One iteration: runs the current table's root. A call from inside a running iteration logs an error
+// and returns without running anything. Main thread only.
+void PlayerLoop();
+
+// The world's is-playing value sampled at the start of the running (or last) iteration.
+bool GetPlayerLoopIsPlaying();
+
+// Runs one entry and the entries it covers, as PlayerLoop does for the root.
+void RunPlayerLoopEntry(const PlayerLoopEntry* entry);
+
+// Builds the default table into `table` (120 fresh entries).
+void BuildDefaultPlayerLoop(PlayerLoopTable& table);
+
+// The condition of "FixedUpdate": 1 while the time manager takes another fixed step; 0 without a
+// time manager.
+int FixedUpdateCondition();
+
+// Frees both replacement tables (but not one still running; that goes at the next switch) and makes
+// the default table pending.
+void SetDefaultPlayerLoopPending();
+
+// A replacement table not in use, emptied, for the caller to fill and make pending. Null while both
+// replacement tables are taken (one current, one pending).
+PlayerLoopTable* PreparePlayerLoopReplacement();
+// Makes a table pending: the default table or one from PreparePlayerLoopReplacement. Any other
+// table is refused (false, logged).
+bool SetPendingPlayerLoop(PlayerLoopTable* table);
+
+// Frees the default and the replacement tables and clears the pending and current pointers; the next
+// PlayerLoop builds the default table again. Refused (logged) while an iteration runs.
+void FreePlayerLoopTables();
+
+// The tables, for the engine's own inspection and tests: null when none.
+const PlayerLoopTable* GetCurrentPlayerLoop();
+const PlayerLoopTable* GetPendingPlayerLoop();
+const PlayerLoopTable& GetDefaultPlayerLoop();
