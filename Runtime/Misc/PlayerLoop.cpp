@@ -155,9 +155,9 @@ PlayerLoopEntry::~PlayerLoopEntry()
 }
 
 PlayerLoopEntry::PlayerLoopEntry(PlayerLoopEntry&& other) noexcept
-    : name(std::move(other.name)), descendantCount(other.descendantCount), managedType(other.managedType),
-      managedTarget(other.managedTarget), managedMethod(other.managedMethod),
-      callbackSlot(other.callbackSlot), loopCondition(other.loopCondition)
+    : callbackSlot(other.callbackSlot), descendantCount(other.descendantCount),
+      loopCondition(other.loopCondition), managedMethod(other.managedMethod),
+      managedTarget(other.managedTarget), managedType(other.managedType), name(std::move(other.name))
 {
     other.managedTarget = ScriptingGCHandle();
 }

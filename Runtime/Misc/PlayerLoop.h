@@ -212,15 +212,16 @@ struct PlayerLoopEntry
     PlayerLoopEntry(const PlayerLoopEntry& other);
     PlayerLoopEntry& operator=(const PlayerLoopEntry& other);
 
-    core::string name; // empty in the default table
+    // What a run reads first, together at the front of the entry.
+    PlayerLoopCallback* callbackSlot = nullptr;  // null for the root and the phases
     // Phase: its systems; root: every other entry. A system: 0.
     int32_t descendantCount = 0;
-    void* managedType = nullptr; // the managed class naming the phase or system
-    // With a managed method and no slot, the entry invokes the method on the target (no arguments).
-    ScriptingGCHandle managedTarget;
-    ScriptingMethodPtr managedMethod = nullptr;
-    PlayerLoopCallback* callbackSlot = nullptr;  // null for the root and the phases
     PlayerLoopCondition loopCondition = nullptr; // "FixedUpdate" only in the default table
+    // With a managed method and no slot, the entry invokes the method on the target (no arguments).
+    ScriptingMethodPtr managedMethod = nullptr;
+    ScriptingGCHandle managedTarget;
+    void* managedType = nullptr; // the managed class naming the phase or system
+    core::string name;           // empty in the default table
 };
 
 using PlayerLoopTable = dynamic_array<PlayerLoopEntry>;
