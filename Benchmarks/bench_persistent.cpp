@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/BatchDeleteObjects.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/Remapper.h"
 #include "Runtime/Serialize/SerializedFile.h"
@@ -202,6 +203,7 @@ struct FrameStats
     // machine a preempted frame loses a whole time slice to another process, not to integration.
     size_t overBudgetUnpreempted = 0;
     double longestFrame = 0;
+    double longestUnpreemptedFrame = 0;
     double longestStep = 0; // the longest single integration call
 };
 constexpr double kOverrunFactor = 1.25;
@@ -236,6 +238,8 @@ double IntegrateOneFrame(const std::vector<int32_t>& reported, size_t& next, Fra
     stats.overBudget += over ? 1 : 0;
     stats.overBudgetUnpreempted += over && InvoluntarySwitches() == switchesBefore ? 1 : 0;
     stats.longestFrame = std::max(stats.longestFrame, frame);
+    if (InvoluntarySwitches() == switchesBefore)
+        stats.longestUnpreemptedFrame = std::max(stats.longestUnpreemptedFrame, frame);
     return frame;
 }
 
@@ -283,6 +287,75 @@ void BM_Integrate_Engine(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations() * kObjectCount));
 }
 BENCHMARK(BM_Integrate_Engine)->Name("BM_Integrate/Engine")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// ---- Steady-state integration -----------------------------------------------------------------------------
+
+// Unloads the way a scene unload does: the objects leave their file, then go to the deletion thread in
+// batches, which cleans the object tables at the end.
+void UnloadInBulk(const std::string& path)
+{
+    PersistentManager& pm = GetPersistentManager();
+    IntegrateAllThreadedObjects(pm);
+    dynamic_array<int32_t> live(kMemTempAlloc);
+    FindAllObjectIDsOfType(BenchLoadedThing::GetClassRuntimeType(), live, ObjectSortMode::kUnsorted);
+    for (int32_t id : live)
+        pm.MakeObjectUnpersistent(id, UnpersistMode::kExcludeFromFile);
+    BatchDeleteObjects(live.data(), live.size());
+    pm.UnloadStreamByPath(path.c_str(), StreamUnloadMode::kForgetExcludedPathIDs);
+}
+
+// Five untimed load-and-unload cycles leave the tables as a running game has them; then the frames
+// integrate one more load under the 2 ms budget, after reserving for its object count.
+void BM_IntegrateSteadyState_Engine(benchmark::State& state)
+{
+    const LoadSetup& setup = GetLoadSetup();
+    if (!setup.ready || (!IsBatchDeleteThreadRunning() && !StartBatchDeleteThread()))
+    {
+        state.SkipWithError("the objects file or the deletion thread is missing");
+        return;
+    }
+    FrameStats stats;
+    for (auto _ : state)
+    {
+        int32_t result = 0;
+        for (int cycle = 0; cycle < 5 && result == 0; ++cycle)
+        {
+            LoadOnLoadingThread(setup.path, nullptr, &result);
+            UnloadInBulk(setup.path);
+        }
+        std::vector<int32_t> reported;
+        reported.reserve(kObjectCount);
+        LoadOnLoadingThread(setup.path, &reported, &result);
+        if (result != 0 || reported.size() != kObjectCount)
+        {
+            state.SkipWithError("the threaded load did not report every object");
+            break;
+        }
+        const Clock::time_point reserveStart = Clock::now();
+        ReserveObjectTablesForIntegration(reported.size());
+        double total = MillisecondsSince(reserveStart);
+        stats.longestFrame = std::max(stats.longestFrame, total); // the reservation runs inside a frame
+        size_t next = 0;
+        while (next < reported.size())
+            total += IntegrateOneFrame(reported, next, stats);
+        state.SetIterationTime(total / 1000.0);
+        UnloadInBulk(setup.path);
+    }
+    StopBatchDeleteThread();
+    state.counters["frames"] = benchmark::Counter(double(stats.frames), benchmark::Counter::kAvgIterations);
+    state.counters["over_budget"] =
+        benchmark::Counter(double(stats.overBudget), benchmark::Counter::kAvgIterations);
+    state.counters["over_budget_unpreempted"] =
+        benchmark::Counter(double(stats.overBudgetUnpreempted), benchmark::Counter::kAvgIterations);
+    state.counters["longest_ms"] = stats.longestFrame;
+    state.counters["longest_vs_budget"] = stats.longestFrame / kFrameBudgetMs;
+    state.counters["longest_unpreempted_vs_budget"] = stats.longestUnpreemptedFrame / kFrameBudgetMs;
+    state.SetItemsProcessed(int64_t(state.iterations() * kObjectCount));
+}
+BENCHMARK(BM_IntegrateSteadyState_Engine)
+    ->Name("BM_IntegrateSteadyState/Engine")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Remapper -------------------------------------------------------------------------------------------
 

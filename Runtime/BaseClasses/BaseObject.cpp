@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/HashTable.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -482,6 +483,15 @@ Object* ObjectFromInstanceID(int32_t instanceID)
     return InstanceIDToObjectWithLoad(instanceID);
 }
 
+Object* FindObjectInInstanceIDMap(int32_t instanceID)
+{
+    ObjectTables* tables = Tables();
+    if (tables == nullptr || instanceID == kInstanceIDNone)
+        return nullptr;
+    auto it = tables->idMap.find(instanceID);
+    return it != tables->idMap.end() ? it->second : nullptr;
+}
+
 Object* InstanceIDToObjectWithLoad(int32_t instanceID)
 {
     if (instanceID < 1)
@@ -583,6 +593,83 @@ size_t GetLiveObjectCount()
     Mutex::AutoLock lock(ObjectTableMutex());
     ObjectTables* tables = Tables();
     return tables != nullptr ? tables->idMap.size() : 0;
+}
+
+// ---- Table upkeep ----
+
+namespace
+{
+template <class Table>
+bool RehashWhenPastLimit(Table& table)
+{
+    if (table.GetDeletedCount() <= ObjectTableDeletedMarkerLimit(table.bucket_count()))
+        return false;
+    table.RehashInPlace();
+    return true;
+}
+} // namespace
+
+ObjectTableStatistics GetObjectTableStatistics()
+{
+    ObjectTableStatistics statistics;
+    Mutex::AutoLock lock(ObjectTableMutex());
+    ObjectTables* tables = Tables();
+    if (tables == nullptr)
+        return statistics;
+    statistics.liveObjects = tables->idMap.size();
+    statistics.idMapSlots = tables->idMap.bucket_count();
+    statistics.idMapFreeSlots = tables->idMap.GetFreeSlots();
+    statistics.idMapDeletedMarkers = tables->idMap.GetDeletedCount();
+    for (size_t i = 0; i < kMaxRuntimeTypeCount; ++i)
+        statistics.typeSetDeletedMarkers += tables->typeSets[i].GetDeletedCount();
+    return statistics;
+}
+
+size_t CleanObjectTables()
+{
+    // Main-thread lookups read the tables without the lock: moving entries elsewhere would race them.
+    if (!IsMainThread())
+    {
+        ErrorString("The object tables are cleaned on the main thread only.");
+        return 0;
+    }
+    Mutex::AutoLock lock(ObjectTableMutex());
+    ObjectTables* tables = Tables();
+    if (tables == nullptr)
+        return 0;
+    size_t rehashed = RehashWhenPastLimit(tables->idMap) ? 1 : 0;
+    for (size_t i = 0; i < kMaxRuntimeTypeCount; ++i)
+        rehashed += RehashWhenPastLimit(tables->typeSets[i]) ? 1 : 0;
+    return rehashed;
+}
+
+bool ReserveObjectTablesForIntegration(size_t objectCount)
+{
+    if (!IsMainThread())
+    {
+        ErrorString("The object tables are reserved on the main thread only.");
+        return false;
+    }
+    Mutex::AutoLock lock(ObjectTableMutex());
+    ObjectTables* tables = Tables();
+    if (tables == nullptr)
+        return false;
+    InstanceIDMap& map = tables->idMap;
+    if (objectCount > SIZE_MAX - map.size())
+    {
+        ErrorStringMsg("Cannot reserve the instance-ID map for %zu more objects.", objectCount);
+        return false;
+    }
+    const size_t needed = map.size() + objectCount;
+    if (needed <= map.size() + map.GetFreeSlots())
+        return true;
+    // Markers hold back free slots: giving them back may be enough without a larger array.
+    if (needed <= map.size() + map.GetFreeSlots() + map.GetDeletedCount())
+    {
+        map.RehashInPlace();
+        return true;
+    }
+    return map.reserve(needed);
 }
 
 // ---- Serialized identifiers ----

@@ -334,6 +334,9 @@ void DestroyObjectMemory(Object* object);
 // ---- Lookups ----
 
 Object* ObjectFromInstanceID(int32_t instanceID);
+// The instance-ID map alone: never loads, null when the ID is not in the map or there is no map.
+// No lock, as ObjectFromInstanceID.
+Object* FindObjectInInstanceIDMap(int32_t instanceID);
 Object* InstanceIDToObjectWithLoad(int32_t instanceID);
 Object* InstanceIDToObjectLocked(int32_t instanceID, InstanceIDLockMode mode);
 Object* InstanceIDToObjectForRead(int32_t instanceID, ReadProduceMode mode);
@@ -346,6 +349,39 @@ void FindAllObjectIDsOfType(const RuntimeTypeRecord* type, dynamic_array<int32_t
                             ObjectSortMode sort);
 // Number of objects in the instance-ID map.
 size_t GetLiveObjectCount();
+
+// ---- Table upkeep ----
+
+// Deletion leaves a deleted marker in the instance-ID map and in the class's set, and run-time IDs are
+// never reused, so markers pile up across loads and unloads until an insertion rebuilds a whole table.
+// Bulk deletions (batch deletion, scene unload, unused-asset unload) call CleanObjectTables when they are
+// done; integration of a known number of objects calls ReserveObjectTablesForIntegration first. Both run
+// on the main thread (they move entries that unlocked main-thread lookups read) and take the lock.
+
+struct ObjectTableStatistics
+{
+    size_t liveObjects = 0;
+    size_t idMapSlots = 0;
+    size_t idMapFreeSlots = 0; // never-used slots insertions may take before the map is rebuilt
+    size_t idMapDeletedMarkers = 0;
+    size_t typeSetDeletedMarkers = 0; // over every per-type set
+};
+ObjectTableStatistics GetObjectTableStatistics();
+
+// A table is rehashed in place once its deleted markers pass this share of its slots.
+inline constexpr size_t kObjectTableDeletedMarkerShare = 16;
+inline constexpr size_t ObjectTableDeletedMarkerLimit(size_t slotCount)
+{
+    return slotCount / kObjectTableDeletedMarkerShare;
+}
+
+// Rehashes in place (no allocation) the instance-ID map and every per-type set whose deleted markers
+// pass the limit. Returns the number of tables rehashed; 0 (logged) off the main thread.
+size_t CleanObjectTables();
+// Makes room for objectCount more objects in the instance-ID map, so that entering them rebuilds
+// nothing (deleted markers are dropped first when that is enough). False (logged) when it cannot grow
+// or off the main thread.
+bool ReserveObjectTablesForIntegration(size_t objectCount);
 
 // ---- Serialized identifiers (forwarded to the persistent manager; "not found" without it) ----
 

@@ -542,6 +542,8 @@ void IntegrateAllThreadedObjects(PersistentManager& manager)
     }
     for (Object* object : failed)
         DeleteObjectNoNotify(object);
+    // The count is known: entering the objects must not rebuild the instance-ID map part-way.
+    ReserveObjectTablesForIntegration(queue.GetItemCount());
     queue.RegisterAll();
     queue.SortAndAwakeAll();
 }

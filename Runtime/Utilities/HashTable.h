@@ -16,8 +16,8 @@
 //
 // Differences from std::unordered_map worth knowing:
 //   - clear() frees the slot array and returns the table to its constructed state;
-//   - erase leaves a deleted marker that only a later insertion on the same probe path or a rebuild
-//     reclaims; erase never moves other entries, so iterators stay valid across it;
+//   - erase leaves a deleted marker that only a later insertion on the same probe path, a rebuild or
+//     RehashInPlace reclaims; erase never moves other entries, so iterators stay valid across it;
 //   - an insertion that rebuilds moves every entry, so iterators and pointers into the table become
 //     invalid; entries are move-constructed into the new array and the old ones destroyed;
 //   - map iterators expose the slot itself (it->first, it->second); do not change `first`.
@@ -193,6 +193,57 @@ public:
             return true;
         }
         return Rebuild(mask);
+    }
+
+    // Drops every deleted marker without allocating: the live entries are re-placed within the same slot
+    // array, each on the first free slot of its probe path, and every never-used slot is given back to the
+    // free-slot budget. Iterators and pointers into the table become invalid.
+    void RehashInPlace()
+    {
+        if (!OwnsSlotArray() || GetDeletedCount() == 0)
+            return;
+        Slot* const slots = m_Slots;
+        const size_t slotCount = SlotArrayLength();
+        // Deleted slots become empty; live ones are marked pending (a stored hash never has bit 0 set).
+        for (size_t i = 0; i < slotCount; ++i)
+        {
+            if (slots[i].hash == kHashTableDeletedHash)
+                slots[i].hash = kHashTableEmptyHash;
+            else if (slots[i].hash != kHashTableEmptyHash)
+                slots[i].hash |= kPendingBit;
+        }
+        // Each pass places one entry for good, on the first slot of its path that is empty or still
+        // pending; placed slots are never touched again, so no entry ends up behind an empty slot.
+        for (size_t i = 0; i < slotCount; ++i)
+        {
+            while (slots[i].hash != kHashTableEmptyHash && (slots[i].hash & kPendingBit) != 0)
+            {
+                const uint32_t hash = slots[i].hash & kHashTableStoredHashMask;
+                Slot* target = FirstVacantOrPendingOnPath(slots, m_Mask, hash);
+                if (target == slots + i)
+                    slots[i].hash = hash;
+                else if (target->hash == kHashTableEmptyHash)
+                {
+                    MoveEntry(slots[i], *target);
+                    target->hash = hash;
+                    slots[i].hash = kHashTableEmptyHash;
+                }
+                else
+                {
+                    SwapEntries(slots[i], *target);
+                    const uint32_t displaced = target->hash;
+                    target->hash = hash;
+                    slots[i].hash = displaced;
+                }
+            }
+        }
+        m_FreeSlots = uint32_t(PoolSize(slotCount) - m_Count);
+    }
+
+    // Deleted markers in the slot array: slots that neither hold an entry nor count as never used.
+    size_t GetDeletedCount() const
+    {
+        return OwnsSlotArray() ? PoolSize(SlotArrayLength()) - m_Count - m_FreeSlots : 0;
     }
 
     // Destroys every entry, frees the slot array (never the shared empty slot) and returns the table to its
@@ -371,6 +422,44 @@ private:
         for (uint32_t step = 1; slots[index].hash != kHashTableEmptyHash; ++step)
             index = (index + step) & slotMask;
         return slots + index;
+    }
+
+    static constexpr uint32_t kPendingBit = 1u;
+
+    // For RehashInPlace: the first slot on the path that is empty or holds an entry not yet placed.
+    static Slot* FirstVacantOrPendingOnPath(Slot* slots, uint32_t mask, uint32_t hash)
+    {
+        const uint32_t slotMask = mask / StepUnit;
+        uint32_t index = (hash & mask) / StepUnit;
+        for (uint32_t step = 1;; ++step)
+        {
+            const uint32_t stored = slots[index].hash;
+            if (stored == kHashTableEmptyHash || (stored & kPendingBit) != 0)
+                return slots + index;
+            index = (index + step) & slotMask;
+        }
+    }
+
+    // Moves the entry of `from` into the vacant `to` and destroys the moved-from entry; hashes untouched.
+    static void MoveEntry(Slot& from, Slot& to)
+    {
+        ::new (static_cast<void*>(&to.first)) Key(std::move(from.first));
+        if constexpr (!kIsSet)
+            ::new (static_cast<void*>(&to.second)) Value(std::move(from.second));
+        DestroyEntry(&from);
+    }
+
+    static void SwapEntries(Slot& a, Slot& b)
+    {
+        Key key(std::move(a.first));
+        a.first = std::move(b.first);
+        b.first = std::move(key);
+        if constexpr (!kIsSet)
+        {
+            Value value(std::move(a.second));
+            a.second = std::move(b.second);
+            b.second = std::move(value);
+        }
     }
 
     // Probes first and applies the rebuild rule only for a missing key, so a key that refers to an entry

@@ -354,6 +354,82 @@ TEST(HashTableTest, DeletedSlotsOnTheProbePathAreReusedAndPassedOver)
     EXPECT_EQ((std::set<uint32_t>(set.begin(), set.end())), (std::set<uint32_t>{4, 256, 512, 768}));
 }
 
+// Deleted markers count against the free-slot budget until an in-place rehash gives them back, without a
+// new slot array and with every remaining entry still reachable.
+TEST(HashTableTest, RehashInPlaceDropsDeletedMarkersAndKeepsEntries)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t inserted;
+        int32_t eraseStride; // erase keys with key % stride == 0
+    };
+    const Case cases[] = {
+        {"one erased of two", 40, 2},
+        {"most erased", 400, 1},
+        {"a few erased", 1000, 7},
+        {"collisions on the low bits", 2000, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IntMap4 table;
+        for (int32_t key = 0; key < c.inserted; ++key)
+            table[key * 64] = reinterpret_cast<void*>(intptr_t(key + 1));
+        size_t erased = 0;
+        for (int32_t key = 0; key < c.inserted; ++key)
+        {
+            if (key % c.eraseStride == 0)
+                erased += table.Erase(key * 64);
+        }
+        ASSERT_EQ(table.GetDeletedCount(), erased);
+        const auto* slotsBefore = table.GetSlotArray();
+        const uint32_t maskBefore = table.GetMask();
+
+        table.RehashInPlace();
+        EXPECT_EQ(table.GetSlotArray(), slotsBefore);
+        EXPECT_EQ(table.GetMask(), maskBefore);
+        EXPECT_EQ(table.GetDeletedCount(), 0u);
+        EXPECT_EQ(table.GetFreeSlots(), 2 * table.bucket_count() / 3 - table.size());
+        EXPECT_EQ(table.size(), size_t(c.inserted) - erased);
+        size_t deletedMarkers = 0;
+        for (size_t i = 0; i < table.bucket_count(); ++i)
+            deletedMarkers += table.GetSlotArray()[i].hash == kHashTableDeletedHash ? 1 : 0;
+        EXPECT_EQ(deletedMarkers, 0u);
+        for (int32_t key = 0; key < c.inserted; ++key)
+        {
+            auto it = table.find(key * 64);
+            if (key % c.eraseStride == 0)
+            {
+                EXPECT_EQ(it, table.end()) << key;
+            }
+            else
+            {
+                ASSERT_NE(it, table.end()) << key;
+                EXPECT_EQ(it->second, reinterpret_cast<void*>(intptr_t(key + 1)));
+            }
+        }
+        ExpectEntriesOnTheirProbePaths(table);
+    }
+}
+
+// Entries that share one probe path keep their relative reachability when deleted slots ahead of them go.
+TEST(HashTableTest, RehashInPlaceMovesEntriesForwardOnTheirPath)
+{
+    PlacedSet set;
+    // 0, 256, 512 and 768 start at slot 0 and take slots 0, 1, 3 and 6.
+    for (uint32_t key : {0u, 256u, 512u, 768u})
+        ASSERT_TRUE(set.insert(key).second);
+    set.Erase(0);
+    set.Erase(512);
+    set.RehashInPlace();
+    EXPECT_EQ(SlotIndex(set, set.Find(256)), 0u);
+    EXPECT_EQ(SlotIndex(set, set.Find(768)), 1u);
+    EXPECT_EQ(set.GetDeletedCount(), 0u);
+    EXPECT_EQ((std::set<uint32_t>(set.begin(), set.end())), (std::set<uint32_t>{256, 768}));
+    ExpectEntriesOnTheirProbePaths(set);
+}
+
 TEST(HashTableTest, HashesDifferingInTheLowTwoBitsAreToldApartByKey)
 {
     PlacedSet set;
@@ -633,6 +709,26 @@ TEST_F(HashTableLifetimeTest, ValuesThroughGrowthEraseClearAndMove)
         EXPECT_EQ(Tracked::s_Live, 0);
         assigned[7].payload = 7;
         table[8].payload = 8; // the moved-from table is usable
+    }
+}
+
+TEST_F(HashTableLifetimeTest, RehashInPlaceMovesAndSwapsWithoutLeaks)
+{
+    HashMap<Tracked, Tracked, TrackedHash> table;
+    for (int32_t i = 0; i < 600; ++i)
+        table.insert(Tracked(i), Tracked(i * 3));
+    for (int32_t i = 0; i < 600; i += 2)
+        EXPECT_EQ(table.erase(Tracked(i)), 1u);
+    table.RehashInPlace();
+    EXPECT_EQ(size_t(Tracked::s_Live), 2 * table.size());
+    for (int32_t i = 0; i < 600; ++i)
+    {
+        auto it = table.find(Tracked(i));
+        ASSERT_EQ(it != table.end(), i % 2 == 1) << i;
+        if (it != table.end())
+        {
+            EXPECT_EQ(it->second.payload, i * 3);
+        }
     }
 }
 
