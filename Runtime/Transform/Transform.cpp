@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Transform/TransformAccessArray.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -383,8 +384,9 @@ void ServiceTransformReplaced(Component* newComponent)
         return;
     Sync(h);
     RefreshSystemInterest(t);
-    GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(
-        h, t.GetSlotInternal(), TransformHierarchyChangeKind::kSlotsReassigned);
+    GetTransformHierarchyChangeDispatch().DispatchSubtree(
+        h, t.GetSlotInternal(),
+        TransformHierarchyChangeKind::kSlotsReassigned | TransformHierarchyChangeKind::kComponentReplaced);
 }
 
 const GameObjectTransformServices s_GameObjectServices = []
@@ -484,6 +486,7 @@ void Transform::InitializeClass()
         dispatch.SetPolledSystems(dispatch.GetPolledSystems() | bit);
     }
     InstallGameObjectTransformServices(&s_GameObjectServices);
+    TransformAccessTrackingInitialize();
     // Only once the messages are numbered (engine start-up numbers them before this runs).
     MessageHandler& handler = GetMessageHandler();
     for (const MessageIdentifier* message : {&kDidAddComponent, &kDidRemoveComponent})
@@ -497,6 +500,7 @@ void Transform::CleanupClass()
     if (GetGameObjectTransformServices() == &s_GameObjectServices)
         InstallGameObjectTransformServices(nullptr);
     GetTransformChangeDispatch().UnregisterSystem(&s_HasChangedSystem);
+    TransformAccessTrackingCleanup();
 }
 
 int32_t Transform::GetHasChangedSystem()
@@ -843,7 +847,7 @@ void TransformBuildHierarchy(Transform& transform)
         if (first)
             TransformHierarchyDestroy(oldHierarchies[i]);
     }
-    GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(
+    GetTransformHierarchyChangeDispatch().DispatchSubtree(
         h, 0, TransformHierarchyChangeKind::kSlotsReassigned);
 }
 
@@ -898,7 +902,7 @@ bool TransformSetHierarchyCapacity(Transform& transform, size_t capacity)
     TransformRebindSubtree(h, 0);
     TransformHierarchyDestroy(old);
     GetTransformChangeDispatch().QueueHierarchy(h);
-    GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(
+    GetTransformHierarchyChangeDispatch().DispatchSubtree(
         h, 0, TransformHierarchyChangeKind::kSlotsReassigned);
     return true;
 }
@@ -1029,10 +1033,10 @@ bool TransformSetParent(Transform& t, Transform* newParent, TransformSetParentMo
         QueueAccess(t);
     }
     TransformHierarchyChangeDispatch& hierarchyDispatch = GetTransformHierarchyChangeDispatch();
-    hierarchyDispatch.DispatchSelfAndDescendants(h, t.GetSlotInternal(), kind);
+    hierarchyDispatch.DispatchSubtree(h, t.GetSlotInternal(), kind);
     for (Transform* p : {oldParent, newParent})
         if (p != nullptr && p->GetHierarchyInternal() != nullptr)
-            hierarchyDispatch.DispatchSelfAndParents(p->GetHierarchyInternal(), p->GetSlotInternal(),
+            hierarchyDispatch.DispatchSelfAndAncestors(p->GetHierarchyInternal(), p->GetSlotInternal(),
                                                      TransformHierarchyChangeKind::kChildren);
     if (GameObject* go = GameObjectOf(t))
         GameObjectRefreshActiveState(*go);
@@ -1074,7 +1078,7 @@ void TransformSetSiblingIndex(Transform& t, uint32_t index, bool notify)
         return;
     if (h != nullptr)
     {
-        GetTransformHierarchyChangeDispatch().DispatchSelfAndParents(h, parent->GetSlotInternal(),
+        GetTransformHierarchyChangeDispatch().DispatchSelfAndAncestors(h, parent->GetSlotInternal(),
                                                                      TransformHierarchyChangeKind::kChildren);
         MarkSubtree(h, t.GetSlotInternal(),
                     GetTransformChangeDispatch().GetSystemsInterestedIn(kSiblingChangeTypes));
@@ -1089,7 +1093,7 @@ void TransformDetachFromParent(Transform& t)
     Sync(h);
     if (h != nullptr)
     {
-        GetTransformHierarchyChangeDispatch().DispatchSelfAndDescendants(
+        GetTransformHierarchyChangeDispatch().DispatchSubtree(
             h, t.GetSlotInternal(), TransformHierarchyChangeKind::kDestroyed);
         TransformHierarchyReleaseQueued(h, t.GetSlotInternal());
     }
@@ -1103,7 +1107,7 @@ void TransformDetachFromParent(Transform& t)
     if (TransformHierarchy* ph = parent->GetHierarchyInternal())
     {
         Sync(ph);
-        GetTransformHierarchyChangeDispatch().DispatchSelfAndParents(ph, parent->GetSlotInternal(),
+        GetTransformHierarchyChangeDispatch().DispatchSelfAndAncestors(ph, parent->GetSlotInternal(),
                                                                      TransformHierarchyChangeKind::kChildren);
     }
     SendChildrenChanged(parent);

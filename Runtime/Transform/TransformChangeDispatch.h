@@ -7,7 +7,14 @@
 //
 // Hierarchies copy the per-change-type masks when they are created, so systems register at
 // start-up, before the first hierarchy exists. One process-wide instance
-// (GetTransformChangeDispatch); tests may make their own for registration. Main thread only.
+// (GetTransformChangeDispatch); tests may make their own for registration.
+//
+// Threads: registration, queueing and the start of a gather run on the main thread. A gather splits
+// the listed hierarchies into at most 16 contiguous batches run as jobs on the job queue (inline
+// when there is none), each behind the fences of its own hierarchies; a batch touches only the
+// hierarchies of its range and the list entries of its range. The calling thread waits for every
+// batch before it returns. Results arrive in batch completion order: consumers must not rely on the
+// order across hierarchies.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,10 +25,20 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 struct RuntimeTypeRecord;
+class JobQueue;
 
 // One bit of a 64-bit mask per system.
 inline constexpr size_t kMaxTransformChangeSystems = 64;
 inline constexpr int32_t kTransformChangeSystemNone = -1;
+// Most batch jobs one gather schedules, and the entries a batch buffers before handing them out.
+inline constexpr int kTransformGatherMaxBatches = 16;
+inline constexpr size_t kTransformGatherBufferSize = 32;
+
+// Called from a batch job (any worker thread, several at once) with up to kTransformGatherBufferSize
+// changed transforms and, per transform, the requested systems it had pending.
+using TransformChangeGatherCallback = void (*)(void* userData, int batchIndex,
+                                               const TransformAccess* accesses, const uint64_t* systems,
+                                               size_t count);
 
 class TransformChangeDispatch
 {
@@ -67,6 +84,25 @@ public:
     // Appends the accesses whose changed mask carries the system's bit to output and clears that
     // bit. Hierarchies left with polled bits only leave the list. Returns the number appended.
     size_t GetAndClearChangedTransforms(int32_t systemIndex, dynamic_array<TransformAccess>& output);
+    // The same for a set of systems; masks receives, per appended access, which of them had the change.
+    size_t GetAndClearChangedTransformsWithMasks(uint64_t systems, dynamic_array<TransformAccess>& output,
+                                                 dynamic_array<uint64_t>& masks);
+    // Whether any transform had a pending change for one of the systems; consumes those changes.
+    bool AnyTransformChanged(uint64_t systems);
+    // The general gather: clears the systems' pending bits of every listed hierarchy, handing the
+    // changed transforms to callback from the batch jobs. Returns the number of batch jobs run
+    // (0 when nothing was pending for the systems).
+    int GatherChangedTransforms(uint64_t systems, TransformChangeGatherCallback callback, void* userData);
+
+    // Queue the gather's batch jobs run on; null (the default) means the engine's job queue, and
+    // without one the batches run inline. The queue must outlive its use here.
+    void SetJobQueue(JobQueue* queue) { m_JobQueue = queue; }
+
+    // One system's interest in one slot. Setting refreshes the hierarchy's copy of the per-type
+    // system masks first; clearing also drops the slot's pending bit for the system.
+    void SetSystemInterested(TransformHierarchy* hierarchy, int32_t slot, int32_t systemIndex,
+                             bool interested);
+    bool GetSystemInterested(const TransformHierarchy* hierarchy, int32_t slot, int32_t systemIndex) const;
 
     // Set or clear the slot's interest in the systems bound to type.
     void ComponentAdded(TransformHierarchy* hierarchy, int32_t slot, const RuntimeTypeRecord* type);
@@ -92,6 +128,13 @@ private:
     };
 
     void SetInterestBits(TransformHierarchy* hierarchy, int32_t slot, uint64_t bits, bool set);
+    size_t Gather(uint64_t systems, dynamic_array<TransformAccess>& output, dynamic_array<uint64_t>* masks);
+    // Uninitialised room for a gather's bound, kept between gathers: the bound is usually far above
+    // what is written, so batches write here and only the written entries reach the caller.
+    bool ReserveScratch(size_t count);
+    void ReleaseScratch();
+    // Upper bound of the transforms a gather for systems reports; waits for the fences concerned.
+    size_t CountChangedBound(uint64_t systems);
 
     System m_Systems[kMaxTransformChangeSystems];
     uint64_t m_TypeBoundSystems = 0;
@@ -100,6 +143,11 @@ private:
     uint64_t m_GlobalChangedMask = 0;
     dynamic_array<TransformHierarchy*> m_ChangedHierarchies;
     dynamic_array<int32_t> m_ReleasedEntries;
+    JobQueue* m_JobQueue = nullptr;
+    MemLabelId m_Label;
+    TransformAccess* m_ScratchAccesses = nullptr;
+    uint64_t* m_ScratchMasks = nullptr;
+    size_t m_ScratchCapacity = 0;
 };
 
 // The process-wide dispatch, created on first use.

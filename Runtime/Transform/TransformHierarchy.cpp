@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
@@ -77,18 +78,23 @@ int32_t PopFree(TransformHierarchy* h)
     return slot;
 }
 
-void CopySlot(const TransformHierarchy* s, int32_t from, TransformHierarchy* d, int32_t to)
+void CopySlot(const TransformHierarchy* s, int32_t from, TransformHierarchy* d, int32_t to,
+              const TransformCopyFilter& filter)
 {
+    const bool filtered = filter.mode == TransformCopyMode::kFiltered;
     d->localValues[to] = s->localValues[from];
     d->subtreeSizes[to] = s->subtreeSizes[from];
     d->transforms[to] = s->transforms[from];
-    d->dispatchEntryIndices[to] = s->dispatchEntryIndices[from];
     d->transformTypes[to] = s->transformTypes[from];
-    d->changedMasks[to] = s->changedMasks[from];
-    d->interestMasks[to] = s->interestMasks[from];
-    d->hierarchyChangeInterest[to] = s->hierarchyChangeInterest[from];
-    d->combinedChangedMask |= s->changedMasks[from];
-    d->combinedInterestMask |= s->interestMasks[from];
+    const uint64_t interest =
+        filtered ? s->interestMasks[from] & filter.interestMask : s->interestMasks[from];
+    d->interestMasks[to] = interest;
+    d->changedMasks[to] = interest & (s->changedMasks[from] | filter.extraPending);
+    d->hierarchyChangeInterest[to] = filtered ? s->hierarchyChangeInterest[from] & filter.hierarchySystemsMask
+                                              : s->hierarchyChangeInterest[from];
+    d->dispatchEntryIndices[to] = filtered ? -1 : s->dispatchEntryIndices[from];
+    d->combinedChangedMask |= d->changedMasks[to];
+    d->combinedInterestMask |= interest;
 }
 
 bool CheckSubtreeRoot(const TransformHierarchy* source, int32_t slot, const TransformHierarchy* destination)
@@ -105,7 +111,7 @@ bool CheckSubtreeRoot(const TransformHierarchy* source, int32_t slot, const Tran
 // Copies the subtree at slot into destination slots chosen by take(); remaps parent indices.
 template <class TakeSlot>
 bool CopySubtreeWith(TransformHierarchy* s, int32_t slot, TransformHierarchy* d, int32_t& outFirst,
-                     int32_t& outLast, TakeSlot take)
+                     int32_t& outLast, const TransformCopyFilter& filter, TakeSlot take)
 {
     const size_t count = s->subtreeSizes[slot];
     dynamic_array<int32_t> map(kMemTempAlloc);
@@ -117,7 +123,7 @@ bool CopySubtreeWith(TransformHierarchy* s, int32_t slot, TransformHierarchy* d,
     {
         const int32_t dst = take();
         map[src] = dst;
-        CopySlot(s, src, d, dst);
+        CopySlot(s, src, d, dst, filter);
         const int32_t parent = s->parentIndices[src];
         d->parentIndices[dst] = (src == slot || parent < 0) ? kTransformSlotNone : map[parent];
         d->previousIndices[dst] = previous;
@@ -226,7 +232,7 @@ bool TransformHierarchyClaimSlots(TransformHierarchy* hierarchy, int32_t first, 
 }
 
 bool TransformHierarchyCopySubtree(TransformHierarchy* source, int32_t slot, TransformHierarchy* destination,
-                                   int32_t& outFirst, int32_t& outLast)
+                                   int32_t& outFirst, int32_t& outLast, const TransformCopyFilter& filter)
 {
     if (!CheckSubtreeRoot(source, slot, destination))
         return false;
@@ -238,12 +244,12 @@ bool TransformHierarchyCopySubtree(TransformHierarchy* source, int32_t slot, Tra
                        static_cast<unsigned>(source->subtreeSizes[slot]));
         return false;
     }
-    return CopySubtreeWith(source, slot, destination, outFirst, outLast,
+    return CopySubtreeWith(source, slot, destination, outFirst, outLast, filter,
                            [destination] { return PopFree(destination); });
 }
 
 bool TransformHierarchyCopySubtreeCompact(TransformHierarchy* source, int32_t slot,
-                                          TransformHierarchy* destination)
+                                          TransformHierarchy* destination, const TransformCopyFilter& filter)
 {
     if (!CheckSubtreeRoot(source, slot, destination))
         return false;
@@ -261,7 +267,7 @@ bool TransformHierarchyCopySubtreeCompact(TransformHierarchy* source, int32_t sl
     if (!TransformHierarchyClaimSlots(destination, 0, end))
         return false;
     int32_t next = 0;
-    return CopySubtreeWith(source, slot, destination, first, last, [&next] { return next++; });
+    return CopySubtreeWith(source, slot, destination, first, last, filter, [&next] { return next++; });
 }
 
 void TransformHierarchyLinkAfter(TransformHierarchy* h, int32_t after, int32_t first, int32_t last)
@@ -358,18 +364,16 @@ void TransformHierarchySetLocalTRS(TransformHierarchy* h, int32_t slot, const Ve
 
 TransformType TransformComputeTransformType(const Vector3f& scale)
 {
-    const float ax = std::fabs(scale.x), ay = std::fabs(scale.y), az = std::fabs(scale.z);
-    TransformType bits = TransformType::kNoScale;
-    const bool uniform =
-        std::fabs(ax - ay) <= kTransformTypeTolerance && std::fabs(ax - az) <= kTransformTypeTolerance;
-    if (!uniform)
-        bits = TransformType::kNonUniformScale;
-    else if (!(std::fabs(ax - 1.0f) <= kTransformTypeTolerance))
-        bits = TransformType::kUniformScale;
-    const int negatives = std::signbit(scale.x) + std::signbit(scale.y) + std::signbit(scale.z);
-    if (negatives % 2 == 1)
-        bits |= TransformType::kOddNegativeScale;
-    return bits;
+    const float x = scale.x, y = scale.y, z = scale.z;
+    const float t = kTransformTypeTolerance;
+    // An odd count of negative components is a mirror, which never reads as uniform.
+    if (x * y * z < 0.0f)
+        return TransformType::kNonUniformScale | TransformType::kOddNegativeScale;
+    if (std::fabs(x - y) > t || std::fabs(y - z) > t || std::fabs(z - x) > t)
+        return TransformType::kNonUniformScale;
+    if (std::fabs(x - 1.0f) > t && std::fabs(y - 1.0f) > t && std::fabs(z - 1.0f) > t)
+        return TransformType::kUniformScale;
+    return TransformType::kNoScale;
 }
 
 void TransformUpdateLocalTransformType(TransformHierarchy* h, int32_t slot)
@@ -391,4 +395,32 @@ TransformType TransformGetWorldTransformType(const TransformHierarchy* h, int32_
     if (HasFlag(scaleBits, TransformType::kNonUniformScale))
         scaleBits = TransformType::kNonUniformScale;
     return scaleBits | negative;
+}
+
+int PartitionSortedKeys(const int32_t* keys, size_t count, int batchCount, JobBatchRange* outBatches)
+{
+    if (batchCount <= 0 || (count != 0 && (keys == nullptr || outBatches == nullptr)))
+    {
+        ErrorStringMsg("PartitionSortedKeys: %d batches requested for %zu keys", batchCount, count);
+        return 0;
+    }
+    size_t i = 0;
+    while (i < count && keys[i] == 0)
+        ++i;
+    if (i == count)
+        return 0;
+    // Every batch but the last holds at least `perBatch` keys, so at most batchCount are written.
+    const size_t perBatch = (count + static_cast<size_t>(batchCount) - 1) / static_cast<size_t>(batchCount);
+    int written = 0;
+    while (i < count)
+    {
+        size_t end = i + perBatch < count ? i + perBatch : count;
+        while (end < count && keys[end] == keys[end - 1])
+            ++end;
+        outBatches[written++] = JobBatchRange{static_cast<uint32_t>(i), static_cast<uint32_t>(end - i), 0};
+        i = end;
+    }
+    for (int b = 0; b < written; ++b)
+        outBatches[b].batchCount = static_cast<uint32_t>(written);
+    return written;
 }

@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/EnumFlags.h"
 
 class Transform;
+struct JobBatchRange;
 
 inline constexpr int32_t kTransformSlotNone = -1;
 // Slots are signed 32-bit indices in every per-slot array, so no hierarchy may hold more.
@@ -79,6 +80,7 @@ enum class TransformHierarchyChangeKind : uint32_t
     kChildren = 2,
     kParent = 4,
     kDestroyed = 8,
+    kComponentReplaced = 16, // another transform component took over the slot
 };
 ENGINE_ENUM_FLAGS(TransformHierarchyChangeKind)
 
@@ -140,15 +142,36 @@ size_t TransformHierarchyGetFreeCount(const TransformHierarchy* hierarchy);
 // the head of the free list linked in index order.
 bool TransformHierarchyClaimSlots(TransformHierarchy* hierarchy, int32_t first, int32_t last);
 
-// Copies the subtree rooted at slot into free slots of destination (values, masks unchanged, parent
-// indices remapped; the copied root's parent becomes -1 until the caller rebinds it). The copied
-// run is linked in depth-first order from outFirst to outLast and taken off the free list; its
-// masks are ORed into destination's combined masks. False (logged) when destination lacks room.
+// How a subtree copy treats each slot's interest. In both modes a copied slot's pending bits are
+// its new interest & (source pending | extraPending). kCopy keeps the interest, the hierarchy-change
+// interest and the dispatch entry index; kFiltered masks the first two and drops the entry (-1),
+// for copies that become other objects (clones).
+enum class TransformCopyMode : uint32_t
+{
+    kCopy = 0,
+    kFiltered = 1,
+};
+
+struct TransformCopyFilter
+{
+    uint64_t extraPending = 0;
+    uint64_t interestMask = ~uint64_t(0);
+    uint32_t hierarchySystemsMask = ~uint32_t(0);
+    TransformCopyMode mode = TransformCopyMode::kCopy;
+};
+
+// Copies the subtree rooted at slot into free slots of destination (values and masks as the filter
+// says, parent indices remapped; the copied root's parent becomes -1 until the caller rebinds it).
+// The copied run is linked in depth-first order from outFirst to outLast and taken off the free
+// list; its masks are ORed into destination's combined masks. False (logged) when destination lacks
+// room.
 bool TransformHierarchyCopySubtree(TransformHierarchy* source, int32_t slot, TransformHierarchy* destination,
-                                   int32_t& outFirst, int32_t& outLast);
+                                   int32_t& outFirst, int32_t& outLast,
+                                   const TransformCopyFilter& filter = TransformCopyFilter());
 // The same into slots 0, 1, 2 ... of a fresh destination (every slot free).
 bool TransformHierarchyCopySubtreeCompact(TransformHierarchy* source, int32_t slot,
-                                          TransformHierarchy* destination);
+                                          TransformHierarchy* destination,
+                                          const TransformCopyFilter& filter = TransformCopyFilter());
 
 // Links the run first..last (linked among itself) into the depth-first order right after `after`.
 void TransformHierarchyLinkAfter(TransformHierarchy* hierarchy, int32_t after, int32_t first, int32_t last);
@@ -172,11 +195,19 @@ void TransformHierarchySetLocalTRS(TransformHierarchy* hierarchy, int32_t slot, 
                                    const Quaternionf& rotation, const Vector3f& scale);
 // Recomputes and stores the slot's local transform-type bits from its scale.
 void TransformUpdateLocalTransformType(TransformHierarchy* hierarchy, int32_t slot);
-// Transform-type bits of a scale: uniform or non-uniform unless it is (1, 1, 1) within the
-// tolerance, plus the odd-negative bit for an odd count of negative components.
+// Transform-type bits of a scale (tolerance kTransformTypeTolerance): a negative product of the
+// components gives odd-negative with non-uniform; else components that differ give non-uniform;
+// else components that all differ from 1 give uniform; else none.
 TransformType TransformComputeTransformType(const Vector3f& scale);
 // Combined bits of slot and its ancestors: non-uniform wins over uniform, odd-negative toggles.
 TransformType TransformGetWorldTransformType(const TransformHierarchy* hierarchy, int32_t slot);
+
+// Splits sorted keys into about batchCount batches of ceil(count / batchCount) keys each, for jobs
+// keyed by object. Leading keys equal to 0 are skipped; a batch grows past its nominal end while the
+// next key equals its last, so equal keys never straddle two batches. Each record gets its start,
+// length and the final batch count; outBatches needs batchCount entries. Returns the number of
+// batches: 0 when every key is 0, and 0 (logged) for a batch count below 1.
+int PartitionSortedKeys(const int32_t* keys, size_t count, int batchCount, JobBatchRange* outBatches);
 
 inline TransformAccess TransformHierarchyAccess(TransformHierarchy* hierarchy, int32_t slot)
 {

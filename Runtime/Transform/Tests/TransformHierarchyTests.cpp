@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
+#include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Tests/TransformTestTree.h"
 #include "Runtime/Transform/TransformAccess.h"
@@ -126,6 +130,50 @@ TEST(TransformHierarchy, ReleaseQueuedHandsEntriesToTheDispatch)
     TransformHierarchyDestroy(h);
 }
 
+TEST(TransformHierarchy, FilteredCopyMasksInterestAndDropsEntries)
+{
+    // 0 -> {1 -> {2}}; slot 1 follows systems 0-3 and hierarchy systems 0-1, with pending bits 0 and 2.
+    TransformHierarchy* source = MakeTestTree({-1, 0, 1});
+    for (int32_t s = 0; s < 3; ++s)
+    {
+        source->interestMasks[s] = 0xF;
+        source->hierarchyChangeInterest[s] = 0x3;
+        source->dispatchEntryIndices[s] = 20 + s;
+    }
+    source->changedMasks[1] = 0x5;
+    const struct
+    {
+        TransformCopyMode mode;
+        uint64_t interest, pending;
+        uint32_t hierarchySystems;
+        int32_t entry;
+    } cases[] = {
+        // pending = new interest & (source pending | extra 0x8)
+        {TransformCopyMode::kCopy, 0xF, 0xD, 0x3, 21},
+        {TransformCopyMode::kFiltered, 0x6, 0x4, 0x2, -1},
+    };
+    for (const auto& c : cases)
+    {
+        TransformCopyFilter filter;
+        filter.extraPending = 0x8;
+        filter.interestMask = 0x6;
+        filter.hierarchySystemsMask = 0x2;
+        filter.mode = c.mode;
+        TransformHierarchy* destination = TransformHierarchyCreate(2, kMemTransform);
+        ASSERT_TRUE(TransformHierarchyCopySubtreeCompact(source, 1, destination, filter));
+        EXPECT_EQ(destination->interestMasks[0], c.interest);
+        EXPECT_EQ(destination->changedMasks[0], c.pending);
+        EXPECT_EQ(destination->hierarchyChangeInterest[0], c.hierarchySystems);
+        EXPECT_EQ(destination->dispatchEntryIndices[0], c.entry);
+        EXPECT_EQ(destination->combinedInterestMask, c.interest);
+        EXPECT_EQ(destination->combinedChangedMask, c.pending | (c.interest & 0x8));
+        EXPECT_EQ(destination->parentIndices[1], 0);
+        EXPECT_EQ(destination->firstFree, -1);
+        TransformHierarchyDestroy(destination);
+    }
+    TransformHierarchyDestroy(source);
+}
+
 TEST(TransformHierarchy, TransformTypeOfScales)
 {
     const struct
@@ -135,14 +183,75 @@ TEST(TransformHierarchy, TransformTypeOfScales)
     } cases[] = {
         {{1, 1, 1}, TransformType::kNoScale},
         {{1.00005f, 1, 1}, TransformType::kNoScale},
+        {{1, 1, 1.00005f}, TransformType::kNoScale},
         {{2, 2, 2}, TransformType::kUniformScale},
         {{2, 2, 2.01f}, TransformType::kNonUniformScale},
-        {{-1, 1, 1}, TransformType::kOddNegativeScale},
-        {{-1, -1, 1}, TransformType::kNoScale},
-        {{-2, -2, -2}, TransformType::kUniformScale | TransformType::kOddNegativeScale},
+        {{1, 2, 1}, TransformType::kNonUniformScale},
+        {{-1, 1, 1}, TransformType::kNonUniformScale | TransformType::kOddNegativeScale},
+        {{-1, -1, 1}, TransformType::kNonUniformScale},
+        {{-1, -1, -1}, TransformType::kNonUniformScale | TransformType::kOddNegativeScale},
+        {{-2, -2, -2}, TransformType::kNonUniformScale | TransformType::kOddNegativeScale},
+        {{-2, -2, 2}, TransformType::kNonUniformScale},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TransformComputeTransformType(c.scale), c.bits) << c.scale.x << " " << c.scale.z;
+        EXPECT_EQ(TransformComputeTransformType(c.scale), c.bits)
+            << c.scale.x << " " << c.scale.y << " " << c.scale.z;
+}
+
+TEST(TransformHierarchy, WorldTransformTypeCombinesTheParentChain)
+{
+    const struct
+    {
+        Vector3f parent, child;
+        TransformType world;
+    } cases[] = {
+        {{1, 3, 1}, {2, 2, 2}, TransformType::kNonUniformScale},
+        {{-1, 1, 1}, {-1, 1, 1}, TransformType::kNonUniformScale}, // the mirrors cancel
+        {{2, 2, 2}, {1, 1, 1}, TransformType::kUniformScale},
+        {{1, 1, 1}, {-3, 3, 3}, TransformType::kNonUniformScale | TransformType::kOddNegativeScale},
+    };
+    for (const auto& c : cases)
+    {
+        TransformHierarchy* h = MakeTestTree({-1, 0});
+        TransformHierarchySetLocalTRS(h, 0, Vector3f(0, 0, 0), Quaternionf::identity(), c.parent);
+        TransformHierarchySetLocalTRS(h, 1, Vector3f(0, 0, 0), Quaternionf::identity(), c.child);
+        EXPECT_EQ(TransformGetWorldTransformType(h, 1), c.world) << c.parent.y << " " << c.child.x;
+        TransformHierarchyDestroy(h);
+    }
+}
+
+TEST(TransformHierarchy, PartitionSortedKeysKeepsEqualKeysTogether)
+{
+    const struct
+    {
+        std::vector<int32_t> keys;
+        int batches;
+        std::vector<std::pair<uint32_t, uint32_t>> expected; // (start, length)
+    } cases[] = {
+        {{1, 2, 3, 4, 5, 6, 7, 8}, 4, {{0, 2}, {2, 2}, {4, 2}, {6, 2}}},
+        {{1, 1, 1, 2, 3, 4}, 3, {{0, 3}, {3, 2}, {5, 1}}},
+        {{0, 0, 5, 5, 6, 7}, 2, {{2, 3}, {5, 1}}},
+        {{0, 0, 0}, 2, {}},
+        {{4, 4, 4, 4}, 3, {{0, 4}}},
+        {{1, 2, 3}, 8, {{0, 1}, {1, 1}, {2, 1}}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<JobBatchRange> out(static_cast<size_t>(c.batches), JobBatchRange{99, 99, 99});
+        const int n = PartitionSortedKeys(c.keys.data(), c.keys.size(), c.batches, out.data());
+        ASSERT_EQ(static_cast<size_t>(n), c.expected.size()) << c.keys.size() << " keys, " << c.batches;
+        for (int b = 0; b < n; ++b)
+        {
+            EXPECT_EQ(out[b].start, c.expected[b].first);
+            EXPECT_EQ(out[b].count, c.expected[b].second);
+            EXPECT_EQ(out[b].batchCount, static_cast<uint32_t>(n));
+        }
+    }
+    LogCapture capture;
+    const int32_t key = 1;
+    JobBatchRange one{};
+    EXPECT_EQ(PartitionSortedKeys(&key, 1, 0, &one), 0);
+    EXPECT_TRUE(capture.Contains("PartitionSortedKeys"));
 }
 } // namespace
 

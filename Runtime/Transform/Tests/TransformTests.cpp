@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,8 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Tests/TransformTestTree.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccessArray.h"
+#include "Runtime/Transform/TransformBindings.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Tests/LogCapture.h"
@@ -287,7 +290,7 @@ TEST_F(TransformTest, RootMovedIntoAnotherTreeGetsNewSlots)
     } seen;
     TransformHierarchyChangeDispatch& dispatch = GetTransformHierarchyChangeDispatch();
     int32_t system = dispatch.RegisterSystem(
-        TransformHierarchyChangeKind::kSlotsReassigned,
+        "kTransformAccessArrayChangeHandle", TransformHierarchyChangeKind::kSlotsReassigned,
         [](const TransformAccess*, size_t count, TransformHierarchyChangeKind kinds, void* user)
         {
             static_cast<Seen*>(user)->kinds = kinds;
@@ -809,5 +812,177 @@ TEST_F(TransformTest, DeletingAMiddleTransformLeavesNoDanglingLinks)
     ExpectConsistent(*a);
     c->SetLocalPosition(Vector3f(1, 0, 0)); // builds a hierarchy of its own
     EXPECT_EQ(TransformGetHierarchyCount(*c), 1u);
+}
+// Random re-parent, capacity (hierarchy copy) and destroy sequences keep every tree's slots in step
+// with its components and keep world positions where the operation promises to.
+TEST_F(TransformTest, RandomStructuralSequencesKeepTheTreesConsistent)
+{
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<float> any(-3.0f, 3.0f);
+    std::vector<Transform*> live;
+    for (int i = 0; i < 24; ++i)
+    {
+        Transform* parent = live.empty() || i % 5 == 0 ? nullptr : live[random() % live.size()];
+        Transform* t =
+            Node(std::to_string(i).c_str(), parent, Vector3f(any(random), any(random), any(random)));
+        t->SetLocalRotation(
+            TransformNormalizeRotation(Quaternionf(any(random), any(random), any(random), 1.0f)));
+        t->SetLocalScale(Vector3f(1.5f, 1.5f, 1.5f));
+        live.push_back(t);
+    }
+    for (int step = 0; step < 300; ++step)
+    {
+        std::vector<Vector3f> before;
+        for (Transform* t : live)
+            before.push_back(t->GetPosition());
+        Transform* t = live[random() % live.size()];
+        const unsigned op = random() % 10;
+        if (op < 7)
+        {
+            Transform* parent = random() % 4 == 0 ? nullptr : live[random() % live.size()];
+            const bool cycle = parent != nullptr && (parent == t || TransformIsChildOf(*parent, *t));
+            EXPECT_EQ(TransformSetParent(*t, parent, TransformSetParentMode::kWorldPositionStays), !cycle);
+        }
+        else if (op < 9)
+        {
+            const size_t count = TransformGetHierarchyCount(*t);
+            EXPECT_TRUE(TransformSetHierarchyCapacity(*t, count + random() % 8));
+        }
+        else if (live.size() > 8)
+        {
+            live.erase(std::find(live.begin(), live.end(), t));
+            transforms.erase(std::find(transforms.begin(), transforms.end(), t));
+            before.clear();
+            DeleteObjectInternal(t);
+        }
+        for (size_t i = 0; i < before.size(); ++i)
+            ExpectNear(live[i]->GetPosition(), before[i], 2e-3f);
+        for (Transform* node : live)
+        {
+            if (node->GetParent() != nullptr)
+                continue;
+            TransformEnsureHierarchy(*node);
+            ExpectConsistent(*node);
+            TransformHierarchy* h = node->GetHierarchyInternal();
+            EXPECT_EQ(TransformHierarchyGetUsedCount(h) + TransformHierarchyGetFreeCount(h), h->capacity);
+        }
+        if (HasFailure())
+        {
+            ADD_FAILURE() << "after step " << step << " (operation " << op << ")";
+            return;
+        }
+    }
+}
+TEST_F(TransformTest, ManagedGetChildRaisesOutOfBounds)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a);
+    Transform* c = Node("C", a);
+    const struct
+    {
+        int32_t index;
+        Transform* child;
+    } cases[] = {{0, b}, {1, c}, {-1, nullptr}, {2, nullptr}};
+    for (const auto& k : cases)
+    {
+        core::string exception;
+        EXPECT_EQ(TransformBindings::GetChild(*a, k.index, &exception), k.child) << k.index;
+        EXPECT_STREQ(exception.c_str(), k.child != nullptr ? "" : "Transform child out of bounds") << k.index;
+    }
+}
+
+TEST_F(TransformTest, ManagedHierarchyCapacityBelowTheCountWarnsAndKeepsTheCount)
+{
+    Transform* a = Node("A");
+    for (const char* name : {"B", "C", "D", "E"})
+        Node(name, a);
+    LogCapture capture;
+    TransformBindings::internal_setHierarchyCapacity(*a, 0);
+    EXPECT_TRUE(capture.Contains(
+        "Changing desired transform hierarchy capacity (0) to the current transform count (5)"));
+    EXPECT_EQ(a->GetHierarchyInternal()->capacity, 5u);
+    ExpectConsistent(*a);
+    TransformBindings::internal_setHierarchyCapacity(*a, 12);
+    EXPECT_EQ(a->GetHierarchyInternal()->capacity, 12u);
+    EXPECT_EQ(capture.Count("Changing desired"), 1u);
+}
+
+TEST_F(TransformTest, ManagedSetParentAndIsChildOf)
+{
+    Transform* a = Node("A", nullptr, Vector3f(10, 0, 0));
+    Transform* b = Node("B", nullptr, Vector3f(1, 2, 3));
+    Transform* c = Node("C", nullptr, Vector3f(1, 2, 3));
+    EXPECT_TRUE(TransformBindings::SetParent(*b, a, true));
+    ExpectNear(b->GetPosition(), Vector3f(1, 2, 3));
+    EXPECT_TRUE(TransformBindings::SetParent(*c, a, false));
+    ExpectNear(c->GetLocalPosition(), Vector3f(1, 2, 3));
+    EXPECT_TRUE(TransformBindings::IsChildOf(*c, *a));
+    EXPECT_FALSE(TransformBindings::IsChildOf(*a, *c));
+    EXPECT_FALSE(TransformBindings::SetParent(*a, c, true)); // would close a cycle
+}
+
+TEST_F(TransformTest, ManagedLookAtTurnsTheForwardAxis)
+{
+    const struct
+    {
+        Vector3f target, up, forward;
+    } cases[] = {
+        {{3, 1, 0}, {0, 1, 0}, {1, 0, 0}},
+        {{0, 1, -4}, {0, 1, 0}, {0, 0, -1}},
+        {{0, 6, 0}, {0, 1, 0}, {0, 1, 0}}, // up along the direction: the shortest turn instead
+    };
+    for (const auto& k : cases)
+    {
+        Transform* t = Node("T", nullptr, Vector3f(0, 1, 0));
+        TransformBindings::Internal_LookAt_Injected(*t, k.target, k.up);
+        ExpectNear(RotateVector(t->GetRotation(), Vector3f(0, 0, 1)), k.forward, 1e-4f);
+    }
+    Transform* still = Node("S", nullptr, Vector3f(2, 2, 2));
+    const Quaternionf turned = TransformNormalizeRotation(Quaternionf(0.2f, 0.3f, 0.1f, 1.0f));
+    still->SetRotation(turned);
+    const Quaternionf before = still->GetRotation();
+    TransformBindings::Internal_LookAt_Injected(*still, Vector3f(2, 2, 2), Vector3f(0, 1, 0));
+    const Quaternionf after = still->GetRotation();
+    EXPECT_EQ(after.x, before.x);
+    EXPECT_EQ(after.y, before.y);
+    EXPECT_EQ(after.z, before.z);
+    EXPECT_EQ(after.w, before.w);
+}
+TEST_F(TransformTest, AccessArraysFollowMovedAndDestroyedTransforms)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a);
+    Node("C", b);
+    Transform* x = Node("X");
+    TransformEnsureHierarchy(*a);
+    TransformEnsureHierarchy(*x);
+    TransformAccessArray first(kMemTransform), second(kMemTransform);
+    first.accesses.resize(2);
+    second.accesses.resize(1);
+    TransformAccessRegistry& registry = GetTransformAccessRegistry();
+    ASSERT_TRUE(registry.Add(*b, &first, 1));
+    ASSERT_TRUE(registry.Add(*b, &second, 0));
+    EXPECT_EQ(registry.GetEntryCount(b->GetInstanceID()), 2u);
+    LogCapture capture;
+    EXPECT_FALSE(registry.Add(*b, &second, 1)); // outside the array
+    EXPECT_TRUE(capture.Contains("cannot track"));
+
+    ASSERT_TRUE(TransformSetParent(*b, x, TransformSetParentMode::kWorldPositionStays)); // another tree
+    const TransformAccess moved = TransformGetTransformAccess(*b);
+    EXPECT_EQ(moved.hierarchy, x->GetHierarchyInternal());
+    EXPECT_EQ(first.accesses[1], moved);
+    EXPECT_EQ(second.accesses[0], moved);
+    EXPECT_TRUE(first.dirty && second.dirty);
+
+    first.dirty = second.dirty = false;
+    const int32_t id = b->GetInstanceID();
+    transforms.erase(std::find(transforms.begin(), transforms.end(), b));
+    DeleteObjectInternal(b);
+    EXPECT_EQ(first.accesses[1], (TransformAccess{nullptr, 0}));
+    EXPECT_EQ(second.accesses[0], (TransformAccess{nullptr, 0}));
+    EXPECT_TRUE(first.dirty && second.dirty);
+    EXPECT_EQ(registry.GetEntryCount(id), 0u);
+    registry.RemoveArray(&first);
+    registry.RemoveArray(&second);
 }
 } // namespace
