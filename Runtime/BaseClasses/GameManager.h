@@ -19,6 +19,9 @@ public:
     GameManager(MemLabelId label, ObjectCreationMode mode) : Object(label, mode) {}
     // Clears the context slots that point at this manager.
     void MainThreadCleanup() override;
+    // True when the last read refused the stored data (logged by the read); the start-up manager
+    // load then fails for this slot instead of using the manager.
+    virtual bool HasLoadError() const { return false; }
 };
 
 class GlobalGameManager : public GameManager

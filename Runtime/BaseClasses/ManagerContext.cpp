@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameManagerServices.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -87,7 +88,9 @@ bool LoadFirstManager(int32_t index, const char* path)
     Object* manager = ResolveFileObject(path, index + 1);
     const RuntimeTypeRecord* expected = g_ExpectedTypes[index];
     // A manager of the wrong class must not stay in the slot: accessors cast it to the expected class.
-    if (manager == nullptr || expected == nullptr || !manager->IsDerivedFrom(expected))
+    if (manager == nullptr || expected == nullptr || !manager->IsDerivedFrom(expected) ||
+        (manager->IsDerivedFrom(GameManager::GetClassRuntimeType()) &&
+         static_cast<const GameManager*>(manager)->HasLoadError()))
     {
         g_Managers[index] = nullptr;
         return false;

@@ -11,9 +11,13 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/MessageParameterTypes.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -37,8 +41,13 @@ const EngineClassEntry kEngineClasses[] = {
     {"NamedObject", [] { return NamedObject::RegisterClass(kCoreModule); }},
     {"TagManager", [] { return TagManager::RegisterClass(kCoreModule); }},
     {"TimeManager", [] { return TimeManager::RegisterTimeManagerClass(kCoreModule); }},
+    {"InputManager", [] { return InputManager::RegisterInputManagerClass(kCoreModule); }},
     {"Behaviour", [] { return Behaviour::RegisterBehaviourClass(kCoreModule); }},
     {"DelayedCallManager", [] { return DelayedCallManager::RegisterDelayedCallManagerClass(kCoreModule); }},
+    {"BuildSettings", [] { return BuildSettings::RegisterBuildSettingsClass(kCoreModule); }},
+    {"ResourceManager", [] { return ResourceManager::RegisterResourceManagerClass(kCoreModule); }},
+    {"RuntimeInitializeOnLoadManager",
+     [] { return RuntimeInitializeOnLoadManager::RegisterRuntimeInitializeOnLoadManagerClass(kCoreModule); }},
 };
 
 bool gInitialized = false;

@@ -7,6 +7,8 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Input/InputEventQueue.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
@@ -22,6 +24,8 @@ namespace
 bool g_FrameRenderingEnabled = true;
 bool g_PresentPending = true;
 bool g_FirstPresentPending = true;
+// The input manager's text-field flag as "PreUpdate/CheckTexFieldInput" saw it this frame.
+bool g_TextFieldInputAtPreUpdate = false;
 PresentNotificationHook g_PresentNotificationHook = nullptr;
 
 // Source position of the lost-device line.
@@ -140,6 +144,14 @@ void ResetFrameStatsAfterPresent()
         device->ResetFrameStats();
 }
 
+void UpdateInputManager()
+{
+    if (!GetPlayerLoopIsPlaying())
+        return;
+    if (InputManager* input = GetInputManagerPtr())
+        input->ProcessInput();
+}
+
 void PlayerCleanupCachedData()
 {
     if (RenderBufferManager* buffers = GetRenderBufferManagerPtr())
@@ -150,6 +162,14 @@ void PlayerCleanupCachedData()
 void ScriptRunDelayedStartupFrame()
 {
     RunDelayedCalls(DelayedCallMode::kStartup);
+}
+
+// ---- PreUpdate ----
+
+void CheckTexFieldInput()
+{
+    InputManager* input = GetInputManagerPtr();
+    g_TextFieldInputAtPreUpdate = input != nullptr && input->GetTextFieldInput();
 }
 
 // ---- FixedUpdate, Update, PreLateUpdate ----
@@ -267,6 +287,26 @@ void UpdateResolution()
 {
     if (ScreenManager* screen = GetScreenManagerPtr())
         screen->ApplyPendingResolution();
+}
+
+// A text field that took the keyboard during this frame: the axes let go of what the typing held.
+void ResetInputAxis()
+{
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr && input->GetTextFieldInput() && !g_TextFieldInputAtPreUpdate)
+        input->ResetInputAxis();
+}
+
+void GUIClearEvents()
+{
+    if (GUIEventManager* events = GetInputEventQueue())
+        events->Clear();
+}
+
+void InputEndFrame()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->InputEndFrame();
 }
 
 void TriggerEndOfFrame()
@@ -416,6 +456,8 @@ void RegisterPlayerLoopCallbacks()
     Install(S::EarlyUpdate_ResetFrameStatsAfterPresent, &ResetFrameStatsAfterPresent);
     Install(S::EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData);
     Install(S::EarlyUpdate_ScriptRunDelayedStartupFrame, &ScriptRunDelayedStartupFrame);
+    Install(S::EarlyUpdate_UpdateInputManager, &UpdateInputManager);
+    Install(S::PreUpdate_CheckTexFieldInput, &CheckTexFieldInput);
     Install(S::FixedUpdate_ClearLines, &DoNothing);
     Install(S::FixedUpdate_ScriptRunBehaviourFixedUpdate, &ScriptRunBehaviourFixedUpdate);
     Install(S::FixedUpdate_ScriptRunDelayedFixedFrameRate, &ScriptRunDelayedFixedFrameRate);
@@ -434,6 +476,9 @@ void RegisterPlayerLoopCallbacks()
     Install(S::PostLateUpdate_PresentAfterDraw, &PresentAfterDraw);
     Install(S::PostLateUpdate_PlayerSendFramePostPresent, &PlayerSendFramePostPresent);
     Install(S::PostLateUpdate_UpdateResolution, &UpdateResolution);
+    Install(S::PostLateUpdate_InputEndFrame, &InputEndFrame);
+    Install(S::PostLateUpdate_GUIClearEvents, &GUIClearEvents);
+    Install(S::PostLateUpdate_ResetInputAxis, &ResetInputAxis);
     Install(S::PostLateUpdate_TriggerEndOfFrameCallbacks, &TriggerEndOfFrame);
     Install(S::PostLateUpdate_MemoryFrameMaintenance, &MemoryFrameMaintenance);
     Install(S::PostLateUpdate_ProfilerEndFrame, &ProfilerEndFrame);

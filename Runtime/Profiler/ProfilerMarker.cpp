@@ -1,10 +1,12 @@
 #include "Runtime/Profiler/ProfilerMarker.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/ProfilerMarkerRegistry.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/ReadWriteLock.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -193,6 +195,44 @@ bool ProfilerMarkerInitStub(ProfilerMarker* marker, uint16_t category, const cha
                          static_cast<unsigned>(desc.category));
     SetRecord(marker, desc);
     return true;
+}
+
+namespace
+{
+std::atomic<ProfilerMarker*> g_DeclaredMarkers{nullptr};
+} // namespace
+
+bool ProfilerMarkerInit(ProfilerMarker* marker, uint16_t category, const char* name, uint16_t flags)
+{
+    if (!ValidateMarkerArguments(marker, category, name))
+        return false;
+    {
+        // Serialised with marker creation, so a record is linked once even when two threads declare it.
+        Mutex::AutoLock lock(State().mutex);
+        bool linked = false;
+        for (ProfilerMarker* m = g_DeclaredMarkers.load(std::memory_order_acquire); m != nullptr && !linked;
+             m = m->next)
+            linked = m == marker;
+        marker->registrySlot = 0;
+        marker->id = -1;
+        marker->flags = flags;
+        marker->category = category;
+        marker->name = name;
+        marker->userValue = 0;
+        if (!linked)
+        {
+            marker->next = g_DeclaredMarkers.load(std::memory_order_relaxed);
+            g_DeclaredMarkers.store(marker, std::memory_order_release);
+        }
+    }
+    if (ProfilerMarkerRegistry* registry = GetProfilerMarkerRegistry())
+        registry->RegisterMarker(*marker, true, true);
+    return true;
+}
+
+ProfilerMarker* GetDeclaredProfilerMarkers()
+{
+    return g_DeclaredMarkers.load(std::memory_order_acquire);
 }
 
 bool RegisterMarkerCreatedCallback(ProfilerMarkerCreatedCallback function, void* userData)

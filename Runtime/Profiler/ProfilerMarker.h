@@ -24,10 +24,13 @@ inline constexpr uint16_t kProfilerMarkerFlagsStatic = 8;
 // static initialiser.
 struct ProfilerMarker
 {
-    int32_t id = -1; // index in the marker table; -1 until set up
+    int32_t id = -1; // index in the marker table, or the registry's ID; -1 until set up
     uint16_t flags = 0;
     uint16_t category = 0;
-    const char* name = nullptr; // the table's copy, valid for the rest of the process
+    const char* name = nullptr; // the table's copy, or the declarer's text (a literal)
+    uint32_t registrySlot = 0;
+    uint32_t userValue = 0;
+    ProfilerMarker* next = nullptr; // the declared-marker list, newest first
 };
 
 // What marker-created callbacks receive; valid only during the call.
@@ -47,6 +50,15 @@ using ProfilerMarkerCreatedCallback = void (*)(const ProfilerMarkerDesc* desc, v
 // category and flags (a different category is warned about). False, logged, for a null record or
 // name, an empty name or a category outside 0..26; the record is then left as it was.
 bool ProfilerMarkerInitStub(ProfilerMarker* marker, uint16_t category, const char* name, uint16_t flags);
+
+// Declares a static marker: slot 0, ID -1, the flags, category and name (which must outlive the
+// record, normally a literal), user value 0; pushes it on the declared-marker list and, when a
+// marker registry is installed (ProfilerMarkerRegistry.h), registers it there (reuse allowed). A
+// record already on the list is not pushed again. False, logged, for a null record or name, an
+// empty name or a category outside 0..26.
+bool ProfilerMarkerInit(ProfilerMarker* marker, uint16_t category, const char* name, uint16_t flags);
+// The newest declared marker; follow `next` for the older ones. The list only grows.
+ProfilerMarker* GetDeclaredProfilerMarkers();
 
 // Appends the pair, then calls the function once for every marker that exists, in table order.
 // False, logged, when the function is null or the list cannot grow.

@@ -30,6 +30,15 @@ TEST_GLOBAL_MANAGER(TimeManager)
 TEST_GLOBAL_MANAGER(AudioManager)
 #undef TEST_GLOBAL_MANAGER
 
+// Build settings whose read refused the stored data.
+class RefusedBuildSettings : public BuildSettings
+{
+    DECLARE_OBJECT_CLASS(RefusedBuildSettings, BuildSettings)
+public:
+    RefusedBuildSettings(MemLabelId label, ObjectCreationMode mode) : BuildSettings(label, mode) {}
+    bool HasLoadError() const override { return true; }
+};
+
 class RenderSettings : public LevelGameManager
 {
     DECLARE_OBJECT_CLASS(RenderSettings, LevelGameManager)
@@ -54,6 +63,7 @@ IMPLEMENT_OBJECT_CLASS(RuntimeInitializeOnLoadManager, 300, "", kObjectClassNone
 IMPLEMENT_OBJECT_CLASS(TimeManager, 5, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(AudioManager, 11, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(RenderSettings, 104, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(RefusedBuildSettings, 9141, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(PreloadData, 150, "", kObjectClassNone)
 
 constexpr char kManagersPath[] = "globalgamemanagers";
@@ -113,6 +123,7 @@ protected:
         ASSERT_TRUE(TimeManager::RegisterClass("Core"));
         ASSERT_TRUE(AudioManager::RegisterClass("Core"));
         ASSERT_TRUE(RenderSettings::RegisterClass("Core"));
+        ASSERT_TRUE(RefusedBuildSettings::RegisterClass("Core"));
         ASSERT_TRUE(PreloadData::RegisterClass("Core"));
         InitializeAllRuntimeTypes();
         InitializeManagerExpectedTypes();
@@ -206,6 +217,17 @@ TEST_F(GameManagerTest, FirstStepFailsAtTheManagerThatIsMissingOrOfAnotherClass)
     EXPECT_FALSE(LoadFirstGlobalManagers(error, kManagersPath));
     EXPECT_EQ(std::string(error.c_str()), FirstStepFailure("PlayerSettings", 0));
     EXPECT_FALSE(HasManagerInContext(kManagerPlayerSettings));
+}
+
+TEST_F(GameManagerTest, FirstStepFailsAtAManagerWhoseReadRefusedItsData)
+{
+    StoreFirstManagers();
+    Store<RefusedBuildSettings>(kManagerBuildSettings);
+    core::string error;
+    EXPECT_FALSE(LoadFirstGlobalManagers(error, kManagersPath));
+    EXPECT_EQ(std::string(error.c_str()), FirstStepFailure("BuildSettings", 10));
+    EXPECT_FALSE(HasManagerInContext(kManagerBuildSettings));
+    EXPECT_EQ(files.requested, (std::vector<int64_t>{1, 2, 11}));
 }
 
 TEST_F(GameManagerTest, FirstStepWithoutPersistentManagerFailsAtTheFirstManager)

@@ -17,7 +17,7 @@
 #include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/LogCapture.h"
-#include "Tests/TemporaryDirectory.h"
+#include "Runtime/Serialize/Tests/WrittenFileReaders.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -606,26 +606,14 @@ protected:
     }
     void TearDown() override
     {
-        for (SerializedFileReader* reader : readers)
-            SerializedFileRelease(reader);
+        files.ReleaseAll();
         ClearClassIDRemapTable();
         TimeManagerTest::TearDown();
     }
 
-    SerializedFileReader* Open(const std::vector<uint8_t>& bytes)
-    {
-        SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
-        readers.push_back(reader);
-        const std::string path = dir.Write("globalgamemanagers" + std::to_string(readers.size()),
-                                           std::string(bytes.begin(), bytes.end()));
-        if (SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(),
-                                         kSerializedFileCacheSize, 0) != kSerializedFileOK)
-            return nullptr;
-        return reader;
-    }
+    SerializedFileReader* Open(const std::vector<uint8_t>& bytes) { return files.Open(bytes); }
 
-    TemporaryDirectory dir{"timemanager"};
-    std::vector<SerializedFileReader*> readers;
+    WrittenFileReaders files{"timemanager"};
 };
 
 TEST_F(TimeManagerFileTest, WrittenFilesReadBackThroughEitherPathWithBadValuesMended)

@@ -35,6 +35,7 @@ const ListedClass kListed[] = {
     {"NamedObject", 130, "EditorExtension"},
     {"TagManager", 78, "GlobalGameManager"},
     {"TimeManager", 5, "GlobalGameManager"},
+    {"InputManager", 13, "GlobalGameManager"},
     {"Behaviour", 8, "Component"},
     {"DelayedCallManager", 98, "GlobalGameManager"},
     {"int", 100000, nullptr},

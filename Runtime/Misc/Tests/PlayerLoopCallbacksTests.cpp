@@ -15,6 +15,8 @@
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Input/InputEventQueue.h"
+#include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
@@ -520,5 +522,44 @@ TEST(PlayerLoopCallbacksWithJobs, MainThreadCompletionsRunEarlyInTheNextFrame)
     JobSystemDestroy();
     ResetLoopState();
     CleanupEndOfFrameCallbacks();
+}
+InputManager* g_LoopInput = nullptr;
+void TurnTextFieldInputOn()
+{
+    if (g_LoopInput != nullptr)
+        g_LoopInput->SetTextFieldInput(true);
+}
+
+// The input systems: the frame's presses and queued events end with the frame; a text field that
+// takes the keyboard during a frame makes the axes let go of held keys at its end, once.
+TEST_F(PlayerLoopCallbacksTest, InputSystemsEndTheFrameAndReleaseKeysWhenATextFieldTakesOver)
+{
+    constexpr int32_t kSpace = 32;
+    Object* object = ProduceObjectFromType(nullptr, InputManager::GetClassRuntimeType(), 0, kMemBaseObject,
+                                           kCreateObjectDefault);
+    ASSERT_NE(object, nullptr);
+    InputManager* input = static_cast<InputManager*>(object);
+    SetManagerInContext(kManagerInputManager, input);
+    g_LoopInput = input;
+
+    input->SetKeyState(kSpace, true);
+    ASSERT_NE(GetInputEventQueue(), nullptr);
+    GetInputEventQueue()->QueueEvent(InputEvent());
+    Frame(0.02);
+    EXPECT_FALSE(input->GetKeyDown(kSpace));
+    EXPECT_TRUE(input->GetKey(kSpace));
+    EXPECT_EQ(GetInputEventQueue()->GetEventCount(), 0u);
+
+    PlayerLoopSlot(PlayerLoopSystem::Update_DirectorUpdate) = &TurnTextFieldInputOn;
+    Frame(0.02);
+    EXPECT_FALSE(input->GetKey(kSpace));
+
+    // Already on when the frame began: keys pressed meanwhile stay held.
+    input->SetKeyState(kSpace, true);
+    Frame(0.02);
+    EXPECT_TRUE(input->GetKey(kSpace));
+
+    g_LoopInput = nullptr;
+    DeleteObjectInternal(input);
 }
 } // namespace

@@ -1,11 +1,13 @@
 #include "PlatformDependent/Linux/Backends/Headless/PlatformInput.h"
 
+#include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
+
 int ActiveTouchCount()
 {
-    return 0;
+    return ScriptedActiveTouchCount();
 }
 
 int InputGetTouchCount()
 {
-    return 0;
+    return ScriptedTouchCount();
 }
