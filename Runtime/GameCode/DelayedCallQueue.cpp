@@ -23,9 +23,12 @@ void DelayedCallQueue::Clear()
 
 DelayedCallQueue::Position DelayedCallQueue::LowerBound(const DelayedCallKey& key) const
 {
-    // The first block whose last key is not below key holds the position.
+    // The first block whose last key is not below key holds the position. A pass works at the front
+    // of the queue (the due calls), so the first block is tried before the search.
     size_t low = 0;
     size_t high = m_BlockLast.size();
+    if (high != 0 && !(m_BlockLast[0] < key))
+        high = 0;
     while (low < high)
     {
         const size_t middle = low + (high - low) / 2;
