@@ -53,7 +53,7 @@ MemoryFileSystem::~MemoryFileSystem()
     }
 }
 
-core::string MemoryFileSystem::MemoryFileKey(const char* path) const
+core::string MemoryFileSystem::MemoryFileSpelling(const char* path) const
 {
     const char* text = path != nullptr ? path : "";
     if (!m_Root.empty())
@@ -64,7 +64,12 @@ core::string MemoryFileSystem::MemoryFileKey(const char* path) const
     size_t length = strlen(text);
     if (length > 0 && text[length - 1] == '/')
         --length;
-    core::string key(text, length, kMemFile);
+    return core::string(text, length, kMemFile);
+}
+
+core::string MemoryFileSystem::MemoryFileKey(const char* path) const
+{
+    core::string key = MemoryFileSpelling(path);
     for (size_t i = 0; i < key.size(); ++i)
         key[i] = ToLowerAscii(key[i]);
     return key;
@@ -99,16 +104,7 @@ MemoryFileSystem::MemoryFileEntry* MemoryFileSystem::GetOrCreateLocked(const cha
     if (!asFolder)
         entry->contents = NEW_WITH_LABEL(MultiBlocksMemoryFileData, kMemFile)(kMemFile, kMemoryFileBlockSize);
     // The spelling the entry was created with, kept when it differs from the key.
-    const char* text = path != nullptr ? path : "";
-    if (!m_Root.empty())
-        if (const char* found = strstr(text, m_Root.c_str()))
-            text = found + m_Root.size();
-    while (*text == '/')
-        ++text;
-    size_t length = strlen(text);
-    if (length > 0 && text[length - 1] == '/')
-        --length;
-    core::string display(text, length, kMemFile);
+    core::string display = MemoryFileSpelling(path);
     if (display != key)
         entry->displayPath = display;
     m_Entries.emplace(key, entry);

@@ -66,6 +66,9 @@ public:
     bool Exists(FileEntry& entry) override;
 
     // The table key of a path (see above).
+    // The path below the root, without leading and trailing slashes, as spelled.
+    core::string MemoryFileSpelling(const char* path) const;
+    // The spelling in lower case: the key of the entry map.
     core::string MemoryFileKey(const char* path) const;
     const core::string& GetRoot() const { return m_Root; }
 

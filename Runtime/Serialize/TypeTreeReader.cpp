@@ -341,7 +341,7 @@ void TypeTreeReadPlan::NoteMissing(size_t node, const char* name, const char* ty
 
 TypeTreeReader::TypeTreeReader()
     : m_Label(kMemTempAlloc), m_Start(0), m_Size(0), m_Renames(nullptr), m_Plan(nullptr), m_OwnPlan(nullptr),
-      m_RecentMisses(), m_RecentMissNext(0), m_TypelessPosition(-1), m_LastFieldClosed(false), m_Failed(true),
+      m_RecentMissNext(0), m_TypelessPosition(-1), m_LastFieldClosed(false), m_Failed(true),
       m_Bound(false)
 {
 }

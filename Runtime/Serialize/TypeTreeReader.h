@@ -440,7 +440,7 @@ private:
         char typeName[kRecentMissTextSize];
     };
     static constexpr size_t kRecentMissCount = 8;
-    RecentMiss m_RecentMisses[kRecentMissCount];
+    RecentMiss m_RecentMisses[kRecentMissCount]; // emptied by Init; read only once a plan is set
     size_t m_RecentMissNext;
     int64_t m_TypelessPosition;
     bool m_LastFieldClosed;
