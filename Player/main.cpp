@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -296,10 +297,12 @@ struct FrameState
     uint64_t frames = 0;
 };
 
-// One host frame: rendering is on (this host never skips it), then one iteration of the loop.
+// One host frame: the touch update (the touches of this frame drive the simulated mouse before the
+// loop processes input), rendering on (this host never skips it), then one iteration of the loop.
 void RunFrame(void* userData)
 {
     FrameState& state = *static_cast<FrameState*>(userData);
+    UpdateMouseFromTouches(0);
     SetFrameRenderingEnabled(true);
     PlayerLoop();
     if (++state.frames % kFramesPerProgressLine == 0)
