@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class SizeClassHeap;
+
 class BaseAllocator
 {
 public:
@@ -43,6 +45,10 @@ public:
 
     const char* GetName() const { return m_Name; }
     uint32_t GetIdentifier() const { return m_Identifier; }
+    // The size-class heap that serves this allocator's small blocks at the default alignment, or null.
+    // The memory manager allocates and frees through it directly; a free it refuses takes the
+    // virtual path, which reports it.
+    SizeClassHeap* GetSizeClasses() const { return m_SizeClasses; }
 
     // An allocator that refuses a request for what it is (a free or reallocation of a pointer that
     // is not one of its live blocks), and has logged it, marks the calling thread's request so; the
@@ -59,4 +65,5 @@ protected:
     size_t m_ReservedBytes = 0;
     size_t m_PeakUsedBytes = 0;
     size_t m_BookkeepingBytes = 0;
+    SizeClassHeap* m_SizeClasses = nullptr;
 };

@@ -16,6 +16,13 @@
 // Threads: every operation may be called from any thread. The registry is sharded by address with
 // one lock per shard, and each shard keeps the byte counts of its blocks (so threads do not share a
 // counter); system-heap calls run outside every lock. The peak is the sum of the shards' peaks.
+//
+// Size classes: an allocator made with DefaultAllocatorBlocks::kSizeClasses serves requests of up to
+// kMaxSizeClassBlock bytes at alignment 16 from a SizeClassHeap of its own (regions of fixed-size
+// slots with per-thread caches, ownership answered per region; see SizeClassHeap.h) and only the rest
+// from the system heap as above. The ownership answers, the refusals of foreign, interior and freed
+// pointers and the statistics are the same either way. The memory manager makes its allocators this
+// way unless the build serves every label from the plain system heap (the sanitizer builds).
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +30,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerRegistry.h"
+#include "Runtime/Allocator/SizeClassHeap.h"
 #include "Runtime/Logging/LogAssert.h"
 
 // The system heap as the default allocator sees it.
@@ -115,35 +123,65 @@ inline DefaultAllocatorLayout::Block DefaultAllocatorLayout::Inspect(const void*
     return block;
 }
 
+enum class DefaultAllocatorBlocks
+{
+    kSystemHeap,  // every block from the system heap, each recorded in the pointer registry
+    kSizeClasses, // small blocks from a size-class heap, the rest as above
+};
+
 template <class LowLevel>
 class DurezDefaultAllocator : public BaseAllocator
 {
 public:
-    explicit DurezDefaultAllocator(const char* name) : BaseAllocator(name) {}
+    // With kSizeClasses and no heap slot left (kMaxSizeClassHeaps), the allocator serves everything
+    // from the system heap. regions replaces where the size-class regions come from (tests).
+    explicit DurezDefaultAllocator(const char* name, DefaultAllocatorBlocks blocks = DefaultAllocatorBlocks::kSystemHeap,
+                                   const SizeClassRegionSource* regions = nullptr)
+        : BaseAllocator(name),
+          m_Small(blocks == DefaultAllocatorBlocks::kSizeClasses ? SizeClassHeap::Create(regions) : nullptr)
+    {
+        m_SizeClasses = m_Small;
+    }
+    ~DurezDefaultAllocator() override { SizeClassHeap::Destroy(m_Small); }
+    DurezDefaultAllocator(const DurezDefaultAllocator&) = delete;
+    DurezDefaultAllocator& operator=(const DurezDefaultAllocator&) = delete;
 
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* block, size_t size, size_t alignment) override;
     void Deallocate(void* block) override;
     bool FreeIfOwned(void* block) override;
     // True when the pointer lies in the 16-byte slot of a live block's user pointer.
-    bool OwnsPointer(const void* pointer) override { return m_Registry.Contains(pointer); }
+    bool OwnsPointer(const void* pointer) override;
     // The requested size of a live block; 0 for a pointer that is not one of its blocks.
     size_t BlockSize(const void* block) override;
 
-    size_t GetAllocatedMemorySize() const override { return m_Registry.GetUsedBytes(); }
+    size_t GetAllocatedMemorySize() const override
+    {
+        return m_Registry.GetUsedBytes() + (m_Small != nullptr ? m_Small->GetUsedBytes() : 0);
+    }
     size_t GetReservedMemorySize() const override;
-    size_t GetPeakAllocatedMemorySize() const override { return m_Registry.GetPeakBytes(); }
+    size_t GetPeakAllocatedMemorySize() const override
+    {
+        return m_Registry.GetPeakBytes() + (m_Small != nullptr ? m_Small->GetPeakBytes() : 0);
+    }
     size_t GetBookKeepingMemorySize() const override;
-    size_t GetNumberOfAllocations() const override { return m_Registry.GetCount(); }
+    size_t GetNumberOfAllocations() const override
+    {
+        return m_Registry.GetCount() + (m_Small != nullptr ? m_Small->GetCount() : 0);
+    }
 
     // Whether the registry holds any node (false once every block is freed).
     bool HasRegistryRoot() const { return m_Registry.HasRoot(); }
+    // The size-class heap, null when every block comes from the system heap.
+    const SizeClassHeap* GetSizeClassHeap() const { return m_Small; }
 
 private:
     static bool IsSlotAligned(const void* pointer);
     bool IsBlockStart(const void* pointer) const;
+    void* ReallocateSmall(void* block, size_t size, size_t alignment);
 
     ShardedPointerRegistry m_Registry{&DefaultAllocatorLayout::BlockBytes};
+    SizeClassHeap* m_Small;
 };
 
 template <class LowLevel>
@@ -165,6 +203,12 @@ void* DurezDefaultAllocator<LowLevel>::Allocate(size_t size, size_t alignment)
     if (!DefaultAllocatorLayout::NormaliseAlignment(alignment) ||
         !DefaultAllocatorLayout::SystemLength(size, alignment, length))
         return nullptr;
+    if (m_Small != nullptr && SizeClassHeap::Serves(size, alignment))
+    {
+        // A heap that cannot map a region leaves the request to the system heap.
+        if (void* block = m_Small->Allocate(size))
+            return block;
+    }
     void* raw = LowLevel::Malloc(length);
     if (raw == nullptr)
         return nullptr;
@@ -184,6 +228,8 @@ void* DurezDefaultAllocator<LowLevel>::Reallocate(void* block, size_t size, size
 {
     if (block == nullptr)
         return Allocate(size, alignment);
+    if (m_Small != nullptr && SizeClassHeap::InAnyRegion(block))
+        return ReallocateSmall(block, size, alignment);
     size_t length = 0;
     if (!DefaultAllocatorLayout::NormaliseAlignment(alignment) ||
         !DefaultAllocatorLayout::SystemLength(size, alignment, length))
@@ -220,9 +266,53 @@ void* DurezDefaultAllocator<LowLevel>::Reallocate(void* block, size_t size, size
     return user;
 }
 
+// A block of the size-class heap stays where it is while it fits its slot; otherwise it moves to
+// wherever Allocate puts the new size, and the old block is freed only once the copy is made.
+template <class LowLevel>
+void* DurezDefaultAllocator<LowLevel>::ReallocateSmall(void* block, size_t size, size_t alignment)
+{
+    if (!m_Small->IsLiveBlock(block))
+    {
+        ErrorStringMsg("Reallocating memory pointer %p not owned by allocator %s; returning null", block,
+                       m_Name);
+        return nullptr;
+    }
+    size_t normalised = alignment;
+    if (!DefaultAllocatorLayout::NormaliseAlignment(normalised))
+        return nullptr;
+    if (SizeClassHeap::Serves(size, normalised) && m_Small->ResizeInPlace(block, size))
+        return block;
+    const size_t old = m_Small->BlockSize(block);
+    void* moved = Allocate(size, alignment);
+    if (moved == nullptr)
+        return nullptr;
+    memcpy(moved, block, old < size ? old : size);
+    m_Small->Free(block);
+    return moved;
+}
+
+template <class LowLevel>
+bool DurezDefaultAllocator<LowLevel>::OwnsPointer(const void* pointer)
+{
+    if (m_Small != nullptr)
+    {
+        const uintptr_t slot = reinterpret_cast<uintptr_t>(pointer) & ~uintptr_t(DefaultAllocatorLayout::kMinAlignment - 1);
+        const SizeClassLookup found = m_Small->Classify(reinterpret_cast<const void*>(slot));
+        if (found != SizeClassLookup::kNotInRegions)
+            return found == SizeClassLookup::kLive;
+    }
+    return m_Registry.Contains(pointer);
+}
+
 template <class LowLevel>
 bool DurezDefaultAllocator<LowLevel>::FreeIfOwned(void* block)
 {
+    if (m_Small != nullptr)
+    {
+        const SizeClassLookup freed = m_Small->TryFree(block);
+        if (freed != SizeClassLookup::kNotInRegions)
+            return freed == SizeClassLookup::kLive;
+    }
     if (block == nullptr || !IsSlotAligned(block) || !m_Registry.Remove(block))
         return false;
     LowLevel::Free(DefaultAllocatorLayout::Inspect(block).raw);
@@ -241,19 +331,23 @@ void DurezDefaultAllocator<LowLevel>::Deallocate(void* block)
 template <class LowLevel>
 size_t DurezDefaultAllocator<LowLevel>::BlockSize(const void* block)
 {
+    if (m_Small != nullptr && SizeClassHeap::InAnyRegion(block))
+        return m_Small->BlockSize(block);
     return IsBlockStart(block) ? DefaultAllocatorLayout::Inspect(block).size : 0;
 }
 
 template <class LowLevel>
 size_t DurezDefaultAllocator<LowLevel>::GetReservedMemorySize() const
 {
-    return GetAllocatedMemorySize() + m_Registry.GetCount() * DefaultAllocatorLayout::kOverheadPerBlock;
+    // Both kinds of block are accounted the same way: their bytes and the fixed overhead per block
+    // (the size-class heap's mapped regions are reported by the heap itself).
+    return GetAllocatedMemorySize() + GetNumberOfAllocations() * DefaultAllocatorLayout::kOverheadPerBlock;
 }
 
 template <class LowLevel>
 size_t DurezDefaultAllocator<LowLevel>::GetBookKeepingMemorySize() const
 {
-    return m_Registry.GetCount() * DefaultAllocatorLayout::kOverheadPerBlock + m_Registry.GetNodeBytes();
+    return GetNumberOfAllocations() * DefaultAllocatorLayout::kOverheadPerBlock + m_Registry.GetNodeBytes();
 }
 
 extern template class DurezDefaultAllocator<LowLevelAllocator>;

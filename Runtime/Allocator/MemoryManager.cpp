@@ -1,4 +1,5 @@
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/SizeClassHeap.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -154,7 +155,7 @@ void MemoryManager::PointLabel(MemLabelIdentifier label, BaseAllocator* allocato
 
 void MemoryManager::StartUp()
 {
-    DefaultAllocator* defaultAllocator = PlaceInArena<DefaultAllocator>("ALLOC_DEFAULT");
+    DefaultAllocator* defaultAllocator = PlaceInArena<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocatorBlocks::kSizeClasses);
     Append(defaultAllocator);
     PointLabels(defaultAllocator);
 
@@ -172,17 +173,17 @@ void MemoryManager::StartUp()
     Append(newDelete);
     PointLabel(kMemNewDeleteId, newDelete);
 
-    DefaultAllocator* gameObject = PlaceInArena<DefaultAllocator>("ALLOC_GAMEOBJECT");
+    DefaultAllocator* gameObject = PlaceInArena<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocatorBlocks::kSizeClasses);
     Append(gameObject);
     PointLabel(kMemBaseObjectId, gameObject);
 
-    DefaultAllocator* gfx = PlaceInArena<DefaultAllocator>("ALLOC_GFX");
+    DefaultAllocator* gfx = PlaceInArena<DefaultAllocator>("ALLOC_GFX", DefaultAllocatorBlocks::kSizeClasses);
     Append(gfx);
     for (MemLabelIdentifier label : {kMemDynamicGeometryId, kMemVertexDataId, kMemImmediateGeometryId,
                                      kMemGeometryId, kMemBatchedGeometryId, kMemTextureId})
         PointLabel(label, gfx);
 
-    DefaultAllocator* profiler = PlaceInArena<DefaultAllocator>("ALLOC_PROFILER");
+    DefaultAllocator* profiler = PlaceInArena<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocatorBlocks::kSizeClasses);
     Append(profiler);
     for (MemLabelIdentifier label : {kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId})
         PointLabel(label, profiler);
@@ -285,6 +286,22 @@ int64_t MemoryManager::GetLiveAllocationCount(MemLabelId label) const
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, uint32_t options,
                               const char* file, int line)
 {
+    // The common case, straight to the size classes: a small block at the default alignment under a
+    // built-in regular label. Anything it cannot serve takes the full path below.
+    const int32_t id = label.identifier;
+    if (size - 1 < kMaxSizeClassBlock && alignment <= kDefaultMemoryAlignment && id >= kMemRegularLabelsId &&
+        id < kMemLabelCount && IsInitialized())
+    {
+        BaseAllocator* allocator = m_Labels[id].allocator.load(std::memory_order_relaxed);
+        if (SizeClassHeap* heap = allocator != nullptr ? allocator->GetSizeClasses() : nullptr)
+        {
+            if (void* block = heap->Allocate(size))
+            {
+                CountLabel(label, 1);
+                return block;
+            }
+        }
+    }
     void* block = AllocateBlock(size, alignment, label, options, file, line);
     if (block != nullptr && !IsInThreadStack(label, block))
         CountLabel(label, 1);
@@ -398,6 +415,19 @@ void MemoryManager::Free(void* pointer, MemLabelId label)
 {
     if (pointer == nullptr)
         return;
+    // A live block of the label's size classes is freed there; anything else (another allocator's
+    // block, a stray pointer) takes the full path, which finds its owner or reports it.
+    const int32_t id = label.identifier;
+    if (id >= kMemRegularLabelsId && id < kMemLabelCount && IsInitialized())
+    {
+        BaseAllocator* allocator = m_Labels[id].allocator.load(std::memory_order_relaxed);
+        SizeClassHeap* heap = allocator != nullptr ? allocator->GetSizeClasses() : nullptr;
+        if (heap != nullptr && heap->TryFree(pointer) == SizeClassLookup::kLive)
+        {
+            CountLabel(label, -1);
+            return;
+        }
+    }
     const bool stacked = IsInThreadStack(label, pointer);
     if (FreeBlock(pointer, label) && !stacked)
         CountLabel(label, -1);

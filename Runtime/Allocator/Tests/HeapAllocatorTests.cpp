@@ -337,7 +337,13 @@ protected:
     T allocator{"contract"};
 };
 
-using HeapAllocators = ::testing::Types<DefaultAllocator, IphoneNewLabelAllocator>;
+// The default allocator with its small blocks in size classes, as the memory manager makes it.
+struct SizeClassDefaultAllocator : DefaultAllocator
+{
+    explicit SizeClassDefaultAllocator(const char* name) : DefaultAllocator(name, DefaultAllocatorBlocks::kSizeClasses) {}
+};
+
+using HeapAllocators = ::testing::Types<DefaultAllocator, SizeClassDefaultAllocator, IphoneNewLabelAllocator>;
 TYPED_TEST_SUITE(HeapAllocatorContract, HeapAllocators);
 
 TYPED_TEST(HeapAllocatorContract, AllocatesAlignedAndKeepsDataAcrossReallocation)

@@ -1,0 +1,274 @@
+#include "Runtime/Allocator/SizeClassHeap.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Allocator/DurezDefaultAllocator.h"
+#include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
+#include "Tests/LogCapture.h"
+
+using namespace AllocatorTest;
+
+namespace
+{
+using SizeClassAllocator = DurezDefaultAllocator<LowLevelAllocator>;
+
+SizeClassAllocator* MakeAllocator(const char* name, const SizeClassRegionSource* regions = nullptr)
+{
+    return new SizeClassAllocator(name, DefaultAllocatorBlocks::kSizeClasses, regions);
+}
+
+// Hands out regions until its budget is spent, then fails.
+struct BudgetRegions
+{
+    static inline int budget = 0;
+    static void* Map()
+    {
+        if (budget <= 0)
+            return nullptr;
+        --budget;
+        void* raw = mmap(nullptr, 2 * kSizeClassRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (raw == MAP_FAILED)
+            return nullptr;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+        const uintptr_t aligned = (start + kSizeClassRegionBytes - 1) & ~uintptr_t(kSizeClassRegionBytes - 1);
+        if (aligned > start)
+            munmap(raw, aligned - start);
+        munmap(reinterpret_cast<void*>(aligned + kSizeClassRegionBytes), start + 2 * kSizeClassRegionBytes - aligned - kSizeClassRegionBytes);
+        return reinterpret_cast<void*>(aligned);
+    }
+    static void Unmap(void* region) { munmap(region, kSizeClassRegionBytes); }
+};
+} // namespace
+
+TEST(SizeClassHeap, ClassesAreTightAndOrdered)
+{
+    size_t previousCapacity = 0;
+    for (size_t c = 0; c < kSizeClassCount; ++c)
+    {
+        const size_t capacity = SizeClassHeap::ClassCapacity(c);
+        EXPECT_GT(capacity, previousCapacity) << c;
+        EXPECT_EQ(capacity % 16, 0u) << c;
+        previousCapacity = capacity;
+    }
+    EXPECT_EQ(SizeClassHeap::ClassCapacity(kSizeClassCount - 1), kMaxSizeClassBlock);
+    for (size_t size = 0; size <= kMaxSizeClassBlock; ++size)
+    {
+        const size_t c = SizeClassHeap::ClassOf(size);
+        ASSERT_LT(c, kSizeClassCount) << size;
+        ASSERT_GE(SizeClassHeap::ClassCapacity(c), size) << size;
+        if (c > 0)
+        {
+            ASSERT_LT(SizeClassHeap::ClassCapacity(c - 1), size) << size << ": a smaller class fits";
+        }
+    }
+    // Never more than a quarter wasted above 256 bytes.
+    for (size_t size : {257u, 1025u, 4097u, 20000u})
+        EXPECT_LE(SizeClassHeap::ClassCapacity(SizeClassHeap::ClassOf(size)), size + size / 4) << size;
+}
+
+// Which pointers an allocator with size classes calls its own, and which frees it refuses.
+TEST(SizeClassHeap, OwnershipTable)
+{
+    std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES"));
+    std::unique_ptr<SizeClassAllocator> other(MakeAllocator("ALLOC_OTHER"));
+    ASSERT_NE(allocator->GetSizeClassHeap(), nullptr);
+    ASSERT_NE(other->GetSizeClassHeap(), nullptr);
+
+    unsigned char* block = static_cast<unsigned char*>(allocator->Allocate(100, 16));
+    unsigned char* neighbour = static_cast<unsigned char*>(allocator->Allocate(100, 16));
+    void* foreign = other->Allocate(100, 16);
+    void* system = malloc(100);
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(neighbour, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_TRUE(allocator->GetSizeClassHeap()->InRegion(block));
+    EXPECT_EQ(Address(block) % 16, 0u);
+
+    struct Case
+    {
+        const char* what;
+        const void* pointer;
+        bool owned;
+    };
+    const Case cases[] = {
+        {"block start", block, true},
+        {"inside the start's slot", block + 15, true},
+        {"interior", block + 16, false},
+        {"just before the start", block - 1, false},
+        {"one past the end of the slot", block + SizeClassHeap::ClassCapacity(SizeClassHeap::ClassOf(100)), false},
+        {"the next block", neighbour, true},
+        {"another heap's block", foreign, false},
+        {"a system-heap block", system, false},
+        {"null", nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(allocator->OwnsPointer(c.pointer), c.owned) << c.what;
+    EXPECT_EQ(allocator->BlockSize(block), 100u);
+    EXPECT_EQ(allocator->BlockSize(block + 16), 0u);
+
+    LogCapture capture;
+    allocator->Deallocate(block + 16);
+    allocator->Deallocate(block + 8);
+    allocator->Deallocate(foreign);
+    allocator->Deallocate(system);
+    EXPECT_EQ(allocator->Reallocate(block + 32, 10, 16), nullptr);
+    EXPECT_EQ(capture.Count("not owned by allocator ALLOC_SIZES"), 5u);
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 2u) << "nothing was freed";
+    EXPECT_TRUE(other->OwnsPointer(foreign));
+
+    allocator->Deallocate(block);
+    EXPECT_FALSE(allocator->OwnsPointer(block));
+    capture.Clear();
+    allocator->Deallocate(block);
+    EXPECT_EQ(allocator->Reallocate(block, 10, 16), nullptr);
+    EXPECT_EQ(capture.Count("not owned by allocator ALLOC_SIZES"), 2u) << "a double free and a use after free";
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 1u);
+
+    allocator->Deallocate(neighbour);
+    other->Deallocate(foreign);
+    free(system);
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(allocator->GetAllocatedMemorySize(), 0u);
+}
+
+TEST(SizeClassHeap, CountsAndReuse)
+{
+    std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES"));
+    std::vector<void*> blocks;
+    size_t used = 0;
+    for (size_t i = 0; i < 3000; ++i)
+    {
+        const size_t size = 1 + (i * 37) % 5000;
+        void* block = allocator->Allocate(size, 16);
+        ASSERT_NE(block, nullptr);
+        Fill(block, size, static_cast<uint32_t>(i));
+        blocks.push_back(block);
+        used += size;
+    }
+    EXPECT_EQ(allocator->GetAllocatedMemorySize(), used);
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), blocks.size());
+    EXPECT_EQ(allocator->GetBookKeepingMemorySize(), blocks.size() * DefaultAllocatorLayout::kOverheadPerBlock);
+    EXPECT_EQ(allocator->GetReservedMemorySize(), used + blocks.size() * DefaultAllocatorLayout::kOverheadPerBlock);
+    EXPECT_GE(allocator->GetSizeClassHeap()->GetReservedBytes(), kSizeClassRegionBytes);
+    EXPECT_GE(allocator->GetPeakAllocatedMemorySize(), used);
+    for (size_t i = 0; i < blocks.size(); ++i)
+        ASSERT_TRUE(Holds(blocks[i], 1 + (i * 37) % 5000, static_cast<uint32_t>(i))) << i;
+    const size_t regions = allocator->GetSizeClassHeap()->GetRegionCount();
+    for (void* block : blocks)
+        EXPECT_TRUE(allocator->FreeIfOwned(block));
+    EXPECT_EQ(allocator->GetAllocatedMemorySize(), 0u);
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(allocator->GetBookKeepingMemorySize(), 0u);
+    // The same pattern again takes the freed slots: no new region.
+    for (size_t i = 0; i < 3000; ++i)
+        blocks[i] = allocator->Allocate(1 + (i * 37) % 5000, 16);
+    EXPECT_EQ(allocator->GetSizeClassHeap()->GetRegionCount(), regions);
+    for (void* block : blocks)
+        allocator->Deallocate(block);
+}
+
+TEST(SizeClassHeap, ReallocationStaysInItsSlotOrMoves)
+{
+    std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES"));
+    void* block = allocator->Allocate(40, 16);
+    ASSERT_NE(block, nullptr);
+    Fill(block, 40, 9);
+    EXPECT_EQ(allocator->Reallocate(block, 48, 16), block) << "48 fits the 48-byte slot";
+    EXPECT_EQ(allocator->BlockSize(block), 48u);
+    EXPECT_EQ(allocator->GetAllocatedMemorySize(), 48u);
+    void* grown = allocator->Reallocate(block, 4000, 16);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_NE(grown, block);
+    EXPECT_TRUE(Holds(grown, 40, 9));
+    EXPECT_FALSE(allocator->OwnsPointer(block));
+    void* large = allocator->Reallocate(grown, 100000, 16);
+    ASSERT_NE(large, nullptr);
+    EXPECT_FALSE(allocator->GetSizeClassHeap()->InRegion(large)) << "beyond the largest class: system heap";
+    EXPECT_TRUE(Holds(large, 40, 9));
+    void* aligned = allocator->Reallocate(large, 64, 256);
+    ASSERT_NE(aligned, nullptr);
+    EXPECT_EQ(Address(aligned) % 256, 0u);
+    EXPECT_TRUE(Holds(aligned, 40, 9));
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 1u);
+    allocator->Deallocate(aligned);
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+    EXPECT_FALSE(allocator->HasRegistryRoot());
+}
+
+TEST(SizeClassHeap, UnmappableRegionsFallBackToTheSystemHeap)
+{
+    SizeClassRegionSource source{&BudgetRegions::Map, &BudgetRegions::Unmap};
+    BudgetRegions::budget = 1;
+    std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES", &source));
+    // The largest class fits 127 slots in a region: the second region is refused.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 200; ++i)
+    {
+        void* block = allocator->Allocate(kMaxSizeClassBlock, 16);
+        ASSERT_NE(block, nullptr) << i;
+        blocks.push_back(block);
+    }
+    EXPECT_EQ(allocator->GetSizeClassHeap()->GetRegionCount(), 1u);
+    size_t inRegions = 0;
+    for (void* block : blocks)
+        inRegions += allocator->GetSizeClassHeap()->InRegion(block) ? 1 : 0;
+    EXPECT_EQ(inRegions, 127u);
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 200u);
+    for (void* block : blocks)
+        EXPECT_TRUE(allocator->FreeIfOwned(block));
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+}
+
+// A thread's cache goes back to its heap when the thread ends: its free slots serve the next thread
+// and its counts stay right.
+TEST(SizeClassHeap, ThreadExitReturnsItsCache)
+{
+    std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES"));
+    std::vector<void*> kept;
+    std::thread([&] {
+        std::vector<void*> freed;
+        for (int i = 0; i < 100; ++i)
+            freed.push_back(allocator->Allocate(64, 16));
+        for (int i = 0; i < 10; ++i)
+            kept.push_back(allocator->Allocate(64, 16));
+        for (void* block : freed)
+            allocator->Deallocate(block);
+    }).join();
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 10u);
+    EXPECT_EQ(allocator->GetAllocatedMemorySize(), 640u);
+    const size_t regions = allocator->GetSizeClassHeap()->GetRegionCount();
+    std::thread([&] {
+        for (void* block : kept)
+            allocator->Deallocate(block);
+        std::vector<void*> again;
+        for (int i = 0; i < 100; ++i)
+            again.push_back(allocator->Allocate(64, 16));
+        for (void* block : again)
+            allocator->Deallocate(block);
+    }).join();
+    EXPECT_EQ(allocator->GetSizeClassHeap()->GetRegionCount(), regions);
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+    EXPECT_EQ(allocator->GetAllocatedMemorySize(), 0u);
+}
+
+// A heap destroyed while this thread still caches its slots: a new heap that takes the same slot
+// starts from a clean cache (the old lists name unmapped memory and are never followed).
+TEST(SizeClassHeap, DestroyedHeapLeavesNoCacheBehind)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES"));
+        std::vector<void*> blocks;
+        for (int i = 0; i < 50; ++i)
+            blocks.push_back(allocator->Allocate(16 + i * 8, 16));
+        for (void* block : blocks)
+            allocator->Deallocate(block);
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+    }
+}
