@@ -4,8 +4,13 @@
 // buffers of 64 bytes to 16 KiB. For the default label every thread keeps a resident set of blocks
 // alive while it runs, as a running engine does, so neither heap starts each batch empty; temporary
 // memory has no long-lived blocks. Runs at 1 and 8 threads; items per second count blocks.
+// Baselines: glibc's malloc, and two other general-purpose heaps loaded privately (dlopen without
+// global symbols, so they do not replace malloc for the rest of the process); a machine without them
+// skips those cases. Global new and delete of this binary go through the engine's memory manager.
 
 #include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -138,6 +143,69 @@ auto EngineTempFree = [](void* block) { FreeWithLabel(block, kMemTempAlloc); };
 auto MallocAllocate = [](size_t size) { return malloc(size); };
 auto MallocFree = [](void* block) { free(block); };
 
+// A heap loaded privately from its shared library: its allocate and free entry points, or null.
+struct PrivateHeap
+{
+    void* (*allocate)(size_t) = nullptr;
+    void (*release)(void*) = nullptr;
+
+    PrivateHeap(const char* library, const char* allocateName, const char* releaseName)
+    {
+        if (void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL))
+        {
+            allocate = reinterpret_cast<void* (*)(size_t)>(dlsym(handle, allocateName));
+            release = reinterpret_cast<void (*)(void*)>(dlsym(handle, releaseName));
+        }
+    }
+};
+
+const PrivateHeap& Mimalloc()
+{
+    static const PrivateHeap heap("libmimalloc.so.2", "mi_malloc", "mi_free");
+    return heap;
+}
+
+const PrivateHeap& Tcmalloc()
+{
+    static const PrivateHeap heap("libtcmalloc_minimal.so.4", "tc_malloc", "tc_free");
+    return heap;
+}
+
+void RunPrivate(benchmark::State& state, const PrivateHeap& heap)
+{
+    if (heap.allocate == nullptr || heap.release == nullptr)
+    {
+        state.SkipWithError("heap library not installed");
+        return;
+    }
+    auto allocate = [&heap](size_t size) { return heap.allocate(size); };
+    auto release = [&heap](void* block) { heap.release(block); };
+    RunShuffled(state, SmallBlocks(), allocate, release);
+}
+
+void BM_Alloc16to256_Mimalloc(benchmark::State& state)
+{
+    RunPrivate(state, Mimalloc());
+}
+
+void BM_Alloc16to256_Tcmalloc(benchmark::State& state)
+{
+    RunPrivate(state, Tcmalloc());
+}
+
+// Global new and delete: this binary's go to the memory manager (label NewDelete).
+void BM_NewDelete_Engine(benchmark::State& state)
+{
+    ThreadAttachment attachment;
+    RunShuffled(state, SmallBlocks(), [](size_t size) { return ::operator new(size); },
+                [](void* block) { ::operator delete(block); });
+}
+
+void BM_NewDelete_Malloc(benchmark::State& state)
+{
+    RunShuffled(state, SmallBlocks(), MallocAllocate, MallocFree);
+}
+
 void BM_Alloc16to256_Engine(benchmark::State& state)
 {
     ThreadAttachment attachment;
@@ -174,6 +242,10 @@ void BM_TempAlloc16to256_Malloc(benchmark::State& state)
 
 BENCHMARK(BM_Alloc16to256_Engine)->Name("BM_Alloc16to256/Engine")->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_Alloc16to256_Malloc)->Name("BM_Alloc16to256/Malloc")->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Alloc16to256_Mimalloc)->Name("BM_Alloc16to256/Mimalloc")->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_Alloc16to256_Tcmalloc)->Name("BM_Alloc16to256/Tcmalloc")->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_NewDelete_Engine)->Name("BM_NewDelete/Engine")->Threads(1)->Threads(8)->UseRealTime();
+BENCHMARK(BM_NewDelete_Malloc)->Name("BM_NewDelete/Malloc")->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_TempAlloc_Engine)->Name("BM_TempAlloc/Engine")->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_TempAlloc_Malloc)->Name("BM_TempAlloc/Malloc")->Threads(1)->Threads(8)->UseRealTime();
 BENCHMARK(BM_TempAlloc16to256_Engine)

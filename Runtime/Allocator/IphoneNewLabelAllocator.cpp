@@ -19,9 +19,17 @@ bool IsSlotAligned(const void* pointer)
 }
 } // namespace
 
-IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name, Tracking tracking)
+IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name, Tracking tracking, Blocks blocks)
     : BaseAllocator(name), m_Tracking(tracking)
 {
+    if (tracking == Tracking::kTrackBlocks && blocks == Blocks::kSizeClasses)
+        m_Small = SizeClassHeap::Create();
+    m_SizeClasses = m_Small;
+}
+
+IphoneNewLabelAllocator::~IphoneNewLabelAllocator()
+{
+    SizeClassHeap::Destroy(m_Small);
 }
 
 void* IphoneNewLabelAllocator::AllocateSystemBlock(size_t size, size_t alignment)
@@ -39,6 +47,11 @@ void* IphoneNewLabelAllocator::AllocateSystemBlock(size_t size, size_t alignment
 
 void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
 {
+    if (m_Small != nullptr && SizeClassHeap::Serves(size, alignment))
+    {
+        if (void* block = m_Small->Allocate(size))
+            return block;
+    }
     void* block = AllocateSystemBlock(size, alignment);
     if (block == nullptr || !IsTracking())
         return block;
@@ -81,10 +94,13 @@ void* IphoneNewLabelAllocator::Reallocate(void* block, size_t size, size_t align
                        m_Name);
         return nullptr;
     }
+    if (m_Small != nullptr && alignment <= kMinAlignment && SizeClassHeap::Serves(size, alignment) &&
+        m_Small->ResizeInPlace(block, size))
+        return block;
     void* moved = Allocate(size, alignment);
     if (moved == nullptr)
         return nullptr;
-    const size_t old = malloc_usable_size(block);
+    const size_t old = BlockSize(block);
     memcpy(moved, block, old < size ? old : size);
     Deallocate(block);
     return moved;
@@ -94,6 +110,12 @@ bool IphoneNewLabelAllocator::FreeIfOwned(void* block)
 {
     if (block == nullptr)
         return false;
+    if (m_Small != nullptr)
+    {
+        const SizeClassLookup freed = m_Small->TryFree(block);
+        if (freed != SizeClassLookup::kNotInRegions)
+            return freed == SizeClassLookup::kLive;
+    }
     if (IsTracking() && (!IsSlotAligned(block) || !m_Registry.Remove(block)))
         return false;
     free(block);
@@ -110,10 +132,22 @@ bool IphoneNewLabelAllocator::OwnsPointer(const void* pointer)
 {
     if (pointer == nullptr)
         return false;
+    if (m_Small != nullptr)
+    {
+        const SizeClassLookup found = m_Small->Classify(pointer);
+        if (found != SizeClassLookup::kNotInRegions)
+            return found == SizeClassLookup::kLive;
+    }
     return !IsTracking() || (IsSlotAligned(pointer) && m_Registry.Contains(pointer));
 }
 
 size_t IphoneNewLabelAllocator::BlockSize(const void* block)
 {
+    // A size-class block can hold its whole class.
+    if (m_Small != nullptr && SizeClassHeap::InAnyRegion(block))
+    {
+        const size_t size = m_Small->BlockSize(block);
+        return size != 0 ? SizeClassHeap::ClassCapacity(SizeClassHeap::ClassOf(size)) : 0;
+    }
     return OwnsPointer(block) ? malloc_usable_size(const_cast<void*>(block)) : 0;
 }

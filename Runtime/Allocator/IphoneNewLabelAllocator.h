@@ -8,6 +8,10 @@
 // for a known block start. An untracking one is the plain system heap of sanitizer builds: it cannot
 // tell its blocks from others and takes every non-null pointer for its own.
 //
+// A tracking allocator made with Blocks::kSizeClasses (global new and delete in the label map) serves
+// blocks of up to kMaxSizeClassBlock bytes at alignment 16 from a size-class heap of its own
+// (SizeClassHeap.h), whose blocks it answers for in the same way; the rest come from the system heap.
+//
 // Threads: any thread; the system heap and the sharded registry are thread-safe. It keeps no byte
 // counters; its bookkeeping bytes are the registry's nodes.
 
@@ -15,6 +19,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerRegistry.h"
+#include "Runtime/Allocator/SizeClassHeap.h"
 
 class IphoneNewLabelAllocator : public BaseAllocator
 {
@@ -25,7 +30,15 @@ public:
         kPlainSystemHeap,
     };
 
-    explicit IphoneNewLabelAllocator(const char* name, Tracking tracking = Tracking::kTrackBlocks);
+    enum class Blocks
+    {
+        kSystemHeap,
+        kSizeClasses, // tracking allocators only
+    };
+
+    explicit IphoneNewLabelAllocator(const char* name, Tracking tracking = Tracking::kTrackBlocks,
+                                     Blocks blocks = Blocks::kSystemHeap);
+    ~IphoneNewLabelAllocator() override;
 
     void* Allocate(size_t size, size_t alignment) override;
     void* Reallocate(void* block, size_t size, size_t alignment) override;
@@ -46,4 +59,5 @@ private:
 
     Tracking m_Tracking;
     ShardedPointerRegistry m_Registry;
+    SizeClassHeap* m_Small = nullptr;
 };

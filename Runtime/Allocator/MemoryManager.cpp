@@ -75,6 +75,16 @@ constexpr uint32_t kSharedLabelCountSlot = MemoryManager::kOwnLabelCountSlots;
 constinit std::atomic<bool> s_LabelCountSlotHeld[MemoryManager::kOwnLabelCountSlots] = {};
 constinit thread_local uint32_t t_LabelCountSlot = kSharedLabelCountSlot;
 
+// The process-wide manager lives here (GetMemoryManager). While its label map is in force (start-up to
+// shutdown) the entry points reach it through s_ProcessManagerInForce without the construction guard.
+alignas(MemoryManager) unsigned char s_ProcessManagerStorage[sizeof(MemoryManager)];
+constinit std::atomic<MemoryManager*> s_ProcessManagerInForce{nullptr};
+
+bool IsProcessManager(const MemoryManager* manager)
+{
+    return static_cast<const void*>(manager) == static_cast<const void*>(s_ProcessManagerStorage);
+}
+
 void TakeLabelCountSlot()
 {
     if (t_LabelCountSlot != kSharedLabelCountSlot)
@@ -169,7 +179,8 @@ void MemoryManager::StartUp()
     Append(backgroundJob);
     PointLabel(kMemTempBackgroundJobAllocId, backgroundJob);
 
-    IphoneNewLabelAllocator* newDelete = PlaceInArena<IphoneNewLabelAllocator>("IOS new_delete");
+    IphoneNewLabelAllocator* newDelete = PlaceInArena<IphoneNewLabelAllocator>(
+        "IOS new_delete", IphoneNewLabelAllocator::Tracking::kTrackBlocks, IphoneNewLabelAllocator::Blocks::kSizeClasses);
     Append(newDelete);
     PointLabel(kMemNewDeleteId, newDelete);
 
@@ -198,6 +209,8 @@ void MemoryManager::StartUp()
 
     m_ThreadTempReady = true;
     m_Initialized.store(true, std::memory_order_release);
+    if (IsProcessManager(this))
+        s_ProcessManagerInForce.store(this, std::memory_order_release);
 }
 
 // Destroys the start-up allocators, last created first; each leaves the list before its destructor
@@ -206,6 +219,8 @@ void MemoryManager::ShutDown()
 {
     if (!IsInitialized())
         return;
+    if (IsProcessManager(this))
+        s_ProcessManagerInForce.store(nullptr, std::memory_order_release);
     m_ThreadTemp.store(nullptr, std::memory_order_release);
     m_Initialized.store(false, std::memory_order_release);
     while (m_AllocatorCount > 0)
@@ -283,25 +298,40 @@ int64_t MemoryManager::GetLiveAllocationCount(MemLabelId label) const
     return live;
 }
 
+inline void* MemoryManager::AllocateSmall(size_t size, size_t alignment, MemLabelId label)
+{
+    const int32_t id = label.identifier;
+    if (size - 1 >= kMaxSizeClassBlock || alignment > kDefaultMemoryAlignment || id < kMemRegularLabelsId ||
+        id >= kMemLabelCount || !IsInitialized())
+        return nullptr;
+    BaseAllocator* allocator = m_Labels[id].allocator.load(std::memory_order_relaxed);
+    SizeClassHeap* heap = allocator != nullptr ? allocator->GetSizeClasses() : nullptr;
+    void* block = heap != nullptr ? heap->Allocate(size) : nullptr;
+    if (block != nullptr)
+        CountLabel(label, 1);
+    return block;
+}
+
+// A live block of the label's size classes is freed there; anything else (another allocator's block,
+// a stray pointer) is left for the full path, which finds its owner or reports it.
+inline bool MemoryManager::FreeSmall(void* pointer, MemLabelId label)
+{
+    const int32_t id = label.identifier;
+    if (id < kMemRegularLabelsId || id >= kMemLabelCount || !IsInitialized())
+        return false;
+    BaseAllocator* allocator = m_Labels[id].allocator.load(std::memory_order_relaxed);
+    SizeClassHeap* heap = allocator != nullptr ? allocator->GetSizeClasses() : nullptr;
+    if (heap == nullptr || heap->TryFree(pointer) != SizeClassLookup::kLive)
+        return false;
+    CountLabel(label, -1);
+    return true;
+}
+
 void* MemoryManager::Allocate(size_t size, size_t alignment, MemLabelId label, uint32_t options,
                               const char* file, int line)
 {
-    // The common case, straight to the size classes: a small block at the default alignment under a
-    // built-in regular label. Anything it cannot serve takes the full path below.
-    const int32_t id = label.identifier;
-    if (size - 1 < kMaxSizeClassBlock && alignment <= kDefaultMemoryAlignment && id >= kMemRegularLabelsId &&
-        id < kMemLabelCount && IsInitialized())
-    {
-        BaseAllocator* allocator = m_Labels[id].allocator.load(std::memory_order_relaxed);
-        if (SizeClassHeap* heap = allocator != nullptr ? allocator->GetSizeClasses() : nullptr)
-        {
-            if (void* block = heap->Allocate(size))
-            {
-                CountLabel(label, 1);
-                return block;
-            }
-        }
-    }
+    if (void* block = AllocateSmall(size, alignment, label))
+        return block;
     void* block = AllocateBlock(size, alignment, label, options, file, line);
     if (block != nullptr && !IsInThreadStack(label, block))
         CountLabel(label, 1);
@@ -415,19 +445,8 @@ void MemoryManager::Free(void* pointer, MemLabelId label)
 {
     if (pointer == nullptr)
         return;
-    // A live block of the label's size classes is freed there; anything else (another allocator's
-    // block, a stray pointer) takes the full path, which finds its owner or reports it.
-    const int32_t id = label.identifier;
-    if (id >= kMemRegularLabelsId && id < kMemLabelCount && IsInitialized())
-    {
-        BaseAllocator* allocator = m_Labels[id].allocator.load(std::memory_order_relaxed);
-        SizeClassHeap* heap = allocator != nullptr ? allocator->GetSizeClasses() : nullptr;
-        if (heap != nullptr && heap->TryFree(pointer) == SizeClassLookup::kLive)
-        {
-            CountLabel(label, -1);
-            return;
-        }
-    }
+    if (FreeSmall(pointer, label))
+        return;
     const bool stacked = IsInThreadStack(label, pointer);
     if (FreeBlock(pointer, label) && !stacked)
         CountLabel(label, -1);
@@ -737,13 +756,17 @@ MemoryManager& GetMemoryManager()
 {
     // Plain static storage needs no constructor, so the manager can be placed from any static
     // constructor; it is never destroyed, so memory freed at exit still finds it.
-    alignas(MemoryManager) static unsigned char storage[sizeof(MemoryManager)];
-    static MemoryManager* const manager = new (storage) MemoryManager(ProcessHeapMode());
+    static MemoryManager* const manager = new (s_ProcessManagerStorage) MemoryManager(ProcessHeapMode());
     return *manager;
 }
 
 namespace
 {
+MemoryManager* ProcessManagerInForce()
+{
+    return s_ProcessManagerInForce.load(std::memory_order_acquire);
+}
+
 // Kept out of line so the entry points' fast paths stay small.
 [[gnu::noinline]] void* AllocateThroughManager(size_t size, size_t alignment, MemLabelId label,
                                                uint32_t options, const char* file, int line)
@@ -760,6 +783,15 @@ namespace
 void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, uint32_t options, const char* file,
                         int line)
 {
+    if (label.identifier != kMemTempAllocId)
+    {
+        if (MemoryManager* manager = ProcessManagerInForce())
+        {
+            if (void* block = manager->AllocateSmall(size, alignment, label))
+                return block;
+        }
+        return AllocateThroughManager(size, alignment, label, options, file, line);
+    }
     // Temporary memory at the default alignment is a bump in the calling thread's stack; anything
     // the stack cannot serve takes the manager's full path.
     if (label.identifier == kMemTempAllocId && alignment - 1 < kDefaultMemoryAlignment)
@@ -789,6 +821,11 @@ void FreeWithLabel(void* ptr, MemLabelId label)
     if (label.identifier == kMemTempAllocId)
     {
         if (StackAllocator* stack = t_ProcessTempStack; stack != nullptr && stack->TryFreeTop(ptr))
+            return;
+    }
+    else if (MemoryManager* manager = ProcessManagerInForce(); manager != nullptr && ptr != nullptr)
+    {
+        if (manager->FreeSmall(ptr, label))
             return;
     }
     FreeThroughManager(ptr, label);

@@ -143,6 +143,13 @@ public:
     // Exact only while no allocation or free under the label is in progress on another thread.
     int64_t GetLiveAllocationCount(MemLabelId label) const;
 
+    // The common case of Allocate and Free, which the entry points (MemoryMacros.h) try first: a block of
+    // 1 to kMaxSizeClassBlock bytes at the default alignment under a built-in regular label whose
+    // allocator keeps size classes, counted as Allocate and Free count it. Null, or false with nothing
+    // changed, when the request needs the full path (a refused free then reports itself there).
+    void* AllocateSmall(size_t size, size_t alignment, MemLabelId label);
+    bool FreeSmall(void* pointer, MemLabelId label);
+
     bool IsInitialized() const { return m_Initialized.load(std::memory_order_acquire); }
     bool IsThreadTempReady() const { return m_ThreadTempReady; }
     bool IsPlainMalloc() const { return m_Mode == HeapMode::kPlainMalloc; }

@@ -343,7 +343,16 @@ struct SizeClassDefaultAllocator : DefaultAllocator
     explicit SizeClassDefaultAllocator(const char* name) : DefaultAllocator(name, DefaultAllocatorBlocks::kSizeClasses) {}
 };
 
-using HeapAllocators = ::testing::Types<DefaultAllocator, SizeClassDefaultAllocator, IphoneNewLabelAllocator>;
+struct SizeClassNewLabelAllocator : IphoneNewLabelAllocator
+{
+    explicit SizeClassNewLabelAllocator(const char* name)
+        : IphoneNewLabelAllocator(name, Tracking::kTrackBlocks, Blocks::kSizeClasses)
+    {
+    }
+};
+
+using HeapAllocators = ::testing::Types<DefaultAllocator, SizeClassDefaultAllocator, IphoneNewLabelAllocator,
+                                        SizeClassNewLabelAllocator>;
 TYPED_TEST_SUITE(HeapAllocatorContract, HeapAllocators);
 
 TYPED_TEST(HeapAllocatorContract, AllocatesAlignedAndKeepsDataAcrossReallocation)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/DurezDefaultAllocator.h"
+#include "Runtime/Allocator/IphoneNewLabelAllocator.h"
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Tests/LogCapture.h"
 
@@ -271,4 +272,36 @@ TEST(SizeClassHeap, DestroyedHeapLeavesNoCacheBehind)
             allocator->Deallocate(block);
         EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
     }
+}
+
+// Global new and delete's allocator keeps its exact block-start ownership with size classes.
+TEST(SizeClassHeap, NewLabelAllocatorOwnsExactlyItsBlockStarts)
+{
+    IphoneNewLabelAllocator allocator("IOS new_delete", IphoneNewLabelAllocator::Tracking::kTrackBlocks,
+                                      IphoneNewLabelAllocator::Blocks::kSizeClasses);
+    std::unique_ptr<SizeClassAllocator> other(MakeAllocator("other"));
+    unsigned char* own = static_cast<unsigned char*>(allocator.Allocate(100, 16));
+    void* foreign = other->Allocate(100, 16);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_TRUE(allocator.OwnsPointer(own));
+    EXPECT_EQ(allocator.BlockSize(own), SizeClassHeap::ClassCapacity(SizeClassHeap::ClassOf(100)));
+    for (ptrdiff_t offset : {1, 8, 16, 64})
+    {
+        EXPECT_FALSE(allocator.OwnsPointer(own + offset)) << offset;
+        EXPECT_EQ(allocator.BlockSize(own + offset), 0u) << offset;
+    }
+    EXPECT_FALSE(allocator.OwnsPointer(foreign));
+    EXPECT_FALSE(allocator.FreeIfOwned(foreign));
+    Fill(own, 100, 5);
+    unsigned char* grown = static_cast<unsigned char*>(allocator.Reallocate(own, 50000, 16));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_TRUE(Holds(grown, 100, 5));
+    EXPECT_FALSE(allocator.OwnsPointer(own));
+    LogCapture capture;
+    allocator.Deallocate(own);
+    EXPECT_EQ(capture.Count("not owned by allocator IOS new_delete"), 1u) << "the moved-from block";
+    allocator.Deallocate(grown);
+    other->Deallocate(foreign);
+    EXPECT_FALSE(allocator.HasRegistryRoot());
 }
