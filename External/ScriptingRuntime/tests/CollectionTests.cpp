@@ -109,6 +109,31 @@ struct OrderCase
 
 // A removed entry's slot goes to the next add (most recently removed first), so re-added keys appear
 // where the removed ones were, not at the end.
+// The bucket index is hash % bucket count, computed with two multiplications: exact for every size the
+// dictionary grows through and for hashes across the whole non-negative range.
+TEST(Dictionary, BucketIndexIsTheRemainder)
+{
+    using D = Dictionary<std::int32_t, std::int32_t>;
+    std::uint32_t state = 12345;
+    std::vector<std::int32_t> sizes = {1, 2, 3, 7, 0x7FFFFFFF};
+    for (std::int32_t size = collections::HashPrimeAtLeast(0); size < 50'000'000;
+         size = collections::HashExpandedSize(size))
+        sizes.push_back(size);
+    for (std::int32_t size : sizes)
+    {
+        const auto count = static_cast<std::uint32_t>(size);
+        const std::uint64_t multiplier = D::BucketMultiplierFor(count);
+        for (std::uint32_t hash : {0u, 1u, count - 1, count, count + 1, 0x7FFFFFFFu, 0x7FFFFFFEu})
+            ASSERT_EQ(D::Modulo(hash, multiplier, count), static_cast<std::int32_t>(hash % count)) << size << " " << hash;
+        for (int i = 0; i < 2000; ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            const std::uint32_t hash = state & 0x7FFFFFFFu;
+            ASSERT_EQ(D::Modulo(hash, multiplier, count), static_cast<std::int32_t>(hash % count)) << size << " " << hash;
+        }
+    }
+}
+
 TEST(Dictionary, EnumerationOrderFollowsSlotReuse)
 {
     const OrderCase cases[] = {

@@ -81,6 +81,9 @@ struct Dictionary : Object
     std::int32_t m_FreeList;  // most recently freed entry, or kNoEntry
     std::int32_t m_FreeCount; // entries on the free list
     std::int32_t m_Version;
+    // Native only (not a managed field): the multiplier that turns "hash % bucket count" into two
+    // multiplications, kept with m_Buckets.
+    std::uint64_t m_BucketMultiplier;
 
     static Dictionary* New(std::int32_t capacity = 0)
     {
@@ -174,6 +177,14 @@ struct Dictionary : Object
         return -1;
     }
 
+    // hash % bucket count, exactly, for every 32-bit hash and bucket count.
+    static std::uint64_t BucketMultiplierFor(std::uint32_t count) { return ~std::uint64_t(0) / count + 1; }
+    static std::int32_t Modulo(std::uint32_t hash, std::uint64_t multiplier, std::uint32_t count)
+    {
+        const std::uint64_t low = multiplier * hash;
+        return static_cast<std::int32_t>((static_cast<unsigned __int128>(low) * count) >> 64);
+    }
+
     // Walks the live entries in entries-array order; raises on MoveNext once the dictionary changed.
     struct Enumerator
     {
@@ -231,8 +242,8 @@ private:
     Entry* Entries() { return ArrayData<Entry>(m_Entries); }
     std::int32_t BucketOf(std::int32_t hash) const
     {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(hash) %
-                                         static_cast<std::uint32_t>(m_Buckets->m_Length));
+        return Modulo(static_cast<std::uint32_t>(hash), m_BucketMultiplier,
+                      static_cast<std::uint32_t>(m_Buckets->m_Length));
     }
 
     void Initialize(std::int32_t capacity)
@@ -240,6 +251,7 @@ private:
         const std::int32_t size = collections::HashPrimeAtLeast(capacity);
         m_Buckets = collections::NewStorage(Int32Class(), static_cast<std::size_t>(size));
         m_Entries = collections::NewStorage(ManagedClassOf<Entry>::Get(), static_cast<std::size_t>(size));
+        m_BucketMultiplier = BucketMultiplierFor(static_cast<std::uint32_t>(size));
         m_FreeList = collections::kNoEntry;
     }
 
@@ -253,17 +265,19 @@ private:
         std::memcpy(static_cast<void*>(entries), Entries(),
                     sizeof(Entry) * static_cast<std::size_t>(m_Count));
         std::int32_t* heads = ArrayData<std::int32_t>(buckets);
+        const std::uint64_t multiplier = BucketMultiplierFor(static_cast<std::uint32_t>(size));
         for (std::int32_t i = 0; i < m_Count; ++i)
         {
             if (entries[i].m_HashCode < 0)
                 continue;
-            std::int32_t& head =
-                heads[static_cast<std::uint32_t>(entries[i].m_HashCode) % static_cast<std::uint32_t>(size)];
+            std::int32_t& head = heads[Modulo(static_cast<std::uint32_t>(entries[i].m_HashCode), multiplier,
+                                              static_cast<std::uint32_t>(size))];
             entries[i].m_Next = head - 1;
             head = i + 1;
         }
         m_Buckets = buckets;
         m_Entries = entriesArray;
+        m_BucketMultiplier = multiplier;
     }
 
     void Insert(K key, V value, bool add)

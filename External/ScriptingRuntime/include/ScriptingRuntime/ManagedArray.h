@@ -29,9 +29,10 @@ void* ArrayElementAddressChecked(Array* array, std::size_t index, Exception** ex
 void ArraySetReference(Array* array, std::size_t index, Object* value);
 Object* ArrayGetReference(Array* array, std::size_t index);
 
+// The first element: right after the header, whatever the element size.
 template <class T>
 T* ArrayData(Array* array)
 {
-    return static_cast<T*>(ArrayElementAddress(array, 0));
+    return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(array) + kArrayHeaderSize);
 }
 } // namespace scripting
