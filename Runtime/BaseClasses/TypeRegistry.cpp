@@ -128,6 +128,10 @@ public:
 
     void Run()
     {
+        // A second run (after further registrations) numbers everything again: indices of the first
+        // run are not node positions of this one.
+        for (auto& entry : m_Registry.idTable)
+            entry.second->runtimeTypeIndex = kRuntimeTypeIndexNotAssigned;
         if (RuntimeTypeRecord* object = FindByID(0); object != nullptr && !object->isStripped)
             AddRecord(object);
         for (auto& entry : m_Registry.idTable)

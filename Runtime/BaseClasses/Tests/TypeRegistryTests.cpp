@@ -101,6 +101,30 @@ TEST_F(TypeRegistryTest, NumbersSubtreesContiguouslyWithSiblingsByName)
     EXPECT_FALSE(plainInt.IsDerivedFrom(object));
 }
 
+// Registering more classes after a numbering and numbering again gives the same layout as registering
+// them all first (the earlier indices are not reused as positions).
+TEST_F(TypeRegistryTest, NumberingAgainAfterMoreRegistrations)
+{
+    ASSERT_TRUE(Register({&base, 5001, "Base", object}));
+    ASSERT_TRUE(Register({&zebra, 5002, "Zebra", &base}));
+    InitializeAllRuntimeTypes();
+    EXPECT_EQ(zebra.runtimeTypeIndex, 2u);
+    ASSERT_TRUE(Register({&apple, 5003, "Apple", &base}));
+    ASSERT_TRUE(Register({&sealed, 5004, "Sealed", object, false, true}));
+    InitializeAllRuntimeTypes();
+    EXPECT_EQ(object->runtimeTypeIndex, 0u);
+    EXPECT_EQ(base.runtimeTypeIndex, 1u);
+    EXPECT_EQ(apple.runtimeTypeIndex, 2u);
+    EXPECT_EQ(zebra.runtimeTypeIndex, 3u);
+    EXPECT_EQ(sealed.runtimeTypeIndex, 4u);
+    EXPECT_EQ(base.descendantCount, 3u);
+    EXPECT_EQ(object->descendantCount, 5u);
+    EXPECT_TRUE(apple.IsDerivedFrom(&base));
+    EXPECT_FALSE(sealed.IsDerivedFrom(&base));
+    for (uint32_t i = 0; i < GetRuntimeTypeArray().count; ++i)
+        EXPECT_EQ(GetRuntimeTypeByIndex(i)->runtimeTypeIndex, i);
+}
+
 TEST_F(TypeRegistryTest, StrippedClassIsFoundByIDOnlyAndGetsNoIndex)
 {
     RegisterHierarchy();
