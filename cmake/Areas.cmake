@@ -25,7 +25,8 @@
 #   Interfaces   optional-module interface slots, message identifiers, joystick names
 #   Scripting    the layer over the managed runtime, internal-call hooks, scripting-class tables
 #   Platform     the Linux host: monotonic clock and frame pacing, the virtual screen, debug prompt
-#   Graphics     graphics device (null device), render manager, render-buffer manager
+#   Graphics     graphics device (null device), render manager, render-buffer manager, shader
+#                property names, the mesh, renderer and material service tables
 #   Input        time manager, later the input manager and event queue
 #   GameCode     behaviours and their managers, delayed calls
 #   Engine       the player loop, the engine class list and player-level services
@@ -119,7 +120,8 @@ engine_area(Graphics
         Runtime/GfxDevice
         Runtime/Camera
         Runtime/Graphics
-    DEPS Objects Platform)
+        Runtime/Shaders
+    DEPS Objects Platform Math)
 
 engine_area(Input
     DIRS Runtime/Input

@@ -3,7 +3,9 @@
 #include <atomic>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LazyStatic.h"
+#include "Runtime/Utilities/UnusedAssetMarker.h"
 
 namespace
 {
@@ -33,9 +35,32 @@ void Drop(int32_t id)
     if (AssetReferenceStorage* storage = StorageForHandles())
         storage->Release(id);
 }
+
+void MarkAssetReferencesForCollection(void* userData, UnusedAssetMarker* marker)
+{
+    if (marker != nullptr)
+        static_cast<const AssetReferenceStorage*>(userData)->MarkReferencedObjects(*marker);
+}
 } // namespace
 
-AssetReferenceStorage::AssetReferenceStorage() : m_Counts(kMemManager) {}
+AssetReferenceStorage::AssetReferenceStorage() : m_Counts(kMemManager)
+{
+    GlobalCallbacksGet()[kGlobalCallbackGarbageCollection].RegisterWith(&MarkAssetReferencesForCollection, this);
+}
+
+AssetReferenceStorage::~AssetReferenceStorage()
+{
+    GlobalCallbacksGet()[kGlobalCallbackGarbageCollection].UnregisterWith(&MarkAssetReferencesForCollection, this);
+}
+
+void AssetReferenceStorage::MarkReferencedObjects(UnusedAssetMarker& marker) const
+{
+    for (const auto& entry : m_Counts)
+    {
+        if (entry.second > 0)
+            marker.MarkInstanceIDAsUsed(entry.first);
+    }
+}
 
 bool AssetReferenceStorage::AddReference(int32_t id)
 {
@@ -72,6 +97,12 @@ void RegisterAssetReferenceStorage()
     // The record unregisters itself at process exit.
     static RuntimeStatic<AssetReferenceStorage> s_Storage(kMemManager, "Managers", "AssetReferenceStorage");
     g_AssetReferenceStorage = &s_Storage;
+}
+
+void ReleaseAssetReferenceStorage()
+{
+    if (g_AssetReferenceStorage != nullptr)
+        g_AssetReferenceStorage->Release();
 }
 
 AssetReferenceStorage* GetAssetReferenceStorage()

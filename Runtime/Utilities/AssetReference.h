@@ -6,6 +6,10 @@
 // The storage is a runtime static (area "Managers") that the loading system registers with
 // RegisterAssetReferenceStorage() at start-up; until then, or when it cannot be created, handles
 // still work as values and counting is skipped (logged once per handle operation).
+//
+// While it exists, a storage takes part in the unused-asset collection: its hook (registered in the
+// engine-wide garbage-collection callbacks, see UnusedAssetMarker.h) marks every instance ID that a
+// handle holds, so the referenced objects survive the collection.
 // Threads: the table has no lock; handles are created, copied and destroyed on the main thread.
 
 #include <cstddef>
@@ -13,10 +17,16 @@
 
 #include "Runtime/Utilities/HashTable.h"
 
+class UnusedAssetMarker;
+
 class AssetReferenceStorage
 {
 public:
+    // Registers the collection hook; the destructor unregisters it.
     AssetReferenceStorage();
+    ~AssetReferenceStorage();
+    AssetReferenceStorage(const AssetReferenceStorage&) = delete;
+    AssetReferenceStorage& operator=(const AssetReferenceStorage&) = delete;
     // Finds id (inserting it with count 0) and increments its count. Returns false when the table
     // cannot grow (logged).
     bool AddReference(int32_t id);
@@ -26,6 +36,8 @@ public:
     // The count of id, 0 when absent.
     int32_t GetReferenceCount(int32_t id) const;
     size_t GetEntryCount() const { return m_Counts.size(); }
+    // Marks every instance ID that holds a reference, in table order (the collection hook).
+    void MarkReferencedObjects(UnusedAssetMarker& marker) const;
 
 private:
     HashTable<int32_t, int32_t> m_Counts;
@@ -35,6 +47,9 @@ private:
 void RegisterAssetReferenceStorage();
 // The storage once registered and creatable, else null.
 AssetReferenceStorage* GetAssetReferenceStorage();
+// Destroys the storage (its collection hook leaves the engine-wide callbacks); the next use creates
+// it again. Handles still alive must not be released against the new one: call it with none left.
+void ReleaseAssetReferenceStorage();
 
 class AssetReference
 {

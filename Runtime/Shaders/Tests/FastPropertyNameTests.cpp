@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+// A small built-in table in place of the graphics device's.
+const char* const kVectors[] = {"durez_LightColor0", "_Time"};
+const char* const kMatrices[] = {"glstate_matrix_projection", "durez_MatrixV"};
+const char* const kTextures[] = {"white"};
+
+template <size_t N>
+int32_t FindIn(const char* const (&table)[N], const char* name)
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        if (std::strcmp(table[i], name) == 0)
+            return int32_t(i);
+    }
+    return -1;
+}
+template <size_t N>
+const char* NameIn(const char* const (&table)[N], int32_t index)
+{
+    return index >= 0 && size_t(index) < N ? table[index] : nullptr;
+}
+
+const BuiltinPropertyNameLookups kLookups = {
+    [](const char* name) { return FindIn(kVectors, name); },
+    [](const char* name) { return FindIn(kMatrices, name); },
+    [](const char* name) { return FindIn(kTextures, name); },
+    [](int32_t index) { return NameIn(kVectors, index); },
+    [](int32_t index) { return NameIn(kMatrices, index); },
+    [](int32_t index) { return NameIn(kTextures, index); },
+};
+
+class FastPropertyNameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_FALSE(IsPropertyNameRegistryCreated()); }
+    void TearDown() override
+    {
+        SetBuiltinPropertyNameLookups(nullptr);
+        DestroyPropertyNameRegistry();
+    }
+};
+} // namespace
+
+TEST_F(FastPropertyNameTest, EmptyNameIsZeroAndNewNamesCountUp)
+{
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    EXPECT_FALSE(CreatePropertyNameRegistry());
+    EXPECT_EQ(FastPropertyNameFromString(""), 0);
+    EXPECT_EQ(FastPropertyNameFromString("_MainTex"), 1);
+    EXPECT_EQ(FastPropertyNameFromString("_Color"), 2);
+    EXPECT_EQ(FastPropertyNameFromString("_MainTex"), 1);
+    EXPECT_EQ(FastPropertyNameFromString("_maintex"), 3); // case-sensitive
+    EXPECT_EQ(GetPropertyNameCount(), 4u);
+    EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{2}), "_Color");
+    EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{0}), "");
+}
+
+TEST_F(FastPropertyNameTest, NoninitAndUnknownIDs)
+{
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    EXPECT_EQ(FastPropertyNameFromString("<noninit>"), -1);
+    EXPECT_EQ(GetPropertyNameCount(), 1u);
+    FastPropertyNameFromString("_A");
+    const int32_t unknown[] = {-1, int32_t(GetPropertyNameCount()), 12345,
+                               int32_t(kFastPropertyNameBuiltinTexture | 23u),
+                               int32_t(kFastPropertyNameBuiltinMatrix | 5u)};
+    for (int32_t id : unknown)
+        EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{id}), "<noninit>") << id;
+}
+
+TEST_F(FastPropertyNameTest, BuiltinNamesGetTheirDeviceIDs)
+{
+    SetBuiltinPropertyNameLookups(&kLookups);
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    EXPECT_EQ(uint32_t(FastPropertyNameFromString("durez_MatrixV")), kFastPropertyNameBuiltinMatrix + 1);
+    EXPECT_EQ(uint32_t(FastPropertyNameFromString("_Time")), kFastPropertyNameBuiltinVector + 1);
+    EXPECT_EQ(uint32_t(FastPropertyNameFromString("white")), kFastPropertyNameBuiltinTexture + 0);
+    EXPECT_EQ(GetPropertyNameCount(), 1u); // built-in names take no dynamic ID
+    EXPECT_EQ(FastPropertyNameFromString("_Custom"), 1);
+    // Found again through the name table.
+    EXPECT_EQ(uint32_t(FastPropertyNameFromString("_Time")), kFastPropertyNameBuiltinVector + 1);
+    EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{int32_t(kFastPropertyNameBuiltinMatrix + 1)}),
+                 "durez_MatrixV");
+    EXPECT_STREQ(FastPropertyNameGetName(FastPropertyName{int32_t(kFastPropertyNameBuiltinTexture + 0)}),
+                 "white");
+}
+
+TEST_F(FastPropertyNameTest, AStaleBuiltinValueInTheRecordDoesNotDecideTheID)
+{
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    FastPropertyName stale{int32_t(kFastPropertyNameBuiltinVector + 7)};
+    FastPropertyNameInit(&stale, "_NotBuiltin");
+    EXPECT_EQ(stale.index, 1);
+    EXPECT_STREQ(FastPropertyNameGetName(stale), "_NotBuiltin");
+}
+
+TEST_F(FastPropertyNameTest, EarlyRegistrationsAreAnsweredInOrderAtCreation)
+{
+    static FastPropertyName early[3];
+    const char* const names[] = {"_Second", "_First", "_Second"};
+    for (size_t i = 0; i < 3; ++i)
+        FastPropertyNameInit(&early[i], names[i]);
+    EXPECT_EQ(early[0].index, -1);
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    EXPECT_EQ(early[0].index, 1);
+    EXPECT_EQ(early[1].index, 2);
+    EXPECT_EQ(early[2].index, 1);
+    EXPECT_EQ(FastPropertyNameFromString("_First"), 2);
+}
+
+TEST_F(FastPropertyNameTest, TooManyEarlyRegistrationsAreRefused)
+{
+    // The queue keeps the pointers until creation; both vectors outlive it.
+    std::vector<FastPropertyName> records(kFastPropertyNamePendingCapacity + 1);
+    std::vector<std::string> names;
+    for (size_t i = 0; i < records.size(); ++i)
+        names.push_back("_Early" + std::to_string(i));
+    LogCapture capture;
+    for (size_t i = 0; i < records.size(); ++i)
+        FastPropertyNameInit(&records[i], names[i].c_str());
+    EXPECT_EQ(
+        capture.Count("more than 500 names registered before start-up; '_Early500' is left without an ID"),
+        1u);
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    EXPECT_EQ(records[0].index, 1);
+    EXPECT_EQ(records[kFastPropertyNamePendingCapacity - 1].index, int32_t(kFastPropertyNamePendingCapacity));
+    EXPECT_EQ(records[kFastPropertyNamePendingCapacity].index, -1);
+}
+
+TEST_F(FastPropertyNameTest, NullArgumentsAreRefused)
+{
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    LogCapture capture;
+    FastPropertyName record;
+    FastPropertyNameInit(nullptr, "_X");
+    FastPropertyNameInit(&record, nullptr);
+    EXPECT_EQ(capture.Count("FastPropertyNameInit: no name record or no name"), 2u);
+    EXPECT_EQ(record.index, -1);
+    EXPECT_EQ(GetPropertyNameCount(), 1u);
+}
+
+TEST_F(FastPropertyNameTest, ConcurrentRegistrationsOfTheSameNamesAgree)
+{
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    constexpr int kThreads = 4;
+    constexpr int kNames = 200;
+    std::vector<std::string> names;
+    for (int i = 0; i < kNames; ++i)
+        names.push_back("_Shared" + std::to_string(i));
+    std::vector<std::vector<int32_t>> ids(kThreads, std::vector<int32_t>(kNames, -1));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (int i = 0; i < kNames; ++i)
+                {
+                    const int n = t % 2 == 0 ? i : kNames - 1 - i;
+                    ids[t][n] = FastPropertyNameFromString(names[n].c_str());
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(GetPropertyNameCount(), size_t(kNames) + 1);
+    std::vector<bool> seen(kNames + 1, false);
+    for (int i = 0; i < kNames; ++i)
+    {
+        for (int t = 1; t < kThreads; ++t)
+            EXPECT_EQ(ids[t][i], ids[0][i]);
+        ASSERT_GT(ids[0][i], 0);
+        ASSERT_LE(ids[0][i], kNames);
+        EXPECT_FALSE(seen[size_t(ids[0][i])]);
+        seen[size_t(ids[0][i])] = true;
+        EXPECT_EQ(FastPropertyNameGetName(FastPropertyName{ids[0][i]}), names[i]);
+    }
+}
