@@ -168,6 +168,11 @@ bool IsBatchDeleteThreadRunning()
     return gRecord != nullptr;
 }
 
+bool IsBatchDeleteOpen()
+{
+    return gOpenBatch != nullptr;
+}
+
 bool BeginBatchDelete(BatchDelete& batch, size_t count)
 {
     if (!IsMainThread())

@@ -45,6 +45,9 @@ bool StartBatchDeleteThread();
 // and end. Nothing happens while stopped.
 void StopBatchDeleteThread();
 bool IsBatchDeleteThreadRunning();
+// Whether a batch is open (between BeginBatchDelete and the end of its CommitBatchDelete, whose
+// clean-ups may run engine code that destroys further objects). Main thread.
+bool IsBatchDeleteOpen();
 
 // Main thread. Opens a batch for min(count, 256) objects (count 0: none, returns false). May wait for
 // the deletion thread to free stream space. False (logged) off the main thread or while another batch

@@ -28,11 +28,13 @@ struct MessageIdentifier;
 struct MessageData;
 struct RegisteredRuntimeTypeAttribute;
 
-// How a game object became inactive, as handed to Component::Deactivate and the activation
-// pass. Every deactivation is the ordinary one so far.
+// How a game object or component became inactive, as handed to Component::Deactivate and the
+// activation pass.
 enum class DeactivationMode : int32_t
 {
     kNormal = 0,
+    kComponentRemoved = 1,    // the component is being destroyed on a live game object
+    kGameObjectDestroyed = 2, // its game object is being destroyed
 };
 
 class Component : public EditorExtension

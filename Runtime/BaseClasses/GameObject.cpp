@@ -147,6 +147,12 @@ GameObject::~GameObject()
     m_Components.clear();
 }
 
+void GameObject::MainThreadCleanup()
+{
+    GameObjectInternal::Unlink(*this);
+    Super::MainThreadCleanup();
+}
+
 bool GameObject::RegisterGameObjectClass(const char* moduleName)
 {
     ObjectClassRegistrationExtras extras;
@@ -762,21 +768,24 @@ void GameObjectInternal::ActivateRecursive(GameObject& gameObject, DeactivationM
     gameObject.m_ActiveCache = kGameObjectActiveUnknown;
     const bool active = IsActiveInHierarchy(gameObject);
     const bool changed = old == kGameObjectActiveUnknown || (old == kGameObjectActive) != active;
-    gameObject.m_ActivationState = active ? kGameObjectActivating : kGameObjectDeactivating;
+    // The busy bits change; a being-destroyed mark stays (a parent's deactivation reaches children whose
+    // destruction is under way).
+    const uint8_t destroying = gameObject.m_ActivationState & kGameObjectBeingDestroyed;
+    gameObject.m_ActivationState = destroying | (active ? kGameObjectActivating : kGameObjectDeactivating);
 
     ActivateChildren(gameObject, deactivationMode, queue);
 
     if (changed)
     {
         gameObject.m_ActivationState =
-            active ? kGameObjectActivatingComponents : kGameObjectDeactivatingComponents;
+            destroying | (active ? kGameObjectActivatingComponents : kGameObjectDeactivatingComponents);
         const int32_t id = gameObject.GetInstanceID();
         NotifyComponents(gameObject, active, deactivationMode, queue);
         if (id != kInstanceIDNone && ObjectFromInstanceID(id) != &gameObject)
             return;
         GameObjectRelinkActiveList(gameObject);
     }
-    gameObject.m_ActivationState = kGameObjectIdle;
+    gameObject.m_ActivationState = destroying | kGameObjectIdle;
 }
 
 void GameObjectActivateAwakeRecursively(GameObject& gameObject, DeactivationMode deactivationMode)

@@ -95,6 +95,9 @@ public:
     GameObject(MemLabelId label, ObjectCreationMode mode);
     ~GameObject() override;
 
+    // Leaves the active lists: they belong to the main thread, and the destructor may run on the
+    // batch-deletion thread.
+    void MainThreadCleanup() override;
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // Repairs the component list after loading (duplicates, unloadable, foreign,
     // transforms).

@@ -427,10 +427,25 @@ void DestroyObjectDelayed(Object* object, float delaySeconds)
                          kDestroyObjectDelayedMode);
 }
 
+namespace
+{
+DelayedDestroyFunction gDelayedDestroy = nullptr; // main thread
+} // namespace
+
+void InstallDelayedDestroyFunction(DelayedDestroyFunction function)
+{
+    gDelayedDestroy = function;
+}
+
 void DestroyObjectForDelayedCall(Object* object)
 {
     if (object == nullptr)
         return;
+    if (gDelayedDestroy != nullptr)
+    {
+        gDelayedDestroy(object);
+        return;
+    }
     if (object->Is<GameObject>())
     {
         DestroyGameObjectTree(*static_cast<GameObject*>(object));

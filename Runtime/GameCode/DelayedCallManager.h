@@ -119,10 +119,14 @@ DelayedCallManager* GetDelayedCallManagerPtr();
 // clearing the manager destroys it too. Nothing when there is no delayed-call manager (logged).
 void DestroyObjectDelayed(Object* object, float delaySeconds = 0.0f);
 
-// The destroy a delayed destroy runs. Until the object layer's own immediate destroy exists this is
-// the least one: a game object is deactivated, its children, components and itself are deleted; a
-// component leaves its game object and is deleted; any other object is deleted.
+// The destroy a delayed destroy runs: the installed destroy function when there is one (the engine
+// installs its immediate destroy, without force), else the least one: a game object is deactivated,
+// its children, components and itself are deleted; a component leaves its game object and is deleted;
+// any other object is deleted.
 void DestroyObjectForDelayedCall(Object* object);
+using DelayedDestroyFunction = void (*)(Object* object);
+// Null restores the least destroy above. Main thread, before the first delayed destroy runs.
+void InstallDelayedDestroyFunction(DelayedDestroyFunction function);
 
 // ---- End-of-frame callbacks ----
 

@@ -68,6 +68,8 @@ struct AddComponentScriptServices
     // Binds a new, attached script behaviour to its script (or, without one, to klass). The behaviour
     // may be destroyed by it (the caller checks).
     void (*bindScriptToNewComponent)(Component* behaviour, Object* script, ScriptingClassPtr klass) = nullptr;
+    // Destroying (DestroyObject.h): whether the script behaviour's being-destroyed flag is set.
+    bool (*isBehaviourBeingDestroyed)(Component* behaviour) = nullptr;
 };
 
 // The table stays owned by the caller and must outlive its installation; null removes it.

@@ -220,13 +220,16 @@ TEST_F(BatchDeleteTest, OnlyTheMainThreadProducesAndOneBatchIsOpenAtATime)
     EXPECT_EQ(LiveCount(probes), 4u);
 
     BatchDelete open;
+    EXPECT_FALSE(IsBatchDeleteOpen());
     ASSERT_TRUE(BeginBatchDelete(open, 2));
+    EXPECT_TRUE(IsBatchDeleteOpen());
     BatchDelete second;
     EXPECT_FALSE(BeginBatchDelete(second, 2));
     EXPECT_EQ(capture.Count("already open"), 1u);
     open.slots[0] = FindObjectInInstanceIDMap(probes[0]);
     open.length = 1;
     CommitBatchDelete(open);
+    EXPECT_FALSE(IsBatchDeleteOpen());
 
     StopBatchDeleteThread();
     EXPECT_EQ(gDestroyed.load(), 1);

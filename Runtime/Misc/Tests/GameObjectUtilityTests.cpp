@@ -12,12 +12,13 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/Tests/SceneStandIns.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/LogCapture.h"
 
 namespace
 {
-// ---- Stand-ins under the class names the rule tables use (test-only; IDs as stored by the engine) ----
+// ---- Test-only classes beside the shared stand-ins ----
 
 #define TEST_COMPONENT_CLASS(Class, Base)                                                                    \
     class Class : public Base                                                                                \
@@ -27,81 +28,13 @@ namespace
         Class(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {}                              \
     };
 
-std::vector<std::string> gEvents;
+std::vector<std::string>& gEvents = SceneStandInEvents();
 
-// Records its awake modes and reset calls.
-class AudioSource : public Component
-{
-    DECLARE_OBJECT_CLASS(AudioSource, Component)
-public:
-    AudioSource(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
-    void Reset() override { gEvents.push_back("AudioSource.Reset"); }
-    void PostReset() override { gEvents.push_back("AudioSource.PostReset"); }
-    void AwakeFromLoad(AwakeFromLoadMode mode) override
-    {
-        Component::AwakeFromLoad(mode);
-        gEvents.push_back("AudioSource.Awake" + std::to_string(int(mode)));
-    }
-};
-
-class Camera : public Component
-{
-    DECLARE_OBJECT_CLASS(Camera, Component)
-public:
-    Camera(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
-    bool CanBeEnabled() const override { return true; }
-    bool GetEnabled() const override { return enabled; }
-    void SetEnabled(bool value) override { enabled = value; }
-    bool enabled = true;
-};
-TEST_COMPONENT_CLASS(Light, Component)
-TEST_COMPONENT_CLASS(GUILayer, Component)
-TEST_COMPONENT_CLASS(MeshFilter, Component)
-TEST_COMPONENT_CLASS(Renderer, Component)
-TEST_COMPONENT_CLASS(MeshRenderer, Renderer)
-TEST_COMPONENT_CLASS(SpriteRenderer, Renderer)
-TEST_COMPONENT_CLASS(Rigidbody, Component)
-TEST_COMPONENT_CLASS(Rigidbody2D, Component)
-TEST_COMPONENT_CLASS(Collider, Component)
-TEST_COMPONENT_CLASS(BoxCollider, Collider)
-TEST_COMPONENT_CLASS(SphereCollider, Collider)
-TEST_COMPONENT_CLASS(CapsuleCollider, Collider)
-TEST_COMPONENT_CLASS(MeshCollider, Collider)
-TEST_COMPONENT_CLASS(Collider2D, Component)
-TEST_COMPONENT_CLASS(BoxCollider2D, Collider2D)
 // Module-registered requirements: on an abstract class, and on two classes that conflict.
 TEST_COMPONENT_CLASS(TestNeedsCollider, Component)
 TEST_COMPONENT_CLASS(TestNeedsBoth, Component)
-TEST_COMPONENT_CLASS(Texture, NamedObject)
-TEST_COMPONENT_CLASS(Texture2D, Texture)
-TEST_COMPONENT_CLASS(Material, NamedObject)
-TEST_COMPONENT_CLASS(Shader, NamedObject)
-
-TEST_COMPONENT_CLASS(RectTransform, Transform)
-IMPLEMENT_OBJECT_CLASS(RectTransform, 224, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(AudioSource, 82, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Camera, 20, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Light, 108, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(GUILayer, 92, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(MeshFilter, 33, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Renderer, 25, "", kObjectClassAbstract)
-IMPLEMENT_OBJECT_CLASS(MeshRenderer, 23, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(SpriteRenderer, 212, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Rigidbody, 54, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Rigidbody2D, 50, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Collider, 56, "", kObjectClassAbstract)
-IMPLEMENT_OBJECT_CLASS(BoxCollider, 65, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(SphereCollider, 135, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(CapsuleCollider, 136, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(MeshCollider, 64, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Collider2D, 53, "", kObjectClassAbstract)
-IMPLEMENT_OBJECT_CLASS(BoxCollider2D, 61, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(TestNeedsCollider, 9701, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(TestNeedsBoth, 9702, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Texture, 27, "", kObjectClassAbstract)
-IMPLEMENT_OBJECT_CLASS(Texture2D, 28, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Material, 21, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Shader, 48, "", kObjectClassNone)
 
 // Registered as a concrete class, but its C++ type is abstract, so the registry has no factory for it.
 class TestNoFactory : public Component
@@ -115,48 +48,16 @@ IMPLEMENT_OBJECT_CLASS(TestNoFactory, 9704, "", kObjectClassNone)
 
 // ---- The script side: fake managed classes, scripts and script behaviours ----
 
-struct FakeClass
-{
-    FakeClass(const char* n, const char* ns, const FakeClass* p = nullptr,
-              std::vector<const FakeClass*> r = {}, bool disallow = false)
-        : name(n), nameSpace(ns), parent(p), required(std::move(r)), disallowMultiple(disallow)
-    {
-    }
-    const char* name;
-    const char* nameSpace;
-    const FakeClass* parent;
-    std::vector<const FakeClass*> required; // its require-component attributes
-    bool disallowMultiple;                  // carries the disallow-multiple attribute
-};
+using FakeClass = StandInScriptClass;
 
 ScriptingClassPtr Handle(const FakeClass* klass)
 {
-    return reinterpret_cast<ScriptingClassPtr>(const_cast<FakeClass*>(klass));
+    return StandInClassHandle(klass);
 }
 const FakeClass* Fake(ScriptingClassPtr klass)
 {
-    return reinterpret_cast<const FakeClass*>(klass);
+    return StandInClassFromHandle(klass);
 }
-
-class MonoScript : public NamedObject
-{
-    DECLARE_OBJECT_CLASS(MonoScript, NamedObject)
-public:
-    MonoScript(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
-    const FakeClass* klass = nullptr;
-    int32_t validity = 0;
-};
-IMPLEMENT_OBJECT_CLASS(MonoScript, 115, "", kObjectClassNone)
-
-class MonoBehaviour : public Component
-{
-    DECLARE_OBJECT_CLASS(MonoBehaviour, Component)
-public:
-    MonoBehaviour(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
-    bool IsScriptedBehaviour() const override { return true; }
-    const FakeClass* klass = nullptr;
-};
-IMPLEMENT_OBJECT_CLASS(MonoBehaviour, 114, "", kObjectClassNone)
 
 // The engine classes' managed counterparts.
 const FakeClass kManagedComponent{"Component", "RazezAraruz"};
@@ -223,6 +124,7 @@ const AddComponentScriptServices kScriptServices = []
     {
         static_cast<MonoBehaviour*>(behaviour)->klass =
             script != nullptr ? static_cast<MonoScript*>(script)->klass : Fake(klass);
+        static_cast<MonoBehaviour*>(behaviour)->script = script;
         gEvents.push_back("bind");
     };
     return s;
@@ -260,21 +162,10 @@ protected:
         ASSERT_TRUE(RegisterGameManagerClasses());
         ASSERT_TRUE(TagManager::RegisterClass("Core"));
         bool registered = true;
+        ASSERT_TRUE(RegisterSceneStandInClasses());
         for (bool (*each)(const char*, const ObjectClassRegistrationExtras&) :
-             {&AudioSource::RegisterClass,    &Camera::RegisterClass,
-              &Light::RegisterClass,          &GUILayer::RegisterClass,
-              &MeshFilter::RegisterClass,     &Renderer::RegisterClass,
-              &MeshRenderer::RegisterClass,   &SpriteRenderer::RegisterClass,
-              &Rigidbody::RegisterClass,      &Rigidbody2D::RegisterClass,
-              &Collider::RegisterClass,       &BoxCollider::RegisterClass,
-              &SphereCollider::RegisterClass, &CapsuleCollider::RegisterClass,
-              &MeshCollider::RegisterClass,   &Collider2D::RegisterClass,
-              &BoxCollider2D::RegisterClass,  &TestNeedsCollider::RegisterClass,
-              &TestNeedsBoth::RegisterClass,  &Texture::RegisterClass,
-              &Texture2D::RegisterClass,      &Material::RegisterClass,
-              &Shader::RegisterClass,         &MonoScript::RegisterClass,
-              &MonoBehaviour::RegisterClass,  &RectTransform::RegisterClass,
-              &TestNoFactory::RegisterClass,  &AddsWhileDeactivating::RegisterClass})
+             {&TestNeedsCollider::RegisterClass, &TestNeedsBoth::RegisterClass, &TestNoFactory::RegisterClass,
+              &AddsWhileDeactivating::RegisterClass})
             registered = each("Core", {}) && registered;
         ASSERT_TRUE(registered);
         InitializeAllRuntimeTypes();
