@@ -1,0 +1,39 @@
+#include "Runtime/Misc/InternalErrorShader.h"
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+
+namespace
+{
+constexpr int32_t kClassIDShader = 48;
+int32_t g_ErrorShaderID = kInstanceIDNone;
+} // namespace
+
+Object* LoadInternalErrorShader()
+{
+    if (g_ErrorShaderID != kInstanceIDNone)
+    {
+        if (Object* cached = FindObjectInInstanceIDMap(g_ErrorShaderID))
+            return cached;
+        g_ErrorShaderID = kInstanceIDNone;
+    }
+    const RuntimeTypeRecord* shaderType = FindRuntimeTypeByID(kClassIDShader);
+    if (shaderType == nullptr)
+    {
+        ErrorStringMsg("The resource %s could not be loaded: the Shader class is not registered",
+                       kInternalErrorShaderName);
+        return nullptr;
+    }
+    Object* shader = GetBuiltinResource(shaderType, core::string(kInternalErrorShaderName));
+    if (shader != nullptr)
+        g_ErrorShaderID = shader->GetInstanceID();
+    return shader;
+}
+
+void ReleaseInternalErrorShader()
+{
+    g_ErrorShaderID = kInstanceIDNone;
+}
