@@ -19,6 +19,7 @@
 #include "Runtime/Utilities/CoreString.h"
 
 struct RuntimeTypeRecord;
+class Component;
 class IAnimationBinding;
 
 // The kind of change the player asks the XR device to allow.
@@ -95,6 +96,9 @@ class IPhysics
 {
 public:
     virtual ~IPhysics() = default;
+    // Sets the height of a CapsuleCollider (primitives give their capsules height 2). The module
+    // ignores components of other classes.
+    virtual void SetCapsuleColliderHeight(Component& collider, float height) = 0;
 };
 
 class IPhysics2D

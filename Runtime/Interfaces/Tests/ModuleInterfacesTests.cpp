@@ -22,6 +22,11 @@ public:
     void StopAll() override {}
     void RefreshAfterLoad() override {}
 };
+class FakePhysics : public IPhysics
+{
+public:
+    void SetCapsuleColliderHeight(Component&, float) override {}
+};
 class FakeTextRendering : public TextRendering::ITextRendering
 {
 public:
@@ -72,7 +77,7 @@ const SlotCase kSlots[] = {
     SLOT_CASE(IIMGUI, IIMGUI, GetIMGUIModule, SetIMGUIModule),
     SLOT_CASE(IInput, IInput, GetIInput, SetIInput),
     SLOT_CASE(IParticleSystem, IParticleSystem, GetIParticleSystem, SetIParticleSystem),
-    SLOT_CASE(IPhysics, IPhysics, GetIPhysics, SetIPhysics),
+    SLOT_CASE(IPhysics, FakePhysics, GetIPhysics, SetIPhysics),
     SLOT_CASE(IPhysics2D, IPhysics2D, GetPhysicsManager2D, SetPhysicsManager2D),
     SLOT_CASE(IRaycast, IRaycast, GetIRaycast, SetIRaycast),
     SLOT_CASE(TextRendering::ITextRendering, FakeTextRendering, GetTextRenderingModule,
