@@ -13,11 +13,18 @@
 
 namespace
 {
-const char* const kCategoryNames[kProfilerCategoryCount] = {
-    "Render",    "Scripts",  "Managed Jobs", "Varer Jobs", "GUI",        "Physics",         "Animation",
-    "AI",        "Audio",    "Video",        "Particles",  "Gi",         "Network",         "Loading",
-    "Other",     "GC",       "VSync",        "Overhead",   "PlayerLoop", "Director",        "VR",
-    "NativeMem", "Internal", "FileIO",       "UI Layout",  "UI Render",  "Build Interface",
+// Colours: one hue per family (rendering warm, scripts and jobs blue, simulation green, media
+// violet, loading and files grey, the profiler's own rows dark).
+const ProfilerCategoryInfo kCategoryInfos[kProfilerCategoryCount] = {
+    {0, "Render", 0x7DB34BFFu},      {1, "Scripts", 0x4B8CB3FFu},    {2, "Managed Jobs", 0x3E73A6FFu},
+    {3, "Varer Jobs", 0x365E8CFFu},  {4, "GUI", 0xB34B91FFu},        {5, "Physics", 0x4BB36BFFu},
+    {6, "Animation", 0x2E9E8CFFu},   {7, "AI", 0x8CA62EFFu},         {8, "Audio", 0x8C4BB3FFu},
+    {9, "Video", 0x704BB3FFu},       {10, "Particles", 0xB3934BFFu}, {11, "Gi", 0xB3B34BFFu},
+    {12, "Network", 0x4BB3B3FFu},    {13, "Loading", 0x8C8C8CFFu},   {14, "Other", 0x737373FFu},
+    {15, "GC", 0xB34B4BFFu},         {16, "VSync", 0x5E5E5EFFu},     {17, "Overhead", 0x404040FFu},
+    {18, "PlayerLoop", 0x999999FFu}, {19, "Director", 0x4B6BB3FFu},  {20, "VR", 0xB36B4BFFu},
+    {21, "NativeMem", 0x6B4BB3FFu},  {22, "Internal", 0x333333FFu},  {23, "FileIO", 0xA6A6A6FFu},
+    {24, "UI Layout", 0xB34B73FFu},  {25, "UI Render", 0xA63E66FFu}, {26, "Build Interface", 0x595959FFu},
 };
 
 struct MarkerEntry
@@ -74,7 +81,8 @@ int32_t FindEntry(const ProfilerState& state, const char* name, uint32_t hash)
 
 ProfilerMarkerDesc DescribeEntry(int32_t id, const MarkerEntry& entry)
 {
-    return ProfilerMarkerDesc{id, entry.flags, entry.category, entry.name, kCategoryNames[entry.category]};
+    return ProfilerMarkerDesc{id, entry.flags, entry.category, entry.name,
+                              kCategoryInfos[entry.category].name};
 }
 
 // Copies the entry's description under the read lock; false when index is past the end.
@@ -294,7 +302,12 @@ bool FindProfilerMarker(const char* name, ProfilerMarkerDesc& desc)
 
 const char* GetProfilerCategoryName(uint16_t category)
 {
-    return category < kProfilerCategoryCount ? kCategoryNames[category] : "";
+    return category < kProfilerCategoryCount ? kCategoryInfos[category].name : "";
+}
+
+const ProfilerCategoryInfo* GetCategoryInfo(uint16_t category)
+{
+    return category < kProfilerCategoryCount ? &kCategoryInfos[category] : nullptr;
 }
 
 constinit ProfilerMarker gFrameTimeMarker;

@@ -72,6 +72,16 @@ bool FindProfilerMarker(const char* name, ProfilerMarkerDesc& desc);
 // The category's name ("Overhead", "Internal", ...); "" outside 0..26.
 const char* GetProfilerCategoryName(uint16_t category);
 
+// One entry of the static category table.
+struct ProfilerCategoryInfo
+{
+    uint16_t index;
+    const char* name;
+    uint32_t colour; // 0xRRGGBBAA, as profiler front ends draw the category
+};
+// The entry of that category; null outside 0..26.
+const ProfilerCategoryInfo* GetCategoryInfo(uint16_t category);
+
 // This unit's markers, set up by its static initialiser.
 extern ProfilerMarker gFrameTimeMarker;
 extern ProfilerMarker gCollectGlobalStatsMarker;

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <utility>
 
 #include <xxhash.h>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -55,9 +57,74 @@ bool RemovePair(List& list, Function function, void* userData)
 }
 } // namespace
 
+bool ProfilerSpinLockedList::InsertHead(ProfilerListNode& node)
+{
+    Lock();
+    const bool free = node.list == nullptr;
+    if (free)
+    {
+        node.previous = nullptr;
+        node.next = m_Head;
+        if (m_Head != nullptr)
+            m_Head->previous = &node;
+        m_Head = &node;
+        node.list = this;
+    }
+    Unlock();
+    if (!free)
+        ErrorString("A profiler list node that is already listed cannot be inserted again");
+    return free;
+}
+
+bool ProfilerSpinLockedList::Unlink(ProfilerListNode& node)
+{
+    Lock();
+    const bool listed = node.list == this;
+    if (listed)
+    {
+        if (node.previous != nullptr)
+            node.previous->next = node.next;
+        else
+            m_Head = node.next;
+        if (node.next != nullptr)
+            node.next->previous = node.previous;
+        node.next = nullptr;
+        node.previous = nullptr;
+        node.list = nullptr;
+    }
+    Unlock();
+    if (!listed)
+        ErrorString("A profiler list node that is not in this list cannot be unlinked");
+    return listed;
+}
+
+size_t ProfilerSpinLockedList::Count()
+{
+    size_t count = 0;
+    ForEach([&count](ProfilerListNode&) { ++count; });
+    return count;
+}
+
+void ProfilerSpinLockedList::Lock()
+{
+    for (;;)
+    {
+        int32_t expected = 0;
+        if (m_Spin.compare_exchange_weak(expected, kSpinHeld, std::memory_order_acquire,
+                                         std::memory_order_relaxed))
+            return;
+        std::this_thread::yield();
+    }
+}
+
+void ProfilerSpinLockedList::Unlock()
+{
+    m_Spin.store(0, std::memory_order_release);
+}
+
 ProfilerMarkerRegistry::ProfilerMarkerRegistry(MemLabelId label)
-    : m_Label(label), m_Buckets(label), m_Registered(label), m_CategoryListeners(label),
-      m_MarkerListeners(label), m_FrameListeners(label)
+    : m_Label(label), m_Buckets(label), m_CategoryListeners(label), m_MarkerListeners(label),
+      m_FrameListeners(label)
 {
 }
 
@@ -68,6 +135,46 @@ ProfilerMarkerRegistry::~ProfilerMarkerRegistry()
         ErrorString("A profiler marker registry was destroyed while installed; it is uninstalled");
         SetProfilerMarkerRegistry(nullptr);
     }
+    ReadWriteLock::AutoWriteLock exclusive(m_RegistrationLock);
+    for (std::atomic<uintptr_t*>& chunk : m_Chunks)
+    {
+        uintptr_t* entries = chunk.exchange(nullptr, std::memory_order_acq_rel);
+        if (entries == nullptr)
+            break; // chunks are taken in order
+        FREE_WITH_LABEL(m_Label, entries);
+    }
+}
+
+bool ProfilerMarkerRegistry::AppendRegistered(uintptr_t entry)
+{
+    const size_t index = m_RegisteredCount.load(std::memory_order_relaxed);
+    const size_t chunkIndex = index / kProfilerMarkerChunkSize;
+    if (chunkIndex >= kProfilerMarkerMaxChunks)
+    {
+        ErrorStringMsg("The profiler marker registry is full (%zu markers)", index);
+        return false;
+    }
+    uintptr_t* chunk = m_Chunks[chunkIndex].load(std::memory_order_relaxed);
+    if (chunk == nullptr)
+    {
+        chunk =
+            static_cast<uintptr_t*>(MALLOC_WITH_LABEL(m_Label, kProfilerMarkerChunkSize * sizeof(uintptr_t)));
+        if (chunk == nullptr)
+        {
+            ErrorString("The profiler marker registry could not grow");
+            return false;
+        }
+        m_Chunks[chunkIndex].store(chunk, std::memory_order_release);
+    }
+    chunk[index % kProfilerMarkerChunkSize] = entry;
+    m_RegisteredCount.store(index + 1, std::memory_order_release);
+    return true;
+}
+
+uintptr_t ProfilerMarkerRegistry::GetRegisteredEntry(size_t index) const
+{
+    const uintptr_t* chunk = m_Chunks[index / kProfilerMarkerChunkSize].load(std::memory_order_acquire);
+    return chunk[index % kProfilerMarkerChunkSize];
 }
 
 size_t ProfilerMarkerRegistry::FindBucket(const char* name, size_t length, int32_t key) const
@@ -147,6 +254,7 @@ int32_t ProfilerMarkerRegistry::RegisterMarker(ProfilerMarker& marker, bool allo
         ErrorString("A profiler marker without a name cannot be registered");
         return -1;
     }
+    ReadWriteLock::AutoReadLock reader(m_RegistrationLock);
     Mutex::AutoLock lock(m_Lock);
     ProfilerMarker* existing = LookUp(marker.name);
     if (existing != nullptr && allowReuse && existing->category == marker.category)
@@ -157,7 +265,7 @@ int32_t ProfilerMarkerRegistry::RegisterMarker(ProfilerMarker& marker, bool allo
     if (existing == nullptr && !Insert(marker.name, &marker))
         return -1;
     uintptr_t entry = reinterpret_cast<uintptr_t>(&marker) | (checkCategory ? 0 : kWithoutCategoryCheck);
-    if (!m_Registered.push_back(entry))
+    if (!AppendRegistered(entry))
     {
         ErrorStringMsg("Profiler marker '%s' could not be registered", marker.name);
         return -1;
@@ -192,8 +300,10 @@ void ProfilerMarkerRegistry::AddMarkerCreatedListener(ProfilerMarkerListener fun
     Mutex::AutoLock lock(m_Lock);
     if (!m_MarkerListeners.push_back({function, userData}))
         return;
-    for (uintptr_t entry : m_Registered)
-        function(*reinterpret_cast<const ProfilerMarker*>(entry & ~kWithoutCategoryCheck), userData);
+    const size_t count = m_RegisteredCount.load(std::memory_order_acquire);
+    for (size_t i = 0; i < count; ++i)
+        function(*reinterpret_cast<const ProfilerMarker*>(GetRegisteredEntry(i) & ~kWithoutCategoryCheck),
+                 userData);
 }
 
 bool ProfilerMarkerRegistry::RemoveMarkerCreatedListener(ProfilerMarkerListener function, void* userData)
@@ -206,36 +316,35 @@ void ProfilerMarkerRegistry::AddFrameListener(ProfilerFrameListener function, vo
 {
     if (function == nullptr)
         return;
-    Mutex::AutoLock lock(m_Lock);
+    Mutex::AutoLock lock(m_FrameLock);
     m_FrameListeners.push_back({function, userData});
 }
 
 bool ProfilerMarkerRegistry::RemoveFrameListener(ProfilerFrameListener function, void* userData)
 {
-    Mutex::AutoLock lock(m_Lock);
+    Mutex::AutoLock lock(m_FrameLock);
     return RemovePair(m_FrameListeners, function, userData);
 }
 
 void ProfilerMarkerRegistry::NotifyFrame()
 {
-    Mutex::AutoLock lock(m_Lock);
+    Mutex::AutoLock lock(m_FrameLock);
     for (size_t i = 0; i < m_FrameListeners.size(); ++i)
         m_FrameListeners[i].function(m_FrameListeners[i].userData);
 }
 
 size_t ProfilerMarkerRegistry::GetRegisteredMarkerCount() const
 {
-    Mutex::AutoLock lock(m_Lock);
-    return m_Registered.size();
+    return m_RegisteredCount.load(std::memory_order_acquire);
 }
 
 const ProfilerMarker* ProfilerMarkerRegistry::GetRegisteredMarker(int32_t id,
                                                                   bool* withoutCategoryCheck) const
 {
-    Mutex::AutoLock lock(m_Lock);
-    if (id < 1 || static_cast<size_t>(id) > m_Registered.size())
+    ReadWriteLock::AutoReadLock reader(m_RegistrationLock);
+    if (id < 1 || static_cast<size_t>(id) > m_RegisteredCount.load(std::memory_order_acquire))
         return nullptr;
-    const uintptr_t entry = m_Registered[static_cast<size_t>(id) - 1];
+    const uintptr_t entry = GetRegisteredEntry(static_cast<size_t>(id) - 1);
     if (withoutCategoryCheck != nullptr)
         *withoutCategoryCheck = (entry & kWithoutCategoryCheck) != 0;
     return reinterpret_cast<const ProfilerMarker*>(entry & ~kWithoutCategoryCheck);

@@ -8,15 +8,23 @@
 // two low bits cleared (-1 marks an empty bucket); probing steps grow by one bucket each time, and
 // the table is rebuilt when its allowance of never-used buckets runs out.
 //
-// Threads: any thread may register markers and change the listener lists; one mutex guards all of
-// it and is held while listeners run, so a listener must not register markers or change the lists.
-// The registry does not own the marker records; they must outlive it.
-
+// Registered markers are kept in chunks of 1,024 entries that never move, so a lookup by ID needs
+// only the reader side of the registry's reader-writer word, never the list lock.
+//
+// Threads: any thread may register markers and change the listener lists. Registration takes the
+// reader side of the reader-writer word and then the list lock, which also guards the name map and
+// the category and marker-created listeners and is held while those listeners run (a listener
+// must not register markers or change those lists). Frame listeners have a mutex of their own.
+// Destruction takes the writer side. The registry does not own the marker records; they must
+// outlive it.
 #include <cstddef>
 #include <cstdint>
 
+#include <atomic>
+
 #include "Runtime/Profiler/ProfilerMarker.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ReadWriteLock.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -26,6 +34,53 @@ using ProfilerFrameListener = void (*)(void* userData);
 
 inline constexpr uint32_t kProfilerMarkerNameSeed = 0x8F37154Bu;
 inline constexpr size_t kProfilerMarkerMapInitialBuckets = 64;
+inline constexpr size_t kProfilerMarkerChunkSize = 1024;
+// Chunks a registry can hold: registrations beyond 1,048,576 markers are refused.
+inline constexpr size_t kProfilerMarkerMaxChunks = 1024;
+
+// A node of a ProfilerSpinLockedList, embedded in the listed record.
+struct ProfilerListNode
+{
+    ProfilerListNode* next = nullptr;
+    ProfilerListNode* previous = nullptr;
+    const void* list = nullptr; // the list holding the node, or null
+};
+
+// An intrusive doubly linked list whose changes are serialised by a spin word (-15 while held;
+// waiters yield the processor). For short, rare changes from any thread; the list owns nothing.
+class ProfilerSpinLockedList
+{
+public:
+    static constexpr int32_t kSpinHeld = -15;
+
+    ProfilerSpinLockedList() = default;
+    ProfilerSpinLockedList(const ProfilerSpinLockedList&) = delete;
+    ProfilerSpinLockedList& operator=(const ProfilerSpinLockedList&) = delete;
+
+    // Puts the node at the head. False (logged) when it is already in a list.
+    bool InsertHead(ProfilerListNode& node);
+    // Takes the node out. False (logged) when it is not in this list.
+    bool Unlink(ProfilerListNode& node);
+    // Calls function(node) for every node, head first, with the spin word held (the function must
+    // not change the list).
+    template <class Function>
+    void ForEach(Function function)
+    {
+        Lock();
+        for (ProfilerListNode* node = m_Head; node != nullptr; node = node->next)
+            function(*node);
+        Unlock();
+    }
+    size_t Count();
+    int32_t GetSpinWord() const { return m_Spin.load(std::memory_order_acquire); }
+
+private:
+    void Lock();
+    void Unlock();
+
+    std::atomic<int32_t> m_Spin{0};
+    ProfilerListNode* m_Head = nullptr;
+};
 
 class ProfilerMarkerRegistry
 {
@@ -60,6 +115,11 @@ public:
     const ProfilerMarker* FindMarker(const char* name) const;
     size_t GetNameMapBucketCount() const;
 
+    // The registry's spin-locked list (per-thread profiler records hang here).
+    ProfilerSpinLockedList& GetSpinLockedList() { return m_SpinLockedList; }
+    // The reader-writer word (for diagnostics and tests).
+    uint32_t GetReaderWriterState() const { return m_RegistrationLock.GetLockState(); }
+
 private:
     struct Bucket
     {
@@ -78,17 +138,26 @@ private:
     ProfilerMarker* LookUp(const char* name) const;
     bool Insert(const char* name, ProfilerMarker* marker);
     bool Rebuild(size_t bucketCount);
+    // Appends to the chunks (list lock held); false (logged) when they are full or cannot grow.
+    bool AppendRegistered(uintptr_t entry);
+    uintptr_t GetRegisteredEntry(size_t index) const; // index < the published count
 
-    mutable Mutex m_Lock;
+    mutable ReadWriteLock m_RegistrationLock;
+    mutable Mutex m_Lock; // the list lock
+    mutable Mutex m_FrameLock;
     MemLabelId m_Label;
     int32_t m_IDCounter = 0;
     dynamic_array<Bucket> m_Buckets;
     size_t m_LiveEntries = 0;
-    size_t m_FreeAllowance = 0;            // never-used buckets that may still be taken before a rebuild
-    dynamic_array<uintptr_t> m_Registered; // marker pointers; bit 0 set: registered without category check
+    size_t m_FreeAllowance = 0; // never-used buckets that may still be taken before a rebuild
+    // Marker pointers; bit 0 set: registered without category check. Entries below the count are
+    // written before the count is published.
+    std::atomic<uintptr_t*> m_Chunks[kProfilerMarkerMaxChunks] = {};
+    std::atomic<size_t> m_RegisteredCount{0};
     dynamic_array<Listener<ProfilerCategoryListener>> m_CategoryListeners;
     dynamic_array<Listener<ProfilerMarkerListener>> m_MarkerListeners;
     dynamic_array<Listener<ProfilerFrameListener>> m_FrameListeners;
+    ProfilerSpinLockedList m_SpinLockedList;
 };
 
 // The installed registry, or null (the player never installs one). The caller owns it and must

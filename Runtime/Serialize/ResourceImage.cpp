@@ -1,6 +1,5 @@
 #include "Runtime/Serialize/ResourceImage.h"
 
-#include <atomic>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -52,19 +51,4 @@ ResourceImage* CreateResourceImage(const core::string& path)
 void DestroyResourceImage(ResourceImage* image)
 {
     DeleteWithLabel(image, kMemFile);
-}
-
-namespace
-{
-std::atomic<PlayerSettings*> g_PlayerSettings{nullptr};
-}
-
-PlayerSettings* GetPlayerSettings()
-{
-    return g_PlayerSettings.load(std::memory_order_acquire);
-}
-
-void SetPlayerSettings(PlayerSettings* settings)
-{
-    g_PlayerSettings.store(settings, std::memory_order_release);
 }

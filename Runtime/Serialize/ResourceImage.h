@@ -37,9 +37,3 @@ private:
 // Allocates the image under kMemFile; DestroyResourceImage frees it.
 ResourceImage* CreateResourceImage(const core::string& path);
 void DestroyResourceImage(ResourceImage* image);
-
-class PlayerSettings;
-// The player settings manager object; null until it exists.
-PlayerSettings* GetPlayerSettings();
-// Installed by the player-settings manager when it is created (null when it goes).
-void SetPlayerSettings(PlayerSettings* settings);
