@@ -28,10 +28,27 @@ struct GameManagerServices
     int32_t (*loadFileCompletely)(const char* path) = nullptr;
 };
 
+// The preload-data class fills the table's collectPreloadDataAssets entry through this collector
+// (it sits above the installer). Null until that class is registered.
+using PreloadDataAssetCollector = bool (*)(Object& preloadData, dynamic_array<int32_t>& output);
+
 namespace game_manager_services_detail
 {
 inline std::atomic<const GameManagerServices*> g_Services{nullptr};
+inline std::atomic<PreloadDataAssetCollector> g_PreloadDataAssetCollector{nullptr};
 } // namespace game_manager_services_detail
+
+inline void InstallPreloadDataAssetCollector(PreloadDataAssetCollector collector)
+{
+    game_manager_services_detail::g_PreloadDataAssetCollector.store(collector, std::memory_order_release);
+}
+// False when no collector is installed or the object is not preload data.
+inline bool CollectPreloadDataAssetsThroughCollector(Object& preloadData, dynamic_array<int32_t>& output)
+{
+    const PreloadDataAssetCollector collector =
+        game_manager_services_detail::g_PreloadDataAssetCollector.load(std::memory_order_acquire);
+    return collector != nullptr && collector(preloadData, output);
+}
 
 // The table stays owned by the caller and must outlive its installation.
 inline void InstallGameManagerServices(const GameManagerServices* services)

@@ -562,7 +562,7 @@ const PersistentObjectServices kObjectServices = {
 const GameManagerServices kGameManagerServices = {
     [](const char* path, int64_t pathID)
     { return GetPersistentManager().GetInstanceIDFromPathAndPathID(path, pathID); },
-    nullptr,
+    &CollectPreloadDataAssetsThroughCollector,
     [](const int32_t* ids, size_t count)
     {
         LoadProgress progress;

@@ -3,7 +3,8 @@
 namespace
 {
 constinit CallbackArraySync g_LogEntrySync;
-constinit GlobalCallbacks g_GlobalCallbacks(&g_LogEntrySync);
+constinit CallbackArraySync g_LoadingThreadSync;
+constinit GlobalCallbacks g_GlobalCallbacks(&g_LogEntrySync, &g_LoadingThreadSync);
 } // namespace
 
 GlobalCallbacks& GlobalCallbacksGet()

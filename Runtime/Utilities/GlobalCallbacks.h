@@ -4,9 +4,10 @@
 // constant-initialised, so it is usable from static initialisers on and still usable during static
 // destruction; GlobalCallbacksGet returns it and never fails.
 //
-// Threads: every array but one follows the plain callback-array rule (one thread, the main thread). The
+// Threads: every array but two follows the plain callback-array rule (one thread, the main thread). The
 // log-entry array is thread-safe because the log dispatcher invokes it from any thread; change it only
-// through RegisterLogEntryCallback / UnregisterLogEntryCallback (LogSystem.h).
+// through RegisterLogEntryCallback / UnregisterLogEntryCallback (LogSystem.h). The loading-thread array
+// is thread-safe because "DurezPreload" invokes it while the main thread registers.
 
 #include <cstddef>
 
@@ -34,14 +35,20 @@ enum GlobalCallbackIndex : size_t
     kGlobalCallbackLightProbesChanged = 14,
     kGlobalCallbackExtraLights = 15,
     kGlobalCallbackSplashState = 16,
-    kGlobalCallbackFirstUnnamed = 17,
+    kGlobalCallbackLoadingThreadTick = 17, // () on "DurezPreload", before each operation; thread-safe
+    kGlobalCallbackLoadingState = 18,      // (bool loading)
+    kGlobalCallbackSceneLoaded = 19,       // ()
+    kGlobalCallbackWillAwakeScene = 20,    // (int32_t sceneHandle, AwakeFromLoadQueue&, int32_t mode)
+    kGlobalCallbackDidAwakeScene = 21,     // (int32_t sceneHandle, AwakeFromLoadQueue&, int32_t mode)
+    kGlobalCallbackFirstUnnamed = 22,
 };
 
 struct GlobalCallbacks
 {
-    constexpr explicit GlobalCallbacks(CallbackArraySync* logEntrySync)
+    constexpr GlobalCallbacks(CallbackArraySync* logEntrySync, CallbackArraySync* loadingThreadSync)
     {
         arrays[kGlobalCallbackLogEntry].MakeThreadSafe(logEntrySync);
+        arrays[kGlobalCallbackLoadingThreadTick].MakeThreadSafe(loadingThreadSync);
     }
     GlobalCallbacks(const GlobalCallbacks&) = delete;
     GlobalCallbacks& operator=(const GlobalCallbacks&) = delete;

@@ -313,7 +313,7 @@ namespace
 void IgnoreEntry(const LogEntry&, LogType, bool) {}
 } // namespace
 
-TEST(GlobalCallbacks, ArraysStartEmptyAndOnlyTheLogArrayIsThreadSafe)
+TEST(GlobalCallbacks, ArraysStartEmptyAndOnlyTheLogAndLoadingThreadArraysAreThreadSafe)
 {
     GlobalCallbacks& record = GlobalCallbacksGet();
     EXPECT_EQ(&record, &GlobalCallbacksGet());
@@ -322,7 +322,8 @@ TEST(GlobalCallbacks, ArraysStartEmptyAndOnlyTheLogArrayIsThreadSafe)
     {
         EXPECT_EQ(record[i].Count(), 0u) << "array " << i;
         EXPECT_FALSE(record[i].IsInvoking()) << "array " << i;
-        EXPECT_EQ(record[i].IsThreadSafe(), i == kGlobalCallbackLogEntry) << "array " << i;
+        EXPECT_EQ(record[i].IsThreadSafe(), i == kGlobalCallbackLogEntry || i == kGlobalCallbackLoadingThreadTick)
+            << "array " << i;
     }
     ASSERT_TRUE(RegisterLogEntryCallback(&IgnoreEntry));
     EXPECT_EQ(record[kGlobalCallbackLogEntry].Count(), 1u);

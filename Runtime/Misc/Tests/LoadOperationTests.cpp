@@ -1,0 +1,538 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Runtime/Misc/LoadOperation.h"
+#include "Runtime/Misc/LoadSceneOperation.h"
+#include "Runtime/Misc/Tests/PreloadTestSupport.h"
+#include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
+#include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Tests/LogCapture.h"
+#include "Tests/TemporaryDirectory.h"
+#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
+
+namespace
+{
+// ---- The integration queues ----
+
+TEST(IntegrationQueue, RecordsComeOutInOrderAcrossGrowingBlocks)
+{
+    IntegrationQueue<IntegrationObjectRecord> queue;
+    IntegrationObjectRecord record;
+    EXPECT_FALSE(queue.Peek(record));
+    EXPECT_TRUE(queue.IsEmpty());
+    // 1,024 + 2,048 + 4,096 records fill three blocks; one more needs a fourth.
+    const int32_t count = 1024 + 2048 + 4096 + 1;
+    for (int32_t i = 1; i <= count; ++i)
+        ASSERT_TRUE(queue.Push(IntegrationObjectRecord{i}));
+    EXPECT_EQ(queue.GetProduced(), size_t(count));
+    for (int32_t i = 1; i <= count; ++i)
+    {
+        ASSERT_TRUE(queue.Peek(record));
+        ASSERT_EQ(record.instanceID, i);
+        ASSERT_TRUE(queue.Peek(record)); // peeking does not take it
+        ASSERT_EQ(record.instanceID, i);
+        queue.Pop();
+    }
+    EXPECT_FALSE(queue.Peek(record));
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(queue.GetConsumed(), size_t(count));
+    // Interleaved use after the consumer caught up.
+    ASSERT_TRUE(queue.Push(IntegrationObjectRecord{77}));
+    ASSERT_TRUE(queue.Peek(record));
+    EXPECT_EQ(record.instanceID, 77);
+}
+
+TEST(IntegrationQueue, OneProducerThreadAndOneConsumerSeeEveryRecordOnceInOrder)
+{
+    IntegrationQueue<IntegrationObjectRecord> queue;
+    const int32_t count = 20000;
+    std::thread producer(
+        [&]
+        {
+            for (int32_t i = 1; i <= count; ++i)
+                queue.Push(IntegrationObjectRecord{i});
+        });
+    int32_t expected = 1;
+    IntegrationObjectRecord record;
+    while (expected <= count)
+    {
+        if (!queue.Peek(record))
+        {
+            std::this_thread::yield();
+            continue;
+        }
+        ASSERT_EQ(record.instanceID, expected);
+        queue.Pop();
+        ++expected;
+    }
+    producer.join();
+    EXPECT_TRUE(queue.IsEmpty());
+    EXPECT_EQ(queue.GetConsumed(), size_t(count));
+}
+
+class LoadOperationTest : public PreloadFixture
+{
+protected:
+    int32_t IDOf(const std::string& path, int64_t pathID)
+    {
+        return GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID);
+    }
+    static Object* Mapped(int32_t instanceID) { return FindObjectInInstanceIDMap(instanceID); }
+    template <class T>
+    T* Own(T* operation)
+    {
+        m_Owned.push_back(operation);
+        return operation;
+    }
+    static size_t AwakeCount(const std::vector<ProbeAwake>& awakes, int32_t id)
+    {
+        return size_t(std::count_if(awakes.begin(), awakes.end(),
+                                    [id](const ProbeAwake& a) { return a.instanceID == id; }));
+    }
+
+    TemporaryDirectory dir{"loadops"};
+};
+
+// ---- The loaded-object rule ----
+
+const std::atomic<uint64_t>* g_UploadRecord = nullptr;
+uint64_t g_UploadValue = 0;
+bool PendingUpload(Object& object, const std::atomic<uint64_t>*& record, uint64_t& value)
+{
+    if (!object.Is<Texture2D>())
+        return false;
+    record = g_UploadRecord;
+    value = g_UploadValue;
+    return true;
+}
+
+TEST_F(LoadOperationTest, LoadedObjectRuleQueuesAssetsAndPendingUploads)
+{
+    Object* texture = ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemDefault,
+                                            kCreateObjectDefault);
+    Object* mesh =
+        ProduceObjectFromType(nullptr, Mesh::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault);
+    Object* probe = ProduceObjectFromType(nullptr, PreloadProbe::GetClassRuntimeType(), 0, kMemDefault,
+                                          kCreateObjectDefault);
+    {
+        PreloadIntegrationQueues queues;
+        queues.ResolveClasses();
+        for (Object* object : {texture, probe, mesh})
+            QueueLoadedObjectForIntegration(object, &queues);
+        EXPECT_TRUE(queues.uploads.IsEmpty());
+        EXPECT_EQ(queues.objects.GetProduced(), 2u);
+        IntegrationObjectRecord record;
+        ASSERT_TRUE(queues.objects.Peek(record));
+        EXPECT_EQ(record.instanceID, texture->GetInstanceID());
+        queues.objects.Pop();
+        ASSERT_TRUE(queues.objects.Peek(record));
+        EXPECT_EQ(record.instanceID, mesh->GetInstanceID());
+    }
+
+    std::atomic<uint64_t> upload{5};
+    g_UploadRecord = &upload;
+    g_UploadValue = 5;
+    SetAsyncUploadRecordFunction(&PendingUpload);
+    PreloadIntegrationQueues queues;
+    queues.ResolveClasses();
+    QueueLoadedObjectForIntegration(texture, &queues);
+    SetAsyncUploadRecordFunction(nullptr);
+    EXPECT_EQ(queues.uploads.GetProduced(), 1u);
+    EXPECT_TRUE(queues.objects.IsEmpty());
+    // The device has not taken the upload yet: integration waits, whatever the budget.
+    EXPECT_FALSE(IntegrateQueuedObjects(queues, 1000));
+    EXPECT_EQ(queues.uploads.GetConsumed(), 0u);
+    upload.store(6);
+    EXPECT_TRUE(IntegrateQueuedObjects(queues, 1000));
+    EXPECT_EQ(queues.uploads.GetConsumed(), 1u);
+}
+
+// ---- LoadOperation ----
+
+TEST_F(LoadOperationTest, ObjectsAreReadOnTheLoadingThreadAndIntegratedOnTheMainThread)
+{
+    const std::string path =
+        FileBuilder().Probe(1, 11, 0, 2).Probe(2, 22).Texture(3, "tex").Write(dir, "objects");
+    const int32_t ids[] = {IDOf(path, 1), IDOf(path, 2), IDOf(path, 3)};
+    LoadOperation* operation = Own(CreateLoadOperation(ids, 3));
+    StartLoadingThread();
+    WaitUntilLoaded(*operation);
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
+    EXPECT_EQ(GetProbeLog().Reads(), (std::vector<bool>{false, false}));
+    for (int32_t id : ids)
+        EXPECT_EQ(Mapped(id), nullptr) << id;
+
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    for (int32_t id : ids)
+        ASSERT_NE(Mapped(id), nullptr) << id;
+    EXPECT_EQ(static_cast<PreloadProbe*>(Mapped(ids[0]))->m_Value, 11);
+    EXPECT_EQ(static_cast<PreloadProbe*>(Mapped(ids[0]))->m_Ref.GetInstanceID(), ids[1]);
+    EXPECT_STREQ(Mapped(ids[2])->GetName(), "tex");
+    const std::vector<ProbeAwake> awakes = GetProbeLog().Awakes();
+    EXPECT_EQ(awakes.size(), 2u);
+    for (const ProbeAwake& awake : awakes)
+    {
+        EXPECT_EQ(awake.mode, kAwakeAfterLoading);
+        EXPECT_TRUE(awake.mainThread);
+    }
+    EXPECT_EQ(GetActivationRecordCount(GetPersistentManager()), 0u);
+}
+
+TEST_F(LoadOperationTest, ZeroBudgetIntegratesNothingAndTheNextUpdateFinishes)
+{
+    const std::string path = FileBuilder().Texture(1, "a").MeshAsset(2, "b").Write(dir, "assets");
+    const int32_t ids[] = {IDOf(path, 1), IDOf(path, 2)};
+    LoadOperation* operation = Own(CreateLoadOperation(ids, 2));
+    StartLoadingThread();
+    WaitUntilLoaded(*operation);
+    EXPECT_FALSE(operation->IntegrateTimeSliced(0));
+    EXPECT_EQ(Mapped(ids[0]), nullptr);
+    GetPreloadManager().UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_NE(Mapped(ids[0]), nullptr);
+    EXPECT_NE(Mapped(ids[1]), nullptr);
+}
+
+TEST_F(LoadOperationTest, MissingFileCompletesWithNothingLoaded)
+{
+    const std::string missing = dir.Path() + "/missing";
+    const int32_t id = IDOf(missing, 1);
+    LoadOperation* operation = Own(CreateLoadOperation(&id, 1));
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(Mapped(id), nullptr);
+}
+
+// ---- LoadSceneOperation ----
+
+struct SceneFiles
+{
+    std::string preloaded, shared, scene;
+};
+
+class LoadSceneOperationTest : public LoadOperationTest
+{
+protected:
+    // The scene's two probes (1 references 2), a texture in the scene, a mesh in the shared
+    // assets, and a texture that only the shared assets' PreloadData names.
+    SceneFiles WriteScene(const std::string& tag = "")
+    {
+        SceneFiles files;
+        files.preloaded = FileBuilder().Texture(7, "preloaded").Write(dir, "preloaded" + tag);
+        files.shared = FileBuilder()
+                           .Preload(1, {{1, 7}})
+                           .MeshAsset(2, "shared mesh")
+                           .External(files.preloaded)
+                           .Write(dir, "sharedassets0.assets" + tag);
+        files.scene = FileBuilder()
+                          .Probe(1, 100, 0, 2)
+                          .Probe(2, 200)
+                          .Texture(3, "scene tex")
+                          .Write(dir, "level0" + tag);
+        return files;
+    }
+    LoadSceneOperation* Queue(const SceneFiles& files, SceneLoadMode mode, int32_t buildIndex = 0)
+    {
+        return Own(CreateLoadSceneOperation(files.scene.c_str(), files.shared.c_str(), buildIndex, mode));
+    }
+};
+
+TEST_F(LoadSceneOperationTest, DoneOneUpdateAfterIntegrationWithTheSceneAwokenAtActivation)
+{
+    const SceneFiles files = WriteScene();
+    LoadSceneOperation* operation = Queue(files, SceneLoadMode::kAdditive);
+    StartLoadingThread();
+    WaitUntilLoaded(*operation);
+    EXPECT_FLOAT_EQ(operation->GetProgress(), kLoadingProgressUpperBound);
+    EXPECT_EQ(GetProbeLog().Reads(), (std::vector<bool>{false, false}));
+
+    PreloadManager& manager = GetPreloadManager();
+    manager.UpdatePreloading();
+    // Integrated, but completion is reported one update later; the scene objects wait for it.
+    EXPECT_EQ(operation->GetState(), AsyncOperationState::kLoaded);
+    EXPECT_NE(Mapped(IDOf(files.preloaded, 7)), nullptr);
+    EXPECT_NE(Mapped(IDOf(files.shared, 2)), nullptr);
+    EXPECT_NE(Mapped(IDOf(files.scene, 3)), nullptr);
+    EXPECT_EQ(Mapped(IDOf(files.scene, 1)), nullptr);
+    EXPECT_TRUE(GetProbeLog().Awakes().empty());
+
+    manager.UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
+    PreloadProbe* first = static_cast<PreloadProbe*>(Mapped(IDOf(files.scene, 1)));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Mapped(IDOf(files.scene, 2)), nullptr);
+    EXPECT_EQ(first->m_Value, 100);
+    EXPECT_EQ(first->m_Ref.GetInstanceID(), IDOf(files.scene, 2));
+    const std::vector<ProbeAwake> awakes = GetProbeLog().Awakes();
+    ASSERT_EQ(awakes.size(), 2u);
+    for (const ProbeAwake& awake : awakes)
+    {
+        EXPECT_EQ(awake.mode, kAwakeAfterLoading);
+        EXPECT_TRUE(awake.mainThread);
+    }
+    EXPECT_EQ(GetActivationRecordCount(GetPersistentManager()), 0u);
+}
+
+TEST_F(LoadSceneOperationTest, DisallowedActivationHoldsTheSceneUntilItIsAllowed)
+{
+    const SceneFiles files = WriteScene();
+    LoadSceneOperation* operation = Queue(files, SceneLoadMode::kAdditive);
+    operation->SetAllowSceneActivation(false);
+    StartLoadingThread();
+    WaitUntilLoaded(*operation);
+    PreloadManager& manager = GetPreloadManager();
+    for (int update = 0; update < 4; ++update)
+    {
+        manager.UpdatePreloading();
+        EXPECT_EQ(operation->GetState(), AsyncOperationState::kLoaded);
+    }
+    EXPECT_EQ(Mapped(IDOf(files.scene, 1)), nullptr);
+    operation->SetAllowSceneActivation(true);
+    manager.UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_NE(Mapped(IDOf(files.scene, 1)), nullptr);
+    EXPECT_EQ(GetProbeLog().Awakes().size(), 2u);
+}
+
+// The scene manager's side, recorded.
+struct SceneRecorder
+{
+    std::vector<std::string> events;
+    Object* dontDestroy = nullptr;
+    bool keptDuringUnload = false;
+    int32_t levelWasLoaded = -1;
+    int32_t timingsBuildIndex = -1;
+};
+SceneRecorder* g_Recorder = nullptr;
+
+const LoadSceneServices kRecordingServices = []
+{
+    LoadSceneServices services;
+    services.releaseScene = [](DurezScene*) { g_Recorder->events.push_back("release"); };
+    services.sceneLoadStarted = [](DurezScene*) { g_Recorder->events.push_back("started"); };
+    services.completeSceneLoad = [](DurezScene*, SceneLoadMode mode)
+    { g_Recorder->events.push_back("complete " + std::to_string(int(mode))); };
+    services.registerSceneLevelManagers = [](DurezScene*, AwakeFromLoadQueue& queue, bool install)
+    {
+        g_Recorder->events.push_back(std::string("level managers ") + (install ? "installed " : "kept ") +
+                                     std::to_string(queue.GetItemCount()));
+    };
+    services.collectDontDestroyOnLoadObjects = [](dynamic_array<Object*>& output)
+    {
+        if (g_Recorder->dontDestroy != nullptr)
+            output.push_back(g_Recorder->dontDestroy);
+    };
+    services.unloadSceneObjects = []
+    {
+        g_Recorder->events.push_back("unload");
+        g_Recorder->keptDuringUnload =
+            g_Recorder->dontDestroy != nullptr && (g_Recorder->dontDestroy->GetHideFlags() & 4) != 0;
+    };
+    services.cleanupAfterSceneLoad = [] { g_Recorder->events.push_back("cleanup"); };
+    services.sceneActivating = [] { g_Recorder->events.push_back("activating"); };
+    services.resetInput = [] { g_Recorder->events.push_back("reset input"); };
+    services.sendLevelWasLoaded = [](int32_t buildIndex) { g_Recorder->levelWasLoaded = buildIndex; };
+    services.reportSceneLoadTimings = [](int32_t buildIndex, float, float, float, float, const char*)
+    { g_Recorder->timingsBuildIndex = buildIndex; };
+    return services;
+}();
+
+class SceneServicesTest : public LoadSceneOperationTest
+{
+protected:
+    void SetUp() override
+    {
+        LoadSceneOperationTest::SetUp();
+        g_Recorder = &recorder;
+        InstallLoadSceneServices(&kRecordingServices);
+    }
+    void TearDown() override
+    {
+        LoadSceneOperationTest::TearDown();
+        g_Recorder = nullptr;
+    }
+    SceneRecorder recorder;
+};
+
+TEST_F(SceneServicesTest, ActivationStepsFollowTheLoadMode)
+{
+    const struct
+    {
+        SceneLoadMode mode;
+        std::vector<std::string> events;
+        int32_t levelWasLoaded;
+    } kRows[] = {
+        {SceneLoadMode::kSingle,
+         {"started", "activating", "unload", "reset input", "level managers installed 2", "cleanup",
+          "complete 0"},
+         5},
+        {SceneLoadMode::kFirstScene,
+         {"started", "activating", "unload", "reset input", "level managers installed 2", "cleanup",
+          "complete 2"},
+         -1},
+        {SceneLoadMode::kAdditive, {"started", "level managers kept 2", "complete 1"}, -1},
+        {SceneLoadMode::kWithoutActivation, {"started", "complete 4"}, -1},
+    };
+    for (const auto& row : kRows)
+    {
+        recorder = SceneRecorder();
+        GetProbeLog().Clear();
+        Object* kept = ProduceObjectFromType(nullptr, PreloadProbe::GetClassRuntimeType(), 0, kMemDefault,
+                                             kCreateObjectDefault);
+        recorder.dontDestroy = kept;
+        // Each row loads its own copy of the files.
+        const SceneFiles files = WriteScene(std::to_string(int(row.mode)));
+        LoadSceneOperation* operation = Queue(files, row.mode, 5);
+        // An opaque record as far as the operation is concerned; the table releases it.
+        operation->SetScene(reinterpret_cast<DurezScene*>(&recorder));
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        ASSERT_TRUE(operation->IsDone()) << int(row.mode);
+        EXPECT_EQ(recorder.events, row.events) << int(row.mode);
+        EXPECT_EQ(recorder.levelWasLoaded, row.levelWasLoaded) << int(row.mode);
+        EXPECT_EQ(recorder.timingsBuildIndex, 5);
+        const bool activates = row.mode == SceneLoadMode::kSingle || row.mode == SceneLoadMode::kFirstScene;
+        EXPECT_EQ(recorder.keptDuringUnload, activates) << int(row.mode);
+        EXPECT_EQ(kept->GetHideFlags() & 4u, 0u); // cleared again after the unload
+        // Without activation the objects are entered, not awoken.
+        EXPECT_NE(Mapped(IDOf(files.scene, 1)), nullptr);
+        EXPECT_EQ(GetProbeLog().Awakes().size(), row.mode == SceneLoadMode::kWithoutActivation ? 0u : 2u);
+        recorder.events.clear();
+        operation->Release();
+        m_Owned.pop_back();
+        EXPECT_EQ(recorder.events, (std::vector<std::string>{"release"}));
+        DeleteObjectInternal(kept);
+    }
+}
+
+TEST_F(SceneServicesTest, StopWithAQueuedSceneRunsOnlyItsReleaseCallbackAndReadsNothing)
+{
+    const SceneFiles files = WriteScene();
+    LoadSceneOperation* operation = Queue(files, SceneLoadMode::kSingle);
+    int releases = 0;
+    int completions = 0;
+    struct Counts
+    {
+        int* releases;
+        int* completions;
+    } counts{&releases, &completions};
+    operation->SetCompletionCallback([](Object*, void* data) { ++*static_cast<Counts*>(data)->completions; },
+                                     [](void* data) { ++*static_cast<Counts*>(data)->releases; }, &counts, 0);
+    StopPreloadManager();
+    EXPECT_EQ(releases, 1);
+    EXPECT_EQ(completions, 0);
+    EXPECT_TRUE(GetProbeLog().Reads().empty());
+    EXPECT_TRUE(recorder.events.empty());
+    EXPECT_EQ(operation->GetState(), AsyncOperationState::kQueued);
+}
+
+TEST_F(LoadSceneOperationTest, MissingSceneFileIsReportedAndTheOperationStillCompletes)
+{
+    SceneFiles files = WriteScene();
+    files.scene = dir.Path() + "/level9";
+    LogCapture capture;
+    LoadSceneOperation* operation = Queue(files, SceneLoadMode::kAdditive);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(operation->IsDone());
+    EXPECT_EQ(capture.Count("could not be opened"), 1u);
+    EXPECT_TRUE(GetProbeLog().Awakes().empty());
+}
+
+TEST_F(LoadSceneOperationTest, AnOperationReleasedBeforeActivationFreesTheObjectsItHeld)
+{
+    const SceneFiles files = WriteScene();
+    // Not queued: its loading step runs here and it is released without ever being integrated.
+    LoadSceneOperation* operation = NEW_WITH_LABEL(LoadSceneOperation, kMemFile)(kMemFile);
+    operation->SetScenePath(files.scene.c_str());
+    operation->SetSharedAssetsPath(files.shared.c_str());
+    operation->Perform();
+    EXPECT_EQ(operation->GetAwakeQueue().GetItemCount(), 2u);
+    EXPECT_EQ(Mapped(IDOf(files.scene, 1)), nullptr);
+    // The scene's objects are owned by nobody else: the release frees them (the leak check of
+    // every test sees it otherwise).
+    operation->Release();
+    EXPECT_EQ(Mapped(IDOf(files.scene, 1)), nullptr);
+    EXPECT_TRUE(GetProbeLog().Awakes().empty());
+}
+
+// ---- Load order ----
+
+TEST_F(LoadOperationTest, SortObjectsForLoadingPutsScriptsFirstThenFileThenPosition)
+{
+    const std::string first = FileBuilder().Probe(1, 1).Probe(2, 2).Write(dir, "first");
+    const std::string second = FileBuilder().Probe(5, 5).Script(6, "script").Write(dir, "second");
+    const int32_t a1 = IDOf(first, 1);
+    const int32_t a2 = IDOf(first, 2);
+    const int32_t b5 = IDOf(second, 5);
+    const int32_t b6 = IDOf(second, 6);
+    const int32_t unsorted[] = {b5, a2, b6, a1};
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    ids.assign(unsorted, unsorted + 4);
+    SortObjectsForLoading(ids, false);
+    EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.end()), (std::vector<int32_t>{b6, a1, a2, b5}));
+    ids.assign(unsorted, unsorted + 4);
+    SortObjectsForLoading(ids, true);
+    EXPECT_EQ(std::vector<int32_t>(ids.begin(), ids.end()), (std::vector<int32_t>{b6}));
+}
+} // namespace
+
+// ---- UnloadUnusedAssetsOperation ----
+
+namespace
+{
+using UnloadUnusedAssetsOperationTest = PreloadFixture;
+
+TEST_F(UnloadUnusedAssetsOperationTest, CollectionRunsOnTheMainThreadWithTheOperationsFlags)
+{
+    const struct
+    {
+        bool keepRunTimeObjects;
+        bool survives;
+    } kRows[] = {{false, false}, {true, true}};
+    for (const auto& row : kRows)
+    {
+        Object* texture = ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject,
+                                                kCreateObjectDefault);
+        const int32_t id = texture->GetInstanceID();
+        UnloadUnusedAssetsOperation* operation =
+            CreateUnloadUnusedAssetsOperation(false, row.keepRunTimeObjects);
+        m_Owned.push_back(operation);
+        EXPECT_FALSE(operation->CanLoadObjectsThreaded());
+        EXPECT_EQ(operation->GetKeepRunTimeObjects(), row.keepRunTimeObjects);
+        GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+        EXPECT_TRUE(operation->IsDone());
+        EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
+        EXPECT_EQ(FindObjectInInstanceIDMap(id) != nullptr, row.survives) << row.keepRunTimeObjects;
+        if (Object* survivor = FindObjectInInstanceIDMap(id))
+            DeleteObjectInternal(survivor);
+    }
+}
+
+TEST_F(UnloadUnusedAssetsOperationTest, LoadsQueuedBehindWaitForTheCollection)
+{
+    RecordingOperation* before = MakeOperation("before");
+    GetPreloadManager().AddToQueue(before);
+    UnloadUnusedAssetsOperation* unload = CreateUnloadUnusedAssetsOperation(false, true);
+    m_Owned.push_back(unload);
+    RecordingOperation* after = MakeOperation("after");
+    GetPreloadManager().AddToQueue(after);
+    StartLoadingThread();
+    WaitUntilLoaded(*unload);
+    // The loading thread holds until the collection's main-thread step ran.
+    EXPECT_EQ(after->GetState(), AsyncOperationState::kQueued);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_TRUE(unload->IsDone());
+    EXPECT_TRUE(after->IsDone());
+    EXPECT_EQ(Events(),
+              (std::vector<std::string>{"before:perform", "before:main", "after:perform", "after:main"}));
+}
+} // namespace
