@@ -695,6 +695,13 @@ void Transform::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_TRANSFER(Transform)
 
+// Transform subclasses (rect transforms) transfer these fields first, from their own sources.
+template void Transform::Transfer(StreamedBinaryWrite& transfer);
+template void Transform::Transfer(StreamedBinaryRead& transfer);
+template void Transform::Transfer(ReferenceRemapTransfer& transfer);
+template void Transform::Transfer(TypeTreeBuilder& transfer);
+template void Transform::Transfer(TypeTreeReader& transfer);
+
 // ---- Tree queries ----
 
 Transform& TransformGetRoot(Transform& transform)
@@ -778,6 +785,174 @@ void TransformRebindSubtree(TransformHierarchy* h, int32_t slot)
         Transform* parent = t->GetParent();
         h->parentIndices[s] = (s == 0 || parent == nullptr) ? -1 : parent->GetSlotInternal();
     }
+}
+
+bool TransformCopySubtreeSlots(Transform& source, Transform* parent, TransformHierarchy*& outHierarchy,
+                               int32_t& outFirst, int32_t& outLast)
+{
+    outHierarchy = nullptr;
+    outFirst = outLast = kTransformSlotNone;
+    TransformEnsureHierarchy(source);
+    if (source.GetHierarchyInternal() == nullptr)
+        return false;
+    Sync(source.GetHierarchyInternal());
+    const uint32_t count = SubtreeSize(source);
+    TransformCopyFilter filter;
+    filter.mode = TransformCopyMode::kFiltered;
+    filter.extraPending = ~uint64_t(0);
+    // Access-array tracking follows particular transforms; a copy is not one of them.
+    for (int32_t handle : {GetTransformAccessArrayChangeHandle(), GetTransformAccessArrayDestroyHandle()})
+        if (handle >= 0 && handle < 32)
+            filter.hierarchySystemsMask &= ~(1u << handle);
+    if (parent == nullptr)
+    {
+        TransformHierarchy* h = TransformHierarchyCreate(count, kMemTransform);
+        if (h == nullptr || !TransformHierarchyCopySubtreeCompact(source.GetHierarchyInternal(),
+                                                                  source.GetSlotInternal(), h, filter))
+        {
+            TransformHierarchyDestroy(h);
+            return false;
+        }
+        outHierarchy = h;
+        outFirst = 0;
+        outLast = static_cast<int32_t>(count) - 1;
+        return true;
+    }
+    // Growing the parent's hierarchy moves every slot of it, the source's too when both share it,
+    // so the source's slot is read only afterwards.
+    TransformEnsureHierarchyCapacity(*parent, count);
+    TransformHierarchy* h = parent->GetHierarchyInternal();
+    if (h == nullptr)
+        return false;
+    Sync(h);
+    if (!TransformHierarchyCopySubtree(source.GetHierarchyInternal(), source.GetSlotInternal(), h, outFirst,
+                                       outLast, filter))
+        return false;
+    outHierarchy = h;
+    return true;
+}
+
+namespace
+{
+bool IsMappedCopy(const TransformHierarchy* h, const int32_t* slotMap, size_t slotMapSize, int32_t sourceSlot)
+{
+    return sourceSlot >= 0 && static_cast<size_t>(sourceSlot) < slotMapSize &&
+           TransformHierarchyIsValidSlot(h, slotMap[sourceSlot]) &&
+           h->transforms[slotMap[sourceSlot]] != nullptr;
+}
+
+// Whether child is one of source's children that the copy takes over (linked both ways, in the
+// source's hierarchy).
+bool IsCopiedChild(const Transform& source, const Transform* child)
+{
+    return child != nullptr && child != &source && child->GetParent() == &source &&
+           child->GetHierarchyInternal() == source.GetHierarchyInternal();
+}
+} // namespace
+
+bool TransformRebuildFromCopy(TransformHierarchy* h, Transform* const* sourceTransforms,
+                              const int32_t* slotMap, size_t slotMapSize, int32_t firstSlot,
+                              Transform* parent)
+{
+    if (!TransformHierarchyIsValidSlot(h, firstSlot) || sourceTransforms == nullptr || slotMap == nullptr)
+    {
+        ErrorStringMsg("Transform copy: invalid run start %d", static_cast<int>(firstSlot));
+        return false;
+    }
+    Sync(h);
+    if (parent != nullptr && parent->GetHierarchyInternal() != h)
+    {
+        ErrorStringObject(parent->GetInstanceID(),
+                          "Transform copy: the parent is not in the copy's hierarchy");
+        return false;
+    }
+    const uint32_t count = h->subtreeSizes[firstSlot];
+    // Everything is checked before anything is re-linked.
+    int32_t last = firstSlot;
+    {
+        int32_t s = firstSlot;
+        for (uint32_t n = 0; n < count; ++n, s = h->nextIndices[s])
+        {
+            if (!TransformHierarchyIsValidSlot(h, s) || h->transforms[s] == nullptr ||
+                sourceTransforms[s] == nullptr)
+            {
+                ErrorStringMsg("Transform copy: slot %d of the run has no copy or no source",
+                               static_cast<int>(s));
+                return false;
+            }
+            const Transform& source = *sourceTransforms[s];
+            if (s != firstSlot &&
+                (source.GetParent() == nullptr ||
+                 !IsMappedCopy(h, slotMap, slotMapSize, source.GetParent()->GetSlotInternal())))
+            {
+                ErrorStringObject(source.GetInstanceID(),
+                                  "Transform copy: the source's parent was not copied");
+                return false;
+            }
+            for (Transform* child : const_cast<Transform&>(source).GetChildrenInternal())
+            {
+                if (IsCopiedChild(source, child) &&
+                    !IsMappedCopy(h, slotMap, slotMapSize, child->GetSlotInternal()))
+                {
+                    ErrorStringObject(child->GetInstanceID(),
+                                      "Transform copy: a child of the source was not copied");
+                    return false;
+                }
+            }
+            last = s;
+        }
+    }
+    int32_t after = kTransformSlotNone;
+    if (parent != nullptr)
+        after = TransformLastDescendantSlot(*parent);
+
+    int32_t s = firstSlot;
+    for (uint32_t n = 0; n < count; ++n, s = h->nextIndices[s])
+    {
+        Transform& copy = *h->transforms[s];
+        Transform& source = *sourceTransforms[s];
+        copy.SetHierarchyInternal(h, s);
+        TransformPullSerializedTRS(copy);
+        Transform::TransformList& children = copy.GetChildrenInternal();
+        children.clear();
+        for (Transform* child : source.GetChildrenInternal())
+            if (IsCopiedChild(source, child))
+                children.push_back(h->transforms[slotMap[child->GetSlotInternal()]]);
+        if (s == firstSlot)
+        {
+            copy.SetParentInternal(parent);
+            h->parentIndices[s] = parent != nullptr ? parent->GetSlotInternal() : kTransformSlotNone;
+        }
+        else
+        {
+            const int32_t parentSlot = slotMap[source.GetParent()->GetSlotInternal()];
+            copy.SetParentInternal(h->transforms[parentSlot]);
+            h->parentIndices[s] = parentSlot;
+        }
+    }
+    if (parent != nullptr)
+    {
+        parent->GetChildrenInternal().push_back(h->transforms[firstSlot]);
+        TransformHierarchyLinkAfter(h, after, firstSlot, last);
+        TransformHierarchyAddToCounts(h, parent->GetSlotInternal(), static_cast<ptrdiff_t>(count));
+    }
+    GetTransformChangeDispatch().QueueHierarchy(h);
+    return true;
+}
+
+void TransformDiscardCopiedSlots(TransformHierarchy* hierarchy, int32_t first, int32_t last,
+                                 bool ownsHierarchy)
+{
+    if (hierarchy == nullptr)
+        return;
+    if (ownsHierarchy)
+    {
+        TransformHierarchyDestroy(hierarchy);
+        return;
+    }
+    Sync(hierarchy);
+    if (TransformHierarchyIsValidSlot(hierarchy, first) && TransformHierarchyIsValidSlot(hierarchy, last))
+        TransformHierarchyFreeRange(hierarchy, first, last);
 }
 
 void TransformBuildHierarchy(Transform& transform)

@@ -189,6 +189,34 @@ void TransformDestroyHierarchy(Transform& root);
 // Writes (hierarchy, slot) into the transform of every slot of the subtree and recomputes their
 // parent indices from the components' parents (-1 for slot 0).
 void TransformRebindSubtree(TransformHierarchy* hierarchy, int32_t slot);
+
+// Hierarchy copies for clones. The copy is made in two steps so that the caller can produce the
+// copied components in between:
+// 1. TransformCopySubtreeSlots copies the slots of source's subtree, filtered (no dispatch entries,
+//    no access-array tracking; every system the slot is interested in has the change pending, as
+//    for a new transform): with parent null into slots 0 .. n-1 of a new hierarchy of exactly n
+//    slots (label kMemTransform); otherwise into free slots of parent's hierarchy, grown first when
+//    it lacks room. The run
+//    first..last is in depth-first order, linked only among itself and not counted in any subtree;
+//    its slots still name the source transforms and its root's parent index is -1.
+// 2. The caller puts each copy into hierarchy->transforms of its slot and calls
+//    TransformRebuildFromCopy, which re-links the copies of the run from firstSlot: each gets
+//    (hierarchy, slot), its serialized local values from the slot, its parent (the copy of its
+//    source's parent; parent for the run's root) and its children (the copies of its source's
+//    children, in order). sourceTransforms[slot] is the source of the copy at that slot of hierarchy;
+//    slotMap[slot of the source] is its copy's slot (slotMapSize entries). With a parent, the root is
+//    appended to parent's children, the run is linked after parent's last descendant and parent's and
+//    its ancestors' subtree sizes grow by the run's size. The hierarchy is then queued with the change
+//    dispatch. False (logged, nothing re-linked) when a map entry or a copy is missing.
+// TransformDiscardCopiedSlots gives back the slots of a run that was not rebuilt (a new hierarchy is
+// destroyed); the copies themselves are the caller's.
+bool TransformCopySubtreeSlots(Transform& source, Transform* parent, TransformHierarchy*& outHierarchy,
+                               int32_t& outFirst, int32_t& outLast);
+bool TransformRebuildFromCopy(TransformHierarchy* hierarchy, Transform* const* sourceTransforms,
+                              const int32_t* slotMap, size_t slotMapSize, int32_t firstSlot,
+                              Transform* parent);
+void TransformDiscardCopiedSlots(TransformHierarchy* hierarchy, int32_t first, int32_t last,
+                                 bool ownsHierarchy);
 // False (logged) when capacity is below the used slot count.
 bool TransformSetHierarchyCapacity(Transform& transform, size_t capacity);
 void TransformEnsureHierarchyCapacity(Transform& transform, size_t additionalSlots);

@@ -985,4 +985,117 @@ TEST_F(TransformTest, AccessArraysFollowMovedAndDestroyedTransforms)
     registry.RemoveArray(&first);
     registry.RemoveArray(&second);
 }
+// Copies the run's slots' transforms out as the sources and puts a fresh transform into each slot.
+struct CopiedRun
+{
+    std::vector<Transform*> sourceOf;
+    std::vector<int32_t> slotMap;
+    std::vector<Transform*> copies;
+};
+
+TEST_F(TransformTest, RebuildFromCopyRelinksTheCopiesThroughTheSlotMap)
+{
+    Transform* a = Node("A");
+    Transform* b = Node("B", a, Vector3f(1, 0, 0));
+    Transform* c = Node("C", b, Vector3f(0, 2, 0));
+    Node("D", a);
+    auto fill = [this](TransformHierarchy* h, int32_t first, Transform& source)
+    {
+        CopiedRun run;
+        TransformHierarchy* sh = source.GetHierarchyInternal();
+        run.sourceOf.assign(h->capacity, nullptr);
+        run.slotMap.assign(sh->capacity, -1);
+        int32_t src = source.GetSlotInternal();
+        for (int32_t s = first, n = 0; n < static_cast<int32_t>(h->subtreeSizes[first]); ++n)
+        {
+            run.sourceOf[s] = h->transforms[s]; // the copied slot still names its source
+            EXPECT_EQ(run.sourceOf[s], sh->transforms[src]);
+            run.slotMap[src] = s;
+            Transform* copy = Produce<Transform>();
+            transforms.push_back(copy);
+            run.copies.push_back(copy);
+            h->transforms[s] = copy;
+            s = h->nextIndices[s];
+            src = sh->nextIndices[src];
+        }
+        return run;
+    };
+
+    // B is tracked by an access array; its copy is not.
+    TransformAccessArray tracked(kMemTransform);
+    tracked.accesses.resize(1);
+    ASSERT_TRUE(GetTransformAccessRegistry().Add(*b, &tracked, 0));
+    const int32_t tracking = GetTransformAccessArrayChangeHandle();
+    ASSERT_NE(tracking, kTransformHierarchyChangeSystemNone);
+
+    TransformHierarchy* h = nullptr;
+    int32_t first = -1, last = -1;
+    ASSERT_TRUE(TransformCopySubtreeSlots(*a, nullptr, h, first, last));
+    ASSERT_NE(h, a->GetHierarchyInternal());
+    EXPECT_TRUE(TransformHierarchyChangeDispatch::GetSystemInterested(a->GetHierarchyInternal(),
+                                                                      b->GetSlotInternal(), tracking));
+    EXPECT_FALSE(TransformHierarchyChangeDispatch::GetSystemInterested(h, 1, tracking));
+    EXPECT_EQ(h->dispatchEntryIndices[1], -1);
+    EXPECT_NE(h->changedMasks[1] & TransformGetHasChangedMask(), 0u);
+    EXPECT_EQ(h->capacity, 4u);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 3);
+    CopiedRun run = fill(h, first, *a);
+    {
+        // A map without C's copy refuses and re-links nothing.
+        std::vector<int32_t> broken = run.slotMap;
+        broken[c->GetSlotInternal()] = -1;
+        LogCapture capture;
+        EXPECT_FALSE(
+            TransformRebuildFromCopy(h, run.sourceOf.data(), broken.data(), broken.size(), first, nullptr));
+        EXPECT_TRUE(capture.Contains("was not copied"));
+        for (Transform* copy : run.copies)
+            EXPECT_EQ(copy->GetHierarchyInternal(), nullptr);
+    }
+    ASSERT_TRUE(TransformRebuildFromCopy(h, run.sourceOf.data(), run.slotMap.data(), run.slotMap.size(),
+                                         first, nullptr));
+    Transform* ca = run.copies[0];
+    Transform* cb = run.copies[1];
+    Transform* cc = run.copies[2];
+    Transform* cd = run.copies[3];
+    EXPECT_EQ(ca->GetParent(), nullptr);
+    EXPECT_EQ(ca->GetChildrenInternal().size(), 2u);
+    EXPECT_EQ(ca->GetChild(0), cb);
+    EXPECT_EQ(ca->GetChild(1), cd);
+    EXPECT_EQ(cb->GetChild(0), cc);
+    EXPECT_EQ(cc->GetParent(), cb);
+    ExpectConsistent(*ca);
+    ExpectNear(cc->GetSerializedPosition(), Vector3f(0, 2, 0));
+    ExpectNear(cc->GetPosition(), Vector3f(1, 2, 0));
+    ExpectConsistent(*a); // the source is untouched
+
+    // Below a parent: into the parent's free slots, after its last descendant.
+    Transform* p = Node("P");
+    Transform* q = Node("Q", p);
+    TransformHierarchy* ph = nullptr;
+    ASSERT_TRUE(TransformCopySubtreeSlots(*b, p, ph, first, last));
+    EXPECT_EQ(ph, p->GetHierarchyInternal());
+    CopiedRun below = fill(ph, first, *b);
+    ASSERT_TRUE(TransformRebuildFromCopy(ph, below.sourceOf.data(), below.slotMap.data(),
+                                         below.slotMap.size(), first, p));
+    ASSERT_EQ(p->GetChildrenCount(), 2u);
+    EXPECT_EQ(p->GetChild(0), q);
+    EXPECT_EQ(p->GetChild(1), below.copies[0]);
+    EXPECT_EQ(below.copies[0]->GetParent(), p);
+    EXPECT_EQ(TransformGetHierarchyCount(*p), 4u);
+    ExpectConsistent(*p);
+    EXPECT_EQ(ph->nextIndices[TransformLastDescendantSlot(*q)], below.copies[0]->GetSlotInternal());
+
+    // A run that is not rebuilt gives its slots back.
+    ASSERT_TRUE(TransformSetHierarchyCapacity(*p, 16));
+    const size_t freeBefore = TransformHierarchyGetFreeCount(p->GetHierarchyInternal());
+    ASSERT_TRUE(TransformCopySubtreeSlots(*c, p, ph, first, last));
+    EXPECT_EQ(ph, p->GetHierarchyInternal());
+    EXPECT_EQ(TransformHierarchyGetFreeCount(ph), freeBefore - 1);
+    TransformDiscardCopiedSlots(ph, first, last, false);
+    EXPECT_EQ(TransformHierarchyGetFreeCount(ph), freeBefore);
+    ExpectConsistent(*p);
+    GetTransformAccessRegistry().RemoveArray(&tracked);
+}
+
 } // namespace
