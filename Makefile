@@ -16,9 +16,16 @@ deps:
 release-config:
 	cmake -S . -B $(REL_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 
-# The player and the serialized-file dump land in $(REL_DIR)/Player and $(REL_DIR)/Tools.
+# The player and the tools land in $(REL_DIR)/Player and $(REL_DIR)/Tools. The data builder writes
+# Data/ beside the player from the sample description; ARCHIVE=stored|lz4|lzma packs its serialized
+# files into data.durez3d (ARCHIVE=none, the default, leaves them loose).
+ARCHIVE   ?= none
+DATA_SAMPLE := Tools/PlayerDataBuilder/samples/first-scene.json
+
 run: deps release-config
-	cmake --build $(REL_DIR) --target vantorel serialized-file-dump -j $(JOBS)
+	cmake --build $(REL_DIR) --target vantorel player-data-builder serialized-file-dump -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder --archive $(ARCHIVE) $(DATA_SAMPLE) $(REL_DIR)/Player
+	ls -l $(REL_DIR)/Player/Data
 	$(REL_DIR)/Player/vantorel
 
 tools: deps release-config

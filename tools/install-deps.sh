@@ -12,10 +12,12 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # engine libraries
     libxxhash-dev liblz4-dev lzma-dev uuid-dev
+    # the data builder's description reader (header-only)
+    rapidjson-dev
     # outline triangulation (the library ships without a header)
     libtess2-tulip-5.4
     # baselines used by the benchmarks only
-    libabsl-dev libtbb-dev libglm-dev
+    libabsl-dev libtbb-dev libglm-dev libmimalloc-dev libgoogle-perftools-dev
     libgc-dev
 )
 

@@ -1,0 +1,341 @@
+// player-data-builder [--archive MODE] [--loose] DESCRIPTION OUTPUT
+//
+// Writes a player data folder from a JSON description (PlayerDataDescription.h): boot.config, the
+// global managers and their assets file, the first scene level0, sharedassets0.assets,
+// resources.assets and, with --archive stored|lz4|lzma, the player data archive data.durez3d that
+// holds the serialized files (then those are not written loose, unless --loose is given). The folder
+// is OUTPUT joined with the description's "dataFolder" ("Data" by default), and must resolve inside
+// OUTPUT (a symbolic link there that leads elsewhere is refused).
+//
+// The description is checked whole, and every file is built in memory, before anything is written:
+// a bad description writes nothing. Files of the data folder that this run does not write but an
+// earlier run may have (data.durez3d without --archive, loose files with it) are removed, so the
+// player never reads a stale one. Each file is written beside its final name and renamed into place.
+// One line per file written or removed goes to standard output; a failure is one line on standard
+// error. Exit status: 0 written, 1 bad description or a file could not be built or written, 64 bad
+// usage.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+
+namespace
+{
+constexpr int kExitWritten = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 64;
+
+const char kTool[] = "player-data-builder";
+
+const char kUsage[] =
+    "usage: player-data-builder [--archive none|stored|lz4|lzma] [--loose] DESCRIPTION OUTPUT\n"
+    "       player-data-builder --help\n";
+
+const char kHelp[] =
+    "Writes a player data folder (OUTPUT/<dataFolder>, \"Data\" by default) from the JSON description:\n"
+    "boot.config, globalgamemanagers, globalgamemanagers.assets, level0, sharedassets0.assets and\n"
+    "resources.assets.\n"
+    "\n"
+    "Options:\n"
+    "  --archive MODE  also pack the serialized files into data.durez3d: none (the default), stored,\n"
+    "                  lz4 or lzma; the packed files are then not written loose\n"
+    "  --loose         with --archive, write the loose files as well\n"
+    "  --help          print this text and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0   the data folder was written\n"
+    "  1   the description is bad (nothing is written), or a file could not be built or written\n"
+    "  64  bad usage\n";
+
+struct Options
+{
+    std::string description;
+    std::string output;
+    PlayerDataArchiveMode archive = PlayerDataArchiveMode::kNone;
+    bool loose = false;
+    bool help = false;
+    std::string error;
+};
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    std::vector<std::string> positional;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        std::string mode;
+        bool hasMode = false;
+        if (argument == "--help" || argument == "-h")
+            options.help = true;
+        else if (argument == "--loose")
+            options.loose = true;
+        else if (argument == "--archive")
+        {
+            if (i + 1 >= argc)
+            {
+                options.error = "\"--archive\" needs a mode (none, stored, lz4 or lzma)";
+                break;
+            }
+            mode = argv[++i];
+            hasMode = true;
+        }
+        else if (argument.compare(0, 10, "--archive=") == 0)
+        {
+            mode = argument.substr(10);
+            hasMode = true;
+        }
+        else if (argument.size() > 1 && argument[0] == '-')
+        {
+            options.error = "unknown option '" + argument + "'";
+            break;
+        }
+        else
+            positional.push_back(argument);
+        if (hasMode && !ParsePlayerDataArchiveMode(mode, options.archive))
+        {
+            options.error = "unknown archive mode '" + mode + "' (none, stored, lz4 or lzma)";
+            break;
+        }
+    }
+    if (options.error.empty() && !options.help)
+    {
+        if (positional.size() != 2)
+            options.error = "give a DESCRIPTION and an OUTPUT folder";
+        else
+        {
+            options.description = positional[0];
+            options.output = positional[1];
+        }
+    }
+    return options;
+}
+
+void Fail(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
+}
+
+// The description's bytes, read only up to the size cap.
+bool ReadDescription(const std::string& path, std::string& text)
+{
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0)
+    {
+        Fail("cannot read '" + path + "': " + std::strerror(errno));
+        return false;
+    }
+    if (!S_ISREG(info.st_mode))
+    {
+        Fail("cannot read '" + path + "': not a regular file");
+        return false;
+    }
+    if (uint64_t(info.st_size) > kDescriptionMaxFileSize)
+    {
+        Fail("'" + path + "': the description is larger than " + std::to_string(kDescriptionMaxFileSize) +
+             " bytes");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in.good() && !in.eof())
+    {
+        Fail("cannot read '" + path + "'");
+        return false;
+    }
+    text = bytes.str();
+    return true;
+}
+
+// mkdir -p; false (reported) when a component cannot be made or is not a folder.
+bool MakeFolders(const std::string& path)
+{
+    for (size_t at = 1; at <= path.size(); ++at)
+    {
+        if (at != path.size() && path[at] != '/')
+            continue;
+        const std::string prefix = path.substr(0, at);
+        struct stat info;
+        if (stat(prefix.c_str(), &info) == 0)
+        {
+            if (!S_ISDIR(info.st_mode))
+            {
+                Fail("cannot make the folder '" + path + "': '" + prefix + "' is not a folder");
+                return false;
+            }
+            continue;
+        }
+        if (mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+        {
+            Fail("cannot make the folder '" + prefix + "': " + std::strerror(errno));
+            return false;
+        }
+    }
+    return true;
+}
+
+// The description's folder is contained by its text; a symbolic link already in the output folder
+// could still lead elsewhere, so the made folder must resolve inside the resolved output folder.
+bool ResolvesInside(const std::string& folder, const std::string& output)
+{
+    char* resolvedFolder = realpath(folder.c_str(), nullptr);
+    char* resolvedOutput = realpath(output.c_str(), nullptr);
+    bool inside = false;
+    if (resolvedFolder != nullptr && resolvedOutput != nullptr)
+    {
+        const std::string f = resolvedFolder;
+        const std::string o = resolvedOutput;
+        inside = f == o || (f.compare(0, o.size(), o) == 0 && (o == "/" || f[o.size()] == '/'));
+    }
+    std::free(resolvedFolder);
+    std::free(resolvedOutput);
+    if (!inside)
+        Fail("the data folder '" + folder + "' resolves outside the output folder '" + output + "'");
+    return inside;
+}
+
+// The output folder (made when missing), then the data folder inside it one component at a time,
+// each checked to resolve inside the output folder before anything is made below it.
+bool MakeDataFolder(const std::string& output, const std::string& dataFolder)
+{
+    if (!MakeFolders(output))
+        return false;
+    if (dataFolder == ".")
+        return true;
+    std::string prefix = output;
+    size_t start = 0;
+    while (start < dataFolder.size())
+    {
+        size_t end = dataFolder.find('/', start);
+        if (end == std::string::npos)
+            end = dataFolder.size();
+        prefix += "/" + dataFolder.substr(start, end - start);
+        if (!MakeFolders(prefix) || !ResolvesInside(prefix, output))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    const std::string temporary = path + ".writing";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr)
+    {
+        Fail("cannot write '" + path + "': " + std::strerror(errno));
+        return false;
+    }
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0)
+    {
+        Fail("cannot write '" + path + "': " + std::strerror(errno));
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool IsWritten(const PlayerDataFile& file, const Options& options)
+{
+    return !file.serialized || options.archive == PlayerDataArchiveMode::kNone || options.loose;
+}
+
+// Removes a file an earlier run may have left that this run does not write.
+bool RemoveStale(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) != 0)
+        return true;
+    if (std::remove(path.c_str()) != 0)
+    {
+        Fail("cannot remove the stale '" + path + "': " + std::strerror(errno));
+        return false;
+    }
+    std::printf("removed %s\n", path.c_str());
+    return true;
+}
+
+int Run(const Options& options)
+{
+    std::string text;
+    if (!ReadDescription(options.description, text))
+        return kExitFailed;
+    PlayerDataDescription description;
+    std::string error;
+    if (!ParsePlayerDataDescription(text, description, error))
+    {
+        Fail(options.description + ": " + error);
+        return kExitFailed;
+    }
+    PlayerDataBuild build;
+    {
+        PlayerDataEngine engine;
+        if (!engine.IsReady())
+        {
+            Fail("the engine classes could not be registered");
+            return kExitFailed;
+        }
+        if (!BuildPlayerData(description, options.archive, build, error))
+        {
+            Fail(options.description + ": " + error);
+            return kExitFailed;
+        }
+    }
+    const std::string folder =
+        description.dataFolder == "." ? options.output : options.output + "/" + description.dataFolder;
+    if (!MakeDataFolder(options.output, description.dataFolder))
+        return kExitFailed;
+    for (const PlayerDataFile& file : build.files)
+    {
+        const std::string path = folder + "/" + file.name;
+        if (!IsWritten(file, options))
+        {
+            if (!RemoveStale(path))
+                return kExitFailed;
+            continue;
+        }
+        if (!WriteWhole(path, file.bytes))
+            return kExitFailed;
+        std::printf("wrote %s (%zu bytes)\n", path.c_str(), file.bytes.size());
+    }
+    if (options.archive == PlayerDataArchiveMode::kNone &&
+        !RemoveStale(folder + "/" + kPlayerDataArchiveFileName))
+        return kExitFailed;
+    for (const std::string& note : build.notes)
+        std::printf("note: %s\n", note.c_str());
+    return kExitWritten;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseOptions(argc, argv);
+    if (options.help)
+    {
+        std::printf("%s\n%s", kUsage, kHelp);
+        return kExitWritten;
+    }
+    if (!options.error.empty())
+    {
+        std::fprintf(stderr, "%s: %s\n%sTry '%s --help'.\n", kTool, options.error.c_str(), kUsage, kTool);
+        return kExitUsage;
+    }
+    MemoryManagerAttachThread(0x100000);
+    const int status = Run(options);
+    std::fflush(stdout);
+    MemoryManagerDetachThread();
+    return status;
+}

@@ -1,0 +1,563 @@
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+
+namespace
+{
+using JsonValue = rapidjson::Value;
+
+// The first fault met; every check returns false after setting it.
+struct Checker
+{
+    std::string& error;
+
+    bool Fail(const std::string& where, const std::string& what)
+    {
+        error = where + ": " + what;
+        return false;
+    }
+};
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+const char* KindName(const JsonValue& value)
+{
+    switch (value.GetType())
+    {
+        case rapidjson::kNullType:
+            return "null";
+        case rapidjson::kFalseType:
+        case rapidjson::kTrueType:
+            return "a boolean";
+        case rapidjson::kObjectType:
+            return "an object";
+        case rapidjson::kArrayType:
+            return "an array";
+        case rapidjson::kStringType:
+            return "a string";
+        case rapidjson::kNumberType:
+            return "a number";
+    }
+    return "a value";
+}
+
+std::string Member(const std::string& where, const char* key)
+{
+    return where.empty() ? std::string(key) : where + "." + key;
+}
+
+std::string Element(const std::string& where, size_t index)
+{
+    return where + "[" + std::to_string(index) + "]";
+}
+
+bool HasControlByte(const std::string& text)
+{
+    for (unsigned char c : text)
+    {
+        if (c < 0x20 || c == 0x7F)
+            return true;
+    }
+    return false;
+}
+
+// An object whose keys are all known and given once.
+bool CheckKeys(Checker& check, const JsonValue& object, const std::string& where,
+               const std::set<std::string>& known)
+{
+    std::set<std::string> seen;
+    for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
+    {
+        const std::string key(it->name.GetString(), it->name.GetStringLength());
+        if (known.count(key) == 0)
+        {
+            std::string list;
+            for (const std::string& k : known)
+                list += (list.empty() ? "" : ", ") + Quoted(k);
+            return check.Fail(Member(where, key.c_str()), "unknown key (known here: " + list + ")");
+        }
+        if (!seen.insert(key).second)
+            return check.Fail(Member(where, key.c_str()), "given twice");
+    }
+    return true;
+}
+
+enum class JsonKind
+{
+    kObject,
+    kArray,
+    kString,
+    kBoolean,
+};
+
+bool IsKind(const JsonValue& value, JsonKind kind)
+{
+    switch (kind)
+    {
+        case JsonKind::kObject:
+            return value.IsObject();
+        case JsonKind::kArray:
+            return value.IsArray();
+        case JsonKind::kString:
+            return value.IsString();
+        case JsonKind::kBoolean:
+            return value.IsBool();
+    }
+    return false;
+}
+
+bool ExpectKind(Checker& check, const JsonValue& value, JsonKind kind, const char* wanted,
+                const std::string& where)
+{
+    if (IsKind(value, kind))
+        return true;
+    return check.Fail(where, std::string("must be ") + wanted + ", not " + KindName(value));
+}
+
+bool ReadString(Checker& check, const JsonValue& value, const std::string& where, std::string& out)
+{
+    if (!ExpectKind(check, value, JsonKind::kString, "a string", where))
+        return false;
+    out.assign(value.GetString(), value.GetStringLength());
+    return true;
+}
+
+// A name: 1 to kDescriptionMaxNameLength bytes, no control bytes (the JSON may carry them escaped).
+bool ReadName(Checker& check, const JsonValue& value, const std::string& where, std::string& out)
+{
+    if (!ReadString(check, value, where, out))
+        return false;
+    if (out.empty())
+        return check.Fail(where, "must not be empty");
+    if (out.size() > kDescriptionMaxNameLength)
+        return check.Fail(where, "is longer than " + std::to_string(kDescriptionMaxNameLength) + " bytes");
+    if (HasControlByte(out))
+        return check.Fail(where, "must not hold control characters");
+    return true;
+}
+
+bool ReadVector(Checker& check, const JsonValue& value, const std::string& where, float* out, size_t count)
+{
+    const std::string wanted = "an array of " + std::to_string(count) + " numbers";
+    if (!value.IsArray() || value.Size() != count)
+        return check.Fail(where, "must be " + wanted);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const JsonValue& element = value[rapidjson::SizeType(i)];
+        if (!element.IsNumber())
+            return check.Fail(Element(where, i), std::string("must be a number, not ") + KindName(element));
+        const double number = element.GetDouble();
+        if (!std::isfinite(number) || std::fabs(number) > 3.0e38)
+            return check.Fail(Element(where, i), "is outside the range of a float");
+        out[i] = float(number);
+    }
+    return true;
+}
+
+bool ReadRotation(Checker& check, const JsonValue& value, const std::string& where, float* out)
+{
+    if (!ReadVector(check, value, where, out, 4))
+        return false;
+    const double length = std::sqrt(double(out[0]) * out[0] + double(out[1]) * out[1] +
+                                    double(out[2]) * out[2] + double(out[3]) * out[3]);
+    if (!(length > 1e-6))
+        return check.Fail(where, "is not a rotation (a quaternion of length 0)");
+    for (size_t i = 0; i < 4; ++i)
+        out[i] = float(out[i] / length);
+    return true;
+}
+
+bool ReadObject(Checker& check, const JsonValue& value, const std::string& where, DescribedObject& out)
+{
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(
+            check, value, where,
+            {"name", "parent", "active", "layer", "tag", "position", "rotation", "scale", "components"}))
+        return false;
+    if (!value.HasMember("name"))
+        return check.Fail(where, "has no \"name\"");
+    if (!ReadName(check, value["name"], Member(where, "name"), out.name))
+        return false;
+    if (value.HasMember("parent") && !value["parent"].IsNull() &&
+        !ReadName(check, value["parent"], Member(where, "parent"), out.parent))
+        return false;
+    if (value.HasMember("active"))
+    {
+        if (!ExpectKind(check, value["active"], JsonKind::kBoolean, "a boolean", Member(where, "active")))
+            return false;
+        out.active = value["active"].GetBool();
+    }
+    if (value.HasMember("layer"))
+    {
+        const JsonValue& layer = value["layer"];
+        if (!layer.IsInt() || layer.GetInt() < 0 || layer.GetInt() >= kDescriptionLayerCount)
+            return check.Fail(Member(where, "layer"), "must be a whole number from 0 to " +
+                                                          std::to_string(kDescriptionLayerCount - 1));
+        out.layer = layer.GetInt();
+    }
+    if (value.HasMember("tag") && !ReadName(check, value["tag"], Member(where, "tag"), out.tag))
+        return false;
+    if (value.HasMember("position") &&
+        !ReadVector(check, value["position"], Member(where, "position"), out.position, 3))
+        return false;
+    if (value.HasMember("rotation") &&
+        !ReadRotation(check, value["rotation"], Member(where, "rotation"), out.rotation))
+        return false;
+    if (value.HasMember("scale") && !ReadVector(check, value["scale"], Member(where, "scale"), out.scale, 3))
+        return false;
+    if (value.HasMember("components"))
+    {
+        const JsonValue& list = value["components"];
+        const std::string at = Member(where, "components");
+        if (!ExpectKind(check, list, JsonKind::kArray, "an array of class names", at))
+            return false;
+        if (list.Size() > kDescriptionMaxComponentsPerObject)
+            return check.Fail(at, "holds more than " + std::to_string(kDescriptionMaxComponentsPerObject) +
+                                      " components");
+        for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+        {
+            std::string name;
+            if (!ReadName(check, list[i], Element(at, i), name))
+                return false;
+            out.components.push_back(std::move(name));
+        }
+    }
+    return true;
+}
+
+// Puts the listed objects into creation order and checks the parent links: every parent is listed,
+// no object is its own ancestor, the depth stays within kDescriptionMaxHierarchyDepth.
+bool OrderHierarchy(Checker& check, std::vector<DescribedObject>& listed,
+                    std::vector<std::string>& listedWhere, DescribedHierarchy& out)
+{
+    std::map<std::string, size_t> byName;
+    for (size_t i = 0; i < listed.size(); ++i)
+    {
+        if (!byName.emplace(listed[i].name, i).second)
+            return check.Fail(Member(listedWhere[i], "name"),
+                              "the name " + Quoted(listed[i].name) + " is given to two objects of this list");
+    }
+    std::vector<int64_t> parentOf(listed.size(), -1);
+    std::vector<std::vector<size_t>> children(listed.size());
+    std::vector<size_t> roots;
+    for (size_t i = 0; i < listed.size(); ++i)
+    {
+        if (listed[i].parent.empty())
+        {
+            roots.push_back(i);
+            continue;
+        }
+        const auto found = byName.find(listed[i].parent);
+        if (found == byName.end())
+            return check.Fail(Member(listedWhere[i], "parent"), "the parent " + Quoted(listed[i].parent) +
+                                                                    " of " + Quoted(listed[i].name) +
+                                                                    " is not in this list");
+        parentOf[i] = int64_t(found->second);
+        children[found->second].push_back(i);
+    }
+    // Walk up from each object not seen yet; meeting an object of the current walk again is a cycle.
+    // Each object is walked once.
+    enum : uint8_t
+    {
+        kUnseen,
+        kOnWalk,
+        kChecked
+    };
+    std::vector<uint8_t> state(listed.size(), kUnseen);
+    std::vector<size_t> walk;
+    for (size_t i = 0; i < listed.size(); ++i)
+    {
+        walk.clear();
+        int64_t at = int64_t(i);
+        while (at >= 0 && state[size_t(at)] == kUnseen)
+        {
+            state[size_t(at)] = kOnWalk;
+            walk.push_back(size_t(at));
+            at = parentOf[size_t(at)];
+        }
+        if (at >= 0 && state[size_t(at)] == kOnWalk)
+        {
+            const size_t first = size_t(at);
+            std::string chain = listed[first].name;
+            for (int64_t up = parentOf[first]; up >= 0; up = parentOf[size_t(up)])
+            {
+                chain += " -> " + listed[size_t(up)].name;
+                if (size_t(up) == first)
+                    break;
+            }
+            return check.Fail(Member(listedWhere[first], "parent"),
+                              "the parents form a cycle (" + chain + ")");
+        }
+        for (size_t visited : walk)
+            state[visited] = kChecked;
+    }
+    // Depth-first pre-order without recursion.
+    std::vector<std::pair<size_t, size_t>> stack; // (listed index, depth)
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root)
+        stack.emplace_back(*root, 1);
+    std::vector<int32_t> placed(listed.size(), -1);
+    while (!stack.empty())
+    {
+        const auto [index, depth] = stack.back();
+        stack.pop_back();
+        if (depth > kDescriptionMaxHierarchyDepth)
+            return check.Fail(listedWhere[index], "the hierarchy is deeper than " +
+                                                      std::to_string(kDescriptionMaxHierarchyDepth) +
+                                                      " levels");
+        placed[index] = int32_t(out.objects.size());
+        out.parentIndex.push_back(parentOf[index] < 0 ? -1 : placed[size_t(parentOf[index])]);
+        out.where.push_back(listedWhere[index]);
+        out.objects.push_back(std::move(listed[index]));
+        for (auto child = children[index].rbegin(); child != children[index].rend(); ++child)
+            stack.emplace_back(*child, depth + 1);
+    }
+    return true;
+}
+
+bool ReadHierarchy(Checker& check, const JsonValue& value, const std::string& where, DescribedHierarchy& out)
+{
+    if (!ExpectKind(check, value, JsonKind::kArray, "an array of objects", where))
+        return false;
+    if (value.Size() > kDescriptionMaxObjectsPerList)
+        return check.Fail(where,
+                          "holds more than " + std::to_string(kDescriptionMaxObjectsPerList) + " objects");
+    std::vector<DescribedObject> listed(value.Size());
+    std::vector<std::string> listedWhere(value.Size());
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+    {
+        listedWhere[i] = Element(where, i);
+        if (!ReadObject(check, value[i], listedWhere[i], listed[i]))
+            return false;
+    }
+    return OrderHierarchy(check, listed, listedWhere, out);
+}
+
+// A boot.config key or value must stay on its line; a key must not hold "=" either, and must not
+// start with "-" (the command line's option marker).
+bool ReadBootConfig(Checker& check, const JsonValue& value, std::vector<DescribedBootConfigEntry>& out)
+{
+    const std::string where = "bootConfig";
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object of keys and values", where))
+        return false;
+    if (value.MemberCount() > kDescriptionMaxBootConfigEntries)
+        return check.Fail(where,
+                          "holds more than " + std::to_string(kDescriptionMaxBootConfigEntries) + " keys");
+    std::set<std::string> seen;
+    for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+    {
+        DescribedBootConfigEntry entry;
+        entry.key.assign(it->name.GetString(), it->name.GetStringLength());
+        const std::string at = Member(where, entry.key.c_str());
+        if (entry.key.empty() || entry.key.size() > kDescriptionMaxNameLength || HasControlByte(entry.key) ||
+            entry.key.find('=') != std::string::npos || entry.key.front() == '-' ||
+            entry.key.front() == ' ' || entry.key.back() == ' ')
+            return check.Fail(at, "is not a boot.config key (1 to " +
+                                      std::to_string(kDescriptionMaxNameLength) +
+                                      " bytes without \"=\", control characters, a leading \"-\" or outer "
+                                      "spaces)");
+        if (!seen.insert(entry.key).second)
+            return check.Fail(at, "given twice");
+        const JsonValue& v = it->value;
+        if (v.IsString())
+            entry.value.assign(v.GetString(), v.GetStringLength());
+        else if (v.IsBool())
+            entry.value = v.GetBool() ? "1" : "0";
+        else if (v.IsInt64())
+            entry.value = std::to_string(v.GetInt64());
+        else if (v.IsNumber())
+            return check.Fail(
+                at, "must be a string, a whole number or a boolean, not a number with a fraction or "
+                    "beyond 64 bits");
+        else
+            return check.Fail(at, std::string("must be a string, a whole number or a boolean, not ") +
+                                      KindName(v));
+        if (entry.value.size() > kDescriptionMaxNameLength || HasControlByte(entry.value) ||
+            (!entry.value.empty() && (entry.value.front() == ' ' || entry.value.back() == ' ')))
+            return check.Fail(at, "is not a boot.config value (at most " +
+                                      std::to_string(kDescriptionMaxNameLength) +
+                                      " bytes without control characters or outer spaces)");
+        out.push_back(std::move(entry));
+    }
+    return true;
+}
+
+bool ReadPlayer(Checker& check, const JsonValue& value, PlayerDataDescription& out)
+{
+    const std::string where = "player";
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where, {"companyName", "productName"}))
+        return false;
+    if (value.HasMember("companyName") &&
+        !ReadName(check, value["companyName"], Member(where, "companyName"), out.companyName))
+        return false;
+    if (value.HasMember("productName") &&
+        !ReadName(check, value["productName"], Member(where, "productName"), out.productName))
+        return false;
+    return true;
+}
+
+// A scene asset path as the build settings list it: "Assets/...name.durez", contained components.
+bool CheckScenePath(Checker& check, const std::string& path, const std::string& where)
+{
+    static const std::string kPrefix = "Assets/";
+    static const std::string kExtension = ".durez";
+    if (!IsContainedRelativePath(path, false))
+        return check.Fail(where, Quoted(path) +
+                                     " is not a relative path of plain components (no \"..\", \".\", "
+                                     "empty component, backslash or leading \"/\")");
+    if (path.compare(0, kPrefix.size(), kPrefix) != 0 || path.size() <= kPrefix.size() + kExtension.size() ||
+        path.compare(path.size() - kExtension.size(), kExtension.size(), kExtension) != 0)
+        return check.Fail(where, Quoted(path) + " is not a scene asset path (\"Assets/<name>.durez\")");
+    return true;
+}
+
+bool ReadScene(Checker& check, const JsonValue& value, PlayerDataDescription& out)
+{
+    const std::string where = "scene";
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where, {"path", "objects"}))
+        return false;
+    if (!value.HasMember("path"))
+        return check.Fail(where, "has no \"path\"");
+    if (!ReadString(check, value["path"], Member(where, "path"), out.scenePath) ||
+        !CheckScenePath(check, out.scenePath, Member(where, "path")))
+        return false;
+    if (value.HasMember("objects") &&
+        !ReadHierarchy(check, value["objects"], Member(where, "objects"), out.scene))
+        return false;
+    return true;
+}
+
+bool ReadResources(Checker& check, const JsonValue& value, std::vector<DescribedResource>& out)
+{
+    const std::string where = "resources";
+    if (!ExpectKind(check, value, JsonKind::kArray, "an array of resources", where))
+        return false;
+    if (value.Size() > kDescriptionMaxResources)
+        return check.Fail(where,
+                          "holds more than " + std::to_string(kDescriptionMaxResources) + " resources");
+    std::set<std::string> paths;
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+    {
+        const std::string at = Element(where, i);
+        const JsonValue& entry = value[i];
+        if (!ExpectKind(check, entry, JsonKind::kObject, "an object", at) ||
+            !CheckKeys(check, entry, at, {"path", "objects"}))
+            return false;
+        DescribedResource resource;
+        if (!entry.HasMember("path"))
+            return check.Fail(at, "has no \"path\"");
+        if (!ReadName(check, entry["path"], Member(at, "path"), resource.path))
+            return false;
+        if (!IsContainedRelativePath(resource.path, false))
+            return check.Fail(Member(at, "path"),
+                              Quoted(resource.path) +
+                                  " is not a relative path of plain components (no \"..\", "
+                                  "\".\", empty component, backslash or leading \"/\")");
+        if (!paths.insert(resource.path).second)
+            return check.Fail(Member(at, "path"), Quoted(resource.path) + " names two resources");
+        if (!entry.HasMember("objects"))
+            return check.Fail(at, "has no \"objects\"");
+        if (!ReadHierarchy(check, entry["objects"], Member(at, "objects"), resource.hierarchy))
+            return false;
+        size_t roots = 0;
+        for (int32_t parent : resource.hierarchy.parentIndex)
+            roots += parent < 0 ? 1 : 0;
+        if (roots != 1)
+            return check.Fail(Member(at, "objects"),
+                              "a resource is one hierarchy: it needs exactly one root, not " +
+                                  std::to_string(roots));
+        out.push_back(std::move(resource));
+    }
+    return true;
+}
+
+// "line L, column C" of a byte offset into the text.
+std::string TextPosition(const std::string& text, size_t offset)
+{
+    size_t line = 1;
+    size_t column = 1;
+    for (size_t i = 0; i < offset && i < text.size(); ++i)
+    {
+        if (text[i] == '\n')
+        {
+            ++line;
+            column = 1;
+        }
+        else
+            ++column;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+} // namespace
+
+bool IsContainedRelativePath(const std::string& path, bool allowSelf)
+{
+    if (allowSelf && path == ".")
+        return true;
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos || HasControlByte(path))
+        return false;
+    size_t start = 0;
+    while (start <= path.size())
+    {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string component = path.substr(start, end - start);
+        if (component.empty() || component == "." || component == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error)
+{
+    Checker check{error};
+    error.clear();
+    out = PlayerDataDescription();
+    if (json.size() > kDescriptionMaxFileSize)
+        return check.Fail("description",
+                          "is larger than " + std::to_string(kDescriptionMaxFileSize) + " bytes");
+    rapidjson::Document document;
+    // Iterative: nesting depth costs heap, not stack.
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(json.data(),
+                                                                                           json.size());
+    if (document.HasParseError())
+        return check.Fail("description", std::string("is not valid JSON at ") +
+                                             TextPosition(json, document.GetErrorOffset()) + ": " +
+                                             rapidjson::GetParseError_En(document.GetParseError()));
+    if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
+        !CheckKeys(check, document, "", {"dataFolder", "bootConfig", "player", "scene", "resources"}))
+        return false;
+    if (document.HasMember("dataFolder"))
+    {
+        if (!ReadString(check, document["dataFolder"], "dataFolder", out.dataFolder))
+            return false;
+        if (!IsContainedRelativePath(out.dataFolder, true))
+            return check.Fail("dataFolder",
+                              Quoted(out.dataFolder) +
+                                  " leaves the output folder: it must be a relative path of plain "
+                                  "components (no \"..\", empty component, backslash or leading "
+                                  "\"/\")");
+    }
+    if (document.HasMember("bootConfig") && !ReadBootConfig(check, document["bootConfig"], out.bootConfig))
+        return false;
+    if (document.HasMember("player") && !ReadPlayer(check, document["player"], out))
+        return false;
+    if (!document.HasMember("scene"))
+        return check.Fail("description", "has no \"scene\" (the first scene, level0)");
+    if (!ReadScene(check, document["scene"], out))
+        return false;
+    if (document.HasMember("resources") && !ReadResources(check, document["resources"], out.resources))
+        return false;
+    return true;
+}

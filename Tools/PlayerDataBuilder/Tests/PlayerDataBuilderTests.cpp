@@ -1,0 +1,708 @@
+// The data builder run as a process, as `make run` runs it: the checked-in sample builds and the tool
+// says what it wrote; every file it writes reads back through the engine's serialized-file reader
+// with the expected classes at the expected path IDs; the global managers load the way start-up
+// loads them; level0's hierarchy is the described one; the archive modes hold members with the same
+// bytes as the loose files; and bad descriptions fail with their text, exit 1 and write nothing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/File/ArchiveStorageFormat.h"
+#include "Runtime/File/ArchiveStorageReader.h"
+#include "Runtime/File/FileEntry.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ResourceImage.h"
+#include "Runtime/Serialize/SerializedFile.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/EngineVersion.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+#include "Tests/ChildProcess.h"
+#include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/TemporaryDirectory.h"
+#include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+
+namespace
+{
+const char kBuilder[] = PLAYER_DATA_BUILDER_PATH;
+const std::string kSample = std::string(PLAYER_DATA_BUILDER_SAMPLES) + "/first-scene.json";
+// Ample for any run; only a builder that hangs meets it.
+constexpr int kBuilderDeadlineSeconds = 120;
+
+const char* const kSerializedFiles[] = {kPlayerDataGlobalManagersName, kPlayerDataGlobalAssetsName,
+                                        kPlayerDataFirstLevelName, kPlayerDataSharedAssetsName,
+                                        kPlayerDataResourcesName};
+
+ChildProcessResult RunBuilder(const std::vector<std::string>& arguments)
+{
+    ChildProcessResult result = RunChildProcess(kBuilder, arguments, kBuilderDeadlineSeconds);
+    EXPECT_TRUE(result.started) << result.error;
+    EXPECT_FALSE(result.timedOut) << "the builder did not finish within " << kBuilderDeadlineSeconds << " s";
+    EXPECT_EQ(result.signal, 0) << "the builder was ended by signal " << result.signal << "\n" << result.err;
+    return result;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> FolderEntries(const std::string& folder)
+{
+    std::set<std::string> names;
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Builds the description (the sample when empty) into a fresh folder; fails the test unless it exits 0.
+struct BuiltFolder
+{
+    TemporaryDirectory root{"player-data"};
+    std::string data;
+    ChildProcessResult result;
+
+    explicit BuiltFolder(const std::vector<std::string>& options = {},
+                         const std::string& description = kSample)
+    {
+        std::vector<std::string> arguments = options;
+        arguments.push_back(description);
+        arguments.push_back(root.Path() + "/out");
+        result = RunBuilder(arguments);
+        EXPECT_EQ(result.exitCode, 0) << result.err;
+        data = root.Path() + "/out/Data";
+    }
+};
+
+// The engine as a player brings it up to read data: runtime statics, the engine classes, the class-ID
+// remap table and the persistent manager. Everything it loaded is deleted again at the end.
+class ReadBackEngine
+{
+public:
+    ReadBackEngine()
+    {
+        // Runtime statics made by other units of this program record into standard containers.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        GetFileSystem();
+        InitializeRuntimeStatics();
+        m_Ready = InitializeEngineClassList();
+        BuildClassIDRemapTable();
+        InitPersistentManager();
+    }
+    ~ReadBackEngine()
+    {
+        ClearManagerContext();
+        dynamic_array<Object*> live(kMemTempAlloc);
+        // Components before their game objects, children's before their parents' (higher IDs first).
+        FindAllObjectsOfType(Component::GetClassRuntimeType(), live, ObjectSortMode::kByInstanceID);
+        for (size_t i = live.size(); i-- > 0;)
+            DeleteObjectInternal(live[i]);
+        live.clear();
+        FindAllObjectsOfType(Object::GetClassRuntimeType(), live, ObjectSortMode::kByInstanceID);
+        for (size_t i = live.size(); i-- > 0;)
+            DeleteObjectInternal(live[i]);
+        CleanupPersistentManager();
+        ClearClassIDRemapTable();
+        CleanupEngineClassList();
+        ReleaseRuntimeStatics();
+        GetFileSystem().SetCurrentDirectory("");
+    }
+    ReadBackEngine(const ReadBackEngine&) = delete;
+    ReadBackEngine& operator=(const ReadBackEngine&) = delete;
+
+    bool IsReady() const { return m_Ready; }
+
+    template <class T>
+    static T* Loaded(const std::string& path, int64_t pathID)
+    {
+        Object* object =
+            ObjectFromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID));
+        return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
+    }
+
+private:
+    bool m_Ready = false;
+};
+
+// (path ID, class name) of every object in the file's table, in table order.
+std::vector<std::pair<int64_t, std::string>> StoredObjects(const std::string& path,
+                                                           std::vector<std::string>* externals = nullptr)
+{
+    std::vector<std::pair<int64_t, std::string>> objects;
+    SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
+    const SerializedFileInitResult result = SerializedFileInitializeRead(
+        *reader, path.c_str(), ResourceImageGroup(), kSerializedFileCacheSize, 0);
+    EXPECT_EQ(result, kSerializedFileOK) << path;
+    if (result == kSerializedFileOK)
+    {
+        EXPECT_TRUE(reader->HasTypeTrees()) << path;
+        for (const ObjectTableEntry& entry : reader->GetObjects())
+        {
+            const StoredTypeEntry& type = reader->GetStoredTypes()[entry.typeIndex];
+            objects.emplace_back(entry.pathID, type.type != nullptr ? type.type->GetName() : "(unknown)");
+        }
+        for (size_t i = 0; externals != nullptr && i < reader->GetExternalCount(); ++i)
+            externals->push_back(reader->GetExternal(i)->pathName.c_str());
+    }
+    SerializedFileRelease(reader);
+    return objects;
+}
+
+bool HasClass(const char* name)
+{
+    return FindRuntimeTypeByName(name, kFindTypeNameExact) != nullptr;
+}
+
+// The sample's level0 hierarchy in creation order: name, parent ("" for a root).
+const std::vector<std::pair<std::string, std::string>> kSampleScene = {
+    {"Main Camera", ""}, {"Board", ""},       {"Row 0", "Board"},  {"Tile 0", "Row 0"}, {"Tile 1", "Row 0"},
+    {"Row 1", "Board"},  {"Tile 2", "Row 1"}, {"Tile 3", "Row 1"}, {"Screens", ""},     {"Title", "Screens"},
+};
+
+void ExpectNear(const Vector3f& a, const Vector3f& b, const std::string& what)
+{
+    EXPECT_NEAR(a.x, b.x, 1e-5f) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-5f) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-5f) << what;
+}
+} // namespace
+
+// ---- The sample ----------------------------------------------------------------------------------
+
+TEST(PlayerDataBuilderTest, SampleWritesTheDataFolderAndSaysWhatItWrote)
+{
+    BuiltFolder built;
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(built.result.err, "");
+    const std::set<std::string> expected = {kPlayerDataBootConfigName,   kPlayerDataGlobalManagersName,
+                                            kPlayerDataGlobalAssetsName, kPlayerDataFirstLevelName,
+                                            kPlayerDataSharedAssetsName, kPlayerDataResourcesName};
+    EXPECT_EQ(FolderEntries(built.data), expected);
+    for (const std::string& name : expected)
+    {
+        const std::string path = built.data + "/" + name;
+        const std::string line =
+            "wrote " + path + " (" + std::to_string(ReadBytes(path).size()) + " bytes)\n";
+        EXPECT_NE(built.result.out.find(line), std::string::npos) << line << "in\n" << built.result.out;
+    }
+    EXPECT_EQ(ReadBytes(built.data + "/boot.config"),
+              "wait-for-native-debugger=0\nwait-for-managed-debugger=0\n"
+              "max-num-loops-no-job-before-going-idle=20\n");
+}
+
+TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)
+{
+    BuiltFolder built;
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+
+    // The global managers: slot i at local identifier i + 1, for every slot whose class is registered;
+    // the first load step's six and the managers the loop uses are among them.
+    std::vector<std::pair<int64_t, std::string>> managers;
+    for (int32_t slot = 0; slot < int32_t(kGlobalManagerCount); ++slot)
+    {
+        if (GetManagerExpectedType(slot) != nullptr)
+            managers.emplace_back(slot + 1, GetManagerExpectedClassName(slot));
+    }
+    for (const char* required : {"PlayerSettings", "InputManager", "TagManager", "GraphicsSettings",
+                                 "TimeManager", "DelayedCallManager", "BuildSettings", "QualitySettings",
+                                 "ResourceManager", "RuntimeInitializeOnLoadManager"})
+    {
+        if (!HasClass(required))
+            continue;
+        const auto found = std::find_if(managers.begin(), managers.end(),
+                                        [&](const auto& m) { return m.second == required; });
+        EXPECT_NE(found, managers.end()) << required;
+    }
+    std::vector<std::string> externals;
+    EXPECT_EQ(StoredObjects(built.data + "/globalgamemanagers", &externals), managers);
+    // The resource table points into resources.assets, named as the data folder names it.
+    EXPECT_EQ(externals, std::vector<std::string>{kPlayerDataResourcesName});
+
+    std::vector<std::pair<int64_t, std::string>> preload;
+    if (HasClass("PreloadData"))
+        preload.emplace_back(1, "PreloadData");
+    EXPECT_EQ(StoredObjects(built.data + "/globalgamemanagers.assets"), preload);
+    EXPECT_EQ(StoredObjects(built.data + "/sharedassets0.assets"), preload);
+
+    // Scenes and prefabs: a game object, then its transform, object by object.
+    std::vector<std::pair<int64_t, std::string>> scene;
+    for (size_t i = 0; i < kSampleScene.size(); ++i)
+    {
+        scene.emplace_back(int64_t(2 * i + 1), "GameObject");
+        scene.emplace_back(int64_t(2 * i + 2), "Transform");
+    }
+    EXPECT_EQ(StoredObjects(built.data + "/level0"), scene);
+    const std::vector<std::pair<int64_t, std::string>> prefab = {
+        {1, "GameObject"}, {2, "Transform"}, {3, "GameObject"}, {4, "Transform"}};
+    EXPECT_EQ(StoredObjects(built.data + "/resources.assets"), prefab);
+}
+
+TEST(PlayerDataBuilderTest, GlobalManagersLoadAsStartUpLoadsThemAndTheResourceTableReachesThePrefab)
+{
+    BuiltFolder built;
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    // References into other files name them relative to the data folder.
+    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
+
+    const std::string managers = built.data + "/globalgamemanagers";
+    core::string error;
+    ASSERT_TRUE(LoadFirstGlobalManagers(error, managers.c_str())) << error.c_str();
+    EXPECT_STREQ(error.c_str(), "");
+    BuildSettings* settings = GetBuildSettingsPtr();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->scenes.size(), 1u);
+    EXPECT_STREQ(settings->scenes[0].c_str(), "Assets/Scenes/First.durez");
+    EXPECT_STREQ(settings->m_Version.c_str(), kEngineVersionText);
+    EXPECT_EQ(settings->GetLevelFileName(0), core::string("level0"));
+    EXPECT_EQ(settings->GetSceneBuildIndex(core::string("First")), 0);
+    PlayerSettings* player = GetPlayerSettingsPtr();
+    ASSERT_NE(player, nullptr);
+    EXPECT_STREQ(player->companyName.c_str(), "Durez Samples");
+    EXPECT_STREQ(player->productName.c_str(), "First Scene");
+
+    ResourceManager* resources =
+        ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+    ASSERT_NE(resources, nullptr);
+    EXPECT_EQ(resources->m_Container.size(), 1u);
+    const ResourceManager::Range range = resources->GetPathRange(core::string("prefabs/tile"));
+    ASSERT_EQ(std::distance(range.first, range.second), 1);
+    Object* root = range.first->second.Get();
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->Is<GameObject>());
+    GameObject& tile = static_cast<GameObject&>(*root);
+    EXPECT_STREQ(tile.GetName(), "Tile");
+    Transform* transform = static_cast<Transform*>(GameObjectGetTransform(tile));
+    ASSERT_NE(transform, nullptr);
+    ASSERT_EQ(transform->GetChildrenCount(), 1u);
+    EXPECT_STREQ(transform->GetChild(0)->GetGameObjectPtr()->GetName(), "Face");
+    ExpectNear(transform->GetChild(0)->GetLocalPosition(), Vector3f(0, 0, -0.1f), "Face");
+
+    if (HasClass("PreloadData"))
+    {
+        const std::string assets = built.data + "/globalgamemanagers.assets";
+        EXPECT_TRUE(LoadRemainingGlobalManagers(error, managers.c_str(), assets.c_str(), 0xFFFFFFFFu))
+            << error.c_str();
+    }
+}
+
+TEST(PlayerDataBuilderTest, Level0HoldsTheDescribedHierarchy)
+{
+    BuiltFolder built;
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    const std::string level = built.data + "/level0";
+    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), level.c_str()), 0);
+
+    std::map<std::string, Transform*> byName;
+    for (size_t i = 0; i < kSampleScene.size(); ++i)
+    {
+        SCOPED_TRACE(kSampleScene[i].first);
+        GameObject* go = ReadBackEngine::Loaded<GameObject>(level, int64_t(2 * i + 1));
+        Transform* transform = ReadBackEngine::Loaded<Transform>(level, int64_t(2 * i + 2));
+        ASSERT_NE(go, nullptr);
+        ASSERT_NE(transform, nullptr);
+        EXPECT_EQ(go->GetName(), kSampleScene[i].first);
+        EXPECT_EQ(transform->GetGameObjectPtr(), go);
+        EXPECT_EQ(go->GetComponentCount(), 1u);
+        byName[kSampleScene[i].first] = transform;
+    }
+    for (const auto& [name, parent] : kSampleScene)
+    {
+        SCOPED_TRACE(name);
+        Transform* transform = byName[name];
+        EXPECT_EQ(transform->GetParent(), parent.empty() ? nullptr : byName[parent]);
+        std::vector<std::string> children;
+        for (const auto& [other, otherParent] : kSampleScene)
+            if (otherParent == name)
+                children.push_back(other);
+        ASSERT_EQ(transform->GetChildrenCount(), children.size());
+        for (size_t c = 0; c < children.size(); ++c)
+            EXPECT_EQ(transform->GetChild(c), byName[children[c]]) << c;
+    }
+    ExpectNear(byName["Main Camera"]->GetLocalPosition(), Vector3f(0, 1, -10), "camera");
+    ExpectNear(byName["Tile 1"]->GetLocalPosition(), Vector3f(1, 0, 0), "tile 1");
+    ExpectNear(byName["Tile 1"]->GetPosition(), Vector3f(1, -1, 0), "tile 1 in the world");
+    const Quaternionf rotation = byName["Tile 2"]->GetLocalRotation();
+    EXPECT_NEAR(rotation.z, 0.7071068f, 1e-5f);
+    EXPECT_NEAR(rotation.w, 0.7071068f, 1e-5f);
+    ExpectNear(byName["Tile 3"]->GetLocalScale(), Vector3f(0.5f, 0.5f, 1), "tile 3");
+    EXPECT_FALSE(byName["Tile 3"]->GetGameObjectPtr()->IsSelfActive());
+    EXPECT_TRUE(byName["Tile 2"]->GetGameObjectPtr()->IsSelfActive());
+    EXPECT_EQ(byName["Screens"]->GetGameObjectPtr()->GetLayer(), 5u);
+    EXPECT_EQ(byName["Title"]->GetGameObjectPtr()->GetLayer(), 0u);
+    EXPECT_EQ(byName["Main Camera"]->GetGameObjectPtr()->GetTag(), 5u); // the built-in "MainCamera"
+    EXPECT_EQ(byName["Board"]->GetGameObjectPtr()->GetTag(), 0u);       // untagged
+}
+
+TEST(PlayerDataBuilderTest, ChildrenListedBeforeTheirParentsAreOrderedDepthFirst)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description = input.Write("scene.json",
+                                                R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "Leaf", "parent": "Middle"}, {"name": "Second"}, {"name": "Middle", "parent": "Top"},
+             {"name": "Top", "parent": null}, {"name": "Other", "parent": "Top"}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    const std::string level = built.data + "/level0";
+    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), level.c_str()), 0);
+    // Roots in listed order, each parent's children in listed order, parents first.
+    const std::vector<std::pair<std::string, std::string>> order = {
+        {"Second", ""}, {"Top", ""}, {"Middle", "Top"}, {"Leaf", "Middle"}, {"Other", "Top"}};
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        GameObject* go = ReadBackEngine::Loaded<GameObject>(level, int64_t(2 * i + 1));
+        ASSERT_NE(go, nullptr) << i;
+        EXPECT_EQ(go->GetName(), order[i].first) << i;
+        Transform* parent = static_cast<Transform*>(GameObjectGetTransform(*go))->GetParent();
+        EXPECT_EQ(parent == nullptr ? std::string() : std::string(parent->GetGameObjectPtr()->GetName()),
+                  order[i].second)
+            << i;
+    }
+}
+
+TEST(PlayerDataBuilderTest, AMinimalDescriptionGivesEmptyButValidFiles)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("minimal.json", R"({"scene": {"path": "Assets/Empty.durez"}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    EXPECT_EQ(ReadBytes(built.data + "/boot.config"), "");
+    EXPECT_TRUE(StoredObjects(built.data + "/level0").empty());
+    EXPECT_TRUE(StoredObjects(built.data + "/resources.assets").empty());
+    std::vector<std::string> externals;
+    EXPECT_FALSE(StoredObjects(built.data + "/globalgamemanagers", &externals).empty());
+    EXPECT_TRUE(externals.empty());
+    core::string error;
+    EXPECT_TRUE(LoadFirstGlobalManagers(error, (built.data + "/globalgamemanagers").c_str()))
+        << error.c_str();
+    // The resource manager is not among the first step's managers: it loads by its local identifier.
+    ResourceManager* resources = ReadBackEngine::Loaded<ResourceManager>(built.data + "/globalgamemanagers",
+                                                                         kManagerResourceManager + 1);
+    ASSERT_NE(resources, nullptr);
+    EXPECT_TRUE(resources->m_Container.empty());
+}
+
+// ---- Archives ------------------------------------------------------------------------------------
+
+namespace
+{
+struct ReleaseReader
+{
+    void operator()(ArchiveStorageReader* reader) const { reader->Release(); }
+};
+
+// name -> (flags, bytes) of every member; the block compression types seen.
+bool ReadArchive(const std::string& path, std::map<std::string, std::pair<uint32_t, std::string>>& members,
+                 std::set<uint32_t>& compressions)
+{
+    std::unique_ptr<ArchiveStorageReader, ReleaseReader> reader(ArchiveStorageReader::Create(kMemFile));
+    FileEntry entry(path.c_str());
+    if (reader->OpenArchive(entry, 0, false) != ArchiveParseResult::kSuccess)
+        return false;
+    for (const ArchiveStorageBlock& block : reader->GetBlocks())
+        compressions.insert(block.CompressionType());
+    for (const ArchiveStorageNode& node : reader->GetNodes())
+    {
+        std::string bytes(size_t(node.size), '\0');
+        size_t got = 0;
+        if (!reader->ReadData(node.offset, bytes.size(), bytes.data(), got) || got != bytes.size())
+            return false;
+        members[node.path.c_str()] = {node.flags, bytes};
+    }
+    return true;
+}
+} // namespace
+
+TEST(PlayerDataBuilderTest, ArchiveModesHoldTheLooseFilesByteForByte)
+{
+    GetFileSystem();
+    BuiltFolder loose;
+    ASSERT_FALSE(HasFailure());
+    const struct
+    {
+        const char* mode;
+        uint32_t compression;
+    } kModes[] = {{"stored", uint32_t(ArchiveWriterCompression::kStored)},
+                  {"lz4", uint32_t(ArchiveWriterCompression::kLz4)},
+                  {"lzma", uint32_t(ArchiveWriterCompression::kLzma)}};
+    for (const auto& mode : kModes)
+    {
+        SCOPED_TRACE(mode.mode);
+        BuiltFolder packed({"--archive", mode.mode});
+        ASSERT_FALSE(HasFailure());
+        // boot.config stays loose (it is read before any file system exists); the rest is packed.
+        EXPECT_EQ(FolderEntries(packed.data),
+                  (std::set<std::string>{kPlayerDataBootConfigName, kPlayerDataArchiveFileName}));
+        EXPECT_EQ(ReadBytes(packed.data + "/boot.config"), ReadBytes(loose.data + "/boot.config"));
+        std::map<std::string, std::pair<uint32_t, std::string>> members;
+        std::set<uint32_t> compressions;
+        ASSERT_TRUE(ReadArchive(packed.data + "/" + kPlayerDataArchiveFileName, members, compressions));
+        ASSERT_EQ(members.size(), std::size(kSerializedFiles));
+        for (const char* name : kSerializedFiles)
+        {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(members.count(name), 1u);
+            EXPECT_EQ(members[name].first, kArchiveNodeSerializedFile);
+            const std::string expected = ReadBytes(loose.data + "/" + name);
+            EXPECT_FALSE(expected.empty());
+            EXPECT_TRUE(members[name].second == expected) << "the member differs from the loose file";
+        }
+        // A block that does not shrink is stored; the sample's blocks all shrink.
+        EXPECT_EQ(compressions, std::set<uint32_t>{mode.compression});
+    }
+}
+
+TEST(PlayerDataBuilderTest, LooseFilesBesideTheArchiveOnRequestAndStaleFilesGo)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string out = root.Path() + "/out";
+    const std::string data = out + "/Data";
+    const std::set<std::string> looseNames = {kPlayerDataBootConfigName,   kPlayerDataGlobalManagersName,
+                                              kPlayerDataGlobalAssetsName, kPlayerDataFirstLevelName,
+                                              kPlayerDataSharedAssetsName, kPlayerDataResourcesName};
+    std::set<std::string> both = looseNames;
+    both.insert(kPlayerDataArchiveFileName);
+
+    ChildProcessResult run = RunBuilder({"--archive=lz4", "--loose", kSample, out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(FolderEntries(data), both);
+
+    // Without an archive, the earlier run's archive must not shadow the new loose files.
+    run = RunBuilder({kSample, out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(FolderEntries(data), looseNames);
+    EXPECT_NE(run.out.find("removed " + data + "/data.durez3d\n"), std::string::npos) << run.out;
+
+    // Packed without --loose, the loose copies go.
+    run = RunBuilder({"--archive", "stored", kSample, out});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(FolderEntries(data),
+              (std::set<std::string>{kPlayerDataBootConfigName, kPlayerDataArchiveFileName}));
+    EXPECT_NE(run.out.find("removed " + data + "/level0\n"), std::string::npos) << run.out;
+}
+
+// ---- Bad descriptions ----------------------------------------------------------------------------
+
+namespace
+{
+struct BadCase
+{
+    const char* name;
+    std::string json;
+    const char* error; // contained in the one line on standard error
+};
+
+void PrintTo(const BadCase& bad, std::ostream* out)
+{
+    *out << bad.name;
+}
+
+std::string Scene(const std::string& objects)
+{
+    return R"({"scene": {"path": "Assets/S.durez", "objects": [)" + objects + "]}}";
+}
+
+std::string NestedArrays(size_t depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+std::string Chain(size_t length)
+{
+    std::string objects = R"({"name": "n0"})";
+    for (size_t i = 1; i < length; ++i)
+        objects +=
+            R"(, {"name": "n)" + std::to_string(i) + R"(", "parent": "n)" + std::to_string(i - 1) + "\"}";
+    return Scene(objects);
+}
+
+std::vector<BadCase> BadCases()
+{
+    return {
+        {"UnknownComponentClass", Scene(R"({"name": "A"}, {"name": "B", "components": ["Rocket"]})"),
+         "scene.objects[1].components[0]: unknown component class \"Rocket\""},
+        {"NotAComponentClass", Scene(R"({"name": "A", "components": ["TagManager"]})"),
+         "scene.objects[0].components[0]: unknown component class \"TagManager\""},
+        {"SecondTransform", Scene(R"({"name": "A", "components": ["Transform"]})"),
+         "\"Transform\" is a transform; every object has its transform already"},
+        {"UnknownTag", Scene(R"({"name": "A", "tag": "Boss"})"),
+         "scene.objects[0].tag: unknown tag \"Boss\" (the built-in tags are "},
+        {"UnknownPlayerKey", R"({"player": {"bundleName": "x"}, "scene": {"path": "Assets/S.durez"}})",
+         "player.bundleName: unknown key"},
+        {"MissingParent", Scene(R"({"name": "A"}, {"name": "Child", "parent": "Nowhere"})"),
+         "scene.objects[1].parent: the parent \"Nowhere\" of \"Child\" is not in this list"},
+        {"Cycle", Scene(R"({"name": "Root"}, {"name": "A", "parent": "B"}, {"name": "B", "parent": "A"})"),
+         "scene.objects[1].parent: the parents form a cycle (A -> B -> A)"},
+        {"OwnParent", Scene(R"({"name": "A", "parent": "A"})"), "the parents form a cycle (A -> A)"},
+        {"DataFolderGoesUp", R"({"dataFolder": "../outside", "scene": {"path": "Assets/S.durez"}})",
+         "dataFolder: \"../outside\" leaves the output folder"},
+        {"DataFolderGoesUpInside", R"({"dataFolder": "Data/../../x", "scene": {"path": "Assets/S.durez"}})",
+         "dataFolder: \"Data/../../x\" leaves the output folder"},
+        {"DataFolderAbsolute", R"({"dataFolder": "/tmp/elsewhere", "scene": {"path": "Assets/S.durez"}})",
+         "dataFolder: \"/tmp/elsewhere\" leaves the output folder"},
+        {"ScenePathGoesUp", R"({"scene": {"path": "Assets/../../S.durez"}})",
+         "scene.path: \"Assets/../../S.durez\" is not a relative path of plain components"},
+        {"ScenePathNotAnAsset", R"({"scene": {"path": "Scenes/S.unity"}})",
+         "scene.path: \"Scenes/S.unity\" is not a scene asset path"},
+        {"ResourcePathGoesUp",
+         R"({"scene": {"path": "Assets/S.durez"}, "resources": [{"path": "../x", "objects": [{"name": "X"}]}]})",
+         "resources[0].path: \"../x\" is not a relative path of plain components"},
+        {"ResourceWithTwoRoots",
+         R"({"scene": {"path": "Assets/S.durez"}, "resources": [{"path": "x", "objects": [{"name": "X"}, {"name": "Y"}]}]})",
+         "resources[0].objects: a resource is one hierarchy: it needs exactly one root, not 2"},
+        {"NotJson", "{\"scene\": ", "description: is not valid JSON at line 1, column 11"},
+        {"InvalidUtf8", Scene("{\"name\": \"\xff\"}"), "description: is not valid JSON at line 1, column"},
+        {"ControlCharacterInName", Scene(R"({"name": "A\u0007"})"),
+         "scene.objects[0].name: must not hold control characters"},
+        {"NotAnObject", "[1, 2]", "description: must be an object, not an array"},
+        {"DeeplyNested", NestedArrays(100000), "description: must be an object, not an array"},
+        {"NoScene", "{}", "description: has no \"scene\""},
+        {"UnknownKey", Scene(R"({"name": "A", "positon": [0, 0, 0]})"),
+         "scene.objects[0].positon: unknown key"},
+        {"NameNotAString", Scene(R"({"name": 5})"), "scene.objects[0].name: must be a string, not a number"},
+        {"KeyGivenTwice", Scene(R"({"name": "A", "name": "B"})"), "scene.objects[0].name: given twice"},
+        {"EmptyName", Scene(R"({"name": ""})"), "scene.objects[0].name: must not be empty"},
+        {"DuplicateName", Scene(R"({"name": "A"}, {"name": "A"})"),
+         "scene.objects[1].name: the name \"A\" is given to two objects of this list"},
+        {"ShortPosition", Scene(R"({"name": "A", "position": [1, 2]})"),
+         "scene.objects[0].position: must be an array of 3 numbers"},
+        {"HugePosition", Scene(R"({"name": "A", "position": [1, 2, 1e300]})"),
+         "scene.objects[0].position[2]: is outside the range of a float"},
+        {"ZeroRotation", Scene(R"({"name": "A", "rotation": [0, 0, 0, 0]})"),
+         "scene.objects[0].rotation: is not a rotation"},
+        {"LayerOutOfRange", Scene(R"({"name": "A", "layer": 32})"),
+         "scene.objects[0].layer: must be a whole number from 0 to 31"},
+        {"ActiveNotABoolean", Scene(R"({"name": "A", "active": 1})"),
+         "scene.objects[0].active: must be a boolean, not a number"},
+        {"TooDeep", Chain(kDescriptionMaxHierarchyDepth + 1), "the hierarchy is deeper than 128 levels"},
+        {"BootConfigKeyWithEquals", R"({"bootConfig": {"a=b": "1"}, "scene": {"path": "Assets/S.durez"}})",
+         "bootConfig.a=b: is not a boot.config key"},
+        {"BootConfigValueWithLineBreak",
+         R"({"bootConfig": {"a": "1\nb=2"}, "scene": {"path": "Assets/S.durez"}})",
+         "bootConfig.a: is not a boot.config value"},
+        {"BootConfigValueAFraction", R"({"bootConfig": {"a": 0.5}, "scene": {"path": "Assets/S.durez"}})",
+         "bootConfig.a: must be a string, a whole number or a boolean, not a number with a fraction"},
+        {"BootConfigValueAnObject", R"({"bootConfig": {"a": {}}, "scene": {"path": "Assets/S.durez"}})",
+         "bootConfig.a: must be a string, a whole number or a boolean, not an object"},
+    };
+}
+} // namespace
+
+class BadDescriptionTest : public ::testing::TestWithParam<BadCase>
+{
+};
+
+TEST_P(BadDescriptionTest, FailsWithItsTextAndWritesNothing)
+{
+    const BadCase& bad = GetParam();
+    TemporaryDirectory root{"player-data"};
+    const std::string description = root.Write("description.json", bad.json);
+    const std::string out = root.Path() + "/out";
+    const ChildProcessResult run = RunBuilder({description, out});
+    EXPECT_EQ(run.exitCode, 1);
+    const std::string line = "player-data-builder: " + description + ": ";
+    EXPECT_EQ(run.err.compare(0, line.size(), line), 0) << run.err;
+    EXPECT_NE(run.err.find(bad.error), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadDescriptionTest, ::testing::ValuesIn(BadCases()),
+                         [](const ::testing::TestParamInfo<BadCase>& info)
+                         { return std::string(info.param.name); });
+
+TEST(PlayerDataBuilderTest, AnExistingDataFolderIsLeftAsItWasByABadDescription)
+{
+    BuiltFolder built;
+    ASSERT_FALSE(HasFailure());
+    const std::string before = ReadBytes(built.data + "/level0");
+    const std::string description = built.root.Write("bad.json", Scene(R"({"name": "A", "parent": "B"})"));
+    const ChildProcessResult run = RunBuilder({description, built.root.Path() + "/out"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(ReadBytes(built.data + "/level0"), before);
+    EXPECT_EQ(FolderEntries(built.data).size(), 6u);
+}
+
+TEST(PlayerDataBuilderTest, ALinkLeadingOutOfTheOutputFolderIsRefused)
+{
+    TemporaryDirectory root{"player-data"};
+    TemporaryDirectory elsewhere{"player-data-elsewhere"};
+    const std::string out = root.Path() + "/out";
+    std::filesystem::create_directory(out);
+    std::filesystem::create_directory_symlink(elsewhere.Path(), out + "/Data");
+    // Nothing is made through the link either, with the data folder deeper than it.
+    const std::string deeper =
+        root.Write("deeper.json", R"({"dataFolder": "Data/Sub", "scene": {"path": "Assets/S.durez"}})");
+    for (const std::string& description : {kSample, deeper})
+    {
+        SCOPED_TRACE(description);
+        const ChildProcessResult run = RunBuilder({description, out});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find("resolves outside the output folder"), std::string::npos) << run.err;
+        EXPECT_TRUE(FolderEntries(elsewhere.Path()).empty());
+    }
+}
+
+TEST(PlayerDataBuilderTest, UsageErrorsAndUnreadableDescriptions)
+{
+    TemporaryDirectory root{"player-data"};
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* error;
+    } kCases[] = {
+        {{}, 64, "give a DESCRIPTION and an OUTPUT folder"},
+        {{kSample}, 64, "give a DESCRIPTION and an OUTPUT folder"},
+        {{"--archive", "zip", kSample, root.Path()}, 64, "unknown archive mode 'zip'"},
+        {{"--archive"}, 64, "\"--archive\" needs a mode"},
+        {{"--frobnicate", kSample, root.Path()}, 64, "unknown option '--frobnicate'"},
+        {{root.Path() + "/absent.json", root.Path() + "/out"}, 1, "cannot read '"},
+        {{root.Path(), root.Path() + "/out"}, 1, "not a regular file"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.error);
+        const ChildProcessResult run = RunBuilder(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out"));
+    }
+    const ChildProcessResult help = RunBuilder({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage: player-data-builder"), std::string::npos);
+}

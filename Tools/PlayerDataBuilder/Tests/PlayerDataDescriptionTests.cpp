@@ -1,0 +1,134 @@
+// The description reader on its own: contained paths, the values it derives (normalised rotations,
+// boot.config texts, creation order), and damaged copies of the sample that must be refused with a
+// reason, never crash, and never pass half-read.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+
+namespace
+{
+const std::string kSample = std::string(PLAYER_DATA_BUILDER_SAMPLES) + "/first-scene.json";
+
+std::string SampleText()
+{
+    std::ifstream in(kSample, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+TEST(PlayerDataDescriptionTest, ContainedRelativePaths)
+{
+    const struct
+    {
+        const char* path;
+        bool allowSelf;
+        bool contained;
+    } kCases[] = {
+        {"Data", false, true},     {"Data/Sub", false, true},
+        {"a.b/c..d", false, true}, {".", true, true},
+        {".", false, false},       {"", true, false},
+        {"..", false, false},      {"../Data", false, false},
+        {"Data/..", false, false}, {"Data/../../x", false, false},
+        {"./Data", false, false},  {"Data//x", false, false},
+        {"Data/", false, false},   {"/Data", false, false},
+        {"Data\\x", false, false}, {"Da\tta", false, false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(IsContainedRelativePath(c.path, c.allowSelf), c.contained) << c.path << " " << c.allowSelf;
+}
+
+TEST(PlayerDataDescriptionTest, DerivedValues)
+{
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(
+        ParsePlayerDataDescription(R"({"dataFolder": ".", "bootConfig": {"b": true, "f": false, "n": -3,
+        "s": "text with inner spaces", "empty": ""},
+        "scene": {"path": "Assets/Sub/S.durez", "objects": [{"name": "A", "rotation": [0, 0, 2, 2]}]}})",
+                                   d, error))
+        << error;
+    EXPECT_EQ(d.dataFolder, ".");
+    EXPECT_EQ(d.scenePath, "Assets/Sub/S.durez");
+    ASSERT_EQ(d.bootConfig.size(), 5u);
+    const char* const expected[][2] = {
+        {"b", "1"}, {"f", "0"}, {"n", "-3"}, {"s", "text with inner spaces"}, {"empty", ""}};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(d.bootConfig[i].key, expected[i][0]);
+        EXPECT_EQ(d.bootConfig[i].value, expected[i][1]);
+    }
+    ASSERT_EQ(d.scene.objects.size(), 1u);
+    const float* r = d.scene.objects[0].rotation;
+    EXPECT_FLOAT_EQ(r[2], std::sqrt(0.5f));
+    EXPECT_FLOAT_EQ(r[3], std::sqrt(0.5f));
+    EXPECT_EQ(d.scene.objects[0].layer, 0);
+    EXPECT_TRUE(d.scene.objects[0].active);
+    EXPECT_TRUE(d.resources.empty());
+}
+
+TEST(PlayerDataDescriptionTest, TheSampleReadsInCreationOrder)
+{
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(SampleText(), d, error)) << error;
+    ASSERT_EQ(d.scene.objects.size(), 10u);
+    ASSERT_EQ(d.scene.parentIndex.size(), 10u);
+    for (size_t i = 0; i < d.scene.objects.size(); ++i)
+    {
+        const int32_t parent = d.scene.parentIndex[i];
+        ASSERT_LT(parent, int32_t(i)) << "parents come first";
+        EXPECT_EQ(parent < 0 ? std::string() : d.scene.objects[size_t(parent)].name,
+                  d.scene.objects[i].parent);
+    }
+    ASSERT_EQ(d.resources.size(), 1u);
+    EXPECT_EQ(d.resources[0].path, "prefabs/tile");
+    EXPECT_EQ(d.resources[0].hierarchy.objects.size(), 2u);
+}
+
+// Every cut of the sample is refused with a reason; the whole reads.
+TEST(PlayerDataDescriptionTest, EveryTruncationIsRefused)
+{
+    const std::string text = SampleText();
+    ASSERT_GT(text.size(), 100u);
+    // The sample ends with "}\n"; from the closing brace on it is whole.
+    const size_t whole = text.rfind('}') + 1;
+    for (size_t length = 0; length < whole; ++length)
+    {
+        PlayerDataDescription d;
+        std::string error;
+        EXPECT_FALSE(ParsePlayerDataDescription(text.substr(0, length), d, error)) << length;
+        EXPECT_FALSE(error.empty()) << length;
+    }
+    PlayerDataDescription d;
+    std::string error;
+    EXPECT_TRUE(ParsePlayerDataDescription(text.substr(0, whole), d, error)) << error;
+}
+
+// Seeded single-byte damage: each result is either a clean read or a refusal with a reason.
+TEST(PlayerDataDescriptionTest, DamagedBytesReadOrAreRefusedWithAReason)
+{
+    const std::string text = SampleText();
+    std::mt19937 random(20261216);
+    size_t refused = 0;
+    for (int round = 0; round < 2000; ++round)
+    {
+        std::string damaged = text;
+        damaged[random() % damaged.size()] = char(random() & 0xFF);
+        PlayerDataDescription d;
+        std::string error;
+        if (!ParsePlayerDataDescription(damaged, d, error))
+        {
+            ++refused;
+            EXPECT_FALSE(error.empty());
+        }
+        else
+            EXPECT_TRUE(error.empty());
+    }
+    EXPECT_GT(refused, 0u);
+}

@@ -1,0 +1,175 @@
+// The writer in-process, where a test can give it a component class of its own: named components
+// are stored after their object's transform and load back attached to it; the same description
+// gives the same bytes; a failed build keeps nothing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Transform/Transform.h"
+#include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/TemporaryDirectory.h"
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+
+namespace
+{
+constexpr int32_t kBuilderTestComponentClassID = 9391;
+
+class BuilderTestComponent : public Component
+{
+    DECLARE_OBJECT_CLASS(BuilderTestComponent, Component)
+    DECLARE_OBJECT_TRANSFER(BuilderTestComponent)
+public:
+    BuilderTestComponent(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    void Reset() override
+    {
+        Super::Reset();
+        m_Value = 42;
+    }
+    int32_t m_Value = 0;
+};
+
+template <class TransferFunction>
+void BuilderTestComponent::Transfer(TransferFunction& transfer)
+{
+    Super::Transfer(transfer);
+    transfer.Transfer(m_Value, "m_Value");
+}
+IMPLEMENT_OBJECT_CLASS(BuilderTestComponent, kBuilderTestComponentClassID, "", kObjectClassNone)
+IMPLEMENT_OBJECT_TRANSFER(BuilderTestComponent)
+
+bool RegisterTestClasses()
+{
+    return BuilderTestComponent::RegisterClass("Core");
+}
+
+PlayerDataDescription Describe(const std::string& json)
+{
+    PlayerDataDescription description;
+    std::string error;
+    EXPECT_TRUE(ParsePlayerDataDescription(json, description, error)) << error;
+    return description;
+}
+
+const PlayerDataFile* FindFile(const PlayerDataBuild& build, const char* name)
+{
+    for (const PlayerDataFile& file : build.files)
+        if (file.name == name)
+            return &file;
+    return nullptr;
+}
+
+template <class T>
+T* Loaded(const std::string& path, int64_t pathID)
+{
+    Object* object =
+        ObjectFromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID));
+    return object != nullptr && object->Is<T>() ? static_cast<T*>(object) : nullptr;
+}
+
+// Components first, then the rest, later IDs first.
+void DeleteLiveObjects()
+{
+    for (const RuntimeTypeRecord* type : {Component::GetClassRuntimeType(), Object::GetClassRuntimeType()})
+    {
+        dynamic_array<Object*> live(kMemTempAlloc);
+        FindAllObjectsOfType(type, live, ObjectSortMode::kByInstanceID);
+        for (size_t i = live.size(); i-- > 0;)
+            DeleteObjectInternal(live[i]);
+    }
+}
+
+class PlayerDataWriterTest : public ::testing::Test
+{
+protected:
+    // Runtime statics of other units of this program record into standard containers.
+    void SetUp() override { ExemptMemoryLabelFromThisTest(kMemNewDelete); }
+};
+} // namespace
+
+TEST_F(PlayerDataWriterTest, NamedComponentsFollowTheirObjectsTransformAndLoadAttached)
+{
+    const PlayerDataDescription description = Describe(R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "A", "components": ["BuilderTestComponent"]}, {"name": "B", "parent": "A"}]}})");
+    TemporaryDirectory folder{"player-data-writer"};
+    PlayerDataEngine engine(&RegisterTestClasses);
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild build;
+    std::string error;
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+    const PlayerDataFile* level = FindFile(build, kPlayerDataFirstLevelName);
+    ASSERT_NE(level, nullptr);
+    const std::string path = folder.Write("level0", std::string(level->bytes.begin(), level->bytes.end()));
+
+    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+    GameObject* a = Loaded<GameObject>(path, 1);
+    Transform* aTransform = Loaded<Transform>(path, 2);
+    BuilderTestComponent* component = Loaded<BuilderTestComponent>(path, 3);
+    GameObject* b = Loaded<GameObject>(path, 4);
+    Transform* bTransform = Loaded<Transform>(path, 5);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(aTransform, nullptr);
+    ASSERT_NE(component, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(bTransform, nullptr);
+    EXPECT_STREQ(a->GetName(), "A");
+    EXPECT_STREQ(b->GetName(), "B");
+    ASSERT_EQ(a->GetComponentCount(), 2u);
+    EXPECT_EQ(GameObjectGetComponentAt(*a, 0), aTransform);
+    EXPECT_EQ(GameObjectGetComponentAt(*a, 1), component);
+    EXPECT_EQ(component->GetGameObjectPtr(), a);
+    EXPECT_EQ(component->m_Value, 42); // made reset, as a new object is
+    EXPECT_EQ(b->GetComponentCount(), 1u);
+    EXPECT_EQ(bTransform->GetParent(), aTransform);
+    DeleteLiveObjects();
+}
+
+TEST_F(PlayerDataWriterTest, TheSameDescriptionGivesTheSameBytes)
+{
+    const PlayerDataDescription description = Describe(R"({"bootConfig": {"k": true},
+        "scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}, {"name": "B", "parent": "A"}]},
+        "resources": [{"path": "p", "objects": [{"name": "P"}]}]})");
+    std::vector<PlayerDataBuild> builds(2);
+    for (PlayerDataBuild& build : builds)
+    {
+        PlayerDataEngine engine;
+        ASSERT_TRUE(engine.IsReady());
+        std::string error;
+        ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kLzma, build, error)) << error;
+    }
+    ASSERT_EQ(builds[0].files.size(), 7u); // boot.config, five serialized files, the archive
+    ASSERT_EQ(builds[1].files.size(), builds[0].files.size());
+    for (size_t i = 0; i < builds[0].files.size(); ++i)
+    {
+        SCOPED_TRACE(builds[0].files[i].name);
+        EXPECT_EQ(builds[1].files[i].name, builds[0].files[i].name);
+        EXPECT_TRUE(builds[1].files[i].bytes == builds[0].files[i].bytes);
+    }
+    const PlayerDataFile* boot = FindFile(builds[0], kPlayerDataBootConfigName);
+    ASSERT_NE(boot, nullptr);
+    EXPECT_EQ(std::string(boot->bytes.begin(), boot->bytes.end()), "k=1\n");
+}
+
+TEST_F(PlayerDataWriterTest, AFailedBuildKeepsNothing)
+{
+    // The bad class is in a resource, which is built before the scene: nothing of either is kept.
+    const PlayerDataDescription description = Describe(R"({"scene": {"path": "Assets/S.durez",
+        "objects": [{"name": "A"}]}, "resources": [{"path": "p", "objects": [{"name": "P", "components": ["Nope"]}]}]})");
+    PlayerDataEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild build;
+    std::string error;
+    EXPECT_FALSE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error));
+    EXPECT_EQ(error,
+              "resources[0].objects[0].components[0]: unknown component class \"Nope\" (not a component "
+              "class of this build)");
+    EXPECT_TRUE(build.files.empty());
+    EXPECT_EQ(GetLiveObjectCount(), 0u);
+}
