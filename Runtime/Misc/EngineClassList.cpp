@@ -9,13 +9,17 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/MessageParameterTypes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -48,6 +52,10 @@ const EngineClassEntry kEngineClasses[] = {
     {"ResourceManager", [] { return ResourceManager::RegisterResourceManagerClass(kCoreModule); }},
     {"RuntimeInitializeOnLoadManager",
      [] { return RuntimeInitializeOnLoadManager::RegisterRuntimeInitializeOnLoadManagerClass(kCoreModule); }},
+    {"PreloadData", [] { return PreloadData::RegisterPreloadDataClass(kCoreModule); }},
+    {"PlayerSettings", [] { return PlayerSettings::RegisterPlayerSettingsClass(kCoreModule); }},
+    {"GraphicsSettings", [] { return GraphicsSettings::RegisterGraphicsSettingsClass(kCoreModule); }},
+    {"QualitySettings", [] { return QualitySettings::RegisterQualitySettingsClass(kCoreModule); }},
 };
 
 bool gInitialized = false;
