@@ -780,6 +780,18 @@ MemoryManager* ProcessManagerInForce()
 }
 } // namespace
 
+void* ProcessNewDeleteAllocateSmall(size_t size, size_t alignment)
+{
+    MemoryManager* manager = ProcessManagerInForce();
+    return manager != nullptr ? manager->AllocateSmall(size, alignment, kMemNewDelete) : nullptr;
+}
+
+bool ProcessNewDeleteFreeSmall(void* pointer)
+{
+    MemoryManager* manager = ProcessManagerInForce();
+    return manager != nullptr && pointer != nullptr && manager->FreeSmall(pointer, kMemNewDelete);
+}
+
 void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, uint32_t options, const char* file,
                         int line)
 {

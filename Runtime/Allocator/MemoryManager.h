@@ -220,3 +220,8 @@ private:
 
 // The process-wide manager, built on first call (also from static constructors) and never freed.
 MemoryManager& GetMemoryManager();
+
+// Global new and delete's common case on the process-wide manager while its label map is in force
+// (AllocateSmall and FreeSmall under label NewDelete): null or false when the full path must serve.
+void* ProcessNewDeleteAllocateSmall(size_t size, size_t alignment);
+bool ProcessNewDeleteFreeSmall(void* pointer);

@@ -12,6 +12,8 @@ namespace
 {
 void* NewOrThrow(size_t size, size_t alignment, bool array)
 {
+    if (void* block = ProcessNewDeleteAllocateSmall(size != 0 ? size : 4, alignment))
+        return block;
     for (;;)
     {
         MemoryManager& manager = GetMemoryManager();
@@ -28,6 +30,8 @@ void* NewOrThrow(size_t size, size_t alignment, bool array)
 
 void* NewOrNull(size_t size, size_t alignment, bool array) noexcept
 {
+    if (void* block = ProcessNewDeleteAllocateSmall(size, alignment))
+        return block;
     MemoryManager& manager = GetMemoryManager();
     return array ? manager.OperatorNewArrayNoThrow(size, alignment)
                  : manager.OperatorNewNoThrow(size, alignment);
@@ -35,6 +39,8 @@ void* NewOrNull(size_t size, size_t alignment, bool array) noexcept
 
 void Delete(void* pointer) noexcept
 {
+    if (ProcessNewDeleteFreeSmall(pointer))
+        return;
     GetMemoryManager().OperatorDelete(pointer);
 }
 
