@@ -1,12 +1,15 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 
-#include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
 #include <atomic>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
@@ -41,6 +44,8 @@ TransformChangeDispatch::TransformChangeDispatch(MemLabelId label)
 TransformChangeDispatch::~TransformChangeDispatch()
 {
     ReleaseScratch();
+    if (m_ClassInterest != nullptr)
+        FREE_WITH_LABEL(m_Label, m_ClassInterest);
     for (TransformHierarchy* h : m_ChangedHierarchies)
         h->dispatchListPosition = kTransformHierarchyNotListed;
 }
@@ -52,6 +57,7 @@ int32_t TransformChangeDispatch::RegisterSystem(const char* name, TransformChang
         if (m_Systems[i].registered)
             continue;
         m_Systems[i] = System{name, changeTypes, nullptr, true};
+        RebuildSystemsPerChangeType();
         return static_cast<int32_t>(i);
     }
     ErrorStringMsg("Only up to %d systems are supported in TransformChangeDispatch",
@@ -59,15 +65,28 @@ int32_t TransformChangeDispatch::RegisterSystem(const char* name, TransformChang
     return kTransformChangeSystemNone;
 }
 
-int32_t TransformChangeDispatch::RegisterTypeBoundSystem(const char* name, const RuntimeTypeRecord* type,
-                                                         TransformChangeMask changeTypes)
+int32_t TransformChangeDispatch::RegisterSystemForClass(const char* name, TransformChangeMask changeTypes,
+                                                        const RuntimeTypeRecord* type)
 {
+    if (type == nullptr)
+    {
+        ErrorStringMsg("TransformChangeDispatch: system \"%s\" registered for no class",
+                       name != nullptr ? name : "");
+        return kTransformChangeSystemNone;
+    }
     const int32_t index = RegisterSystem(name, changeTypes);
     if (index == kTransformChangeSystemNone)
         return index;
     m_Systems[index].boundType = type;
     m_TypeBoundSystems |= Bit(index);
+    RebuildClassInterest();
     return index;
+}
+
+int32_t TransformChangeDispatch::RegisterTypeBoundSystem(const char* name, const RuntimeTypeRecord* type,
+                                                         TransformChangeMask changeTypes)
+{
+    return RegisterSystemForClass(name, changeTypes, type);
 }
 
 void TransformChangeDispatch::UnregisterSystem(int32_t* systemIndex)
@@ -75,11 +94,17 @@ void TransformChangeDispatch::UnregisterSystem(int32_t* systemIndex)
     if (systemIndex == nullptr || !IsRegistered(*systemIndex))
         return;
     const uint64_t bit = Bit(*systemIndex);
+    const bool classFiltered = (m_TypeBoundSystems & bit) != 0;
     m_Systems[*systemIndex] = System{};
     m_TypeBoundSystems &= ~bit;
     m_PolledSystems &= ~bit;
     m_HasChangedSystemMask &= ~bit;
     m_GlobalChangedMask &= ~bit;
+    for (uint64_t& mask : m_SystemsPerChangeType)
+        mask &= ~bit;
+    if (classFiltered && m_ClassInterest != nullptr)
+        for (size_t i = 0; i < kMaxRuntimeTypeCount; ++i)
+            m_ClassInterest[i].systems &= ~bit;
     *systemIndex = kTransformChangeSystemNone;
 }
 
@@ -94,33 +119,107 @@ const char* TransformChangeDispatch::GetSystemName(int32_t systemIndex) const
     return IsRegistered(systemIndex) ? m_Systems[systemIndex].name : nullptr;
 }
 
+void TransformChangeDispatch::RebuildSystemsPerChangeType()
+{
+    for (uint32_t type = 0; type < kTransformChangeTypeCount; ++type)
+    {
+        const TransformChangeMask bit = static_cast<TransformChangeMask>(1u << type);
+        uint64_t mask = 0;
+        for (size_t i = 0; i < kMaxTransformChangeSystems; ++i)
+            if (m_Systems[i].registered && HasAnyFlag(m_Systems[i].changeTypes, bit))
+                mask |= Bit(static_cast<int32_t>(i));
+        m_SystemsPerChangeType[type] = mask;
+    }
+}
+
 uint64_t TransformChangeDispatch::GetSystemsInterestedIn(TransformChangeMask changeTypes) const
 {
     uint64_t mask = 0;
-    for (size_t i = 0; i < kMaxTransformChangeSystems; ++i)
-        if (m_Systems[i].registered && HasAnyFlag(m_Systems[i].changeTypes, changeTypes))
-            mask |= Bit(static_cast<int32_t>(i));
+    const uint32_t bits = static_cast<uint32_t>(changeTypes);
+    for (uint32_t type = 0; type < kTransformChangeTypeCount; ++type)
+        if (bits & (1u << type))
+            mask |= m_SystemsPerChangeType[type];
     return mask;
 }
 
 void TransformChangeDispatch::GetHierarchySystemMasks(uint64_t (&masks)[4]) const
 {
-    masks[kSystemMaskLocal] = GetSystemsInterestedIn(TransformChangeMask::kLocalValues);
-    masks[kSystemMaskPosition] = GetSystemsInterestedIn(TransformChangeMask::kWorldPosition);
-    masks[kSystemMaskRotation] = GetSystemsInterestedIn(TransformChangeMask::kWorldRotation);
-    masks[kSystemMaskScale] = GetSystemsInterestedIn(TransformChangeMask::kWorldScale);
+    masks[kSystemMaskLocal] = m_SystemsPerChangeType[kTransformChangeLocalValues];
+    masks[kSystemMaskPosition] = m_SystemsPerChangeType[kTransformChangeWorldPosition];
+    masks[kSystemMaskRotation] = m_SystemsPerChangeType[kTransformChangeWorldRotation];
+    masks[kSystemMaskScale] = m_SystemsPerChangeType[kTransformChangeWorldScale];
 }
+
+// ---- Class interest ----
 
 uint64_t TransformChangeDispatch::GetTypeBoundSystemsFor(const RuntimeTypeRecord* type) const
 {
+    if (type == nullptr || m_TypeBoundSystems == 0)
+        return 0;
+    const uint32_t index = type->runtimeTypeIndex;
+    if (m_ClassInterest != nullptr && index < kMaxRuntimeTypeCount && m_ClassInterest[index].type == type)
+        return m_ClassInterest[index].systems;
+    return ClassInterestMiss(type);
+}
+
+uint64_t TransformChangeDispatch::ClassInterestMiss(const RuntimeTypeRecord* type) const
+{
+    // Numbered by the registry since the table was filled (or renumbered): refill once.
+    const uint32_t index = type->runtimeTypeIndex;
+    if (index < kMaxRuntimeTypeCount && GetRuntimeTypeByIndex(index) == type)
+    {
+        RebuildClassInterest();
+        if (m_ClassInterest != nullptr && m_ClassInterest[index].type == type)
+            return m_ClassInterest[index].systems;
+    }
+    // Outside the registry: its bases are all there is to go by.
     uint64_t mask = 0;
-    if (type == nullptr)
-        return mask;
     for (size_t i = 0; i < kMaxTransformChangeSystems; ++i)
         if (m_Systems[i].registered && m_Systems[i].boundType != nullptr &&
             IsTypeOrDerived(type, m_Systems[i].boundType))
             mask |= Bit(static_cast<int32_t>(i));
     return mask;
+}
+
+void TransformChangeDispatch::RebuildClassInterest() const
+{
+    if (m_TypeBoundSystems == 0)
+        return;
+    if (m_ClassInterest == nullptr)
+    {
+        m_ClassInterest = static_cast<ClassInterest*>(
+            MALLOC_WITH_LABEL(m_Label, kMaxRuntimeTypeCount * sizeof(ClassInterest)));
+        if (m_ClassInterest == nullptr)
+            return; // every query walks the bases instead
+    }
+    const RuntimeTypeArray& types = GetRuntimeTypeArray();
+    const uint32_t count = types.count < kMaxRuntimeTypeCount ? types.count : uint32_t(kMaxRuntimeTypeCount);
+    for (uint32_t i = 0; i < kMaxRuntimeTypeCount; ++i)
+        m_ClassInterest[i] = ClassInterest{i < count ? types.types[i] : nullptr, 0};
+    dynamic_array<const RuntimeTypeRecord*> derived(kMemTempAlloc);
+    for (size_t i = 0; i < kMaxTransformChangeSystems; ++i)
+    {
+        const RuntimeTypeRecord* bound = m_Systems[i].boundType;
+        if (!m_Systems[i].registered || bound == nullptr)
+            continue;
+        const uint64_t bit = Bit(static_cast<int32_t>(i));
+        if (bound->runtimeTypeIndex >= count || types.types[bound->runtimeTypeIndex] != bound)
+        {
+            // A class the registry has not numbered: its derived classes are known only by their bases.
+            for (uint32_t t = 0; t < count; ++t)
+                if (IsTypeOrDerived(m_ClassInterest[t].type, bound))
+                    m_ClassInterest[t].systems |= bit;
+            continue;
+        }
+        derived.resize(0);
+        FindAllDerivedTypes(bound, derived, kFindDerivedTypesSkipAbstract);
+        for (const RuntimeTypeRecord* type : derived)
+        {
+            const uint32_t index = type->runtimeTypeIndex;
+            if (index < kMaxRuntimeTypeCount && m_ClassInterest[index].type == type)
+                m_ClassInterest[index].systems |= bit;
+        }
+    }
 }
 
 void TransformChangeDispatch::QueueHierarchy(TransformHierarchy* hierarchy)
@@ -149,23 +248,6 @@ void TransformChangeDispatch::RemoveHierarchy(TransformHierarchy* hierarchy)
     hierarchy->dispatchListPosition = kTransformHierarchyNotListed;
 }
 
-size_t TransformChangeDispatch::CountChangedBound(uint64_t systems)
-{
-    if ((m_GlobalChangedMask & systems) == 0)
-        return 0;
-    size_t bound = 0;
-    for (TransformHierarchy* h : m_ChangedHierarchies)
-    {
-        if ((h->combinedInterestMask & systems) == 0)
-            continue;
-        SyncFence(h->fence);
-        // The capacity bounds the used count and sits in the header, which is already in cache.
-        if (h->combinedChangedMask & systems)
-            bound += h->capacity;
-    }
-    return bound;
-}
-
 namespace
 {
 // One batch of a gather: a contiguous range of the listed hierarchies.
@@ -179,11 +261,19 @@ struct GatherBatch
     uint64_t polled;
     TransformChangeGatherCallback callback;
     void* userData;
+    // Room to size before anything is cleared (the gathers' own output); null for plain callbacks.
+    bool (*reserve)(void* userData, int batchIndex, size_t bound);
+    bool refused; // reserve failed: the range is left as it was
 };
+
+bool Reportable(const TransformHierarchy* h, uint64_t systems)
+{
+    return (h->combinedChangedMask & systems) != 0 && (h->combinedInterestMask & systems) != 0;
+}
 
 // Clears the systems' bits of one hierarchy, handing the changed slots out 32 at a time.
 // Pending bits of a hierarchy whose interest misses the systems are dropped unreported: nothing
-// follows them, and the gather's bound counts only interested hierarchies.
+// follows them, and a batch's bound counts only interested hierarchies.
 void GatherHierarchy(GatherBatch& b, TransformHierarchy* h, TransformAccess* accesses, uint64_t* bits,
                      size_t& buffered)
 {
@@ -211,9 +301,28 @@ void GatherHierarchy(GatherBatch& b, TransformHierarchy* h, TransformAccess* acc
     h->combinedChangedMask = combined;
 }
 
+// Upper bound of what the batch reports: the used slots of every reportable hierarchy of its range.
+size_t BatchBound(const GatherBatch& b)
+{
+    size_t bound = 0;
+    for (uint32_t i = 0; i < b.count; ++i)
+        if (Reportable(b.hierarchies[i], b.systems))
+            bound += TransformHierarchyGetUsedCount(b.hierarchies[i]);
+    return bound;
+}
+
 void GatherBatchJob(void* userData)
 {
     GatherBatch& b = *static_cast<GatherBatch*>(userData);
+    // Jobs still writing a hierarchy of the range finish first (a waiting worker runs other jobs).
+    for (uint32_t i = 0; i < b.count; ++i)
+        SyncFence(b.hierarchies[i]->fence);
+    if (b.reserve != nullptr && !b.reserve(b.userData, b.index, BatchBound(b)))
+    {
+        b.refused = true;
+        b.survivors = b.count;
+        return;
+    }
     TransformAccess accesses[kTransformGatherBufferSize];
     uint64_t bits[kTransformGatherBufferSize];
     size_t buffered = 0;
@@ -233,29 +342,48 @@ void GatherBatchJob(void* userData)
     b.survivors = kept;
 }
 
-// The gathers' consumer: reserves room with an atomic add and copies the entries.
+// The gathers' consumer: each batch appends to its own room, sized by the batch before it cleared
+// anything, so the batches share nothing.
 struct GatherOutput
 {
-    TransformAccess* accesses;
-    uint64_t* masks;
-    size_t capacity;
-    std::atomic<size_t> written{0};
+    TransformGatherRoom* rooms; // kTransformGatherMaxBatches
+    MemLabelId label;
+    bool withMasks;
 };
 
-void CopyToOutput(void* userData, int, const TransformAccess* accesses, const uint64_t* systems, size_t count)
+// Worker thread: the memory manager takes allocations from any thread.
+bool ReserveRoom(void* userData, int batchIndex, size_t bound)
 {
     GatherOutput& out = *static_cast<GatherOutput*>(userData);
-    const size_t at = out.written.fetch_add(count, std::memory_order_relaxed);
-    // The bound covers every reportable transform; this only guards the output.
-    if (at >= out.capacity)
-        return;
-    if (count > out.capacity - at)
-        count = out.capacity - at;
+    TransformGatherRoom& room = out.rooms[batchIndex];
+    room.written = 0;
+    if (bound <= room.capacity)
+        return true;
+    if (room.accesses != nullptr)
+        FREE_WITH_LABEL(out.label, room.accesses);
+    if (room.masks != nullptr)
+        FREE_WITH_LABEL(out.label, room.masks);
+    room.accesses =
+        static_cast<TransformAccess*>(MALLOC_WITH_LABEL(out.label, bound * sizeof(TransformAccess)));
+    room.masks = static_cast<uint64_t*>(MALLOC_WITH_LABEL(out.label, bound * sizeof(uint64_t)));
+    room.capacity = room.accesses != nullptr && room.masks != nullptr ? bound : 0;
+    return room.capacity != 0;
+}
+
+void CopyToRoom(void* userData, int batchIndex, const TransformAccess* accesses, const uint64_t* systems,
+                size_t count)
+{
+    GatherOutput& out = *static_cast<GatherOutput*>(userData);
+    TransformGatherRoom& room = out.rooms[batchIndex];
+    // The batch's bound covers every transform it reports; this only guards the room.
+    if (count > room.capacity - room.written)
+        count = room.capacity - room.written;
     for (size_t i = 0; i < count; ++i)
-        out.accesses[at + i] = accesses[i];
-    if (out.masks != nullptr)
+        room.accesses[room.written + i] = accesses[i];
+    if (out.withMasks)
         for (size_t i = 0; i < count; ++i)
-            out.masks[at + i] = systems[i];
+            room.masks[room.written + i] = systems[i];
+    room.written += count;
 }
 
 void CountCalls(void* userData, int, const TransformAccess*, const uint64_t*, size_t)
@@ -267,6 +395,14 @@ void CountCalls(void* userData, int, const TransformAccess*, const uint64_t*, si
 int TransformChangeDispatch::GatherChangedTransforms(uint64_t systems, TransformChangeGatherCallback callback,
                                                      void* userData)
 {
+    bool refused = false;
+    return RunGather(systems, callback, userData, nullptr, refused);
+}
+
+int TransformChangeDispatch::RunGather(uint64_t systems, TransformChangeGatherCallback callback,
+                                       void* userData, TransformGatherRoom* rooms, bool& refusedBatches)
+{
+    refusedBatches = false;
     if ((m_GlobalChangedMask & systems) == 0 || m_ChangedHierarchies.empty() || callback == nullptr)
     {
         m_GlobalChangedMask &= ~systems;
@@ -279,9 +415,7 @@ int TransformChangeDispatch::GatherChangedTransforms(uint64_t systems, Transform
         ComputeJobBatchCountForWorkerCount(listed, 1, queue != nullptr ? queue->GetWorkerCount() : 0);
     const int batchCount = FillJobBatchRanges(ranges, listed, wanted);
     GatherBatch batches[kTransformGatherMaxBatches];
-    JobFence done[kTransformGatherMaxBatches];
     for (int b = 0; b < batchCount; ++b)
-    {
         batches[b] = GatherBatch{m_ChangedHierarchies.data() + ranges[b].start,
                                  ranges[b].count,
                                  0,
@@ -289,51 +423,43 @@ int TransformChangeDispatch::GatherChangedTransforms(uint64_t systems, Transform
                                  systems,
                                  m_PolledSystems,
                                  callback,
-                                 userData};
-        if (queue == nullptr)
-        {
+                                 userData,
+                                 rooms != nullptr ? &ReserveRoom : nullptr,
+                                 false};
+    if (queue == nullptr)
+    {
+        for (int b = 0; b < batchCount; ++b)
             GatherBatchJob(&batches[b]);
-            continue;
-        }
-        // The batch runs behind every job still writing one of its hierarchies.
-        dynamic_array<JobFence> fences(kMemTempAlloc);
-        for (uint32_t i = 0; i < batches[b].count; ++i)
-        {
-            JobFence& fence = batches[b].hierarchies[i]->fence;
-            if (fence.group != nullptr && (fences.empty() || fences.back() != fence))
-                fences.push_back(fence);
-            JobFenceClear(fence);
-        }
-        const JobFence dependency =
-            fences.empty() ? JobFence() : queue->CombineDependencies(fences.data(), fences.size());
-        done[b] =
-            queue->ScheduleJob(&GatherBatchJob, &batches[b], dependency, JobScheduleFlags::kSubmitImmediate);
     }
-    if (queue != nullptr)
+    else
+    {
+        // The calling thread touches no hierarchy here: each batch first waits for the jobs still
+        // writing one of its own hierarchies, and the caller runs ready batches while it waits.
+        JobFence done[kTransformGatherMaxBatches];
+        for (int b = 0; b < batchCount; ++b)
+            done[b] = queue->ScheduleJob(&GatherBatchJob, &batches[b], JobFence(),
+                                         JobScheduleFlags::kSubmitImmediate);
         for (int b = 0; b < batchCount; ++b)
             queue->WaitForFence(done[b]);
+    }
     // Close the gaps the leavers left so the list stays contiguous.
     size_t write = 0;
     for (int b = 0; b < batchCount; ++b)
+    {
+        refusedBatches |= batches[b].refused;
         for (uint32_t i = 0; i < batches[b].survivors; ++i)
         {
             TransformHierarchy* h = batches[b].hierarchies[i];
             m_ChangedHierarchies[write] = h;
             h->dispatchListPosition = write++;
         }
+    }
     m_ChangedHierarchies.resize(write);
-    m_GlobalChangedMask &= ~systems;
+    // A refused batch left its changes pending: the systems stay pending for the next gather.
+    if (!refusedBatches)
+        m_GlobalChangedMask &= ~systems;
     return batchCount;
 }
-
-namespace
-{
-template <class T>
-bool AppendWritten(dynamic_array<T>& output, const T* data, size_t count)
-{
-    return count == 0 || output.insert(output.end(), data, data + count) != nullptr;
-}
-} // namespace
 
 size_t TransformChangeDispatch::GetAndClearChangedTransforms(int32_t systemIndex,
                                                              dynamic_array<TransformAccess>& output)
@@ -353,62 +479,47 @@ size_t TransformChangeDispatch::GetAndClearChangedTransformsWithMasks(uint64_t s
     return Gather(systems, output, &masks);
 }
 
-bool TransformChangeDispatch::ReserveScratch(size_t count)
-{
-    if (count <= m_ScratchCapacity)
-        return true;
-    ReleaseScratch();
-    m_ScratchAccesses =
-        static_cast<TransformAccess*>(MALLOC_WITH_LABEL(m_Label, count * sizeof(TransformAccess)));
-    m_ScratchMasks = static_cast<uint64_t*>(MALLOC_WITH_LABEL(m_Label, count * sizeof(uint64_t)));
-    if (m_ScratchAccesses == nullptr || m_ScratchMasks == nullptr)
-    {
-        ReleaseScratch();
-        return false;
-    }
-    m_ScratchCapacity = count;
-    return true;
-}
-
 void TransformChangeDispatch::ReleaseScratch()
 {
-    if (m_ScratchAccesses != nullptr)
-        FREE_WITH_LABEL(m_Label, m_ScratchAccesses);
-    if (m_ScratchMasks != nullptr)
-        FREE_WITH_LABEL(m_Label, m_ScratchMasks);
-    m_ScratchAccesses = nullptr;
-    m_ScratchMasks = nullptr;
-    m_ScratchCapacity = 0;
+    for (TransformGatherRoom& room : m_Rooms)
+    {
+        if (room.accesses != nullptr)
+            FREE_WITH_LABEL(m_Label, room.accesses);
+        if (room.masks != nullptr)
+            FREE_WITH_LABEL(m_Label, room.masks);
+        room = TransformGatherRoom{};
+    }
 }
+
+namespace
+{
+template <class T>
+bool AppendWritten(dynamic_array<T>& output, const T* data, size_t count)
+{
+    return count == 0 || output.insert(output.end(), data, data + count) != nullptr;
+}
+} // namespace
 
 size_t TransformChangeDispatch::Gather(uint64_t systems, dynamic_array<TransformAccess>& output,
                                        dynamic_array<uint64_t>* masks)
 {
-    const size_t bound = CountChangedBound(systems);
-    if (bound == 0)
+    GatherOutput out{m_Rooms, m_Label, masks != nullptr};
+    bool refused = false;
+    const int batchCount = RunGather(systems, &CopyToRoom, &out, m_Rooms, refused);
+    if (refused)
+        ErrorStringMsg(
+            "TransformChangeDispatch: no memory to gather the changed transforms; they stay pending");
+    size_t written = 0;
+    for (int b = 0; b < batchCount; ++b)
     {
-        m_GlobalChangedMask &= ~systems;
-        return 0;
-    }
-    if (!ReserveScratch(bound))
-    {
-        ErrorStringMsg("TransformChangeDispatch: no memory to gather %zu transforms", bound);
-        return 0;
-    }
-    GatherOutput out{m_ScratchAccesses, masks != nullptr ? m_ScratchMasks : nullptr, bound};
-    GatherChangedTransforms(systems, &CopyToOutput, &out);
-    size_t written = out.written.load();
-    if (written > bound)
-    {
-        ErrorStringMsg("TransformChangeDispatch: %zu changed transforms above the bound of %zu", written,
-                       bound);
-        written = bound;
-    }
-    if (!AppendWritten(output, m_ScratchAccesses, written) ||
-        (masks != nullptr && !AppendWritten(*masks, m_ScratchMasks, written)))
-    {
-        ErrorStringMsg("TransformChangeDispatch: no memory for %zu changed transforms", written);
-        return 0;
+        const TransformGatherRoom& room = m_Rooms[b];
+        if (!AppendWritten(output, room.accesses, room.written) ||
+            (masks != nullptr && !AppendWritten(*masks, room.masks, room.written)))
+        {
+            ErrorStringMsg("TransformChangeDispatch: no memory for %zu changed transforms", room.written);
+            return written;
+        }
+        written += room.written;
     }
     return written;
 }
@@ -459,6 +570,55 @@ bool TransformChangeDispatch::GetSystemInterested(const TransformHierarchy* hier
            (hierarchy->interestMasks[slot] & Bit(systemIndex)) != 0;
 }
 
+uint64_t TransformChangeDispatch::ClassSystemsOfGameObject(const TransformHierarchy* hierarchy, int32_t slot,
+                                                           const Component* excluded) const
+{
+    const Transform* transform = hierarchy->transforms != nullptr ? hierarchy->transforms[slot] : nullptr;
+    if (transform == nullptr)
+        return 0;
+    uint64_t systems = GetTypeBoundSystemsFor(transform->GetRuntimeType());
+    if (const GameObject* go = transform->GetGameObjectPtr())
+        for (const ComponentPair& pair : go->GetComponentList())
+            if (pair.component != nullptr && pair.component != excluded)
+                systems |= GetTypeBoundSystemsFor(pair.component->GetRuntimeType());
+    return systems;
+}
+
+void TransformChangeDispatch::StoreClassInterest(TransformHierarchy* hierarchy, int32_t slot,
+                                                 uint64_t classSystems)
+{
+    const uint64_t interest =
+        (hierarchy->interestMasks[slot] & ~m_TypeBoundSystems) | (classSystems & m_TypeBoundSystems);
+    hierarchy->interestMasks[slot] = interest;
+    hierarchy->changedMasks[slot] &= interest;
+    hierarchy->combinedInterestMask |= interest;
+}
+
+void TransformChangeDispatch::AddClassInterest(TransformHierarchy* hierarchy, int32_t slot,
+                                               const Component* component)
+{
+    if (component != nullptr)
+        SetInterestBits(hierarchy, slot, GetTypeBoundSystemsFor(component->GetRuntimeType()), true);
+}
+
+void TransformChangeDispatch::RemoveClassInterest(TransformHierarchy* hierarchy, int32_t slot,
+                                                  const Component* component)
+{
+    if (component == nullptr || !TransformHierarchyIsValidSlot(hierarchy, slot) ||
+        GetTypeBoundSystemsFor(component->GetRuntimeType()) == 0)
+        return;
+    SyncFence(hierarchy->fence);
+    StoreClassInterest(hierarchy, slot, ClassSystemsOfGameObject(hierarchy, slot, component));
+}
+
+void TransformChangeDispatch::RecomputeClassInterest(TransformHierarchy* hierarchy, int32_t slot)
+{
+    if (!TransformHierarchyIsValidSlot(hierarchy, slot))
+        return;
+    SyncFence(hierarchy->fence);
+    StoreClassInterest(hierarchy, slot, ClassSystemsOfGameObject(hierarchy, slot, nullptr));
+}
+
 void TransformChangeDispatch::ComponentAdded(TransformHierarchy* hierarchy, int32_t slot,
                                              const RuntimeTypeRecord* type)
 {
@@ -468,15 +628,23 @@ void TransformChangeDispatch::ComponentAdded(TransformHierarchy* hierarchy, int3
 void TransformChangeDispatch::ComponentRemoved(TransformHierarchy* hierarchy, int32_t slot,
                                                const RuntimeTypeRecord* type)
 {
-    SetInterestBits(hierarchy, slot, GetTypeBoundSystemsFor(type), false);
+    const uint64_t systems = GetTypeBoundSystemsFor(type);
+    if (systems == 0 || !TransformHierarchyIsValidSlot(hierarchy, slot))
+        return;
+    const Transform* transform = hierarchy->transforms != nullptr ? hierarchy->transforms[slot] : nullptr;
+    if (transform != nullptr && transform->GetGameObjectPtr() != nullptr)
+        return RecomputeClassInterest(hierarchy, slot);
+    SetInterestBits(hierarchy, slot, systems, false);
 }
 
 void TransformChangeDispatch::RefreshInterest(TransformHierarchy* hierarchy, int32_t slot,
                                               const RuntimeTypeRecord* const* types, size_t typeCount)
 {
+    if (!TransformHierarchyIsValidSlot(hierarchy, slot))
+        return;
     uint64_t bound = 0;
     for (size_t i = 0; i < typeCount; ++i)
         bound |= GetTypeBoundSystemsFor(types[i]);
-    SetInterestBits(hierarchy, slot, m_TypeBoundSystems & ~bound, false);
-    SetInterestBits(hierarchy, slot, bound, true);
+    SyncFence(hierarchy->fence);
+    StoreClassInterest(hierarchy, slot, bound);
 }

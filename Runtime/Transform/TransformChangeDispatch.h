@@ -9,12 +9,20 @@
 // start-up, before the first hierarchy exists. One process-wide instance
 // (GetTransformChangeDispatch); tests may make their own for registration.
 //
+// Class-filtered systems: a system registered for a class is wanted by the transforms whose game
+// object carries a component of that class or of a class derived from it. The dispatch keeps one
+// entry per runtime type index (the class-filtered systems of that exact class, its bases' included),
+// so a component's interest is one table read. The table follows the type registry: a class numbered
+// after the table was filled is found on its first query, which refills the table once; a record
+// outside the registry (no type index) is answered by walking its bases.
+//
 // Threads: registration, queueing and the start of a gather run on the main thread. A gather splits
 // the listed hierarchies into at most 16 contiguous batches run as jobs on the job queue (inline
-// when there is none), each behind the fences of its own hierarchies; a batch touches only the
-// hierarchies of its range and the list entries of its range. The calling thread waits for every
-// batch before it returns. Results arrive in batch completion order: consumers must not rely on the
-// order across hierarchies.
+// when there is none); each batch first waits for the jobs still writing its own hierarchies and
+// then touches only the hierarchies and list entries of its range. The calling thread waits for
+// every batch before it returns. A gather callback is called in batch completion order; the arrays
+// of GetAndClearChangedTransforms(WithMasks) hold the transforms in list order (each hierarchy's
+// in depth-first order) whatever the number of workers.
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +34,8 @@
 
 struct RuntimeTypeRecord;
 class JobQueue;
+
+class Component;
 
 // One bit of a 64-bit mask per system.
 inline constexpr size_t kMaxTransformChangeSystems = 64;
@@ -40,6 +50,17 @@ using TransformChangeGatherCallback = void (*)(void* userData, int batchIndex,
                                                const TransformAccess* accesses, const uint64_t* systems,
                                                size_t count);
 
+// One gather batch's room for its changed transforms, kept by the dispatch between gathers. Each
+// batch job sizes its own room from the hierarchies of its range before it clears anything, so a
+// gather needs no pass over the whole list on the calling thread. Internal to the dispatch.
+struct TransformGatherRoom
+{
+    TransformAccess* accesses = nullptr;
+    uint64_t* masks = nullptr;
+    size_t capacity = 0;
+    size_t written = 0;
+};
+
 class TransformChangeDispatch
 {
 public:
@@ -51,8 +72,11 @@ public:
     // Registers a system for the change types in changeTypes. Returns its index, or -1 with a logged
     // error when all 64 systems are in use.
     int32_t RegisterSystem(const char* name, TransformChangeMask changeTypes);
-    // As RegisterSystem; transforms whose game object has a component of type (or derived) are
-    // interested in the system.
+    // As RegisterSystem; transforms whose game object has a component of type (or of a class derived
+    // from it) are interested in the system. -1 passes through; a null type is refused (logged, -1).
+    int32_t RegisterSystemForClass(const char* name, TransformChangeMask changeTypes,
+                                   const RuntimeTypeRecord* type);
+    // The same with the arguments in the order the engine's older modules pass them.
     int32_t RegisterTypeBoundSystem(const char* name, const RuntimeTypeRecord* type,
                                     TransformChangeMask changeTypes);
     // Releases *systemIndex (ignored when -1 or not registered) and sets it to -1.
@@ -63,7 +87,7 @@ public:
     // Systems registered for any of the change types in changeTypes.
     uint64_t GetSystemsInterestedIn(TransformChangeMask changeTypes) const;
     uint64_t GetTypeBoundSystems() const { return m_TypeBoundSystems; }
-    // Type-bound systems whose type is type or one of its bases.
+    // Class-filtered systems whose class is type or one of its bases (0 for null).
     uint64_t GetTypeBoundSystemsFor(const RuntimeTypeRecord* type) const;
 
     // Polled systems never cause a hierarchy to be listed; they read their bits themselves.
@@ -76,6 +100,8 @@ public:
     // ORs the hierarchy's combined changed mask into the global one; lists the hierarchy once when
     // it carries a bit of a system that is not polled.
     void QueueHierarchy(TransformHierarchy* hierarchy);
+    // The transform code's call after it set pending bits: the same as QueueHierarchy.
+    void QueueTransformChange(TransformHierarchy* hierarchy) { QueueHierarchy(hierarchy); }
     // Removes the hierarchy from the list (the last entry takes its place). Not listed: ignored.
     void RemoveHierarchy(TransformHierarchy* hierarchy);
     size_t GetChangedHierarchyCount() const { return m_ChangedHierarchies.size(); }
@@ -104,10 +130,23 @@ public:
                              bool interested);
     bool GetSystemInterested(const TransformHierarchy* hierarchy, int32_t slot, int32_t systemIndex) const;
 
-    // Set or clear the slot's interest in the systems bound to type.
+    // Class-filtered interest of one slot, kept in step with the components of the game object of the
+    // slot's transform. Add ORs the component's systems into the slot's and the hierarchy's interest.
+    // Remove (called once the component has left the game object's list) recomputes the slot's
+    // interest from the components that remain, so a second component of a wanted class keeps it;
+    // a class no system filters on changes nothing. Recompute sets the slot's class-filtered interest
+    // from its transform's class and every component of its game object, and drops pending bits the
+    // slot is no longer interested in. Invalid slots are ignored.
+    void AddClassInterest(TransformHierarchy* hierarchy, int32_t slot, const Component* component);
+    void RemoveClassInterest(TransformHierarchy* hierarchy, int32_t slot, const Component* component);
+    void RecomputeClassInterest(TransformHierarchy* hierarchy, int32_t slot);
+
+    // The same by class. ComponentRemoved recomputes like RemoveClassInterest when the slot has a
+    // transform on a game object, and otherwise clears the class's systems from the slot.
     void ComponentAdded(TransformHierarchy* hierarchy, int32_t slot, const RuntimeTypeRecord* type);
     void ComponentRemoved(TransformHierarchy* hierarchy, int32_t slot, const RuntimeTypeRecord* type);
-    // Recomputes the slot's type-bound interest from the types of all components of its game object.
+    // Sets the slot's class-filtered interest from the given classes (the game object's components)
+    // and drops pending bits the slot is no longer interested in.
     void RefreshInterest(TransformHierarchy* hierarchy, int32_t slot, const RuntimeTypeRecord* const* types,
                          size_t typeCount);
 
@@ -127,16 +166,29 @@ private:
         bool registered = false;
     };
 
+    // Entry of the class-interest table (see the header comment).
+    struct ClassInterest
+    {
+        const RuntimeTypeRecord* type;
+        uint64_t systems;
+    };
+
     void SetInterestBits(TransformHierarchy* hierarchy, int32_t slot, uint64_t bits, bool set);
+    void StoreClassInterest(TransformHierarchy* hierarchy, int32_t slot, uint64_t classSystems);
+    uint64_t ClassSystemsOfGameObject(const TransformHierarchy* hierarchy, int32_t slot,
+                                      const Component* excluded) const;
+    uint64_t ClassInterestMiss(const RuntimeTypeRecord* type) const;
+    void RebuildClassInterest() const;
+    void RebuildSystemsPerChangeType();
+    // With rooms, each batch sizes its room first; refusedBatches tells whether a batch left its range
+    // untouched for want of memory (its hierarchies stay listed and the systems stay pending).
+    int RunGather(uint64_t systems, TransformChangeGatherCallback callback, void* userData,
+                  TransformGatherRoom* rooms, bool& refusedBatches);
     size_t Gather(uint64_t systems, dynamic_array<TransformAccess>& output, dynamic_array<uint64_t>* masks);
-    // Uninitialised room for a gather's bound, kept between gathers: the bound is usually far above
-    // what is written, so batches write here and only the written entries reach the caller.
-    bool ReserveScratch(size_t count);
     void ReleaseScratch();
-    // Upper bound of the transforms a gather for systems reports; waits for the fences concerned.
-    size_t CountChangedBound(uint64_t systems);
 
     System m_Systems[kMaxTransformChangeSystems];
+    uint64_t m_SystemsPerChangeType[kTransformChangeTypeCount] = {};
     uint64_t m_TypeBoundSystems = 0;
     uint64_t m_PolledSystems = 0;
     uint64_t m_HasChangedSystemMask = 0;
@@ -145,9 +197,9 @@ private:
     dynamic_array<int32_t> m_ReleasedEntries;
     JobQueue* m_JobQueue = nullptr;
     MemLabelId m_Label;
-    TransformAccess* m_ScratchAccesses = nullptr;
-    uint64_t* m_ScratchMasks = nullptr;
-    size_t m_ScratchCapacity = 0;
+    TransformGatherRoom m_Rooms[kTransformGatherMaxBatches];
+    // kMaxRuntimeTypeCount entries once a class-filtered system exists; main thread only.
+    mutable ClassInterest* m_ClassInterest = nullptr;
 };
 
 // The process-wide dispatch, created on first use.

@@ -130,6 +130,15 @@ struct TransformHierarchy
 TransformHierarchy* TransformHierarchyCreate(size_t capacity, MemLabelId label);
 // Waits for the fence, removes the hierarchy from the dispatch's list, frees the block. Null is ignored.
 void TransformHierarchyDestroy(TransformHierarchy* hierarchy);
+// The same two under the names the cloning and loading code use.
+inline TransformHierarchy* CreateTransformHierarchy(size_t capacity, MemLabelId label)
+{
+    return TransformHierarchyCreate(capacity, label);
+}
+inline void DestroyTransformHierarchy(TransformHierarchy* hierarchy)
+{
+    TransformHierarchyDestroy(hierarchy);
+}
 
 // True when slot is inside the hierarchy's arrays.
 bool TransformHierarchyIsValidSlot(const TransformHierarchy* hierarchy, int32_t slot);

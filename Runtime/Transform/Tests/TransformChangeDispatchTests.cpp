@@ -5,12 +5,56 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Tests/TransformTestTree.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Tests/LogCapture.h"
+
+// Component classes for the class-filtered systems: an abstract base with two concrete kinds, one
+// kind numbered only later, and an unrelated component.
+class DispatchTestCollider : public Component
+{
+    DECLARE_OBJECT_CLASS(DispatchTestCollider, Component)
+public:
+    DispatchTestCollider(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+};
+IMPLEMENT_OBJECT_CLASS(DispatchTestCollider, 9321, "", kObjectClassAbstract)
+
+class DispatchTestBox : public DispatchTestCollider
+{
+    DECLARE_OBJECT_CLASS(DispatchTestBox, DispatchTestCollider)
+public:
+    DispatchTestBox(MemLabelId label, ObjectCreationMode mode) : DispatchTestCollider(label, mode) {}
+};
+IMPLEMENT_OBJECT_CLASS(DispatchTestBox, 9322, "", kObjectClassNone)
+
+class DispatchTestSphere : public DispatchTestCollider
+{
+    DECLARE_OBJECT_CLASS(DispatchTestSphere, DispatchTestCollider)
+public:
+    DispatchTestSphere(MemLabelId label, ObjectCreationMode mode) : DispatchTestCollider(label, mode) {}
+};
+IMPLEMENT_OBJECT_CLASS(DispatchTestSphere, 9323, "", kObjectClassNone)
+
+class DispatchTestLate : public DispatchTestCollider
+{
+    DECLARE_OBJECT_CLASS(DispatchTestLate, DispatchTestCollider)
+public:
+    DispatchTestLate(MemLabelId label, ObjectCreationMode mode) : DispatchTestCollider(label, mode) {}
+};
+IMPLEMENT_OBJECT_CLASS(DispatchTestLate, 9324, "", kObjectClassNone)
+
+class DispatchTestOther : public Component
+{
+    DECLARE_OBJECT_CLASS(DispatchTestOther, Component)
+public:
+    DispatchTestOther(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+};
+IMPLEMENT_OBJECT_CLASS(DispatchTestOther, 9325, "", kObjectClassNone)
 
 namespace
 {
@@ -503,5 +547,265 @@ TEST_F(TransformChangeGather, AGatherWaitsForJobsWritingItsHierarchies)
     EXPECT_EQ(Gather(systems.rotation).size(), 3u * kTrees);
     for (TransformHierarchy* h : trees)
         EXPECT_EQ(h->fence.group, nullptr);
+}
+// Two queues of different sizes, and none: the gathers hand out the same transforms in the same
+// order (list order, then depth-first), whatever the batches ran on.
+TEST_F(TransformChangeGather, OutputOrderIsTheSameOnEveryWorkerCount)
+{
+    float round = 0;
+    auto mark = [this, &round]
+    {
+        round += 1000;
+        for (int i = 0; i < kTrees; ++i)
+            TransformSetLocalPosition(TransformAccess{trees[(i * 7) % kTrees], (i % 3) + 1},
+                                      Vector3f(round + float(i), 0, 0));
+    };
+    auto run = [this]
+    {
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        dynamic_array<uint64_t> masks(kMemTempAlloc);
+        dispatch().GetAndClearChangedTransformsWithMasks(systems.Bit(systems.position), changed, masks);
+        std::vector<std::pair<int, int32_t>> out;
+        for (const TransformAccess& a : changed)
+            out.emplace_back(TreeIndex(a.hierarchy), a.index);
+        return out;
+    };
+    mark();
+    const std::vector<std::pair<int, int32_t>> expected = run();
+    ASSERT_EQ(expected.size(), 54u); // 14 trees moved at slot 1 (and its child), 13 at slot 2, 13 at slot 3
+    for (int workers : {1, 3, 8})
+    {
+        JobQueue queue(workers, kJobWorkerTempAllocatorSize, kJobNoProcessorAffinity, JobQueueFlags::kNone,
+                       "Gather Test", "Gather Worker");
+        dispatch().SetJobQueue(&queue);
+        mark();
+        EXPECT_EQ(run(), expected) << workers;
+        dispatch().SetJobQueue(nullptr);
+        queue.Shutdown(JobQueueQuitMode::kStopNow);
+    }
+}
+
+// A new hierarchy takes the per-type system masks of the registrations made before it.
+TEST(TransformChangeDispatch, NewHierarchiesCopyTheSystemMasks)
+{
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    int32_t moved = dispatch.RegisterSystem("moved", TransformChangeMask::kWorldPosition |
+                                                         TransformChangeMask::kLocalValues);
+    int32_t scaled = dispatch.RegisterSystem("scaled", TransformChangeMask::kWorldScale);
+    TransformHierarchy* h = CreateTransformHierarchy(1, kMemTransform);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(h->firstFree, 0);
+    EXPECT_EQ(h->nextIndices[0], -1);
+    EXPECT_EQ(h->previousIndices[0], -1);
+    EXPECT_EQ(h->dispatchListPosition, kTransformHierarchyNotListed);
+    EXPECT_EQ(h->combinedChangedMask | h->combinedInterestMask, 0u);
+    EXPECT_NE(h->systemMasks[kSystemMaskPosition] & (uint64_t(1) << moved), 0u);
+    EXPECT_NE(h->systemMasks[kSystemMaskLocal] & (uint64_t(1) << moved), 0u);
+    EXPECT_EQ(h->systemMasks[kSystemMaskRotation] & ((uint64_t(1) << moved) | (uint64_t(1) << scaled)), 0u);
+    EXPECT_NE(h->systemMasks[kSystemMaskScale] & (uint64_t(1) << scaled), 0u);
+    DestroyTransformHierarchy(h);
+    dispatch.UnregisterSystem(&moved);
+    dispatch.UnregisterSystem(&scaled);
+}
+
+TEST(TransformChangeDispatch, SystemsPerChangeTypeFollowRegistrations)
+{
+    TransformChangeDispatch dispatch;
+    const int32_t a =
+        dispatch.RegisterSystem("a", TransformChangeMask::kWorldPosition | TransformChangeMask::kParent);
+    int32_t b = dispatch.RegisterSystem("b", TransformChangeMask::kSiblingOrder);
+    const int32_t c =
+        dispatch.RegisterSystem("c", TransformChangeMask::kLocalValues | TransformChangeMask::kParent);
+    const uint64_t bitA = uint64_t(1) << a, bitB = uint64_t(1) << b, bitC = uint64_t(1) << c;
+    EXPECT_EQ(dispatch.GetSystemsInterestedIn(TransformChangeMask::kParent), bitA | bitC);
+    EXPECT_EQ(dispatch.GetSystemsInterestedIn(TransformChangeMask::kSiblingOrder |
+                                              TransformChangeMask::kWorldPosition),
+              bitA | bitB);
+    EXPECT_EQ(dispatch.GetSystemsInterestedIn(TransformChangeMask::kWorldScale), 0u);
+    uint64_t masks[kSystemMaskCount];
+    dispatch.GetHierarchySystemMasks(masks);
+    EXPECT_EQ(masks[kSystemMaskLocal], bitC);
+    EXPECT_EQ(masks[kSystemMaskPosition], bitA);
+    dispatch.UnregisterSystem(&b);
+    EXPECT_EQ(dispatch.GetSystemsInterestedIn(TransformChangeMask::kSiblingOrder), 0u);
+    EXPECT_EQ(dispatch.RegisterSystem("d", TransformChangeMask::kWorldScale), 1);
+    EXPECT_EQ(dispatch.GetSystemsInterestedIn(TransformChangeMask::kWorldScale), bitB);
+}
+
+// Real classes in the type registry, game objects with components.
+class TransformClassInterest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
+        ASSERT_TRUE(Component::RegisterClass("Core"));
+        ASSERT_TRUE(GameObject::RegisterGameObjectClass("Core"));
+        ASSERT_TRUE(Transform::RegisterTransformClass("Core"));
+        ASSERT_TRUE(DispatchTestCollider::RegisterClass("Core"));
+        ASSERT_TRUE(DispatchTestBox::RegisterClass("Core"));
+        ASSERT_TRUE(DispatchTestSphere::RegisterClass("Core"));
+        ASSERT_TRUE(DispatchTestOther::RegisterClass("Core"));
+        InitializeAllRuntimeTypes();
+        CallRuntimeTypeInitializers();
+    }
+    void TearDown() override
+    {
+        for (size_t i = objects.size(); i-- > 0;)
+            DeleteObjectInternal(objects[i]);
+        CallRuntimeTypeCleanups();
+        DestroyObjectTablesAndTypeRegistry();
+    }
+    template <class T>
+    T* Produce()
+    {
+        T* object =
+            static_cast<T*>(ProduceObjectFromType(Object::GetClassRuntimeType(), T::GetClassRuntimeType(), 0,
+                                                  kMemBaseObject, kCreateObjectDefault));
+        objects.push_back(object);
+        return object;
+    }
+    // A game object with its transform (made after the systems, so its hierarchy copies their masks).
+    Transform* Node()
+    {
+        GameObject* go = Produce<GameObject>();
+        Transform* t = Produce<Transform>();
+        t->Reset();
+        EXPECT_TRUE(GameObjectAddComponentInternal(*go, t));
+        return t;
+    }
+    Component* Attach(Transform* t, Component* component)
+    {
+        EXPECT_TRUE(GameObjectAddComponentInternal(t->GetGameObject(), component));
+        return component;
+    }
+    static bool Detach(Transform* t, Component* component)
+    {
+        GameObjectComponentList& list = t->GetGameObject().GetComponentList();
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].component == component)
+                return GameObjectRemoveComponentAt(t->GetGameObject(), i);
+        return false;
+    }
+    static size_t Moved(int32_t system, Transform* t, float x)
+    {
+        TransformSetLocalPosition(TransformAccess{t->GetHierarchyInternal(), t->GetSlotInternal()},
+                                  Vector3f(x, 0, 0));
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        return GetTransformChangeDispatch().GetAndClearChangedTransforms(system, changed);
+    }
+
+    std::vector<Object*> objects;
+};
+
+TEST_F(TransformClassInterest, TableAnswersDerivedAndLaterNumberedClasses)
+{
+    TransformChangeDispatch dispatch;
+    LogCapture capture;
+    EXPECT_EQ(dispatch.RegisterSystemForClass("nobody", TransformChangeMask::kWorldPosition, nullptr),
+              kTransformChangeSystemNone);
+    EXPECT_EQ(capture.entries().size(), 1u);
+    int32_t colliders = dispatch.RegisterSystemForClass("colliders", TransformChangeMask::kWorldPosition,
+                                                        DispatchTestCollider::GetClassRuntimeType());
+    const int32_t boxes = dispatch.RegisterTypeBoundSystem("boxes", DispatchTestBox::GetClassRuntimeType(),
+                                                           TransformChangeMask::kWorldScale);
+    ASSERT_GE(colliders, 0);
+    ASSERT_GE(boxes, 0);
+    const uint64_t bitColliders = uint64_t(1) << colliders, bitBoxes = uint64_t(1) << boxes;
+    EXPECT_EQ(dispatch.GetTypeBoundSystems(), bitColliders | bitBoxes);
+    EXPECT_EQ(dispatch.GetSystemsInterestedIn(TransformChangeMask::kWorldScale), bitBoxes);
+    auto systemsOf = [&dispatch](const RuntimeTypeRecord* type)
+    { return dispatch.GetTypeBoundSystemsFor(type); };
+    EXPECT_EQ(systemsOf(DispatchTestBox::GetClassRuntimeType()), bitColliders | bitBoxes);
+    EXPECT_EQ(systemsOf(DispatchTestSphere::GetClassRuntimeType()), bitColliders);
+    EXPECT_EQ(systemsOf(DispatchTestOther::GetClassRuntimeType()), 0u);
+    EXPECT_EQ(systemsOf(Transform::GetClassRuntimeType()), 0u);
+    EXPECT_EQ(systemsOf(nullptr), 0u);
+
+    // A class registered and numbered after the systems (the registry renumbers every class).
+    ASSERT_TRUE(DispatchTestLate::RegisterClass("Core"));
+    InitializeAllRuntimeTypes();
+    EXPECT_EQ(systemsOf(DispatchTestLate::GetClassRuntimeType()), bitColliders);
+    EXPECT_EQ(systemsOf(DispatchTestBox::GetClassRuntimeType()), bitColliders | bitBoxes);
+    EXPECT_EQ(systemsOf(DispatchTestOther::GetClassRuntimeType()), 0u);
+
+    dispatch.UnregisterSystem(&colliders);
+    EXPECT_EQ(systemsOf(DispatchTestBox::GetClassRuntimeType()), bitBoxes);
+    EXPECT_EQ(systemsOf(DispatchTestSphere::GetClassRuntimeType()), 0u);
+    EXPECT_EQ(systemsOf(DispatchTestLate::GetClassRuntimeType()), 0u);
+}
+
+TEST_F(TransformClassInterest, ASecondWantedComponentKeepsTheInterestWhenOneLeaves)
+{
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    int32_t system = dispatch.RegisterSystemForClass("colliders", TransformChangeMask::kWorldPosition,
+                                                     DispatchTestCollider::GetClassRuntimeType());
+    ASSERT_GE(system, 0);
+    // Both removal paths: by component, and by class (as the component-list message passes it).
+    for (bool byComponent : {true, false})
+    {
+        Transform* t = Node();
+        TransformHierarchy* h = t->GetHierarchyInternal();
+        const int32_t slot = t->GetSlotInternal();
+        Component* box = Attach(t, Produce<DispatchTestBox>());
+        Component* sphere = Attach(t, Produce<DispatchTestSphere>());
+        Component* other = Attach(t, Produce<DispatchTestOther>());
+        for (Component* c : {box, sphere, other})
+            dispatch.AddClassInterest(h, slot, c);
+        EXPECT_TRUE(dispatch.GetSystemInterested(h, slot, system));
+        EXPECT_EQ(Moved(system, t, 1), 1u);
+
+        auto remove = [&](Component* c)
+        {
+            ASSERT_TRUE(Detach(t, c));
+            if (byComponent)
+                dispatch.RemoveClassInterest(h, slot, c);
+            else
+                dispatch.ComponentRemoved(h, slot, c->GetRuntimeType());
+        };
+        remove(other); // no system filters on it
+        remove(box);
+        EXPECT_TRUE(dispatch.GetSystemInterested(h, slot, system)) << byComponent;
+        EXPECT_EQ(Moved(system, t, 2), 1u) << byComponent;
+        // A change pending when the last wanted component leaves is dropped with the interest.
+        TransformSetLocalPosition(TransformAccess{h, slot}, Vector3f(3, 0, 0));
+        remove(sphere);
+        EXPECT_FALSE(dispatch.GetSystemInterested(h, slot, system)) << byComponent;
+        dynamic_array<TransformAccess> changed(kMemTempAlloc);
+        EXPECT_EQ(dispatch.GetAndClearChangedTransforms(system, changed), 0u) << byComponent;
+        EXPECT_EQ(Moved(system, t, 4), 0u) << byComponent;
+    }
+    dispatch.UnregisterSystem(&system);
+}
+
+TEST_F(TransformClassInterest, RecomputeRestoresInterestFromTheComponentsAndDropsTheRest)
+{
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    int32_t colliders = dispatch.RegisterSystemForClass("colliders", TransformChangeMask::kWorldPosition,
+                                                        DispatchTestCollider::GetClassRuntimeType());
+    int32_t others = dispatch.RegisterSystemForClass("others", TransformChangeMask::kWorldPosition,
+                                                     DispatchTestOther::GetClassRuntimeType());
+    int32_t plain = dispatch.RegisterSystem("plain", TransformChangeMask::kWorldPosition);
+    Transform* t = Node();
+    TransformHierarchy* h = t->GetHierarchyInternal();
+    const int32_t slot = t->GetSlotInternal();
+    Attach(t, Produce<DispatchTestSphere>());
+    dispatch.SetSystemInterested(h, slot, plain, true);
+    // Interest in "others" without such a component, and none in "colliders" despite the sphere.
+    h->interestMasks[slot] = (h->interestMasks[slot] | (uint64_t(1) << others)) & ~(uint64_t(1) << colliders);
+    h->combinedInterestMask |= uint64_t(1) << others;
+    TransformSetLocalPosition(TransformAccess{h, slot}, Vector3f(1, 0, 0));
+    dispatch.RecomputeClassInterest(h, slot);
+    EXPECT_TRUE(dispatch.GetSystemInterested(h, slot, colliders));
+    EXPECT_FALSE(dispatch.GetSystemInterested(h, slot, others));
+    EXPECT_TRUE(dispatch.GetSystemInterested(h, slot, plain)); // not class-filtered: kept
+    EXPECT_EQ(h->changedMasks[slot] & (uint64_t(1) << others), 0u);
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    EXPECT_EQ(dispatch.GetAndClearChangedTransforms(plain, changed), 1u);
+    EXPECT_EQ(Moved(colliders, t, 2), 1u);
+    dispatch.QueueTransformChange(nullptr); // ignored
+    for (int32_t* s : {&colliders, &others, &plain})
+        dispatch.UnregisterSystem(s);
 }
 } // namespace
