@@ -338,10 +338,14 @@ void SetPlayerSettings(PlayerSettings* settings)
     SetManagerInContext(kManagerPlayerSettings, settings);
 }
 
+int32_t GetPlayerSettingValueOrInvalid()
+{
+    return GetPlayerSettingValueOrInvalid(&PlayerSettings::m_ActiveColorSpace, int32_t(-1));
+}
+
 int32_t PlayerSettingsGetColorSpace()
 {
-    const PlayerSettings* settings = GetPlayerSettingsPtr();
-    return settings != nullptr ? settings->GetColorSpace() : -1;
+    return GetPlayerSettingValueOrInvalid();
 }
 
 void TransferVector2fSafeRead(TypeTreeReader& reader, Vector2f& value, const char* name)

@@ -15,6 +15,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Math/Vector2.h"
@@ -218,6 +219,18 @@ void SetPlayerSettings(PlayerSettings* settings);
 
 // `m_ActiveColorSpace` of the manager; -1 when there is none.
 int32_t PlayerSettingsGetColorSpace();
+
+// A member of the manager, or `invalid` when context slot 0 holds no PlayerSettings: for code that
+// may run before the global managers are loaded or after they are unloaded.
+template <class Value, class Owner>
+Value GetPlayerSettingValueOrInvalid(Value Owner::*member, Value invalid)
+{
+    static_assert(std::is_base_of_v<Owner, PlayerSettings>, "a member of PlayerSettings");
+    const PlayerSettings* settings = GetPlayerSettingsPtr();
+    return settings != nullptr ? settings->*member : invalid;
+}
+// The colour space (`m_ActiveColorSpace`), or -1 without the manager.
+int32_t GetPlayerSettingValueOrInvalid();
 
 // The checked read of a two-float vector ("x", then "y"); fields not stored keep their values.
 void TransferVector2fSafeRead(TypeTreeReader& reader, Vector2f& value, const char* name);

@@ -740,6 +740,28 @@ TEST_F(PlayerSettingsTest, TheManagerIsSlotZero)
     EXPECT_FALSE(HasManagerInContext(kManagerPlayerSettings));
 }
 
+TEST_F(PlayerSettingsTest, ValueOrInvalidReadsTheManagerOnlyWhenSlotZeroHoldsIt)
+{
+    settings->m_ActiveColorSpace = 1;
+    settings->targetPixelDensity = 240;
+    settings->runInBackground = true;
+    auto read = []
+    {
+        return std::vector<int32_t>{
+            GetPlayerSettingValueOrInvalid(),
+            GetPlayerSettingValueOrInvalid(&PlayerSettings::targetPixelDensity, int32_t(-7)),
+            GetPlayerSettingValueOrInvalid(&PlayerSettings::runInBackground, false) ? 1 : 0};
+    };
+    EXPECT_EQ(read(), (std::vector<int32_t>{-1, -7, 0}));
+    SetPlayerSettings(settings);
+    EXPECT_EQ(read(), (std::vector<int32_t>{1, 240, 1}));
+    settings->m_ActiveColorSpace = 0;
+    EXPECT_EQ(GetPlayerSettingValueOrInvalid(), 0);
+    SetManagerInContext(kManagerPlayerSettings, Produce<Texture2D>());
+    EXPECT_EQ(read(), (std::vector<int32_t>{-1, -7, 0}));
+    SetPlayerSettings(nullptr);
+}
+
 TEST_F(PlayerSettingsTest, AwakeSetsStackTraceDefaultsAndTheCursorOnlyWithADevice)
 {
     StackTraceLogType before[kLogTypeTableSize];
