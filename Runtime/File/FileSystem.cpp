@@ -230,6 +230,11 @@ void DestroyFileSystem()
     DeleteWithLabel(fs, s_FileSystemLabel);
 }
 
+bool FileSystemExists()
+{
+    return s_FileSystem.load(std::memory_order_acquire) != nullptr;
+}
+
 FileSystem& GetFileSystem()
 {
     FileSystem* fs = s_FileSystem.load(std::memory_order_acquire);

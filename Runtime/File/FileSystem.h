@@ -91,3 +91,5 @@ private:
 void CreateFileSystem();
 void DestroyFileSystem();
 FileSystem& GetFileSystem();
+// Whether a registry exists (without creating one).
+bool FileSystemExists();

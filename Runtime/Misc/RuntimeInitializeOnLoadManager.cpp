@@ -4,7 +4,9 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 IMPLEMENT_OBJECT_CLASS(RuntimeInitializeOnLoadManager, kRuntimeInitializeOnLoadManagerClassID, "",
                        kObjectClassSealed)
@@ -177,4 +179,42 @@ void InitializeOnLoadAfterSceneLoad(SceneLoadMode mode)
     RuntimeInitializeOnLoadManager* manager = GetRuntimeInitializeOnLoadManager();
     if (manager != nullptr && RunsInitializeOnLoad(mode))
         manager->ExecuteInitializeOnLoad(InitializeOnLoadTime::kAfterSceneLoad);
+}
+
+namespace
+{
+bool gSceneCallbackRegistered = false;
+
+void WillAwakeSceneCallback(int32_t sceneHandle, AwakeFromLoadQueue& queue, int32_t mode)
+{
+    (void)sceneHandle;
+    (void)queue;
+    InitializeOnLoadSceneCallback(static_cast<SceneLoadMode>(mode));
+}
+} // namespace
+
+bool RegisterInitializeOnLoadSceneCallback()
+{
+    if (gSceneCallbackRegistered)
+        return true;
+    if (!GlobalCallbacksGet()[kGlobalCallbackWillAwakeScene].RegisterWith(&WillAwakeSceneCallback))
+    {
+        ErrorString("The runtime-initialize-on-load scene callback could not be registered.");
+        return false;
+    }
+    gSceneCallbackRegistered = true;
+    return true;
+}
+
+void UnregisterInitializeOnLoadSceneCallback()
+{
+    if (!gSceneCallbackRegistered)
+        return;
+    GlobalCallbacksGet()[kGlobalCallbackWillAwakeScene].UnregisterWith(&WillAwakeSceneCallback);
+    gSceneCallbackRegistered = false;
+}
+
+bool IsInitializeOnLoadSceneCallbackRegistered()
+{
+    return gSceneCallbackRegistered;
 }

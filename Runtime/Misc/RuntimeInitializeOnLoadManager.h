@@ -102,3 +102,10 @@ RuntimeInitializeOnLoadManager* GetRuntimeInitializeOnLoadManager();
 void InitializeOnLoadSceneCallback(SceneLoadMode mode);
 // The end of a scene load's main-thread integration: the after lists, for modes 2 and 4 only.
 void InitializeOnLoadAfterSceneLoad(SceneLoadMode mode);
+
+// Engine start-up: registers the will-awake step of every scene load (kGlobalCallbackWillAwakeScene)
+// so that InitializeOnLoadSceneCallback runs with the load's mode. Registered at most once; false
+// (logged) when the array is full. The unregistration undoes it (nothing when not registered).
+bool RegisterInitializeOnLoadSceneCallback();
+void UnregisterInitializeOnLoadSceneCallback();
+bool IsInitializeOnLoadSceneCallbackRegistered();

@@ -109,8 +109,12 @@ size_t AwakeQueueIndexForType(const RuntimeTypeRecord* type)
 
 void AwakeObjectFromLoad(Object* object, AwakeFromLoadMode mode)
 {
-    if (object != nullptr)
-        object->AwakeFromLoad(mode);
+    if (object == nullptr)
+        return;
+    // Data read from a file is repaired before the object acts on it.
+    if (mode == kAwakeAfterLoading)
+        object->CheckConsistency();
+    object->AwakeFromLoad(mode);
 }
 
 AwakeFromLoadQueue::AwakeFromLoadQueue(MemLabelId label)
@@ -167,7 +171,7 @@ void AwakeFromLoadQueue::AwakeList(size_t index, AwakeFromLoadMode mode)
     {
         Object* object = ObjectFromInstanceID(list[i].instanceID);
         if (object != nullptr)
-            object->AwakeFromLoad(mode);
+            AwakeObjectFromLoad(object, mode);
     }
 }
 

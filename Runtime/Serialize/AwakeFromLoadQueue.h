@@ -78,8 +78,9 @@ public:
     // Enters every queued object into the object tables under the object-table
     // lock.
     void RegisterAll();
-    // After loading: each list sorted by instance ID, awakened with mode 3 (game
-    // objects with the global state flags reading 4).
+    // After loading: each list sorted by instance ID, each object checked
+    // (CheckConsistency) and awakened with mode 3 (game objects with the global
+    // state flags reading 4).
     void SortAndAwakeAll();
     // Activation (mode 8) and cloning (mode 4): insertion order, script
     // behaviours by order.
@@ -125,5 +126,7 @@ inline void AwakeFromLoadQueueClear(AwakeFromLoadQueue& queue)
 // The list a class's objects go to.
 size_t AwakeQueueIndexForType(const RuntimeTypeRecord* type);
 // Calls the object's AwakeFromLoad (single objects integrated by the persistent
-// manager).
+// manager). After loading (mode 3) the object's CheckConsistency runs first, so
+// data read from a file is repaired before the object acts on it; the queue's
+// after-loading walk does the same for every object.
 void AwakeObjectFromLoad(Object* object, AwakeFromLoadMode mode);

@@ -70,6 +70,8 @@ int32_t StreamedBinaryRead::ReadPPtrInstanceID(ReadProduceMode& produceMode)
     int32_t instanceID = kInstanceIDNone;
     if (!LocalIdentifierToInstanceID(identifier, instanceID))
         instanceID = kInstanceIDNone;
+    if (instanceID == kInstanceIDNone && identifier.pathID != 0)
+        ++m_UnresolvedPPtrCount;
     if (HasOption(kTransferProduceUnreadTargets))
         produceMode = ReadProduceMode::kProduceUnread;
     return instanceID;

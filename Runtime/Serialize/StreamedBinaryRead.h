@@ -93,7 +93,14 @@ public:
         ReadProduceMode produceMode = ReadProduceMode::kLoad;
         const int32_t instanceID = ReadPPtrInstanceID(produceMode);
         data.AssignCheckedForRead(instanceID, produceMode);
+        // Stored, but nothing of the reference's class could be had for it.
+        if (instanceID != 0 && data.GetInstanceID() == 0)
+            ++m_UnresolvedPPtrCount;
     }
+
+    // References read so far whose stored identifier (non-zero path ID) named nothing this file can
+    // reach; they read as null.
+    size_t GetUnresolvedPPtrCount() const { return m_UnresolvedPPtrCount; }
 
 private:
     // Reads a stored element count and checks it against the bytes left (each element takes at
@@ -104,4 +111,5 @@ private:
     void RefuseRestOfObject();
 
     CachedReader m_Cache;
+    size_t m_UnresolvedPPtrCount = 0;
 };

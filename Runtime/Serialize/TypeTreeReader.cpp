@@ -896,6 +896,8 @@ int32_t TypeTreeReader::ReadPPtrInstanceID(ReadProduceMode& produceMode)
     int32_t instanceID = kInstanceIDNone;
     if (!LocalIdentifierToInstanceID(identifier, instanceID))
         instanceID = kInstanceIDNone;
+    if (instanceID == kInstanceIDNone && identifier.pathID != 0)
+        ++m_UnresolvedPPtrCount;
     return instanceID;
 }
 

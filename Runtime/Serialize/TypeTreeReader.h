@@ -318,6 +318,9 @@ public:
         ReadProduceMode produceMode = ReadProduceMode::kLoad;
         int32_t instanceID = ReadPPtrInstanceID(produceMode);
         data.AssignCheckedForRead(instanceID, produceMode);
+        // Stored, but nothing of the reference's class could be had for it.
+        if (instanceID != 0 && data.GetInstanceID() == 0)
+            ++m_UnresolvedPPtrCount;
     }
 
     // Typeless data: the stored count of the "TypelessData" array (0 when not stored or corrupt), then its
@@ -328,6 +331,10 @@ public:
         *byteCount = static_cast<Count>(TypelessSafeRead(name));
     }
     void TransferTypelessData(size_t byteCount, void* data, uint32_t = kNoTransferMetaFlags);
+
+    // References read so far whose stored identifier (non-zero path ID) named nothing this file can
+    // reach; they read as null.
+    size_t GetUnresolvedPPtrCount() const { return m_UnresolvedPPtrCount; }
 
 private:
     // ReadFieldValue for a field in the locked block of a file in this byte order: a plain copy.
@@ -398,6 +405,8 @@ private:
     bool ReadFixedElementsInPlace(void* destination, size_t count, size_t elementSize);
     int32_t ReadPPtrInstanceID(ReadProduceMode& produceMode);
     int64_t TypelessSafeRead(const char* name);
+
+    size_t m_UnresolvedPPtrCount = 0;
 
     // The child named name (or, withRenames, a former name of it) from the frame's resume point, or from its
     // first child withRenames; null when none. position receives the child's data position.

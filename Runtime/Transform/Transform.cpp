@@ -24,6 +24,8 @@ MessageIdentifier s_OnTransformChildrenChanged("OnTransformChildrenChanged", kMe
 
 constexpr const char kActivatingError[] =
     "Cannot change GameObject hierarchy while activating or deactivating the parent.";
+constexpr const char kMissingFatherError[] =
+    "Transform's stored parent can't be loaded; the transform is loaded as a root";
 constexpr const char kCycleError[] =
     "Transform parent links form a cycle; the transform was detached from its parent to break it";
 // Change types a re-parent marks: world position, rotation, scale and parent.
@@ -663,7 +665,13 @@ void Transform::TransferLinks(TransferFunction& transfer)
             children.push_back(PPtr<Transform>(c));
     transfer.Transfer(children, "m_Children", kChildrenMetaFlags);
     transfer.Align();
+    size_t unresolvedBefore = 0;
+    if constexpr (requires { transfer.GetUnresolvedPPtrCount(); })
+        unresolvedBefore = transfer.GetUnresolvedPPtrCount();
     transfer.Transfer(father, "m_Father", kFatherMetaFlags);
+    bool storedFatherLost = false;
+    if constexpr (requires { transfer.GetUnresolvedPPtrCount(); })
+        storedFatherLost = transfer.GetUnresolvedPPtrCount() != unresolvedBefore;
     bool assign = TransferFunction::IsReading();
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
         assign = transfer.IsReadingReferences();
@@ -676,6 +684,10 @@ void Transform::TransferLinks(TransferFunction& transfer)
     for (size_t i = 0; i < children.size(); ++i)
         m_Children[i] = resolve(children[i]);
     m_Father = resolve(father);
+    // A stored parent that cannot be had would make this transform a root without a word.
+    if (TransferFunction::IsReading() && m_Father == nullptr &&
+        (storedFatherLost || father.GetInstanceID() != kInstanceIDNone))
+        ErrorStringObject(GetInstanceID(), kMissingFatherError);
 }
 
 template <class TransferFunction>

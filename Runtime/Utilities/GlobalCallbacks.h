@@ -35,12 +35,37 @@ enum GlobalCallbackIndex : size_t
     kGlobalCallbackLightProbesChanged = 14,
     kGlobalCallbackExtraLights = 15,
     kGlobalCallbackSplashState = 16,
-    kGlobalCallbackLoadingThreadTick = 17, // () on "DurezPreload", before each operation; thread-safe
-    kGlobalCallbackLoadingState = 18,      // (bool loading)
-    kGlobalCallbackSceneLoaded = 19,       // ()
-    kGlobalCallbackWillAwakeScene = 20,    // (int32_t sceneHandle, AwakeFromLoadQueue&, int32_t mode)
-    kGlobalCallbackDidAwakeScene = 21,     // (int32_t sceneHandle, AwakeFromLoadQueue&, int32_t mode)
-    kGlobalCallbackFirstUnnamed = 22,
+    kGlobalCallbackLoadingThreadTick = 17,   // () on "DurezPreload", before each operation; thread-safe
+    kGlobalCallbackLoadingState = 18,        // (bool loading)
+    kGlobalCallbackSceneLoaded = 19,         // ()
+    kGlobalCallbackWillAwakeScene = 20,      // (int32_t sceneHandle, AwakeFromLoadQueue&, int32_t mode)
+    kGlobalCallbackDidAwakeScene = 21,       // (int32_t sceneHandle, AwakeFromLoadQueue&, int32_t mode)
+    kGlobalCallbackGraphicsDeviceEvent = 22, // (int32_t event: 0 device created, 1 before it is destroyed)
+    // Of the engine sequences:
+    kGlobalCallbackEngineGraphicsInitialized = 23,   // () end of InitializeEngineGraphics
+    kGlobalCallbackBeforeCleanupAllObjects = 24,     // () first step of CleanupAllObjects
+    kGlobalCallbackAfterNonManagersDestroyed = 25,   // () after the plain objects are gone
+    kGlobalCallbackAfterAllObjectsDestroyed = 26,    // () last step of CleanupAllObjects
+    kGlobalCallbackAfterSceneLoadCleanup = 27,       // () first step of CleanupAfterSceneLoad
+    kGlobalCallbackGraphicsReleaseIntermediate = 28, // () filled once by InitializeEngineGraphics
+    kGlobalCallbackGraphicsWarmupShaders = 29,       // () filled once by InitializeEngineGraphics
+    // Of the scene manager:
+    // (DurezScene* previous, DurezScene* next), after the active scene changed.
+    kGlobalCallbackActiveSceneChanged = 30,
+    // (int32_t sceneHandle), after a scene's roots were destroyed.
+    kGlobalCallbackSceneUnloaded = 31,
+    // (GameObject* root), after a root moved into another scene's root list.
+    kGlobalCallbackSceneRootAdded = 32,
+    // (DurezScene* source, DurezScene* destination), after the roots were moved.
+    kGlobalCallbackScenesMerged = 33,
+    // (int32_t buildIndex, float loadingMs, float mainThreadMs, float integrationMs, float totalMs,
+    //  const char* sceneName), once per completed scene load.
+    kGlobalCallbackSceneLoadTimings = 34,
+    // Of the player:
+    kGlobalCallbackBeforeFirstSceneLoad = 35, // () after the empty first scene is active
+    kGlobalCallbackPlayerCleanup = 36,        // () first step of PlayerCleanup's clean-up
+    kGlobalCallbackLowMemory = 37,            // () PlayerLowMemory
+    kGlobalCallbackFirstUnnamed = 38,
 };
 
 struct GlobalCallbacks

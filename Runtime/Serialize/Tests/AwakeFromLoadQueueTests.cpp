@@ -21,6 +21,8 @@ struct AwakeCall
     bool operator==(const AwakeCall&) const = default;
 };
 std::vector<AwakeCall> gCalls;
+// "check <id>" and "awake <id>", in call order.
+std::vector<std::string> gEvents;
 int32_t gDeleteOnAwake = 0;
 GameObject* gWatched = nullptr;
 
@@ -29,6 +31,7 @@ void Record(Object& object, AwakeFromLoadMode mode)
     const bool linked = gWatched != nullptr && gWatched->GetActiveListNode().IsLinked();
     gCalls.push_back(
         {object.GetClassName(), object.GetInstanceID(), int(mode), GetGlobalStateFlags(), linked});
+    gEvents.push_back("awake " + std::to_string(object.GetInstanceID()));
     if (gDeleteOnAwake != 0)
     {
         Object* victim = ObjectFromInstanceID(gDeleteOnAwake);
@@ -46,6 +49,7 @@ void Record(Object& object, AwakeFromLoadMode mode)
     public:                                                                                                  \
         Class(MemLabelId label, ObjectCreationMode mode) : Base(label, mode) {}                              \
         void AwakeFromLoad(AwakeFromLoadMode mode) override { Record(*this, mode); }                         \
+        void CheckConsistency() override { gEvents.push_back("check " + std::to_string(GetInstanceID())); } \
     };
 
 AWAKE_TEST_CLASS(GameManager, Object)
@@ -126,6 +130,7 @@ protected:
         InitializeAllRuntimeTypes();
         CallRuntimeTypeInitializers();
         gCalls.clear();
+        gEvents.clear();
         gDeleteOnAwake = 0;
     }
     void TearDown() override
@@ -138,6 +143,7 @@ protected:
         EXPECT_EQ(GetLiveObjectCount(), 0u);
         DestroyObjectTablesAndTypeRegistry();
         std::vector<AwakeCall>().swap(gCalls); // the records go with the test
+        std::vector<std::string>().swap(gEvents);
     }
     template <class T>
     T* Make(int32_t instanceID = 0, ObjectCreationMode mode = kCreateObjectDefault)
@@ -236,14 +242,24 @@ TEST_F(AwakeQueueTest, LoadedBatchAwakesGameObjectTransformTextureMaterial)
     Material* material = Make<Material>();
     Texture2D* texture = Make<Texture2D>();
     Transform* transform = Make<Transform>();
+    // Loaded game objects carry their transform (the load check would add one otherwise).
+    ASSERT_TRUE(GameObjectAddComponentInternal(*go, transform));
     AwakeFromLoadQueue queue(kMemTempAlloc);
     for (Object* object : std::initializer_list<Object*>{material, texture, transform, go})
         queue.Add(object);
     EXPECT_EQ(queue.GetList(kAwakeQueueGameObjects).size(), 1u);
     queue.SortAndAwakeAll();
     gWatched = nullptr;
-    EXPECT_EQ(CalledClasses(), (std::vector<std::string>{"Transform", "Texture2D", "Material"}));
+    // The game object's activation also reaches its transform; the queue's own calls follow.
+    std::vector<AwakeCall> loadCalls;
     for (const AwakeCall& call : gCalls)
+        if (call.mode == int(kAwakeAfterLoading))
+            loadCalls.push_back(call);
+    std::vector<std::string> loadClasses;
+    for (const AwakeCall& call : loadCalls)
+        loadClasses.push_back(call.className);
+    EXPECT_EQ(loadClasses, (std::vector<std::string>{"Transform", "Texture2D", "Material"}));
+    for (const AwakeCall& call : loadCalls)
         EXPECT_TRUE(call.watchedLinked) << call.className;
     EXPECT_TRUE(go->GetActiveListNode().IsLinked());
 }
@@ -331,5 +347,40 @@ TEST_F(AwakeQueueTest, RegisterAllEntersObjectsMadeOffTheMainThread)
     EXPECT_EQ(CalledIDs(), (std::vector<int32_t>{-900, -902}));
     queue.Clear();
     EXPECT_TRUE(queue.IsEmpty());
+}
+TEST_F(AwakeQueueTest, LoadedObjectsAreCheckedRightBeforeTheirAwake)
+{
+    Transform* transform = Make<Transform>(-300);
+    Material* material = Make<Material>(-302);
+    MonoBehaviour* script = Make<MonoBehaviour>(-304);
+    ASSERT_NE(script, nullptr);
+    AwakeFromLoadQueue loading(kMemTempAlloc);
+    loading.Add(script);
+    loading.Add(material);
+    loading.Add(transform);
+    loading.SortAndAwakeAll();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"check -300", "awake -300", "check -302", "awake -302",
+                                                 "check -304", "awake -304"}));
+
+    // A single object integrated after loading takes the same path.
+    gEvents.clear();
+    AwakeObjectFromLoad(material, kAwakeAfterLoading);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"check -302", "awake -302"}));
+}
+
+TEST_F(AwakeQueueTest, ActivationAndCloningAwakeWithoutTheLoadCheck)
+{
+    Transform* transform = Make<Transform>(-310);
+    AwakeFromLoadQueue queue(kMemTempAlloc);
+    queue.Add(transform);
+    for (AwakeFromLoadMode mode : {kAwakeOnActivation, kAwakeAfterAddOrClone})
+    {
+        gEvents.clear();
+        queue.AwakeAll(mode);
+        EXPECT_EQ(gEvents, (std::vector<std::string>{"awake -310"})) << int(mode);
+    }
+    gEvents.clear();
+    AwakeObjectFromLoad(transform, kAwakeFromCode);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"awake -310"}));
 }
 } // namespace

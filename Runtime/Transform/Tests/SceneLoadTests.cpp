@@ -286,11 +286,7 @@ protected:
                                  PersistentLockFlags::kLockNone);
         EXPECT_EQ(GetActivationRecordCount(pm), 0u);
         queue.RegisterAll();
-        // The repair after loading: nothing in the loading path runs it, so the scene step does.
-        for (size_t list = 0; list < kAwakeQueueListCount; ++list)
-            for (const AwakeQueueItem& item : queue.GetList(list))
-                if (Object* object = ObjectFromInstanceID(item.instanceID))
-                    object->CheckConsistency();
+        // The repair after loading (CheckConsistency) runs inside the queue's awake walk.
         for (const AwakeQueueItem& item : queue.GetList(kAwakeQueueGameObjects))
             queuedGameObjects.push_back(item.instanceID);
         queue.SortAndAwakeAll();
@@ -406,7 +402,7 @@ TEST_F(SceneLoadTest, WrittenSceneLoadsWithLinksPosesStatesAndOneAwakeEach)
     }
 }
 
-TEST_F(SceneLoadTest, ChildWhoseFatherIsMissingLoadsAsRootWithError)
+TEST_F(SceneLoadTest, ChildWhoseFatherIsMissingLoadsAsRootWithErrors)
 {
     const std::vector<NodeSpec> nodes = {
         {"Root", nullptr, Vector3f(0, 0, 0), Quaternionf(0, 0, 0, 1), true, false},
@@ -419,9 +415,11 @@ TEST_F(SceneLoadTest, ChildWhoseFatherIsMissingLoadsAsRootWithError)
     LogCapture capture;
     LoadScene();
     ASSERT_FALSE(HasFatalFailure());
-    // The root's stored child is the missing father: the repair drops it with an error.
+    // The root's stored child is the missing father: the repair drops it with an error, and the
+    // orphan says that its stored parent is gone.
     EXPECT_EQ(capture.Count("Transform child can't be loaded"), 1u);
-    EXPECT_EQ(capture.entries().size(), 1u);
+    EXPECT_EQ(capture.Count("Transform's stored parent can't be loaded"), 1u);
+    EXPECT_EQ(capture.entries().size(), 2u);
 
     Transform* root = LoadedTransform("Root");
     Transform* orphan = LoadedTransform("Orphan");
@@ -429,6 +427,13 @@ TEST_F(SceneLoadTest, ChildWhoseFatherIsMissingLoadsAsRootWithError)
     ASSERT_NE(orphan, nullptr);
     EXPECT_EQ(root->GetChildrenCount(), 0u); // its stored child was not written either
     EXPECT_EQ(orphan->GetParent(), nullptr);
+    for (const CapturedLogEntry& entry : capture.entries())
+    {
+        if (entry.message.find("stored parent") != std::string::npos)
+        {
+            EXPECT_EQ(entry.instanceId, orphan->GetInstanceID());
+        }
+    }
     ExpectNear(orphan->GetPosition(), Vector3f(0, 3, 0), "orphan keeps its local values");
     GameObject* go = Loaded<GameObject>(expected["Orphan"].gameObjectPathID);
     ASSERT_NE(go, nullptr);

@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/BatchDeleteObjects.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/EngineSequences.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Misc/Tests/SceneStandIns.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+std::vector<std::string> gEvents;
+
+// Records, on the main thread, which root's component is told of its destruction.
+class SequenceProbe : public Component
+{
+    DECLARE_OBJECT_CLASS(SequenceProbe, Component)
+public:
+    SequenceProbe(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
+    void WillDestroyComponent() override
+    {
+        GameObject* owner = GetGameObjectPtr();
+        gEvents.push_back(std::string("destroy ") + (owner != nullptr ? owner->GetName() : "?"));
+    }
+};
+IMPLEMENT_OBJECT_CLASS(SequenceProbe, 1900, "", kObjectClassNone)
+
+// Whether the service a step stands for is up right now; steps without a separate observable state
+// report `fallback`.
+bool ServiceIsUp(EngineStep step, bool fallback)
+{
+    switch (step)
+    {
+        case EngineStep::FileSystem: return FileSystemExists();
+        case EngineStep::BatchDeleteThread: return IsBatchDeleteThreadRunning();
+        case EngineStep::EngineClasses: return IsEngineClassListInitialized();
+        case EngineStep::ReadManager: return AsyncReadManagerExists();
+        case EngineStep::RenderBuffers: return GetRenderBufferManagerPtr() != nullptr;
+        case EngineStep::ScreenManager: return GetScreenManagerPtr() != nullptr;
+        case EngineStep::RuntimeInitializeOnLoadHook: return IsInitializeOnLoadSceneCallbackRegistered();
+        case EngineStep::PreloadManagerCallback:
+            return PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdatePreloading) != nullptr;
+        default: return fallback;
+    }
+}
+
+struct StepRecord
+{
+    EngineStep step;
+    bool up;
+    bool serviceUp; // the service's own state when the observer was told
+    bool operator==(const StepRecord&) const = default;
+};
+
+void RecordStep(void* userData, EngineStep step, bool up)
+{
+    static_cast<std::vector<StepRecord>*>(userData)->push_back({step, up, ServiceIsUp(step, up)});
+}
+
+int gVersionLines = 0;
+int gUnloadTimeLines = 0;
+int CountConsoleLines(int severity, const char* format, va_list args)
+{
+    (void)severity;
+    char text[256];
+    vsnprintf(text, sizeof(text), format, args);
+    const std::string line(text);
+    if (line.rfind("Initialize engine version: ", 0) == 0)
+        ++gVersionLines;
+    if (line.rfind("UnloadTime: ", 0) == 0 && line.size() > 4 && line.compare(line.size() - 4, 4, " ms\n") == 0)
+        ++gUnloadTimeLines;
+    return 0;
+}
+
+std::map<int32_t, int32_t> gScriptOrders;
+int32_t ScriptOrderOf(Object* script)
+{
+    auto found = gScriptOrders.find(script->GetInstanceID());
+    return found != gScriptOrders.end() ? found->second : 0;
+}
+void RecordDisable(Object* script)
+{
+    gEvents.push_back("disable " + std::to_string(ScriptOrderOf(script)));
+}
+
+class EngineSequencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gEvents.clear();
+        gVersionLines = 0;
+        gUnloadTimeLines = 0;
+        SetEngineStepObserver(&RecordStep, &steps);
+    }
+    void TearDown() override
+    {
+        CleanupEngine();
+        SetEngineStepObserver(nullptr, nullptr);
+        SetEngineStepFailure(EngineStep::Count);
+        SetConsoleHook(nullptr);
+        InstallEngineScriptShutdownServices(nullptr);
+        if (createdTables)
+            DestroyObjectTablesAndTypeRegistry();
+        std::vector<std::string>().swap(gEvents);
+        std::map<int32_t, int32_t>().swap(gScriptOrders);
+    }
+    // Test classes join the engine's: registered into tables made here, numbered by the class list.
+    void RegisterTestClasses()
+    {
+        createdTables = !AreObjectTablesCreated() && CreateObjectTablesAndTypeRegistry();
+        ASSERT_TRUE(AreObjectTablesCreated());
+        ASSERT_TRUE(SequenceProbe::RegisterClass("Core"));
+        ASSERT_TRUE(RegisterSceneStandInClasses());
+    }
+    GameObject* MakeRoot(const char* name, uint32_t hideFlags, bool withTransform, bool withProbe)
+    {
+        GameObject* gameObject = withTransform
+                                     ? CreateGameObjectWithComponentsFlags(name, true, hideFlags, "Transform", nullptr)
+                                     : CreateGameObjectWithComponentsFlags(name, true, hideFlags, nullptr, nullptr);
+        if (gameObject != nullptr && withProbe)
+            AddComponentDirect(*gameObject, SequenceProbe::GetClassRuntimeType());
+        return gameObject;
+    }
+
+    std::vector<StepRecord> steps;
+    bool createdTables = false;
+};
+
+TEST_F(EngineSequencesTest, ServicesComeUpInOrderAndGoDownInReverse)
+{
+    const bool fileSystemBefore = FileSystemExists();
+    ASSERT_TRUE(InitializeEngine());
+    ASSERT_TRUE(InitializeEngineGraphics());
+    std::vector<StepRecord> expected;
+    for (size_t i = 0; i < size_t(EngineStep::Count); ++i)
+    {
+        const EngineStep step = EngineStep(i);
+        if (step == EngineStep::FileSystem && fileSystemBefore)
+            continue; // a file system made before is used, not owned
+        expected.push_back({step, true, true});
+    }
+    EXPECT_EQ(steps, expected);
+
+    steps.clear();
+    CleanupEngine();
+    const EngineStep downOrder[] = {
+        EngineStep::PreloadManagerCallback,
+        EngineStep::GraphicsCallbacks,
+        EngineStep::InternalErrorShader,
+        EngineStep::BuiltinResources,
+        EngineStep::PlayerLoopCallbacks,
+        EngineStep::RuntimeInitializeOnLoadHook,
+        EngineStep::ShaderTimeSource,
+        EngineStep::EngineClasses,
+        EngineStep::RenderBuffers,
+        EngineStep::ReadManager,
+        EngineStep::ScreenManager,
+        EngineStep::BatchDeleteThread,
+        EngineStep::FileSystem,
+        EngineStep::MainThread,
+    };
+    expected.clear();
+    for (EngineStep step : downOrder)
+    {
+        if (step == EngineStep::FileSystem && fileSystemBefore)
+            continue;
+        expected.push_back({step, false, false});
+    }
+    EXPECT_EQ(steps, expected);
+    EXPECT_FALSE(IsBatchDeleteThreadRunning());
+    EXPECT_FALSE(AsyncReadManagerExists());
+    EXPECT_FALSE(IsEngineClassListInitialized());
+    EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+    EXPECT_EQ(GetRenderBufferManagerPtr(), nullptr);
+    EXPECT_FALSE(IsInitializeOnLoadSceneCallbackRegistered());
+    EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdatePreloading), nullptr);
+    EXPECT_EQ(FileSystemExists(), fileSystemBefore);
+    EXPECT_FALSE(IsEngineGraphicsInitialized());
+
+    // A second clean-up has nothing left to undo.
+    steps.clear();
+    CleanupEngine();
+    EXPECT_TRUE(steps.empty());
+}
+
+TEST_F(EngineSequencesTest, ServicesThatWereUpBeforeAreUsedAndLeftRunning)
+{
+    ASSERT_TRUE(StartBatchDeleteThread());
+    ASSERT_TRUE(InitializeEngine());
+    EXPECT_FALSE(IsEngineStepDone(EngineStep::BatchDeleteThread));
+    CleanupEngine();
+    EXPECT_TRUE(IsBatchDeleteThreadRunning());
+    StopBatchDeleteThread();
+}
+
+TEST_F(EngineSequencesTest, GraphicsInitialisationTwicePrintsTheVersionOnce)
+{
+    SetConsoleHook(&CountConsoleLines);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(InitializeEngineGraphics());
+        EXPECT_EQ(capture.Count("needs a completed InitializeEngine"), 1u);
+    }
+    EXPECT_EQ(gVersionLines, 0);
+    ASSERT_TRUE(InitializeEngine());
+    steps.clear();
+    EXPECT_TRUE(InitializeEngineGraphics());
+    EXPECT_TRUE(InitializeEngineGraphics());
+    EXPECT_EQ(gVersionLines, 1);
+    EXPECT_TRUE(IsEngineGraphicsInitialized());
+    size_t builtinUps = 0;
+    for (const StepRecord& record : steps)
+        builtinUps += record.step == EngineStep::BuiltinResources && record.up ? 1 : 0;
+    EXPECT_EQ(builtinUps, 1u);
+
+    // The pair may run again while the engine stays up.
+    EXPECT_TRUE(CleanupEngineGraphics());
+    EXPECT_FALSE(IsEngineGraphicsInitialized());
+    EXPECT_FALSE(IsEngineStepDone(EngineStep::BuiltinResources));
+    EXPECT_TRUE(CleanupEngineGraphics());
+    EXPECT_TRUE(InitializeEngineGraphics());
+    EXPECT_EQ(gVersionLines, 2);
+}
+
+TEST_F(EngineSequencesTest, AFailedStepLeavesOnlyTheEarlierStepsToUndo)
+{
+    const EngineStep failing[] = {EngineStep::BatchDeleteThread, EngineStep::EngineClasses, EngineStep::ReadManager,
+                                  EngineStep::ScreenManager, EngineStep::PlayerLoopCallbacks};
+    for (EngineStep failStep : failing)
+    {
+        SCOPED_TRACE(EngineStepName(failStep));
+        SetEngineStepFailure(failStep);
+        {
+            LogCapture capture;
+            EXPECT_FALSE(InitializeEngine());
+            EXPECT_EQ(capture.Count("Engine start-up failed at step"), 1u);
+        }
+        for (size_t i = 0; i < size_t(EngineStep::Count); ++i)
+        {
+            const EngineStep step = EngineStep(i);
+            if (step == EngineStep::FileSystem)
+                continue; // owned only when the process had none
+            EXPECT_EQ(IsEngineStepDone(step), step < failStep) << EngineStepName(step);
+        }
+        EXPECT_FALSE(InitializeEngineGraphics());
+        CleanupEngine();
+        for (size_t i = 0; i < size_t(EngineStep::Count); ++i)
+            EXPECT_FALSE(IsEngineStepDone(EngineStep(i))) << EngineStepName(EngineStep(i));
+        EXPECT_FALSE(IsBatchDeleteThreadRunning());
+        EXPECT_FALSE(AsyncReadManagerExists());
+        EXPECT_FALSE(IsEngineClassListInitialized());
+        EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+        EXPECT_EQ(GetRenderBufferManagerPtr(), nullptr);
+    }
+    // After the failures a full start-up still works.
+    SetEngineStepFailure(EngineStep::Count);
+    EXPECT_TRUE(InitializeEngine());
+    EXPECT_TRUE(InitializeEngineGraphics());
+}
+
+TEST_F(EngineSequencesTest, CleanupWithoutStartUpDoesNothing)
+{
+    CleanupEngine();
+    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(CleanupEngineGraphics());
+}
+
+TEST_F(EngineSequencesTest, KeptRootGoesInTheSecondRootPass)
+{
+    RegisterTestClasses();
+    ASSERT_TRUE(InitializeEngine());
+    // Made last, the kept root has the lowest instance ID, so a single pass in ID order would take it first.
+    GameObject* plain = MakeRoot("Plain", 0, true, true);
+    GameObject* bare = MakeRoot("Bare", 0, false, false);
+    GameObject* keptBare = MakeRoot("KeptBare", 4, false, false);
+    GameObject* kept = MakeRoot("Kept", 4, true, true);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(bare, nullptr);
+    ASSERT_NE(keptBare, nullptr);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_LT(kept->GetInstanceID(), plain->GetInstanceID());
+    const int32_t bareID = bare->GetInstanceID();
+    const int32_t keptBareID = keptBare->GetInstanceID();
+
+    static int32_t sKeptBareID;
+    sKeptBareID = keptBareID;
+    // Before the plain objects go, the kept root without transform still lives; after, it is gone too.
+    CallbackFunction beforeAll = [] { gEvents.push_back("before all"); };
+    CallbackFunction afterPlain = [] {
+        gEvents.push_back(FindObjectInInstanceIDMap(sKeptBareID) != nullptr ? "after plain: kept bare alive"
+                                                                            : "after plain: kept bare gone");
+    };
+    CallbackFunction afterAll = [] { gEvents.push_back("after all " + std::to_string(GetLiveObjectCount())); };
+    GlobalCallbacksGet()[kGlobalCallbackBeforeCleanupAllObjects].RegisterWith(beforeAll);
+    GlobalCallbacksGet()[kGlobalCallbackAfterNonManagersDestroyed].RegisterWith(afterPlain);
+    GlobalCallbacksGet()[kGlobalCallbackAfterAllObjectsDestroyed].RegisterWith(afterAll);
+    CleanupAllObjects();
+    GlobalCallbacksGet()[kGlobalCallbackBeforeCleanupAllObjects].UnregisterWith(beforeAll);
+    GlobalCallbacksGet()[kGlobalCallbackAfterNonManagersDestroyed].UnregisterWith(afterPlain);
+    GlobalCallbacksGet()[kGlobalCallbackAfterAllObjectsDestroyed].UnregisterWith(afterAll);
+
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"before all", "destroy Plain", "destroy Kept",
+                                                 "after plain: kept bare alive", "after all 0"}));
+    EXPECT_EQ(FindObjectInInstanceIDMap(bareID), nullptr);
+    EXPECT_EQ(FindObjectInInstanceIDMap(keptBareID), nullptr);
+}
+
+TEST_F(EngineSequencesTest, UnregisteredScriptsAreDisabledInExecutionOrder)
+{
+    RegisterTestClasses();
+    ASSERT_TRUE(InitializeEngine());
+    const int32_t orders[] = {10, -5, 0};
+    for (int32_t order : orders)
+    {
+        Object* script = ProduceObjectFromType(nullptr, MonoBehaviour::GetClassRuntimeType(), 0, kMemBaseObject,
+                                               kCreateObjectDefault);
+        ASSERT_NE(script, nullptr);
+        gScriptOrders[script->GetInstanceID()] = order;
+    }
+    static const EngineScriptShutdownServices services{&ScriptOrderOf, &RecordDisable};
+    InstallEngineScriptShutdownServices(&services);
+    CleanupAllObjects();
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"disable -5", "disable 0", "disable 10"}));
+    EXPECT_EQ(GetLiveObjectCount(), 0u);
+}
+
+TEST_F(EngineSequencesTest, UnloadSceneObjectsKeepsPersistentAndKeptObjects)
+{
+    RegisterTestClasses();
+    ASSERT_TRUE(InitializeEngine());
+    GameObject* scene = MakeRoot("Scene", 0, true, true);
+    GameObject* kept = MakeRoot("Kept", 4, true, true);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(kept, nullptr);
+    const int32_t keptID = kept->GetInstanceID();
+    dynamic_array<int32_t> roots(kMemTempAlloc);
+    CollectRootGameObjects(roots);
+    ASSERT_EQ(roots.size(), 1u);
+    EXPECT_EQ(roots[0], scene->GetInstanceID());
+
+    SetConsoleHook(&CountConsoleLines);
+    static int sUnloads;
+    sUnloads = 0;
+    SetEngineUnloadScenesFunction([] { ++sUnloads; });
+    UnloadSceneObjects();
+    SetEngineUnloadScenesFunction(nullptr);
+    EXPECT_EQ(sUnloads, 1);
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"destroy Scene"}));
+    EXPECT_NE(FindObjectInInstanceIDMap(keptID), nullptr);
+    EXPECT_EQ(gUnloadTimeLines, 1);
+
+    // Nothing left to unload: the timing line still comes.
+    UnloadSceneObjects();
+    EXPECT_EQ(gEvents.size(), 1u);
+    EXPECT_EQ(gUnloadTimeLines, 2);
+}
+} // namespace
