@@ -391,6 +391,11 @@ Object* ProduceObjectFromType(const RuntimeTypeRecord* expectedType, const Runti
     return object;
 }
 
+int32_t TakeNewRuntimeInstanceID()
+{
+    return NewInstanceIDFromCounter();
+}
+
 bool AssignNewInstanceID(Object* object)
 {
     Mutex::AutoLock lock(ObjectTableMutex());

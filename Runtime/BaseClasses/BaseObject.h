@@ -316,6 +316,9 @@ Object* ProduceObjectFromType(const RuntimeTypeRecord* expectedType, const Runti
 // type has no index, or the ID range is used up.
 bool AssignNewInstanceID(Object* object);
 bool AssignNewInstanceIDNoLock(Object* object);
+// The next run-time instance ID for a record that is not an object (scene handles share the
+// range so that they never equal an object's ID); 0 (logged) once the range is used up.
+int32_t TakeNewRuntimeInstanceID();
 // Enters an object that already carries its ID (the locking form keeps the object bits as they
 // are; the NoLock form first caches the type index from GetRuntimeType).
 bool RegisterObjectWithID(Object* object);
