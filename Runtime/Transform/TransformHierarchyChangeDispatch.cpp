@@ -90,7 +90,8 @@ void TransformHierarchyChangeDispatch::UnregisterSystem(int32_t* systemIndex)
     system.kindMask = TransformHierarchyChangeKind::kNone;
     system.callback = nullptr;
     system.userData = nullptr;
-    system.name.clear();
+    // The name's storage goes too: a free entry holds no memory.
+    core::string(system.name.get_memory_label()).swap(system.name);
     m_RegisteredSystems &= ~(1u << *systemIndex);
     *systemIndex = kTransformHierarchyChangeSystemNone;
 }

@@ -2,6 +2,7 @@
 
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Shaders/MaterialServices.h"
+#include "Runtime/Transform/RectTransform.h"
 
 std::vector<std::string>& SceneStandInEvents()
 {
@@ -46,7 +47,6 @@ IMPLEMENT_OBJECT_CLASS(Texture, 27, "", kObjectClassAbstract)
 IMPLEMENT_OBJECT_CLASS(Texture2D, 28, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(Material, 21, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(Shader, 48, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(RectTransform, 224, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(MonoScript, 115, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(MonoBehaviour, 114, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(AssetBundle, 142, "", kObjectClassNone)
@@ -87,6 +87,14 @@ const MaterialServices kStandInMaterialServices = {
 };
 } // namespace
 
+namespace
+{
+bool RegisterRealRectTransform(const char* moduleName, const ObjectClassRegistrationExtras&)
+{
+    return UI::RectTransform::RegisterRectTransformClass(moduleName);
+}
+} // namespace
+
 bool RegisterSceneStandInClasses()
 {
     SetMeshFilterServices(&kStandInMeshFilterServices);
@@ -102,12 +110,31 @@ bool RegisterSceneStandInClasses()
         &SphereCollider::RegisterClass,  &CapsuleCollider::RegisterClass, &MeshCollider::RegisterClass,
         &Collider2D::RegisterClass,      &BoxCollider2D::RegisterClass,   &Texture::RegisterClass,
         &Texture2D::RegisterClass,       &Material::RegisterClass,        &Shader::RegisterClass,
-        &RectTransform::RegisterClass,   &MonoScript::RegisterClass,      &MonoBehaviour::RegisterClass,
+        &RegisterRealRectTransform,      &MonoScript::RegisterClass,      &MonoBehaviour::RegisterClass,
         &Mesh::RegisterClass,            &Font::RegisterClass,            &Sprite::RegisterClass,
         &ComputeShader::RegisterClass,   &AssetBundle::RegisterClass,
     };
     bool registered = true;
     for (Registration each : registrations)
         registered = each("Core", {}) && registered;
+    return registered;
+}
+
+IMPLEMENT_OBJECT_CLASS(OcclusionCullingSettings, 29, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(RenderSettings, 104, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(LightmapSettings, 157, "", kObjectClassNone)
+IMPLEMENT_OBJECT_CLASS(NavMeshSettings, 196, "", kObjectClassNone)
+
+bool RegisterLevelManagerStandInClasses(uint32_t mask)
+{
+    using Registration = bool (*)(const char*, const ObjectClassRegistrationExtras&);
+    const Registration registrations[] = {&OcclusionCullingSettings::RegisterClass, &RenderSettings::RegisterClass,
+                                          &LightmapSettings::RegisterClass, &NavMeshSettings::RegisterClass};
+    bool registered = true;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        if ((mask & (1u << i)) != 0)
+            registered = registrations[i]("Core", {}) && registered;
+    }
     return registered;
 }

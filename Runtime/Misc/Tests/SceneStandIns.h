@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Transform/Transform.h"
@@ -102,7 +103,8 @@ public:
     std::vector<int32_t> textures;
 };
 SCENE_STAND_IN_CLASS(Shader, NamedObject)
-SCENE_STAND_IN_CLASS(RectTransform, Transform)
+// RectTransform is the real UI::RectTransform (Runtime/Transform/RectTransform.h), registered with
+// the set.
 
 // ---- The script side ----
 
@@ -158,3 +160,12 @@ SCENE_STAND_IN_CLASS(Sprite, NamedObject)
 SCENE_STAND_IN_CLASS(ComputeShader, NamedObject)
 
 SCENE_STAND_IN_CLASS(AssetBundle, NamedObject)
+
+// ---- The four per-scene level managers (registered on their own: most tests want none) ----
+SCENE_STAND_IN_CLASS(OcclusionCullingSettings, LevelGameManager)
+SCENE_STAND_IN_CLASS(RenderSettings, LevelGameManager)
+SCENE_STAND_IN_CLASS(LightmapSettings, LevelGameManager)
+SCENE_STAND_IN_CLASS(NavMeshSettings, LevelGameManager)
+// Registers the level-manager stand-ins whose bit (1 << index, in game-manager slot order 23 to 26)
+// is set in mask. False when one of them could not be registered.
+bool RegisterLevelManagerStandInClasses(uint32_t mask = 0xF);
