@@ -1,0 +1,63 @@
+#pragma once
+// The kernel data of a compute shader: the kernels the shader system builds from the compiled
+// program, the block holding the values of all its constant buffers, and the maps of named
+// constants. The compute shader class of the shader system will hold this record; until it exists
+// the record stands alone. ReleaseKernels frees everything and leaves no kernels; the destructor runs
+// it, and a reload runs it between releasing the kernels' device programs and building them again.
+//
+// Ownership: the record owns its kernels, the value block and the maps (memory label Shader).
+// Threads: main thread, like every shader change.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Runtime/Utilities/DynamicArray.h"
+
+struct ComputeShaderKernel
+{
+    int32_t nameID = -1;
+    uint32_t threadGroupSize[3] = {1, 1, 1};
+    dynamic_array<int32_t> parameterIndices{kMemShader};
+};
+
+struct ComputeShaderConstant
+{
+    int32_t bufferIndex = -1;
+    int32_t offset = 0;
+};
+
+class ComputeShaderKernelData
+{
+public:
+    ComputeShaderKernelData() = default;
+    ComputeShaderKernelData(const ComputeShaderKernelData&) = delete;
+    ComputeShaderKernelData& operator=(const ComputeShaderKernelData&) = delete;
+    ~ComputeShaderKernelData() { ReleaseKernels(); }
+
+    // Builds count default kernels (earlier ones are released first); false (logged) for a negative
+    // count or without memory.
+    bool CreateKernels(int32_t count);
+    // Allocates the zeroed value block of all constant buffers (an earlier block is freed first).
+    bool CreateConstantBufferValues(size_t size);
+
+    // Frees the kernels (last to first), the value block and the nodes of every map; the list of
+    // per-kernel maps keeps its storage. Safe to repeat.
+    void ReleaseKernels();
+
+    ComputeShaderKernel* GetKernels() const { return m_Kernels; }
+    int32_t GetKernelCount() const { return m_KernelCount; }
+    uint8_t* GetConstantBufferValues() const { return m_ConstantBufferValues; }
+    size_t GetConstantBufferValuesSize() const { return m_ConstantBufferValuesSize; }
+
+    uint32_t m_ConstantBufferMask = 0;                         // bit n: buffer n present
+    std::map<int32_t, ComputeShaderConstant> m_NamedConstants; // by name identifier
+    std::vector<std::map<int32_t, int32_t>> m_KernelMaps;      // one per kernel, by name identifier
+
+private:
+    ComputeShaderKernel* m_Kernels = nullptr;
+    int32_t m_KernelCount = 0;
+    uint8_t* m_ConstantBufferValues = nullptr;
+    size_t m_ConstantBufferValuesSize = 0;
+};
