@@ -18,7 +18,8 @@ release-config:
 
 # The player and the tools land in $(REL_DIR)/Player and $(REL_DIR)/Tools. The data builder writes
 # Data/ beside the player from the sample description; ARCHIVE=stored|lz4|lzma packs its serialized
-# files into data.durez3d (ARCHIVE=none, the default, leaves them loose).
+# files into data.durez3d (ARCHIVE=none, the default, leaves them loose). The player then loads that
+# folder's first scene, prints it and runs 300 frames in batch mode.
 ARCHIVE   ?= none
 DATA_SAMPLE := Tools/PlayerDataBuilder/samples/first-scene.json
 
@@ -26,7 +27,7 @@ run: deps release-config
 	cmake --build $(REL_DIR) --target vantorel player-data-builder serialized-file-dump -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder --archive $(ARCHIVE) $(DATA_SAMPLE) $(REL_DIR)/Player
 	ls -l $(REL_DIR)/Player/Data
-	$(REL_DIR)/Player/vantorel
+	$(REL_DIR)/Player/vantorel -batchmode --frames 300 --dump-scene
 
 tools: deps release-config
 	cmake --build $(REL_DIR) --target serialized-file-dump -j $(JOBS)

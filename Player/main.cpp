@@ -1,16 +1,17 @@
-// The player executable for Linux hosts. It brings the engine up in the order the engine uses: the
-// memory manager's start-up set-up on the main thread, the command line and boot.config (from the
-// data folder: "--data-dir", else Data/ beside the executable), the modules and runtime statics, the
-// job system, the engine class list, the graphics services (null device, virtual screen, render
-// buffers), the player loop's callbacks and, until the data folder's managers are loaded, a time
-// manager and a delayed-call manager at their defaults; then it runs frames of the player loop
-// through the host loop, reports the game time they advanced, and shuts down in reverse. It grows with every subsystem until the application layer
-// takes over.
+// The player executable for Linux hosts, in place of the phone's application delegate. It drives the
+// player's life cycle (Runtime/Misc/Player.h) the way the platform layer does: the command line and
+// boot.config (from the data folder: "--data-dir", else Data/ beside the executable), the runtime
+// initialisation, the modules and the job system, the engine's no-graphics start-up with the data
+// folder's global managers, the null graphics device with the virtual screen and render buffers, the
+// graphics start-up, the first scene ("level0") requested asynchronously with activation allowed,
+// then frames of the player loop through the paced host loop; at the end PlayerCleanup(1) and
+// RuntimeCleanup.
 //
 // "--frames N" runs N frames (0: until SIGINT or SIGTERM; the default is kDefaultFrameCount); either
-// signal ends the run cleanly after the current frame. "--help" and "--version" are answered before
-// anything starts. The log goes to standard output.
-// Exit status: 0 ran and shut down, 1 start-up failed (logged), 64 bad usage.
+// signal ends the run cleanly after the current frame. "-batchmode" sets the batch flag (frames are
+// not rendered). "--dump-scene" prints the active scene once the first scene is activated. "--help"
+// and "--version" are answered before anything starts. The log goes to standard output.
+// Exit status: 0 ran and shut down, 1 start-up failed (printed), 64 bad usage.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -21,27 +22,23 @@
 
 #include "PlatformDependent/Linux/Backends/Headless/HostLoop.h"
 #include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
-#include "Runtime/Allocator/MemoryMacros.h"
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/LoadSceneOperation.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineVersion.h"
-#include "Runtime/Utilities/RuntimeStatic.h"
 
 #ifndef VANTOREL_BUILD_TYPE
 #define VANTOREL_BUILD_TYPE ""
@@ -56,8 +53,6 @@ constexpr int kExitOK = 0;
 constexpr int kExitStartUpFailed = 1;
 constexpr int kExitUsage = 64;
 
-// Temporary stack of the main thread.
-constexpr size_t kMainThreadTempAllocatorSize = 0x100000;
 constexpr size_t kDataFolderCapacity = 4096;
 
 // Frames run when "--frames" is not given: one second at the default 60 Hz.
@@ -65,22 +60,26 @@ constexpr uint64_t kDefaultFrameCount = 60;
 // A progress line every this many frames.
 constexpr uint64_t kFramesPerProgressLine = 60;
 
-const char kUsage[] =
-    "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--frames N | --frames=N] [-OPTION [VALUE]...]\n"
-    "       vantorel --help | --version\n";
+const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--frames N | --frames=N] "
+                      "[--dump-scene] [-batchmode]\n"
+                      "                [-OPTION [VALUE]...]\n"
+                      "       vantorel --help | --version\n";
 
 const char kHelp[] =
-    "Starts the engine (memory manager, log, runtime statics, job system, engine classes, graphics\n"
-    "services and the player loop), runs frames of the player loop and shuts it down again. Settings\n"
-    "come from boot.config in the data folder and from the command line, which overrides it. The log\n"
-    "goes to standard output.\n"
+    "Starts the player on a data folder (boot.config, globalgamemanagers and its assets file, level0\n"
+    "and its shared assets, optionally packed in data.durez3d), loads the first scene, runs frames of\n"
+    "the player loop and shuts it down again. Settings come from boot.config in the data folder and\n"
+    "from the command line, which overrides it. The log goes to standard output.\n"
     "\n"
     "Options:\n"
     "  --data-dir DIR, --data-dir=DIR\n"
-    "                     the data folder holding boot.config (default: Data/ beside the executable)\n"
+    "                     the data folder (default: Data/ beside the executable)\n"
     "  --frames N, --frames=N\n"
     "                     run N frames of the player loop (default 60); 0 runs until SIGINT or\n"
     "                     SIGTERM, which also end a counted run early and cleanly\n"
+    "  --dump-scene       print the active scene (roots, hierarchy, component classes) once the\n"
+    "                     first scene is activated\n"
+    "  -batchmode         batch mode: frames run without rendering\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -88,7 +87,8 @@ const char kHelp[] =
     "\n"
     "Exit status:\n"
     "  0   ran and shut down cleanly (also when stopped by SIGINT or SIGTERM)\n"
-    "  1   start-up failed: a missing or unusable data folder, or the engine could not start\n"
+    "  1   start-up failed: a missing or unusable data folder or data file, or the engine could not\n"
+    "      start (the reason is printed)\n"
     "  64  bad usage\n";
 
 enum class PlayerRequest
@@ -100,6 +100,7 @@ enum class PlayerRequest
 };
 
 const char kFramesOption[] = "--frames";
+const char kDumpSceneOption[] = "--dump-scene";
 
 // The value of "--frames" ("--frames N" or "--frames=N"): null when the option is not given, "" when
 // it has no value after it.
@@ -133,14 +134,17 @@ bool ParseFrameCount(const char* text, uint64_t& count)
 
 // The options the player answers itself; every argument also goes on to the command line and
 // boot.config, where engine options are read.
-PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, uint64_t& frameCount)
+PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, uint64_t& frameCount, bool& dumpScene)
 {
+    dumpScene = false;
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--help") == 0)
             return PlayerRequest::kHelp;
         if (std::strcmp(argv[i], "--version") == 0)
             return PlayerRequest::kVersion;
+        if (std::strcmp(argv[i], kDumpSceneOption) == 0)
+            dumpScene = true;
     }
     frameCount = kDefaultFrameCount;
     if (const char* frames = FramesArgument(argc, argv))
@@ -191,23 +195,19 @@ bool CheckDataFolder(const char* folder, PlayerDataFolderSource source)
     return true;
 }
 
-// Reads boot.config from the data folder; false when the folder cannot be had or is unusable.
-bool ReadBootConfig(int argc, const char* const* argv)
+// The data folder and boot.config: false when the folder cannot be had or is unusable.
+bool ReadBootConfig(int argc, const char* const* argv, char* dataFolder, size_t dataFolderSize)
 {
-    char dataFolder[kDataFolderCapacity];
     PlayerDataFolderSource source = PlayerDataFolderSource::kBesideExecutable;
-    if (!GetPlayerDataFolder(argc, argv, nullptr, dataFolder, sizeof(dataFolder), &source) ||
+    if (!GetPlayerDataFolder(argc, argv, nullptr, dataFolder, dataFolderSize, &source) ||
         !CheckDataFolder(dataFolder, source))
         return false;
     BootConfigInitForPlayer(argc, argv, dataFolder);
     return true;
 }
 
-bool StartEngineCore(int argc, const char* const* argv)
+bool StartModulesAndJobs()
 {
-    StoreCommandLine(argc, argv);
-    if (!ReadBootConfig(argc, argv))
-        return false;
     ModuleCallbacks* modules = GetModuleCallbacks();
     if (modules == nullptr)
         return false;
@@ -218,37 +218,47 @@ bool StartEngineCore(int argc, const char* const* argv)
     return true;
 }
 
-// Until the player loads its data folder's managers, the loop runs with the time manager and the
-// delayed-call manager at their defaults, made here, so frames advance game time.
-TimeManager* g_TimeManager = nullptr;
-DelayedCallManager* g_DelayedCalls = nullptr;
-
-bool CreateFrameManagers()
+void StopModules()
 {
-    g_TimeManager = static_cast<TimeManager*>(ProduceObjectFromType(
-        nullptr, TimeManager::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-    g_DelayedCalls = static_cast<DelayedCallManager*>(ProduceObjectFromType(
-        nullptr, DelayedCallManager::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-    if (g_TimeManager == nullptr || g_DelayedCalls == nullptr)
+    if (ModuleCallbacks* modules = GetModuleCallbacks())
     {
-        ErrorString("vantorel: the time and delayed-call managers could not be made");
+        InitializeModules(modules);
+        modules->shutdown.InvokeAll();
+    }
+}
+
+// The graphics device of this host: the null device, with the virtual screen and render buffers
+// when the engine's start-up has not made them. Only what is made here is destroyed here.
+struct HostGraphics
+{
+    bool device = false;
+    bool screen = false;
+    bool renderBuffers = false;
+};
+
+bool CreateGraphicsDevice(HostGraphics& made)
+{
+    made.device = !IsGfxDeviceCreated() && InitializeGfxDevice();
+    made.screen = GetScreenManagerPtr() == nullptr && CreateScreenManager();
+    made.renderBuffers = GetRenderBufferManagerPtr() == nullptr && InitRenderBufferManager();
+    if (!IsGfxDeviceCreated() || GetScreenManagerPtr() == nullptr || GetRenderBufferManagerPtr() == nullptr)
+    {
+        ErrorString(
+            "vantorel: the graphics services (null device, virtual screen, render buffers) could not start");
         return false;
     }
-    SetManagerInContext(kManagerTimeManager, g_TimeManager);
-    SetManagerInContext(kManagerDelayedCallManager, g_DelayedCalls);
-    g_TimeManager->ResetTime(true);
     return true;
 }
 
-void DestroyFrameManagers()
+void DestroyGraphicsDevice(HostGraphics& made)
 {
-    ClearManagerContext();
-    if (g_DelayedCalls != nullptr)
-        DeleteObjectInternal(g_DelayedCalls);
-    if (g_TimeManager != nullptr)
-        DeleteObjectInternal(g_TimeManager);
-    g_DelayedCalls = nullptr;
-    g_TimeManager = nullptr;
+    if (made.renderBuffers)
+        CleanupRenderBufferManager();
+    if (made.screen)
+        DestroyScreenManager();
+    if (made.device)
+        DestroyGfxDevice();
+    made = HostGraphics();
 }
 
 // What the frames did, for the console.
@@ -257,68 +267,63 @@ void ReportFrames()
     const TimeManager* time = GetTimeManagerPtr();
     const GfxDeviceNull* device = dynamic_cast<const GfxDeviceNull*>(GetGfxDevicePtr());
     if (time != nullptr && device != nullptr)
-        PrintConsole("vantorel: game time %.3f s after %d frames; the null device presented %" PRIu64 " frames\n",
+        PrintConsole("vantorel: game time %.3f s after %d frames; the null device presented %" PRIu64
+                     " frames\n",
                      time->GetCurTime(), time->GetFrameCount(), device->GetCounters().presents);
-}
-
-// The engine above the foundation: its classes, the graphics services of this host and the player
-// loop's callbacks. False (logged) when a part of it could not start; what did start is stopped by
-// StopEngine.
-bool StartEngine()
-{
-    if (!InitializeEngineClassList())
-    {
-        ErrorString("vantorel: the engine classes could not be registered");
-        return false;
-    }
-    if (!InitializeGfxDevice() || !CreateScreenManager() || !InitRenderBufferManager())
-    {
-        ErrorString(
-            "vantorel: the graphics services (null device, virtual screen, render buffers) could not start");
-        return false;
-    }
-    RegisterPlayerLoopCallbacks();
-    return CreateFrameManagers();
-}
-
-void StopEngine()
-{
-    DestroyFrameManagers();
-    FreePlayerLoopTables();
-    CleanupEndOfFrameCallbacks();
-    CleanupRenderBufferManager();
-    DestroyScreenManager();
-    DestroyGfxDevice();
-    CleanupEngineClassList();
 }
 
 struct FrameState
 {
     uint64_t frames = 0;
+    // The first scene's operation until it reports done (one reference).
+    LoadSceneOperation* firstScene = nullptr;
+    bool dumpScene = false;
 };
 
+void PrintActiveScene()
+{
+    core::string dump;
+    if (!DumpActiveScene(dump))
+    {
+        ErrorString("vantorel: there is no active scene to print");
+        return;
+    }
+    PrintConsoleLines(dump.c_str(), static_cast<int>(dump.size()) + 1);
+}
+
+// Once the first scene's operation is done the reference is given up (and the scene printed).
+void CheckFirstScene(FrameState& state)
+{
+    if (state.firstScene == nullptr || !state.firstScene->IsDone())
+        return;
+    state.firstScene->Release();
+    state.firstScene = nullptr;
+    PrintConsole("vantorel: the first scene is active after %" PRIu64 " frames\n", state.frames);
+    if (state.dumpScene)
+        PrintActiveScene();
+}
+
 // One host frame: the touch update (the touches of this frame drive the simulated mouse before the
-// loop processes input), rendering on (this host never skips it), then one iteration of the loop.
+// loop processes input), rendering unless in batch mode, then one iteration of the loop.
 void RunFrame(void* userData)
 {
     FrameState& state = *static_cast<FrameState*>(userData);
     UpdateMouseFromTouches(0);
-    SetFrameRenderingEnabled(true);
+    SetFrameRenderingEnabled(!IsBatchMode());
     PlayerLoop();
-    if (++state.frames % kFramesPerProgressLine == 0)
+    ++state.frames;
+    CheckFirstScene(state);
+    if (state.frames % kFramesPerProgressLine == 0)
         PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
 }
 
 // Runs the frames; false (logged) when the host loop refused to run.
-bool RunFrames(uint64_t frameCount)
+bool RunFrames(uint64_t frameCount, FrameState& state)
 {
-    if (!InstallHostLoopStopSignals())
-        return false;
     if (frameCount == 0)
         PrintConsole("vantorel: running frames until SIGINT or SIGTERM\n");
     else
         PrintConsole("vantorel: running %" PRIu64 " frames\n", frameCount);
-    FrameState state;
     HostLoopOptions options;
     options.frame = &RunFrame;
     options.userData = &state;
@@ -342,32 +347,48 @@ bool RunFrames(uint64_t frameCount)
     return false;
 }
 
-void StopEngineCore()
+enum class StartUp
 {
-    JobSystemStop();
-    RunMainThreadCallbacks(GetBackgroundJobQueue());
-    JobSystemDestroy();
-    if (ModuleCallbacks* modules = GetModuleCallbacks())
-    {
-        InitializeModules(modules);
-        modules->shutdown.InvokeAll();
-    }
-}
+    kEngineFailed,
+    kGraphicsFailed,
+    kFirstSceneFailed,
+    kStarted,
+};
 
-// What the start-up set up before the job system, released in reverse; also after a failed start.
-void StopFoundation()
+// The two start-up phases and the first-scene request. A failed phase prints nothing itself beyond
+// the phase's own texts; the caller prints the host's line and cleans up.
+StartUp StartPlayer(const char* dataFolder, FrameState& state, HostGraphics& graphics)
 {
-    ReleaseRuntimeStatics();
-    LogShutdown();
-    MemoryManagerFrameMaintenance(true);
-    MemoryManagerDetachThread();
+    const core::string folder(dataFolder);
+    const core::string applicationFolder = GetFileSystem().GetApplicationFolder();
+    if (!PlayerInitEngineNoGraphics(folder, applicationFolder))
+        return StartUp::kEngineFailed;
+    if (!CreateGraphicsDevice(graphics) || !PlayerInitEngineGraphics())
+        return StartUp::kGraphicsFailed;
+    bool failed = false;
+    state.firstScene = PlayerLoadFirstScene(FirstSceneLoadMode::kAsynchronous, &failed);
+    if (failed)
+        return StartUp::kFirstSceneFailed;
+    if (state.firstScene != nullptr)
+        state.firstScene->SetAllowSceneActivation(true);
+    return StartUp::kStarted;
 }
 } // namespace
+
+// Fake stacks would move locals off the thread stack, where the scripting runtime's collector does
+// not look for references (the runtime kit's rule for every program that links it).
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+#endif
 
 int main(int argc, char** argv)
 {
     uint64_t frameCount = 0;
-    switch (ReadPlayerRequest(argc, argv, frameCount))
+    bool dumpScene = false;
+    switch (ReadPlayerRequest(argc, argv, frameCount, dumpScene))
     {
         case PlayerRequest::kHelp:
             std::printf("%s\n%s", kUsage, kHelp);
@@ -380,20 +401,54 @@ int main(int argc, char** argv)
         case PlayerRequest::kRun:
             break;
     }
-    MemoryManagerAttachThread(kMainThreadTempAllocatorSize);
-    if (!StartEngineCore(argc, argv))
+    RuntimeInitialize();
+    StoreCommandLine(argc, argv);
+    char dataFolder[kDataFolderCapacity];
+    if (!ReadBootConfig(argc, argv, dataFolder, sizeof(dataFolder)) || !StartModulesAndJobs() ||
+        !InstallHostLoopStopSignals())
     {
-        ErrorString("engine intialization failed");
-        StopFoundation();
+        PrintConsole("   %s\n", kEngineInitializationFailed);
+        PlayerCleanup(PlayerQuitMode::kForce);
+        StopModules();
+        RuntimeCleanup();
         return kExitStartUpFailed;
     }
     LogString("vantorel: runtime foundation started (memory manager, log, runtime statics, job system)");
-    const bool ran = StartEngine() && RunFrames(frameCount);
-    StopEngine();
-    StopEngineCore();
-    StopFoundation();
+
+    FrameState state;
+    state.dumpScene = dumpScene;
+    HostGraphics graphics;
+    const StartUp started = StartPlayer(dataFolder, state, graphics);
+    bool ran = false;
+    switch (started)
+    {
+        case StartUp::kEngineFailed:
+            PrintConsole("   %s\n", kEngineInitializationFailed);
+            break;
+        case StartUp::kGraphicsFailed:
+            PrintConsole("   %s\n", kGfxInitializationFailed);
+            break;
+        case StartUp::kFirstSceneFailed:
+            ErrorString("vantorel: the first scene could not be loaded");
+            break;
+        case StartUp::kStarted:
+            ran = RunFrames(frameCount, state);
+            if (state.firstScene != nullptr)
+            {
+                PrintConsole("vantorel: the first scene was not activated within the frames run\n");
+                state.firstScene->Release();
+                state.firstScene = nullptr;
+            }
+            break;
+    }
+
+    PlayerCleanup(PlayerQuitMode::kForce);
+    DestroyGraphicsDevice(graphics);
+    StopModules();
+    RuntimeCleanup();
     if (!ran)
         return kExitStartUpFailed;
-    PrintConsole("vantorel: shut down cleanly\n");
+    std::printf("vantorel: shut down cleanly\n");
+    std::fflush(stdout);
     return kExitOK;
 }

@@ -1,13 +1,16 @@
 // The player run as a process, as a user starts it: its own options, the data folder and boot.config
 // it is pointed at, what it logs (on standard output) and the exit code, with a deadline that fails a
-// run that hangs instead of hanging the test.
+// run that hangs instead of hanging the test. Each data folder is made by the data builder; the
+// rows change only its boot.config.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "Player/Tests/PlayerTestData.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
@@ -28,7 +31,7 @@ std::string Replace(std::string text, const std::string& from, const std::string
 
 enum class Folder
 {
-    kEmpty,             // a data folder without boot.config
+    kEmpty,             // a built data folder without boot.config
     kBootConfig,        // boot.config with an idle-loop value that is not a number
     kBootConfigIsAPipe, // boot.config is a named pipe
 };
@@ -160,6 +163,29 @@ const std::vector<OptionCase>& OptionCases()
           "no boot config at '{}/boot.config' - using default values", kShutDown},
          {},
          ""},
+        // Boolean boot options compare without regard to case; a value that is no boolean reads as
+        // the default (off). The prompt cannot be answered from /dev/null, so it returns at once.
+        {"NativeDebuggerPromptOn",
+         Folder::kEmpty,
+         {"--data-dir", "{}", "--frames", "1", "-wait-for-native-debugger", "ON"},
+         0,
+         {kShutDown},
+         {},
+         "Debug: You can attach a native debugger now if you want [Ok]\n"},
+        {"NativeDebuggerPromptMaybeIsOff",
+         Folder::kEmpty,
+         {"--data-dir", "{}", "--frames", "1", "-wait-for-native-debugger", "maybe"},
+         0,
+         {kShutDown},
+         {},
+         ""},
+        {"ManagedDebuggerPromptFromTheBootOption",
+         Folder::kEmpty,
+         {"--data-dir", "{}", "--frames", "1", "-wait-for-managed-debugger", "Yes"},
+         0,
+         {kShutDown},
+         {},
+         "Debug: You can attach a managed debugger now if you want [Ok]\n"},
         {"UnparsableValueOnTheCommandLine",
          Folder::kEmpty,
          {"--data-dir", "{}", std::string("-") + kIdleKey, "notanumber"},
@@ -183,17 +209,21 @@ class PlayerOptions : public ::testing::TestWithParam<OptionCase>
 TEST_P(PlayerOptions, AnswerWithTheirMessagesAndExitCode)
 {
     const OptionCase& c = GetParam();
-    TemporaryDirectory data("player-data");
-    ASSERT_FALSE(data.Path().empty());
+    TemporaryDirectory built("player-data");
+    ASSERT_FALSE(built.Path().empty());
+    ASSERT_EQ(BuildPlayerTestData(built), "");
+    const std::string folder = PlayerTestDataFolder(built);
+    std::error_code ignored;
+    std::filesystem::remove(folder + "/boot.config", ignored);
     if (c.folder == Folder::kBootConfig)
-        data.Write("boot.config", std::string(kIdleKey) + "=notanumber\n");
+        built.Write("Data/boot.config", std::string(kIdleKey) + "=notanumber\n");
     if (c.folder == Folder::kBootConfigIsAPipe)
     {
-        ASSERT_EQ(mkfifo((data.Path() + "/boot.config").c_str(), 0600), 0);
+        ASSERT_EQ(mkfifo((folder + "/boot.config").c_str(), 0600), 0);
     }
     std::vector<std::string> arguments;
     for (const std::string& argument : c.arguments)
-        arguments.push_back(Expand(argument, data.Path()));
+        arguments.push_back(Expand(argument, folder));
 
     const ChildProcessResult result = RunChildProcess(kPlayer, arguments, kPlayerDeadlineSeconds);
     ASSERT_TRUE(result.started) << result.error;
@@ -202,8 +232,8 @@ TEST_P(PlayerOptions, AnswerWithTheirMessagesAndExitCode)
     EXPECT_EQ(result.signal, 0) << result.err;
     EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
     for (const std::string& text : c.inOutput)
-        EXPECT_NE(result.out.find(Expand(text, data.Path())), std::string::npos)
-            << "missing: " << Expand(text, data.Path()) << "\nin:\n"
+        EXPECT_NE(result.out.find(Expand(text, folder)), std::string::npos)
+            << "missing: " << Expand(text, folder) << "\nin:\n"
             << result.out;
     for (const std::string& text : c.notInOutput)
         EXPECT_EQ(result.out.find(text), std::string::npos) << "unexpected: " << text << "\nin:\n"
@@ -225,10 +255,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlayerOptions, ::testing::ValuesIn(OptionCases()
 // The warning for an unparsable value comes once, however many workers read the option.
 TEST(PlayerBootValues, AnUnparsableValueWarnsOnce)
 {
-    TemporaryDirectory data("player-data");
-    data.Write("boot.config", std::string(kIdleKey) + "=notanumber\n");
+    TemporaryDirectory built("player-data");
+    ASSERT_EQ(BuildPlayerTestData(built), "");
+    built.Write("Data/boot.config", std::string(kIdleKey) + "=notanumber\n");
     const ChildProcessResult result =
-        RunChildProcess(kPlayer, {"--data-dir", data.Path()}, kPlayerDeadlineSeconds);
+        RunChildProcess(kPlayer, {"--data-dir", PlayerTestDataFolder(built)}, kPlayerDeadlineSeconds);
     ASSERT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitCode, 0) << result.out;
     size_t count = 0;

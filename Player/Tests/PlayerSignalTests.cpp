@@ -1,7 +1,7 @@
-// The player running frames until it is stopped: SIGINT or SIGTERM, sent once the player says it is
-// running frames, ends the run after the current frame and the player shuts down cleanly with exit
-// status 0. The player runs as a child process whose standard output is read as it comes; a deadline
-// guards against a player that never starts or never stops (it is then killed and the test fails).
+// The player running frames on a built data folder until it is stopped: SIGINT or SIGTERM, sent once
+// the player says it is running frames, ends the run after the current frame and the player shuts down
+// cleanly with exit status 0. The player runs as a child process whose standard output is read as it comes; a
+// deadline guards against a player that never starts or never stops (it is then killed and the test fails).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Player/Tests/PlayerTestData.h"
 #include "Tests/TemporaryDirectory.h"
 
 namespace
@@ -119,7 +120,8 @@ TEST_P(PlayerStopSignal, EndsTheRunAndShutsDownCleanly)
 {
     TemporaryDirectory data("player-data");
     ASSERT_FALSE(data.Path().empty());
-    const SignalledRun run = RunAndSignal(data.Path(), GetParam());
+    ASSERT_EQ(BuildPlayerTestData(data), "");
+    const SignalledRun run = RunAndSignal(PlayerTestDataFolder(data), GetParam());
     ASSERT_TRUE(run.started);
     ASSERT_FALSE(run.timedOut) << "the player did not stop within " << kDeadlineSeconds << " s\n" << run.out;
     EXPECT_TRUE(run.sawRunning) << run.out;

@@ -1,0 +1,82 @@
+#pragma once
+// Data folders for the player's process tests, made the way a user makes them: the data builder run
+// as a process on a description, writing OUTPUT/Data. Header-only; each test program that includes
+// it gets the builder's path from its build (PLAYER_DATA_BUILDER_PATH).
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Tests/ChildProcess.h"
+#include "Tests/TemporaryDirectory.h"
+
+inline constexpr int kPlayerDataBuilderDeadlineSeconds = 120;
+
+// A small first scene: two roots, a three-level hierarchy, names with blanks.
+inline constexpr char kPlayerTestDescription[] = R"({
+    "bootConfig": { "max-num-loops-no-job-before-going-idle": 20 },
+    "player": { "companyName": "Player Tests", "productName": "Start-Up" },
+    "scene": {
+        "path": "Assets/Scenes/Start Up.durez",
+        "objects": [
+            { "name": "Camera Rig", "position": [0, 1, -10] },
+            { "name": "Board" },
+            { "name": "Row A", "parent": "Board" },
+            { "name": "Tile A1", "parent": "Row A", "position": [-1, 0, 0] },
+            { "name": "Tile A2", "parent": "Row A", "active": false },
+            { "name": "Row B", "parent": "Board" }
+        ]
+    },
+    "resources": [ { "path": "prefabs/tile", "objects": [ { "name": "Tile" } ] } ]
+})";
+
+// What the player prints for that scene with --dump-scene.
+inline constexpr char kPlayerTestSceneDump[] = "scene 'Start Up' (build index 0, 2 roots)\n"
+                                               "  Camera Rig [Transform]\n"
+                                               "  Board [Transform]\n"
+                                               "    Row A [Transform]\n"
+                                               "      Tile A1 [Transform]\n"
+                                               "      Tile A2 [Transform]\n"
+                                               "    Row B [Transform]\n";
+
+// Runs the builder on the test description into folder/Data; "" on success, else what went wrong.
+// archive: "none", "stored", "lz4" or "lzma"; loose keeps the loose files beside an archive.
+inline std::string BuildPlayerTestData(const TemporaryDirectory& folder, const std::string& archive = "none",
+                                       bool loose = false)
+{
+    const std::string description = folder.Write("description.json", kPlayerTestDescription);
+    std::vector<std::string> arguments = {"--archive", archive};
+    if (loose)
+        arguments.push_back("--loose");
+    arguments.push_back(description);
+    arguments.push_back(folder.Path());
+    const ChildProcessResult result =
+        RunChildProcess(PLAYER_DATA_BUILDER_PATH, arguments, kPlayerDataBuilderDeadlineSeconds);
+    if (!result.started)
+        return "the builder did not start: " + result.error;
+    if (result.timedOut || result.exitCode != 0)
+        return "the builder failed: " + result.out + result.err;
+    return "";
+}
+
+inline std::string PlayerTestDataFolder(const TemporaryDirectory& folder)
+{
+    return folder.Path() + "/Data";
+}
+
+// The scene dump in a player's output: the lines after the activation line up to the next line
+// of the player's own ("vantorel: ..."); "" when there is none.
+inline std::string ExtractSceneDump(const std::string& out)
+{
+    const std::string marker = "vantorel: the first scene is active after ";
+    size_t at = out.find(marker);
+    if (at == std::string::npos)
+        return "";
+    at = out.find('\n', at);
+    if (at == std::string::npos)
+        return "";
+    ++at;
+    const size_t end = out.find("vantorel: ", at);
+    return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}

@@ -1,0 +1,563 @@
+#include "Runtime/Misc/Player.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "PlatformDependent/Linux/Backends/Headless/DebugPrompt.h"
+#include "PlatformDependent/Linux/Backends/Headless/HostLoop.h"
+#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Director/DirectorManager.h"
+#include "Runtime/File/ArchiveFileSystem.h"
+#include "Runtime/File/AsyncReadManager.h"
+#include "Runtime/File/FileEntry.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/MessageParameterTypes.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/EngineSequences.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/LoadSceneOperation.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/RuntimeSceneManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Utilities/BootValues.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+const char* g_PlayerDataArchiveName = "data.durez3d";
+const char* g_GlobalGameManagersName = "globalgamemanagers";
+const char* g_GlobalGameManagersAssetsName = "globalgamemanagers.assets";
+
+MessageIdentifier kOnApplicationPause("OnApplicationPause", kMessageSendToScripts,
+                                      GetMessageParameterType(MessageParameterType::kBool));
+MessageIdentifier kOnApplicationFocus("OnApplicationFocus", kMessageSendToScripts,
+                                      GetMessageParameterType(MessageParameterType::kBool));
+MessageIdentifier kOnApplicationQuit("OnApplicationQuit", kMessageSendToScripts);
+
+namespace
+{
+constexpr size_t kMainThreadStateSize = 1024 * 1024;
+
+const char kDefaultResourcesInData[] = "Data/durez default resources";
+const char kBuiltinExtraPath[] = "Resources/durez_builtin_extra";
+
+// The managers the graphics phase loads: every global manager the first step did not load.
+constexpr uint32_t kFirstStepManagerMask = (1u << kManagerPlayerSettings) | (1u << kManagerInputManager) |
+                                           (1u << kManagerBuildSettings) | (1u << kManagerGraphicsSettings) |
+                                           (1u << kManagerQualitySettings) |
+                                           (1u << kManagerRuntimeInitializeOnLoadManager);
+constexpr uint32_t kRemainingManagerMask = ((1u << kGlobalManagerCount) - 1u) & ~kFirstStepManagerMask;
+
+struct PlayerState
+{
+    bool runtimeInitialized = false;
+    bool attachedMainThread = false;
+    bool createdFileSystem = false;
+    bool createdPersistentManager = false;
+    bool createdSceneManager = false;
+    bool engineInitializeAttempted = false;
+    bool nativePromptShown = false;
+    bool managedPromptShown = false;
+    bool focused = true;
+    PlayerPauseState pause = PlayerPauseState::kRunning;
+    int targetFrameRate = -1;
+};
+
+PlayerState g_Player;
+core::string* g_DataFolder = nullptr;
+
+void InvokeGlobalCallbacks(size_t index)
+{
+    GlobalCallbacksGet()[index].InvokeAll();
+}
+
+core::string& CachedDataFolder()
+{
+    if (g_DataFolder == nullptr)
+    {
+        g_DataFolder = NEW_WITH_LABEL(core::string, kMemString)(kMemString);
+        core::string folder = AppendPathName(GetFileSystem().GetApplicationContentsPath(), "Data");
+        g_DataFolder->assign(GetFileSystem().ToAbsolute(folder.c_str()).c_str());
+    }
+    return *g_DataFolder;
+}
+
+void FreeDataFolder()
+{
+    if (g_DataFolder != nullptr)
+        DeleteWithLabel(g_DataFolder, kMemString);
+    g_DataFolder = nullptr;
+}
+
+void NoDebuggerStep(void*) {}
+
+bool BootFlag(const char* key)
+{
+    return BootConfigBoolOption(GetBootConfigData(), key, false).Get();
+}
+
+void SendBoolToActiveGameObjects(const MessageIdentifier& message, bool value)
+{
+    MessageData data(value ? 1 : 0, GetMessageParameterType(MessageParameterType::kBool));
+    SendMessageToActiveGameObjects(message, data);
+}
+
+void ShutDownJobSystem()
+{
+    if (GetJobQueue() == nullptr)
+        return;
+    JobSystemStop();
+    RunMainThreadCallbacks(GetBackgroundJobQueue());
+    JobSystemDestroy();
+}
+
+void DumpTransform(const Transform& transform, int depth, core::string& out)
+{
+    const GameObject* gameObject = transform.GetGameObjectPtr();
+    for (int i = 0; i < depth; ++i)
+        out.append("  ");
+    out.append(gameObject != nullptr ? gameObject->GetName() : "(no game object)");
+    out.append(" [");
+    if (gameObject != nullptr)
+    {
+        bool first = true;
+        for (const ComponentPair& pair : gameObject->GetComponentList())
+        {
+            if (!first)
+                out.append(", ");
+            first = false;
+            out.append(pair.component != nullptr ? pair.component->GetClassName() : "(null)");
+        }
+    }
+    out.append("]\n");
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+    {
+        if (const Transform* child = transform.GetChild(i))
+            DumpTransform(*child, depth + 1, out);
+    }
+}
+} // namespace
+
+void RuntimeInitialize()
+{
+    if (g_Player.runtimeInitialized)
+        return;
+    SetMainThread();
+    g_Player.runtimeInitialized = true;
+    if (!GetMemoryManager().IsInitialized())
+    {
+        MemoryManagerAttachThread(kMainThreadStateSize);
+        g_Player.attachedMainThread = true;
+    }
+    CreateFileSystem();
+    g_Player.createdFileSystem = true;
+    InitializeRuntimeStatics();
+}
+
+bool IsRuntimeInitialized()
+{
+    return g_Player.runtimeInitialized;
+}
+
+bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::string& applicationFolder)
+{
+    WaitForNativeDebugger();
+
+    const core::string folder = GetFileSystem().ToAbsolute(dataFolder.c_str());
+    CachedDataFolder().assign(folder.c_str());
+    // Relative paths (the managers' and scenes' file names) resolve against the data folder.
+    GetFileSystem().SetCurrentDirectory(folder.c_str());
+
+    if (GetPersistentManagerPtr() == nullptr)
+    {
+        InitPersistentManager();
+        g_Player.createdPersistentManager = true;
+    }
+    PersistentManager& persistent = *GetPersistentManagerPtr();
+    persistent.SetPathRemap(kDefaultResourcesPath,
+                            AppendPathName(applicationFolder, kDefaultResourcesInData).c_str());
+    persistent.SetPathRemap(kBuiltinExtraPath, kBuiltinExtraPath);
+
+    if (GetSceneManagerPtr() == nullptr)
+    {
+        CreateRuntimeSceneManager();
+        g_Player.createdSceneManager = true;
+    }
+
+    g_Player.engineInitializeAttempted = true;
+    if (!InitializeEngine())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics: InitializeEngine failed\n");
+        return false;
+    }
+
+    const core::string archivePath = AppendPathName(folder, g_PlayerDataArchiveName);
+    InstallPlayerDataArchive(GetFileSystem(), folder.c_str(), archivePath.c_str());
+
+    const core::string managersPath = AppendPathName(folder, g_GlobalGameManagersName);
+    FileEntry managersEntry(managersPath.c_str());
+    if (!managersEntry.Exists())
+    {
+        PrintConsole("No GlobalGameManagers file was found at %s, quitting player!\n", folder.c_str());
+        return false;
+    }
+
+    core::string error;
+    if (!LoadFirstGlobalManagers(error, g_GlobalGameManagersName) || !error.empty())
+    {
+        PrintConsole("PlayerInitEngineNoGraphics settings: %s\n", error.c_str());
+        return false;
+    }
+    InvokeGlobalCallbacks(kGlobalCallbackGlobalManagersLoaded);
+    return true;
+}
+
+bool PlayerInitEngineGraphics()
+{
+    if (!InitializeEngineGraphics())
+    {
+        PrintConsole("PlayerInitEngineGraphics: InitializeEngineGraphics failed\n");
+        return false;
+    }
+    const core::string gpuError = GetGraphicsCaps().CheckGPUSupported();
+    if (!gpuError.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: GPU not supported; %s\n", gpuError.c_str());
+        return false;
+    }
+    WaitForManagedDebugger();
+
+    core::string error;
+    if (!LoadRemainingGlobalManagers(error, g_GlobalGameManagersName, g_GlobalGameManagersAssetsName,
+                                     kRemainingManagerMask) ||
+        !error.empty())
+    {
+        PrintConsole("PlayerInitEngineGraphics: %s\n", error.c_str());
+        return false;
+    }
+    SetShaderTimeValues(-1.0f);
+    if (GfxDevice* device = GetGfxDevicePtr())
+    {
+        const PlayerSettings* settings = GetPlayerSettings();
+        device->SetUsesLinearColorSpace(settings != nullptr && settings->GetColorSpace() == 1);
+    }
+    InvokeGlobalCallbacks(kGlobalCallbackGraphicsInitialized);
+    return true;
+}
+
+LoadSceneOperation* PlayerLoadFirstScene(FirstSceneLoadMode mode, bool* failed)
+{
+    if (failed != nullptr)
+        *failed = true;
+    RuntimeSceneManager& scenes = GetSceneManager();
+    if (!scenes.CreateEmptySceneAndSetActive())
+    {
+        ErrorString("The first scene cannot be loaded: no empty scene could be made active");
+        return nullptr;
+    }
+    InvokeGlobalCallbacks(kGlobalCallbackBeforeFirstSceneLoad);
+
+    if (IVRDevice* device = GetVRDevice())
+    {
+        if (device->TakesOverFirstScene())
+        {
+            device->StartFirstScene();
+            if (failed != nullptr)
+                *failed = false;
+            return nullptr;
+        }
+    }
+
+    // Roots left in the DontDestroyOnLoad scene go back to the first scene's level.
+    DurezScene& kept = scenes.GetDontDestroyOnLoadScene();
+    dynamic_array<Transform*> keptRoots(kMemTempAlloc);
+    kept.GetRoots(keptRoots);
+    for (Transform* root : keptRoots)
+        DurezScene::RemoveRootTransform(*root);
+
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->ResetTime(true);
+
+    // The scene list is the build's own data: an empty one has no first scene to load.
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr || build->scenes.empty())
+    {
+        ErrorString("The first scene cannot be loaded: the build settings list no scenes");
+        return nullptr;
+    }
+    // A missing scene file would open as an empty scene; refuse it here instead.
+    const core::string scenePath = build->scenes[0];
+    const core::string sceneFile = AppendPathName(CachedDataFolder(), kFirstSceneAssetPath);
+    FileEntry sceneEntry(sceneFile.c_str());
+    if (!sceneEntry.Exists())
+    {
+        ErrorStringMsg("The first scene '%s' cannot be loaded: its file '%s' was not found",
+                       scenePath.c_str(), sceneFile.c_str());
+        return nullptr;
+    }
+
+    const GUID noGUID{};
+    if (failed != nullptr)
+        *failed = false;
+    if (mode == FirstSceneLoadMode::kAsynchronous)
+        return scenes.LoadSceneAsync(scenePath.c_str(), kFirstSceneAssetPath, kFirstSceneSharedAssetsPath,
+                                     noGUID, 0, SceneLoadMode::kFirstScene, false);
+    scenes.LoadScene(scenePath.c_str(), kFirstSceneAssetPath, kFirstSceneSharedAssetsPath, noGUID, 0,
+                     SceneLoadMode::kFirstScene, false);
+    return nullptr;
+}
+
+bool SetPlayerPause(PlayerPauseState state, bool notify)
+{
+    IVRDevice* device = GetVRDevice();
+    if (device != nullptr && !device->AllowPauseChange(g_Player.pause, state))
+        return false;
+    if (state == g_Player.pause ||
+        (state == PlayerPauseState::kPaused && g_Player.pause == PlayerPauseState::kPausedInBackground))
+        return false;
+    if (GetBuildSettingsPtr() == nullptr)
+        return false;
+
+    bool audioPaused = state != PlayerPauseState::kRunning;
+    if (!audioPaused)
+    {
+        if (const IPauseInterface* pauseInterface = GetPauseInterface())
+            audioPaused = pauseInterface->KeepAudioPaused();
+    }
+    if (IAudio* audio = GetAudioModule())
+        audio->SetPause(audioPaused);
+    DirectorManagerSetPaused(GetDirectorManager(), audioPaused);
+
+    if (TimeManager* time = GetTimeManagerPtr())
+        time->RestartDeltaTime();
+
+    ScreenManager* screen = GetScreenManagerPtr();
+    if (state == PlayerPauseState::kPausedInBackground)
+    {
+        if (screen != nullptr)
+        {
+            screen->SetShowCursor(false);
+            screen->SetCursorLockSuspension(CursorLockSuspension::Paused);
+        }
+    }
+    else if (state == PlayerPauseState::kRunning)
+    {
+        // The host's only platform input is the scripted touch list; nothing else to reset.
+        if (screen != nullptr)
+            screen->ClearCursorLockSuspension(CursorLockSuspension::Paused);
+    }
+    g_Player.pause = state;
+
+    if (state != PlayerPauseState::kPaused)
+    {
+        const bool pausedInBackground = state == PlayerPauseState::kPausedInBackground;
+        if (notify)
+            GlobalCallbacksGet()[kGlobalCallbackPauseChanged].InvokeAllWith<bool>(pausedInBackground);
+        if (device != nullptr)
+            device->OnPauseChanged(pausedInBackground);
+    }
+    return true;
+}
+
+PlayerPauseState GetPlayerPause()
+{
+    return g_Player.pause;
+}
+
+void SetPlayerFocus(bool focused)
+{
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        if (focused)
+            screen->ClearCursorLockSuspension(CursorLockSuspension::Unfocused);
+        else
+            screen->SetCursorLockSuspension(CursorLockSuspension::Unfocused);
+    }
+    if (GetBuildSettingsPtr() == nullptr || focused == g_Player.focused)
+        return;
+    g_Player.focused = focused;
+    SendBoolToActiveGameObjects(kOnApplicationFocus, focused);
+}
+
+bool GetPlayerFocus()
+{
+    return g_Player.focused;
+}
+
+void PlayerLowMemory()
+{
+    InvokeGlobalCallbacks(kGlobalCallbackLowMemory);
+}
+
+bool PlayerTryQuit(PlayerQuitMode mode)
+{
+    if (GetPlayerSettings() == nullptr)
+        return true;
+    InputManager* input = GetInputManagerPtr();
+    if (input != nullptr)
+        input->SetQuitRequested(true);
+    MessageData none;
+    SendMessageToActiveGameObjects(kOnApplicationQuit, none);
+    // Without a scripting domain nothing can veto the quit.
+    const bool wantsToQuit =
+        !IsPlayerLoopScriptingAvailable() || Application_Internal_ApplicationWantsToQuit();
+    if (!wantsToQuit && mode == PlayerQuitMode::kAskFirst && input != nullptr)
+        input->SetQuitRequested(false);
+    const bool quitRequested = input == nullptr || input->IsQuitRequested() || input->IsQuitConfirmed();
+    if (mode == PlayerQuitMode::kAskFirst && (!quitRequested || !wantsToQuit))
+        return false;
+
+    if (IsPlayerLoopScriptingAvailable())
+        Application_Internal_ApplicationQuit();
+    if (IAudio* audio = GetAudioModule())
+        audio->StopAll();
+    if (ScreenManager* screen = GetScreenManagerPtr())
+    {
+        screen->SetShowCursor(false);
+        screen->SetRequestedCursorLockMode(CursorLockMode::None);
+        screen->SetCursorLockSuspension(CursorLockSuspension::Paused);
+    }
+    StopPreloadManager();
+    if (RuntimeSceneManager* scenes = GetSceneManagerPtr())
+        scenes->AbandonLoadingScenes();
+    return true;
+}
+
+bool PlayerCleanup(PlayerQuitMode mode)
+{
+    g_Player.pause = PlayerPauseState::kPausedInBackground;
+    if (!PlayerTryQuit(mode))
+    {
+        g_Player.pause = PlayerPauseState::kRunning;
+        return false;
+    }
+    InvokeGlobalCallbacks(kGlobalCallbackPlayerCleanup);
+    DestroyPreloadManager();
+    // Each step below is undone only when it was done, so a start-up that failed half-way cleans up
+    // as fully as a complete run.
+    if (g_Player.engineInitializeAttempted)
+        CleanupEngine();
+    g_Player.engineInitializeAttempted = false;
+    if (g_Player.createdSceneManager)
+        DestroyRuntimeSceneManager();
+    g_Player.createdSceneManager = false;
+    if (g_Player.createdPersistentManager)
+        CleanupPersistentManager();
+    g_Player.createdPersistentManager = false;
+    if (AsyncReadManagerExists())
+        AsyncReadManagerDestroy();
+    ShutDownJobSystem();
+    // The player's own cached text goes with the rest (GetDataFolder would build it anew).
+    FreeDataFolder();
+    g_Player.pause = PlayerPauseState::kRunning;
+    g_Player.focused = true;
+    return true;
+}
+
+void RuntimeCleanup()
+{
+    if (!g_Player.runtimeInitialized)
+        return;
+    g_Player.runtimeInitialized = false;
+    ReleaseRuntimeStatics();
+    FreeDataFolder();
+    if (g_Player.createdFileSystem)
+        DestroyFileSystem();
+    g_Player.createdFileSystem = false;
+    FreePlayerLoopTables();
+    MemoryManagerFrameMaintenance(true);
+    // The log and the memory manager belong to whoever set the main thread up: a host that did it
+    // itself (a test process) keeps them.
+    if (g_Player.attachedMainThread)
+    {
+        LogShutdown();
+        MemoryManagerDetachThread();
+    }
+    g_Player.attachedMainThread = false;
+    g_Player.nativePromptShown = false;
+    g_Player.managedPromptShown = false;
+    g_Player.targetFrameRate = -1;
+}
+
+core::string GetDataFolder()
+{
+    return core::string(CachedDataFolder().c_str());
+}
+
+void SetTargetFrameRate(int rate)
+{
+    g_Player.targetFrameRate = rate;
+    callbackFramerateChange(rate);
+}
+
+int GetTargetFrameRate()
+{
+    return g_Player.targetFrameRate;
+}
+
+void WaitForNativeDebugger()
+{
+    if (g_Player.nativePromptShown || !BootFlag(kWaitForNativeDebuggerOption))
+        return;
+    g_Player.nativePromptShown = true;
+    ShowDebugPrompt("You can attach a native debugger now if you want", &NoDebuggerStep, nullptr);
+}
+
+void WaitForManagedDebugger()
+{
+    if (g_Player.managedPromptShown)
+        return;
+    if (std::getenv(kAttachDebuggerEnvironmentVariable) == nullptr &&
+        !BootFlag(kWaitForManagedDebuggerOption))
+        return;
+    g_Player.managedPromptShown = true;
+    ShowDebugPrompt("You can attach a managed debugger now if you want", &NoDebuggerStep, nullptr);
+}
+
+bool PlayerSettingsGetRunInBackground()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->runInBackground;
+}
+
+bool DumpActiveScene(core::string& out)
+{
+    RuntimeSceneManager* scenes = GetSceneManagerPtr();
+    DurezScene* scene = scenes != nullptr ? scenes->GetActiveScene() : nullptr;
+    if (scene == nullptr)
+        return false;
+    dynamic_array<Transform*> roots(kMemTempAlloc);
+    scene->GetRoots(roots);
+    char header[64];
+    snprintf(header, sizeof(header), "' (build index %d, ", scene->GetBuildIndex());
+    out.append("scene '");
+    out.append(scene->GetName().c_str());
+    out.append(header);
+    char count[48];
+    snprintf(count, sizeof(count), "%zu roots)\n", roots.size());
+    out.append(count);
+    for (const Transform* root : roots)
+        DumpTransform(*root, 1, out);
+    return true;
+}
