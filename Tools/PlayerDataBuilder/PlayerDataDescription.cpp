@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
@@ -23,9 +24,32 @@ struct Checker
     }
 };
 
+// Text from the description as a message shows it: control bytes, DEL and NUL as \xNN, so every
+// message stays one line whole and no terminal escape reaches the log.
+std::string Printable(std::string_view text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text)
+    {
+        if (c < 0x20 || c == 0x7F)
+        {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+        else
+        {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 std::string Quoted(const std::string& text)
 {
-    return "\"" + text + "\"";
+    return "\"" + Printable(text) + "\"";
 }
 
 const char* KindName(const JsonValue& value)
@@ -49,9 +73,9 @@ const char* KindName(const JsonValue& value)
     return "a value";
 }
 
-std::string Member(const std::string& where, const char* key)
+std::string Member(const std::string& where, std::string_view key)
 {
-    return where.empty() ? std::string(key) : where + "." + key;
+    return where.empty() ? Printable(key) : where + "." + Printable(key);
 }
 
 std::string Element(const std::string& where, size_t index)
@@ -82,10 +106,10 @@ bool CheckKeys(Checker& check, const JsonValue& object, const std::string& where
             std::string list;
             for (const std::string& k : known)
                 list += (list.empty() ? "" : ", ") + Quoted(k);
-            return check.Fail(Member(where, key.c_str()), "unknown key (known here: " + list + ")");
+            return check.Fail(Member(where, key), "unknown key (known here: " + list + ")");
         }
         if (!seen.insert(key).second)
-            return check.Fail(Member(where, key.c_str()), "given twice");
+            return check.Fail(Member(where, key), "given twice");
     }
     return true;
 }

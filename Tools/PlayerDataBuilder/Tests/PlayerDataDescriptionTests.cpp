@@ -132,3 +132,28 @@ TEST(PlayerDataDescriptionTest, DamagedBytesReadOrAreRefusedWithAReason)
     }
     EXPECT_GT(refused, 0u);
 }
+
+// Text from the description reaches a message with its control bytes spelled out: one line, whole,
+// with no terminal escapes.
+TEST(PlayerDataDescriptionTest, MessagesShowControlBytesSpelledOut)
+{
+    const struct
+    {
+        std::string text;
+        const char* shown;
+    } cases[] = {
+        {R"({"scene":{"path":"Assets/A.durez","objects":[{"name":"a","x\ny":1}]}})", "x\\x0ay"},
+        {R"({"scene":{"path":"Assets/A.durez","objects":[{"name":"a","x\u001b[2Jy":1}]}})", "x\\x1b[2Jy"},
+        {R"({"scene":{"path":"Assets/A.durez","objects":[{"name":"a","x\u0000y":1}]}})", "x\\x00y"},
+        {R"({"dataFolder":"../a\tb"})", "../a\\x09b"},
+    };
+    for (const auto& c : cases)
+    {
+        PlayerDataDescription d;
+        std::string error;
+        EXPECT_FALSE(ParsePlayerDataDescription(c.text, d, error)) << c.text;
+        EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+        for (unsigned char ch : error)
+            EXPECT_FALSE(ch < 0x20 || ch == 0x7F) << error;
+    }
+}

@@ -1,0 +1,166 @@
+// Feeds arbitrary bytes to the data builder's description reader and checks what it promises: a
+// refusal carries a one-line "<where>: <what>" message; an accepted description
+// holds only contained paths, names and values within the caps, hierarchies in creation order
+// (every parent placed before its children, one root per resource, the depth within the cap), and
+// reading the same text again gives the same records. Any crash, sanitizer report, hang or
+// unbounded allocation is a finding.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+
+namespace
+{
+void Require(bool condition)
+{
+    if (!condition)
+        abort();
+}
+
+bool IsPlainText(const std::string& text, size_t maxLength)
+{
+    if (text.empty() || text.size() > maxLength)
+        return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+void CheckObject(const DescribedObject& object)
+{
+    Require(IsPlainText(object.name, kDescriptionMaxNameLength));
+    Require(object.layer >= 0 && object.layer < kDescriptionLayerCount);
+    Require(object.components.size() <= kDescriptionMaxComponentsPerObject);
+    for (const std::string& component : object.components)
+        Require(IsPlainText(component, kDescriptionMaxNameLength));
+    float length = 0;
+    for (float f : object.rotation)
+    {
+        Require(std::isfinite(f));
+        length += f * f;
+    }
+    Require(std::fabs(length - 1.0f) < 1e-3f);
+    for (float f : object.position)
+        Require(std::isfinite(f));
+    for (float f : object.scale)
+        Require(std::isfinite(f));
+}
+
+// Creation order: each parent is placed before its children, names are unique, the depth is capped.
+// Returns the number of roots.
+size_t CheckHierarchy(const DescribedHierarchy& hierarchy)
+{
+    const size_t count = hierarchy.objects.size();
+    Require(count <= kDescriptionMaxObjectsPerList);
+    Require(hierarchy.parentIndex.size() == count && hierarchy.where.size() == count);
+    std::set<std::string> names;
+    std::vector<size_t> depth(count, 1);
+    size_t roots = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const DescribedObject& object = hierarchy.objects[i];
+        CheckObject(object);
+        Require(names.insert(object.name).second);
+        const int32_t parent = hierarchy.parentIndex[i];
+        if (parent < 0)
+        {
+            Require(parent == -1 && object.parent.empty());
+            ++roots;
+            continue;
+        }
+        Require(size_t(parent) < i && hierarchy.objects[size_t(parent)].name == object.parent);
+        depth[i] = depth[size_t(parent)] + 1;
+        Require(depth[i] <= kDescriptionMaxHierarchyDepth);
+    }
+    return roots;
+}
+
+void CheckAccepted(const PlayerDataDescription& description)
+{
+    Require(IsContainedRelativePath(description.dataFolder, true));
+    Require(description.bootConfig.size() <= kDescriptionMaxBootConfigEntries);
+    std::set<std::string> keys;
+    for (const DescribedBootConfigEntry& entry : description.bootConfig)
+    {
+        Require(IsPlainText(entry.key, kDescriptionMaxNameLength) &&
+                entry.key.find('=') == std::string::npos);
+        Require(keys.insert(entry.key).second);
+        Require(entry.value.size() <= kDescriptionMaxNameLength);
+    }
+    CheckHierarchy(description.scene);
+    Require(description.resources.size() <= kDescriptionMaxResources);
+    std::set<std::string> paths;
+    for (const DescribedResource& resource : description.resources)
+    {
+        Require(IsContainedRelativePath(resource.path, false));
+        Require(paths.insert(resource.path).second);
+        Require(CheckHierarchy(resource.hierarchy) == 1);
+    }
+}
+
+bool SameObjects(const DescribedHierarchy& a, const DescribedHierarchy& b)
+{
+    if (a.objects.size() != b.objects.size() || a.parentIndex != b.parentIndex || a.where != b.where)
+        return false;
+    for (size_t i = 0; i < a.objects.size(); ++i)
+    {
+        const DescribedObject& x = a.objects[i];
+        const DescribedObject& y = b.objects[i];
+        if (x.name != y.name || x.parent != y.parent || x.active != y.active || x.layer != y.layer ||
+            x.tag != y.tag || x.components != y.components)
+            return false;
+        for (size_t k = 0; k < 3; ++k)
+            if (x.position[k] != y.position[k] || x.scale[k] != y.scale[k])
+                return false;
+        for (size_t k = 0; k < 4; ++k)
+            if (x.rotation[k] != y.rotation[k])
+                return false;
+    }
+    return true;
+}
+
+bool Same(const PlayerDataDescription& a, const PlayerDataDescription& b)
+{
+    if (a.dataFolder != b.dataFolder || a.companyName != b.companyName || a.productName != b.productName ||
+        a.scenePath != b.scenePath || a.bootConfig.size() != b.bootConfig.size() ||
+        a.resources.size() != b.resources.size() || !SameObjects(a.scene, b.scene))
+        return false;
+    for (size_t i = 0; i < a.bootConfig.size(); ++i)
+        if (a.bootConfig[i].key != b.bootConfig[i].key || a.bootConfig[i].value != b.bootConfig[i].value)
+            return false;
+    for (size_t i = 0; i < a.resources.size(); ++i)
+        if (a.resources[i].path != b.resources[i].path ||
+            !SameObjects(a.resources[i].hierarchy, b.resources[i].hierarchy))
+            return false;
+    return true;
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    const std::string json(reinterpret_cast<const char*>(bytes), size);
+    PlayerDataDescription description;
+    std::string error;
+    const bool accepted = ParsePlayerDataDescription(json, description, error);
+    if (!accepted)
+    {
+        Require(!error.empty() && error.find(": ") != std::string::npos);
+        // One line, whole: text from the input is shown with its control bytes spelled out.
+        for (unsigned char c : error)
+            Require(c >= 0x20 && c != 0x7F);
+        return 0;
+    }
+    Require(error.empty());
+    CheckAccepted(description);
+
+    PlayerDataDescription again;
+    std::string againError;
+    Require(ParsePlayerDataDescription(json, again, againError) && Same(description, again));
+    return 0;
+}
