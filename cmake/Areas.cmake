@@ -22,7 +22,8 @@
 #   Writer       the serialized-file writer tool (tests, data tools and fuzz seeds)
 #   Math         math and geometry
 #   Transform    transform hierarchy and component
-#   Interfaces   optional-module interface slots, message identifiers, joystick names
+#   Interfaces   optional-module interface slots, message identifiers, joystick names, the
+#                director manager, the generic animation property binding
 #   Scripting    the layer over the managed runtime, internal-call hooks, scripting-class tables
 #   Platform     the Linux host: monotonic clock and frame pacing, the virtual screen, debug prompt
 #   Graphics     graphics device (null device), render manager, render-buffer manager, shader
@@ -101,9 +102,15 @@ engine_area(Transform
     DEPS Math Jobs
     TEST_DEPS Writer)
 
+# zlib's crc32 checks the binding name hashes in tests only.
+pkg_check_modules(ZLIB REQUIRED IMPORTED_TARGET zlib)
 engine_area(Interfaces
-    DIRS Runtime/Interfaces
-    DEPS Objects)
+    DIRS
+        Runtime/Interfaces
+        Runtime/Director
+        Runtime/Animation
+    DEPS Objects
+    TEST_LIBS PkgConfig::ZLIB)
 
 # The managed runtime kit is declared after the areas; the name resolves when the build is generated.
 engine_area(Scripting

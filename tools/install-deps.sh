@@ -12,8 +12,12 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # engine libraries
     libxxhash-dev liblz4-dev lzma-dev uuid-dev
+    # zlib's crc32 as the reference for the animation binding name hashes (tests only)
+    zlib1g-dev
     # the data builder's description reader (header-only)
     rapidjson-dev
+    # start-up to first frame of the player, timed by hand (vantorel -batchmode --frames 1)
+    hyperfine
     # outline triangulation (the library ships without a header)
     libtess2-tulip-5.4
     # baselines used by the benchmarks only

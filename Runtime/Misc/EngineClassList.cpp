@@ -19,6 +19,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/RectTransformServices.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
@@ -41,6 +42,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"GameObject", [] { return GameObject::RegisterGameObjectClass(kCoreModule); }},
     {"Component", [] { return Component::RegisterClass(kCoreModule); }},
     {"Transform", [] { return Transform::RegisterTransformClass(kCoreModule); }},
+    {"RectTransform", [] { return RegisterRectTransformEngineClass(kCoreModule); }},
     {"game-manager bases", &RegisterGameManagerClasses},
     {"NamedObject", [] { return NamedObject::RegisterClass(kCoreModule); }},
     {"TagManager", [] { return TagManager::RegisterClass(kCoreModule); }},
