@@ -311,10 +311,7 @@ void QualitySettings::ClampCurrentIndex()
 void QualitySettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
-    // Object loading awakes what it read without a consistency check, so loaded levels are clamped
-    // here (the check is idempotent when a caller ran it already).
-    if ((static_cast<int32_t>(mode) & kAwakeModeLoadedBits) != 0)
-        CheckConsistency();
+    // Loaded levels arrive clamped: the loading path runs CheckConsistency before this awake.
     if (gTargets != nullptr && gTargets->getIntPreference != nullptr)
         m_CurrentQuality = gTargets->getIntPreference(kGraphicsQualityPreference, m_CurrentQuality);
     ClampCurrentIndex();

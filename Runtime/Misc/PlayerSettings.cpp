@@ -130,11 +130,8 @@ void PlayerSettings::Reset()
 void PlayerSettings::AwakeFromLoad(AwakeFromLoadMode mode)
 {
     Super::AwakeFromLoad(mode);
+    // Loaded data arrives checked: the loading path runs CheckConsistency before this awake.
     const bool loaded = (static_cast<int32_t>(mode) & kAwakeModeLoadedBits) != 0;
-    // Object loading awakes what it read without a consistency check, so loaded data is corrected
-    // here (the check is idempotent when a caller ran it already).
-    if (loaded)
-        CheckConsistency();
     if (loaded && IsGfxDeviceCreated())
         ApplyDefaultCursor();
     const size_t count = m_StackTraceTypes.size() < kPlayerSettingsStackTraceTypeCount

@@ -14,6 +14,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -745,7 +746,7 @@ TEST_F(QualitySettingsApplyTest, LoadedLevelsAreCheckedBeforeTheyAreApplied)
     ASSERT_TRUE(WriteObjectToMemory(*source, data, 0));
     QualitySettings* loaded = Make();
     ASSERT_TRUE(ReadObjectFromMemory(*loaded, data, 0));
-    loaded->AwakeFromLoad(kAwakeAfterLoading);
+    AwakeObjectFromLoad(loaded, kAwakeAfterLoading); // as the loading path awakes it
     ASSERT_EQ(loaded->GetLevelCount(), 1u);
     EXPECT_STREQ(loaded->m_QualitySettings[0].name.c_str(), "High");
     EXPECT_EQ(loaded->m_CurrentQuality, 0);
@@ -757,7 +758,7 @@ TEST_F(QualitySettingsApplyTest, LoadedLevelsAreCheckedBeforeTheyAreApplied)
     ASSERT_TRUE(WriteObjectToMemory(*source, data, 0));
     ASSERT_TRUE(ReadObjectFromMemory(*loaded, data, 0));
     log.calls.clear();
-    loaded->AwakeFromLoad(kAwakeAfterLoading);
+    AwakeObjectFromLoad(loaded, kAwakeAfterLoading); // as the loading path awakes it
     ASSERT_GE(log.calls.size(), 2u);
     EXPECT_EQ(log.calls[1], "aniso 2");
 
