@@ -4,8 +4,8 @@
 // late use or a stale free of it is reported at once even though the memory stays with the
 // allocator. Elsewhere these are no-ops.
 //
-// Only allocators whose memory one thread owns poison: blocks of 4-byte alignment can share a
-// granule, and two threads writing one granule's shadow would race.
+// Two threads writing one granule's shadow would race, so an allocator whose memory threads share
+// poisons only granules one allocation owns alone (the linear allocator carves whole granules).
 //
 // The sanitizer tracks memory in 8-byte granules: poisoning covers the granules wholly inside the
 // range, unpoisoning every granule the range touches, so neighbouring live blocks stay usable.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "Runtime/Allocator/AllocatorPoisoning.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -32,6 +33,28 @@ static_assert(kMaxLinearAlignment + kLinearHeaderSize < (size_t(1) << (32 - kOff
 static_assert(kMaxLinearBlocks - 1 <= int(kBlockIndexMask));
 
 constexpr uint64_t kOneLiveAllocation = uint64_t(1) << 32;
+
+// Neighbouring allocations may share one of the sanitizer's 8-byte granules, and threads free and
+// allocate neighbours at once. So a free poisons only the granules wholly inside its allocation (no
+// one else writes their shadow), and an allocation unpoisons every granule it touches with whole-
+// granule writes of "addressable", which a neighbour doing the same cannot spoil.
+constexpr uintptr_t kPoisonGranule = 8;
+
+void PoisonWholeGranules(const char* start, size_t size)
+{
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(start) + kPoisonGranule - 1) & ~(kPoisonGranule - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(start) + size) & ~(kPoisonGranule - 1);
+    if (end > begin)
+        PoisonAllocatorRange(reinterpret_cast<const void*>(begin), end - begin);
+}
+
+void UnpoisonTouchedGranules(const char* start, size_t size)
+{
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(start) & ~(kPoisonGranule - 1);
+    const uintptr_t end =
+        (reinterpret_cast<uintptr_t>(start) + size + kPoisonGranule - 1) & ~(kPoisonGranule - 1);
+    UnpoisonAllocatorRange(reinterpret_cast<const void*>(begin), end - begin);
+}
 
 const char kInvalidPointerMessage[] =
     "Invalid memory pointer was detected in ThreadsafeLinearAllocator::Deallocate!";
@@ -101,7 +124,10 @@ ThreadsafeLinearAllocator::~ThreadsafeLinearAllocator()
     Mutex::AutoLock lock(m_Mutex);
     const int count = m_NumBlocks.load();
     for (int i = 0; i < count; ++i)
+    {
+        UnpoisonAllocatorRange(m_Blocks[i].start, m_BlockSize);
         free(m_Blocks[i].start);
+    }
     for (int i = 0; i < m_MaxBlocks; ++i)
         m_Blocks[i].~Block();
     free(m_Blocks);
@@ -154,6 +180,8 @@ bool ThreadsafeLinearAllocator::AddBlock(int full)
     char* start = static_cast<char*>(malloc(m_BlockSize));
     if (start == nullptr)
         return false;
+    // Nothing of a block is usable until it is handed out.
+    PoisonAllocatorRange(start, m_BlockSize);
     m_Blocks[count].start = start;
     m_Blocks[count].state.store(0);
     m_NumBlocks.store(count + 1);
@@ -209,8 +237,14 @@ void* ThreadsafeLinearAllocator::AllocateInBlocks(size_t size, size_t alignment,
         while (UsedOf(state) + need <= m_BlockSize)
         {
             if (block.state.compare_exchange_weak(state, state + kOneLiveAllocation + need))
-                return WriteHeader(block.start + UsedOf(state), size, alignment,
-                                   static_cast<uint32_t>(current));
+            {
+                char* raw = block.start + UsedOf(state);
+                // The header and the requested bytes; whole granules of padding stay poisoned.
+                const uintptr_t u = UserAddressOf(raw, alignment);
+                UnpoisonTouchedGranules(reinterpret_cast<char*>(u - kLinearHeaderSize),
+                                        kLinearHeaderSize + size);
+                return WriteHeader(raw, size, alignment, static_cast<uint32_t>(current));
+            }
         }
         SwitchFullBlock(current);
     }
@@ -228,10 +262,16 @@ void* ThreadsafeLinearAllocator::AllocateOverflow(size_t size, size_t alignment,
     return WriteHeader(raw, size, alignment, kOverflowBit);
 }
 
+uintptr_t ThreadsafeLinearAllocator::UserAddressOf(const char* raw, size_t alignment)
+{
+    const uintptr_t r = reinterpret_cast<uintptr_t>(raw);
+    return (r + alignment + kLinearHeaderSize - 1) & ~uintptr_t(alignment - 1);
+}
+
 void* ThreadsafeLinearAllocator::WriteHeader(char* raw, size_t size, size_t alignment, uint32_t blockWord)
 {
     const uintptr_t r = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t u = (r + alignment + kLinearHeaderSize - 1) & ~uintptr_t(alignment - 1);
+    const uintptr_t u = UserAddressOf(raw, alignment);
     Header* header = reinterpret_cast<Header*>(u - kLinearHeaderSize);
     header->size = static_cast<uint32_t>(size);
     header->offsetAndBlock = static_cast<uint32_t>(u - r) << kOffsetShift | blockWord;
@@ -245,6 +285,9 @@ void* ThreadsafeLinearAllocator::WriteHeader(char* raw, size_t size, size_t alig
 bool ThreadsafeLinearAllocator::HeaderIsLive(const char* block) const
 {
     if (block == nullptr || reinterpret_cast<uintptr_t>(block) % kMinLinearAlignment != 0)
+        return false;
+    // A freed block's header is poisoned (sanitizer builds): it is not read, the block is not live.
+    if (IsAllocatorRangePoisoned(block - kLinearHeaderSize, kLinearHeaderSize))
         return false;
     Header* header = reinterpret_cast<Header*>(const_cast<char*>(block) - kLinearHeaderSize);
     const uint32_t guard = std::atomic_ref<uint32_t>(header->frameAndGuard).load();
@@ -291,6 +334,8 @@ bool ThreadsafeLinearAllocator::Release(void* block)
         m_NumOverflowAllocations.fetch_sub(1);
         return true;
     }
+    // Poisoned before the live count drops: once it does, the block may be reset and handed out again.
+    PoisonWholeGranules(reinterpret_cast<char*>(header), kLinearHeaderSize + header->size);
     ReleaseInBlock(static_cast<int>(word & kBlockIndexMask));
     return true;
 }

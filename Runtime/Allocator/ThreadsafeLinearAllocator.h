@@ -11,6 +11,11 @@
 //
 // Each block's used bytes and live allocations share one 64-bit atomic word, so a block is reset for
 // reuse only when no allocation has reached it since it was seen empty.
+//
+// In sanitizer builds (AllocatorPoisoning.h) a block's bytes are poisoned until handed out, and a
+// freed allocation's whole 8-byte granules (its header always spans one) until its block is reset and
+// they are handed out again: a late use is reported, and a stale free or realloc is refused and
+// logged (its header is poisoned). Granules shared with a neighbour stay usable.
 
 #include <atomic>
 #include <cstddef>
@@ -74,6 +79,7 @@ private:
     void SwitchFullBlock(int full);
     void* AllocateInBlocks(size_t size, size_t alignment, size_t need);
     void* AllocateOverflow(size_t size, size_t alignment, size_t need);
+    static uintptr_t UserAddressOf(const char* raw, size_t alignment);
     void* WriteHeader(char* raw, size_t size, size_t alignment, uint32_t blockWord);
     bool HeaderIsLive(const char* block) const;
     bool IsOverflowBlock(const char* block) const;

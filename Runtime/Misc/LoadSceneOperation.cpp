@@ -180,6 +180,8 @@ void LoadSceneOperation::Perform()
     }
 
     {
+        // Read before main: the lock order of a read made with the main mutex held.
+        Mutex::AutoLock read(manager->GetReadMutex());
         Mutex::AutoLock main(manager->GetMainMutex());
         if (Services().markSceneFile != nullptr)
             Services().markSceneFile(m_Scene, m_ScenePath.c_str());

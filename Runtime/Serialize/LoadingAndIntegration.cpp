@@ -23,7 +23,7 @@ struct AssetReferenceStorageRegistrar
 };
 AssetReferenceStorageRegistrar g_AssetReferenceStorageRegistrar;
 
-// Sets the manager's active read file for the scope's length (main mutex held) and restores the
+// Sets the manager's active read file for the scope's length (read mutex held) and restores the
 // previous one.
 class ActiveReadFileScope
 {
@@ -40,6 +40,20 @@ public:
 private:
     PersistentManager& m_Manager;
     int32_t m_Previous;
+};
+
+// One reference to a reader for the scope's length: a read runs without the main mutex, so the
+// reader must outlive an unload of its file meanwhile.
+class RetainedReader
+{
+public:
+    explicit RetainedReader(SerializedFileReader* reader) : m_Reader(reader) {}
+    ~RetainedReader() { SerializedFileRelease(m_Reader); }
+    RetainedReader(const RetainedReader&) = delete;
+    RetainedReader& operator=(const RetainedReader&) = delete;
+
+private:
+    SerializedFileReader* m_Reader;
 };
 
 ActivationTable::Records& RecordsOf(PersistentManager& manager)
@@ -122,6 +136,7 @@ void CompleteActivationRecord(PersistentManager& manager, int32_t instanceID, co
     found->second.storedTree = tree;
     found->second.typeChecked = typeChecked;
     found->second.completed = true;
+    found->second.readInProgress = false;
 }
 
 void ReadBatchOfUnreadRecords(PersistentManager& manager, dynamic_array<BatchRecord>& batch,
@@ -129,30 +144,38 @@ void ReadBatchOfUnreadRecords(PersistentManager& manager, dynamic_array<BatchRec
 {
     // Fills the identifiers and sorts them so that each file is read front to back; a record
     // that cannot be read is reported once here (its record was marked as tried).
-    Remapper& remapper = manager.GetRemapper();
     size_t known = 0;
-    for (size_t i = 0; i < batch.size(); ++i)
     {
-        BatchRecord entry = batch[i];
-        if (remapper.InstanceIDToGlobal(entry.instanceID, entry.identifier))
-            batch[known++] = entry;
-        else
-            ErrorStringObject(entry.instanceID,
-                              "The object with instance ID %d is no longer stored in a file and "
-                              "could not be read; it is left out.",
-                              entry.instanceID);
+        PersistentLocks main(manager, kLockMain, held);
+        Remapper& remapper = manager.GetRemapper();
+        for (size_t i = 0; i < batch.size(); ++i)
+        {
+            BatchRecord entry = batch[i];
+            if (remapper.InstanceIDToGlobal(entry.instanceID, entry.identifier))
+                batch[known++] = entry;
+            else
+                ErrorStringObject(entry.instanceID,
+                                  "The object with instance ID %d is no longer stored in a file and "
+                                  "could not be read; it is left out.",
+                                  entry.instanceID);
+        }
     }
     batch.resize(known);
     std::stable_sort(batch.begin(), batch.end(),
                      [](const BatchRecord& a, const BatchRecord& b) { return a.identifier < b.identifier; });
     for (const BatchRecord& entry : batch)
     {
-        if (ReadObjectThreaded(manager, entry.instanceID, entry.identifier, nullptr, true, held) == nullptr)
-            ErrorStringObject(entry.instanceID,
-                              "The object with instance ID %d (path ID %lld of '%s') could not "
-                              "be read; it is left out.",
-                              entry.instanceID, static_cast<long long>(entry.identifier.pathID),
-                              manager.GetPathName(entry.identifier.fileIndex).c_str());
+        if (ReadObjectThreaded(manager, entry.instanceID, entry.identifier, nullptr, true, held) != nullptr)
+            continue;
+        core::string path;
+        {
+            PersistentLocks main(manager, kLockMain, held);
+            path = manager.GetPathName(entry.identifier.fileIndex);
+        }
+        ErrorStringObject(entry.instanceID,
+                          "The object with instance ID %d (path ID %lld of '%s') could not "
+                          "be read; it is left out.",
+                          entry.instanceID, static_cast<long long>(entry.identifier.pathID), path.c_str());
     }
 }
 
@@ -224,7 +247,7 @@ void ExtractAllActivationObjects(PersistentManager& manager, AwakeFromLoadQueue&
     for (auto it = records.begin(); it != records.end();)
     {
         ActivationRecord& record = it->second;
-        if (!record.completed && !record.readAttempted)
+        if (record.readInProgress || (!record.completed && !record.readAttempted))
         {
             ++it;
             continue;
@@ -269,24 +292,31 @@ void LoadProgress::Report(Object* object) const
 Object* ReadObjectThreaded(PersistentManager& manager, int32_t instanceID, const GlobalIdentifier& identifier,
                            SerializedFileReader* reader, bool persistent, PersistentLockFlags held)
 {
-    PersistentLocks main(manager, kLockMain, held);
-    if (reader == nullptr)
-        reader =
-            manager.GetSerializedFileIfObjectAvailable(identifier.fileIndex, identifier.pathID, main.Flags());
+    Mutex::AutoLock read(manager.GetReadMutex());
+    if (reader != nullptr)
+        SerializedFileRetain(reader);
+    else
+        reader = manager.RetainSerializedFileIfObjectAvailable(identifier.fileIndex, identifier.pathID, held);
     if (reader == nullptr)
         return nullptr;
+    RetainedReader keep(reader);
     Object* object = nullptr;
     {
-        PersistentLocks integration(manager, kLockIntegration, main.Flags());
+        PersistentLocks locks(manager, kLockMain | kLockIntegration, held);
         ActivationRecord* record = FindOrProduceActivationRecord(manager, *reader, identifier.pathID,
-                                                                 instanceID, true, integration.Flags());
+                                                                 instanceID, true, locks.Flags());
         if (record == nullptr)
             return nullptr;
         record->readAttempted = true;
-        if (record->completed)
-            return record->object; // read once only: a second read would repeat its threaded awake step
+        // Read once only: a second read would repeat its threaded awake step. A read in progress is
+        // this thread's own, further up the stack.
+        if (record->completed || record->readInProgress)
+            return record->object;
+        record->readInProgress = true;
         object = record->object;
     }
+    // No manager lock is held here unless the caller holds one: the transfer takes the main mutex
+    // for each reference it resolves.
     const TypeTree* tree = nullptr;
     bool typeChecked = false;
     {
@@ -294,7 +324,7 @@ Object* ReadObjectThreaded(PersistentManager& manager, int32_t instanceID, const
         SerializedFileReadObject(*reader, identifier.pathID, ReadProduceMode::kProduceUnread, persistent,
                                  &tree, &typeChecked, *object);
     }
-    CompleteActivationRecord(manager, instanceID, tree, typeChecked, main.Flags());
+    CompleteActivationRecord(manager, instanceID, tree, typeChecked, held);
     return object;
 }
 
@@ -307,23 +337,26 @@ Object* LoadObject(PersistentManager& manager, int32_t instanceID, PersistentLoc
         if (found != records.end() && found->second.readRequested)
             return found->second.object;
     }
-    PersistentLocks main(manager, kLockMain, held);
+    Mutex::AutoLock read(manager.GetReadMutex());
     GlobalIdentifier identifier;
-    if (!manager.GetRemapper().InstanceIDToGlobal(instanceID, identifier))
-        return nullptr;
-    return ReadObjectThreaded(manager, instanceID, identifier, nullptr, true, main.Flags());
+    {
+        PersistentLocks main(manager, kLockMain, held);
+        if (!manager.GetRemapper().InstanceIDToGlobal(instanceID, identifier))
+            return nullptr;
+    }
+    return ReadObjectThreaded(manager, instanceID, identifier, nullptr, true, held);
 }
 
 void ReadUnreadActivationObjects(PersistentManager& manager, PersistentLockFlags held)
 {
-    PersistentLocks main(manager, kLockMain, held);
+    Mutex::AutoLock read(manager.GetReadMutex());
     dynamic_array<BatchRecord> batch(kMemTempAlloc);
     batch.reserve(kUnreadBatchReserve);
     for (;;)
     {
         batch.clear();
         {
-            PersistentLocks integration(manager, kLockIntegration, main.Flags());
+            PersistentLocks integration(manager, kLockIntegration, held);
             // Each record is tried once: one that cannot be read would otherwise come back every round.
             for (auto& [id, record] : RecordsOf(manager))
             {
@@ -337,7 +370,7 @@ void ReadUnreadActivationObjects(PersistentManager& manager, PersistentLockFlags
         }
         if (batch.empty())
             break;
-        ReadBatchOfUnreadRecords(manager, batch, main.Flags());
+        ReadBatchOfUnreadRecords(manager, batch, held);
     }
 }
 
@@ -346,36 +379,45 @@ void LoadObjectsThreaded(PersistentManager& manager, const int32_t* instanceIDs,
 {
     if (count == 0 || instanceIDs == nullptr)
         return;
-    Mutex::AutoLock main(manager.GetMainMutex());
+    // The whole batch is one load: integrating everything waits for it.
+    Mutex::AutoLock read(manager.GetReadMutex());
     dynamic_array<int32_t> ids(kMemTempAlloc);
     ids.assign(instanceIDs, instanceIDs + count);
-    FilterLoadedOrQueuedInstanceIDs(manager, ids.data(), count, kLockMain);
+    FilterLoadedOrQueuedInstanceIDs(manager, ids.data(), count, kLockNone);
     dynamic_array<BatchRecord> batch(kMemTempAlloc);
     batch.resize(count, BatchRecord());
     for (size_t i = 0; i < count; ++i)
         batch[i].instanceID = ids[i];
-    manager.GetRemapper().BatchToGlobal(batch, sort);
+    {
+        Mutex::AutoLock main(manager.GetMainMutex());
+        manager.GetRemapper().BatchToGlobal(batch, sort);
+    }
     for (const BatchRecord& entry : batch)
     {
         progress.Step();
         if (entry.instanceID == 0)
             continue;
         if (Object* object =
-                ReadObjectThreaded(manager, entry.instanceID, entry.identifier, nullptr, true, kLockMain))
+                ReadObjectThreaded(manager, entry.instanceID, entry.identifier, nullptr, true, kLockNone))
             progress.Report(object);
     }
-    ReadUnreadActivationObjects(manager, kLockMain);
+    ReadUnreadActivationObjects(manager, kLockNone);
 }
 
 int32_t LoadFileCompletelyThreaded(PersistentManager& manager, const char* path, const int64_t* pathIDs,
                                    int32_t* outInstanceIDs, int64_t count, LoadFileFlags flags,
                                    LoadProgress& progress, PersistentLockFlags held)
 {
-    PersistentLocks main(manager, kLockMain, held);
-    const int32_t fileIndex = manager.InsertPathName(path, PathInsertMode::kCreate);
-    SerializedFileReader* reader = manager.GetSerializedFileForIndex(fileIndex, main.Flags());
+    Mutex::AutoLock read(manager.GetReadMutex());
+    int32_t fileIndex = -1;
+    {
+        PersistentLocks main(manager, kLockMain, held);
+        fileIndex = manager.InsertPathName(path, PathInsertMode::kCreate);
+    }
+    SerializedFileReader* reader = manager.RetainSerializedFileForIndex(fileIndex, held);
     if (reader == nullptr)
         return 1;
+    RetainedReader keep(reader);
     dynamic_array<int64_t> paths(kMemTempAlloc);
     if (count == -1)
     {
@@ -393,15 +435,20 @@ int32_t LoadFileCompletelyThreaded(PersistentManager& manager, const char* path,
     const size_t n = paths.size();
     dynamic_array<int32_t> ids(kMemTempAlloc);
     ids.resize(n, 0);
-    Remapper& remapper = manager.GetRemapper();
-    const bool preallocated = HasFlag(flags, LoadFileFlags::kPreallocateIDs) &&
-                              PreallocateRange(manager, fileIndex, paths, reader->GetObjects().size(), ids.data());
-    if (!preallocated)
+    bool preallocated = false;
     {
-        for (size_t i = 0; i < n; ++i)
-            ids[i] = remapper.GlobalToInstanceID(GlobalIdentifier{fileIndex, paths[i]});
-        FilterLoadedOrQueuedInstanceIDs(manager, ids.data(), n, main.Flags());
+        PersistentLocks main(manager, kLockMain, held);
+        Remapper& remapper = manager.GetRemapper();
+        preallocated = HasFlag(flags, LoadFileFlags::kPreallocateIDs) &&
+                       PreallocateRange(manager, fileIndex, paths, reader->GetObjects().size(), ids.data());
+        if (!preallocated)
+        {
+            for (size_t i = 0; i < n; ++i)
+                ids[i] = remapper.GlobalToInstanceID(GlobalIdentifier{fileIndex, paths[i]});
+        }
     }
+    if (!preallocated)
+        FilterLoadedOrQueuedInstanceIDs(manager, ids.data(), n, held);
     if (outInstanceIDs != nullptr && count != -1)
         std::copy(ids.begin(), ids.end(), outInstanceIDs);
     for (size_t i = 0; i < n; ++i)
@@ -410,19 +457,22 @@ int32_t LoadFileCompletelyThreaded(PersistentManager& manager, const char* path,
         if (ids[i] == 0)
             continue;
         Object* object = ReadObjectThreaded(manager, ids[i], GlobalIdentifier{fileIndex, paths[i]}, reader,
-                                            !preallocated, main.Flags());
+                                            !preallocated, held);
         if (object != nullptr)
             progress.Report(object);
     }
-    ReadUnreadActivationObjects(manager, main.Flags());
+    ReadUnreadActivationObjects(manager, held);
     if (preallocated)
-        remapper.ClearPreallocatedRange();
+    {
+        PersistentLocks main(manager, kLockMain, held);
+        manager.GetRemapper().ClearPreallocatedRange();
+    }
     return 0;
 }
 
 int32_t LoadFileCompletely(PersistentManager& manager, const char* path)
 {
-    Mutex::AutoLock main(manager.GetMainMutex());
+    Mutex::AutoLock read(manager.GetReadMutex());
     LoadProgress progress;
     const int32_t result = LoadFileCompletelyThreaded(manager, path, nullptr, nullptr, -1,
                                                       LoadFileFlags::kNone, progress, kLockNone);
@@ -437,21 +487,28 @@ Object* FindOrProduceObject(PersistentManager& manager, int32_t instanceID, Pers
 {
     if (instanceID == 0)
         return nullptr;
-    PersistentLocks locks(manager, kLockMain | kLockIntegration, held);
-    // A live object, or the object of a completed record (both are answers here).
-    if (Object* found = InstanceIDToObjectLocked(instanceID, InstanceIDLockMode::kLocked))
-        return found;
-    ActivationTable::Records& records = RecordsOf(manager);
-    auto found = records.find(instanceID);
-    if (found != records.end())
-        return found->second.object;
     GlobalIdentifier identifier;
-    if (!manager.GetRemapper().InstanceIDToGlobal(instanceID, identifier))
-        return nullptr;
+    {
+        PersistentLocks locks(manager, kLockMain | kLockIntegration, held);
+        // A live object, or the object of a record (both are answers here).
+        if (Object* found = InstanceIDToObjectLocked(instanceID, InstanceIDLockMode::kLocked))
+            return found;
+        ActivationTable::Records& records = RecordsOf(manager);
+        auto found = records.find(instanceID);
+        if (found != records.end())
+            return found->second.object;
+        if (!manager.GetRemapper().InstanceIDToGlobal(instanceID, identifier))
+            return nullptr;
+    }
+    // Opening the file parses it without the manager's locks (unless the caller holds them).
     SerializedFileReader* reader =
-        manager.GetSerializedFileIfObjectAvailable(identifier.fileIndex, identifier.pathID, locks.Flags());
+        manager.RetainSerializedFileIfObjectAvailable(identifier.fileIndex, identifier.pathID, held);
     if (reader == nullptr)
         return nullptr;
+    RetainedReader keep(reader);
+    PersistentLocks locks(manager, kLockMain | kLockIntegration, held);
+    if (Object* found = InstanceIDToObjectLocked(instanceID, InstanceIDLockMode::kLocked))
+        return found; // integrated meanwhile
     ActivationRecord* record =
         FindOrProduceActivationRecord(manager, *reader, identifier.pathID, instanceID, false, locks.Flags());
     return record != nullptr ? record->object : nullptr;
@@ -535,7 +592,8 @@ void IntegrateAllThreadedObjects(PersistentManager& manager)
     AwakeFromLoadQueue queue(kMemTempAlloc);
     dynamic_array<Object*> failed(kMemTempAlloc);
     {
-        // Main first: no read is in progress on another thread while records are taken.
+        // Read first: a threaded load in progress finishes before its records are taken.
+        Mutex::AutoLock read(manager.GetReadMutex());
         Mutex::AutoLock main(manager.GetMainMutex());
         Mutex::AutoLock integration(IntegrationMutexOf(manager));
         ExtractAllActivationObjects(manager, queue, failed);
@@ -550,16 +608,16 @@ void IntegrateAllThreadedObjects(PersistentManager& manager)
 
 void LoadRemainingAndIntegrate(PersistentManager& manager, PersistentLockFlags held)
 {
-    PersistentLocks main(manager, kLockMain, held);
+    Mutex::AutoLock read(manager.GetReadMutex());
     if (!IsMainThread())
     {
-        ReadUnreadActivationObjects(manager, main.Flags());
+        ReadUnreadActivationObjects(manager, held);
         return;
     }
     size_t remaining = GetActivationRecordCount(manager);
     while (remaining != 0)
     {
-        ReadUnreadActivationObjects(manager, main.Flags());
+        ReadUnreadActivationObjects(manager, held);
         IntegrateAllThreadedObjects(manager);
         const size_t now = GetActivationRecordCount(manager);
         if (now >= remaining)
@@ -579,7 +637,7 @@ void ExtractActivationObjects(PersistentManager& manager, const int32_t* instanc
     for (size_t i = 0; i < count; ++i)
     {
         auto found = records.find(instanceIDs[i]);
-        if (found == records.end())
+        if (found == records.end() || found->second.readInProgress)
             continue;
         if (found->second.object != nullptr)
             queue.Add(found->second.object);
@@ -611,36 +669,43 @@ Object* FindOrLoadPersistentObject(PersistentManager& manager, int32_t instanceI
         AwakeObjectFromLoad(taken, kAwakeAfterLoading);
         return taken;
     }
-    Mutex::AutoLock main(manager.GetMainMutex());
+    // This thread's own read in progress; another thread's read is waited for below.
     if (manager.GetActiveReadFileIndex() != -1)
     {
         ErrorString("Recursive Serialization is not supported. You can't dereference a PPtr while loading. "
                     "(Constructors of C# classes may not load objects either. See stacktrace.)");
         return nullptr;
     }
-    Object* object = LoadObject(manager, instanceID, kLockMain);
+    Mutex::AutoLock read(manager.GetReadMutex());
+    Object* object = LoadObject(manager, instanceID, kLockNone);
     if (object != nullptr)
-        LoadRemainingAndIntegrate(manager, kLockMain);
+        LoadRemainingAndIntegrate(manager, kLockNone);
     return object;
 }
 
 bool ReloadFromDisk(PersistentManager& manager, Object& object)
 {
-    Mutex::AutoLock main(manager.GetMainMutex());
+    Mutex::AutoLock read(manager.GetReadMutex());
     GlobalIdentifier identifier;
-    if (!manager.GetRemapper().InstanceIDToGlobal(object.GetInstanceID(), identifier))
+    bool stored = false;
+    {
+        Mutex::AutoLock main(manager.GetMainMutex());
+        stored = manager.GetRemapper().InstanceIDToGlobal(object.GetInstanceID(), identifier);
+    }
+    if (!stored)
     {
         ErrorStringObject(object.GetInstanceID(),
                           "Trying to reload asset from disk that is not stored on disk");
         return false;
     }
     SerializedFileReader* reader =
-        manager.GetSerializedFileIfObjectAvailable(identifier.fileIndex, identifier.pathID, kLockMain);
+        manager.RetainSerializedFileIfObjectAvailable(identifier.fileIndex, identifier.pathID, kLockNone);
     if (reader == nullptr)
     {
         ErrorStringObject(object.GetInstanceID(), "Trying to reload asset but can't find object on disk");
         return false;
     }
+    RetainedReader keep(reader);
     {
         ActiveReadFileScope active(manager, identifier.fileIndex);
         const TypeTree* tree = nullptr;
@@ -650,6 +715,6 @@ bool ReloadFromDisk(PersistentManager& manager, Object& object)
         object.AwakeFromLoadThreaded();
     }
     AwakeObjectFromLoad(&object, kAwakeAfterLoading);
-    LoadRemainingAndIntegrate(manager, kLockMain);
+    LoadRemainingAndIntegrate(manager, kLockNone);
     return true;
 }

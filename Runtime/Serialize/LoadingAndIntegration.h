@@ -16,13 +16,16 @@
 // caller's.
 //
 // Threads: the loading thread and the main thread both load; only the main thread integrates.
-// Each function takes the persistent manager's mutexes it needs that `held` does not name, main
-// before integration (PersistentManager.h gives the lock order), and releases them before it
-// returns. Reads run under the main mutex; the integration mutex guards the records and is held
-// while an object is produced, never while one is read or awakened. The on-demand paths
-// (FindOrLoadPersistentObject, ReloadFromDisk, LoadFileCompletely) keep the main mutex while they
-// integrate what they read. A LoadProgress is used by the thread running the load; its callbacks
-// run there.
+// Each function takes the persistent manager's mutexes it needs that `held` does not name, read
+// before main before integration (PersistentManager.h gives the lock order), and releases them
+// before it returns. A load holds the read mutex across its whole batch; the main mutex only
+// around look-ups and inserts of the file, path and remapper tables, never while a file is parsed
+// or an object transferred (the transfer takes it for each reference it resolves), unless the
+// caller passes it as held. The integration mutex guards the records and is held while an object
+// is produced, never while one is read or awakened. The on-demand paths
+// (FindOrLoadPersistentObject, ReloadFromDisk, LoadFileCompletely) keep the read mutex while they
+// integrate what they read. A caller holding the main mutex takes the read mutex before it. A
+// LoadProgress is used by the thread running the load; its callbacks run there.
 
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +56,9 @@ struct ActivationRecord
     // Set once a read was tried: a record whose read failed is not tried again, and is deleted by
     // the next integration of all records.
     bool readAttempted = false;
+    // Set while its data is being transferred (the read mutex held, no manager lock): integration
+    // leaves such a record alone.
+    bool readInProgress = false;
 };
 
 // The records of objects between production and integration, by instance ID, and the integration
@@ -157,9 +163,9 @@ void CollectActivationInstanceIDs(PersistentManager& manager, dynamic_array<int3
 // Integrates the object when its read has completed. The caller acquired the integration mutex
 // with TryLockIntegrationMutex; it is released here. Off the main thread it only releases it.
 void IntegrateThreadedObject(PersistentManager& manager, int32_t instanceID);
-// Waits for a threaded load in progress (takes the main mutex to take the records), then enters
-// and awakens every read object in class order and deletes the objects whose read failed. Off the
-// main thread it logs an error and does nothing.
+// Waits for a threaded load in progress (takes the read mutex, then main and integration to take
+// the records), then enters and awakens every read object in class order and deletes the objects
+// whose read failed. Off the main thread it logs an error and does nothing.
 void IntegrateAllThreadedObjects(PersistentManager& manager);
 // Reads the unread records and integrates, until no record is left or a round leaves as many as
 // before. Off the main thread it only reads.

@@ -13,6 +13,7 @@
 #include "Runtime/Serialize/ResourceImage.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/StringUtility.h"
 
 using enum PersistentLockFlags;
@@ -122,6 +123,36 @@ StreamEntry* PersistentManager::GetStreamEntry(int32_t fileIndex)
     return &m_Streams[size_t(fileIndex)];
 }
 
+namespace
+{
+// One parse of a stream's file, made without any manager lock.
+struct ParsedStream
+{
+    SerializedFileReader* reader = nullptr;
+    ResourceImageGroup images;
+    SerializedFileInitResult result = kSerializedFileInvalid;
+};
+
+ParsedStream ParseStreamFile(const core::string& path, const core::string& resolved)
+{
+    ParsedStream parsed;
+    const uint32_t options = IsBuiltinResourcePath(path) ? uint32_t(kTransferBuiltinResources) : 0u;
+    parsed.reader = CreateSerializedFileReader(kMemSerialization);
+    if (parsed.reader == nullptr)
+        return parsed;
+    for (size_t slot = 0; slot < std::size(kResourceImageExtensions); ++slot)
+    {
+        const core::string companion = resolved + "." + kResourceImageExtensions[slot];
+        if (RegularFileExists(companion))
+            parsed.images.resourceImages[slot] = CreateResourceImage(companion);
+    }
+    parsed.result =
+        SerializedFileInitializeRead(*parsed.reader, resolved.c_str(), parsed.images,
+                                     kPersistentManagerCacheSize, options, 0, kSerializedFileEndOfStream);
+    return parsed;
+}
+} // namespace
+
 void PersistentManager::OpenStream(int32_t fileIndex)
 {
     if (m_Streams[size_t(fileIndex)].reader != nullptr)
@@ -132,21 +163,45 @@ void PersistentManager::OpenStream(int32_t fileIndex)
     const core::string resolved = ResolvePathForOpening(path);
     if (!RegularFileExists(resolved))
         return;
-    const uint32_t options = IsBuiltinResourcePath(path) ? uint32_t(kTransferBuiltinResources) : 0u;
-    SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
-    if (reader == nullptr)
-        return;
-    ResourceImageGroup images;
-    for (size_t slot = 0; slot < std::size(kResourceImageExtensions); ++slot)
+    ParsedStream parsed = ParseStreamFile(path, resolved);
+    if (parsed.reader != nullptr)
+        EnterOpenedStream(fileIndex, path, parsed.reader, parsed.images, parsed.result);
+}
+
+void PersistentManager::OpenStreamOutsideMainLock(int32_t fileIndex)
+{
+    core::string path;
     {
-        const core::string companion = resolved + "." + kResourceImageExtensions[slot];
-        if (RegularFileExists(companion))
-            images.resourceImages[slot] = CreateResourceImage(companion);
+        Mutex::AutoLock lock(m_MainMutex);
+        if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size() ||
+            m_Streams[size_t(fileIndex)].reader != nullptr)
+            return;
+        path = GetPathName(fileIndex);
     }
-    const SerializedFileInitResult result =
-        SerializedFileInitializeRead(*reader, resolved.c_str(), images, kPersistentManagerCacheSize, options,
-                                     0, kSerializedFileEndOfStream);
+    if (path.empty())
+        return;
+    const core::string resolved = ResolvePathForOpening(path);
+    if (!RegularFileExists(resolved))
+        return;
+    ParsedStream parsed = ParseStreamFile(path, resolved);
+    if (parsed.reader == nullptr)
+        return;
+    Mutex::AutoLock lock(m_MainMutex);
+    EnterOpenedStream(fileIndex, path, parsed.reader, parsed.images, parsed.result);
+}
+
+bool PersistentManager::EnterOpenedStream(int32_t fileIndex, const core::string& path,
+                                          SerializedFileReader* reader, ResourceImageGroup& images,
+                                          SerializedFileInitResult result)
+{
     StreamEntry& entry = m_Streams[size_t(fileIndex)];
+    if (entry.reader != nullptr)
+    {
+        // Another thread opened the file meanwhile; its reader is the one in use.
+        SerializedFileRelease(reader);
+        DestroyResourceImages(images);
+        return false;
+    }
     const SerializedFileInitResult previous = entry.loadResult;
     entry.loadResult = result;
     if (result != kSerializedFileOK)
@@ -156,11 +211,12 @@ void PersistentManager::OpenStream(int32_t fileIndex)
         // Every later use tries again; report the failure once per change of result.
         if (previous != result)
             ErrorStringMsg("%s", FormatLoadErrorMessage(path.c_str(), result).c_str());
-        return;
+        return false;
     }
     entry.reader = reader;
     entry.resourceImages = images;
     BuildStreamFileIndexMaps(fileIndex);
+    return true;
 }
 
 void PersistentManager::BuildStreamFileIndexMaps(int32_t fileIndex)
@@ -185,6 +241,7 @@ SerializedFileReader* PersistentManager::GetSerializedFileForIndex(int32_t fileI
 {
     if (fileIndex == -1)
         return nullptr;
+    OpenStreamOutsideMainLock(fileIndex);
     PersistentLocks locks(*this, kLockMain, held);
     StreamEntry* entry = GetStreamEntry(fileIndex);
     return entry != nullptr ? entry->reader : nullptr;
@@ -192,14 +249,50 @@ SerializedFileReader* PersistentManager::GetSerializedFileForIndex(int32_t fileI
 
 SerializedFileReader* PersistentManager::GetSerializedFileForPath(const char* path, PersistentLockFlags held)
 {
+    int32_t fileIndex = -1;
+    {
+        PersistentLocks locks(*this, kLockMain, held);
+        fileIndex = InsertPathName(path, kCreate);
+    }
+    return GetSerializedFileForIndex(fileIndex, held);
+}
+
+SerializedFileReader* PersistentManager::RetainSerializedFileForIndex(int32_t fileIndex,
+                                                                      PersistentLockFlags held)
+{
+    if (fileIndex == -1)
+        return nullptr;
+    OpenStreamOutsideMainLock(fileIndex);
     PersistentLocks locks(*this, kLockMain, held);
-    return GetSerializedFileForIndex(InsertPathName(path, kCreate), locks.Flags());
+    StreamEntry* entry = GetStreamEntry(fileIndex);
+    SerializedFileReader* reader = entry != nullptr ? entry->reader : nullptr;
+    SerializedFileRetain(reader);
+    return reader;
+}
+
+SerializedFileReader* PersistentManager::RetainSerializedFileIfObjectAvailable(int32_t fileIndex,
+                                                                               int64_t pathID,
+                                                                               PersistentLockFlags held)
+{
+    if (fileIndex == -1)
+        return nullptr;
+    OpenStreamOutsideMainLock(fileIndex);
+    PersistentLocks locks(*this, kLockMain, held);
+    SerializedFileReader* reader = GetSerializedFileIfObjectAvailable(fileIndex, pathID, locks.Flags());
+    SerializedFileRetain(reader);
+    return reader;
 }
 
 core::string PersistentManager::GetLoadErrorMessage(const char* path)
 {
+    int32_t fileIndex = -1;
+    {
+        Mutex::AutoLock lock(m_MainMutex);
+        fileIndex = InsertPathName(path, kCreate);
+    }
+    OpenStreamOutsideMainLock(fileIndex);
     Mutex::AutoLock lock(m_MainMutex);
-    StreamEntry* entry = GetStreamEntry(InsertPathName(path, kCreate));
+    StreamEntry* entry = GetStreamEntry(fileIndex);
     return entry != nullptr ? FormatLoadErrorMessage(path, entry->loadResult) : core::string();
 }
 
@@ -255,8 +348,14 @@ bool PersistentManager::IsPathIDExcluded(const StreamEntry& entry, int64_t pathI
 
 void PersistentManager::ListPathIDsInFile(const char* path, dynamic_array<int64_t>& output)
 {
+    int32_t fileIndex = -1;
+    {
+        Mutex::AutoLock lock(m_MainMutex);
+        fileIndex = InsertPathName(path, kCreate);
+    }
+    OpenStreamOutsideMainLock(fileIndex);
     Mutex::AutoLock lock(m_MainMutex);
-    StreamEntry* entry = GetStreamEntry(InsertPathName(path, kCreate));
+    StreamEntry* entry = GetStreamEntry(fileIndex);
     if (entry == nullptr || entry->reader == nullptr)
         return;
     const size_t first = output.size();
@@ -273,8 +372,14 @@ void PersistentManager::ListPathIDsInFile(const char* path, dynamic_array<int64_
 void PersistentManager::ListObjectsInFile(const char* path, dynamic_array<int64_t>& pathIDs,
                                           dynamic_array<const RuntimeTypeRecord*>& types)
 {
+    int32_t fileIndex = -1;
+    {
+        Mutex::AutoLock lock(m_MainMutex);
+        fileIndex = InsertPathName(path, kCreate);
+    }
+    OpenStreamOutsideMainLock(fileIndex);
     Mutex::AutoLock lock(m_MainMutex);
-    StreamEntry* entry = GetStreamEntry(InsertPathName(path, kCreate));
+    StreamEntry* entry = GetStreamEntry(fileIndex);
     if (entry == nullptr || entry->reader == nullptr)
         return;
     dynamic_array<int64_t> all(kMemTempAlloc);
@@ -429,6 +534,19 @@ bool PersistentManager::InstanceIDToLocalIdentifierInFile(int32_t instanceID, in
     return true;
 }
 
+int32_t PersistentManager::GetActiveReadFileIndex() const
+{
+    return pthread_equal(m_ActiveReadThread.load(std::memory_order_acquire), CurrentThreadID()) != 0
+               ? m_ActiveReadFileIndex
+               : -1;
+}
+
+void PersistentManager::SetActiveReadFileIndex(int32_t fileIndex)
+{
+    m_ActiveReadFileIndex = fileIndex;
+    m_ActiveReadThread.store(fileIndex == -1 ? pthread_t() : CurrentThreadID(), std::memory_order_release);
+}
+
 void PersistentManager::SetActiveWriteFileIndex(int32_t fileIndex)
 {
     Mutex::AutoLock lock(m_MainMutex);
@@ -449,10 +567,14 @@ bool PersistentManager::InstanceIDToGlobalIdentifier(int32_t instanceID, GlobalI
 
 const RuntimeTypeRecord* PersistentManager::GetSerializedClassOfInstanceID(int32_t instanceID)
 {
-    Mutex::AutoLock lock(m_MainMutex);
     GlobalIdentifier global;
-    if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
-        return nullptr;
+    {
+        Mutex::AutoLock lock(m_MainMutex);
+        if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
+            return nullptr;
+    }
+    OpenStreamOutsideMainLock(global.fileIndex);
+    Mutex::AutoLock lock(m_MainMutex);
     SerializedFileReader* reader = GetSerializedFileForIndex(global.fileIndex, kLockMain);
     return reader != nullptr ? SerializedFileGetObjectType(*reader, global.pathID) : nullptr;
 }
@@ -481,6 +603,7 @@ SerializedFileReader* PersistentManager::GetSerializedFileIfObjectAvailable(int3
 {
     if (fileIndex == -1)
         return nullptr;
+    OpenStreamOutsideMainLock(fileIndex);
     PersistentLocks locks(*this, kLockMain, held);
     StreamEntry* entry = GetStreamEntry(fileIndex);
     if (entry == nullptr || entry->reader == nullptr || !SerializedFileHasObject(*entry->reader, pathID) ||
@@ -491,10 +614,14 @@ SerializedFileReader* PersistentManager::GetSerializedFileIfObjectAvailable(int3
 
 bool PersistentManager::IsPersistentObjectAvailable(int32_t instanceID)
 {
-    Mutex::AutoLock lock(m_MainMutex);
     GlobalIdentifier global;
-    if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
-        return false;
+    {
+        Mutex::AutoLock lock(m_MainMutex);
+        if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
+            return false;
+    }
+    OpenStreamOutsideMainLock(global.fileIndex);
+    Mutex::AutoLock lock(m_MainMutex);
     SerializedFileReader* reader =
         GetSerializedFileIfObjectAvailable(global.fileIndex, global.pathID, kLockMain);
     if (reader == nullptr)

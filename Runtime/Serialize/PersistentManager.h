@@ -12,14 +12,22 @@
 // never integrated are deleted with the manager).
 //
 // Threads: the loading thread and the main thread both enter. Streams, file-index maps, path
-// tables, the remapper, the active read file and every object read are guarded by the main mutex;
-// the activation table by the integration mutex (the table's own); the kept-path set by its own
-// mutex. Lock order: main, then integration or kept-path; the object-table lock is always taken
-// last. PersistentLockFlags name the mutexes a caller already holds; an operation takes the
-// missing ones (PersistentLocks) and releases them before it returns. The main thread only
-// try-locks the integration mutex for per-frame integration. AwakeFromLoad runs on the main
-// thread only.
+// tables and the remapper are guarded by the main mutex, held only around those table changes:
+// never while a file is parsed (a stream opens into a reader of its own and is entered under the
+// lock afterwards) nor while an object is transferred. Object reads, and the active read file,
+// are serialized by the read mutex, which a load holds across its whole batch so that
+// integrating everything waits for it; main-thread look-ups never take it. The activation table
+// is guarded by the integration mutex (the table's own); the kept-path set by its own mutex.
+// Lock order: read, then main, then integration or kept-path; the object-table lock is always
+// taken last. A thread holding the main mutex never waits for the read mutex: a caller that
+// reads with the main mutex held takes the read mutex first. PersistentLockFlags name the main
+// and integration mutexes a caller already holds; an operation takes the missing ones
+// (PersistentLocks) and releases them before it returns. The main thread only try-locks the
+// integration mutex for per-frame integration. AwakeFromLoad runs on the main thread only.
 
+#include <pthread.h>
+
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -112,6 +120,8 @@ public:
     bool TryLockIntegrationMutex() { return m_Activation.GetMutex().TryLock(); }
     void UnlockIntegrationMutex() { m_Activation.GetMutex().Unlock(); }
     Mutex& GetMainMutex() { return m_MainMutex; }
+    // Serializes object reads (recursive). Taken before the main mutex, never while holding it alone.
+    Mutex& GetReadMutex() { return m_ReadMutex; }
 
     // ---- Files ----
     size_t GetStreamCount() const { return m_Streams.size(); }
@@ -121,6 +131,16 @@ public:
     GetSerializedFileForIndex(int32_t fileIndex, PersistentLockFlags held = PersistentLockFlags::kLockNone);
     SerializedFileReader* GetSerializedFileForPath(const char* path,
                                                    PersistentLockFlags held = PersistentLockFlags::kLockNone);
+    // The reader of the file with one more reference (SerializedFileRelease it), so that it outlives
+    // an unload while it is read without the main mutex; null when the file cannot be opened. The
+    // file is parsed without the main mutex unless the caller holds it.
+    SerializedFileReader*
+    RetainSerializedFileForIndex(int32_t fileIndex,
+                                 PersistentLockFlags held = PersistentLockFlags::kLockNone);
+    // The same, null also when the object is not in the file or is excluded from it.
+    SerializedFileReader*
+    RetainSerializedFileIfObjectAvailable(int32_t fileIndex, int64_t pathID,
+                                          PersistentLockFlags held = PersistentLockFlags::kLockNone);
     // Empty for success or a missing file; the too-new or invalid message otherwise (not logged).
     core::string GetLoadErrorMessage(const char* path);
     static core::string FormatLoadErrorMessage(const char* path, SerializedFileInitResult loadResult);
@@ -152,10 +172,11 @@ public:
     // serialized files set it around each file's object writes (ActiveWriteFileScope).
     void SetActiveWriteFileIndex(int32_t fileIndex);
     int32_t GetActiveWriteFileIndex();
-    // The file a read in progress resolves file-relative references in; -1 while no read runs.
-    // Readers set it around each object read with the main mutex held.
-    int32_t GetActiveReadFileIndex() const { return m_ActiveReadFileIndex; }
-    void SetActiveReadFileIndex(int32_t fileIndex) { m_ActiveReadFileIndex = fileIndex; }
+    // The file the calling thread's read in progress resolves file-relative references in; -1 while
+    // this thread runs no read (whatever other threads read). Readers set it around each object read
+    // with the read mutex held.
+    int32_t GetActiveReadFileIndex() const;
+    void SetActiveReadFileIndex(int32_t fileIndex);
     bool InstanceIDToGlobalIdentifier(int32_t instanceID, GlobalIdentifier& output);
     const RuntimeTypeRecord* GetSerializedClassOfInstanceID(int32_t instanceID);
     // Per ID, appends its stored type (null when unknown) and its identifier (file index -1 when unknown).
@@ -183,7 +204,15 @@ private:
 
     void UnloadStreamEntry(StreamEntry& entry, StreamUnloadMode mode);
     void ReleaseStream(int32_t fileIndex, StreamUnloadMode mode);
+    // Caller holds the main mutex; parses under it.
     void OpenStream(int32_t fileIndex);
+    // Opens the file when it has no reader yet, parsing it with the main mutex released (unless the
+    // caller holds it) and entering the reader under it; a reader another thread entered meanwhile wins.
+    void OpenStreamOutsideMainLock(int32_t fileIndex);
+    // Caller holds the main mutex. Enters a parsed reader (or its failure) for the file; false when
+    // the file has a reader already or the open failed, and the reader and images were released.
+    bool EnterOpenedStream(int32_t fileIndex, const core::string& path, SerializedFileReader* reader,
+                           ResourceImageGroup& images, SerializedFileInitResult result);
     void BuildStreamFileIndexMaps(int32_t fileIndex);
     bool IsPathIDExcluded(const StreamEntry& entry, int64_t pathID) const;
     void ExcludePathIDFromStream(int32_t instanceID);
@@ -194,11 +223,14 @@ private:
     std::vector<FileIndexMap> m_LocalToGlobal;
     Remapper* m_Remapper = nullptr;
     std::vector<RemapPair, stl_allocator<RemapPair, kMemSerializationId>> m_PathRemaps;
+    // Written only by the thread that holds the read mutex; m_ActiveReadThread names it while set.
     int32_t m_ActiveReadFileIndex = -1;
+    std::atomic<pthread_t> m_ActiveReadThread{pthread_t()};
     int32_t m_ActiveWriteFileIndex = -1;
     std::set<core::string, std::less<core::string>, stl_allocator<core::string, kMemSerializationId>>
         m_KeptPaths;
     ActivationTable m_Activation;
+    Mutex m_ReadMutex;
     Mutex m_MainMutex;
     Mutex m_KeptPathMutex;
 };

@@ -277,7 +277,10 @@ void SerializedFileParser::SwapNode(TypeTreeNode& node)
 
 bool SerializedFileParser::ReadNestedTree(TypeTree& tree)
 {
-    return ReadNestedNode(tree, 0, 0);
+    nestedTypeText = nullptr;
+    const bool read = ReadNestedNode(tree, 0, 0);
+    nestedTypeText = nullptr;
+    return read;
 }
 
 bool SerializedFileParser::ReadNestedNode(TypeTree& tree, size_t nodeIndex, uint32_t depth)
@@ -292,7 +295,14 @@ bool SerializedFileParser::ReadNestedNode(TypeTree& tree, size_t nodeIndex, uint
     if (!CheckCursor("a type tree name"))
         return false;
     TypeTreeIterator it(&tree, nodeIndex);
-    TypeTreeSetTypeName(tree, it, typeName);
+    if (nestedTypeText != nullptr && std::strcmp(nestedTypeText, typeName) == 0)
+        TypeTreeMutableNode(tree, it).m_TypeStrOffset = nestedTypeReference;
+    else
+    {
+        TypeTreeSetTypeName(tree, it, typeName);
+        nestedTypeText = typeName;
+        nestedTypeReference = TypeTreeMutableNode(tree, it).m_TypeStrOffset;
+    }
     TypeTreeSetFieldName(tree, it, fieldName);
     TypeTreeNode& node = TypeTreeMutableNode(tree, it);
     node.m_TypeStrOffset = TypeTreeNormalizeIntName(node.m_TypeStrOffset);

@@ -79,6 +79,10 @@ struct SerializedFileParser
     bool ReadBlobTree(TypeTree& tree);
     bool ReadNestedTree(TypeTree& tree);
     bool ReadNestedNode(TypeTree& tree, size_t nodeIndex, uint32_t depth);
+    // The last type name a nested node stored, and its reference in the tree being read: siblings
+    // mostly share their type, so a text equal to it is not looked up again.
+    const char* nestedTypeText = nullptr;
+    uint32_t nestedTypeReference = 0;
     static void SwapNode(TypeTreeNode& node);
     bool ValidateTree(const TypeTree& tree);
     static bool ValidString(const TypeTree& tree, uint32_t reference);

@@ -1,5 +1,6 @@
 #include "Runtime/Serialize/TypeTree.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
@@ -49,14 +50,16 @@ void ClearStringIndex(TypeTree& tree)
     tree.m_StringIndexedBytes = 0;
 }
 
-// Puts offset (of a zero-terminated entry of `length` bytes) into a slot array of power-of-two size.
-void IndexInsert(dynamic_array<uint32_t>& slots, const char* buffer, size_t offset, size_t length)
+using StringIndexSlot = TypeTree::StringIndexSlot;
+
+// Puts offset (of an entry whose text hashes to hash) into a slot array of power-of-two size.
+void IndexInsert(dynamic_array<StringIndexSlot>& slots, uint32_t hash, size_t offset)
 {
     const size_t mask = slots.size() - 1;
-    size_t slot = HashStringBytes(buffer + offset, length) & mask;
-    while (slots[slot] != 0)
+    size_t slot = hash & mask;
+    while (slots[slot].offsetPlusOne != 0)
         slot = (slot + 1) & mask;
-    slots[slot] = static_cast<uint32_t>(offset + 1);
+    slots[slot] = StringIndexSlot{static_cast<uint32_t>(offset + 1), hash};
 }
 
 // Grows the slot array to keep it at most half full for `wanted` entries, re-inserting the
@@ -68,17 +71,13 @@ bool ReserveStringIndex(TypeTree& tree, size_t wanted)
     size_t size = tree.m_StringIndex.empty() ? 64 : tree.m_StringIndex.size();
     while (size < wanted * 2)
         size *= 2;
-    dynamic_array<uint32_t> slots(tree.GetMemoryLabel());
-    if (!slots.resize(size, 0u))
+    dynamic_array<StringIndexSlot> slots(tree.GetMemoryLabel());
+    if (!slots.resize(size, StringIndexSlot{0, 0}))
         return false;
-    const char* buffer = tree.m_StringBuffer.data();
-    for (uint32_t entry : tree.m_StringIndex)
+    for (const StringIndexSlot& entry : tree.m_StringIndex)
     {
-        if (entry == 0)
-            continue;
-        const size_t offset = entry - 1;
-        if (offset < tree.m_StringBuffer.size())
-            IndexInsert(slots, buffer, offset, std::strlen(buffer + offset));
+        if (entry.offsetPlusOne != 0)
+            IndexInsert(slots, entry.hash, entry.offsetPlusOne - 1);
     }
     tree.m_StringIndex.swap(slots);
     return true;
@@ -100,7 +99,7 @@ bool UpdateStringIndex(TypeTree& tree)
         const size_t length = static_cast<size_t>(static_cast<const char*>(zero) - entry);
         if (!ReserveStringIndex(tree, tree.m_StringIndexCount + 1))
             return false;
-        IndexInsert(tree.m_StringIndex, buffer.data(), pos, length);
+        IndexInsert(tree.m_StringIndex, HashStringBytes(entry, length), pos);
         ++tree.m_StringIndexCount;
         pos += length + 1;
     }
@@ -108,22 +107,27 @@ bool UpdateStringIndex(TypeTree& tree)
     return true;
 }
 
-// Offset of `text` in the tree's own buffer, or -1. Found through the index; without memory for
-// it, by a scan.
-int64_t FindOwnString(TypeTree& tree, const char* text, size_t length)
+// Offset of `text` (of `length` bytes, hashing to hash) in the tree's own buffer, or -1. Found
+// through the index; without memory for it, by a scan. On a miss through an index that covers the
+// whole buffer and has room for one more entry, freeSlot receives the slot the text would take.
+int64_t FindOwnString(TypeTree& tree, const char* text, size_t length, uint32_t hash, size_t& freeSlot)
 {
+    freeSlot = SIZE_MAX;
     const dynamic_array<char>& buffer = tree.m_StringBuffer;
-    if (UpdateStringIndex(tree) && !tree.m_StringIndex.empty())
+    if (UpdateStringIndex(tree) && ReserveStringIndex(tree, tree.m_StringIndexCount + 1))
     {
         const size_t mask = tree.m_StringIndex.size() - 1;
-        for (size_t slot = HashStringBytes(text, length) & mask; tree.m_StringIndex[slot] != 0;
-             slot = (slot + 1) & mask)
+        size_t slot = hash & mask;
+        for (; tree.m_StringIndex[slot].offsetPlusOne != 0; slot = (slot + 1) & mask)
         {
-            const size_t offset = tree.m_StringIndex[slot] - 1;
-            if (offset + length < buffer.size() && buffer[offset + length] == '\0' &&
+            const StringIndexSlot& entry = tree.m_StringIndex[slot];
+            const size_t offset = entry.offsetPlusOne - 1;
+            if (entry.hash == hash && offset + length < buffer.size() && buffer[offset + length] == '\0' &&
                 std::memcmp(buffer.data() + offset, text, length) == 0)
                 return static_cast<int64_t>(offset);
         }
+        if (tree.m_StringIndexedBytes == buffer.size())
+            freeSlot = slot;
         return -1;
     }
     size_t pos = 0;
@@ -210,7 +214,9 @@ uint32_t TypeTreeStoreString(TypeTree& tree, const char* text)
     if (common >= 0)
         return static_cast<uint32_t>(common) | kTypeTreeCommonStringBit;
     const size_t length = std::strlen(text);
-    const int64_t own = FindOwnString(tree, text, length);
+    const uint32_t hash = HashStringBytes(text, length);
+    size_t freeSlot = SIZE_MAX;
+    const int64_t own = FindOwnString(tree, text, length, hash, freeSlot);
     if (own >= 0)
         return static_cast<uint32_t>(own);
     const size_t offset = tree.m_StringBuffer.size();
@@ -221,6 +227,13 @@ uint32_t TypeTreeStoreString(TypeTree& tree, const char* text)
     }
     if (!tree.m_StringBuffer.insert(tree.m_StringBuffer.end(), text, text + length + 1))
         return kCommonStringEmptyOffset | kTypeTreeCommonStringBit;
+    // The index covered the whole buffer: the new entry takes the slot its lookup ended on.
+    if (freeSlot != SIZE_MAX)
+    {
+        tree.m_StringIndex[freeSlot] = TypeTree::StringIndexSlot{static_cast<uint32_t>(offset + 1), hash};
+        ++tree.m_StringIndexCount;
+        tree.m_StringIndexedBytes = tree.m_StringBuffer.size();
+    }
     return static_cast<uint32_t>(offset);
 }
 

@@ -62,9 +62,16 @@ public:
     // tree holds. Built on demand by TypeTreeStoreString from the bytes of m_StringBuffer it has not
     // seen; code that edits the buffer directly may leave it stale, which a lookup detects (every
     // hit is compared with the buffer) and survives (a missed text is appended again).
-    dynamic_array<uint32_t> m_StringIndex; // open addressing: offset + 1, 0 for an empty slot
-    size_t m_StringIndexCount = 0;         // entries in m_StringIndex
-    size_t m_StringIndexedBytes = 0;       // bytes of m_StringBuffer the index covers
+    // Open addressing over slots of (offset + 1, 0 for an empty slot; the text's hash): the hash spares
+    // a look at the buffer for most slots a probe passes, and a rehash the texts themselves.
+    struct StringIndexSlot
+    {
+        uint32_t offsetPlusOne;
+        uint32_t hash;
+    };
+    dynamic_array<StringIndexSlot> m_StringIndex;
+    size_t m_StringIndexCount = 0;   // entries in m_StringIndex
+    size_t m_StringIndexedBytes = 0; // bytes of m_StringBuffer the index covers
 
 private:
     MemLabelId m_Label;

@@ -348,9 +348,10 @@ TypeTreeReader::TypeTreeReader()
 
 bool TypeTreeReader::IsRecentMiss(size_t node, const char* name, const char* typeName) const
 {
+    // Short texts compared inline: a library call per entry costs more than the compare.
     for (const RecentMiss& miss : m_RecentMisses)
-        if (miss.node == node && miss.name[0] != '\0' && std::strcmp(miss.name, name) == 0 &&
-            std::strcmp(miss.typeName, typeName) == 0)
+        if (miss.node == node && miss.name[0] != '\0' && miss.name[0] == name[0] &&
+            SameText(miss.name, name) && SameText(miss.typeName, typeName))
             return true;
     return false;
 }
@@ -829,6 +830,29 @@ void TypeTreeReader::SelectFixedElement(int64_t firstPosition, size_t index)
     int64_t position =
         firstPosition + static_cast<int64_t>(index) * StoredNode(m_Stored, frame.node).m_ByteSize;
     frame.bytePosition = position;
+    frame.searchPosition = position;
+    frame.searchIterator = StoredFirstChild(m_Stored, frame.node);
+    ArrayReadPosition* array = GetCurrentArray();
+    if (array != nullptr)
+        array->elementCounter = static_cast<int32_t>(index + 1);
+}
+
+int64_t TypeTreeReader::PlannedElementStride()
+{
+    if (m_Failed || m_Frames.empty())
+        return -1;
+    TypeTreeReadPlan* plan = Plan();
+    return plan != nullptr ? plan->FixedSize(m_Frames.back().node.GetIndex()) : -1;
+}
+
+void TypeTreeReader::SelectPlannedElement(int64_t firstPosition, int64_t stride, size_t index,
+                                          const char* typeName)
+{
+    TypeTreeReaderFrame& frame = m_Frames.back();
+    const int64_t position = firstPosition + static_cast<int64_t>(index) * stride;
+    frame.expectedTypeName = typeName;
+    frame.bytePosition = position;
+    frame.expectedVersion = 1;
     frame.searchPosition = position;
     frame.searchIterator = StoredFirstChild(m_Stored, frame.node);
     ArrayReadPosition* array = GetCurrentArray();

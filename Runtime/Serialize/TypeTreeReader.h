@@ -391,6 +391,24 @@ private:
             EndTransfer();
             return;
         }
+        if (result == kTypeTreeReaderFound)
+        {
+            // The stored element's whole subtree has a fixed size: the element frame stays open and is
+            // pointed at each element in turn, as a fresh lookup of "data" would open it.
+            const int64_t stride = PlannedElementStride();
+            if (stride >= 0)
+            {
+                const char* typeName = SerializeTraits<Element>::GetTypeString();
+                const int64_t first = CurrentFramePosition();
+                for (size_t i = 0; i < count; ++i)
+                {
+                    SelectPlannedElement(first, stride, i, typeName);
+                    SerializeTraits<Element>::Transfer(elements[i], *this);
+                }
+                EndTransfer();
+                return;
+            }
+        }
         if (result != kTypeTreeReaderNotFound)
             EndTransfer();
         for (size_t i = 0; i < count; ++i)
@@ -400,6 +418,10 @@ private:
     // Array helpers: the element counter back to 0; point the open element frame at element i.
     void ResetArrayCounter();
     void SelectFixedElement(int64_t firstPosition, size_t index);
+    // The plan's fixed size of the open element frame's stored subtree, -1 when it has none.
+    int64_t PlannedElementStride();
+    // Opens the frame at element i of stride bytes the way a lookup of it would.
+    void SelectPlannedElement(int64_t firstPosition, int64_t stride, size_t index, const char* typeName);
     int64_t CurrentFramePosition() const;
     // Reads a whole run of fixed-size elements in one copy; false when their stored size differs.
     bool ReadFixedElementsInPlace(void* destination, size_t count, size_t elementSize);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <latch>
 #include <mutex>
 #include <set>
 #include <string>
@@ -66,6 +67,16 @@ bool g_DereferenceWhileReading = false;
 bool g_DereferenceDone = false;
 Object* g_DereferenceResult = nullptr;
 
+// While set, the read of the LoadedThing whose value is `value` stops inside its transfer (after its
+// reference is resolved) until the test opens `release`.
+struct TransferGate
+{
+    int32_t value = 0;
+    std::latch entered{1};
+    std::latch release{1};
+};
+TransferGate* g_Gate = nullptr;
+
 class LoadedThing : public EditorExtension
 {
     DECLARE_OBJECT_CLASS(LoadedThing, EditorExtension)
@@ -89,6 +100,11 @@ void LoadedThing::Transfer(TransferFunction& transfer)
         {
             g_DereferenceResult = InstanceIDToObjectWithLoad(m_Ref.GetInstanceID());
             g_DereferenceDone = true;
+        }
+        if (g_Gate != nullptr && m_Value == g_Gate->value)
+        {
+            g_Gate->entered.count_down();
+            g_Gate->release.wait();
         }
     }
 }
@@ -134,6 +150,7 @@ protected:
         g_DereferenceWhileReading = false;
         g_DereferenceDone = false;
         g_DereferenceResult = nullptr;
+        g_Gate = nullptr;
         ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
         ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
         ASSERT_TRUE(GameManager::RegisterClass("Core"));
@@ -695,6 +712,71 @@ TEST_F(LoadingTest, LoadingThreadAndTryLockIntegrationAwakeEachObjectOnceOnTheMa
     }
     for (int i = 1; i <= kObjects; ++i)
         ASSERT_NE(Mapped(IDOf(streamedPath, i)), nullptr) << i;
+}
+
+// A read stopped inside a transfer holds no table lock: look-ups, file opens and unloads on this
+// thread go through, and the record being read is left alone by extraction.
+TEST_F(LoadingTest, AReadStoppedInsideATransferLeavesTheTableLocksFree)
+{
+    constexpr int32_t kGated = 4242;
+    const std::string other = WriteFile("other", {{5, 55}});
+    const std::string third = WriteFile("third", {{7, 77}});
+    const std::string path = WriteFile("gated", {{1, 11, 0, 3}, {2, kGated, 1, 5}, {3, 33}}, {other});
+    PersistentManager& pm = Manager();
+    TransferGate gate;
+    gate.value = kGated;
+    g_Gate = &gate;
+    int32_t result = -1;
+    std::thread loader(
+        [&]
+        {
+            LoadProgress progress;
+            result = LoadFileCompletelyThreaded(pm, path.c_str(), nullptr, nullptr, -1, LoadFileFlags::kNone,
+                                                progress, PersistentLockFlags::kLockNone);
+        });
+    gate.entered.wait();
+    const bool mainFree = pm.GetMainMutex().TryLock();
+    if (mainFree)
+        pm.GetMainMutex().Unlock();
+    const bool integrationFree = pm.TryLockIntegrationMutex();
+    if (integrationFree)
+        pm.UnlockIntegrationMutex();
+    EXPECT_TRUE(mainFree);
+    EXPECT_TRUE(integrationFree);
+    if (mainFree && integrationFree)
+    {
+        const int32_t gatedID = IDOf(path, 2);
+        GlobalIdentifier global;
+        EXPECT_TRUE(pm.InstanceIDToGlobalIdentifier(gatedID, global));
+        EXPECT_EQ(global.pathID, 2);
+        EXPECT_TRUE(pm.IsPersistentObjectAvailable(IDOf(path, 3)));
+        EXPECT_EQ(Mapped(gatedID), nullptr);
+        EXPECT_EQ(FindCompletedActivationObject(pm, gatedID), nullptr);
+        // A file not open yet opens while the read waits.
+        EXPECT_NE(pm.GetSerializedFileForPath(third.c_str()), nullptr);
+        // The record being read stays where it is.
+        AwakeFromLoadQueue queue(kMemTempAlloc);
+        ExtractActivationObjects(pm, &gatedID, 1, queue, PersistentLockFlags::kLockNone);
+        EXPECT_EQ(queue.GetItemCount(), 0u);
+        // Unloading the file under the read: the reader lives until the read is done.
+        pm.UnloadStreamByPath(path.c_str(), StreamUnloadMode::kKeepExcludedPathIDs);
+    }
+    gate.release.count_down();
+    loader.join();
+    g_Gate = nullptr;
+    EXPECT_EQ(result, 0);
+
+    IntegrateAllThreadedObjects(pm);
+    LoadedThing* first = Live<LoadedThing>(IDOf(path, 1));
+    LoadedThing* gated = Live<LoadedThing>(IDOf(path, 2));
+    LoadedThing* last = Live<LoadedThing>(IDOf(path, 3));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(gated, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(first->m_Ref.GetInstanceID(), last->GetInstanceID());
+    EXPECT_EQ(gated->m_Ref.GetInstanceID(), IDOf(other, 5));
+    EXPECT_EQ(last->m_Value, 33);
+    EXPECT_EQ(GetActivationRecordCount(pm), 0u);
 }
 } // namespace
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Utilities/ConstantString.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -804,6 +807,66 @@ TEST_F(SerializedFileTest, NestedTreesHaveChildAndDepthLimits)
             EXPECT_EQ(Open(writer.Build()), c.accepted ? kSerializedFileOK : kSerializedFileInvalid);
             EXPECT_EQ(log.Count("Fatal error while reading file. Header is invalid!"), c.accepted ? 0u : 1u);
         }
+}
+
+// Sibling nodes sharing or changing their type, own and common names, repeated and new: a nested
+// tree reads back with the same texts as the blob form of the same tree, and its own buffer holds
+// each own text once, in the order the nodes first name them.
+TEST_F(SerializedFileTest, NestedTreesReadTheSameTextsAsTheBlobFormWithEachNameStoredOnce)
+{
+    TypeTree tree;
+    TypeTreeSetTypeName(tree, TypeTreeRoot(tree), "SerialThing");
+    TypeTreeSetFieldName(tree, TypeTreeRoot(tree), "Base");
+    const char* const types[] = {"int", "Group", "Group", "int", "Thing", "Group", "float", "Thing"};
+    std::vector<std::string> ownTexts = {"SerialThing"};
+    for (size_t i = 0; i < 40; ++i)
+    {
+        TypeTreeIterator child = TypeTreeAddChild(tree, TypeTreeRoot(tree));
+        const char* type = types[i % std::size(types)];
+        const std::string name = i % 3 == 0 ? std::string("m_Name") : "m_Own" + std::to_string(i % 7);
+        TypeTreeSetTypeName(tree, child, type);
+        TypeTreeSetFieldName(tree, child, name.c_str());
+        TypeTreeMutableNode(tree, child).m_ByteSize = 4;
+        for (const std::string& text : {std::string(type), name})
+            if (ConstantStringLookup(text.c_str()) == nullptr &&
+                std::find(ownTexts.begin(), ownTexts.end(), text) == ownTexts.end())
+                ownTexts.push_back(text);
+    }
+    std::string expectedBuffer;
+    for (const std::string& text : ownTexts)
+        expectedBuffer.append(text).push_back('\0');
+
+    SerializedFileReader* blob = nullptr;
+    {
+        SerializedFileWriter writer;
+        SerializedFileWriterType type;
+        type.classID = kThingClassID;
+        type.tree = tree;
+        writer.AddType(type);
+        ASSERT_EQ(Open(writer.Build(), &blob), kSerializedFileOK);
+    }
+    const TypeTree& blobTree = *blob->GetStoredTypes()[0].tree;
+    for (uint32_t version : {9u, 11u})
+    {
+        SCOPED_TRACE("v" + std::to_string(version));
+        SerializedFileWriterSettings settings;
+        settings.formatVersion = version;
+        SerializedFileWriter writer(settings);
+        SerializedFileWriterType type;
+        type.classID = kThingClassID;
+        type.tree = tree;
+        writer.AddType(type);
+        SerializedFileReader* nested = nullptr;
+        ASSERT_EQ(Open(writer.Build(), &nested), kSerializedFileOK);
+        const TypeTree& nestedTree = *nested->GetStoredTypes()[0].tree;
+        ASSERT_EQ(nestedTree.m_Nodes.size(), blobTree.m_Nodes.size());
+        for (size_t i = 0; i < nestedTree.m_Nodes.size(); ++i)
+        {
+            EXPECT_STREQ(TypeTreeIterator(&nestedTree, i).Type(), TypeTreeIterator(&blobTree, i).Type()) << i;
+            EXPECT_STREQ(TypeTreeIterator(&nestedTree, i).Name(), TypeTreeIterator(&blobTree, i).Name()) << i;
+        }
+        EXPECT_EQ(std::string(nestedTree.m_StringBuffer.begin(), nestedTree.m_StringBuffer.end()), expectedBuffer);
+    }
 }
 
 TEST_F(SerializedFileTest, NestedChildCountPastTheLimitIsRejectedAlsoWhenNegative)

@@ -624,6 +624,111 @@ TEST(TypeTreeReader, FixedSizeElementsAreReadInPlaceInBothByteOrders)
     }
 }
 
+// A stored element of four fixed-size fields, and a reading class that asks for three of them in
+// another order plus one the stored element lacks.
+struct Sample
+{
+    int32_t id = 0;
+    int16_t s = 0, t = 0;
+    float w = 0;
+    static const char* GetTypeString() { return "Sample"; }
+    template <class TF>
+    void Transfer(TF& tr)
+    {
+        tr.Transfer(id, "id");
+        tr.Transfer(s, "s");
+        tr.Transfer(t, "t");
+        tr.Transfer(w, "w");
+    }
+};
+
+struct SampleRead
+{
+    int32_t id = -1;
+    int16_t t = -1;
+    float w = -1;
+    int32_t gone = -7;
+    static const char* GetTypeString() { return "Sample"; }
+    template <class TF>
+    void Transfer(TF& tr)
+    {
+        tr.Transfer(w, "w");
+        tr.Transfer(id, "id");
+        tr.Transfer(gone, "gone");
+        tr.Transfer(t, "t");
+    }
+};
+
+template <class Element>
+struct SampleList
+{
+    std::vector<Element> items;
+    int32_t after = 0;
+    static const char* GetTypeString() { return "SampleList"; }
+    template <class TF>
+    void Transfer(TF& tr)
+    {
+        tr.Transfer(items, "items");
+        tr.Transfer(after, "after");
+    }
+};
+
+// However the stored element node describes its size (its own fixed size, none with fixed-size
+// fields, none with an aligned field), every element is found at its place and read the same way.
+TEST(TypeTreeReader, CompoundElementsAreFoundAtTheirPlaceHoweverTheirSizeIsStored)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t elementByteSize; // -2: as built
+        bool alignedField;
+    };
+    const Case cases[] = {
+        {"own fixed size", -2, false},
+        {"fixed-size fields", -1, false},
+        {"an aligned field", -1, true},
+    };
+    for (bool bigEndian : {false, true})
+        for (const Case& c : cases)
+        {
+            TypeTree tree;
+            BuildTree<SampleList<Sample>>(tree);
+            for (size_t i = 0; i < tree.m_Nodes.size(); ++i)
+            {
+                TypeTreeNode& node = tree.m_Nodes[i];
+                const char* type = TypeTreeGetString(tree, node.m_TypeStrOffset);
+                const char* name = TypeTreeGetString(tree, node.m_NameStrOffset);
+                if (std::strcmp(type, "Sample") == 0 && c.elementByteSize != -2)
+                    node.m_ByteSize = c.elementByteSize;
+                if (std::strcmp(name, "t") == 0 && c.alignedField)
+                    node.m_MetaFlag |= kMetaAlignAfter; // t ends at a multiple of 4: no padding follows
+            }
+            Bytes bytes(bigEndian);
+            bytes.I32(3);
+            for (int32_t e = 0; e < 3; ++e)
+                bytes.I32(100 + e).I16(int16_t(-e)).I16(int16_t(7 * e + 1)).F32(0.5f + float(e));
+            bytes.I32(4242);
+            StoredObject data(bytes);
+            TypeTreeReader reader;
+            reader.Init(TypeTreeRoot(tree), data.Backend(), kObjectStart, data.Size(),
+                        bigEndian ? kTransferSwapBytes : kNoTransferInstructionFlags, kMemTempAlloc);
+            SampleList<SampleRead> out;
+            reader.Transfer(out, "Base");
+            SCOPED_TRACE(std::string(c.what) + (bigEndian ? ", big-endian" : ""));
+            EXPECT_FALSE(reader.IsFailed());
+            EXPECT_EQ(reader.GetFrameDepth(), 0u);
+            ASSERT_EQ(out.items.size(), 3u);
+            for (int32_t e = 0; e < 3; ++e)
+            {
+                EXPECT_EQ(out.items[size_t(e)].id, 100 + e) << e;
+                EXPECT_EQ(out.items[size_t(e)].t, 7 * e + 1) << e;
+                EXPECT_EQ(out.items[size_t(e)].w, 0.5f + float(e)) << e;
+                EXPECT_EQ(out.items[size_t(e)].gone, -7) << e;
+            }
+            EXPECT_EQ(out.after, 4242);
+        }
+}
+
 struct Names
 {
     std::vector<core::string> names;
