@@ -1,11 +1,13 @@
 // The job system against the task library's equivalents, in one run on the same machine.
 // EmptyJobs: 1,000 empty jobs scheduled one by one and waited for (per-job overhead), also collected
 // by a batch dispatcher and submitted at once, against tbb::task_group::run and wait. ParallelFor: one pass
-// over 1,000,000 floats split into batches with ScheduleJobForEach, against tbb::parallel_for and a serial
-// loop. DependentChain: 1,000 jobs, each depending on the one before (scheduling plus hand-over latency). The
-// engine's main queue has processors - 1 workers and the waiting thread runs jobs too; the task library uses
-// every processor, the calling thread included.
+// over 1,000,000 floats split into batches with ScheduleJobForEach (as ConfigureJobBatches splits it, and in
+// batches of 4,096), against tbb::parallel_for and a serial loop. DependentChain: 1,000 jobs, each depending on the one before (scheduling plus hand-over latency),
+// against a task group in which each task runs the next. The engine's main queue has processors - 1
+// workers and the waiting thread runs jobs too; the task library uses every processor, the calling
+// thread included. Runs standalone: `bench_jobs --benchmark_repetitions=5`; compare the medians.
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -126,6 +128,34 @@ void BM_ParallelFor_Engine(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
 }
 
+// The same pass in batches of 4,096 floats (245 jobs), as fine as the task library's own split: idle
+// threads even out the load when some processors are busy with other work.
+constexpr size_t kFineBatch = 4096;
+
+void ProcessFineBatch(void* data, unsigned index)
+{
+    float* values = static_cast<float*>(data);
+    const size_t start = static_cast<size_t>(index) * kFineBatch;
+    const size_t end = std::min(start + kFineBatch, kFloats);
+    for (size_t i = start; i < end; ++i)
+        values[i] = Work(values[i]);
+}
+
+void BM_ParallelFor_EngineFine(benchmark::State& state)
+{
+    EnsureJobSystem();
+    std::vector<float> values(kFloats, 1.0f);
+    const unsigned batches = static_cast<unsigned>((kFloats + kFineBatch - 1) / kFineBatch);
+    for (auto _ : state)
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &ProcessFineBatch, values.data(), batches, nullptr);
+        SyncFence(fence);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
+}
+
 void BM_ParallelFor_Tbb(benchmark::State& state)
 {
     std::vector<float> values(kFloats, 1.0f);
@@ -171,14 +201,41 @@ void BM_DependentChain_Engine(benchmark::State& state)
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kChainLength);
 }
+
+// Each task starts the next one only when it runs, so the chain is strictly ordered like the
+// engine's dependencies.
+struct TbbChainLink
+{
+    tbb::task_group* group;
+    int remaining;
+
+    void operator()() const
+    {
+        if (remaining > 1)
+            group->run(TbbChainLink{group, remaining - 1});
+    }
+};
+
+void BM_DependentChain_Tbb(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        tbb::task_group group;
+        group.run(TbbChainLink{&group, kChainLength});
+        group.wait();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kChainLength);
+}
 } // namespace
 
 BENCHMARK(BM_EmptyJobs_Engine)->Name("BM_EmptyJobs/Engine")->UseRealTime();
 BENCHMARK(BM_EmptyJobs_EngineBatch)->Name("BM_EmptyJobs/EngineBatch")->UseRealTime();
 BENCHMARK(BM_EmptyJobs_Tbb)->Name("BM_EmptyJobs/Tbb")->UseRealTime();
 BENCHMARK(BM_ParallelFor_Engine)->Name("BM_ParallelFor/Engine")->UseRealTime();
+BENCHMARK(BM_ParallelFor_EngineFine)->Name("BM_ParallelFor/EngineFine")->UseRealTime();
 BENCHMARK(BM_ParallelFor_Tbb)->Name("BM_ParallelFor/Tbb")->UseRealTime();
 BENCHMARK(BM_ParallelFor_Serial)->Name("BM_ParallelFor/Serial")->UseRealTime();
 BENCHMARK(BM_DependentChain_Engine)->Name("BM_DependentChain/Engine")->UseRealTime();
+BENCHMARK(BM_DependentChain_Tbb)->Name("BM_DependentChain/Tbb")->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -72,25 +72,34 @@ void YieldProcessor()
 
 void DoNothing(void*, unsigned) {}
 
-// Per-thread caches of free job records in front of the global job free list, so that the threads
-// finishing jobs do not all push onto the same stack head. Groups go straight back to their list: a
-// completed group is reusable by any thread at once. A cache goes back to the global list in one
-// push when it is full and when its thread exits; JobSystemDestroy empties every registered cache
-// before it frees the list. Only the owning thread touches its cache while the job system runs;
-// the registry lock orders registration, thread exit and JobSystemDestroy (which no other thread
-// may overlap with job-system calls).
+// Per-thread caches of free job records and groups in front of the global free lists, so that the
+// threads finishing jobs do not all push onto the same stack head, and a thread that schedules
+// takes its records and groups from the global lists a chain at a time. Workers also cache the
+// groups they finish (a few, handed back whenever the worker runs out of its own work), so the threads that schedule
+// find them on the global list in chains; other threads return groups straight to the list. A
+// cache goes back to the global list in one push when it is full and when its thread exits;
+// JobSystemDestroy empties every registered cache before it frees the list. Only the owning thread
+// touches its cache while the job system runs; the registry lock orders registration, thread exit
+// and JobSystemDestroy (which no other thread may overlap with job-system calls).
 constexpr size_t kJobFreeCacheCapacity = 64;
+// Smaller for groups: a worker that finishes groups hands them back to the scheduling threads
+// sooner, so these reuse them rather than allocate new ones.
+constexpr size_t kJobFreeGroupCacheCapacity = 16;
 
 struct FreeNodeCache
 {
     AtomicNode* first = nullptr;
     AtomicNode* last = nullptr;
     size_t count = 0;
+    // Records taken from the global list in one exchange, used before the list is asked again
+    // (see TakeFreeNode); uncounted, returned with the cache.
+    AtomicNode* reserve = nullptr;
 };
 
 struct ThreadFreeCaches
 {
     FreeNodeCache jobs;
+    FreeNodeCache groups;
     bool registered = false;
     ThreadFreeCaches* previous = nullptr;
     ThreadFreeCaches* next = nullptr;
@@ -104,18 +113,37 @@ struct ThreadFreeCaches
 Mutex s_FreeCacheRegistryLock;
 ThreadFreeCaches* s_FreeCacheRegistry = nullptr;
 thread_local ThreadFreeCaches t_FreeCaches;
+// Set on worker threads only: they keep the groups they finish in their cache.
+thread_local bool t_CachesGroups = false;
 
+// Returns the counted part of the cache; the reserve stays with the thread.
 void FlushCache(FreeNodeCache& cache, AtomicStack* global)
 {
     if (cache.first != nullptr)
         AtomicStackPushAll(global, cache.first, cache.last);
-    cache = FreeNodeCache();
+    cache.first = nullptr;
+    cache.last = nullptr;
+    cache.count = 0;
+}
+
+void ReturnCache(FreeNodeCache& cache, AtomicStack* global)
+{
+    FlushCache(cache, global);
+    if (cache.reserve != nullptr)
+    {
+        AtomicNode* last = cache.reserve;
+        while (last->Next() != nullptr)
+            last = last->Next();
+        AtomicStackPushAll(global, cache.reserve, last);
+    }
+    cache.reserve = nullptr;
 }
 
 // Under the registry lock: returns the caches to the global lists and unlinks them.
 void ReleaseCachesLocked(ThreadFreeCaches& caches)
 {
-    FlushCache(caches.jobs, s_JobFreeList);
+    ReturnCache(caches.jobs, s_JobFreeList);
+    ReturnCache(caches.groups, s_GroupFreeList);
     if (caches.previous != nullptr)
         caches.previous->next = caches.next;
     else
@@ -157,21 +185,38 @@ ThreadFreeCaches& CachesForPut()
     return caches;
 }
 
+// An empty cache takes from its reserve: the whole global list taken in one exchange (the records
+// freed by other threads meanwhile), so a thread that schedules more than it runs pays one shared
+// operation per refill rather than one per record. The reserve is used as it is, without a walk.
 AtomicNode* TakeFreeNode(FreeNodeCache& cache, AtomicStack* global)
 {
     AtomicNode* node = cache.first;
-    if (node == nullptr)
-        return AtomicStackPop(global);
-    cache.first = node->Next();
-    if (cache.first == nullptr)
-        cache.last = nullptr;
-    --cache.count;
+    if (node != nullptr)
+    {
+        cache.first = node->Next();
+        if (cache.first == nullptr)
+            cache.last = nullptr;
+        --cache.count;
+        return node;
+    }
+    if (cache.reserve == nullptr)
+        cache.reserve = AtomicStackPopAll(global);
+    node = cache.reserve;
+    if (node != nullptr)
+    {
+        cache.reserve = node->Next();
+        // Records in the reserve were last written on other processors: start the next one's
+        // fetch now rather than at its use.
+        if (cache.reserve != nullptr)
+            __builtin_prefetch(cache.reserve, 1);
+    }
     return node;
 }
 
-void PutFreeNode(FreeNodeCache& cache, AtomicStack* global, AtomicNode* node)
+void PutFreeNode(FreeNodeCache& cache, AtomicStack* global, AtomicNode* node,
+                 size_t capacity = kJobFreeCacheCapacity)
 {
-    if (cache.count == kJobFreeCacheCapacity)
+    if (cache.count >= capacity)
         FlushCache(cache, global);
     node->SetNext(cache.first);
     if (cache.first == nullptr)
@@ -182,7 +227,8 @@ void PutFreeNode(FreeNodeCache& cache, AtomicStack* global, AtomicNode* node)
 
 JobInfo* AllocateJob()
 {
-    AtomicNode* node = TakeFreeNode(t_FreeCaches.jobs, s_JobFreeList);
+    // Registered before it can hold records, so JobSystemDestroy finds them.
+    AtomicNode* node = TakeFreeNode(CachesForPut().jobs, s_JobFreeList);
     if (node != nullptr)
         return static_cast<JobInfo*>(node);
     return NEW_WITH_LABEL(JobInfo, kMemThread)();
@@ -196,6 +242,23 @@ void FreeJob(JobInfo* job)
 AtomicTaggedPointer LoadHead(JobGroup* group)
 {
     return AtomicTagged::Load(&group->head);
+}
+
+// Sets the head of a group no other thread can change: one just taken from a free list, or one
+// built and not yet submitted, whose fence nobody holds. Holders of stale fences of its earlier
+// generations may still read the head or try a compare-and-swap on it; the counter they expect is
+// older than this one (counters only grow), so they see their fence done and their swaps fail.
+// Two plain stores are then enough; the submission publishes them.
+void StoreHeadUnshared(JobGroup* group, AtomicTaggedPointer desired)
+{
+    __atomic_store_n(&group->head.node, desired.node, __ATOMIC_RELEASE);
+    __atomic_store_n(&group->head.counter, desired.counter, __ATOMIC_RELEASE);
+}
+
+// The counter of a group the calling thread alone may change (see StoreHeadUnshared).
+uint64_t UnsharedCounter(const JobGroup* group)
+{
+    return __atomic_load_n(&group->head.counter, __ATOMIC_RELAXED);
 }
 
 AtomicTaggedPointer ExchangeHead(JobGroup* group, AtomicTaggedPointer desired)
@@ -213,7 +276,12 @@ void RecycleGroup(JobGroup* group)
         FREE_WITH_LABEL(kMemTempJobAlloc, group->dependencies);
     group->dependencies = nullptr;
     group->dependencyCount = 0;
-    AtomicStackPush(s_GroupFreeList, group->node);
+    // A worker keeps it in its cache (no shared write per group); the cache goes back to the
+    // global list a chain at a time, where the scheduling threads take it in one exchange.
+    if (t_CachesGroups)
+        PutFreeNode(CachesForPut().groups, s_GroupFreeList, group->node, kJobFreeGroupCacheCapacity);
+    else
+        AtomicStackPush(s_GroupFreeList, group->node);
 }
 
 bool FenceIsDone(const JobFence& fence)
@@ -230,6 +298,371 @@ size_t GroupJobCount(const JobGroup* group)
     return group->completion != nullptr && count > 0 ? count - 1 : count;
 }
 } // namespace
+
+// A ready queue owned by one thread (a worker, or the main thread): the owner pushes and takes at
+// the bottom, any thread steals at the top. Every access to the indices is sequentially consistent,
+// which gives the ordering between the owner's take and a thief's steal of the last job without
+// separate fences. A full queue refuses the push and the caller falls back to the shared stack, so
+// the slots never move.
+constexpr int64_t kJobLocalQueueCapacity = 1024;
+// Spin-wait hints between two looks of an idle worker at the ready queues.
+constexpr int kJobIdlePollStride = 128;
+static_assert((kJobLocalQueueCapacity & (kJobLocalQueueCapacity - 1)) == 0, "a power of two");
+
+struct alignas(kJobCacheLineSize) JobWorkerQueue
+{
+    alignas(kJobCacheLineSize) std::atomic<int64_t> top{0};
+    alignas(kJobCacheLineSize) std::atomic<int64_t> bottom{0};
+    std::atomic<JobInfo*> slots[kJobLocalQueueCapacity] = {};
+    // Set before the owning worker starts; read only by it.
+    alignas(kJobCacheLineSize) JobQueue* queue = nullptr;
+    int index = -1;
+    // The main thread's queue belongs to the first main thread that uses it (the main thread may be
+    // re-recorded at start-up; a queue never gets two owners).
+    std::atomic<const void*> owner{nullptr};
+    // The owner's share of the queue's pending jobs: written by the owner only, read by anyone.
+    alignas(kJobCacheLineSize) std::atomic<int64_t> pending{0};
+
+    // Owner only.
+    bool Push(JobInfo* job)
+    {
+        const int64_t b = bottom.load(std::memory_order_relaxed);
+        if (b - top.load(std::memory_order_acquire) >= kJobLocalQueueCapacity)
+            return false;
+        slots[b & (kJobLocalQueueCapacity - 1)].store(job, std::memory_order_relaxed);
+        bottom.store(b + 1, std::memory_order_seq_cst);
+        return true;
+    }
+
+    // Owner only: the most recently pushed job, or null.
+    JobInfo* Take()
+    {
+        // The owner's bottom is exact and the top only grows: an empty look needs no write.
+        if (bottom.load(std::memory_order_relaxed) <= top.load(std::memory_order_relaxed))
+            return nullptr;
+        const int64_t b = bottom.load(std::memory_order_relaxed) - 1;
+        bottom.store(b, std::memory_order_seq_cst);
+        int64_t t = top.load(std::memory_order_seq_cst);
+        if (t > b)
+        {
+            bottom.store(b + 1, std::memory_order_relaxed);
+            return nullptr;
+        }
+        JobInfo* job = slots[b & (kJobLocalQueueCapacity - 1)].load(std::memory_order_relaxed);
+        if (t == b)
+        {
+            // The last job: a thief may be taking it at the same moment; one of us wins the top.
+            if (!top.compare_exchange_strong(t, t + 1, std::memory_order_seq_cst))
+                job = nullptr;
+            bottom.store(b + 1, std::memory_order_relaxed);
+        }
+        return job;
+    }
+
+    // Any thread: the oldest job, or null when empty or when another thread took it first.
+    JobInfo* Steal()
+    {
+        int64_t t = top.load(std::memory_order_seq_cst);
+        const int64_t b = bottom.load(std::memory_order_seq_cst);
+        if (t >= b)
+            return nullptr;
+        JobInfo* job = slots[t & (kJobLocalQueueCapacity - 1)].load(std::memory_order_relaxed);
+        if (!top.compare_exchange_strong(t, t + 1, std::memory_order_seq_cst))
+            return nullptr;
+        return job;
+    }
+
+    bool IsEmpty() const
+    {
+        return top.load(std::memory_order_seq_cst) >= bottom.load(std::memory_order_seq_cst);
+    }
+};
+
+namespace
+{
+// The queue whose worker the calling thread is, and that worker's index.
+thread_local JobQueue* t_WorkerQueue = nullptr;
+thread_local int t_WorkerIndex = -1;
+thread_local uint32_t t_StealSeed = 0;
+// Its address names the calling thread.
+thread_local char t_ThreadToken = 0;
+
+uint32_t NextStealStart()
+{
+    // xorshift32; seeded per thread from its own address so that thieves start at different victims.
+    uint32_t x = t_StealSeed;
+    if (x == 0)
+        x = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(&t_StealSeed) >> 4) | 1u;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    t_StealSeed = x;
+    return x;
+}
+} // namespace
+
+// Where ready jobs are found, in the order a thread looks: its own ready queue, the shared stack,
+// the other threads' ready queues.
+struct JobQueueInternals
+{
+    // The ready queue the calling thread owns in this queue, or -1.
+    static int OwnSlot(const JobQueue& queue)
+    {
+        if (t_WorkerQueue == &queue)
+            return t_WorkerIndex;
+        if (!IsMainThread())
+            return -1;
+        std::atomic<const void*>& owner = queue.m_LocalQueues[queue.m_WorkerCount].owner;
+        const void* seen = owner.load(std::memory_order_relaxed);
+        if (seen == &t_ThreadToken)
+            return queue.m_WorkerCount;
+        if (seen == nullptr && owner.compare_exchange_strong(seen, &t_ThreadToken))
+            return queue.m_WorkerCount;
+        return -1;
+    }
+
+    static int SlotCount(const JobQueue& queue) { return queue.m_WorkerCount + 1; }
+
+    // Pending jobs are counted where they are submitted or started: in the calling thread's own
+    // share when it has a ready queue (no shared write), else in the queue's shared count.
+    static void AddPending(JobQueue& queue, int64_t n)
+    {
+        const int slot = OwnSlot(queue);
+        if (slot < 0)
+        {
+            queue.m_PendingJobs.fetch_add(static_cast<int32_t>(n));
+            return;
+        }
+        std::atomic<int64_t>& own = queue.m_LocalQueues[slot].pending;
+        own.store(own.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
+    }
+
+    static int64_t SumPending(const JobQueue& queue)
+    {
+        int64_t sum = queue.m_PendingJobs.load();
+        if (queue.m_LocalQueues != nullptr)
+            for (int i = 0; i < SlotCount(queue); ++i)
+                sum += queue.m_LocalQueues[i].pending.load(std::memory_order_relaxed);
+        return sum;
+    }
+
+    static bool StackHasJobs(const JobQueue& queue)
+    {
+        return __atomic_load_n(&queue.m_ReadyStack->m_Head.node, __ATOMIC_SEQ_CST) != nullptr;
+    }
+
+    // Wakes workers for jobs just pushed onto a ready queue or the shared stack (both published
+    // with a sequentially consistent write): a sequentially consistent read of the searching count
+    // then pairs with a worker's decrement and its last look (which reads those places the same
+    // way), so either that look sees the jobs or this read sees the worker gone. Cheaper than the
+    // read-modify-write ReleaseWorkers uses for the submission queue, whose link is only released.
+    static void WakeForReady(JobQueue& queue, size_t count)
+    {
+        if (count == 0 || queue.m_WorkerCount == 0)
+            return;
+        if (t_WorkerQueue == &queue && --count == 0)
+            return;
+        const int32_t want = static_cast<int32_t>(std::min(count, static_cast<size_t>(queue.m_WorkerCount)));
+        int32_t searching = queue.m_SearchingWorkers.load(std::memory_order_seq_cst);
+        while (searching < want)
+        {
+            const int32_t wake = want - searching;
+            if (queue.m_SearchingWorkers.compare_exchange_weak(searching, searching + wake,
+                                                               std::memory_order_seq_cst))
+            {
+                SemaphoreCounterRelease(queue.m_Semaphore, wake);
+                return;
+            }
+        }
+    }
+
+    // Pushes a chain (ending at last, or at a null link when last is null) onto the ready queue of
+    // slot, and what does not fit onto the shared stack.
+    static void PushChain(JobQueue& queue, int slot, JobInfo* first, JobInfo* last)
+    {
+        if (slot >= 0)
+        {
+            JobWorkerQueue& own = queue.m_LocalQueues[slot];
+            while (first != nullptr)
+            {
+                JobInfo* next = first == last ? nullptr : first->NextJob();
+                if (!own.Push(first))
+                    break;
+                first = next;
+            }
+        }
+        if (first == nullptr)
+            return;
+        if (last == nullptr)
+        {
+            last = first;
+            while (last->NextJob() != nullptr)
+                last = last->NextJob();
+        }
+        AtomicStackPushAll(queue.m_ReadyStack, first, last);
+    }
+
+    // A ready job for the calling thread, or null; more is set when the place it came from still
+    // holds jobs.
+    static JobInfo* FindJob(JobQueue& queue, int slot, bool& more)
+    {
+        more = false;
+        if (slot >= 0)
+        {
+            if (JobInfo* job = queue.m_LocalQueues[slot].Take())
+            {
+                more = !queue.m_LocalQueues[slot].IsEmpty();
+                return job;
+            }
+        }
+        if (StackHasJobs(queue))
+        {
+            if (slot < 0)
+            {
+                AtomicNode* node = AtomicStackPop(queue.m_ReadyStack);
+                more = !AtomicStackIsEmpty(queue.m_ReadyStack);
+                if (node != nullptr)
+                    return static_cast<JobInfo*>(node);
+            }
+            else if (AtomicNode* chain = AtomicStackPopAll(queue.m_ReadyStack))
+            {
+                // Moved into our own queue, where idle threads steal them one by one from us.
+                JobInfo* job = static_cast<JobInfo*>(chain);
+                JobInfo* rest = job->NextJob();
+                if (rest != nullptr)
+                {
+                    PushChain(queue, slot, rest, nullptr);
+                    more = true;
+                }
+                return job;
+            }
+        }
+        const int slots = SlotCount(queue);
+        const int start = static_cast<int>(NextStealStart() % static_cast<uint32_t>(slots));
+        for (int i = 0; i < slots; ++i)
+        {
+            const int victim = (start + i) % slots;
+            if (victim == slot)
+                continue;
+            if (JobInfo* job = queue.m_LocalQueues[victim].Steal())
+            {
+                more = !queue.m_LocalQueues[victim].IsEmpty();
+                return job;
+            }
+        }
+        return nullptr;
+    }
+
+    // Whether any ready job or queued group is visible to the calling thread.
+    static bool AnyWork(const JobQueue& queue)
+    {
+        if (StackHasJobs(queue) || !AtomicQueueIsEmpty(queue.m_SubmissionQueue))
+            return true;
+        for (int i = 0; i < SlotCount(queue); ++i)
+            if (!queue.m_LocalQueues[i].IsEmpty())
+                return true;
+        return false;
+    }
+
+    // An idle worker's search: looks for a job, polling with the spin-wait hint in between, for
+    // idleLoops loops after the first miss, and runs the first job found (true). False when the
+    // worker should stop or sleep. The worker is counted in m_SearchingWorkers meanwhile (a woken
+    // worker already is: its waker counted it); it leaves the count before its last look, so a
+    // submission either is seen by that look or sees the count drop and wakes a sleeper (see
+    // ReleaseWorkers).
+    static bool Search(JobQueue& queue, int slot, int idleLoops, bool woken)
+    {
+        if (!woken)
+            queue.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
+        bool counted = true;
+        for (int idle = 0;; ++idle)
+        {
+            bool more = false;
+            JobInfo* job = FindJob(queue, slot, more);
+            const bool queued = job == nullptr && !AtomicQueueIsEmpty(queue.m_SubmissionQueue);
+            if (job != nullptr || queued)
+            {
+                if (counted)
+                {
+                    // The last searcher to find work hands the search on to a sleeper.
+                    const int32_t before = queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
+                    counted = false;
+                    if (before == 1 && (more || queued))
+                        WakeForReady(queue, 2);
+                }
+                if (job != nullptr)
+                {
+                    queue.ExecuteJob(job, 1);
+                    return true;
+                }
+                if (queue.TakeQueuedGroup())
+                    return true;
+            }
+            const JobQueueQuitMode quit = queue.m_QuitMode.load();
+            if (quit == JobQueueQuitMode::kStopNow)
+                break;
+            if (quit == JobQueueQuitMode::kStopWhenDrained)
+            {
+                // Draining: stop at the first look that sees nothing left, lost races included.
+                if (!AnyWork(queue))
+                    break;
+                continue;
+            }
+            if (!counted)
+            {
+                // Work still visible (a lost race): search on rather than sleep beside it.
+                if (!AnyWork(queue))
+                    return false;
+                queue.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
+                counted = true;
+                continue;
+            }
+            // Beyond half the workers, searchers only take processor time from the ones running
+            // jobs (and from other processes): the extra ones sleep at once.
+            if (idle >= idleLoops ||
+                queue.m_SearchingWorkers.load(std::memory_order_relaxed) > MaxSearchingWorkers(queue))
+            {
+                queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
+                counted = false;
+                continue;
+            }
+            bool seen = false;
+            for (int i = 0; i < kJobIdleSpinPolls && !(seen = ProbeWork(queue, slot)); i += kJobIdlePollStride)
+                for (int k = 0; k < kJobIdlePollStride; ++k)
+                    YieldProcessor();
+            // One idle loop ends by giving the processor up once, as a zero-length sleep.
+            if (!seen)
+                ThreadSleep(0);
+        }
+        if (counted)
+            queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
+        return false;
+    }
+
+    static int32_t MaxSearchingWorkers(const JobQueue& queue) { return std::max(1, queue.m_WorkerCount / 2); }
+
+    // A spinning worker's cheap look between two searches: the shared stack, the submission queue,
+    // the main thread's ready queue (where most work starts) and one other queue in turn, so that
+    // idle workers do not all read every queue's indices while their owners write them.
+    static bool ProbeWork(const JobQueue& queue, int slot)
+    {
+        if (!AtomicStackIsEmpty(queue.m_ReadyStack) || !AtomicQueueIsEmpty(queue.m_SubmissionQueue) ||
+            !queue.m_LocalQueues[queue.m_WorkerCount].IsEmpty())
+            return true;
+        const int other = static_cast<int>(NextStealStart() % static_cast<uint32_t>(queue.m_WorkerCount + 1));
+        return other != slot && !queue.m_LocalQueues[other].IsEmpty();
+    }
+
+    // Abandons the ready jobs of every queue (after the workers stopped).
+    static void DropReadyJobs(JobQueue& queue)
+    {
+        for (int i = 0; i < SlotCount(queue); ++i)
+            while (JobInfo* job = queue.m_LocalQueues[i].Steal())
+                FreeJob(job);
+        while (AtomicNode* node = AtomicStackPop(queue.m_ReadyStack))
+            FreeJob(static_cast<JobInfo*>(node));
+    }
+};
 
 int JobSystemWorkerCountFor(int processors)
 {
@@ -248,6 +681,11 @@ JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor
 {
     m_ReadyStack = AtomicStackCreate();
     m_SubmissionQueue = AtomicQueueCreate(kMemThread);
+    const size_t slots = static_cast<size_t>(m_WorkerCount) + 1;
+    m_LocalQueues = static_cast<JobWorkerQueue*>(
+        MALLOC_ALIGNED(kMemThread, sizeof(JobWorkerQueue) * slots, alignof(JobWorkerQueue)));
+    for (size_t i = 0; i < slots; ++i)
+        new (&m_LocalQueues[i]) JobWorkerQueue();
     m_DefaultFence.group = CreateGroup(0, JobFence());
     m_DefaultFence.tag = LoadHead(m_DefaultFence.group).counter + kJobTagSubmittedOffset;
     if (m_WorkerCount > 0)
@@ -264,7 +702,9 @@ JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor
             const int bit = (firstProcessor + i) % 256;
             mask = bit >= 32 ? 0 : (uint64_t(1) << bit);
         }
-        ThreadRun(m_Workers[i], &JobQueue::WorkerLoop, this, 0, mask);
+        m_LocalQueues[i].queue = this;
+        m_LocalQueues[i].index = i;
+        ThreadRun(m_Workers[i], &JobQueue::WorkerLoop, &m_LocalQueues[i], 0, mask);
     }
 }
 
@@ -285,9 +725,10 @@ void JobQueue::Shutdown(JobQueueQuitMode mode)
     JobQueueQuitMode expected = JobQueueQuitMode::kRunning;
     if (!m_QuitMode.compare_exchange_strong(expected, mode))
         return;
+    // Counted as the wake-ups of ReleaseWorkers are. Every worker checks the quit mode before it
+    // could block again, so one count each suffices.
+    m_SearchingWorkers.fetch_add(m_WorkerCount, std::memory_order_seq_cst);
     SemaphoreCounterRelease(m_Semaphore, m_WorkerCount);
-    // Every worker checks the quit mode before it could block again, so one count
-    // each suffices.
     for (int i = 0; i < m_WorkerCount; ++i)
         ThreadWaitForExit(m_Workers[i], true);
     if (m_Workers != nullptr)
@@ -298,12 +739,17 @@ void JobQueue::Shutdown(JobQueueQuitMode mode)
     }
     m_Workers = nullptr;
     // Jobs never started (stop now) are abandoned: keep their records for reuse.
-    while (AtomicNode* node = AtomicStackPop(m_ReadyStack))
-        FreeJob(static_cast<JobInfo*>(node));
+    JobQueueInternals::DropReadyJobs(*this);
     DrainSubmissionQueue();
     RecycleGroup(m_DefaultFence.group);
     AtomicQueueDestroy(m_SubmissionQueue, kMemThread);
     AtomicStackDestroy(m_ReadyStack);
+    // The shares of the pending count outlive the ready queues.
+    m_PendingJobs.store(static_cast<int32_t>(JobQueueInternals::SumPending(*this)));
+    for (int i = 0; i <= m_WorkerCount; ++i)
+        m_LocalQueues[i].~JobWorkerQueue();
+    FREE_WITH_LABEL(kMemThread, m_LocalQueues);
+    m_LocalQueues = nullptr;
     m_SubmissionQueue = nullptr;
     m_ReadyStack = nullptr;
 }
@@ -324,7 +770,7 @@ void JobQueue::DrainSubmissionQueue()
             for (JobInfo* job = static_cast<JobInfo*>(seen.node); job != nullptr;)
             {
                 JobInfo* next = job->NextJob();
-                m_PendingJobs.fetch_sub(1);
+                JobQueueInternals::AddPending(*this, -1);
                 FreeJob(job);
                 job = next;
             }
@@ -341,15 +787,27 @@ void JobQueue::DrainSubmissionQueue()
     }
 }
 
+int32_t JobQueue::GetPendingJobs() const
+{
+    return static_cast<int32_t>(JobQueueInternals::SumPending(*this));
+}
+
 void JobQueue::SetWorkerPriority(ThreadPriority priority)
 {
     for (int i = 0; i < m_WorkerCount && m_Workers != nullptr; ++i)
         ThreadSetPriority(m_Workers[i], priority);
 }
 
-JobGroup* JobQueue::CreateGroup(size_t jobCount, JobFence dependency)
+namespace
 {
-    AtomicNode* node = AtomicStackPop(s_GroupFreeList);
+// A free group, linked to its node, with its fields not yet set (its head keeps its counter).
+JobGroup* TakeGroup()
+{
+    FreeNodeCache& groups = CachesForPut().groups;
+    AtomicNode* node = TakeFreeNode(groups, s_GroupFreeList);
+    // The next group's node was fetched ahead by the take; fetch its group too.
+    if (groups.reserve != nullptr)
+        __builtin_prefetch(groups.reserve->Data(0), 1);
     JobGroup* group;
     if (node == nullptr)
     {
@@ -362,7 +820,27 @@ JobGroup* JobQueue::CreateGroup(size_t jobCount, JobFence dependency)
     node->SetData(0, group);
     node->SetNext(nullptr);
     group->node = node;
+    return group;
+}
 
+void ResetGroup(JobGroup* group, JobInfo* lastJob, uint32_t remaining, JobFence dependency)
+{
+    group->lastJob = lastJob;
+    // Published with the group's submission.
+    group->remaining.store(remaining, std::memory_order_relaxed);
+    group->completion = nullptr;
+    group->completionData = nullptr;
+    group->dependency = dependency;
+    if (group->dependencies != nullptr)
+        FREE_WITH_LABEL(kMemTempJobAlloc, group->dependencies);
+    group->dependencies = nullptr;
+    group->dependencyCount = 0;
+}
+} // namespace
+
+JobGroup* JobQueue::CreateGroup(size_t jobCount, JobFence dependency)
+{
+    JobGroup* group = TakeGroup();
     JobInfo* first = nullptr;
     JobInfo* last = nullptr;
     for (size_t i = 0; i < jobCount; ++i)
@@ -377,16 +855,8 @@ JobGroup* JobQueue::CreateGroup(size_t jobCount, JobFence dependency)
             last->SetNext(job);
         last = job;
     }
-    ExchangeHead(group, AtomicTaggedPointer{first, LoadHead(group).counter});
-    group->lastJob = last;
-    group->remaining.store(static_cast<uint32_t>(jobCount));
-    group->completion = nullptr;
-    group->completionData = nullptr;
-    group->dependency = dependency;
-    if (group->dependencies != nullptr)
-        FREE_WITH_LABEL(kMemTempJobAlloc, group->dependencies);
-    group->dependencies = nullptr;
-    group->dependencyCount = 0;
+    StoreHeadUnshared(group, AtomicTaggedPointer{first, UnsharedCounter(group)});
+    ResetGroup(group, last, static_cast<uint32_t>(jobCount), dependency);
     return group;
 }
 
@@ -404,15 +874,34 @@ JobFence JobQueue::ResolveDependency(JobFence dependency, JobScheduleFlags flags
 
 void JobQueue::ReleaseWorkers(size_t count)
 {
-    const size_t n = std::min(count, static_cast<size_t>(m_WorkerCount));
-    if (n > 0)
-        SemaphoreCounterRelease(m_Semaphore, static_cast<int32_t>(n));
+    if (count == 0 || m_WorkerCount == 0)
+        return;
+    // A worker feeds itself one of the jobs it made ready.
+    if (t_WorkerQueue == this && --count == 0)
+        return;
+    // Read with a read-modify-write after the jobs were published: a worker that stops searching
+    // changes the count the same way and then looks once more, so either it sees the jobs or this
+    // sees it gone and wakes a sleeper. The waker counts the workers it wakes as searching at once,
+    // so the submissions that follow before they are up wake nobody else. A wake-up not used at
+    // once stays as a semaphore unit, so a worker on its way to sleep cannot miss it; the units
+    // never exceed the count, which never exceeds the worker count.
+    const int32_t want = static_cast<int32_t>(std::min(count, static_cast<size_t>(m_WorkerCount)));
+    int32_t searching = m_SearchingWorkers.fetch_add(0, std::memory_order_seq_cst);
+    while (searching < want)
+    {
+        const int32_t wake = want - searching;
+        if (m_SearchingWorkers.compare_exchange_weak(searching, searching + wake, std::memory_order_seq_cst))
+        {
+            SemaphoreCounterRelease(m_Semaphore, wake);
+            return;
+        }
+    }
 }
 
 void JobQueue::PushReady(JobInfo* first, JobInfo* last, size_t)
 {
     if (first != nullptr)
-        AtomicStackPushAll(m_ReadyStack, first, last);
+        JobQueueInternals::PushChain(*this, JobQueueInternals::OwnSlot(*this), first, last);
 }
 
 JobFence JobQueue::SubmitGroup(JobGroup* group, JobScheduleFlags flags)
@@ -425,32 +914,38 @@ JobFence JobQueue::SubmitGroup(JobGroup* group, JobScheduleFlags flags)
     }
     const JobFence fence{group, head.counter + kJobTagSubmittedOffset};
     const size_t jobs = GroupJobCount(group);
-    m_PendingJobs.fetch_add(static_cast<int32_t>(jobs));
+    JobQueueInternals::AddPending(*this, static_cast<int64_t>(jobs));
     if (HasFlag(flags, JobScheduleFlags::kSubmitImmediate))
     {
-        ExchangeHead(group, AtomicTaggedPointer{nullptr, head.counter + kJobTagRunningOffset});
+        // Nobody holds the fence yet.
+        StoreHeadUnshared(group, AtomicTaggedPointer{nullptr, head.counter + kJobTagRunningOffset});
         JobInfo* first = static_cast<JobInfo*>(head.node);
         if (IsRealDependency(group->dependency))
             PlaceBehind(first, group->lastJob, jobs, group->dependency);
         else
+        {
             PushReady(first, group->lastJob, jobs);
+            JobQueueInternals::WakeForReady(*this, jobs);
+        }
     }
     else
     {
         group->remaining.fetch_or(kGroupHoldBit);
         AtomicQueueEnqueue(m_SubmissionQueue, group->node);
+        ReleaseWorkers(jobs);
     }
-    ReleaseWorkers(jobs);
     return fence;
 }
 
+// Parks the chain on the dependency's waiters, or pushes it ready (and wakes workers for it) when
+// the dependency is done.
 void JobQueue::PlaceBehind(JobInfo* first, JobInfo* last, size_t count, JobFence dependency)
 {
     for (;;)
     {
         JobGroup* d = dependency.group;
         if (!IsRealDependency(dependency))
-            return PushReady(first, last, count);
+            break;
         AtomicTaggedPointer seen = LoadHead(d);
         const uint64_t c = seen.counter;
         if (dependency.tag == c + kJobTagSubmittedOffset)
@@ -477,13 +972,15 @@ void JobQueue::PlaceBehind(JobInfo* first, JobInfo* last, size_t count, JobFence
                 return;
             continue; // re-evaluated: a changed tag means d completed
         }
-        return PushReady(first, last, count);
+        break;
     }
+    PushReady(first, last, count);
+    JobQueueInternals::WakeForReady(*this, count);
 }
 
 bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
 {
-    m_PendingJobs.fetch_sub(1);
+    JobQueueInternals::AddPending(*this, -1);
     JobGroup* group = job->group;
     const uint64_t completionTag = LoadHead(group).counter + 1;
     const JobFence& dependency = (job->index & kJobOwnDependency) != 0
@@ -536,7 +1033,7 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
         w = next;
     }
     PushReady(first, last, count);
-    ReleaseWorkers(count);
+    JobQueueInternals::WakeForReady(*this, count);
     if (r == 0)
         RecycleGroup(group);
     FreeJob(job);
@@ -591,10 +1088,10 @@ bool JobQueue::TakeQueuedGroup()
 
 bool JobQueue::ExecuteOne()
 {
-    AtomicNode* node = AtomicStackPop(m_ReadyStack);
-    if (node != nullptr)
+    bool more = false;
+    if (JobInfo* job = JobQueueInternals::FindJob(*this, JobQueueInternals::OwnSlot(*this), more))
     {
-        ExecuteJob(static_cast<JobInfo*>(node), 1);
+        ExecuteJob(job, 1);
         return true;
     }
     return TakeQueuedGroup();
@@ -605,6 +1102,7 @@ void JobQueue::WaitImpl(JobFence fence, bool mayBlock)
     if (fence.group == nullptr)
         return;
     JobGroup* group = fence.group;
+    const int slot = JobQueueInternals::OwnSlot(*this);
     int spins = 0;
     for (;;)
     {
@@ -616,10 +1114,10 @@ void JobQueue::WaitImpl(JobFence fence, bool mayBlock)
         }
         if (seen.counter != fence.tag - kJobTagRunningOffset)
             return;
-        AtomicNode* node = AtomicStackPop(m_ReadyStack);
-        if (node != nullptr)
+        bool more = false;
+        if (JobInfo* job = JobQueueInternals::FindJob(*this, slot, more))
         {
-            ExecuteJob(static_cast<JobInfo*>(node), 1);
+            ExecuteJob(job, 1);
             spins = 0;
             continue;
         }
@@ -662,48 +1160,41 @@ void JobQueue::WaitForFence(JobFence fence)
     WaitImpl(fence, true);
 }
 
-void JobQueue::WaitForWorkSignal()
-{
-    // Only a unit that is there now can be taken without blocking; a racing worker may still take
-    // it first, and then the wait below blocks as it would have anyway.
-    for (int i = 0; i < kJobIdleSpinPolls && m_Semaphore.GetCount() <= 0; ++i)
-    {
-        if (m_QuitMode.load(std::memory_order_relaxed) != JobQueueQuitMode::kRunning)
-            break;
-        YieldProcessor();
-    }
-    SemaphoreCounterWait(m_Semaphore);
-}
-
 void* JobQueue::WorkerLoop(void* userData)
 {
-    JobQueue* queue = static_cast<JobQueue*>(userData);
+    JobWorkerQueue* own = static_cast<JobWorkerQueue*>(userData);
+    JobQueue* queue = own->queue;
+    const int slot = own->index;
+    t_WorkerQueue = queue;
+    t_WorkerIndex = slot;
+    t_CachesGroups = true;
     const int idleLoops = JobSystemReadIdleLoops();
-    queue->m_AwakeWorkers.fetch_add(1);
-    int idle = 0;
+    bool woken = false;
     while (queue->m_QuitMode.load() != JobQueueQuitMode::kStopNow)
     {
-        if (queue->ExecuteOne())
-        {
-            idle = 0;
+        // Running: the jobs this worker made ready itself, without counting as searching.
+        if (!woken)
+            if (JobInfo* job = own->Take())
+            {
+                queue->ExecuteJob(job, 1);
+                continue;
+            }
+        // Out of its own work: the groups it finished go back to the threads that schedule.
+        FlushCache(CachesForPut().groups, s_GroupFreeList);
+        const bool ran = JobQueueInternals::Search(*queue, slot, idleLoops, woken);
+        woken = false;
+        if (ran)
             continue;
-        }
-        if (queue->m_QuitMode.load() == JobQueueQuitMode::kStopWhenDrained)
+        // Search gives up on a miss once the queue is stopping.
+        if (queue->m_QuitMode.load() != JobQueueQuitMode::kRunning)
             break;
-        if (idle >= idleLoops || queue->m_PendingJobs.load() < queue->m_AwakeWorkers.load())
-        {
-            queue->m_AwakeWorkers.fetch_sub(1);
-            queue->WaitForWorkSignal();
-            queue->m_AwakeWorkers.fetch_add(1);
-            idle = 0;
-        }
-        else
-        {
-            ThreadSleep(0);
-            ++idle;
-        }
+        SemaphoreCounterWait(queue->m_Semaphore);
+        woken = true;
     }
-    queue->m_AwakeWorkers.fetch_sub(1);
+    FlushCache(CachesForPut().groups, s_GroupFreeList);
+    t_CachesGroups = false;
+    t_WorkerQueue = nullptr;
+    t_WorkerIndex = -1;
     return nullptr;
 }
 
@@ -746,7 +1237,25 @@ JobGroup* JobQueue::BuildForEachGroup(JobForEachFunc function, void* userData, u
 
 JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence dependency, JobScheduleFlags flags)
 {
-    return SubmitGroup(BuildJobGroup(function, userData, dependency, flags), flags);
+    const JobFence resolved = ResolveDependency(dependency, flags);
+    if (!HasFlag(flags, JobScheduleFlags::kSubmitImmediate) || IsRealDependency(resolved))
+        return SubmitGroup(BuildJobGroup(function, userData, dependency, flags), flags);
+    // One job with nothing to wait for: the group goes straight to running, without its chain
+    // passing through the head, and its job onto the calling thread's ready queue.
+    JobGroup* group = TakeGroup();
+    JobInfo* job = AllocateJob();
+    job->function = reinterpret_cast<void*>(function);
+    job->userData = userData;
+    job->index = 0;
+    job->group = group;
+    job->SetNext(nullptr);
+    ResetGroup(group, job, 1, resolved);
+    const uint64_t counter = UnsharedCounter(group);
+    StoreHeadUnshared(group, AtomicTaggedPointer{nullptr, counter + kJobTagRunningOffset});
+    JobQueueInternals::AddPending(*this, 1);
+    PushReady(job, job, 1);
+    JobQueueInternals::WakeForReady(*this, 1);
+    return JobFence{group, counter + kJobTagSubmittedOffset};
 }
 
 JobFence JobQueue::ScheduleForEach(JobForEachFunc function, void* userData, unsigned count,
@@ -759,7 +1268,7 @@ JobFence JobQueue::ScheduleForEach(JobForEachFunc function, void* userData, unsi
 JobFence JobQueue::HoldForBatch(JobGroup* group)
 {
     // Counted as pending from here on: a waiter on its fence may already run it.
-    m_PendingJobs.fetch_add(static_cast<int32_t>(GroupJobCount(group)));
+    JobQueueInternals::AddPending(*this, static_cast<int64_t>(GroupJobCount(group)));
     group->remaining.fetch_or(kGroupHoldBit);
     group->node->SetNext(nullptr);
     return JobFence{group, LoadHead(group).counter + kJobTagSubmittedOffset};
@@ -787,6 +1296,7 @@ void JobQueue::SubmitBatch(JobGroup* first, JobGroup* last)
             break;
     }
     AtomicQueueEnqueueAll(m_SubmissionQueue, first->node, last->node);
+    // One wake-up for the lot, for no more workers than it has jobs.
     ReleaseWorkers(total);
 }
 
@@ -832,8 +1342,8 @@ JobFence JobQueue::CombineDependencies(const JobFence* fences, size_t count)
         job->index = i | kJobCallWithIndex | kJobInGroup | kJobOwnDependency;
     }
     const JobFence fence{group, head.counter + kJobTagSubmittedOffset};
-    m_PendingJobs.fetch_add(static_cast<int32_t>(count));
-    ExchangeHead(group, AtomicTaggedPointer{nullptr, head.counter + kJobTagRunningOffset});
+    JobQueueInternals::AddPending(*this, static_cast<int64_t>(count));
+    StoreHeadUnshared(group, AtomicTaggedPointer{nullptr, head.counter + kJobTagRunningOffset});
     JobInfo* job = static_cast<JobInfo*>(head.node);
     for (size_t k = 0; k < count; ++k)
     {
@@ -842,7 +1352,6 @@ JobFence JobQueue::CombineDependencies(const JobFence* fences, size_t count)
         PlaceBehind(job, job, 1, fences[k]);
         job = next;
     }
-    ReleaseWorkers(count);
     return fence;
 }
 

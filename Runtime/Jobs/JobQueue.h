@@ -1,13 +1,22 @@
 #pragma once
 // The job queue: a set of worker threads running jobs (a function and its data)
-// grouped in job groups. Ready jobs sit on a lock-free stack (last in, first
-// out), groups submitted in queued mode on a lock-free queue (first in, first
-// out); groups and job records are recycled through two process-wide lock-free
-// free lists created by JobSystemCreate and freed by JobSystemDestroy, so every
-// queue must be created between those two calls. Threads: every scheduling and
-// waiting call may be made from any thread. A thread waiting for a fence runs
-// other ready jobs meanwhile; only the main thread blocks (on its own
-// semaphore), other threads keep polling with the processor's spin-wait hint.
+// grouped in job groups. Each worker, and the main thread, has its own ready
+// queue: the owner pushes and takes at one end (last in, first out), idle
+// threads steal from the other end. Jobs made ready on any other thread go on a
+// shared lock-free stack that workers empty into their own queues. Groups
+// submitted in queued mode wait on a lock-free queue (first in, first out).
+// Groups and job records are recycled through two process-wide lock-free free
+// lists created by JobSystemCreate and freed by JobSystemDestroy (each thread
+// takes from them a chain at a time and keeps the job records it frees in a
+// small cache), so every queue must be created between those two calls.
+// Threads: every scheduling and waiting call may be made from any thread. A
+// thread waiting for a fence runs other ready jobs meanwhile; only the main
+// thread blocks (on its own semaphore), other threads keep polling with the
+// processor's spin-wait hint.
+// Idle workers search for work a number of loops (the idle-loop boot option)
+// before they sleep, at most half of them at a time; a submission wakes
+// sleeping workers only for the jobs the searching ones cannot take, never more
+// than it has jobs for.
 // The free functions below work on the main queue ("Durez Job System").
 
 #include <atomic>
@@ -21,6 +30,7 @@ struct AtomicStack;
 struct AtomicQueue;
 struct AtomicNode;
 struct JobInfo;
+struct JobWorkerQueue;
 class Thread;
 enum ThreadPriority : int32_t;
 
@@ -30,11 +40,11 @@ inline constexpr int kJobDefaultIdleLoops = 10;
 inline constexpr const char* kJobIdleLoopsBootOption = "max-num-loops-no-job-before-going-idle";
 inline constexpr const char* kJobSystemQueueName = "Durez Job System";
 inline constexpr const char* kJobSystemThreadName = "Worker Thread";
-// Polls (each one spin-wait hint) an idle worker makes of the semaphore count before it blocks
-// in the kernel, and the main thread makes of an awaited group before it parks on its own
-// semaphore. Work usually arrives within a few microseconds of going idle; catching it here saves
-// the futex wake and the context switches. Either wait still ends only the way a blocking one
-// would: by taking a semaphore unit, or by the group's completion.
+// Spin-wait hints an idle worker spends per idle loop watching the ready queues, and the main
+// thread spends watching an awaited group before it parks on its own semaphore. Work usually
+// arrives within a few microseconds of going idle; catching it here saves the futex wake and the
+// context switches. Either wait still ends only the way a blocking one would: by finding a job or
+// taking a semaphore unit, or by the group's completion.
 inline constexpr int kJobIdleSpinPolls = 2048;
 inline constexpr int kJobWaitSpinPolls = 2048;
 // Separates the counters every worker writes from each other and from the queue's read-mostly
@@ -85,7 +95,8 @@ public:
     // group exactly as the scheduling calls do (null when there is nothing to
     // run); HoldForBatch keeps the group alive until its chain is submitted and
     // returns its fence; SubmitBatch appends a chain of held groups, linked with
-    // LinkBatch, to the submission queue in one operation.
+    // LinkBatch, to the submission queue in one operation and wakes workers once
+    // for the lot.
     JobGroup* BuildJobGroup(JobFunc function, void* userData, JobFence dependency, JobScheduleFlags flags);
     JobGroup* BuildForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
                                 JobFence dependency, JobScheduleFlags flags);
@@ -105,9 +116,13 @@ public:
 
     int GetWorkerCount() const { return m_WorkerCount; }
     const JobFence& GetDefaultFence() const { return m_DefaultFence; }
-    int32_t GetPendingJobs() const { return m_PendingJobs.load(); }
+    // Jobs submitted and not yet started (parked behind a dependency included).
+    int32_t GetPendingJobs() const;
 
 private:
+    // The scheduler's internals live in the source file; they reach the members through this.
+    friend struct JobQueueInternals;
+
     static void* WorkerLoop(void* userData);
     JobFence ResolveDependency(JobFence dependency, JobScheduleFlags flags) const;
     bool IsRealDependency(const JobFence& fence) const;
@@ -120,12 +135,14 @@ private:
     // After the workers stopped: releases the groups still in the submission queue.
     void DrainSubmissionQueue();
     void WaitImpl(JobFence fence, bool mayBlock);
+    // Wakes sleeping workers for count new ready jobs, unless searching workers will find them.
     void ReleaseWorkers(size_t count);
-    // An idle worker's wait on the counting semaphore: polls for a unit first, then blocks.
-    void WaitForWorkSignal();
 
+    // Ready jobs pushed by threads that own no ready queue of this queue.
     AtomicStack* m_ReadyStack = nullptr;
     AtomicQueue* m_SubmissionQueue = nullptr;
+    // m_WorkerCount + 1 ready queues: worker i owns queue i, the main thread the last one.
+    JobWorkerQueue* m_LocalQueues = nullptr;
     JobFence m_DefaultFence;
     int m_WorkerCount = 0;
     Thread* m_Workers = nullptr;
@@ -134,7 +151,8 @@ private:
     const char* m_ThreadName;
     alignas(kJobCacheLineSize) CountingSemaphore m_Semaphore;
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_PendingJobs{0};
-    alignas(kJobCacheLineSize) std::atomic<int32_t> m_AwakeWorkers{0};
+    // Workers awake and looking for work (not running a job, not asleep).
+    alignas(kJobCacheLineSize) std::atomic<int32_t> m_SearchingWorkers{0};
 };
 
 // Lifetime (player start-up and shutdown).

@@ -1,6 +1,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Tests/LogCapture.h"
@@ -133,6 +135,14 @@ TEST_F(JobSystemTest, RecycledGroupsOldFenceStaysDone)
                 ThreadSleep(0);
             EXPECT_FALSE(JobFenceIsDone(again));
             EXPECT_TRUE(JobFenceIsDone(first));
+            // The stale fence as a dependency is done too: the job behind it runs while the
+            // group's new generation is still held by the gate.
+            std::atomic<int> behindStale{0};
+            JobFence afterStale;
+            ScheduleJobWithFenceAndDependency(afterStale, &IncrementJob, &behindStale, first);
+            SyncFence(afterStale);
+            EXPECT_EQ(behindStale.load(), 1);
+            EXPECT_FALSE(JobFenceIsDone(again));
         }
         gate.open.store(true);
         SyncFence(again);
@@ -566,4 +576,259 @@ TEST(JobSystemLifetime, ThreadCachesDoNotOutliveTheJobSystem)
     phase.store(4);
     thread.join();
     EXPECT_EQ(counter.load(), 400);
+}
+
+namespace
+{
+// Worker counts the scheduler is checked at: one, two, a small machine's count, more workers than
+// processors, and one drawn from a fixed seed.
+std::vector<int> StressWorkerCounts()
+{
+    std::mt19937 random(20261216);
+    return {1, 2, 7, 16, 1 + static_cast<int>(random() % 16)};
+}
+
+// One node of a random graph: a single job, or a parallel group of items with a completion.
+struct StressNode
+{
+    std::vector<StressNode*> dependencies;
+    unsigned items = 0; // 0: a single job
+    std::vector<std::atomic<int>> itemRuns;
+    std::atomic<int> runs{0};
+    std::atomic<int> completions{0};
+    std::atomic<bool> orderBroken{false};
+    std::atomic<bool> done{false};
+
+    void CheckDependencies()
+    {
+        for (StressNode* dependency : dependencies)
+            if (!dependency->done.load())
+                orderBroken.store(true);
+    }
+};
+
+void RunStressJob(void* data)
+{
+    StressNode* node = static_cast<StressNode*>(data);
+    node->CheckDependencies();
+    node->runs.fetch_add(1);
+    node->done.store(true);
+}
+
+void RunStressItem(void* data, unsigned index)
+{
+    StressNode* node = static_cast<StressNode*>(data);
+    node->CheckDependencies();
+    node->itemRuns[index].fetch_add(1);
+    node->runs.fetch_add(1);
+}
+
+void CompleteStressGroup(void* data)
+{
+    StressNode* node = static_cast<StressNode*>(data);
+    if (node->runs.load() != static_cast<int>(node->items))
+        node->orderBroken.store(true);
+    node->completions.fetch_add(1);
+    node->done.store(true);
+}
+
+bool StressNodeRanRight(const StressNode& node)
+{
+    if (node.orderBroken.load() || !node.done.load())
+        return false;
+    if (node.items == 0)
+        return node.runs.load() == 1;
+    for (const std::atomic<int>& runs : node.itemRuns)
+        if (runs.load() != 1)
+            return false;
+    return node.completions.load() == 1 && node.runs.load() == static_cast<int>(node.items);
+}
+
+// Random graphs of single and parallel jobs on one queue, each node after up to three earlier ones,
+// in both submission modes; every node must run exactly once and only after its dependencies.
+void RunStressGraphs(JobQueue& queue, unsigned seed, int rounds, std::atomic<int>& failures)
+{
+    std::mt19937 random(seed);
+    for (int round = 0; round < rounds; ++round)
+    {
+        const size_t count = 24;
+        std::vector<StressNode> nodes(count);
+        std::vector<JobFence> fences(count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            StressNode& node = nodes[i];
+            std::vector<JobFence> inputs;
+            const size_t deps = i == 0 ? 0 : random() % 4;
+            for (size_t k = 0; k < deps; ++k)
+            {
+                const size_t j = random() % i;
+                node.dependencies.push_back(&nodes[j]);
+                inputs.push_back(fences[j]);
+            }
+            const JobFence dependency = queue.CombineDependencies(inputs.data(), inputs.size());
+            const JobScheduleFlags mode =
+                random() % 2 == 0 ? JobScheduleFlags::kSubmitImmediate : JobScheduleFlags::kSubmitQueued;
+            if (random() % 3 == 0)
+            {
+                node.items = 1 + static_cast<unsigned>(random() % 9);
+                node.itemRuns = std::vector<std::atomic<int>>(node.items);
+                fences[i] = queue.ScheduleForEach(&RunStressItem, &node, node.items, &CompleteStressGroup,
+                                                  dependency, mode);
+            }
+            else
+                fences[i] = queue.ScheduleJob(&RunStressJob, &node, dependency, mode);
+        }
+        queue.WaitForFence(queue.CombineDependencies(fences.data(), fences.size()));
+        for (const StressNode& node : nodes)
+            if (!StressNodeRanRight(node))
+                failures.fetch_add(1);
+    }
+}
+} // namespace
+
+TEST_F(JobSystemTest, StressDependencyGraphsAtEachWorkerCount)
+{
+    for (int workers : StressWorkerCounts())
+    {
+        JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Stress Queue",
+                       "Stress Worker");
+        std::atomic<int> failures{0};
+        // The main thread waits on its own ready queue; the other two push onto the shared stack.
+        std::vector<std::thread> threads;
+        for (unsigned t = 0; t < 2; ++t)
+            threads.emplace_back([&queue, &failures, t] { RunStressGraphs(queue, 500 + t, 8, failures); });
+        RunStressGraphs(queue, 77, 8, failures);
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(failures.load(), 0) << workers << " workers";
+        queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+        EXPECT_EQ(queue.GetPendingJobs(), 0) << workers << " workers";
+    }
+}
+
+namespace
+{
+// A parallel for over ranges: every item is transformed on its own, every batch sums its items.
+struct ParallelForData
+{
+    const std::vector<float>* input;
+    std::vector<float>* output;
+    const JobBatchRange* ranges;
+    std::vector<uint64_t>* partial;
+};
+
+void TransformRange(void* data, unsigned batch)
+{
+    ParallelForData* d = static_cast<ParallelForData*>(data);
+    const JobBatchRange& range = d->ranges[batch];
+    uint64_t sum = 0;
+    for (uint32_t i = range.start; i < range.start + range.count; ++i)
+    {
+        const float x = (*d->input)[i];
+        const float y = std::sqrt(x * x + 1.0f) * 0.5f + x / 3.0f;
+        (*d->output)[i] = y;
+        uint32_t bits;
+        std::memcpy(&bits, &y, sizeof(bits));
+        sum += bits;
+    }
+    (*d->partial)[batch] = sum;
+}
+
+uint64_t HashFloats(const std::vector<float>& values)
+{
+    uint64_t hash = 1469598103934665603ull;
+    for (float value : values)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        hash = (hash ^ bits) * 1099511628211ull;
+    }
+    return hash;
+}
+} // namespace
+
+// The same parallel for at several worker counts, split as the worker count suggests: the output
+// and the sum of the batch sums equal the serial pass, whichever thread ran which batch.
+TEST_F(JobSystemTest, ParallelForResultDoesNotDependOnTheWorkerCount)
+{
+    constexpr size_t kItems = 100003;
+    std::vector<float> input(kItems);
+    std::mt19937 random(99);
+    for (float& value : input)
+        value = static_cast<float>(random() % 100000) / 7.0f;
+    std::vector<float> serial(kItems);
+    std::vector<uint64_t> serialPartial(1);
+    JobBatchRange whole{0, static_cast<uint32_t>(kItems), 1};
+    ParallelForData serialData{&input, &serial, &whole, &serialPartial};
+    TransformRange(&serialData, 0);
+    const uint64_t serialHash = HashFloats(serial);
+
+    std::vector<int> counts = StressWorkerCounts();
+    counts.insert(counts.begin(), 0);
+    for (int workers : counts)
+        for (JobScheduleFlags mode : {JobScheduleFlags::kSubmitImmediate, JobScheduleFlags::kSubmitQueued})
+        {
+            JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "For Queue",
+                           "For Worker");
+            JobBatchRange ranges[kJobMaxBatchCount];
+            const int batches =
+                FillJobBatchRanges(ranges, kItems, ComputeJobBatchCountForWorkerCount(kItems, 256, workers));
+            ASSERT_GT(batches, 0);
+            std::vector<float> output(kItems, -1.0f);
+            std::vector<uint64_t> partial(static_cast<size_t>(batches), 0);
+            ParallelForData data{&input, &output, ranges, &partial};
+            queue.WaitForFence(queue.ScheduleForEach(&TransformRange, &data, static_cast<unsigned>(batches),
+                                                     nullptr, JobFence(), mode));
+            EXPECT_EQ(HashFloats(output), serialHash) << workers << " workers, " << batches << " batches";
+            EXPECT_EQ(std::accumulate(partial.begin(), partial.end(), uint64_t(0)), serialPartial[0])
+                << workers << " workers";
+            queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+        }
+}
+
+namespace
+{
+struct StealCase
+{
+    JobQueue* queue;
+    std::atomic<bool> innerDone{false};
+    std::atomic<int> innerRuns{0};
+    std::atomic<bool> outerSawInner{false};
+};
+
+void InnerJob(void* data)
+{
+    StealCase* c = static_cast<StealCase*>(data);
+    c->innerRuns.fetch_add(1);
+    c->innerDone.store(true);
+}
+
+// Makes a job ready on the thread running it, then keeps that thread busy until the job has run:
+// only another thread taking it from this thread's ready queue lets it finish.
+void OuterJob(void* data)
+{
+    StealCase* c = static_cast<StealCase*>(data);
+    c->queue->ScheduleJob(&InnerJob, c, JobFence(),
+                          JobScheduleFlags::kSubmitImmediate | JobScheduleFlags::kNoDefaultDependency);
+    while (!c->innerDone.load())
+        ThreadSleep(0);
+    c->outerSawInner.store(true);
+}
+} // namespace
+
+TEST_F(JobSystemTest, JobMadeReadyOnABusyThreadIsTakenByAnother)
+{
+    for (int workers : {1, 2})
+        for (int round = 0; round < 20; ++round)
+        {
+            JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Steal Queue",
+                           "Steal Worker");
+            StealCase c;
+            c.queue = &queue;
+            queue.WaitForFence(
+                queue.ScheduleJob(&OuterJob, &c, JobFence(), JobScheduleFlags::kSubmitImmediate));
+            EXPECT_TRUE(c.outerSawInner.load());
+            queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+            EXPECT_EQ(c.innerRuns.load(), 1) << workers << " workers, round " << round;
+        }
 }
