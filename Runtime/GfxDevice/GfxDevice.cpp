@@ -10,6 +10,8 @@ namespace
 {
 GfxDevice* g_CurrentDevice = nullptr;
 bool g_ReportedMissing = false;
+GfxDeviceEventHook g_DeviceEventHook = nullptr;
+GfxPluginRenderEventHook g_PluginRenderEventHook = nullptr;
 
 void FillCaps(GfxDeviceRenderer renderer)
 {
@@ -27,12 +29,38 @@ void GfxDevice::InsertPluginEvent(GfxPluginEventCallback callback, int eventId)
 {
     if (callback == nullptr)
     {
+        // The event goes to every plug-in; the dispatch brackets each plug-in's call itself.
+        if (g_PluginRenderEventHook != nullptr)
+        {
+            g_PluginRenderEventHook(eventId);
+            return;
+        }
         ErrorStringMsg("InsertPluginEvent: null callback for event %d; nothing is called", eventId);
         return;
     }
     BeginPluginRendering();
     callback(eventId);
     EndPluginRendering();
+}
+
+void SetGfxPluginRenderEventHook(GfxPluginRenderEventHook hook)
+{
+    g_PluginRenderEventHook = hook;
+}
+
+GfxPluginRenderEventHook GetGfxPluginRenderEventHook()
+{
+    return g_PluginRenderEventHook;
+}
+
+void SetGfxDeviceEventHook(GfxDeviceEventHook hook)
+{
+    g_DeviceEventHook = hook;
+}
+
+GfxDeviceEventHook GetGfxDeviceEventHook()
+{
+    return g_DeviceEventHook;
 }
 
 bool InitializeGfxDevice(GfxDeviceRenderer renderer)
@@ -52,11 +80,18 @@ bool InitializeGfxDevice(GfxDeviceRenderer renderer)
         return false;
     FillCaps(renderer);
     g_ReportedMissing = false;
+    if (g_DeviceEventHook != nullptr)
+        g_DeviceEventHook(renderer, GfxDeviceEventType::kInitialize);
     return true;
 }
 
 void DestroyGfxDevice()
 {
+    if (g_CurrentDevice == nullptr)
+        return;
+    if (g_DeviceEventHook != nullptr)
+        g_DeviceEventHook(g_CurrentDevice->GetRenderer(), GfxDeviceEventType::kShutdown);
+    // Checked again: a handler reached through the hook may have destroyed the device itself.
     if (g_CurrentDevice == nullptr)
         return;
     // Declarations belong to the device that made them.

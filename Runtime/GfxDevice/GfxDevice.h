@@ -92,13 +92,35 @@ public:
     // The bracket around a plug-in's render event.
     virtual void BeginPluginRendering() = 0;
     virtual void EndPluginRendering() = 0;
-    // BeginPluginRendering, callback(eventId), EndPluginRendering; a null callback is refused (logged).
+    // BeginPluginRendering, callback(eventId), EndPluginRendering. A null callback sends the event to
+    // every plug-in through the installed render-event hook; without a hook it is refused (logged).
     void InsertPluginEvent(GfxPluginEventCallback callback, int eventId);
 };
 
-// Creates the current device. False, with a logged error, when a device exists already.
+// The engine's plug-in render-event dispatch, which InsertPluginEvent calls for a null callback; it
+// brackets each plug-in's call with the device's begin/end itself. Installed by the engine's plug-in
+// table at static initialisation; null removes it. Main thread.
+using GfxPluginRenderEventHook = void (*)(int eventId);
+void SetGfxPluginRenderEventHook(GfxPluginRenderEventHook hook);
+GfxPluginRenderEventHook GetGfxPluginRenderEventHook();
+
+// What a device tells the engine's plug-in dispatch; the values are what plug-ins receive.
+enum class GfxDeviceEventType : int32_t
+{
+    kInitialize = 0,
+    kShutdown = 1,
+};
+// Called with kInitialize right after InitializeGfxDevice made the current device and with kShutdown
+// right before DestroyGfxDevice destroys it (the device is still current then). The engine installs
+// its plug-in dispatch here; null removes it. Main thread.
+using GfxDeviceEventHook = void (*)(GfxDeviceRenderer renderer, GfxDeviceEventType eventType);
+void SetGfxDeviceEventHook(GfxDeviceEventHook hook);
+GfxDeviceEventHook GetGfxDeviceEventHook();
+
+// Creates the current device, then tells the device-event hook. False, with a logged error, when a
+// device exists already.
 bool InitializeGfxDevice(GfxDeviceRenderer renderer = GfxDeviceRenderer::Null);
-// Destroys the current device; nothing happens when there is none.
+// Tells the device-event hook, then destroys the current device; nothing happens when there is none.
 void DestroyGfxDevice();
 bool IsGfxDeviceCreated();
 // Null while no device exists.

@@ -48,15 +48,37 @@ void DestroyPluginTable(void*)
     g_PluginTable.array = nullptr;
 }
 
-// Registers the table with the runtime statics at start-up and unlinks it at process exit.
+// Devices pass no device pointer to plug-ins.
+void OnGfxDeviceEvent(GfxDeviceRenderer renderer, GfxDeviceEventType eventType)
+{
+    SendGraphicsDeviceEventToPlugins(nullptr, renderer, eventType);
+}
+
+// The device's plug-in event without a callback of its own goes to every plug-in.
+void OnGfxPluginRenderEvent(int eventId)
+{
+    SendRenderEventToPlugins(static_cast<int32_t>(eventId));
+}
+
+// Registers the table with the runtime statics and the dispatch with the graphics device at start-up;
+// unlinks both at process exit.
 struct PluginTableRegistration
 {
     PluginTableRegistration()
     {
         RegisterRuntimeStatic(&g_PluginTable.registration, &CreatePluginTable, &DestroyPluginTable, 0,
                               nullptr);
+        SetGfxDeviceEventHook(&OnGfxDeviceEvent);
+        SetGfxPluginRenderEventHook(&OnGfxPluginRenderEvent);
     }
-    ~PluginTableRegistration() { UnregisterRuntimeStatic(&g_PluginTable.registration); }
+    ~PluginTableRegistration()
+    {
+        if (GetGfxPluginRenderEventHook() == &OnGfxPluginRenderEvent)
+            SetGfxPluginRenderEventHook(nullptr);
+        if (GetGfxDeviceEventHook() == &OnGfxDeviceEvent)
+            SetGfxDeviceEventHook(nullptr);
+        UnregisterRuntimeStatic(&g_PluginTable.registration);
+    }
 };
 PluginTableRegistration g_PluginTableRegistration;
 

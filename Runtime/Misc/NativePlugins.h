@@ -5,6 +5,12 @@
 // engine adds records, so in this player the table stays empty: device events then reach only the
 // engine-wide graphics-device-event callback array and the audio lookup answers 0.
 //
+// The graphics device reports its creation and destruction (SetGfxDeviceEventHook): this unit installs
+// SendGraphicsDeviceEventToPlugins there at static initialisation, so every device made in the
+// process reaches the callback array and the plug-ins. It installs SendRenderEventToPlugins as the
+// device's plug-in render-event hook as well, so a plug-in event issued without a callback of its own
+// (InsertPluginEvent with null) reaches every plug-in.
+//
 // The table is a runtime static (memory label Manager), created by the runtime-static walk or on
 // first use and freed by the release walk. Main thread only, except the creation, which a spin lock
 // guards.
@@ -13,13 +19,6 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
-
-// What a device tells the plug-ins; the values are what plug-ins receive.
-enum class GfxDeviceEventType : int32_t
-{
-    kInitialize = 0,
-    kShutdown = 1,
-};
 
 using PluginDeviceEventFunction = void (*)(void* device, int32_t renderer, int32_t eventType);
 using PluginRenderEventFunction = void (*)(int32_t eventId);

@@ -3,7 +3,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Misc/RectTransformPropertyBinding.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -55,10 +57,32 @@ const CloneRectTransformServices s_CloneServices = []
     return s;
 }();
 
+// The sprite the game object's sprite renderer shows, as the defaults operation reads it.
+UI::RectTransformSpriteQuery QuerySpriteOfGameObject(GameObject& gameObject, UI::RectTransformSpriteView& out)
+{
+    Sprite* sprite = nullptr;
+    switch (FindSpriteOfGameObject(gameObject, sprite))
+    {
+        case SpriteRendererQuery::kNoSpriteRenderer:
+            return UI::RectTransformSpriteQuery::kNoSpriteRenderer;
+        case SpriteRendererQuery::kNoSprite:
+            return UI::RectTransformSpriteQuery::kNoSprite;
+        case SpriteRendererQuery::kSprite:
+            break;
+    }
+    out.rectWidth = sprite->GetRect().width;
+    out.rectHeight = sprite->GetRect().height;
+    out.pixelsPerUnit = sprite->GetPixelsToUnits();
+    out.boundsMinX = sprite->GetBoundsMin().x;
+    out.boundsMinY = sprite->GetBoundsMin().y;
+    return UI::RectTransformSpriteQuery::kSprite;
+}
+
 const UI::RectTransformEngineServices s_EngineServices = []
 {
     UI::RectTransformEngineServices s;
     s.sendReapplyDrivenProperties = &SendReapplyThroughCoreTable;
+    s.querySprite = &QuerySpriteOfGameObject;
     return s;
 }();
 
@@ -73,10 +97,12 @@ void InstallRectTransformEngineSeams()
     InstallCloneRectTransformServices(&s_CloneServices);
     UI::InstallRectTransformEngineServices(&s_EngineServices);
     UpdateRectTransformSlot() = &UI::RectTransform::ProcessGlobalChanges;
+    CreateRectTransformPropertyBinding();
 }
 
 void RemoveRectTransformEngineSeams()
 {
+    DestroyRectTransformPropertyBinding();
     InstallCloneRectTransformServices(nullptr);
     if (UI::GetRectTransformEngineServices() == &s_EngineServices)
         UI::InstallRectTransformEngineServices(nullptr);

@@ -96,7 +96,8 @@ void OnParentChanged(const TransformAccess* accesses, size_t count, TransformHie
 // Kind 16: the transform component of a slot was replaced. A rect transform that took a transform's
 // place, and the rect transforms below it, keep their local positions: their anchored positions are
 // recomputed from them. A plain transform found in a rect transform's slot means the rect transform
-// was removed: the removal message goes down its hierarchy and the slot leaves the systems.
+// was removed: the removal message goes down its hierarchy, the slot leaves the systems, then the
+// rect children are told to reapply their driven properties.
 void OnComponentReplaced(const TransformAccess* accesses, size_t count, TransformHierarchyChangeKind, void*)
 {
     dynamic_array<int32_t> rects(kMemTempAlloc);
@@ -127,6 +128,20 @@ void OnComponentReplaced(const TransformAccess* accesses, size_t count, Transfor
             TransformSendMessageRecursive(*static_cast<Transform*>(object), s_OnRectTransformRemoved, data);
         }
     }
+    // The removed rect transform no longer exists to be told about, so the managed driven-property
+    // reapply goes to the rect transforms it leaves behind: its direct rect children, whose anchors
+    // referred to it. Collected after the messages, since their handlers may destroy objects.
+    dynamic_array<int32_t> orphans(kMemTempAlloc);
+    for (int32_t id : removed)
+    {
+        Object* object = FindObjectInInstanceIDMap(id);
+        if (object == nullptr || !object->Is<Transform>())
+            continue;
+        for (Transform* child : static_cast<Transform*>(object)->GetChildrenInternal())
+            if (RectTransform* rect = AsRect(child))
+                orphans.push_back(rect->GetInstanceID());
+    }
+    ForEachLiveRect(orphans, [](RectTransform& rect) { SendReapplyDrivenProperties(rect); });
     ForEachLiveRect(rects,
                     [](RectTransform& rect)
                     {

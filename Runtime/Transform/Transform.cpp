@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/TransformAccessArray.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -1190,6 +1191,14 @@ bool TransformSetParent(Transform& t, Transform* newParent, TransformSetParentMo
     Vector3f worldPosition;
     Quaternionf worldRotation;
     Matrix3x3f worldScale;
+    // A rect transform kept in world space keeps its rect's size too, and takes its anchored position
+    // from where it stays before the new parent's layout runs.
+    // (The C++ type is asked: the rect class may not be registered in this process.)
+    UI::RectTransform* rect = keepWorld ? dynamic_cast<UI::RectTransform*>(&t) : nullptr;
+    Vector3f rectPosition;
+    Vector2f rectSize;
+    if (rect != nullptr)
+        rect->GetWorldPositionAndSize(rectPosition, rectSize);
     if (keepWorld)
     {
         TransformGetPositionAndRotation(TransformGetTransformAccess(t), worldPosition, worldRotation);
@@ -1219,6 +1228,8 @@ bool TransformSetParent(Transform& t, Transform* newParent, TransformSetParentMo
                                         worldScale);
         QueueAccess(t);
     }
+    if (rect != nullptr)
+        rect->SetWorldPositionAndSize(rectPosition, rectSize, true);
     TransformHierarchyChangeDispatch& hierarchyDispatch = GetTransformHierarchyChangeDispatch();
     hierarchyDispatch.DispatchSubtree(h, t.GetSlotInternal(), kind);
     for (Transform* p : {oldParent, newParent})

@@ -9,6 +9,7 @@
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/RectTransformServices.h"
+#include "Runtime/Misc/Tests/SceneStandIns.h"
 #include "Runtime/Transform/RectTransform.h"
 
 using UI::RectTransform;
@@ -27,6 +28,11 @@ protected:
         ASSERT_TRUE(Component::RegisterClass("Core"));
         ASSERT_TRUE(GameObject::RegisterGameObjectClass("Core"));
         ASSERT_TRUE(Transform::RegisterTransformClass("Core"));
+        if (WithSceneStandIns())
+        {
+            ASSERT_TRUE(RegisterSceneStandInClasses());
+        }
+        // After the stand-ins, which register the class without the engine seams.
         ASSERT_TRUE(RegisterRectTransformEngineClass("Core"));
         InitializeAllRuntimeTypes();
         messages.assign(std::begin(list), std::end(list));
@@ -45,6 +51,8 @@ protected:
         EXPECT_EQ(GetLiveObjectCount(), 0u);
         DestroyObjectTablesAndTypeRegistry();
     }
+
+    virtual bool WithSceneStandIns() const { return false; }
 
     static void DestroyWithComponents(int32_t id)
     {
@@ -187,5 +195,66 @@ TEST_F(RectTransformServicesTest, AClonedRectHierarchyLaysOutAsItsSource)
         objects.push_back(copyRect->GetChild(i)->GetGameObject().GetInstanceID());
     objects.push_back(
         static_cast<Transform*>(copyRect->GetChild(1))->GetChild(0)->GetGameObject().GetInstanceID());
+}
+
+// With the sprite renderer and the real sprite class.
+class RectTransformSpriteDefaultsTest : public RectTransformServicesTest
+{
+protected:
+    bool WithSceneStandIns() const override { return true; }
+};
+
+TEST_F(RectTransformSpriteDefaultsTest, TheDefaultsSizeTheRectToTheSpriteItsRendererShows)
+{
+    Sprite* wide = Produce<Sprite>();
+    ASSERT_TRUE(wide->Initialize({0, 0, 200, 100}, 100, Vector2f(0.25f, 0.25f)));
+    Sprite* empty = Produce<Sprite>();
+    ASSERT_TRUE(empty->Initialize({0, 0, 0, 64}, 32, Vector2f(0.5f, 0.5f)));
+    Material* notASprite = Produce<Material>();
+    enum class Shows
+    {
+        kNoRenderer,
+        kNothing,
+        kWide,
+        kEmpty,
+        kNotASprite
+    };
+    struct Case
+    {
+        Shows shows;
+        Vector2f sizeDelta, pivot;
+    };
+    const Case cases[] = {
+        {Shows::kNoRenderer, Vector2f(100, 100), Vector2f(0.5f, 0.5f)},
+        {Shows::kNothing, Vector2f(1, 1), Vector2f(0.5f, 0.5f)},
+        {Shows::kNotASprite, Vector2f(1, 1), Vector2f(0.5f, 0.5f)},
+        // 200 x 100 pixels at 100 per unit, bounds from (-0.5, -0.25): the pivot follows the sprite's.
+        {Shows::kWide, Vector2f(2, 1), Vector2f(0.25f, 0.25f)},
+        // A zero size keeps the pivot.
+        {Shows::kEmpty, Vector2f(0, 2), Vector2f(0.5f, 0.5f)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.shows));
+        GameObject* go = Produce<GameObject>();
+        objects.push_back(go->GetInstanceID());
+        if (c.shows != Shows::kNoRenderer)
+        {
+            SpriteRenderer* renderer = Produce<SpriteRenderer>();
+            ASSERT_TRUE(GameObjectAddComponentInternal(*go, renderer));
+            renderer->sprite = c.shows == Shows::kWide         ? wide->GetInstanceID()
+                               : c.shows == Shows::kEmpty      ? empty->GetInstanceID()
+                               : c.shows == Shows::kNotASprite ? notASprite->GetInstanceID()
+                                                               : 0;
+        }
+        RectTransform* rect = Produce<RectTransform>();
+        ASSERT_TRUE(GameObjectAddComponentInternal(*go, rect));
+        rect->PostReset();
+        EXPECT_EQ(rect->GetSizeDelta(), c.sizeDelta);
+        EXPECT_EQ(rect->GetPivot(), c.pivot);
+    }
+    for (Object* asset :
+         {static_cast<Object*>(wide), static_cast<Object*>(empty), static_cast<Object*>(notASprite)})
+        DeleteObjectInternal(asset);
 }
 } // namespace

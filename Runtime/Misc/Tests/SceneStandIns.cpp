@@ -52,7 +52,6 @@ IMPLEMENT_OBJECT_CLASS(MonoBehaviour, 114, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(AssetBundle, 142, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(Mesh, 43, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(Font, 128, "", kObjectClassNone)
-IMPLEMENT_OBJECT_CLASS(Sprite, 213, "", kObjectClassNone)
 IMPLEMENT_OBJECT_CLASS(ComputeShader, 72, "", kObjectClassNone)
 
 namespace
@@ -79,6 +78,11 @@ const RendererServices kStandInRendererServices = {
     },
 };
 
+const SpriteRendererSpriteServices kStandInSpriteRendererServices = {
+    SpriteRenderer::GetClassRuntimeType(),
+    [](const Object& renderer) { return static_cast<const SpriteRenderer&>(renderer).sprite; },
+};
+
 const MaterialServices kStandInMaterialServices = {
     Material::GetClassRuntimeType(),
     [](const Object& material) { return static_cast<const Material&>(material).shader; },
@@ -100,6 +104,7 @@ bool RegisterSceneStandInClasses()
     SetMeshFilterServices(&kStandInMeshFilterServices);
     SetRendererServices(&kStandInRendererServices);
     SetMaterialServices(&kStandInMaterialServices);
+    SetSpriteRendererSpriteServices(&kStandInSpriteRendererServices);
 
     using Registration = bool (*)(const char*, const ObjectClassRegistrationExtras&);
     const Registration registrations[] = {

@@ -18,6 +18,7 @@
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -81,7 +82,14 @@ public:
     int32_t furtherReferences[2] = {};
 };
 SCENE_STAND_IN_CLASS(MeshRenderer, Renderer)
-SCENE_STAND_IN_CLASS(SpriteRenderer, Renderer)
+// Shows one sprite (its "m_Sprite", read through SpriteRendererSpriteServices).
+class SpriteRenderer : public Renderer
+{
+    DECLARE_OBJECT_CLASS(SpriteRenderer, Renderer)
+public:
+    SpriteRenderer(MemLabelId label, ObjectCreationMode mode) : Renderer(label, mode) {}
+    int32_t sprite = 0;
+};
 SCENE_STAND_IN_CLASS(Rigidbody, Component)
 SCENE_STAND_IN_CLASS(Rigidbody2D, Component)
 SCENE_STAND_IN_CLASS(Collider, Component) // abstract
@@ -105,6 +113,7 @@ public:
 SCENE_STAND_IN_CLASS(Shader, NamedObject)
 // RectTransform is the real UI::RectTransform (Runtime/Transform/RectTransform.h), registered with
 // the set.
+// Sprite is the real one (Runtime/Graphics/Sprite.h), registered with the set.
 
 // ---- The script side ----
 
@@ -156,7 +165,6 @@ public:
 // ---- Assets the built-in resource table and the primitives name ----
 SCENE_STAND_IN_CLASS(Mesh, NamedObject)
 SCENE_STAND_IN_CLASS(Font, NamedObject)
-SCENE_STAND_IN_CLASS(Sprite, NamedObject)
 SCENE_STAND_IN_CLASS(ComputeShader, NamedObject)
 
 SCENE_STAND_IN_CLASS(AssetBundle, NamedObject)

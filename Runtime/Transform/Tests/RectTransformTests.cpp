@@ -45,7 +45,13 @@ struct FakeEngine
     static inline std::vector<int32_t> reapplied;
     static inline UI::RectTransformSpriteQuery query = UI::RectTransformSpriteQuery::kNoSpriteRenderer;
     static inline UI::RectTransformSpriteView sprite;
-    static void Reapply(RectTransform& rect) { reapplied.push_back(rect.GetInstanceID()); }
+    // How many messages had been received at each reapply, to check the order against them.
+    static inline std::vector<size_t> messagesBeforeReapply;
+    static void Reapply(RectTransform& rect)
+    {
+        reapplied.push_back(rect.GetInstanceID());
+        messagesBeforeReapply.push_back(gReceived.size());
+    }
     static UI::RectTransformSpriteQuery Query(GameObject&, UI::RectTransformSpriteView& out)
     {
         out = sprite;
@@ -111,6 +117,7 @@ protected:
         DestroyObjectTablesAndTypeRegistry();
         std::vector<std::string>().swap(gReceived);
         std::vector<int32_t>().swap(FakeEngine::reapplied);
+        std::vector<size_t>().swap(FakeEngine::messagesBeforeReapply);
         FakeEngine::query = UI::RectTransformSpriteQuery::kNoSpriteRenderer;
     }
 
@@ -402,6 +409,8 @@ TEST_F(RectTransformTest, RemovalSendsTheMessageDownTheHierarchy)
     Transform* outside = Node<Transform>("Outside");
     (void)outside;
     gReceived.clear();
+    FakeEngine::reapplied.clear();
+    FakeEngine::messagesBeforeReapply.clear();
     Transform* replacement = Produce<Transform>();
     Keep(replacement);
     const int32_t slot = root->GetSlotInternal();
@@ -411,6 +420,16 @@ TEST_F(RectTransformTest, RemovalSendsTheMessageDownTheHierarchy)
     EXPECT_EQ(Received("OnRectTransformRemoved Child"), 1u);
     EXPECT_EQ(Received("OnRectTransformRemoved Grandchild"), 1u);
     EXPECT_EQ(Received("OnRectTransformRemoved Outside"), 0u);
+    // After the messages, the rect child left behind is told to reapply its driven properties; the
+    // grandchild keeps its rect parent and is not.
+    EXPECT_EQ(FakeEngine::reapplied, (std::vector<int32_t>{child->GetInstanceID()}));
+    ASSERT_EQ(FakeEngine::messagesBeforeReapply.size(), 1u);
+    size_t lastRemoval = 0;
+    for (size_t i = 0; i < gReceived.size(); ++i)
+        if (gReceived[i].rfind("OnRectTransformRemoved ", 0) == 0)
+            lastRemoval = i + 1;
+    EXPECT_EQ(lastRemoval >= 3u && FakeEngine::messagesBeforeReapply[0] >= lastRemoval, true)
+        << "last removal message " << lastRemoval << ", reapply after " << FakeEngine::messagesBeforeReapply[0];
     EXPECT_FALSE(TransformHierarchyChangeDispatch::GetSystemInterested(
         h, slot, RectTransform::GetReplacedHierarchyChangeSystem()));
     // The children now lay out without a rect parent, where they were.
@@ -541,4 +560,55 @@ TEST_F(RectTransformTest, WorldPositionAndSize)
     EXPECT_EQ(size, Vector2f(50, 60));
     EXPECT_EQ(position, Vector3f(420, 330, 0));
 }
+TEST_F(RectTransformTest, ReparentingKeepsTheWorldRectWhenAsked)
+{
+    struct Case
+    {
+        TransformSetParentMode mode;
+        bool stretched;
+        Vector3f worldPosition;
+        Vector2f size, sizeDelta, anchoredPosition;
+    };
+    const Case cases[] = {
+        // Under the 400 x 300 rect at (1000, 0) the child stays where it was, as large as it was.
+        {TransformSetParentMode::kWorldPositionStays, true, Vector3f(400, 300, 0), Vector2f(800, 600),
+         Vector2f(400, 300), Vector2f(-800, 150)},
+        {TransformSetParentMode::kWorldPositionStays, false, Vector3f(400, 300, 0), Vector2f(100, 100),
+         Vector2f(100, 100), Vector2f(-800, 150)},
+        // Keeping the local values lays it out in the new parent.
+        {TransformSetParentMode::kLocalPositionStays, true, Vector3f(1200, 150, 0), Vector2f(400, 300),
+         Vector2f(0, 0), Vector2f(0, 0)},
+        {TransformSetParentMode::kLocalPositionStays, false, Vector3f(1200, 150, 0), Vector2f(100, 100),
+         Vector2f(100, 100), Vector2f(0, 0)},
+    };
+    RectTransform* from = Screen();
+    RectTransform* to = Rect("To");
+    UI::RectTransformSetPivot(*to, Vector2f(0, 0));
+    UI::RectTransformSetVector2B(*to, Vector2f(400, 300));
+    UI::RectTransformSetVector2C(*to, Vector2f(1000, 0));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(int(c.mode)) + (c.stretched ? " stretched" : " centred"));
+        RectTransform* child = Rect("Child", from);
+        if (c.stretched)
+        {
+            UI::RectTransformSetVector2D(*child, Vector2f(0, 0));
+            UI::RectTransformSetVector2E(*child, Vector2f(1, 1));
+            UI::RectTransformSetVector2B(*child, Vector2f(0, 0));
+        }
+        Vector3f position;
+        Vector2f size;
+        child->GetWorldPositionAndSize(position, size);
+        EXPECT_EQ(position, Vector3f(400, 300, 0));
+        ASSERT_TRUE(TransformSetParent(*child, to, c.mode));
+        RectTransform::ProcessGlobalChanges();
+        child->GetWorldPositionAndSize(position, size);
+        EXPECT_EQ(position, c.worldPosition);
+        EXPECT_EQ(size, c.size);
+        EXPECT_EQ(child->GetSizeDelta(), c.sizeDelta);
+        EXPECT_EQ(child->GetAnchoredPositionRaw(), c.anchoredPosition);
+        EXPECT_EQ(RectTransform::GetUpdateNesting(), 0);
+    }
+}
+
 } // namespace
