@@ -1,119 +1,241 @@
-// Synchronous scene loading: a 10-object scene file queued as a scene load and completed at once
-// through the preload manager (SyncLoad/Engine: the wait blocks on the loading thread's progress
-// signal) against the same load completed by the fixed-sleep wait (SyncLoad/SleepRounds: after each
-// integration step that does not finish, sleep 10 ms and then 1 ms, as the wait was first written).
+// Scene loading through the player's engine, started in this process the way the player starts it
+// (runtime, engine without and with graphics on the null device, the data folder's global managers).
+// The data folders are written at set-up by the data builder's writer (serialized-file writer and
+// archive writer) into a temporary folder: a loose folder and one holding only boot.config and an
+// LZ4 "data.durez3d", which is the engine's data folder (so the archive is mounted).
 //
-// Each iteration deletes what the previous one loaded (timing paused), so every load reads the file.
+// - LoadScene10k/Engine: a synchronous additive load of a 10,000-object scene (5,000 game objects
+//   with their transforms, 50 hierarchies of 100) through the scene manager: the persistent manager
+//   on "DurezPreload", integration, the awake queue, activation and awake.
+// - LoadScene10k/ReadOnly: the same file's objects through the serialized-file fast path only: open
+//   the file, produce each object and read it; no integration, registration or awake.
+// - LoadScene10kLz4/Engine: LoadScene10k/Engine from the mounted LZ4 archive.
+// - LoadScene10kAsync/Engine: the same load asynchronously, one preload update per 60 Hz frame with
+//   the 4 ms integration budget; counters: frames to done, the longest update (ms) and its ratio to
+//   1.25x the budget (frames over it are counted too).
+// - SyncLoad/Engine against SyncLoad/SleepRounds: a 10-object scene loaded synchronously, the wait
+//   blocking on the loading thread's progress signal against the fixed-sleep wait as it was first
+//   written (after each integration step that does not finish, sleep 10 ms and then 1 ms).
+//
+// Each iteration unloads what it loaded and closes the scene file (timing paused), so every load
+// opens and reads the file again.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
+#include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/GameManager.h"
-#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/LoadSceneOperation.h"
-#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
-#include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Serialize/TypeTreeBuilder.h"
-#include "Tools/SerializedFileWriter/SerializedFileWriter.h"
-
-constexpr int32_t kBenchSceneThingClassID = 9601;
-
-// Outside the anonymous namespace, so that the registration constants keep external linkage.
-class BenchSceneThing : public EditorExtension
-{
-    DECLARE_OBJECT_CLASS(BenchSceneThing, EditorExtension)
-    DECLARE_OBJECT_TRANSFER(BenchSceneThing)
-public:
-    BenchSceneThing(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
-    int32_t m_Value = 0;
-    float m_Weight = 0;
-};
-
-template <class TransferFunction>
-void BenchSceneThing::Transfer(TransferFunction& transfer)
-{
-    transfer.Transfer(m_Value, "m_Value");
-    transfer.Transfer(m_Weight, "m_Weight");
-}
-
-IMPLEMENT_OBJECT_CLASS(BenchSceneThing, kBenchSceneThingClassID, "", kObjectClassNone)
-IMPLEMENT_OBJECT_TRANSFER(BenchSceneThing)
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Utilities/GUID.h"
+#include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 
 namespace
 {
-constexpr size_t kSceneObjectCount = 10;
+constexpr size_t kRootCount = 50;
+constexpr size_t kChildrenPerRoot = 9;
+constexpr size_t kGrandchildrenPerChild = 10;
+constexpr size_t kDescribedObjectCount = kRootCount * (1 + kChildrenPerRoot * (1 + kGrandchildrenPerChild));
+// Every described object is a game object and its transform.
+constexpr size_t kLargeSceneObjectCount = kDescribedObjectCount * 2;
+static_assert(kLargeSceneObjectCount == 10000);
+constexpr size_t kSmallSceneObjectCount = 10;
 
-struct SceneSetup
+constexpr int32_t kAsyncBudgetMs = 4;
+constexpr double kAsyncFrameLimitFactor = 1.25;
+constexpr auto kFramePeriod = std::chrono::microseconds(16667);
+
+// A scene of described objects: `roots` hierarchies of a root, its children and their children.
+PlayerDataDescription MakeDescription(size_t roots, size_t children, size_t grandchildren)
 {
-    std::string path; // removed at exit
-    bool ready = false;
-    ~SceneSetup()
+    PlayerDataDescription description;
+    description.scenePath = "Assets/Scenes/Bench.durez";
+    DescribedHierarchy& scene = description.scene;
+    auto add = [&scene](const std::string& name, int32_t parent)
     {
-        if (!path.empty())
-            std::remove(path.c_str());
+        DescribedObject object;
+        object.name = name;
+        if (parent >= 0)
+            object.parent = scene.objects[size_t(parent)].name;
+        object.position[0] = float(scene.objects.size()) * 0.5f;
+        scene.objects.push_back(object);
+        scene.parentIndex.push_back(parent);
+        scene.where.push_back("scene.objects[" + std::to_string(scene.objects.size() - 1) + "]");
+        return int32_t(scene.objects.size() - 1);
+    };
+    for (size_t r = 0; r < roots; ++r)
+    {
+        const std::string rootName = "Root" + std::to_string(r);
+        const int32_t root = add(rootName, -1);
+        for (size_t c = 0; c < children; ++c)
+        {
+            const std::string childName = rootName + "/Child" + std::to_string(c);
+            const int32_t child = add(childName, root);
+            for (size_t g = 0; g < grandchildren; ++g)
+                add(childName + "/Leaf" + std::to_string(g), child);
+        }
     }
+    return description;
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+// Writes the build's files into `folder`: every loose file, or boot.config and the archive only.
+bool WriteBuild(const PlayerDataBuild& build, const std::string& folder, bool archiveOnly)
+{
+    if (std::system(("mkdir -p '" + folder + "'").c_str()) != 0)
+        return false;
+    for (const PlayerDataFile& file : build.files)
+    {
+        const bool isArchive = file.name == kPlayerDataArchiveFileName;
+        const bool isBootConfig = file.name == kPlayerDataBootConfigName;
+        if (archiveOnly ? (!isArchive && !isBootConfig) : isArchive)
+            continue;
+        if (!WriteFile(folder + "/" + file.name, file.bytes))
+            return false;
+    }
+    return true;
+}
+
+struct Fixture
+{
+    std::string root;       // the temporary folder, removed at exit
+    std::string largeLoose; // folders of the 10,000-object scene
+    std::string largeLz4;   // the engine's data folder (archive mounted)
+    std::string readOnly;   // a copy of the loose folder for the fast-path read
+    std::string smallLoose; // the 10-object scene
+    bool attachedMemory = false;
+    bool engineUp = false;
+    bool ready = false;
 };
 
-std::string WriteSceneFile()
+Fixture gFixture;
+
+bool BuildFolders(Fixture& f)
 {
-    Object* model = ProduceObjectFromType(nullptr, BenchSceneThing::GetClassRuntimeType(), 0, kMemDefault,
-                                          kCreateObjectDefault);
-    BenchSceneThing& thing = *static_cast<BenchSceneThing*>(model);
-    SerializedFileWriter writer;
-    SerializedFileWriterType type;
-    type.classID = kBenchSceneThingClassID;
-    BuildObjectTypeTree(thing, type.tree, 0);
-    writer.AddType(type);
-    for (size_t i = 0; i < kSceneObjectCount; ++i)
+    const PlayerDataDescription large = MakeDescription(kRootCount, kChildrenPerRoot, kGrandchildrenPerChild);
+    const PlayerDataDescription small = MakeDescription(1, kSmallSceneObjectCount / 2 - 1, 0);
+    PlayerDataBuild largeBuild;
+    PlayerDataBuild smallBuild;
+    std::string error;
     {
-        thing.m_Value = int32_t(i);
-        thing.m_Weight = float(i) * 0.25f;
-        SerializedFileWriterObject object;
-        object.pathID = int64_t(i + 1);
-        object.data = WriteObjectBytes(thing);
-        writer.AddObject(object);
+        PlayerDataEngine engine;
+        if (!engine.IsReady() || !BuildPlayerData(large, PlayerDataArchiveMode::kLz4, largeBuild, error) ||
+            !BuildPlayerData(small, PlayerDataArchiveMode::kNone, smallBuild, error))
+        {
+            std::fprintf(stderr, "bench_loading: the data could not be built: %s\n", error.c_str());
+            return false;
+        }
     }
-    DeleteObjectNoNotify(model);
-    const std::string path = "/tmp/bench_loading_" + std::to_string(getpid()) + "_level0";
-    return writer.WriteFile(path) ? path : std::string();
+    return WriteBuild(largeBuild, f.largeLoose, false) && WriteBuild(largeBuild, f.largeLz4, true) &&
+           WriteBuild(largeBuild, f.readOnly, false) && WriteBuild(smallBuild, f.smallLoose, false);
 }
 
-SceneSetup& GetSceneSetup()
+// The player's start-up on the LZ4 folder, as the host runs it (without the first scene).
+bool StartEngine(Fixture& f)
 {
-    static SceneSetup setup = []
+    RuntimeInitialize();
+    f.engineUp = true;
+    const char* argv[] = {"bench_loading"};
+    BootConfigInitForPlayer(1, argv, f.largeLz4.c_str());
+    const core::string folder(f.largeLz4.c_str());
+    if (!PlayerInitEngineNoGraphics(folder, folder) || !InitializeGfxDevice() || !PlayerInitEngineGraphics())
+        return false;
+    if (!GetSceneManager().CreateEmptySceneAndSetActive())
+        return false;
+    // The loading thread's own priority gives the 4 ms budget of a frame.
+    PreloadManager& preload = GetPreloadManager();
+    return PreloadManager::GetBudgetForPriority(int32_t(preload.GetThreadPriority())) == kAsyncBudgetMs;
+}
+
+void StopEngine(Fixture& f)
+{
+    if (!f.engineUp)
+        return;
+    PlayerCleanup(PlayerQuitMode::kForce);
+    DestroyGfxDevice();
+    RuntimeCleanup();
+    f.engineUp = false;
+}
+
+Fixture& GetFixture()
+{
+    static const bool once = []
     {
-        SceneSetup s;
-        CreateObjectTablesAndTypeRegistry();
-        EditorExtension::RegisterClass("Core");
-        NamedObject::RegisterClass("Core");
-        RegisterGameManagerClasses();
-        PreloadData::RegisterPreloadDataClass("Core");
-        BenchSceneThing::RegisterClass("Core");
-        InitializeAllRuntimeTypes();
-        BuildClassIDRemapTable();
-        InitPersistentManager();
-        s.path = WriteSceneFile();
-        s.ready = !s.path.empty();
-        return s;
+        Fixture& f = gFixture;
+        if (!GetMemoryManager().IsInitialized())
+        {
+            MemoryManagerAttachThread(0x100000);
+            f.attachedMemory = true;
+        }
+        char pattern[] = "/tmp/bench_loading_XXXXXX";
+        if (mkdtemp(pattern) == nullptr)
+            return false;
+        f.root = pattern;
+        f.largeLoose = f.root + "/loose";
+        f.largeLz4 = f.root + "/lz4";
+        f.readOnly = f.root + "/readonly";
+        f.smallLoose = f.root + "/small";
+        f.ready = BuildFolders(f) && StartEngine(f);
+        return f.ready;
     }();
-    return setup;
+    (void)once;
+    return gFixture;
 }
 
-void DeleteLoadedScene()
+void TearDownFixture()
 {
-    dynamic_array<Object*> live(kMemTempAlloc);
-    FindAllObjectsOfType(BenchSceneThing::GetClassRuntimeType(), live, ObjectSortMode::kUnsorted);
-    for (Object* object : live)
-        DeleteObjectInternal(object);
+    Fixture& f = gFixture;
+    StopEngine(f);
+    if (f.attachedMemory)
+        MemoryManagerDetachThread();
+    if (!f.root.empty())
+        (void)std::system(("rm -rf '" + f.root + "'").c_str());
+}
+
+struct ScenePaths
+{
+    std::string level;
+    std::string sharedAssets;
+};
+
+ScenePaths PathsIn(const std::string& folder)
+{
+    return {folder + "/" + kPlayerDataFirstLevelName, folder + "/" + kPlayerDataSharedAssetsName};
+}
+
+// Unloads the scene and closes its file, so the next load reads it again.
+bool UnloadScene(DurezScene* scene, const ScenePaths& paths)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    const bool unloaded = scene != nullptr && scenes.UnloadSceneInternal(scene);
+    GetPersistentManager().UnloadStreamByPath(paths.level.c_str(), StreamUnloadMode::kForgetExcludedPathIDs);
+    return unloaded;
+}
+
+size_t RootCountOf(DurezScene* scene)
+{
+    return scene != nullptr ? scene->GetRootCount() : 0;
 }
 
 // The wait as first written: an integration step, then the two fixed sleeps, until nothing is left.
@@ -127,42 +249,218 @@ void WaitWithSleepRounds(PreloadManager& manager)
     }
 }
 
-template <bool kSleepRounds>
-void RunSyncLoad(benchmark::State& state)
+enum class SceneWait
 {
-    SceneSetup& setup = GetSceneSetup();
-    if (!setup.ready)
+    kEngine,      // the scene manager's synchronous load
+    kSleepRounds, // queued, then the fixed-sleep wait
+};
+
+// One synchronous load per iteration; `expectedRoots` checks that the whole scene arrived.
+void RunSyncLoad(benchmark::State& state, const std::string& folder, size_t objects, size_t expectedRoots,
+                 SceneWait wait)
+{
+    if (!GetFixture().ready)
     {
-        state.SkipWithError("the scene file could not be written");
+        state.SkipWithError("the engine or its data could not be set up");
         return;
     }
-    PreloadManager& manager = GetPreloadManager();
+    const ScenePaths paths = PathsIn(folder);
+    RuntimeSceneManager& scenes = GetSceneManager();
+    const GUID noGUID{};
     for (auto _ : state)
     {
-        LoadSceneOperation* operation =
-            CreateLoadSceneOperation(setup.path.c_str(), "", 0, SceneLoadMode::kAdditive);
-        if (kSleepRounds)
-            WaitWithSleepRounds(manager);
+        DurezScene* scene = nullptr;
+        if (wait == SceneWait::kEngine)
+            scenes.LoadScene(paths.level.c_str(), paths.level.c_str(), paths.sharedAssets.c_str(), noGUID, 0,
+                             SceneLoadMode::kAdditive, false, &scene);
         else
-            manager.WaitForAllAsyncOperationsToComplete();
+        {
+            LoadSceneOperation* operation =
+                scenes.LoadSceneAsync(paths.level.c_str(), paths.level.c_str(), paths.sharedAssets.c_str(),
+                                      noGUID, 0, SceneLoadMode::kAdditive, false, &scene);
+            WaitWithSleepRounds(GetPreloadManager());
+            if (operation != nullptr)
+                operation->Release();
+        }
         state.PauseTiming();
-        if (!operation->IsDone())
-            state.SkipWithError("the load did not complete");
-        operation->Release();
-        DeleteLoadedScene();
+        const size_t roots = RootCountOf(scene);
+        if (!UnloadScene(scene, paths) || roots != expectedRoots)
+        {
+            state.SkipWithError("the scene did not load whole");
+            break;
+        }
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(int64_t(state.iterations() * kSceneObjectCount));
+    state.SetItemsProcessed(int64_t(state.iterations() * objects));
+}
+
+void BM_LoadScene10k_Engine(benchmark::State& state)
+{
+    RunSyncLoad(state, GetFixture().largeLoose, kLargeSceneObjectCount, kRootCount, SceneWait::kEngine);
+}
+
+void BM_LoadScene10kLz4_Engine(benchmark::State& state)
+{
+    RunSyncLoad(state, GetFixture().largeLz4, kLargeSceneObjectCount, kRootCount, SceneWait::kEngine);
 }
 
 void BM_SyncLoad_Engine(benchmark::State& state)
 {
-    RunSyncLoad<false>(state);
+    RunSyncLoad(state, GetFixture().smallLoose, kSmallSceneObjectCount, 1, SceneWait::kEngine);
 }
+
 void BM_SyncLoad_SleepRounds(benchmark::State& state)
 {
-    RunSyncLoad<true>(state);
+    RunSyncLoad(state, GetFixture().smallLoose, kSmallSceneObjectCount, 1, SceneWait::kSleepRounds);
 }
+
+// The serialized-file fast path alone, on its own copy of the scene file: open it, produce every
+// object under the instance ID its (file, path ID) maps to, then read each one with the file as the
+// active read file, so references between the objects resolve to the objects just produced. Nothing
+// is integrated through the loading queues, put in an awake queue or awoken.
+void BM_LoadScene10k_ReadOnly(benchmark::State& state)
+{
+    if (!GetFixture().ready)
+    {
+        state.SkipWithError("the engine or its data could not be set up");
+        return;
+    }
+    const std::string path = PathsIn(GetFixture().readOnly).level;
+    PersistentManager& manager = GetPersistentManager();
+    const int32_t fileIndex = manager.InsertPathName(path.c_str(), PathInsertMode::kCreate);
+    std::vector<Object*> produced;
+    produced.reserve(kLargeSceneObjectCount);
+    dynamic_array<int64_t> pathIDs(kMemTempAlloc);
+    for (auto _ : state)
+    {
+        SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
+        if (SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(),
+                                         kSerializedFileCacheSize, 0) != kSerializedFileOK)
+        {
+            SerializedFileRelease(reader);
+            state.SkipWithError("the scene file did not open");
+            break;
+        }
+        pathIDs.clear();
+        SerializedFileGetAllPathIDs(*reader, pathIDs);
+        for (int64_t pathID : pathIDs)
+        {
+            const int32_t instanceID = manager.GetInstanceIDFromPathAndPathID(path.c_str(), pathID);
+            Object* object = ProduceObjectFromType(Object::GetClassRuntimeType(),
+                                                   SerializedFileGetObjectType(*reader, pathID), instanceID,
+                                                   kMemBaseObject, kCreateObjectDefault);
+            produced.push_back(object);
+        }
+        {
+            Mutex::AutoLock main(manager.GetMainMutex());
+            manager.SetActiveReadFileIndex(fileIndex);
+            for (size_t i = 0; i < pathIDs.size(); ++i)
+            {
+                if (produced[i] == nullptr)
+                    continue;
+                bool checked = false;
+                SerializedFileReadObject(*reader, pathIDs[i], ReadProduceMode::kProduceUnread, true, nullptr,
+                                         &checked, *produced[i]);
+            }
+            manager.SetActiveReadFileIndex(-1);
+        }
+        state.PauseTiming();
+        const size_t count = size_t(std::count_if(produced.begin(), produced.end(),
+                                                  [](Object* object) { return object != nullptr; }));
+        for (Object* object : produced)
+        {
+            if (object != nullptr)
+                DeleteObjectInternal(object);
+        }
+        produced.clear();
+        SerializedFileRelease(reader);
+        if (count != kLargeSceneObjectCount)
+        {
+            state.SkipWithError("the file did not hold the whole scene");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations() * kLargeSceneObjectCount));
+}
+
+// Frames of one preload update each, paced at 60 Hz, until the operation is done.
+void BM_LoadScene10kAsync_Engine(benchmark::State& state)
+{
+    if (!GetFixture().ready)
+    {
+        state.SkipWithError("the engine or its data could not be set up");
+        return;
+    }
+    const ScenePaths paths = PathsIn(GetFixture().largeLoose);
+    RuntimeSceneManager& scenes = GetSceneManager();
+    PreloadManager& preload = GetPreloadManager();
+    const GUID noGUID{};
+    const double limitMs = kAsyncFrameLimitFactor * kAsyncBudgetMs;
+    double framesTotal = 0;
+    double longestMs = 0;
+    double framesOverLimit = 0;
+    for (auto _ : state)
+    {
+        DurezScene* scene = nullptr;
+        LoadSceneOperation* operation =
+            scenes.LoadSceneAsync(paths.level.c_str(), paths.level.c_str(), paths.sharedAssets.c_str(),
+                                  noGUID, 0, SceneLoadMode::kAdditive, false, &scene);
+        if (operation == nullptr)
+        {
+            state.SkipWithError("the load was not queued");
+            break;
+        }
+        operation->SetAllowSceneActivation(true);
+        size_t frames = 0;
+        while (!operation->IsDone())
+        {
+            const auto start = std::chrono::steady_clock::now();
+            preload.UpdatePreloading();
+            const auto end = std::chrono::steady_clock::now();
+            const double ms = std::chrono::duration<double, std::milli>(end - start).count();
+            longestMs = std::max(longestMs, ms);
+            framesOverLimit += ms > limitMs ? 1 : 0;
+            ++frames;
+            std::this_thread::sleep_until(start + kFramePeriod);
+        }
+        operation->Release();
+        framesTotal += double(frames);
+        state.PauseTiming();
+        const size_t roots = RootCountOf(scene);
+        if (!UnloadScene(scene, paths) || roots != kRootCount)
+        {
+            state.SkipWithError("the scene did not load whole");
+            break;
+        }
+        state.ResumeTiming();
+    }
+    const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["frames_to_done"] = framesTotal / iterations;
+    state.counters["longest_frame_ms"] = longestMs;
+    state.counters["budget_ms"] = kAsyncBudgetMs;
+    state.counters["longest_vs_1.25_budget"] = longestMs / limitMs;
+    state.counters["frames_over_limit"] = framesOverLimit / iterations;
+}
+
+// The engine's load runs on two threads: its CPU column is the whole process's (every thread), so the
+// comparison holds on a loaded machine too; the time column is wall-clock.
+BENCHMARK(BM_LoadScene10k_Engine)
+    ->Name("BM_LoadScene10k/Engine")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadScene10k_ReadOnly)
+    ->Name("BM_LoadScene10k/ReadOnly")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadScene10kLz4_Engine)
+    ->Name("BM_LoadScene10kLz4/Engine")
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadScene10kAsync_Engine)
+    ->Name("BM_LoadScene10kAsync/Engine")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_SyncLoad_Engine)->Name("BM_SyncLoad/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SyncLoad_SleepRounds)->Name("BM_SyncLoad/SleepRounds")->Unit(benchmark::kMicrosecond);
 } // namespace
@@ -172,6 +470,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    DestroyPreloadManager();
+    TearDownFixture();
     return 0;
 }

@@ -18,12 +18,15 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/InternalErrorShader.h"
+#include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PreloadManager.h"
@@ -204,6 +207,8 @@ const char* EngineStepName(EngineStep step)
     switch (step)
     {
         case EngineStep::MainThread: return "MainThread";
+        case EngineStep::Modules: return "Modules";
+        case EngineStep::JobSystem: return "JobSystem";
         case EngineStep::FileSystem: return "FileSystem";
         case EngineStep::BatchDeleteThread: return "BatchDeleteThread";
         case EngineStep::EngineClasses: return "EngineClasses";
@@ -251,6 +256,28 @@ void InstallEngineScriptShutdownServices(const EngineScriptShutdownServices* ser
 bool InitializeEngine()
 {
     if (!RunStep(EngineStep::MainThread, [](bool&) { SetMainThread(); return true; }))
+        return false;
+    // Before the services: a module's start-up may register callbacks the services invoke.
+    if (!RunStep(EngineStep::Modules,
+                 [](bool&)
+                 {
+                     ModuleCallbacks* modules = GetModuleCallbacks();
+                     if (modules == nullptr)
+                         return false;
+                     modules->startup.InvokeAll();
+                     return true;
+                 }))
+        return false;
+    // Workers ("Worker Thread" in "Durez Job System", default count) read their idle option from
+    // boot.config, which the host has read by now.
+    if (!RunStep(EngineStep::JobSystem,
+                 [](bool& owned)
+                 {
+                     owned = GetJobQueue() == nullptr;
+                     if (owned)
+                         JobSystemCreate();
+                     return GetJobQueue() != nullptr;
+                 }))
         return false;
     if (!RunStep(EngineStep::FileSystem,
                  [](bool& owned)
@@ -410,7 +437,22 @@ void CleanupEngine()
     UndoStep(EngineStep::ReadManager, [] { AsyncReadManagerDestroy(); });
     UndoStep(EngineStep::ScreenManager, [] { DestroyScreenManager(); });
     UndoStep(EngineStep::BatchDeleteThread, [] { StopBatchDeleteThread(); });
+    UndoStep(EngineStep::JobSystem,
+             []
+             {
+                 JobSystemStop();
+                 // Completions the background workers queued for the main thread run before the queue goes.
+                 RunMainThreadCallbacks(GetBackgroundJobQueue());
+                 JobSystemDestroy();
+             });
     UndoStep(EngineStep::FileSystem, [] { DestroyFileSystem(); });
+    UndoStep(EngineStep::Modules,
+             []
+             {
+                 if (ModuleCallbacks* modules = GetModuleCallbacks())
+                     modules->shutdown.InvokeAll();
+                 ReleaseModuleCallbacks();
+             });
     UndoStep(EngineStep::MainThread, [] {});
 }
 

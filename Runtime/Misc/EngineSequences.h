@@ -1,17 +1,21 @@
 #pragma once
 // The engine's start-up and shut-down sequences, and the two engine steps of a scene activation.
 //
-// InitializeEngine brings up everything that needs no graphics device (main thread, the batch-delete
-// thread, the engine classes, the read manager, the message handler and the manager class table, the
-// class hooks, the player-loop callbacks); InitializeEngineGraphics what does (version line, class
-// post-initialisation, built-in resources, the error shader, the graphics callbacks). CleanupEngine
-// destroys every remaining object in a fixed order (CleanupAllObjects) and then takes the services
-// down in reverse.
+// InitializeEngine brings up everything that needs no graphics device (main thread, the engine
+// modules' start-up callbacks (RuntimeInitialize ran InitializeModules), the job system,
+// the batch-delete thread, the engine classes, the read manager, the message handler and the manager
+// class table, the class hooks, the player-loop callbacks); InitializeEngineGraphics what does
+// (version line, class post-initialisation, built-in resources, the error shader, the graphics
+// callbacks). CleanupEngine destroys every remaining object in a fixed order (CleanupAllObjects) and
+// then takes the services down in reverse.
 //
 // Every start-up step is remembered when it is done, and the clean-up undoes exactly the steps that
 // were done: after a start-up that failed half-way (or never ran), CleanupEngine leaves the process as
 // clean as after a full run. A service that was already up before InitializeEngine (the file system of
-// the player's runtime start, a batch-delete thread a tool started) is used and left alone.
+// the player's runtime start, a job system or batch-delete thread a tool started) is used and left
+// alone. The job system goes down after the services started after it, which may still schedule or
+// wait on jobs. The modules' shut-down callbacks run after every service but the main thread is
+// down, and the module callback record is released with them (the next start-up makes it afresh).
 //
 // UnloadSceneObjects and CleanupAfterSceneLoad are the engine's part of a scene activation; the scene
 // manager reaches them through LoadSceneServices.
@@ -30,6 +34,8 @@
 enum class EngineStep : uint8_t
 {
     MainThread,
+    Modules,
+    JobSystem,
     FileSystem,
     BatchDeleteThread,
     EngineClasses,

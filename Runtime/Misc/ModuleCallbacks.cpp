@@ -48,6 +48,11 @@ ModuleCallbacks* GetModuleCallbacks()
     return record;
 }
 
+void ReleaseModuleCallbacks()
+{
+    ModuleCallbacksStatic().Release();
+}
+
 void InitializeModules(ModuleCallbacks* record)
 {
     if (record == nullptr)

@@ -5,8 +5,9 @@
 // Manager label, so the release walk destroys it). InitializeModules runs the modules'
 // registration steps, the runtime statics and the initialise callbacks once per process.
 //
-// The player invokes `startup` after InitializeModules and `shutdown` at the end; `perModule` is
-// invoked by whichever subsystem drives the per-module step. Main thread only (static
+// RuntimeInitialize runs InitializeModules; the engine's start-up (InitializeEngine) invokes
+// `startup`; its clean-up invokes `shutdown` and then releases the record. `perModule` is invoked by whichever subsystem
+// drives the per-module step. Main thread only (static
 // initialisers run on it too), like the plain callback arrays it holds.
 
 #include <cstddef>
@@ -30,6 +31,11 @@ struct ModuleCallbacks
 
 // The record, created on first use; null only when it cannot be created (logged).
 ModuleCallbacks* GetModuleCallbacks();
+
+// Destroys the record, if it was created, and frees its memory: the arrays and the module list go
+// with it. The registration steps stay added; the next GetModuleCallbacks creates a fresh record and
+// the next InitializeModules runs them again.
+void ReleaseModuleCallbacks();
 
 // Runs once per process (until the record is released): the registration steps added with
 // AddModuleRegistration, in the order they were added, then InitializeRuntimeStatics, then the

@@ -283,8 +283,8 @@ void PreloadManager::CompleteAllNow()
 
 void PreloadManager::Stop()
 {
+    // The quit request is a sequentially consistent store, ordered before the wake-up it precedes.
     ThreadSignalQuit(m_Thread);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
     m_WorkSemaphore.Signal();
     for (;;)
     {

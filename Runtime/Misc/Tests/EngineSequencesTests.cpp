@@ -14,10 +14,12 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/EngineSequences.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/Tests/SceneStandIns.h"
@@ -49,6 +51,7 @@ bool ServiceIsUp(EngineStep step, bool fallback)
 {
     switch (step)
     {
+        case EngineStep::JobSystem: return GetJobQueue() != nullptr;
         case EngineStep::FileSystem: return FileSystemExists();
         case EngineStep::BatchDeleteThread: return IsBatchDeleteThreadRunning();
         case EngineStep::EngineClasses: return IsEngineClassListInitialized();
@@ -175,7 +178,9 @@ TEST_F(EngineSequencesTest, ServicesComeUpInOrderAndGoDownInReverse)
         EngineStep::ReadManager,
         EngineStep::ScreenManager,
         EngineStep::BatchDeleteThread,
+        EngineStep::JobSystem,
         EngineStep::FileSystem,
+        EngineStep::Modules,
         EngineStep::MainThread,
     };
     expected.clear();
@@ -187,6 +192,7 @@ TEST_F(EngineSequencesTest, ServicesComeUpInOrderAndGoDownInReverse)
     }
     EXPECT_EQ(steps, expected);
     EXPECT_FALSE(IsBatchDeleteThreadRunning());
+    EXPECT_EQ(GetJobQueue(), nullptr);
     EXPECT_FALSE(AsyncReadManagerExists());
     EXPECT_FALSE(IsEngineClassListInitialized());
     EXPECT_EQ(GetScreenManagerPtr(), nullptr);
@@ -205,11 +211,18 @@ TEST_F(EngineSequencesTest, ServicesComeUpInOrderAndGoDownInReverse)
 TEST_F(EngineSequencesTest, ServicesThatWereUpBeforeAreUsedAndLeftRunning)
 {
     ASSERT_TRUE(StartBatchDeleteThread());
+    JobSystemCreate();
+    JobQueue* const queue = GetJobQueue();
+    ASSERT_NE(queue, nullptr);
     ASSERT_TRUE(InitializeEngine());
     EXPECT_FALSE(IsEngineStepDone(EngineStep::BatchDeleteThread));
+    EXPECT_FALSE(IsEngineStepDone(EngineStep::JobSystem));
+    EXPECT_EQ(GetJobQueue(), queue);
     CleanupEngine();
     EXPECT_TRUE(IsBatchDeleteThreadRunning());
+    EXPECT_EQ(GetJobQueue(), queue);
     StopBatchDeleteThread();
+    JobSystemDestroy();
 }
 
 TEST_F(EngineSequencesTest, GraphicsInitialisationTwicePrintsTheVersionOnce)
@@ -243,7 +256,8 @@ TEST_F(EngineSequencesTest, GraphicsInitialisationTwicePrintsTheVersionOnce)
 
 TEST_F(EngineSequencesTest, AFailedStepLeavesOnlyTheEarlierStepsToUndo)
 {
-    const EngineStep failing[] = {EngineStep::BatchDeleteThread, EngineStep::EngineClasses, EngineStep::ReadManager,
+    const EngineStep failing[] = {EngineStep::JobSystem,     EngineStep::BatchDeleteThread,
+                                  EngineStep::EngineClasses, EngineStep::ReadManager,
                                   EngineStep::ScreenManager, EngineStep::PlayerLoopCallbacks};
     for (EngineStep failStep : failing)
     {
@@ -266,6 +280,7 @@ TEST_F(EngineSequencesTest, AFailedStepLeavesOnlyTheEarlierStepsToUndo)
         for (size_t i = 0; i < size_t(EngineStep::Count); ++i)
             EXPECT_FALSE(IsEngineStepDone(EngineStep(i))) << EngineStepName(EngineStep(i));
         EXPECT_FALSE(IsBatchDeleteThreadRunning());
+        EXPECT_EQ(GetJobQueue(), nullptr);
         EXPECT_FALSE(AsyncReadManagerExists());
         EXPECT_FALSE(IsEngineClassListInitialized());
         EXPECT_EQ(GetScreenManagerPtr(), nullptr);
@@ -275,6 +290,63 @@ TEST_F(EngineSequencesTest, AFailedStepLeavesOnlyTheEarlierStepsToUndo)
     SetEngineStepFailure(EngineStep::Count);
     EXPECT_TRUE(InitializeEngine());
     EXPECT_TRUE(InitializeEngineGraphics());
+}
+
+namespace
+{
+// A module that notes, in its start-up and shut-down callbacks, whether the job system was up.
+struct ModuleProbe
+{
+    std::vector<std::string> calls;
+};
+
+void ProbeStartup(void* userData)
+{
+    static_cast<ModuleProbe*>(userData)->calls.push_back(GetJobQueue() != nullptr ? "start, jobs up"
+                                                                                  : "start, jobs down");
+}
+
+void ProbeShutdown(void* userData)
+{
+    static_cast<ModuleProbe*>(userData)->calls.push_back(GetJobQueue() != nullptr ? "stop, jobs up"
+                                                                                  : "stop, jobs down");
+}
+} // namespace
+
+TEST_F(EngineSequencesTest, ModulesStartBeforeTheServicesAndStopAfterThemOnce)
+{
+    ModuleProbe probe;
+    ASSERT_TRUE(RegisterModule(&probe, ProbeStartup, nullptr, ProbeShutdown));
+    ASSERT_TRUE(InitializeEngine());
+    EXPECT_TRUE(IsEngineStepDone(EngineStep::Modules));
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"start, jobs down"}));
+
+    CleanupEngine();
+    EXPECT_FALSE(IsEngineStepDone(EngineStep::Modules));
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"start, jobs down", "stop, jobs down"}));
+    // The record went with the clean-up: a new one holds none of the old callbacks.
+    ModuleCallbacks* fresh = GetModuleCallbacks();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->initialized);
+    EXPECT_EQ(fresh->shutdown.Count(), 0u);
+    EXPECT_EQ(fresh->modules.size(), 0u);
+
+    CleanupEngine();
+    EXPECT_EQ(probe.calls.size(), 2u);
+}
+
+TEST_F(EngineSequencesTest, AStartUpFailingAfterTheModulesStillStopsThem)
+{
+    ModuleProbe probe;
+    ASSERT_TRUE(RegisterModule(&probe, ProbeStartup, nullptr, ProbeShutdown));
+    SetEngineStepFailure(EngineStep::JobSystem);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(InitializeEngine());
+    }
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"start, jobs down"}));
+    CleanupEngine();
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"start, jobs down", "stop, jobs down"}));
 }
 
 TEST_F(EngineSequencesTest, CleanupWithoutStartUpDoesNothing)

@@ -143,3 +143,35 @@ TEST(ModuleCallbacksTest, ReleaseDestroysTheRecordAndALaterUseStartsAfresh)
     EXPECT_EQ(gEvents, (Events{"registration", "runtime statics"}));
     Events().swap(gEvents);
 }
+
+TEST(ModuleCallbacksTest, ReleaseModuleCallbacksDropsTheRecordButKeepsTheRegistrationSteps)
+{
+    ModuleCallbacks* record = GetModuleCallbacks();
+    ASSERT_NE(record, nullptr);
+    InitializeModules(record);
+    std::vector<std::string> calls;
+    TestModule module{"a", &calls};
+    ASSERT_TRUE(RegisterModule(&module, Startup, nullptr, Shutdown));
+    ASSERT_EQ(record->startup.Count(), 1u);
+
+    ReleaseModuleCallbacks();
+    ModuleCallbacks* fresh = GetModuleCallbacks();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_FALSE(fresh->initialized);
+    EXPECT_EQ(fresh->startup.Count(), 0u);
+    EXPECT_EQ(fresh->shutdown.Count(), 0u);
+    EXPECT_EQ(fresh->modules.size(), 0u);
+    fresh->shutdown.InvokeAll();
+    EXPECT_TRUE(calls.empty());
+
+    gEvents.clear();
+    InitializeModules(fresh);
+    // The runtime statics are still up (only ReleaseRuntimeStatics takes them down).
+    EXPECT_EQ(gEvents, (Events{"registration"}));
+    EXPECT_TRUE(fresh->initialized);
+
+    // Releasing twice, or with no record, does nothing more.
+    ReleaseModuleCallbacks();
+    ReleaseModuleCallbacks();
+    Events().swap(gEvents);
+}

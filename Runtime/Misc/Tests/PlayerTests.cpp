@@ -15,6 +15,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/EngineSequences.h"
@@ -232,20 +233,25 @@ TEST(PlayerScene, WithoutAnActiveSceneNothingIsDumped)
 }
 
 // A data folder without its managers fails the first phase; the clean-up then takes down
-// everything the phase brought up (the engine steps, the scene manager, the persistent manager).
+// everything the phase brought up (the engine steps, the job system the engine started, the scene
+// manager, the persistent manager).
 TEST(PlayerStartUpFailure, IsCleanedUpToNothing)
 {
     TemporaryDirectory folder("player-empty");
     ASSERT_FALSE(folder.Path().empty());
     ASSERT_EQ(GetPersistentManagerPtr(), nullptr);
     ASSERT_EQ(GetSceneManagerPtr(), nullptr);
+    ASSERT_EQ(GetJobQueue(), nullptr);
     EXPECT_FALSE(PlayerInitEngineNoGraphics(core::string(folder.Path().c_str()), core::string("/")));
     EXPECT_TRUE(IsEngineStepDone(EngineStep::EngineClasses));
+    EXPECT_TRUE(IsEngineStepDone(EngineStep::JobSystem));
+    EXPECT_NE(GetJobQueue(), nullptr);
     EXPECT_NE(GetSceneManagerPtr(), nullptr);
     EXPECT_EQ(GetDataFolder(), core::string(folder.Path().c_str()));
     EXPECT_TRUE(PlayerCleanup(PlayerQuitMode::kForce));
     EXPECT_FALSE(IsEngineStepDone(EngineStep::EngineClasses));
     EXPECT_FALSE(IsEngineStepDone(EngineStep::PlayerLoopCallbacks));
+    EXPECT_EQ(GetJobQueue(), nullptr);
     EXPECT_EQ(GetSceneManagerPtr(), nullptr);
     EXPECT_EQ(GetPersistentManagerPtr(), nullptr);
     EXPECT_EQ(GetPlayerPause(), PlayerPauseState::kRunning);
