@@ -207,8 +207,9 @@ BENCHMARK(BM_DictionaryFind_Std)->Name("BM_DictionaryFind/Std");
 int main(int argc, char** argv)
 {
     // The collector scans the main thread's stack, which runs every benchmark.
-    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-    GC_expand_hp(kPresizedHeapBytes);
+    scripting::RuntimeOptions options;
+    options.initialHeapSize = kPresizedHeapBytes;
+    scripting::RuntimeInitialize(options);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

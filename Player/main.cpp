@@ -1,11 +1,11 @@
 // The player executable for Linux hosts, in place of the phone's application delegate. It drives the
 // player's life cycle (Runtime/Misc/Player.h) the way the platform layer does: the command line and
 // boot.config (from the data folder: "--data-dir", else Data/ beside the executable), the runtime
-// initialisation, the modules and the job system, the engine's no-graphics start-up with the data
-// folder's global managers, the null graphics device with the virtual screen and render buffers, the
-// graphics start-up, the first scene ("level0") requested asynchronously with activation allowed,
-// then frames of the player loop through the paced host loop; at the end PlayerCleanup(1) and
-// RuntimeCleanup.
+// initialisation, the engine's no-graphics start-up (which starts the modules and the job system) with
+// the data folder's global managers, the null graphics device with the virtual screen and render
+// buffers, the graphics start-up, the first scene ("level0") requested asynchronously with
+// activation allowed, then frames of the player loop through the paced host loop; at the end
+// PlayerCleanup(1) and RuntimeCleanup.
 //
 // "--frames N" runs N frames (0: until SIGINT or SIGTERM; the default is kDefaultFrameCount); either
 // signal ends the run cleanly after the current frame. "-batchmode" sets the batch flag (frames are
@@ -28,11 +28,9 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/TimeManager.h"
-#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/LoadSceneOperation.h"
-#include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
@@ -204,27 +202,6 @@ bool ReadBootConfig(int argc, const char* const* argv, char* dataFolder, size_t 
         return false;
     BootConfigInitForPlayer(argc, argv, dataFolder);
     return true;
-}
-
-bool StartModulesAndJobs()
-{
-    ModuleCallbacks* modules = GetModuleCallbacks();
-    if (modules == nullptr)
-        return false;
-    InitializeModules(modules);
-    modules->startup.InvokeAll();
-    // Workers read their idle option from boot.config, so the job system follows it.
-    JobSystemCreate();
-    return true;
-}
-
-void StopModules()
-{
-    if (ModuleCallbacks* modules = GetModuleCallbacks())
-    {
-        InitializeModules(modules);
-        modules->shutdown.InvokeAll();
-    }
 }
 
 // The graphics device of this host: the null device, with the virtual screen and render buffers
@@ -404,16 +381,14 @@ int main(int argc, char** argv)
     RuntimeInitialize();
     StoreCommandLine(argc, argv);
     char dataFolder[kDataFolderCapacity];
-    if (!ReadBootConfig(argc, argv, dataFolder, sizeof(dataFolder)) || !StartModulesAndJobs() ||
-        !InstallHostLoopStopSignals())
+    if (!ReadBootConfig(argc, argv, dataFolder, sizeof(dataFolder)) || !InstallHostLoopStopSignals())
     {
         PrintConsole("   %s\n", kEngineInitializationFailed);
         PlayerCleanup(PlayerQuitMode::kForce);
-        StopModules();
         RuntimeCleanup();
         return kExitStartUpFailed;
     }
-    LogString("vantorel: runtime foundation started (memory manager, log, runtime statics, job system)");
+    LogString("vantorel: runtime foundation started (memory manager, log, runtime statics)");
 
     FrameState state;
     state.dumpScene = dumpScene;
@@ -444,7 +419,6 @@ int main(int argc, char** argv)
 
     PlayerCleanup(PlayerQuitMode::kForce);
     DestroyGraphicsDevice(graphics);
-    StopModules();
     RuntimeCleanup();
     if (!ran)
         return kExitStartUpFailed;

@@ -25,6 +25,7 @@
 #   Interfaces   optional-module interface slots, message identifiers, joystick names, the
 #                director manager, the generic animation property binding
 #   Scripting    the layer over the managed runtime, internal-call hooks, scripting-class tables
+#   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit only)
 #   Platform     the Linux host: monotonic clock and frame pacing, the virtual screen, debug prompt
 #   Graphics     graphics device (null device), render manager, render-buffer manager, shader
 #                property names, the mesh, renderer and material service tables
@@ -118,6 +119,12 @@ engine_area(Scripting
     DEPS Objects Jobs Profiler
     LIBS ScriptingRuntime)
 
+# Managed classes written against the kit; its tests resolve the engine's real class tables.
+engine_area(ManagedCoreModule
+    DIRS Managed/RazezAraruz.CoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Scripting)
+
 engine_area(Platform
     DIRS PlatformDependent/Linux/Backends/Headless
     DEPS Foundation)
@@ -146,6 +153,20 @@ engine_area(Engine
     TEST_DEPS Writer)
 
 engine_finish_areas()
+
+# The scripting layer's tests once more with a collection on every 50th managed allocation, each in
+# a process of its own like the plain run (some tests leave process-wide registrations behind).
+if(ENGINE_BUILD_TESTS AND TARGET Scripting_tests)
+    gtest_discover_tests(Scripting_tests TEST_PREFIX "Scripting_torture." DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 600)
+endif()
+
+# The managed core module's tests once more with a collection on every 50th managed allocation.
+if(ENGINE_BUILD_TESTS AND TARGET RazezAraruz.CoreModule_tests)
+    add_test(NAME RazezAraruz.CoreModule_torture COMMAND RazezAraruz.CoreModule_tests)
+    set_tests_properties(RazezAraruz.CoreModule_torture PROPERTIES
+        ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 600)
+endif()
 
 # The managed scripting runtime: a kit of its own with no dependency on the engine.
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/ScriptingRuntime/CMakeLists.txt)

@@ -124,12 +124,10 @@ bool EnterWithMode(Object* object, ObjectCreationMode mode)
     return ObjectTableInsert(object);
 }
 
+// Whenever a handle is held, not only while the scripting manager exists: a wrapper that outlives
+// its native object must read a null native pointer.
 void DetachScriptingObject(Object* object)
 {
-    const ScriptingObjectServices* scripting = GetScriptingObjectServices();
-    if (scripting == nullptr || scripting->isScriptingManagerCreated == nullptr ||
-        !scripting->isScriptingManagerCreated())
-        return;
     if (object->GetScriptingReference().gcHandle != -1)
         object->SetCachedScriptingObject(nullptr);
 }
@@ -223,9 +221,17 @@ void Object::SetCachedScriptingObject(void* managedObject)
         }
         if (m_ScriptingReference.gcHandle != -1 && scripting->releaseHandle != nullptr)
             scripting->releaseHandle(m_ScriptingReference.gcHandle);
-        m_ScriptingReference.gcHandle = scripting->createStrongHandle(managedObject);
+        m_ScriptingReference = ScriptingObjectReference{};
+        const int32_t handle = scripting->createStrongHandle(managedObject);
+        if (handle == -1)
+        {
+            ErrorStringMsg("SetCachedScriptingObject: object %d gets no handle on its wrapper", m_InstanceID);
+            return;
+        }
+        m_ScriptingReference.gcHandle = handle;
         m_ScriptingReference.kind = kScriptingHandleStrong;
-        m_ScriptingReference.wrapper = managedObject;
+        // Published last: the bridge reads the wrapper without the object-table lock.
+        __atomic_store_n(&m_ScriptingReference.wrapper, managedObject, __ATOMIC_RELEASE);
         return;
     }
     if (m_ScriptingReference.gcHandle == -1)
@@ -242,6 +248,7 @@ void Object::SetCachedScriptingObject(void* managedObject)
         if (scripting->releaseHandle != nullptr)
             scripting->releaseHandle(m_ScriptingReference.gcHandle);
     }
+    __atomic_store_n(&m_ScriptingReference.wrapper, nullptr, __ATOMIC_RELEASE);
     m_ScriptingReference = ScriptingObjectReference{};
 }
 

@@ -89,12 +89,18 @@ enum ScriptingHandleKind : uint32_t
     kScriptingHandleWeak = 1,
     kScriptingHandleStrong = 2,
 };
+// The same 16-byte record the scripting bridge keeps wherever native memory holds a managed object
+// (the bridge checks the layout against the runtime's record): the GC handle (-1 for none), its
+// kind, and for a strong handle the wrapper itself, which the handle keeps in place.
 struct ScriptingObjectReference
 {
     int32_t gcHandle = -1;
     uint32_t kind = kScriptingHandleNone;
     void* wrapper = nullptr; // used with kind 2
 };
+static_assert(sizeof(ScriptingObjectReference) == 16 && offsetof(ScriptingObjectReference, gcHandle) == 0 &&
+                  offsetof(ScriptingObjectReference, kind) == 4 && offsetof(ScriptingObjectReference, wrapper) == 8,
+              "the wrapper record has the bridge's GC-handle record layout");
 
 // Extra, per-registration values a class's registration routine supplies.
 struct ObjectClassRegistrationExtras
@@ -140,7 +146,8 @@ public:
     virtual bool SkipsDependencyTracking() const { return false; }
     virtual void SetHideFlags(uint32_t flags);
     virtual size_t GetRuntimeMemorySize() const { return 0; }
-    // Non-null: keeps a strong handle on the wrapper. Null: detaches the wrapper and releases it.
+    // Non-null: keeps a strong handle on the wrapper (releasing a handle held before). Null: clears
+    // the wrapper's native-object pointer and releases the handle.
     virtual void SetCachedScriptingObject(void* managedObject);
     virtual bool HasPerObjectLayout() const { return false; }
     virtual void VirtualTransfer(StreamedBinaryWrite& transfer);
@@ -148,6 +155,9 @@ public:
     virtual void VirtualTransfer(ReferenceRemapTransfer& transfer);
     virtual void VirtualTransfer(TypeTreeBuilder& transfer);
     virtual void VirtualTransfer(TypeTreeReader& transfer);
+    // Whether the managed wrapper is made together with the object from its script class, so the
+    // bridge never makes one on demand (script behaviours).
+    virtual bool SkipsAutomaticWrapper() const { return IsScriptedBehaviour(); }
 
     // Object's own serialized form is empty.
     template <class TransferFunction>

@@ -13,6 +13,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/MessageParameterTypes.h"
@@ -23,6 +24,8 @@
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -45,6 +48,9 @@ const EngineClassEntry kEngineClasses[] = {
     {"RectTransform", [] { return RegisterRectTransformEngineClass(kCoreModule); }},
     {"game-manager bases", &RegisterGameManagerClasses},
     {"NamedObject", [] { return NamedObject::RegisterClass(kCoreModule); }},
+    {"TextAsset", [] { return TextAsset::RegisterTextAssetClass(kCoreModule); }},
+    {"MonoManager", [] { return MonoManager::RegisterMonoManagerClass(kCoreModule); }},
+    {"Sprite", [] { return Sprite::RegisterClass(kCoreModule); }},
     {"TagManager", [] { return TagManager::RegisterClass(kCoreModule); }},
     {"TimeManager", [] { return TimeManager::RegisterTimeManagerClass(kCoreModule); }},
     {"InputManager", [] { return InputManager::RegisterInputManagerClass(kCoreModule); }},

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/SerializedFileFormat.h"
 #include "Runtime/Shaders/MaterialServices.h"
@@ -462,6 +463,18 @@ bool SetManagedLivenessWalk(const ManagedLivenessWalk* walk)
     }
     g_ManagedWalk.store(walk, std::memory_order_release);
     return true;
+}
+
+const ManagedLivenessWalk& GetScriptingLivenessWalk()
+{
+    static const ManagedLivenessWalk walk = {
+        &ScriptingUnusedAssetsWalkBegin,
+        &ScriptingUnusedAssetsWalkStatics,
+        [](void* state, Object& behaviour, UnusedAssetMarker&)
+        { ScriptingUnusedAssetsWalkFromObject(state, behaviour); },
+        &ScriptingUnusedAssetsWalkEnd,
+    };
+    return walk;
 }
 
 UnloadUnusedAssetsResult UnloadUnusedAssets(UnloadUnusedAssetsOptions options)

@@ -90,3 +90,8 @@ struct ManagedLivenessWalk
 };
 // Null removes it. A table with a missing function is refused (logged).
 bool SetManagedLivenessWalk(const ManagedLivenessWalk* walk);
+// The scripting bridge's walk: managed objects reachable from the managed statics and from each script
+// behaviour's wrapper keep the engine objects they wrap. The start-up installs it once the runtime is
+// up (on the main thread, which the collection runs on). Marking a behaviour's script is left to the
+// script binding, which has no part in the walk yet.
+const ManagedLivenessWalk& GetScriptingLivenessWalk();

@@ -22,20 +22,21 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/MessageParameterTypes.h"
-#include "Runtime/Jobs/BackgroundWorker.h"
-#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineSequences.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LoadSceneOperation.h"
+#include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
@@ -123,15 +124,6 @@ void SendBoolToActiveGameObjects(const MessageIdentifier& message, bool value)
     SendMessageToActiveGameObjects(message, data);
 }
 
-void ShutDownJobSystem()
-{
-    if (GetJobQueue() == nullptr)
-        return;
-    JobSystemStop();
-    RunMainThreadCallbacks(GetBackgroundJobQueue());
-    JobSystemDestroy();
-}
-
 void DumpTransform(const Transform& transform, int depth, core::string& out)
 {
     const GameObject* gameObject = transform.GetGameObjectPtr();
@@ -172,7 +164,11 @@ void RuntimeInitialize()
     }
     CreateFileSystem();
     g_Player.createdFileSystem = true;
-    InitializeRuntimeStatics();
+    // The modules' registration steps and the runtime statics; InitializeEngine runs their start-up.
+    if (ModuleCallbacks* modules = GetModuleCallbacks())
+        InitializeModules(modules);
+    else
+        InitializeRuntimeStatics();
 }
 
 bool IsRuntimeInitialized()
@@ -204,6 +200,16 @@ bool PlayerInitEngineNoGraphics(const core::string& dataFolder, const core::stri
         CreateRuntimeSceneManager();
         g_Player.createdSceneManager = true;
     }
+
+    // Every internal call is registered and the managed runtime is up before any manager is read;
+    // the managed side becomes callable in the scripting manager's awake step.
+    static const char* const kScriptingArguments[] = {""};
+    const core::string managedFolder = AppendPathName(folder, kScriptingManagedFolderName);
+    if (!IsScriptingRuntimeStarted() &&
+        !StartScriptingRuntime(managedFolder, managedFolder, 1, kScriptingArguments))
+        return false;
+    // Unloading unused assets keeps what managed objects still reference.
+    SetManagedLivenessWalk(&GetScriptingLivenessWalk());
 
     g_Player.engineInitializeAttempted = true;
     if (!InitializeEngine())
@@ -459,6 +465,9 @@ bool PlayerCleanup(PlayerQuitMode mode)
     if (g_Player.engineInitializeAttempted)
         CleanupEngine();
     g_Player.engineInitializeAttempted = false;
+    // After the scripting manager went with the other objects.
+    SetManagedLivenessWalk(nullptr);
+    ShutdownScriptingRuntime();
     if (g_Player.createdSceneManager)
         DestroyRuntimeSceneManager();
     g_Player.createdSceneManager = false;
@@ -467,7 +476,7 @@ bool PlayerCleanup(PlayerQuitMode mode)
     g_Player.createdPersistentManager = false;
     if (AsyncReadManagerExists())
         AsyncReadManagerDestroy();
-    ShutDownJobSystem();
+    // The job system is the engine start-up's (InitializeEngine); CleanupEngine took it down last.
     // The player's own cached text goes with the rest (GetDataFolder would build it anew).
     FreeDataFolder();
     g_Player.pause = PlayerPauseState::kRunning;

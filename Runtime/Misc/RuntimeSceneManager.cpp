@@ -76,7 +76,7 @@ void InvokeManaged(ScriptingMethodPtr method, const int32_t* values, size_t coun
     ScriptingInvocation invocation;
     ScriptingInvocationInit(invocation, method);
     for (size_t i = 0; i < count; ++i)
-        ScriptingArgumentsAddInt32(invocation.arguments, values[i]);
+        ScriptingArgumentsAddInt(invocation.arguments, values[i]);
     ScriptingInvocationInvoke(invocation, nullptr);
 }
 

@@ -320,7 +320,7 @@ void SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(int32_t bakeTyp
             "SupportedRenderingFeatures", "IsLightmapBakeTypeSupportedByRef"))
         return;
     ScriptingArgumentsAddEnum(invocation.arguments, bakeType);
-    ScriptingArgumentsAddReference(invocation.arguments, supported);
+    ScriptingArgumentsAddOutPointer(invocation.arguments, supported);
     ScriptingInvocationInvoke(invocation, exception);
 }
 

@@ -69,6 +69,8 @@ static_assert(HasCounts(CountRows(Physics2DTable::kRows), 0, 7, 0, 0));
 static_assert(HasCounts(CountRows(TextRenderingTable::kRows), 0, 5, 1, 0));
 static_assert(HasCounts(CountRows(DurezAnalyticsTable::kRows), 2, 0, 5, 0));
 static_assert(HasCounts(CountRows(DurezWebRequestTable::kRows), 0, 1, 2, 4));
+static_assert(HasCounts(CountRows(VideoTable::kRows), 10, 4, 8, 0));
+static_assert(HasCounts(CountRows(XRTable::kRows), 1, 28, 13, 0));
 
 // Proxies of every engine module, tables or not, in declaration order per assembly.
 #define MODULE_PROXY(assembly, nameSpace, className) ScriptingProxy{assembly, nameSpace, className},
@@ -83,6 +85,8 @@ static_assert(HasCounts(CountRows(DurezWebRequestTable::kRows), 0, 1, 2, 4));
 #define PARTICLES_DLL "RazezAraruz.ParticleSystemModule.dll"
 #define TERRAIN_DLL "RazezAraruz.TerrainModule.dll"
 #define TILEMAP_DLL "RazezAraruz.TilemapModule.dll"
+#define VIDEO_DLL "RazezAraruz.VideoModule.dll"
+#define XR_DLL "RazezAraruz.XRModule.dll"
 
 ScriptingProxy g_ModuleProxies[] = {
     // Physics (10)
@@ -239,6 +243,42 @@ ScriptingProxy g_ModuleProxies[] = {
                                             MODULE_PROXY(TILEMAP_DLL, "RazezAraruz.Tilemaps", "TileData")
                                                 MODULE_PROXY("RazezAraruz.UIElementsModule.dll",
                                                              "RazezAraruz.Yoga", "Native")};
+// Video (14) and XR (13), in their registration order.
+// clang-format off
+ScriptingProxy g_VideoProxies[] = {
+    MODULE_PROXY(VIDEO_DLL, "RazezAraruz.Experimental.Video", "VideoClipPlayable")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_NS, "Video3DLayout")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_NS, "VideoAspectRatio")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_NS, "VideoAudioOutputMode")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_NS, "VideoClip")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_NS, "VideoPlayer")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_NS, "VideoRenderMode")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_NS, "VideoSource")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_NS, "VideoTimeReference")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_NS, "VideoTimeSource")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_INTERNAL_NS, "VideoError")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_INTERNAL_NS, "VideoPixelFormat")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_INTERNAL_NS, "VideoPlayback")
+    MODULE_PROXY(VIDEO_DLL, VIDEO_INTERNAL_NS, "VideoPlaybackMgr")};
+static_assert(sizeof(g_VideoProxies) / sizeof(g_VideoProxies[0]) == 14);
+
+ScriptingProxy g_XRProxies[] = {
+    MODULE_PROXY(XR_DLL, XR_EXPERIMENTAL_NS, "Internal_SubsystemDescriptors")
+    MODULE_PROXY(XR_DLL, XR_EXPERIMENTAL_NS, "Internal_SubsystemInstances")
+    MODULE_PROXY(XR_DLL, XR_EXPERIMENTAL_NS, "Subsystem")
+    MODULE_PROXY(XR_DLL, XR_EXPERIMENTAL_NS, "SubsystemDescriptorBase")
+    MODULE_PROXY(XR_DLL, XR_NS, "BoundedPlane")
+    MODULE_PROXY(XR_DLL, XR_NS, "PlaneAlignment")
+    MODULE_PROXY(XR_DLL, XR_NS, "ReferencePoint")
+    MODULE_PROXY(XR_DLL, XR_NS, "TrackableId")
+    MODULE_PROXY(XR_DLL, XR_NS, "TrackableType")
+    MODULE_PROXY(XR_DLL, XR_NS, "TrackingState")
+    MODULE_PROXY(XR_DLL, XR_NS, "XRRaycastHit")
+    MODULE_PROXY(XR_DLL, "RazezAraruz.XR", "InputTracking")
+    MODULE_PROXY(XR_DLL, "RazezAraruz.XR", "XRNodeState")};
+// clang-format on
+static_assert(sizeof(g_XRProxies) / sizeof(g_XRProxies[0]) == 13);
+
 static_assert(sizeof(g_ModuleProxies) / sizeof(g_ModuleProxies[0]) ==
                   10 + 32 + 1 + 7 + 1 + 5 + 13 + 1 + 8 + 6 + 4 + 4 + 4 + 3 + 2 + 7 + 5 + 1,
               "every engine module's proxies");
@@ -262,6 +302,31 @@ bool RunInvoke(ScriptingClassTableModule& module, ScriptingMethodPtr method, std
 }
 
 void NoArguments(ScriptingArguments&) {}
+
+// An XR invoke: the method from the XR table called on `target` (null for a static one), the
+// managed result handed back (null on an exception or when nothing ran).
+template <class AddArguments>
+ScriptingObjectPtr RunXRInvoke(ScriptingMethodPtr method, std::atomic<uint32_t>& logged,
+                               const char* nameSpace, const char* className, const char* methodName,
+                               ScriptingObjectPtr target, ScriptingExceptionPtr* exception,
+                               AddArguments addArguments)
+{
+    ScriptingInvocation invocation;
+    if (!PrepareInvokeOperation(invocation, method, exception, XRTable::g_Module, logged, nameSpace,
+                                className, methodName))
+        return nullptr;
+    invocation.target = target;
+    addArguments(invocation.arguments);
+    return ScriptingInvocationInvoke(invocation, exception);
+}
+
+#define XR_INVOKE(field, nameSpace, className, methodName, target, addArguments)                             \
+    [&]()                                                                                                    \
+    {                                                                                                        \
+        static std::atomic<uint32_t> logged{0};                                                              \
+        return RunXRInvoke(GetXRScriptingClasses().field, logged, nameSpace, className, methodName, target,  \
+                           exception, addArguments);                                                         \
+    }()
 
 #define INVOKE_OPERATION(Name, field, nameSpace, className, methodName, booleanResult, addArguments)         \
     [&]()                                                                                                    \
@@ -310,7 +375,7 @@ void Event_Internal_MakeMasterEventCurrent(int32_t displayIndex, ScriptingExcept
     INVOKE_OPERATION(IMGUI, event_Internal_MakeMasterEventCurrent, "RazezAraruz", "Event",
                      "Internal_MakeMasterEventCurrent", false,
                      [&](ScriptingArguments& arguments)
-                     { ScriptingArgumentsAddInt32(arguments, displayIndex); });
+                     { ScriptingArgumentsAddInt(arguments, displayIndex); });
 }
 
 void GUI_CallWindowDelegate(ScriptingObjectPtr function, int32_t id, int32_t instanceID,
@@ -321,10 +386,10 @@ void GUI_CallWindowDelegate(ScriptingObjectPtr function, int32_t id, int32_t ins
                      [&](ScriptingArguments& arguments)
                      {
                          ScriptingArgumentsAddManagedObject(arguments, function);
-                         ScriptingArgumentsAddInt32(arguments, id);
-                         ScriptingArgumentsAddInt32(arguments, instanceID);
+                         ScriptingArgumentsAddInt(arguments, id);
+                         ScriptingArgumentsAddInt(arguments, instanceID);
                          ScriptingArgumentsAddManagedObject(arguments, skin);
-                         ScriptingArgumentsAddInt32(arguments, forceRect);
+                         ScriptingArgumentsAddInt(arguments, forceRect);
                          ScriptingArgumentsAddFloat(arguments, width);
                          ScriptingArgumentsAddFloat(arguments, height);
                          ScriptingArgumentsAddManagedObject(arguments, style);
@@ -345,9 +410,9 @@ void GUIUtility_BeginGUI(int32_t skinMode, int32_t instanceID, int32_t useGUILay
     INVOKE_OPERATION(IMGUI, guiUtility_BeginGUI, "RazezAraruz", "GUIUtility", "BeginGUI", false,
                      [&](ScriptingArguments& arguments)
                      {
-                         ScriptingArgumentsAddInt32(arguments, skinMode);
-                         ScriptingArgumentsAddInt32(arguments, instanceID);
-                         ScriptingArgumentsAddInt32(arguments, useGUILayout);
+                         ScriptingArgumentsAddInt(arguments, skinMode);
+                         ScriptingArgumentsAddInt(arguments, instanceID);
+                         ScriptingArgumentsAddInt(arguments, useGUILayout);
                      });
 }
 
@@ -355,7 +420,7 @@ void GUIUtility_EndGUI(int32_t layoutType, ScriptingExceptionPtr* exception)
 {
     INVOKE_OPERATION(IMGUI, guiUtility_EndGUI, "RazezAraruz", "GUIUtility", "EndGUI", false,
                      [&](ScriptingArguments& arguments)
-                     { ScriptingArgumentsAddInt32(arguments, layoutType); });
+                     { ScriptingArgumentsAddInt(arguments, layoutType); });
 }
 
 void GUIUtility_RemoveCapture(ScriptingExceptionPtr* exception)
@@ -381,7 +446,7 @@ void AnalyticsSessionInfo_CallSessionStateChanged(int32_t sessionState, int64_t 
                          ScriptingArgumentsAddEnum(arguments, sessionState);
                          ScriptingArgumentsAddInt64(arguments, sessionId);
                          ScriptingArgumentsAddInt64(arguments, sessionElapsedTime);
-                         ScriptingArgumentsAddBool(arguments, sessionChanged);
+                         ScriptingArgumentsAddBoolean(arguments, sessionChanged);
                      });
 }
 
@@ -398,9 +463,9 @@ void RemoteSettings_RemoteSettingsUpdateCompleted(bool wasUpdatedFromServer, boo
                      "RemoteSettings", "RemoteSettingsUpdateCompleted", false,
                      [&](ScriptingArguments& arguments)
                      {
-                         ScriptingArgumentsAddBool(arguments, wasUpdatedFromServer);
-                         ScriptingArgumentsAddBool(arguments, settingsChanged);
-                         ScriptingArgumentsAddInt32(arguments, serverResponse);
+                         ScriptingArgumentsAddBoolean(arguments, wasUpdatedFromServer);
+                         ScriptingArgumentsAddBoolean(arguments, settingsChanged);
+                         ScriptingArgumentsAddInt(arguments, serverResponse);
                      });
 }
 
@@ -409,5 +474,98 @@ void RemoteSettings_RemoteSettingsUpdated(bool wasLastUpdatedFromServer, Scripti
     INVOKE_OPERATION(DurezAnalytics, remoteSettings_RemoteSettingsUpdated, "RazezAraruz", "RemoteSettings",
                      "RemoteSettingsUpdated", false,
                      [&](ScriptingArguments& arguments)
-                     { ScriptingArgumentsAddBool(arguments, wasLastUpdatedFromServer); });
+                     { ScriptingArgumentsAddBoolean(arguments, wasLastUpdatedFromServer); });
+}
+
+const VideoScriptingClasses& GetVideoScriptingClassesStub()
+{
+    return GetVideoScriptingClasses();
+}
+
+const XRScriptingClasses& GetXRScriptingClassesStub()
+{
+    return GetXRScriptingClasses();
+}
+
+void XRInvokeClearManagedDescriptors(ScriptingExceptionPtr* exception)
+{
+    XR_INVOKE(subsystemDescriptors_Internal_ClearManagedDescriptors, XR_EXPERIMENTAL_NS,
+              "Internal_SubsystemDescriptors", "Internal_ClearManagedDescriptors", nullptr, NoArguments);
+}
+
+void XRInvokeInitializeManagedDescriptor(void* nativeDescriptor, ScriptingObjectPtr descriptor,
+                                         ScriptingExceptionPtr* exception)
+{
+    XR_INVOKE(subsystemDescriptors_Internal_InitializeManagedDescriptor, XR_EXPERIMENTAL_NS,
+              "Internal_SubsystemDescriptors", "Internal_InitializeManagedDescriptor", nullptr,
+              [&](ScriptingArguments& arguments)
+              {
+                  ScriptingArgumentsAddIntPtr(arguments, nativeDescriptor);
+                  ScriptingArgumentsAddManagedObject(arguments, descriptor);
+              });
+}
+
+void XRInvokeClearManagedInstances(ScriptingExceptionPtr* exception)
+{
+    XR_INVOKE(subsystemInstances_Internal_ClearManagedInstances, XR_EXPERIMENTAL_NS,
+              "Internal_SubsystemInstances", "Internal_ClearManagedInstances", nullptr, NoArguments);
+}
+
+ScriptingObjectPtr XRInvokeFrameReceivedEvent(ScriptingObjectPtr subsystem, ScriptingExceptionPtr* exception)
+{
+    return XR_INVOKE(xrCameraSubsystem_InvokeFrameReceivedEvent, XR_NS, "XRCameraSubsystem",
+                     "InvokeFrameReceivedEvent", subsystem, NoArguments);
+}
+
+void XRInvokePointCloudUpdatedEvent(ScriptingObjectPtr subsystem, ScriptingExceptionPtr* exception)
+{
+    XR_INVOKE(xrDepthSubsystem_InvokePointCloudUpdatedEvent, XR_NS, "XRDepthSubsystem",
+              "InvokePointCloudUpdatedEvent", subsystem, NoArguments);
+}
+
+void XRInvokePlaneAddedEvent(ScriptingObjectPtr subsystem, const void* plane,
+                             ScriptingExceptionPtr* exception)
+{
+    XR_INVOKE(xrPlaneSubsystem_InvokePlaneAddedEvent, XR_NS, "XRPlaneSubsystem", "InvokePlaneAddedEvent",
+              subsystem,
+              [&](ScriptingArguments& arguments) { ScriptingArgumentsAddStruct(arguments, plane); });
+}
+
+void XRInvokePlaneRemovedEvent(ScriptingObjectPtr subsystem, const void* plane,
+                               ScriptingExceptionPtr* exception)
+{
+    XR_INVOKE(xrPlaneSubsystem_InvokePlaneRemovedEvent, XR_NS, "XRPlaneSubsystem", "InvokePlaneRemovedEvent",
+              subsystem,
+              [&](ScriptingArguments& arguments) { ScriptingArgumentsAddStruct(arguments, plane); });
+}
+
+void XRInvokePlaneUpdatedEvent(ScriptingObjectPtr subsystem, const void* plane,
+                               ScriptingExceptionPtr* exception)
+{
+    XR_INVOKE(xrPlaneSubsystem_InvokePlaneUpdatedEvent, XR_NS, "XRPlaneSubsystem", "InvokePlaneUpdatedEvent",
+              subsystem,
+              [&](ScriptingArguments& arguments) { ScriptingArgumentsAddStruct(arguments, plane); });
+}
+
+ScriptingObjectPtr XRInvokeReferencePointUpdatedEvent(ScriptingObjectPtr subsystem, const void* first,
+                                                      int32_t state, const void* second,
+                                                      ScriptingExceptionPtr* exception)
+{
+    return XR_INVOKE(xrReferencePointSubsystem_InvokeReferencePointUpdatedEvent, XR_NS,
+                     "XRReferencePointSubsystem", "InvokeReferencePointUpdatedEvent", subsystem,
+                     [&](ScriptingArguments& arguments)
+                     {
+                         ScriptingArgumentsAddStruct(arguments, first);
+                         ScriptingArgumentsAddEnum(arguments, state);
+                         ScriptingArgumentsAddStruct(arguments, second);
+                     });
+}
+
+ScriptingObjectPtr XRInvokeTrackingStateChangedEvent(ScriptingObjectPtr subsystem, int32_t trackingState,
+                                                     ScriptingExceptionPtr* exception)
+{
+    return XR_INVOKE(xrSessionSubsystem_InvokeTrackingStateChangedEvent, XR_NS, "XRSessionSubsystem",
+                     "InvokeTrackingStateChangedEvent", subsystem,
+                     [&](ScriptingArguments& arguments)
+                     { ScriptingArgumentsAddEnum(arguments, trackingState); });
 }

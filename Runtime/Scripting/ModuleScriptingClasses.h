@@ -198,6 +198,92 @@
           "DurezWebRequestAsyncOperation")                                                                   \
     METHOD(Required, webRequestUtils_RedirectTo, "RazezAraruzInternal", "WebRequestUtils", "RedirectTo")
 
+#define VIDEO_NS "RazezAraruz.Video"
+#define VIDEO_INTERNAL_NS "RazezAraruzInternal.Video"
+#define VIDEO_PLAYER_METHOD(METHOD, name) METHOD(Required, videoPlayer_##name, VIDEO_NS, "VideoPlayer", #name)
+#define VIDEO_SCRIPTING_ROWS(CLASS, METHOD)                                                                  \
+    CLASS(Required, videoClipPlayable, "RazezAraruz.Experimental.Video", "VideoClipPlayable")                \
+    CLASS(Required, video3DLayout, VIDEO_NS, "Video3DLayout")                                                \
+    CLASS(Required, videoAspectRatio, VIDEO_NS, "VideoAspectRatio")                                          \
+    CLASS(Required, videoAudioOutputMode, VIDEO_NS, "VideoAudioOutputMode")                                  \
+    CLASS(Required, videoClip, VIDEO_NS, "VideoClip")                                                        \
+    CLASS(Required, videoPlayer, VIDEO_NS, "VideoPlayer")                                                    \
+    VIDEO_PLAYER_METHOD(METHOD, InvokeClockResyncOccurredCallback_Internal)                                  \
+    VIDEO_PLAYER_METHOD(METHOD, InvokeErrorReceivedCallback_Internal)                                        \
+    VIDEO_PLAYER_METHOD(METHOD, InvokeFrameDroppedCallback_Internal)                                         \
+    VIDEO_PLAYER_METHOD(METHOD, InvokeFrameReadyCallback_Internal)                                           \
+    VIDEO_PLAYER_METHOD(METHOD, InvokeLoopPointReachedCallback_Internal)                                     \
+    VIDEO_PLAYER_METHOD(METHOD, InvokePrepareCompletedCallback_Internal)                                     \
+    VIDEO_PLAYER_METHOD(METHOD, InvokeSeekCompletedCallback_Internal)                                        \
+    VIDEO_PLAYER_METHOD(METHOD, InvokeStartedCallback_Internal)                                              \
+    CLASS(Required, videoRenderMode, VIDEO_NS, "VideoRenderMode")                                            \
+    CLASS(Required, videoSource, VIDEO_NS, "VideoSource")                                                    \
+    CLASS(Required, videoTimeReference, VIDEO_NS, "VideoTimeReference")                                      \
+    CLASS(Required, videoTimeSource, VIDEO_NS, "VideoTimeSource")                                            \
+    CLASS(Optional, videoError, VIDEO_INTERNAL_NS, "VideoError")                                             \
+    CLASS(Optional, videoPixelFormat, VIDEO_INTERNAL_NS, "VideoPixelFormat")                                 \
+    CLASS(Optional, videoPlayback, VIDEO_INTERNAL_NS, "VideoPlayback")                                       \
+    CLASS(Optional, videoPlaybackMgr, VIDEO_INTERNAL_NS, "VideoPlaybackMgr")
+
+#define XR_EXPERIMENTAL_NS "RazezAraruz.Experimental"
+#define XR_NS "RazezAraruz.Experimental.XR"
+#define XR_SCRIPTING_ROWS(CLASS, METHOD)                                                                     \
+    METHOD(Required, subsystemDescriptors_Internal_ClearManagedDescriptors, XR_EXPERIMENTAL_NS,              \
+           "Internal_SubsystemDescriptors", "Internal_ClearManagedDescriptors")                              \
+    METHOD(Required, subsystemDescriptors_Internal_InitializeManagedDescriptor, XR_EXPERIMENTAL_NS,          \
+           "Internal_SubsystemDescriptors", "Internal_InitializeManagedDescriptor")                          \
+    METHOD(Required, subsystemInstances_Internal_ClearManagedInstances, XR_EXPERIMENTAL_NS,                  \
+           "Internal_SubsystemInstances", "Internal_ClearManagedInstances")                                  \
+    METHOD(Required, subsystemInstances_Internal_InitializeManagedInstance, XR_EXPERIMENTAL_NS,              \
+           "Internal_SubsystemInstances", "Internal_InitializeManagedInstance")                              \
+    METHOD(Required, subsystemInstances_Internal_RemoveInstanceByPtr, XR_EXPERIMENTAL_NS,                    \
+           "Internal_SubsystemInstances", "Internal_RemoveInstanceByPtr")                                    \
+    CLASS(Optional, subsystem, XR_EXPERIMENTAL_NS, "Subsystem")                                              \
+    CLASS(Optional, subsystem1, XR_EXPERIMENTAL_NS, "Subsystem`1")                                           \
+    CLASS(Optional, subsystemDescriptor1, XR_EXPERIMENTAL_NS, "SubsystemDescriptor`1")                       \
+    CLASS(Optional, subsystemDescriptorBase, XR_EXPERIMENTAL_NS, "SubsystemDescriptorBase")                  \
+    CLASS(Optional, boundedPlane, XR_NS, "BoundedPlane")                                                     \
+    CLASS(Optional, planeAlignment, XR_NS, "PlaneAlignment")                                                 \
+    CLASS(Optional, referencePoint, XR_NS, "ReferencePoint")                                                 \
+    CLASS(Optional, trackableId, XR_NS, "TrackableId")                                                       \
+    CLASS(Optional, trackableType, XR_NS, "TrackableType")                                                   \
+    CLASS(Optional, trackingState, XR_NS, "TrackingState")                                                   \
+    CLASS(Optional, xrCameraSubsystem, XR_NS, "XRCameraSubsystem")                                           \
+    METHOD(Required, xrCameraSubsystem_InvokeFrameReceivedEvent, XR_NS, "XRCameraSubsystem",                 \
+           "InvokeFrameReceivedEvent")                                                                       \
+    CLASS(Optional, xrCameraSubsystemDescriptor, XR_NS, "XRCameraSubsystemDescriptor")                       \
+    CLASS(Optional, xrDepthSubsystem, XR_NS, "XRDepthSubsystem")                                             \
+    METHOD(Required, xrDepthSubsystem_InvokePointCloudUpdatedEvent, XR_NS, "XRDepthSubsystem",               \
+           "InvokePointCloudUpdatedEvent")                                                                   \
+    CLASS(Optional, xrDepthSubsystemDescriptor, XR_NS, "XRDepthSubsystemDescriptor")                         \
+    CLASS(Optional, xrExampleSubsystem, XR_NS, "XRExampleSubsystem")                                         \
+    CLASS(Optional, xrExampleSubsystemDescriptor, XR_NS, "XRExampleSubsystemDescriptor")                     \
+    CLASS(Optional, xrInputSubsystem, XR_NS, "XRInputSubsystem")                                             \
+    CLASS(Optional, xrInputSubsystemDescriptor, XR_NS, "XRInputSubsystemDescriptor")                         \
+    CLASS(Optional, xrPlaneSubsystem, XR_NS, "XRPlaneSubsystem")                                             \
+    METHOD(Required, xrPlaneSubsystem_InvokePlaneAddedEvent, XR_NS, "XRPlaneSubsystem",                      \
+           "InvokePlaneAddedEvent")                                                                          \
+    METHOD(Required, xrPlaneSubsystem_InvokePlaneRemovedEvent, XR_NS, "XRPlaneSubsystem",                    \
+           "InvokePlaneRemovedEvent")                                                                        \
+    METHOD(Required, xrPlaneSubsystem_InvokePlaneUpdatedEvent, XR_NS, "XRPlaneSubsystem",                    \
+           "InvokePlaneUpdatedEvent")                                                                        \
+    CLASS(Optional, xrPlaneSubsystemDescriptor, XR_NS, "XRPlaneSubsystemDescriptor")                         \
+    CLASS(Optional, xrRaycastHit, XR_NS, "XRRaycastHit")                                                     \
+    CLASS(Optional, xrRaycastSubsystem, XR_NS, "XRRaycastSubsystem")                                         \
+    CLASS(Optional, xrRaycastSubsystemDescriptor, XR_NS, "XRRaycastSubsystemDescriptor")                     \
+    CLASS(Optional, xrReferencePointSubsystem, XR_NS, "XRReferencePointSubsystem")                           \
+    METHOD(Required, xrReferencePointSubsystem_InvokeReferencePointUpdatedEvent, XR_NS,                      \
+           "XRReferencePointSubsystem", "InvokeReferencePointUpdatedEvent")                                  \
+    CLASS(Optional, xrReferencePointSubsystemDescriptor, XR_NS, "XRReferencePointSubsystemDescriptor")       \
+    CLASS(Optional, xrSessionSubsystem, XR_NS, "XRSessionSubsystem")                                         \
+    METHOD(Required, xrSessionSubsystem_InvokeTrackingStateChangedEvent, XR_NS, "XRSessionSubsystem",        \
+           "InvokeTrackingStateChangedEvent")                                                                \
+    CLASS(Optional, xrSessionSubsystemDescriptor, XR_NS, "XRSessionSubsystemDescriptor")                     \
+    CLASS(Required, inputTracking, "RazezAraruz.XR", "InputTracking")                                        \
+    METHOD(Required, inputTracking_InvokeTrackingEvent, "RazezAraruz.XR", "InputTracking",                   \
+           "InvokeTrackingEvent")                                                                            \
+    CLASS(Optional, xrNodeState, "RazezAraruz.XR", "XRNodeState")
+
 // The table record and its four functions for one module: Name##ScriptingClasses with one handle per
 // row, the accessor Get..., the builder Build..., the release Release... (returns 0) and the module
 // record Get...Module.
@@ -223,7 +309,9 @@
     TABLE(Physics2D, "RazezAraruz.Physics2DModule.dll", PHYSICS2D_SCRIPTING_ROWS)                            \
     TABLE(TextRendering, "RazezAraruz.TextRenderingModule.dll", TEXT_RENDERING_SCRIPTING_ROWS)               \
     TABLE(DurezAnalytics, "RazezAraruz.DurezAnalyticsModule.dll", DUREZ_ANALYTICS_SCRIPTING_ROWS)            \
-    TABLE(DurezWebRequest, "RazezAraruz.DurezWebRequestModule.dll", DUREZ_WEB_REQUEST_SCRIPTING_ROWS)
+    TABLE(DurezWebRequest, "RazezAraruz.DurezWebRequestModule.dll", DUREZ_WEB_REQUEST_SCRIPTING_ROWS)        \
+    TABLE(Video, "RazezAraruz.VideoModule.dll", VIDEO_SCRIPTING_ROWS)                                        \
+    TABLE(XR, "RazezAraruz.XRModule.dll", XR_SCRIPTING_ROWS)
 
 #define DECLARE_ENGINE_MODULE_TABLE(Name, assembly, ROWS) DECLARE_MODULE_SCRIPTING_CLASSES(Name, ROWS)
 ENGINE_MODULE_SCRIPTING_TABLES(DECLARE_ENGINE_MODULE_TABLE)
@@ -254,3 +342,32 @@ void RemoteSettings_RemoteSettingsUpdateCompleted(bool wasUpdatedFromServer, boo
                                                   ScriptingExceptionPtr* exception = nullptr);
 void RemoteSettings_RemoteSettingsUpdated(bool wasLastUpdatedFromServer,
                                           ScriptingExceptionPtr* exception = nullptr);
+
+// The forwarding entries other modules reach the video and XR tables through (the table, built on
+// first use).
+const VideoScriptingClasses& GetVideoScriptingClassesStub();
+const XRScriptingClasses& GetXRScriptingClassesStub();
+
+// XR invokers. Each calls its entry of the XR table: static for the descriptor and instance lists, on
+// the subsystem object for the events. A structure argument is the address of the native value laid
+// out as its managed value type. Given `exception`, an escaping managed exception comes back through
+// it unlogged; without it the exception is logged. A missing method is logged once per table build
+// and nothing runs (the result is null).
+void XRInvokeClearManagedDescriptors(ScriptingExceptionPtr* exception = nullptr);
+void XRInvokeInitializeManagedDescriptor(void* nativeDescriptor, ScriptingObjectPtr descriptor,
+                                         ScriptingExceptionPtr* exception = nullptr);
+void XRInvokeClearManagedInstances(ScriptingExceptionPtr* exception = nullptr);
+ScriptingObjectPtr XRInvokeFrameReceivedEvent(ScriptingObjectPtr subsystem,
+                                              ScriptingExceptionPtr* exception = nullptr);
+void XRInvokePointCloudUpdatedEvent(ScriptingObjectPtr subsystem, ScriptingExceptionPtr* exception = nullptr);
+void XRInvokePlaneAddedEvent(ScriptingObjectPtr subsystem, const void* plane,
+                             ScriptingExceptionPtr* exception = nullptr);
+void XRInvokePlaneRemovedEvent(ScriptingObjectPtr subsystem, const void* plane,
+                               ScriptingExceptionPtr* exception = nullptr);
+void XRInvokePlaneUpdatedEvent(ScriptingObjectPtr subsystem, const void* plane,
+                               ScriptingExceptionPtr* exception = nullptr);
+ScriptingObjectPtr XRInvokeReferencePointUpdatedEvent(ScriptingObjectPtr subsystem, const void* first,
+                                                      int32_t state, const void* second,
+                                                      ScriptingExceptionPtr* exception = nullptr);
+ScriptingObjectPtr XRInvokeTrackingStateChangedEvent(ScriptingObjectPtr subsystem, int32_t trackingState,
+                                                     ScriptingExceptionPtr* exception = nullptr);

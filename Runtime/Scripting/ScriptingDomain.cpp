@@ -3,9 +3,11 @@
 #include <mutex>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingProxy.h"
 #include "Runtime/Utilities/CallbackArray.h"
+#include "ScriptingRuntime/Classes.h"
 
 namespace
 {
@@ -36,21 +38,67 @@ bool AddOnce(CallbackArray& array, CallbackFunction function)
     return array.Register(function, nullptr);
 }
 
-void FillCommonClasses()
+struct CommonClassSlot
 {
-    const char* core = "RazezAraruz.CoreModule.dll";
-    g_CommonClasses.systemObject = TryFindManagedClass(kScriptingCorlibAssembly, "System", "Object");
-    g_CommonClasses.systemString = TryFindManagedClass(kScriptingCorlibAssembly, "System", "String");
-    g_CommonClasses.systemInt32 = TryFindManagedClass(kScriptingCorlibAssembly, "System", "Int32");
-    g_CommonClasses.systemSingle = TryFindManagedClass(kScriptingCorlibAssembly, "System", "Single");
-    g_CommonClasses.systemBoolean = TryFindManagedClass(kScriptingCorlibAssembly, "System", "Boolean");
-    g_CommonClasses.durezObject = TryFindManagedClass(core, "RazezAraruz", "Object");
-    g_CommonClasses.gameObject = TryFindManagedClass(core, "RazezAraruz", "GameObject");
-    g_CommonClasses.component = TryFindManagedClass(core, "RazezAraruz", "Component");
-    g_CommonClasses.behaviour = TryFindManagedClass(core, "RazezAraruz", "Behaviour");
-    g_CommonClasses.monoBehaviour = TryFindManagedClass(core, "RazezAraruz", "MonoBehaviour");
-    g_CommonClasses.scriptableObject = TryFindManagedClass(core, "RazezAraruz", "ScriptableObject");
-    g_CommonClasses.transform = TryFindManagedClass(core, "RazezAraruz", "Transform");
+    ScriptingClassPtr CommonScriptingClasses::*slot;
+    const char* nameSpace;
+    const char* className;
+};
+
+// Slot order of the table; slot 0 (the core image), the Single array and the methods come apart.
+const CommonClassSlot kCommonClassSlots[] = {
+    {&CommonScriptingClasses::systemEnum, "System", "Enum"},
+    {&CommonScriptingClasses::iEnumerator, "System.Collections", "IEnumerator"},
+    {&CommonScriptingClasses::systemObject, "System", "Object"},
+    {&CommonScriptingClasses::systemType, "System", "Type"},
+    {&CommonScriptingClasses::valueType, "System", "ValueType"},
+    {&CommonScriptingClasses::attribute, "System", "Attribute"},
+    {&CommonScriptingClasses::fixedBufferAttribute, "System.Runtime.CompilerServices",
+     "FixedBufferAttribute"},
+    {&CommonScriptingClasses::intPtr, "System", "IntPtr"},
+    {&CommonScriptingClasses::systemUInt16, "System", "UInt16"},
+    {&CommonScriptingClasses::systemUInt32, "System", "UInt32"},
+    {&CommonScriptingClasses::systemUInt64, "System", "UInt64"},
+    {&CommonScriptingClasses::systemInt16, "System", "Int16"},
+    {&CommonScriptingClasses::systemInt32, "System", "Int32"},
+    {&CommonScriptingClasses::systemInt64, "System", "Int64"},
+    {&CommonScriptingClasses::systemBoolean, "System", "Boolean"},
+    {&CommonScriptingClasses::multicastDelegate, "System", "MulticastDelegate"},
+    {&CommonScriptingClasses::attributeUsageAttribute, "System", "AttributeUsageAttribute"},
+    {&CommonScriptingClasses::hashtable, "System.Collections", "Hashtable"},
+    {&CommonScriptingClasses::arrayList, "System.Collections", "ArrayList"},
+    {&CommonScriptingClasses::dateTime, "System", "DateTime"},
+    {&CommonScriptingClasses::iDictionary, "System.Collections", "IDictionary"},
+    {&CommonScriptingClasses::iList, "System.Collections", "IList"},
+    {&CommonScriptingClasses::systemSByte, "System", "SByte"},
+    {&CommonScriptingClasses::systemByte, "System", "Byte"},
+    {&CommonScriptingClasses::systemChar, "System", "Char"},
+    {&CommonScriptingClasses::systemString, "System", "String"},
+    {&CommonScriptingClasses::systemSingle, "System", "Single"},
+    {&CommonScriptingClasses::systemDouble, "System", "Double"},
+};
+
+ScriptingClassPtr FindCorlibClass(const char* nameSpace, const char* className)
+{
+    ScriptingClassPtr klass = ScriptingFindClass(kScriptingCorlibAssembly, nameSpace, className);
+    if (klass == nullptr)
+        ErrorStringMsg("Unable to find corlib type %s.%s", nameSpace, className);
+    return klass;
+}
+
+ScriptingMethodPtr FindCorlibMethod(ScriptingClassPtr klass, const char* nameSpace, const char* className,
+                                    const char* methodName)
+{
+    ScriptingMethodPtr method = ScriptingFindMethodByName(klass, methodName, kScriptingAnyParameterCount);
+    if (method == nullptr)
+        ErrorStringMsg("Unable to find method %s in corlib %s.%s", methodName, nameSpace, className);
+    return method;
+}
+
+scripting::ImageRecord* CoreModuleImage()
+{
+    ScriptingClassPtr object = TryFindManagedClass(kCoreModuleAssembly, "RazezAraruz", "Object");
+    return object != nullptr ? scripting::ClassGetImage(object) : nullptr;
 }
 
 void CallEveryRelease()
@@ -71,10 +119,21 @@ bool RegisterScriptingClassTable(ScriptingClassTableBuilder builder, ScriptingCl
         ErrorString("A scripting-class table registers both its builder and its release");
         return false;
     }
-    std::lock_guard lock(g_RegistrationMutex);
-    const bool builderAdded = AddOnce(g_Builders, builder);
-    const bool releaseAdded = AddOnce(g_Releases, reinterpret_cast<CallbackFunction>(release));
-    return builderAdded && releaseAdded;
+    // A table ends up in both lists or in neither (one failure message for a refused table). The
+    // builder added in vain is taken out after the lock is left (see UnregisterScriptingClassTable).
+    bool undoBuilder = false;
+    {
+        std::lock_guard lock(g_RegistrationMutex);
+        const bool builderWasThere = Contains(g_Builders, builder);
+        if (!AddOnce(g_Builders, builder))
+            return false;
+        if (AddOnce(g_Releases, reinterpret_cast<CallbackFunction>(release)))
+            return true;
+        undoBuilder = !builderWasThere;
+    }
+    if (undoBuilder)
+        g_Builders.Unregister(builder);
+    return false;
 }
 
 bool IsScriptingClassTableRegistered(ScriptingClassTableBuilder builder)
@@ -83,15 +142,38 @@ bool IsScriptingClassTableRegistered(ScriptingClassTableBuilder builder)
     return Contains(g_Builders, builder);
 }
 
+void UnregisterScriptingClassTable(ScriptingClassTableBuilder builder, ScriptingClassTableRelease release)
+{
+    // Not under the registration lock: the array may wait for a running call of the entry, and that
+    // call may be registering a table.
+    g_Builders.Unregister(builder);
+    g_Releases.Unregister(reinterpret_cast<CallbackFunction>(release));
+}
+
 const CommonScriptingClasses& GetCommonScriptingClasses()
 {
     return g_CommonClasses;
 }
 
+void FillCommonScriptingClasses(CommonScriptingClasses& table)
+{
+    for (const CommonClassSlot& slot : kCommonClassSlots)
+        table.*slot.slot = FindCorlibClass(slot.nameSpace, slot.className);
+    table.iEnumeratorMoveNext =
+        FindCorlibMethod(table.iEnumerator, "System.Collections", "IEnumerator", "MoveNext");
+    table.iEnumeratorCurrent =
+        FindCorlibMethod(table.iEnumerator, "System.Collections", "IEnumerator", "get_Current");
+    ScriptingClassPtr disposable = FindCorlibClass("System", "IDisposable");
+    table.iDisposableDispose = FindCorlibMethod(disposable, "System", "IDisposable", "Dispose");
+    table.floatSingleArray =
+        table.systemSingle != nullptr ? scripting::ArrayClassOf(table.systemSingle, 1) : nullptr;
+}
+
 void ScriptingDomainLoaded()
 {
     g_Builders.InvokeAll();
-    FillCommonClasses();
+    g_CommonClasses.coreModuleImage = CoreModuleImage();
+    FillCommonScriptingClasses(g_CommonClasses);
     if (ScriptingProxyRegistry* registry = GetScriptingProxyRegistry())
         InitializeScriptingProxies(*registry);
 }

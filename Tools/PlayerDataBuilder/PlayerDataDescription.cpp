@@ -1,6 +1,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string_view>
@@ -428,6 +429,48 @@ bool ReadPlayer(Checker& check, const JsonValue& value, PlayerDataDescription& o
     return true;
 }
 
+// "scripting": { "assemblies": [ { "name": "RazezAraruz.CoreModule.dll", "type": 2 } ] }; the list
+// replaces the default one.
+bool ReadScripting(Checker& check, const JsonValue& value, PlayerDataDescription& out)
+{
+    const std::string where = "scripting";
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where, {"assemblies"}))
+        return false;
+    if (!value.HasMember("assemblies"))
+        return true;
+    const std::string listWhere = Member(where, "assemblies");
+    const JsonValue& list = value["assemblies"];
+    if (!ExpectKind(check, list, JsonKind::kArray, "an array of assemblies", listWhere))
+        return false;
+    if (list.Size() > kDescriptionMaxAssemblies)
+        return check.Fail(listWhere,
+                          "holds more than " + std::to_string(kDescriptionMaxAssemblies) + " assemblies");
+    out.assemblies.clear();
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        const std::string at = Element(listWhere, i);
+        const JsonValue& entry = list[i];
+        DescribedAssembly assembly;
+        if (!ExpectKind(check, entry, JsonKind::kObject, "an object", at) ||
+            !CheckKeys(check, entry, at, {"name", "type"}))
+            return false;
+        if (!entry.HasMember("name"))
+            return check.Fail(at, "has no \"name\"");
+        if (!ReadName(check, entry["name"], Member(at, "name"), assembly.name))
+            return false;
+        if (entry.HasMember("type"))
+        {
+            const JsonValue& type = entry["type"];
+            if (!type.IsInt64() || type.GetInt64() < 0 || type.GetInt64() > INT32_MAX)
+                return check.Fail(Member(at, "type"), "must be a whole number from 0 to 2147483647");
+            assembly.type = static_cast<int32_t>(type.GetInt64());
+        }
+        out.assemblies.push_back(std::move(assembly));
+    }
+    return true;
+}
+
 // A scene asset path as the build settings list it: "Assets/...name.durez", contained components.
 bool CheckScenePath(Checker& check, const std::string& path, const std::string& where)
 {
@@ -560,7 +603,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                                              TextPosition(json, document.GetErrorOffset()) + ": " +
                                              rapidjson::GetParseError_En(document.GetParseError()));
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
-        !CheckKeys(check, document, "", {"dataFolder", "bootConfig", "player", "scene", "resources"}))
+        !CheckKeys(check, document, "", {"dataFolder", "bootConfig", "player", "scene", "resources", "scripting"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -583,5 +626,12 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("resources") && !ReadResources(check, document["resources"], out.resources))
         return false;
+    if (document.HasMember("scripting") && !ReadScripting(check, document["scripting"], out))
+        return false;
     return true;
+}
+
+std::vector<DescribedAssembly> DefaultDescribedAssemblies()
+{
+    return {{"RazezAraruz.dll", 2}, {"RazezAraruz.CoreModule.dll", 2}};
 }

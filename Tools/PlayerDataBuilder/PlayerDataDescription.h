@@ -77,6 +77,18 @@ struct DescribedBootConfigEntry
     std::string value;
 };
 
+// A managed assembly the scripting manager lists: its file name and its assembly-type flags.
+struct DescribedAssembly
+{
+    std::string name;
+    int32_t type = 0;
+};
+inline constexpr size_t kDescriptionMaxAssemblies = 256;
+
+// Without "scripting": "RazezAraruz.dll" (index 0, whose classes live in the modules) and the core
+// module, both with the engine flag (2).
+std::vector<DescribedAssembly> DefaultDescribedAssemblies();
+
 struct PlayerDataDescription
 {
     std::string dataFolder = kDescriptionDefaultDataFolder;
@@ -86,6 +98,7 @@ struct PlayerDataDescription
     std::string scenePath;
     DescribedHierarchy scene;
     std::vector<DescribedResource> resources;
+    std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
 };
 
 // Parses and checks the JSON text. False with `error` set ("<where>: <what>") on the first fault.

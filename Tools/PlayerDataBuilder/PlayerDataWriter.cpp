@@ -16,6 +16,7 @@
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Transform/Transform.h"
@@ -301,6 +302,14 @@ bool BuildGlobalManagers(const PlayerDataDescription& description,
         {
             settings->scenes.push_back(core::string(description.scenePath.c_str()));
             settings->m_Version.assign(kEngineVersionText);
+        }
+        if (MonoManager* scripting = dynamic_cast<MonoManager*>(manager))
+        {
+            for (const DescribedAssembly& assembly : description.assemblies)
+            {
+                scripting->m_AssemblyNames.push_back(core::string(assembly.name.c_str()));
+                scripting->m_AssemblyTypes.push_back(assembly.type);
+            }
         }
         if (ResourceManager* resources = dynamic_cast<ResourceManager*>(manager))
         {

@@ -122,6 +122,14 @@ const char* ImageGetFileName(ImageRecord* image)
     return image != nullptr ? image->m_FileName.c_str() : "";
 }
 
+std::size_t ImageGetClassCount(ImageRecord* image)
+{
+    if (image == nullptr)
+        return 0;
+    std::lock_guard lock(detail::RegistryMutex());
+    return image->m_Classes.size();
+}
+
 const char* ClassGetName(ClassRecord* klass)
 {
     return klass != nullptr ? klass->m_Name.c_str() : "";
@@ -147,8 +155,10 @@ ImageRecord* ClassGetImage(ClassRecord* klass)
     return klass != nullptr ? klass->m_Image : nullptr;
 }
 
+// Flags may be set by the class's description block, so the class is completed first.
 std::uint32_t ClassGetFlags(ClassRecord* klass)
 {
+    EnsureClassDescribed(klass);
     return klass != nullptr ? klass->m_Flags : 0;
 }
 
@@ -196,7 +206,7 @@ bool ClassIsEnum(ClassRecord* klass)
 
 bool ClassIsAbstract(ClassRecord* klass)
 {
-    return klass != nullptr && (klass->m_Flags & kTypeAbstract) != 0;
+    return (ClassGetFlags(klass) & kTypeAbstract) != 0;
 }
 
 bool ClassIsInterface(ClassRecord* klass)

@@ -2,7 +2,9 @@
 
 #include "RuntimeInternal.h"
 
+#include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -138,6 +140,12 @@ namespace
         SingleClass, DoubleClass,    IntPtrClass, StringClass, ArrayClass,   TypeClass};
     for (auto accessor : accessors)
         accessor();
+    // Class-library classes registered in other units: named here so a program linking the kit as an
+    // archive keeps their units (and their registrars) with this one.
+    ClassRecord* (*const library[])() = {&IEnumerator::ManagedClass, &Delegate::ManagedClass,
+                                         &MulticastDelegate::ManagedClass};
+    for (auto accessor : library)
+        accessor();
     return true;
 }();
 } // namespace
@@ -180,3 +188,82 @@ SCRIPTING_CLASS(scripting::NotSupportedException, "System", "NotSupportedExcepti
 SCRIPTING_CLASS(scripting::MemberAccessException, "System", "MemberAccessException", kCorlibFileName) {}
 SCRIPTING_CLASS(scripting::MissingMemberException, "System", "MissingMemberException", kCorlibFileName) {}
 SCRIPTING_CLASS(scripting::MissingMethodException, "System", "MissingMethodException", kCorlibFileName) {}
+
+void scripting::AttributeUsageAttribute::Construct(std::int32_t validOn)
+{
+    m_AttributeTarget = validOn;
+    m_AllowMultiple = false;
+    m_Inherited = true;
+}
+
+void scripting::FixedBufferAttribute::Construct(SystemType* elementType, std::int32_t length)
+{
+    m_ElementType = elementType;
+    m_Length = length;
+}
+
+SCRIPTING_CLASS(scripting::Attribute, "System", "Attribute", kCorlibFileName)
+{
+    builder.Flags(kTypePublic | kTypeAbstract | kTypeSerializable);
+}
+SCRIPTING_CLASS(scripting::AttributeUsageAttribute, "System", "AttributeUsageAttribute", kCorlibFileName)
+{
+    builder.Flags(kTypePublic | kTypeSealed | kTypeSerializable);
+    builder.Field<&AttributeUsageAttribute::m_AttributeTarget>("m_AttributeTarget", kFieldPrivate);
+    builder.Field<&AttributeUsageAttribute::m_AllowMultiple>("m_AllowMultiple", kFieldPrivate);
+    builder.Field<&AttributeUsageAttribute::m_Inherited>("m_Inherited", kFieldPrivate);
+    builder.Constructor<&AttributeUsageAttribute::Construct>();
+    builder.Method<&AttributeUsageAttribute::GetValidOn>("get_ValidOn");
+    builder.Method<&AttributeUsageAttribute::GetAllowMultiple>("get_AllowMultiple");
+    builder.Method<&AttributeUsageAttribute::GetInherited>("get_Inherited");
+}
+SCRIPTING_CLASS(scripting::FixedBufferAttribute, "System.Runtime.CompilerServices", "FixedBufferAttribute",
+                kCorlibFileName)
+{
+    builder.Flags(kTypePublic | kTypeSealed);
+    builder.Field<&FixedBufferAttribute::m_ElementType>("elementType", kFieldPrivate);
+    builder.Field<&FixedBufferAttribute::m_Length>("length", kFieldPrivate);
+    builder.Constructor<&FixedBufferAttribute::Construct>();
+    builder.Method<&FixedBufferAttribute::GetElementType>("get_ElementType");
+    builder.Method<&FixedBufferAttribute::GetLength>("get_Length");
+}
+SCRIPTING_INTERFACE(scripting::IDisposable, "System", "IDisposable", kCorlibFileName)
+{
+    builder.AbstractMethod<void()>("Dispose");
+}
+SCRIPTING_INTERFACE(scripting::IList, "System.Collections", "IList", kCorlibFileName)
+{
+    builder.AbstractMethod<Object*(std::int32_t)>("get_Item");
+    builder.AbstractMethod<void(std::int32_t, Object*)>("set_Item");
+    builder.AbstractMethod<std::int32_t(Object*)>("Add");
+    builder.AbstractMethod<bool(Object*)>("Contains");
+    builder.AbstractMethod<void()>("Clear");
+    builder.AbstractMethod<std::int32_t(Object*)>("IndexOf");
+    builder.AbstractMethod<void(std::int32_t, Object*)>("Insert");
+    builder.AbstractMethod<void(Object*)>("Remove");
+    builder.AbstractMethod<void(std::int32_t)>("RemoveAt");
+}
+SCRIPTING_INTERFACE(scripting::IDictionary, "System.Collections", "IDictionary", kCorlibFileName)
+{
+    builder.AbstractMethod<Object*(Object*)>("get_Item");
+    builder.AbstractMethod<void(Object*, Object*)>("set_Item");
+    builder.AbstractMethod<void(Object*, Object*)>("Add");
+    builder.AbstractMethod<bool(Object*)>("Contains");
+    builder.AbstractMethod<void()>("Clear");
+    builder.AbstractMethod<void(Object*)>("Remove");
+}
+SCRIPTING_CLASS(scripting::Hashtable, "System.Collections", "Hashtable", kCorlibFileName)
+{
+    builder.Flags(kTypePublic | kTypeSerializable);
+    builder.Constructor<&Hashtable::Construct>();
+}
+SCRIPTING_CLASS(scripting::ArrayList, "System.Collections", "ArrayList", kCorlibFileName)
+{
+    builder.Flags(kTypePublic | kTypeSerializable);
+    builder.Constructor<&ArrayList::Construct>();
+}
+SCRIPTING_VALUE_TYPE(scripting::DateTime, "System", "DateTime", kCorlibFileName)
+{
+    builder.Flags(kTypePublic | kTypeSealed | kTypeSerializable | kTypeSequentialLayout);
+    builder.Field<&DateTime::m_DateData>("dateData", kFieldPrivate);
+}

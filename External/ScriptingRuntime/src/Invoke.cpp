@@ -65,28 +65,26 @@ Exception* TranslateCurrentException()
 }
 } // namespace
 
-Object* RuntimeInvoke(MethodRecord* method, void* target, void* const* arguments, std::size_t argumentCount,
-                      Exception** exception)
+namespace detail
 {
-    if (exception != nullptr)
-        *exception = nullptr;
-    if (Exception* bad = CheckCall(method, argumentCount))
-        return ReportException(bad, exception);
-    if (method->m_Flags & kMethodStatic)
-        target = nullptr;
-    try
-    {
-        return method->m_Invoker(target, arguments);
-    }
-    catch (...)
-    {
-        Exception* thrown = TranslateCurrentException();
-        if (exception == nullptr)
-            Raise(thrown);
-        *exception = thrown;
-        return nullptr;
-    }
+std::nullptr_t RefuseInvoke(MethodRecord* method, std::size_t argumentCount, Exception** exception)
+{
+    Exception* bad = CheckCall(method, argumentCount);
+    // RuntimeInvoke refuses only what CheckCall refuses; anything else is a caller's mistake.
+    if (bad == nullptr)
+        bad = ExceptionNew(Exception::ManagedClass(), "The call was refused without a reason.");
+    return ReportException(bad, exception);
 }
+
+std::nullptr_t ReportInvokeException(Exception** exception)
+{
+    Exception* thrown = TranslateCurrentException();
+    if (exception == nullptr)
+        Raise(thrown);
+    *exception = thrown;
+    return nullptr;
+}
+} // namespace detail
 
 Object* RuntimeInvokeBoxed(MethodRecord* method, void* target, Object** arguments, std::size_t argumentCount,
                            Exception** exception)

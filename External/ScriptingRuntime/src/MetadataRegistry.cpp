@@ -229,6 +229,16 @@ ImageRecord* ImageFind(const char* fileName)
     return found != registry.imagesByFileName.end() ? found->second : nullptr;
 }
 
+ImageRecord* ImageDeclare(const char* fileName)
+{
+    if (fileName == nullptr || *fileName == '\0')
+    {
+        detail::Log(LogLevel::kError, "An image is declared with a file name");
+        return nullptr;
+    }
+    return detail::FindOrCreateImage(fileName);
+}
+
 ImageRecord* CorlibImage()
 {
     return ObjectClass()->m_Image;

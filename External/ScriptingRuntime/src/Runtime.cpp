@@ -73,6 +73,26 @@ std::size_t ReadSizeFromEnvironment(const char* name, std::size_t fallback)
     return static_cast<std::size_t>(value);
 }
 
+// Also called during initialisation, before the runtime counts as initialised.
+bool GrowHeap(std::size_t bytes)
+{
+    if (bytes > kMaxHeapReserve)
+    {
+        detail::Log(LogLevel::kWarning, "A heap of %zu bytes is refused (at most %zu)", bytes,
+                    kMaxHeapReserve);
+        return false;
+    }
+    const std::size_t current = GC_get_heap_size();
+    if (bytes <= current)
+        return true;
+    if (GC_expand_hp(bytes - current) == 0)
+    {
+        detail::Log(LogLevel::kWarning, "The heap could not be grown to %zu bytes", bytes);
+        return false;
+    }
+    return true;
+}
+
 void DoInitialize(const RuntimeOptions& options)
 {
     bool collect = options.collectionEnabled && SCRIPTING_RUNTIME_DEFAULT_COLLECTION;
@@ -86,6 +106,8 @@ void DoInitialize(const RuntimeOptions& options)
     g_CollectionEnabled.store(collect);
     if (!collect)
         GC_disable();
+    if (options.initialHeapSize != 0)
+        GrowHeap(options.initialHeapSize);
     t_Attachment.record = new ThreadRecord{&g_RootDomain};
     // Initialised from a thread other than the process's first: that thread may end before the
     // process does, so it must leave the collector like any attached worker.
@@ -190,6 +212,18 @@ void SetCollectionEnabled(bool enabled)
 void SetCollectEveryNthAllocation(std::size_t n)
 {
     g_CollectEvery.store(n);
+}
+
+std::size_t HeapSize()
+{
+    detail::EnsureRuntimeInitialized();
+    return GC_get_heap_size();
+}
+
+bool ReserveHeap(std::size_t bytes)
+{
+    detail::EnsureRuntimeInitialized();
+    return GrowHeap(bytes);
 }
 
 std::size_t CollectEveryNthAllocation()

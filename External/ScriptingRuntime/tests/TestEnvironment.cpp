@@ -3,6 +3,8 @@
 
 #include "ScriptingRuntime/Runtime.h"
 
+#include "TestSupport.h"
+
 #include <gtest/gtest.h>
 
 // AddressSanitizer's fake stacks would move locals off the thread stack, where the collector does not
@@ -17,7 +19,12 @@ namespace
 class RuntimeEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { scripting::RuntimeInitialize(scripting::RuntimeOptions{}); }
+    void SetUp() override
+    {
+        scripting::RuntimeOptions options;
+        options.initialHeapSize = kTestInitialHeapSize;
+        scripting::RuntimeInitialize(options);
+    }
 };
 
 [[maybe_unused]] ::testing::Environment* const g_Environment =

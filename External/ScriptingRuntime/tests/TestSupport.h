@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+// The heap the test environment asks for at initialisation (RuntimeOptions::initialHeapSize).
+inline constexpr std::size_t kTestInitialHeapSize = std::size_t{24} << 20;
+
 class RuntimeLogCapture
 {
 public:

@@ -558,6 +558,59 @@ TEST_F(ObjectTest, DeletionDetachesTheManagedWrapper)
     std::vector<void*>().swap(FakeScripting::cleared);
 }
 
+// The wrapper is detached on deletion whatever the scripting manager's state: a wrapper that outlives
+// its native object must not keep a dangling native pointer.
+TEST_F(ObjectTest, DeletionDetachesTheWrapperWithOrWithoutAScriptingManager)
+{
+    struct Case
+    {
+        const char* name;
+        bool (*managerCreated)();
+    };
+    const Case cases[] = {
+        {"manager exists", [] { return true; }},
+        {"manager gone", [] { return false; }},
+        {"no manager query", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingObjectServices services;
+        services.isScriptingManagerCreated = c.managerCreated;
+        services.createStrongHandle = &FakeScripting::Create;
+        services.releaseHandle = &FakeScripting::Release;
+        services.clearNativeObject = &FakeScripting::Clear;
+        InstallScriptingObjectServices(&services);
+        FakeScripting::nextHandle = 5;
+        int wrapper = 0;
+        TestCircle* circle = Make<TestCircle>();
+        circle->SetCachedScriptingObject(&wrapper);
+        Delete(circle);
+        EXPECT_EQ(FakeScripting::released, std::vector<int32_t>{5}) << c.name;
+        EXPECT_EQ(FakeScripting::cleared, std::vector<void*>{&wrapper}) << c.name;
+        std::vector<int32_t>().swap(FakeScripting::released);
+        std::vector<void*>().swap(FakeScripting::cleared);
+        InstallScriptingObjectServices(nullptr);
+    }
+}
+
+TEST_F(ObjectTest, AWrapperWithoutAHandleLeavesTheRecordEmpty)
+{
+    ScriptingObjectServices services;
+    services.createStrongHandle = [](void*) { return int32_t(-1); };
+    services.releaseHandle = &FakeScripting::Release;
+    InstallScriptingObjectServices(&services);
+    int wrapper = 0;
+    TestCircle* circle = Make<TestCircle>();
+    LogCapture capture;
+    circle->SetCachedScriptingObject(&wrapper);
+    EXPECT_EQ(capture.Count("gets no handle on its wrapper"), 1u);
+    EXPECT_EQ(circle->GetScriptingReference().gcHandle, -1);
+    EXPECT_EQ(circle->GetScriptingReference().kind, uint32_t(kScriptingHandleNone));
+    EXPECT_EQ(circle->GetScriptingReference().wrapper, nullptr);
+    Delete(circle);
+    EXPECT_TRUE(FakeScripting::released.empty()) << "nothing was held, nothing is released";
+}
+
 TEST(ObjectTablesLifecycle, CallsWithoutTablesFailSafely)
 {
     ASSERT_FALSE(AreObjectTablesCreated());

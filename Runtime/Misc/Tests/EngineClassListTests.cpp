@@ -33,6 +33,8 @@ const ListedClass kListed[] = {
     {"GlobalGameManager", 6, "GameManager"},
     {"LevelGameManager", 3, "GameManager"},
     {"NamedObject", 130, "EditorExtension"},
+    {"TextAsset", 49, "NamedObject"},
+    {"MonoManager", 116, "GlobalGameManager"},
     {"TagManager", 78, "GlobalGameManager"},
     {"TimeManager", 5, "GlobalGameManager"},
     {"InputManager", 13, "GlobalGameManager"},

@@ -13,12 +13,19 @@
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/Tests/SceneStandIns.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/MaterialServices.h"
 #include "Runtime/Utilities/AssetReference.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/UnusedAssetMarker.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -488,6 +495,103 @@ TEST_F(UnusedAssetsTest, ManagedReferencesAreFollowedOnlyWhenAskedAndInstalled)
     EXPECT_FALSE(SetManagedLivenessWalk(&incomplete));
     EXPECT_EQ(capture.Count("SetManagedLivenessWalk: the walk needs every function"), 1u);
     g_FakeWalk = nullptr;
+}
+
+namespace bridgewalk
+{
+// The engine-object wrapper class the bridge's walk reports (m_CachedPtr first), and a class whose
+// static field keeps a wrapper.
+struct EngineObjectWrapper : scripting::Object
+{
+    SCRIPTING_OBJECT(EngineObjectWrapper, scripting::Object)
+    void* m_CachedPtr;
+};
+struct KeeperStatics
+{
+    EngineObjectWrapper* s_Kept;
+};
+struct Keeper : scripting::Object
+{
+    SCRIPTING_OBJECT(Keeper, scripting::Object)
+};
+} // namespace bridgewalk
+
+SCRIPTING_CLASS(bridgewalk::EngineObjectWrapper, "RazezAraruz", "Object", kCoreModuleAssembly)
+{
+    builder.Field<&bridgewalk::EngineObjectWrapper::m_CachedPtr>("m_CachedPtr");
+}
+SCRIPTING_CLASS(bridgewalk::Keeper, "UnusedAssetsFixture", "Keeper", "UnusedAssetsFixture.dll")
+{
+    scripting::StaticField<&bridgewalk::KeeperStatics::s_Kept>(builder, "s_Kept");
+}
+
+namespace
+{
+// The runtime keeps what it builds on first use (class members, the statics block, handle slots) for
+// the process: built before the first test, it stays out of the tests' memory balance.
+class BridgeWalkEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        scripting::RuntimeInitialize(scripting::RuntimeOptions{});
+        scripting::EnsureClassDescribed(bridgewalk::EngineObjectWrapper::ManagedClass());
+        scripting::EnsureClassDescribed(bridgewalk::Keeper::ManagedClass());
+        scripting::StaticsOf<bridgewalk::Keeper, bridgewalk::KeeperStatics>();
+        ScriptingGCHandle record;
+        AcquireStrongGCHandle(record, ObjectNewApiStub(bridgewalk::EngineObjectWrapper::ManagedClass()));
+        ReleaseGCHandle(record);
+        auto ignore = [](void*, const int32_t*, size_t) {};
+        void* walk = ScriptingUnusedAssetsWalkBegin(1, ignore, nullptr);
+        ScriptingUnusedAssetsWalkStatics(walk);
+        ScriptingUnusedAssetsWalkEnd(walk);
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_BridgeWalkEnvironment =
+    ::testing::AddGlobalTestEnvironment(new BridgeWalkEnvironment);
+
+ScriptingClassPtr WrapperClassForTextures(const RuntimeTypeRecord* type)
+{
+    return type == Texture2D::GetClassRuntimeType() ? bridgewalk::EngineObjectWrapper::ManagedClass()
+                                                    : nullptr;
+}
+} // namespace
+
+TEST_F(UnusedAssetsTest, TheBridgeWalkKeepsWhatManagedStaticsReference)
+{
+    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
+    InstallScriptingObjectLinks();
+    SetScriptingClassForRuntimeTypeLookup(&WrapperClassForTextures);
+    ASSERT_TRUE(SetManagedLivenessWalk(&GetScriptingLivenessWalk()));
+
+    Texture2D* kept = Make<Texture2D>();
+    Texture2D* wrappedOnly = Make<Texture2D>();
+    const int32_t keptID = kept->GetInstanceID();
+    const int32_t wrappedOnlyID = wrappedOnly->GetInstanceID();
+    auto* statics = scripting::StaticsOf<bridgewalk::Keeper, bridgewalk::KeeperStatics>();
+    ASSERT_NE(statics, nullptr);
+    statics->s_Kept = static_cast<bridgewalk::EngineObjectWrapper*>(ManagedObjectForNative(kept));
+    ASSERT_NE(statics->s_Kept, nullptr);
+    ScriptingObjectPtr orphan = ManagedObjectForNative(wrappedOnly); // on this stack only
+    ASSERT_NE(orphan, nullptr);
+
+    // Without managed references asked for, both go; with them, the one a static holds stays.
+    dynamic_array<int32_t> unused(kMemTempAlloc);
+    EXPECT_EQ(FindUnusedAssets(UnloadUnusedAssetsOptions::kNone, UnusedAssetVisitMode::kDirectPaths, &unused),
+              2u);
+    LogCapture capture;
+    UnloadUnusedAssets(UnloadUnusedAssetsOptions::kIncludeManagedReferences);
+    EXPECT_TRUE(Alive(keptID));
+    EXPECT_FALSE(Alive(wrappedOnlyID));
+    EXPECT_EQ(NativePtrFromManagedObject(orphan), nullptr) << "the unloaded object's wrapper reads null";
+    EXPECT_EQ(capture.Count("managed walk"), 0u);
+
+    // Once the static lets go, the next collection unloads it too.
+    statics->s_Kept = nullptr;
+    UnloadUnusedAssets(UnloadUnusedAssetsOptions::kIncludeManagedReferences);
+    EXPECT_FALSE(Alive(keptID));
+    SetScriptingClassForRuntimeTypeLookup(nullptr);
+    InstallScriptingObjectServices(nullptr);
 }
 
 TEST_F(UnusedAssetsTest, UnboundScriptBehavioursAreCollected)

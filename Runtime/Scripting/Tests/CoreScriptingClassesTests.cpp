@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingProxy.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -65,12 +66,13 @@ TEST_F(CoreScriptingClassesTest, EveryProxyRegistersOnceAtStartUp)
     std::set<std::string> names;
     for (const ScriptingProxyEntry& entry : registry->entries)
         EXPECT_TRUE(names.insert(entry.name).second) << entry.name << " registered twice";
-    // 167 of the core module, 114 of the other engine modules.
-    EXPECT_EQ(registry->entries.size(), 167u + 114u);
+    // 167 of the core module, 114 of the other engine modules, 14 of video and 13 of XR.
+    EXPECT_EQ(registry->entries.size(), 167u + 114u + 14u + 13u);
     for (const char* name :
          {"::Scripting::RazezAraruz::ObjectProxy",
           "::Scripting::RazezAraruz::Experimental::PlayerLoop::EarlyUpdateProxy",
           "::Scripting::RazezAraruz::Events::DurezEventProxy", "::Scripting::RazezAraruz::Yoga::NativeProxy",
+          "::Scripting::RazezAraruz::Video::VideoClipProxy", "::Scripting::RazezAraruz::XR::XRNodeStateProxy",
           "::Scripting::RazezAraruz::ParticleSystemProxy"})
         EXPECT_EQ(names.count(name), 1u) << name;
 
@@ -125,14 +127,25 @@ TEST_F(CoreScriptingClassesTest, CachedPtrOffsetIsKnownOnlyWhileTheDomainIsLoade
 
 TEST_F(CoreScriptingClassesTest, CommonClassesFollowTheDomain)
 {
+    LogCapture capture;
     ScriptingDomainLoaded();
-    EXPECT_EQ(GetCommonScriptingClasses().durezObject, DurezObject::ManagedClass());
-    EXPECT_EQ(GetCommonScriptingClasses().monoBehaviour, MonoBehaviourClassForTests());
-    EXPECT_NE(GetCommonScriptingClasses().systemString, nullptr);
-    EXPECT_EQ(GetCommonScriptingClasses().transform, nullptr);
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    EXPECT_EQ(common.coreModuleImage, scripting::ClassGetImage(DurezObject::ManagedClass()));
+    EXPECT_EQ(common.systemObject, scripting::ObjectClass());
+    EXPECT_EQ(common.systemString, scripting::StringClass());
+    EXPECT_EQ(common.floatSingleArray, scripting::ArrayClassOf(scripting::SingleClass(), 1));
+    EXPECT_STREQ(scripting::ClassGetName(common.hashtable), "Hashtable");
+    EXPECT_STREQ(scripting::MethodGetName(common.iDisposableDispose), "Dispose");
+    EXPECT_STREQ(scripting::MethodGetName(common.iEnumeratorCurrent), "get_Current");
+    // Every slot is filled from the class library, without an error line.
+    const void* const* slots = reinterpret_cast<const void* const*>(&common);
+    for (size_t i = 0; i < kCommonScriptingClassSlots; ++i)
+        EXPECT_NE(slots[i], nullptr) << "slot " << i;
+    EXPECT_EQ(capture.Count("corlib"), 0u);
+
     ScriptingDomainUnloading();
-    EXPECT_EQ(GetCommonScriptingClasses().durezObject, nullptr);
-    EXPECT_EQ(GetCommonScriptingClasses().systemString, nullptr);
+    for (size_t i = 0; i < kCommonScriptingClassSlots; ++i)
+        EXPECT_EQ(slots[i], nullptr) << "slot " << i;
 }
 
 struct QuitCase

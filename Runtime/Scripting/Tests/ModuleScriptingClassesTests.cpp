@@ -5,6 +5,10 @@
 #include "Runtime/Scripting/ScriptingDomain.h"
 #include "Runtime/Scripting/ScriptingProxy.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -108,5 +112,266 @@ TEST_F(ModuleScriptingClassesTest, ProxiesOfModulesWithoutATableFollowTheDomain)
     ScriptingDomainUnloading();
     EXPECT_EQ(colliderProxy.GetClass(), nullptr);
     EXPECT_EQ(colliderProxy.GetArrayHandle().handle, kScriptingNoGCHandle);
+}
+} // namespace
+
+// XR managed side for the invoker tests: the descriptor lists and three subsystems, recording what
+// they receive and raising on demand.
+namespace xrtests
+{
+struct Trace
+{
+    int calls = 0;
+    bool raise = false;
+    void* pointer = nullptr;
+    scripting::Object* object = nullptr;
+    int64_t firstId = 0;
+    int64_t secondId = 0;
+    int32_t state = 0;
+};
+Trace& Seen()
+{
+    static Trace trace;
+    return trace;
+}
+void Record()
+{
+    ++Seen().calls;
+    if (Seen().raise)
+        scripting::Raise(scripting::ExceptionNewArgument("the handler failed", nullptr));
+}
+
+struct TrackablePose
+{
+    int64_t m_Id;
+    float m_Distance;
+};
+
+struct Descriptors : scripting::Object
+{
+    SCRIPTING_OBJECT(Descriptors, scripting::Object)
+    static void Clear() { Record(); }
+    static void Initialize(scripting::IntPtr nativeDescriptor, scripting::Object* descriptor)
+    {
+        Seen().pointer = nativeDescriptor.m_Value;
+        Seen().object = descriptor;
+        Record();
+    }
+};
+struct Instances : scripting::Object
+{
+    SCRIPTING_OBJECT(Instances, scripting::Object)
+    static void Clear() { Record(); }
+};
+struct CameraSubsystem : scripting::Object
+{
+    SCRIPTING_OBJECT(CameraSubsystem, scripting::Object)
+    std::int32_t m_Frames;
+    std::int32_t FrameReceived()
+    {
+        Seen().object = this;
+        Record();
+        return ++m_Frames;
+    }
+};
+struct PlaneSubsystem : scripting::Object
+{
+    SCRIPTING_OBJECT(PlaneSubsystem, scripting::Object)
+    void Added(TrackablePose plane)
+    {
+        Seen().firstId = plane.m_Id;
+        Record();
+    }
+};
+struct SessionSubsystem : scripting::Object
+{
+    SCRIPTING_OBJECT(SessionSubsystem, scripting::Object)
+    std::int32_t TrackingStateChanged(std::int32_t state)
+    {
+        Seen().state = state;
+        Record();
+        return state * 10;
+    }
+};
+struct ReferencePointSubsystem : scripting::Object
+{
+    SCRIPTING_OBJECT(ReferencePointSubsystem, scripting::Object)
+    bool Updated(TrackablePose first, std::int32_t state, TrackablePose second)
+    {
+        Seen().firstId = first.m_Id;
+        Seen().state = state;
+        Seen().secondId = second.m_Id;
+        Record();
+        return true;
+    }
+};
+} // namespace xrtests
+
+SCRIPTING_DECLARE_VALUE_TYPE(xrtests::TrackablePose)
+SCRIPTING_VALUE_TYPE(xrtests::TrackablePose, "RazezAraruz.Experimental.XR", "BoundedPlane",
+                     "RazezAraruz.XRModule.dll")
+{
+    builder.Field<&xrtests::TrackablePose::m_Id>("m_Id");
+    builder.Field<&xrtests::TrackablePose::m_Distance>("m_Distance");
+}
+SCRIPTING_CLASS(xrtests::Descriptors, "RazezAraruz.Experimental", "Internal_SubsystemDescriptors",
+                "RazezAraruz.XRModule.dll")
+{
+    builder.Method<&xrtests::Descriptors::Clear>("Internal_ClearManagedDescriptors");
+    builder.Method<&xrtests::Descriptors::Initialize>("Internal_InitializeManagedDescriptor");
+}
+SCRIPTING_CLASS(xrtests::Instances, "RazezAraruz.Experimental", "Internal_SubsystemInstances",
+                "RazezAraruz.XRModule.dll")
+{
+    builder.Method<&xrtests::Instances::Clear>("Internal_ClearManagedInstances");
+}
+SCRIPTING_CLASS(xrtests::CameraSubsystem, "RazezAraruz.Experimental.XR", "XRCameraSubsystem",
+                "RazezAraruz.XRModule.dll")
+{
+    builder.Method<&xrtests::CameraSubsystem::FrameReceived>("InvokeFrameReceivedEvent");
+}
+SCRIPTING_CLASS(xrtests::PlaneSubsystem, "RazezAraruz.Experimental.XR", "XRPlaneSubsystem",
+                "RazezAraruz.XRModule.dll")
+{
+    builder.Method<&xrtests::PlaneSubsystem::Added>("InvokePlaneAddedEvent");
+}
+SCRIPTING_CLASS(xrtests::SessionSubsystem, "RazezAraruz.Experimental.XR", "XRSessionSubsystem",
+                "RazezAraruz.XRModule.dll")
+{
+    builder.Method<&xrtests::SessionSubsystem::TrackingStateChanged>("InvokeTrackingStateChangedEvent");
+}
+SCRIPTING_CLASS(xrtests::ReferencePointSubsystem, "RazezAraruz.Experimental.XR", "XRReferencePointSubsystem",
+                "RazezAraruz.XRModule.dll")
+{
+    builder.Method<&xrtests::ReferencePointSubsystem::Updated>("InvokeReferencePointUpdatedEvent");
+}
+
+namespace
+{
+using xrtests::Seen;
+
+TEST_F(ModuleScriptingClassesTest, AMissingVideoModuleLogsOneLinePerLoggingEntry)
+{
+    LogCapture capture;
+    const VideoScriptingClasses& video = GetVideoScriptingClasses();
+    EXPECT_EQ(capture.Count("Unable to find type [RazezAraruz.VideoModule.dll]"), 10u);
+    EXPECT_EQ(capture.Count("Unable to find method "), 8u);
+    EXPECT_EQ(capture.Count("in [RazezAraruz.VideoModule.dll]RazezAraruz.Video.VideoPlayer"), 8u);
+    EXPECT_EQ(capture.Count("RazezAraruzInternal"), 0u) << "entries 18 to 21 are silent";
+    EXPECT_EQ(capture.entries().size(), 18u);
+    EXPECT_EQ(video.videoPlayer, nullptr);
+    EXPECT_EQ(video.videoPlaybackMgr, nullptr);
+
+    // Built once per get: the second get and the forwarding entry return it without a lookup.
+    const uint32_t builds = GetVideoScriptingClassesModule().buildCount.load();
+    EXPECT_EQ(&GetVideoScriptingClasses(), &video);
+    EXPECT_EQ(&GetVideoScriptingClassesStub(), &video);
+    EXPECT_EQ(GetVideoScriptingClassesModule().buildCount.load(), builds);
+    EXPECT_EQ(capture.entries().size(), 18u);
+    EXPECT_TRUE(IsScriptingClassTableRegistered(&BuildVideoScriptingClasses));
+}
+
+TEST_F(ModuleScriptingClassesTest, TheXRTableResolvesWhatTheModuleHolds)
+{
+    LogCapture capture;
+    const XRScriptingClasses& xr = GetXRScriptingClassesStub();
+    EXPECT_EQ(&GetXRScriptingClasses(), &xr);
+    EXPECT_NE(xr.subsystemDescriptors_Internal_ClearManagedDescriptors, nullptr);
+    EXPECT_NE(xr.xrCameraSubsystem_InvokeFrameReceivedEvent, nullptr);
+    EXPECT_EQ(xr.boundedPlane, scripting::ManagedClassOf<xrtests::TrackablePose>::Get());
+    EXPECT_EQ(xr.xrDepthSubsystem, nullptr);
+    // Logged: the required rows the test module lacks (entries 3, 4, 19, 27, 28, 39, 40), never the
+    // optional ones.
+    EXPECT_EQ(capture.entries().size(), 7u);
+    EXPECT_EQ(capture.Count("XRDepthSubsystem"), 1u);
+    EXPECT_EQ(capture.Count("XRNodeState"), 0u);
+}
+
+struct XRInvokeCase
+{
+    const char* name;
+    void (*run)(ScriptingExceptionPtr* exception);
+};
+
+xrtests::CameraSubsystem* NewCamera()
+{
+    return static_cast<xrtests::CameraSubsystem*>(
+        scripting::ObjectNew(xrtests::CameraSubsystem::ManagedClass()));
+}
+
+const XRInvokeCase kXRInvokeCases[] = {
+    {"ClearManagedDescriptors", [](ScriptingExceptionPtr* e) { XRInvokeClearManagedDescriptors(e); }},
+    {"ClearManagedInstances", [](ScriptingExceptionPtr* e) { XRInvokeClearManagedInstances(e); }},
+    {"InitializeManagedDescriptor",
+     [](ScriptingExceptionPtr* e) { XRInvokeInitializeManagedDescriptor(&Seen(), nullptr, e); }},
+    {"FrameReceivedEvent", [](ScriptingExceptionPtr* e) { XRInvokeFrameReceivedEvent(NewCamera(), e); }},
+};
+
+TEST_F(ModuleScriptingClassesTest, XRInvokersHandBackOrLogAnEscapingException)
+{
+    GetXRScriptingClasses();
+    for (const XRInvokeCase& c : kXRInvokeCases)
+    {
+        for (bool giveOutPointer : {true, false})
+        {
+            Seen() = xrtests::Trace{};
+            Seen().raise = true;
+            LogCapture capture;
+            ScriptingExceptionPtr exception = nullptr;
+            c.run(giveOutPointer ? &exception : nullptr);
+            EXPECT_EQ(Seen().calls, 1) << c.name;
+            EXPECT_EQ(exception != nullptr, giveOutPointer) << c.name;
+            EXPECT_EQ(capture.Count("the handler failed"), giveOutPointer ? 0u : 1u) << c.name;
+        }
+    }
+}
+
+TEST_F(ModuleScriptingClassesTest, XRInvokersPassTheirArgumentsAndResults)
+{
+    GetXRScriptingClasses();
+    Seen() = xrtests::Trace{};
+    scripting::Object* descriptor = scripting::ObjectNew(xrtests::Instances::ManagedClass());
+    ScriptingExceptionPtr exception = nullptr;
+    XRInvokeInitializeManagedDescriptor(&Seen(), descriptor, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(Seen().pointer, &Seen());
+    EXPECT_EQ(Seen().object, descriptor);
+
+    xrtests::CameraSubsystem* camera = NewCamera();
+    ScriptingObjectPtr frames = nullptr;
+    for (int i = 0; i < 2; ++i)
+        frames = XRInvokeFrameReceivedEvent(camera);
+    ASSERT_NE(frames, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(scripting::ObjectUnbox(frames)), 2) << "called on the subsystem";
+    EXPECT_EQ(Seen().object, camera);
+
+    auto* plane =
+        static_cast<xrtests::PlaneSubsystem*>(scripting::ObjectNew(xrtests::PlaneSubsystem::ManagedClass()));
+    const xrtests::TrackablePose pose{0x1234567890, 2.5f};
+    XRInvokePlaneAddedEvent(plane, &pose);
+    EXPECT_EQ(Seen().firstId, 0x1234567890);
+
+    auto* session = static_cast<xrtests::SessionSubsystem*>(
+        scripting::ObjectNew(xrtests::SessionSubsystem::ManagedClass()));
+    ScriptingObjectPtr state = XRInvokeTrackingStateChangedEvent(session, 2);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(*static_cast<int32_t*>(scripting::ObjectUnbox(state)), 20);
+
+    auto* points = static_cast<xrtests::ReferencePointSubsystem*>(
+        scripting::ObjectNew(xrtests::ReferencePointSubsystem::ManagedClass()));
+    const xrtests::TrackablePose second{77, 0.0f};
+    ScriptingObjectPtr updated = XRInvokeReferencePointUpdatedEvent(points, &pose, 3, &second);
+    ASSERT_NE(updated, nullptr);
+    EXPECT_EQ(Seen().firstId, 0x1234567890);
+    EXPECT_EQ(Seen().state, 3);
+    EXPECT_EQ(Seen().secondId, 77);
+
+    // Entries missing from the module: logged once per build, nothing runs, the result is null.
+    LogCapture capture;
+    XRInvokePointCloudUpdatedEvent(camera);
+    XRInvokePlaneRemovedEvent(plane, &pose);
+    XRInvokePlaneRemovedEvent(plane, &pose);
+    EXPECT_EQ(capture.Count("InvokePointCloudUpdatedEvent was not invoked"), 1u);
+    EXPECT_EQ(capture.Count("InvokePlaneRemovedEvent was not invoked"), 1u);
 }
 } // namespace

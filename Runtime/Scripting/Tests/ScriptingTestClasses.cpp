@@ -63,6 +63,8 @@ private:
             InitializeScriptingProxies(*registry);
             CleanupScriptingProxies(*registry);
         }
+        CommonScriptingClasses common; // completes the class-library records the common table reads
+        FillCommonScriptingClasses(common);
         ScriptingClassTableModule* modules[] = {&GetCoreScriptingClassesModule(),
 #define WARM_UP_MODULE(Name, assembly, ROWS) &Get##Name##ScriptingClassesModule(),
                                                 ENGINE_MODULE_SCRIPTING_TABLES(WARM_UP_MODULE)

@@ -23,8 +23,8 @@ inline constexpr const char* kFixtureAssembly = "ScriptingTests.dll";
 struct DurezObject : scripting::Object
 {
     SCRIPTING_OBJECT(DurezObject, scripting::Object)
+    void* m_CachedPtr; // first, as the bridge reads it
     std::int32_t m_InstanceID;
-    void* m_CachedPtr;
 };
 
 // What the managed fixture methods saw and how they behave; reset by each test's fixture.

@@ -157,3 +157,59 @@ TEST(PlayerDataDescriptionTest, MessagesShowControlBytesSpelledOut)
             EXPECT_FALSE(ch < 0x20 || ch == 0x7F) << error;
     }
 }
+
+namespace
+{
+// The scripting manager's assembly list: the default, a list of its own, and lists refused with a
+// reason.
+TEST(PlayerDataDescriptionTest, ScriptingAssemblies)
+{
+    const std::string scene = R"("scene": {"path": "Assets/A.durez"})";
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription("{" + scene + "}", d, error)) << error;
+    ASSERT_EQ(d.assemblies.size(), 2u);
+    EXPECT_EQ(d.assemblies[0].name, "RazezAraruz.dll");
+    EXPECT_EQ(d.assemblies[1].name, "RazezAraruz.CoreModule.dll");
+    EXPECT_EQ(d.assemblies[1].type, 2);
+
+    ASSERT_TRUE(ParsePlayerDataDescription(
+        "{" + scene + R"(, "scripting": {"assemblies": [{"name": "Game.dll"}, {"name": "M.dll", "type": 6}]}})", d,
+        error))
+        << error;
+    ASSERT_EQ(d.assemblies.size(), 2u);
+    EXPECT_EQ(d.assemblies[0].name, "Game.dll");
+    EXPECT_EQ(d.assemblies[0].type, 0);
+    EXPECT_EQ(d.assemblies[1].type, 6);
+    ASSERT_TRUE(ParsePlayerDataDescription("{" + scene + R"(, "scripting": {"assemblies": []}})", d, error));
+    EXPECT_TRUE(d.assemblies.empty());
+
+    std::string tooMany = "[";
+    for (size_t i = 0; i <= kDescriptionMaxAssemblies; ++i)
+        tooMany += std::string(i == 0 ? "" : ",") + R"({"name": "A.dll"})";
+    tooMany += "]";
+    const struct
+    {
+        std::string scripting;
+        const char* shown;
+    } cases[] = {
+        {R"([])", "scripting: must be an object"},
+        {R"({"modules": []})", "unknown key"},
+        {R"({"assemblies": {}})", "must be an array of assemblies"},
+        {R"({"assemblies": ["A.dll"]})", "must be an object"},
+        {R"({"assemblies": [{"type": 2}]})", "has no \"name\""},
+        {R"({"assemblies": [{"name": ""}]})", "must not be empty"},
+        {R"({"assemblies": [{"name": "A.dll", "type": -1}]})", "must be a whole number"},
+        {R"({"assemblies": [{"name": "A.dll", "type": 4294967296}]})", "must be a whole number"},
+        {R"({"assemblies": [{"name": "A.dll", "type": 1.5}]})", "must be a whole number"},
+        {R"({"assemblies": [{"name": "A.dll", "flags": 1}]})", "unknown key"},
+        {R"({"assemblies": )" + tooMany + "}", "holds more than 256 assemblies"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE(ParsePlayerDataDescription("{" + scene + R"(, "scripting": )" + c.scripting + "}", d, error))
+            << c.scripting;
+        EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+    }
+}
+} // namespace

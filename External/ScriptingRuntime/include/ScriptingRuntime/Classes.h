@@ -16,6 +16,11 @@ ImageRecord* ImageFind(const char* fileName); // by assembly file name, e.g. "ms
 ImageRecord* CorlibImage();
 const char* ImageGetName(ImageRecord* image);
 const char* ImageGetFileName(ImageRecord* image);
+// The image of that file name, created without classes when there is none (an assembly the runtime
+// knows although nothing is registered in it). Null (logged) for a null or empty name.
+ImageRecord* ImageDeclare(const char* fileName);
+// Top-level classes of the image (nested types are counted with their outer class only).
+std::size_t ImageGetClassCount(ImageRecord* image);
 
 // Classes.
 ClassRecord* ClassFromName(ImageRecord* image, const char* nameSpace, const char* name);

@@ -2,7 +2,10 @@
 
 // The class library's built-in classes (image "mscorlib.dll"): System.Object, the primitive value
 // types, String, Array, Type, ValueType, Enum and Void, and the C++ types that stand for them in
-// method and field signatures.
+// method and field signatures; System.Attribute with the two attributes the runtime's users read
+// (AttributeUsageAttribute, FixedBufferAttribute), System.DateTime, the interfaces IDisposable,
+// IList and IDictionary, and the non-generic collection classes Hashtable and ArrayList (class
+// records only: they have no members yet).
 
 #include "ScriptingRuntime/ObjectTypes.h"
 
@@ -18,6 +21,73 @@ inline constexpr const char* kCorlibFileName = "mscorlib.dll";
 struct IntPtr
 {
     void* m_Value;
+};
+
+// System.Attribute: the base of every attribute class.
+struct Attribute : Object
+{
+    SCRIPTING_OBJECT(Attribute, Object)
+};
+
+// System.AttributeUsageAttribute(AttributeTargets validOn): AllowMultiple false, Inherited true.
+struct AttributeUsageAttribute : Attribute
+{
+    SCRIPTING_OBJECT(AttributeUsageAttribute, Attribute)
+    std::int32_t m_AttributeTarget;
+    bool m_AllowMultiple;
+    bool m_Inherited;
+    void Construct(std::int32_t validOn);
+    std::int32_t GetValidOn() const { return m_AttributeTarget; }
+    bool GetAllowMultiple() const { return m_AllowMultiple; }
+    bool GetInherited() const { return m_Inherited; }
+};
+
+// System.Runtime.CompilerServices.FixedBufferAttribute(Type elementType, int length).
+struct FixedBufferAttribute : Attribute
+{
+    SCRIPTING_OBJECT(FixedBufferAttribute, Attribute)
+    SystemType* m_ElementType;
+    std::int32_t m_Length;
+    void Construct(SystemType* elementType, std::int32_t length);
+    SystemType* GetElementType() const { return m_ElementType; }
+    std::int32_t GetLength() const { return m_Length; }
+};
+
+// "System.IDisposable": Dispose().
+struct IDisposable : Object
+{
+    SCRIPTING_OBJECT(IDisposable, Object)
+};
+// "System.Collections.IList": get_Item, set_Item, Add, Contains, Clear, IndexOf, Insert, Remove,
+// RemoveAt.
+struct IList : Object
+{
+    SCRIPTING_OBJECT(IList, Object)
+};
+// "System.Collections.IDictionary": get_Item, set_Item, Add, Contains, Clear, Remove.
+struct IDictionary : Object
+{
+    SCRIPTING_OBJECT(IDictionary, Object)
+};
+
+// "System.Collections.Hashtable" and "System.Collections.ArrayList": class records with a
+// parameterless constructor; their storage and members are not here yet.
+struct Hashtable : Object
+{
+    SCRIPTING_OBJECT(Hashtable, Object)
+    void Construct() {}
+};
+struct ArrayList : Object
+{
+    SCRIPTING_OBJECT(ArrayList, Object)
+    void Construct() {}
+};
+
+// System.DateTime as a value: ticks (100 ns since 0001-01-01) in the low 62 bits, the kind in the
+// top two.
+struct DateTime
+{
+    std::uint64_t m_DateData;
 };
 
 ClassRecord* ObjectClass();
@@ -75,4 +145,11 @@ SCRIPTING_CORLIB_CLASS_OF(float, SingleClass)
 SCRIPTING_CORLIB_CLASS_OF(double, DoubleClass)
 SCRIPTING_CORLIB_CLASS_OF(IntPtr, IntPtrClass)
 #undef SCRIPTING_CORLIB_CLASS_OF
+
+// Defined by the value type's registration (as SCRIPTING_DECLARE_VALUE_TYPE declares it).
+template <>
+struct ManagedClassOf<DateTime>
+{
+    static ClassRecord* Get();
+};
 } // namespace scripting

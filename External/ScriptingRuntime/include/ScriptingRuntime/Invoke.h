@@ -21,11 +21,41 @@ namespace scripting
 {
 struct Exception;
 
+namespace detail
+{
+// The out-of-line halves of RuntimeInvoke, so that a call that runs and returns normally touches
+// neither message building nor exception translation.
+// A refused call (null method, no body, too few arguments): its exception stored or raised.
+std::nullptr_t RefuseInvoke(MethodRecord* method, std::size_t argumentCount, Exception** exception);
+// Only from inside a handler: the exception being handled, translated to a managed one, stored in
+// `*exception` or, when `exception` is null, raised.
+std::nullptr_t ReportInvokeException(Exception** exception);
+} // namespace detail
+
 // Calls the method. An exception escaping it (or a bad call: a null method, a missing target, too
 // few arguments, an argument of the wrong class) is stored in `*exception` and the result is null;
 // when `exception` is null the exception is raised in the caller instead.
-Object* RuntimeInvoke(MethodRecord* method, void* target, void* const* arguments, std::size_t argumentCount,
-                      Exception** exception);
+// Inline: the checks and the call are a few instructions, and a call through here is the common
+// way into managed code.
+inline Object* RuntimeInvoke(MethodRecord* method, void* target, void* const* arguments,
+                             std::size_t argumentCount, Exception** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (method == nullptr || method->m_Invoker == nullptr || argumentCount < method->m_Parameters.size())
+        [[unlikely]]
+        return detail::RefuseInvoke(method, argumentCount, exception);
+    if (method->m_Flags & kMethodStatic)
+        target = nullptr;
+    try
+    {
+        return method->m_Invoker(target, arguments);
+    }
+    catch (...)
+    {
+        return detail::ReportInvokeException(exception);
+    }
+}
 
 // The converting form: every argument is a managed object. A value-type parameter takes a box of
 // exactly its class (the box's data is passed), a reference parameter the object itself; a

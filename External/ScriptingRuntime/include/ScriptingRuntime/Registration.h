@@ -17,6 +17,7 @@
 // SCRIPTING_DECLARE_VALUE_TYPE.
 
 #include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -526,3 +527,8 @@ private:
 // A value type (plain structure) or enum declared with SCRIPTING_DECLARE_VALUE_TYPE.
 #define SCRIPTING_VALUE_TYPE(Type, NameSpace, Name, ImageFile)                                               \
     SCRIPTING_VALUE_TYPE_IMPL(Type, NameSpace, Name, ImageFile, SCRIPTING_UID(ScriptingDescribe))
+
+// An image declared during static initialisation, with or without classes (at global scope).
+#define SCRIPTING_IMAGE(FileName)                                                                            \
+    [[maybe_unused]] static ::scripting::ImageRecord* const SCRIPTING_UID(ScriptingImageRegistrar) =         \
+        ::scripting::ImageDeclare(FileName);

@@ -28,7 +28,13 @@ struct RuntimeOptions
     // False keeps the collector from ever running (for ThreadSanitizer builds, whose checks the
     // collector's stop-the-world signals defeat). SCRIPTING_RUNTIME_NO_COLLECTION=1 forces it off.
     bool collectionEnabled = true;
+    // Bytes the collector's heap is grown to at initialisation (0: the collector's own start size),
+    // so a program that knows its working set avoids the collections of the early growth steps.
+    std::size_t initialHeapSize = 0;
 };
+
+// Largest heap ReserveHeap grows to in one request.
+inline constexpr std::size_t kMaxHeapReserve = std::size_t{16} << 30;
 
 enum class LogLevel
 {
@@ -60,6 +66,11 @@ void SetCollectionEnabled(bool enabled);
 void SetCollectEveryNthAllocation(std::size_t n);
 std::size_t CollectEveryNthAllocation();
 std::size_t CollectionCount();
+// Bytes of the collector's heap, free blocks included.
+std::size_t HeapSize();
+// Grows the heap to at least `bytes` (nothing when it is already that large). False, with a logged
+// warning, for a size above kMaxHeapReserve or when the system refuses the memory.
+bool ReserveHeap(std::size_t bytes);
 // Frees memory returned by the runtime to the caller (for example TypeGetName).
 void RuntimeFree(void* memory);
 

@@ -1,0 +1,169 @@
+// The class library's attribute, collection-interface and DateTime classes, images declared without
+// classes, and the heap size asked for at initialisation.
+
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr const char* kDeclaredImage = "DeclaredWithoutClasses.dll";
+}
+SCRIPTING_IMAGE(kDeclaredImage)
+
+namespace
+{
+using namespace scripting;
+
+struct CorlibClassCase
+{
+    const char* nameSpace;
+    const char* name;
+    ClassKind kind;
+    const char* parent; // null: none
+    bool isAbstract;
+};
+
+const CorlibClassCase kCorlibClasses[] = {
+    {"System", "Attribute", ClassKind::kClass, "Object", true},
+    {"System", "AttributeUsageAttribute", ClassKind::kClass, "Attribute", false},
+    {"System.Runtime.CompilerServices", "FixedBufferAttribute", ClassKind::kClass, "Attribute", false},
+    {"System.Collections", "Hashtable", ClassKind::kClass, "Object", false},
+    {"System.Collections", "ArrayList", ClassKind::kClass, "Object", false},
+    {"System", "DateTime", ClassKind::kValueType, "ValueType", false},
+    {"System.Collections", "IDictionary", ClassKind::kInterface, nullptr, true},
+    {"System.Collections", "IList", ClassKind::kInterface, nullptr, true},
+    {"System", "IDisposable", ClassKind::kInterface, nullptr, true},
+    {"System.Collections", "IEnumerator", ClassKind::kInterface, nullptr, true},
+    {"System", "MulticastDelegate", ClassKind::kClass, "Delegate", true},
+};
+
+TEST(ClassLibrary, TheCorlibClassesAreFoundByName)
+{
+    for (const CorlibClassCase& c : kCorlibClasses)
+    {
+        ClassRecord* klass = ClassFromName(CorlibImage(), c.nameSpace, c.name);
+        ASSERT_NE(klass, nullptr) << c.nameSpace << "." << c.name;
+        EXPECT_EQ(klass->m_Kind, c.kind) << c.name;
+        EXPECT_STREQ(c.parent != nullptr ? c.parent : "", ClassGetName(ClassGetParent(klass))) << c.name;
+        EXPECT_EQ(ClassIsAbstract(klass), c.isAbstract) << c.name;
+    }
+    EXPECT_EQ(ClassArrayElementSize(ManagedClassOf<DateTime>::Get()), sizeof(std::uint64_t));
+}
+
+struct InterfaceMethodCase
+{
+    const char* nameSpace;
+    const char* name;
+    const char* method;
+    std::size_t parameters;
+};
+
+const InterfaceMethodCase kInterfaceMethods[] = {
+    {"System", "IDisposable", "Dispose", 0},
+    {"System.Collections", "IList", "Add", 1},
+    {"System.Collections", "IList", "Insert", 2},
+    {"System.Collections", "IList", "RemoveAt", 1},
+    {"System.Collections", "IDictionary", "set_Item", 2},
+    {"System.Collections", "IDictionary", "Contains", 1},
+};
+
+TEST(ClassLibrary, InterfacesDeclareTheirMethodsWithoutBodies)
+{
+    for (const InterfaceMethodCase& c : kInterfaceMethods)
+    {
+        MethodRecord* method = ClassGetMethodFromName(ClassFromName(CorlibImage(), c.nameSpace, c.name),
+                                                      c.method, kAnyParameterCount);
+        ASSERT_NE(method, nullptr) << c.name << "::" << c.method;
+        EXPECT_EQ(MethodGetParamCount(method), c.parameters) << c.method;
+        EXPECT_TRUE(MethodIsVirtual(method)) << c.method;
+        Exception* exception = nullptr;
+        RuntimeInvoke(method, nullptr, nullptr, 0, &exception);
+        EXPECT_NE(exception, nullptr) << "an abstract method cannot be invoked: " << c.method;
+    }
+}
+
+TEST(ClassLibrary, AttributeConstructorsKeepTheirArguments)
+{
+    Object* usage = ObjectNew(AttributeUsageAttribute::ManagedClass());
+    std::int32_t targets = 4 | 8;
+    void* usageArguments[] = {&targets};
+    Exception* exception = nullptr;
+    RuntimeInvoke(ClassGetMethodFromName(AttributeUsageAttribute::ManagedClass(), ".ctor", 1), usage,
+                  usageArguments, 1, &exception);
+    ASSERT_EQ(exception, nullptr);
+    const auto* typedUsage = static_cast<AttributeUsageAttribute*>(usage);
+    EXPECT_EQ(typedUsage->m_AttributeTarget, 12);
+    EXPECT_FALSE(typedUsage->m_AllowMultiple);
+    EXPECT_TRUE(typedUsage->m_Inherited);
+
+    Object* fixed = ObjectNew(FixedBufferAttribute::ManagedClass());
+    std::int32_t length = 16;
+    void* fixedArguments[] = {ClassGetSystemType(Int32Class()), &length};
+    RuntimeInvoke(ClassGetMethodFromName(FixedBufferAttribute::ManagedClass(), ".ctor", 2), fixed,
+                  fixedArguments, 2, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(ClassFromSystemType(static_cast<FixedBufferAttribute*>(fixed)->m_ElementType), Int32Class());
+    Object* result =
+        RuntimeInvoke(ClassGetMethodFromName(FixedBufferAttribute::ManagedClass(), "get_Length", 0), fixed,
+                      nullptr, 0, &exception);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<std::int32_t*>(ObjectUnbox(result)), 16);
+
+    for (ClassRecord* collection : {Hashtable::ManagedClass(), ArrayList::ManagedClass()})
+    {
+        EXPECT_NE(ObjectNewConstructed(collection, &exception), nullptr) << ClassGetName(collection);
+        EXPECT_EQ(exception, nullptr);
+    }
+}
+
+TEST(ClassLibrary, ImagesCanBeDeclaredWithoutClasses)
+{
+    ImageRecord* declared = ImageFind(kDeclaredImage);
+    ASSERT_NE(declared, nullptr) << "declared during static initialisation";
+    EXPECT_EQ(ImageGetClassCount(declared), 0u);
+    EXPECT_STREQ(ImageGetName(declared), "DeclaredWithoutClasses");
+    EXPECT_EQ(ClassFromName(declared, "System", "Object"), nullptr);
+    EXPECT_EQ(ImageDeclare(kDeclaredImage), declared) << "a second declaration finds the first";
+    EXPECT_GT(ImageGetClassCount(CorlibImage()), 20u);
+
+    RuntimeLogCapture capture;
+    EXPECT_EQ(ImageDeclare(nullptr), nullptr);
+    EXPECT_EQ(ImageDeclare(""), nullptr);
+    EXPECT_EQ(capture.Count(), 2u);
+    EXPECT_EQ(ImageFind(""), nullptr);
+}
+
+TEST(ClassLibrary, TheHeapStartsAtTheSizeAskedForAndGrowsOnRequest)
+{
+    EXPECT_GE(HeapSize(), kTestInitialHeapSize);
+
+    struct ReserveCase
+    {
+        std::size_t extra; // beyond the current size
+        bool expected;
+    };
+    const ReserveCase cases[] = {{0, true}, {std::size_t{4} << 20, true}, {kMaxHeapReserve, false}};
+    for (const ReserveCase& c : cases)
+    {
+        const std::size_t before = HeapSize();
+        RuntimeLogCapture capture;
+        EXPECT_EQ(ReserveHeap(before + c.extra), c.expected) << c.extra;
+        EXPECT_EQ(capture.Count(), c.expected ? 0u : 1u);
+        if (c.expected)
+            EXPECT_GE(HeapSize(), before + c.extra);
+        else
+            EXPECT_EQ(HeapSize(), before) << "a refused size changes nothing";
+    }
+    EXPECT_TRUE(ReserveHeap(0)) << "smaller than the heap: nothing to do";
+}
+} // namespace

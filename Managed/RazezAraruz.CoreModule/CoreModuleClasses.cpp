@@ -1,0 +1,645 @@
+// Every class and method of the core module that the engine's core class table requires, in least
+// form: attribute classes without members, engine-object classes over RazezAraruz.Object, value
+// types with their stored fields, and static entry points that answer neutrally or do nothing.
+
+#include <cstdint>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace RazezAraruz
+{
+// Attribute classes: markers, read by their presence.
+#define CORE_ATTRIBUTES(ATTRIBUTE)                                                                           \
+    ATTRIBUTE(DeallocateOnJobCompletionAttribute, "Durez.Collections")                                       \
+    ATTRIBUTE(NativeDisableParallelForRestrictionAttribute, "Durez.Collections")                             \
+    ATTRIBUTE(NativeFixedLengthAttribute, "Durez.Collections")                                               \
+    ATTRIBUTE(NativeMatchesParallelForLengthAttribute, "Durez.Collections")                                  \
+    ATTRIBUTE(ReadOnlyAttribute, "Durez.Collections")                                                        \
+    ATTRIBUTE(WriteOnlyAttribute, "Durez.Collections")                                                       \
+    ATTRIBUTE(NativeContainerAttribute, "Durez.Collections.LowLevel.Unsafe")                                 \
+    ATTRIBUTE(NativeContainerIsAtomicWriteOnlyAttribute, "Durez.Collections.LowLevel.Unsafe")                \
+    ATTRIBUTE(NativeContainerIsReadOnlyAttribute, "Durez.Collections.LowLevel.Unsafe")                       \
+    ATTRIBUTE(NativeContainerNeedsThreadIndexAttribute, "Durez.Collections.LowLevel.Unsafe")                 \
+    ATTRIBUTE(NativeContainerSupportsDeallocateOnJobCompletionAttribute,                                     \
+              "Durez.Collections.LowLevel.Unsafe")                                                           \
+    ATTRIBUTE(NativeContainerSupportsDeferredConvertListToArray, "Durez.Collections.LowLevel.Unsafe")        \
+    ATTRIBUTE(NativeContainerSupportsMinMaxWriteRestrictionAttribute, "Durez.Collections.LowLevel.Unsafe")   \
+    ATTRIBUTE(NativeDisableContainerSafetyRestrictionAttribute, "Durez.Collections.LowLevel.Unsafe")         \
+    ATTRIBUTE(NativeDisableUnsafePtrRestrictionAttribute, "Durez.Collections.LowLevel.Unsafe")               \
+    ATTRIBUTE(NativeSetClassTypeToNullOnScheduleAttribute, "Durez.Collections.LowLevel.Unsafe")              \
+    ATTRIBUTE(NativeSetThreadIndexAttribute, "Durez.Collections.LowLevel.Unsafe")                            \
+    ATTRIBUTE(AssemblyIsEditorAssembly, "RazezAraruz")                                                       \
+    ATTRIBUTE(ContextMenu, "RazezAraruz")                                                                    \
+    ATTRIBUTE(PreferBinarySerialization, "RazezAraruz")                                                      \
+    ATTRIBUTE(SerializeField, "RazezAraruz")                                                                 \
+    ATTRIBUTE(SerializePrivateVariables, "RazezAraruz")                                                      \
+    ATTRIBUTE(FormerlySerializedAsAttribute, "RazezAraruz.Serialization")
+
+#define DECLARE_ATTRIBUTE(Type, NameSpace)                                                                   \
+    struct Type : scripting::Attribute                                                                       \
+    {                                                                                                        \
+        SCRIPTING_OBJECT(Type, scripting::Attribute)                                                         \
+    };
+CORE_ATTRIBUTES(DECLARE_ATTRIBUTE)
+#undef DECLARE_ATTRIBUTE
+
+// Classes that only carry static entry points.
+#define CORE_STATIC_CLASSES(CLASS)                                                                           \
+    CLASS(Application, "RazezAraruz")                                                                        \
+    CLASS(AttributeHelperEngine, "RazezAraruz")                                                              \
+    CLASS(ClassLibraryInitializer, "RazezAraruz")                                                            \
+    CLASS(ManagedStreamHelpers, "RazezAraruz")                                                               \
+    CLASS(SendMouseEvents, "RazezAraruz")                                                                    \
+    CLASS(SetupCoroutine, "RazezAraruz")                                                                     \
+    CLASS(StackTraceUtility, "RazezAraruz")                                                                  \
+    CLASS(UnhandledExceptionHandler, "RazezAraruz")                                                          \
+    CLASS(DurezSynchronizationContext, "RazezAraruz")                                                        \
+    CLASS(RenderPipelineManager, "RazezAraruz.Experimental.Rendering")                                       \
+    CLASS(SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering")                                  \
+    CLASS(PlayerConnection, "RazezAraruz.Networking.PlayerConnection")                                       \
+    CLASS(SceneManager, "RazezAraruz.SceneManagement")                                                       \
+    CLASS(SpriteAtlasManager, "RazezAraruz.U2D")
+
+#define DECLARE_STATIC_CLASS(Type, NameSpace)                                                                \
+    struct Type : scripting::Object                                                                          \
+    {                                                                                                        \
+        SCRIPTING_OBJECT(Type, scripting::Object)                                                            \
+    };
+CORE_STATIC_CLASSES(DECLARE_STATIC_CLASS)
+#undef DECLARE_STATIC_CLASS
+
+// Wrappers of native blocks that are not engine objects (the block's address in m_Ptr).
+#define CORE_POINTER_CLASSES(CLASS)                                                                          \
+    CLASS(AnimationCurve, "RazezAraruz")                                                                     \
+    CLASS(Gradient, "RazezAraruz")                                                                           \
+    CLASS(LocalNotification, "RazezAraruz.iOS")                                                              \
+    CLASS(RemoteNotification, "RazezAraruz.iOS")
+
+#define DECLARE_POINTER_CLASS(Type, NameSpace)                                                               \
+    struct Type : scripting::Object                                                                          \
+    {                                                                                                        \
+        SCRIPTING_OBJECT(Type, scripting::Object)                                                            \
+        void* m_Ptr;                                                                                         \
+    };
+CORE_POINTER_CLASSES(DECLARE_POINTER_CLASS)
+DECLARE_POINTER_CLASS(BootConfigData, "RazezAraruz")
+DECLARE_POINTER_CLASS(CullingGroup, "RazezAraruz")
+#undef DECLARE_POINTER_CLASS
+
+struct YieldInstruction : scripting::Object
+{
+    SCRIPTING_OBJECT(YieldInstruction, scripting::Object)
+};
+struct AsyncOperation : YieldInstruction
+{
+    SCRIPTING_OBJECT(AsyncOperation, YieldInstruction)
+    void* m_Ptr;
+    void InvokeCompletionEvent() {}
+};
+struct ResourceRequest : AsyncOperation
+{
+    SCRIPTING_OBJECT(ResourceRequest, AsyncOperation)
+};
+struct Coroutine : YieldInstruction
+{
+    SCRIPTING_OBJECT(Coroutine, YieldInstruction)
+    void* m_Ptr;
+};
+struct WaitForEndOfFrame : YieldInstruction
+{
+    SCRIPTING_OBJECT(WaitForEndOfFrame, YieldInstruction)
+};
+struct WaitForFixedUpdate : YieldInstruction
+{
+    SCRIPTING_OBJECT(WaitForFixedUpdate, YieldInstruction)
+};
+struct WaitForSeconds : YieldInstruction
+{
+    SCRIPTING_OBJECT(WaitForSeconds, YieldInstruction)
+    float m_Seconds;
+    void Construct(float seconds) { m_Seconds = seconds; }
+};
+
+// Engine objects below RazezAraruz.Object.
+struct FailedToLoadScriptObject : Object
+{
+    SCRIPTING_OBJECT(FailedToLoadScriptObject, Object)
+};
+struct Mesh : Object
+{
+    SCRIPTING_OBJECT(Mesh, Object)
+};
+struct LowerResBlitTexture : Object
+{
+    SCRIPTING_OBJECT(LowerResBlitTexture, Object)
+    void LowerResBlitTextureDontStripMe() {}
+};
+struct PreloadData : Object
+{
+    SCRIPTING_OBJECT(PreloadData, Object)
+    void PreloadDataDontStripMe() {}
+};
+struct Camera : Behaviour
+{
+    SCRIPTING_OBJECT(Camera, Behaviour)
+    static void FireOnPreCull(Camera*) {}
+    static void FireOnPreRender(Camera*) {}
+    static void FireOnPostRender(Camera*) {}
+};
+struct Display : scripting::Object
+{
+    SCRIPTING_OBJECT(Display, scripting::Object)
+    static void FireDisplaysUpdated() {}
+    static void RecreateDisplayList(scripting::Array*) {}
+};
+struct MeshFilter : Component
+{
+    SCRIPTING_OBJECT(MeshFilter, Component)
+    void DontStripMeshFilter() {}
+};
+struct Renderer : Component
+{
+    SCRIPTING_OBJECT(Renderer, Component)
+};
+struct MeshRenderer : Renderer
+{
+    SCRIPTING_OBJECT(MeshRenderer, Renderer)
+    void DontStripMeshRenderer() {}
+};
+struct RectTransform : Transform
+{
+    SCRIPTING_OBJECT(RectTransform, Transform)
+    static void SendReapplyDrivenProperties(RectTransform*) {}
+};
+struct ReflectionProbe : Behaviour
+{
+    SCRIPTING_OBJECT(ReflectionProbe, Behaviour)
+    static void CallReflectionProbeEvent(ReflectionProbe*, std::int32_t) {}
+    static void CallSetDefaultReflection(Object*) {}
+};
+struct PlayableAsset : ScriptableObject
+{
+    SCRIPTING_OBJECT(PlayableAsset, ScriptableObject)
+    static void Internal_CreatePlayable(PlayableAsset*) {}
+    static void Internal_GetPlayableAssetDuration(PlayableAsset*) {}
+};
+struct PlayableBehaviour : scripting::Object
+{
+    SCRIPTING_OBJECT(PlayableBehaviour, scripting::Object)
+};
+
+// "RazezAraruz.ISerializationCallbackReceiver": OnBeforeSerialize(), OnAfterDeserialize().
+struct ISerializationCallbackReceiver : scripting::Object
+{
+    SCRIPTING_OBJECT(ISerializationCallbackReceiver, scripting::Object)
+};
+
+// Value types.
+struct Keyframe
+{
+    float m_Time;
+    float m_Value;
+    float m_InTangent;
+    float m_OutTangent;
+    std::int32_t m_WeightedMode;
+    float m_InWeight;
+    float m_OutWeight;
+};
+struct PlayableHandle
+{
+    void* m_Handle;
+    std::uint32_t m_Version;
+};
+struct PlayableOutputHandle
+{
+    void* m_Handle;
+    std::uint32_t m_Version;
+};
+struct Playable
+{
+    PlayableHandle m_Handle;
+};
+struct CameraPlayable
+{
+    PlayableHandle m_Handle;
+};
+struct MaterialEffectPlayable
+{
+    PlayableHandle m_Handle;
+};
+struct TextureMixerPlayable
+{
+    PlayableHandle m_Handle;
+};
+struct PlayableOutput
+{
+    PlayableOutputHandle m_Handle;
+};
+struct ScriptPlayableOutput
+{
+    PlayableOutputHandle m_Handle;
+};
+struct TexturePlayableOutput
+{
+    PlayableOutputHandle m_Handle;
+};
+struct SpriteBone
+{
+    scripting::String* m_Name;
+    std::int32_t m_ParentId;
+    float m_Length;
+};
+struct PlayerLoopSystemInternal
+{
+    scripting::SystemType* type;
+    std::int32_t numSubSystems;
+    void* updateFunction;
+    void* loopConditionFunction;
+};
+
+// Entry points.
+namespace entry
+{
+bool Internal_ApplicationWantsToQuit()
+{
+    return true;
+}
+void CallLogCallback(scripting::String*, scripting::String*, std::int32_t, bool) {}
+void CallLowMemory() {}
+void Internal_ApplicationQuit() {}
+void InvokeOnBeforeRender() {}
+
+// No attributes: nothing required, nothing excluded, the default order.
+bool CheckIsEditorScript(scripting::SystemType*)
+{
+    return false;
+}
+std::int32_t GetDefaultExecutionOrderFor(scripting::SystemType*)
+{
+    return 0;
+}
+scripting::SystemType* GetParentTypeDisallowingMultipleInclusion(scripting::SystemType*)
+{
+    return nullptr;
+}
+scripting::Array* GetRequiredComponents(scripting::SystemType*)
+{
+    return nullptr;
+}
+
+BootConfigData* WrapBootConfigData(void* nativeData)
+{
+    auto* wrapper = static_cast<BootConfigData*>(scripting::ObjectNew(BootConfigData::ManagedClass()));
+    if (wrapper == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    wrapper->m_Ptr = nativeData;
+    return wrapper;
+}
+
+void Init() {}
+void SendEvents(CullingGroup*, void*, std::int32_t) {}
+void ManagedStreamLength(scripting::Object*, void*) {}
+void ManagedStreamRead(scripting::Object*, void*) {}
+void ManagedStreamSeek(scripting::Object*, void*) {}
+void DoSendMouseEvents(std::int32_t) {}
+void SetMouseMoved() {}
+
+scripting::Object* InvokeMember(scripting::Object*, scripting::String*, scripting::Object*)
+{
+    return nullptr;
+}
+void InvokeMoveNext(scripting::Object*, void*) {}
+
+scripting::String* ExtractStackTrace()
+{
+    return scripting::StringNew("");
+}
+scripting::String* PostprocessStacktrace(scripting::String* trace, bool)
+{
+    return trace != nullptr ? trace : scripting::StringNew("");
+}
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// The innermost exception's text as "Class: message" (the class's short name alone when the message
+// is blank); the trace is empty.
+void ExtractStringFromExceptionInternal(scripting::Object* exceptionObject, scripting::String** message,
+                                        scripting::String** stackTrace)
+{
+    if (exceptionObject == nullptr)
+        scripting::Raise(scripting::ExceptionNewArgument(
+            "ExtractStringFromException called with null exception", nullptr));
+    auto* exception = static_cast<scripting::Exception*>(
+        scripting::ObjectIsInstance(exceptionObject, scripting::Exception::ManagedClass()));
+    if (exception == nullptr)
+        scripting::Raise(scripting::ExceptionNewArgument(
+            "ExtractStringFromException called with an object that is not an exception", nullptr));
+    std::string text;
+    for (scripting::Exception* current = exception; current != nullptr; current = current->m_InnerException)
+    {
+        text = scripting::ClassGetName(scripting::ObjectGetClass(current));
+        std::string detail;
+        if (current->m_Message != nullptr && scripting::StringToUtf8(current->m_Message, detail) &&
+            !IsBlank(detail))
+            text += ": " + detail;
+    }
+    *message = scripting::StringNew(text.c_str());
+    *stackTrace = scripting::StringNew("");
+}
+void SetProjectFolder(scripting::String*) {}
+void RegisterUECatcher() {}
+void ExecuteTasks() {}
+void InitializeSynchronizationContext() {}
+
+void CleanupRenderPipeline() {}
+void DoRenderLoop_Internal(scripting::Object*, void*) {}
+// The built-in pipeline supports every bake type and mode; the fallback stays as given.
+void FallbackMixedLightingModeByRef(void*) {}
+void IsLightmapBakeTypeSupportedByRef(std::int32_t, bool& supported)
+{
+    supported = true;
+}
+void IsLightmapsModeSupportedByRef(std::int32_t, bool& supported)
+{
+    supported = true;
+}
+void IsMixedLightingModeSupportedByRef(std::int32_t, bool& supported)
+{
+    supported = true;
+}
+
+void ConnectedCallbackInternal(std::int32_t) {}
+void DisconnectedCallback(std::int32_t) {}
+void MessageCallbackInternal(void*, std::uint64_t, std::uint64_t, scripting::String*) {}
+
+void Internal_ActiveSceneChanged(std::int32_t, std::int32_t) {}
+void Internal_SceneLoaded(std::int32_t, std::int32_t) {}
+void Internal_SceneUnloaded(std::int32_t) {}
+
+bool RequestAtlas(scripting::String*)
+{
+    return false;
+}
+void PostRegisteredAtlas(Object*) {}
+} // namespace entry
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Keyframe)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayableHandle)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayableOutputHandle)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Playable)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::CameraPlayable)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::MaterialEffectPlayable)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextureMixerPlayable)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayableOutput)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ScriptPlayableOutput)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TexturePlayableOutput)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SpriteBone)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayerLoopSystemInternal)
+
+using namespace RazezAraruz;
+using scripting::kCorlibFileName;
+
+#define REGISTER_ATTRIBUTE(Type, NameSpace)                                                                  \
+    SCRIPTING_CLASS(RazezAraruz::Type, NameSpace, #Type, kCoreModuleFileName) {}
+CORE_ATTRIBUTES(REGISTER_ATTRIBUTE)
+#define REGISTER_PLAIN_CLASS(Type, NameSpace)                                                                \
+    SCRIPTING_CLASS(RazezAraruz::Type, NameSpace, #Type, kCoreModuleFileName) {}
+CORE_POINTER_CLASSES(REGISTER_PLAIN_CLASS)
+
+SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreModuleFileName)
+{
+    builder.Method<&entry::Internal_ApplicationWantsToQuit>("Internal_ApplicationWantsToQuit");
+    builder.Method<&entry::CallLogCallback>("CallLogCallback");
+    builder.Method<&entry::CallLowMemory>("CallLowMemory");
+    builder.Method<&entry::Internal_ApplicationQuit>("Internal_ApplicationQuit");
+    builder.Method<&entry::InvokeOnBeforeRender>("InvokeOnBeforeRender");
+}
+SCRIPTING_CLASS(RazezAraruz::AttributeHelperEngine, "RazezAraruz", "AttributeHelperEngine",
+                kCoreModuleFileName)
+{
+    builder.Method<&entry::CheckIsEditorScript>("CheckIsEditorScript");
+    builder.Method<&entry::GetDefaultExecutionOrderFor>("GetDefaultExecutionOrderFor");
+    builder.Method<&entry::GetParentTypeDisallowingMultipleInclusion>(
+        "GetParentTypeDisallowingMultipleInclusion");
+    builder.Method<&entry::GetRequiredComponents>("GetRequiredComponents");
+}
+SCRIPTING_CLASS(RazezAraruz::ClassLibraryInitializer, "RazezAraruz", "ClassLibraryInitializer",
+                kCoreModuleFileName)
+{
+    builder.Method<&entry::Init>("Init");
+}
+SCRIPTING_CLASS(RazezAraruz::ManagedStreamHelpers, "RazezAraruz", "ManagedStreamHelpers", kCoreModuleFileName)
+{
+    builder.Method<&entry::ManagedStreamLength>("ManagedStreamLength");
+    builder.Method<&entry::ManagedStreamRead>("ManagedStreamRead");
+    builder.Method<&entry::ManagedStreamSeek>("ManagedStreamSeek");
+}
+SCRIPTING_CLASS(RazezAraruz::SendMouseEvents, "RazezAraruz", "SendMouseEvents", kCoreModuleFileName)
+{
+    builder.Method<&entry::DoSendMouseEvents>("DoSendMouseEvents");
+    builder.Method<&entry::SetMouseMoved>("SetMouseMoved");
+}
+SCRIPTING_CLASS(RazezAraruz::SetupCoroutine, "RazezAraruz", "SetupCoroutine", kCoreModuleFileName)
+{
+    builder.Method<&entry::InvokeMember>("InvokeMember");
+    builder.Method<&entry::InvokeMoveNext>("InvokeMoveNext");
+}
+SCRIPTING_CLASS(RazezAraruz::StackTraceUtility, "RazezAraruz", "StackTraceUtility", kCoreModuleFileName)
+{
+    builder.Method<&entry::ExtractStackTrace>("ExtractStackTrace");
+    builder.Method<&entry::PostprocessStacktrace>("PostprocessStacktrace");
+    builder.Method<&entry::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal");
+    builder.Method<&entry::SetProjectFolder>("SetProjectFolder");
+}
+SCRIPTING_CLASS(RazezAraruz::UnhandledExceptionHandler, "RazezAraruz", "UnhandledExceptionHandler",
+                kCoreModuleFileName)
+{
+    builder.Method<&entry::RegisterUECatcher>("RegisterUECatcher");
+}
+SCRIPTING_CLASS(RazezAraruz::DurezSynchronizationContext, "RazezAraruz", "DurezSynchronizationContext",
+                kCoreModuleFileName)
+{
+    builder.Method<&entry::ExecuteTasks>("ExecuteTasks");
+    builder.Method<&entry::InitializeSynchronizationContext>("InitializeSynchronizationContext");
+}
+SCRIPTING_CLASS(RazezAraruz::RenderPipelineManager, "RazezAraruz.Experimental.Rendering",
+                "RenderPipelineManager", kCoreModuleFileName)
+{
+    builder.Method<&entry::CleanupRenderPipeline>("CleanupRenderPipeline");
+    builder.Method<&entry::DoRenderLoop_Internal>("DoRenderLoop_Internal");
+}
+SCRIPTING_CLASS(RazezAraruz::SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering",
+                "SupportedRenderingFeatures", kCoreModuleFileName)
+{
+    builder.Method<&entry::FallbackMixedLightingModeByRef>("FallbackMixedLightingModeByRef");
+    builder.Method<&entry::IsLightmapBakeTypeSupportedByRef>("IsLightmapBakeTypeSupportedByRef");
+    builder.Method<&entry::IsLightmapsModeSupportedByRef>("IsLightmapsModeSupportedByRef");
+    builder.Method<&entry::IsMixedLightingModeSupportedByRef>("IsMixedLightingModeSupportedByRef");
+}
+SCRIPTING_CLASS(RazezAraruz::PlayerConnection, "RazezAraruz.Networking.PlayerConnection", "PlayerConnection",
+                kCoreModuleFileName)
+{
+    builder.Method<&entry::ConnectedCallbackInternal>("ConnectedCallbackInternal");
+    builder.Method<&entry::DisconnectedCallback>("DisconnectedCallback");
+    builder.Method<&entry::MessageCallbackInternal>("MessageCallbackInternal");
+}
+SCRIPTING_CLASS(RazezAraruz::SceneManager, "RazezAraruz.SceneManagement", "SceneManager", kCoreModuleFileName)
+{
+    builder.Method<&entry::Internal_ActiveSceneChanged>("Internal_ActiveSceneChanged");
+    builder.Method<&entry::Internal_SceneLoaded>("Internal_SceneLoaded");
+    builder.Method<&entry::Internal_SceneUnloaded>("Internal_SceneUnloaded");
+}
+SCRIPTING_CLASS(RazezAraruz::SpriteAtlasManager, "RazezAraruz.U2D", "SpriteAtlasManager", kCoreModuleFileName)
+{
+    builder.Method<&entry::RequestAtlas>("RequestAtlas");
+    builder.Method<&entry::PostRegisteredAtlas>("PostRegisteredAtlas");
+}
+
+SCRIPTING_CLASS(RazezAraruz::BootConfigData, "RazezAraruz", "BootConfigData", kCoreModuleFileName)
+{
+    builder.Method<&entry::WrapBootConfigData>("WrapBootConfigData");
+}
+SCRIPTING_CLASS(RazezAraruz::CullingGroup, "RazezAraruz", "CullingGroup", kCoreModuleFileName)
+{
+    builder.Method<&entry::SendEvents>("SendEvents");
+}
+
+SCRIPTING_CLASS(RazezAraruz::YieldInstruction, "RazezAraruz", "YieldInstruction", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kCoreModuleFileName)
+{
+    builder.Method<&AsyncOperation::InvokeCompletionEvent>("InvokeCompletionEvent",
+                                                           scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::ResourceRequest, "RazezAraruz", "ResourceRequest", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::Coroutine, "RazezAraruz", "Coroutine", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::WaitForEndOfFrame, "RazezAraruz", "WaitForEndOfFrame", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::WaitForFixedUpdate, "RazezAraruz", "WaitForFixedUpdate", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::WaitForSeconds, "RazezAraruz", "WaitForSeconds", kCoreModuleFileName)
+{
+    builder.Field<&WaitForSeconds::m_Seconds>("m_Seconds", scripting::kFieldPrivate);
+    builder.Constructor<&WaitForSeconds::Construct>();
+}
+
+SCRIPTING_CLASS(RazezAraruz::FailedToLoadScriptObject, "RazezAraruz", "FailedToLoadScriptObject",
+                kCoreModuleFileName)
+{
+}
+SCRIPTING_CLASS(RazezAraruz::Mesh, "RazezAraruz", "Mesh", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::LowerResBlitTexture, "RazezAraruz", "LowerResBlitTexture", kCoreModuleFileName)
+{
+    builder.Method<&LowerResBlitTexture::LowerResBlitTextureDontStripMe>("LowerResBlitTextureDontStripMe");
+}
+SCRIPTING_CLASS(RazezAraruz::PreloadData, "RazezAraruz", "PreloadData", kCoreModuleFileName)
+{
+    builder.Method<&PreloadData::PreloadDataDontStripMe>("PreloadDataDontStripMe");
+}
+SCRIPTING_CLASS(RazezAraruz::Camera, "RazezAraruz", "Camera", kCoreModuleFileName)
+{
+    builder.Method<&Camera::FireOnPreCull>("FireOnPreCull", scripting::kMethodPrivate);
+    builder.Method<&Camera::FireOnPreRender>("FireOnPreRender", scripting::kMethodPrivate);
+    builder.Method<&Camera::FireOnPostRender>("FireOnPostRender", scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileName)
+{
+    builder.Method<&Display::FireDisplaysUpdated>("FireDisplaysUpdated", scripting::kMethodPrivate);
+    builder.Method<&Display::RecreateDisplayList>("RecreateDisplayList", scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::MeshFilter, "RazezAraruz", "MeshFilter", kCoreModuleFileName)
+{
+    builder.Method<&MeshFilter::DontStripMeshFilter>("DontStripMeshFilter", scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::Renderer, "RazezAraruz", "Renderer", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::MeshRenderer, "RazezAraruz", "MeshRenderer", kCoreModuleFileName)
+{
+    builder.Method<&MeshRenderer::DontStripMeshRenderer>("DontStripMeshRenderer", scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::RectTransform, "RazezAraruz", "RectTransform", kCoreModuleFileName)
+{
+    builder.Method<&RectTransform::SendReapplyDrivenProperties>("SendReapplyDrivenProperties",
+                                                                scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::ReflectionProbe, "RazezAraruz", "ReflectionProbe", kCoreModuleFileName)
+{
+    builder.Method<&ReflectionProbe::CallReflectionProbeEvent>("CallReflectionProbeEvent",
+                                                               scripting::kMethodPrivate);
+    builder.Method<&ReflectionProbe::CallSetDefaultReflection>("CallSetDefaultReflection",
+                                                               scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::PlayableAsset, "RazezAraruz.Playables", "PlayableAsset", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+    builder.Method<&PlayableAsset::Internal_CreatePlayable>("Internal_CreatePlayable",
+                                                            scripting::kMethodPrivate);
+    builder.Method<&PlayableAsset::Internal_GetPlayableAssetDuration>("Internal_GetPlayableAssetDuration",
+                                                                      scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::PlayableBehaviour, "RazezAraruz.Playables", "PlayableBehaviour",
+                kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSerializable);
+}
+SCRIPTING_INTERFACE(RazezAraruz::ISerializationCallbackReceiver, "RazezAraruz",
+                    "ISerializationCallbackReceiver", kCoreModuleFileName)
+{
+    builder.AbstractMethod<void()>("OnBeforeSerialize");
+    builder.AbstractMethod<void()>("OnAfterDeserialize");
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Keyframe, "RazezAraruz", "Keyframe", kCoreModuleFileName)
+{
+    builder.Field<&Keyframe::m_Time>("m_Time", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_Value>("m_Value", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_InTangent>("m_InTangent", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_OutTangent>("m_OutTangent", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_WeightedMode>("m_WeightedMode", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_InWeight>("m_InWeight", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_OutWeight>("m_OutWeight", scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::PlayableHandle, "RazezAraruz.Playables", "PlayableHandle",
+                     kCoreModuleFileName)
+{
+    builder.Field<&PlayableHandle::m_Handle>("m_Handle", scripting::kFieldPrivate);
+    builder.Field<&PlayableHandle::m_Version>("m_Version", scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::PlayableOutputHandle, "RazezAraruz.Playables", "PlayableOutputHandle",
+                     kCoreModuleFileName)
+{
+    builder.Field<&PlayableOutputHandle::m_Handle>("m_Handle", scripting::kFieldPrivate);
+    builder.Field<&PlayableOutputHandle::m_Version>("m_Version", scripting::kFieldPrivate);
+}
+#define REGISTER_PLAYABLE(Type, NameSpace)                                                                   \
+    SCRIPTING_VALUE_TYPE(RazezAraruz::Type, NameSpace, #Type, kCoreModuleFileName)                           \
+    {                                                                                                        \
+        builder.Field<&Type::m_Handle>("m_Handle", scripting::kFieldPrivate);                                \
+    }
+REGISTER_PLAYABLE(Playable, "RazezAraruz.Playables")
+REGISTER_PLAYABLE(PlayableOutput, "RazezAraruz.Playables")
+REGISTER_PLAYABLE(ScriptPlayableOutput, "RazezAraruz.Playables")
+REGISTER_PLAYABLE(CameraPlayable, "RazezAraruz.Experimental.Playables")
+REGISTER_PLAYABLE(MaterialEffectPlayable, "RazezAraruz.Experimental.Playables")
+REGISTER_PLAYABLE(TextureMixerPlayable, "RazezAraruz.Experimental.Playables")
+REGISTER_PLAYABLE(TexturePlayableOutput, "RazezAraruz.Experimental.Playables")
+SCRIPTING_VALUE_TYPE(RazezAraruz::SpriteBone, "RazezAraruz.Experimental.U2D", "SpriteBone",
+                     kCoreModuleFileName)
+{
+    builder.Field<&SpriteBone::m_Name>("m_Name", scripting::kFieldPrivate);
+    builder.Field<&SpriteBone::m_ParentId>("m_ParentId", scripting::kFieldPrivate);
+    builder.Field<&SpriteBone::m_Length>("m_Length", scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::PlayerLoopSystemInternal, "RazezAraruz.Experimental.LowLevel",
+                     "PlayerLoopSystemInternal", kCoreModuleFileName)
+{
+    builder.Field<&PlayerLoopSystemInternal::type>("type");
+    builder.Field<&PlayerLoopSystemInternal::numSubSystems>("numSubSystems");
+    builder.Field<&PlayerLoopSystemInternal::updateFunction>("updateFunction");
+    builder.Field<&PlayerLoopSystemInternal::loopConditionFunction>("loopConditionFunction");
+}

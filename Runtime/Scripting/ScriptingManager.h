@@ -1,0 +1,193 @@
+#pragma once
+// The scripting manager: the global game manager of the bridge (manager-context slot 5). It is read
+// from the player's global managers file like every manager, lists the managed assemblies and the
+// script objects, and holds what the bridge derives from them once the runtime is up: the images of
+// the assemblies, the two-way map between native runtime types and managed classes, and the script
+// caches.
+//
+// ScriptingManager is the C++ base (it is not a registered type of its own: the registered class is
+// MonoManager, whose base in the type tree is GlobalGameManager); MonoManager adds the assembly name
+// map, the stored form and the awake step that makes the managed side callable:
+//   1. load the assemblies of m_AssemblyNames (an assembly the runtime does not know, or an empty
+//      name, leaves a null image and no map entry; nothing is logged);
+//   2. build the core class table;
+//   3. invoke "InitializeSynchronizationContext" of "DurezSynchronizationContext", then
+//   4. "RegisterUECatcher" of "RazezAraruz.UnhandledExceptionHandler" when present;
+//   5. rebuild the class tables, the common classes table and the proxies (ScriptingDomainLoaded);
+//   6. invoke "SetProjectFolder" of "StackTraceUtility" with the current directory and "/";
+//   7. build the native-type maps;
+//   8. install the log's stack-trace provider;
+//   9. run the global callbacks of a loaded scripting domain (kGlobalCallbackDomainLoaded).
+// Managed exceptions of steps 3, 4 and 6 are logged and the step goes on. The destructor undoes it
+// (stack-trace provider removed, class tables cleared, name map freed).
+//
+// Stored form (after the Object fields): "m_Scripts" ("set" of "PPtr<MonoScript>"), "m_AssemblyNames"
+// ("vector" of "string", each padded to 4), "m_AssemblyTypes" ("vector" of "int"), each field aligned
+// to 4. Counts are outside input: the readers refuse a count beyond the bytes left before allocating.
+//
+// The common classes table the manager's awake step fills is the domain sequences' own
+// (GetCommonScriptingClasses, ScriptingDomain.h).
+//
+// Threads: main thread, except ScriptingClassToNativeType and ClassForNativeType, which are read-only
+// after the awake step and may be read from any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+
+#include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Scripting/ScriptingDomain.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Serialize/SerializeTraits.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/HashTable.h"
+
+namespace scripting
+{
+struct ImageRecord;
+}
+struct RuntimeTypeRecord;
+struct MonoScriptCache;
+
+inline constexpr int32_t kMonoManagerClassID = 116;
+
+// m_AssemblyTypes bits: a class named with "RazezAraruz.dll" that assembly 0 does not hold is looked
+// for in every assembly with either bit (the engine's module assemblies).
+inline constexpr int32_t kAssemblyTypeEngine = 2;
+inline constexpr int32_t kAssemblyTypeEngineModule = 4;
+inline constexpr const char* kEngineAssemblyName = "RazezAraruz.dll";
+
+// The script class as references name it ("PPtr<MonoScript>"); its runtime type is looked up by name,
+// so a reference resolves once a class of that name is registered and reads as null before.
+struct MonoScriptReferenceTarget
+{
+    static constexpr char kClassName[] = "MonoScript";
+    static const RuntimeTypeRecord* GetClassRuntimeType();
+};
+using MonoScriptReference = PPtr<MonoScriptReferenceTarget>;
+
+// m_Scripts: stored as a "set" of references.
+class MonoScriptReferenceSet : public dynamic_array<MonoScriptReference>
+{
+public:
+    explicit MonoScriptReferenceSet(MemLabelId label) : dynamic_array<MonoScriptReference>(label) {}
+};
+
+template <>
+struct SerializeTraits<MonoScriptReferenceSet> : SerializeTraitsArray<MonoScriptReferenceSet>
+{
+    static const char* GetTypeString() { return CommonString::kSet; }
+};
+
+// One managed class and the native runtime type it stands for.
+struct ScriptingClassTypePair
+{
+    ScriptingClassPtr klass;
+    const RuntimeTypeRecord* type;
+};
+
+// Script-cache keys: the bitwise complement of the class handle, pointer-sized.
+using ScriptCacheKey = uintptr_t;
+inline ScriptCacheKey ScriptCacheKeyForClass(ScriptingClassPtr klass)
+{
+    return ~reinterpret_cast<uintptr_t>(klass);
+}
+
+class ScriptingManager : public GlobalGameManager
+{
+public:
+    using ScriptCacheMap =
+        std::map<ScriptCacheKey, MonoScriptCache*, std::less<ScriptCacheKey>,
+                 stl_allocator<std::pair<const ScriptCacheKey, MonoScriptCache*>, kMemScriptManagerId>>;
+
+    ScriptingManager(MemLabelId label, ObjectCreationMode mode);
+    ~ScriptingManager() override;
+
+    // The index the assembly name (as listed, or without directory and ".dll") maps to; -1 when it
+    // is not in the map. The base has no map.
+    virtual int32_t FindAssemblyIndex(const char* assemblyName) const;
+
+    MonoScriptReferenceSet m_Scripts;
+    // Indexed by runtime type index; null where no managed class was found for the type or a base.
+    dynamic_array<ScriptingClassPtr> m_ClassByNativeType;
+    // Points at caches it does not own: their reference counts decide when they go.
+    ScriptCacheMap m_ScriptCaches;
+    // Sorted by class handle, one pair per class (binary search).
+    dynamic_array<ScriptingClassTypePair> m_ClassToTypePairs;
+    dynamic_array<core::string> m_AssemblyNames;
+    dynamic_array<int32_t> m_AssemblyTypes;
+    // One per m_AssemblyNames entry once the assemblies are loaded; null where one could not be.
+    dynamic_array<scripting::ImageRecord*> m_AssemblyImages;
+};
+
+class MonoManager : public ScriptingManager
+{
+    DECLARE_OBJECT_CLASS(MonoManager, ScriptingManager)
+    DECLARE_OBJECT_TRANSFER(MonoManager)
+public:
+    MonoManager(MemLabelId label, ObjectCreationMode mode);
+    ~MonoManager() override;
+
+    static bool RegisterMonoManagerClass(const char* moduleName = "Core");
+
+    // The awake step (the list at the top of this header).
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    int32_t FindAssemblyIndex(const char* assemblyName) const override;
+
+    // Step 1 alone: the images and the name map, from m_AssemblyNames.
+    void LoadAssemblies();
+    // Steps 2 to 9.
+    void MakeManagedSideCallable();
+    // Whether MakeManagedSideCallable ran (and the destructor has its steps to undo).
+    bool IsManagedSideCallable() const { return m_ManagedSideCallable; }
+
+private:
+    void ClearAssemblyNameMap();
+
+    // Keys: the listed name and the name without directory and extension.
+    HashMap<core::string, int32_t> m_AssemblyNameToIndex;
+    bool m_ManagedSideCallable = false;
+};
+
+// The manager in slot 5, or null (an empty slot or another class). Both names give the same object.
+ScriptingManager* GetScriptingManager();
+MonoManager* GetMonoManager();
+
+// ---- Type maps ----
+
+// Binary search of the pairs; null for a class without one.
+const RuntimeTypeRecord* ScriptingClassToNativeType(const ScriptingManager& manager, ScriptingClassPtr klass);
+// The class-by-native-type entry of the type's index (the manager in slot 5); null without one.
+ScriptingClassPtr ClassForNativeType(const RuntimeTypeRecord* type);
+// The name-based walk (script classes included): a class derived from ScriptableObject or
+// MonoBehaviour gives the MonoBehaviour type; a class not derived from RazezAraruz.Object, null.
+const RuntimeTypeRecord* ScriptingClassToRuntimeType(ScriptingClassPtr klass);
+// Fills m_ClassByNativeType and m_ClassToTypePairs (the awake step's step 7); the Boolean, Int32 and
+// Single classes of the extra pairs come from the common classes table (ScriptingDomain.h).
+void BuildNativeTypeMaps(ScriptingManager& manager);
+void BuildNativeTypeMaps(ScriptingManager& manager, const CommonScriptingClasses& common);
+
+// ---- Assemblies ----
+
+// The class named by assembly file name: "mscorlib.dll" is the corlib image; other names go through
+// the name map; a miss in assembly 0 is looked for in the assemblies flagged kAssemblyTypeEngine or
+// kAssemblyTypeEngineModule, in index order. An assembly not in the map gives null. Never logs.
+ScriptingClassPtr ScriptingManagerFindClass(const ScriptingManager& manager, const char* assemblyFileName,
+                                            const char* nameSpace, const char* className);
+// The name at the index when its image loaded; "" otherwise.
+core::string GetAssemblyName(const ScriptingManager& manager, int32_t index);
+// -1 when the image is not one of the manager's.
+int32_t GetAssemblyIndexForImage(const ScriptingManager& manager, const scripting::ImageRecord* image);
+
+// ---- Objects and script caches ----
+
+// A new managed object of the class, no constructor run; null for a null class.
+ScriptingObjectPtr ScriptingManagerNewObject(ScriptingManager& manager, ScriptingClassPtr klass);
+MonoScriptCache* FindScriptCache(const ScriptingManager& manager, ScriptCacheKey key);
+// Stores the cache under the key unless one is there already; returns the stored one.
+MonoScriptCache* AddScriptCache(ScriptingManager& manager, ScriptCacheKey key, MonoScriptCache* cache);
+// Takes the entry out of the map and returns it (null when the key is absent); the caller releases it.
+MonoScriptCache* RemoveScriptCache(ScriptingManager& manager, ScriptCacheKey key);
