@@ -38,6 +38,8 @@ struct TypeRegistry
 constinit RuntimeTypeArray gTypeArray{};
 constinit RegisteredRuntimeTypeAttribute* gAttributeTypes = nullptr;
 std::atomic<TypeRegistry*> gRegistry{nullptr};
+// Numbering runs so far in the process; never reset, so no two runs share a number (main thread).
+constinit uint32_t gNumberingCount = 0;
 
 // Marks a record whose base chain is being added, so a cycle is noticed instead of recursing.
 constexpr uint32_t kTypeIndexAdding = kRuntimeTypeIndexNotAssigned + 1;
@@ -112,6 +114,12 @@ bool CheckCapacity(const TypeRegistry& registry, const RuntimeTypeRecord* existi
     return false;
 }
 
+void ClearIndex(RuntimeTypeRecord* record)
+{
+    record->runtimeTypeIndex = kRuntimeTypeIndexNotAssigned;
+    record->descendantCount = 0;
+}
+
 // ---- Index assignment ----
 
 struct TypeNode
@@ -132,6 +140,7 @@ public:
         // run are not node positions of this one.
         for (auto& entry : m_Registry.idTable)
             entry.second->runtimeTypeIndex = kRuntimeTypeIndexNotAssigned;
+        m_Numbering = ++gNumberingCount;
         if (RuntimeTypeRecord* object = FindByID(0); object != nullptr && !object->isStripped)
             AddRecord(object);
         for (auto& entry : m_Registry.idTable)
@@ -222,7 +231,10 @@ private:
         }
         uint32_t next = numbered ? start + 1 : start;
         if (numbered)
+        {
             record->runtimeTypeIndex = start;
+            record->numbering = m_Numbering;
+        }
         for (int32_t child = m_Nodes[size_t(nodeIndex)].firstChild; child >= 0;
              child = m_Nodes[size_t(child)].nextSibling)
             next += NumberSubtree(child, next);
@@ -246,6 +258,7 @@ private:
     TypeRegistry& m_Registry;
     dynamic_array<TypeNode> m_Nodes{kMemBaseObject};
     bool m_Overflow = false;
+    uint32_t m_Numbering = 0;
 };
 
 void BuildAttributeIndex(TypeRegistry& registry)
@@ -352,7 +365,11 @@ bool RegisterRuntimeType(const RuntimeTypeRegistration& registration)
             "ClassID %d (%s) conflicts with that of another class (%s). Please resolve the conflict.",
             record.persistentTypeID, SafeName(record.className), SafeName(existing->className));
 
+    // Only numbering assigns ranges: a displaced record and a copied-in index keep none.
+    if (existing != nullptr && existing != storage)
+        ClearIndex(existing);
     *storage = record;
+    ClearIndex(storage);
     if (existing != nullptr && !existing->isStripped)
         --registry->indexedTypeCount;
     if (!storage->isStripped)
@@ -507,6 +524,8 @@ void FindAllDerivedTypes(const RuntimeTypeRecord* type, dynamic_array<const Runt
         return;
     const RuntimeTypeArray& array = gTypeArray;
     const uint32_t first = type->runtimeTypeIndex;
+    if (first >= array.count || array.types[first] != type)
+        return; // numbered by an earlier run: its range means nothing now
     const uint32_t last = std::min<uint32_t>(first + type->descendantCount, array.count);
     output.reserve(output.size() + type->descendantCount);
     for (uint32_t i = first; i < last; ++i)

@@ -67,13 +67,19 @@ struct RuntimeTypeRecord
     bool isStripped = false;   // removed from the build: found by class ID, not by name, no index
     const RuntimeTypeAttribute* attributes = nullptr;
     uint32_t attributeCount = 0;
+    // The InitializeAllRuntimeTypes run that assigned the index (unique in the process). A record
+    // left out of a later run (displaced, or of a destroyed registry) keeps an older number, so
+    // its range is never compared with the current ones.
+    uint32_t numbering = 0;
 
     const char* GetName() const { return className; }
     bool HasAssignedIndex() const { return runtimeTypeIndex != kRuntimeTypeIndexNotAssigned; }
-    // True when this type is `other` or derives from it. False when either index is unassigned.
+    // True when this type is `other` or derives from it. False when either index is unassigned
+    // or the two were numbered by different runs.
     bool IsDerivedFrom(const RuntimeTypeRecord* other) const
     {
         return other != nullptr && other->HasAssignedIndex() && HasAssignedIndex() &&
+               numbering == other->numbering &&
                runtimeTypeIndex - other->runtimeTypeIndex < other->descendantCount;
     }
 };
@@ -129,13 +135,15 @@ enum FindDerivedTypesMode : int32_t
 // (logged) when it already exists or could not be allocated.
 bool CreateTypeRegistry();
 // Frees the placeholder records and all tables; the type array count becomes 0. Records keep
-// the values copied into them.
+// the values copied into them (their ranges then match no later numbering).
 void DestroyTypeRegistry();
 bool IsTypeRegistryCreated();
 
 // ---- Registration (main thread, start-up) ----
 
-// Registers one class: a class ID held by another record logs a conflict and the newer one wins.
+// Registers one class: a class ID held by another record logs a conflict and the newer one wins
+// (the displaced record loses its type index). The stored record has no index until the next
+// InitializeAllRuntimeTypes, whatever index the registration carried.
 // Refused with an error when the registry does not exist, the registration has no storage, or
 // kMaxRuntimeTypeCount distinct classes are already registered. Returns whether it was taken.
 bool RegisterRuntimeType(const RuntimeTypeRegistration& registration);

@@ -46,3 +46,17 @@ size_t GetInternalCallHookCount()
 {
     return g_HookCount.load(std::memory_order_acquire);
 }
+
+void TruncateInternalCallHooksForTests(size_t count)
+{
+    while (g_AddLock.test_and_set(std::memory_order_acquire))
+    {
+    }
+    if (count < g_HookCount.load(std::memory_order_relaxed))
+    {
+        for (size_t i = count; i < kMaxInternalCallHooks; ++i)
+            g_Hooks[i].store(nullptr, std::memory_order_relaxed);
+        g_HookCount.store(count, std::memory_order_release);
+    }
+    g_AddLock.clear(std::memory_order_release);
+}

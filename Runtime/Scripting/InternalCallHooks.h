@@ -23,3 +23,6 @@ bool AddInternalCallHook(InternalCallHook hook);
 // Calls every hook with (name, function).
 void InvokeInternalCallHooks(const char* name, const void* function);
 size_t GetInternalCallHookCount();
+// Tests: drops the hooks added after the first `count` (no effect when the list holds no more).
+// No hook may be added or invoked meanwhile.
+void TruncateInternalCallHooksForTests(size_t count);

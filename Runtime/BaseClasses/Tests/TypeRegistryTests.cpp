@@ -125,6 +125,82 @@ TEST_F(TypeRegistryTest, NumberingAgainAfterMoreRegistrations)
         EXPECT_EQ(GetRuntimeTypeByIndex(i)->runtimeTypeIndex, i);
 }
 
+// The storage records outlive a registry: a class the next registry never registers answers no
+// derivation question with its old range, even where that range overlaps the new numbering.
+TEST_F(TypeRegistryTest, ClassesOfADestroyedRegistryKeepNoRange)
+{
+    RegisterHierarchy();
+    ASSERT_TRUE(sealed.IsDerivedFrom(object));
+    ASSERT_GT(base.descendantCount, 1u);
+    DestroyObjectTablesAndTypeRegistry();
+    EXPECT_STREQ(base.className, "Base") << "the copied values stay";
+
+    ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+    ASSERT_TRUE(Register({&sealed, 5004, "Sealed", object, false, true}));
+    ASSERT_TRUE(Register({&lonelyAbstract, 5005, "LonelyAbstract", object, true}));
+    InitializeAllRuntimeTypes();
+    ASSERT_LT(sealed.runtimeTypeIndex - base.runtimeTypeIndex, base.descendantCount)
+        << "the new index lies inside the old range, which is what the check must not trust";
+    for (const RuntimeTypeRecord* gone : {&base, &zebra, &apple})
+    {
+        EXPECT_FALSE(sealed.IsDerivedFrom(gone)) << gone->className;
+        EXPECT_FALSE(lonelyAbstract.IsDerivedFrom(gone)) << gone->className;
+        EXPECT_FALSE(object->IsDerivedFrom(gone)) << gone->className;
+        EXPECT_FALSE(gone->IsDerivedFrom(object)) << gone->className;
+        dynamic_array<const RuntimeTypeRecord*> derived;
+        FindAllDerivedTypes(gone, derived, kFindDerivedTypesIncludeAbstract);
+        EXPECT_TRUE(derived.empty()) << gone->className;
+    }
+    EXPECT_TRUE(sealed.IsDerivedFrom(object));
+    EXPECT_EQ(FindRuntimeTypeByID(5001), nullptr);
+}
+
+// A record displaced by a class ID conflict is left out of the next numbering, and so loses its range.
+TEST_F(TypeRegistryTest, DisplacedRecordKeepsNoRangeAfterRenumbering)
+{
+    RuntimeTypeRecord first, second, other;
+    ASSERT_TRUE(Register({&first, 6000, "FirstClass", object}));
+    ASSERT_TRUE(Register({&other, 6001, "Other", object}));
+    InitializeAllRuntimeTypes();
+    ASSERT_TRUE(first.HasAssignedIndex());
+    {
+        LogCapture capture;
+        ASSERT_TRUE(Register({&second, 6000, "SecondClass", object}));
+        EXPECT_EQ(capture.Count("conflicts"), 1u);
+    }
+    EXPECT_FALSE(first.HasAssignedIndex());
+    InitializeAllRuntimeTypes();
+    EXPECT_FALSE(first.HasAssignedIndex());
+    for (const RuntimeTypeRecord* live : {object, &second, &other})
+        EXPECT_FALSE(live->IsDerivedFrom(&first)) << live->className;
+    EXPECT_TRUE(second.IsDerivedFrom(object));
+    EXPECT_TRUE(other.IsDerivedFrom(object));
+}
+
+// Ranges come from numbering only: an index carried in by the registration is not stored.
+TEST_F(TypeRegistryTest, RegistrationCarriesNoRange)
+{
+    RuntimeTypeRecord copied;
+    RuntimeTypeRegistration r;
+    r.record = *object; // a copy of a numbered record, range and all
+    r.record.runtimeTypeIndex = 0;
+    r.record.descendantCount = uint32_t(kMaxRuntimeTypeCount);
+    r.record.base = object;
+    r.record.className = "Copied";
+    r.record.persistentTypeID = 6100;
+    r.record.isAbstract = false;
+    r.storage = &copied;
+    InitializeAllRuntimeTypes();
+    ASSERT_TRUE(RegisterRuntimeType(r));
+    EXPECT_FALSE(copied.HasAssignedIndex());
+    EXPECT_EQ(copied.descendantCount, 0u);
+    EXPECT_FALSE(object->IsDerivedFrom(&copied));
+    InitializeAllRuntimeTypes();
+    EXPECT_EQ(copied.descendantCount, 1u);
+    EXPECT_TRUE(copied.IsDerivedFrom(object));
+    EXPECT_FALSE(object->IsDerivedFrom(&copied));
+}
+
 TEST_F(TypeRegistryTest, StrippedClassIsFoundByIDOnlyAndGetsNoIndex)
 {
     RegisterHierarchy();

@@ -32,6 +32,20 @@ void Counting(const char*, const void*)
     g_Counted.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Puts the hook list back to what it held when the test started, so later tests in the
+// process can still add hooks.
+class RestoreHookList
+{
+public:
+    RestoreHookList() : m_Count(GetInternalCallHookCount()) {}
+    ~RestoreHookList() { TruncateInternalCallHooksForTests(m_Count); }
+    RestoreHookList(const RestoreHookList&) = delete;
+    RestoreHookList& operator=(const RestoreHookList&) = delete;
+
+private:
+    size_t m_Count;
+};
+
 std::string Trace()
 {
     std::lock_guard<std::mutex> lock(g_TraceMutex);
@@ -40,6 +54,7 @@ std::string Trace()
 
 TEST(InternalCallHooks, EveryHookRunsInOrderForEachCall)
 {
+    RestoreHookList restore;
     const size_t before = GetInternalCallHookCount();
     ASSERT_TRUE(AddInternalCallHook(&HookA));
     ASSERT_TRUE(AddInternalCallHook(&HookB));
@@ -57,6 +72,7 @@ TEST(InternalCallHooks, EveryHookRunsInOrderForEachCall)
 
 TEST(InternalCallHooks, ConcurrentAddsAndInvocations)
 {
+    RestoreHookList restore;
     // A hook present before the threads start runs once per invocation, whatever is added meanwhile.
     ASSERT_TRUE(AddInternalCallHook(&Counting));
     const size_t before = GetInternalCallHookCount();
@@ -82,6 +98,7 @@ TEST(InternalCallHooks, ConcurrentAddsAndInvocations)
 
 TEST(InternalCallHooks, NullHookAndFullListAreRefused)
 {
+    RestoreHookList restore;
     LogCapture capture;
     EXPECT_FALSE(AddInternalCallHook(nullptr));
     while (GetInternalCallHookCount() < kMaxInternalCallHooks)
@@ -89,5 +106,25 @@ TEST(InternalCallHooks, NullHookAndFullListAreRefused)
     EXPECT_FALSE(AddInternalCallHook(&Quiet));
     EXPECT_EQ(GetInternalCallHookCount(), kMaxInternalCallHooks);
     EXPECT_EQ(capture.Count("AddInternalCallHook"), 2u);
+}
+
+TEST(InternalCallHooks, TruncatingDropsOnlyTheLaterHooks)
+{
+    RestoreHookList restore;
+    const size_t before = GetInternalCallHookCount();
+    ASSERT_TRUE(AddInternalCallHook(&HookA));
+    ASSERT_TRUE(AddInternalCallHook(&HookB));
+    TruncateInternalCallHooksForTests(before + 1);
+    EXPECT_EQ(GetInternalCallHookCount(), before + 1);
+    TruncateInternalCallHooksForTests(before + 5);
+    EXPECT_EQ(GetInternalCallHookCount(), before + 1) << "never grows the list";
+    {
+        std::lock_guard<std::mutex> lock(g_TraceMutex);
+        g_Trace.clear();
+    }
+    InvokeInternalCallHooks("Kept", nullptr);
+    EXPECT_NE(Trace().find("A:Kept;"), std::string::npos);
+    EXPECT_EQ(Trace().find("B:"), std::string::npos) << "the dropped hook no longer runs";
+    std::string().swap(g_Trace);
 }
 } // namespace
