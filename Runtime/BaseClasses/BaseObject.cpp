@@ -575,6 +575,54 @@ void FilterLoadedInstanceIDs(int32_t* instanceIDs, size_t count)
     }
 }
 
+void FindLiveObjectsLocked(const int32_t* instanceIDs, size_t count, Object** output)
+{
+    if (instanceIDs == nullptr || output == nullptr)
+        return;
+    for (size_t i = 0; i < count; ++i)
+        output[i] = nullptr;
+    ObjectTables* tables = Tables();
+    if (tables == nullptr)
+        return;
+    // IDs the map holds without an object yet: resolved through the activation table below, after
+    // the object-table lock is released, as InstanceIDToObjectLocked does.
+    bool anyPending = false;
+    {
+        Mutex::AutoLock lock(ObjectTableMutex());
+        for (size_t i = 0; i < count; ++i)
+        {
+            if (instanceIDs[i] == kInstanceIDNone)
+                continue;
+            auto it = tables->idMap.find(instanceIDs[i]);
+            if (it == tables->idMap.end())
+                continue;
+            if (it->second != nullptr)
+                output[i] = it->second;
+            else
+                anyPending = true;
+        }
+    }
+    if (!anyPending)
+        return;
+    const PersistentObjectServices* persistent = GetPersistentObjectServices();
+    if (persistent == nullptr || persistent->findCompletedActivationObject == nullptr)
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (output[i] != nullptr || instanceIDs[i] == kInstanceIDNone)
+            continue;
+        Object* found = nullptr;
+        {
+            Mutex::AutoLock lock(ObjectTableMutex());
+            auto it = tables->idMap.find(instanceIDs[i]);
+            if (it == tables->idMap.end())
+                continue;
+            found = it->second;
+        }
+        output[i] = found != nullptr ? found : persistent->findCompletedActivationObject(instanceIDs[i]);
+    }
+}
+
 void FindAllObjectsOfType(const RuntimeTypeRecord* type, dynamic_array<Object*>& output, ObjectSortMode sort)
 {
     const size_t first = output.size();

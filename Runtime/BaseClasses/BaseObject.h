@@ -356,6 +356,9 @@ Object* InstanceIDToObjectForRead(int32_t instanceID, ReadProduceMode mode);
 bool IsObjectAvailable(int32_t instanceID);
 // Sets to 0 every ID the map already holds.
 void FilterLoadedInstanceIDs(int32_t* instanceIDs, size_t count);
+// Per ID, the object the map holds for it as InstanceIDToObjectLocked(kLocked) finds it, or null when
+// the map does not hold the ID; one lock for the whole batch. Never loads.
+void FindLiveObjectsLocked(const int32_t* instanceIDs, size_t count, Object** output);
 // Append every live object (or ID) of the type and its subclasses.
 void FindAllObjectsOfType(const RuntimeTypeRecord* type, dynamic_array<Object*>& output, ObjectSortMode sort);
 void FindAllObjectIDsOfType(const RuntimeTypeRecord* type, dynamic_array<int32_t>& output,

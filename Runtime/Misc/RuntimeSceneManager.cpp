@@ -125,14 +125,23 @@ void MakeSceneObjectsSceneOwned(int32_t sceneHandle, AwakeFromLoadQueue& queue, 
     PersistentManager* manager = GetPersistentManagerPtr();
     if (manager == nullptr)
         return;
+    size_t total = 0;
+    for (size_t list = 0; list < kAwakeQueueListCount; ++list)
+        total += queue.GetList(list).size();
+    dynamic_array<int32_t> ids(kMemTempAlloc);
+    (void)ids.reserve(total);
     for (size_t list = 0; list < kAwakeQueueListCount; ++list)
     {
         for (const AwakeQueueItem& item : queue.GetList(list))
         {
-            if (item.object != nullptr && item.object->IsPersistent())
+            // An ID the batch has no room for is handed over alone rather than dropped.
+            if (item.object == nullptr || !item.object->IsPersistent())
+                continue;
+            if (!ids.push_back(item.object->GetInstanceID()))
                 manager->MakeObjectUnpersistent(item.object->GetInstanceID(), UnpersistMode::kKeepInFile);
         }
     }
+    manager->MakeObjectsUnpersistent(ids.data(), ids.size(), UnpersistMode::kKeepInFile);
 }
 
 // ---- Transform seam ----

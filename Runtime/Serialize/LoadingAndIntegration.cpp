@@ -89,6 +89,17 @@ Object* ProduceObject(SerializedFileReader& reader, int64_t pathID, int32_t inst
     return nullptr;
 }
 
+// The object the instance-ID map holds, with the object table locked for the look-up. Callers that
+// hold the integration mutex look at the records themselves, so the completed-record fallback of
+// InstanceIDToObjectLocked would only repeat their own look-up.
+Object* FindObjectInLockedInstanceIDMap(int32_t instanceID)
+{
+    LockObjectTable();
+    Object* found = FindObjectInInstanceIDMap(instanceID);
+    UnlockObjectTable();
+    return found;
+}
+
 ActivationRecord* FindOrProduceActivationRecord(PersistentManager& manager, SerializedFileReader& reader,
                                                 int64_t pathID, int32_t instanceID, bool readRequested,
                                                 PersistentLockFlags held)
@@ -491,7 +502,7 @@ Object* FindOrProduceObject(PersistentManager& manager, int32_t instanceID, Pers
     {
         PersistentLocks locks(manager, kLockMain | kLockIntegration, held);
         // A live object, or the object of a record (both are answers here).
-        if (Object* found = InstanceIDToObjectLocked(instanceID, InstanceIDLockMode::kLocked))
+        if (Object* found = FindObjectInLockedInstanceIDMap(instanceID))
             return found;
         ActivationTable::Records& records = RecordsOf(manager);
         auto found = records.find(instanceID);
@@ -507,8 +518,9 @@ Object* FindOrProduceObject(PersistentManager& manager, int32_t instanceID, Pers
         return nullptr;
     RetainedReader keep(reader);
     PersistentLocks locks(manager, kLockMain | kLockIntegration, held);
-    if (Object* found = InstanceIDToObjectLocked(instanceID, InstanceIDLockMode::kLocked))
-        return found; // integrated meanwhile
+    // Integrated meanwhile; a record completed meanwhile is found by the production step.
+    if (Object* found = FindObjectInLockedInstanceIDMap(instanceID))
+        return found;
     ActivationRecord* record =
         FindOrProduceActivationRecord(manager, *reader, identifier.pathID, instanceID, false, locks.Flags());
     return record != nullptr ? record->object : nullptr;

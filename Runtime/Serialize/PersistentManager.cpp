@@ -643,10 +643,8 @@ void PersistentManager::ExcludePathIDFromStream(int32_t instanceID)
     entry->excludedPathIDs->push_back(global.pathID);
 }
 
-void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, UnpersistMode mode)
+void PersistentManager::UnpersistLocked(int32_t instanceID, Object* live, UnpersistMode mode)
 {
-    Mutex::AutoLock lock(m_MainMutex);
-    Object* live = FindLiveObject(instanceID);
     if (live != nullptr && !live->IsPersistent())
         return;
     if (mode == UnpersistMode::kExcludeFromFile)
@@ -654,6 +652,29 @@ void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, UnpersistMode
     m_Remapper->RemoveInstanceID(instanceID);
     if (live != nullptr)
         SetObjectPersistent(live, false);
+}
+
+void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, UnpersistMode mode)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    UnpersistLocked(instanceID, FindLiveObject(instanceID), mode);
+}
+
+void PersistentManager::MakeObjectsUnpersistent(const int32_t* instanceIDs, size_t count, UnpersistMode mode)
+{
+    if (instanceIDs == nullptr || count == 0)
+        return;
+    dynamic_array<Object*> live(kMemTempAlloc);
+    if (!live.resize_uninitialized(count))
+    {
+        for (size_t i = 0; i < count; ++i)
+            MakeObjectUnpersistent(instanceIDs[i], mode);
+        return;
+    }
+    Mutex::AutoLock lock(m_MainMutex);
+    FindLiveObjectsLocked(instanceIDs, count, live.data());
+    for (size_t i = 0; i < count; ++i)
+        UnpersistLocked(instanceIDs[i], live[i], mode);
 }
 
 // ---- The single instance and its service tables ----

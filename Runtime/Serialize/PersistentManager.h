@@ -189,6 +189,9 @@ public:
     bool IsPersistentObjectAvailable(int32_t instanceID);
     // kExcludeFromFile also excludes the path ID from its file, so the object is never loaded again.
     void MakeObjectUnpersistent(int32_t instanceID, UnpersistMode mode);
+    // MakeObjectUnpersistent for each ID in turn, with the main mutex and the object-table lock taken
+    // once for the whole batch.
+    void MakeObjectsUnpersistent(const int32_t* instanceIDs, size_t count, UnpersistMode mode);
     Remapper& GetRemapper() { return *m_Remapper; }
 
     // The records of objects being loaded (LoadingAndIntegration.h works on them). Guarded by the
@@ -216,6 +219,9 @@ private:
     void BuildStreamFileIndexMaps(int32_t fileIndex);
     bool IsPathIDExcluded(const StreamEntry& entry, int64_t pathID) const;
     void ExcludePathIDFromStream(int32_t instanceID);
+    // The body of MakeObjectUnpersistent; `live` is the object the table holds for the ID, or null.
+    // Caller holds the main mutex.
+    void UnpersistLocked(int32_t instanceID, Object* live, UnpersistMode mode);
 
     MemLabelId m_Label;
     dynamic_array<StreamEntry> m_Streams;

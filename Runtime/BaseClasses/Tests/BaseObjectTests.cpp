@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <thread>
 #include <vector>
@@ -308,6 +309,22 @@ TEST_F(ObjectTest, FilterLoadedInstanceIDs)
     EXPECT_EQ(ids[0], 0);
     EXPECT_EQ(ids[1], -9990);
     EXPECT_EQ(ids[3], 1234);
+}
+
+TEST_F(ObjectTest, FindLiveObjectsLockedGivesTheMappedObjectOrNull)
+{
+    TestCircle* c = Make<TestCircle>();
+    TestSquare* s = Make<TestSquare>();
+    const int32_t ids[] = {c->GetInstanceID(), 0, -9990, s->GetInstanceID(), c->GetInstanceID()};
+    Object* found[std::size(ids)];
+    for (Object*& slot : found)
+        slot = c; // overwritten, not kept
+    FindLiveObjectsLocked(ids, std::size(ids), found);
+    EXPECT_EQ(found[0], c);
+    EXPECT_EQ(found[1], nullptr);
+    EXPECT_EQ(found[2], nullptr);
+    EXPECT_EQ(found[3], s);
+    EXPECT_EQ(found[4], c);
 }
 
 // ---- Persistent manager seam ----

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <iterator>
 #include <latch>
 #include <mutex>
 #include <set>
@@ -427,6 +428,49 @@ TEST(LoadProgressTest, StepsReportTheScaledFraction)
             progress.Step();
             EXPECT_FLOAT_EQ(output, expected) << "total " << c.total;
         }
+    }
+}
+
+// ---- Leaving the persistent manager ----------------------------------------------------------------------
+
+TEST_F(LoadingTest, BatchUnpersistTreatsEachIDAsTheSingleFormDoes)
+{
+    for (UnpersistMode mode : {UnpersistMode::kKeepInFile, UnpersistMode::kExcludeFromFile})
+    {
+        const std::string tag = std::to_string(int(mode));
+        const std::string other = WriteFile("other" + tag, {{5, 55}});
+        const std::string path = WriteFile("main" + tag, {{1, 11}, {2, 22}, {3, 33}});
+        PersistentManager& pm = Manager();
+        ASSERT_EQ(LoadFileCompletely(pm, path.c_str()), 0);
+        const int32_t fileIndex = pm.InsertPathName(path.c_str(), PathInsertMode::kFindOnly);
+        const int32_t first = IDOf(path, 1);
+        const int32_t second = IDOf(path, 2);
+        const int32_t third = IDOf(path, 3);
+        const int32_t unloaded = IDOf(other, 5);
+        LoadedThing* firstObject = Live<LoadedThing>(first);
+        LoadedThing* secondObject = Live<LoadedThing>(second);
+        ASSERT_NE(firstObject, nullptr);
+        ASSERT_NE(secondObject, nullptr);
+        ASSERT_EQ(Mapped(unloaded), nullptr);
+        // Already scene-owned: the single form leaves such an object's mapping alone.
+        SetObjectPersistent(secondObject, false);
+
+        const int32_t ids[] = {first, first, unloaded, second, 0, 999999};
+        pm.MakeObjectsUnpersistent(ids, std::size(ids), mode);
+
+        EXPECT_FALSE(firstObject->IsPersistent()) << tag;
+        EXPECT_EQ(Mapped(first), firstObject) << tag; // still live under its ID
+        EXPECT_NE(IDOf(path, 1), first) << tag;       // the pair gets a new ID
+        EXPECT_NE(IDOf(other, 5), unloaded) << tag;
+        EXPECT_EQ(IDOf(path, 2), second) << tag;
+        EXPECT_EQ(IDOf(path, 3), third) << tag; // not in the batch
+        EXPECT_TRUE(Live<LoadedThing>(third)->IsPersistent()) << tag;
+        const bool excluded = mode == UnpersistMode::kExcludeFromFile;
+        EXPECT_EQ(pm.GetSerializedFileIfObjectAvailable(fileIndex, 1) == nullptr, excluded) << tag;
+        EXPECT_NE(pm.GetSerializedFileIfObjectAvailable(fileIndex, 2), nullptr) << tag;
+        EXPECT_NE(pm.GetSerializedFileIfObjectAvailable(fileIndex, 3), nullptr) << tag;
+        pm.MakeObjectsUnpersistent(nullptr, 3, mode); // nothing to do
+        EXPECT_EQ(IDOf(path, 3), third) << tag;
     }
 }
 
