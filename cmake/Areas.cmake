@@ -32,6 +32,9 @@
 #   Input        time manager, later the input manager and event queue
 #   GameCode     behaviours and their managers, delayed calls
 #   Engine       the player loop, the engine class list and player-level services
+#   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
+#                serialization of managed fields
+#   Export       the internal-call bindings
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -152,6 +155,25 @@ engine_area(Engine
     DEPS GameCode Graphics Input Scripting Interfaces Transform Platform Jobs Profiler
     TEST_DEPS Writer)
 
+# Script behaviours and their scripts: MonoBehaviour, MonoScript and the script cache, coroutines,
+# script calls and engine messages, component queries by managed type, the scripting helpers and
+# the execution order; in Runtime/Mono/Serialization the serialized fields of managed classes, their
+# cached command lists and the five transfers over them (the reader reaches them through seams of
+# its own). Its classes join the engine class list through its registration hook.
+engine_area(Mono
+    DIRS
+        Runtime/Mono
+        Runtime/Mono/Serialization
+    DEPS Engine
+    TEST_DEPS ManagedCoreModule Writer)
+
+# The internal-call bindings: one native function per managed member, registered by name before the
+# runtime starts.
+engine_area(Export
+    DIRS Runtime/Export
+    DEPS Mono
+    TEST_DEPS ManagedCoreModule Writer)
+
 engine_finish_areas()
 
 # The scripting layer's tests once more with a collection on every 50th managed allocation, each in
@@ -167,6 +189,14 @@ if(ENGINE_BUILD_TESTS AND TARGET RazezAraruz.CoreModule_tests)
     set_tests_properties(RazezAraruz.CoreModule_torture PROPERTIES
         ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 600)
 endif()
+
+# The script behaviours, the managed serialization and the bindings once more in the same mode.
+foreach(_managed_tests Mono_tests Serialization_tests Export_tests)
+    if(ENGINE_BUILD_TESTS AND TARGET ${_managed_tests})
+        gtest_discover_tests(${_managed_tests} TEST_PREFIX "${_managed_tests}_torture." DISCOVERY_TIMEOUT 60
+            PROPERTIES ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 600)
+    endif()
+endforeach()
 
 # The managed scripting runtime: a kit of its own with no dependency on the engine.
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/ScriptingRuntime/CMakeLists.txt)
