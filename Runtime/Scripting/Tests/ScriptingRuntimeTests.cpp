@@ -18,13 +18,16 @@ struct SeenCall
     const void* function;
     bool operator==(const SeenCall&) const = default;
 };
-// Other tests of this program may invoke every hook from several threads.
+// Other tests of this program may invoke every hook from several threads; the hook records only
+// while a start-up test runs, so it holds no memory across the others.
 std::mutex g_SeenMutex;
 std::vector<SeenCall> g_Seen;
+bool g_Recording = false;
 void RecordingHook(const char* name, const void* function)
 {
     std::lock_guard lock(g_SeenMutex);
-    g_Seen.push_back({name, function});
+    if (g_Recording)
+        g_Seen.push_back({name, function});
 }
 std::vector<SeenCall> Seen()
 {
@@ -97,12 +100,14 @@ protected:
         ASSERT_TRUE(EnsureRecordingHook());
         std::lock_guard lock(g_SeenMutex);
         g_Seen.clear();
+        g_Recording = true;
     }
     void TearDown() override
     {
         ShutdownScriptingRuntime();
         SetScriptingRuntimeBackend(nullptr);
         std::lock_guard lock(g_SeenMutex);
+        g_Recording = false;
         std::vector<SeenCall>().swap(g_Seen);
     }
 };

@@ -40,7 +40,9 @@ TEST(VarerCompilerService, ProcessWideServiceReceivesEveryInternalCall)
     InitializeRuntimeStatics(); // creates the service, which adds its hook
     VarerCompilerService* service = GetVarerCompilerServiceIfCreated();
     ASSERT_NE(service, nullptr);
-    EXPECT_EQ(GetInternalCallHookCount(), 1u);
+    // Other tests of this program may have added hooks of their own; the service's is one of them.
+    const size_t hooksWithService = GetInternalCallHookCount();
+    EXPECT_GE(hooksWithService, 1u);
 
     InvokeInternalCallHooks("Engine::Call", Address(&FunctionA));
     EXPECT_EQ(VarerServiceFindFunction(service, "Engine::Call"), Address(&FunctionA));
@@ -53,7 +55,7 @@ TEST(VarerCompilerService, ProcessWideServiceReceivesEveryInternalCall)
     // Created again: one hook still, a fresh table.
     service = GetVarerCompilerService();
     ASSERT_NE(service, nullptr);
-    EXPECT_EQ(GetInternalCallHookCount(), 1u);
+    EXPECT_EQ(GetInternalCallHookCount(), hooksWithService);
     EXPECT_EQ(VarerServiceFindFunction(service, "Engine::Call"), nullptr);
     ReleaseRuntimeStatics();
 }
