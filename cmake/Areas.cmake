@@ -190,10 +190,17 @@ if(ENGINE_BUILD_TESTS AND TARGET RazezAraruz.CoreModule_tests)
         ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 600)
 endif()
 
-# The script behaviours, the managed serialization and the bindings once more in the same mode.
+# The script behaviours, the managed serialization and the bindings once more in the same mode. The
+# bindings' per-entry checks of the registration list (names and recorded types, one process per
+# entry) allocate nothing worth collecting between, so that mode leaves them out.
 foreach(_managed_tests Mono_tests Serialization_tests Export_tests)
     if(ENGINE_BUILD_TESTS AND TARGET ${_managed_tests})
+        set(_torture_filter "*")
+        if(_managed_tests STREQUAL "Export_tests")
+            set(_torture_filter "-All/IcallRegistryEntry.*:All/ManagedIcallSlot.*")
+        endif()
         gtest_discover_tests(${_managed_tests} TEST_PREFIX "${_managed_tests}_torture." DISCOVERY_TIMEOUT 60
+            TEST_FILTER "${_torture_filter}"
             PROPERTIES ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 600)
     endif()
 endforeach()

@@ -102,14 +102,19 @@ void RegisterAllIcalls()
 
 bool RegisterIcall(const char* name, const void* function)
 {
+    return RegisterIcallTyped(name, function, nullptr);
+}
+
+bool RegisterIcallTyped(const char* name, const void* function, const char* typeText)
+{
     if (name == nullptr || function == nullptr)
     {
         ErrorStringMsg("RegisterIcall: refused a null %s", name == nullptr ? "name" : "function");
         return false;
     }
     InvokeInternalCallHooks(name, function);
-    if (!scripting::InternalCallRegister(
-            name, reinterpret_cast<scripting::InternalCallFunction>(const_cast<void*>(function))))
+    if (!scripting::InternalCallRegisterTyped(
+            name, reinterpret_cast<scripting::InternalCallFunction>(const_cast<void*>(function)), typeText))
     {
         ErrorStringMsg("RegisterIcall: the runtime refused \"%s\"", name);
         return false;

@@ -18,10 +18,12 @@
 // Threads: main thread. Hooks and registration functions are added before start-up.
 
 #include <cstddef>
+#include <type_traits>
 
 #include "Runtime/Scripting/InternalCallHooks.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "ScriptingRuntime/InternalCalls.h"
 
 namespace scripting
 {
@@ -63,6 +65,18 @@ void RegisterAllIcalls();
 // Every hook sees (name, function), then the runtime's table gets it. False (logged) for a null name
 // or function, or when the runtime refused it.
 bool RegisterIcall(const char* name, const void* function);
+// RegisterIcall recording the text of the function's type (scripting::InternalCallTypeText), which
+// the managed caller's slot checks at its first call. typeText stays valid for the process; null
+// registers without a type.
+bool RegisterIcallTyped(const char* name, const void* function, const char* typeText);
+// RegisterIcallTyped from a typed function pointer: `RegisterIcall("Ns.Class::Member", &Binding)`.
+template <class F>
+requires std::is_function_v<F>
+bool RegisterIcall(const char* name, F* function)
+{
+    return RegisterIcallTyped(name, reinterpret_cast<const void*>(function),
+                              scripting::InternalCallTypeText<F>());
+}
 // Adds a hook that sees every later RegisterIcall (AddInternalCallHook).
 bool AddIcallHook(InternalCallHook hook);
 

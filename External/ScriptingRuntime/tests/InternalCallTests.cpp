@@ -80,3 +80,100 @@ TEST(InternalCalls, MissingFunctionRaisesMissingMethodAtFirstCallThenResolvesOnc
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(*static_cast<std::int32_t*>(ObjectUnbox(result)), 42);
 }
+
+namespace
+{
+float Halved(float value)
+{
+    return value / 2;
+}
+struct Pair
+{
+    float a;
+    float b;
+};
+enum class Mode : std::int32_t
+{
+    kA
+};
+} // namespace
+
+TEST(InternalCalls, TypeTextsDescribeWhatCrossesTheCall)
+{
+    struct Case
+    {
+        const char* actual;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {InternalCallTypeText<void()>(), "void ()"},
+        {InternalCallTypeText<bool(std::int32_t, std::uint64_t)>(), "bool (int32, uint64)"},
+        {InternalCallTypeText<float(double, char16_t)>(), "float32 (float64, char)"},
+        {InternalCallTypeText<void(Mode)>(), "void (int32)"},
+        {InternalCallTypeText<void(const Pair*, Pair&)>(), "void (struct(8,4)*, struct(8,4)*)"},
+        {InternalCallTypeText<Pair(Pair)>(), "struct(8,4) (struct(8,4))"},
+        {InternalCallTypeText<Object*(String*, Array*, Wrapper*)>(), "object (string, array, object)"},
+        {InternalCallTypeText<void(Exception**, void*, IntPtr)>(), "void (object&, native int, native int)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.actual, c.expected);
+}
+
+TEST(InternalCalls, ACallerOfAnotherTypeRaisesMissingMethodNamingBothTypes)
+{
+    ASSERT_TRUE(InternalCallRegisterFunction("Zoo.Typed::Halve", &Halved));
+    EXPECT_STREQ(InternalCallLookupTypeText("Zoo.Typed::Halve(System.Single)"), "float32 (float32)");
+    EXPECT_EQ(InternalCallCheckTyped("Zoo.Typed::Halve(System.Single)", InternalCallTypeText<float(float)>()),
+              InternalCallCheck::kResolved);
+    EXPECT_EQ(InternalCallCheckTyped("Zoo.Typed::Halve(System.Int32)",
+                                     InternalCallTypeText<std::int32_t(std::int32_t)>()),
+              InternalCallCheck::kTypeMismatch);
+    EXPECT_EQ(InternalCallCheckTyped("Zoo.Typed::Absent()", InternalCallTypeText<void()>()),
+              InternalCallCheck::kMissing);
+
+    InternalCall<float(float)> matching("Zoo.Typed::Halve(System.Single)");
+    EXPECT_EQ(matching(3.0f), 1.5f);
+
+    InternalCall<std::int32_t(std::int32_t)> wrong("Zoo.Typed::Halve(System.Int32)");
+    try
+    {
+        wrong(4);
+        ADD_FAILURE() << "a mismatched caller must not reach the function";
+    }
+    catch (const ExceptionCarrier& carrier)
+    {
+        EXPECT_EQ(ObjectGetClass(carrier.Get()), MissingMethodException::ManagedClass());
+        EXPECT_EQ(Utf8(ExceptionGetMessage(carrier.Get())),
+                  "Zoo.Typed::Halve(System.Int32): registered as float32 (float32), called as int32 (int32)");
+    }
+    EXPECT_FALSE(wrong.IsResolved());
+
+    // An untyped registration is not checked.
+    ASSERT_TRUE(InternalCallRegister("Zoo.Typed::Untyped", reinterpret_cast<InternalCallFunction>(&Doubled)));
+    EXPECT_EQ(InternalCallLookupTypeText("Zoo.Typed::Untyped"), nullptr);
+    EXPECT_EQ(InternalCallCheckTyped("Zoo.Typed::Untyped()", InternalCallTypeText<float()>()),
+              InternalCallCheck::kResolved);
+}
+
+namespace
+{
+SCRIPTING_INTERNAL_CALL(s_DeclaredHalve, "Zoo.Typed::DeclaredHalve(System.Single)", float(float));
+}
+
+TEST(InternalCalls, DeclaredSlotsAreListedWithTheirTypes)
+{
+    bool found = false;
+    for (std::size_t i = 0; i < InternalCallDeclarationCount(); ++i)
+    {
+        const InternalCallDeclaration declaration = InternalCallDeclarationAt(i);
+        if (std::string(declaration.signature) == "Zoo.Typed::DeclaredHalve(System.Single)")
+        {
+            found = true;
+            EXPECT_STREQ(declaration.typeText(), "float32 (float32)");
+        }
+    }
+    EXPECT_TRUE(found);
+    EXPECT_EQ(InternalCallDeclarationAt(InternalCallDeclarationCount()).signature, nullptr);
+    ASSERT_TRUE(InternalCallRegisterFunction("Zoo.Typed::DeclaredHalve", &Halved));
+    EXPECT_EQ(s_DeclaredHalve(5.0f), 2.5f);
+}

@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
 
@@ -72,6 +73,12 @@ REGISTER_INTERNAL_CALLS(RegisterFixtureBindings);
 REGISTER_INTERNAL_CALLS(RegisterMoreFixtureBindings);
 
 constexpr const char* kTwiceName = "Fixture.Bindings::Twice";
+constexpr const char* kTypedName = "Fixture.Bindings::Typed";
+
+float HalfOf(float value)
+{
+    return value / 2;
+}
 
 int Placeholder()
 {
@@ -85,7 +92,7 @@ class InternalCallNamesEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        for (const char* name : {kNameA, kNameB, kNameC, kTwiceName})
+        for (const char* name : {kNameA, kNameB, kNameC, kTwiceName, kTypedName})
             scripting::InternalCallRegisterFunction(name, &Placeholder);
     }
 };
@@ -165,6 +172,21 @@ TEST_F(ScriptingRuntimeStart, NullNamesAndFunctionsAreRefusedAndLogged)
     EXPECT_TRUE(Seen().empty()) << "a refused call reaches no hook";
     EXPECT_EQ(scripting::InternalCallLookup("Fixture.Bindings::Null"), nullptr);
     EXPECT_FALSE(AddInternalCallRegistration(nullptr));
+}
+
+TEST_F(ScriptingRuntimeStart, ATypedRegistrationIsCheckedByTheManagedSlot)
+{
+    ASSERT_TRUE(RegisterIcall(kTypedName, &HalfOf));
+    EXPECT_STREQ(scripting::InternalCallLookupTypeText(kTypedName), scripting::InternalCallTypeText<float(float)>());
+    const std::vector<SeenCall> seen = Seen();
+    ASSERT_EQ(seen.size(), 1u) << "the hooks see a typed registration too";
+    EXPECT_EQ(seen[0].function, reinterpret_cast<const void*>(&HalfOf));
+
+    scripting::InternalCall<float(float)> matching("Fixture.Bindings::Typed(System.Single)");
+    EXPECT_EQ(matching(3.0f), 1.5f);
+    scripting::InternalCall<int(int)> mismatched("Fixture.Bindings::Typed(System.Int32)");
+    EXPECT_THROW(mismatched(3), scripting::ExceptionCarrier);
+    EXPECT_FALSE(mismatched.IsResolved());
 }
 
 // The runtime's answers the start-up is judged by.

@@ -1,0 +1,201 @@
+// Internal calls against direct native calls, in one run:
+//   BM_IcallStringArg: a managed member passing a 32-unit string to its internal call through the
+//     member's InternalCall slot; the binding converts it with MarshalledString and hands the text to
+//     a native function (/Engine), against the same native function given the UTF-8 text directly
+//     (/Utf8Direct).
+//   BM_IcallGetPosition: the managed Transform.position getter through its slot (receiver check, out
+//     pointer, the transform's world position) (/Engine), against TransformGetPosition called from C++
+//     on the same transform (/DirectCall).
+//   BM_IcallGetKey: the managed Input.GetKey through its slot (range check, input manager, two bit
+//     tests) (/Engine), against native code testing the same two bits of the input manager's key
+//     sets, fetching the manager as engine code does (/DirectBitTest).
+// Every case is its own functions; main starts the runtime on the main thread, which runs every
+// benchmark (the collector scans its stack). Further cases add their own sections above main.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccess.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+
+// ---- IcallStringArg ----
+namespace stringargbench
+{
+constexpr const char* kText = "RazezAraruz.Sounds/explosion_01"; // 31 units; the cases append a 32nd
+constexpr const char* kName = "IcallBench.Strings::Measure";
+
+// The native function both cases end in: reads every byte of the text.
+[[gnu::noinline]] int32_t MeasureText(const char* text)
+{
+    int32_t sum = 0;
+    for (const char* c = text; *c != '\0'; ++c)
+        sum += static_cast<unsigned char>(*c);
+    return sum;
+}
+
+int32_t Strings_Measure(ScriptingStringPtr text)
+{
+    MarshalledString marshalled(text);
+    return MeasureText(marshalled.CStr());
+}
+
+scripting::InternalCall<int32_t(scripting::String*)> g_Measure("IcallBench.Strings::Measure(System.String)");
+
+void BM_IcallStringArg_Engine(benchmark::State& state)
+{
+    std::string text(kText);
+    text += 'x';
+    scripting::String* managed = scripting::StringNew(text.c_str());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(g_Measure(managed));
+    benchmark::DoNotOptimize(managed);
+}
+BENCHMARK(BM_IcallStringArg_Engine)->Name("BM_IcallStringArg/Engine");
+
+void BM_IcallStringArg_Utf8Direct(benchmark::State& state)
+{
+    std::string text(kText);
+    text += 'x';
+    const char* utf8 = text.c_str();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(utf8);
+        benchmark::DoNotOptimize(MeasureText(utf8));
+    }
+}
+BENCHMARK(BM_IcallStringArg_Utf8Direct)->Name("BM_IcallStringArg/Utf8Direct");
+
+void Register()
+{
+    scripting::InternalCallRegisterFunction(kName, &Strings_Measure);
+}
+} // namespace stringargbench
+
+// ---- IcallGetPosition and IcallGetKey: one engine world for both ----
+namespace enginebench
+{
+ScriptingClassPtr ClassForTypes(const RuntimeTypeRecord* type)
+{
+    if (type == Transform::GetClassRuntimeType())
+        return RazezAraruz::Transform::ManagedClass();
+    if (type == GameObject::GetClassRuntimeType())
+        return RazezAraruz::GameObject::ManagedClass();
+    return nullptr;
+}
+
+// Made once by Register and kept for the process; the wrapper is held by its transform.
+Transform* g_Transform = nullptr;
+InputManager* g_Input = nullptr;
+constexpr int32_t kKey = 97; // held, so both cases test the held set only
+
+template <class T>
+T* Produce(const RuntimeTypeRecord* base)
+{
+    return static_cast<T*>(
+        ProduceObjectFromType(base, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+bool Register()
+{
+    RegisterAllExportIcalls();
+    if (!CreateObjectTablesAndTypeRegistry() || !EditorExtension::RegisterClass("Core") ||
+        !Component::RegisterClass("Core") || !GameObject::RegisterGameObjectClass("Core") ||
+        !Transform::RegisterTransformClass("Core") || !RegisterGameManagerClasses() ||
+        !InputManager::RegisterInputManagerClass())
+        return false;
+    InitializeAllRuntimeTypes();
+    CallRuntimeTypeInitializers();
+    InstallScriptingObjectLinks();
+    SetScriptingClassForRuntimeTypeLookup(&ClassForTypes);
+
+    GameObject* parent = Produce<GameObject>(Object::GetClassRuntimeType());
+    Transform* parentTransform = Produce<Transform>(Object::GetClassRuntimeType());
+    parentTransform->Reset();
+    GameObjectAddComponentInternal(*parent, parentTransform);
+    GameObject* child = Produce<GameObject>(Object::GetClassRuntimeType());
+    g_Transform = Produce<Transform>(Object::GetClassRuntimeType());
+    g_Transform->Reset();
+    GameObjectAddComponentInternal(*child, g_Transform);
+    TransformSetParent(*g_Transform, parentTransform, TransformSetParentMode::kLocalPositionStays);
+    parentTransform->SetLocalPosition(Vector3f(1, 2, 3));
+    g_Transform->SetLocalPosition(Vector3f(4, 5, 6));
+
+    g_Input = Produce<InputManager>(nullptr);
+    SetManagerInContext(kManagerInputManager, g_Input);
+    g_Input->SetKeyState(kKey, true);
+    g_Input->InputEndFrame(); // held, no longer pressed this frame
+    return g_Transform != nullptr && g_Input != nullptr;
+}
+
+void BM_IcallGetPosition_Engine(benchmark::State& state)
+{
+    auto* managed = static_cast<RazezAraruz::Transform*>(ManagedObjectForNative(g_Transform));
+    for (auto _ : state)
+    {
+        RazezAraruz::Vector3 position = managed->get_position();
+        benchmark::DoNotOptimize(position);
+    }
+}
+BENCHMARK(BM_IcallGetPosition_Engine)->Name("BM_IcallGetPosition/Engine");
+
+void BM_IcallGetPosition_DirectCall(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        Vector3f position = TransformGetPosition(g_Transform->GetAccess());
+        benchmark::DoNotOptimize(position);
+    }
+}
+BENCHMARK(BM_IcallGetPosition_DirectCall)->Name("BM_IcallGetPosition/DirectCall");
+
+void BM_IcallGetKey_Engine(benchmark::State& state)
+{
+    int32_t key = kKey;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(key);
+        benchmark::DoNotOptimize(RazezAraruz::Input::GetKey(key));
+    }
+}
+BENCHMARK(BM_IcallGetKey_Engine)->Name("BM_IcallGetKey/Engine");
+
+void BM_IcallGetKey_DirectBitTest(benchmark::State& state)
+{
+    int32_t key = kKey;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(key);
+        const InputManager* input = GetInputManagerPtr();
+        benchmark::DoNotOptimize(input->GetHeldKeys()[key] || input->GetPressedKeys()[key]);
+    }
+}
+BENCHMARK(BM_IcallGetKey_DirectBitTest)->Name("BM_IcallGetKey/DirectBitTest");
+} // namespace enginebench
+
+int main(int argc, char** argv)
+{
+    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
+    stringargbench::Register();
+    if (!enginebench::Register())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,207 @@
+// RazezAraruz.AnimationCurve and RazezAraruz.Gradient as thin callers of their internal calls, and
+// the gradient's key values.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_INTERNAL_CALL(g_CurveCreate, "RazezAraruz.AnimationCurve::Internal_Create(RazezAraruz.Keyframe[])",
+                        void*(scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_CurveDestroy, "RazezAraruz.AnimationCurve::Internal_Destroy(System.IntPtr)",
+                        void(void*));
+SCRIPTING_INTERNAL_CALL(g_CurveEvaluate, "RazezAraruz.AnimationCurve::Evaluate(System.Single)",
+                        float(AnimationCurve*, float));
+SCRIPTING_INTERNAL_CALL(g_CurveAddKey,
+                        "RazezAraruz.AnimationCurve::AddKey_Internal_Injected(RazezAraruz.Keyframe&)",
+                        std::int32_t(AnimationCurve*, Keyframe*));
+SCRIPTING_INTERNAL_CALL(g_CurveLength, "RazezAraruz.AnimationCurve::get_length()",
+                        std::int32_t(AnimationCurve*));
+SCRIPTING_INTERNAL_CALL(g_CurveSetKeys, "RazezAraruz.AnimationCurve::SetKeys(RazezAraruz.Keyframe[])",
+                        void(AnimationCurve*, scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_CurveGetKey,
+                        "RazezAraruz.AnimationCurve::GetKey_Injected(System.Int32,RazezAraruz.Keyframe&)",
+                        void(AnimationCurve*, std::int32_t, Keyframe*));
+SCRIPTING_INTERNAL_CALL(g_CurveGetKeys, "RazezAraruz.AnimationCurve::GetKeys()",
+                        scripting::Array*(AnimationCurve*));
+SCRIPTING_INTERNAL_CALL(g_CurveGetPreWrapMode, "RazezAraruz.AnimationCurve::get_preWrapMode()",
+                        std::int32_t(AnimationCurve*));
+SCRIPTING_INTERNAL_CALL(g_CurveSetPreWrapMode,
+                        "RazezAraruz.AnimationCurve::set_preWrapMode(RazezAraruz.WrapMode)",
+                        void(AnimationCurve*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_CurveGetPostWrapMode, "RazezAraruz.AnimationCurve::get_postWrapMode()",
+                        std::int32_t(AnimationCurve*));
+SCRIPTING_INTERNAL_CALL(g_CurveSetPostWrapMode,
+                        "RazezAraruz.AnimationCurve::set_postWrapMode(RazezAraruz.WrapMode)",
+                        void(AnimationCurve*, std::int32_t));
+
+SCRIPTING_INTERNAL_CALL(g_GradientInit, "RazezAraruz.Gradient::Init()", void*());
+SCRIPTING_INTERNAL_CALL(g_GradientCleanup, "RazezAraruz.Gradient::Cleanup()", void(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientGetColorKeys, "RazezAraruz.Gradient::get_colorKeys()",
+                        scripting::Array*(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientSetColorKeys,
+                        "RazezAraruz.Gradient::set_colorKeys(RazezAraruz.GradientColorKey[])",
+                        void(Gradient*, scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_GradientGetAlphaKeys, "RazezAraruz.Gradient::get_alphaKeys()",
+                        scripting::Array*(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientSetAlphaKeys,
+                        "RazezAraruz.Gradient::set_alphaKeys(RazezAraruz.GradientAlphaKey[])",
+                        void(Gradient*, scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_GradientGetMode, "RazezAraruz.Gradient::get_mode()", std::int32_t(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientSetMode, "RazezAraruz.Gradient::set_mode(RazezAraruz.GradientMode)",
+                        void(Gradient*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(
+    g_GradientSetKeys,
+    "RazezAraruz.Gradient::SetKeys(RazezAraruz.GradientColorKey[],RazezAraruz.GradientAlphaKey[])",
+    void(Gradient*, scripting::Array*, scripting::Array*));
+} // namespace
+
+void AnimationCurve::Construct()
+{
+    m_Ptr = g_CurveCreate(nullptr);
+}
+void AnimationCurve::ConstructWithKeys(scripting::Array* keys)
+{
+    m_Ptr = g_CurveCreate(keys);
+}
+void AnimationCurve::Finalize()
+{
+    if (m_Ptr == nullptr)
+        return;
+    void* block = m_Ptr;
+    m_Ptr = nullptr;
+    g_CurveDestroy(block);
+}
+float AnimationCurve::Evaluate(float time)
+{
+    return g_CurveEvaluate(this, time);
+}
+std::int32_t AnimationCurve::AddKey(Keyframe key)
+{
+    return g_CurveAddKey(this, &key);
+}
+std::int32_t AnimationCurve::get_length()
+{
+    return g_CurveLength(this);
+}
+Keyframe AnimationCurve::GetKey(std::int32_t index)
+{
+    Keyframe key{};
+    g_CurveGetKey(this, index, &key);
+    return key;
+}
+scripting::Array* AnimationCurve::get_keys()
+{
+    return g_CurveGetKeys(this);
+}
+void AnimationCurve::set_keys(scripting::Array* keys)
+{
+    g_CurveSetKeys(this, keys);
+}
+std::int32_t AnimationCurve::get_preWrapMode()
+{
+    return g_CurveGetPreWrapMode(this);
+}
+void AnimationCurve::set_preWrapMode(std::int32_t mode)
+{
+    g_CurveSetPreWrapMode(this, mode);
+}
+std::int32_t AnimationCurve::get_postWrapMode()
+{
+    return g_CurveGetPostWrapMode(this);
+}
+void AnimationCurve::set_postWrapMode(std::int32_t mode)
+{
+    g_CurveSetPostWrapMode(this, mode);
+}
+
+void Gradient::Construct()
+{
+    m_Ptr = g_GradientInit();
+}
+void Gradient::Finalize()
+{
+    if (m_Ptr == nullptr)
+        return;
+    g_GradientCleanup(this);
+    m_Ptr = nullptr;
+}
+scripting::Array* Gradient::get_colorKeys()
+{
+    return g_GradientGetColorKeys(this);
+}
+void Gradient::set_colorKeys(scripting::Array* keys)
+{
+    g_GradientSetColorKeys(this, keys);
+}
+scripting::Array* Gradient::get_alphaKeys()
+{
+    return g_GradientGetAlphaKeys(this);
+}
+void Gradient::set_alphaKeys(scripting::Array* keys)
+{
+    g_GradientSetAlphaKeys(this, keys);
+}
+std::int32_t Gradient::get_mode()
+{
+    return g_GradientGetMode(this);
+}
+void Gradient::set_mode(std::int32_t mode)
+{
+    g_GradientSetMode(this, mode);
+}
+void Gradient::SetKeys(scripting::Array* colorKeys, scripting::Array* alphaKeys)
+{
+    g_GradientSetKeys(this, colorKeys, alphaKeys);
+}
+} // namespace RazezAraruz
+
+using namespace RazezAraruz;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::GradientColorKey, "RazezAraruz", "GradientColorKey", kCoreModuleFileName)
+{
+    builder.Field<&GradientColorKey::color>("color");
+    builder.Field<&GradientColorKey::time>("time");
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName)
+{
+    builder.Field<&GradientAlphaKey::alpha>("alpha");
+    builder.Field<&GradientAlphaKey::time>("time");
+}
+
+SCRIPTING_CLASS(RazezAraruz::AnimationCurve, "RazezAraruz", "AnimationCurve", kCoreModuleFileName)
+{
+    builder.Field<&AnimationCurve::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    builder.Constructor<&AnimationCurve::Construct>();
+    builder.Constructor<&AnimationCurve::ConstructWithKeys>();
+    builder.Method<&AnimationCurve::Finalize>("Finalize",
+                                              scripting::kMethodPrivate | scripting::kMethodVirtual);
+    builder.Method<&AnimationCurve::Evaluate>("Evaluate");
+    builder.Method<&AnimationCurve::AddKey>("AddKey");
+    builder.Method<&AnimationCurve::get_length>("get_length");
+    builder.Method<&AnimationCurve::GetKey>("get_Item");
+    builder.Method<&AnimationCurve::get_keys>("get_keys");
+    builder.Method<&AnimationCurve::set_keys>("set_keys");
+    builder.Method<&AnimationCurve::get_preWrapMode>("get_preWrapMode");
+    builder.Method<&AnimationCurve::set_preWrapMode>("set_preWrapMode");
+    builder.Method<&AnimationCurve::get_postWrapMode>("get_postWrapMode");
+    builder.Method<&AnimationCurve::set_postWrapMode>("set_postWrapMode");
+}
+
+SCRIPTING_CLASS(RazezAraruz::Gradient, "RazezAraruz", "Gradient", kCoreModuleFileName)
+{
+    builder.Field<&Gradient::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    builder.Constructor<&Gradient::Construct>();
+    builder.Method<&Gradient::Finalize>("Finalize", scripting::kMethodPrivate | scripting::kMethodVirtual);
+    builder.Method<&Gradient::get_colorKeys>("get_colorKeys");
+    builder.Method<&Gradient::set_colorKeys>("set_colorKeys");
+    builder.Method<&Gradient::get_alphaKeys>("get_alphaKeys");
+    builder.Method<&Gradient::set_alphaKeys>("set_alphaKeys");
+    builder.Method<&Gradient::get_mode>("get_mode");
+    builder.Method<&Gradient::set_mode>("set_mode");
+    builder.Method<&Gradient::SetKeys>("SetKeys");
+}

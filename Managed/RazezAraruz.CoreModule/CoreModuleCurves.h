@@ -1,0 +1,84 @@
+#pragma once
+// RazezAraruz.AnimationCurve and RazezAraruz.Gradient: managed holders that own one native block
+// through m_Ptr (the first field), made by the constructor and freed by the finalizer (or Dispose)
+// through their internal calls (CoreModuleCurves.cpp); the serialization makes them with a block of
+// its own. Members of a holder whose block is gone raise ArgumentNullException "_durez_self".
+// Also the gradient's key values.
+//
+// Threads: one thread at a time per holder (the finalizer runs on the main thread).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+struct GradientColorKey
+{
+    Color color;
+    float time;
+};
+struct GradientAlphaKey
+{
+    float alpha;
+    float time;
+};
+static_assert(sizeof(GradientColorKey) == 20 && sizeof(GradientAlphaKey) == 8);
+
+struct AnimationCurve : scripting::Object
+{
+    SCRIPTING_OBJECT(AnimationCurve, scripting::Object)
+    void* m_Ptr;
+
+    // An empty curve; with keys, a curve of those keys (a null array gives an empty curve).
+    void Construct();
+    void ConstructWithKeys(scripting::Array* keys);
+    // Frees the block once; the holder is unusable afterwards.
+    void Finalize();
+
+    float Evaluate(float time);
+    // The key's index, or -1 when a key with the same time exists.
+    std::int32_t AddKey(Keyframe key);
+    std::int32_t get_length();
+    // An index outside the keys raises IndexOutOfRangeException "GetKey".
+    Keyframe GetKey(std::int32_t index);
+    scripting::Array* get_keys();
+    void set_keys(scripting::Array* keys);
+    std::int32_t get_preWrapMode();
+    void set_preWrapMode(std::int32_t mode);
+    std::int32_t get_postWrapMode();
+    void set_postWrapMode(std::int32_t mode);
+};
+
+struct Gradient : scripting::Object
+{
+    SCRIPTING_OBJECT(Gradient, scripting::Object)
+    void* m_Ptr;
+
+    void Construct();
+    void Finalize();
+
+    // Colours come back with alpha 1; times quantised to steps of 1/65535.
+    scripting::Array* get_colorKeys();
+    // A null array or more than 8 keys is logged and changes nothing.
+    void set_colorKeys(scripting::Array* keys);
+    scripting::Array* get_alphaKeys();
+    void set_alphaKeys(scripting::Array* keys);
+    std::int32_t get_mode();
+    void set_mode(std::int32_t mode);
+    // Both or neither: a rejected array leaves every key as it was.
+    void SetKeys(scripting::Array* colorKeys, scripting::Array* alphaKeys);
+};
+} // namespace RazezAraruz
+
+template <>
+struct scripting::ManagedClassOf<RazezAraruz::GradientColorKey>
+{
+    static ::scripting::ClassRecord* Get();
+};
+template <>
+struct scripting::ManagedClassOf<RazezAraruz::GradientAlphaKey>
+{
+    static ::scripting::ClassRecord* Get();
+};

@@ -1,0 +1,334 @@
+// RazezAraruz.Time and RazezAraruz.Input as thin callers of their internal calls.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_INTERNAL_CALL(g_Time, "RazezAraruz.Time::get_time()", float());
+SCRIPTING_INTERNAL_CALL(g_TimeSinceLevelLoad, "RazezAraruz.Time::get_timeSinceLevelLoad()", float());
+SCRIPTING_INTERNAL_CALL(g_DeltaTime, "RazezAraruz.Time::get_deltaTime()", float());
+SCRIPTING_INTERNAL_CALL(g_UnscaledTime, "RazezAraruz.Time::get_unscaledTime()", float());
+SCRIPTING_INTERNAL_CALL(g_UnscaledDeltaTime, "RazezAraruz.Time::get_unscaledDeltaTime()", float());
+SCRIPTING_INTERNAL_CALL(g_FixedDeltaTime, "RazezAraruz.Time::get_fixedDeltaTime()", float());
+SCRIPTING_INTERNAL_CALL(g_MaximumDeltaTime, "RazezAraruz.Time::get_maximumDeltaTime()", float());
+SCRIPTING_INTERNAL_CALL(g_SmoothDeltaTime, "RazezAraruz.Time::get_smoothDeltaTime()", float());
+SCRIPTING_INTERNAL_CALL(g_MaximumParticleDeltaTime, "RazezAraruz.Time::get_maximumParticleDeltaTime()",
+                        float());
+SCRIPTING_INTERNAL_CALL(g_TimeScale, "RazezAraruz.Time::get_timeScale()", float());
+SCRIPTING_INTERNAL_CALL(g_FrameCount, "RazezAraruz.Time::get_frameCount()", std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_RenderedFrameCount, "RazezAraruz.Time::get_renderedFrameCount()", std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_RealtimeSinceStartup, "RazezAraruz.Time::get_realtimeSinceStartup()", float());
+
+SCRIPTING_INTERNAL_CALL(g_GetKeyInt, "RazezAraruz.Input::GetKeyInt(RazezAraruz.KeyCode)", bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetKeyDownInt, "RazezAraruz.Input::GetKeyDownInt(RazezAraruz.KeyCode)",
+                        bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetKeyUpInt, "RazezAraruz.Input::GetKeyUpInt(RazezAraruz.KeyCode)",
+                        bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetMouseButton, "RazezAraruz.Input::GetMouseButton(System.Int32)",
+                        bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetMouseButtonDown, "RazezAraruz.Input::GetMouseButtonDown(System.Int32)",
+                        bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetMouseButtonUp, "RazezAraruz.Input::GetMouseButtonUp(System.Int32)",
+                        bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetAxis, "RazezAraruz.Input::GetAxis(System.String)", float(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetAxisRaw, "RazezAraruz.Input::GetAxisRaw(System.String)",
+                        float(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetButton, "RazezAraruz.Input::GetButton(System.String)", bool(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetButtonDown, "RazezAraruz.Input::GetButtonDown(System.String)",
+                        bool(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetButtonUp, "RazezAraruz.Input::GetButtonUp(System.String)",
+                        bool(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetJoystickNames, "RazezAraruz.Input::GetJoystickNames()", scripting::Array*());
+SCRIPTING_INTERNAL_CALL(g_GetMousePosition,
+                        "RazezAraruz.Input::INTERNAL_get_mousePosition(RazezAraruz.Vector3&)",
+                        void(Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GetMouseScrollDelta,
+                        "RazezAraruz.Input::INTERNAL_get_mouseScrollDelta(RazezAraruz.Vector2&)",
+                        void(Vector2*));
+SCRIPTING_INTERNAL_CALL(g_GetMousePresent, "RazezAraruz.Input::get_mousePresent()", bool());
+SCRIPTING_INTERNAL_CALL(g_GetSimulateMouseWithTouches, "RazezAraruz.Input::get_simulateMouseWithTouches()",
+                        bool());
+SCRIPTING_INTERNAL_CALL(g_SetSimulateMouseWithTouches,
+                        "RazezAraruz.Input::set_simulateMouseWithTouches(System.Boolean)", void(bool));
+SCRIPTING_INTERNAL_CALL(g_GetAcceleration,
+                        "RazezAraruz.Input::INTERNAL_get_acceleration(RazezAraruz.Vector3&)", void(Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GetTouch,
+                        "RazezAraruz.Input::INTERNAL_CALL_GetTouch(System.Int32,RazezAraruz.Touch&)",
+                        void(std::int32_t, Touch*));
+SCRIPTING_INTERNAL_CALL(g_GetTouchCount, "RazezAraruz.Input::get_touchCount()", std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_GetTouchPressureSupported, "RazezAraruz.Input::get_touchPressureSupported()",
+                        bool());
+SCRIPTING_INTERNAL_CALL(g_GetTouchSupported, "RazezAraruz.Input::get_touchSupported()", bool());
+SCRIPTING_INTERNAL_CALL(g_GetMultiTouchEnabled, "RazezAraruz.Input::get_multiTouchEnabled()", bool());
+SCRIPTING_INTERNAL_CALL(g_SetMultiTouchEnabled, "RazezAraruz.Input::set_multiTouchEnabled(System.Boolean)",
+                        void(bool));
+SCRIPTING_INTERNAL_CALL(g_GetIMECompositionMode, "RazezAraruz.Input::get_imeCompositionMode()",
+                        std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SetIMECompositionMode,
+                        "RazezAraruz.Input::set_imeCompositionMode(RazezAraruz.IMECompositionMode)",
+                        void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetCompositionString, "RazezAraruz.Input::get_compositionString()",
+                        scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_GetCompositionCursorPos,
+                        "RazezAraruz.Input::INTERNAL_get_compositionCursorPos(RazezAraruz.Vector2&)",
+                        void(Vector2*));
+SCRIPTING_INTERNAL_CALL(g_SetCompositionCursorPos,
+                        "RazezAraruz.Input::INTERNAL_set_compositionCursorPos(RazezAraruz.Vector2&)",
+                        void(Vector2*));
+} // namespace
+
+float Time::get_time()
+{
+    return g_Time();
+}
+float Time::get_timeSinceLevelLoad()
+{
+    return g_TimeSinceLevelLoad();
+}
+float Time::get_deltaTime()
+{
+    return g_DeltaTime();
+}
+float Time::get_unscaledTime()
+{
+    return g_UnscaledTime();
+}
+float Time::get_unscaledDeltaTime()
+{
+    return g_UnscaledDeltaTime();
+}
+float Time::get_fixedDeltaTime()
+{
+    return g_FixedDeltaTime();
+}
+float Time::get_maximumDeltaTime()
+{
+    return g_MaximumDeltaTime();
+}
+float Time::get_smoothDeltaTime()
+{
+    return g_SmoothDeltaTime();
+}
+float Time::get_maximumParticleDeltaTime()
+{
+    return g_MaximumParticleDeltaTime();
+}
+float Time::get_timeScale()
+{
+    return g_TimeScale();
+}
+std::int32_t Time::get_frameCount()
+{
+    return g_FrameCount();
+}
+std::int32_t Time::get_renderedFrameCount()
+{
+    return g_RenderedFrameCount();
+}
+float Time::get_realtimeSinceStartup()
+{
+    return g_RealtimeSinceStartup();
+}
+
+bool Input::GetKey(std::int32_t key)
+{
+    return g_GetKeyInt(key);
+}
+bool Input::GetKeyDown(std::int32_t key)
+{
+    return g_GetKeyDownInt(key);
+}
+bool Input::GetKeyUp(std::int32_t key)
+{
+    return g_GetKeyUpInt(key);
+}
+bool Input::GetMouseButton(std::int32_t button)
+{
+    return g_GetMouseButton(button);
+}
+bool Input::GetMouseButtonDown(std::int32_t button)
+{
+    return g_GetMouseButtonDown(button);
+}
+bool Input::GetMouseButtonUp(std::int32_t button)
+{
+    return g_GetMouseButtonUp(button);
+}
+float Input::GetAxis(scripting::String* axisName)
+{
+    return g_GetAxis(axisName);
+}
+float Input::GetAxisRaw(scripting::String* axisName)
+{
+    return g_GetAxisRaw(axisName);
+}
+bool Input::GetButton(scripting::String* buttonName)
+{
+    return g_GetButton(buttonName);
+}
+bool Input::GetButtonDown(scripting::String* buttonName)
+{
+    return g_GetButtonDown(buttonName);
+}
+bool Input::GetButtonUp(scripting::String* buttonName)
+{
+    return g_GetButtonUp(buttonName);
+}
+scripting::Array* Input::GetJoystickNames()
+{
+    return g_GetJoystickNames();
+}
+Vector3 Input::get_mousePosition()
+{
+    Vector3 value{};
+    g_GetMousePosition(&value);
+    return value;
+}
+Vector2 Input::get_mouseScrollDelta()
+{
+    Vector2 value{};
+    g_GetMouseScrollDelta(&value);
+    return value;
+}
+bool Input::get_mousePresent()
+{
+    return g_GetMousePresent();
+}
+bool Input::get_simulateMouseWithTouches()
+{
+    return g_GetSimulateMouseWithTouches();
+}
+void Input::set_simulateMouseWithTouches(bool value)
+{
+    g_SetSimulateMouseWithTouches(value);
+}
+Vector3 Input::get_acceleration()
+{
+    Vector3 value{};
+    g_GetAcceleration(&value);
+    return value;
+}
+Touch Input::GetTouch(std::int32_t index)
+{
+    Touch touch{};
+    g_GetTouch(index, &touch);
+    return touch;
+}
+std::int32_t Input::get_touchCount()
+{
+    return g_GetTouchCount();
+}
+bool Input::get_touchPressureSupported()
+{
+    return g_GetTouchPressureSupported();
+}
+bool Input::get_touchSupported()
+{
+    return g_GetTouchSupported();
+}
+bool Input::get_multiTouchEnabled()
+{
+    return g_GetMultiTouchEnabled();
+}
+void Input::set_multiTouchEnabled(bool value)
+{
+    g_SetMultiTouchEnabled(value);
+}
+std::int32_t Input::get_imeCompositionMode()
+{
+    return g_GetIMECompositionMode();
+}
+void Input::set_imeCompositionMode(std::int32_t mode)
+{
+    g_SetIMECompositionMode(mode);
+}
+scripting::String* Input::get_compositionString()
+{
+    return g_GetCompositionString();
+}
+Vector2 Input::get_compositionCursorPos()
+{
+    Vector2 value{};
+    g_GetCompositionCursorPos(&value);
+    return value;
+}
+void Input::set_compositionCursorPos(Vector2 value)
+{
+    g_SetCompositionCursorPos(&value);
+}
+} // namespace RazezAraruz
+
+using namespace RazezAraruz;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Touch, "RazezAraruz", "Touch", kCoreModuleFileName)
+{
+    builder.Field<&Touch::m_FingerId>("m_FingerId", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_Position>("m_Position", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_RawPosition>("m_RawPosition", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_PositionDelta>("m_PositionDelta", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_TimeDelta>("m_TimeDelta", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_TapCount>("m_TapCount", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_Phase>("m_Phase", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_Type>("m_Type", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_Pressure>("m_Pressure", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_maximumPossiblePressure>("m_maximumPossiblePressure", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_Radius>("m_Radius", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_RadiusVariance>("m_RadiusVariance", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_AltitudeAngle>("m_AltitudeAngle", scripting::kFieldPrivate);
+    builder.Field<&Touch::m_AzimuthAngle>("m_AzimuthAngle", scripting::kFieldPrivate);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName)
+{
+    builder.Method<&Time::get_time>("get_time");
+    builder.Method<&Time::get_timeSinceLevelLoad>("get_timeSinceLevelLoad");
+    builder.Method<&Time::get_deltaTime>("get_deltaTime");
+    builder.Method<&Time::get_unscaledTime>("get_unscaledTime");
+    builder.Method<&Time::get_unscaledDeltaTime>("get_unscaledDeltaTime");
+    builder.Method<&Time::get_fixedDeltaTime>("get_fixedDeltaTime");
+    builder.Method<&Time::get_maximumDeltaTime>("get_maximumDeltaTime");
+    builder.Method<&Time::get_smoothDeltaTime>("get_smoothDeltaTime");
+    builder.Method<&Time::get_maximumParticleDeltaTime>("get_maximumParticleDeltaTime");
+    builder.Method<&Time::get_timeScale>("get_timeScale");
+    builder.Method<&Time::get_frameCount>("get_frameCount");
+    builder.Method<&Time::get_renderedFrameCount>("get_renderedFrameCount");
+    builder.Method<&Time::get_realtimeSinceStartup>("get_realtimeSinceStartup");
+}
+
+SCRIPTING_CLASS(RazezAraruz::Input, "RazezAraruz", "Input", kCoreModuleFileName)
+{
+    builder.Method<&Input::GetKey>("GetKey");
+    builder.Method<&Input::GetKeyDown>("GetKeyDown");
+    builder.Method<&Input::GetKeyUp>("GetKeyUp");
+    builder.Method<&Input::GetMouseButton>("GetMouseButton");
+    builder.Method<&Input::GetMouseButtonDown>("GetMouseButtonDown");
+    builder.Method<&Input::GetMouseButtonUp>("GetMouseButtonUp");
+    builder.Method<&Input::GetAxis>("GetAxis");
+    builder.Method<&Input::GetAxisRaw>("GetAxisRaw");
+    builder.Method<&Input::GetButton>("GetButton");
+    builder.Method<&Input::GetButtonDown>("GetButtonDown");
+    builder.Method<&Input::GetButtonUp>("GetButtonUp");
+    builder.Method<&Input::GetJoystickNames>("GetJoystickNames");
+    builder.Method<&Input::get_mousePosition>("get_mousePosition");
+    builder.Method<&Input::get_mouseScrollDelta>("get_mouseScrollDelta");
+    builder.Method<&Input::get_mousePresent>("get_mousePresent");
+    builder.Method<&Input::get_simulateMouseWithTouches>("get_simulateMouseWithTouches");
+    builder.Method<&Input::set_simulateMouseWithTouches>("set_simulateMouseWithTouches");
+    builder.Method<&Input::get_acceleration>("get_acceleration");
+    builder.Method<&Input::GetTouch>("GetTouch");
+    builder.Method<&Input::get_touchCount>("get_touchCount");
+    builder.Method<&Input::get_touchPressureSupported>("get_touchPressureSupported");
+    builder.Method<&Input::get_touchSupported>("get_touchSupported");
+    builder.Method<&Input::get_multiTouchEnabled>("get_multiTouchEnabled");
+    builder.Method<&Input::set_multiTouchEnabled>("set_multiTouchEnabled");
+    builder.Method<&Input::get_imeCompositionMode>("get_imeCompositionMode");
+    builder.Method<&Input::set_imeCompositionMode>("set_imeCompositionMode");
+    builder.Method<&Input::get_compositionString>("get_compositionString");
+    builder.Method<&Input::get_compositionCursorPos>("get_compositionCursorPos");
+    builder.Method<&Input::set_compositionCursorPos>("set_compositionCursorPos");
+}

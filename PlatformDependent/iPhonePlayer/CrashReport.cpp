@@ -1,0 +1,129 @@
+#include "PlatformDependent/iPhonePlayer/CrashReport.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+bool g_Recorded = false;
+char* g_Type = nullptr;
+char* g_Message = nullptr;
+char* g_Stack = nullptr;
+
+char* Duplicate(const char* text)
+{
+    return strdup(text != nullptr ? text : "");
+}
+
+void FreeSlot(char*& slot)
+{
+    std::free(slot);
+    slot = nullptr;
+}
+
+std::atomic<ReleaseNotificationFunction> g_ReleaseLocal{nullptr};
+std::atomic<ReleaseNotificationFunction> g_ReleaseRemote{nullptr};
+std::atomic<HardwareModelFunction> g_HardwareModel{nullptr};
+std::atomic<int32_t> g_DeviceGeneration{-1};
+
+struct GenerationPrefix
+{
+    const char* prefix;
+    int32_t generation;
+};
+// Model identifiers by prefix (longest first where one prefixes another).
+constexpr GenerationPrefix kGenerations[] = {
+    {"iPhone1,1", 1}, {"iPhone1,2", 2}, {"iPhone2,1", 3}, {"iPod1,1", 4}, {"iPod2,1", 5},   {"iPod3,1", 9},
+    {"iPhone3,", 8},  {"iPad1,1", 7},   {"iPod4,1", 10},  {"iPad2,", 11}, {"iPhone4,", 12},
+};
+} // namespace
+
+void RecordManagedException(const char* type, const char* message, const char* stack)
+{
+    ClearRecordedManagedException();
+    g_Type = Duplicate(type);
+    g_Message = Duplicate(message);
+    g_Stack = Duplicate(stack);
+    g_Recorded = true;
+}
+
+bool HasRecordedManagedException()
+{
+    return g_Recorded;
+}
+
+const char* GetRecordedExceptionType()
+{
+    return g_Type != nullptr ? g_Type : "";
+}
+const char* GetRecordedExceptionMessage()
+{
+    return g_Message != nullptr ? g_Message : "";
+}
+const char* GetRecordedExceptionStack()
+{
+    return g_Stack != nullptr ? g_Stack : "";
+}
+
+void ClearRecordedManagedException()
+{
+    FreeSlot(g_Type);
+    FreeSlot(g_Message);
+    FreeSlot(g_Stack);
+    g_Recorded = false;
+}
+
+void EndProcessAfterManagedException()
+{
+    std::fprintf(stderr, "Unhandled managed exception: %s: %s\n%s\n", GetRecordedExceptionType(),
+                 GetRecordedExceptionMessage(), GetRecordedExceptionStack());
+    std::fflush(stderr);
+    std::abort();
+}
+
+void SetNotificationPlatform(const NotificationPlatform* platform)
+{
+    g_ReleaseLocal.store(platform != nullptr ? platform->releaseLocal : nullptr);
+    g_ReleaseRemote.store(platform != nullptr ? platform->releaseRemote : nullptr);
+}
+
+void ReleaseLocalNotification(void* notification)
+{
+    if (ReleaseNotificationFunction release = g_ReleaseLocal.load();
+        release != nullptr && notification != nullptr)
+        release(notification);
+}
+
+void ReleaseRemoteNotification(void* notification)
+{
+    if (ReleaseNotificationFunction release = g_ReleaseRemote.load();
+        release != nullptr && notification != nullptr)
+        release(notification);
+}
+
+void SetHardwareModelSource(HardwareModelFunction source)
+{
+    g_HardwareModel.store(source);
+    g_DeviceGeneration.store(-1);
+}
+
+int32_t GetDeviceGeneration()
+{
+    int32_t cached = g_DeviceGeneration.load();
+    if (cached >= 0)
+        return cached;
+    int32_t generation = 0;
+    if (HardwareModelFunction source = g_HardwareModel.load())
+        if (const char* model = source())
+            for (const GenerationPrefix& entry : kGenerations)
+                if (std::strncmp(model, entry.prefix, std::strlen(entry.prefix)) == 0)
+                {
+                    generation = entry.generation;
+                    break;
+                }
+    g_DeviceGeneration.store(generation);
+    return generation;
+}

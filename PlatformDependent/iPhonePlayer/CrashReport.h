@@ -1,0 +1,44 @@
+#pragma once
+// What the crash report reads of an unhandled managed exception: a flag and three UTF-8 slots
+// (exception type, message, stack trace), and the end of the process that lets the reporter capture
+// them. Also the platform's notification releases and the device generation, as seams the platform
+// layer fills (absent on a host without them: releasing does nothing, the generation is unknown).
+//
+// Threads: RecordManagedException and EndProcessAfterManagedException are called on the main thread
+// only; the slots are read by the crash report (or by tests) afterwards.
+
+#include <cstdint>
+
+// Sets the recorded-exception flag and stores heap copies of the three texts (null counts as "");
+// a second record replaces the first.
+void RecordManagedException(const char* type, const char* message, const char* stack);
+bool HasRecordedManagedException();
+// The recorded texts; "" when nothing was recorded.
+const char* GetRecordedExceptionType();
+const char* GetRecordedExceptionMessage();
+const char* GetRecordedExceptionStack();
+// Frees the slots and clears the flag.
+void ClearRecordedManagedException();
+
+// Writes the recorded exception to standard error as the crash report's last lines and ends the
+// process abnormally (SIGABRT), so a reporter hooked on the signal captures it. Never returns.
+[[noreturn]] void EndProcessAfterManagedException();
+
+// Platform notification objects held by the managed notification blocks.
+using ReleaseNotificationFunction = void (*)(void* notification);
+struct NotificationPlatform
+{
+    ReleaseNotificationFunction releaseLocal = nullptr;
+    ReleaseNotificationFunction releaseRemote = nullptr;
+};
+// Installs the platform's releases (null: none).
+void SetNotificationPlatform(const NotificationPlatform* platform);
+// Release the object through the platform; nothing when the platform has none or notification is null.
+void ReleaseLocalNotification(void* notification);
+void ReleaseRemoteNotification(void* notification);
+
+// The device generation: computed on the first call from the hardware model identifier the platform
+// gives (none on this host: 0, unknown) and cached.
+using HardwareModelFunction = const char* (*)();
+void SetHardwareModelSource(HardwareModelFunction source);
+int32_t GetDeviceGeneration();

@@ -1,0 +1,297 @@
+// Internal calls of RazezAraruz.Application, Debug, DebugLogHandler, Screen, Display and Cursor: static
+// members over the player's settings, the log dispatcher, the screen manager and the host's device
+// services (DeviceServices.h: a fixed density, URLs recorded instead of opened). None raises.
+//
+// Threads: the main thread, except Internal_Log and Internal_LogException, which any attached thread
+// may call; the context object is read only on the main thread.
+
+#include "Runtime/Export/ApplicationIcalls.h"
+
+#include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
+#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/File/DataFolders.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/ApplicationInfo.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlatformIdentity.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/EngineVersion.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+// The source position every script log entry carries.
+inline constexpr const char* kScriptLogFile = "Runtime/Export/Debug.bindings";
+inline constexpr int32_t kScriptLogLine = 43;
+
+// Mode bits of a managed log type; every entry is marked as coming from a script (0x4000).
+uint32_t ScriptLogModeForType(int32_t logType)
+{
+    constexpr uint32_t kFromScript = 0x4000;
+    switch (logType)
+    {
+        case 0:
+            return 0x100 | kFromScript;
+        case 1:
+            return 0x200000 | kFromScript;
+        case 2:
+            return 0x200 | kFromScript;
+        case 3:
+            return 0x400 | kFromScript;
+        case 4:
+            return 0x20000 | kFromScript;
+        default:
+            return 0x204000;
+    }
+}
+
+namespace
+{
+// The context's instance ID on the main thread (0 for null or an unbound wrapper); 0 elsewhere, where
+// the wrapper's native object may be going away under the caller.
+int32_t ScriptLogContextID(ScriptingObjectPtr context)
+{
+    if (context == nullptr || !IsMainThread())
+        return 0;
+    return ScriptingObjectGetInstanceID(context);
+}
+
+ScriptingStringPtr NewManagedStringFrom(const core::string& text)
+{
+    return NewManagedStringWithLength(text.c_str(), text.size());
+}
+
+// ---- Application ----
+
+// Both quit flags; the player loop acts on them after the frame.
+void Application_Quit()
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetQuitRequested(true);
+}
+bool Application_get_isPlaying()
+{
+    return IsPlaying();
+}
+int32_t Application_get_platform()
+{
+    return static_cast<int32_t>(GetRuntimePlatform());
+}
+bool Application_get_runInBackground()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr && settings->runInBackground;
+}
+ScriptingStringPtr Application_get_dataPath()
+{
+    return NewManagedStringFrom(GetDataPath());
+}
+ScriptingStringPtr Application_get_persistentDataPath()
+{
+    return NewManagedStringFrom(GetPersistentDataPath());
+}
+ScriptingStringPtr Application_get_durezVersion()
+{
+    return NewManagedString(kEngineVersionText);
+}
+ScriptingStringPtr Application_get_identifier()
+{
+    const ApplicationInfo* info = GetApplicationInfo();
+    return info != nullptr ? NewManagedStringFrom(info->m_ApplicationIdentifier) : NewManagedString("");
+}
+ScriptingStringPtr Application_get_productName()
+{
+    const PlayerSettings* settings = GetPlayerSettings();
+    return settings != nullptr ? NewManagedStringFrom(settings->productName) : NewManagedString("");
+}
+// A null URL is the empty text; nothing is reported back.
+void Application_OpenURL(ScriptingStringPtr url)
+{
+    MarshalledString text(url);
+    PlatformOpenURL(text.CStr());
+}
+void Application_set_targetFrameRate(int32_t rate)
+{
+    SetTargetFrameRate(rate);
+}
+int32_t Application_get_systemLanguage()
+{
+    return static_cast<int32_t>(GetSystemLanguage());
+}
+
+// ---- DebugLogHandler and Debug ----
+
+void DebugLogHandler_Internal_Log(int32_t logType, ScriptingStringPtr message, ScriptingObjectPtr context)
+{
+    MarshalledString text(message);
+    LogEntry entry;
+    entry.message = text.CStr();
+    entry.file = kScriptLogFile;
+    entry.line = kScriptLogLine;
+    entry.mode = ScriptLogModeForType(logType);
+    entry.instanceId = ScriptLogContextID(context);
+    DispatchLogEntry(entry);
+}
+void DebugLogHandler_Internal_LogException(ScriptingExceptionPtr exception, ScriptingObjectPtr context)
+{
+    LogManagedException(exception, ScriptLogContextID(context), nullptr, true);
+}
+bool Debug_get_isDebugBuild()
+{
+    const BuildSettings* settings = GetBuildSettingsPtr();
+    return settings != nullptr && settings->isDebugBuild;
+}
+// Lines are an editor aid: nothing is drawn in the player.
+void Debug_DrawLine_Injected(Vector3f*, Vector3f*, ColorRGBAf*, float, bool) {}
+
+// ---- Screen and Cursor ----
+
+struct ResolutionRecord
+{
+    int32_t width;
+    int32_t height;
+    int32_t refreshRate;
+};
+static_assert(sizeof(ResolutionRecord) == 12, "the managed Resolution");
+inline constexpr int32_t kScreenRefreshRate = 60;
+
+struct RectRecord
+{
+    float x, y, width, height;
+};
+static_assert(sizeof(RectRecord) == 16, "the managed Rect");
+
+int32_t Screen_get_width()
+{
+    return GetScreenManager().GetWidth();
+}
+int32_t Screen_get_height()
+{
+    return GetScreenManager().GetHeight();
+}
+float Screen_get_dpi()
+{
+    return DeviceScreenDpi();
+}
+void Screen_RequestOrientation(int32_t orientation)
+{
+    ScreenRequestOrientation(static_cast<ScreenOrientation>(orientation));
+}
+void Screen_SetOrientationEnabled(int32_t orientation, bool enabled)
+{
+    ScreenSetOrientationEnabled(static_cast<EnabledOrientation>(orientation), enabled);
+}
+void Screen_get_currentResolution_Injected(ResolutionRecord* out)
+{
+    const ScreenManager& screen = GetScreenManager();
+    const ResolutionRecord value{screen.GetWidth(), screen.GetHeight(), kScreenRefreshRate};
+    *out = value;
+}
+// Every full-screen mode but windowed (3), and the unspecified -1, counts as full screen.
+bool Screen_get_fullScreen()
+{
+    const int32_t mode = static_cast<int32_t>(ScreenGetFullScreenMode());
+    return mode >= -1 && mode <= 2;
+}
+int32_t Screen_get_fullScreenMode()
+{
+    return static_cast<int32_t>(ScreenGetFullScreenMode());
+}
+// The host's screen has no cut-outs: the safe area is the whole screen.
+void Screen_get_safeArea_Injected(RectRecord* out)
+{
+    const ScreenManager& screen = GetScreenManager();
+    const RectRecord value{0.0f, 0.0f, static_cast<float>(screen.GetWidth()),
+                           static_cast<float>(screen.GetHeight())};
+    *out = value;
+}
+
+// This host has one display, the screen manager's; its system surface and its rendering size are
+// the screen's. The display pointer is only tested, never read.
+void Display_GetSystemExtImpl(void* nativeDisplay, int32_t* width, int32_t* height)
+{
+    if (nativeDisplay == nullptr)
+        return;
+    const ScreenManager& screen = GetScreenManager();
+    *width = screen.GetWidth();
+    *height = screen.GetHeight();
+}
+void Display_GetRenderingExtImpl(void* nativeDisplay, int32_t* width, int32_t* height)
+{
+    Display_GetSystemExtImpl(nativeDisplay, width, height);
+}
+// No mouse on this platform.
+int32_t Display_RelativeMouseAtImpl(int32_t, int32_t, int32_t* rx, int32_t* ry)
+{
+    *rx = 0;
+    *ry = 0;
+    return 0;
+}
+
+bool Cursor_get_visible()
+{
+    return true;
+}
+int32_t Cursor_get_lockState()
+{
+    return static_cast<int32_t>(GetScreenManager().GetCursorLockMode());
+}
+// ---- AsyncOperation ----
+
+// The managed wrapper's reference: the operation lets go of the wrapper, then of the reference the
+// wrapper held (the last reference destroys the operation under its own label).
+void AsyncOperation_InternalDestroy(void* operation)
+{
+    AsyncOperationRelease(static_cast<AsyncOperation*>(operation));
+}
+} // namespace
+
+void AsyncOperationRelease(AsyncOperation* operation)
+{
+    if (operation == nullptr)
+        return;
+    operation->SetManagedWrapper(nullptr);
+    operation->Release();
+}
+
+ICALL_LIST(ApplicationIcalls, ICALL_ENTRY("RazezAraruz.Application::Quit", Application_Quit),
+           ICALL_ENTRY("RazezAraruz.Application::get_isPlaying", Application_get_isPlaying),
+           ICALL_ENTRY("RazezAraruz.Application::get_platform", Application_get_platform),
+           ICALL_ENTRY("RazezAraruz.Application::get_runInBackground", Application_get_runInBackground),
+           ICALL_ENTRY("RazezAraruz.Application::get_dataPath", Application_get_dataPath),
+           ICALL_ENTRY("RazezAraruz.Application::get_persistentDataPath", Application_get_persistentDataPath),
+           ICALL_ENTRY("RazezAraruz.Application::get_durezVersion", Application_get_durezVersion),
+           ICALL_ENTRY("RazezAraruz.Application::get_identifier", Application_get_identifier),
+           ICALL_ENTRY("RazezAraruz.Application::get_productName", Application_get_productName),
+           ICALL_ENTRY("RazezAraruz.Application::OpenURL", Application_OpenURL),
+           ICALL_ENTRY("RazezAraruz.Application::set_targetFrameRate", Application_set_targetFrameRate),
+           ICALL_ENTRY("RazezAraruz.Application::get_systemLanguage", Application_get_systemLanguage),
+           ICALL_ENTRY("RazezAraruz.DebugLogHandler::Internal_Log", DebugLogHandler_Internal_Log),
+           ICALL_ENTRY("RazezAraruz.DebugLogHandler::Internal_LogException",
+                       DebugLogHandler_Internal_LogException),
+           ICALL_ENTRY("RazezAraruz.Debug::get_isDebugBuild", Debug_get_isDebugBuild),
+           ICALL_ENTRY("RazezAraruz.Debug::DrawLine_Injected", Debug_DrawLine_Injected),
+           ICALL_ENTRY("RazezAraruz.Screen::get_width", Screen_get_width),
+           ICALL_ENTRY("RazezAraruz.Screen::get_height", Screen_get_height),
+           ICALL_ENTRY("RazezAraruz.Screen::get_dpi", Screen_get_dpi),
+           ICALL_ENTRY("RazezAraruz.Screen::RequestOrientation", Screen_RequestOrientation),
+           ICALL_ENTRY("RazezAraruz.Screen::SetOrientationEnabled", Screen_SetOrientationEnabled),
+           ICALL_ENTRY("RazezAraruz.Screen::get_currentResolution_Injected",
+                       Screen_get_currentResolution_Injected),
+           ICALL_ENTRY("RazezAraruz.Screen::get_fullScreen", Screen_get_fullScreen),
+           ICALL_ENTRY("RazezAraruz.Screen::get_fullScreenMode", Screen_get_fullScreenMode),
+           ICALL_ENTRY("RazezAraruz.Screen::get_safeArea_Injected", Screen_get_safeArea_Injected),
+           ICALL_ENTRY("RazezAraruz.Display::GetSystemExtImpl", Display_GetSystemExtImpl),
+           ICALL_ENTRY("RazezAraruz.Display::GetRenderingExtImpl", Display_GetRenderingExtImpl),
+           ICALL_ENTRY("RazezAraruz.Display::RelativeMouseAtImpl", Display_RelativeMouseAtImpl),
+           ICALL_ENTRY("RazezAraruz.AsyncOperation::InternalDestroy", AsyncOperation_InternalDestroy),
+           ICALL_ENTRY("RazezAraruz.Cursor::get_visible", Cursor_get_visible),
+           ICALL_ENTRY("RazezAraruz.Cursor::get_lockState", Cursor_get_lockState));

@@ -1,0 +1,72 @@
+#pragma once
+// The program's internal calls as one list. Each binding unit declares its own table of entries
+// (name, function, the text of the function's type) with ICALL_LIST at namespace scope; the tables
+// gather in one constant-initialised table of lists, so a unit adds calls without touching any other
+// file. Each entry is registered by its own call of RegisterIcallEntry (one RegisterIcallTyped);
+// RegisterAllExportIcalls runs them all, list by list in the order the lists were added, and the
+// bridge's start-up runs it before the root domain exists (it is one of the scripting layer's
+// registration functions, added by this unit's static registrar).
+//
+// Names are "Namespace.Class::member" (nested types joined with "/"; members taking structures by
+// pointer end in "_Injected"), without a parameter list; they are string literals kept for the process.
+//
+// Threads: lists are added by static initialisers; registration runs on the main thread at start-up.
+
+#include <cstddef>
+#include <type_traits>
+
+#include "ScriptingRuntime/InternalCalls.h"
+
+struct IcallEntry
+{
+    const char* name;
+    const void* function;
+    const char* typeText; // InternalCallTypeText of the function's type
+};
+
+struct IcallList
+{
+    const char* unit; // the binding unit, for reports
+    const IcallEntry* entries;
+    size_t count;
+};
+
+// Most lists the table holds (one per binding unit).
+inline constexpr size_t kMaxIcallLists = 128;
+
+// Adds a unit's list. False (logged) for an empty or null list or a full table.
+bool AddIcallList(const char* unit, const IcallEntry* entries, size_t count);
+size_t GetIcallListCount();
+// List i in the order added; an empty list past the end.
+IcallList GetIcallList(size_t index);
+
+// One entry's registration: RegisterIcallTyped with its name, function and type.
+bool RegisterIcallEntry(const IcallEntry& entry);
+// Every entry of every list.
+void RegisterAllExportIcalls();
+
+template <class F>
+IcallEntry MakeIcallEntry(const char* name, F* function)
+{
+    static_assert(std::is_function_v<F>, "internal calls are plain functions");
+    return IcallEntry{name, reinterpret_cast<const void*>(function), scripting::InternalCallTypeText<F>()};
+}
+
+#define ICALL_ENTRY(name, function) MakeIcallEntry(name, &function)
+
+struct IcallListRegistrar
+{
+    IcallListRegistrar(const char* unit, const IcallEntry* entries, size_t count)
+    {
+        AddIcallList(unit, entries, count);
+    }
+};
+#define ICALL_LIST_CAT2(a, b) a##b
+#define ICALL_LIST_CAT(a, b) ICALL_LIST_CAT2(a, b)
+// At namespace scope in a binding unit:
+//     ICALL_LIST(MathBindings, ICALL_ENTRY("RazezAraruz.Mathf::NextPowerOfTwo", Mathf_NextPowerOfTwo), ...);
+#define ICALL_LIST(Unit, ...)                                                                                \
+    static const IcallEntry ICALL_LIST_CAT(s_IcallEntries_, Unit)[] = {__VA_ARGS__};                         \
+    static const IcallListRegistrar ICALL_LIST_CAT(s_IcallListRegistrar_, Unit)(                             \
+        #Unit, ICALL_LIST_CAT(s_IcallEntries_, Unit),                                                        \
+        sizeof(ICALL_LIST_CAT(s_IcallEntries_, Unit)) / sizeof(IcallEntry))

@@ -1,0 +1,272 @@
+// Internal calls of RazezAraruz.Input: key, button and axis state from the input manager, touches
+// from the host's touch table, and the device queries of the host (DeviceServices.h), which answer
+// "absent" for devices this host does not have. What the bindings decide themselves is the range of
+// key codes, mouse buttons and touch indices, with their messages.
+//
+// Main thread, where the input manager and the touch table are updated before scripts run. Without
+// an input manager the state queries answer false, 0 or empty.
+
+#include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
+#include "PlatformDependent/Linux/Backends/Headless/PlatformInput.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Interfaces/JoystickNameList.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector3.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace
+{
+constexpr uint32_t kLastKeyCodeMinusOne = static_cast<uint32_t>(kKeyCodeCount - 2); // 669 - 1
+constexpr uint32_t kLastMouseButton = 6;
+
+enum class KeyState
+{
+    kHeldOrDown,
+    kDown,
+    kUp,
+};
+
+bool TestKey(int32_t code, KeyState state)
+{
+    const InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
+        return false;
+    switch (state)
+    {
+        case KeyState::kHeldOrDown:
+            return input->GetHeldKeys()[code] || input->GetPressedKeys()[code];
+        case KeyState::kDown:
+            return input->GetPressedKeys()[code];
+        case KeyState::kUp:
+            return input->GetReleasedKeys()[code];
+    }
+    return false;
+}
+
+// Code 0 is no key; the valid codes are 1..669, compared unsigned so negatives fail too.
+bool KeyTest(int32_t key, KeyState state)
+{
+    if (static_cast<uint32_t>(key) - 1u > kLastKeyCodeMinusOne)
+    {
+        if (key == kKeyCodeNone)
+            return false;
+        ThrowArgumentException("Invalid KeyCode enum.");
+    }
+    return TestKey(key, state);
+}
+
+bool MouseButtonTest(int32_t button, KeyState state)
+{
+    if (static_cast<uint32_t>(button) > kLastMouseButton)
+        ThrowArgumentException("Invalid mouse button index.");
+    return TestKey(kKeyCodeMouse0 + button, state);
+}
+
+bool Input_GetKeyInt(int32_t key)
+{
+    return KeyTest(key, KeyState::kHeldOrDown);
+}
+bool Input_GetKeyDownInt(int32_t key)
+{
+    return KeyTest(key, KeyState::kDown);
+}
+bool Input_GetKeyUpInt(int32_t key)
+{
+    return KeyTest(key, KeyState::kUp);
+}
+bool Input_GetMouseButton(int32_t button)
+{
+    return MouseButtonTest(button, KeyState::kHeldOrDown);
+}
+bool Input_GetMouseButtonDown(int32_t button)
+{
+    return MouseButtonTest(button, KeyState::kDown);
+}
+bool Input_GetMouseButtonUp(int32_t button)
+{
+    return MouseButtonTest(button, KeyState::kUp);
+}
+
+// Unknown names (and the empty name a null string gives) answer 0 or false, without a log line.
+float Input_GetAxis(ScriptingStringPtr axisName)
+{
+    MarshalledString name(axisName);
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr ? input->GetAxis(name.CStr()) : 0.0f;
+}
+float Input_GetAxisRaw(ScriptingStringPtr axisName)
+{
+    MarshalledString name(axisName);
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr ? input->GetAxisRaw(name.CStr()) : 0.0f;
+}
+bool Input_GetButton(ScriptingStringPtr buttonName)
+{
+    MarshalledString name(buttonName);
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetButton(name.CStr());
+}
+bool Input_GetButtonDown(ScriptingStringPtr buttonName)
+{
+    MarshalledString name(buttonName);
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetButtonDown(name.CStr());
+}
+bool Input_GetButtonUp(ScriptingStringPtr buttonName)
+{
+    MarshalledString name(buttonName);
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetButtonUp(name.CStr());
+}
+
+// The platform's controllers first (none on this host unless a source is installed), then the engine's
+// joystick table (an empty name for an entry that is not connected); never null.
+ScriptingArrayPtr Input_GetJoystickNames()
+{
+    dynamic_array<core::string> names(kMemTempAlloc);
+    InputGetJoystickNames(names);
+    dynamic_array<core::string> extra(kMemTempAlloc);
+    GetJoystickNames(extra);
+    for (const core::string& name : extra)
+        names.push_back(name);
+    ScriptingArrayPtr result = CoreStringsToManagedStringArray(names.data(), names.size());
+    return result;
+}
+
+void Input_INTERNAL_get_mousePosition(Vector3f* out)
+{
+    const InputManager* input = GetInputManagerPtr();
+    const Vector3f value = input != nullptr
+                               ? Vector3f(input->GetMousePositionX(), input->GetMousePositionY(), 0.0f)
+                               : Vector3f(0.0f, 0.0f, 0.0f);
+    *out = value;
+}
+void Input_INTERNAL_get_mouseScrollDelta(Vector2f* out)
+{
+    const InputManager* input = GetInputManagerPtr();
+    const Vector2f value = input != nullptr
+                               ? Vector2f(input->GetMouseScrollDeltaX(), input->GetMouseScrollDeltaY())
+                               : Vector2f(0.0f, 0.0f);
+    *out = value;
+}
+bool Input_get_mousePresent()
+{
+    return InputIsMousePresent();
+}
+bool Input_get_simulateMouseWithTouches()
+{
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr && input->GetSimulateMouseWithTouches();
+}
+void Input_set_simulateMouseWithTouches(bool value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetSimulateMouseWithTouches(value);
+}
+void Input_INTERNAL_get_acceleration(Vector3f* out)
+{
+    Vector3f value(0.0f, 0.0f, 0.0f);
+    InputGetAcceleration(value.x, value.y, value.z);
+    *out = value;
+}
+
+// The record goes through a local first, so a failed copy leaves the managed value untouched.
+void Input_INTERNAL_CALL_GetTouch(int32_t index, TouchRecord* out)
+{
+    if (index < 0 || index >= InputGetTouchCount())
+        ThrowArgumentException("Index out of bounds.");
+    TouchRecord touch;
+    if (!InputGetTouchRecord(index, touch))
+        ThrowDurezExceptionFormat("Internal error.");
+    *out = touch;
+}
+int32_t Input_get_touchCount()
+{
+    return InputGetTouchCount();
+}
+bool Input_get_touchPressureSupported()
+{
+    return InputGetTouchPressureSupported();
+}
+bool Input_get_touchSupported()
+{
+    const InputManager* input = GetInputManagerPtr();
+    return input == nullptr || input->IsTouchSupported();
+}
+bool Input_get_multiTouchEnabled()
+{
+    return InputGetMultiTouchEnabled();
+}
+void Input_set_multiTouchEnabled(bool value)
+{
+    InputSetMultiTouchEnabled(value);
+}
+
+// Stored as given: the composition mode is not range-checked.
+int32_t Input_get_imeCompositionMode()
+{
+    const InputManager* input = GetInputManagerPtr();
+    return input != nullptr ? input->GetIMECompositionMode() : 0;
+}
+void Input_set_imeCompositionMode(int32_t mode)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetIMECompositionMode(mode);
+}
+ScriptingStringPtr Input_get_compositionString()
+{
+    const InputManager* input = GetInputManagerPtr();
+    if (input == nullptr)
+        return NewManagedStringWithLength("", 0);
+    const core::string& text = input->GetCompositionString();
+    return NewManagedStringWithLength(text.c_str(), text.size());
+}
+void Input_INTERNAL_get_compositionCursorPos(Vector2f* out)
+{
+    const InputManager* input = GetInputManagerPtr();
+    const Vector2f value = input != nullptr
+                               ? Vector2f(input->GetCompositionCursorX(), input->GetCompositionCursorY())
+                               : Vector2f(0.0f, 0.0f);
+    *out = value;
+}
+void Input_INTERNAL_set_compositionCursorPos(Vector2f* value)
+{
+    if (InputManager* input = GetInputManagerPtr())
+        input->SetCompositionCursorPos(value->x, value->y);
+}
+} // namespace
+
+ICALL_LIST(InputIcalls, ICALL_ENTRY("RazezAraruz.Input::GetKeyInt", Input_GetKeyInt),
+           ICALL_ENTRY("RazezAraruz.Input::GetKeyDownInt", Input_GetKeyDownInt),
+           ICALL_ENTRY("RazezAraruz.Input::GetKeyUpInt", Input_GetKeyUpInt),
+           ICALL_ENTRY("RazezAraruz.Input::GetMouseButton", Input_GetMouseButton),
+           ICALL_ENTRY("RazezAraruz.Input::GetMouseButtonDown", Input_GetMouseButtonDown),
+           ICALL_ENTRY("RazezAraruz.Input::GetMouseButtonUp", Input_GetMouseButtonUp),
+           ICALL_ENTRY("RazezAraruz.Input::GetAxis", Input_GetAxis),
+           ICALL_ENTRY("RazezAraruz.Input::GetAxisRaw", Input_GetAxisRaw),
+           ICALL_ENTRY("RazezAraruz.Input::GetButton", Input_GetButton),
+           ICALL_ENTRY("RazezAraruz.Input::GetButtonDown", Input_GetButtonDown),
+           ICALL_ENTRY("RazezAraruz.Input::GetButtonUp", Input_GetButtonUp),
+           ICALL_ENTRY("RazezAraruz.Input::GetJoystickNames", Input_GetJoystickNames),
+           ICALL_ENTRY("RazezAraruz.Input::INTERNAL_get_mousePosition", Input_INTERNAL_get_mousePosition),
+           ICALL_ENTRY("RazezAraruz.Input::INTERNAL_get_mouseScrollDelta",
+                       Input_INTERNAL_get_mouseScrollDelta),
+           ICALL_ENTRY("RazezAraruz.Input::get_mousePresent", Input_get_mousePresent),
+           ICALL_ENTRY("RazezAraruz.Input::get_simulateMouseWithTouches", Input_get_simulateMouseWithTouches),
+           ICALL_ENTRY("RazezAraruz.Input::set_simulateMouseWithTouches", Input_set_simulateMouseWithTouches),
+           ICALL_ENTRY("RazezAraruz.Input::INTERNAL_get_acceleration", Input_INTERNAL_get_acceleration),
+           ICALL_ENTRY("RazezAraruz.Input::INTERNAL_CALL_GetTouch", Input_INTERNAL_CALL_GetTouch),
+           ICALL_ENTRY("RazezAraruz.Input::get_touchCount", Input_get_touchCount),
+           ICALL_ENTRY("RazezAraruz.Input::get_touchPressureSupported", Input_get_touchPressureSupported),
+           ICALL_ENTRY("RazezAraruz.Input::get_touchSupported", Input_get_touchSupported),
+           ICALL_ENTRY("RazezAraruz.Input::get_multiTouchEnabled", Input_get_multiTouchEnabled),
+           ICALL_ENTRY("RazezAraruz.Input::set_multiTouchEnabled", Input_set_multiTouchEnabled),
+           ICALL_ENTRY("RazezAraruz.Input::get_imeCompositionMode", Input_get_imeCompositionMode),
+           ICALL_ENTRY("RazezAraruz.Input::set_imeCompositionMode", Input_set_imeCompositionMode),
+           ICALL_ENTRY("RazezAraruz.Input::get_compositionString", Input_get_compositionString),
+           ICALL_ENTRY("RazezAraruz.Input::INTERNAL_get_compositionCursorPos",
+                       Input_INTERNAL_get_compositionCursorPos),
+           ICALL_ENTRY("RazezAraruz.Input::INTERNAL_set_compositionCursorPos",
+                       Input_INTERNAL_set_compositionCursorPos));

@@ -1,0 +1,150 @@
+#include "Runtime/Export/RuntimeSupportBindings.h"
+
+#include <atomic>
+
+#include "PlatformDependent/iPhonePlayer/CrashReport.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+
+namespace
+{
+std::atomic<RemoteConfigSettingsContentsDestroyer> g_RemoteSettingsDestroyer{nullptr};
+
+// The generic list as the helpers see it: the item array, then the size (the kit's List<T> layout,
+// the same for every element type).
+struct ListFields
+{
+    scripting::Array* items;
+    int32_t size;
+};
+
+ListFields* ListFieldsOf(ScriptingObjectPtr list)
+{
+    return reinterpret_cast<ListFields*>(reinterpret_cast<unsigned char*>(list) + kScriptingFirstFieldOffset);
+}
+
+bool IsGenericList(ScriptingObjectPtr list)
+{
+    return list != nullptr && IsGenericListClass(ScriptingObjectGetClass(list));
+}
+
+[[noreturn]] void RaiseSizeOutOfRange()
+{
+    scripting::Exception* exception =
+        scripting::ExceptionNew(scripting::ArgumentOutOfRangeException::ManagedClass(),
+                                "The size must lie between 0 and the length of the list's item array.");
+    if (exception != nullptr)
+        static_cast<scripting::ArgumentOutOfRangeException*>(exception)->m_ParamName =
+            scripting::StringNew("size");
+    ThrowManagedException(exception);
+}
+
+void DestroyNotificationBlock(void* block, void (*release)(void*))
+{
+    if (block == nullptr)
+        return;
+    release(static_cast<NotificationBlock*>(block)->platformNotification);
+    FREE_WITH_LABEL(kMemDefault, block);
+}
+} // namespace
+
+void SetRemoteConfigSettingsContentsDestroyer(RemoteConfigSettingsContentsDestroyer destroyer)
+{
+    g_RemoteSettingsDestroyer.store(destroyer);
+}
+
+void UnhandledExceptionHandler_NativeUnhandledExceptionHandler(ScriptingStringPtr managedExceptionType,
+                                                               ScriptingStringPtr managedExceptionMessage,
+                                                               ScriptingStringPtr managedExceptionStack)
+{
+    if (!IsMainThread())
+        return;
+    core::string type;
+    core::string message;
+    core::string stack;
+    ManagedStringToUtf8(type, managedExceptionType);
+    ManagedStringToUtf8(message, managedExceptionMessage);
+    ManagedStringToUtf8(stack, managedExceptionStack);
+    RecordManagedException(type.c_str(), message.c_str(), stack.c_str());
+    EndProcessAfterManagedException();
+}
+
+void NoAllocHelpers_Internal_ResizeList(ScriptingObjectPtr list, int32_t size)
+{
+    if (!IsGenericList(list) || size < 0)
+        RaiseSizeOutOfRange();
+    ListFields* fields = ListFieldsOf(list);
+    if (static_cast<size_t>(size) > GetArrayLengthSafe(fields->items))
+        RaiseSizeOutOfRange();
+    fields->size = size;
+}
+
+ScriptingArrayPtr NoAllocHelpers_ExtractArrayFromList(ScriptingObjectPtr list)
+{
+    if (list == nullptr)
+        return nullptr;
+    if (!IsGenericList(list))
+        ThrowArgumentException("The object is not a generic list.");
+    return ListFieldsOf(list)->items;
+}
+
+int32_t Device_get_generation()
+{
+    return GetDeviceGeneration();
+}
+
+void NotificationHelper_DestroyLocal(void* block)
+{
+    DestroyNotificationBlock(block, &ReleaseLocalNotification);
+}
+
+void NotificationHelper_DestroyRemote(void* block)
+{
+    DestroyNotificationBlock(block, &ReleaseRemoteNotification);
+}
+
+void RemoteConfigSettings_Internal_Destroy(void* block)
+{
+    if (block == nullptr)
+        return;
+    if (RemoteConfigSettingsContentsDestroyer destroyer = g_RemoteSettingsDestroyer.load())
+        destroyer(block);
+    FREE_WITH_LABEL(kMemDefault, block);
+}
+
+bool PlayerConnectionInternal_IsConnected()
+{
+    return false;
+}
+void PlayerConnectionInternal_Initialize() {}
+void PlayerConnectionInternal_RegisterInternal(ScriptingStringPtr) {}
+void PlayerConnectionInternal_UnregisterInternal(ScriptingStringPtr) {}
+void PlayerConnectionInternal_SendMessage(ScriptingStringPtr, ScriptingArrayPtr, int32_t) {}
+void PlayerConnectionInternal_PollInternal() {}
+void PlayerConnectionInternal_DisconnectAll() {}
+
+ICALL_LIST(
+    RuntimeSupportBindings,
+    ICALL_ENTRY("RazezAraruz.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
+                UnhandledExceptionHandler_NativeUnhandledExceptionHandler),
+    ICALL_ENTRY("RazezAraruz.NoAllocHelpers::Internal_ResizeList", NoAllocHelpers_Internal_ResizeList),
+    ICALL_ENTRY("RazezAraruz.NoAllocHelpers::ExtractArrayFromList", NoAllocHelpers_ExtractArrayFromList),
+    ICALL_ENTRY("RazezAraruz.iOS.Device::get_generation", Device_get_generation),
+    ICALL_ENTRY("RazezAraruz.iOS.NotificationHelper::DestroyLocal", NotificationHelper_DestroyLocal),
+    ICALL_ENTRY("RazezAraruz.iOS.NotificationHelper::DestroyRemote", NotificationHelper_DestroyRemote),
+    ICALL_ENTRY("RazezAraruz.RemoteConfigSettings::Internal_Destroy", RemoteConfigSettings_Internal_Destroy),
+    ICALL_ENTRY("RazezAraruz.PlayerConnectionInternal::IsConnected", PlayerConnectionInternal_IsConnected),
+    ICALL_ENTRY("RazezAraruz.PlayerConnectionInternal::Initialize", PlayerConnectionInternal_Initialize),
+    ICALL_ENTRY("RazezAraruz.PlayerConnectionInternal::RegisterInternal",
+                PlayerConnectionInternal_RegisterInternal),
+    ICALL_ENTRY("RazezAraruz.PlayerConnectionInternal::UnregisterInternal",
+                PlayerConnectionInternal_UnregisterInternal),
+    ICALL_ENTRY("RazezAraruz.PlayerConnectionInternal::SendMessage", PlayerConnectionInternal_SendMessage),
+    ICALL_ENTRY("RazezAraruz.PlayerConnectionInternal::PollInternal", PlayerConnectionInternal_PollInternal),
+    ICALL_ENTRY("RazezAraruz.PlayerConnectionInternal::DisconnectAll",
+                PlayerConnectionInternal_DisconnectAll));

@@ -1,0 +1,363 @@
+// RazezAraruz.Application, Debug, DebugLogHandler, Screen and Cursor through their managed members.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <utility>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
+#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
+#include "Runtime/Export/ApplicationIcalls.h"
+#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Runtime/File/DataFolders.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Misc/ApplicationInfo.h"
+#include "Runtime/Misc/AsyncOperation.h"
+#include "Runtime/Misc/PlatformIdentity.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/LogCapture.h"
+
+namespace exporttests
+{
+namespace
+{
+using RazezAraruz::Application;
+using RazezAraruz::Cursor;
+using RazezAraruz::Debug;
+using RazezAraruz::DebugLogHandler;
+using RazezAraruz::LogType;
+using RazezAraruz::Screen;
+
+std::string Utf8(scripting::String* string)
+{
+    core::string text;
+    ManagedStringToUtf8(text, string);
+    return text.c_str();
+}
+
+ScriptingClassPtr ClassForGameObjects(const RuntimeTypeRecord* type)
+{
+    return type == GameObject::GetClassRuntimeType() ? RazezAraruz::GameObject::ManagedClass() : nullptr;
+}
+
+class ApplicationIcalls : public ExportTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
+        ASSERT_TRUE(Component::RegisterClass("Core"));
+        ASSERT_TRUE(GameObject::RegisterGameObjectClass("Core"));
+        ASSERT_TRUE(RegisterGameManagerClasses());
+        ASSERT_TRUE(InputManager::RegisterInputManagerClass());
+        InitializeAllRuntimeTypes();
+        InstallScriptingObjectLinks();
+        SetScriptingClassForRuntimeTypeLookup(&ClassForGameObjects);
+        m_OwnsScreen = CreateScreenManager(640, 480);
+        ResetDeviceServices();
+    }
+    void TearDown() override
+    {
+        ResetDeviceServices();
+        if (m_OwnsScreen)
+            DestroyScreenManager();
+        ClearManagerContext();
+        for (Object* object : m_Objects)
+            DeleteObjectInternal(object);
+        SetScriptingClassForRuntimeTypeLookup(nullptr);
+        InstallScriptingObjectServices(nullptr);
+        DestroyObjectTablesAndTypeRegistry();
+        ExportTest::TearDown();
+    }
+
+    template <class T>
+    T* Produce(const RuntimeTypeRecord* base = Object::GetClassRuntimeType())
+    {
+        Object* object =
+            ProduceObjectFromType(base, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
+        m_Objects.push_back(object);
+        return static_cast<T*>(object);
+    }
+    RazezAraruz::Object* WrapperOfNewGameObject(int32_t& instanceID)
+    {
+        GameObject* go = Produce<GameObject>();
+        instanceID = go->GetInstanceID();
+        return static_cast<RazezAraruz::Object*>(ManagedObjectForNative(go));
+    }
+
+    bool m_OwnsScreen = false;
+    std::vector<Object*> m_Objects;
+};
+
+// ---- Log handler ----
+
+TEST_F(ApplicationIcalls, ScriptLogsCarryTheModeOfTheirType)
+{
+    struct Case
+    {
+        int32_t type;
+        uint32_t mode;
+    };
+    const Case cases[] = {{0, 0x4100},  {1, 0x204000}, {2, 0x4200},   {3, 0x4400},
+                          {4, 0x24000}, {5, 0x204000}, {7, 0x204000}, {-1, 0x204000}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(ScriptLogModeForType(c.type), c.mode);
+        LogCapture capture;
+        DebugLogHandler::Internal_Log(static_cast<LogType>(c.type), scripting::StringNew("from a script"),
+                                      nullptr);
+        const std::vector<CapturedLogEntry> entries = capture.entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].message, "from a script");
+        EXPECT_EQ(entries[0].mode, c.mode);
+        EXPECT_EQ(entries[0].file, "Runtime/Export/Debug.bindings");
+        EXPECT_EQ(entries[0].line, 43);
+        EXPECT_EQ(entries[0].instanceId, 0);
+    }
+}
+
+TEST_F(ApplicationIcalls, TheContextCountsOnlyOnTheMainThread)
+{
+    int32_t id = 0;
+    RazezAraruz::Object* context = WrapperOfNewGameObject(id);
+    ASSERT_NE(context, nullptr);
+    ASSERT_NE(id, 0);
+    auto* unbound =
+        static_cast<RazezAraruz::Object*>(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
+
+    LogCapture capture;
+    DebugLogHandler::Internal_Log(LogType::Warning, scripting::StringNew("main"), context);
+    DebugLogHandler::Internal_Log(LogType::Warning, nullptr, unbound);
+    std::thread worker(
+        [&]
+        {
+            ScriptingThreadAttach(ScriptingGetDomain());
+            DebugLogHandler::Internal_Log(LogType::Warning, scripting::StringNew("worker"), context);
+        });
+    worker.join();
+    const std::vector<CapturedLogEntry> entries = capture.entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].instanceId, id);
+    EXPECT_EQ(entries[1].message, "") << "a null message is the empty text";
+    EXPECT_EQ(entries[1].instanceId, 0) << "an unbound wrapper has no object";
+    EXPECT_EQ(entries[2].message, "worker");
+    EXPECT_EQ(entries[2].mode, 0x4200u);
+    EXPECT_EQ(entries[2].instanceId, 0) << "no context off the main thread";
+    EXPECT_FALSE(entries[2].isMainThread);
+}
+
+TEST_F(ApplicationIcalls, ExceptionsAreLoggedWithTheirContext)
+{
+    int32_t id = 0;
+    RazezAraruz::Object* context = WrapperOfNewGameObject(id);
+    scripting::Exception* exception =
+        scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "script failure");
+    LogCapture capture;
+    DebugLogHandler::Internal_LogException(exception, context);
+    Debug::LogException(exception);
+    const std::vector<CapturedLogEntry> entries = capture.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NE(entries[0].message.find("script failure"), std::string::npos);
+    EXPECT_EQ(entries[0].mode, kLogModeManagedException);
+    EXPECT_EQ(entries[0].instanceId, id);
+    EXPECT_EQ(entries[1].instanceId, 0);
+}
+
+TEST_F(ApplicationIcalls, DebugHelpers)
+{
+    LogCapture capture;
+    Debug::DrawLine(RazezAraruz::Vector3{0, 0, 0}, RazezAraruz::Vector3{1, 1, 1},
+                    RazezAraruz::Color{1, 0, 0, 1}, 2.0f, true);
+    EXPECT_TRUE(capture.entries().empty()) << "lines draw nothing in the player";
+    EXPECT_FALSE(Debug::get_isDebugBuild()) << "no build settings";
+    Debug::LogError(scripting::StringNew("bad"));
+    Debug::Log(scripting::StringNew("fine"));
+    const std::vector<CapturedLogEntry> entries = capture.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].type, kLogTypeError);
+    EXPECT_EQ(entries[1].type, kLogTypeLog);
+}
+
+// ---- Application ----
+
+TEST_F(ApplicationIcalls, ApplicationAnswers)
+{
+    EXPECT_EQ(Utf8(Application::get_durezVersion()), "2018.2.18f1");
+    EXPECT_EQ(Application::get_platform(), 8);
+    EXPECT_EQ(Application::get_isPlaying(), IsPlaying());
+    EXPECT_EQ(Application::get_systemLanguage(), static_cast<int32_t>(GetSystemLanguage()));
+    EXPECT_EQ(Utf8(Application::get_dataPath()), GetDataPath().c_str());
+    // Without player settings: not in the background, no product name.
+    EXPECT_FALSE(Application::get_runInBackground());
+    EXPECT_EQ(Utf8(Application::get_productName()), "");
+
+    ApplicationInfo* info = GetApplicationInfo();
+    ASSERT_NE(info, nullptr);
+    info->m_ApplicationIdentifier = "com.example.puzzle";
+    EXPECT_EQ(Utf8(Application::get_identifier()), "com.example.puzzle");
+    info->m_ApplicationIdentifier = "";
+
+    const int previous = GetTargetFrameRate();
+    Application::set_targetFrameRate(-7); // passed unchanged
+    EXPECT_EQ(GetTargetFrameRate(), -7);
+    SetTargetFrameRate(previous);
+}
+
+TEST_F(ApplicationIcalls, QuitSetsBothRequestFlags)
+{
+    InputManager* input = Produce<InputManager>(nullptr);
+    SetManagerInContext(kManagerInputManager, input);
+    EXPECT_FALSE(input->IsQuitRequested());
+    Application::Quit();
+    EXPECT_TRUE(input->IsQuitRequested());
+    EXPECT_TRUE(input->IsQuitConfirmed());
+    ClearManagerContext();
+    Application::Quit(); // without an input manager nothing happens
+}
+
+TEST_F(ApplicationIcalls, OpenURLRecordsAndOpensNothing)
+{
+    Application::OpenURL(scripting::StringNew("https://example.com/a?b=\xC3\xA9"));
+    Application::OpenURL(nullptr);
+    ASSERT_EQ(GetOpenedURLCount(), 2u);
+    EXPECT_EQ(GetOpenedURL(0), "https://example.com/a?b=\xC3\xA9");
+    EXPECT_EQ(GetOpenedURL(1), "");
+    EXPECT_EQ(GetOpenedURL(2), "");
+}
+
+// ---- Screen and Cursor ----
+
+TEST_F(ApplicationIcalls, ScreenAnswers)
+{
+    ASSERT_TRUE(m_OwnsScreen);
+    EXPECT_EQ(Screen::get_width(), 640);
+    EXPECT_EQ(Screen::get_height(), 480);
+    EXPECT_EQ(Screen::get_dpi(), kDefaultScreenDpi);
+    SetDeviceScreenDpi(326.0f);
+    EXPECT_EQ(Screen::get_dpi(), 326.0f);
+    SetDeviceScreenDpi(0.0f); // refused
+    EXPECT_EQ(Screen::get_dpi(), 326.0f);
+
+    const RazezAraruz::Resolution resolution = Screen::get_currentResolution();
+    EXPECT_EQ(resolution.m_Width, 640);
+    EXPECT_EQ(resolution.m_Height, 480);
+    EXPECT_EQ(resolution.m_RefreshRate, 60);
+    const RazezAraruz::Rect safe = Screen::get_safeArea();
+    EXPECT_EQ(safe.m_XMin, 0.0f);
+    EXPECT_EQ(safe.m_YMin, 0.0f);
+    EXPECT_EQ(safe.m_Width, 640.0f);
+    EXPECT_EQ(safe.m_Height, 480.0f);
+
+    Screen::set_orientation(5);
+    EXPECT_TRUE(ScreenIsAutoRotationRequested());
+    Screen::set_orientation(3);
+    EXPECT_FALSE(ScreenIsAutoRotationRequested());
+    EXPECT_EQ(ScreenGetRequestedOrientation(), ScreenOrientation::kLandscapeLeft);
+    Screen::SetOrientationEnabled(4, false);
+    EXPECT_FALSE(ScreenIsOrientationEnabled(EnabledOrientation::kLandscapeLeft));
+    EXPECT_TRUE(ScreenIsOrientationEnabled(EnabledOrientation::kPortrait));
+    Screen::SetOrientationEnabled(4, true);
+    EXPECT_TRUE(ScreenIsOrientationEnabled(EnabledOrientation::kLandscapeLeft));
+
+    EXPECT_TRUE(Cursor::get_visible());
+    EXPECT_EQ(Cursor::get_lockState(), 0);
+    GetScreenManager().SetRequestedCursorLockMode(CursorLockMode::Locked);
+    EXPECT_EQ(Cursor::get_lockState(), 1);
+    GetScreenManager().SetRequestedCursorLockMode(CursorLockMode::None);
+}
+
+TEST_F(ApplicationIcalls, DisplaySizesAndTheAbsentMouse)
+{
+    int display = 0; // any non-null native display is this host's one display
+    int32_t width = -1;
+    int32_t height = -1;
+    RazezAraruz::Display::GetSystemExtImpl(nullptr, width, height);
+    EXPECT_EQ(width, -1) << "nothing is written for a null display";
+    EXPECT_EQ(height, -1);
+    RazezAraruz::Display::GetSystemExtImpl(&display, width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+    width = height = -1;
+    RazezAraruz::Display::GetRenderingExtImpl(&display, width, height);
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+
+    for (const auto& point : {std::pair<int32_t, int32_t>{0, 0}, {320, 240}, {-5, 100000}})
+    {
+        int32_t rx = 9;
+        int32_t ry = 9;
+        EXPECT_EQ(RazezAraruz::Display::RelativeMouseAtImpl(point.first, point.second, rx, ry), 0);
+        EXPECT_EQ(rx, 0);
+        EXPECT_EQ(ry, 0);
+    }
+}
+
+class CountedOperation : public AsyncOperation
+{
+public:
+    explicit CountedOperation(bool* destroyed) : AsyncOperation(kMemDefault), m_Destroyed(destroyed) {}
+    ~CountedOperation() override { *m_Destroyed = true; }
+    bool IsDone() const override { return true; }
+    float GetProgress() const override { return 1.0f; }
+
+private:
+    bool* m_Destroyed;
+};
+
+TEST_F(ApplicationIcalls, InternalDestroyReleasesTheWrappersReference)
+{
+    using Destroy = void (*)(void*);
+    auto destroy = reinterpret_cast<Destroy>(
+        scripting::InternalCallLookup("RazezAraruz.AsyncOperation::InternalDestroy"));
+    ASSERT_NE(destroy, nullptr);
+    destroy(nullptr); // nothing happens
+
+    bool destroyed = false;
+    auto* operation = NEW_WITH_LABEL(CountedOperation, kMemDefault)(&destroyed);
+    operation->Retain(); // a loading thread's reference
+    operation->SetManagedWrapper(scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
+    ASSERT_TRUE(operation->HasManagedWrapper());
+    destroy(operation);
+    EXPECT_FALSE(destroyed);
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    EXPECT_FALSE(operation->HasManagedWrapper());
+    operation->Release();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(ApplicationIcalls, FullScreenIsEveryModeButWindowed)
+{
+    struct Case
+    {
+        int32_t mode;
+        bool fullScreen;
+    };
+    const Case cases[] = {{-1, true}, {0, true}, {1, true}, {2, true}, {3, false}, {4, false}, {-2, false}};
+    EXPECT_EQ(Screen::get_fullScreenMode(), 1) << "a phone's screen starts as a full-screen window";
+    for (const Case& c : cases)
+    {
+        ScreenSetFullScreenMode(static_cast<FullScreenMode>(c.mode));
+        EXPECT_EQ(Screen::get_fullScreen(), c.fullScreen) << c.mode;
+        EXPECT_EQ(Screen::get_fullScreenMode(), c.mode);
+    }
+}
+} // namespace
+} // namespace exporttests

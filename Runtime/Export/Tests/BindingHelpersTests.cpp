@@ -1,0 +1,183 @@
+#include "Runtime/Export/BindingHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Runtime/Graphics/VertexLayout.h"
+
+namespace exporttests
+{
+namespace
+{
+TEST(ResourcePathInFolder, TheTable)
+{
+    struct Case
+    {
+        const char* path;
+        const char* folder;
+        bool inFolder;
+    };
+    const Case cases[] = {
+        {"sounds/a", "Sounds", true},
+        {"sounds", "Sounds", true},
+        {"soundsfx/a", "Sounds", false},
+        {"anything/at/all", "", true},
+        {"", "", true},
+        {"sounds/a/", "Sounds/", true},
+        {"sou", "Sounds", false},
+        {"music/a", "Sounds", false},
+        {"Sounds/deep/b", "sounds/deep", true},
+        {"sounds/deeper", "sounds/deep", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResourcePathInFolder(c.path, c.folder), c.inFolder) << c.path << " in " << c.folder;
+}
+
+class PlayableChecks : public ExportTest
+{
+};
+
+TEST_F(PlayableChecks, NullAgainstDisposed)
+{
+    PlayableGraphNode graphNode;
+    PlayableNode node;
+    node.graph = &graphNode;
+    const HPlayableGraph graph{&graphNode, graphNode.version, 0};
+    const HPlayable playable{&node, node.version, 0};
+    EXPECT_TRUE(CheckPlayableGraphValid(graph));
+    EXPECT_TRUE(CheckPlayableValid(playable, false));
+    EXPECT_TRUE(PlayableBelongsToGraph(graph, playable));
+    PlayableGraphNode otherGraph;
+    EXPECT_FALSE(PlayableBelongsToGraph(HPlayableGraph{&otherGraph, 0, 0}, playable));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+        const char* exceptionClass;
+        const char* message;
+        const char* paramName;
+    };
+    PlayableNode disposed;
+    PlayableNodeDispose(disposed);
+    const HPlayable stale{&disposed, 0, 0};
+    PlayableGraphNode disposedGraph;
+    PlayableNodeDispose(disposedGraph);
+    PlayableOutputNode disposedOutput;
+    PlayableNodeDispose(disposedOutput);
+    const Case cases[] = {
+        {"null playable, null allowed",
+         [] { EXPECT_TRUE(CheckPlayableValid(NullPlayableHandle<PlayableNode>(), true)); }, "", "", ""},
+        {"null playable", [] { CheckPlayableValid(NullPlayableHandle<PlayableNode>(), false); },
+         "System.ArgumentNullException", nullptr, "The Playable is null."},
+        {"disposed playable", [&] { CheckPlayableValid(stale, true); }, "System.ArgumentException",
+         "The Playable is invalid. It has either been Disposed or was never created.", ""},
+        {"null graph", [] { CheckPlayableGraphValid(NullPlayableHandle<PlayableGraphNode>()); },
+         "System.NullReferenceException", "The PlayableGraph is null.", ""},
+        {"disposed graph",
+         [&] {
+             CheckPlayableGraphValid(HPlayableGraph{&disposedGraph, 0, 0});
+         },
+         "System.ArgumentException",
+         "The PlayableGraph is invalid. It has either been Disposed or was never created.", ""},
+        {"null output", [] { CheckPlayableOutputValid(NullPlayableHandle<PlayableOutputNode>()); },
+         "System.NullReferenceException", "The PlayableOutput is null.", ""},
+        {"disposed output",
+         [&] {
+             CheckPlayableOutputValid(HPlayableOutput{&disposedOutput, 0, 0});
+         },
+         "System.ArgumentException",
+         "The PlayableOutput is invalid. It has either been Disposed or was never created.", ""},
+        {"belongs with a null playable",
+         [&] { PlayableBelongsToGraph(graph, NullPlayableHandle<PlayableNode>()); },
+         "System.ArgumentNullException", nullptr, "The Playable is null."},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingExceptionPtr exception = CatchManaged(c.call);
+        EXPECT_EQ(ExceptionClassName(exception), c.exceptionClass) << c.what;
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(ExceptionMessage(exception), c.message) << c.what;
+        }
+        EXPECT_EQ(ExceptionParamName(exception), c.paramName) << c.what;
+    }
+
+    node.flags = kPlayableInputsLocked;
+    EXPECT_FALSE(PlayableCanChangeInputs(playable));
+    EXPECT_TRUE(PlayableCanSetWeights(playable));
+    node.flags = kPlayableWeightsLocked;
+    EXPECT_TRUE(PlayableCanChangeInputs(playable));
+    EXPECT_FALSE(PlayableCanSetWeights(playable));
+}
+
+ChannelInfo Channel(uint8_t stream, uint8_t offset, VertexFormat format, uint8_t dimension)
+{
+    return ChannelInfo{stream, offset, format, dimension};
+}
+
+TEST(IsPackedDefaultVertexLayout, TheTable)
+{
+    auto base = []
+    {
+        VertexLayoutInfo layout;
+        layout.channels[0] = Channel(0, 0, VertexFormat::kFloat, 3);
+        layout.channels[1] = Channel(0, 12, VertexFormat::kFloat, 3);
+        layout.channels[2] = Channel(0, 24, VertexFormat::kFloat, 4);
+        layout.channels[3] = Channel(0, 40, VertexFormat::kUNorm8, 4);
+        layout.channelMask = 0xF;
+        return layout;
+    };
+    struct Case
+    {
+        const char* what;
+        void (*change)(VertexLayoutInfo&);
+        bool packed;
+    };
+    const Case cases[] = {
+        {"position, normal, tangent, 4-byte colour", [](VertexLayoutInfo&) {}, true},
+        {"3-byte colour", [](VertexLayoutInfo& l) { l.channels[3].dimension = 3; }, false},
+        {"normal in stream 1", [](VertexLayoutInfo& l) { l.channels[1].stream = 1; }, false},
+        {"half-float position", [](VertexLayoutInfo& l) { l.channels[0].format = VertexFormat::kFloat16; },
+         false},
+        {"gap before the tangent", [](VertexLayoutInfo& l) { l.channels[2].offset = 28; }, false},
+        {"no normal: tangent follows the position",
+         [](VertexLayoutInfo& l)
+         {
+             l.channels[1] = ChannelInfo{};
+             l.channels[2].offset = 12;
+         },
+         true},
+        {"uv0 right after the colour",
+         [](VertexLayoutInfo& l)
+         {
+             l.channels[4] = Channel(0, 44, VertexFormat::kFloat, 2);
+             l.channelMask |= 1u << 4;
+         },
+         true},
+        {"uv0 with a gap",
+         [](VertexLayoutInfo& l)
+         {
+             l.channels[4] = Channel(0, 48, VertexFormat::kFloat, 2);
+             l.channelMask |= 1u << 4;
+         },
+         false},
+        {"uv0 outside the mask is not examined",
+         [](VertexLayoutInfo& l) { l.channels[4] = Channel(1, 99, VertexFormat::kFloat, 2); }, true},
+        {"blend indices are not examined",
+         [](VertexLayoutInfo& l)
+         {
+             l.channels[13] = Channel(3, 1, VertexFormat::kUInt8, 3);
+             l.channelMask |= 1u << 13;
+         },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        VertexLayoutInfo layout = base();
+        c.change(layout);
+        EXPECT_EQ(IsPackedDefaultVertexLayout(layout), c.packed) << c.what;
+    }
+}
+} // namespace
+} // namespace exporttests

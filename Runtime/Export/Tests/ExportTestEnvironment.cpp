@@ -1,0 +1,247 @@
+#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+
+#include <cstdarg>
+#include <string>
+
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/RuntimeSceneManager.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingDomain.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingProxy.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+
+// The collector finds references on thread stacks; AddressSanitizer's fake stacks would move locals
+// off them, so this executable keeps them on the real stack.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+
+namespace
+{
+class ExportRuntimeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        static const char* const kArguments[] = {""};
+        SetConsoleHook(&Quiet);
+        const bool started =
+            StartScriptingRuntime(core::string("Managed"), core::string("Managed"), 1, kArguments);
+        WarmUpRuntimeMetadata();
+        SetConsoleHook(nullptr);
+        ASSERT_TRUE(started);
+    }
+
+private:
+    static int Quiet(int, const char*, va_list) { return 0; }
+
+    static void DescribeWithNested(scripting::ClassRecord* klass)
+    {
+        scripting::EnsureClassDescribed(klass);
+        for (size_t i = 0; i < scripting::ClassGetNestedTypeCount(klass); ++i)
+            DescribeWithNested(scripting::ClassGetNestedType(klass, i));
+    }
+    static void DescribeAll(const char* fileName)
+    {
+        if (scripting::ImageRecord* image = scripting::ImageFind(fileName))
+            for (scripting::ClassRecord* klass : image->m_Classes)
+                DescribeWithNested(klass);
+    }
+
+    // Class members, array classes and the tables' first builds stay for the process; made here they
+    // are in every test's baseline.
+    static void WarmUpRuntimeMetadata()
+    {
+        InitializeRuntimeStatics();
+        if (ScriptingProxyRegistry* registry = GetScriptingProxyRegistry())
+        {
+            InitializeScriptingProxies(*registry);
+            CleanupScriptingProxies(*registry);
+        }
+        CommonScriptingClasses common;
+        FillCommonScriptingClasses(common);
+        ScriptingClassTableModule* modules[] = {&GetCoreScriptingClassesModule(),
+#define WARM_UP_MODULE(Name, assembly, ROWS) &Get##Name##ScriptingClassesModule(),
+                                                ENGINE_MODULE_SCRIPTING_TABLES(WARM_UP_MODULE)
+#undef WARM_UP_MODULE
+        };
+        for (ScriptingClassTableModule* module : modules)
+        {
+            BuildScriptingClassTable(*module);
+            ReleaseScriptingClassTable(*module);
+        }
+        DescribeAll(scripting::kCorlibFileName);
+        DescribeAll("RazezAraruz.CoreModule.dll");
+        DescribeAll(exporttests::kExportTestAssembly);
+        for (const char* element : {"Keyframe", "Vector3", "Object", "GameObject"})
+            if (ScriptingClassPtr klass =
+                    FindManagedClassSilent("RazezAraruz.CoreModule.dll", "RazezAraruz", element))
+                ScriptingArrayClassOf(klass, 1);
+        for (const char* element : {"String", "Int32", "Byte", "Object"})
+            if (ScriptingClassPtr klass =
+                    FindManagedClassSilent(scripting::kCorlibFileName, "System", element))
+                ScriptingArrayClassOf(klass, 1);
+        // The generic instantiations the tests use.
+        scripting::List<std::int32_t>::New(1)->Add(1);
+        scripting::List<RazezAraruz::GameObject*>::New(1);
+        // One raise, so the runtime's carrier machinery has its first allocations behind it.
+        exporttests::CatchManaged([] { ThrowManagedException(NewNullReferenceException()); });
+        ReleaseRuntimeStatics();
+
+        // One whole engine set-up and tear-down warms the rest (class tables, proxies, wrappers).
+        class Warm : public exporttests::ExportEngineTest
+        {
+        public:
+            void TestBody() override {}
+            void Run()
+            {
+                SetUp();
+                ManagedObjectForNative(NewGameObject("Warm"));
+                TearDown();
+            }
+        } warm;
+        warm.Run();
+    }
+};
+
+std::vector<int32_t>& CreatedObjects()
+{
+    static std::vector<int32_t> ids;
+    return ids;
+}
+[[maybe_unused]] ::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new ExportRuntimeEnvironment);
+} // namespace
+
+namespace exporttests
+{
+void ExportTest::SetUp()
+{
+    InitializeRuntimeStatics();
+    ScriptingDomainLoaded();
+}
+
+void ExportTest::TearDown()
+{
+    ScriptingDomainUnloading();
+}
+
+void ExportEngineTest::SetUp()
+{
+    CreatedObjects().clear();
+    InitializeRuntimeStatics();
+    ASSERT_TRUE(InitializeEngineClassList());
+    InstallScriptingObjectLinks();
+    manager = static_cast<MonoManager*>(ProduceObjectFromType(nullptr, MonoManager::GetClassRuntimeType(), 0,
+                                                              kMemBaseObject, kCreateObjectDefault));
+    ASSERT_NE(manager, nullptr);
+    manager->m_AssemblyNames.push_back(core::string(kEngineAssemblyName));
+    manager->m_AssemblyTypes.push_back(0);
+    manager->m_AssemblyNames.push_back(core::string(RazezAraruz::kCoreModuleFileName));
+    manager->m_AssemblyTypes.push_back(kAssemblyTypeEngine);
+    manager->LoadAssemblies();
+    manager->MakeManagedSideCallable();
+    ASSERT_TRUE(manager->IsManagedSideCallable());
+    CreateRuntimeSceneManager();
+    ASSERT_TRUE(GetSceneManager().CreateEmptySceneAndSetActive());
+}
+
+void ExportEngineTest::TearDown()
+{
+    std::vector<int32_t>& ids = CreatedObjects();
+    for (auto it = ids.rbegin(); it != ids.rend(); ++it)
+        if (Object* object = FindObjectInInstanceIDMap(*it))
+            DestroyObjectImmediately(object, true);
+    ids.clear();
+    DestroyRuntimeSceneManager();
+    if (manager != nullptr)
+        DeleteObjectInternal(manager);
+    manager = nullptr;
+    scripting::CollectGarbage();
+    scripting::FinalizersRun();
+    ClearManagerContext();
+    CleanupEndOfFrameCallbacks();
+    ScriptingDomainUnloading();
+    ReleaseComponentRequirementTables();
+    CleanupEngineClassList();
+    ReleaseRuntimeStatics();
+}
+
+GameObject* ExportEngineTest::NewGameObject(const char* name)
+{
+    GameObject* gameObject = CreateGameObjectWithComponentsFlags(name, true, 0, "Transform", nullptr);
+    if (gameObject != nullptr)
+        CreatedObjects().push_back(gameObject->GetInstanceID());
+    return gameObject;
+}
+
+Object* ExportEngineTest::NewObjectOfType(const RuntimeTypeRecord* type)
+{
+    Object* object = ProduceObjectFromType(nullptr, type, 0, kMemBaseObject, kCreateObjectDefault);
+    if (object != nullptr)
+        CreatedObjects().push_back(object->GetInstanceID());
+    return object;
+}
+
+ScriptingExceptionPtr CatchManaged(const std::function<void()>& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        return carrier.Get();
+    }
+    return nullptr;
+}
+
+std::string ExceptionClassName(ScriptingExceptionPtr exception)
+{
+    if (exception == nullptr)
+        return "";
+    ScriptingClassPtr klass = ScriptingObjectGetClass(exception);
+    return std::string(ScriptingClassGetNamespace(klass)) + "." + ScriptingClassGetName(klass);
+}
+
+std::string ExceptionMessage(ScriptingExceptionPtr exception)
+{
+    if (exception == nullptr)
+        return "";
+    core::string text;
+    ManagedStringToUtf8(text, scripting::ExceptionGetMessage(exception));
+    return std::string(text.c_str());
+}
+
+std::string ExceptionParamName(ScriptingExceptionPtr exception)
+{
+    if (exception == nullptr)
+        return "";
+    core::string text;
+    ManagedStringToUtf8(text, scripting::ExceptionGetParamName(exception));
+    return std::string(text.c_str());
+}
+} // namespace exporttests

@@ -1,0 +1,68 @@
+#pragma once
+// The test environment of the bindings (Export_tests): the managed runtime starts once on the main
+// thread before the first test, through the bridge's own start-up (StartScriptingRuntime, so every
+// binding is registered exactly as the player registers it), and the class records of the core
+// module and of the fixture assembly are built before the first test, so they are in every test's
+// memory baseline. ExportTest gives each test the runtime statics and a loaded domain (the class
+// tables and the common classes) and undoes both at the end.
+//
+// Fixture managed classes of this executable go in kExportTestAssembly, never in the core module.
+//
+// Threads: main thread only (tests that start threads attach them and join them).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class GameObject;
+class MonoManager;
+class Object;
+struct RuntimeTypeRecord;
+
+namespace exporttests
+{
+inline constexpr const char* kExportTestAssembly = "ExportTests.dll";
+
+class ExportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+// The engine as the player has it once scripts can run: runtime statics, the engine class list, the
+// object links and a scripting manager that has loaded "RazezAraruz.dll" and the core module (so
+// engine objects get their managed wrappers), and a scene manager with an empty active scene.
+// TearDown destroys the objects the test made with NewGameObject and the managers, and undoes the
+// set-up.
+class ExportEngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A new active game object with a transform (a root of the active scene).
+    GameObject* NewGameObject(const char* name);
+    // Produces a manager object of the class (destroyed by TearDown when still alive).
+    template <class T>
+    T* NewManagerObject()
+    {
+        return static_cast<T*>(NewObjectOfType(T::GetClassRuntimeType()));
+    }
+    Object* NewObjectOfType(const RuntimeTypeRecord* type);
+
+    MonoManager* manager = nullptr;
+};
+
+// Runs body and returns the managed exception it raised (null when none).
+ScriptingExceptionPtr CatchManaged(const std::function<void()>& body);
+// The exception's class name with namespace ("System.ArgumentNullException"), "" for null.
+std::string ExceptionClassName(ScriptingExceptionPtr exception);
+std::string ExceptionMessage(ScriptingExceptionPtr exception);
+// The ParamName of an ArgumentException, "" otherwise.
+std::string ExceptionParamName(ScriptingExceptionPtr exception);
+} // namespace exporttests
