@@ -12,6 +12,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/FileCacherRead.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/ScriptLayoutServices.h"
 #include "Runtime/Serialize/SerializedFileParser.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/TransferOptions.h"
@@ -354,7 +355,9 @@ bool SerializedFileParser::FinishStoredTypes()
 
 // ---- Reading objects ------------------------------------------------------------------------------------
 
-static void ReportSerializationMismatch(const RuntimeTypeRecord* type, size_t expected, size_t read)
+// scriptClassName names a script behaviour's class (null or empty when it is not known).
+static void ReportSerializationMismatch(const RuntimeTypeRecord* type, size_t expected, size_t read,
+                                        const char* scriptClassName)
 {
     const long long readCount = static_cast<long long>(read);
     const long long expectedCount = static_cast<long long>(expected);
@@ -367,7 +370,9 @@ static void ReportSerializationMismatch(const RuntimeTypeRecord* type, size_t ex
             "A script behaviour (%s) has a different serialization layout when loading. (Read %lld "
             "bytes but expected %lld bytes)\nDid you #ifdef DUREZ_EDITOR a section of your serialized "
             "properties in any of your scripts?",
-            "script unknown or not yet loaded", readCount, expectedCount);
+            scriptClassName != nullptr && scriptClassName[0] != '\0' ? scriptClassName
+                                                                     : "script unknown or not yet loaded",
+            readCount, expectedCount);
     else if (type->factory == nullptr)
         ErrorStringMsg(
             "Mismatched serialization in the unknown class with type id '%d'. (Read %lld bytes but "
@@ -380,10 +385,48 @@ static void ReportSerializationMismatch(const RuntimeTypeRecord* type, size_t ex
             type->className, readCount, expectedCount);
 }
 
+static bool IsScriptBehaviourType(const RuntimeTypeRecord* type)
+{
+    return type != nullptr && type->persistentTypeID == kClassIDMonoBehaviour;
+}
+
+// The script class a behaviour read from this file is bound to, for messages; empty when none.
+static core::string BoundScriptClassName(const RuntimeTypeRecord* type, const Object& object)
+{
+    core::string name(kMemTempAlloc);
+    const ScriptLayoutServices* scripts = GetScriptLayoutServices();
+    if (IsScriptBehaviourType(type) && scripts != nullptr && scripts->getBoundScriptClassName != nullptr)
+        scripts->getBoundScriptClassName(object, name);
+    return name;
+}
+
 struct SerializedFileObjectReader
 {
     static void Read(SerializedFileReader& reader, int64_t pathID, ReadProduceMode mode, bool persistent,
                      const TypeTree** outTree, bool* outTypeChecked, Object& object);
+
+    // A behaviour about to be read is not bound to its script yet (the data names it), so its
+    // current layout is built for the class of the stored type's script instead. False when the
+    // entry is no script behaviour type or the script's class cannot be had.
+    static bool BuildStoredScriptLayout(SerializedFileReader& reader, const StoredTypeEntry& entry,
+                                        Object& object, uint32_t options, TypeTree& current)
+    {
+        if (!IsScriptBehaviourType(entry.type) || entry.scriptTypeIndex < 0 ||
+            size_t(entry.scriptTypeIndex) >= reader.m_ScriptTypes.size())
+            return false;
+        const ScriptLayoutServices* scripts = GetScriptLayoutServices();
+        if (scripts == nullptr || scripts->buildScriptBehaviourTypeTree == nullptr)
+            return false;
+        const ScriptTypeReference& script = reader.m_ScriptTypes[size_t(entry.scriptTypeIndex)];
+        LocalIdentifier identifier;
+        identifier.fileID = script.fileIndex;
+        identifier.pathID = script.localIdentifier;
+        int32_t scriptInstanceID = 0;
+        if (!LocalIdentifierToInstanceID(identifier, scriptInstanceID))
+            return false;
+        core::string className(kMemTempAlloc);
+        return scripts->buildScriptBehaviourTypeTree(object, scriptInstanceID, options, current, className);
+    }
 
     static void DecideLayout(SerializedFileReader& reader, StoredTypeEntry& entry, Object& object)
     {
@@ -391,7 +434,9 @@ struct SerializedFileObjectReader
             entry.layoutState != kLayoutNotCompared)
             return;
         TypeTree current(kMemTypeTree);
-        BuildObjectTypeTree(object, current, reader.m_Options | kTransferBuildTypeTreeForCompare);
+        const uint32_t options = reader.m_Options | kTransferBuildTypeTreeForCompare;
+        if (!BuildStoredScriptLayout(reader, entry, object, options, current))
+            BuildObjectTypeTree(object, current, options);
         const bool equal =
             entry.tree != nullptr && CompareTypeTrees(TypeTreeRoot(*entry.tree), TypeTreeRoot(current));
         entry.layoutState = equal ? kLayoutEqual : kLayoutDiffers;
@@ -412,7 +457,8 @@ struct SerializedFileObjectReader
         TypeTreeReaderTransferObject(checked, object);
         CachedReader& cache = checked.GetCachedReader();
         if (cache.IsBound() && cache.GetPosition() > position + table.byteSize)
-            ReportSerializationMismatch(entry.type, table.byteSize, cache.GetPosition() - position);
+            ReportSerializationMismatch(entry.type, table.byteSize, cache.GetPosition() - position,
+                                        BoundScriptClassName(entry.type, object).c_str());
     }
 
     static void ReadStreamed(SerializedFileReader& reader, const StoredTypeEntry& entry,
@@ -425,7 +471,8 @@ struct SerializedFileObjectReader
         object.VirtualTransfer(streamed);
         const size_t end = cache.End();
         if (end - position != table.byteSize)
-            ReportSerializationMismatch(entry.type, table.byteSize, end - position);
+            ReportSerializationMismatch(entry.type, table.byteSize, end - position,
+                                        BoundScriptClassName(entry.type, object).c_str());
     }
 };
 
@@ -445,6 +492,14 @@ void SerializedFileObjectReader::Read(SerializedFileReader& reader, int64_t path
     if (table == nullptr)
         return;
     StoredTypeEntry& entry = reader.m_Types[table->typeIndex];
+    // Script objects run managed code while they are compared and read: a loading thread attaches to
+    // the managed runtime first.
+    if (IsScriptBehaviourType(entry.type))
+    {
+        const ScriptLayoutServices* scripts = GetScriptLayoutServices();
+        if (scripts != nullptr && scripts->attachReadingThread != nullptr)
+            scripts->attachReadingThread();
+    }
     DecideLayout(reader, entry, object);
     SetObjectPersistent(&object, persistent);
 

@@ -98,6 +98,14 @@ public:
             ++m_UnresolvedPPtrCount;
     }
 
+    // A stored element count checked against the bytes left (each element takes at least
+    // minElementSize bytes), for readers outside the transfer templates. False when bad: logged once,
+    // and the rest of the object reads as zeros.
+    bool ReadCheckedArrayCount(size_t minElementSize, size_t& count)
+    {
+        return ReadArrayCount(minElementSize, count);
+    }
+
     // References read so far whose stored identifier (non-zero path ID) named nothing this file can
     // reach; they read as null.
     size_t GetUnresolvedPPtrCount() const { return m_UnresolvedPPtrCount; }

@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/ScriptLayoutServices.h"
 
 namespace
 {
@@ -164,8 +165,8 @@ void TypeTreeBuilder::TransferTypelessData(uint32_t, void*, uint32_t)
 namespace
 {
 // The managed wrapper of a script behaviour: the stored pointer for a strong link, else the GC
-// handle's target. Its size would come from its managed class; the scripting seam does not offer
-// that yet, so wrapper fields get no byte offsets until it does.
+// handle's target; its size is the managed object's instance size, which the scripting bridge reports
+// (without the bridge the wrapper gives no byte offsets).
 void FindManagedWrapper(const Object& object, const void*& start, size_t& size)
 {
     start = nullptr;
@@ -179,6 +180,11 @@ void FindManagedWrapper(const Object& object, const void*& start, size_t& size)
         if (scripting != nullptr && scripting->getHandleTarget != nullptr)
             start = scripting->getHandleTarget(reference.gcHandle);
     }
+    const ScriptLayoutServices* layout = GetScriptLayoutServices();
+    if (start != nullptr && layout != nullptr && layout->managedInstanceSize != nullptr)
+        size = layout->managedInstanceSize(start);
+    if (size == 0)
+        start = nullptr;
 }
 } // namespace
 

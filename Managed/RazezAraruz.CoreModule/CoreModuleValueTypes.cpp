@@ -1,0 +1,139 @@
+// The engine value types of the core module and RectOffset, the wrapper of a four-integer record.
+// The value types register their members in stream order; operations on them are added elsewhere.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/Registration.h"
+
+using namespace RazezAraruz;
+
+namespace RazezAraruz
+{
+void RectOffset::Construct()
+{
+    m_Record = RectOffsetRecord{};
+    m_Ptr = &m_Record;
+    m_SourceStyle = nullptr;
+}
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Vector2, "RazezAraruz", "Vector2", kCoreModuleFileName)
+{
+    builder.Field<&Vector2::x>("x");
+    builder.Field<&Vector2::y>("y");
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Vector3, "RazezAraruz", "Vector3", kCoreModuleFileName)
+{
+    builder.Field<&Vector3::x>("x");
+    builder.Field<&Vector3::y>("y");
+    builder.Field<&Vector3::z>("z");
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Vector4, "RazezAraruz", "Vector4", kCoreModuleFileName)
+{
+    builder.Field<&Vector4::x>("x");
+    builder.Field<&Vector4::y>("y");
+    builder.Field<&Vector4::z>("z");
+    builder.Field<&Vector4::w>("w");
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Vector2Int, "RazezAraruz", "Vector2Int", kCoreModuleFileName)
+{
+    builder.Field<&Vector2Int::m_X>("m_X", scripting::kFieldPrivate);
+    builder.Field<&Vector2Int::m_Y>("m_Y", scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Vector3Int, "RazezAraruz", "Vector3Int", kCoreModuleFileName)
+{
+    builder.Field<&Vector3Int::m_X>("m_X", scripting::kFieldPrivate);
+    builder.Field<&Vector3Int::m_Y>("m_Y", scripting::kFieldPrivate);
+    builder.Field<&Vector3Int::m_Z>("m_Z", scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Quaternion, "RazezAraruz", "Quaternion", kCoreModuleFileName)
+{
+    builder.Field<&Quaternion::x>("x");
+    builder.Field<&Quaternion::y>("y");
+    builder.Field<&Quaternion::z>("z");
+    builder.Field<&Quaternion::w>("w");
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Color, "RazezAraruz", "Color", kCoreModuleFileName)
+{
+    builder.Field<&Color::r>("r");
+    builder.Field<&Color::g>("g");
+    builder.Field<&Color::b>("b");
+    builder.Field<&Color::a>("a");
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Color32, "RazezAraruz", "Color32", kCoreModuleFileName)
+{
+    builder.Field<&Color32::r>("r");
+    builder.Field<&Color32::g>("g");
+    builder.Field<&Color32::b>("b");
+    builder.Field<&Color32::a>("a");
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rect, "RazezAraruz", "Rect", kCoreModuleFileName)
+{
+    builder.Field<&Rect::m_XMin>("m_XMin", scripting::kFieldPrivate);
+    builder.Field<&Rect::m_YMin>("m_YMin", scripting::kFieldPrivate);
+    builder.Field<&Rect::m_Width>("m_Width", scripting::kFieldPrivate);
+    builder.Field<&Rect::m_Height>("m_Height", scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::RectInt, "RazezAraruz", "RectInt", kCoreModuleFileName)
+{
+    builder.Field<&RectInt::m_XMin>("m_XMin", scripting::kFieldPrivate);
+    builder.Field<&RectInt::m_YMin>("m_YMin", scripting::kFieldPrivate);
+    builder.Field<&RectInt::m_Width>("m_Width", scripting::kFieldPrivate);
+    builder.Field<&RectInt::m_Height>("m_Height", scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Bounds, "RazezAraruz", "Bounds", kCoreModuleFileName)
+{
+    builder.Field<&Bounds::m_Center>("m_Center", scripting::kFieldPrivate);
+    builder.Field<&Bounds::m_Extents>("m_Extents", scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::BoundsInt, "RazezAraruz", "BoundsInt", kCoreModuleFileName)
+{
+    builder.Field<&BoundsInt::m_Position>("m_Position", scripting::kFieldPrivate);
+    builder.Field<&BoundsInt::m_Size>("m_Size", scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Matrix4x4, "RazezAraruz", "Matrix4x4", kCoreModuleFileName)
+{
+    builder.Field<&Matrix4x4::m00>("m00");
+    builder.Field<&Matrix4x4::m10>("m10");
+    builder.Field<&Matrix4x4::m20>("m20");
+    builder.Field<&Matrix4x4::m30>("m30");
+    builder.Field<&Matrix4x4::m01>("m01");
+    builder.Field<&Matrix4x4::m11>("m11");
+    builder.Field<&Matrix4x4::m21>("m21");
+    builder.Field<&Matrix4x4::m31>("m31");
+    builder.Field<&Matrix4x4::m02>("m02");
+    builder.Field<&Matrix4x4::m12>("m12");
+    builder.Field<&Matrix4x4::m22>("m22");
+    builder.Field<&Matrix4x4::m32>("m32");
+    builder.Field<&Matrix4x4::m03>("m03");
+    builder.Field<&Matrix4x4::m13>("m13");
+    builder.Field<&Matrix4x4::m23>("m23");
+    builder.Field<&Matrix4x4::m33>("m33");
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::LayerMask, "RazezAraruz", "LayerMask", kCoreModuleFileName)
+{
+    builder.Field<&LayerMask::m_Mask>("m_Mask", scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::PropertyName, "RazezAraruz", "PropertyName", kCoreModuleFileName)
+{
+    builder.Field<&PropertyName::id>("id", scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Keyframe, "RazezAraruz", "Keyframe", kCoreModuleFileName)
+{
+    builder.Field<&Keyframe::m_Time>("m_Time", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_Value>("m_Value", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_InTangent>("m_InTangent", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_OutTangent>("m_OutTangent", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_WeightedMode>("m_WeightedMode", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_InWeight>("m_InWeight", scripting::kFieldPrivate);
+    builder.Field<&Keyframe::m_OutWeight>("m_OutWeight", scripting::kFieldPrivate);
+}
+
+SCRIPTING_CLASS(RazezAraruz::RectOffset, "RazezAraruz", "RectOffset", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Field<&RectOffset::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    builder.Field<&RectOffset::m_SourceStyle>("m_SourceStyle", scripting::kFieldPrivate);
+    builder.Constructor<&RectOffset::Construct>();
+}

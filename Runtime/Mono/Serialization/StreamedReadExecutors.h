@@ -1,0 +1,51 @@
+#pragma once
+// The executors of the streamed-read kind: command by command they take the stored forms of managed
+// fields from a StreamedBinaryRead and put them straight into the memory of a script instance
+// (values, strings, arrays, fixed buffers, wrapped engine values, object references, nested classes,
+// arrays of classes and the OnAfterDeserialize callback). They register themselves as the kind's
+// executor set; the converter table is built from it at scripting start-up.
+//
+// Bad data: every stored count is checked against the bytes left in the object before an array is
+// made (count times the stored element size; at least one byte per element of variable size). A
+// count that fails is logged once, the field keeps its value and the rest of the object reads as
+// zeros. A Boolean stores 0 or 1 whatever byte was stored. A stored reference to an object whose
+// wrapper is not of the field's class stores null.
+//
+// Threads: the reading thread, attached to the managed runtime: the main thread, or the loading
+// thread with kTransferProduceUnreadTargets set (references are then resolved without loading).
+
+#include <cstdint>
+
+#include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class StreamedBinaryRead;
+
+const ConverterKindExecutors& GetStreamedReadExecutors();
+
+// The managed wrapper of the object with that instance ID, or null (0, no such object, or no
+// wrapper for it). Without kTransferProduceUnreadTargets in transferFlags the object is loaded when
+// needed; with it nothing is loaded: the instance-ID map is searched under the object-table lock,
+// then the persistent manager's objects being loaded. klass is not used (see
+// ManagedReferenceOfClassOrNull for the class check).
+ScriptingObjectPtr InstanceIDToManagedObject(int32_t instanceID, ScriptingClassPtr klass,
+                                             uint32_t transferFlags);
+
+// Stream helpers (no counts are trusted: arrays are refused past the bytes left).
+// A stored reference (32-bit file ID, 64-bit path ID) as an instance ID: with kTransferFileReferences
+// the pair is resolved through the persistent manager, else the file ID is the instance ID.
+void StreamReadPPtr(int32_t& instanceID, StreamedBinaryRead& reader);
+void StreamReadByte(StreamedBinaryRead& reader, uint8_t& out);
+void StreamReadDouble(StreamedBinaryRead& reader, double& out);
+// 32-bit count, then count x 4 bytes; no alignment. False (array unchanged) for a bad count.
+bool StreamReadFloatArray(StreamedBinaryRead& reader, dynamic_array<float>& out);
+// Sixteen floats stored row by row (e00, e01, ... e33) into memory column by column (m00, m10, ...).
+void StreamReadMatrix4x4(float out[16], StreamedBinaryRead& reader);
+// Four bytes, then alignment.
+void StreamReadPropertyName(int32_t& out, StreamedBinaryRead& reader);
+// m_Left, m_Right, m_Top, m_Bottom; no alignment.
+void StreamReadRectOffset(RectOffsetValues& out, StreamedBinaryRead& reader);
+// 32-bit count, then 28 bytes per key. False (keys unchanged) for a bad count.
+bool StreamReadKeyframeArray(StreamedBinaryRead& reader, dynamic_array<Keyframe>& out);

@@ -1,0 +1,306 @@
+#include "Runtime/Mono/Serialization/Tests/CheckedReadFixtures.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Mono/Serialization/TransferManagedObject.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingDomain.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Utilities/CommonStringBuffer.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Registration.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+using namespace checkedreadfixture;
+
+namespace
+{
+constexpr uint32_t kSerializableClass = scripting::kTypePublic | scripting::kTypeSerializable;
+constexpr uint32_t kSerializableStruct = scripting::kTypePublic | scripting::kTypeSealed |
+                                         scripting::kTypeSequentialLayout | scripting::kTypeSerializable;
+
+void TypeAsArray(scripting::FieldRecord& field, scripting::ClassRecord* elementClass)
+{
+    field.m_Type = scripting::ClassGetType(scripting::ArrayClassOf(elementClass, 1));
+}
+
+scripting::ClassRecord* CoreModuleClass(const char* name)
+{
+    return scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz",
+                                    name);
+}
+} // namespace
+
+SCRIPTING_VALUE_TYPE(checkedreadfixture::ShortBuffer, "CheckedReadFixture", "<values>e__FixedBuffer",
+                     kCheckedReadAssembly)
+{
+    builder.Field<&ShortBuffer::FixedElementField>("FixedElementField");
+}
+
+SCRIPTING_VALUE_TYPE(checkedreadfixture::IntBuffer, "CheckedReadFixture", "<ints>e__FixedBuffer",
+                     kCheckedReadAssembly)
+{
+    builder.Field<&IntBuffer::FixedElementField>("FixedElementField");
+}
+
+SCRIPTING_VALUE_TYPE(checkedreadfixture::ShortBufferHolder, "CheckedReadFixture", "ShortBufferHolder",
+                     kCheckedReadAssembly)
+{
+    builder.Flags(kSerializableStruct);
+    builder.Field<&ShortBufferHolder::values>("values").m_Attributes.push_back(
+        scripting::FixedBufferAttribute::ManagedClass());
+}
+
+SCRIPTING_VALUE_TYPE(checkedreadfixture::IntBufferHolder, "CheckedReadFixture", "IntBufferHolder",
+                     kCheckedReadAssembly)
+{
+    builder.Flags(kSerializableStruct);
+    builder.Field<&IntBufferHolder::values>("values").m_Attributes.push_back(
+        scripting::FixedBufferAttribute::ManagedClass());
+}
+
+SCRIPTING_CLASS(checkedreadfixture::Payload, "CheckedReadFixture", "Payload", kCheckedReadAssembly)
+{
+    builder.Flags(kSerializableClass);
+    builder.Field<&Payload::a>("a");
+}
+
+SCRIPTING_CLASS(checkedreadfixture::TreeScript, "CheckedReadFixture", "TreeScript", kCheckedReadAssembly)
+{
+    builder.Field<&TreeScript::flag>("flag");
+    builder.Field<&TreeScript::count>("count");
+    builder.Field<&TreeScript::matrix>("matrix");
+    builder.Field<&TreeScript::gradient>("gradient");
+    builder.Field<&TreeScript::position>("position");
+    TypeAsArray(builder.Field<&TreeScript::values>("values"), scripting::Int32Class());
+    builder.Field<&TreeScript::target>("target");
+    TypeAsArray(builder.Field<&TreeScript::targets>("targets"), CoreModuleClass("GameObject"));
+    builder.Field<&TreeScript::payload>("payload");
+    TypeAsArray(builder.Field<&TreeScript::payloads>("payloads"), Payload::ManagedClass());
+    builder.Field<&TreeScript::holder>("holder");
+    builder.Field<&TreeScript::label>("label");
+    builder.Field<&TreeScript::tint>("tint");
+    builder.Field<&TreeScript::mask>("mask");
+}
+
+SCRIPTING_CLASS(checkedreadfixture::ConvertScript, "CheckedReadFixture", "ConvertScript",
+                kCheckedReadAssembly)
+{
+    builder.Field<&ConvertScript::intToFloat>("intToFloat");
+    builder.Field<&ConvertScript::floatToInt>("floatToInt");
+    builder.Field<&ConvertScript::shortToLong>("shortToLong");
+    builder.Field<&ConvertScript::ushortToInt>("ushortToInt");
+    builder.Field<&ConvertScript::intToByte>("intToByte");
+    builder.Field<&ConvertScript::intToBool>("intToBool");
+    builder.Field<&ConvertScript::notStored>("notStored");
+    builder.Field<&ConvertScript::text>("text");
+}
+
+SCRIPTING_CLASS(checkedreadfixture::ContainerScript, "CheckedReadFixture", "ContainerScript",
+                kCheckedReadAssembly)
+{
+    TypeAsArray(builder.Field<&ContainerScript::values>("values"), scripting::Int32Class());
+    builder.Field<&ContainerScript::numbers>("numbers");
+    builder.Field<&ContainerScript::payload>("payload");
+    TypeAsArray(builder.Field<&ContainerScript::payloads>("payloads"), Payload::ManagedClass());
+    builder.Field<&ContainerScript::holder>("holder");
+    builder.Field<&ContainerScript::position>("position");
+    TypeAsArray(builder.Field<&ContainerScript::points>("points"), CoreModuleClass("Vector3"));
+    TypeAsArray(builder.Field<&ContainerScript::names>("names"), scripting::StringClass());
+}
+
+SCRIPTING_CLASS(checkedreadfixture::Linked, "CheckedReadFixture", "Linked", kCheckedReadAssembly)
+{
+    builder.Flags(kSerializableClass);
+    builder.Field<&Linked::inner>("inner");
+}
+
+SCRIPTING_CLASS(checkedreadfixture::ReferenceScript, "CheckedReadFixture", "ReferenceScript",
+                kCheckedReadAssembly)
+{
+    builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
+    builder.Field<&ReferenceScript::target>("target");
+    builder.Field<&ReferenceScript::transform>("transform");
+    TypeAsArray(builder.Field<&ReferenceScript::targets>("targets"), CoreModuleClass("GameObject"));
+    builder.Field<&ReferenceScript::linked>("linked");
+    builder.Field<&ReferenceScript::count>("count");
+    builder.Method<&ReferenceScript::OnBeforeSerialize>("OnBeforeSerialize",
+                                                        scripting::kMethodPublic | scripting::kMethodVirtual);
+    builder.Method<&ReferenceScript::OnAfterDeserialize>("OnAfterDeserialize", scripting::kMethodPublic |
+                                                                                   scripting::kMethodVirtual);
+}
+
+namespace checkedreadfixture
+{
+CallbackCounts& Callbacks()
+{
+    static CallbackCounts counts;
+    return counts;
+}
+
+void ReferenceScript::OnBeforeSerialize()
+{
+    ++Callbacks().before;
+}
+
+void ReferenceScript::OnAfterDeserialize()
+{
+    ++Callbacks().after;
+}
+
+ScriptingClassPtr ClassOf(const char* name)
+{
+    return serializationtests::FindTestClass(kCheckedReadAssembly, kCheckedReadNamespace, name);
+}
+
+ScriptingObjectPtr NewInstance(const char* name)
+{
+    return ObjectNewApiStub(ClassOf(name));
+}
+
+scripting::Array* NewIntArray(const std::vector<int32_t>& values)
+{
+    ScriptingArrayPtr array =
+        NewManagedArray(GetCommonScriptingClasses().systemInt32, sizeof(int32_t), values.size());
+    if (array != nullptr && !values.empty())
+        std::memcpy(ManagedArrayElementAddress(array, 0, sizeof(int32_t)), values.data(),
+                    values.size() * sizeof(int32_t));
+    return array;
+}
+
+std::vector<int32_t> IntArrayValues(scripting::Array* array)
+{
+    std::vector<int32_t> values(GetArrayLengthSafe(array));
+    if (!values.empty())
+        std::memcpy(values.data(), ManagedArrayElementAddress(array, 0, sizeof(int32_t)),
+                    values.size() * sizeof(int32_t));
+    return values;
+}
+
+bool SafeReadInstance(const StoredObject& stored, ScriptingObjectPtr instance, ScriptingClassPtr klass,
+                      uint32_t options)
+{
+    MemoryCacheReader backend(stored.bytes);
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(stored.tree), &backend, 0, static_cast<int64_t>(stored.bytes.size()), options,
+                kMemTempAlloc);
+    if (reader.BeginTransfer(CommonString::kBase, TypeTreeRoot(stored.tree).Type(), nullptr, true) !=
+        kTypeTreeReaderNotFound)
+    {
+        TransferManagedObjectSafeRead(reader, instance, klass, nullptr);
+        reader.EndTransfer();
+    }
+    EXPECT_EQ(reader.GetFrameDepth(), 0u);
+    return reader.IsFailed();
+}
+
+void BuildManagedTypeTree(TypeTree& tree, ScriptingObjectPtr instance, ScriptingClassPtr klass)
+{
+    tree.Reset();
+    TypeTreeBuilder builder(tree, kNoTransferInstructionFlags);
+    if (instance != nullptr)
+        builder.SetObjectRange(instance, static_cast<size_t>(ScriptingClassInstanceSize(klass)));
+    builder.BeginTransfer(CommonString::kBase, "MonoBehaviour", nullptr, kNoTransferMetaFlags);
+    TransferManagedObjectTypeTree(builder, instance, klass, nullptr);
+    builder.EndTransfer();
+}
+
+namespace
+{
+void DescribeSubtree(TypeTreeIterator node, int level, std::vector<std::string>& out)
+{
+    const TypeTreeNode& stored = node.GetNode();
+    char line[512];
+    std::snprintf(line, sizeof(line), "%d %s %s %d 0x%x v%d", level, node.Type(), node.Name(),
+                  stored.m_ByteSize, stored.m_MetaFlag, stored.m_Version);
+    out.push_back(line);
+    for (TypeTreeIterator child = node.FirstChild(); !child.IsNull(); child = child.Next())
+        DescribeSubtree(child, level + 1, out);
+}
+} // namespace
+
+std::vector<std::string> DescribeField(const TypeTree& tree, const char* fieldName)
+{
+    std::vector<std::string> out;
+    for (TypeTreeIterator child = TypeTreeRoot(tree).FirstChild(); !child.IsNull(); child = child.Next())
+    {
+        if (std::strcmp(child.Name(), fieldName) == 0)
+            DescribeSubtree(child, 1, out);
+    }
+    return out;
+}
+
+// ---- Native objects with wrappers ----
+
+class ReferencedNode : public EditorExtension
+{
+    DECLARE_OBJECT_CLASS(ReferencedNode, EditorExtension)
+public:
+    ReferencedNode(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
+};
+} // namespace checkedreadfixture
+
+IMPLEMENT_OBJECT_CLASS(ReferencedNode, 9381, "", kObjectClassNone)
+
+namespace checkedreadfixture
+{
+// The runtime keeps a class's members and array classes for the process once the class is first
+// described; the first test of a run describes every fixture class and leaves that memory out of its
+// check, so the later tests' checks see only what they themselves keep.
+void CheckedReadTest::SetUp()
+{
+    static bool s_Described = false;
+    if (!s_Described)
+    {
+        s_Described = true;
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        if (scripting::ImageRecord* image = scripting::ImageFind(kCheckedReadAssembly))
+            for (scripting::ClassRecord* klass : image->m_Classes)
+                scripting::EnsureClassDescribed(klass);
+    }
+    ManagedSerializationTest::SetUp();
+    AddSerializableAssembly(kCheckedReadAssembly);
+    Callbacks() = CallbackCounts{};
+}
+
+void ReferenceObjectsTest::SetUp()
+{
+    CheckedReadTest::SetUp();
+    ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+    if (FindRuntimeTypeByID(9381) == nullptr)
+    {
+        EditorExtension::RegisterClass("Core");
+        ASSERT_TRUE(ReferencedNode::RegisterClass("Core"));
+        InitializeAllRuntimeTypes();
+    }
+    InstallScriptingObjectLinks();
+}
+
+void ReferenceObjectsTest::TearDown()
+{
+    for (Object* object : m_Created)
+        DeleteObjectInternal(object);
+    m_Created.clear();
+    ManagedSerializationTest::TearDown();
+}
+
+Object* ReferenceObjectsTest::MakeWrapped(ScriptingClassPtr wrapperClass)
+{
+    Object* object =
+        ProduceObjectFromType(Object::GetClassRuntimeType(), ReferencedNode::GetClassRuntimeType(), 0,
+                              kMemBaseObject, kCreateObjectDefault);
+    if (object == nullptr)
+        return nullptr;
+    m_Created.push_back(object);
+    NewManagedWrapperObject(wrapperClass, object);
+    return object;
+}
+
+ScriptingObjectPtr ReferenceObjectsTest::WrapperOf(Object* object)
+{
+    return ManagedObjectForNative(object);
+}
+} // namespace checkedreadfixture

@@ -1,0 +1,437 @@
+#include "Runtime/Mono/Serialization/Tests/SerializationModelFixtures.h"
+
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
+#include "Runtime/Mono/Serialization/TransferManagedObject.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingDomain.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Registration.h"
+
+using namespace modelfixture;
+
+namespace
+{
+scripting::ClassRecord* CoreModuleClass(const char* name)
+{
+    return scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz",
+                                    name);
+}
+
+void MarkField(scripting::FieldRecord& field, const char* attributeName)
+{
+    field.m_Attributes.push_back(CoreModuleClass(attributeName));
+}
+
+// A field declared as scripting::Array* typed as a single-dimension array of the element class.
+void TypeAsArray(scripting::FieldRecord& field, scripting::ClassRecord* elementClass)
+{
+    field.m_Type = scripting::ClassGetType(scripting::ArrayClassOf(elementClass, 1));
+}
+
+[[maybe_unused]] const bool s_WarmedUp = serializationtests::RegisterWarmUpAssembly(kModelFixtureAssembly);
+
+constexpr uint32_t kSerializableClass = scripting::kTypePublic | scripting::kTypeSerializable;
+constexpr uint32_t kSerializableStruct = scripting::kTypePublic | scripting::kTypeSealed |
+                                         scripting::kTypeSequentialLayout | scripting::kTypeSerializable;
+} // namespace
+
+SCRIPTING_CLASS(modelfixture::SelectionScript, "ModelFixture", "SelectionScript", kModelFixtureAssembly)
+{
+    builder.Field<&SelectionScript::publicInt>("publicInt");
+    MarkField(builder.Field<&SelectionScript::privateMarked>("privateMarked", scripting::kFieldPrivate),
+              "SerializeField");
+    builder.Field<&SelectionScript::privatePlain>("privatePlain", scripting::kFieldPrivate);
+    MarkField(builder.Field<&SelectionScript::staticMarked>("staticMarked", scripting::kFieldPublic |
+                                                                                scripting::kFieldStatic),
+              "SerializeField");
+    builder.Field<&SelectionScript::readOnlyInt>("readOnlyInt",
+                                                 scripting::kFieldPublic | scripting::kFieldInitOnly);
+    MarkField(builder.Field<&SelectionScript::notSerializedInt>(
+                  "notSerializedInt", scripting::kFieldPublic | scripting::kFieldNotSerialized),
+              "SerializeField");
+    builder.Field<&SelectionScript::dottedName>("dotted.name");
+    builder.Field<&SelectionScript::dictionary>("dictionary");
+    builder.Field<&SelectionScript::callback>("callback");
+    builder.Field<&SelectionScript::selfReference>("selfReference");
+    builder.Field<&SelectionScript::anyObject>("anyObject");
+}
+
+SCRIPTING_CLASS(modelfixture::PrivateVariablesScript, "ModelFixture", "PrivateVariablesScript",
+                kModelFixtureAssembly)
+{
+    builder.Record().m_Attributes.push_back(CoreModuleClass("SerializePrivateVariables"));
+    builder.Field<&PrivateVariablesScript::privatePlain>("privatePlain", scripting::kFieldPrivate);
+}
+
+SCRIPTING_CLASS(modelfixture::SelfNode, "ModelFixture", "SelfNode", kModelFixtureAssembly)
+{
+    builder.Flags(kSerializableClass);
+    builder.Field<&SelfNode::value>("value");
+    builder.Field<&SelfNode::next>("next");
+}
+
+SCRIPTING_VALUE_TYPE(ModelFixtureFourInts, "ModelFixture", "<values>e__FixedBuffer", kModelFixtureAssembly)
+{
+    builder.Field<&ModelFixtureFourInts::FixedElementField>("FixedElementField");
+}
+
+SCRIPTING_VALUE_TYPE(ModelFixtureBufferStruct, "ModelFixture", "BufferStruct", kModelFixtureAssembly)
+{
+    builder.Flags(kSerializableStruct);
+    builder.Field<&ModelFixtureBufferStruct::values>("values").m_Attributes.push_back(
+        scripting::FixedBufferAttribute::ManagedClass());
+    builder.Field<&ModelFixtureBufferStruct::tail>("tail");
+}
+
+SCRIPTING_VALUE_TYPE(ModelFixtureInner, "ModelFixture", "Inner", kModelFixtureAssembly)
+{
+    builder.Flags(kSerializableStruct);
+    builder.Field<&ModelFixtureInner::a>("a");
+    builder.Field<&ModelFixtureInner::b>("b");
+}
+
+SCRIPTING_VALUE_TYPE(ModelFixtureOuter, "ModelFixture", "Outer", kModelFixtureAssembly)
+{
+    builder.Flags(kSerializableStruct);
+    builder.Field<&ModelFixtureOuter::first>("first");
+    builder.Field<&ModelFixtureOuter::inner>("inner");
+}
+
+SCRIPTING_VALUE_TYPE(ModelFixtureSmallEnum, "ModelFixture", "SmallEnum", kModelFixtureAssembly)
+{
+    builder.Value("kOne", 1);
+}
+
+SCRIPTING_VALUE_TYPE(ModelFixtureBigEnum, "ModelFixture", "BigEnum", kModelFixtureAssembly)
+{
+    builder.Value("kHuge", 1ll << 40);
+}
+
+SCRIPTING_CLASS(modelfixture::BufferScript, "ModelFixture", "BufferScript", kModelFixtureAssembly)
+{
+    builder.Field<&BufferScript::holder>("holder");
+}
+
+SCRIPTING_CLASS(modelfixture::Element, "ModelFixture", "Element", kModelFixtureAssembly)
+{
+    builder.Flags(kSerializableClass);
+    builder.Field<&Element::v>("v");
+}
+
+SCRIPTING_CLASS(modelfixture::ShapeBase, "ModelFixture", "ShapeBase", kModelFixtureAssembly)
+{
+    builder.Field<&ShapeBase::baseValue>("baseValue");
+}
+
+SCRIPTING_CLASS(modelfixture::ShapeDerived, "ModelFixture", "ShapeDerived", kModelFixtureAssembly)
+{
+    builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
+    builder.Field<&ShapeDerived::derivedValue>("derivedValue");
+    builder.Field<&ShapeDerived::outer>("outer");
+    TypeAsArray(builder.Field<&ShapeDerived::elements>("elements"), Element::ManagedClass());
+    TypeAsArray(builder.Field<&ShapeDerived::values>("values"), scripting::Int32Class());
+    builder.Field<&ShapeDerived::numbers>("numbers");
+    builder.Field<&ShapeDerived::elementList>("elementList");
+    builder.Field<&ShapeDerived::ratio>("ratio");
+    builder.Field<&ShapeDerived::target>("target");
+    builder.Field<&ShapeDerived::smallEnum>("smallEnum");
+    builder.Field<&ShapeDerived::bigEnum>("bigEnum");
+    TypeAsArray(builder.Field<&ShapeDerived::outers>("outers"),
+                scripting::ManagedClassOf<ModelFixtureOuter>::Get());
+    builder.Method<&ShapeDerived::OnBeforeSerialize>("OnBeforeSerialize",
+                                                     scripting::kMethodPublic | scripting::kMethodVirtual);
+    builder.Method<&ShapeDerived::OnAfterDeserialize>("OnAfterDeserialize",
+                                                      scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(modelfixture::GenericHolderDefinition, "ModelFixture", "GenericHolder`1",
+                kModelFixtureAssembly)
+{
+    builder.Flags(kSerializableClass);
+    builder.GenericDefinition();
+}
+
+namespace
+{
+void DescribeGenericHolderOfInt(scripting::ClassBuilder<GenericHolderOfInt>& builder)
+{
+    builder.Flags(kSerializableClass);
+    builder.GenericArguments({scripting::Int32Class()});
+    builder.Field<&GenericHolderOfInt::value>("value");
+}
+} // namespace
+
+scripting::ClassRecord* GenericHolderOfInt::ManagedClass()
+{
+    static scripting::ClassRecord* const record =
+        scripting::ClassBuilder<GenericHolderOfInt>::RegisterObjectClass(
+            "ModelFixture", "GenericHolder`1", kModelFixtureAssembly, nullptr, scripting::ClassKind::kClass,
+            &scripting::ClassBuilder<GenericHolderOfInt>::DescribeThunk<&DescribeGenericHolderOfInt>);
+    return record;
+}
+
+SCRIPTING_CLASS(modelfixture::GenericScript, "ModelFixture", "GenericScript", kModelFixtureAssembly)
+{
+    builder.Field<&GenericScript::holder>("holder");
+    builder.Field<&GenericScript::plain>("plain");
+}
+
+SCRIPTING_CLASS(modelfixture::CycleA, "ModelFixture", "CycleA", kModelFixtureAssembly)
+{
+    builder.Flags(kSerializableClass);
+    builder.Field<&CycleA::first>("first");
+    builder.Field<&CycleA::second>("second");
+}
+
+SCRIPTING_CLASS(modelfixture::CycleB, "ModelFixture", "CycleB", kModelFixtureAssembly)
+{
+    builder.Flags(kSerializableClass);
+    builder.Field<&CycleB::back>("back");
+}
+
+SCRIPTING_CLASS(modelfixture::CycleScript, "ModelFixture", "CycleScript", kModelFixtureAssembly)
+{
+    builder.Field<&CycleScript::start>("start");
+}
+
+SCRIPTING_CLASS(modelfixture::PlainScript, "ModelFixture", "PlainScript", kModelFixtureAssembly)
+{
+    builder.Field<&PlainScript::count>("count");
+    builder.Field<&PlainScript::label>("label");
+    builder.Field<&PlainScript::outer>("outer");
+    TypeAsArray(builder.Field<&PlainScript::values>("values"), scripting::Int32Class());
+}
+
+SCRIPTING_CLASS(modelfixture::ReferenceScript, "ModelFixture", "ReferenceScript", kModelFixtureAssembly)
+{
+    builder.Field<&ReferenceScript::count>("count");
+    builder.Field<&ReferenceScript::target>("target");
+    builder.Field<&ReferenceScript::outer>("outer");
+    builder.Field<&ReferenceScript::label>("label");
+}
+
+SCRIPTING_CLASS(modelfixture::ExposedScript, "ModelFixture", "ExposedScript", kModelFixtureAssembly)
+{
+    builder.Field<&ExposedScript::exposed>("exposed");
+    builder.Field<&ExposedScript::plain>("plain");
+}
+
+SCRIPTING_CLASS(modelfixture::WrappedScript, "ModelFixture", "WrappedScript", kModelFixtureAssembly)
+{
+    builder.Field<&WrappedScript::gradient>("gradient").m_Type =
+        scripting::ClassGetType(CoreModuleClass("Gradient"));
+    builder.Field<&WrappedScript::curve>("curve").m_Type =
+        scripting::ClassGetType(CoreModuleClass("AnimationCurve"));
+    builder.Field<&WrappedScript::owner>("owner");
+    builder.Field<&WrappedScript::mode>("mode");
+}
+
+SCRIPTING_CLASS(modelfixture::Unspaced, "", "Unspaced", kModelFixtureAssembly)
+{
+    builder.Field<&Unspaced::value>("value");
+}
+
+SCRIPTING_CLASS(modelfixture::FixtureStyle, "ModelFixture", "FixtureStyle", kModelFixtureAssembly) {}
+
+// ---- The fixture kind's executors ----
+
+namespace
+{
+FixtureRecorder& Recorder(const CommandExecContext& context)
+{
+    return context.GetTransfer<FixtureRecorder>();
+}
+
+std::string Name(const SerializationFieldDesc& body)
+{
+    return body.fieldName != nullptr ? body.fieldName : "";
+}
+
+void ValueExecutor(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    std::string line = Name(body);
+    void* address = ManagedFieldAddress(context, body);
+    const CommonScriptingClasses& common = GetCommonScriptingClasses();
+    ScriptingClassPtr klass = body.typeClass;
+    if (klass != nullptr && ScriptingClassIsEnum(klass))
+        klass = ScriptingClassFromType(ScriptingClassEnumBaseType(klass));
+    if (address != nullptr && klass == common.systemInt32)
+    {
+        int32_t value;
+        std::memcpy(&value, address, sizeof(value));
+        line += "=" + std::to_string(value);
+    }
+    else if (address != nullptr && klass == common.systemSingle)
+    {
+        float value;
+        std::memcpy(&value, address, sizeof(value));
+        line += "=" + std::to_string(static_cast<int>(value * 100.0f)) + "%";
+    }
+    else
+        line += ":value";
+    Recorder(context).lines.push_back(line);
+}
+
+void FixedBufferExecutor(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    const size_t elementSize = static_cast<size_t>(ScriptingClassArrayElementSize(body.elementClass));
+    const size_t bufferSize = static_cast<size_t>(ScriptingClassArrayElementSize(body.typeClass));
+    Recorder(context).lines.push_back(Name(body) + "#" +
+                                      std::to_string(elementSize ? bufferSize / elementSize : 0));
+}
+
+void ReferenceExecutor(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    Recorder(context).lines.push_back(Name(body) + "->ref");
+}
+
+void RowArrayExecutor(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    ManagedArraySlot& slot = *context.arraySlot;
+    std::string line = Name(body) + "[" + std::to_string(slot.length) + "]";
+    if (slot.array != nullptr && body.elementClass == GetCommonScriptingClasses().systemInt32)
+    {
+        line += "=";
+        for (int32_t i = 0; i < slot.length; ++i)
+        {
+            int32_t value;
+            std::memcpy(&value,
+                        ManagedArrayElementPointer(slot.array, static_cast<size_t>(i), sizeof(int32_t)),
+                        sizeof(value));
+            line += (i == 0 ? "" : ",") + std::to_string(value);
+        }
+    }
+    Recorder(context).lines.push_back(line);
+}
+
+void ReferenceArrayExecutor(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    Recorder(context).lines.push_back(Name(body) + "[" + std::to_string(context.arraySlot->length) +
+                                      "]->refs");
+}
+
+void ArrayFieldExecutor(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    ManagedArrayAccessor accessor;
+    if (!InitManagedArrayAccessor(accessor, context.Location(), body.field))
+        return;
+    ManagedArraySlot slot;
+    ReadManagedArraySlot(slot, accessor);
+    CommandExecContext elementContext = context;
+    elementContext.arraySlot = &slot;
+    body.elementExecutor(body, elementContext);
+    if (slot.length != -1)
+        WriteManagedArraySlot(accessor, slot);
+}
+
+void ClassArrayElementExecutor(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    CommandIterator children = TakeChildCommands(*context.iterator, body.childCommandCount);
+    ManagedArraySlot& slot = *context.arraySlot;
+    FixtureRecorder& recorder = Recorder(context);
+    recorder.lines.push_back(Name(body) + "[" + std::to_string(slot.length) + "]{");
+    ManagedArrayCursor cursor;
+    InitManagedArrayCursor(cursor, slot, body.elementClass, children);
+    for (cursor.index = 0; slot.length > 0 && cursor.index < static_cast<size_t>(slot.length); ++cursor.index)
+    {
+        AdvanceElementLocation(cursor);
+        RunCommandRange(cursor.children, context.transfer, cursor.element);
+    }
+    recorder.lines.push_back("}");
+}
+
+void NestedExecutor(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    CommandIterator children = TakeChildCommands(*context.iterator, body.childCommandCount);
+    FixtureRecorder& recorder = Recorder(context);
+    recorder.lines.push_back(Name(body) + "{");
+    ManagedValueLocation nested = LocateNestedValue(body, context);
+    RunCommandRange(children, context.transfer, nested);
+    recorder.lines.push_back("}");
+}
+
+void CallbackExecutor(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    Recorder(context).lines.push_back(body.isBeforeSerialize ? "before" : "after");
+}
+
+ConverterKindExecutors MakeFixtureExecutors()
+{
+    ConverterKindExecutors executors;
+    executors.callbackExecutor = &CallbackExecutor;
+    executors.arrayFieldExecutor = &ArrayFieldExecutor;
+    executors.nestedClassExecutor = &NestedExecutor;
+    executors.classArrayElementExecutor = &ClassArrayElementExecutor;
+    executors.objectReference = {&ReferenceExecutor, &ReferenceArrayExecutor, nullptr};
+    for (ConverterRowExecutors& row : executors.rows)
+        row = {&ValueExecutor, &RowArrayExecutor, &FixedBufferExecutor};
+    return executors;
+}
+} // namespace
+
+namespace modelfixture
+{
+Shape ShapeOf(const SerializationCommand& command)
+{
+    if (command.executor == &ValueExecutor)
+        return Shape::kValue;
+    if (command.executor == &ArrayFieldExecutor)
+        return Shape::kArrayField;
+    if (command.executor == &FixedBufferExecutor)
+        return Shape::kFixedBuffer;
+    if (command.executor == &ReferenceExecutor)
+        return Shape::kReference;
+    if (command.executor == &NestedExecutor)
+        return Shape::kNested;
+    if (command.executor == &CallbackExecutor)
+        return Shape::kCallback;
+    return Shape::kUnknown;
+}
+
+CommandExecutor FixtureRowArrayExecutor()
+{
+    return &RowArrayExecutor;
+}
+
+CommandExecutor FixtureReferenceArrayExecutor()
+{
+    return &ReferenceArrayExecutor;
+}
+
+CommandExecutor FixtureClassArrayElementExecutor()
+{
+    return &ClassArrayElementExecutor;
+}
+
+const ConverterKindExecutors& FixtureKindExecutors()
+{
+    static const ConverterKindExecutors executors = MakeFixtureExecutors();
+    return executors;
+}
+
+void FixtureKindTest::SetUp()
+{
+    ManagedSerializationTest::SetUp();
+    AddSerializableAssembly(kModelFixtureAssembly);
+    TransferConverterTable* table = NEW_WITH_LABEL(TransferConverterTable, kMemSerialization)();
+    FillConverterTable(*table, FixtureKindExecutors(), GetCommonScriptingClasses(),
+                       GetCoreScriptingClasses());
+    RegisterConverterTable(kFixtureKind, table);
+}
+
+void FixtureKindTest::TearDown()
+{
+    UnregisterConverterTable(kFixtureKind);
+    ManagedSerializationTest::TearDown();
+}
+
+ScriptingClassPtr FixtureClass(const char* name)
+{
+    return serializationtests::FindTestClass(kModelFixtureAssembly, kModelFixtureNamespace, name);
+}
+} // namespace modelfixture

@@ -1,0 +1,272 @@
+#pragma once
+// Fixture managed classes of the command-model tests (assembly "SerializationModelTests.dll",
+// namespace "ModelFixture") and a fixture transfer kind: a converter table registered at the first
+// JSON kind code whose executors record what they see into a FixtureRecorder (the "serializer" of
+// the kind), so list shapes and run loops can be checked without any engine serializer.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
+#include "Runtime/Mono/Serialization/Tests/SerializationTestEnvironment.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/List.h"
+
+namespace modelfixture
+{
+inline constexpr const char* kModelFixtureAssembly = "SerializationModelTests.dll";
+inline constexpr const char* kModelFixtureNamespace = "ModelFixture";
+
+// ---- Field selection ----
+
+struct SelectionScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(SelectionScript, RazezAraruz::MonoBehaviour)
+    int32_t publicInt;
+    int32_t privateMarked;    // private, SerializeField
+    int32_t privatePlain;     // private
+    int32_t staticMarked;     // public static, SerializeField
+    int32_t readOnlyInt;      // public, InitOnly
+    int32_t notSerializedInt; // public, NotSerialized and SerializeField
+    int32_t dottedName;       // public, named "dotted.name"
+    scripting::Dictionary<int32_t, int32_t>* dictionary;
+    scripting::Action* callback;
+    SelectionScript* selfReference; // own type, an Object
+    scripting::Object* anyObject;   // System.Object
+};
+
+// [SerializePrivateVariables]
+struct PrivateVariablesScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(PrivateVariablesScript, RazezAraruz::MonoBehaviour)
+    int32_t privatePlain;
+};
+
+// A serializable plain class with a field of its own type.
+struct SelfNode : scripting::Object
+{
+    SCRIPTING_OBJECT(SelfNode, scripting::Object)
+    int32_t value;
+    SelfNode* next;
+};
+} // namespace modelfixture
+
+// A fixed buffer of four 32-bit integers, and the serializable struct holding it.
+struct ModelFixtureFourInts
+{
+    int32_t FixedElementField;
+    int32_t rest[3];
+};
+struct ModelFixtureBufferStruct
+{
+    ModelFixtureFourInts values; // [FixedBuffer(int, 4)]
+    int32_t tail;
+};
+// Members of a list shape.
+struct ModelFixtureInner
+{
+    int32_t a;
+    int32_t b;
+};
+struct ModelFixtureOuter
+{
+    int32_t first;
+    ModelFixtureInner inner;
+};
+// Enums over 32 and 64 bits.
+enum class ModelFixtureSmallEnum : int32_t
+{
+    kOne = 1,
+};
+enum class ModelFixtureBigEnum : int64_t
+{
+    kHuge = 1ll << 40,
+};
+SCRIPTING_DECLARE_VALUE_TYPE(ModelFixtureFourInts)
+SCRIPTING_DECLARE_VALUE_TYPE(ModelFixtureBufferStruct)
+SCRIPTING_DECLARE_VALUE_TYPE(ModelFixtureInner)
+SCRIPTING_DECLARE_VALUE_TYPE(ModelFixtureOuter)
+SCRIPTING_DECLARE_VALUE_TYPE(ModelFixtureSmallEnum)
+SCRIPTING_DECLARE_VALUE_TYPE(ModelFixtureBigEnum)
+
+namespace modelfixture
+{
+struct BufferScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(BufferScript, RazezAraruz::MonoBehaviour)
+    ModelFixtureBufferStruct holder;
+};
+
+// ---- List shapes ----
+
+// A serializable element class.
+struct Element : scripting::Object
+{
+    SCRIPTING_OBJECT(Element, scripting::Object)
+    int32_t v;
+};
+
+struct ShapeBase : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(ShapeBase, RazezAraruz::MonoBehaviour)
+    int32_t baseValue;
+};
+
+// Implements ISerializationCallbackReceiver.
+struct ShapeDerived : ShapeBase
+{
+    SCRIPTING_OBJECT(ShapeDerived, ShapeBase)
+    int32_t derivedValue;
+    ModelFixtureOuter outer;
+    scripting::Array* elements; // Element[]
+    scripting::Array* values;   // int[]
+    scripting::List<int32_t>* numbers;
+    scripting::List<Element*>* elementList;
+    float ratio;
+    RazezAraruz::GameObject* target;
+    ModelFixtureSmallEnum smallEnum;
+    ModelFixtureBigEnum bigEnum;
+    scripting::Array* outers; // ModelFixtureOuter[]
+
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize() {}
+};
+
+// A user generic class: never serialized.
+struct GenericHolderDefinition : scripting::Object
+{
+    SCRIPTING_OBJECT(GenericHolderDefinition, scripting::Object)
+};
+struct GenericHolderOfInt : scripting::Object
+{
+    SCRIPTING_GENERIC_INSTANCE(GenericHolderOfInt, scripting::Object, GenericHolderDefinition)
+    int32_t value;
+};
+struct GenericScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(GenericScript, RazezAraruz::MonoBehaviour)
+    GenericHolderOfInt* holder;
+    int32_t plain;
+};
+
+// ---- The depth cycle ----
+
+struct CycleB;
+struct CycleA : scripting::Object
+{
+    SCRIPTING_OBJECT(CycleA, scripting::Object)
+    CycleB* first;
+    CycleB* second;
+};
+struct CycleB : scripting::Object
+{
+    SCRIPTING_OBJECT(CycleB, scripting::Object)
+    CycleA* back;
+};
+struct CycleScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(CycleScript, RazezAraruz::MonoBehaviour)
+    CycleA* start;
+};
+
+// ---- References only ----
+
+struct PlainScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(PlainScript, RazezAraruz::MonoBehaviour)
+    int32_t count;
+    scripting::String* label;
+    ModelFixtureOuter outer;
+    scripting::Array* values; // int[]
+};
+struct ReferenceScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(ReferenceScript, RazezAraruz::MonoBehaviour)
+    int32_t count;
+    RazezAraruz::GameObject* target;
+    ModelFixtureOuter outer;
+    scripting::String* label;
+};
+
+// ---- Exposed references ----
+
+struct ExposedScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(ExposedScript, RazezAraruz::MonoBehaviour)
+    RazezAraruz::ExposedReference<RazezAraruz::GameObject>* exposed;
+    int32_t plain;
+};
+
+// Wrapped engine classes and references: one value command each.
+struct WrappedScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(WrappedScript, RazezAraruz::MonoBehaviour)
+    scripting::Object* gradient; // typed RazezAraruz.Gradient at registration
+    scripting::Object* curve;    // typed RazezAraruz.AnimationCurve
+    RazezAraruz::GameObject* owner;
+    ModelFixtureSmallEnum mode;
+};
+
+// A class in the global namespace (no namespace in its field paths).
+struct Unspaced : scripting::Object
+{
+    SCRIPTING_OBJECT(Unspaced, scripting::Object)
+    int32_t value;
+};
+
+// A class standing in for the immediate-mode GUI module's style class.
+struct FixtureStyle : scripting::Object
+{
+    SCRIPTING_OBJECT(FixtureStyle, scripting::Object)
+};
+
+// ---- The fixture kind ----
+
+inline constexpr ManagedTransferKind kFixtureKind = ManagedTransferKind::kJsonFirst;
+inline constexpr TransferKindKey kFixtureKey = MakeTransferKindKey(kFixtureKind, false);
+inline constexpr TransferKindKey kFixtureReferencesKey = MakeTransferKindKey(kFixtureKind, true);
+
+// What a fixture executor is, recovered from a command.
+enum class Shape
+{
+    kUnknown,
+    kValue,      // a single value of a row
+    kArrayField, // the array/list field command
+    kFixedBuffer,
+    kReference,
+    kNested,
+    kCallback,
+};
+Shape ShapeOf(const SerializationCommand& command);
+// The executor the fixture kind uses for arrays of a row's values / of references / of classes.
+CommandExecutor FixtureRowArrayExecutor();
+CommandExecutor FixtureReferenceArrayExecutor();
+CommandExecutor FixtureClassArrayElementExecutor();
+
+// The fixture kind's "serializer": each executor appends one line.
+//   value:    "<field>=<value>" for Int32 and Single, "<field>:value" for other rows
+//   arrays:   "<field>[<length>]" then, for Int32 arrays, "=<v>,<v>..." ; class arrays "<field>[<n>]{" ...
+//   "}" nested:   "<field>{" ... "}" callback: "before" / "after"; references "<field>->ref"; fixed buffers
+//   "<field>#<count>"
+struct FixtureRecorder
+{
+    std::vector<std::string> lines;
+};
+
+const ConverterKindExecutors& FixtureKindExecutors();
+
+// ManagedSerializationTest with the fixture kind's table registered (and removed at the end) and the
+// fixture assembly treated as loaded.
+class FixtureKindTest : public serializationtests::ManagedSerializationTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
+ScriptingClassPtr FixtureClass(const char* name);
+} // namespace modelfixture
