@@ -23,7 +23,7 @@ SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModul
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
 }
-SCRIPTING_CLASS(RazezAraruz::Transform, "RazezAraruz", "Transform", kCoreModuleFileName) {}
+// RazezAraruz.Transform registers with its members in CoreModuleTransform.cpp.
 SCRIPTING_CLASS(RazezAraruz::DurezException, "RazezAraruz", "DurezException", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);

@@ -51,14 +51,11 @@ CORE_ATTRIBUTES(DECLARE_ATTRIBUTE)
 
 // Classes that only carry static entry points.
 #define CORE_STATIC_CLASSES(CLASS)                                                                           \
-    CLASS(Application, "RazezAraruz")                                                                        \
     CLASS(AttributeHelperEngine, "RazezAraruz")                                                              \
     CLASS(ClassLibraryInitializer, "RazezAraruz")                                                            \
     CLASS(ManagedStreamHelpers, "RazezAraruz")                                                               \
     CLASS(SendMouseEvents, "RazezAraruz")                                                                    \
-    CLASS(SetupCoroutine, "RazezAraruz")                                                                     \
     CLASS(StackTraceUtility, "RazezAraruz")                                                                  \
-    CLASS(UnhandledExceptionHandler, "RazezAraruz")                                                          \
     CLASS(DurezSynchronizationContext, "RazezAraruz")                                                        \
     CLASS(RenderPipelineManager, "RazezAraruz.Experimental.Rendering")                                       \
     CLASS(SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering")                                  \
@@ -76,8 +73,6 @@ CORE_STATIC_CLASSES(DECLARE_STATIC_CLASS)
 
 // Wrappers of native blocks that are not engine objects (the block's address in m_Ptr).
 #define CORE_POINTER_CLASSES(CLASS)                                                                          \
-    CLASS(AnimationCurve, "RazezAraruz")                                                                     \
-    CLASS(Gradient, "RazezAraruz")                                                                           \
     CLASS(LocalNotification, "RazezAraruz.iOS")                                                              \
     CLASS(RemoteNotification, "RazezAraruz.iOS")
 
@@ -92,38 +87,9 @@ DECLARE_POINTER_CLASS(BootConfigData, "RazezAraruz")
 DECLARE_POINTER_CLASS(CullingGroup, "RazezAraruz")
 #undef DECLARE_POINTER_CLASS
 
-struct YieldInstruction : scripting::Object
-{
-    SCRIPTING_OBJECT(YieldInstruction, scripting::Object)
-};
-struct AsyncOperation : YieldInstruction
-{
-    SCRIPTING_OBJECT(AsyncOperation, YieldInstruction)
-    void* m_Ptr;
-    void InvokeCompletionEvent() {}
-};
 struct ResourceRequest : AsyncOperation
 {
     SCRIPTING_OBJECT(ResourceRequest, AsyncOperation)
-};
-struct Coroutine : YieldInstruction
-{
-    SCRIPTING_OBJECT(Coroutine, YieldInstruction)
-    void* m_Ptr;
-};
-struct WaitForEndOfFrame : YieldInstruction
-{
-    SCRIPTING_OBJECT(WaitForEndOfFrame, YieldInstruction)
-};
-struct WaitForFixedUpdate : YieldInstruction
-{
-    SCRIPTING_OBJECT(WaitForFixedUpdate, YieldInstruction)
-};
-struct WaitForSeconds : YieldInstruction
-{
-    SCRIPTING_OBJECT(WaitForSeconds, YieldInstruction)
-    float m_Seconds;
-    void Construct(float seconds) { m_Seconds = seconds; }
 };
 
 // Engine objects below RazezAraruz.Object.
@@ -151,12 +117,6 @@ struct Camera : Behaviour
     static void FireOnPreCull(Camera*) {}
     static void FireOnPreRender(Camera*) {}
     static void FireOnPostRender(Camera*) {}
-};
-struct Display : scripting::Object
-{
-    SCRIPTING_OBJECT(Display, scripting::Object)
-    static void FireDisplaysUpdated() {}
-    static void RecreateDisplayList(scripting::Array*) {}
 };
 struct MeshFilter : Component
 {
@@ -194,23 +154,7 @@ struct PlayableBehaviour : scripting::Object
     SCRIPTING_OBJECT(PlayableBehaviour, scripting::Object)
 };
 
-// "RazezAraruz.ISerializationCallbackReceiver": OnBeforeSerialize(), OnAfterDeserialize().
-struct ISerializationCallbackReceiver : scripting::Object
-{
-    SCRIPTING_OBJECT(ISerializationCallbackReceiver, scripting::Object)
-};
-
 // Value types.
-struct Keyframe
-{
-    float m_Time;
-    float m_Value;
-    float m_InTangent;
-    float m_OutTangent;
-    std::int32_t m_WeightedMode;
-    float m_InWeight;
-    float m_OutWeight;
-};
 struct PlayableHandle
 {
     void* m_Handle;
@@ -221,6 +165,8 @@ struct PlayableOutputHandle
     void* m_Handle;
     std::uint32_t m_Version;
 };
+// Handles are a 64-bit node address, the 32-bit version and padding, as the native handle records.
+static_assert(sizeof(PlayableHandle) == 16 && sizeof(PlayableOutputHandle) == 16);
 struct Playable
 {
     PlayableHandle m_Handle;
@@ -266,15 +212,6 @@ struct PlayerLoopSystemInternal
 // Entry points.
 namespace entry
 {
-bool Internal_ApplicationWantsToQuit()
-{
-    return true;
-}
-void CallLogCallback(scripting::String*, scripting::String*, std::int32_t, bool) {}
-void CallLowMemory() {}
-void Internal_ApplicationQuit() {}
-void InvokeOnBeforeRender() {}
-
 // No attributes: nothing required, nothing excluded, the default order.
 bool CheckIsEditorScript(scripting::SystemType*)
 {
@@ -309,12 +246,6 @@ void ManagedStreamRead(scripting::Object*, void*) {}
 void ManagedStreamSeek(scripting::Object*, void*) {}
 void DoSendMouseEvents(std::int32_t) {}
 void SetMouseMoved() {}
-
-scripting::Object* InvokeMember(scripting::Object*, scripting::String*, scripting::Object*)
-{
-    return nullptr;
-}
-void InvokeMoveNext(scripting::Object*, void*) {}
 
 scripting::String* ExtractStackTrace()
 {
@@ -355,7 +286,6 @@ void ExtractStringFromExceptionInternal(scripting::Object* exceptionObject, scri
     *stackTrace = scripting::StringNew("");
 }
 void SetProjectFolder(scripting::String*) {}
-void RegisterUECatcher() {}
 void ExecuteTasks() {}
 void InitializeSynchronizationContext() {}
 
@@ -392,7 +322,6 @@ void PostRegisteredAtlas(Object*) {}
 } // namespace entry
 } // namespace RazezAraruz
 
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Keyframe)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayableHandle)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayableOutputHandle)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Playable)
@@ -415,14 +344,7 @@ CORE_ATTRIBUTES(REGISTER_ATTRIBUTE)
     SCRIPTING_CLASS(RazezAraruz::Type, NameSpace, #Type, kCoreModuleFileName) {}
 CORE_POINTER_CLASSES(REGISTER_PLAIN_CLASS)
 
-SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreModuleFileName)
-{
-    builder.Method<&entry::Internal_ApplicationWantsToQuit>("Internal_ApplicationWantsToQuit");
-    builder.Method<&entry::CallLogCallback>("CallLogCallback");
-    builder.Method<&entry::CallLowMemory>("CallLowMemory");
-    builder.Method<&entry::Internal_ApplicationQuit>("Internal_ApplicationQuit");
-    builder.Method<&entry::InvokeOnBeforeRender>("InvokeOnBeforeRender");
-}
+// RazezAraruz.Application: CoreModuleApplication.cpp.
 SCRIPTING_CLASS(RazezAraruz::AttributeHelperEngine, "RazezAraruz", "AttributeHelperEngine",
                 kCoreModuleFileName)
 {
@@ -448,22 +370,12 @@ SCRIPTING_CLASS(RazezAraruz::SendMouseEvents, "RazezAraruz", "SendMouseEvents", 
     builder.Method<&entry::DoSendMouseEvents>("DoSendMouseEvents");
     builder.Method<&entry::SetMouseMoved>("SetMouseMoved");
 }
-SCRIPTING_CLASS(RazezAraruz::SetupCoroutine, "RazezAraruz", "SetupCoroutine", kCoreModuleFileName)
-{
-    builder.Method<&entry::InvokeMember>("InvokeMember");
-    builder.Method<&entry::InvokeMoveNext>("InvokeMoveNext");
-}
 SCRIPTING_CLASS(RazezAraruz::StackTraceUtility, "RazezAraruz", "StackTraceUtility", kCoreModuleFileName)
 {
     builder.Method<&entry::ExtractStackTrace>("ExtractStackTrace");
     builder.Method<&entry::PostprocessStacktrace>("PostprocessStacktrace");
     builder.Method<&entry::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal");
     builder.Method<&entry::SetProjectFolder>("SetProjectFolder");
-}
-SCRIPTING_CLASS(RazezAraruz::UnhandledExceptionHandler, "RazezAraruz", "UnhandledExceptionHandler",
-                kCoreModuleFileName)
-{
-    builder.Method<&entry::RegisterUECatcher>("RegisterUECatcher");
 }
 SCRIPTING_CLASS(RazezAraruz::DurezSynchronizationContext, "RazezAraruz", "DurezSynchronizationContext",
                 kCoreModuleFileName)
@@ -513,21 +425,7 @@ SCRIPTING_CLASS(RazezAraruz::CullingGroup, "RazezAraruz", "CullingGroup", kCoreM
     builder.Method<&entry::SendEvents>("SendEvents");
 }
 
-SCRIPTING_CLASS(RazezAraruz::YieldInstruction, "RazezAraruz", "YieldInstruction", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kCoreModuleFileName)
-{
-    builder.Method<&AsyncOperation::InvokeCompletionEvent>("InvokeCompletionEvent",
-                                                           scripting::kMethodPrivate);
-}
 SCRIPTING_CLASS(RazezAraruz::ResourceRequest, "RazezAraruz", "ResourceRequest", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::Coroutine, "RazezAraruz", "Coroutine", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::WaitForEndOfFrame, "RazezAraruz", "WaitForEndOfFrame", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::WaitForFixedUpdate, "RazezAraruz", "WaitForFixedUpdate", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::WaitForSeconds, "RazezAraruz", "WaitForSeconds", kCoreModuleFileName)
-{
-    builder.Field<&WaitForSeconds::m_Seconds>("m_Seconds", scripting::kFieldPrivate);
-    builder.Constructor<&WaitForSeconds::Construct>();
-}
 
 SCRIPTING_CLASS(RazezAraruz::FailedToLoadScriptObject, "RazezAraruz", "FailedToLoadScriptObject",
                 kCoreModuleFileName)
@@ -548,11 +446,7 @@ SCRIPTING_CLASS(RazezAraruz::Camera, "RazezAraruz", "Camera", kCoreModuleFileNam
     builder.Method<&Camera::FireOnPreRender>("FireOnPreRender", scripting::kMethodPrivate);
     builder.Method<&Camera::FireOnPostRender>("FireOnPostRender", scripting::kMethodPrivate);
 }
-SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileName)
-{
-    builder.Method<&Display::FireDisplaysUpdated>("FireDisplaysUpdated", scripting::kMethodPrivate);
-    builder.Method<&Display::RecreateDisplayList>("RecreateDisplayList", scripting::kMethodPrivate);
-}
+// RazezAraruz.Display: CoreModuleApplication.cpp.
 SCRIPTING_CLASS(RazezAraruz::MeshFilter, "RazezAraruz", "MeshFilter", kCoreModuleFileName)
 {
     builder.Method<&MeshFilter::DontStripMeshFilter>("DontStripMeshFilter", scripting::kMethodPrivate);
@@ -587,23 +481,7 @@ SCRIPTING_CLASS(RazezAraruz::PlayableBehaviour, "RazezAraruz.Playables", "Playab
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSerializable);
 }
-SCRIPTING_INTERFACE(RazezAraruz::ISerializationCallbackReceiver, "RazezAraruz",
-                    "ISerializationCallbackReceiver", kCoreModuleFileName)
-{
-    builder.AbstractMethod<void()>("OnBeforeSerialize");
-    builder.AbstractMethod<void()>("OnAfterDeserialize");
-}
 
-SCRIPTING_VALUE_TYPE(RazezAraruz::Keyframe, "RazezAraruz", "Keyframe", kCoreModuleFileName)
-{
-    builder.Field<&Keyframe::m_Time>("m_Time", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_Value>("m_Value", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_InTangent>("m_InTangent", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_OutTangent>("m_OutTangent", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_WeightedMode>("m_WeightedMode", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_InWeight>("m_InWeight", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_OutWeight>("m_OutWeight", scripting::kFieldPrivate);
-}
 SCRIPTING_VALUE_TYPE(RazezAraruz::PlayableHandle, "RazezAraruz.Playables", "PlayableHandle",
                      kCoreModuleFileName)
 {

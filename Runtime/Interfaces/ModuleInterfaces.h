@@ -20,6 +20,10 @@
 
 struct RuntimeTypeRecord;
 class Component;
+namespace scripting
+{
+struct Object;
+}
 class IAnimationBinding;
 
 // The kind of change the player asks the XR device to allow.
@@ -99,12 +103,26 @@ public:
     // Sets the height of a CapsuleCollider (primitives give their capsules height 2). The module
     // ignores components of other classes.
     virtual void SetCapsuleColliderHeight(Component& collider, float height) = 0;
+    // The managed Collision object for a native collision record carried by a message; null when
+    // the module makes none.
+    virtual scripting::Object* CollisionToManaged(const void* collision)
+    {
+        (void)collision;
+        return nullptr;
+    }
 };
 
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() = default;
+    // The managed Collision2D object for a native 2D collision record carried by a message; null
+    // when the module makes none.
+    virtual scripting::Object* Collision2DToManaged(const void* collision)
+    {
+        (void)collision;
+        return nullptr;
+    }
 };
 
 class IRaycast

@@ -1,5 +1,7 @@
 #include "Runtime/Misc/EngineClassList.h"
 
+#include <cstring>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -69,7 +71,69 @@ const EngineClassEntry kEngineClasses[] = {
 bool gInitialized = false;
 bool gAllRegistered = false;
 bool gCreatedObjectTables = false;
+// Constant-initialised, so static initialisers of any file may link records in.
+EngineClassRegistration* gRegistrations = nullptr;
+
+bool RunsBefore(const EngineClassRegistration& a, const EngineClassRegistration& b)
+{
+    if (a.order != b.order)
+        return a.order < b.order;
+    return std::strcmp(a.name, b.name) < 0;
+}
+
+bool IsLinked(const EngineClassRegistration& registration)
+{
+    for (const EngineClassRegistration* r = gRegistrations; r != nullptr; r = r->next)
+        if (r == &registration)
+            return true;
+    return false;
+}
 } // namespace
+
+bool AddEngineClassRegistration(EngineClassRegistration& registration)
+{
+    if (registration.name == nullptr || registration.registerClass == nullptr)
+    {
+        ErrorString("An engine class registration needs a name and a function.");
+        return false;
+    }
+    if (IsLinked(registration))
+    {
+        ErrorStringMsg("The engine class registration %s is already in the list.", registration.name);
+        return false;
+    }
+    EngineClassRegistration** link = &gRegistrations;
+    while (*link != nullptr && !RunsBefore(registration, **link))
+        link = &(*link)->next;
+    registration.next = *link;
+    *link = &registration;
+    return true;
+}
+
+void RemoveEngineClassRegistration(EngineClassRegistration& registration)
+{
+    for (EngineClassRegistration** link = &gRegistrations; *link != nullptr; link = &(*link)->next)
+    {
+        if (*link == &registration)
+        {
+            *link = registration.next;
+            registration.next = nullptr;
+            return;
+        }
+    }
+}
+
+core::string DescribeEngineClassRegistrations()
+{
+    core::string out;
+    for (const EngineClassRegistration* r = gRegistrations; r != nullptr; r = r->next)
+    {
+        if (!out.empty())
+            out += ", ";
+        out += r->name;
+    }
+    return out;
+}
 
 bool InitializeEngineClassList()
 {
@@ -88,6 +152,15 @@ bool InitializeEngineClassList()
         if (!entry.registerClass())
         {
             ErrorStringMsg("The engine class list could not register %s.", entry.name);
+            all = false;
+        }
+    }
+    // The higher areas' classes, after the built-in ones they derive from.
+    for (const EngineClassRegistration* r = gRegistrations; r != nullptr; r = r->next)
+    {
+        if (!r->registerClass())
+        {
+            ErrorStringMsg("The engine class list could not register %s.", r->name);
             all = false;
         }
     }

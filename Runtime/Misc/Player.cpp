@@ -36,6 +36,7 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -467,6 +468,8 @@ bool PlayerCleanup(PlayerQuitMode mode)
     g_Player.engineInitializeAttempted = false;
     // After the scripting manager went with the other objects.
     SetManagedLivenessWalk(nullptr);
+    // The last finalizers, on the main thread, while the runtime is still up.
+    RunManagedFinalizersAtShutdown();
     ShutdownScriptingRuntime();
     if (g_Player.createdSceneManager)
         DestroyRuntimeSceneManager();

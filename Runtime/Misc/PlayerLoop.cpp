@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/PlayerLoopSystemTypes.h"
@@ -294,6 +295,8 @@ void PlayerLoop()
         g_CurrentPlayerLoop = &g_DefaultPlayerLoop;
     if (!g_CurrentPlayerLoop->empty())
         RunPlayerLoopEntry(g_CurrentPlayerLoop->data());
+    // The frame's end: finalizers run here, on the main thread, and nowhere else during play.
+    RunManagedFinalizers();
     g_PlayerLoopRunning = false;
 }
 

@@ -81,3 +81,15 @@ bool SetExecutionOrderForType(uint32_t runtimeTypeIndex, int32_t order)
     g_ExecutionOrders[runtimeTypeIndex] = order;
     return true;
 }
+
+int32_t ExecutionOrderTableGetAwakeQueue(uint32_t)
+{
+    return kExecutionOrderAwakeQueueNotSet;
+}
+
+int32_t ExecutionOrderForType(uint32_t runtimeTypeIndex)
+{
+    if (g_ExecutionOrders == nullptr || runtimeTypeIndex >= kMaxRuntimeTypeCount)
+        return 0;
+    return g_ExecutionOrders[runtimeTypeIndex];
+}

@@ -23,3 +23,9 @@ void DestroyExecutionOrderTable();
 bool IsExecutionOrderTableCreated();
 // Sets a type's entry; false (logged) without a table or for an index past the registry's limit.
 bool SetExecutionOrderForType(uint32_t runtimeTypeIndex, int32_t order);
+// The type's awake queue for the persistent manager: always kExecutionOrderAwakeQueueNotSet (no type
+// overrides it, so the persistent manager derives the queue from the type itself).
+inline constexpr int32_t kExecutionOrderAwakeQueueNotSet = 18;
+int32_t ExecutionOrderTableGetAwakeQueue(uint32_t runtimeTypeIndex);
+// The type's entry (0 without a table or for an index past the registry's limit).
+int32_t ExecutionOrderForType(uint32_t runtimeTypeIndex);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/Classes.h"
@@ -406,10 +407,62 @@ ScriptingObjectPtr ScriptingMethodInvoke(ScriptingMethodPtr method, void* target
     return result;
 }
 
+void ScriptingInvocationSetLogFrame(ScriptingInvocation& invocation, ScriptingClassPtr klass,
+                                    ScriptingMethodPtr method)
+{
+    invocation.logClass = klass;
+    invocation.logMethod = method;
+}
+
+void ScriptingInvocationFormatLogFrame(const ScriptingInvocation& invocation, core::string& out)
+{
+    out.clear();
+    if (invocation.logClass == nullptr && invocation.logMethod == nullptr)
+        return;
+    if (invocation.logClass != nullptr)
+    {
+        const char* nameSpace = ScriptingClassGetNamespace(invocation.logClass);
+        if (nameSpace != nullptr && nameSpace[0] != '\0')
+        {
+            out.append(nameSpace);
+            out.append(".");
+        }
+        out.append(ScriptingClassGetName(invocation.logClass));
+    }
+    else
+        out.append("?");
+    out.append(":");
+    out.append(invocation.logMethod != nullptr ? ScriptingMethodGetName(invocation.logMethod) : "?");
+}
+
 std::nullptr_t ScriptingInvocationRaised(const ScriptingInvocation& invocation, ScriptingExceptionPtr raised)
 {
-    if (invocation.logException)
+    if (!invocation.logException)
+        return nullptr;
+    if (invocation.logClass == nullptr && invocation.logMethod == nullptr)
+    {
         LogManagedException(raised, invocation.contextInstanceID, nullptr, true);
+        return nullptr;
+    }
+    // The pair stands in for the frame the runtime cannot report.
+    ScriptingExceptionInformation information;
+    ExtractExceptionInformation(raised, information);
+    if (information.processedStackTrace.empty())
+    {
+        ScriptingInvocationFormatLogFrame(invocation, information.processedStackTrace);
+        information.processedStackTrace.append("\n");
+    }
+    LogEntry entry;
+    entry.message = information.message.c_str();
+    entry.strippedStackTrace = information.processedStackTrace.c_str();
+    entry.stackTrace = information.stackTrace.c_str();
+    entry.errorCode = information.errorNumber;
+    entry.file = information.file.c_str();
+    entry.line = information.line;
+    entry.mode = kLogModeManagedException;
+    entry.instanceId = invocation.contextInstanceID;
+    entry.sendToCallbacks = true;
+    DispatchLogEntry(entry);
     return nullptr;
 }
 

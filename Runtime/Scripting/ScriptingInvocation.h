@@ -80,7 +80,19 @@ struct ScriptingInvocation
     ScriptingObjectPtr secondTarget = nullptr;
     int32_t contextInstanceID = 0; // the engine object a logged exception refers to
     bool logException = true;
+    // Optional, for logging only: the script class and method being run on its behalf (a coroutine
+    // step runs SetupCoroutine.InvokeMoveNext for the enumerator's MoveNext). When set, a logged
+    // exception without a stack trace of its own names them as its frame ("Namespace.Class:Method").
+    ScriptingClassPtr logClass = nullptr;
+    ScriptingMethodPtr logMethod = nullptr;
 };
+
+// Sets the optional (class, method) pair used when an exception is logged.
+void ScriptingInvocationSetLogFrame(ScriptingInvocation& invocation, ScriptingClassPtr klass,
+                                    ScriptingMethodPtr method);
+// The frame text of the pair: "Namespace.Class:Method" (no namespace part for the global one, "?"
+// for a missing class or method); empty when neither is set.
+void ScriptingInvocationFormatLogFrame(const ScriptingInvocation& invocation, core::string& out);
 
 // Argument list. Every add stores the argument as the next one; a 13th argument is refused, logged
 // once per list, and marks the list as overflowed.

@@ -118,9 +118,25 @@ ScriptingManager::ScriptingManager(MemLabelId label, ObjectCreationMode mode)
     SetManagerInContext(kManagerMonoManager, this);
 }
 
+namespace
+{
+ScriptCacheReleaseFunction g_ScriptCacheRelease = nullptr;
+}
+
 ScriptingManager::~ScriptingManager()
 {
     GameManagerRemoveFromContext(this);
+    // Out of the slot first, so a release does not come back to this map.
+    ScriptCacheMap caches;
+    caches.swap(m_ScriptCaches);
+    if (g_ScriptCacheRelease != nullptr)
+        for (auto& entry : caches)
+            g_ScriptCacheRelease(entry.second);
+}
+
+void SetScriptCacheReleaseFunction(ScriptCacheReleaseFunction release)
+{
+    g_ScriptCacheRelease = release;
 }
 
 int32_t ScriptingManager::FindAssemblyIndex(const char*) const
@@ -135,8 +151,26 @@ MonoManager::MonoManager(MemLabelId label, ObjectCreationMode mode)
 {
 }
 
+namespace
+{
+ScriptingConverterTableHooks g_ConverterTableHooks;
+}
+
+void SetScriptingConverterTableHooks(const ScriptingConverterTableHooks& hooks)
+{
+    g_ConverterTableHooks = hooks;
+}
+
+const ScriptingConverterTableHooks& GetScriptingConverterTableHooks()
+{
+    return g_ConverterTableHooks;
+}
+
 MonoManager::~MonoManager()
 {
+    if (m_ConverterTablesCreated && g_ConverterTableHooks.destroy != nullptr)
+        g_ConverterTableHooks.destroy();
+    m_ConverterTablesCreated = false;
     if (m_ManagedSideCallable)
     {
         SetStackTraceProvider(nullptr);
@@ -229,7 +263,11 @@ void MonoManager::MakeManagedSideCallable()
 
     BuildNativeTypeMaps(*this);
     SetStackTraceProvider(&LogStackTraceHook);
-    // The managed serialization's converter tables come with the managed serialization.
+    if (g_ConverterTableHooks.create != nullptr)
+    {
+        g_ConverterTableHooks.create();
+        m_ConverterTablesCreated = true;
+    }
     CallbackArrayInvokeAll(GlobalCallbacksGet()[kGlobalCallbackDomainLoaded]);
 }
 
@@ -422,6 +460,17 @@ MonoScriptCache* RemoveScriptCache(ScriptingManager& manager, ScriptCacheKey key
 {
     auto it = manager.m_ScriptCaches.find(key);
     if (it == manager.m_ScriptCaches.end())
+        return nullptr;
+    MonoScriptCache* cache = it->second;
+    manager.m_ScriptCaches.erase(it);
+    return cache;
+}
+
+MonoScriptCache* RemoveScriptCacheIfUnused(ScriptingManager& manager, ScriptCacheKey key,
+                                           ScriptCacheOnlyInMapCheck onlyInMap)
+{
+    auto it = manager.m_ScriptCaches.find(key);
+    if (it == manager.m_ScriptCaches.end() || onlyInMap == nullptr || !onlyInMap(it->second))
         return nullptr;
     MonoScriptCache* cache = it->second;
     manager.m_ScriptCaches.erase(it);

@@ -17,9 +17,10 @@
 //   6. invoke "SetProjectFolder" of "StackTraceUtility" with the current directory and "/";
 //   7. build the native-type maps;
 //   8. install the log's stack-trace provider;
-//   9. run the global callbacks of a loaded scripting domain (kGlobalCallbackDomainLoaded).
+//   9. create the managed serialization's converter tables (the installed converter-table hooks);
+//  10. run the global callbacks of a loaded scripting domain (kGlobalCallbackDomainLoaded).
 // Managed exceptions of steps 3, 4 and 6 are logged and the step goes on. The destructor undoes it
-// (stack-trace provider removed, class tables cleared, name map freed).
+// (converter tables removed, stack-trace provider removed, class tables cleared, name map freed).
 //
 // Stored form (after the Object fields): "m_Scripts" ("set" of "PPtr<MonoScript>"), "m_AssemblyNames"
 // ("vector" of "string", each padded to 4), "m_AssemblyTypes" ("vector" of "int"), each field aligned
@@ -150,7 +151,19 @@ private:
     // Keys: the listed name and the name without directory and extension.
     HashMap<core::string, int32_t> m_AssemblyNameToIndex;
     bool m_ManagedSideCallable = false;
+    bool m_ConverterTablesCreated = false;
 };
+
+// The converter-table step of the awake sequence and its undo, supplied by the managed serialization
+// (which this area cannot include) at start-up. Either may be null; the destroy hook runs in the
+// manager's destructor only after the create hook ran for it. Main thread.
+struct ScriptingConverterTableHooks
+{
+    void (*create)() = nullptr;
+    void (*destroy)() = nullptr;
+};
+void SetScriptingConverterTableHooks(const ScriptingConverterTableHooks& hooks);
+const ScriptingConverterTableHooks& GetScriptingConverterTableHooks();
 
 // The manager in slot 5, or null (an empty slot or another class). Both names give the same object.
 ScriptingManager* GetScriptingManager();
@@ -191,3 +204,12 @@ MonoScriptCache* FindScriptCache(const ScriptingManager& manager, ScriptCacheKey
 MonoScriptCache* AddScriptCache(ScriptingManager& manager, ScriptCacheKey key, MonoScriptCache* cache);
 // Takes the entry out of the map and returns it (null when the key is absent); the caller releases it.
 MonoScriptCache* RemoveScriptCache(ScriptingManager& manager, ScriptCacheKey key);
+// Takes the entry out of the map when the map's reference is the cache's last one (the caller's
+// test, as the count lives with the cache); returns it for the caller to release, else null.
+using ScriptCacheOnlyInMapCheck = bool (*)(const MonoScriptCache* cache);
+MonoScriptCache* RemoveScriptCacheIfUnused(ScriptingManager& manager, ScriptCacheKey key,
+                                           ScriptCacheOnlyInMapCheck onlyInMap);
+// How the map's references are dropped when a manager goes away (installed by the script caches;
+// without it the entries are only forgotten).
+using ScriptCacheReleaseFunction = void (*)(MonoScriptCache* cache);
+void SetScriptCacheReleaseFunction(ScriptCacheReleaseFunction release);

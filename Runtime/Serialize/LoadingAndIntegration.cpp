@@ -7,6 +7,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/ProducedScriptSetup.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/CurrentThread.h"
 
@@ -68,7 +69,8 @@ Mutex& IntegrationMutexOf(PersistentManager& manager)
 
 // ---- Production and reading ----
 
-Object* ProduceObject(SerializedFileReader& reader, int64_t pathID, int32_t instanceID)
+Object* ProduceObject(PersistentManager& manager, SerializedFileReader& reader, int32_t fileIndex, int64_t pathID,
+                      int32_t instanceID, PersistentLockFlags held)
 {
     const RuntimeTypeRecord* type = nullptr;
     ScriptTypeReference script;
@@ -78,7 +80,11 @@ Object* ProduceObject(SerializedFileReader& reader, int64_t pathID, int32_t inst
     Object* object = ProduceObjectFromType(Object::GetClassRuntimeType(), type, instanceID, label,
                                            kCreateObjectFromNonMainThread);
     if (object != nullptr)
+    {
+        // A script behaviour gets its script, class and instance before its fields are read.
+        SetUpProducedScriptedObject(manager, *object, fileIndex, script, held);
         return object;
+    }
     if (type == nullptr)
         ErrorStringMsg("Could not produce class with NULL type.");
     else
@@ -101,8 +107,8 @@ Object* FindObjectInLockedInstanceIDMap(int32_t instanceID)
 }
 
 ActivationRecord* FindOrProduceActivationRecord(PersistentManager& manager, SerializedFileReader& reader,
-                                                int64_t pathID, int32_t instanceID, bool readRequested,
-                                                PersistentLockFlags held)
+                                                int32_t fileIndex, int64_t pathID, int32_t instanceID,
+                                                bool readRequested, PersistentLockFlags held)
 {
     // Production may resolve references (main mutex), so both are held, main first.
     PersistentLocks locks(manager, kLockMain | kLockIntegration, held);
@@ -114,7 +120,7 @@ ActivationRecord* FindOrProduceActivationRecord(PersistentManager& manager, Seri
             found->second.readRequested = true;
         return &found->second;
     }
-    Object* object = ProduceObject(reader, pathID, instanceID);
+    Object* object = ProduceObject(manager, reader, fileIndex, pathID, instanceID, locks.Flags());
     if (object == nullptr)
         return nullptr;
     ActivationRecord record;
@@ -314,8 +320,8 @@ Object* ReadObjectThreaded(PersistentManager& manager, int32_t instanceID, const
     Object* object = nullptr;
     {
         PersistentLocks locks(manager, kLockMain | kLockIntegration, held);
-        ActivationRecord* record = FindOrProduceActivationRecord(manager, *reader, identifier.pathID,
-                                                                 instanceID, true, locks.Flags());
+        ActivationRecord* record = FindOrProduceActivationRecord(manager, *reader, identifier.fileIndex,
+                                                                 identifier.pathID, instanceID, true, locks.Flags());
         if (record == nullptr)
             return nullptr;
         record->readAttempted = true;
@@ -522,7 +528,8 @@ Object* FindOrProduceObject(PersistentManager& manager, int32_t instanceID, Pers
     if (Object* found = FindObjectInLockedInstanceIDMap(instanceID))
         return found;
     ActivationRecord* record =
-        FindOrProduceActivationRecord(manager, *reader, identifier.pathID, instanceID, false, locks.Flags());
+        FindOrProduceActivationRecord(manager, *reader, identifier.fileIndex, identifier.pathID, instanceID, false,
+                                      locks.Flags());
     return record != nullptr ? record->object : nullptr;
 }
 

@@ -435,6 +435,45 @@ TEST_F(ScriptingInvocationTests, AnEscapingExceptionIsHandedBackOrLoggedWithTheM
     }
 }
 
+TEST_F(ScriptingInvocationTests, TheOptionalClassAndMethodNameTheLoggedFrame)
+{
+    struct FrameCase
+    {
+        bool withClass;
+        bool withMethod;
+        const char* expected;
+    };
+    const FrameCase cases[] = {
+        {true, true, "InvocationFixture.Target:Boom"},
+        {false, true, "?:Boom"},
+        {true, false, "InvocationFixture.Target:?"},
+        {false, false, ""},
+    };
+    for (const FrameCase& c : cases)
+    {
+        SCOPED_TRACE(c.expected);
+        ScriptingInvocation invocation;
+        ScriptingInvocationInit(invocation, Method("Boom"));
+        ScriptingInvocationSetLogFrame(invocation, c.withClass ? TargetClass() : nullptr,
+                                       c.withMethod ? Method("Boom") : nullptr);
+        core::string frame;
+        ScriptingInvocationFormatLogFrame(invocation, frame);
+        EXPECT_STREQ(frame.c_str(), c.expected);
+
+        // With or without the pair, the exception is logged once, in the managed-exception mode.
+        LogCapture capture;
+        invocation.contextInstanceID = 78;
+        ScriptingExceptionPtr exception = nullptr;
+        EXPECT_EQ(ScriptingInvocationInvoke(invocation, &exception), nullptr);
+        EXPECT_NE(exception, nullptr);
+        const auto entries = capture.entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_NE(entries[0].message.find("boom"), std::string::npos);
+        EXPECT_EQ(entries[0].mode, kLogModeManagedException);
+        EXPECT_EQ(entries[0].instanceId, 78);
+    }
+}
+
 TEST_F(ScriptingInvocationTests, TypedResults)
 {
     for (bool value : {false, true})

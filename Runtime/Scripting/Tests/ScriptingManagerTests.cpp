@@ -443,6 +443,47 @@ INSTANTIATE_TEST_SUITE_P(Catcher, ScriptingManagerAwake, ::testing::Values(false
                          [](const ::testing::TestParamInfo<bool>& info)
                          { return info.param ? "ThatThrows" : "ThatReturns"; });
 
+// The converter-table hooks: step 9 runs after the native-type maps and before the domain-loaded
+// callbacks; the destructor undoes it only for a manager that ran it.
+namespace
+{
+std::vector<std::string> g_ConverterSteps;
+void RecordCreateTables()
+{
+    g_ConverterSteps.push_back(ClassForNativeType(FixtureRenderer::GetClassRuntimeType()) != nullptr ? "create after maps"
+                                                                                                     : "create");
+}
+void RecordDestroyTables()
+{
+    g_ConverterSteps.push_back("destroy");
+}
+void RecordDomainLoaded()
+{
+    g_ConverterSteps.push_back("domain loaded");
+}
+} // namespace
+
+TEST_F(ScriptingManagerTest, ConverterTableHooksRunAsStepNineAndAreUndoneByTheDestructor)
+{
+    const ScriptingConverterTableHooks installed = GetScriptingConverterTableHooks();
+    ScriptingConverterTableHooks hooks;
+    hooks.create = &RecordCreateTables;
+    hooks.destroy = &RecordDestroyTables;
+    SetScriptingConverterTableHooks(hooks);
+    g_ConverterSteps.clear();
+
+    ListAssemblies(*manager, 0);
+    ASSERT_TRUE(GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].RegisterWith(&RecordDomainLoaded));
+    manager->AwakeFromLoad(kAwakeAfterLoading);
+    GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].UnregisterWith(&RecordDomainLoaded);
+    DeleteObjectInternal(manager);
+    produced.erase(produced.begin());
+    SetScriptingConverterTableHooks(installed);
+
+    EXPECT_EQ(g_ConverterSteps, (std::vector<std::string>{"create after maps", "domain loaded", "destroy"}));
+    std::vector<std::string>().swap(g_ConverterSteps);
+}
+
 TEST_F(ScriptingManagerTest, ScriptCachesKeyedByTheComplementOfTheClass)
 {
     ScriptingClassPtr klass = ManagedRenderer::ManagedClass();

@@ -1,0 +1,178 @@
+// The coroutine classes of the core module: the yield instructions the engine recognises by class
+// (WaitForSeconds, WaitForFixedUpdate, WaitForEndOfFrame, Coroutine, AsyncOperation), the custom yield
+// instruction, SetupCoroutine's two entry points the engine calls to step enumerators and to call a
+// script method whose argument it could not match itself, and the image-effect attributes.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace RazezAraruz
+{
+// Image-effect markers, read by their presence on OnRenderImage methods.
+struct ImageEffectAfterScale : scripting::Attribute
+{
+    SCRIPTING_OBJECT(ImageEffectAfterScale, scripting::Attribute)
+};
+struct ImageEffectOpaque : scripting::Attribute
+{
+    SCRIPTING_OBJECT(ImageEffectOpaque, scripting::Attribute)
+};
+struct ImageEffectTransformsToLDR : scripting::Attribute
+{
+    SCRIPTING_OBJECT(ImageEffectTransformsToLDR, scripting::Attribute)
+};
+struct ImageEffectAllowedInSceneView : scripting::Attribute
+{
+    SCRIPTING_OBJECT(ImageEffectAllowedInSceneView, scripting::Attribute)
+};
+
+struct SetupCoroutine : scripting::Object
+{
+    SCRIPTING_OBJECT(SetupCoroutine, scripting::Object)
+
+    // Steps the enumerator through IEnumerator.MoveNext (its class's override) and writes the result
+    // to the native bool at returnValueAddress. A null enumerator raises NullReferenceException.
+    static void InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress);
+    // Calls the named one-parameter method of the target with the argument converted to its
+    // parameter (a value parameter takes a box of its class); raises MissingMethodException when the
+    // class has no such method, and whatever the method raises.
+    static scripting::Object* InvokeMember(scripting::Object* target, scripting::String* name,
+                                           scripting::Object* argument);
+};
+
+namespace
+{
+scripting::MethodRecord* InterfaceMethod(const char* name)
+{
+    static scripting::MethodRecord* const moveNext = scripting::ClassGetMethodFromName(
+        scripting::ManagedClassOf<scripting::IEnumerator>::Get(), "MoveNext", 0);
+    static scripting::MethodRecord* const current = scripting::ClassGetMethodFromName(
+        scripting::ManagedClassOf<scripting::IEnumerator>::Get(), "get_Current", 0);
+    return name[0] == 'M' ? moveNext : current;
+}
+
+bool UnboxBool(scripting::Object* box)
+{
+    if (box == nullptr)
+        return false;
+    return *static_cast<const unsigned char*>(scripting::ObjectUnbox(box)) != 0;
+}
+
+// The slot of the record release; bound by the engine.
+SCRIPTING_INTERNAL_CALL(s_ReleaseCoroutine, "RazezAraruz.Coroutine::ReleaseCoroutine(System.IntPtr)",
+                        void(void*));
+} // namespace
+
+void SetupCoroutine::InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress)
+{
+    if (enumerator == nullptr)
+        scripting::RaiseNullReference();
+    scripting::MethodRecord* method =
+        scripting::ObjectGetVirtualMethod(enumerator, InterfaceMethod("MoveNext"));
+    scripting::Object* result = scripting::RuntimeInvoke(method, enumerator, nullptr, 0, nullptr);
+    if (returnValueAddress != nullptr)
+        *static_cast<bool*>(returnValueAddress) = UnboxBool(result);
+}
+
+scripting::Object* SetupCoroutine::InvokeMember(scripting::Object* target, scripting::String* name,
+                                                scripting::Object* argument)
+{
+    if (target == nullptr)
+        scripting::RaiseNullReference();
+    if (name == nullptr)
+        scripting::RaiseArgumentNull("name");
+    std::string utf8;
+    scripting::StringToUtf8(name, utf8);
+    scripting::MethodRecord* method = scripting::ClassFindMethod(
+        scripting::ObjectGetClass(target), utf8.c_str(), 1, scripting::kFindInstanceOnly);
+    if (method == nullptr)
+    {
+        const std::string message = "Method '" + utf8 + "' not found.";
+        scripting::RaiseByName(scripting::CorlibImage(), "System", "MissingMethodException", message.c_str());
+    }
+    scripting::Object* arguments[1] = {argument};
+    return scripting::RuntimeInvokeBoxed(method, target, arguments, 1, nullptr);
+}
+
+void Coroutine::Finalize()
+{
+    void* record = m_Ptr;
+    m_Ptr = nullptr;
+    if (record != nullptr)
+        s_ReleaseCoroutine(record);
+}
+
+bool CustomYieldInstruction::MoveNext()
+{
+    // keepWaiting is abstract here: the derived class's override answers.
+    static scripting::MethodRecord* const keepWaiting = scripting::ClassGetMethodFromName(
+        scripting::ManagedClassOf<CustomYieldInstruction>::Get(), "get_keepWaiting", 0);
+    scripting::MethodRecord* method = scripting::ObjectGetVirtualMethod(this, keepWaiting);
+    return UnboxBool(scripting::RuntimeInvoke(method, this, nullptr, 0, nullptr));
+}
+} // namespace RazezAraruz
+
+using RazezAraruz::kCoreModuleFileName;
+
+SCRIPTING_CLASS(RazezAraruz::YieldInstruction, "RazezAraruz", "YieldInstruction", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::WaitForSeconds, "RazezAraruz", "WaitForSeconds", kCoreModuleFileName)
+{
+    builder.Field<&RazezAraruz::WaitForSeconds::m_Seconds>("m_Seconds", scripting::kFieldPrivate);
+    builder.Constructor<&RazezAraruz::WaitForSeconds::Construct>();
+}
+SCRIPTING_CLASS(RazezAraruz::WaitForFixedUpdate, "RazezAraruz", "WaitForFixedUpdate", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::WaitForEndOfFrame, "RazezAraruz", "WaitForEndOfFrame", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::Coroutine, "RazezAraruz", "Coroutine", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Field<&RazezAraruz::Coroutine::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    builder.Method<&RazezAraruz::Coroutine::Finalize>("Finalize",
+                                                      scripting::kMethodPrivate | scripting::kMethodVirtual);
+}
+SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kCoreModuleFileName)
+{
+    builder.Field<&RazezAraruz::AsyncOperation::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    builder.Method<&RazezAraruz::AsyncOperation::InvokeCompletionEvent>("InvokeCompletionEvent",
+                                                                        scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYieldInstruction",
+                kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+    builder.Implements<scripting::IEnumerator>();
+    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.AbstractMethod<bool()>("get_keepWaiting");
+    builder.Method<&RazezAraruz::CustomYieldInstruction::MoveNext>("MoveNext", member);
+    builder.Method<&RazezAraruz::CustomYieldInstruction::GetCurrent>("get_Current", member);
+    builder.Method<&RazezAraruz::CustomYieldInstruction::Reset>("Reset", member);
+}
+SCRIPTING_CLASS(RazezAraruz::SetupCoroutine, "RazezAraruz", "SetupCoroutine", kCoreModuleFileName)
+{
+    builder.Method<&RazezAraruz::SetupCoroutine::InvokeMoveNext>("InvokeMoveNext");
+    builder.Method<&RazezAraruz::SetupCoroutine::InvokeMember>("InvokeMember");
+}
+SCRIPTING_CLASS(RazezAraruz::ImageEffectAfterScale, "RazezAraruz", "ImageEffectAfterScale",
+                kCoreModuleFileName)
+{
+}
+SCRIPTING_CLASS(RazezAraruz::ImageEffectOpaque, "RazezAraruz", "ImageEffectOpaque", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RazezAraruz::ImageEffectTransformsToLDR, "RazezAraruz", "ImageEffectTransformsToLDR",
+                kCoreModuleFileName)
+{
+}
+SCRIPTING_CLASS(RazezAraruz::ImageEffectAllowedInSceneView, "RazezAraruz", "ImageEffectAllowedInSceneView",
+                kCoreModuleFileName)
+{
+}

@@ -1,0 +1,258 @@
+#include "Runtime/Mono/ComponentQuery.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/DynamicArray.h"
+#include "ScriptingRuntime/Classes.h"
+
+namespace
+{
+enum class QueryKind
+{
+    kNothing,   // matches no component
+    kNative,    // an engine component type: matched by type range
+    kScript,    // a class: script behaviours of it or of a class derived from it
+    kInterface, // components whose managed class implements it
+};
+
+struct QueryMatcher
+{
+    QueryKind kind = QueryKind::kNothing;
+    const RuntimeTypeRecord* native = nullptr;
+    ScriptingClassPtr klass = nullptr;
+
+    bool Matches(Component* component) const
+    {
+        if (component == nullptr)
+            return false;
+        switch (kind)
+        {
+            case QueryKind::kNative:
+                return component->GetRuntimeType()->IsDerivedFrom(native);
+            case QueryKind::kScript:
+            {
+                if (!IsObjectMonoBehaviour(component))
+                    return false;
+                ScriptingClassPtr script =
+                    MonoBehaviourGetScriptClass(*static_cast<MonoBehaviour*>(component));
+                return script != nullptr && ScriptingClassHasParent(script, klass);
+            }
+            case QueryKind::kInterface:
+            {
+                ScriptingClassPtr managed = ManagedClassOf(component);
+                return managed != nullptr && ScriptingClassIsSubclassOf(managed, klass);
+            }
+            case QueryKind::kNothing:
+                break;
+        }
+        return false;
+    }
+
+    // The script class of a behaviour, else the class of the nearest mapped type of the component.
+    static ScriptingClassPtr ManagedClassOf(Component* component)
+    {
+        if (IsObjectMonoBehaviour(component))
+            return MonoBehaviourGetScriptClass(*static_cast<MonoBehaviour*>(component));
+        for (const RuntimeTypeRecord* type = component->GetRuntimeType(); type != nullptr; type = type->base)
+            if (ScriptingClassPtr klass = ClassForNativeType(type))
+                return klass;
+        return nullptr;
+    }
+};
+
+QueryMatcher Classify(ScriptingClassPtr klass)
+{
+    QueryMatcher matcher;
+    matcher.klass = klass;
+    const ScriptingManager* manager = GetScriptingManager();
+    if (manager != nullptr)
+        matcher.native = ScriptingClassToNativeType(*manager, klass);
+    if (matcher.native != nullptr)
+        matcher.kind = QueryKind::kNative;
+    else if (ScriptingClassIsInterface(klass))
+        matcher.kind = QueryKind::kInterface;
+    else if (!ScriptingClassIsValueType(klass))
+        matcher.kind = QueryKind::kScript;
+    return matcher;
+}
+
+struct Search
+{
+    const QueryMatcher& matcher;
+    bool single;
+    dynamic_array<Component*>& found;
+
+    bool Done() const { return single && !found.empty(); }
+
+    // The game object's components; skipActivity: searched even when not active in the hierarchy.
+    void Check(GameObject& gameObject, bool skipActivity)
+    {
+        if (!skipActivity && !GameObjectIsActiveInHierarchy(gameObject))
+            return;
+        const GameObjectComponentList& components = gameObject.GetComponentList();
+        for (size_t i = 0; i < components.size(); ++i)
+        {
+            Component* component = components[i].component;
+            if (!matcher.Matches(component))
+                continue;
+            if (found.empty())
+                found.reserve(10);
+            found.push_back(component);
+            if (single)
+                return;
+        }
+    }
+
+    void Downward(GameObject& gameObject, bool skipActivity, bool includeInactive)
+    {
+        Check(gameObject, skipActivity);
+        if (Done())
+            return;
+        Transform* transform = static_cast<Transform*>(GameObjectGetTransform(gameObject));
+        if (transform == nullptr)
+            return;
+        for (size_t i = 0; i < transform->GetChildrenCount() && !Done(); ++i)
+        {
+            Transform* child = transform->GetChild(i);
+            GameObject* childObject = child != nullptr ? child->GetGameObjectPtr() : nullptr;
+            if (childObject == nullptr || (!childObject->IsSelfActive() && !includeInactive))
+                continue;
+            Downward(*childObject, includeInactive, includeInactive);
+        }
+    }
+
+    void Upward(GameObject& gameObject, bool includeInactive)
+    {
+        for (GameObject* current = &gameObject; current != nullptr && !Done();)
+        {
+            Check(*current, includeInactive);
+            Transform* transform = static_cast<Transform*>(GameObjectGetTransform(*current));
+            Transform* parent = transform != nullptr ? transform->GetParent() : nullptr;
+            current = parent != nullptr ? parent->GetGameObjectPtr() : nullptr;
+        }
+    }
+};
+
+// Writes the wrappers into the list's item array (replaced by an exactly sized one when it is too
+// short); the list's size becomes the count and its version goes up. False (logged) when the object
+// is not a generic list.
+bool FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass,
+                    const dynamic_array<Component*>& found)
+{
+    ScriptingClassPtr listClass = ScriptingObjectGetClass(list);
+    ScriptingFieldPtr itemsField = FindListItemsField(listClass);
+    ScriptingFieldPtr sizeField =
+        itemsField != nullptr ? ScriptingClassGetFieldByName(listClass, "_size") : nullptr;
+    ScriptingFieldPtr versionField =
+        itemsField != nullptr ? ScriptingClassGetFieldByName(listClass, "_version") : nullptr;
+    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+    {
+        ErrorString("GetComponents: the result list is not a generic list");
+        return false;
+    }
+    unsigned char* base = reinterpret_cast<unsigned char*>(list);
+    ScriptingArrayPtr* items = reinterpret_cast<ScriptingArrayPtr*>(base + ManagedFieldOffset(itemsField));
+    int32_t* size = reinterpret_cast<int32_t*>(base + ManagedFieldOffset(sizeField));
+    int32_t* version = reinterpret_cast<int32_t*>(base + ManagedFieldOffset(versionField));
+    if (GetArrayLengthSafe(*items) < found.size())
+    {
+        // A new array keeps the list's own element class, so the list can still hold any of its type.
+        ScriptingClassPtr arrayClass = elementClass;
+        if (*items != nullptr)
+            if (ScriptingClassPtr existing = scripting::ClassGetElementClass(
+                    ScriptingObjectGetClass(reinterpret_cast<ScriptingObjectPtr>(*items))))
+                arrayClass = existing;
+        ScriptingArrayPtr grown = NewManagedArray(arrayClass, kScriptingReferenceSize, found.size());
+        if (grown == nullptr)
+            return false;
+        *items = grown;
+    }
+    for (size_t i = 0; i < found.size(); ++i)
+        ManagedArraySetReference(*items, i, ManagedObjectForNative(found[i]));
+    *size = static_cast<int32_t>(found.size());
+    ++*version;
+    return true;
+}
+} // namespace
+
+ScriptingObjectPtr GetComponentsImplementation(const ComponentQuery& query, ScriptingExceptionPtr* exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    ScriptingClassPtr klass =
+        query.systemType != nullptr ? ScriptingClassFromSystemType(query.systemType) : nullptr;
+    if (klass == nullptr)
+    {
+        if (exception != nullptr)
+            *exception = NewArgumentException("%s", "Type cannot be null.");
+        return nullptr;
+    }
+    if (query.gameObject == nullptr)
+    {
+        if (exception != nullptr)
+            *exception = NewArgumentException("%s", "GameObject cannot be null.");
+        return nullptr;
+    }
+
+    const QueryMatcher matcher = Classify(klass);
+    dynamic_array<Component*> found(kMemTempAlloc);
+    Search search{matcher, query.singleResult, found};
+    if (!query.recursive)
+        search.Check(*query.gameObject, true);
+    else if (query.direction == ComponentQueryDirection::kUpward)
+        search.Upward(*query.gameObject, query.includeInactive);
+    else
+        search.Downward(*query.gameObject, true, query.includeInactive);
+
+    if (query.singleResult)
+        return found.empty() ? nullptr : ManagedObjectForNative(found[0]);
+
+    ScriptingClassPtr elementClass =
+        query.useSearchTypeAsArrayElementType ? klass : GetCoreScriptingClasses().component;
+    if (elementClass == nullptr)
+        elementClass = klass;
+    if (query.resultList != nullptr)
+    {
+        FillResultList(query.resultList, elementClass, found);
+        return nullptr;
+    }
+    ScriptingArrayPtr array = NewManagedArray(elementClass, kScriptingReferenceSize, found.size());
+    if (array == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < found.size(); ++i)
+        ManagedArraySetReference(array, i, ManagedObjectForNative(found[i]));
+    return reinterpret_cast<ScriptingObjectPtr>(array);
+}
+
+ScriptingObjectPtr GetComponentsImplementationOrThrow(const ComponentQuery& query)
+{
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = GetComponentsImplementation(query, &exception);
+    if (exception != nullptr)
+        ThrowManagedException(exception);
+    return result;
+}
+
+ScriptingObjectPtr GetComponentFastPath(GameObject& gameObject, ScriptingObjectPtr systemType)
+{
+    ScriptingClassPtr klass = systemType != nullptr ? ScriptingClassFromSystemType(systemType) : nullptr;
+    const ScriptingManager* manager = GetScriptingManager();
+    if (klass != nullptr && manager != nullptr)
+        if (const RuntimeTypeRecord* native = ScriptingClassToNativeType(*manager, klass))
+            return ManagedObjectForNative(GameObjectQueryComponent(gameObject, native));
+    ComponentQuery query;
+    query.gameObject = &gameObject;
+    query.systemType = systemType;
+    query.singleResult = true;
+    query.includeInactive = true;
+    return GetComponentsImplementationOrThrow(query);
+}

@@ -1,0 +1,147 @@
+#pragma once
+// Coroutines of script behaviours. A coroutine is a managed IEnumerator that a MonoBehaviour runs step
+// by step: each step calls the enumerator's MoveNext (through the core module's
+// SetupCoroutine.InvokeMoveNext), reads Current and decides from the yielded object's class when the
+// next step runs: a delayed call of the delayed-call manager (next frame, after seconds, fixed pass,
+// end of frame), the completion of an asynchronous operation, or the end of another coroutine.
+//
+// Ownership: one Coroutine record per running coroutine, allocated with the global new and linked
+// into its behaviour's m_ActiveCoroutines list (membership holds no reference). The reference count
+// starts at 1 (the creator); every pending way of resuming holds one (a scheduled delayed call,
+// the m_ContinueWhenFinished link of the coroutine it waits for, an operation's completion callback)
+// and a running step holds one more. At zero the record is finished: unlinked, its enumerator's
+// handle released, and deleted unless a managed Coroutine object still refers to it, in which case
+// that object's finalizer frees it (ReleaseCoroutineFromManaged).
+//
+// Threads: main thread only. Finalizers that release records run on the main thread too, so the
+// count is never raced; it is still atomic so a stray release elsewhere cannot tear it.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class MonoBehaviour;
+class AsyncOperation;
+struct Coroutine;
+
+// Links of one record in its behaviour's list; both null while unlinked.
+struct CoroutineListNode
+{
+    CoroutineListNode* m_ListPrev = nullptr;
+    CoroutineListNode* m_ListNext = nullptr;
+
+    bool IsInList() const { return m_ListNext != nullptr; }
+};
+
+// The behaviour's list head: circular with a sentinel, so an empty list links to itself.
+// Not copyable: the records point at the head.
+class CoroutineList
+{
+public:
+    CoroutineList()
+    {
+        m_Root.m_ListPrev = &m_Root;
+        m_Root.m_ListNext = &m_Root;
+    }
+    CoroutineList(const CoroutineList&) = delete;
+    CoroutineList& operator=(const CoroutineList&) = delete;
+
+    bool IsEmpty() const { return m_Root.m_ListNext == &m_Root; }
+    // The oldest record, or null.
+    Coroutine* Front() const;
+    // Appends an unlinked record at the end.
+    void PushBack(Coroutine& coroutine);
+    // Unlinks a linked record; an unlinked one is left alone.
+    static void Unlink(Coroutine& coroutine);
+
+    // Iteration from the oldest record.
+    const CoroutineListNode* Root() const { return &m_Root; }
+
+private:
+    CoroutineListNode m_Root;
+};
+
+struct Coroutine : CoroutineListNode
+{
+    ScriptingGCHandle m_Enumerator;             // strong handle on the managed enumerator
+    ScriptingMethodPtr m_StartMethod = nullptr; // the method it was started from, or null
+    ScriptingMethodPtr m_MoveNext = nullptr;    // the enumerator class's IEnumerator.MoveNext
+    ScriptingMethodPtr m_GetCurrent = nullptr;  // the enumerator class's IEnumerator.get_Current
+    MonoBehaviour* m_Behaviour = nullptr;       // owner; cleared when stopped
+    std::atomic<int32_t> m_RefCount{0};
+    bool m_IsReferencedByManaged = false;        // a managed Coroutine object holds the record
+    bool m_DoneRunning = false;                  // finished, or its count reached zero
+    bool m_IsIEnumeratorCoroutine = false;       // one end of a nested-enumerator wait
+    Coroutine* m_ContinueWhenFinished = nullptr; // the coroutine waiting for this one
+    Coroutine* m_WaitingFor = nullptr;           // the coroutine this one waits for
+    AsyncOperation* m_AsyncOperation = nullptr;  // counted reference to the awaited operation
+    // The operation still holds this record's completion callback (and the reference that goes with
+    // it). Cleared by whoever ends the callback: its release, or a stop that clears it.
+    bool m_AwaitsAsyncOperation = false;
+
+    int32_t GetRefCount() const { return m_RefCount.load(std::memory_order_relaxed); }
+};
+
+// ---- Starting ----
+
+// The behaviour's method by name (instance methods of the script class and its bases) called with
+// the argument; a returned enumerator runs as a coroutine. Null when the coroutine finished in its
+// first step, when the method is missing (logged "Coroutine '%s' couldn't be started!") or the game
+// object is not active in the hierarchy (logged).
+Coroutine* MonoBehaviourStartCoroutine(MonoBehaviour& behaviour, const char* methodName,
+                                       ScriptingObjectPtr argument);
+// The same, answering the managed Coroutine object (CreateManagedCoroutine) or null.
+ScriptingObjectPtr MonoBehaviourStartCoroutineManaged(MonoBehaviour& behaviour, const char* methodName,
+                                                      ScriptingObjectPtr argument);
+// Starts a coroutine on the enumerator itself; the managed Coroutine object or null.
+ScriptingObjectPtr MonoBehaviourStartCoroutineManaged2(MonoBehaviour& behaviour,
+                                                       ScriptingObjectPtr enumerator);
+
+// Makes the record, links it and runs the first step. False when nothing could be started (logged)
+// or the first step raised and ended it. `out` is null when no record remains (the coroutine ended in
+// its first step or could not start).
+bool CreateCoroutine(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, ScriptingMethodPtr startMethod,
+                     Coroutine*& out);
+// When the method's return type is exactly IEnumerator and the result is not null: CreateCoroutine on
+// the result and the record (null when it ended at once). Otherwise null. Used by the script-call
+// unit after it called a method.
+Coroutine* TryStartCoroutineFromResult(MonoBehaviour& behaviour, ScriptingMethodPtr method,
+                                       ScriptingObjectPtr result);
+// Null for a null record; otherwise a managed Coroutine object (no constructor) holding the record
+// in its m_Ptr, and the record marked as referenced by managed code.
+ScriptingObjectPtr CreateManagedCoroutine(Coroutine* coroutine);
+
+// ---- Stopping ----
+
+// A null name stops nothing (only a null start method would match it, and a coroutine started from
+// a method always has one).
+void MonoBehaviourStopCoroutine(MonoBehaviour& behaviour, const char* methodName);
+void MonoBehaviourStopCoroutineFromEnumerator(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator);
+void MonoBehaviourStopCoroutineManaged(MonoBehaviour& behaviour, Coroutine* coroutine);
+void MonoBehaviourStopAllCoroutines(MonoBehaviour& behaviour);
+
+// ---- Managed side ----
+
+// The native side of Coroutine.ReleaseCoroutine, called when the managed object is finalised (on
+// the main thread).
+void ReleaseCoroutineFromManaged(Coroutine* coroutine);
+// The record a managed Coroutine object holds (its m_Ptr), or null for null.
+Coroutine* CoroutineFromManaged(ScriptingObjectPtr managedCoroutine);
+// The native operation a managed AsyncOperation holds (its m_Ptr), or null for null.
+AsyncOperation* AsyncOperationFromManaged(ScriptingObjectPtr managedOperation);
+
+// ---- Internal steps (exposed for the tests and the bindings) ----
+
+// The delayed-call and completion callback: "Coroutine continue failure" (logged) when the record no
+// longer belongs to the behaviour, and true; else CoroutineRun. The manager runs the clean-up only
+// when this answers true, so a record freed inside the step is never released twice.
+bool ContinueCoroutine(MonoBehaviour* behaviour, Coroutine* coroutine);
+// Drops one reference; at zero the record is finished (see above). False when the record was
+// deleted.
+bool CoroutineRelease(Coroutine* coroutine);
+
+// The pending resumes, for the tests: whether the behaviour has a delayed resume of the record.
+bool CoroutineHasPendingResume(MonoBehaviour& behaviour, Coroutine* coroutine);
+// Live records of the process (created and not yet deleted).
+size_t CoroutineLiveRecordCount();

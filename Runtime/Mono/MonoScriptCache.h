@@ -1,0 +1,164 @@
+#pragma once
+// The script cache: what the bridge knows about one managed script class, built once per class and
+// shared by every MonoScript and MonoBehaviour of that class (and the scripting manager's map, keyed
+// by the complement of the class handle). It holds the class, its script kind and the table of the
+// class's callback methods, each checked against the signature the engine expects.
+//
+// Method table: entries 0 to 26 are the fixed callbacks (ScriptMethodSlot; 20 to 26 are filled by
+// the animation module through RegisterScriptMethodSlot), then one entry per numbered engine
+// message: message ID k is entry kScriptMethodFixedCount + k. Null where the class has no fitting
+// method.
+//
+// Ownership: reference counted. Holders: the manager's map entry, each MonoScript and each
+// MonoBehaviour using it. AcquireScriptCache finds or builds one (a new cache starts at 1, the
+// reference the map will hold); the caller then calls RetainScriptCache for its own reference, which
+// also enters the cache into the map. ReleaseScriptCache drops one; when only the map's reference
+// remains the entry is erased and released too, and at zero the record (and its serialization
+// command cache) is freed.
+//
+// Threads: built, retained and released on the main thread; m_RefCount changes atomically. A built
+// cache is read-only apart from m_CommandCache, which serialization publishes by compare-and-swap
+// from any thread (the loser destroys its copy).
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+struct ScriptClassCommandCache;
+class Object;
+
+// The class's relation to the engine. The values are stored (a MonoBehaviour reports them and
+// managed code reads them), so they stay integers: 0 and up are usable kinds, below 0 the reason a
+// class cannot be used.
+enum class ScriptKind : int32_t
+{
+    kMissing = -7,        // no class
+    kGeneric = -6,        // open or closed generic class
+    kInterface = -5,      // an interface
+    kAbstract = -4,       // abstract class
+    kNotFound = -3,       // the named class does not exist
+    kNotDerived = -2,     // derives from neither MonoBehaviour nor ScriptableObject
+    kNotInitialized = -1, // not built yet
+    kBehaviour = 0,       // derives from MonoBehaviour
+    kScriptableObject = 1,
+    // Treated like a scriptable object everywhere; never produced by the cache builder.
+    kScriptableObjectLike = 2,
+};
+
+// 0, 1 and 2.
+bool IsValidScriptKind(ScriptKind kind);
+inline bool IsValidScriptKind(int32_t kind)
+{
+    return kind >= 0 && kind <= 2;
+}
+// The kind's warning with the class name ("Unknown" for an empty name); empty for a valid kind.
+core::string GetScriptKindErrorMessage(ScriptKind kind, const char* className);
+
+// Fixed entries of the method table.
+enum class ScriptMethodSlot : int32_t
+{
+    kUpdate = 0,
+    kLateUpdate = 1,
+    kFixedUpdate = 2,
+    kAwake = 3,
+    kInternalAwake = 4,
+    kStart = 5, // a Start that is not a coroutine
+    kMain = 6,  // a Main that is not a coroutine
+    kRenderObject = 7,
+    kEnable = 8,
+    kDisable = 9,
+    kDisableInternal = 10,
+    kCoroutineStart = 11, // Start, coroutine or not
+    kCoroutineMain = 12,  // Main, coroutine or not
+    kRenderImage = 13,
+    kDrawGizmos = 14,
+    kGUI = 15,
+    kValidate = 16,
+    kDestroy = 17,
+    kAudioFilterRead = 18,
+    kDidApplyAnimationProperties = 19,
+    kAnimatorStateFirst = 20, // 20 to 26: the animation module's entries
+    kAnimatorStateLast = 26,
+};
+// The fixed entries are 0 to 26; message entries follow.
+inline constexpr int32_t kScriptMethodFixedCount = 27;
+inline constexpr int32_t kScriptMethodAnimatorFirst = 20;
+
+struct MonoScriptCache
+{
+    std::atomic<int32_t> m_RefCount{1};
+    ScriptingClassPtr m_Class = nullptr;
+    dynamic_array<ScriptingMethodPtr> m_Methods;
+    ScriptKind m_ScriptKind = ScriptKind::kNotInitialized;
+    ScriptCacheKey m_Key = 0;
+    int32_t m_ExecutionOrder = 0;
+    // The managed-serialization command lists of the class; null until the first transfer.
+    std::atomic<ScriptClassCommandCache*> m_CommandCache{nullptr};
+
+    MonoScriptCache();
+    MonoScriptCache(const MonoScriptCache&) = delete;
+    MonoScriptCache& operator=(const MonoScriptCache&) = delete;
+
+    // Null for a slot the table does not hold (a cache with a negative kind has no table).
+    ScriptingMethodPtr GetMethod(ScriptMethodSlot slot) const
+    {
+        return GetMethodAt(static_cast<int32_t>(slot));
+    }
+    // Message ID k's method, or null.
+    ScriptingMethodPtr GetMessageMethod(int32_t messageID) const
+    {
+        return messageID < 0 ? nullptr : GetMethodAt(kScriptMethodFixedCount + messageID);
+    }
+    ScriptingMethodPtr GetMethodAt(int32_t index) const
+    {
+        return index >= 0 && static_cast<size_t>(index) < m_Methods.size()
+                   ? m_Methods[static_cast<size_t>(index)]
+                   : nullptr;
+    }
+    bool HasValidKind() const { return IsValidScriptKind(m_ScriptKind); }
+};
+
+// The manager's cache for the class, or a new one (count 1, not yet in the map). An existing cache
+// takes a non-zero executionOrder. The caller retains it. owner is the log context (may be null).
+// Null without a scripting manager.
+MonoScriptCache* AcquireScriptCache(ScriptingClassPtr klass, const Object* owner, int32_t executionOrder);
+// One more reference; enters the cache into the manager's map when its key is not there yet.
+void RetainScriptCache(MonoScriptCache* cache);
+// One reference less (null does nothing); see the header comment.
+void ReleaseScriptCache(MonoScriptCache* cache);
+// A new cache for the class (count 1), with its kind, method table and execution order.
+MonoScriptCache* BuildScriptCache(ScriptingClassPtr klass, const Object* owner, int32_t executionOrder);
+
+// Signature checkers of fixed entries: the method when it fits, else null (logged).
+using ScriptMethodChecker = ScriptingMethodPtr (*)(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                                                   const Object* owner);
+// Names a fixed entry and sets its checker (null: the plain no-parameter rule). False (logged) for
+// an index outside 0 to 26 or a null name. Start-up only.
+bool RegisterScriptMethodSlot(int32_t index, ScriptMethodChecker checker, const char* name);
+// The name of a fixed entry, or null.
+const char* GetScriptMethodSlotName(int32_t index);
+
+// True when the method takes exactly count parameters, each of which expected[i] is or derives from
+// (a System.Object parameter takes anything); else logs why and answers false.
+bool CheckMethodParameters(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                           const ScriptingClassPtr* expected, int32_t count, const Object* owner);
+bool CheckMethodParameters2(ScriptingMethodPtr method, ScriptingClassPtr klass, ScriptingClassPtr a,
+                            ScriptingClassPtr b, const Object* owner);
+bool CheckMethodParameters3(ScriptingMethodPtr method, ScriptingClassPtr klass, ScriptingClassPtr a,
+                            ScriptingClassPtr b, ScriptingClassPtr c, const Object* owner);
+bool CheckMethodParameters4(ScriptingMethodPtr method, ScriptingClassPtr klass, ScriptingClassPtr a,
+                            ScriptingClassPtr b, ScriptingClassPtr c, ScriptingClassPtr d,
+                            const Object* owner);
+ScriptingMethodPtr CheckOnRenderImageSignature(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                                               const Object* owner);
+ScriptingMethodPtr CheckOnAudioFilterReadSignature(ScriptingMethodPtr method, ScriptingClassPtr klass,
+                                                   const Object* owner);
+// The method's return type's class is exactly the IEnumerator class.
+bool MethodReturnsEnumerator(ScriptingMethodPtr method);
+
+// Runs the built-script-cache callbacks (kGlobalCallbackScriptCacheBuilt, arguments (MonoScriptCache*)).
+void CallScriptCacheBuiltCallbacks(MonoScriptCache* cache);

@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/ComponentQuery.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Tests/MonoTestEnvironment.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace componentquerytests
+{
+inline constexpr const char* kAssembly = "ComponentQueryTests.dll";
+REGISTER_MONO_TEST_ASSEMBLY(kAssembly);
+
+struct IMarker : scripting::Object
+{
+    SCRIPTING_OBJECT(IMarker, scripting::Object)
+};
+struct Base : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Base, RazezAraruz::MonoBehaviour)
+};
+struct Derived : Base
+{
+    SCRIPTING_OBJECT(Derived, Base)
+};
+struct Marked : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Marked, RazezAraruz::MonoBehaviour)
+    void Mark() {}
+};
+
+ScriptingClassPtr Class(const char* name)
+{
+    return monotests::FixtureClass(kAssembly, "ComponentQueryTests", name);
+}
+
+// Root (active): b0
+//   A (active): d1 (Derived), m1 (Marked, implements IMarker)
+//     A1 (active): b2
+//   I (inactive): b3
+//     I1 (own flag active): d4
+//   B (active): b5
+class ComponentQueryTest : public monotests::MonoTest
+{
+protected:
+    // Array and list classes are made on first use and kept for the process: made here, they are in
+    // every test's memory baseline.
+    static void SetUpTestSuite()
+    {
+        for (const char* name : {"Base", "Derived", "Marked"})
+            ScriptingArrayClassOf(Class(name), 1);
+        ScriptingArrayClassOf(scripting::ManagedClassOf<IMarker>::Get(), 1);
+        ScriptingArrayClassOf(scripting::ManagedClassOf<RazezAraruz::Component>::Get(), 1);
+        ScriptingArrayClassOf(scripting::ManagedClassOf<RazezAraruz::Transform>::Get(), 1);
+        ScriptingArrayClassOf(scripting::Int32Class(), 1);
+        using ComponentList = scripting::List<RazezAraruz::Component*>;
+        scripting::EnsureClassDescribed(ComponentList::ManagedClass());
+        ComponentList::New(8);
+    }
+
+    void SetUp() override
+    {
+        MonoTest::SetUp();
+        root = Make("Root", nullptr, true);
+        a = Make("A", root, true);
+        a1 = Make("A1", a, true);
+        inactive = Make("I", root, true);
+        i1 = Make("I1", inactive, true);
+        b = Make("B", root, true);
+        Script(*root, "Base", "b0");
+        Script(*a, "Derived", "d1");
+        Script(*a, "Marked", "m1");
+        Script(*a1, "Base", "b2");
+        Script(*inactive, "Base", "b3");
+        Script(*i1, "Derived", "d4");
+        Script(*b, "Base", "b5");
+        labels[GameObjectGetTransform(*a)] = "tA";
+        GameObjectSetActive(*inactive, false);
+    }
+
+    GameObject* Make(const char* name, GameObject* parent, bool active)
+    {
+        GameObject* gameObject = NewGameObject(name, active);
+        EXPECT_NE(gameObject, nullptr);
+        if (parent != nullptr)
+            TransformSetParent(*static_cast<Transform*>(GameObjectGetTransform(*gameObject)),
+                               static_cast<Transform*>(GameObjectGetTransform(*parent)),
+                               TransformSetParentMode::kWorldPositionStays);
+        return gameObject;
+    }
+    void Script(GameObject& gameObject, const char* className, const char* label)
+    {
+        MonoBehaviour* behaviour = AddScript(gameObject, Class(className));
+        ASSERT_NE(behaviour, nullptr);
+        labels[behaviour] = label;
+    }
+
+    std::string Label(ScriptingObjectPtr wrapper)
+    {
+        if (wrapper == nullptr)
+            return "null";
+        auto it = labels.find(NativePtrFromManagedObject(wrapper));
+        return it != labels.end() ? it->second : "?";
+    }
+    std::vector<std::string> Labels(ScriptingObjectPtr result)
+    {
+        std::vector<std::string> out;
+        auto* array = reinterpret_cast<scripting::Array*>(result);
+        for (size_t i = 0; i < scripting::ArrayLength(array); ++i)
+            out.push_back(Label(scripting::ArrayGetReference(array, i)));
+        return out;
+    }
+
+    GameObject* root = nullptr;
+    GameObject* a = nullptr;
+    GameObject* a1 = nullptr;
+    GameObject* inactive = nullptr;
+    GameObject* i1 = nullptr;
+    GameObject* b = nullptr;
+    std::map<Object*, std::string> labels;
+};
+
+struct QueryCase
+{
+    const char* name;
+    const char* start;
+    const char* type; // a fixture class, or "Transform" / "Int32"
+    bool recursive;
+    bool single;
+    bool includeInactive;
+    ComponentQueryDirection direction;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(const QueryCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ComponentQueryTableTest : public ComponentQueryTest, public ::testing::WithParamInterface<QueryCase>
+{
+};
+
+TEST_P(ComponentQueryTableTest, FindsInOrder)
+{
+    const QueryCase& c = GetParam();
+    std::map<std::string, GameObject*> objects = {{"Root", root},  {"A", a},   {"A1", a1},
+                                                  {"I", inactive}, {"I1", i1}, {"B", b}};
+    ScriptingClassPtr klass = std::string(c.type) == "Transform" ? GetCoreScriptingClasses().transform
+                              : std::string(c.type) == "Int32"   ? scripting::Int32Class()
+                              : std::string(c.type) == "IMarker" ? scripting::ManagedClassOf<IMarker>::Get()
+                                                                 : Class(c.type);
+    ASSERT_NE(klass, nullptr);
+    ComponentQuery query;
+    query.gameObject = objects.at(c.start);
+    query.systemType = ScriptingClassGetSystemType(klass);
+    query.recursive = c.recursive;
+    query.singleResult = c.single;
+    query.includeInactive = c.includeInactive;
+    query.direction = c.direction;
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingObjectPtr result = GetComponentsImplementation(query, &exception);
+    EXPECT_EQ(exception, nullptr);
+    if (c.single)
+    {
+        EXPECT_EQ(Label(result), c.expected.empty() ? "null" : c.expected[0]);
+        return;
+    }
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(Labels(result), c.expected);
+    // All-mode arrays are of the searched type.
+    EXPECT_EQ(scripting::ClassGetElementClass(ScriptingObjectGetClass(result)), klass);
+}
+
+using Dir = ComponentQueryDirection;
+INSTANTIATE_TEST_SUITE_P(
+    Hierarchy, ComponentQueryTableTest,
+    ::testing::Values(
+        QueryCase{"SelfOnInactiveObject", "I", "Base", false, true, false, Dir::kDownward, {"b3"}},
+        QueryCase{"ChildrenSkipInactiveSubtree",
+                  "Root",
+                  "Base",
+                  true,
+                  false,
+                  false,
+                  Dir::kDownward,
+                  {"b0", "d1", "b2", "b5"}},
+        QueryCase{"ChildrenWithInactive",
+                  "Root",
+                  "Base",
+                  true,
+                  false,
+                  true,
+                  Dir::kDownward,
+                  {"b0", "d1", "b2", "b3", "d4", "b5"}},
+        QueryCase{"FirstInPreOrder", "Root", "Derived", true, true, false, Dir::kDownward, {"d1"}},
+        QueryCase{
+            "InactiveStartStillSearchesItself", "I", "Base", true, false, false, Dir::kDownward, {"b3"}},
+        QueryCase{
+            "InactiveStartsChildrenAreNotActive", "I", "Derived", true, false, false, Dir::kDownward, {}},
+        QueryCase{"ParentSkipsInactiveAncestors", "I1", "Base", true, true, false, Dir::kUpward, {"b0"}},
+        QueryCase{
+            "ParentChainWithInactive", "I1", "Base", true, false, true, Dir::kUpward, {"d4", "b3", "b0"}},
+        QueryCase{"DerivedOnlyNotBase", "Root", "Derived", true, false, true, Dir::kDownward, {"d1", "d4"}},
+        QueryCase{"Interface", "Root", "IMarker", true, false, false, Dir::kDownward, {"m1"}},
+        QueryCase{"EngineType", "A", "Transform", false, true, false, Dir::kDownward, {"tA"}},
+        QueryCase{"ValueTypeMatchesNothing", "Root", "Int32", true, false, true, Dir::kDownward, {}}),
+    [](const ::testing::TestParamInfo<QueryCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ComponentQueryTest, NullTypeGivesArgumentException)
+{
+    ComponentQuery query;
+    query.gameObject = root;
+    ScriptingExceptionPtr exception = nullptr;
+    EXPECT_EQ(GetComponentsImplementation(query, &exception), nullptr);
+    ASSERT_NE(exception, nullptr);
+    ScriptingExceptionInformation information;
+    ExtractExceptionInformation(exception, information);
+    EXPECT_NE(information.message.find("Type cannot be null."), core::string::npos);
+    EXPECT_EQ(ScriptingClassGetName(ScriptingObjectGetClass(exception)), std::string("ArgumentException"));
+}
+
+TEST_F(ComponentQueryTest, ResultListKeepsALargeEnoughArrayAndReplacesASmallOne)
+{
+    using ComponentList = scripting::List<RazezAraruz::Component*>;
+    ComponentList* list = ComponentList::New(8);
+    scripting::Array* original = list->m_Items;
+    ComponentQuery query;
+    query.gameObject = a;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().component);
+    query.resultList = list;
+    query.useSearchTypeAsArrayElementType = false;
+    const int32_t version = list->m_Version;
+    EXPECT_EQ(GetComponentsImplementation(query, nullptr), nullptr);
+    EXPECT_EQ(list->m_Items, original);
+    EXPECT_EQ(list->m_Size, 3); // the transform and two scripts
+    EXPECT_EQ(list->m_Version, version + 1);
+    EXPECT_EQ(Label(scripting::ArrayGetReference(list->m_Items, 1)), "d1");
+
+    GameObject* many = NewGameObject("Many");
+    for (int i = 0; i < 19; ++i)
+        Script(*many, "Base", "many");
+    query.gameObject = many;
+    GetComponentsImplementation(query, nullptr);
+    EXPECT_NE(list->m_Items, original);
+    EXPECT_EQ(scripting::ArrayLength(list->m_Items), 20u);
+    EXPECT_EQ(list->m_Size, 20);
+    EXPECT_EQ(list->m_Version, version + 2);
+}
+
+TEST_F(ComponentQueryTest, FastPathFindsEngineComponentsAndFallsBackForScripts)
+{
+    EXPECT_EQ(
+        Label(GetComponentFastPath(*a, ScriptingClassGetSystemType(GetCoreScriptingClasses().transform))),
+        "tA");
+    EXPECT_EQ(Label(GetComponentFastPath(*inactive, ScriptingClassGetSystemType(Class("Base")))), "b3");
+    EXPECT_EQ(GetComponentFastPath(*b, ScriptingClassGetSystemType(Class("Derived"))), nullptr);
+}
+} // namespace componentquerytests
+
+SCRIPTING_INTERFACE(componentquerytests::IMarker, "ComponentQueryTests", "IMarker",
+                    componentquerytests::kAssembly)
+{
+    builder.AbstractMethod<void()>("Mark");
+}
+SCRIPTING_CLASS(componentquerytests::Base, "ComponentQueryTests", "Base", componentquerytests::kAssembly) {}
+SCRIPTING_CLASS(componentquerytests::Derived, "ComponentQueryTests", "Derived",
+                componentquerytests::kAssembly)
+{
+}
+SCRIPTING_CLASS(componentquerytests::Marked, "ComponentQueryTests", "Marked", componentquerytests::kAssembly)
+{
+    builder.Implements<componentquerytests::IMarker>();
+    builder.Method<&componentquerytests::Marked::Mark>("Mark",
+                                                       scripting::kMethodPublic | scripting::kMethodVirtual);
+}
