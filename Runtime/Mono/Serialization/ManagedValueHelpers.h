@@ -89,3 +89,43 @@ void RectOffsetManagedArrayToList(dynamic_array<RectOffsetValues>& out, Scriptin
 
 // The value of a new native curve (no keys, infinity modes 2, rotation order 4).
 void ResetAnimationCurve(AnimationCurve& curve);
+
+// How the streamed kinds move a value row's bytes.
+enum class StreamedValueForm : uint8_t
+{
+    kRaw,          // the stored bytes are the managed bytes
+    kBoolean,      // one byte, stored as 0 or 1
+    kMatrix,       // sixteen floats, row by row in the stream, column by column in memory
+    kPropertyName, // four bytes, then alignment (per element too)
+};
+
+// The converter rows whose values the streamed kinds move as bytes: (row, stored size, form).
+// PRIMITIVE rows may also be fixed buffers; VALUE rows may not.
+#define STREAMED_VALUE_ROWS(PRIMITIVE, VALUE)                                                                \
+    PRIMITIVE(kInt32, 4, kRaw)                                                                               \
+    PRIMITIVE(kBoolean, 1, kBoolean)                                                                         \
+    PRIMITIVE(kSingle, 4, kRaw)                                                                              \
+    PRIMITIVE(kByte, 1, kRaw)                                                                                \
+    PRIMITIVE(kInt16, 2, kRaw)                                                                               \
+    PRIMITIVE(kInt64, 8, kRaw)                                                                               \
+    PRIMITIVE(kChar, 2, kRaw)                                                                                \
+    PRIMITIVE(kSByte, 1, kRaw)                                                                               \
+    PRIMITIVE(kUInt16, 2, kRaw)                                                                              \
+    PRIMITIVE(kUInt32, 4, kRaw)                                                                              \
+    PRIMITIVE(kUInt64, 8, kRaw)                                                                              \
+    PRIMITIVE(kDouble, 8, kRaw)                                                                              \
+    VALUE(kVector3, 12, kRaw)                                                                                \
+    VALUE(kVector3Int, 12, kRaw)                                                                             \
+    VALUE(kVector2, 8, kRaw)                                                                                 \
+    VALUE(kVector2Int, 8, kRaw)                                                                              \
+    VALUE(kQuaternion, 16, kRaw)                                                                             \
+    VALUE(kColor, 16, kRaw)                                                                                  \
+    VALUE(kBounds, 24, kRaw)                                                                                 \
+    VALUE(kBoundsInt, 24, kRaw)                                                                              \
+    VALUE(kVector4, 16, kRaw)                                                                                \
+    VALUE(kRect, 16, kRaw)                                                                                   \
+    VALUE(kRectInt, 16, kRaw)                                                                                \
+    VALUE(kMatrix4x4, 64, kMatrix)                                                                           \
+    VALUE(kColor32, 4, kRaw)                                                                                 \
+    VALUE(kLayerMask, 4, kRaw)                                                                               \
+    VALUE(kPropertyName, 4, kPropertyName)

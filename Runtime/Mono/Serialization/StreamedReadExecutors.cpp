@@ -19,14 +19,6 @@ namespace
 constexpr size_t kStackStringBytes = 256;
 constexpr size_t kMatrixFloats = 16;
 
-enum class ValueForm : uint8_t
-{
-    kRaw,          // the stored bytes are the managed bytes
-    kBoolean,      // one byte, stored as 0 or 1
-    kMatrix,       // sixteen floats, row by row in the stream, column by column in memory
-    kPropertyName, // four bytes, then alignment (per element too)
-};
-
 StreamedBinaryRead& ReaderOf(const CommandExecContext& context)
 {
     return context.GetTransfer<StreamedBinaryRead>();
@@ -62,16 +54,16 @@ void ReadMatrixInto(void* destination, CachedReader& cache)
 }
 
 // One value of the form into destination (scratch when there is no managed memory to fill).
-template <size_t kSize, ValueForm kForm>
+template <size_t kSize, StreamedValueForm kForm>
 void ReadOneValue(void* destination, CachedReader& cache)
 {
     alignas(8) uint8_t scratch[kSize];
     void* target = destination != nullptr ? destination : scratch;
-    if constexpr (kForm == ValueForm::kMatrix)
+    if constexpr (kForm == StreamedValueForm::kMatrix)
         ReadMatrixInto(target, cache);
     else
         cache.ReadBulk(target, kSize);
-    if constexpr (kForm == ValueForm::kBoolean)
+    if constexpr (kForm == StreamedValueForm::kBoolean)
         NormalizeBooleans(static_cast<uint8_t*>(target), 1);
 }
 
@@ -101,16 +93,16 @@ bool SlotElementSizeIs(const ManagedArraySlot& slot, size_t expected)
 
 // ---- Values ----
 
-template <size_t kSize, ValueForm kForm>
+template <size_t kSize, StreamedValueForm kForm>
 void ReadValueField(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     CachedReader& cache = ReaderOf(context).GetCachedReader();
     ReadOneValue<kSize, kForm>(FieldAddress(context, body), cache);
-    if constexpr (kSize < 4 || kForm == ValueForm::kPropertyName)
+    if constexpr (kSize < 4 || kForm == StreamedValueForm::kPropertyName)
         cache.Align();
 }
 
-template <size_t kSize, ValueForm kForm>
+template <size_t kSize, StreamedValueForm kForm>
 void ReadValueArray(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     StreamedBinaryRead& reader = ReaderOf(context);
@@ -126,11 +118,11 @@ void ReadValueArray(const SerializationFieldDesc& body, CommandExecContext& cont
         return;
     }
     uint8_t* elements = static_cast<uint8_t*>(ManagedArrayElementAddress(slot->array, 0, kSize));
-    if constexpr (kForm == ValueForm::kRaw || kForm == ValueForm::kBoolean)
+    if constexpr (kForm == StreamedValueForm::kRaw || kForm == StreamedValueForm::kBoolean)
     {
         if (count != 0)
             cache.ReadBulk(elements, count * kSize);
-        if constexpr (kForm == ValueForm::kBoolean)
+        if constexpr (kForm == StreamedValueForm::kBoolean)
             NormalizeBooleans(elements, count);
     }
     else
@@ -138,7 +130,7 @@ void ReadValueArray(const SerializationFieldDesc& body, CommandExecContext& cont
         for (size_t i = 0; i < count; ++i)
         {
             ReadOneValue<kSize, kForm>(elements + i * kSize, cache);
-            if constexpr (kForm == ValueForm::kPropertyName)
+            if constexpr (kForm == StreamedValueForm::kPropertyName)
                 cache.Align();
         }
     }
@@ -147,7 +139,7 @@ void ReadValueArray(const SerializationFieldDesc& body, CommandExecContext& cont
 
 // The buffer receives min(stored count, its capacity) elements; extra stored ones are skipped and
 // elements past the stored count keep their values.
-template <size_t kSize, ValueForm kForm>
+template <size_t kSize, StreamedValueForm kForm>
 void ReadFixedBuffer(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     StreamedBinaryRead& reader = ReaderOf(context);
@@ -163,7 +155,7 @@ void ReadFixedBuffer(const SerializationFieldDesc& body, CommandExecContext& con
     if (kept != 0)
     {
         cache.ReadBulk(address, kept * kSize);
-        if constexpr (kForm == ValueForm::kBoolean)
+        if constexpr (kForm == StreamedValueForm::kBoolean)
             NormalizeBooleans(static_cast<uint8_t*>(address), kept);
     }
     cache.Skip((count - kept) * kSize);
@@ -510,39 +502,13 @@ ConverterKindExecutors MakeStreamedReadExecutors()
 
     auto row = [&e](ConverterRow r) -> ConverterRowExecutors& { return e.rows[static_cast<size_t>(r)]; };
 #define VALUE_ROW(Row, Size, Form)                                                                           \
-    row(ConverterRow::Row) = {&ReadValueField<Size, ValueForm::Form>,                                        \
-                              &ReadValueArray<Size, ValueForm::Form>, nullptr}
+    row(ConverterRow::Row) = {&ReadValueField<Size, StreamedValueForm::Form>,                                \
+                              &ReadValueArray<Size, StreamedValueForm::Form>, nullptr};
 #define PRIMITIVE_ROW(Row, Size, Form)                                                                       \
-    row(ConverterRow::Row) = {&ReadValueField<Size, ValueForm::Form>,                                        \
-                              &ReadValueArray<Size, ValueForm::Form>,                                        \
-                              &ReadFixedBuffer<Size, ValueForm::Form>}
-    PRIMITIVE_ROW(kInt32, 4, kRaw);
-    PRIMITIVE_ROW(kBoolean, 1, kBoolean);
-    PRIMITIVE_ROW(kSingle, 4, kRaw);
-    PRIMITIVE_ROW(kByte, 1, kRaw);
-    PRIMITIVE_ROW(kInt16, 2, kRaw);
-    PRIMITIVE_ROW(kInt64, 8, kRaw);
-    PRIMITIVE_ROW(kChar, 2, kRaw);
-    PRIMITIVE_ROW(kSByte, 1, kRaw);
-    PRIMITIVE_ROW(kUInt16, 2, kRaw);
-    PRIMITIVE_ROW(kUInt32, 4, kRaw);
-    PRIMITIVE_ROW(kUInt64, 8, kRaw);
-    PRIMITIVE_ROW(kDouble, 8, kRaw);
-    VALUE_ROW(kVector3, 12, kRaw);
-    VALUE_ROW(kVector3Int, 12, kRaw);
-    VALUE_ROW(kVector2, 8, kRaw);
-    VALUE_ROW(kVector2Int, 8, kRaw);
-    VALUE_ROW(kQuaternion, 16, kRaw);
-    VALUE_ROW(kColor, 16, kRaw);
-    VALUE_ROW(kBounds, 24, kRaw);
-    VALUE_ROW(kBoundsInt, 24, kRaw);
-    VALUE_ROW(kVector4, 16, kRaw);
-    VALUE_ROW(kRect, 16, kRaw);
-    VALUE_ROW(kRectInt, 16, kRaw);
-    VALUE_ROW(kMatrix4x4, 64, kMatrix);
-    VALUE_ROW(kColor32, 4, kRaw);
-    VALUE_ROW(kLayerMask, 4, kRaw);
-    VALUE_ROW(kPropertyName, 4, kPropertyName);
+    row(ConverterRow::Row) = {&ReadValueField<Size, StreamedValueForm::Form>,                                \
+                              &ReadValueArray<Size, StreamedValueForm::Form>,                                \
+                              &ReadFixedBuffer<Size, StreamedValueForm::Form>};
+    STREAMED_VALUE_ROWS(PRIMITIVE_ROW, VALUE_ROW)
 #undef VALUE_ROW
 #undef PRIMITIVE_ROW
     row(ConverterRow::kString) = {&ReadStringField, &ReadStringArray, nullptr};

@@ -19,14 +19,6 @@ constexpr size_t kBooleanChunk = 256;
 // Strings up to this many units are converted on the stack.
 constexpr size_t kStackStringUnits = 256;
 
-enum class ValueForm : uint8_t
-{
-    kRaw,          // the managed bytes are the stored bytes
-    kBoolean,      // one byte, written as 0 or 1
-    kMatrix,       // column by column in memory, row by row in the stream
-    kPropertyName, // four bytes, then alignment (per element too)
-};
-
 StreamedBinaryWrite& WriterOf(const CommandExecContext& context)
 {
     return context.GetTransfer<StreamedBinaryWrite>();
@@ -69,15 +61,15 @@ void WriteBooleans(const uint8_t* values, size_t count, CachedWriter& cache)
 }
 
 // One value of the form from source (zeros when there is no managed memory to take it from).
-template <size_t kSize, ValueForm kForm>
+template <size_t kSize, StreamedValueForm kForm>
 void WriteOneValue(const void* source, CachedWriter& cache)
 {
     static constexpr uint8_t kZeros[kSize] = {};
     if (source == nullptr)
         source = kZeros;
-    if constexpr (kForm == ValueForm::kMatrix)
+    if constexpr (kForm == StreamedValueForm::kMatrix)
         WriteMatrixFrom(source, cache);
-    else if constexpr (kForm == ValueForm::kBoolean)
+    else if constexpr (kForm == StreamedValueForm::kBoolean)
         cache.Write(static_cast<uint8_t>(*static_cast<const uint8_t*>(source) != 0 ? 1 : 0));
     else if constexpr (kSize == 4)
     {
@@ -104,16 +96,16 @@ size_t SlotLength(const ManagedArraySlot* slot)
 
 // ---- Values ----
 
-template <size_t kSize, ValueForm kForm>
+template <size_t kSize, StreamedValueForm kForm>
 void WriteValueField(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     CachedWriter& cache = WriterOf(context).GetCachedWriter();
     WriteOneValue<kSize, kForm>(FieldAddress(context, body), cache);
-    if constexpr (kSize < 4 || kForm == ValueForm::kPropertyName)
+    if constexpr (kSize < 4 || kForm == StreamedValueForm::kPropertyName)
         cache.Align();
 }
 
-template <size_t kSize, ValueForm kForm>
+template <size_t kSize, StreamedValueForm kForm>
 void WriteValueArray(const SerializationFieldDesc&, CommandExecContext& context)
 {
     CachedWriter& cache = WriterOf(context).GetCachedWriter();
@@ -131,16 +123,16 @@ void WriteValueArray(const SerializationFieldDesc&, CommandExecContext& context)
     {
         const uint8_t* elements =
             static_cast<const uint8_t*>(ManagedArrayElementAddress(slot->array, 0, kSize));
-        if constexpr (kForm == ValueForm::kRaw)
+        if constexpr (kForm == StreamedValueForm::kRaw)
             cache.Write(elements, count * kSize);
-        else if constexpr (kForm == ValueForm::kBoolean)
+        else if constexpr (kForm == StreamedValueForm::kBoolean)
             WriteBooleans(elements, count, cache);
         else
         {
             for (size_t i = 0; i < count; ++i)
             {
                 WriteOneValue<kSize, kForm>(elements + i * kSize, cache);
-                if constexpr (kForm == ValueForm::kPropertyName)
+                if constexpr (kForm == StreamedValueForm::kPropertyName)
                     cache.Align();
             }
         }
@@ -149,7 +141,7 @@ void WriteValueArray(const SerializationFieldDesc&, CommandExecContext& context)
 }
 
 // Every element of the buffer: its byte size over the element size.
-template <size_t kSize, ValueForm kForm>
+template <size_t kSize, StreamedValueForm kForm>
 void WriteFixedBuffer(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     CachedWriter& cache = WriterOf(context).GetCachedWriter();
@@ -415,39 +407,13 @@ ConverterKindExecutors MakeStreamedWriteExecutors()
 
     auto row = [&e](ConverterRow r) -> ConverterRowExecutors& { return e.rows[static_cast<size_t>(r)]; };
 #define VALUE_ROW(Row, Size, Form)                                                                           \
-    row(ConverterRow::Row) = {&WriteValueField<Size, ValueForm::Form>,                                       \
-                              &WriteValueArray<Size, ValueForm::Form>, nullptr}
+    row(ConverterRow::Row) = {&WriteValueField<Size, StreamedValueForm::Form>,                               \
+                              &WriteValueArray<Size, StreamedValueForm::Form>, nullptr};
 #define PRIMITIVE_ROW(Row, Size, Form)                                                                       \
-    row(ConverterRow::Row) = {&WriteValueField<Size, ValueForm::Form>,                                       \
-                              &WriteValueArray<Size, ValueForm::Form>,                                       \
-                              &WriteFixedBuffer<Size, ValueForm::Form>}
-    PRIMITIVE_ROW(kInt32, 4, kRaw);
-    PRIMITIVE_ROW(kBoolean, 1, kBoolean);
-    PRIMITIVE_ROW(kSingle, 4, kRaw);
-    PRIMITIVE_ROW(kByte, 1, kRaw);
-    PRIMITIVE_ROW(kInt16, 2, kRaw);
-    PRIMITIVE_ROW(kInt64, 8, kRaw);
-    PRIMITIVE_ROW(kChar, 2, kRaw);
-    PRIMITIVE_ROW(kSByte, 1, kRaw);
-    PRIMITIVE_ROW(kUInt16, 2, kRaw);
-    PRIMITIVE_ROW(kUInt32, 4, kRaw);
-    PRIMITIVE_ROW(kUInt64, 8, kRaw);
-    PRIMITIVE_ROW(kDouble, 8, kRaw);
-    VALUE_ROW(kVector3, 12, kRaw);
-    VALUE_ROW(kVector3Int, 12, kRaw);
-    VALUE_ROW(kVector2, 8, kRaw);
-    VALUE_ROW(kVector2Int, 8, kRaw);
-    VALUE_ROW(kQuaternion, 16, kRaw);
-    VALUE_ROW(kColor, 16, kRaw);
-    VALUE_ROW(kBounds, 24, kRaw);
-    VALUE_ROW(kBoundsInt, 24, kRaw);
-    VALUE_ROW(kVector4, 16, kRaw);
-    VALUE_ROW(kRect, 16, kRaw);
-    VALUE_ROW(kRectInt, 16, kRaw);
-    VALUE_ROW(kMatrix4x4, 64, kMatrix);
-    VALUE_ROW(kColor32, 4, kRaw);
-    VALUE_ROW(kLayerMask, 4, kRaw);
-    VALUE_ROW(kPropertyName, 4, kPropertyName);
+    row(ConverterRow::Row) = {&WriteValueField<Size, StreamedValueForm::Form>,                               \
+                              &WriteValueArray<Size, StreamedValueForm::Form>,                               \
+                              &WriteFixedBuffer<Size, StreamedValueForm::Form>};
+    STREAMED_VALUE_ROWS(PRIMITIVE_ROW, VALUE_ROW)
 #undef VALUE_ROW
 #undef PRIMITIVE_ROW
     row(ConverterRow::kString) = {&WriteStringField, &WriteStringArray, nullptr};
