@@ -99,9 +99,10 @@ enum class StreamedValueForm : uint8_t
     kPropertyName, // four bytes, then alignment (per element too)
 };
 
-// The converter rows whose values the streamed kinds move as bytes: (row, stored size, form).
-// PRIMITIVE rows may also be fixed buffers; VALUE rows may not.
-#define STREAMED_VALUE_ROWS(PRIMITIVE, VALUE)                                                                \
+// The converter rows whose values are plain bytes in managed memory: (row, stored size, the streamed
+// kinds' form). Every kind's table takes them from here; PRIMITIVE rows may also be fixed buffers,
+// VALUE rows may not.
+#define MANAGED_VALUE_ROWS(PRIMITIVE, VALUE)                                                                 \
     PRIMITIVE(kInt32, 4, kRaw)                                                                               \
     PRIMITIVE(kBoolean, 1, kBoolean)                                                                         \
     PRIMITIVE(kSingle, 4, kRaw)                                                                              \

@@ -508,7 +508,7 @@ ConverterKindExecutors MakeStreamedReadExecutors()
     row(ConverterRow::Row) = {&ReadValueField<Size, StreamedValueForm::Form>,                                \
                               &ReadValueArray<Size, StreamedValueForm::Form>,                                \
                               &ReadFixedBuffer<Size, StreamedValueForm::Form>};
-    STREAMED_VALUE_ROWS(PRIMITIVE_ROW, VALUE_ROW)
+    MANAGED_VALUE_ROWS(PRIMITIVE_ROW, VALUE_ROW)
 #undef VALUE_ROW
 #undef PRIMITIVE_ROW
     row(ConverterRow::kString) = {&ReadStringField, &ReadStringArray, nullptr};

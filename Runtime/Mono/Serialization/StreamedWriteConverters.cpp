@@ -413,7 +413,7 @@ ConverterKindExecutors MakeStreamedWriteExecutors()
     row(ConverterRow::Row) = {&WriteValueField<Size, StreamedValueForm::Form>,                               \
                               &WriteValueArray<Size, StreamedValueForm::Form>,                               \
                               &WriteFixedBuffer<Size, StreamedValueForm::Form>};
-    STREAMED_VALUE_ROWS(PRIMITIVE_ROW, VALUE_ROW)
+    MANAGED_VALUE_ROWS(PRIMITIVE_ROW, VALUE_ROW)
 #undef VALUE_ROW
 #undef PRIMITIVE_ROW
     row(ConverterRow::kString) = {&WriteStringField, &WriteStringArray, nullptr};

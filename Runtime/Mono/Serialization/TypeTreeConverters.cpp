@@ -245,37 +245,15 @@ ConverterKindExecutors MakeTypeTreeExecutors()
     executors.objectReference = {&TypeTreeObjectReference, &TypeTreeObjectReferenceArray, nullptr};
     auto set = [&](ConverterRow row, const ConverterRowExecutors& rowExecutors)
     { executors.rows[static_cast<size_t>(row)] = rowExecutors; };
-    set(ConverterRow::kInt32, PrimitiveRow<ConverterRow::kInt32>());
-    set(ConverterRow::kBoolean, PrimitiveRow<ConverterRow::kBoolean>());
-    set(ConverterRow::kSingle, PrimitiveRow<ConverterRow::kSingle>());
+#define PRIMITIVE_ROW(Row, Size, Form) set(ConverterRow::Row, PrimitiveRow<ConverterRow::Row>());
+#define VALUE_ROW(Row, Size, Form) set(ConverterRow::Row, ValueRow<ConverterRow::Row>());
+    MANAGED_VALUE_ROWS(PRIMITIVE_ROW, VALUE_ROW)
+#undef VALUE_ROW
+#undef PRIMITIVE_ROW
     set(ConverterRow::kString, TemporaryRow<core::string>());
-    set(ConverterRow::kVector3, ValueRow<ConverterRow::kVector3>());
-    set(ConverterRow::kVector3Int, ValueRow<ConverterRow::kVector3Int>());
-    set(ConverterRow::kVector2, ValueRow<ConverterRow::kVector2>());
-    set(ConverterRow::kVector2Int, ValueRow<ConverterRow::kVector2Int>());
-    set(ConverterRow::kQuaternion, ValueRow<ConverterRow::kQuaternion>());
-    set(ConverterRow::kColor, ValueRow<ConverterRow::kColor>());
-    set(ConverterRow::kBounds, ValueRow<ConverterRow::kBounds>());
-    set(ConverterRow::kBoundsInt, ValueRow<ConverterRow::kBoundsInt>());
-    set(ConverterRow::kByte, PrimitiveRow<ConverterRow::kByte>());
-    set(ConverterRow::kInt16, PrimitiveRow<ConverterRow::kInt16>());
-    set(ConverterRow::kInt64, PrimitiveRow<ConverterRow::kInt64>());
-    set(ConverterRow::kChar, PrimitiveRow<ConverterRow::kChar>());
-    set(ConverterRow::kVector4, ValueRow<ConverterRow::kVector4>());
-    set(ConverterRow::kRect, ValueRow<ConverterRow::kRect>());
-    set(ConverterRow::kRectInt, ValueRow<ConverterRow::kRectInt>());
-    set(ConverterRow::kMatrix4x4, ValueRow<ConverterRow::kMatrix4x4>());
-    set(ConverterRow::kColor32, ValueRow<ConverterRow::kColor32>());
-    set(ConverterRow::kLayerMask, ValueRow<ConverterRow::kLayerMask>());
-    set(ConverterRow::kPropertyName, ValueRow<ConverterRow::kPropertyName>());
     set(ConverterRow::kAnimationCurve, TemporaryRow<AnimationCurve>());
     set(ConverterRow::kGradient, TemporaryRow<Gradient>());
     set(ConverterRow::kRectOffset, TemporaryRow<StoredRectOffset>());
-    set(ConverterRow::kSByte, PrimitiveRow<ConverterRow::kSByte>());
-    set(ConverterRow::kUInt16, PrimitiveRow<ConverterRow::kUInt16>());
-    set(ConverterRow::kUInt32, PrimitiveRow<ConverterRow::kUInt32>());
-    set(ConverterRow::kUInt64, PrimitiveRow<ConverterRow::kUInt64>());
-    set(ConverterRow::kDouble, PrimitiveRow<ConverterRow::kDouble>());
     // GUIStyle: no immediate-mode GUI module in this program, so its row has no executors.
     return executors;
 }
