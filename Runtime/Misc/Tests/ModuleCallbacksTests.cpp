@@ -10,17 +10,22 @@
 namespace
 {
 std::vector<std::string> gEvents;
+// Other tests of this program run the runtime statics too; the static records only during the test
+// that watches it.
+bool gWatching = false;
 
 // A module of this test file: its registration step, a runtime static and an initialise callback
 // tell when InitializeModules runs them.
 void RegisterTestModules(ModuleCallbacks&)
 {
-    gEvents.push_back("registration");
+    if (gWatching)
+        gEvents.push_back("registration");
 }
 
 void CreateTestStatic(void*)
 {
-    gEvents.push_back("runtime statics");
+    if (gWatching)
+        gEvents.push_back("runtime statics");
 }
 
 void OnInitialize(void* userData, ModuleCallbacks* record)
@@ -81,10 +86,12 @@ TEST(ModuleCallbacksTest, InitializeModulesRunsOnce)
     ASSERT_NE(record, nullptr);
     ASSERT_TRUE(record->initialize.RegisterWith(OnInitialize, &gEvents));
 
+    gWatching = true;
     InitializeModules(record);
     EXPECT_TRUE(record->initialized);
     InitializeModules(record);
     InitializeModules(nullptr);
+    gWatching = false;
     EXPECT_EQ(gEvents, (Events{"registration", "runtime statics", "initialize"}));
     Events().swap(gEvents); // the events go with the test
 }
@@ -139,7 +146,9 @@ TEST(ModuleCallbacksTest, ReleaseDestroysTheRecordAndALaterUseStartsAfresh)
 
     // The registration steps run again for the new record.
     gEvents.clear();
+    gWatching = true;
     InitializeModules(fresh);
+    gWatching = false;
     EXPECT_EQ(gEvents, (Events{"registration", "runtime statics"}));
     Events().swap(gEvents);
 }
@@ -165,7 +174,9 @@ TEST(ModuleCallbacksTest, ReleaseModuleCallbacksDropsTheRecordButKeepsTheRegistr
     EXPECT_TRUE(calls.empty());
 
     gEvents.clear();
+    gWatching = true;
     InitializeModules(fresh);
+    gWatching = false;
     // The runtime statics are still up (only ReleaseRuntimeStatics takes them down).
     EXPECT_EQ(gEvents, (Events{"registration"}));
     EXPECT_TRUE(fresh->initialized);
