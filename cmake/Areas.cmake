@@ -128,6 +128,14 @@ engine_area(ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
+# The sample scripts "Samples.dll" (the player's sample scene, the data builder and the scripted-scene
+# tests); like the core module an OBJECT library, so its registrations are kept.
+engine_area(ManagedSamples
+    DIRS Managed/Samples
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export Writer)
+
 engine_area(Platform
     DIRS PlatformDependent/Linux/Backends/Headless
     DEPS Foundation)
@@ -176,32 +184,20 @@ engine_area(Export
 
 engine_finish_areas()
 
-# The scripting layer's tests once more with a collection on every 50th managed allocation, each in
-# a process of its own like the plain run (some tests leave process-wide registrations behind).
-if(ENGINE_BUILD_TESTS AND TARGET Scripting_tests)
-    gtest_discover_tests(Scripting_tests TEST_PREFIX "Scripting_torture." DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 600)
-endif()
-
-# The managed core module's tests once more with a collection on every 50th managed allocation.
-if(ENGINE_BUILD_TESTS AND TARGET RazezAraruz.CoreModule_tests)
-    add_test(NAME RazezAraruz.CoreModule_torture COMMAND RazezAraruz.CoreModule_tests)
-    set_tests_properties(RazezAraruz.CoreModule_torture PROPERTIES
-        ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 600)
-endif()
-
-# The script behaviours, the managed serialization and the bindings once more in the same mode. The
-# bindings' per-entry checks of the registration list (names and recorded types, one process per
-# entry) allocate nothing worth collecting between, so that mode leaves them out.
-foreach(_managed_tests Mono_tests Serialization_tests Export_tests)
+# The managed suites once more with a collection on every 50th managed allocation, each suite in one
+# process (the plain runs keep a process per test). The bindings' per-entry checks of the
+# registration list (names and recorded types) allocate nothing worth collecting between, so that
+# mode leaves them out.
+foreach(_managed_tests Scripting_tests RazezAraruz.CoreModule_tests Mono_tests Serialization_tests Export_tests)
     if(ENGINE_BUILD_TESTS AND TARGET ${_managed_tests})
-        set(_torture_filter "*")
+        string(REPLACE "_tests" "" _torture_name "${_managed_tests}")
+        set(_torture_args)
         if(_managed_tests STREQUAL "Export_tests")
-            set(_torture_filter "-All/IcallRegistryEntry.*:All/ManagedIcallSlot.*")
+            set(_torture_args "--gtest_filter=-All/IcallRegistryEntry.*:All/ManagedIcallSlot.*")
         endif()
-        gtest_discover_tests(${_managed_tests} TEST_PREFIX "${_managed_tests}_torture." DISCOVERY_TIMEOUT 60
-            TEST_FILTER "${_torture_filter}"
-            PROPERTIES ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 600)
+        add_test(NAME ${_torture_name}_torture COMMAND ${_managed_tests} ${_torture_args})
+        set_tests_properties(${_torture_name}_torture PROPERTIES
+            ENVIRONMENT SCRIPTING_RUNTIME_COLLECT_EVERY=50 TIMEOUT 900)
     endif()
 endforeach()
 
