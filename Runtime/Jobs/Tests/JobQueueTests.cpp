@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -831,4 +832,261 @@ TEST_F(JobSystemTest, JobMadeReadyOnABusyThreadIsTakenByAnother)
             queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
             EXPECT_EQ(c.innerRuns.load(), 1) << workers << " workers, round " << round;
         }
+}
+
+namespace
+{
+// The ways a fence comes to name a group: each is completed, then its group is reused by a gated
+// job while the fence is still held.
+enum class FenceKind
+{
+    kSingleImmediate,
+    kSingleQueued,
+    kForEach,
+    kCombined,
+    kBatched,
+};
+
+const char* FenceKindName(FenceKind kind)
+{
+    switch (kind)
+    {
+        case FenceKind::kSingleImmediate:
+            return "single, immediate";
+        case FenceKind::kSingleQueued:
+            return "single, queued";
+        case FenceKind::kForEach:
+            return "for each";
+        case FenceKind::kCombined:
+            return "combined";
+        case FenceKind::kBatched:
+            return "batch dispatcher";
+    }
+    return "?";
+}
+
+void CountItem(void* data, unsigned)
+{
+    static_cast<std::atomic<int>*>(data)->fetch_add(1);
+}
+
+JobFence MakeCompletedFence(FenceKind kind, std::atomic<int>& counter)
+{
+    JobFence fence;
+    switch (kind)
+    {
+        case FenceKind::kSingleImmediate:
+            fence = ScheduleJobAndReturnFence(&IncrementJob, &counter);
+            break;
+        case FenceKind::kSingleQueued:
+            fence = ScheduleJobAndReturnFence(&IncrementJob, &counter, JobScheduleFlags::kSubmitQueued);
+            break;
+        case FenceKind::kForEach:
+            ScheduleJobForEach(fence, &CountItem, &counter, 3, &IncrementJob);
+            break;
+        case FenceKind::kCombined:
+        {
+            const JobFence inputs[] = {ScheduleJobAndReturnFence(&IncrementJob, &counter),
+                                       ScheduleJobAndReturnFence(&IncrementJob, &counter)};
+            fence = CombineJobDependencies(inputs, 2);
+            break;
+        }
+        case FenceKind::kBatched:
+        {
+            JobBatchDispatcher dispatcher;
+            JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
+            ScheduleJobWithDependency(dispatcher, fence, &IncrementJob, &counter, JobFence());
+            JobBatchDispatcherKick(dispatcher);
+            break;
+        }
+    }
+    JobFence waitable = fence;
+    SyncFence(waitable);
+    return fence;
+}
+} // namespace
+
+// A fence names a group and one generation of it. Whatever kind of scheduling made it, once its
+// group runs a later generation the old fence reads done, waiting on it returns at once, and a job
+// behind it runs without waiting for the new generation (a wrong answer hangs on the closed gate).
+// Several stale fences of the kind are kept, so that one of their groups soon comes back.
+TEST_F(JobSystemTest, StaleFenceOfEachKindReadsDoneWhileItsGroupRunsAgain)
+{
+    constexpr int kStaleFences = 32;
+    for (FenceKind kind : {FenceKind::kSingleImmediate, FenceKind::kSingleQueued, FenceKind::kForEach,
+                           FenceKind::kCombined, FenceKind::kBatched})
+    {
+        std::atomic<int> counter{0};
+        std::vector<JobFence> staleFences;
+        for (int i = 0; i < kStaleFences; ++i)
+        {
+            staleFences.push_back(MakeCompletedFence(kind, counter));
+            ASSERT_NE(staleFences.back().group, nullptr) << FenceKindName(kind);
+            ASSERT_TRUE(JobFenceIsDone(staleFences.back())) << FenceKindName(kind);
+        }
+        // Queued groups whose jobs a waiter ran stay held in the submission queue until a thread
+        // with nothing ready takes them out; take them out here so their groups come back.
+        while (JobQueueExecuteOne())
+        {
+        }
+        bool reused = false;
+        for (int attempt = 0; attempt < 20000 && !reused; ++attempt)
+        {
+            Gate gate;
+            JobFence again = ScheduleJobAndReturnFence(&GatedJob, &gate);
+            for (const JobFence& stale : staleFences)
+            {
+                if (again.group != stale.group)
+                    continue;
+                reused = true;
+                while (!gate.started.load())
+                    ThreadSleep(0);
+                EXPECT_TRUE(JobFenceIsDone(stale)) << FenceKindName(kind);
+                EXPECT_FALSE(JobFenceIsDone(again)) << FenceKindName(kind);
+                WaitForJobFence(stale);
+                std::atomic<int> behind{0};
+                JobFence afterStale;
+                ScheduleJobWithFenceAndDependency(afterStale, &IncrementJob, &behind, stale);
+                SyncFence(afterStale);
+                EXPECT_EQ(behind.load(), 1) << FenceKindName(kind);
+                EXPECT_FALSE(JobFenceIsDone(again)) << FenceKindName(kind);
+                EXPECT_FALSE(gate.finished.load()) << FenceKindName(kind);
+            }
+            gate.open.store(true);
+            SyncFence(again);
+        }
+        EXPECT_TRUE(reused) << FenceKindName(kind);
+    }
+}
+
+namespace
+{
+// Where a single job comes from when nobody waits for it: the main thread's own ready queue, a
+// thread with no ready queue of its own (the shared stack), a job on a worker, or the completion of
+// the job before it in a chain.
+enum class Submitter
+{
+    kMainThread,
+    kOtherThread,
+    kWorkerJob,
+    kChain,
+};
+
+struct WakeCase
+{
+    JobQueue* queue;
+    std::atomic<int> runs{0};
+    std::atomic<int> last{-1};
+    std::atomic<bool> outOfOrder{false};
+};
+
+void CountRun(void* data)
+{
+    static_cast<WakeCase*>(data)->runs.fetch_add(1);
+}
+
+void ScheduleCountRun(void* data)
+{
+    WakeCase* c = static_cast<WakeCase*>(data);
+    c->queue->ScheduleJob(&CountRun, c, JobFence(),
+                          JobScheduleFlags::kSubmitImmediate | JobScheduleFlags::kNoDefaultDependency);
+}
+
+constexpr int kLinks = 8;
+
+struct ChainLink
+{
+    WakeCase* c;
+    int index;
+};
+
+void RunChainLink(void* data)
+{
+    ChainLink* link = static_cast<ChainLink*>(data);
+    if (link->c->last.load() != link->index - 1)
+        link->c->outOfOrder.store(true);
+    link->c->last.store(link->index);
+    link->c->runs.fetch_add(1);
+}
+
+void PollUntilDone(const JobFence& fence)
+{
+    while (!JobFenceIsDone(fence))
+        ThreadSleep(0);
+}
+
+// Schedules one round and returns once it has run, by polling only: no thread that waits runs it.
+void RunWakeRound(JobQueue& queue, Submitter submitter, WakeCase& c)
+{
+    const JobScheduleFlags flags =
+        JobScheduleFlags::kSubmitImmediate | JobScheduleFlags::kNoDefaultDependency;
+    switch (submitter)
+    {
+        case Submitter::kMainThread:
+            PollUntilDone(queue.ScheduleJob(&CountRun, &c, JobFence(), flags));
+            break;
+        case Submitter::kOtherThread:
+        {
+            JobFence fence;
+            std::thread other([&] { fence = queue.ScheduleJob(&CountRun, &c, JobFence(), flags); });
+            other.join();
+            PollUntilDone(fence);
+            break;
+        }
+        case Submitter::kWorkerJob:
+        {
+            const int before = c.runs.load();
+            PollUntilDone(queue.ScheduleJob(&ScheduleCountRun, &c, JobFence(), flags));
+            // The job it scheduled is polled through its effect.
+            while (c.runs.load() == before)
+                ThreadSleep(0);
+            break;
+        }
+        case Submitter::kChain:
+        {
+            ChainLink links[kLinks];
+            c.last.store(-1);
+            JobFence previous;
+            for (int i = 0; i < kLinks; ++i)
+            {
+                links[i] = ChainLink{&c, i};
+                previous = queue.ScheduleJob(&RunChainLink, &links[i], previous, flags);
+            }
+            PollUntilDone(previous);
+            EXPECT_EQ(c.last.load(), kLinks - 1);
+            break;
+        }
+    }
+}
+} // namespace
+
+// Workers that sleep at their first miss, and single jobs that nobody waits for: every job is still
+// run by a worker, whichever way it was made ready and whichever ordering the queue uses for its
+// wake decision. A lost wake-up hangs here (the test fails at the time-out); a chain runs in order.
+TEST(JobWakeUps, SingleJobsReachSleepingWorkersWithoutAWaiter)
+{
+    BootConfigData& data = GetBootConfigData();
+    BootConfigSetValue(data, kJobIdleLoopsBootOption, strlen(kJobIdleLoopsBootOption), "0", 1);
+    JobSystemCreate();
+    constexpr int kRounds = 150;
+    for (int workers : {1, 2, 7})
+        for (JobQueueFlags flags : {JobQueueFlags::kNone, JobQueueFlags::kFenceEverySubmission})
+            for (Submitter submitter :
+                 {Submitter::kMainThread, Submitter::kOtherThread, Submitter::kWorkerJob, Submitter::kChain})
+            {
+                JobQueue queue(workers, 32768, kJobNoProcessorAffinity, flags, "Wake Queue", "Wake Worker");
+                WakeCase c;
+                c.queue = &queue;
+                for (int round = 0; round < kRounds; ++round)
+                    RunWakeRound(queue, submitter, c);
+                queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+                const int expected = submitter == Submitter::kChain ? kRounds * kLinks : kRounds;
+                EXPECT_EQ(c.runs.load(), expected)
+                    << workers << " workers, submitter " << static_cast<int>(submitter);
+                EXPECT_FALSE(c.outOfOrder.load()) << workers << " workers";
+                EXPECT_EQ(queue.GetPendingJobs(), 0) << workers << " workers";
+            }
+    JobSystemStop();
+    JobSystemDestroy();
+    BootConfigClear(data);
 }
