@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to the streamed read of a fixture script class whose fields cover every
 // stored form the executors take (values, a Boolean, strings, value and string arrays, a list, an
 // array of structs, a nested class and an array of classes, a fixed buffer, a wrapped RectOffset, an
-// object reference), once through the streamed read and once through the checked (type-tree) read
-// against the class's own tree. Neither may crash, hang or allocate without bound. The instance the
-// streamed read leaves is then checked: written, read into a fresh instance and written again, both
-// writes must be the same bytes (a read leaves only values the writer reproduces).
+// object reference, an array of structs of plain values, an array of a class that stores nothing), once
+// through the streamed read and once through the checked (type-tree) read against the class's own tree.
+// Neither may crash, hang or allocate without bound. The instance the streamed read leaves is then checked:
+// written, read into a fresh instance and written again, both writes must be the same bytes (a read leaves
+// only values the writer reproduces).
 //
 // Seeds are made by our own writer: with MANAGEDREAD_SEED_DIR set, the target writes its seed
 // streams into that folder and exits (the checked-in corpus is Fuzz/corpus/fuzz_managedread).
@@ -64,6 +65,14 @@ struct FuzzReadBufferHolder
     FuzzReadBuffer buffer; // [FixedBuffer(short, 4)]
     uint8_t tail;
 };
+// Plain values from end to end: an array of it is read and written as its memory.
+struct FuzzReadPoint
+{
+    int32_t x;
+    float y;
+    float z;
+};
+SCRIPTING_DECLARE_VALUE_TYPE(FuzzReadPoint)
 SCRIPTING_DECLARE_VALUE_TYPE(FuzzReadItem)
 SCRIPTING_DECLARE_VALUE_TYPE(FuzzReadBuffer)
 SCRIPTING_DECLARE_VALUE_TYPE(FuzzReadBufferHolder)
@@ -75,6 +84,13 @@ struct Inner : scripting::Object
     SCRIPTING_OBJECT(Inner, scripting::Object)
     int32_t x;
     scripting::String* name;
+};
+
+// Stores nothing: its one field is not serialized.
+struct Hollow : scripting::Object
+{
+    SCRIPTING_OBJECT(Hollow, scripting::Object)
+    int32_t notStored;
 };
 
 struct Script : RazezAraruz::MonoBehaviour
@@ -98,6 +114,8 @@ struct Script : RazezAraruz::MonoBehaviour
     RazezAraruz::RectOffset* offset;
     RazezAraruz::GameObject* target;
     int64_t last;
+    scripting::Array* points;  // FuzzReadPoint[]
+    scripting::Array* hollows; // Hollow[]
 };
 } // namespace fuzzread
 
@@ -116,6 +134,19 @@ SCRIPTING_VALUE_TYPE(FuzzReadItem, fuzzread::kNamespace, "Item", fuzzread::kAsse
     builder.Flags(kSerializableStruct);
     builder.Field<&FuzzReadItem::flag>("flag");
     builder.Field<&FuzzReadItem::value>("value");
+}
+SCRIPTING_VALUE_TYPE(FuzzReadPoint, fuzzread::kNamespace, "Point", fuzzread::kAssembly)
+{
+    builder.Flags(kSerializableStruct);
+    builder.Field<&FuzzReadPoint::x>("x");
+    builder.Field<&FuzzReadPoint::y>("y");
+    builder.Field<&FuzzReadPoint::z>("z");
+}
+SCRIPTING_CLASS(fuzzread::Hollow, fuzzread::kNamespace, "Hollow", fuzzread::kAssembly)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Field<&fuzzread::Hollow::notStored>("notStored",
+                                                scripting::kFieldPublic | scripting::kFieldNotSerialized);
 }
 SCRIPTING_VALUE_TYPE(FuzzReadBuffer, fuzzread::kNamespace, "<buffer>e__FixedBuffer", fuzzread::kAssembly)
 {
@@ -156,6 +187,9 @@ SCRIPTING_CLASS(fuzzread::Script, fuzzread::kNamespace, "Script", fuzzread::kAss
     builder.Field<&Script::offset>("offset");
     builder.Field<&Script::target>("target");
     builder.Field<&Script::last>("last");
+    builder.Field<&Script::points>("points").m_Type =
+        ArrayTypeOf(scripting::ManagedClassOf<FuzzReadPoint>::Get());
+    builder.Field<&Script::hollows>("hollows").m_Type = ArrayTypeOf(fuzzread::Hollow::ManagedClass());
 }
 
 namespace
@@ -280,6 +314,9 @@ bool WriteSeeds(const char* folder)
     filled->offset = static_cast<RazezAraruz::RectOffset*>(
         scripting::ObjectNewConstructed(RazezAraruz::RectOffset::ManagedClass(), &exception));
     filled->last = -1;
+    filled->points = scripting::ArrayNew(scripting::ManagedClassOf<FuzzReadPoint>::Get(), 2, &exception);
+    scripting::ArrayData<FuzzReadPoint>(filled->points)[1] = {3, 4.0f, 5.0f};
+    filled->hollows = scripting::ArrayNew(fuzzread::Hollow::ManagedClass(), 3, &exception);
     if (!save(filled))
         return false;
 

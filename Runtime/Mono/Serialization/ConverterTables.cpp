@@ -5,6 +5,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
@@ -88,6 +89,20 @@ const ConverterRowTraits& GetConverterRowTraits(ConverterRow row)
 {
     const size_t index = static_cast<size_t>(row);
     return kRowTraits[index < kConverterRowCount ? index : 0];
+}
+
+uint32_t GetPlainStreamedValueSize(ConverterRow row)
+{
+    switch (row)
+    {
+#define PLAIN_VALUE_ROW(Row, Size, Form)                                                                     \
+    case ConverterRow::Row:                                                                                  \
+        return StreamedValueForm::Form == StreamedValueForm::kRaw && (Size) % 4 == 0 ? (Size) : 0;
+        MANAGED_VALUE_ROWS(PLAIN_VALUE_ROW, PLAIN_VALUE_ROW)
+#undef PLAIN_VALUE_ROW
+        default:
+            return 0;
+    }
 }
 
 ScriptingClassPtr GetConverterRowClass(ConverterRow row, const CommonScriptingClasses& common,
@@ -226,6 +241,7 @@ void FillConverterTable(TransferConverterTable& table, const ConverterKindExecut
         entry.fixedBufferExecutor = traits.takesFixedBuffer ? executors.rows[i].fixedBufferExecutor : nullptr;
         entry.metaFlags = traits.metaFlags;
         entry.hasReferences = traits.hasReferences;
+        entry.plainValueSize = GetPlainStreamedValueSize(row);
         AddConverterEntry(table, entry);
     }
 }

@@ -193,6 +193,21 @@ void WriteManagedArraySlot(const ManagedArrayAccessor& accessor, const ManagedAr
                    static_cast<ScriptingObjectPtr>(accessor.arrayLocation.base));
 }
 
+void ReadArraySlotAt(ManagedArraySlot& slot, const void* address, ScriptingClassPtr elementClass)
+{
+    slot.array = nullptr;
+    slot.length = -1;
+    slot.elementClass = elementClass;
+    if (address == nullptr)
+        return;
+    std::memcpy(&slot.array, address, sizeof(slot.array));
+    if (slot.array == nullptr)
+        return;
+    const size_t arrayLength = slot.array->m_Length;
+    slot.length = static_cast<int32_t>(arrayLength > scripting::kMaxArrayLength ? scripting::kMaxArrayLength
+                                                                                : arrayLength);
+}
+
 ScriptingClassPtr ManagedArrayAccessorElementClass(const ManagedArrayAccessor& accessor)
 {
     return accessor.elementClass;

@@ -72,6 +72,11 @@ void ReadManagedArraySlot(ManagedArraySlot& slot, const ManagedArrayAccessor& ac
 void WriteManagedArraySlot(const ManagedArrayAccessor& accessor, const ManagedArraySlot& slot);
 ScriptingClassPtr ManagedArrayAccessorElementClass(const ManagedArrayAccessor& accessor);
 
+// The slot of an array field (not a list) whose reference lies at address, as ReadManagedArraySlot
+// gives it for that field's accessor: (null, -1) for a null address or array. The executors' path
+// for plain arrays, which needs no accessor; the array is stored back with StoreManagedReference.
+void ReadArraySlotAt(ManagedArraySlot& slot, const void* address, ScriptingClassPtr elementClass);
+
 // When count differs from the slot's length, replaces the slot's array by a new zeroed array of the
 // slot's element class with count elements. False (logged, slot unchanged) for a negative count or
 // one the runtime cannot allocate.

@@ -1,7 +1,11 @@
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 
+#include <bit>
+#include <cstring>
+
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "ScriptingRuntime/ManagedString.h"
 
 ScriptingObjectPtr ManagedReferenceOfClassOrNull(ScriptingObjectPtr object, ScriptingClassPtr klass)
 {
@@ -15,6 +19,113 @@ void* ManagedWrapperNativePtr(ScriptingObjectPtr wrapper)
     if (wrapper == nullptr)
         return nullptr;
     return *reinterpret_cast<void**>(reinterpret_cast<unsigned char*>(wrapper) + kScriptingFirstFieldOffset);
+}
+
+namespace
+{
+static_assert(std::endian::native == std::endian::little, "texts are widened as little-endian units");
+
+// Four ASCII bytes (the first in the low byte) as four UTF-16 units in memory order.
+inline uint64_t WidenFourBytes(uint32_t bytes)
+{
+    uint64_t units = bytes;
+    units = (units | (units << 16)) & 0x0000FFFF0000FFFFull;
+    units = (units | (units << 8)) & 0x00FF00FF00FF00FFull;
+    return units;
+}
+} // namespace
+
+bool IsAsciiText(const char* text, size_t length)
+{
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= length; i += sizeof(uint64_t))
+    {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof(word));
+        high |= word;
+    }
+    for (; i < length; ++i)
+        high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+size_t StoredTextLengthBeforeNul(const char* text, size_t length, bool& ascii)
+{
+    const void* nul = length != 0 ? std::memchr(text, 0, length) : nullptr;
+    const size_t used = nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length;
+    ascii = IsAsciiText(text, used);
+    return used;
+}
+
+bool ManagedStringEqualsAscii(ScriptingStringPtr string, const char* text, size_t length)
+{
+    if (string == nullptr || string->m_Length < 0 || static_cast<size_t>(string->m_Length) != length)
+        return false;
+    const char16_t* units = scripting::StringChars(string);
+    // No early exit: the texts compared are short, and a branch-free loop compares four units a step.
+    uint64_t difference = 0;
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        uint32_t bytes;
+        std::memcpy(&bytes, text + i, sizeof(bytes));
+        uint64_t stored;
+        std::memcpy(&stored, units + i, sizeof(stored));
+        difference |= stored ^ WidenFourBytes(bytes);
+    }
+    for (; i < length; ++i)
+        difference |=
+            static_cast<uint64_t>(units[i] ^ static_cast<char16_t>(static_cast<unsigned char>(text[i])));
+    return difference == 0;
+}
+
+bool ManagedStringHoldsPlainAscii(ScriptingStringPtr string, const char* text, size_t length)
+{
+    if (string == nullptr || string->m_Length < 0 || static_cast<size_t>(string->m_Length) != length)
+        return false;
+    constexpr uint64_t kLowBits = 0x0101010101010101ull;
+    constexpr uint64_t kHighBits = 0x8080808080808080ull;
+    const auto* units = reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(string) +
+                                                          scripting::kStringCharsOffset);
+    uint64_t difference = 0;
+    uint64_t hazard = 0; // a NUL or a byte of 0x80 and above
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof(word));
+        hazard |= ((word - kLowBits) & ~word & kHighBits) | (word & kHighBits);
+        uint64_t stored[2];
+        std::memcpy(stored, units + i, sizeof(stored));
+        difference |= (stored[0] ^ WidenFourBytes(static_cast<uint32_t>(word))) |
+                      (stored[1] ^ WidenFourBytes(static_cast<uint32_t>(word >> 32)));
+    }
+    for (; i < length; ++i)
+    {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        hazard |= byte == 0 ? 1u : (byte & 0x80u);
+        difference |= static_cast<uint64_t>(units[i] ^ static_cast<char16_t>(byte));
+    }
+    return difference == 0 && hazard == 0;
+}
+
+ScriptingStringPtr NewManagedStringOfText(const char* text, size_t length, bool ascii)
+{
+    if (!ascii || length > kStackWidenedTextBytes)
+        return NewManagedStringWithLength(text, length);
+    char16_t units[kStackWidenedTextBytes];
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4)
+    {
+        uint32_t bytes;
+        std::memcpy(&bytes, text + i, sizeof(bytes));
+        const uint64_t wide = WidenFourBytes(bytes);
+        std::memcpy(units + i, &wide, sizeof(wide));
+    }
+    for (; i < length; ++i)
+        units[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
+    return scripting::StringNewUtf16(units, length);
 }
 
 namespace

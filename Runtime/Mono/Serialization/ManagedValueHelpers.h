@@ -55,6 +55,24 @@ inline void StoreManagedReference(void* address, ScriptingObjectPtr object)
 // field never holds a wrapper of another class. A null class accepts every object.
 ScriptingObjectPtr ManagedReferenceOfClassOrNull(ScriptingObjectPtr object, ScriptingClassPtr klass);
 
+// ---- Stored texts and managed strings ----
+
+// Whether every byte of the text is below 0x80.
+bool IsAsciiText(const char* text, size_t length);
+// The length of the text up to its first NUL, and whether that part is ASCII.
+size_t StoredTextLengthBeforeNul(const char* text, size_t length, bool& ascii);
+// Whether the managed string holds exactly the ASCII text, unit for byte (null holds nothing). A
+// reader keeps such a string instead of making an equal one: strings are immutable.
+bool ManagedStringEqualsAscii(ScriptingStringPtr string, const char* text, size_t length);
+// Whether the managed string is the text, the text being plain ASCII with no NUL: the common case
+// of a reload that finds the string it made before, decided in one pass. False only says "not known
+// to be equal"; the caller then takes the general path.
+bool ManagedStringHoldsPlainAscii(ScriptingStringPtr string, const char* text, size_t length);
+// A managed string of the UTF-8 text: ASCII texts of up to kStackWidenedTextBytes are widened on the
+// stack; anything else goes through the bridge's converter.
+inline constexpr size_t kStackWidenedTextBytes = 256;
+ScriptingStringPtr NewManagedStringOfText(const char* text, size_t length, bool ascii);
+
 // ---- Wrapped engine classes ----
 
 // The native value the wrapper owns (the pointer at its first field); null for a null wrapper.

@@ -162,20 +162,7 @@ private:
 // A managed string of the stored UTF-8 text; plain ASCII is widened on the stack.
 ScriptingStringPtr NewManagedStringFromStored(const char* text, size_t length)
 {
-    constexpr size_t kWidenCapacity = 256;
-    if (length <= kWidenCapacity)
-    {
-        char16_t units[kWidenCapacity];
-        bool ascii = true;
-        for (size_t i = 0; i < length && ascii; ++i)
-        {
-            ascii = static_cast<unsigned char>(text[i]) < 0x80;
-            units[i] = static_cast<char16_t>(static_cast<unsigned char>(text[i]));
-        }
-        if (ascii)
-            return scripting::StringNewUtf16(units, length);
-    }
-    return NewManagedStringWithLength(text, length);
+    return NewManagedStringOfText(text, length, IsAsciiText(text, length));
 }
 
 // A stored "vector" whose elements readElement reads one by one into a byte buffer of elementSize
@@ -241,7 +228,8 @@ void SafeReadPrimitiveField(const SerializationFieldDesc& body, CommandExecConte
     if (address == nullptr)
         return;
     using T = typename PrimitiveOf<kRow>::Type;
-    if (ReadCheckedLeaf<T>(ReaderOf(context), body.fieldName, GetPrimitiveRowTypeName(kRow), address) &&
+    static const char* const typeName = GetPrimitiveRowTypeName(kRow);
+    if (ReadCheckedLeaf<T>(ReaderOf(context), body.fieldName, typeName, address) &&
         (body.metaFlags & kMetaFlagBooleanValue) != 0)
         NormalizeBooleans(static_cast<uint8_t*>(address), 1);
 }
@@ -303,7 +291,11 @@ void SafeReadStringField(const SerializationFieldDesc& body, CommandExecContext&
     if (result != kTypeTreeReaderConverted)
         reader.TransferSTLStyleArray(text, kMetaStringArray);
     reader.EndTransfer();
-    StoreManagedReference(address, NewManagedStringFromStored(text.data(), text.size()));
+    // A string that already holds the text is kept (strings are immutable): a reload of unchanged
+    // text allocates nothing.
+    auto current = reinterpret_cast<ScriptingStringPtr>(LoadManagedReference(address));
+    if (!ManagedStringHoldsPlainAscii(current, text.data(), text.size()))
+        StoreManagedReference(address, NewManagedStringFromStored(text.data(), text.size()));
 }
 
 void SafeReadStringArray(const SerializationFieldDesc& body, CommandExecContext& context)
@@ -555,6 +547,19 @@ void SafeReadArrayField(const SerializationFieldDesc& body, CommandExecContext& 
 {
     if (body.elementExecutor == nullptr || context.base == nullptr)
         return;
+    if (body.typeKind == kManagedKindSzArray)
+    {
+        // A plain array: the slot straight from the field, with no accessor.
+        void* address = ManagedFieldAddress(context, body);
+        ManagedArraySlot slot;
+        ReadArraySlotAt(slot, address, body.elementClass);
+        CommandExecContext element = context;
+        element.arraySlot = &slot;
+        body.elementExecutor(body, element);
+        if (address != nullptr && slot.length != -1)
+            StoreManagedReference(address, reinterpret_cast<ScriptingObjectPtr>(slot.array));
+        return;
+    }
     ManagedArrayAccessor accessor;
     if (!InitManagedArrayAccessor(accessor, context.Location(), body.field))
         return;

@@ -56,21 +56,75 @@ CommandIterator TakeChildCommands(CommandIterator& iterator, uint32_t count)
     return children;
 }
 
-void* ManagedFieldAddress(const ManagedValueLocation& location, uint32_t fieldOffset)
+uint32_t PlainElementBytes(const CommandIterator& children)
 {
-    if (location.base == nullptr)
-        return nullptr;
-    uint8_t* base = static_cast<uint8_t*>(location.base);
-    if (location.isObject)
-        return base + fieldOffset;
-    return base + static_cast<intptr_t>(fieldOffset) + location.valueOffset -
-           static_cast<intptr_t>(scripting::kObjectHeaderSize);
+    if (children.begin == nullptr || children.begin >= children.end)
+        return 0;
+    const SerializationFieldDesc& first = children.begin->body;
+    const bool run = first.packedRunCommands != 0;
+    const size_t commands = run ? first.packedRunCommands : (first.plainValueSize != 0 ? 1 : 0);
+    if (commands == 0 || static_cast<size_t>(children.end - children.begin) != commands ||
+        first.fieldOffset != scripting::kBoxedDataOffset)
+        return 0;
+    return run ? first.packedRunBytes : first.plainValueSize;
 }
 
 // ---- Field selection and building ----
 
 namespace
 {
+// Marks runs of plain values among the commands one class's fields add (never across a command that
+// owns children, a base class or a nested class, whose commands run on another location).
+class PackedRunMarker
+{
+public:
+    // The commands of one field were appended from index before on.
+    void NoteField(SerializationCommandList& list, size_t before)
+    {
+        const size_t added = list.commands.size() - before;
+        if (added == 0)
+            return; // nothing stored; a gap in memory, if any, ends the run below
+        const SerializationFieldDesc& body = list.commands[before].body;
+        if (added != 1 || body.plainValueSize == 0)
+        {
+            Close(list);
+            return;
+        }
+        if (m_Start != kNone)
+        {
+            SerializationFieldDesc& first = list.commands[m_Start].body;
+            if (body.fieldOffset == first.fieldOffset + m_Bytes)
+            {
+                ++m_Commands;
+                m_Bytes += body.plainValueSize;
+                return;
+            }
+            Close(list);
+        }
+        m_Start = before;
+        m_Commands = 1;
+        m_Bytes = body.plainValueSize;
+    }
+    void Close(SerializationCommandList& list)
+    {
+        if (m_Start != kNone && m_Commands > 1)
+        {
+            SerializationFieldDesc& first = list.commands[m_Start].body;
+            first.packedRunCommands = m_Commands;
+            first.packedRunBytes = m_Bytes;
+        }
+        m_Start = kNone;
+        m_Commands = 0;
+        m_Bytes = 0;
+    }
+
+private:
+    static constexpr size_t kNone = SIZE_MAX;
+    size_t m_Start = kNone;
+    uint32_t m_Commands = 0;
+    uint32_t m_Bytes = 0;
+};
+
 constexpr uint16_t kFieldAccessMask = 0x7;
 constexpr uint16_t kFieldPublicAccess = 0x6;
 constexpr uint16_t kFieldStaticFlag = 0x10;
@@ -249,6 +303,8 @@ void BuildFieldCommands(const CommandBuildContext& context, ManagedFieldRecord& 
         FillFieldDesc(command.body, record);
         command.body.elementClass = accessor.elementClass;
         command.body.elementKind = elementRecord.typeKind;
+        command.body.elementSize =
+            static_cast<uint32_t>(ScriptingClassArrayElementSize(accessor.elementClass));
         command.executor = table.arrayFieldExecutor;
 
         const ConverterEntry* entry = FindConverterEntry(table, accessor.elementClass, record.field, core);
@@ -309,6 +365,7 @@ void BuildFieldCommands(const CommandBuildContext& context, ManagedFieldRecord& 
                 SerializationCommand command;
                 FillFieldDesc(command.body, record);
                 command.executor = entry->fieldExecutor;
+                command.body.plainValueSize = entry->plainValueSize;
                 PushCommand(list, command);
             }
             return;
@@ -499,12 +556,16 @@ void BuildClassCommands(const CommandBuildContext& context, SerializationCommand
 
     dynamic_array<ScriptingFieldPtr> fields(kMemTempAlloc);
     ScriptingClassGetFields(context.walkedClass, fields);
+    PackedRunMarker runs;
     for (ScriptingFieldPtr field : fields)
     {
         ManagedFieldRecord record;
+        const size_t before = list.commands.size();
         if (FillManagedFieldRecord(record, parent, field, context.walkedClass, context, list))
             BuildFieldCommands(context, record, list);
+        runs.NoteField(list, before);
     }
+    runs.Close(list);
 
     if (mode == ClassCommandsMode::kClass)
         AddCallbackCommand(context, list, false);

@@ -108,6 +108,7 @@ struct SerializationFieldDesc
     uint32_t metaFlags = 0;                    // converter entry flags, plus kMetaFlagFixedBuffer
     ScriptingClassPtr elementClass = nullptr;  // arrays and lists: the element class; else the type class
     uint32_t elementKind = 0;                  // element-type code of elementClass (or of the field type)
+    uint32_t elementSize = 0;                  // arrays and lists: an element's bytes in a managed array
     const char* elementClassName = nullptr;    // arrays of serializable classes
     CommandExecutor elementExecutor = nullptr; // arrays: run on the array slot, or per element
     uint32_t childCommandCount = 0;            // nested-class and class-array commands
@@ -115,6 +116,14 @@ struct SerializationFieldDesc
     ScriptingMethodPtr callbackMethod = nullptr; // callback commands: the resolved implementation
     bool isBeforeSerialize = false;
     bool isAfterDeserialize = false;
+    // Single values whose streamed form is their plain bytes with no alignment after them: the stored
+    // size (ConverterEntry::plainValueSize); 0 for everything else.
+    uint32_t plainValueSize = 0;
+    // Set on the first command of a run of at least two such values of one class that lie back to
+    // back in memory (and so in the stream): the run's command count and bytes. The streamed kinds
+    // move the whole run in one copy and step over the rest of its commands; 0 elsewhere.
+    uint32_t packedRunCommands = 0;
+    uint32_t packedRunBytes = 0;
 };
 
 struct SerializationCommand
@@ -149,6 +158,12 @@ struct CommandIterator
 // An iterator over the `count` commands at iterator.next (clamped to what is left, an error logged
 // when the count overruns the list); iterator.next moves past them.
 CommandIterator TakeChildCommands(CommandIterator& iterator, uint32_t count);
+
+// The bytes of one element when an element's commands (the children of a class-array command) are
+// plain values lying back to back from the class's first field on (one packed run, or one plain
+// value): an array of such a value type is stored exactly as its elements' memory when this equals
+// the array's element size. 0 otherwise.
+uint32_t PlainElementBytes(const CommandIterator& children);
 
 // ---- Value locations and the execution context ----
 
@@ -189,10 +204,24 @@ struct CommandExecContext
 };
 
 // The address of the command's field in a location (see ManagedValueLocation); null for no base.
-void* ManagedFieldAddress(const ManagedValueLocation& location, uint32_t fieldOffset);
+// Inline: the executors compute one per value.
+inline void* ManagedFieldAddressIn(bool isObject, void* base, intptr_t valueOffset, uint32_t fieldOffset)
+{
+    if (base == nullptr)
+        return nullptr;
+    uint8_t* bytes = static_cast<uint8_t*>(base);
+    if (isObject)
+        return bytes + fieldOffset;
+    return bytes + static_cast<intptr_t>(fieldOffset) + valueOffset -
+           static_cast<intptr_t>(scripting::kObjectHeaderSize);
+}
+inline void* ManagedFieldAddress(const ManagedValueLocation& location, uint32_t fieldOffset)
+{
+    return ManagedFieldAddressIn(location.isObject, location.base, location.valueOffset, fieldOffset);
+}
 inline void* ManagedFieldAddress(const CommandExecContext& context, const SerializationFieldDesc& body)
 {
-    return ManagedFieldAddress(context.Location(), body.fieldOffset);
+    return ManagedFieldAddressIn(context.isObject, context.base, context.valueOffset, body.fieldOffset);
 }
 
 // ---- Converter tables ----
@@ -204,7 +233,8 @@ struct ConverterEntry
     CommandExecutor arrayExecutor = nullptr; // an array or list of the class (run by arrayFieldExecutor)
     CommandExecutor fixedBufferExecutor = nullptr; // a fixed buffer of that element (primitives only)
     uint32_t metaFlags = 0;
-    bool hasReferences = false; // values of the class can hold object references
+    bool hasReferences = false;  // values of the class can hold object references
+    uint32_t plainValueSize = 0; // see GetPlainStreamedValueSize
 };
 
 struct TransferConverterTable
@@ -292,6 +322,10 @@ struct ConverterRowTraits
     bool hasReferences;
 };
 const ConverterRowTraits& GetConverterRowTraits(ConverterRow row);
+// The stored size of a row whose streamed value is its managed bytes as they are, with no alignment
+// after it (a multiple of 4 bytes: Int32, Single, the vectors, Color32 ...); 0 for the other rows
+// (Boolean, the 1- and 2-byte values, Matrix4x4, PropertyName, strings, wrapped classes).
+uint32_t GetPlainStreamedValueSize(ConverterRow row);
 // The class of a row from the common and core class tables (kGUIStyle: the registered style class);
 // null when the table has none.
 ScriptingClassPtr GetConverterRowClass(ConverterRow row, const CommonScriptingClasses& common,

@@ -80,9 +80,11 @@ bool PrepareSlotArray(ManagedArraySlot& slot, const SerializationFieldDesc& body
 }
 
 // The element size of the slot's array, checked against the stored one.
-bool SlotElementSizeIs(const ManagedArraySlot& slot, size_t expected)
+bool SlotElementSizeIs(const ManagedArraySlot& slot, const SerializationFieldDesc& body, size_t expected)
 {
-    const int32_t size = ScriptingClassArrayElementSize(slot.elementClass);
+    const int32_t size = slot.elementClass == body.elementClass && body.elementSize != 0
+                             ? static_cast<int32_t>(body.elementSize)
+                             : ScriptingClassArrayElementSize(slot.elementClass);
     if (size == static_cast<int32_t>(expected))
         return true;
     ErrorStringMsg("Serialized array of %s: elements of %d bytes where %zu are stored; the array is not read",
@@ -93,11 +95,31 @@ bool SlotElementSizeIs(const ManagedArraySlot& slot, size_t expected)
 
 // ---- Values ----
 
+// The packed run the command starts (see SerializationFieldDesc::packedRunCommands) in one copy,
+// stepping the iterator over the run's other commands. Only when the object holds all of the run's
+// bytes: a short stream is read value by value, so each value reads exactly as it would alone.
+bool ReadPackedRun(const SerializationFieldDesc& body, CommandExecContext& context, void* address,
+                   CachedReader& cache)
+{
+    CommandIterator* iterator = context.iterator;
+    if (address == nullptr || iterator == nullptr ||
+        static_cast<size_t>(iterator->end - iterator->next) < body.packedRunCommands - 1 ||
+        cache.GetBytesLeft() < body.packedRunBytes)
+        return false;
+    cache.ReadBulk(address, body.packedRunBytes);
+    iterator->next += body.packedRunCommands - 1;
+    return true;
+}
+
 template <size_t kSize, StreamedValueForm kForm>
 void ReadValueField(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     CachedReader& cache = ReaderOf(context).GetCachedReader();
-    ReadOneValue<kSize, kForm>(FieldAddress(context, body), cache);
+    void* address = FieldAddress(context, body);
+    if constexpr (kForm == StreamedValueForm::kRaw)
+        if (body.packedRunCommands > 1 && ReadPackedRun(body, context, address, cache))
+            return;
+    ReadOneValue<kSize, kForm>(address, cache);
     if constexpr (kSize < 4 || kForm == StreamedValueForm::kPropertyName)
         cache.Align();
 }
@@ -111,7 +133,7 @@ void ReadValueArray(const SerializationFieldDesc& body, CommandExecContext& cont
     size_t count = 0;
     if (slot == nullptr || !reader.ReadCheckedArrayCount(kSize, count))
         return; // the field keeps its array
-    if (!PrepareSlotArray(*slot, body, count) || !SlotElementSizeIs(*slot, kSize))
+    if (!PrepareSlotArray(*slot, body, count) || !SlotElementSizeIs(*slot, body, kSize))
     {
         cache.Skip(count * kSize);
         cache.Align();
@@ -164,67 +186,47 @@ void ReadFixedBuffer(const SerializationFieldDesc& body, CommandExecContext& con
 
 // ---- Strings ----
 
-// The length of the text up to its first NUL, and whether that part is ASCII.
-size_t TextLengthBeforeNul(const char* text, size_t length, bool& ascii)
+// The stored text (its bytes, then alignment; the count already read) cut at the first NUL as the
+// managed string: out keeps its string when that already holds the text, so a reload allocates
+// nothing for unchanged text.
+void TakeStoredText(const char* text, size_t length, ScriptingStringPtr& out)
 {
-    unsigned char high = 0;
-    size_t used = 0;
-    for (; used < length && text[used] != '\0'; ++used)
-        high |= static_cast<unsigned char>(text[used]);
-    ascii = high < 0x80;
-    return used;
+    if (ManagedStringHoldsPlainAscii(out, text, length))
+        return;
+    bool ascii = false;
+    const size_t used = StoredTextLengthBeforeNul(text, length, ascii);
+    if (!ascii || !ManagedStringEqualsAscii(out, text, used))
+        out = NewManagedStringOfText(text, used, ascii);
 }
 
-// A managed string of the UTF-8 text. Short ASCII texts are widened on the stack (the common case,
-// with no temporary); anything else goes through the bridge's converter.
-ScriptingStringPtr MakeManagedString(const char* text, size_t length, bool ascii)
+// Texts longer than the stack buffer.
+void ReadLongManagedString(CachedReader& cache, size_t length, ScriptingStringPtr& out)
 {
-    if (ascii && length <= kStackStringBytes)
-    {
-        char16_t units[kStackStringBytes];
-        for (size_t i = 0; i < length; ++i)
-            units[i] = static_cast<char16_t>(text[i]);
-        return scripting::StringNewUtf16(units, length);
-    }
-    return NewManagedStringWithLength(text, length);
+    core::string heapText(kMemTempAlloc);
+    heapText.resize(length);
+    cache.ReadBulk(&heapText[0], length);
+    cache.Align();
+    TakeStoredText(heapText.data(), length, out);
 }
 
-// Whether the managed string holds exactly the ASCII text (then it can be kept: strings are immutable).
-bool ManagedStringEqualsAscii(ScriptingStringPtr string, const char* text, size_t length)
-{
-    if (string == nullptr || static_cast<size_t>(ScriptingStringLength(string)) != length)
-        return false;
-    const char16_t* units = ScriptingStringChars(string);
-    for (size_t i = 0; i < length; ++i)
-        if (units[i] != static_cast<char16_t>(text[i]))
-            return false;
-    return true;
-}
-
-// One stored string (count, bytes, alignment) as a managed string cut at the first NUL; out keeps its
-// string when that already holds the text (a reload allocates nothing for unchanged text). False when
-// the count is refused (nothing made).
+// One stored string (count, bytes, alignment) into out (see TakeStoredText). False when the count is
+// refused (nothing made).
 bool ReadManagedString(StreamedBinaryRead& reader, ScriptingStringPtr& out)
 {
     CachedReader& cache = reader.GetCachedReader();
     size_t length = 0;
     if (!reader.ReadCheckedArrayCount(1, length))
         return false;
-    char stackText[kStackStringBytes];
-    core::string heapText(kMemTempAlloc);
-    char* text = stackText;
-    if (length > sizeof(stackText))
+    if (length > kStackStringBytes)
     {
-        heapText.resize(length);
-        text = &heapText[0];
+        ReadLongManagedString(cache, length, out);
+        return true;
     }
+    char text[kStackStringBytes];
     if (length != 0)
         cache.ReadBulk(text, length);
     cache.Align();
-    bool ascii = false;
-    const size_t used = TextLengthBeforeNul(text, length, ascii);
-    if (!ascii || !ManagedStringEqualsAscii(out, text, used))
-        out = MakeManagedString(text, used, ascii);
+    TakeStoredText(text, length, out);
     return true;
 }
 
@@ -269,10 +271,10 @@ void ReadStringArray(const SerializationFieldDesc& body, CommandExecContext& con
     {
         const core::string& text = texts[i];
         bool ascii = false;
-        const size_t used = TextLengthBeforeNul(text.data(), text.size(), ascii);
+        const size_t used = StoredTextLengthBeforeNul(text.data(), text.size(), ascii);
         ManagedArraySetReference(
             slot->array, i,
-            reinterpret_cast<ScriptingObjectPtr>(MakeManagedString(text.data(), used, ascii)));
+            reinterpret_cast<ScriptingObjectPtr>(NewManagedStringOfText(text.data(), used, ascii)));
     }
 }
 
@@ -444,8 +446,27 @@ void ReadSerializationCallback(const SerializationFieldDesc& body, CommandExecCo
     ScriptingInvocationInvoke(invocation, &exception); // logged by the invocation; the read goes on
 }
 
+// An array field (not a list): the slot straight from the field, with no accessor.
+void ReadPlainArrayField(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    void* address = FieldAddress(context, body);
+    ManagedArraySlot slot;
+    ReadArraySlotAt(slot, address, body.elementClass);
+    CommandExecContext elementContext = context;
+    elementContext.arraySlot = &slot;
+    if (body.elementExecutor != nullptr)
+        body.elementExecutor(body, elementContext);
+    if (address != nullptr && slot.length != -1)
+        StoreManagedReference(address, reinterpret_cast<ScriptingObjectPtr>(slot.array));
+}
+
 void ReadArrayField(const SerializationFieldDesc& body, CommandExecContext& context)
 {
+    if (body.typeKind == kManagedKindSzArray)
+    {
+        ReadPlainArrayField(body, context);
+        return;
+    }
     ManagedArrayAccessor accessor;
     const bool bound =
         context.base != nullptr && InitManagedArrayAccessor(accessor, context.Location(), body.field);
@@ -470,19 +491,79 @@ void ReadNestedClass(const SerializationFieldDesc& body, CommandExecContext& con
     RunCommandRange(range, context.transfer, location);
 }
 
+// Whether the commands store no byte: callbacks only, and nested classes whose commands store none.
+bool CommandsStoreNothing(const SerializationCommand* begin, const SerializationCommand* end)
+{
+    for (const SerializationCommand* command = begin; command < end;)
+    {
+        if (command->body.field == nullptr)
+        {
+            ++command; // a callback
+            continue;
+        }
+        if (command->executor != &ReadNestedClass)
+            return false;
+        const size_t left = static_cast<size_t>(end - command - 1);
+        const SerializationCommand* childrenEnd =
+            command + 1 + (command->body.childCommandCount < left ? command->body.childCommandCount : left);
+        if (!CommandsStoreNothing(command + 1, childrenEnd))
+            return false;
+        command = childrenEnd;
+    }
+    return true;
+}
+
+// The count of an array whose elements store nothing: bounded by kMaxStoredEmptyElementCount, as
+// the bytes left cannot bound it. False (logged once, the rest of the object refused) past it.
+bool ReadEmptyElementCount(StreamedBinaryRead& reader, const SerializationFieldDesc& body, size_t& count)
+{
+    if (!reader.ReadCheckedArrayCount(0, count)) // a negative count is refused there
+        return false;
+    if (count <= kMaxStoredEmptyElementCount)
+        return true;
+    CachedReader& cache = reader.GetCachedReader();
+    if (cache.IsFailed() || !cache.IsBound())
+        return false;
+    ErrorStringMsg("Serialized array of %s: %zu elements of a class that stores nothing exceed the limit of "
+                   "%zu; the array is not read",
+                   body.elementClassName != nullptr ? body.elementClassName : "?", count,
+                   kMaxStoredEmptyElementCount);
+    cache.Seek(cache.GetRangeEnd());
+    return false;
+}
+
 void ReadClassArrayElements(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     CommandIterator children = TakeChildCommands(*context.iterator, body.childCommandCount);
     StreamedBinaryRead& reader = ReaderOf(context);
     ManagedArraySlot* slot = context.arraySlot;
     size_t count = 0;
-    // An element's size depends on its fields: at least one byte each is demanded.
-    if (slot == nullptr || !reader.ReadCheckedArrayCount(1, count))
+    if (slot == nullptr)
+        return;
+    // An element's size depends on its fields: at least one byte each is demanded, unless the
+    // elements store nothing at all.
+    if (CommandsStoreNothing(children.begin, children.end))
+    {
+        if (!ReadEmptyElementCount(reader, body, count))
+            return;
+    }
+    else if (!reader.ReadCheckedArrayCount(1, count))
         return;
     if (!PrepareSlotArray(*slot, body, count))
         return;
     ManagedArrayCursor cursor;
     InitManagedArrayCursor(cursor, *slot, slot->elementClass, children);
+    // Elements that are plain values from end to end are stored as the array's memory: one copy, when
+    // the object holds all of it (a short stream is read element by element, value by value).
+    CachedReader& cache = reader.GetCachedReader();
+    if (cursor.elementIsValueType && count != 0 && cursor.elementSize != 0 &&
+        PlainElementBytes(children) == cursor.elementSize &&
+        count * cursor.elementSize <= cache.GetBytesLeft())
+    {
+        cache.ReadBulk(ManagedArrayElementPointer(slot->array, 0, cursor.elementSize),
+                       count * cursor.elementSize);
+        return;
+    }
     for (size_t i = 0; i < count; ++i)
     {
         cursor.index = i;

@@ -25,6 +25,12 @@ class StreamedBinaryRead;
 
 const ConverterKindExecutors& GetStreamedReadExecutors();
 
+// An array of a class whose elements store nothing (no serialized field, or only nested classes that
+// store nothing) stores just its count, which the bytes left cannot bound: such a count is read up to
+// this limit (each element becomes a new instance) and refused past it, logged, as a count that does
+// not fit.
+inline constexpr size_t kMaxStoredEmptyElementCount = 65536;
+
 // The managed wrapper of the object with that instance ID, or null (0, no such object, or no
 // wrapper for it). Without kTransferProduceUnreadTargets in transferFlags the object is loaded when
 // needed; with it nothing is loaded: the instance-ID map is searched under the object-table lock,

@@ -100,7 +100,21 @@ template <size_t kSize, StreamedValueForm kForm>
 void WriteValueField(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     CachedWriter& cache = WriterOf(context).GetCachedWriter();
-    WriteOneValue<kSize, kForm>(FieldAddress(context, body), cache);
+    const void* address = FieldAddress(context, body);
+    // A packed run (SerializationFieldDesc::packedRunCommands) is stored as its memory: one copy, and
+    // the iterator steps over the run's other commands.
+    if constexpr (kForm == StreamedValueForm::kRaw)
+    {
+        CommandIterator* iterator = context.iterator;
+        if (body.packedRunCommands > 1 && address != nullptr && iterator != nullptr &&
+            static_cast<size_t>(iterator->end - iterator->next) >= body.packedRunCommands - 1)
+        {
+            cache.Write(address, body.packedRunBytes);
+            iterator->next += body.packedRunCommands - 1;
+            return;
+        }
+    }
+    WriteOneValue<kSize, kForm>(address, cache);
     if constexpr (kSize < 4 || kForm == StreamedValueForm::kPropertyName)
         cache.Align();
 }
@@ -382,11 +396,20 @@ void WriteClassArrayElements(const SerializationFieldDesc& body, CommandExecCont
     CommandIterator children = TakeChildCommands(*context.iterator, body.childCommandCount);
     ManagedArraySlot* slot = context.arraySlot;
     const size_t count = SlotLength(slot);
-    WriteCount(WriterOf(context).GetCachedWriter(), count);
+    CachedWriter& cache = WriterOf(context).GetCachedWriter();
+    WriteCount(cache, count);
     if (count == 0)
         return;
     ManagedArrayCursor cursor;
     InitManagedArrayCursor(cursor, *slot, slot->elementClass, children);
+    // Elements that are plain values from end to end are stored as the array's memory.
+    if (cursor.elementIsValueType && cursor.elementSize != 0 &&
+        PlainElementBytes(children) == cursor.elementSize)
+    {
+        cache.Write(ManagedArrayElementPointer(slot->array, 0, cursor.elementSize),
+                    count * cursor.elementSize);
+        return;
+    }
     for (size_t i = 0; i < count; ++i)
     {
         cursor.index = i;

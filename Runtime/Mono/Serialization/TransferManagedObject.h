@@ -6,7 +6,9 @@
 //
 // A run starts at the instance (isObject true, valueOffset -1). Each command's executor is called in
 // order; an executor that owns child commands takes them off the iterator (TakeChildCommands) and
-// runs them itself on the nested location with RunCommandRange, so the outer loop goes on after them.
+// runs them itself on the nested location with RunCommandRange, so the outer loop goes on after them;
+// a streamed executor that moves a packed run of plain values in one copy steps the iterator over the
+// run's other commands the same way.
 //
 // Threads: any thread that transfers objects and is attached to the managed runtime; no lock is
 // taken (cached lists are immutable).

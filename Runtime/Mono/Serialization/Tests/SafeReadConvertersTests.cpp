@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <deque>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "Runtime/Math/Gradient.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Serialize/ConversionRegistry.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -549,6 +552,69 @@ TEST_F(SafeReadReferencesTest, OnAfterDeserializeRunsOnceAfterTheFieldsUnlessCal
 }
 
 // ---- Round trip: the streamed write's bytes and the type tree read back through the checked path ----
+
+// ---- Strings kept across reloads ----
+
+struct StoredLabel
+{
+    core::string label;
+
+    static const char* GetTypeString() { return "TreeScript"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(label, "label");
+    }
+};
+
+struct SafeKeptStringCase
+{
+    const char* name;
+    std::string stored;
+    const char* current; // the field's UTF-8 text before the read; null for a null field
+    bool kept;           // the field's string object stays
+    std::u16string expected;
+};
+
+void PrintTo(const SafeKeptStringCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SafeReadKeptString : public CheckedReadTest, public ::testing::WithParamInterface<SafeKeptStringCase>
+{
+};
+
+// A field that already holds the stored text keeps its string (strings are immutable); any other
+// field gets a new string of the whole stored text (the checked read does not cut at a NUL).
+TEST_P(SafeReadKeptString, AFieldHoldingTheStoredTextKeepsItsString)
+{
+    const SafeKeptStringCase& c = GetParam();
+    StoredLabel value;
+    value.label.assign(c.stored.data(), c.stored.size());
+    const StoredObject stored = MakeStoredObject(value);
+    auto* script = reinterpret_cast<TreeScript*>(NewInstance("TreeScript"));
+    script->label = c.current != nullptr ? scripting::StringNew(c.current) : nullptr;
+    scripting::String* before = script->label;
+    EXPECT_FALSE(SafeReadInstance(stored, script, ClassOf("TreeScript")));
+    ASSERT_NE(script->label, nullptr);
+    EXPECT_EQ(std::u16string(scripting::StringChars(script->label), scripting::StringLength(script->label)),
+              c.expected);
+    EXPECT_EQ(script->label == before, c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checked, SafeReadKeptString,
+    ::testing::Values(SafeKeptStringCase{"SameText", "a label of the script", "a label of the script", true,
+                                         u"a label of the script"},
+                      SafeKeptStringCase{"DifferentText", "a label of the script", "a label of the scripT",
+                                         false, u"a label of the script"},
+                      SafeKeptStringCase{"Longer", "abcd", "abc", false, u"abcd"},
+                      SafeKeptStringCase{"NullField", "abc", nullptr, false, u"abc"},
+                      SafeKeptStringCase{"NonAsciiText", "h\xC3\xA9llo", "hello", false, u"h\u00e9llo"},
+                      SafeKeptStringCase{"TextWithANulIsNotCut", std::string("ab\0c", 4), "ab", false,
+                                         std::u16string(u"ab\0c", 4)}),
+    [](const ::testing::TestParamInfo<SafeKeptStringCase>& info) { return info.param.name; });
 
 TEST_F(SafeReadConvertersTest, WhatTheStreamedWriteStoresReadsBackThroughTheCheckedRead)
 {

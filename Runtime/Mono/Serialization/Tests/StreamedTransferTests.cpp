@@ -154,6 +154,19 @@ struct Throwing : MonoBehaviour
         scripting::Raise(scripting::ExceptionNewArgument("refused", "value"));
     }
 };
+// A serializable class that stores no field (its one field is not serialized), and a script holding
+// an array of it.
+struct Hollow : scripting::Object
+{
+    SCRIPTING_OBJECT(Hollow, scripting::Object)
+    int32_t notStored;
+};
+struct Hollows : MonoBehaviour
+{
+    SCRIPTING_OBJECT(Hollows, MonoBehaviour)
+    scripting::Array* items; // Hollow[]
+    int32_t after;
+};
 } // namespace streamfixture
 
 struct StreamFixtureFlagItem
@@ -171,12 +184,26 @@ struct StreamFixtureBufferHolder
     StreamFixtureShortBuffer buffer; // [FixedBuffer(short, 3)]
     int32_t tail;
 };
+// Plain values from end to end: an array of it is stored as its memory.
+struct StreamFixturePoint
+{
+    int32_t x;
+    float y;
+    RazezAraruz::Vector3 v;
+};
+SCRIPTING_DECLARE_VALUE_TYPE(StreamFixturePoint)
 SCRIPTING_DECLARE_VALUE_TYPE(StreamFixtureFlagItem)
 SCRIPTING_DECLARE_VALUE_TYPE(StreamFixtureShortBuffer)
 SCRIPTING_DECLARE_VALUE_TYPE(StreamFixtureBufferHolder)
 
 namespace streamfixture
 {
+struct Points : MonoBehaviour
+{
+    SCRIPTING_OBJECT(Points, MonoBehaviour)
+    scripting::Array* points; // Point[]
+    int32_t after;
+};
 struct BufferScript : MonoBehaviour
 {
     SCRIPTING_OBJECT(BufferScript, MonoBehaviour)
@@ -210,6 +237,20 @@ SCRIPTING_VALUE_TYPE(StreamFixtureFlagItem, streamfixture::kNamespace, "FlagItem
                   scripting::kTypeSerializable);
     builder.Field<&StreamFixtureFlagItem::flag>("flag");
     builder.Field<&StreamFixtureFlagItem::value>("value");
+}
+SCRIPTING_VALUE_TYPE(StreamFixturePoint, streamfixture::kNamespace, "Point", streamfixture::kAssembly)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
+                  scripting::kTypeSerializable);
+    builder.Field<&StreamFixturePoint::x>("x");
+    builder.Field<&StreamFixturePoint::y>("y");
+    builder.Field<&StreamFixturePoint::v>("v");
+}
+SCRIPTING_CLASS(streamfixture::Points, streamfixture::kNamespace, "Points", streamfixture::kAssembly)
+{
+    builder.Field<&Points::points>("points").m_Type =
+        ArrayTypeOf(scripting::ManagedClassOf<StreamFixturePoint>::Get());
+    builder.Field<&Points::after>("after");
 }
 SCRIPTING_VALUE_TYPE(StreamFixtureShortBuffer, streamfixture::kNamespace, "<buffer>e__FixedBuffer",
                      streamfixture::kAssembly)
@@ -320,6 +361,16 @@ SCRIPTING_CLASS(streamfixture::References, streamfixture::kNamespace, "Reference
     builder.Field<&References::target>("target");
     builder.Field<&References::targets>("targets").m_Type =
         ArrayTypeOf(RazezAraruz::GameObject::ManagedClass());
+}
+SCRIPTING_CLASS(streamfixture::Hollow, streamfixture::kNamespace, "Hollow", streamfixture::kAssembly)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Field<&Hollow::notStored>("notStored", scripting::kFieldPublic | scripting::kFieldNotSerialized);
+}
+SCRIPTING_CLASS(streamfixture::Hollows, streamfixture::kNamespace, "Hollows", streamfixture::kAssembly)
+{
+    builder.Field<&Hollows::items>("items").m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
+    builder.Field<&Hollows::after>("after");
 }
 SCRIPTING_CLASS(streamfixture::Throwing, streamfixture::kNamespace, "Throwing", streamfixture::kAssembly)
 {
@@ -746,6 +797,260 @@ TEST_F(StreamedTransferTest, ATruncatedStreamReadsZerosForTheMissingFields)
     EXPECT_EQ(scripting::ArrayLength(copy->ints), 0u);
     EXPECT_TRUE(capture.Contains("corrupt"));
 }
+
+// ---- Packed runs of plain values ----
+
+// Reads the bytes into the instance by running the given list (not the class's own).
+bool ReadWithList(ScriptingObjectPtr instance, const Bytes& bytes, const SerializationCommandList& list)
+{
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    data.assign(bytes.data(), bytes.data() + bytes.size());
+    MemoryCacheReader backend(data);
+    StreamedBinaryRead reader(0);
+    reader.GetCachedReader().InitAt(&backend, 0, data.size());
+    CommandExecContext start = MakeStartContext(&reader, instance, ScriptingObjectGetClass(instance));
+    RunCommandList(list, start);
+    const bool failed = reader.GetCachedReader().IsFailed();
+    reader.GetCachedReader().End();
+    return !failed;
+}
+
+// The class's streamed-read list with no packed runs or plain values marked: every value is read by
+// its own command and every array element by its own commands.
+SerializationCommandList OneByOneList(ScriptingClassPtr klass)
+{
+    SerializationCommandList list;
+    BuildClassCommands(MakeCommandBuildContext(klass, kStreamedReadKey), list, ClassCommandsMode::kClass,
+                       nullptr);
+    for (SerializationCommand& command : list.commands)
+    {
+        command.body.packedRunCommands = 0;
+        command.body.packedRunBytes = 0;
+        command.body.plainValueSize = 0;
+    }
+    return list;
+}
+
+// Values of a multiple of 4 bytes stored as their plain bytes form a run while they lie back to back;
+// a Boolean, a 1- or 2-byte value, a string, a matrix, a property name or a gap ends it.
+TEST_F(StreamedTransferTest, PlainValuesLyingBackToBackFormPackedRunsThatOtherFieldsEnd)
+{
+    auto* probe = New<Everything>();
+    ASSERT_EQ((reinterpret_cast<uintptr_t>(&probe->i32) - reinterpret_cast<uintptr_t>(probe)) % 8, 0u)
+        << "the expected runs assume i32 on an 8-byte boundary";
+    SerializationCommandList list;
+    BuildClassCommands(MakeCommandBuildContext(Everything::ManagedClass(), kStreamedReadKey), list,
+                       ClassCommandsMode::kClass, nullptr);
+    std::vector<std::string> runs;
+    for (const SerializationCommand& command : list.commands)
+        if (command.body.packedRunCommands != 0)
+            runs.push_back(std::string(command.body.fieldName) + " " +
+                           std::to_string(command.body.packedRunCommands) + " " +
+                           std::to_string(command.body.packedRunBytes));
+    // i32 f32 | i64 alone (after the 2-byte i16) | f64 alone (a gap after the char) | u32 u64 (u32 ends
+    // on u64's 8-byte boundary) | the twelve vector-like values from v2 to boundsInt.
+    EXPECT_EQ(runs, (std::vector<std::string>{"i32 2 8", "u32 2 12", "v2 12 172"}));
+}
+
+// The run's single copy gives exactly what reading its values one by one gives, wherever the stream
+// ends (inside a run too: the values before the end keep what was stored, the rest read zeros).
+TEST_F(StreamedTransferTest, APackedRunReadsWhatItsValuesReadOneByOneWhereverTheStreamEnds)
+{
+    auto* original = New<Everything>();
+    FillEverything(original);
+    const Bytes bytes = Write(original);
+    const SerializationCommandList oneByOne = OneByOneList(Everything::ManagedClass());
+    LogCapture capture;
+    for (size_t cut = 0; cut <= bytes.size(); ++cut)
+    {
+        const Bytes prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        auto* packed = New<Everything>();
+        auto* single = New<Everything>();
+        const bool packedRead = Read(packed, prefix);
+        EXPECT_EQ(packedRead, ReadWithList(single, prefix, oneByOne)) << "cut at " << cut;
+        EXPECT_EQ(packedRead, cut == bytes.size()) << "cut at " << cut;
+        ASSERT_EQ(Write(packed), Write(single)) << "cut at " << cut;
+    }
+    // Cut inside the first run: i32 is whole, f32 is not.
+    auto* cutInRun = New<Everything>();
+    cutInRun->f32 = 9.0f;
+    EXPECT_FALSE(Read(cutInRun, Bytes(bytes.begin(), bytes.begin() + 6)));
+    EXPECT_EQ(cutInRun->i32, -12345);
+    EXPECT_EQ(cutInRun->f32, 0.0f);
+}
+
+// An array of a struct of plain values from end to end is stored as its memory and read back in
+// one copy; a stream that ends inside it reads element by element, value by value, as before.
+TEST_F(StreamedTransferTest, AnArrayOfPlainStructsStoresItsMemoryAndReadsWhatElementsReadOneByOne)
+{
+    scripting::Exception* exception = nullptr;
+    auto* script = New<Points>();
+    script->points = scripting::ArrayNew(scripting::ManagedClassOf<StreamFixturePoint>::Get(), 2, &exception);
+    scripting::ArrayData<StreamFixturePoint>(script->points)[0] = {1, 2.0f, {3.0f, 4.0f, 5.0f}};
+    scripting::ArrayData<StreamFixturePoint>(script->points)[1] = {-6, 0.5f, {7.0f, 8.0f, 9.0f}};
+    script->after = 10;
+    const Bytes bytes = Write(script);
+    EXPECT_EQ(bytes, Le32({2, 1, 0x40000000, 0x40400000, 0x40800000, 0x40A00000, 0xFFFFFFFAu, 0x3F000000,
+                           0x40E00000, 0x41000000, 0x41100000, 10}));
+    const SerializationCommandList oneByOne = OneByOneList(Points::ManagedClass());
+    LogCapture capture;
+    for (size_t cut = 0; cut <= bytes.size(); ++cut)
+    {
+        const Bytes prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        auto* whole = New<Points>();
+        auto* single = New<Points>();
+        const bool wholeRead = Read(whole, prefix);
+        EXPECT_EQ(wholeRead, ReadWithList(single, prefix, oneByOne)) << "cut at " << cut;
+        ASSERT_EQ(Write(whole), Write(single)) << "cut at " << cut;
+    }
+    auto* copy = New<Points>();
+    ASSERT_TRUE(Read(copy, bytes));
+    ASSERT_EQ(scripting::ArrayLength(copy->points), 2u);
+    EXPECT_EQ(scripting::ArrayData<StreamFixturePoint>(copy->points)[1].x, -6);
+    EXPECT_EQ(scripting::ArrayData<StreamFixturePoint>(copy->points)[1].v.z, 9.0f);
+    EXPECT_EQ(copy->after, 10);
+}
+
+// ---- Arrays of a class that stores nothing ----
+
+// Such an array stores only its count, so the count cannot be checked against the bytes left; it is
+// read back (each element a new instance) up to kMaxStoredEmptyElementCount, and refused past it.
+TEST_F(StreamedTransferTest, AnArrayOfAClassThatStoresNothingReadsBackItsCount)
+{
+    scripting::Exception* exception = nullptr;
+    auto* script = New<Hollows>();
+    script->items = scripting::ArrayNew(Hollow::ManagedClass(), 3, &exception);
+    script->after = 17;
+    const Bytes bytes = Write(script);
+    EXPECT_EQ(bytes, Le32({3, 17}));
+    auto* copy = New<Hollows>();
+    ASSERT_TRUE(Read(copy, bytes));
+    ASSERT_NE(copy->items, nullptr);
+    ASSERT_EQ(scripting::ArrayLength(copy->items), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(scripting::ArrayGetReference(copy->items, i), nullptr) << i;
+    EXPECT_EQ(copy->after, 17);
+    ASSERT_TRUE(Read(copy, Le32({static_cast<uint32_t>(kMaxStoredEmptyElementCount), 5})));
+    EXPECT_EQ(scripting::ArrayLength(copy->items), kMaxStoredEmptyElementCount);
+}
+
+struct HollowCountCase
+{
+    const char* name;
+    uint32_t count;
+    const char* message;
+};
+
+void PrintTo(const HollowCountCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StreamedHollowCount : public StreamedTransferTest, public ::testing::WithParamInterface<HollowCountCase>
+{
+};
+
+// A count past the limit, or a negative one, makes nothing: the field keeps its array, one error is
+// logged and the rest of the object reads as zeros.
+TEST_P(StreamedHollowCount, IsRefusedAndTheFieldIsKept)
+{
+    const HollowCountCase& c = GetParam();
+    scripting::Exception* exception = nullptr;
+    auto* script = New<Hollows>();
+    script->items = scripting::ArrayNew(Hollow::ManagedClass(), 1, &exception);
+    scripting::Array* kept = script->items;
+    script->after = 9;
+    LogCapture capture;
+    EXPECT_FALSE(Read(script, Le32({c.count, 5})));
+    EXPECT_EQ(script->items, kept);
+    EXPECT_EQ(script->after, 0);
+    EXPECT_EQ(capture.Count(c.message), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streamed, StreamedHollowCount,
+    ::testing::Values(HollowCountCase{"OnePastTheLimit",
+                                      static_cast<uint32_t>(kMaxStoredEmptyElementCount) + 1,
+                                      "exceed the limit"},
+                      HollowCountCase{"Huge", 0x7FFFFFFF, "exceed the limit"},
+                      HollowCountCase{"Negative", 0x80000000u, "does not fit"}),
+    [](const ::testing::TestParamInfo<HollowCountCase>& info) { return info.param.name; });
+
+// ---- Strings kept across reloads ----
+
+enum class StringOutcome
+{
+    kKept,        // the field's string object stays
+    kReplaced,    // a new string object
+    kContentOnly, // either, as long as the text is right
+};
+
+struct KeptStringCase
+{
+    const char* name;
+    std::string stored;
+    const char* current; // the field's UTF-8 text before the read; null for a null field
+    StringOutcome outcome;
+    std::u16string expected;
+};
+
+void PrintTo(const KeptStringCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StreamedKeptString : public StreamedTransferTest, public ::testing::WithParamInterface<KeptStringCase>
+{
+};
+
+// Strings are immutable, so a field that already holds the stored text keeps its string: a reload of
+// unchanged text allocates nothing. Anything else gets the stored text (cut at its first NUL).
+TEST_P(StreamedKeptString, AFieldHoldingTheStoredTextKeepsItsString)
+{
+    const KeptStringCase& c = GetParam();
+    auto* script = New<Text>();
+    script->s = c.current != nullptr ? scripting::StringNew(c.current) : nullptr;
+    scripting::String* before = script->s;
+    Bytes stream = Le32({static_cast<uint32_t>(c.stored.size())});
+    stream.insert(stream.end(), c.stored.begin(), c.stored.end());
+    while (stream.size() % 4 != 0)
+        stream.push_back(0);
+    ASSERT_TRUE(Read(script, stream));
+    ASSERT_NE(script->s, nullptr);
+    EXPECT_EQ(std::u16string(scripting::StringChars(script->s), scripting::StringLength(script->s)),
+              c.expected);
+    if (c.outcome == StringOutcome::kKept)
+    {
+        EXPECT_EQ(script->s, before);
+    }
+    else if (c.outcome == StringOutcome::kReplaced)
+    {
+        EXPECT_NE(script->s, before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Streamed, StreamedKeptString,
+    ::testing::Values(KeptStringCase{"SameShortText", "abc", "abc", StringOutcome::kKept, u"abc"},
+                      KeptStringCase{"SameLongText", "abcdefghijklmnopqrstuvwxyz0123",
+                                     "abcdefghijklmnopqrstuvwxyz0123", StringOutcome::kKept,
+                                     u"abcdefghijklmnopqrstuvwxyz0123"},
+                      KeptStringCase{"Empty", "", "", StringOutcome::kContentOnly, u""},
+                      KeptStringCase{"DifferentInTheFirstWord", "abcdefghij", "abXdefghij",
+                                     StringOutcome::kReplaced, u"abcdefghij"},
+                      KeptStringCase{"DifferentInTheLastUnit", "abcdefghijk", "abcdefghijK",
+                                     StringOutcome::kReplaced, u"abcdefghijk"},
+                      KeptStringCase{"Shorter", "ab", "abc", StringOutcome::kReplaced, u"ab"},
+                      KeptStringCase{"NullField", "abc", nullptr, StringOutcome::kReplaced, u"abc"},
+                      KeptStringCase{"NonAscii", "h\xC3\xA9llo", "h\xC3\xA9llo", StringOutcome::kContentOnly,
+                                     u"h\u00e9llo"},
+                      KeptStringCase{"AsciiFieldNonAsciiStored", "h\xC3\xA9llo", "hello",
+                                     StringOutcome::kReplaced, u"h\u00e9llo"},
+                      KeptStringCase{"TextBeforeANulIsTheText", std::string("ab\0cd", 5), "ab",
+                                     StringOutcome::kKept, u"ab"},
+                      KeptStringCase{"NulInsideAWord", std::string("abcdefg\0hij", 11), "abcdefghij",
+                                     StringOutcome::kReplaced, u"abcdefg"}),
+    [](const ::testing::TestParamInfo<KeptStringCase>& info) { return info.param.name; });
 
 // Which field of which fixture the corrupt count is read into.
 enum class CountedField
