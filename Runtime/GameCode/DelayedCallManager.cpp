@@ -232,9 +232,9 @@ DelayedCallRecord* DelayedCallManager::CallDelayed(DelayedCallFunction call, Obj
             cleanup(userData);
         return nullptr;
     }
-    const DelayedCallTimes times = ReadTimes();
-    record->time = double(delaySeconds) + BaseTime(times, mode);
-    record->frame = HasAnyFlag(mode, DelayedCallMode::kNextFrame) ? times.frameCount + 1 : -1;
+    const DelayedCallPlacement placement = GetPlacement(delaySeconds, mode);
+    record->time = placement.time;
+    record->frame = placement.frame;
     record->repeatRate = repeatRate;
     record->repeat = repeat;
     record->userData = userData;
@@ -251,6 +251,17 @@ DelayedCallRecord* DelayedCallManager::CallDelayed(DelayedCallFunction call, Obj
         return nullptr;
     }
     return record;
+}
+
+DelayedCallPlacement DelayedCallManager::GetPlacement(float delaySeconds, DelayedCallMode mode) const
+{
+    const DelayedCallTimes times = ReadTimes();
+    DelayedCallPlacement placement;
+    placement.time = double(delaySeconds) + BaseTime(times, mode);
+    placement.frame = HasAnyFlag(mode, DelayedCallMode::kNextFrame) ? times.frameCount + 1 : -1;
+    placement.stamp = m_PassStamp;
+    placement.sequence = m_Calls.GetNextSequence();
+    return placement;
 }
 
 template <class Match>

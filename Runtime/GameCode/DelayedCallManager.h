@@ -53,6 +53,26 @@ inline constexpr DelayedCallMode kDestroyObjectDelayedMode =
 // Whether a record's user data matches the user data a cancel or query was given.
 using DelayedCallMatchFunction = bool (*)(void* recordUserData, void* userData);
 
+// Where a call goes in the manager's order and which passes may run it: due time, first frame (-1:
+// not limited), the pass stamp it was made in, and its sequence among equal times.
+struct DelayedCallPlacement
+{
+    double time = 0.0;
+    int32_t frame = -1;
+    int32_t stamp = 0;
+    uint64_t sequence = 0;
+};
+
+// Whether a call placed at `later` would run directly after the call placed at `earlier`, in the
+// same passes: equal time, frame and stamp, and nothing scheduled in between. A caller that keeps
+// several calls of one mode in one record (a batch) may add a call to the record exactly then.
+inline bool DelayedCallPlacementFollows(const DelayedCallPlacement& earlier,
+                                        const DelayedCallPlacement& later)
+{
+    return earlier.time == later.time && earlier.frame == later.frame && earlier.stamp == later.stamp &&
+           earlier.sequence + 1 == later.sequence;
+}
+
 class DelayedCallManager final : public GlobalGameManager
 {
     DECLARE_OBJECT_CLASS(DelayedCallManager, GlobalGameManager)
@@ -87,6 +107,14 @@ public:
 
     // One pass with the mask (see DelayedCallMode).
     void Update(DelayedCallMode mask);
+
+    // The placement a call made now with the delay and mode would take (CallDelayed's rules; NaN is
+    // not checked), and the placement of a record.
+    DelayedCallPlacement GetPlacement(float delaySeconds, DelayedCallMode mode) const;
+    static DelayedCallPlacement GetPlacement(const DelayedCallRecord& record)
+    {
+        return DelayedCallPlacement{record.time, record.frame, record.stamp, record.sequence};
+    }
 
     size_t GetPendingCallCount() const { return m_Calls.GetSize(); }
     int32_t GetPassStamp() const { return m_PassStamp; }

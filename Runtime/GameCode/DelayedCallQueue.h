@@ -97,6 +97,8 @@ public:
     void Clear();
     size_t GetSize() const { return m_Size; }
     bool IsEmpty() const { return m_Size == 0; }
+    // The sequence number the next Insert or Retime gives.
+    uint64_t GetNextSequence() const { return m_NextSequence; }
 
 private:
     struct Entry

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/DirectInvoke.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace
@@ -59,9 +61,11 @@ bool IsCallable(ScriptingMethodPtr method)
     return method != nullptr && method->m_Invoker != nullptr;
 }
 
+// Main thread only (see Coroutine.h): a plain load and store, no locked instruction.
 void Retain(Coroutine* coroutine)
 {
-    coroutine->m_RefCount.fetch_add(1, std::memory_order_relaxed);
+    coroutine->m_RefCount.store(coroutine->m_RefCount.load(std::memory_order_relaxed) + 1,
+                                std::memory_order_relaxed);
 }
 
 // The delayed-call shapes of ContinueCoroutine and CoroutineRelease.
@@ -100,6 +104,202 @@ void ReleaseCoroutineFromOperation(void* userData)
     CoroutineRelease(coroutine);
 }
 
+// ---- Resume batches ----
+// Next-frame resumes (a yield of null or of WaitForSeconds(0)) of one behaviour's coroutines made one
+// after another share one delayed call, so the manager orders, looks up and frees one record per run
+// of resumes instead of one per coroutine. A resume joins the batch only when a record of its own
+// would have come right after the batch's last entry and run in the same passes
+// (DelayedCallPlacementFollows): the order of every delayed call stays what it was. Running, the
+// batch takes its entries in order and runs each as its own call would have run (the continuation,
+// then the clean-up that drops the call's reference). A cancellation takes matching entries out of
+// pending and running batches alike; a batch left empty leaves the manager.
+//
+// At most one batch is joinable at a time (its call is the latest one made); running batches form a
+// stack, as passes may nest. Main thread only, like everything here.
+struct ResumeBatch
+{
+    MonoBehaviour* behaviour =
+        nullptr;                     // owner of every entry; null once a full stop emptied it while running
+    std::vector<Coroutine*> entries; // in resume order; null once taken or cancelled
+    size_t next = 0;                 // the entry a running batch takes next
+    DelayedCallManager* manager = nullptr;
+    DelayedCallPlacement placement; // of the batch's call
+    ResumeBatch* link = nullptr;    // the running stack, or the spare list
+    bool pending = false;           // the manager holds the batch's call
+};
+
+// Spare batches (with their entries' capacity) are kept only while some batch is in use, so frame
+// after frame reuses the same few and nothing stays allocated once every coroutine is idle.
+constexpr size_t kMaxSpareBatches = 16;
+ResumeBatch* s_JoinableBatch = nullptr;
+ResumeBatch* s_RunningBatches = nullptr;
+ResumeBatch* s_SpareBatches = nullptr;
+size_t s_SpareBatchCount = 0;
+size_t s_BatchesInUse = 0;
+
+ResumeBatch* NewBatch()
+{
+    ++s_BatchesInUse;
+    ResumeBatch* batch = s_SpareBatches;
+    if (batch == nullptr)
+        return new ResumeBatch();
+    s_SpareBatches = batch->link;
+    --s_SpareBatchCount;
+    batch->link = nullptr;
+    return batch;
+}
+
+// The batch is neither pending nor running any more.
+void RecycleBatch(ResumeBatch* batch)
+{
+    if (s_JoinableBatch == batch)
+        s_JoinableBatch = nullptr;
+    --s_BatchesInUse;
+    batch->behaviour = nullptr;
+    batch->entries.clear();
+    batch->next = 0;
+    batch->manager = nullptr;
+    batch->pending = false;
+    if (s_BatchesInUse == 0)
+    {
+        delete batch;
+        while (ResumeBatch* spare = s_SpareBatches)
+        {
+            s_SpareBatches = spare->link;
+            delete spare;
+        }
+        s_SpareBatchCount = 0;
+        return;
+    }
+    if (s_SpareBatchCount >= kMaxSpareBatches)
+    {
+        delete batch;
+        return;
+    }
+    batch->link = s_SpareBatches;
+    s_SpareBatches = batch;
+    ++s_SpareBatchCount;
+}
+
+// The batch's delayed call: the behaviour exists (the manager found it).
+bool RunResumeBatchCall(Object* object, void* userData)
+{
+    (void)object;
+    ResumeBatch* batch = static_cast<ResumeBatch*>(userData);
+    batch->pending = false;
+    if (s_JoinableBatch == batch)
+        s_JoinableBatch = nullptr;
+    batch->link = s_RunningBatches;
+    s_RunningBatches = batch;
+    // Not joinable any more: the entries only lose members while it runs.
+    for (batch->next = 0; batch->next < batch->entries.size() && batch->behaviour != nullptr; ++batch->next)
+    {
+        Coroutine* coroutine = batch->entries[batch->next];
+        if (coroutine == nullptr)
+            continue;
+        batch->entries[batch->next] = nullptr;
+        if (ContinueCoroutine(batch->behaviour, coroutine))
+            CoroutineRelease(coroutine);
+    }
+    s_RunningBatches = batch->link;
+    batch->link = nullptr;
+    RecycleBatch(batch);
+    // No clean-up: each entry's reference went with its own continuation.
+    return false;
+}
+
+// The batch's clean-up: its call was cancelled, cleared or could not be made; each entry's reference
+// goes as its own call's clean-up would have dropped it.
+void ReleaseResumeBatchCall(void* userData)
+{
+    ResumeBatch* batch = static_cast<ResumeBatch*>(userData);
+    batch->pending = false;
+    if (s_JoinableBatch == batch)
+        s_JoinableBatch = nullptr;
+    // Not reachable from anywhere now, so the releases cannot meet it.
+    for (Coroutine* coroutine : batch->entries)
+        if (coroutine != nullptr)
+            CoroutineRelease(coroutine);
+    RecycleBatch(batch);
+}
+
+void ScheduleBatchedResume(DelayedCallManager& manager, Coroutine* coroutine)
+{
+    MonoBehaviour* behaviour = coroutine->m_Behaviour;
+    ResumeBatch* joinable = s_JoinableBatch;
+    if (joinable != nullptr && joinable->pending && joinable->behaviour == behaviour &&
+        joinable->manager == &manager &&
+        DelayedCallPlacementFollows(joinable->placement, manager.GetPlacement(0.0f, kResumeNextFrame)))
+    {
+        joinable->entries.push_back(coroutine);
+        return;
+    }
+    ResumeBatch* batch = NewBatch();
+    batch->behaviour = behaviour;
+    batch->manager = &manager;
+    batch->entries.push_back(coroutine);
+    batch->pending = true;
+    DelayedCallRecord* record = manager.CallDelayed(&RunResumeBatchCall, behaviour, 0.0f, batch, 0.0f,
+                                                    &ReleaseResumeBatchCall, kResumeNextFrame);
+    // Without a record the clean-up has run: the entry's reference is gone, the batch recycled.
+    if (record == nullptr)
+        return;
+    batch->placement = DelayedCallManager::GetPlacement(*record);
+    s_JoinableBatch = batch;
+}
+
+// Takes the entries the predicate accepts (all for a null predicate) out of the batch, into
+// `removed`. True when no entry is left.
+bool TakeFromBatch(ResumeBatch& batch, DelayedCallMatchFunction match, void* userData,
+                   std::vector<Coroutine*>& removed)
+{
+    bool empty = true;
+    for (size_t i = batch.next; i < batch.entries.size(); ++i)
+    {
+        Coroutine*& entry = batch.entries[i];
+        if (entry == nullptr)
+            continue;
+        if (match == nullptr || match(entry, userData))
+        {
+            removed.push_back(entry);
+            entry = nullptr;
+        }
+        else
+            empty = false;
+    }
+    return empty;
+}
+
+struct BatchCancel
+{
+    DelayedCallMatchFunction match;
+    void* userData;
+    std::vector<Coroutine*>* removed;
+};
+
+// The manager's predicate over pending batches: takes the matching entries and removes the batch's
+// call once it holds none.
+bool BatchCancelMatches(void* recordUserData, void* userData)
+{
+    const BatchCancel& cancel = *static_cast<const BatchCancel*>(userData);
+    return TakeFromBatch(*static_cast<ResumeBatch*>(recordUserData), cancel.match, cancel.userData,
+                         *cancel.removed);
+}
+
+bool BatchHolds(const ResumeBatch& batch, const Coroutine* coroutine)
+{
+    for (size_t i = batch.next; i < batch.entries.size(); ++i)
+        if (batch.entries[i] == coroutine)
+            return true;
+    return false;
+}
+
+bool BatchHoldsRecord(void* recordUserData, void* userData)
+{
+    return BatchHolds(*static_cast<const ResumeBatch*>(recordUserData),
+                      static_cast<const Coroutine*>(userData));
+}
+
 // Schedules the record's next step; the caller has taken the reference the call holds. When the
 // call cannot be scheduled its clean-up has already dropped that reference.
 void ScheduleResume(Coroutine* coroutine, float delay, DelayedCallMode mode)
@@ -112,18 +312,37 @@ void ScheduleResume(Coroutine* coroutine, float delay, DelayedCallMode mode)
         CoroutineRelease(coroutine);
         return;
     }
+    if (delay == 0.0f && mode == kResumeNextFrame)
+    {
+        ScheduleBatchedResume(*manager, coroutine);
+        return;
+    }
     manager->CallDelayed(&ContinueCoroutineCall, coroutine->m_Behaviour, delay, coroutine, 0.0f,
                          &ReleaseCoroutineCall, mode);
 }
 
-// Cancels the behaviour's pending resumes that the predicate accepts; each clean-up drops its
-// reference.
+// Cancels the behaviour's pending resumes that the predicate accepts (every one for a null
+// predicate), batched or not, and those a running batch has not reached yet; each drops its
+// reference (the batched ones after the manager is done). Answers how many.
 size_t CancelResumes(MonoBehaviour& behaviour, DelayedCallMatchFunction match, void* userData)
 {
-    DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    if (manager == nullptr)
-        return 0;
-    return manager->CancelCallDelayed(behaviour.GetInstanceID(), &ContinueCoroutineCall, match, userData);
+    std::vector<Coroutine*> removed;
+    for (ResumeBatch* batch = s_RunningBatches; batch != nullptr; batch = batch->link)
+        if (batch->behaviour == &behaviour && TakeFromBatch(*batch, match, userData, removed) &&
+            match == nullptr)
+            batch->behaviour = nullptr;
+    size_t count = 0;
+    if (DelayedCallManager* manager = GetDelayedCallManagerPtr())
+    {
+        count =
+            manager->CancelCallDelayed(behaviour.GetInstanceID(), &ContinueCoroutineCall, match, userData);
+        BatchCancel cancel{match, userData, &removed};
+        manager->CancelCallDelayed(behaviour.GetInstanceID(), &RunResumeBatchCall, &BatchCancelMatches,
+                                   &cancel);
+    }
+    for (Coroutine* coroutine : removed)
+        CoroutineRelease(coroutine);
+    return count + removed.size();
 }
 
 // Predicates over (record user data, given user data).
@@ -182,20 +401,27 @@ void LogStepException(const Coroutine* coroutine, ScriptingMethodPtr invoked, Sc
     ScriptingInvocationRaised(invocation, exception);
 }
 
-// Runs one MoveNext through SetupCoroutine.InvokeMoveNext. False on an exception (logged, naming the
-// script class and the enumerator's MoveNext). The runtime's call is made directly: a step is the hot
-// path, and the invocation record is only needed to log.
+// The enumerator of a record, read inline for the strong handle every record holds.
+ScriptingObjectPtr EnumeratorOf(const Coroutine* coroutine)
+{
+    const ScriptingGCHandle& handle = coroutine->m_Enumerator;
+    return handle.kind == ScriptingGCHandleKind::kStrong ? handle.object : GetGCHandleTarget(handle);
+}
+
+// Runs one MoveNext: what SetupCoroutine.InvokeMoveNext does (the enumerator's own MoveNext, its
+// boolean result), without the managed hop, the virtual lookup it repeats every step or, for the
+// runtime's own enumerators, the boxed result. False on an exception (logged as a call of
+// InvokeMoveNext, naming the script class and the enumerator's MoveNext). A step is the hot path:
+// the invocation record is only needed to log.
 bool CoroutineMoveNext(Coroutine* coroutine, ScriptingExceptionPtr* exception)
 {
     *exception = nullptr;
-    ScriptingObjectPtr enumerator = GetGCHandleTarget(coroutine->m_Enumerator);
+    ScriptingObjectPtr enumerator = EnumeratorOf(coroutine);
     ScriptingMethodPtr invokeMoveNext = GetCoreScriptingClasses().setupCoroutine_InvokeMoveNext;
     if (enumerator == nullptr || invokeMoveNext == nullptr)
         return false;
-    bool more = false;
-    void* moreAddress = &more;
-    void* arguments[2] = {enumerator, &moreAddress};
-    scripting::RuntimeInvoke(invokeMoveNext, nullptr, arguments, 2, exception);
+    const bool more =
+        scripting::RuntimeInvokeBool(coroutine->m_MoveNext, coroutine->m_MoveNextBody, enumerator, exception);
     if (*exception != nullptr)
     {
         LogStepException(coroutine, invokeMoveNext, coroutine->m_MoveNext, *exception);
@@ -209,7 +435,7 @@ void ProcessCoroutineCurrent(Coroutine* coroutine, ScriptingObjectPtr yielded);
 // Reads Current and decides how the coroutine resumes.
 void CoroutineInvokeCurrent(Coroutine* coroutine)
 {
-    ScriptingObjectPtr enumerator = GetGCHandleTarget(coroutine->m_Enumerator);
+    ScriptingObjectPtr enumerator = EnumeratorOf(coroutine);
     if (enumerator == nullptr)
         return;
     // A value-type enumerator's method receives its value; the box is already "the value's address
@@ -481,7 +707,9 @@ void CoroutineList::Unlink(Coroutine& coroutine)
 
 bool CoroutineRelease(Coroutine* coroutine)
 {
-    if (coroutine->m_RefCount.fetch_sub(1, std::memory_order_acq_rel) > 1)
+    const int32_t count = coroutine->m_RefCount.load(std::memory_order_relaxed);
+    coroutine->m_RefCount.store(count - 1, std::memory_order_relaxed);
+    if (count > 1)
         return true;
     coroutine->m_DoneRunning = true;
     if (Coroutine* waiter = coroutine->m_ContinueWhenFinished)
@@ -571,6 +799,7 @@ bool CreateCoroutine(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, Sc
     coroutine->m_StartMethod = startMethod;
     coroutine->m_MoveNext = moveNext;
     coroutine->m_GetCurrent = current;
+    coroutine->m_MoveNextBody = scripting::FindBoolMethodBody(moveNext);
     coroutine->m_Behaviour = &behaviour;
     coroutine->m_RefCount.store(1, std::memory_order_relaxed);
     behaviour.GetActiveCoroutines().PushBack(*coroutine);
@@ -749,9 +978,16 @@ void MonoBehaviourStopAllCoroutines(MonoBehaviour& behaviour)
 
 bool CoroutineHasPendingResume(MonoBehaviour& behaviour, Coroutine* coroutine)
 {
+    for (const ResumeBatch* batch = s_RunningBatches; batch != nullptr; batch = batch->link)
+        if (batch->behaviour == &behaviour && BatchHolds(*batch, coroutine))
+            return true;
     DelayedCallManager* manager = GetDelayedCallManagerPtr();
-    return manager != nullptr && manager->HasPendingCall(behaviour.GetInstanceID(), &ContinueCoroutineCall,
-                                                         &CoroutineIsRecord, coroutine);
+    if (manager == nullptr)
+        return false;
+    return manager->HasPendingCall(behaviour.GetInstanceID(), &ContinueCoroutineCall, &CoroutineIsRecord,
+                                   coroutine) ||
+           manager->HasPendingCall(behaviour.GetInstanceID(), &RunResumeBatchCall, &BatchHoldsRecord,
+                                   coroutine);
 }
 
 size_t CoroutineLiveRecordCount()

@@ -5,16 +5,21 @@
 // next step runs: a delayed call of the delayed-call manager (next frame, after seconds, fixed pass,
 // end of frame), the completion of an asynchronous operation, or the end of another coroutine.
 //
+// Next-frame resumes (a yield of null or of WaitForSeconds(0)) of one behaviour made one after another
+// share one delayed call, which runs them in order, each exactly as its own call would have run: the
+// order of all delayed calls is unchanged, the manager just keeps one record per run of resumes.
+//
 // Ownership: one Coroutine record per running coroutine, allocated with the global new and linked
 // into its behaviour's m_ActiveCoroutines list (membership holds no reference). The reference count
-// starts at 1 (the creator); every pending way of resuming holds one (a scheduled delayed call,
+// starts at 1 (the creator); every pending way of resuming holds one (a scheduled resume,
 // the m_ContinueWhenFinished link of the coroutine it waits for, an operation's completion callback)
 // and a running step holds one more. At zero the record is finished: unlinked, its enumerator's
 // handle released, and deleted unless a managed Coroutine object still refers to it, in which case
 // that object's finalizer frees it (ReleaseCoroutineFromManaged).
 //
 // Threads: main thread only. Finalizers that release records run on the main thread too, so the
-// count is never raced; it is still atomic so a stray release elsewhere cannot tear it.
+// count is never raced: it changes by plain (relaxed) loads and stores, no locked read-modify-write,
+// and stays an atomic only so that a stray read elsewhere cannot tear it.
 
 #include <atomic>
 #include <cstdint>
@@ -68,7 +73,10 @@ struct Coroutine : CoroutineListNode
     ScriptingMethodPtr m_StartMethod = nullptr; // the method it was started from, or null
     ScriptingMethodPtr m_MoveNext = nullptr;    // the enumerator class's IEnumerator.MoveNext
     ScriptingMethodPtr m_GetCurrent = nullptr;  // the enumerator class's IEnumerator.get_Current
-    MonoBehaviour* m_Behaviour = nullptr;       // owner; cleared when stopped
+    // The runtime's plain body of m_MoveNext when it has one (its own enumerators): a step then
+    // calls it without the invoker's boxed result. Null: the invoker.
+    bool (*m_MoveNextBody)(void* target) = nullptr;
+    MonoBehaviour* m_Behaviour = nullptr; // owner; cleared when stopped
     std::atomic<int32_t> m_RefCount{0};
     bool m_IsReferencedByManaged = false;        // a managed Coroutine object holds the record
     bool m_DoneRunning = false;                  // finished, or its count reached zero

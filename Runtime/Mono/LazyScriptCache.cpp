@@ -1,7 +1,5 @@
 #include "Runtime/Mono/LazyScriptCache.h"
 
-#include <xxhash.h>
-
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -12,12 +10,14 @@
 
 namespace
 {
-char* CopyName(const char* name)
+char* CopyName(const char* name, size_t length)
 {
-    const size_t length = std::strlen(name) + 1;
-    auto* copy = static_cast<char*>(MALLOC_WITH_LABEL(kMemLazyScriptCache, length));
+    auto* copy = static_cast<char*>(MALLOC_WITH_LABEL(kMemLazyScriptCache, length + 1));
     if (copy != nullptr)
+    {
         std::memcpy(copy, name, length);
+        copy[length] = '\0';
+    }
     return copy;
 }
 
@@ -28,17 +28,56 @@ void FreeName(char* name)
 }
 } // namespace
 
+namespace
+{
+// FNV-1a over the bytes, from the seed, measuring the name on the way: method names are short, and
+// one pass over them costs less than a length scan followed by a block hash.
+uint32_t HashAndMeasure(const char* name, size_t& length)
+{
+    uint32_t hash = LazyScriptCache::kNameHashSeed;
+    const char* cursor = name;
+    for (; *cursor != '\0'; ++cursor)
+    {
+        hash ^= static_cast<unsigned char>(*cursor);
+        hash *= 16777619u;
+    }
+    length = static_cast<size_t>(cursor - name);
+    return hash;
+}
+
+bool SameText(const char* stored, const char* name, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (stored[i] != name[i])
+            return false;
+    return true;
+}
+} // namespace
+
 uint32_t LazyScriptCache::HashName(const char* name)
 {
-    return XXH32(name, std::strlen(name), kNameHashSeed);
+    size_t length = 0;
+    return HashAndMeasure(name, length);
+}
+
+LazyScriptCache::Name LazyScriptCache::MakeName(const char* name)
+{
+    Name made;
+    if (name == nullptr)
+        return made;
+    made.text = name;
+    made.hash = HashAndMeasure(name, made.length);
+    return made;
 }
 
 uint32_t LazyScriptCache::HashKey(ScriptingClassPtr klass, uint32_t nameHash)
 {
-    unsigned char key[sizeof(klass) + sizeof(nameHash)];
-    std::memcpy(key, &klass, sizeof(klass));
-    std::memcpy(key + sizeof(klass), &nameHash, sizeof(nameHash));
-    return XXH32(key, sizeof(key), kNameHashSeed) & ~3u;
+    // A 64-bit multiplicative mix of the class handle and the name hash; the bucket index takes high
+    // bits of the low word (hash >> 4), which the multiplication has stirred.
+    uint64_t key = reinterpret_cast<uintptr_t>(klass) ^ (uint64_t(nameHash) << 32 | nameHash);
+    key *= 0x9E3779B97F4A7C15ull;
+    key ^= key >> 29;
+    return static_cast<uint32_t>(key) & ~3u;
 }
 
 void LazyScriptCache::ResetAllowance()
@@ -47,8 +86,8 @@ void LazyScriptCache::ResetAllowance()
     m_EmptyAllowance = capacity > m_LiveCount ? capacity - m_LiveCount : 0;
 }
 
-const LazyScriptCache::Bucket* LazyScriptCache::Lookup(ScriptingClassPtr klass, const char* name,
-                                                       uint32_t nameHash, uint32_t hash) const
+const LazyScriptCache::Bucket* LazyScriptCache::Lookup(ScriptingClassPtr klass, const Name& name,
+                                                       uint32_t hash) const
 {
     if (m_Buckets == nullptr)
         return nullptr;
@@ -59,8 +98,8 @@ const LazyScriptCache::Bucket* LazyScriptCache::Lookup(ScriptingClassPtr klass, 
         const Bucket& bucket = m_Buckets[index];
         if (bucket.hash == kEmpty)
             return nullptr;
-        if (bucket.hash == hash && bucket.klass == klass && bucket.nameHash == nameHash &&
-            std::strcmp(bucket.name, name) == 0)
+        if (bucket.hash == hash && bucket.klass == klass && bucket.nameHash == name.hash &&
+            bucket.nameLength == name.length && SameText(bucket.name, name.text, name.length))
             return &bucket;
         index = (index + step) & mask;
     }
@@ -71,8 +110,8 @@ bool LazyScriptCache::Contains(ScriptingClassPtr klass, const char* name) const
 {
     if (klass == nullptr || name == nullptr)
         return false;
-    const uint32_t nameHash = HashName(name);
-    return Lookup(klass, name, nameHash, HashKey(klass, nameHash)) != nullptr;
+    const Name key = MakeName(name);
+    return Lookup(klass, key, HashKey(klass, key.hash)) != nullptr;
 }
 
 bool LazyScriptCache::Rebuild(size_t bucketCount)
@@ -85,7 +124,7 @@ bool LazyScriptCache::Rebuild(size_t bucketCount)
         return false;
     }
     for (size_t i = 0; i < bucketCount; ++i)
-        buckets[i] = Bucket{kEmpty, 0, nullptr, nullptr, nullptr};
+        buckets[i] = Bucket{kEmpty, 0, nullptr, nullptr, nullptr, 0};
     Bucket* old = m_Buckets;
     const size_t oldCount = m_BucketCount;
     m_Buckets = buckets;
@@ -108,7 +147,7 @@ bool LazyScriptCache::Rebuild(size_t bucketCount)
     return true;
 }
 
-bool LazyScriptCache::Insert(ScriptingClassPtr klass, const char* name, uint32_t nameHash, uint32_t hash,
+bool LazyScriptCache::Insert(ScriptingClassPtr klass, const Name& name, uint32_t hash,
                              ScriptingMethodPtr method)
 {
     if (m_Buckets == nullptr && !Rebuild(kInitialBucketCount))
@@ -119,7 +158,7 @@ bool LazyScriptCache::Insert(ScriptingClassPtr klass, const char* name, uint32_t
         if (!Rebuild(count))
             return false;
     }
-    char* copy = CopyName(name);
+    char* copy = CopyName(name.text, name.length);
     if (copy == nullptr)
         return false;
     const size_t mask = m_BucketCount - 1;
@@ -143,7 +182,7 @@ bool LazyScriptCache::Insert(ScriptingClassPtr klass, const char* name, uint32_t
     }
     if (target->hash == kErased)
         --m_ErasedCount;
-    *target = Bucket{hash, nameHash, klass, method, copy};
+    *target = Bucket{hash, name.hash, klass, method, copy, name.length};
     ++m_LiveCount;
     return true;
 }
@@ -152,15 +191,21 @@ ScriptingMethodPtr LazyScriptCache::FindMethod(ScriptingClassPtr klass, const ch
 {
     if (klass == nullptr || name == nullptr)
         return nullptr;
-    const uint32_t nameHash = HashName(name);
-    const uint32_t hash = HashKey(klass, nameHash);
-    if (const Bucket* bucket = Lookup(klass, name, nameHash, hash))
+    return FindMethod(klass, MakeName(name));
+}
+
+ScriptingMethodPtr LazyScriptCache::FindMethod(ScriptingClassPtr klass, const Name& name)
+{
+    if (klass == nullptr || name.text == nullptr)
+        return nullptr;
+    const uint32_t hash = HashKey(klass, name.hash);
+    if (const Bucket* bucket = Lookup(klass, name, hash))
         return bucket->method;
     ScriptingMethodPtr method =
-        ScriptingFindMethodInClassOrBases(klass, name, ScriptingMethodLookup::kInstanceOnly);
+        ScriptingFindMethodInClassOrBases(klass, name.text, ScriptingMethodLookup::kInstanceOnly);
     if (method != nullptr && method->m_Invoker == nullptr)
         method = nullptr;
-    Insert(klass, name, nameHash, hash, method);
+    Insert(klass, name, hash, method);
     return method;
 }
 
@@ -168,12 +213,12 @@ bool LazyScriptCache::Erase(ScriptingClassPtr klass, const char* name)
 {
     if (klass == nullptr || name == nullptr)
         return false;
-    const uint32_t nameHash = HashName(name);
-    auto* bucket = const_cast<Bucket*>(Lookup(klass, name, nameHash, HashKey(klass, nameHash)));
+    const Name key = MakeName(name);
+    auto* bucket = const_cast<Bucket*>(Lookup(klass, key, HashKey(klass, key.hash)));
     if (bucket == nullptr)
         return false;
     FreeName(bucket->name);
-    *bucket = Bucket{kErased, 0, nullptr, nullptr, nullptr};
+    *bucket = Bucket{kErased, 0, nullptr, nullptr, nullptr, 0};
     --m_LiveCount;
     ++m_ErasedCount;
     return true;
@@ -219,6 +264,11 @@ LazyScriptCache& GetLazyScriptCache()
 }
 
 ScriptingMethodPtr LazyScriptCacheFindMethod(ScriptingClassPtr klass, const char* name)
+{
+    return g_LazyScriptCache.FindMethod(klass, name);
+}
+
+ScriptingMethodPtr LazyScriptCacheFindMethod(ScriptingClassPtr klass, const LazyScriptCache::Name& name)
 {
     return g_LazyScriptCache.FindMethod(klass, name);
 }

@@ -4,14 +4,15 @@
 // repeated call by name costs one hash probe. A miss is remembered too.
 //
 // Table: open addressing over a power-of-two bucket count (64 at first). A bucket holds the stored
-// hash (xxHash32 of {class handle, name hash}, low two bits cleared; kEmpty and kErased mark free
-// buckets), the class, the name's hash, a copy of the name and the method. Entries match on the
-// class and the full name, never on the hash alone, so two names with equal hashes stay apart.
-// Probing starts at bucket (hash >> 4) and steps 1, 2, 3 ... buckets further each time (triangular
-// offsets, which visit every bucket of a power-of-two table). Insertions spend an allowance of empty
-// buckets (two thirds of the count minus the live entries after each rebuild); when it is used up the
-// table is rebuilt, at twice the count when the live entries fill a third of it, else at the same
-// count without the erased buckets. Memory label LazyScriptCache.
+// hash (the class handle and the name's 32-bit FNV-1a hash mixed, low two bits cleared; kEmpty and kErased
+// mark free buckets), the class, the name's hash and length, a copy of the name and the method. Entries match
+// on the class and the full name, never on the hash alone, so two names with equal hashes stay apart. A
+// caller asking for one name on many classes (SendMessage) hashes the name once (Name). Probing starts at
+// bucket (hash >> 4) and steps 1, 2, 3 ... buckets further each time (triangular offsets, which visit every
+// bucket of a power-of-two table). Insertions spend an allowance of empty buckets (two thirds of the count
+// minus the live entries after each rebuild); when it is used up the table is rebuilt, at twice the count
+// when the live entries fill a third of it, else at the same count without the erased buckets. Memory label
+// LazyScriptCache.
 //
 // Threads: main thread only; no lock.
 
@@ -33,10 +34,22 @@ public:
     LazyScriptCache(const LazyScriptCache&) = delete;
     LazyScriptCache& operator=(const LazyScriptCache&) = delete;
 
+    // A method name with its length and hash, worked out once for any number of lookups. The text
+    // must outlive it.
+    struct Name
+    {
+        const char* text = nullptr;
+        size_t length = 0;
+        uint32_t hash = 0;
+    };
+    // The name's record; a null text gives a record no lookup matches.
+    static Name MakeName(const char* name);
+
     // The cached answer, or on a miss ScriptingFindMethodInClassOrBases (instance methods), stored
     // (also when null) and returned. A null class or name gives null and stores nothing. A method
     // that cannot be called (no invoker) counts as missing.
     ScriptingMethodPtr FindMethod(ScriptingClassPtr klass, const char* name);
+    ScriptingMethodPtr FindMethod(ScriptingClassPtr klass, const Name& name);
     // Whether an answer (null included) is stored for the pair; never looks the method up.
     bool Contains(ScriptingClassPtr klass, const char* name) const;
     // Forgets the pair's answer; false when none was stored.
@@ -57,13 +70,13 @@ private:
         ScriptingClassPtr klass;
         ScriptingMethodPtr method;
         char* name; // owned copy
+        size_t nameLength;
     };
 
     static uint32_t HashKey(ScriptingClassPtr klass, uint32_t nameHash);
     // The bucket of the key, or null.
-    const Bucket* Lookup(ScriptingClassPtr klass, const char* name, uint32_t nameHash, uint32_t hash) const;
-    bool Insert(ScriptingClassPtr klass, const char* name, uint32_t nameHash, uint32_t hash,
-                ScriptingMethodPtr method);
+    const Bucket* Lookup(ScriptingClassPtr klass, const Name& name, uint32_t hash) const;
+    bool Insert(ScriptingClassPtr klass, const Name& name, uint32_t hash, ScriptingMethodPtr method);
     bool Rebuild(size_t bucketCount);
     void ResetAllowance();
 
@@ -77,4 +90,5 @@ private:
 // The process's cache (a runtime static; cleared when the runtime statics are released).
 LazyScriptCache& GetLazyScriptCache();
 ScriptingMethodPtr LazyScriptCacheFindMethod(ScriptingClassPtr klass, const char* name);
+ScriptingMethodPtr LazyScriptCacheFindMethod(ScriptingClassPtr klass, const LazyScriptCache::Name& name);
 void LazyScriptCacheClear();

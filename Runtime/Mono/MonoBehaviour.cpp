@@ -480,7 +480,11 @@ void MonoBehaviourCallUpdateMethod(MonoBehaviour& behaviour, ScriptMethodSlot sl
     // Otherwise no script code ran since the caller reached a live behaviour, whose instance's
     // m_CachedPtr still points at it (only destruction clears it).
     ScriptingMethodPtr method = behaviour.GetMethod(slot);
-    if (method == nullptr || !IsActiveGameObject(behaviour))
+    if (method == nullptr)
+        return;
+    // A behaviour registered with the managers is on an active game object (deactivation takes it
+    // out first), so only a call from elsewhere needs the game object's own test.
+    if (!behaviour.IsAddedToManager() && !IsActiveGameObject(behaviour))
         return;
     ScriptingExceptionPtr exception = nullptr;
     scripting::RuntimeInvoke(method, instance, nullptr, 0, &exception);

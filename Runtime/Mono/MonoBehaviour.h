@@ -193,10 +193,16 @@ private:
     friend void MonoBehaviourAddToManagers(MonoBehaviour& behaviour);
     friend void MonoBehaviourRemoveFromManagers(MonoBehaviour& behaviour);
 
+    // What every update call reads comes first, next to the object's own fields, so a manager pass
+    // touches one cache line of each behaviour.
+    uint8_t m_DidAwake = 0;
+    uint8_t m_DidStart = 0;
+    uint8_t m_UseGUILayout = 1;
+    uint8_t m_IsDestroying = 0;
+    const ScriptingMethodPtr* m_Methods = nullptr;
+    MonoScriptCache* m_ScriptCache = nullptr;
     PPtr<MonoScript> m_Script;
     core::string m_Name;
-    MonoScriptCache* m_ScriptCache = nullptr;
-    const ScriptingMethodPtr* m_Methods = nullptr;
     CoroutineList m_ActiveCoroutines;
     BehaviourListNode m_UpdateNode{this};
     BehaviourListNode m_FixedUpdateNode{this};
@@ -205,10 +211,6 @@ private:
     MonoBehaviourListNode m_RenderObjectNode{nullptr, nullptr, this};
     MonoBehaviourGUIState* m_GUIState = nullptr;
     int32_t m_GUITargetMask = 1;
-    uint8_t m_DidAwake = 0;
-    uint8_t m_DidStart = 0;
-    uint8_t m_UseGUILayout = 1;
-    uint8_t m_IsDestroying = 0;
     void* m_AudioCustomFilter = nullptr;
 };
 

@@ -281,6 +281,16 @@ ScriptingObjectPtr MonoBehaviourInvokeWithArgument(MonoBehaviour& behaviour, Scr
     if (exception != nullptr)
         *exception = nullptr;
     ScriptingObjectPtr instance = behaviour.GetInstance();
+    if (method != nullptr && method->m_Parameters.empty())
+    {
+        // No argument to convert and nothing logged here: the runtime's call without the invocation
+        // record (a script class is never a value type, so the instance is the target as it is).
+        ScriptingExceptionPtr raised = nullptr;
+        ScriptingObjectPtr result = scripting::RuntimeInvoke(method, instance, nullptr, 0, &raised);
+        if (exception != nullptr)
+            *exception = raised;
+        return raised == nullptr ? result : nullptr;
+    }
     ScriptingInvocation invocation;
     ScriptingInvocationInitWithObject(invocation, instance, method);
     invocation.contextInstanceID = behaviour.GetInstanceID();

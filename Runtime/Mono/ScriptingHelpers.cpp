@@ -131,6 +131,8 @@ bool ScriptingSendMessage(GameObject& gameObject, const char* methodName, Script
         return false;
     const int32_t gameObjectID = gameObject.GetInstanceID();
     const RuntimeTypeRecord* monoBehaviourType = MonoBehaviour::GetClassRuntimeType();
+    // Hashed once for every receiver.
+    const LazyScriptCache::Name name = LazyScriptCache::MakeName(methodName);
     bool received = false;
     // By index: a receiver may add or remove components.
     for (size_t i = 0; i < gameObject.GetComponentList().size(); ++i)
@@ -142,8 +144,7 @@ bool ScriptingSendMessage(GameObject& gameObject, const char* methodName, Script
         if (!behaviour.IsInstanceAlive())
             continue;
         // The lazy cache keeps the by-name lookup to one probe per receiver once warm.
-        ScriptingMethodPtr method =
-            LazyScriptCacheFindMethod(MonoBehaviourGetScriptClass(behaviour), methodName);
+        ScriptingMethodPtr method = LazyScriptCacheFindMethod(MonoBehaviourGetScriptClass(behaviour), name);
         if (method == nullptr)
             continue;
         // Held on the stack across the call: its m_CachedPtr tells whether the receiver survived.

@@ -187,6 +187,51 @@ TEST_F(DelayedCallManagerTest, TheTimeBaseFollowsTheMode)
     EXPECT_EQ(held->frame, time->GetFrameCount() + 1);
 }
 
+// The placement a call would take is the one CallDelayed gives it, and a record is followed only by
+// the next call of the same time, frame and pass stamp with nothing scheduled in between.
+TEST_F(DelayedCallManagerTest, PlacementsFollowOnlyTheLatestCallOfTheSameTimeFrameAndPass)
+{
+    Advance(0.1);
+    const DelayedCallMode nextFrame = DelayedCallMode::kFrameRate | DelayedCallMode::kNextFrame;
+    const DelayedCallPlacement predicted = calls->GetPlacement(0.0f, nextFrame);
+    DelayedCallRecord* first = Schedule("a", 0.0f, nextFrame);
+    ASSERT_NE(first, nullptr);
+    const DelayedCallPlacement placed = DelayedCallManager::GetPlacement(*first);
+    EXPECT_EQ(placed.time, predicted.time);
+    EXPECT_EQ(placed.frame, predicted.frame);
+    EXPECT_EQ(placed.stamp, predicted.stamp);
+    EXPECT_EQ(placed.sequence, predicted.sequence);
+
+    struct Case
+    {
+        const char* label;
+        bool follows;
+        void (*between)(DelayedCallManagerTest&);
+    };
+    const Case cases[] = {
+        {"nothing in between", true, [](DelayedCallManagerTest&) {}},
+        {"another call in between", false,
+         [](DelayedCallManagerTest& t) { t.Schedule("x", 5.0f, DelayedCallMode::kFixedStep); }},
+        {"a pass in between", false,
+         [](DelayedCallManagerTest& t) { t.calls->Update(DelayedCallMode::kStartup); }},
+        {"the time moved on", false, [](DelayedCallManagerTest& t) { t.Advance(0.05); }},
+    };
+    for (const Case& c : cases)
+    {
+        DelayedCallRecord* record = Schedule("b", 0.0f, nextFrame);
+        ASSERT_NE(record, nullptr);
+        const DelayedCallPlacement earlier = DelayedCallManager::GetPlacement(*record);
+        c.between(*this);
+        EXPECT_EQ(DelayedCallPlacementFollows(earlier, calls->GetPlacement(0.0f, nextFrame)), c.follows)
+            << c.label;
+    }
+    // A different delay lands elsewhere in the order.
+    Schedule("c", 0.0f, nextFrame);
+    const DelayedCallPlacement latest = calls->GetPlacement(0.0f, nextFrame);
+    EXPECT_FALSE(DelayedCallPlacementFollows(
+        DelayedCallPlacement{latest.time + 1.0, latest.frame, latest.stamp, latest.sequence - 1}, latest));
+}
+
 bool ScheduleFollowUp(Object* object, void* userData)
 {
     gLog.push_back(static_cast<const char*>(userData));

@@ -56,7 +56,9 @@ struct Recording
     std::vector<Event> events;
     int frame = 0;
     Pass pass = Pass::kNone;
-    float seconds = 0.0f; // what YieldSeconds waits
+    float seconds = 0.0f;                // what YieldSeconds waits
+    const char* tag = "tagged";          // what the next TaggedTick records (a string literal)
+    GameObject* destroyTarget = nullptr; // what DestroysOnResume destroys
 };
 
 Recording& Rec()
@@ -181,7 +183,39 @@ struct Recorder : RazezAraruz::MonoBehaviour
         }
     }
 
+    // Each step: records, stops every "Tick" coroutine of its behaviour, yields null.
+    static scripting::CoroutineBody StopsTicksBody(Recorder* self)
+    {
+        for (;;)
+        {
+            Record("stopper");
+            MonoBehaviourStopCoroutine(NativeOf(self), "Tick");
+            co_yield nullptr;
+        }
+    }
+    // Yields null once; the resumed step destroys the chosen game object.
+    static scripting::CoroutineBody DestroysOnResumeBody()
+    {
+        co_yield nullptr;
+        Record("destroyer");
+        monotests::MonoTest::Destroy(Rec().destroyTarget);
+        co_yield nullptr;
+        Record("destroyer-after");
+    }
+
     scripting::IEnumerator* NeverYields() { return scripting::CoroutineEnumerator::Start(NeverYieldsBody()); }
+    scripting::IEnumerator* TaggedTick()
+    {
+        return scripting::CoroutineEnumerator::Start(TickForeverBody(Rec().tag));
+    }
+    scripting::IEnumerator* StopsTicks()
+    {
+        return scripting::CoroutineEnumerator::Start(StopsTicksBody(this));
+    }
+    scripting::IEnumerator* DestroysOnResume()
+    {
+        return scripting::CoroutineEnumerator::Start(DestroysOnResumeBody());
+    }
     scripting::IEnumerator* YieldNull() { return scripting::CoroutineEnumerator::Start(YieldNullBody()); }
     scripting::IEnumerator* YieldZeroSeconds()
     {
@@ -611,6 +645,194 @@ TEST_F(CoroutineTest, DeactivatingTheGameObjectStopsItsCoroutines)
     EXPECT_EQ(LiveRecords(), 0u);
 }
 
+// ---- Next-frame resumes share delayed calls ----
+
+// What a start step does: a tagged coroutine on behaviour x or y, or a plain next-frame delayed
+// call (bound to x) that records its tag.
+struct ResumeStep
+{
+    char owner; // 'x', 'y' or 'p' (plain call)
+    const char* tag;
+};
+
+struct ResumeOrderCase
+{
+    const char* label;
+    std::vector<ResumeStep> steps;
+};
+
+void PrintTo(const ResumeOrderCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+bool RecordPlainCall(Object*, void* userData)
+{
+    Record(static_cast<const char*>(userData));
+    return false;
+}
+
+class CoroutineResumeOrderTest : public CoroutineTest, public ::testing::WithParamInterface<ResumeOrderCase>
+{
+};
+
+// Resumes scheduled one after another run in that order next frame, whether they share a delayed
+// call (same behaviour, nothing scheduled in between) or not, and keep it frame after frame.
+TEST_P(CoroutineResumeOrderTest, ResumesRunInTheOrderTheyWereScheduled)
+{
+    const ResumeOrderCase& c = GetParam();
+    GameObject* other = NewGameObject("Other");
+    ASSERT_NE(other, nullptr);
+    MonoBehaviour* y = AddScript(*other, klass);
+    ASSERT_NE(y, nullptr);
+    std::vector<std::string> everyFrame;
+    std::vector<std::string> first;
+    for (const ResumeStep& step : c.steps)
+    {
+        if (step.owner == 'p')
+        {
+            ASSERT_NE(GetDelayedCallManager().CallDelayed(
+                          &RecordPlainCall, behaviour, 0.0f, const_cast<char*>(step.tag), 0.0f, nullptr,
+                          DelayedCallMode::kFrameRate | DelayedCallMode::kNextFrame),
+                      nullptr);
+            first.push_back(step.tag);
+            continue;
+        }
+        Rec().tag = step.tag;
+        ASSERT_NE(MonoBehaviourStartCoroutine(step.owner == 'x' ? *behaviour : *y, "TaggedTick", nullptr),
+                  nullptr);
+        first.push_back(step.tag);
+        everyFrame.push_back(step.tag);
+    }
+    Rec().events.clear();
+    Frame();
+    EXPECT_EQ(Tags(), first) << c.label;
+    for (const Event& event : Rec().events)
+        EXPECT_EQ(event.pass, Pass::kUpdate) << c.label << ": " << event.tag;
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Rec().events.clear();
+        Frame();
+        EXPECT_EQ(Tags(), everyFrame) << c.label << ", frame " << frame + 2;
+    }
+    MonoBehaviourStopAllCoroutines(*y);
+    MonoBehaviourStopAllCoroutines(*behaviour);
+    Rec().events.clear();
+    Frame();
+    EXPECT_TRUE(Tags().empty()) << c.label;
+    EXPECT_EQ(LiveRecords(), 0u) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interleavings, CoroutineResumeOrderTest,
+    ::testing::Values(
+        ResumeOrderCase{"OneBehaviour", {{'x', "x1"}, {'x', "x2"}, {'x', "x3"}}},
+        ResumeOrderCase{"Alternating", {{'x', "x1"}, {'y', "y1"}, {'x', "x2"}, {'y', "y2"}}},
+        ResumeOrderCase{"OtherBehaviourBetween", {{'x', "x1"}, {'x', "x2"}, {'y', "y1"}, {'x', "x3"}}},
+        ResumeOrderCase{"PlainCallBetween", {{'x', "x1"}, {'x', "x2"}, {'p', "plain"}, {'x', "x3"}}},
+        ResumeOrderCase{"PlainCallFirst", {{'p', "plain"}, {'x', "x1"}, {'x', "x2"}}}),
+    [](const ::testing::TestParamInfo<ResumeOrderCase>& info) { return std::string(info.param.label); });
+
+// A resume made in a later frame does not join the resumes still pending from the frame before:
+// it waits for its own next frame.
+TEST_F(CoroutineTest, AResumeOfALaterFrameWaitsForItsOwnNextFrame)
+{
+    Rec().tag = "early";
+    ASSERT_NE(MonoBehaviourStartCoroutine(*behaviour, "TaggedTick", nullptr), nullptr);
+    // The time moves on without a delayed-call pass: frame 1 starts.
+    ++Rec().frame;
+    clock.Advance(0.025);
+    GetTimeManager().Update();
+    Rec().tag = "late";
+    ASSERT_NE(MonoBehaviourStartCoroutine(*behaviour, "TaggedTick", nullptr), nullptr);
+    Rec().events.clear();
+    GetDelayedCallManager().Update(DelayedCallMode::kFrameRate);
+    EXPECT_EQ(Tags(), std::vector<std::string>{"early"});
+    Rec().events.clear();
+    Frame();
+    // "late" was scheduled before "early" resumed and scheduled again, both for frame 2.
+    EXPECT_EQ(Tags(), (std::vector<std::string>{"late", "early"}));
+    EXPECT_EQ(Rec().events.back().frame, 2);
+    MonoBehaviourStopAllCoroutines(*behaviour);
+    EXPECT_EQ(LiveRecords(), 0u);
+}
+
+struct StopInBatchCase
+{
+    const char* label;
+    bool stopperFirst;
+    std::vector<std::string> nextFrame;
+};
+
+void PrintTo(const StopInBatchCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class CoroutineStopInBatchTest : public CoroutineTest, public ::testing::WithParamInterface<StopInBatchCase>
+{
+};
+
+// A step that stops coroutines whose resumes share its delayed call: those not yet run never run;
+// those already run were stopped after their step and are not resumed again.
+TEST_P(CoroutineStopInBatchTest, StoppedCoroutinesOfTheSameRunAreNotResumed)
+{
+    const StopInBatchCase& c = GetParam();
+    if (c.stopperFirst)
+    {
+        ASSERT_NE(MonoBehaviourStartCoroutine(*behaviour, "StopsTicks", nullptr), nullptr);
+    }
+    ASSERT_NE(MonoBehaviourStartCoroutine(*behaviour, "Tick", nullptr), nullptr);
+    Coroutine* tick = MonoBehaviourStartCoroutine(*behaviour, "Tick", nullptr);
+    ASSERT_NE(tick, nullptr);
+    EXPECT_TRUE(CoroutineHasPendingResume(*behaviour, tick));
+    if (!c.stopperFirst)
+    {
+        ASSERT_NE(MonoBehaviourStartCoroutine(*behaviour, "StopsTicks", nullptr), nullptr);
+    }
+    // The stopper's first step ran before the ticks started, or stopped them as it ran (the record
+    // is only compared, never read).
+    EXPECT_EQ(CoroutineHasPendingResume(*behaviour, tick), c.stopperFirst);
+    Rec().events.clear();
+    Frame();
+    EXPECT_EQ(Tags(), c.nextFrame) << c.label;
+    Rec().events.clear();
+    Frame();
+    EXPECT_EQ(Tags(), std::vector<std::string>{"stopper"}) << c.label;
+    MonoBehaviourStopAllCoroutines(*behaviour);
+    EXPECT_EQ(LiveRecords(), 0u) << c.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, CoroutineStopInBatchTest,
+                         ::testing::Values(StopInBatchCase{"StopperFirst", true, {"stopper"}},
+                                           StopInBatchCase{"StopperLast", false, {"stopper"}}),
+                         [](const ::testing::TestParamInfo<StopInBatchCase>& info)
+                         { return std::string(info.param.label); });
+
+// A step that destroys its own game object ends the run: the behaviour's other coroutines resumed
+// by the same delayed call never run, and nothing is left behind.
+TEST_F(CoroutineTest, DestroyingTheBehaviourInsideARunOfResumesEndsIt)
+{
+    GameObject* doomed = NewGameObject("Doomed");
+    ASSERT_NE(doomed, nullptr);
+    MonoBehaviour* victim = AddScript(*doomed, klass);
+    ASSERT_NE(victim, nullptr);
+    Rec().destroyTarget = doomed;
+    ASSERT_NE(MonoBehaviourStartCoroutine(*victim, "DestroysOnResume", nullptr), nullptr);
+    Rec().tag = "after-destroyer";
+    ASSERT_NE(MonoBehaviourStartCoroutine(*victim, "TaggedTick", nullptr), nullptr);
+    Rec().tag = "survivor";
+    ASSERT_NE(MonoBehaviourStartCoroutine(*behaviour, "TaggedTick", nullptr), nullptr);
+    Rec().events.clear();
+    Frame();
+    EXPECT_EQ(Tags(), (std::vector<std::string>{"destroyer", "survivor"}));
+    Rec().events.clear();
+    Frame();
+    EXPECT_EQ(Tags(), std::vector<std::string>{"survivor"});
+    MonoBehaviourStopAllCoroutines(*behaviour);
+    EXPECT_EQ(LiveRecords(), 0u);
+}
+
 // ---- Managed references ----
 
 TEST_F(CoroutineTest, ReleaseFromManagedWhileRunningLeavesTheRecordToItsLastReference)
@@ -744,4 +966,7 @@ SCRIPTING_CLASS(coroutinetests::Recorder, "CoroutineTests", "Recorder", coroutin
     builder.Method<&Recorder::Throws>("Throws");
     builder.Method<&Recorder::KeepsLocals>("KeepsLocals");
     builder.Method<&Recorder::NotACoroutine>("NotACoroutine");
+    builder.Method<&Recorder::TaggedTick>("TaggedTick");
+    builder.Method<&Recorder::StopsTicks>("StopsTicks");
+    builder.Method<&Recorder::DestroysOnResume>("DestroysOnResume");
 }

@@ -1,0 +1,335 @@
+// The component attributes as adding components and the update order read them: required
+// components are added first, a second behaviour of a disallow-multiple class is refused, and a
+// class's default execution order places it in the behaviour managers.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoBehaviourScriptBinding.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Mono/Tests/MonoTestEnvironment.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace attributetests
+{
+inline constexpr const char* kAssembly = "ScriptAttributesTests.dll";
+inline constexpr const char* kNamespace = "AttributeFixture";
+REGISTER_MONO_TEST_ASSEMBLY(kAssembly);
+
+std::vector<std::string>& Calls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+scripting::SystemType* TypeOf(const char* name)
+{
+    return scripting::ClassGetSystemType(monotests::FixtureClass(kAssembly, kNamespace, name));
+}
+
+// Each records "Class:Callback".
+#define RECORDING_SCRIPT(Type, Base)                                                                         \
+    struct Type : Base                                                                                       \
+    {                                                                                                        \
+        SCRIPTING_OBJECT(Type, Base)                                                                         \
+        void Awake() { Calls().push_back(#Type ":Awake"); }                                                  \
+        void Update() { Calls().push_back(#Type ":Update"); }                                                \
+    };
+RECORDING_SCRIPT(Needed, RazezAraruz::MonoBehaviour)
+RECORDING_SCRIPT(AlsoNeeded, RazezAraruz::MonoBehaviour)
+RECORDING_SCRIPT(Needy, RazezAraruz::MonoBehaviour)
+RECORDING_SCRIPT(DerivedNeedy, Needy)
+RECORDING_SCRIPT(Single, RazezAraruz::MonoBehaviour)
+RECORDING_SCRIPT(DerivedSingle, Single)
+RECORDING_SCRIPT(Early, RazezAraruz::MonoBehaviour)
+RECORDING_SCRIPT(Plain, RazezAraruz::MonoBehaviour)
+RECORDING_SCRIPT(Late, RazezAraruz::MonoBehaviour)
+#undef RECORDING_SCRIPT
+
+// The attribute uses: one class each, whose constructor states what it names.
+struct RequiresNeeded : RazezAraruz::RequireComponent
+{
+    SCRIPTING_OBJECT(RequiresNeeded, RazezAraruz::RequireComponent)
+    void Construct() { SetRequired(TypeOf("Needed"), nullptr, TypeOf("Needed")); }
+};
+struct RequiresAlsoNeeded : RazezAraruz::RequireComponent
+{
+    SCRIPTING_OBJECT(RequiresAlsoNeeded, RazezAraruz::RequireComponent)
+    void Construct() { SetRequired(TypeOf("AlsoNeeded")); }
+};
+struct EarlyOrder : RazezAraruz::DefaultExecutionOrder
+{
+    SCRIPTING_OBJECT(EarlyOrder, RazezAraruz::DefaultExecutionOrder)
+    void Construct() { SetOrder(-100); }
+};
+struct LateOrder : RazezAraruz::DefaultExecutionOrder
+{
+    SCRIPTING_OBJECT(LateOrder, RazezAraruz::DefaultExecutionOrder)
+    void Construct() { SetOrder(100); }
+};
+} // namespace attributetests
+
+using namespace attributetests;
+
+#define REGISTER_RECORDING_SCRIPT(Type, ...)                                                                 \
+    SCRIPTING_CLASS(attributetests::Type, kNamespace, #Type, kAssembly)                                      \
+    {                                                                                                        \
+        builder.Method<&attributetests::Type::Awake>("Awake");                                               \
+        builder.Method<&attributetests::Type::Update>("Update");                                             \
+        __VA_ARGS__                                                                                          \
+    }
+REGISTER_RECORDING_SCRIPT(Needed)
+REGISTER_RECORDING_SCRIPT(AlsoNeeded)
+REGISTER_RECORDING_SCRIPT(Needy, builder.Attribute<attributetests::RequiresNeeded>();)
+REGISTER_RECORDING_SCRIPT(DerivedNeedy, builder.Attribute<attributetests::RequiresAlsoNeeded>();)
+REGISTER_RECORDING_SCRIPT(Single, builder.Attribute<RazezAraruz::DisallowMultipleComponent>();)
+REGISTER_RECORDING_SCRIPT(DerivedSingle)
+REGISTER_RECORDING_SCRIPT(Early, builder.Attribute<attributetests::EarlyOrder>();)
+REGISTER_RECORDING_SCRIPT(Plain)
+REGISTER_RECORDING_SCRIPT(Late, builder.Attribute<attributetests::LateOrder>();)
+#undef REGISTER_RECORDING_SCRIPT
+
+SCRIPTING_CLASS(attributetests::RequiresNeeded, kNamespace, "RequiresNeeded", kAssembly)
+{
+    builder.Constructor<&attributetests::RequiresNeeded::Construct>();
+}
+SCRIPTING_CLASS(attributetests::RequiresAlsoNeeded, kNamespace, "RequiresAlsoNeeded", kAssembly)
+{
+    builder.Constructor<&attributetests::RequiresAlsoNeeded::Construct>();
+}
+SCRIPTING_CLASS(attributetests::EarlyOrder, kNamespace, "EarlyOrder", kAssembly)
+{
+    builder.Constructor<&attributetests::EarlyOrder::Construct>();
+}
+SCRIPTING_CLASS(attributetests::LateOrder, kNamespace, "LateOrder", kAssembly)
+{
+    builder.Constructor<&attributetests::LateOrder::Construct>();
+}
+
+namespace
+{
+using Strings = std::vector<std::string>;
+
+// The System.Type objects of the fixture classes and the Type[] class are made on first use and kept
+// for the process: made before the first test, they are in every test's memory baseline.
+void WarmUpAttributeQueries(monotests::MonoTest&)
+{
+    for (const char* name : {"Needed", "AlsoNeeded", "Needy", "DerivedNeedy", "Single", "DerivedSingle",
+                             "Early", "Plain", "Late"})
+    {
+        ScriptingClassPtr klass = monotests::FixtureClass(kAssembly, kNamespace, name);
+        GetScriptRequiredComponents(klass);
+        GetParentTypeDisallowingMultipleInclusion(GetAttributeHelperObject(), klass);
+        GetDefaultExecutionOrderFor(GetAttributeHelperObject(), klass);
+    }
+}
+REGISTER_MONO_TEST_WARM_UP(&WarmUpAttributeQueries);
+
+class ScriptAttributesTest : public monotests::MonoTest
+{
+protected:
+    void SetUp() override
+    {
+        MonoTest::SetUp();
+        Calls().clear();
+    }
+    void TearDown() override
+    {
+        for (int32_t id : scripts)
+            if (Object* script = FindObjectInInstanceIDMap(id))
+                DestroyObjectImmediately(script, true);
+        MonoTest::TearDown();
+        Strings().swap(Calls());
+    }
+    static ScriptingClassPtr Class(const char* name)
+    {
+        return monotests::FixtureClass(kAssembly, kNamespace, name);
+    }
+    MonoScript* ScriptFor(const char* name)
+    {
+        MonoScript* script = CreateMonoScriptForClass(Class(name));
+        if (script != nullptr)
+            scripts.push_back(script->GetInstanceID());
+        return script;
+    }
+    // The script classes of the game object's script behaviours, in component order.
+    static Strings BehaviourClasses(GameObject& gameObject)
+    {
+        Strings names;
+        for (const ComponentPair& pair : gameObject.GetComponentList())
+            if (pair.component != nullptr && pair.component->IsScriptedBehaviour())
+                names.push_back(ScriptingClassGetName(
+                    MonoBehaviourGetScriptClass(*static_cast<MonoBehaviour*>(pair.component))));
+        return names;
+    }
+    std::vector<int32_t> scripts;
+};
+
+// ---- The attribute queries ----
+
+TEST_F(ScriptAttributesTest, RequiredComponentsAreTheTypesOfTheClassAndItsBases)
+{
+    struct Case
+    {
+        const char* className;
+        Strings required; // class names, in order; empty: the query answers null
+    };
+    const Case cases[] = {
+        {"Needed", {}},
+        {"Needy", {"Needed", "Needed"}},
+        {"DerivedNeedy", {"AlsoNeeded", "Needed", "Needed"}},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingArrayPtr types = GetScriptRequiredComponents(Class(c.className));
+        if (c.required.empty())
+        {
+            EXPECT_EQ(types, nullptr) << c.className;
+            continue;
+        }
+        ASSERT_NE(types, nullptr) << c.className;
+        Strings names;
+        for (size_t i = 0; i < scripting::ArrayLength(types); ++i)
+            names.push_back(
+                ScriptingClassGetName(ScriptingClassFromSystemType(scripting::ArrayGetReference(types, i))));
+        EXPECT_EQ(names, c.required) << c.className;
+    }
+    EXPECT_EQ(GetScriptRequiredComponents(nullptr), nullptr);
+}
+
+TEST_F(ScriptAttributesTest, DisallowMultipleAndExecutionOrderAnswersFollowTheHierarchy)
+{
+    AttributeHelperObject* helper = GetAttributeHelperObject();
+    struct Case
+    {
+        const char* className;
+        const char* disallowing; // null: none
+        int32_t order;
+    };
+    const Case cases[] = {
+        {"Single", "Single", 0},  {"DerivedSingle", "Single", 0}, {"Plain", nullptr, 0},
+        {"Early", nullptr, -100}, {"Late", nullptr, 100},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingClassPtr disallowing = GetParentTypeDisallowingMultipleInclusion(helper, Class(c.className));
+        if (c.disallowing == nullptr)
+            EXPECT_EQ(disallowing, nullptr) << c.className;
+        else
+            EXPECT_EQ(disallowing, Class(c.disallowing)) << c.className;
+        EXPECT_EQ(GetDefaultExecutionOrderFor(helper, Class(c.className)), c.order) << c.className;
+    }
+}
+
+// ---- Adding components ----
+
+TEST_F(ScriptAttributesTest, RequiredScriptsAreAddedFirstAndOnlyOnce)
+{
+    for (const char* name : {"Needed", "AlsoNeeded", "Needy", "DerivedNeedy"})
+        ASSERT_NE(ScriptFor(name), nullptr) << name;
+    struct Case
+    {
+        const char* added;
+        bool neededAlready;
+        Strings classes; // the game object's script behaviours afterwards
+    };
+    const Case cases[] = {
+        {"Needy", false, {"Needed", "Needy"}},
+        {"Needy", true, {"Needed", "Needy"}},
+        {"DerivedNeedy", false, {"AlsoNeeded", "Needed", "DerivedNeedy"}},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* go = NewGameObject("Holder");
+        ASSERT_NE(go, nullptr);
+        core::string error;
+        if (c.neededAlready)
+        {
+            ASSERT_NE(AddComponent(*go, MonoBehaviour::GetClassRuntimeType(), ScriptFor("Needed"), &error),
+                      nullptr)
+                << error.c_str();
+        }
+        Calls().clear();
+        Component* added =
+            AddComponent(*go, MonoBehaviour::GetClassRuntimeType(), ScriptFor(c.added), &error);
+        ASSERT_NE(added, nullptr) << c.added << ": " << error.c_str();
+        EXPECT_EQ(BehaviourClasses(*go), c.classes) << c.added;
+        // The required behaviours were awake before the one that needs them.
+        ASSERT_FALSE(Calls().empty()) << c.added;
+        EXPECT_EQ(Calls().back(), std::string(c.added) + ":Awake") << c.added;
+        Destroy(go);
+    }
+}
+
+TEST_F(ScriptAttributesTest, ASecondBehaviourOfADisallowMultipleClassIsRefused)
+{
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        const char* error; // empty: accepted
+    };
+    const Case cases[] = {
+        {"Single", "Single",
+         "Can't add 'Single' to Holder because a 'Single' is already added to the game object!"},
+        // The short text whenever the behaviour there is of the attributed class itself.
+        {"Single", "DerivedSingle",
+         "Can't add 'DerivedSingle' to Holder because a 'Single' is already added to the game object!"},
+        {"DerivedSingle", "Single",
+         "Can't add 'Single' to Holder because a 'DerivedSingle' is already added to the game object!\nA "
+         "GameObject can only contain one 'Single' component."},
+        {"Plain", "Plain", ""},
+    };
+    for (const Case& c : cases)
+    {
+        GameObject* go = NewGameObject("Holder");
+        ASSERT_NE(go, nullptr);
+        core::string error;
+        ASSERT_NE(AddComponent(*go, MonoBehaviour::GetClassRuntimeType(), ScriptFor(c.first), &error),
+                  nullptr)
+            << error.c_str();
+        error.clear();
+        Component* second =
+            AddComponent(*go, MonoBehaviour::GetClassRuntimeType(), ScriptFor(c.second), &error);
+        if (c.error[0] == '\0')
+        {
+            EXPECT_NE(second, nullptr) << c.first << " + " << c.second << ": " << error.c_str();
+            EXPECT_EQ(BehaviourClasses(*go).size(), 2u);
+        }
+        else
+        {
+            EXPECT_EQ(second, nullptr) << c.first << " + " << c.second;
+            EXPECT_EQ(std::string(error.c_str()), c.error);
+            EXPECT_EQ(BehaviourClasses(*go).size(), 1u);
+        }
+        Destroy(go);
+    }
+}
+
+// ---- Execution order ----
+
+// The class's default order sorts it: -100 before 0 before 100, whatever order they were added in.
+TEST_F(ScriptAttributesTest, TheDefaultExecutionOrderPlacesUpdates)
+{
+    GameObject* go = NewGameObject("Ordered");
+    ASSERT_NE(go, nullptr);
+    for (const char* name : {"Late", "Plain", "Early"})
+        ASSERT_NE(AddScript(*go, Class(name)), nullptr) << name;
+    Calls().clear();
+    RunFrame();
+    EXPECT_EQ(Calls(), (Strings{"Early:Update", "Plain:Update", "Late:Update"}));
+}
+} // namespace
