@@ -10,19 +10,9 @@ using namespace RazezAraruz;
 // Assembly index 0 of the player: known to the runtime, holds no classes (they are in the modules).
 SCRIPTING_IMAGE(kEngineImageFileName)
 
-SCRIPTING_CLASS(RazezAraruz::Object, "RazezAraruz", "Object", kCoreModuleFileName)
-{
-    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Field<&Object::m_CachedPtr>("m_CachedPtr", scripting::kFieldPrivate);
-}
-SCRIPTING_CLASS(RazezAraruz::Component, "RazezAraruz", "Component", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::Behaviour, "RazezAraruz", "Behaviour", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::ScriptableObject, "RazezAraruz", "ScriptableObject", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModuleFileName)
-{
-    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-}
+// RazezAraruz.Object and MonoBehaviour register with their members in CoreModuleObject.cpp.
+// RazezAraruz.Component, Behaviour and GameObject register with their members in CoreModuleGameObject.cpp.
+// RazezAraruz.ScriptableObject registers with its members in CoreModuleScenes.cpp.
 // RazezAraruz.Transform registers with its members in CoreModuleTransform.cpp.
 SCRIPTING_CLASS(RazezAraruz::DurezException, "RazezAraruz", "DurezException", kCoreModuleFileName)
 {

@@ -23,42 +23,227 @@
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/RuntimeLayout.h"
 
+namespace scripting
+{
+struct IEnumerator;
+} // namespace scripting
+
 namespace RazezAraruz
 {
 inline constexpr const char* kCoreModuleFileName = "RazezAraruz.CoreModule.dll";
 inline constexpr const char* kEngineImageFileName = "RazezAraruz.dll";
 
+struct Transform;
+struct Vector3;
+struct Quaternion;
+// The managed HideFlags values (CoreModuleObject.h holds them).
+enum class HideFlags : std::int32_t;
+
 // RazezAraruz.Object: the wrapper of a native engine object. m_CachedPtr (the native object, or null
 // once it is gone) is the first field, at the kit's first-field offset.
+//
+// Identity: one wrapper per live native object, so two wrappers are the same object exactly when
+// they are the same reference; a wrapper whose m_CachedPtr is null equals null. The members are
+// thin callers of their internal calls (CoreModuleObject.cpp); GetInstanceID reads the ID out of the
+// native object at the offset the engine reports once, without a call after that.
 struct Object : scripting::Object
 {
     SCRIPTING_OBJECT(Object, scripting::Object)
     void* m_CachedPtr;
+
+    std::int32_t GetInstanceID();
+    // The runtime's identity hash of the wrapper, not the instance ID.
+    std::int32_t GetHashCode();
+    bool Equals(scripting::Object* other);
+    // The equality of two wrappers (null and destroyed wrappers are equal); the operators and the
+    // truth value of an object.
+    static bool CompareBaseObjects(Object* left, Object* right);
+    static bool op_Equality(Object* left, Object* right) { return CompareBaseObjects(left, right); }
+    static bool op_Inequality(Object* left, Object* right) { return !CompareBaseObjects(left, right); }
+    static bool op_Implicit(Object* exists) { return !CompareBaseObjects(exists, nullptr); }
+    // Not a null reference and bound to a native object.
+    static bool IsAlive(Object* object) { return object != nullptr && object->m_CachedPtr != nullptr; }
+
+    scripting::String* get_name();
+    void set_name(scripting::String* value);
+    HideFlags get_hideFlags();
+    void set_hideFlags(HideFlags value);
+    // The engine's text of the object: "null" once it is gone, else "name (type)".
+    scripting::String* ToString();
+
+    // Copies. A null source raises ArgumentException; a copy that is null or already gone raises
+    // DurezException. A null or destroyed parent copies without one (the flag is ignored).
+    static Object* Instantiate(Object* original);
+    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
+    static Object* Instantiate(Object* original, Transform* parent, bool instantiateInWorldSpace);
+    static Object* Instantiate(Object* original, Transform* parent);
+    // The generic forms: the copy strictly cast to T (InvalidCastException naming both types).
+    template <class T>
+    static T* Instantiate(T* original)
+    {
+        return static_cast<T*>(InstantiateAs(original, T::ManagedClass()));
+    }
+    template <class T>
+    static T* Instantiate(T* original, Transform* parent, bool instantiateInWorldSpace)
+    {
+        return static_cast<T*>(CastChecked(
+            Instantiate(static_cast<Object*>(original), parent, instantiateInWorldSpace), T::ManagedClass()));
+    }
+    static Object* InstantiateAs(Object* original, scripting::ClassRecord* klass);
+    // Null stays null; an object of another class raises InvalidCastException.
+    static Object* CastChecked(Object* object, scripting::ClassRecord* klass);
+
+    // Destruction: null and destroyed objects are ignored; Destroy happens after the delay (never
+    // inside the call), DestroyImmediate at once.
+    static void Destroy(Object* obj, float t);
+    static void Destroy(Object* obj);
+    static void DestroyImmediate(Object* obj, bool allowDestroyingAssets);
+    static void DestroyImmediate(Object* obj);
+    static void DontDestroyOnLoad(Object* target);
+    static scripting::Array* FindObjectsOfType(scripting::SystemType* type);
+    // The first of FindObjectsOfType, or null.
+    static Object* FindObjectOfType(scripting::SystemType* type);
+    static Object* FindObjectFromInstanceID(std::int32_t instanceID);
+    // ArgumentException with the message for a null reference (a destroyed wrapper passes).
+    static void CheckArgumentNotNull(scripting::Object* argument, const char* message);
 };
 
+struct GameObject;
+struct Transform;
+struct Component;
+// Kinds the GameObject members take (CoreModuleGameObject.h holds the values).
+enum class PrimitiveType : std::int32_t;
+enum class SendMessageOptions : std::int32_t;
+
+// The members call their internal calls (CoreModuleGameObject.cpp). A detached component has no game
+// object: get_transform raises DurezException, get_gameObject answers null.
 struct Component : Object
 {
     SCRIPTING_OBJECT(Component, Object)
+    Transform* get_transform();
+    GameObject* get_gameObject();
+    // The game object's members, through the component.
+    Component* GetComponent(scripting::SystemType* type);
+    Component* GetComponentInChildren(scripting::SystemType* type);
+    Component* GetComponentInChildren(scripting::SystemType* type, bool includeInactive);
+    Component* GetComponentInParent(scripting::SystemType* type);
+    scripting::Array* GetComponents(scripting::SystemType* type);
+    // Fills `results` (a List<Component>) with the components of the type on the game object.
+    void GetComponents(scripting::SystemType* type, scripting::Object* results);
+    scripting::Array* GetComponentsInChildren(scripting::SystemType* type, bool includeInactive);
+    scripting::Array* GetComponentsInParent(scripting::SystemType* type, bool includeInactive);
+    scripting::String* get_tag();
+    void set_tag(scripting::String* tag);
+    bool CompareTag(scripting::String* tag);
+    void SendMessage(scripting::String* methodName, scripting::Object* value, SendMessageOptions options);
+    // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame.
+    Component* GetComponentFastPathOf(scripting::SystemType* type);
+    template <class T>
+    T* GetComponent()
+    {
+        return static_cast<T*>(GetComponentFastPathOf(SystemTypeOf(T::ManagedClass())));
+    }
+    static scripting::SystemType* SystemTypeOf(scripting::ClassRecord* klass);
 };
 
 struct Behaviour : Component
 {
     SCRIPTING_OBJECT(Behaviour, Component)
+    bool get_enabled();
+    void set_enabled(bool value);
+    bool get_isActiveAndEnabled();
 };
 
+struct Coroutine;
+
+// The base of script behaviours. Its members check their arguments here and call their internal
+// calls (CoreModuleObject.cpp): coroutines by method name, by enumerator and by handle, the Invoke
+// family (delayed and repeated calls of methods by name) and the use-GUI-layout switch.
 struct MonoBehaviour : Behaviour
 {
     SCRIPTING_OBJECT(MonoBehaviour, Behaviour)
+
+    void Invoke(scripting::String* methodName, float time);
+    // A repeat rate of 0 is a single call; one in (0, 0.00001] or below 0 raises DurezException.
+    void InvokeRepeating(scripting::String* methodName, float time, float repeatRate);
+    void CancelInvoke();
+    void CancelInvoke(scripting::String* methodName);
+    bool IsInvoking();
+    bool IsInvoking(scripting::String* methodName);
+
+    // A null or empty name, or a null enumerator or handle, raises NullReferenceException; a
+    // receiver the engine does not take for a script behaviour raises ArgumentException. The
+    // answer is the running coroutine's handle, or null when it ended at once or could not start.
+    Coroutine* StartCoroutine(scripting::String* methodName);
+    Coroutine* StartCoroutine(scripting::String* methodName, scripting::Object* value);
+    Coroutine* StartCoroutine(scripting::IEnumerator* routine);
+    Coroutine* StartCoroutine_Auto(scripting::IEnumerator* routine) { return StartCoroutine(routine); }
+    void StopCoroutine(scripting::IEnumerator* routine);
+    void StopCoroutine(Coroutine* routine);
+    void StopCoroutine(scripting::String* methodName);
+    void StopAllCoroutines();
+
+    bool get_useGUILayout();
+    void set_useGUILayout(bool value);
+    scripting::String* GetScriptClassName();
+    // Debug.Log of the message's text.
+    static void print(scripting::Object* message);
 };
 
+// A script object that is not a component. Its constructor binds it to a new native object when it
+// was made with `new` (a warning: CreateInstance is the way); CreateInstance makes the native object
+// first (CoreModuleScenes.cpp).
 struct ScriptableObject : Object
 {
     SCRIPTING_OBJECT(ScriptableObject, Object)
+    void Construct();
+    // Null for a null type.
+    static ScriptableObject* CreateInstance(scripting::SystemType* type);
+    static void CreateScriptableObject(ScriptableObject* self);
+    static ScriptableObject* CreateScriptableObjectInstanceFromType(scripting::SystemType* type);
 };
 
+// The members call their internal calls (CoreModuleGameObject.cpp); a destroyed game object raises
+// NullReferenceException from any instance member.
 struct GameObject : Object
 {
     SCRIPTING_OBJECT(GameObject, Object)
+    // The managed constructors: a new native game object with a transform, named "New Game Object"
+    // for a null name; the third adds the components of the types in order.
+    void Construct();
+    void ConstructWithName(scripting::String* name);
+    void ConstructWithComponents(scripting::String* name, scripting::Array* componentTypes);
+    static GameObject* CreatePrimitive(PrimitiveType type);
+
+    Component* GetComponent(scripting::SystemType* type);
+    Component* GetComponentInChildren(scripting::SystemType* type);
+    Component* GetComponentInChildren(scripting::SystemType* type, bool includeInactive);
+    Component* GetComponentInParent(scripting::SystemType* type);
+    scripting::Array* GetComponents(scripting::SystemType* type);
+    // Fills `results` (a List<Component>) and bumps its version.
+    void GetComponents(scripting::SystemType* type, scripting::Object* results);
+    scripting::Array* GetComponentsInChildren(scripting::SystemType* type, bool includeInactive);
+    scripting::Array* GetComponentsInParent(scripting::SystemType* type, bool includeInactive);
+    Component* AddComponent(scripting::SystemType* componentType);
+    // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame.
+    Component* GetComponentFastPathOf(scripting::SystemType* type);
+    template <class T>
+    T* GetComponent()
+    {
+        return static_cast<T*>(GetComponentFastPathOf(Component::SystemTypeOf(T::ManagedClass())));
+    }
+
+    Transform* get_transform();
+    GameObject* get_gameObject() { return this; }
+    std::int32_t get_layer();
+    void set_layer(std::int32_t layer);
+    void SetActive(bool value);
+    bool get_activeSelf();
+    bool get_activeInHierarchy();
+    scripting::String* get_tag();
+    void set_tag(scripting::String* tag);
+    bool CompareTag(scripting::String* tag);
+    void SendMessage(scripting::String* methodName, scripting::Object* value, SendMessageOptions options);
 };
 
 // The texture classes (CoreModuleTextures.cpp); image-filter callbacks take RenderTextures.
@@ -131,6 +316,9 @@ struct Vector2
 struct Vector3
 {
     float x, y, z;
+    // Statics over internal calls (CoreModuleValueTypeStatics.cpp).
+    static Vector3 Slerp(Vector3 a, Vector3 b, float t);
+    static void OrthoNormalize(Vector3& normal, Vector3& tangent);
 };
 struct Vector4
 {
@@ -147,6 +335,18 @@ struct Vector3Int
 struct Quaternion
 {
     float x, y, z, w;
+    // Statics over internal calls (CoreModuleValueTypeStatics.cpp); angles of AngleAxis in degrees,
+    // of the Internal_ pair in radians.
+    static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection);
+    static Quaternion Inverse(Quaternion rotation);
+    static Quaternion Slerp(Quaternion a, Quaternion b, float t);
+    static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
+    static Quaternion Lerp(Quaternion a, Quaternion b, float t);
+    static Quaternion Internal_FromEulerRad(Vector3 euler);
+    static Vector3 Internal_ToEulerRad(Quaternion rotation);
+    static Quaternion AngleAxis(float angle, Vector3 axis);
+    static Quaternion LookRotation(Vector3 forward, Vector3 upwards);
+    static Quaternion LookRotation(Vector3 forward); // upwards (0, 1, 0)
 };
 struct Color
 {
@@ -175,6 +375,7 @@ struct BoundsInt
     Vector3Int m_Position;
     Vector3Int m_Size;
 };
+struct FrustumPlanes;
 // mRC is row R, column C; the members run column by column.
 struct Matrix4x4
 {
@@ -182,6 +383,14 @@ struct Matrix4x4
     float m01, m11, m21, m31;
     float m02, m12, m22, m32;
     float m03, m13, m23, m33;
+    // Statics and members over internal calls (CoreModuleValueTypeStatics.cpp).
+    FrustumPlanes get_decomposeProjection() const;
+    Matrix4x4 get_inverse() const;
+    static Matrix4x4 TRS(Vector3 position, Quaternion rotation, Vector3 scale);
+    static Matrix4x4 Inverse(Matrix4x4 matrix);
+    static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
+    static Matrix4x4 Perspective(float fov, float aspect, float zNear, float zFar);
+    static Matrix4x4 Frustum(float left, float right, float bottom, float top, float zNear, float zFar);
 };
 struct LayerMask
 {
@@ -261,11 +470,13 @@ struct Coroutine : YieldInstruction
     void Finalize();
 };
 // A native asynchronous operation (m_Ptr, a counted reference the engine holds for the wrapper).
+// Its finaliser hands the reference back through "RazezAraruz.AsyncOperation::InternalDestroy".
 struct AsyncOperation : YieldInstruction
 {
     SCRIPTING_OBJECT(AsyncOperation, YieldInstruction)
     void* m_Ptr;
     void InvokeCompletionEvent() {}
+    void Finalize();
 };
 // An IEnumerator that keeps a coroutine waiting while its keepWaiting (a virtual property that
 // derived classes override) answers true; its Current is always null.

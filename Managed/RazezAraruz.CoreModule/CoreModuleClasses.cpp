@@ -51,7 +51,6 @@ CORE_ATTRIBUTES(DECLARE_ATTRIBUTE)
 
 // Classes that only carry static entry points.
 #define CORE_STATIC_CLASSES(CLASS)                                                                           \
-    CLASS(AttributeHelperEngine, "RazezAraruz")                                                              \
     CLASS(ClassLibraryInitializer, "RazezAraruz")                                                            \
     CLASS(ManagedStreamHelpers, "RazezAraruz")                                                               \
     CLASS(SendMouseEvents, "RazezAraruz")                                                                    \
@@ -60,7 +59,6 @@ CORE_ATTRIBUTES(DECLARE_ATTRIBUTE)
     CLASS(RenderPipelineManager, "RazezAraruz.Experimental.Rendering")                                       \
     CLASS(SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering")                                  \
     CLASS(PlayerConnection, "RazezAraruz.Networking.PlayerConnection")                                       \
-    CLASS(SceneManager, "RazezAraruz.SceneManagement")                                                       \
     CLASS(SpriteAtlasManager, "RazezAraruz.U2D")
 
 #define DECLARE_STATIC_CLASS(Type, NameSpace)                                                                \
@@ -212,24 +210,6 @@ struct PlayerLoopSystemInternal
 // Entry points.
 namespace entry
 {
-// No attributes: nothing required, nothing excluded, the default order.
-bool CheckIsEditorScript(scripting::SystemType*)
-{
-    return false;
-}
-std::int32_t GetDefaultExecutionOrderFor(scripting::SystemType*)
-{
-    return 0;
-}
-scripting::SystemType* GetParentTypeDisallowingMultipleInclusion(scripting::SystemType*)
-{
-    return nullptr;
-}
-scripting::Array* GetRequiredComponents(scripting::SystemType*)
-{
-    return nullptr;
-}
-
 BootConfigData* WrapBootConfigData(void* nativeData)
 {
     auto* wrapper = static_cast<BootConfigData*>(scripting::ObjectNew(BootConfigData::ManagedClass()));
@@ -310,10 +290,6 @@ void ConnectedCallbackInternal(std::int32_t) {}
 void DisconnectedCallback(std::int32_t) {}
 void MessageCallbackInternal(void*, std::uint64_t, std::uint64_t, scripting::String*) {}
 
-void Internal_ActiveSceneChanged(std::int32_t, std::int32_t) {}
-void Internal_SceneLoaded(std::int32_t, std::int32_t) {}
-void Internal_SceneUnloaded(std::int32_t) {}
-
 bool RequestAtlas(scripting::String*)
 {
     return false;
@@ -345,15 +321,7 @@ CORE_ATTRIBUTES(REGISTER_ATTRIBUTE)
 CORE_POINTER_CLASSES(REGISTER_PLAIN_CLASS)
 
 // RazezAraruz.Application: CoreModuleApplication.cpp.
-SCRIPTING_CLASS(RazezAraruz::AttributeHelperEngine, "RazezAraruz", "AttributeHelperEngine",
-                kCoreModuleFileName)
-{
-    builder.Method<&entry::CheckIsEditorScript>("CheckIsEditorScript");
-    builder.Method<&entry::GetDefaultExecutionOrderFor>("GetDefaultExecutionOrderFor");
-    builder.Method<&entry::GetParentTypeDisallowingMultipleInclusion>(
-        "GetParentTypeDisallowingMultipleInclusion");
-    builder.Method<&entry::GetRequiredComponents>("GetRequiredComponents");
-}
+// RazezAraruz.AttributeHelperEngine and the component attributes: CoreModuleAttributes.cpp.
 SCRIPTING_CLASS(RazezAraruz::ClassLibraryInitializer, "RazezAraruz", "ClassLibraryInitializer",
                 kCoreModuleFileName)
 {
@@ -404,12 +372,7 @@ SCRIPTING_CLASS(RazezAraruz::PlayerConnection, "RazezAraruz.Networking.PlayerCon
     builder.Method<&entry::DisconnectedCallback>("DisconnectedCallback");
     builder.Method<&entry::MessageCallbackInternal>("MessageCallbackInternal");
 }
-SCRIPTING_CLASS(RazezAraruz::SceneManager, "RazezAraruz.SceneManagement", "SceneManager", kCoreModuleFileName)
-{
-    builder.Method<&entry::Internal_ActiveSceneChanged>("Internal_ActiveSceneChanged");
-    builder.Method<&entry::Internal_SceneLoaded>("Internal_SceneLoaded");
-    builder.Method<&entry::Internal_SceneUnloaded>("Internal_SceneUnloaded");
-}
+// RazezAraruz.SceneManagement.SceneManager: CoreModuleScenes.cpp.
 SCRIPTING_CLASS(RazezAraruz::SpriteAtlasManager, "RazezAraruz.U2D", "SpriteAtlasManager", kCoreModuleFileName)
 {
     builder.Method<&entry::RequestAtlas>("RequestAtlas");

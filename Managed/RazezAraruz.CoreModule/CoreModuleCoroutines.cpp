@@ -73,6 +73,9 @@ bool UnboxBool(scripting::Object* box)
 // The slot of the record release; bound by the engine.
 SCRIPTING_INTERNAL_CALL(s_ReleaseCoroutine, "RazezAraruz.Coroutine::ReleaseCoroutine(System.IntPtr)",
                         void(void*));
+// The release of an operation's reference; bound by the engine.
+SCRIPTING_INTERNAL_CALL(s_AsyncOperationInternalDestroy,
+                        "RazezAraruz.AsyncOperation::InternalDestroy(System.IntPtr)", void(void*));
 } // namespace
 
 void SetupCoroutine::InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress)
@@ -114,6 +117,16 @@ void Coroutine::Finalize()
         s_ReleaseCoroutine(record);
 }
 
+// Runs once, when the collector finds the operation unreachable; m_Ptr is cleared first so a second
+// call releases nothing.
+void AsyncOperation::Finalize()
+{
+    void* operation = m_Ptr;
+    m_Ptr = nullptr;
+    if (operation != nullptr)
+        s_AsyncOperationInternalDestroy(operation);
+}
+
 bool CustomYieldInstruction::MoveNext()
 {
     // keepWaiting is abstract here: the derived class's override answers.
@@ -146,6 +159,8 @@ SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kC
     builder.Field<&RazezAraruz::AsyncOperation::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
     builder.Method<&RazezAraruz::AsyncOperation::InvokeCompletionEvent>("InvokeCompletionEvent",
                                                                         scripting::kMethodPrivate);
+    builder.Method<&RazezAraruz::AsyncOperation::Finalize>("Finalize", scripting::kMethodPrivate |
+                                                                           scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYieldInstruction",
                 kCoreModuleFileName)

@@ -28,6 +28,7 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Vector3, "RazezAraruz", "Vector3", kCoreModule
     builder.Field<&Vector3::x>("x");
     builder.Field<&Vector3::y>("y");
     builder.Field<&Vector3::z>("z");
+    builder.Method<&Vector3::Slerp>("Slerp");
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::Vector4, "RazezAraruz", "Vector4", kCoreModuleFileName)
 {
@@ -53,6 +54,16 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Quaternion, "RazezAraruz", "Quaternion", kCore
     builder.Field<&Quaternion::y>("y");
     builder.Field<&Quaternion::z>("z");
     builder.Field<&Quaternion::w>("w");
+    builder.Method<&Quaternion::FromToRotation>("FromToRotation");
+    builder.Method<&Quaternion::Inverse>("Inverse");
+    builder.Method<&Quaternion::Slerp>("Slerp");
+    builder.Method<&Quaternion::SlerpUnclamped>("SlerpUnclamped");
+    builder.Method<&Quaternion::Lerp>("Lerp");
+    builder.Method<&Quaternion::Internal_FromEulerRad>("Internal_FromEulerRad", scripting::kMethodPrivate);
+    builder.Method<&Quaternion::Internal_ToEulerRad>("Internal_ToEulerRad", scripting::kMethodPrivate);
+    builder.Method<&Quaternion::AngleAxis>("AngleAxis");
+    builder.Method<static_cast<Quaternion (*)(Vector3, Vector3)>(&Quaternion::LookRotation)>("LookRotation");
+    builder.Method<static_cast<Quaternion (*)(Vector3)>(&Quaternion::LookRotation)>("LookRotation");
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::Color, "RazezAraruz", "Color", kCoreModuleFileName)
 {
@@ -110,6 +121,11 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Matrix4x4, "RazezAraruz", "Matrix4x4", kCoreMo
     builder.Field<&Matrix4x4::m13>("m13");
     builder.Field<&Matrix4x4::m23>("m23");
     builder.Field<&Matrix4x4::m33>("m33");
+    builder.Method<&Matrix4x4::TRS>("TRS");
+    builder.Method<&Matrix4x4::Inverse>("Inverse");
+    builder.Method<&Matrix4x4::Ortho>("Ortho");
+    builder.Method<&Matrix4x4::Perspective>("Perspective");
+    builder.Method<&Matrix4x4::Frustum>("Frustum");
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::LayerMask, "RazezAraruz", "LayerMask", kCoreModuleFileName)
 {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstddef>
 #include <new>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/ObjectInstanceIDOffset.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Mutex.h"
@@ -199,6 +201,13 @@ Object::Object(MemLabelId label, ObjectCreationMode mode)
              (kObjectTypeIndexMask << kObjectTypeIndexShift))
 {
     (void)mode;
+    // Object is not standard-layout (it has a vtable); the compiler still places the first member
+    // at a fixed offset, and this is where wrappers read the ID.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(Object, m_InstanceID) == kObjectInstanceIDOffset,
+                  "the instance ID sits where managed wrappers read it");
+#pragma GCC diagnostic pop
 }
 
 Object::~Object() = default;

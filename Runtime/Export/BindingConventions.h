@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -129,8 +130,12 @@ inline constexpr size_t kMarshalledStringInlineUnits = 80;
 class MarshalledString
 {
 public:
-    explicit MarshalledString(ScriptingStringPtr source) : m_Text(kMemString), m_Source(source) {}
-    ~MarshalledString() = default;
+    explicit MarshalledString(ScriptingStringPtr source) : m_Source(source) {}
+    ~MarshalledString()
+    {
+        if (m_HasText)
+            TextStorage().~basic_string();
+    }
     MarshalledString(const MarshalledString&) = delete;
     MarshalledString& operator=(const MarshalledString&) = delete;
 
@@ -138,24 +143,29 @@ public:
     const char* CStr()
     {
         Convert();
-        return m_InlineSize != kNotInline ? m_Inline : m_Text.c_str();
+        if (m_InlineSize != kNotInline)
+            return m_Inline;
+        return m_HasText ? TextStorage().c_str() : "";
     }
     // Its byte count.
     size_t Size()
     {
         Convert();
-        return m_InlineSize != kNotInline ? m_InlineSize : m_Text.size();
+        if (m_InlineSize != kNotInline)
+            return m_InlineSize;
+        return m_HasText ? TextStorage().size() : 0;
     }
     // MarshalledStringGet: the text as an engine string.
     const core::string& Get()
     {
         Convert();
+        core::string& text = Text();
         if (m_InlineSize != kNotInline)
         {
-            m_Text.assign(m_Inline, m_InlineSize);
+            text.assign(m_Inline, m_InlineSize);
             m_InlineSize = kNotInline;
         }
-        return m_Text;
+        return text;
     }
     // The NUL-terminated text, or null for a null source (members that pass "no text" for null).
     const char* CStrOrNull() { return m_Source != nullptr ? CStr() : nullptr; }
@@ -171,15 +181,28 @@ private:
             return;
         m_Converted = true;
         if (!ConvertInline())
-            ManagedStringToUtf8(m_Text, m_Source);
+            ManagedStringToUtf8(Text(), m_Source);
     }
     bool ConvertInline();
+    // The engine string is made only when a text needs one (longer texts, Get()), so the common
+    // inline case sets up and tears down nothing but the record's flags.
+    core::string& Text()
+    {
+        if (!m_HasText)
+        {
+            new (m_TextStorage) core::string(kMemString);
+            m_HasText = true;
+        }
+        return TextStorage();
+    }
+    core::string& TextStorage() { return *std::launder(reinterpret_cast<core::string*>(m_TextStorage)); }
 
     bool m_Converted = false;
+    bool m_HasText = false;
     size_t m_InlineSize = kNotInline;
-    core::string m_Text;
     ScriptingStringPtr m_Source;
-    char m_Inline[kMarshalledStringInlineUnits * 3 + 1];
+    alignas(core::string) unsigned char m_TextStorage[sizeof(core::string)];
+    alignas(16) char m_Inline[kMarshalledStringInlineUnits * 3 + 1];
 };
 
 inline const core::string& MarshalledStringGet(MarshalledString& string)

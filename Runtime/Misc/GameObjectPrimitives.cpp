@@ -127,8 +127,10 @@ GameObject* CreatePrimitiveWithName(const char* name, PrimitiveType kind)
         ErrorStringMsg("CreatePrimitive: %d is not a primitive type", int(kind));
         return nullptr;
     }
-    GameObject* gameObject =
-        CreateGameObjectWithComponents(name, "MeshFilter", row->colliderClass, "MeshRenderer", nullptr);
+    // The transform comes first by name: it is the game object's first component even when the
+    // shape's classes (which would require it) are not registered in this program.
+    GameObject* gameObject = CreateGameObjectWithComponents(name, "Transform", "MeshFilter",
+                                                            row->colliderClass, "MeshRenderer", nullptr);
     if (gameObject == nullptr)
         return nullptr;
     SetBuiltinMesh(*gameObject, *row);

@@ -96,7 +96,7 @@ private:
         DescribeAll(scripting::kCorlibFileName);
         DescribeAll("RazezAraruz.CoreModule.dll");
         DescribeAll(exporttests::kExportTestAssembly);
-        for (const char* element : {"Keyframe", "Vector3", "Object", "GameObject"})
+        for (const char* element : {"Keyframe", "Vector3", "Object", "GameObject", "Component", "Transform"})
             if (ScriptingClassPtr klass =
                     FindManagedClassSilent("RazezAraruz.CoreModule.dll", "RazezAraruz", element))
                 ScriptingArrayClassOf(klass, 1);
@@ -107,6 +107,10 @@ private:
         // The generic instantiations the tests use.
         scripting::List<std::int32_t>::New(1)->Add(1);
         scripting::List<RazezAraruz::GameObject*>::New(1);
+        scripting::List<RazezAraruz::Component*>::New(1);
+        // Arrays of System.Type (the GameObject constructor's component list).
+        ScriptingArrayClassOf(
+            ScriptingObjectGetClass(ScriptingClassGetSystemType(RazezAraruz::GameObject::ManagedClass())), 1);
         // One raise, so the runtime's carrier machinery has its first allocations behind it.
         exporttests::CatchManaged([] { ThrowManagedException(NewNullReferenceException()); });
         ReleaseRuntimeStatics();

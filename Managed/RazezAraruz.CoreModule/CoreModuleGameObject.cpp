@@ -1,0 +1,373 @@
+// RazezAraruz.GameObject, Component and Behaviour: every member is a thin caller of its internal call
+// (or of another member); the receiver checks are the native side's. The PrimitiveType and
+// SendMessageOptions enums register here too.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+using scripting::Array;
+using scripting::String;
+using scripting::SystemType;
+
+// ---- GameObject ----
+SCRIPTING_INTERNAL_CALL(g_CreatePrimitive,
+                        "RazezAraruz.GameObject::CreatePrimitive(RazezAraruz.PrimitiveType)",
+                        GameObject*(PrimitiveType));
+SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponent, "RazezAraruz.GameObject::GetComponent(System.Type)",
+                        Component*(GameObject*, SystemType*));
+SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponentFastPath,
+                        "RazezAraruz.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
+                        void(GameObject*, SystemType*, void*));
+SCRIPTING_INTERNAL_CALL(g_GetComponentInChildren,
+                        "RazezAraruz.GameObject::GetComponentInChildren(System.Type,System.Boolean)",
+                        Component*(GameObject*, SystemType*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetComponentInParent, "RazezAraruz.GameObject::GetComponentInParent(System.Type)",
+                        Component*(GameObject*, SystemType*));
+SCRIPTING_INTERNAL_CALL(
+    g_GetComponentsInternal,
+    "RazezAraruz.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,"
+    "System.Boolean,System.Boolean,System.Object)",
+    Array*(GameObject*, SystemType*, bool, bool, bool, bool, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_AddComponentWithType,
+                        "RazezAraruz.GameObject::Internal_AddComponentWithType(System.Type)",
+                        Component*(GameObject*, SystemType*));
+SCRIPTING_INTERNAL_CALL(g_GameObjectGetTransform, "RazezAraruz.GameObject::get_transform()",
+                        Transform*(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_GetLayer, "RazezAraruz.GameObject::get_layer()", std::int32_t(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_SetLayer, "RazezAraruz.GameObject::set_layer(System.Int32)",
+                        void(GameObject*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetActive, "RazezAraruz.GameObject::SetActive(System.Boolean)",
+                        void(GameObject*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetActiveSelf, "RazezAraruz.GameObject::get_activeSelf()", bool(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_GetActiveInHierarchy, "RazezAraruz.GameObject::get_activeInHierarchy()",
+                        bool(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_GetTag, "RazezAraruz.GameObject::get_tag()", String*(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_SetTag, "RazezAraruz.GameObject::set_tag(System.String)",
+                        void(GameObject*, String*));
+SCRIPTING_INTERNAL_CALL(g_CompareTag, "RazezAraruz.GameObject::CompareTag(System.String)",
+                        bool(GameObject*, String*));
+SCRIPTING_INTERNAL_CALL(
+    g_SendMessage,
+    "RazezAraruz.GameObject::SendMessage(System.String,System.Object,RazezAraruz.SendMessageOptions)",
+    void(GameObject*, String*, scripting::Object*, SendMessageOptions));
+SCRIPTING_INTERNAL_CALL(
+    g_InternalCreateGameObject,
+    "RazezAraruz.GameObject::Internal_CreateGameObject(RazezAraruz.GameObject,System.String)",
+    void(GameObject*, String*));
+
+// ---- Component ----
+SCRIPTING_INTERNAL_CALL(g_ComponentGetTransform, "RazezAraruz.Component::get_transform()",
+                        Transform*(Component*));
+SCRIPTING_INTERNAL_CALL(g_ComponentGetGameObject, "RazezAraruz.Component::get_gameObject()",
+                        GameObject*(Component*));
+SCRIPTING_INTERNAL_CALL(g_ComponentGetComponentFastPath,
+                        "RazezAraruz.Component::GetComponentFastPath(System.Type,System.IntPtr)",
+                        void(Component*, SystemType*, void*));
+SCRIPTING_INTERNAL_CALL(g_GetComponentsForListInternal,
+                        "RazezAraruz.Component::GetComponentsForListInternal(System.Type,System.Object)",
+                        void(Component*, SystemType*, scripting::Object*));
+
+// ---- Behaviour ----
+SCRIPTING_INTERNAL_CALL(g_GetEnabled, "RazezAraruz.Behaviour::get_enabled()", bool(Behaviour*));
+SCRIPTING_INTERNAL_CALL(g_SetEnabled, "RazezAraruz.Behaviour::set_enabled(System.Boolean)",
+                        void(Behaviour*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetIsActiveAndEnabled, "RazezAraruz.Behaviour::get_isActiveAndEnabled()",
+                        bool(Behaviour*));
+
+// The address one reference past the slot's start, taken from the whole record.
+void* OnePastSlot(ComponentFastPathSlot& slot)
+{
+    return reinterpret_cast<unsigned char*>(&slot) + scripting::kReferenceSize;
+}
+
+// The component's game object; a detached component raises NullReferenceException, as reading a
+// member of its null gameObject would.
+GameObject& OwnerOf(Component* component)
+{
+    GameObject* gameObject = g_ComponentGetGameObject(component);
+    if (gameObject == nullptr)
+        scripting::RaiseNullReference();
+    return *gameObject;
+}
+} // namespace
+
+// ---- GameObject ----
+
+void GameObject::Construct()
+{
+    g_InternalCreateGameObject(this, nullptr);
+}
+void GameObject::ConstructWithName(String* name)
+{
+    g_InternalCreateGameObject(this, name);
+}
+void GameObject::ConstructWithComponents(String* name, Array* componentTypes)
+{
+    g_InternalCreateGameObject(this, name);
+    for (std::size_t i = 0; i < scripting::ArrayLength(componentTypes); ++i)
+        AddComponent(static_cast<SystemType*>(scripting::ArrayGetReference(componentTypes, i)));
+}
+GameObject* GameObject::CreatePrimitive(PrimitiveType type)
+{
+    return g_CreatePrimitive(type);
+}
+Component* GameObject::GetComponent(SystemType* type)
+{
+    return g_GameObjectGetComponent(this, type);
+}
+Component* GameObject::GetComponentInChildren(SystemType* type)
+{
+    return g_GetComponentInChildren(this, type, false);
+}
+Component* GameObject::GetComponentInChildren(SystemType* type, bool includeInactive)
+{
+    return g_GetComponentInChildren(this, type, includeInactive);
+}
+Component* GameObject::GetComponentInParent(SystemType* type)
+{
+    return g_GetComponentInParent(this, type);
+}
+Array* GameObject::GetComponents(SystemType* type)
+{
+    return g_GetComponentsInternal(this, type, false, false, true, false, nullptr);
+}
+void GameObject::GetComponents(SystemType* type, scripting::Object* results)
+{
+    g_GetComponentsInternal(this, type, false, false, true, false, results);
+}
+Array* GameObject::GetComponentsInChildren(SystemType* type, bool includeInactive)
+{
+    return g_GetComponentsInternal(this, type, false, true, includeInactive, false, nullptr);
+}
+Array* GameObject::GetComponentsInParent(SystemType* type, bool includeInactive)
+{
+    return g_GetComponentsInternal(this, type, false, true, includeInactive, true, nullptr);
+}
+Component* GameObject::AddComponent(SystemType* componentType)
+{
+    return g_AddComponentWithType(this, componentType);
+}
+Component* GameObject::GetComponentFastPathOf(SystemType* type)
+{
+    ComponentFastPathSlot slot{nullptr, nullptr};
+    g_GameObjectGetComponentFastPath(this, type, OnePastSlot(slot));
+    return slot.component;
+}
+Transform* GameObject::get_transform()
+{
+    return g_GameObjectGetTransform(this);
+}
+std::int32_t GameObject::get_layer()
+{
+    return g_GetLayer(this);
+}
+void GameObject::set_layer(std::int32_t layer)
+{
+    g_SetLayer(this, layer);
+}
+void GameObject::SetActive(bool value)
+{
+    g_SetActive(this, value);
+}
+bool GameObject::get_activeSelf()
+{
+    return g_GetActiveSelf(this);
+}
+bool GameObject::get_activeInHierarchy()
+{
+    return g_GetActiveInHierarchy(this);
+}
+String* GameObject::get_tag()
+{
+    return g_GetTag(this);
+}
+void GameObject::set_tag(String* tag)
+{
+    g_SetTag(this, tag);
+}
+bool GameObject::CompareTag(String* tag)
+{
+    return g_CompareTag(this, tag);
+}
+void GameObject::SendMessage(String* methodName, scripting::Object* value, SendMessageOptions options)
+{
+    g_SendMessage(this, methodName, value, options);
+}
+
+// ---- Component ----
+
+scripting::SystemType* Component::SystemTypeOf(scripting::ClassRecord* klass)
+{
+    return scripting::ClassGetSystemType(klass);
+}
+Transform* Component::get_transform()
+{
+    return g_ComponentGetTransform(this);
+}
+GameObject* Component::get_gameObject()
+{
+    return g_ComponentGetGameObject(this);
+}
+Component* Component::GetComponent(SystemType* type)
+{
+    return OwnerOf(this).GetComponent(type);
+}
+Component* Component::GetComponentInChildren(SystemType* type)
+{
+    return OwnerOf(this).GetComponentInChildren(type, false);
+}
+Component* Component::GetComponentInChildren(SystemType* type, bool includeInactive)
+{
+    return OwnerOf(this).GetComponentInChildren(type, includeInactive);
+}
+Component* Component::GetComponentInParent(SystemType* type)
+{
+    return OwnerOf(this).GetComponentInParent(type);
+}
+Array* Component::GetComponents(SystemType* type)
+{
+    return OwnerOf(this).GetComponents(type);
+}
+void Component::GetComponents(SystemType* type, scripting::Object* results)
+{
+    g_GetComponentsForListInternal(this, type, results);
+}
+Array* Component::GetComponentsInChildren(SystemType* type, bool includeInactive)
+{
+    return OwnerOf(this).GetComponentsInChildren(type, includeInactive);
+}
+Array* Component::GetComponentsInParent(SystemType* type, bool includeInactive)
+{
+    return OwnerOf(this).GetComponentsInParent(type, includeInactive);
+}
+String* Component::get_tag()
+{
+    return OwnerOf(this).get_tag();
+}
+void Component::set_tag(String* tag)
+{
+    OwnerOf(this).set_tag(tag);
+}
+bool Component::CompareTag(String* tag)
+{
+    return OwnerOf(this).CompareTag(tag);
+}
+void Component::SendMessage(String* methodName, scripting::Object* value, SendMessageOptions options)
+{
+    OwnerOf(this).SendMessage(methodName, value, options);
+}
+Component* Component::GetComponentFastPathOf(SystemType* type)
+{
+    ComponentFastPathSlot slot{nullptr, nullptr};
+    g_ComponentGetComponentFastPath(this, type, OnePastSlot(slot));
+    return slot.component;
+}
+
+// ---- Behaviour ----
+
+bool Behaviour::get_enabled()
+{
+    return g_GetEnabled(this);
+}
+void Behaviour::set_enabled(bool value)
+{
+    g_SetEnabled(this, value);
+}
+bool Behaviour::get_isActiveAndEnabled()
+{
+    return g_GetIsActiveAndEnabled(this);
+}
+} // namespace RazezAraruz
+
+using namespace RazezAraruz;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::PrimitiveType, "RazezAraruz", "PrimitiveType", kCoreModuleFileName)
+{
+    builder.Value("Sphere", 0);
+    builder.Value("Capsule", 1);
+    builder.Value("Cylinder", 2);
+    builder.Value("Cube", 3);
+    builder.Value("Plane", 4);
+    builder.Value("Quad", 5);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::SendMessageOptions, "RazezAraruz", "SendMessageOptions",
+                     kCoreModuleFileName)
+{
+    builder.Value("RequireReceiver", 0);
+    builder.Value("DontRequireReceiver", 1);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Component, "RazezAraruz", "Component", kCoreModuleFileName)
+{
+    builder.Method<&Component::get_transform>("get_transform");
+    builder.Method<&Component::get_gameObject>("get_gameObject");
+    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*)>(&Component::GetComponent)>(
+        "GetComponent");
+    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*)>(
+        &Component::GetComponentInChildren)>("GetComponentInChildren");
+    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*, bool)>(
+        &Component::GetComponentInChildren)>("GetComponentInChildren");
+    builder.Method<&Component::GetComponentInParent>("GetComponentInParent");
+    builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*)>(
+        &Component::GetComponents)>("GetComponents");
+    builder.Method<static_cast<void (Component::*)(scripting::SystemType*, scripting::Object*)>(
+        &Component::GetComponents)>("GetComponents");
+    builder.Method<&Component::GetComponentsInChildren>("GetComponentsInChildren");
+    builder.Method<&Component::GetComponentsInParent>("GetComponentsInParent");
+    builder.Method<&Component::get_tag>("get_tag");
+    builder.Method<&Component::set_tag>("set_tag");
+    builder.Method<&Component::CompareTag>("CompareTag");
+    builder.Method<&Component::SendMessage>("SendMessage");
+}
+SCRIPTING_CLASS(RazezAraruz::Behaviour, "RazezAraruz", "Behaviour", kCoreModuleFileName)
+{
+    builder.Method<&Behaviour::get_enabled>("get_enabled");
+    builder.Method<&Behaviour::set_enabled>("set_enabled");
+    builder.Method<&Behaviour::get_isActiveAndEnabled>("get_isActiveAndEnabled");
+}
+SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Constructor<&GameObject::Construct>();
+    builder.Constructor<&GameObject::ConstructWithName>();
+    builder.Constructor<&GameObject::ConstructWithComponents>();
+    builder.Method<&GameObject::CreatePrimitive>("CreatePrimitive");
+    builder
+        .Method<static_cast<Component* (GameObject::*)(scripting::SystemType*)>(&GameObject::GetComponent)>(
+            "GetComponent");
+    builder.Method<static_cast<Component* (GameObject::*)(scripting::SystemType*)>(
+        &GameObject::GetComponentInChildren)>("GetComponentInChildren");
+    builder.Method<static_cast<Component* (GameObject::*)(scripting::SystemType*, bool)>(
+        &GameObject::GetComponentInChildren)>("GetComponentInChildren");
+    builder.Method<&GameObject::GetComponentInParent>("GetComponentInParent");
+    builder.Method<static_cast<scripting::Array* (GameObject::*)(scripting::SystemType*)>(
+        &GameObject::GetComponents)>("GetComponents");
+    builder.Method<static_cast<void (GameObject::*)(scripting::SystemType*, scripting::Object*)>(
+        &GameObject::GetComponents)>("GetComponents");
+    builder.Method<&GameObject::GetComponentsInChildren>("GetComponentsInChildren");
+    builder.Method<&GameObject::GetComponentsInParent>("GetComponentsInParent");
+    builder.Method<&GameObject::AddComponent>("AddComponent");
+    builder.Method<&GameObject::get_transform>("get_transform");
+    builder.Method<&GameObject::get_gameObject>("get_gameObject");
+    builder.Method<&GameObject::get_layer>("get_layer");
+    builder.Method<&GameObject::set_layer>("set_layer");
+    builder.Method<&GameObject::SetActive>("SetActive");
+    builder.Method<&GameObject::get_activeSelf>("get_activeSelf");
+    builder.Method<&GameObject::get_activeInHierarchy>("get_activeInHierarchy");
+    builder.Method<&GameObject::get_tag>("get_tag");
+    builder.Method<&GameObject::set_tag>("set_tag");
+    builder.Method<&GameObject::CompareTag>("CompareTag");
+    builder.Method<&GameObject::SendMessage>("SendMessage");
+}

@@ -1,0 +1,170 @@
+// RazezAraruz.TouchScreenKeyboard and RazezAraruzInternal.Input.NativeInputSystem as thin callers of
+// their internal calls.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
+
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+using Arguments = TouchScreenKeyboard_InternalConstructorHelperArguments;
+
+SCRIPTING_INTERNAL_CALL(
+    g_KeyboardConstruct,
+    "RazezAraruz.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper(RazezAraruz."
+    "TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,System.String)",
+    void*(Arguments*, scripting::String*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_KeyboardDestroy, "RazezAraruz.TouchScreenKeyboard::Internal_Destroy(System.IntPtr)",
+                        void(void*));
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetText, "RazezAraruz.TouchScreenKeyboard::get_text()",
+                        scripting::String*(TouchScreenKeyboard*));
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetText, "RazezAraruz.TouchScreenKeyboard::set_text(System.String)",
+                        void(TouchScreenKeyboard*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetActive, "RazezAraruz.TouchScreenKeyboard::get_active()",
+                        bool(TouchScreenKeyboard*));
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetActive, "RazezAraruz.TouchScreenKeyboard::set_active(System.Boolean)",
+                        void(TouchScreenKeyboard*, bool));
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetStatus, "RazezAraruz.TouchScreenKeyboard::get_status()",
+                        std::int32_t(TouchScreenKeyboard*));
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetCharacterLimit,
+                        "RazezAraruz.TouchScreenKeyboard::set_characterLimit(System.Int32)",
+                        void(TouchScreenKeyboard*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetSelection,
+                        "RazezAraruz.TouchScreenKeyboard::GetSelection(System.Int32&,System.Int32&)",
+                        void(std::int32_t*, std::int32_t*));
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetSelection,
+                        "RazezAraruz.TouchScreenKeyboard::SetSelection(System.Int32,System.Int32)",
+                        void(std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(
+    g_SetHasDeviceDiscoveredCallback,
+    "RazezAraruzInternal.Input.NativeInputSystem::set_hasDeviceDiscoveredCallback(System.Boolean)",
+    void(bool));
+} // namespace
+
+void TouchScreenKeyboard::Construct(scripting::String* text, std::int32_t keyboardType, bool autocorrection,
+                                    bool multiline, bool secure, bool alert,
+                                    scripting::String* textPlaceholder, std::int32_t characterLimit)
+{
+    Arguments arguments{static_cast<std::uint32_t>(keyboardType),
+                        autocorrection ? 1u : 0u,
+                        multiline ? 1u : 0u,
+                        secure ? 1u : 0u,
+                        alert ? 1u : 0u,
+                        characterLimit};
+    m_Ptr = TouchScreenKeyboard_InternalConstructorHelper(arguments, text, textPlaceholder);
+}
+void TouchScreenKeyboard::Finalize()
+{
+    void* record = m_Ptr;
+    m_Ptr = nullptr;
+    if (record != nullptr)
+        Internal_Destroy(record);
+}
+TouchScreenKeyboard* TouchScreenKeyboard::Open(scripting::String* text, std::int32_t keyboardType,
+                                               bool autocorrection, bool multiline, bool secure, bool alert,
+                                               scripting::String* textPlaceholder,
+                                               std::int32_t characterLimit)
+{
+    auto* keyboard = static_cast<TouchScreenKeyboard*>(scripting::ObjectNew(ManagedClass()));
+    if (keyboard == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    keyboard->Construct(text, keyboardType, autocorrection, multiline, secure, alert, textPlaceholder,
+                        characterLimit);
+    return keyboard;
+}
+scripting::String* TouchScreenKeyboard::get_text()
+{
+    return g_KeyboardGetText(this);
+}
+void TouchScreenKeyboard::set_text(scripting::String* value)
+{
+    g_KeyboardSetText(this, value);
+}
+bool TouchScreenKeyboard::get_active()
+{
+    return g_KeyboardGetActive(this);
+}
+void TouchScreenKeyboard::set_active(bool value)
+{
+    g_KeyboardSetActive(this, value);
+}
+TouchScreenKeyboardStatus TouchScreenKeyboard::get_status()
+{
+    return static_cast<TouchScreenKeyboardStatus>(g_KeyboardGetStatus(this));
+}
+void TouchScreenKeyboard::set_characterLimit(std::int32_t value)
+{
+    g_KeyboardSetCharacterLimit(this, value);
+}
+void TouchScreenKeyboard::GetSelection(std::int32_t& start, std::int32_t& length)
+{
+    g_KeyboardGetSelection(&start, &length);
+}
+void TouchScreenKeyboard::SetSelection(std::int32_t start, std::int32_t length)
+{
+    g_KeyboardSetSelection(start, length);
+}
+void* TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper(Arguments& arguments,
+                                                                         scripting::String* text,
+                                                                         scripting::String* textPlaceholder)
+{
+    return g_KeyboardConstruct(&arguments, text, textPlaceholder);
+}
+void TouchScreenKeyboard::Internal_Destroy(void* pointer)
+{
+    g_KeyboardDestroy(pointer);
+}
+} // namespace RazezAraruz
+
+namespace RazezAraruzInternal::Input
+{
+void NativeInputSystem::set_hasDeviceDiscoveredCallback(bool value)
+{
+    RazezAraruz::g_SetHasDeviceDiscoveredCallback(value);
+}
+void NativeInputSystem::NotifyBeforeUpdate(std::int32_t) {}
+void NativeInputSystem::NotifyUpdate(std::int32_t, std::int32_t) {}
+void NativeInputSystem::NotifyDeviceDiscovered(std::int32_t, scripting::String*) {}
+} // namespace RazezAraruzInternal::Input
+
+using RazezAraruz::kCoreModuleFileName;
+using RazezAraruz::TouchScreenKeyboard;
+using RazezAraruzInternal::Input::NativeInputSystem;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments, "RazezAraruz",
+                     "TouchScreenKeyboard_InternalConstructorHelperArguments", kCoreModuleFileName)
+{
+    using A = RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments;
+    builder.Field<&A::keyboardType>("keyboardType");
+    builder.Field<&A::autocorrection>("autocorrection");
+    builder.Field<&A::multiline>("multiline");
+    builder.Field<&A::secure>("secure");
+    builder.Field<&A::alert>("alert");
+    builder.Field<&A::characterLimit>("characterLimit");
+}
+SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKeyboard", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Field<&TouchScreenKeyboard::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    builder.Constructor<&TouchScreenKeyboard::Construct>();
+    builder.Method<&TouchScreenKeyboard::Finalize>("Finalize",
+                                                   scripting::kMethodPrivate | scripting::kMethodVirtual);
+    builder.Method<&TouchScreenKeyboard::Open>("Open");
+    builder.Method<&TouchScreenKeyboard::get_text>("get_text");
+    builder.Method<&TouchScreenKeyboard::set_text>("set_text");
+    builder.Method<&TouchScreenKeyboard::get_active>("get_active");
+    builder.Method<&TouchScreenKeyboard::set_active>("set_active");
+    builder.Method<&TouchScreenKeyboard::set_characterLimit>("set_characterLimit");
+}
+SCRIPTING_CLASS(RazezAraruzInternal::Input::NativeInputSystem, "RazezAraruzInternal.Input",
+                "NativeInputSystem", RazezAraruzInternal::Input::kInputModuleFileName)
+{
+    builder.Method<&NativeInputSystem::set_hasDeviceDiscoveredCallback>("set_hasDeviceDiscoveredCallback");
+    builder.Method<&NativeInputSystem::NotifyBeforeUpdate>("NotifyBeforeUpdate");
+    builder.Method<&NativeInputSystem::NotifyUpdate>("NotifyUpdate");
+    builder.Method<&NativeInputSystem::NotifyDeviceDiscovered>("NotifyDeviceDiscovered");
+}

@@ -1,0 +1,88 @@
+#pragma once
+// RazezAraruz.TouchScreenKeyboard (an owner class: m_Ptr is the native keyboard record, released by
+// the finaliser) and RazezAraruzInternal.Input.NativeInputSystem: thin callers of their internal calls
+// (CoreModuleInputDevices.cpp). On a host without an on-screen keyboard the keyboard keeps its text
+// and answers as an absent keyboard does (never active, status 2, selection (0, 0)).
+//
+// Threads: the main thread.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+// The creation arguments, passed to the native side by pointer; the flags are 0 or 1.
+struct TouchScreenKeyboard_InternalConstructorHelperArguments
+{
+    std::uint32_t keyboardType;
+    std::uint32_t autocorrection;
+    std::uint32_t multiline;
+    std::uint32_t secure;
+    std::uint32_t alert;
+    std::int32_t characterLimit;
+};
+static_assert(sizeof(TouchScreenKeyboard_InternalConstructorHelperArguments) == 24);
+
+enum class TouchScreenKeyboardStatus : std::int32_t
+{
+    Visible = 0,
+    Done = 1,
+    Canceled = 2,
+    LostFocus = 3,
+};
+
+struct TouchScreenKeyboard : scripting::Object
+{
+    SCRIPTING_OBJECT(TouchScreenKeyboard, scripting::Object)
+    void* m_Ptr;
+
+    void Construct(scripting::String* text, std::int32_t keyboardType, bool autocorrection, bool multiline,
+                   bool secure, bool alert, scripting::String* textPlaceholder, std::int32_t characterLimit);
+    void Finalize();
+    static TouchScreenKeyboard* Open(scripting::String* text, std::int32_t keyboardType, bool autocorrection,
+                                     bool multiline, bool secure, bool alert,
+                                     scripting::String* textPlaceholder, std::int32_t characterLimit);
+
+    // A keyboard whose record is gone (m_Ptr zero) raises ArgumentNullException "_durez_self".
+    scripting::String* get_text();
+    void set_text(scripting::String* value);
+    bool get_active();
+    void set_active(bool value);
+    TouchScreenKeyboardStatus get_status();
+    void set_characterLimit(std::int32_t value);
+
+    // The selection of the keyboard on screen: (0, 0) and ignored when there is none.
+    static void GetSelection(std::int32_t& start, std::int32_t& length);
+    static void SetSelection(std::int32_t start, std::int32_t length);
+
+    static void* TouchScreenKeyboard_InternalConstructorHelper(
+        TouchScreenKeyboard_InternalConstructorHelperArguments& arguments, scripting::String* text,
+        scripting::String* textPlaceholder);
+    static void Internal_Destroy(void* pointer);
+};
+} // namespace RazezAraruz
+
+namespace RazezAraruzInternal
+{
+namespace Input
+{
+// The new input system's entry points (image "RazezAraruz.InputModule.dll"). The Notify members are the
+// engine's calls into the system; with no managed input system here they do nothing.
+inline constexpr const char* kInputModuleFileName = "RazezAraruz.InputModule.dll";
+
+struct NativeInputSystem : scripting::Object
+{
+    SCRIPTING_OBJECT(NativeInputSystem, scripting::Object)
+    // Tells the module whether a device-discovered callback exists.
+    static void set_hasDeviceDiscoveredCallback(bool value);
+    static void NotifyBeforeUpdate(std::int32_t updateType);
+    static void NotifyUpdate(std::int32_t updateType, std::int32_t eventCount);
+    static void NotifyDeviceDiscovered(std::int32_t deviceId, scripting::String* deviceDescriptor);
+};
+} // namespace Input
+} // namespace RazezAraruzInternal
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments)

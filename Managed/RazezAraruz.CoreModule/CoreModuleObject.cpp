@@ -1,0 +1,460 @@
+// RazezAraruz.Object and RazezAraruz.MonoBehaviour: identity and null rules, copies, destruction, names
+// and flags for every engine object; coroutines, the Invoke family and the GUI-layout switch for
+// script behaviours. The members check their managed arguments here and are otherwise thin callers
+// of their internal calls; the receiver checks of those are the native side's.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/StringFormat.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_INTERNAL_CALL(g_Destroy, "RazezAraruz.Object::Destroy(RazezAraruz.Object,System.Single)",
+                        void(Object*, float));
+SCRIPTING_INTERNAL_CALL(g_DestroyImmediate,
+                        "RazezAraruz.Object::DestroyImmediate(RazezAraruz.Object,System.Boolean)",
+                        void(Object*, bool));
+SCRIPTING_INTERNAL_CALL(g_FindObjectsOfType, "RazezAraruz.Object::FindObjectsOfType(System.Type)",
+                        scripting::Array*(scripting::SystemType*));
+SCRIPTING_INTERNAL_CALL(g_DontDestroyOnLoad, "RazezAraruz.Object::DontDestroyOnLoad(RazezAraruz.Object)",
+                        void(Object*));
+SCRIPTING_INTERNAL_CALL(g_GetHideFlags, "RazezAraruz.Object::get_hideFlags()", HideFlags(Object*));
+SCRIPTING_INTERNAL_CALL(g_SetHideFlags, "RazezAraruz.Object::set_hideFlags(RazezAraruz.HideFlags)",
+                        void(Object*, HideFlags));
+SCRIPTING_INTERNAL_CALL(g_GetOffsetOfInstanceID,
+                        "RazezAraruz.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_CloneSingle, "RazezAraruz.Object::Internal_CloneSingle(RazezAraruz.Object)",
+                        Object*(Object*));
+SCRIPTING_INTERNAL_CALL(g_CloneSingleWithParent,
+                        "RazezAraruz.Object::Internal_CloneSingleWithParent(RazezAraruz.Object,RazezAraruz."
+                        "Transform,System.Boolean)",
+                        Object*(Object*, Transform*, bool));
+SCRIPTING_INTERNAL_CALL(g_InstantiateSingle,
+                        "RazezAraruz.Object::Internal_InstantiateSingle_Injected(RazezAraruz.Object,"
+                        "RazezAraruz.Vector3&,RazezAraruz.Quaternion&)",
+                        Object*(Object*, Vector3*, Quaternion*));
+SCRIPTING_INTERNAL_CALL(g_ToString, "RazezAraruz.Object::ToString(RazezAraruz.Object)",
+                        scripting::String*(Object*));
+SCRIPTING_INTERNAL_CALL(g_GetName, "RazezAraruz.Object::GetName(RazezAraruz.Object)",
+                        scripting::String*(Object*));
+SCRIPTING_INTERNAL_CALL(g_SetName, "RazezAraruz.Object::SetName(RazezAraruz.Object,System.String)",
+                        void(Object*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_FindObjectFromInstanceID,
+                        "RazezAraruz.Object::FindObjectFromInstanceID(System.Int32)", Object*(std::int32_t));
+
+SCRIPTING_INTERNAL_CALL(g_CancelInvokeAll,
+                        "RazezAraruz.MonoBehaviour::Internal_CancelInvokeAll(RazezAraruz.MonoBehaviour)",
+                        void(MonoBehaviour*));
+SCRIPTING_INTERNAL_CALL(g_IsInvokingAll,
+                        "RazezAraruz.MonoBehaviour::Internal_IsInvokingAll(RazezAraruz.MonoBehaviour)",
+                        bool(MonoBehaviour*));
+SCRIPTING_INTERNAL_CALL(g_InvokeDelayed,
+                        "RazezAraruz.MonoBehaviour::InvokeDelayed(RazezAraruz.MonoBehaviour,System.String,"
+                        "System.Single,System.Single)",
+                        void(MonoBehaviour*, scripting::String*, float, float));
+SCRIPTING_INTERNAL_CALL(g_CancelInvoke,
+                        "RazezAraruz.MonoBehaviour::CancelInvoke(RazezAraruz.MonoBehaviour,System.String)",
+                        void(MonoBehaviour*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_IsInvoking,
+                        "RazezAraruz.MonoBehaviour::IsInvoking(RazezAraruz.MonoBehaviour,System.String)",
+                        bool(MonoBehaviour*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_IsObjectMonoBehaviour,
+                        "RazezAraruz.MonoBehaviour::IsObjectMonoBehaviour(RazezAraruz.Object)",
+                        bool(Object*));
+SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged,
+                        "RazezAraruz.MonoBehaviour::StartCoroutineManaged(System.String,System.Object)",
+                        Coroutine*(MonoBehaviour*, scripting::String*, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2,
+                        "RazezAraruz.MonoBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)",
+                        Coroutine*(MonoBehaviour*, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged,
+                        "RazezAraruz.MonoBehaviour::StopCoroutineManaged(RazezAraruz.Coroutine)",
+                        void(MonoBehaviour*, Coroutine*));
+SCRIPTING_INTERNAL_CALL(
+    g_StopCoroutineFromEnumeratorManaged,
+    "RazezAraruz.MonoBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)",
+    void(MonoBehaviour*, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_StopCoroutine, "RazezAraruz.MonoBehaviour::StopCoroutine(System.String)",
+                        void(MonoBehaviour*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_StopAllCoroutines, "RazezAraruz.MonoBehaviour::StopAllCoroutines()",
+                        void(MonoBehaviour*));
+SCRIPTING_INTERNAL_CALL(g_GetUseGUILayout, "RazezAraruz.MonoBehaviour::get_useGUILayout()",
+                        bool(MonoBehaviour*));
+SCRIPTING_INTERNAL_CALL(g_SetUseGUILayout, "RazezAraruz.MonoBehaviour::set_useGUILayout(System.Boolean)",
+                        void(MonoBehaviour*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetScriptClassName, "RazezAraruz.MonoBehaviour::GetScriptClassName()",
+                        scripting::String*(MonoBehaviour*));
+
+constexpr const char* kInstantiateNullMessage = "The Object you want to instantiate is null.";
+constexpr const char* kCloneDestroyedMessage =
+    "Instantiate failed because the clone was destroyed during creation. This can happen if "
+    "DestroyImmediate is called in MonoBehaviour.Awake.";
+constexpr const char* kScriptableObjectPlacedMessage =
+    "Cannot instantiate a ScriptableObject with a position and rotation";
+constexpr const char* kRepeatRateMessage = "Invoke repeat rate has to be larger than 0.00001F)";
+constexpr const char* kNotAScriptBehaviourMessage =
+    "Coroutines can only be started and stopped on a MonoBehaviour or a class derived from it.";
+constexpr const char* kNullMethodNameMessage = "The coroutine's method name is null or empty.";
+constexpr const char* kNullRoutineMessage = "The routine is null.";
+
+[[noreturn]] void RaiseDurezException(const char* message)
+{
+    scripting::Raise(scripting::ExceptionNew(DurezException::ManagedClass(), message));
+}
+
+[[noreturn]] void RaiseNullReferenceWithMessage(const char* message)
+{
+    scripting::RaiseByName(scripting::CorlibImage(), "System", "NullReferenceException", message);
+}
+
+// Clones that are null or were destroyed while they woke.
+Object* CheckedClone(Object* clone)
+{
+    if (!Object::IsAlive(clone))
+        RaiseDurezException(kCloneDestroyedMessage);
+    return clone;
+}
+
+// The managed checks before a coroutine start or stop: the argument, then the receiver's kind.
+void CheckCoroutineReceiver(MonoBehaviour* self)
+{
+    if (!g_IsObjectMonoBehaviour(self))
+        scripting::Raise(scripting::ExceptionNewArgument(kNotAScriptBehaviourMessage, nullptr));
+}
+void CheckCoroutineArgument(MonoBehaviour* self, const void* argument)
+{
+    if (argument == nullptr)
+        RaiseNullReferenceWithMessage(kNullRoutineMessage);
+    CheckCoroutineReceiver(self);
+}
+} // namespace
+
+// ---- Object ----
+
+std::int32_t Object::GetInstanceID()
+{
+    if (m_CachedPtr == nullptr)
+        return 0;
+    ObjectStatics* statics = scripting::StaticsOf<Object, ObjectStatics>();
+    if (statics->InstanceIDOffset == kInstanceIDOffsetUnknown)
+        statics->InstanceIDOffset = g_GetOffsetOfInstanceID();
+    std::int32_t instanceID = 0;
+    std::memcpy(&instanceID, static_cast<const unsigned char*>(m_CachedPtr) + statics->InstanceIDOffset,
+                sizeof(instanceID));
+    return instanceID;
+}
+
+std::int32_t Object::GetHashCode()
+{
+    return scripting::collections::HashBits64(reinterpret_cast<std::uintptr_t>(this));
+}
+
+bool Object::Equals(scripting::Object* other)
+{
+    Object* otherObject = static_cast<Object*>(scripting::ObjectIsInstance(other, Object::ManagedClass()));
+    if (other != nullptr && otherObject == nullptr)
+        return false;
+    return CompareBaseObjects(this, otherObject);
+}
+
+bool Object::CompareBaseObjects(Object* left, Object* right)
+{
+    if (left == nullptr && right == nullptr)
+        return true;
+    if (left == nullptr)
+        return right->m_CachedPtr == nullptr;
+    if (right == nullptr)
+        return left->m_CachedPtr == nullptr;
+    return left == right;
+}
+
+scripting::String* Object::get_name()
+{
+    return g_GetName(this);
+}
+void Object::set_name(scripting::String* value)
+{
+    g_SetName(this, value);
+}
+HideFlags Object::get_hideFlags()
+{
+    return g_GetHideFlags(this);
+}
+void Object::set_hideFlags(HideFlags value)
+{
+    g_SetHideFlags(this, value);
+}
+scripting::String* Object::ToString()
+{
+    return g_ToString(this);
+}
+
+Object* Object::Instantiate(Object* original)
+{
+    CheckArgumentNotNull(original, kInstantiateNullMessage);
+    return CheckedClone(g_CloneSingle(original));
+}
+Object* Object::Instantiate(Object* original, Vector3 position, Quaternion rotation)
+{
+    CheckArgumentNotNull(original, kInstantiateNullMessage);
+    if (scripting::ObjectIsInstance(original, ScriptableObject::ManagedClass()) != nullptr)
+        scripting::Raise(scripting::ExceptionNewArgument(kScriptableObjectPlacedMessage, nullptr));
+    return CheckedClone(g_InstantiateSingle(original, &position, &rotation));
+}
+Object* Object::Instantiate(Object* original, Transform* parent, bool instantiateInWorldSpace)
+{
+    if (CompareBaseObjects(parent, nullptr))
+        return Instantiate(original);
+    CheckArgumentNotNull(original, kInstantiateNullMessage);
+    return CheckedClone(g_CloneSingleWithParent(original, parent, instantiateInWorldSpace));
+}
+Object* Object::Instantiate(Object* original, Transform* parent)
+{
+    return Instantiate(original, parent, false);
+}
+Object* Object::InstantiateAs(Object* original, scripting::ClassRecord* klass)
+{
+    CheckArgumentNotNull(original, kInstantiateNullMessage);
+    return CheckedClone(CastChecked(g_CloneSingle(original), klass));
+}
+Object* Object::CastChecked(Object* object, scripting::ClassRecord* klass)
+{
+    return static_cast<Object*>(scripting::ObjectCastChecked(object, klass, nullptr));
+}
+
+void Object::Destroy(Object* obj, float t)
+{
+    g_Destroy(obj, t);
+}
+void Object::Destroy(Object* obj)
+{
+    g_Destroy(obj, 0.0f);
+}
+void Object::DestroyImmediate(Object* obj, bool allowDestroyingAssets)
+{
+    g_DestroyImmediate(obj, allowDestroyingAssets);
+}
+void Object::DestroyImmediate(Object* obj)
+{
+    g_DestroyImmediate(obj, false);
+}
+void Object::DontDestroyOnLoad(Object* target)
+{
+    g_DontDestroyOnLoad(target);
+}
+scripting::Array* Object::FindObjectsOfType(scripting::SystemType* type)
+{
+    return g_FindObjectsOfType(type);
+}
+Object* Object::FindObjectOfType(scripting::SystemType* type)
+{
+    scripting::Array* objects = FindObjectsOfType(type);
+    if (scripting::ArrayLength(objects) == 0)
+        return nullptr;
+    return static_cast<Object*>(scripting::ArrayGetReference(objects, 0));
+}
+Object* Object::FindObjectFromInstanceID(std::int32_t instanceID)
+{
+    return g_FindObjectFromInstanceID(instanceID);
+}
+void Object::CheckArgumentNotNull(scripting::Object* argument, const char* message)
+{
+    if (argument == nullptr)
+        scripting::Raise(scripting::ExceptionNewArgument(message, nullptr));
+}
+
+// ---- MonoBehaviour ----
+
+void MonoBehaviour::Invoke(scripting::String* methodName, float time)
+{
+    g_InvokeDelayed(this, methodName, time, 0.0f);
+}
+void MonoBehaviour::InvokeRepeating(scripting::String* methodName, float time, float repeatRate)
+{
+    if (repeatRate <= kMinimumInvokeRepeatRate && repeatRate != 0.0f)
+        RaiseDurezException(kRepeatRateMessage);
+    g_InvokeDelayed(this, methodName, time, repeatRate);
+}
+void MonoBehaviour::CancelInvoke()
+{
+    g_CancelInvokeAll(this);
+}
+void MonoBehaviour::CancelInvoke(scripting::String* methodName)
+{
+    g_CancelInvoke(this, methodName);
+}
+bool MonoBehaviour::IsInvoking()
+{
+    return g_IsInvokingAll(this);
+}
+bool MonoBehaviour::IsInvoking(scripting::String* methodName)
+{
+    return g_IsInvoking(this, methodName);
+}
+
+Coroutine* MonoBehaviour::StartCoroutine(scripting::String* methodName)
+{
+    return StartCoroutine(methodName, nullptr);
+}
+Coroutine* MonoBehaviour::StartCoroutine(scripting::String* methodName, scripting::Object* value)
+{
+    if (scripting::StringLength(methodName) == 0)
+        RaiseNullReferenceWithMessage(kNullMethodNameMessage);
+    CheckCoroutineReceiver(this);
+    return g_StartCoroutineManaged(this, methodName, value);
+}
+Coroutine* MonoBehaviour::StartCoroutine(scripting::IEnumerator* routine)
+{
+    CheckCoroutineArgument(this, routine);
+    return g_StartCoroutineManaged2(this, routine);
+}
+void MonoBehaviour::StopCoroutine(scripting::IEnumerator* routine)
+{
+    CheckCoroutineArgument(this, routine);
+    g_StopCoroutineFromEnumeratorManaged(this, routine);
+}
+void MonoBehaviour::StopCoroutine(Coroutine* routine)
+{
+    CheckCoroutineArgument(this, routine);
+    g_StopCoroutineManaged(this, routine);
+}
+void MonoBehaviour::StopCoroutine(scripting::String* methodName)
+{
+    g_StopCoroutine(this, methodName);
+}
+void MonoBehaviour::StopAllCoroutines()
+{
+    g_StopAllCoroutines(this);
+}
+
+bool MonoBehaviour::get_useGUILayout()
+{
+    return g_GetUseGUILayout(this);
+}
+void MonoBehaviour::set_useGUILayout(bool value)
+{
+    g_SetUseGUILayout(this, value);
+}
+scripting::String* MonoBehaviour::GetScriptClassName()
+{
+    return g_GetScriptClassName(this);
+}
+void MonoBehaviour::print(scripting::Object* message)
+{
+    Debug::Log(message != nullptr ? scripting::ObjectToString(message) : scripting::StringNew("Null"));
+}
+
+namespace
+{
+void InitializeObjectStatics()
+{
+    scripting::StaticsOf<Object, ObjectStatics>()->InstanceIDOffset = kInstanceIDOffsetUnknown;
+}
+} // namespace
+} // namespace RazezAraruz
+
+using RazezAraruz::kCoreModuleFileName;
+using RazezAraruz::MonoBehaviour;
+using RazezAraruz::Object;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::HideFlags, "RazezAraruz", "HideFlags", kCoreModuleFileName)
+{
+    builder.Value("None", 0);
+    builder.Value("HideInHierarchy", 1);
+    builder.Value("HideInInspector", 2);
+    builder.Value("DontSaveInEditor", 4);
+    builder.Value("NotEditable", 8);
+    builder.Value("DontSaveInBuild", 16);
+    builder.Value("DontUnloadUnusedAsset", 32);
+    builder.Value("DontSave", 52);
+    builder.Value("HideAndDontSave", 61);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Object, "RazezAraruz", "Object", kCoreModuleFileName)
+{
+    using RazezAraruz::Quaternion;
+    using RazezAraruz::Transform;
+    using RazezAraruz::Vector3;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Field<&Object::m_CachedPtr>("m_CachedPtr", scripting::kFieldPrivate);
+    scripting::StaticField<&RazezAraruz::ObjectStatics::InstanceIDOffset>(builder, "InstanceIDOffset",
+                                                                          scripting::kFieldPrivate);
+    builder.Method<&RazezAraruz::InitializeObjectStatics>(".cctor", scripting::kMethodPrivate);
+
+    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Method<&Object::GetInstanceID>("GetInstanceID");
+    builder.Method<&Object::GetHashCode>("GetHashCode", overridden);
+    builder.Method<&Object::Equals>("Equals", overridden);
+    builder.Method<&Object::ToString>("ToString", overridden);
+    builder.Method<&Object::CompareBaseObjects>("CompareBaseObjects", scripting::kMethodPrivate);
+    builder.Method<&Object::op_Equality>("op_Equality");
+    builder.Method<&Object::op_Inequality>("op_Inequality");
+    builder.Method<&Object::op_Implicit>("op_Implicit");
+    builder.Method<&Object::IsAlive>("IsAlive");
+    builder.Method<&Object::get_name>("get_name");
+    builder.Method<&Object::set_name>("set_name");
+    builder.Method<&Object::get_hideFlags>("get_hideFlags");
+    builder.Method<&Object::set_hideFlags>("set_hideFlags");
+    builder.Method<static_cast<Object* (*)(Object*)>(&Object::Instantiate)>("Instantiate");
+    builder.Method<static_cast<Object* (*)(Object*, Vector3, Quaternion)>(&Object::Instantiate)>(
+        "Instantiate");
+    builder.Method<static_cast<Object* (*)(Object*, Transform*, bool)>(&Object::Instantiate)>("Instantiate");
+    builder.Method<static_cast<Object* (*)(Object*, Transform*)>(&Object::Instantiate)>("Instantiate");
+    builder.Method<static_cast<void (*)(Object*, float)>(&Object::Destroy)>("Destroy");
+    builder.Method<static_cast<void (*)(Object*)>(&Object::Destroy)>("Destroy");
+    builder.Method<static_cast<void (*)(Object*, bool)>(&Object::DestroyImmediate)>("DestroyImmediate");
+    builder.Method<static_cast<void (*)(Object*)>(&Object::DestroyImmediate)>("DestroyImmediate");
+    builder.Method<&Object::DontDestroyOnLoad>("DontDestroyOnLoad");
+    builder.Method<&Object::FindObjectsOfType>("FindObjectsOfType");
+    builder.Method<&Object::FindObjectOfType>("FindObjectOfType");
+    builder.Method<&Object::FindObjectFromInstanceID>("FindObjectFromInstanceID");
+}
+
+SCRIPTING_CLASS(RazezAraruz::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCoreModuleFileName)
+{
+    using RazezAraruz::Coroutine;
+    using scripting::IEnumerator;
+    using scripting::String;
+    builder.Method<&MonoBehaviour::Invoke>("Invoke");
+    builder.Method<&MonoBehaviour::InvokeRepeating>("InvokeRepeating");
+    builder.Method<static_cast<void (MonoBehaviour::*)()>(&MonoBehaviour::CancelInvoke)>("CancelInvoke");
+    builder.Method<static_cast<void (MonoBehaviour::*)(String*)>(&MonoBehaviour::CancelInvoke)>(
+        "CancelInvoke");
+    builder.Method<static_cast<bool (MonoBehaviour::*)()>(&MonoBehaviour::IsInvoking)>("IsInvoking");
+    builder.Method<static_cast<bool (MonoBehaviour::*)(String*)>(&MonoBehaviour::IsInvoking)>("IsInvoking");
+    builder.Method<static_cast<Coroutine* (MonoBehaviour::*)(String*)>(&MonoBehaviour::StartCoroutine)>(
+        "StartCoroutine");
+    builder.Method<static_cast<Coroutine* (MonoBehaviour::*)(String*, scripting::Object*)>(
+        &MonoBehaviour::StartCoroutine)>("StartCoroutine");
+    builder.Method<static_cast<Coroutine* (MonoBehaviour::*)(IEnumerator*)>(&MonoBehaviour::StartCoroutine)>(
+        "StartCoroutine");
+    builder.Method<&MonoBehaviour::StartCoroutine_Auto>("StartCoroutine_Auto");
+    builder.Method<static_cast<void (MonoBehaviour::*)(IEnumerator*)>(&MonoBehaviour::StopCoroutine)>(
+        "StopCoroutine");
+    builder.Method<static_cast<void (MonoBehaviour::*)(Coroutine*)>(&MonoBehaviour::StopCoroutine)>(
+        "StopCoroutine");
+    builder.Method<static_cast<void (MonoBehaviour::*)(String*)>(&MonoBehaviour::StopCoroutine)>(
+        "StopCoroutine");
+    builder.Method<&MonoBehaviour::StopAllCoroutines>("StopAllCoroutines");
+    builder.Method<&MonoBehaviour::get_useGUILayout>("get_useGUILayout");
+    builder.Method<&MonoBehaviour::set_useGUILayout>("set_useGUILayout");
+    builder.Method<&MonoBehaviour::GetScriptClassName>("GetScriptClassName");
+    builder.Method<&MonoBehaviour::print>("print");
+}

@@ -1,0 +1,381 @@
+// Internal calls of RazezAraruz.GameObject, Component and Behaviour. Every instance member checks its
+// receiver first (engine-object form: a null or destroyed wrapper raises NullReferenceException);
+// the component queries' exceptions are raised after the query, once nothing of the call is left to
+// free. Coroutine.ReleaseCoroutine is the coroutine unit's (Runtime/Mono/Coroutine.cpp).
+
+#include "Runtime/Export/GameObjectIcalls.h"
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/GameObjectPrimitives.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/ComponentQuery.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+
+// ---- Helpers ----
+
+GameObject* CreateGameObjectWithName(const char* name)
+{
+    return CreateGameObjectWithComponents(name != nullptr ? name : kDefaultGameObjectName, "Transform",
+                                          nullptr);
+}
+
+namespace
+{
+// The script of the class in the scripting manager's list, made (and listed) when there is none.
+Object* ScriptForClass(ScriptingClassPtr klass)
+{
+    if (MonoScript* script = FindMonoScriptByClass(klass))
+        return script;
+    return CreateMonoScriptForClass(klass);
+}
+} // namespace
+
+ScriptingObjectPtr AddComponentChecked(GameObject& gameObject, ScriptingObjectPtr systemType)
+{
+    const int32_t gameObjectID = gameObject.GetInstanceID();
+    ScriptingClassPtr klass = systemType != nullptr ? ScriptingClassFromSystemType(systemType) : nullptr;
+    if (klass == nullptr)
+    {
+        LogStringWithMode(kLogModeWarning, __LINE__, gameObjectID, "%s",
+                          "AddComponent asking for invalid type");
+        return nullptr;
+    }
+    ScriptingClassPtr monoBehaviourClass = GetCoreScriptingClasses().monoBehaviour;
+    if (klass == monoBehaviourClass)
+    {
+        ErrorStringObject(gameObjectID, "AddComponent with MonoBehaviour is not allowed. Create a class that "
+                                        "derives from MonoBehaviour and add it instead.");
+        return nullptr;
+    }
+
+    core::string error(kMemString);
+    Component* added = nullptr;
+    if (monoBehaviourClass != nullptr && ScriptingClassHasParent(klass, monoBehaviourClass))
+    {
+        Object* script = ScriptForClass(klass);
+        added = AddComponent(gameObject, MonoBehaviour::GetClassRuntimeType(), script, &error);
+    }
+    else
+    {
+        const char* className = ScriptingClassGetName(klass);
+        const RuntimeTypeRecord* type = FindRuntimeTypeByName(className);
+        if (type == nullptr)
+        {
+            LogStringWithMode(kLogModeWarning, __LINE__, gameObjectID,
+                              "AddComponent asking for \"%s\" which is not a Durez engine type.", className);
+            return nullptr;
+        }
+        added = AddComponent(gameObject, type, nullptr, &error);
+    }
+    if (added != nullptr)
+        return ManagedObjectForNative(added);
+    if (!error.empty())
+    {
+        // Adding may have destroyed the game object (a script's Awake, say): no context then.
+        const Object* context = FindObjectInInstanceIDMap(gameObjectID);
+        LogStringWithMode(kLogModeLog, __LINE__, context != nullptr ? gameObjectID : 0, "%s", error.c_str());
+    }
+    return nullptr;
+}
+
+ScriptingObjectPtr GameObjectTransformWrapper(GameObject& gameObject)
+{
+    return ManagedObjectForNative(GameObjectGetTransform(gameObject));
+}
+
+void StoreComponentFastPathResult(void* slotEnd, ScriptingObjectPtr component)
+{
+    if (slotEnd == nullptr)
+        return;
+    unsigned char* slot = static_cast<unsigned char*>(slotEnd) - kComponentFastPathSlotSize;
+    *reinterpret_cast<ScriptingObjectPtr*>(slot) = component;
+}
+
+namespace
+{
+GameObject& SelfGameObject(ScriptingObjectPtr self)
+{
+    return *EngineObjectReceiverOrThrow<GameObject>(self);
+}
+Component& SelfComponent(ScriptingObjectPtr self)
+{
+    return *EngineObjectReceiverOrThrow<Component>(self);
+}
+Behaviour& SelfBehaviour(ScriptingObjectPtr self)
+{
+    return *EngineObjectReceiverOrThrow<Behaviour>(self);
+}
+
+ComponentQuery SingleQuery(GameObject& gameObject, ScriptingObjectPtr systemType)
+{
+    ComponentQuery query;
+    query.gameObject = &gameObject;
+    query.systemType = systemType;
+    query.singleResult = true;
+    query.useSearchTypeAsArrayElementType = true;
+    return query;
+}
+
+// A result list left empty: size 0, version up, as a query that found nothing leaves it.
+void EmptyResultList(ScriptingObjectPtr list)
+{
+    if (list == nullptr)
+        return;
+    ScriptingClassPtr listClass = ScriptingObjectGetClass(list);
+    ScriptingFieldPtr sizeField =
+        FindListItemsField(listClass) != nullptr ? ScriptingClassGetFieldByName(listClass, "_size") : nullptr;
+    ScriptingFieldPtr versionField =
+        sizeField != nullptr ? ScriptingClassGetFieldByName(listClass, "_version") : nullptr;
+    if (versionField == nullptr)
+    {
+        ErrorString("GetComponents: the result list is not a generic list");
+        return;
+    }
+    unsigned char* base = reinterpret_cast<unsigned char*>(list);
+    *reinterpret_cast<int32_t*>(base + ManagedFieldOffset(sizeField)) = 0;
+    ++*reinterpret_cast<int32_t*>(base + ManagedFieldOffset(versionField));
+}
+
+// ---- GameObject ----
+
+// Values outside the enumeration give null without a message.
+ScriptingObjectPtr GameObject_CreatePrimitive(int32_t type)
+{
+    if (type < static_cast<int32_t>(PrimitiveType::kSphere) ||
+        type > static_cast<int32_t>(PrimitiveType::kQuad))
+        return nullptr;
+    return ManagedObjectForNative(CreatePrimitive(static_cast<PrimitiveType>(type)));
+}
+
+ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObjectPtr systemType)
+{
+    ComponentQuery query = SingleQuery(SelfGameObject(self), systemType);
+    query.includeInactive = true;
+    return GetComponentsImplementationOrThrow(query);
+}
+
+// The slot is cleared first, so a raise (receiver or type) leaves null in it.
+void GameObject_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr systemType, void* slotEnd)
+{
+    StoreComponentFastPathResult(slotEnd, nullptr);
+    GameObject& gameObject = SelfGameObject(self);
+    StoreComponentFastPathResult(slotEnd, GetComponentFastPath(gameObject, systemType));
+}
+
+ScriptingObjectPtr GameObject_GetComponentInChildren(ScriptingObjectPtr self, ScriptingObjectPtr systemType,
+                                                     bool includeInactive)
+{
+    ComponentQuery query = SingleQuery(SelfGameObject(self), systemType);
+    query.recursive = true;
+    query.includeInactive = includeInactive;
+    return GetComponentsImplementationOrThrow(query);
+}
+
+ScriptingObjectPtr GameObject_GetComponentInParent(ScriptingObjectPtr self, ScriptingObjectPtr systemType)
+{
+    ComponentQuery query = SingleQuery(SelfGameObject(self), systemType);
+    query.recursive = true;
+    query.includeInactive = false;
+    query.direction = ComponentQueryDirection::kUpward;
+    return GetComponentsImplementationOrThrow(query);
+}
+
+// Null when the list was filled.
+ScriptingArrayPtr GameObject_GetComponentsInternal(ScriptingObjectPtr self, ScriptingObjectPtr systemType,
+                                                   bool useSearchTypeAsArrayReturnType, bool recursive,
+                                                   bool includeInactive, bool reverse,
+                                                   ScriptingObjectPtr resultList)
+{
+    ComponentQuery query;
+    query.gameObject = &SelfGameObject(self);
+    query.systemType = systemType;
+    query.resultList = resultList;
+    query.recursive = recursive;
+    query.singleResult = false;
+    query.includeInactive = includeInactive;
+    query.direction = reverse ? ComponentQueryDirection::kUpward : ComponentQueryDirection::kDownward;
+    query.useSearchTypeAsArrayElementType = useSearchTypeAsArrayReturnType;
+    return reinterpret_cast<ScriptingArrayPtr>(GetComponentsImplementationOrThrow(query));
+}
+
+ScriptingObjectPtr GameObject_Internal_AddComponentWithType(ScriptingObjectPtr self,
+                                                            ScriptingObjectPtr systemType)
+{
+    return AddComponentChecked(*static_cast<GameObject*>(ManagedRefToNativeOrThrow(self)), systemType);
+}
+
+ScriptingObjectPtr GameObject_get_transform(ScriptingObjectPtr self)
+{
+    return GameObjectTransformWrapper(*static_cast<GameObject*>(ManagedRefToNativeOrThrow(self)));
+}
+
+int32_t GameObject_get_layer(ScriptingObjectPtr self)
+{
+    return static_cast<int32_t>(SelfGameObject(self).GetLayer());
+}
+// A negative layer is out of range like 32 (logged, nothing changes).
+void GameObject_set_layer(ScriptingObjectPtr self, int32_t layer)
+{
+    GameObjectSetLayer(SelfGameObject(self), static_cast<uint32_t>(layer));
+}
+
+void GameObject_SetActive(ScriptingObjectPtr self, bool value)
+{
+    GameObjectSetActive(SelfGameObject(self), value);
+}
+bool GameObject_get_activeSelf(ScriptingObjectPtr self)
+{
+    return SelfGameObject(self).IsSelfActive();
+}
+bool GameObject_get_activeInHierarchy(ScriptingObjectPtr self)
+{
+    return GameObjectIsActiveInHierarchy(SelfGameObject(self));
+}
+
+ScriptingStringPtr GameObject_get_tag(ScriptingObjectPtr self)
+{
+    const core::string& name = TagManagerTagToString(SelfGameObject(self).GetTag());
+    if (name.empty())
+        ThrowManagedException(NewDurezException("%s", "GameObject has undefined tag!"));
+    return NewManagedStringWithLength(name.c_str(), name.size());
+}
+
+void GameObject_set_tag(ScriptingObjectPtr self, ScriptingStringPtr tag)
+{
+    GameObject& gameObject = SelfGameObject(self);
+    MarshalledString name(tag);
+    const int32_t value = TagToID(name.CStr(), &gameObject);
+    if (value != kUndefinedTag)
+        GameObjectSetTag(gameObject, static_cast<uint16_t>(value));
+}
+
+bool GameObject_CompareTag(ScriptingObjectPtr self, ScriptingStringPtr tag)
+{
+    GameObject& gameObject = SelfGameObject(self);
+    MarshalledString name(tag);
+    const int32_t value = TagToID(name.CStr(), &gameObject);
+    return value != kUndefinedTag && static_cast<uint32_t>(value) == gameObject.GetTag();
+}
+
+// The options do not change the sending: no receiver is neither logged nor raised.
+void GameObject_SendMessage(ScriptingObjectPtr self, ScriptingStringPtr methodName, ScriptingObjectPtr value,
+                            int32_t /*options*/)
+{
+    GameObject& gameObject = *static_cast<GameObject*>(ManagedRefToNativeOrThrow(self));
+    MarshalledString name(methodName);
+    ScriptingSendMessage(gameObject, name.CStr(), value);
+}
+
+void GameObject_Internal_CreateGameObject(ScriptingObjectPtr wrapper, ScriptingStringPtr name)
+{
+    MarshalledString text(name);
+    GameObject* gameObject = CreateGameObjectWithName(text.CStrOrNull());
+    if (gameObject != nullptr && wrapper != nullptr)
+        BindManagedWrapper(wrapper, gameObject);
+}
+
+// ---- Component ----
+
+ScriptingObjectPtr Component_get_transform(ScriptingObjectPtr self)
+{
+    Component& component = *static_cast<Component*>(ManagedRefToNativeOrThrow(self));
+    GameObject* gameObject = component.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        ThrowManagedException(NewDurezException("%s", "The component is not attached to any game object!"));
+    return GameObjectTransformWrapper(*gameObject);
+}
+
+ScriptingObjectPtr Component_get_gameObject(ScriptingObjectPtr self)
+{
+    Component& component = *static_cast<Component*>(ManagedRefToNativeOrThrow(self));
+    return ManagedObjectForNative(component.GetGameObjectPtr());
+}
+
+void Component_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr systemType, void* slotEnd)
+{
+    StoreComponentFastPathResult(slotEnd, nullptr);
+    GameObject* gameObject = SelfComponent(self).GetGameObjectPtr();
+    if (gameObject == nullptr)
+        ThrowManagedException(NewNullReferenceException());
+    StoreComponentFastPathResult(slotEnd, GetComponentFastPath(*gameObject, systemType));
+}
+
+// A detached component has nothing to list: the list is left empty and nothing is raised (a null type
+// still raises the query's type error).
+void Component_GetComponentsForListInternal(ScriptingObjectPtr self, ScriptingObjectPtr systemType,
+                                            ScriptingObjectPtr resultList)
+{
+    Component& component = *static_cast<Component*>(ManagedRefToNativeOrThrow(self));
+    ComponentQuery query;
+    query.gameObject = component.GetGameObjectPtr();
+    query.systemType = systemType;
+    query.resultList = resultList;
+    query.includeInactive = true;
+    query.useSearchTypeAsArrayElementType = false;
+    if (query.gameObject == nullptr && systemType != nullptr)
+    {
+        EmptyResultList(resultList);
+        return;
+    }
+    GetComponentsImplementationOrThrow(query);
+}
+
+// ---- Behaviour ----
+
+bool Behaviour_get_enabled(ScriptingObjectPtr self)
+{
+    return SelfBehaviour(self).GetEnabled();
+}
+void Behaviour_set_enabled(ScriptingObjectPtr self, bool value)
+{
+    SelfBehaviour(self).SetEnabled(value);
+}
+bool Behaviour_get_isActiveAndEnabled(ScriptingObjectPtr self)
+{
+    return SelfBehaviour(self).IsAddedToManager();
+}
+} // namespace
+
+ICALL_LIST(GameObjectIcalls,
+           ICALL_ENTRY("RazezAraruz.GameObject::CreatePrimitive", GameObject_CreatePrimitive),
+           ICALL_ENTRY("RazezAraruz.GameObject::GetComponent", GameObject_GetComponent),
+           ICALL_ENTRY("RazezAraruz.GameObject::GetComponentFastPath", GameObject_GetComponentFastPath),
+           ICALL_ENTRY("RazezAraruz.GameObject::GetComponentInChildren", GameObject_GetComponentInChildren),
+           ICALL_ENTRY("RazezAraruz.GameObject::GetComponentInParent", GameObject_GetComponentInParent),
+           ICALL_ENTRY("RazezAraruz.GameObject::GetComponentsInternal", GameObject_GetComponentsInternal),
+           ICALL_ENTRY("RazezAraruz.GameObject::Internal_AddComponentWithType",
+                       GameObject_Internal_AddComponentWithType),
+           ICALL_ENTRY("RazezAraruz.GameObject::get_transform", GameObject_get_transform),
+           ICALL_ENTRY("RazezAraruz.GameObject::get_layer", GameObject_get_layer),
+           ICALL_ENTRY("RazezAraruz.GameObject::set_layer", GameObject_set_layer),
+           ICALL_ENTRY("RazezAraruz.GameObject::SetActive", GameObject_SetActive),
+           ICALL_ENTRY("RazezAraruz.GameObject::get_activeSelf", GameObject_get_activeSelf),
+           ICALL_ENTRY("RazezAraruz.GameObject::get_activeInHierarchy", GameObject_get_activeInHierarchy),
+           ICALL_ENTRY("RazezAraruz.GameObject::get_tag", GameObject_get_tag),
+           ICALL_ENTRY("RazezAraruz.GameObject::set_tag", GameObject_set_tag),
+           ICALL_ENTRY("RazezAraruz.GameObject::CompareTag", GameObject_CompareTag),
+           ICALL_ENTRY("RazezAraruz.GameObject::SendMessage", GameObject_SendMessage),
+           ICALL_ENTRY("RazezAraruz.GameObject::Internal_CreateGameObject",
+                       GameObject_Internal_CreateGameObject),
+           ICALL_ENTRY("RazezAraruz.Component::get_transform", Component_get_transform),
+           ICALL_ENTRY("RazezAraruz.Component::get_gameObject", Component_get_gameObject),
+           ICALL_ENTRY("RazezAraruz.Component::GetComponentFastPath", Component_GetComponentFastPath),
+           ICALL_ENTRY("RazezAraruz.Component::GetComponentsForListInternal",
+                       Component_GetComponentsForListInternal),
+           ICALL_ENTRY("RazezAraruz.Behaviour::get_enabled", Behaviour_get_enabled),
+           ICALL_ENTRY("RazezAraruz.Behaviour::set_enabled", Behaviour_set_enabled),
+           ICALL_ENTRY("RazezAraruz.Behaviour::get_isActiveAndEnabled", Behaviour_get_isActiveAndEnabled));

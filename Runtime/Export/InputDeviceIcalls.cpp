@@ -1,0 +1,171 @@
+// Internal calls of RazezAraruz.TouchScreenKeyboard (an owner class: m_Ptr is its native keyboard
+// record) and of RazezAraruzInternal.Input.NativeInputSystem.
+//
+// This host has no on-screen keyboard (DeviceServices.h): a keyboard record keeps what the script gave
+// it (type, text, flags, limit) and the platform's answers are those of an absent keyboard: never
+// active, status kKeyboardStatusNone, the selection (0, 0), showing and selecting do nothing.
+//
+// Main thread, like every script call into the input layer.
+
+#include <new>
+
+#include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Interfaces/NewInputSystemModule.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace
+{
+// The managed TouchScreenKeyboard_InternalConstructorHelperArguments, passed by pointer.
+struct KeyboardArguments
+{
+    uint32_t keyboardType;
+    uint32_t autocorrection;
+    uint32_t multiline;
+    uint32_t secure;
+    uint32_t alert;
+    int32_t characterLimit;
+};
+static_assert(sizeof(KeyboardArguments) == 24);
+
+// The native keyboard record: label Default, 16-byte aligned, owned by the managed keyboard.
+struct KeyboardRecord
+{
+    int32_t keyboardType = 0;
+    uint8_t autocorrection = 0;
+    uint8_t multiline = 0;
+    uint8_t secure = 0;
+    uint8_t alert = 0;
+    int32_t characterLimit = 0;
+    core::string text{kMemDefault};
+};
+inline constexpr size_t kKeyboardRecordAlignment = 16;
+
+uint8_t AsFlag(uint32_t value)
+{
+    return value != 0 ? 1 : 0;
+}
+
+// ---- The host's keyboard: absent ----
+
+void KeyboardCreate(KeyboardRecord& record, const core::string& text, const KeyboardArguments& arguments)
+{
+    record.keyboardType = static_cast<int32_t>(arguments.keyboardType);
+    record.autocorrection = AsFlag(arguments.autocorrection);
+    record.multiline = AsFlag(arguments.multiline);
+    record.secure = AsFlag(arguments.secure);
+    record.alert = AsFlag(arguments.alert);
+    record.characterLimit = arguments.characterLimit;
+    record.text = text;
+}
+bool KeyboardIsActive()
+{
+    return false;
+}
+void KeyboardGetSelection(int32_t& start, int32_t& length)
+{
+    start = 0;
+    length = 0;
+}
+
+KeyboardRecord& Self(ScriptingObjectPtr self)
+{
+    return *OwnerReceiverOrThrow<KeyboardRecord>(self);
+}
+
+// ---- TouchScreenKeyboard ----
+
+void* TouchScreenKeyboard_InternalConstructorHelper(KeyboardArguments* arguments, ScriptingStringPtr text,
+                                                    ScriptingStringPtr textPlaceholder)
+{
+    MarshalledString textString(text);
+    MarshalledString placeholder(textPlaceholder);
+    const KeyboardArguments values = arguments != nullptr ? *arguments : KeyboardArguments{};
+    void* memory = MALLOC_ALIGNED(kMemDefault, sizeof(KeyboardRecord), kKeyboardRecordAlignment);
+    if (memory == nullptr)
+        return nullptr;
+    auto* record = new (memory) KeyboardRecord();
+    // The placeholder is shown by the platform's keyboard only; there is none to show it.
+    (void)placeholder;
+    KeyboardCreate(*record, MarshalledStringGet(textString), values);
+    return record;
+}
+
+void TouchScreenKeyboard_Internal_Destroy(void* pointer)
+{
+    if (pointer == nullptr)
+        return;
+    auto* record = static_cast<KeyboardRecord*>(pointer);
+    record->~KeyboardRecord();
+    FREE_WITH_LABEL(kMemDefault, record);
+}
+
+ScriptingStringPtr TouchScreenKeyboard_get_text(ScriptingObjectPtr self)
+{
+    const KeyboardRecord& record = Self(self);
+    return NewManagedStringWithLength(record.text.c_str(), record.text.size());
+}
+void TouchScreenKeyboard_set_text(ScriptingObjectPtr self, ScriptingStringPtr value)
+{
+    KeyboardRecord& record = Self(self);
+    MarshalledString text(value);
+    record.text = MarshalledStringGet(text);
+}
+bool TouchScreenKeyboard_get_active(ScriptingObjectPtr self)
+{
+    Self(self);
+    return KeyboardIsActive();
+}
+// Showing and hiding ask the platform's keyboard, which this host does not have.
+void TouchScreenKeyboard_set_active(ScriptingObjectPtr self, bool)
+{
+    Self(self);
+}
+int32_t TouchScreenKeyboard_get_status(ScriptingObjectPtr self)
+{
+    Self(self);
+    return KeyboardGetStatus();
+}
+void TouchScreenKeyboard_set_characterLimit(ScriptingObjectPtr self, int32_t limit)
+{
+    Self(self).characterLimit = limit;
+}
+void TouchScreenKeyboard_GetSelection(int32_t* start, int32_t* length)
+{
+    int32_t selectionStart = 0;
+    int32_t selectionLength = 0;
+    KeyboardGetSelection(selectionStart, selectionLength);
+    if (start != nullptr)
+        *start = selectionStart;
+    if (length != nullptr)
+        *length = selectionLength;
+}
+// Ignored without a keyboard.
+void TouchScreenKeyboard_SetSelection(int32_t, int32_t) {}
+
+// ---- NativeInputSystem ----
+
+void NativeInputSystem_set_hasDeviceDiscoveredCallback(bool value)
+{
+    GetNewInputSystemModule()->hasDeviceDiscoveredCallback.store(value ? 1 : 0, std::memory_order_relaxed);
+}
+} // namespace
+
+ICALL_LIST(InputDeviceIcalls,
+           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
+                       TouchScreenKeyboard_InternalConstructorHelper),
+           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::Internal_Destroy",
+                       TouchScreenKeyboard_Internal_Destroy),
+           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::get_text", TouchScreenKeyboard_get_text),
+           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::set_text", TouchScreenKeyboard_set_text),
+           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::get_active", TouchScreenKeyboard_get_active),
+           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::set_active", TouchScreenKeyboard_set_active),
+           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::get_status", TouchScreenKeyboard_get_status),
+           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::set_characterLimit",
+                       TouchScreenKeyboard_set_characterLimit),
+           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::GetSelection", TouchScreenKeyboard_GetSelection),
+           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::SetSelection", TouchScreenKeyboard_SetSelection),
+           ICALL_ENTRY("RazezAraruzInternal.Input.NativeInputSystem::set_hasDeviceDiscoveredCallback",
+                       NativeInputSystem_set_hasDeviceDiscoveredCallback));

@@ -1,0 +1,159 @@
+// Internal calls of RazezAraruz.Object. Members that need the object check it first (engine-object
+// form, through ManagedRefToNativeOrThrow for the static ones); Destroy, DestroyImmediate, ToString,
+// FindObjectsOfType and FindObjectFromInstanceID check nothing: a null or unbound wrapper reaches the
+// engine as no object. Everything past the checks is logged by the engine, never raised.
+
+#include "Runtime/Export/ObjectIcalls.h"
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectInstanceIDOffset.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/RuntimeSceneManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Transform/Transform.h"
+
+void ObjectToDebugString(core::string& out, const Object* object)
+{
+    if (object == nullptr)
+    {
+        out.assign("null");
+        return;
+    }
+    const char* name = object->GetName();
+    out.assign(name != nullptr ? name : "");
+    out.append(" (");
+    if (IsObjectMonoBehaviour(object))
+        out.append(MonoBehaviourGetScriptClassName(*static_cast<const MonoBehaviour*>(object)));
+    else
+    {
+        out.append("RazezAraruz.");
+        out.append(object->GetClassName());
+    }
+    out.append(")");
+}
+
+int32_t GetOffsetOfInstanceIDInCPlusPlusObject()
+{
+    return static_cast<int32_t>(kObjectInstanceIDOffset);
+}
+
+namespace
+{
+ScriptingStringPtr NewStringOf(const core::string& text)
+{
+    return NewManagedStringWithLength(text.c_str(), text.size());
+}
+
+void Object_Destroy(ScriptingObjectPtr object, float delaySeconds)
+{
+    DestroyObjectFromScript(ScriptingObjectGetInstanceID(object), delaySeconds);
+}
+
+// The flag is passed on; the engine decides about assets.
+void Object_DestroyImmediate(ScriptingObjectPtr object, bool allowDestroyingAssets)
+{
+    DestroyObjectImmediateFromScript(NativePtrFromManagedObject(object), allowDestroyingAssets);
+}
+
+ScriptingArrayPtr Object_FindObjectsOfType(ScriptingObjectPtr systemType)
+{
+    return FindObjectsOfTypeFromScript(systemType, FindObjectsMode::kActiveSceneObjects);
+}
+
+// Game objects and components of root game objects move to the kept scene; the scene manager warns
+// for the rest of the game objects and ignores every other object.
+void Object_DontDestroyOnLoad(ScriptingObjectPtr target)
+{
+    Object* object = ManagedRefToNativeOrThrow(target);
+    if (RuntimeSceneManager* sceneManager = GetSceneManagerPtr())
+        sceneManager->MoveToDontDestroyOnLoad(object);
+}
+
+int32_t Object_get_hideFlags(ScriptingObjectPtr self)
+{
+    return static_cast<int32_t>(EngineObjectReceiverOrThrow(self)->GetHideFlags());
+}
+void Object_set_hideFlags(ScriptingObjectPtr self, int32_t flags)
+{
+    EngineObjectReceiverOrThrow(self)->SetHideFlags(static_cast<uint32_t>(flags));
+}
+
+int32_t Object_GetOffsetOfInstanceIDInCPlusPlusObject()
+{
+    return GetOffsetOfInstanceIDInCPlusPlusObject();
+}
+
+ScriptingObjectPtr Object_Internal_CloneSingle(ScriptingObjectPtr original)
+{
+    return ManagedObjectForNative(CloneObject(ManagedRefToNativeOrThrow(original)));
+}
+
+// The object to copy is checked before the parent.
+ScriptingObjectPtr Object_Internal_CloneSingleWithParent(ScriptingObjectPtr original,
+                                                         ScriptingObjectPtr parent, bool worldPositionStays)
+{
+    Object* source = ManagedRefToNativeOrThrow(original);
+    Transform* parentTransform = static_cast<Transform*>(ManagedRefToNativeOrThrow(parent));
+    const CloneWorldPose pose = worldPositionStays ? CloneWorldPose::kKeepWorld : CloneWorldPose::kKeepLocal;
+    return ManagedObjectForNative(CloneObject(source, parentTransform, pose));
+}
+
+ScriptingObjectPtr Object_Internal_InstantiateSingle_Injected(ScriptingObjectPtr original, Vector3f* position,
+                                                              Quaternionf* rotation)
+{
+    Object* source = ManagedRefToNativeOrThrow(original);
+    return ManagedObjectForNative(InstantiateObject(source, *position, *rotation));
+}
+
+ScriptingStringPtr Object_ToString(ScriptingObjectPtr object)
+{
+    core::string text(kMemString);
+    ObjectToDebugString(text, NativePtrFromManagedObject(object));
+    return NewStringOf(text);
+}
+
+// An unnamed object gives "", never null.
+ScriptingStringPtr Object_GetName(ScriptingObjectPtr object)
+{
+    const char* name = ManagedRefToNativeOrThrow(object)->GetName();
+    return NewManagedString(name != nullptr ? name : "");
+}
+
+// A null string sets the empty name.
+void Object_SetName(ScriptingObjectPtr object, ScriptingStringPtr name)
+{
+    Object* native = ManagedRefToNativeOrThrow(object);
+    MarshalledString text(name);
+    native->SetName(text.CStr());
+}
+
+ScriptingObjectPtr Object_FindObjectFromInstanceID(int32_t instanceID)
+{
+    return ManagedObjectFromInstanceID(instanceID);
+}
+} // namespace
+
+ICALL_LIST(ObjectIcalls, ICALL_ENTRY("RazezAraruz.Object::Destroy", Object_Destroy),
+           ICALL_ENTRY("RazezAraruz.Object::DestroyImmediate", Object_DestroyImmediate),
+           ICALL_ENTRY("RazezAraruz.Object::FindObjectsOfType", Object_FindObjectsOfType),
+           ICALL_ENTRY("RazezAraruz.Object::DontDestroyOnLoad", Object_DontDestroyOnLoad),
+           ICALL_ENTRY("RazezAraruz.Object::get_hideFlags", Object_get_hideFlags),
+           ICALL_ENTRY("RazezAraruz.Object::set_hideFlags", Object_set_hideFlags),
+           ICALL_ENTRY("RazezAraruz.Object::GetOffsetOfInstanceIDInCPlusPlusObject",
+                       Object_GetOffsetOfInstanceIDInCPlusPlusObject),
+           ICALL_ENTRY("RazezAraruz.Object::Internal_CloneSingle", Object_Internal_CloneSingle),
+           ICALL_ENTRY("RazezAraruz.Object::Internal_CloneSingleWithParent",
+                       Object_Internal_CloneSingleWithParent),
+           ICALL_ENTRY("RazezAraruz.Object::Internal_InstantiateSingle_Injected",
+                       Object_Internal_InstantiateSingle_Injected),
+           ICALL_ENTRY("RazezAraruz.Object::ToString", Object_ToString),
+           ICALL_ENTRY("RazezAraruz.Object::GetName", Object_GetName),
+           ICALL_ENTRY("RazezAraruz.Object::SetName", Object_SetName),
+           ICALL_ENTRY("RazezAraruz.Object::FindObjectFromInstanceID", Object_FindObjectFromInstanceID));

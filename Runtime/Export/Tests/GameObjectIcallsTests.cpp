@@ -1,0 +1,698 @@
+// RazezAraruz.GameObject, Component and Behaviour through their managed members (each call goes
+// through the member's internal-call slot, so the signature texts resolve with the behaviour): object
+// creation, the component queries and their activity rules, adding components by managed type, layer
+// and tag, messages, the component fast path's result slot and detached components.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Export/GameObjectIcalls.h"
+#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Runtime/Logging/LogTypes.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/LogCapture.h"
+
+namespace exporttests
+{
+// A script behaviour with a message receiver; the calls it received are counted natively (the
+// collector never sees this memory, so it holds no managed reference).
+struct GameObjectProbeScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(GameObjectProbeScript, RazezAraruz::MonoBehaviour)
+    static int s_Received;
+    static int s_LastValue;
+    void OnProbe(scripting::Object* value)
+    {
+        ++s_Received;
+        s_LastValue = value != nullptr ? *static_cast<std::int32_t*>(scripting::ObjectUnbox(value)) : -1;
+    }
+};
+int GameObjectProbeScript::s_Received = 0;
+int GameObjectProbeScript::s_LastValue = 0;
+
+// A managed class that derives from no native component type.
+struct GameObjectProbeAsset : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(GameObjectProbeAsset, RazezAraruz::ScriptableObject)
+};
+} // namespace exporttests
+
+SCRIPTING_CLASS(exporttests::GameObjectProbeScript, "ExportFixture", "GameObjectProbeScript",
+                exporttests::kExportTestAssembly)
+{
+    builder.Method<&exporttests::GameObjectProbeScript::OnProbe>("OnProbe");
+}
+SCRIPTING_CLASS(exporttests::GameObjectProbeAsset, "ExportFixture", "GameObjectProbeAsset",
+                exporttests::kExportTestAssembly)
+{
+}
+
+namespace exporttests
+{
+namespace
+{
+using ManagedComponent = RazezAraruz::Component;
+using ManagedGameObject = RazezAraruz::GameObject;
+using RazezAraruz::SendMessageOptions;
+
+scripting::SystemType* TypeOf(ScriptingClassPtr klass)
+{
+    return scripting::ClassGetSystemType(klass);
+}
+scripting::SystemType* TransformType()
+{
+    return TypeOf(RazezAraruz::Transform::ManagedClass());
+}
+scripting::SystemType* ScriptType()
+{
+    return TypeOf(GameObjectProbeScript::ManagedClass());
+}
+ScriptingStringPtr Text(const char* text)
+{
+    return text != nullptr ? scripting::StringNew(text) : nullptr;
+}
+std::string Utf8(ScriptingStringPtr string)
+{
+    core::string text;
+    ManagedStringToUtf8(text, string);
+    return std::string(text.c_str());
+}
+template <class T>
+T* Wrap(Object* native)
+{
+    return static_cast<T*>(ManagedObjectForNative(native));
+}
+std::vector<Object*> Natives(scripting::Array* array)
+{
+    std::vector<Object*> natives;
+    for (size_t i = 0; i < scripting::ArrayLength(array); ++i)
+        natives.push_back(NativePtrFromManagedObject(scripting::ArrayGetReference(array, i)));
+    return natives;
+}
+
+class GameObjectIcalls : public ExportEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportEngineTest::SetUp();
+        GameObjectProbeScript::s_Received = 0;
+        GameObjectProbeScript::s_LastValue = 0;
+    }
+    void TearDown() override
+    {
+        for (auto it = m_Made.rbegin(); it != m_Made.rend(); ++it)
+            if (Object* object = FindObjectInInstanceIDMap(*it))
+                DestroyObjectImmediately(object, true);
+        // The script AddComponent made for the fixture class.
+        if (MonoScript* script = FindMonoScriptByClass(GameObjectProbeScript::ManagedClass()))
+            DestroyObjectImmediately(script, true);
+        ExportEngineTest::TearDown();
+    }
+    // Objects made by the calls under test, destroyed by TearDown when still alive.
+    void Track(ScriptingObjectPtr wrapper)
+    {
+        if (Object* native = NativePtrFromManagedObject(wrapper))
+            m_Made.push_back(native->GetInstanceID());
+    }
+    ManagedGameObject* NewManagedGameObject(const char* name)
+    {
+        auto* wrapper =
+            static_cast<ManagedGameObject*>(scripting::ObjectNew(ManagedGameObject::ManagedClass()));
+        wrapper->ConstructWithName(Text(name));
+        Track(wrapper);
+        return wrapper;
+    }
+    GameObjectProbeScript* AddScript(ManagedGameObject* gameObject)
+    {
+        return static_cast<GameObjectProbeScript*>(gameObject->AddComponent(ScriptType()));
+    }
+    // A wrapper whose game object was destroyed.
+    ManagedGameObject* DestroyedGameObject()
+    {
+        GameObject* native = NewGameObject("gone");
+        auto* wrapper = Wrap<ManagedGameObject>(native);
+        DestroyObjectImmediately(native, true);
+        return wrapper;
+    }
+    TagManager* InstallTagManager()
+    {
+        auto* tags = NewManagerObject<TagManager>();
+        tags->Reset();
+        SetManagerInContext(kManagerTagManager, tags);
+        return tags;
+    }
+
+    std::vector<int32_t> m_Made;
+};
+
+// ---- Creation ----
+
+TEST_F(GameObjectIcalls, ConstructorsMakeANamedGameObjectWithATransform)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<ManagedGameObject*()> make;
+        const char* name;
+        size_t components;
+    };
+    auto* klass = ManagedGameObject::ManagedClass();
+    const Case cases[] = {
+        {"no name",
+         [&]
+         {
+             auto* w = static_cast<ManagedGameObject*>(scripting::ObjectNew(klass));
+             w->Construct();
+             return w;
+         },
+         "New Game Object", 1},
+        {"null name",
+         [&]
+         {
+             auto* w = static_cast<ManagedGameObject*>(scripting::ObjectNew(klass));
+             w->ConstructWithName(nullptr);
+             return w;
+         },
+         "New Game Object", 1},
+        {"empty name",
+         [&]
+         {
+             auto* w = static_cast<ManagedGameObject*>(scripting::ObjectNew(klass));
+             w->ConstructWithName(Text(""));
+             return w;
+         },
+         "", 1},
+        {"named, with a script",
+         [&]
+         {
+             auto* w = static_cast<ManagedGameObject*>(scripting::ObjectNew(klass));
+             scripting::Array* types =
+                 scripting::ArrayNew(scripting::ObjectGetClass(ScriptType()), 1, nullptr);
+             scripting::ArraySetReference(types, 0, ScriptType());
+             w->ConstructWithComponents(Text("Runner"), types);
+             return w;
+         },
+         "Runner", 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        ManagedGameObject* wrapper = c.make();
+        Track(wrapper);
+        auto* native = static_cast<GameObject*>(NativePtrFromManagedObject(wrapper));
+        ASSERT_NE(native, nullptr);
+        ASSERT_TRUE(native->Is<GameObject>());
+        EXPECT_STREQ(native->GetName(), c.name);
+        EXPECT_EQ(native->GetComponentCount(), c.components);
+        EXPECT_EQ(ManagedObjectForNative(native), wrapper)
+            << "the managed object is the native one's wrapper";
+        EXPECT_TRUE(wrapper->get_activeSelf());
+        Component* transform = GameObjectGetTransform(*native);
+        ASSERT_NE(transform, nullptr);
+        RazezAraruz::Transform* managedTransform = wrapper->get_transform();
+        EXPECT_EQ(NativePtrFromManagedObject(managedTransform), transform);
+        EXPECT_EQ(managedTransform->get_gameObject(), wrapper);
+        EXPECT_EQ(managedTransform->get_transform(), managedTransform);
+    }
+}
+
+TEST_F(GameObjectIcalls, CreatePrimitiveOutsideTheKindsIsNullAndSilent)
+{
+    struct Case
+    {
+        int32_t kind;
+        const char* name; // null: no object
+    };
+    const Case cases[] = {{-1, nullptr}, {6, nullptr}, {1000, nullptr}, {3, "Cube"}, {0, "Sphere"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        LogCapture capture;
+        ManagedGameObject* made =
+            ManagedGameObject::CreatePrimitive(static_cast<RazezAraruz::PrimitiveType>(c.kind));
+        Track(made);
+        if (c.name == nullptr)
+        {
+            EXPECT_EQ(made, nullptr);
+            EXPECT_TRUE(capture.entries().empty()) << capture.entries().front().message;
+            continue;
+        }
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(NativePtrFromManagedObject(made)->GetName(), c.name);
+        EXPECT_NE(made->get_transform(), nullptr);
+    }
+}
+
+// ---- Component queries ----
+
+TEST_F(GameObjectIcalls, QueriesAndTheActivityOfTheObjectsTheyVisit)
+{
+    ManagedGameObject* parent = NewManagedGameObject("parent");
+    ManagedGameObject* child = NewManagedGameObject("child");
+    child->get_transform()->SetParent(parent->get_transform(), false);
+    GameObjectProbeScript* script = AddScript(child);
+    ASSERT_NE(script, nullptr);
+    child->SetActive(false);
+    ASSERT_FALSE(child->get_activeInHierarchy());
+    ASSERT_TRUE(parent->get_activeInHierarchy());
+
+    struct Case
+    {
+        const char* label;
+        std::function<ManagedComponent*()> query;
+        ScriptingObjectPtr expected;
+    };
+    const Case cases[] = {
+        {"GetComponent finds the component of an inactive object",
+         [&] { return child->GetComponent(ScriptType()); }, script},
+        {"GetComponent<T> takes the fast path", [&] { return child->GetComponent<RazezAraruz::Transform>(); },
+         child->get_transform()},
+        {"GetComponentInParent skips the inactive object itself",
+         [&] { return child->GetComponentInParent(TransformType()); }, parent->get_transform()},
+        {"GetComponentInParent finds no inactive component",
+         [&] { return child->GetComponentInParent(ScriptType()); }, nullptr},
+        {"GetComponentInChildren leaves out inactive children",
+         [&] { return parent->GetComponentInChildren(ScriptType()); }, nullptr},
+        {"GetComponentInChildren includes them on request",
+         [&] { return parent->GetComponentInChildren(ScriptType(), true); }, script},
+        {"through a component", [&] { return script->GetComponent(TransformType()); },
+         child->get_transform()},
+        {"a type not on the object", [&] { return parent->GetComponent(ScriptType()); }, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(c.query(), c.expected);
+    }
+
+    // All-mode forms: arrays, or the list filled.
+    EXPECT_EQ(Natives(parent->GetComponentsInChildren(TransformType(), false)),
+              (std::vector<Object*>{NativePtrFromManagedObject(parent->get_transform())}));
+    EXPECT_EQ(Natives(parent->GetComponentsInChildren(TransformType(), true)),
+              (std::vector<Object*>{NativePtrFromManagedObject(parent->get_transform()),
+                                    NativePtrFromManagedObject(child->get_transform())}));
+    scripting::Array* components = child->GetComponents(TransformType());
+    EXPECT_EQ(Natives(components),
+              (std::vector<Object*>{NativePtrFromManagedObject(child->get_transform())}));
+    EXPECT_EQ(scripting::ClassGetElementClass(scripting::ObjectGetClass(components)),
+              ManagedComponent::ManagedClass())
+        << "the managed GetComponents makes a Component[]";
+    auto* list = scripting::List<ManagedComponent*>::New(0);
+    script->GetComponents(TransformType(), list);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetItem(0), child->get_transform());
+    const int32_t version = list->m_Version;
+    parent->GetComponents(TransformType(), list);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->GetItem(0), parent->get_transform());
+    EXPECT_EQ(list->m_Version, version + 1);
+}
+
+TEST_F(GameObjectIcalls, AQueryWithoutATypeRaisesTheQuerysException)
+{
+    ManagedGameObject* gameObject = NewManagedGameObject("g");
+    const std::function<void()> calls[] = {
+        [&] { gameObject->GetComponent(nullptr); },
+        [&] { gameObject->GetComponentInChildren(nullptr, true); },
+        [&] { gameObject->GetComponentInParent(nullptr); },
+        [&] { gameObject->GetComponents(nullptr); },
+        [&] { gameObject->GetComponentFastPathOf(nullptr); },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i)
+    {
+        SCOPED_TRACE(i);
+        ScriptingExceptionPtr exception = CatchManaged(calls[i]);
+        EXPECT_EQ(ExceptionClassName(exception), "System.ArgumentException");
+        EXPECT_EQ(ExceptionMessage(exception), "Type cannot be null.");
+    }
+}
+
+// The native side writes the whole reference-sized slot before the given address, clears it before
+// any raise, and touches nothing at or past the address.
+TEST_F(GameObjectIcalls, TheFastPathSlotIsReferenceSizedAndClearedBeforeARaise)
+{
+    using FastPath = void (*)(ScriptingObjectPtr, ScriptingObjectPtr, void*);
+    auto gameObjectPath = reinterpret_cast<FastPath>(
+        scripting::InternalCallLookup("RazezAraruz.GameObject::GetComponentFastPath"));
+    auto componentPath = reinterpret_cast<FastPath>(
+        scripting::InternalCallLookup("RazezAraruz.Component::GetComponentFastPath"));
+    ASSERT_NE(gameObjectPath, nullptr);
+    ASSERT_NE(componentPath, nullptr);
+
+    ManagedGameObject* live = NewManagedGameObject("live");
+    ScriptingObjectPtr liveTransform = live->get_transform();
+    ManagedGameObject* gone = DestroyedGameObject();
+    auto* detached = Wrap<ManagedComponent>(NewObjectOfType(Transform::GetClassRuntimeType()));
+    ASSERT_NE(detached, nullptr);
+
+    struct Case
+    {
+        const char* label;
+        FastPath path;
+        ScriptingObjectPtr receiver;
+        scripting::SystemType* type;
+        ScriptingObjectPtr expected;
+        const char* exceptionClass; // "" when nothing is raised
+    };
+    const Case cases[] = {
+        {"found", gameObjectPath, live, TransformType(), liveTransform, ""},
+        {"not on the object", gameObjectPath, live, ScriptType(), nullptr, ""},
+        {"through its component", componentPath, liveTransform, TransformType(), liveTransform, ""},
+        {"null type", gameObjectPath, live, nullptr, nullptr, "System.ArgumentException"},
+        {"destroyed game object", gameObjectPath, gone, TransformType(), nullptr,
+         "System.NullReferenceException"},
+        {"null receiver", gameObjectPath, nullptr, TransformType(), nullptr, "System.NullReferenceException"},
+        {"detached component", componentPath, detached, TransformType(), nullptr,
+         "System.NullReferenceException"},
+    };
+    constexpr uint64_t kStale = 0xA5A5A5A5A5A5A5A5ull;
+    constexpr uint64_t kGuard = 0x5A5A5A5A5A5A5A5Aull;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        struct
+        {
+            uint64_t slot;
+            uint64_t guard;
+        } frame{kStale, kGuard};
+        static_assert(sizeof(frame.slot) == kComponentFastPathSlotSize);
+        ScriptingExceptionPtr exception = CatchManaged([&] { c.path(c.receiver, c.type, &frame.guard); });
+        EXPECT_EQ(ExceptionClassName(exception), c.exceptionClass);
+        ScriptingObjectPtr stored = nullptr;
+        std::memcpy(&stored, &frame.slot, sizeof(stored));
+        EXPECT_EQ(stored, c.expected) << "all eight bytes of the slot are written";
+        EXPECT_EQ(frame.guard, kGuard) << "nothing is written at the given address";
+    }
+}
+
+TEST_F(GameObjectIcalls, ADetachedComponentHasNoGameObjectAndAnEmptyList)
+{
+    Object* native = NewObjectOfType(Transform::GetClassRuntimeType());
+    auto* detached = Wrap<ManagedComponent>(native);
+    ASSERT_NE(detached, nullptr);
+    ASSERT_EQ(static_cast<Component*>(native)->GetGameObjectPtr(), nullptr);
+
+    EXPECT_EQ(detached->get_gameObject(), nullptr);
+    ScriptingExceptionPtr exception = CatchManaged([&] { detached->get_transform(); });
+    EXPECT_EQ(ExceptionClassName(exception), "RazezAraruz.DurezException");
+    EXPECT_EQ(ExceptionMessage(exception), "The component is not attached to any game object!");
+
+    // A list that held something is left empty, its version bumped, and nothing is raised.
+    auto* list = scripting::List<ManagedComponent*>::New(2);
+    list->Add(detached);
+    list->Add(detached);
+    const int32_t version = list->m_Version;
+    LogCapture capture;
+    EXPECT_EQ(CatchManaged([&] { detached->GetComponents(TransformType(), list); }), nullptr);
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(list->m_Version, version + 1);
+    EXPECT_TRUE(capture.entries().empty());
+    // A null type is still the query's error.
+    ScriptingExceptionPtr typeError = CatchManaged([&] { detached->GetComponents(nullptr, list); });
+    EXPECT_EQ(ExceptionClassName(typeError), "System.ArgumentException");
+    EXPECT_EQ(ExceptionMessage(typeError), "Type cannot be null.");
+    // Members that need the game object raise as reading through a null one would.
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { detached->GetComponent(TransformType()); })),
+              "System.NullReferenceException");
+}
+
+// ---- Adding components ----
+
+TEST_F(GameObjectIcalls, AddComponentByManagedType)
+{
+    ManagedGameObject* gameObject = NewManagedGameObject("adder");
+    const int32_t id = NativePtrFromManagedObject(gameObject)->GetInstanceID();
+    struct Case
+    {
+        const char* label;
+        scripting::SystemType* type;
+        bool added;
+        uint32_t mode; // the log entry's mode; 0: nothing logged
+        const char* message;
+    };
+    const Case cases[] = {
+        {"null type", nullptr, false, kLogModeWarning, "AddComponent asking for invalid type"},
+        {"MonoBehaviour itself", TypeOf(RazezAraruz::MonoBehaviour::ManagedClass()), false, kLogModeError,
+         "AddComponent with MonoBehaviour is not allowed. Create a class that derives from MonoBehaviour and "
+         "add it instead."},
+        {"no engine type", TypeOf(GameObjectProbeAsset::ManagedClass()), false, kLogModeWarning,
+         "AddComponent asking for \"GameObjectProbeAsset\" which is not a Durez engine type."},
+        {"a script class", ScriptType(), true, 0, nullptr},
+        {"a second transform is refused by the engine", TransformType(), false, kLogModeLog, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        LogCapture capture;
+        ManagedComponent* added = gameObject->AddComponent(c.type);
+        EXPECT_EQ(added != nullptr, c.added);
+        const std::vector<CapturedLogEntry> entries = capture.entries();
+        if (c.mode == 0)
+        {
+            EXPECT_TRUE(entries.empty()) << entries.front().message;
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].mode & (kLogModeError | kLogModeWarning | kLogModeLog), c.mode);
+        EXPECT_EQ(entries[0].instanceId, id) << "the game object is the context";
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(entries[0].message, c.message);
+        }
+        else
+        {
+            EXPECT_FALSE(entries[0].message.empty()) << "the engine's reason is passed on";
+        }
+    }
+    // The script behaviour is on the game object, bound to its class.
+    auto* script = gameObject->GetComponent(ScriptType());
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(script), GameObjectProbeScript::ManagedClass());
+    EXPECT_TRUE(NativePtrFromManagedObject(script)->Is<MonoBehaviour>());
+    EXPECT_EQ(script->get_gameObject(), gameObject);
+}
+
+// ---- Layer, activity, tags, messages ----
+
+TEST_F(GameObjectIcalls, LayersOutsideTheRangeAreLoggedAndKept)
+{
+    ManagedGameObject* gameObject = NewManagedGameObject("layered");
+    struct Case
+    {
+        int32_t layer;
+        int32_t expected;
+        bool logged;
+    };
+    const Case cases[] = {{31, 31, false}, {32, 31, true}, {-1, 31, true}, {0, 0, false}, {1000, 0, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.layer);
+        LogCapture capture;
+        gameObject->set_layer(c.layer);
+        EXPECT_EQ(gameObject->get_layer(), c.expected);
+        EXPECT_EQ(capture.Count("A game object can only be in one layer. The layer needs to be in the range "
+                                "[0...31]"),
+                  c.logged ? 1u : 0u);
+    }
+}
+
+TEST_F(GameObjectIcalls, TagsByName)
+{
+    InstallTagManager();
+    ManagedGameObject* gameObject = NewManagedGameObject("tagged");
+    EXPECT_EQ(Utf8(gameObject->get_tag()), "Untagged");
+    struct Case
+    {
+        const char* label;
+        const char* name;   // null: a null string
+        const char* logged; // null: nothing logged
+        const char* tagAfterSet;
+    };
+    const Case cases[] = {
+        {"a built-in tag", "Player", nullptr, "Player"},
+        {"null", nullptr, "Tag: tag name is null or empty.", "Player"},
+        {"empty", "", "Tag: tag name is null or empty.", "Player"},
+        {"unknown", "Nope", "Tag: Nope is not defined.", "Player"},
+        {"back to untagged", "Untagged", nullptr, "Untagged"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        {
+            LogCapture capture;
+            gameObject->set_tag(Text(c.name));
+            EXPECT_EQ(Utf8(gameObject->get_tag()), c.tagAfterSet);
+            const std::vector<CapturedLogEntry> entries = capture.entries();
+            ASSERT_EQ(entries.size(), c.logged != nullptr ? 1u : 0u);
+            if (c.logged != nullptr)
+            {
+                EXPECT_EQ(entries[0].message, c.logged);
+            }
+        }
+        LogCapture capture;
+        EXPECT_EQ(gameObject->CompareTag(Text(c.name)), c.logged == nullptr);
+        EXPECT_EQ(capture.entries().size(), c.logged != nullptr ? 1u : 0u);
+    }
+    // A value without a name.
+    GameObjectSetTag(*static_cast<GameObject*>(NativePtrFromManagedObject(gameObject)), 12345);
+    ScriptingExceptionPtr exception = CatchManaged([&] { gameObject->get_tag(); });
+    EXPECT_EQ(ExceptionClassName(exception), "RazezAraruz.DurezException");
+    EXPECT_EQ(ExceptionMessage(exception), "GameObject has undefined tag!");
+}
+
+TEST_F(GameObjectIcalls, SendMessageWithoutAReceiverIsSilent)
+{
+    ManagedGameObject* plain = NewManagedGameObject("plain");
+    ManagedGameObject* receiving = NewManagedGameObject("receiving");
+    ASSERT_NE(AddScript(receiving), nullptr);
+    struct Case
+    {
+        ManagedGameObject* target;
+        SendMessageOptions options;
+        int received;
+    };
+    const Case cases[] = {
+        {plain, SendMessageOptions::RequireReceiver, 0},
+        {plain, SendMessageOptions::DontRequireReceiver, 0},
+        {receiving, SendMessageOptions::RequireReceiver, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.received);
+        GameObjectProbeScript::s_Received = 0;
+        LogCapture capture;
+        std::int32_t value = 7;
+        scripting::Object* boxed = scripting::ValueBox(scripting::Int32Class(), &value);
+        EXPECT_EQ(CatchManaged([&] { c.target->SendMessage(Text("OnProbe"), boxed, c.options); }), nullptr);
+        EXPECT_TRUE(capture.entries().empty());
+        EXPECT_EQ(GameObjectProbeScript::s_Received, c.received);
+        if (c.received != 0)
+        {
+            EXPECT_EQ(GameObjectProbeScript::s_LastValue, 7);
+        }
+    }
+}
+
+// ---- Behaviour ----
+
+TEST_F(GameObjectIcalls, EnabledAndActiveAndEnabled)
+{
+    ManagedGameObject* gameObject = NewManagedGameObject("behaving");
+    auto* behaviour = static_cast<RazezAraruz::Behaviour*>(AddScript(gameObject));
+    ASSERT_NE(behaviour, nullptr);
+    struct Case
+    {
+        bool active;
+        bool enabled;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, false}, {false, true}, {true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.active) + std::to_string(c.enabled));
+        gameObject->SetActive(c.active);
+        behaviour->set_enabled(c.enabled);
+        EXPECT_EQ(gameObject->get_activeSelf(), c.active);
+        EXPECT_EQ(behaviour->get_enabled(), c.enabled);
+        EXPECT_EQ(behaviour->get_isActiveAndEnabled(), c.active && c.enabled);
+    }
+}
+
+// ---- Receivers ----
+
+TEST_F(GameObjectIcalls, EveryInstanceMemberChecksItsReceiver)
+{
+    struct Receiver
+    {
+        const char* label;
+        std::function<ManagedGameObject*()> make;
+    };
+    const Receiver receivers[] = {
+        {"destroyed", [&] { return DestroyedGameObject(); }},
+        {"never bound",
+         [] {
+             return static_cast<ManagedGameObject*>(scripting::ObjectNew(ManagedGameObject::ManagedClass()));
+         }},
+    };
+    using Call = std::function<void(ManagedGameObject*)>;
+    const Call calls[] = {
+        [](ManagedGameObject* g) { g->GetComponent(TransformType()); },
+        [](ManagedGameObject* g) { g->GetComponentInChildren(TransformType(), true); },
+        [](ManagedGameObject* g) { g->GetComponentInParent(TransformType()); },
+        [](ManagedGameObject* g) { g->GetComponents(TransformType()); },
+        [](ManagedGameObject* g) { g->GetComponent<RazezAraruz::Transform>(); },
+        [](ManagedGameObject* g) { g->AddComponent(TransformType()); },
+        [](ManagedGameObject* g) { g->get_transform(); },
+        [](ManagedGameObject* g) { g->get_layer(); },
+        [](ManagedGameObject* g) { g->set_layer(1); },
+        [](ManagedGameObject* g) { g->SetActive(true); },
+        [](ManagedGameObject* g) { g->get_activeSelf(); },
+        [](ManagedGameObject* g) { g->get_activeInHierarchy(); },
+        [](ManagedGameObject* g) { g->get_tag(); },
+        [](ManagedGameObject* g) { g->set_tag(Text("Player")); },
+        [](ManagedGameObject* g) { g->CompareTag(Text("Player")); },
+        [](ManagedGameObject* g)
+        { g->SendMessage(Text("OnProbe"), nullptr, SendMessageOptions::RequireReceiver); },
+    };
+    for (const Receiver& receiver : receivers)
+        for (size_t i = 0; i < std::size(calls); ++i)
+        {
+            SCOPED_TRACE(std::string(receiver.label) + " #" + std::to_string(i));
+            ManagedGameObject* gameObject = receiver.make();
+            ScriptingExceptionPtr exception = CatchManaged([&] { calls[i](gameObject); });
+            EXPECT_EQ(ExceptionClassName(exception), "System.NullReferenceException");
+            EXPECT_EQ(ExceptionMessage(exception), "");
+        }
+}
+
+// Component and Behaviour members on a script behaviour whose native object is gone.
+TEST_F(GameObjectIcalls, ComponentAndBehaviourMembersCheckTheirReceiver)
+{
+    ManagedGameObject* gameObject = NewManagedGameObject("host");
+    auto* behaviour = static_cast<RazezAraruz::Behaviour*>(AddScript(gameObject));
+    ASSERT_NE(behaviour, nullptr);
+    DestroyObjectImmediately(NativePtrFromManagedObject(behaviour), true);
+    ASSERT_EQ(NativePtrFromManagedObject(behaviour), nullptr);
+    auto* list = scripting::List<ManagedComponent*>::New(0);
+    const std::function<void()> calls[] = {
+        [&] { behaviour->get_transform(); },
+        [&] { behaviour->get_gameObject(); },
+        [&] { behaviour->GetComponent<RazezAraruz::Transform>(); },
+        [&] { behaviour->GetComponents(TransformType(), list); },
+        [&] { behaviour->get_enabled(); },
+        [&] { behaviour->set_enabled(false); },
+        [&] { behaviour->get_isActiveAndEnabled(); },
+    };
+    for (size_t i = 0; i < std::size(calls); ++i)
+    {
+        SCOPED_TRACE(i);
+        ScriptingExceptionPtr exception = CatchManaged(calls[i]);
+        EXPECT_EQ(ExceptionClassName(exception), "System.NullReferenceException");
+        EXPECT_EQ(ExceptionMessage(exception), "");
+    }
+    EXPECT_EQ(list->m_Version, 0) << "a refused receiver leaves the list alone";
+}
+} // namespace
+} // namespace exporttests
