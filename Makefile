@@ -19,7 +19,8 @@ release-config:
 # The player and the tools land in $(REL_DIR)/Player and $(REL_DIR)/Tools. The data builder writes
 # Data/ beside the player from the sample description; ARCHIVE=stored|lz4|lzma packs its serialized
 # files into data.durez3d (ARCHIVE=none, the default, leaves them loose). The player then loads that
-# folder's first scene, prints it and runs 300 frames in batch mode.
+# folder's first scene, prints it and runs 300 frames in batch mode, in which the scene's sample
+# script logs its callbacks, its laps and the position it moves its object to.
 ARCHIVE   ?= none
 DATA_SAMPLE := Tools/PlayerDataBuilder/samples/first-scene.json
 

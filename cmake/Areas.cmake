@@ -133,8 +133,7 @@ engine_area(ManagedCoreModule
 engine_area(ManagedSamples
     DIRS Managed/Samples
     DEPS ManagedCoreModule
-    LIBS ScriptingRuntime
-    TEST_DEPS Export Writer)
+    LIBS ScriptingRuntime)
 
 engine_area(Platform
     DIRS PlatformDependent/Linux/Backends/Headless
@@ -188,7 +187,7 @@ engine_finish_areas()
 # process (the plain runs keep a process per test). The bindings' per-entry checks of the
 # registration list (names and recorded types) allocate nothing worth collecting between, so that
 # mode leaves them out.
-foreach(_managed_tests Scripting_tests RazezAraruz.CoreModule_tests Mono_tests Serialization_tests Export_tests)
+foreach(_managed_tests Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests Serialization_tests Export_tests)
     if(ENGINE_BUILD_TESTS AND TARGET ${_managed_tests})
         string(REPLACE "_tests" "" _torture_name "${_managed_tests}")
         set(_torture_args)

@@ -5,10 +5,13 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "ScriptingRuntime/ManagedArray.h"
 
 namespace
 {
@@ -91,6 +94,21 @@ bool IsBehaviourBeingDestroyed(Component* behaviour)
            static_cast<MonoBehaviour*>(behaviour)->IsDestroying();
 }
 
+// The attribute queries of adding components, through the attribute helper object.
+ScriptingClassPtr DisallowMultipleClass(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? GetParentTypeDisallowingMultipleInclusion(GetAttributeHelperObject(), klass)
+                            : nullptr;
+}
+
+void RequiredComponentClasses(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& out)
+{
+    ScriptingArrayPtr types = GetScriptRequiredComponents(klass);
+    const size_t count = scripting::ArrayLength(types);
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(ScriptingClassFromSystemType(scripting::ArrayGetReference(types, i)));
+}
+
 AddComponentScriptServices MakeAddComponentServices()
 {
     AddComponentScriptServices services;
@@ -107,6 +125,8 @@ AddComponentScriptServices MakeAddComponentServices()
     services.getClassNamespace = &ScriptingClassGetNamespace;
     services.bindScriptToNewComponent = &BindScriptToNewComponent;
     services.isBehaviourBeingDestroyed = &IsBehaviourBeingDestroyed;
+    services.getDisallowMultipleClass = &DisallowMultipleClass;
+    services.getRequiredComponentClasses = &RequiredComponentClasses;
     return services;
 }
 const AddComponentScriptServices kAddComponentServices = MakeAddComponentServices();
@@ -123,6 +143,70 @@ MonoScript* ResolvedScriptNoLoad(PPtr<MonoScript> script)
         return nullptr;
     Object* object = FindObjectInInstanceIDMap(script.GetInstanceID());
     return object != nullptr && object->Is<MonoScript>() ? static_cast<MonoScript*>(object) : nullptr;
+}
+
+// The class's shared cache with the behaviour's own reference (AcquireAndRetainScriptCache, so any
+// thread may call it); nothing when the behaviour has one.
+void AcquireCacheForClass(MonoBehaviour& behaviour, ScriptingClassPtr klass, int32_t executionOrder)
+{
+    if (behaviour.GetScriptCache() != nullptr)
+        return;
+    behaviour.SetScriptCacheInternal(AcquireAndRetainScriptCache(klass, &behaviour, executionOrder));
+}
+
+// The method table of the behaviour's cache and its instance: the given one bound, else a new one
+// constructed. A cache of a negative kind or without a table leaves the behaviour without both.
+void BindInstanceForCache(MonoBehaviour& behaviour, ScriptingObjectPtr instance)
+{
+    MonoScriptCache* cache = behaviour.GetScriptCache();
+    const ScriptKind kind = cache != nullptr ? cache->m_ScriptKind : ScriptKind::kMissing;
+    if (!IsValidScriptKind(kind))
+    {
+        if (IsPlaying())
+        {
+            const core::string name = MonoBehaviourGetScriptFullClassName(behaviour);
+            const core::string message = GetScriptKindErrorMessage(kind, name.c_str());
+            LogStringWithMode(kLogModeWarning, __LINE__, behaviour.GetInstanceID(), "%s", message.c_str());
+        }
+        return;
+    }
+    if (cache->m_Methods.size() < static_cast<size_t>(kScriptMethodFixedCount))
+    {
+        ErrorStringObject(behaviour.GetInstanceID(), "The script cache of '%s' has no method table.",
+                          MonoBehaviourGetScriptFullClassName(behaviour).c_str());
+        return;
+    }
+    behaviour.SetMethodsInternal(cache->m_Methods.data());
+    if (instance != nullptr)
+    {
+        BindManagedWrapper(instance, &behaviour);
+        return;
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    NewManagedWrapperConstructed(cache->m_Class, &behaviour, &exception);
+    if (exception != nullptr)
+        LogManagedException(exception, behaviour.GetInstanceID());
+    // A constructor that raised leaves its instance bound.
+    if (behaviour.GetInstance() == nullptr && IsPlaying())
+    {
+        const core::string name = MonoBehaviourGetScriptFullClassName(behaviour);
+        LogStringWithMode(kLogModeWarning, __LINE__, behaviour.GetInstanceID(), kCouldNotInstantiateWarning,
+                          name.c_str());
+    }
+}
+
+// The class a produced behaviour's script stands for. On the main thread its cache's. On the loading
+// thread the script's cache may be rebuilt meanwhile (the main thread awakes the scripts of an
+// operation it integrates), so the class comes from the script's stored names, a look-up in the
+// runtime's own locked tables; a script whose names do not lead to a class (one made for a class of
+// an assembly the manager does not list) falls back to its cache's class.
+ScriptingClassPtr ProducedScriptClass(const MonoScript& script)
+{
+    if (IsMainThread())
+        return MonoScriptGetClass(script);
+    ScriptingClassPtr klass = FindManagedClassSilent(
+        script.GetAssemblyName().c_str(), script.GetNameSpace().c_str(), script.GetScriptClassName().c_str());
+    return klass != nullptr ? klass : MonoScriptGetClass(script);
 }
 } // namespace
 
@@ -214,16 +298,10 @@ void MonoBehaviourReleaseMonoInstance(MonoBehaviour& behaviour)
 
 void MonoBehaviourAcquireScriptCache(MonoBehaviour& behaviour, ScriptingClassPtr klass, MonoScript* script)
 {
-    if (behaviour.GetScriptCache() != nullptr)
-        return;
-    MonoScriptCache* cache = script != nullptr ? AcquireScriptCache(MonoScriptGetClass(*script), &behaviour,
-                                                                    script->GetExecutionOrder())
-                                               : AcquireScriptCache(klass, &behaviour, 0);
-    if (cache == nullptr)
-        return;
-    // The behaviour's own reference (a new cache's first one is the map's).
-    RetainScriptCache(cache);
-    behaviour.SetScriptCacheInternal(cache);
+    if (script != nullptr)
+        AcquireCacheForClass(behaviour, MonoScriptGetClass(*script), script->GetExecutionOrder());
+    else
+        AcquireCacheForClass(behaviour, klass, 0);
 }
 
 void MonoBehaviourRebuildMonoInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass,
@@ -231,41 +309,7 @@ void MonoBehaviourRebuildMonoInstance(MonoBehaviour& behaviour, ScriptingClassPt
 {
     MonoBehaviourReleaseMonoInstance(behaviour);
     MonoBehaviourAcquireScriptCache(behaviour, klass, script);
-    MonoScriptCache* cache = behaviour.GetScriptCache();
-    const ScriptKind kind = cache != nullptr ? cache->m_ScriptKind : ScriptKind::kMissing;
-    if (!IsValidScriptKind(kind))
-    {
-        if (IsPlaying())
-        {
-            const core::string name = MonoBehaviourGetScriptFullClassName(behaviour);
-            const core::string message = GetScriptKindErrorMessage(kind, name.c_str());
-            LogStringWithMode(kLogModeWarning, __LINE__, behaviour.GetInstanceID(), "%s", message.c_str());
-        }
-        return;
-    }
-    if (cache->m_Methods.size() < static_cast<size_t>(kScriptMethodFixedCount))
-    {
-        ErrorStringObject(behaviour.GetInstanceID(), "The script cache of '%s' has no method table.",
-                          MonoBehaviourGetScriptFullClassName(behaviour).c_str());
-        return;
-    }
-    behaviour.SetMethodsInternal(cache->m_Methods.data());
-    if (instance != nullptr)
-    {
-        BindManagedWrapper(instance, &behaviour);
-        return;
-    }
-    ScriptingExceptionPtr exception = nullptr;
-    NewManagedWrapperConstructed(cache->m_Class, &behaviour, &exception);
-    if (exception != nullptr)
-        LogManagedException(exception, behaviour.GetInstanceID());
-    // A constructor that raised leaves its instance bound.
-    if (behaviour.GetInstance() == nullptr && IsPlaying())
-    {
-        const core::string name = MonoBehaviourGetScriptFullClassName(behaviour);
-        LogStringWithMode(kLogModeWarning, __LINE__, behaviour.GetInstanceID(), kCouldNotInstantiateWarning,
-                          name.c_str());
-    }
+    BindInstanceForCache(behaviour, instance);
 }
 
 void MonoBehaviourCheckMissingScript(const MonoBehaviour& behaviour)
@@ -312,8 +356,10 @@ void MonoBehaviourSetUpProduced(Object& object, int32_t scriptInstanceID, Object
     behaviour.SetScriptPPtrInternal(PPtr<MonoScript>::FromInstanceID(scriptInstanceID));
     MonoScript* monoScript =
         script != nullptr && script->Is<MonoScript>() ? static_cast<MonoScript*>(script) : nullptr;
-    MonoBehaviourRebuildMonoInstance(
-        behaviour, monoScript != nullptr ? MonoScriptGetClass(*monoScript) : nullptr, nullptr, monoScript);
+    MonoBehaviourReleaseMonoInstance(behaviour);
+    AcquireCacheForClass(behaviour, monoScript != nullptr ? ProducedScriptClass(*monoScript) : nullptr,
+                         monoScript != nullptr ? monoScript->GetExecutionOrder() : 0);
+    BindInstanceForCache(behaviour, nullptr);
 }
 
 void InstallMonoBehaviourAddComponentServices()
@@ -333,4 +379,9 @@ void ResetAndAwakeFromScript(Object& object, bool awake)
     object.PostReset();
     if (awake)
         object.AwakeFromLoad(kAwakeAfterAddOrClone);
+}
+
+ScriptingArrayPtr GetScriptRequiredComponents(ScriptingClassPtr klass)
+{
+    return klass != nullptr ? GetRequiredComponents(GetAttributeHelperObject(), klass) : nullptr;
 }

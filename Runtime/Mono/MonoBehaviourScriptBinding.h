@@ -10,7 +10,11 @@
 //
 // Warnings are logged only while the player is playing (IsPlaying), with the behaviour as context.
 //
-// Threads: main thread; the object-table lock is taken only to resolve m_Script for a name.
+// Threads: main thread, except MonoBehaviourSetUpProduced, which the persistent manager also runs
+// on the loading thread (attached to the runtime) for a behaviour it produces there: the class
+// comes from the script's stored names, the shared cache is taken under the map's lock
+// (AcquireAndRetainScriptCache) and the instance is constructed on that thread. The object-table
+// lock is taken only to resolve m_Script for a name.
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -51,10 +55,15 @@ void ResetAndAwakeFromScript(Object& object, bool awake);
 
 // The script side of adding components (GameObjectUtility's AddComponentScriptServices) as far as
 // scripts and behaviours answer it: finding scripts, their validity and class, binding a new
-// behaviour, the being-destroyed flag. Installed at MonoBehaviour's class initialisation, removed at
-// its clean-up. The attribute queries (required components, disallow-multiple) stay unanswered here.
+// behaviour, the being-destroyed flag, and the attribute queries: the required component classes
+// (GetScriptRequiredComponents, a null entry for a type without a class) and the class carrying the
+// disallow-multiple attribute. Installed at MonoBehaviour's class initialisation, removed at its
+// clean-up.
 void InstallMonoBehaviourAddComponentServices();
 void RemoveMonoBehaviourAddComponentServices();
+// The System.Type array of the class's require-component attributes (the attribute helper's
+// GetRequiredComponents), or null: none, a null class, or an exception (logged).
+ScriptingArrayPtr GetScriptRequiredComponents(ScriptingClassPtr klass);
 
 // Logged texts.
 inline constexpr const char* kMissingScriptWarning =

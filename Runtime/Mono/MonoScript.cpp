@@ -120,10 +120,9 @@ void MonoScript::RebuildForClass(ScriptingClassPtr klass)
 
 void MonoScript::SetClass(ScriptingClassPtr klass)
 {
-    MonoScriptCache* cache = AcquireScriptCache(klass, this, m_ExecutionOrder);
+    MonoScriptCache* cache = AcquireAndRetainScriptCache(klass, this, m_ExecutionOrder);
     if (cache == nullptr)
         return;
-    RetainScriptCache(cache);
     MonoScriptCache* previous = m_ScriptCache;
     m_ScriptCache = cache;
     ReleaseScriptCache(previous);

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "ScriptingRuntime/ClassRecord.h"
@@ -297,15 +298,43 @@ bool OnlyTheMapHolds(const MonoScriptCache* cache)
     return cache->m_RefCount.load(std::memory_order_acquire) == 1;
 }
 
+// The manager's map is shared by the main thread and the loading thread (script behaviours
+// produced while a scene is read): every look-up and change of it in this unit holds this lock,
+// never across a build. Held only for a map operation and a count change.
+Mutex& ScriptCacheMapMutex()
+{
+    static Mutex mutex;
+    return mutex;
+}
+
+void AdoptExecutionOrder(MonoScriptCache& cache, int32_t executionOrder)
+{
+    if (executionOrder != 0 && cache.m_ExecutionOrder != executionOrder)
+        cache.m_ExecutionOrder = executionOrder;
+}
+
+// The mapped cache of the key with one more reference taken under the lock, or null.
+MonoScriptCache* RetainMappedScriptCache(ScriptingManager& manager, ScriptCacheKey key,
+                                         int32_t executionOrder)
+{
+    Mutex::AutoLock lock(ScriptCacheMapMutex());
+    MonoScriptCache* existing = FindScriptCache(manager, key);
+    if (existing == nullptr)
+        return nullptr;
+    AdoptExecutionOrder(*existing, executionOrder);
+    existing->m_RefCount.fetch_add(1, std::memory_order_relaxed);
+    return existing;
+}
+
 // Installs the map's release for a manager's destructor once any cache exists.
 void EnsureReleaseInstalled()
 {
-    static bool installed = false;
-    if (!installed)
+    // A build may run on the loading thread: the static's initialisation is the once-only guard.
+    [[maybe_unused]] static const bool installed = []
     {
         SetScriptCacheReleaseFunction(&ReleaseScriptCache);
-        installed = true;
-    }
+        return true;
+    }();
 }
 } // namespace
 
@@ -385,13 +414,47 @@ MonoScriptCache* AcquireScriptCache(ScriptingClassPtr klass, const Object* owner
         ErrorString("A script cache was requested without a scripting manager");
         return nullptr;
     }
-    if (MonoScriptCache* existing = FindScriptCache(*manager, ScriptCacheKeyForClass(klass)))
     {
-        if (executionOrder != 0)
-            existing->m_ExecutionOrder = executionOrder;
-        return existing;
+        Mutex::AutoLock lock(ScriptCacheMapMutex());
+        if (MonoScriptCache* existing = FindScriptCache(*manager, ScriptCacheKeyForClass(klass)))
+        {
+            AdoptExecutionOrder(*existing, executionOrder);
+            return existing;
+        }
     }
     return BuildScriptCache(klass, owner, executionOrder);
+}
+
+MonoScriptCache* AcquireAndRetainScriptCache(ScriptingClassPtr klass, const Object* owner,
+                                             int32_t executionOrder)
+{
+    ScriptingManager* manager = GetScriptingManager();
+    if (manager == nullptr)
+    {
+        ErrorString("A script cache was requested without a scripting manager");
+        return nullptr;
+    }
+    const ScriptCacheKey key = ScriptCacheKeyForClass(klass);
+    if (MonoScriptCache* existing = RetainMappedScriptCache(*manager, key, executionOrder))
+        return existing;
+    // Built without the lock (the build calls managed code and callbacks); another thread may have
+    // entered one for the class meanwhile, and then that one is shared and this one goes.
+    MonoScriptCache* built = BuildScriptCache(klass, owner, executionOrder);
+    if (built == nullptr)
+        return nullptr;
+    MonoScriptCache* shared = nullptr;
+    {
+        Mutex::AutoLock lock(ScriptCacheMapMutex());
+        shared = AddScriptCache(*manager, key, built);
+        if (shared != nullptr)
+        {
+            AdoptExecutionOrder(*shared, executionOrder);
+            shared->m_RefCount.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    if (shared != built)
+        ReleaseScriptCache(built);
+    return shared;
 }
 
 void RetainScriptCache(MonoScriptCache* cache)
@@ -400,20 +463,31 @@ void RetainScriptCache(MonoScriptCache* cache)
         return;
     cache->m_RefCount.fetch_add(1, std::memory_order_relaxed);
     if (ScriptingManager* manager = GetScriptingManager())
+    {
+        Mutex::AutoLock lock(ScriptCacheMapMutex());
         AddScriptCache(*manager, cache->m_Key, cache);
+    }
 }
 
 void ReleaseScriptCache(MonoScriptCache* cache)
 {
     if (cache == nullptr)
         return;
+    // Read before the count drops: from then on another thread's release may free the cache.
+    const ScriptCacheKey key = cache->m_Key;
     const int32_t remaining = cache->m_RefCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
     if (remaining > 0)
     {
         ScriptingManager* manager = GetScriptingManager();
         if (manager == nullptr)
             return;
-        MonoScriptCache* unused = RemoveScriptCacheIfUnused(*manager, cache->m_Key, &OnlyTheMapHolds);
+        MonoScriptCache* unused = nullptr;
+        {
+            // The count test and the erase under the lock, so a retain by another thread (also
+            // under it) either comes first and keeps the entry or finds no entry and builds anew.
+            Mutex::AutoLock lock(ScriptCacheMapMutex());
+            unused = RemoveScriptCacheIfUnused(*manager, key, &OnlyTheMapHolds);
+        }
         if (unused != nullptr)
             ReleaseScriptCache(unused);
         return;

@@ -16,9 +16,12 @@
 // remains the entry is erased and released too, and at zero the record (and its serialization
 // command cache) is freed.
 //
-// Threads: built, retained and released on the main thread; m_RefCount changes atomically. A built
-// cache is read-only apart from m_CommandCache, which serialization publishes by compare-and-swap
-// from any thread (the loser destroys its copy).
+// Threads: built, retained and released on the main thread, and on the loading thread for script
+// behaviours produced while a scene is read (attached to the runtime). The manager's map is shared
+// by both: every look-up and change of it here holds one lock, taken only around the map operation
+// and the count change, never across a build; m_RefCount changes atomically. A built cache is
+// read-only apart from m_CommandCache, which serialization publishes by compare-and-swap from any
+// thread (the loser destroys its copy), and an execution order a script asset sets.
 
 #include <atomic>
 #include <cstdint>
@@ -126,6 +129,12 @@ struct MonoScriptCache
 // takes a non-zero executionOrder. The caller retains it. owner is the log context (may be null).
 // Null without a scripting manager.
 MonoScriptCache* AcquireScriptCache(ScriptingClassPtr klass, const Object* owner, int32_t executionOrder);
+// The manager's cache for the class with the caller's reference taken, found and counted under the
+// map's lock, else built (outside it) and entered into the map with its first reference as the
+// map's; when another thread entered one for the class meanwhile, that one is shared and the new one
+// freed. The form for any thread, and for the loading thread the only one. Null without a manager.
+MonoScriptCache* AcquireAndRetainScriptCache(ScriptingClassPtr klass, const Object* owner,
+                                             int32_t executionOrder);
 // One more reference; enters the cache into the manager's map when its key is not there yet.
 void RetainScriptCache(MonoScriptCache* cache);
 // One reference less (null does nothing); see the header comment.

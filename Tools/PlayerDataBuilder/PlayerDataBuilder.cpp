@@ -1,4 +1,7 @@
-// player-data-builder [--archive MODE] [--loose] DESCRIPTION OUTPUT
+// player-data-builder [--archive MODE] [--loose] [--type-trees | --no-type-trees] DESCRIPTION OUTPUT
+//
+// A description with scripts brings up the managed runtime (the sample scripts of Managed/Samples are
+// linked in); --no-type-trees (or the description's "typeTrees": false) leaves the type trees out.
 //
 // Writes a player data folder from a JSON description (PlayerDataDescription.h): boot.config, the
 // global managers and their assets file, the first scene level0, sharedassets0.assets,
@@ -38,7 +41,8 @@ constexpr int kExitUsage = 64;
 const char kTool[] = "player-data-builder";
 
 const char kUsage[] =
-    "usage: player-data-builder [--archive none|stored|lz4|lzma] [--loose] DESCRIPTION OUTPUT\n"
+    "usage: player-data-builder [--archive none|stored|lz4|lzma] [--loose] [--type-trees | --no-type-trees]\n"
+    "                           DESCRIPTION OUTPUT\n"
     "       player-data-builder --help\n";
 
 const char kHelp[] =
@@ -50,6 +54,9 @@ const char kHelp[] =
     "  --archive MODE  also pack the serialized files into data.durez3d: none (the default), stored,\n"
     "                  lz4 or lzma; the packed files are then not written loose\n"
     "  --loose         with --archive, write the loose files as well\n"
+    "  --type-trees, --no-type-trees\n"
+    "                  whether the serialized files carry type trees (default: the description's\n"
+    "                  \"typeTrees\", else yes)\n"
     "  --help          print this text and exit\n"
     "\n"
     "Exit status:\n"
@@ -57,12 +64,20 @@ const char kHelp[] =
     "  1   the description is bad (nothing is written), or a file could not be built or written\n"
     "  64  bad usage\n";
 
+enum class TypeTreeChoice
+{
+    kAsDescribed,
+    kWith,
+    kWithout,
+};
+
 struct Options
 {
     std::string description;
     std::string output;
     PlayerDataArchiveMode archive = PlayerDataArchiveMode::kNone;
     bool loose = false;
+    TypeTreeChoice typeTrees = TypeTreeChoice::kAsDescribed;
     bool help = false;
     std::string error;
 };
@@ -80,6 +95,10 @@ Options ParseOptions(int argc, char** argv)
             options.help = true;
         else if (argument == "--loose")
             options.loose = true;
+        else if (argument == "--type-trees")
+            options.typeTrees = TypeTreeChoice::kWith;
+        else if (argument == "--no-type-trees")
+            options.typeTrees = TypeTreeChoice::kWithout;
         else if (argument == "--archive")
         {
             if (i + 1 >= argc)
@@ -280,12 +299,16 @@ int Run(const Options& options)
         Fail(options.description + ": " + error);
         return kExitFailed;
     }
+    if (options.typeTrees != TypeTreeChoice::kAsDescribed)
+        description.typeTrees = options.typeTrees == TypeTreeChoice::kWith;
     PlayerDataBuild build;
     {
-        PlayerDataEngine engine;
+        PlayerDataEngine engine(nullptr, DescriptionHasScripts(description)
+                                             ? PlayerDataScripting::kStartRuntime
+                                             : PlayerDataScripting::kNone);
         if (!engine.IsReady())
         {
-            Fail("the engine classes could not be registered");
+            Fail("the engine classes could not be registered, or the managed runtime could not start");
             return kExitFailed;
         }
         if (!BuildPlayerData(description, options.archive, build, error))
@@ -319,6 +342,15 @@ int Run(const Options& options)
     return kExitWritten;
 }
 } // namespace
+
+// Fake stacks would move locals off the thread stack, where the scripting runtime's collector does
+// not look for references (the runtime kit's rule for every program that links it).
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+#endif
 
 int main(int argc, char** argv)
 {

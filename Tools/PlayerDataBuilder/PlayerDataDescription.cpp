@@ -200,12 +200,112 @@ bool ReadRotation(Checker& check, const JsonValue& value, const std::string& whe
     return true;
 }
 
+// A scalar field value, or (allowArray) an array of scalars.
+bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& where, bool allowArray,
+                    DescribedValue& out)
+{
+    switch (value.GetType())
+    {
+        case rapidjson::kNullType:
+            out.kind = DescribedValue::Kind::kNull;
+            return true;
+        case rapidjson::kFalseType:
+        case rapidjson::kTrueType:
+            out.kind = DescribedValue::Kind::kBoolean;
+            out.boolean = value.GetBool();
+            return true;
+        case rapidjson::kStringType:
+            out.kind = DescribedValue::Kind::kString;
+            out.text.assign(value.GetString(), value.GetStringLength());
+            return true;
+        case rapidjson::kNumberType:
+            out.kind = DescribedValue::Kind::kNumber;
+            out.number = value.GetDouble();
+            out.integral = value.IsInt64(); // a whole number beyond 64 signed bits fits no field
+            out.integer = out.integral ? value.GetInt64() : 0;
+            if (!std::isfinite(out.number))
+                return check.Fail(where, "is not a finite number");
+            return true;
+        case rapidjson::kArrayType:
+            break;
+        case rapidjson::kObjectType:
+            return check.Fail(where,
+                              "must be a boolean, a number, a string, null or an array of them, not an "
+                              "object");
+    }
+    if (!allowArray)
+        return check.Fail(where, "must be a boolean, a number, a string or null: arrays do not nest");
+    if (value.Size() > kDescriptionMaxFieldArrayLength)
+        return check.Fail(where,
+                          "holds more than " + std::to_string(kDescriptionMaxFieldArrayLength) + " elements");
+    out.kind = DescribedValue::Kind::kArray;
+    out.elements.resize(value.Size());
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+    {
+        if (!ReadFieldValue(check, value[i], Element(where, i), false, out.elements[i]))
+            return false;
+    }
+    return true;
+}
+
+bool ReadScript(Checker& check, const JsonValue& value, const std::string& where, DescribedScript& out)
+{
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where, {"class", "fields"}))
+        return false;
+    if (!value.HasMember("class"))
+        return check.Fail(where, "has no \"class\" (the script class, as \"Namespace.Class\")");
+    if (!ReadName(check, value["class"], Member(where, "class"), out.className))
+        return false;
+    if (!value.HasMember("fields"))
+        return true;
+    const JsonValue& fields = value["fields"];
+    const std::string at = Member(where, "fields");
+    if (!ExpectKind(check, fields, JsonKind::kObject, "an object of field names and values", at))
+        return false;
+    if (fields.MemberCount() > kDescriptionMaxFieldsPerScript)
+        return check.Fail(at,
+                          "holds more than " + std::to_string(kDescriptionMaxFieldsPerScript) + " fields");
+    std::set<std::string> seen;
+    for (auto it = fields.MemberBegin(); it != fields.MemberEnd(); ++it)
+    {
+        DescribedScriptField field;
+        field.name.assign(it->name.GetString(), it->name.GetStringLength());
+        const std::string fieldWhere = Member(at, field.name);
+        if (field.name.empty() || field.name.size() > kDescriptionMaxNameLength || HasControlByte(field.name))
+            return check.Fail(fieldWhere, "is not a field name");
+        if (!seen.insert(field.name).second)
+            return check.Fail(fieldWhere, "given twice");
+        if (!ReadFieldValue(check, it->value, fieldWhere, true, field.value))
+            return false;
+        out.fields.push_back(std::move(field));
+    }
+    return true;
+}
+
+bool ReadScripts(Checker& check, const JsonValue& list, const std::string& at,
+                 std::vector<DescribedScript>& out)
+{
+    if (!ExpectKind(check, list, JsonKind::kArray, "an array of scripts", at))
+        return false;
+    if (list.Size() > kDescriptionMaxScriptsPerObject)
+        return check.Fail(at,
+                          "holds more than " + std::to_string(kDescriptionMaxScriptsPerObject) + " scripts");
+    out.resize(list.Size());
+    for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
+    {
+        if (!ReadScript(check, list[i], Element(at, i), out[i]))
+            return false;
+    }
+    return true;
+}
+
 bool ReadObject(Checker& check, const JsonValue& value, const std::string& where, DescribedObject& out)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
-        !CheckKeys(
-            check, value, where,
-            {"name", "parent", "active", "layer", "tag", "position", "rotation", "scale", "components"}))
+        !CheckKeys(check, value, where,
+                   {"name", "parent", "active", "layer", "tag", "position", "rotation", "scale", "components",
+                    "scripts"}))
         return false;
     if (!value.HasMember("name"))
         return check.Fail(where, "has no \"name\"");
@@ -255,6 +355,9 @@ bool ReadObject(Checker& check, const JsonValue& value, const std::string& where
             out.components.push_back(std::move(name));
         }
     }
+    if (value.HasMember("scripts") &&
+        !ReadScripts(check, value["scripts"], Member(where, "scripts"), out.scripts))
+        return false;
     return true;
 }
 
@@ -447,6 +550,7 @@ bool ReadScripting(Checker& check, const JsonValue& value, PlayerDataDescription
         return check.Fail(listWhere,
                           "holds more than " + std::to_string(kDescriptionMaxAssemblies) + " assemblies");
     out.assemblies.clear();
+    out.assembliesListed = true;
     for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
     {
         const std::string at = Element(listWhere, i);
@@ -603,7 +707,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                                              TextPosition(json, document.GetErrorOffset()) + ": " +
                                              rapidjson::GetParseError_En(document.GetParseError()));
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
-        !CheckKeys(check, document, "", {"dataFolder", "bootConfig", "player", "scene", "resources", "scripting"}))
+        !CheckKeys(check, document, "",
+                   {"dataFolder", "bootConfig", "player", "scene", "resources", "scripting", "typeTrees"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -628,7 +733,34 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("scripting") && !ReadScripting(check, document["scripting"], out))
         return false;
+    if (document.HasMember("typeTrees"))
+    {
+        if (!ExpectKind(check, document["typeTrees"], JsonKind::kBoolean, "a boolean", "typeTrees"))
+            return false;
+        out.typeTrees = document["typeTrees"].GetBool();
+    }
     return true;
+}
+
+bool DescriptionHasScripts(const PlayerDataDescription& description)
+{
+    auto any = [](const DescribedHierarchy& hierarchy)
+    {
+        for (const DescribedObject& object : hierarchy.objects)
+        {
+            if (!object.scripts.empty())
+                return true;
+        }
+        return false;
+    };
+    if (any(description.scene))
+        return true;
+    for (const DescribedResource& resource : description.resources)
+    {
+        if (any(resource.hierarchy))
+            return true;
+    }
+    return false;
 }
 
 std::vector<DescribedAssembly> DefaultDescribedAssemblies()

@@ -19,7 +19,10 @@
 //   OBJECT: { "name": "Board" (required), "parent": "Root" or null, "active": true, "layer": 0,
 //             "tag": "MainCamera",
 //             "position": [x, y, z], "rotation": [x, y, z, w], "scale": [x, y, z],
-//             "components": [ "ClassName", ... ] }
+//             "components": [ "ClassName", ... ],
+//             "scripts": [ { "class": "Samples.LapRunner" (required),
+//                            "fields": { "speed": 2.0, "label": "Runner", "checkpoints": [1, 2] } } ] }
+//   "typeTrees": true                          whether the serialized files carry type trees
 // Names are unique within one object list (parents are named); a resource is one hierarchy (one
 // root). Component class names and tags are checked against the engine's classes and built-in tags
 // by the builder, which knows them (PlayerDataWriter.h). Not thread-safe state: plain functions over their
@@ -42,6 +45,44 @@ inline constexpr int32_t kDescriptionLayerCount = 32;
 
 inline constexpr char kDescriptionDefaultDataFolder[] = "Data";
 
+// A field value of a script: a boolean, a number, a string, null, or an array of such scalars
+// (arrays do not nest). Whether it suits the field is the builder's check, which knows the fields.
+struct DescribedValue
+{
+    enum class Kind
+    {
+        kNull,
+        kBoolean,
+        kNumber,
+        kString,
+        kArray,
+    };
+    Kind kind = Kind::kNull;
+    bool boolean = false;
+    double number = 0.0;
+    bool integral = false; // a number written without fraction or exponent that fits 64 bits
+    int64_t integer = 0;   // its value when integral
+    std::string text;
+    std::vector<DescribedValue> elements;
+};
+
+struct DescribedScriptField
+{
+    std::string name;
+    DescribedValue value;
+};
+
+// A script behaviour on an object: the script class by full name ("Samples.LapRunner") and the
+// values of its serialized fields, in listed order; fields not listed keep the class's defaults.
+struct DescribedScript
+{
+    std::string className;
+    std::vector<DescribedScriptField> fields;
+};
+inline constexpr size_t kDescriptionMaxScriptsPerObject = 64;
+inline constexpr size_t kDescriptionMaxFieldsPerScript = 256;
+inline constexpr size_t kDescriptionMaxFieldArrayLength = 65536;
+
 struct DescribedObject
 {
     std::string name;
@@ -52,7 +93,8 @@ struct DescribedObject
     float position[3] = {0, 0, 0};
     float rotation[4] = {0, 0, 0, 1}; // normalised
     float scale[3] = {1, 1, 1};
-    std::vector<std::string> components; // class names besides the transform every object has
+    std::vector<std::string> components;  // class names besides the transform every object has
+    std::vector<DescribedScript> scripts; // script behaviours, after the components
 };
 
 // One object list in creation order: depth first from the roots in listed order, each parent's
@@ -99,7 +141,14 @@ struct PlayerDataDescription
     DescribedHierarchy scene;
     std::vector<DescribedResource> resources;
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
+    bool assembliesListed = false; // "scripting.assemblies" was given
+    // "typeTrees": whether the serialized files carry type trees (the builder's command line may
+    // override it).
+    bool typeTrees = true;
 };
+
+// Whether any object of the scene or the resources has a script.
+bool DescriptionHasScripts(const PlayerDataDescription& description);
 
 // Parses and checks the JSON text. False with `error` set ("<where>: <what>") on the first fault.
 bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error);

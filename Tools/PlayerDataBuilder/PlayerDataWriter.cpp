@@ -1,6 +1,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -15,26 +16,89 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Misc/PreloadData.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
 {
 constexpr char kPreloadDataClassName[] = "PreloadData";
 
+// A script asset as it is stored for the player: MonoScript's own fields and then the assembly name.
+// Its readers take the assembly name (the player finds the class by it) while its own write leaves
+// it out, so the builder stores this fuller form, with the type tree that describes it.
+struct StoredMonoScript
+{
+    struct PropertiesHash
+    {
+        uint8_t bytes[16] = {};
+        static const char* GetTypeString() { return "Hash128"; }
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            static constexpr const char* kNames[16] = {"bytes[0]",  "bytes[1]",  "bytes[2]",  "bytes[3]",
+                                                       "bytes[4]",  "bytes[5]",  "bytes[6]",  "bytes[7]",
+                                                       "bytes[8]",  "bytes[9]",  "bytes[10]", "bytes[11]",
+                                                       "bytes[12]", "bytes[13]", "bytes[14]", "bytes[15]"};
+            for (size_t i = 0; i < 16; ++i)
+                transfer.Transfer(bytes[i], kNames[i]);
+        }
+    };
+
+    core::string m_Name;
+    int32_t m_ExecutionOrder = 0;
+    PropertiesHash m_PropertiesHash;
+    core::string m_ClassName;
+    core::string m_Namespace;
+    core::string m_AssemblyName;
+
+    explicit StoredMonoScript(const MonoScript& script)
+        : m_Name(script.GetName()), m_ExecutionOrder(script.GetExecutionOrder()),
+          m_ClassName(script.GetScriptClassName()), m_Namespace(script.GetNameSpace()),
+          m_AssemblyName(script.GetAssemblyName())
+    {
+        static_assert(sizeof(Hash128) == sizeof(m_PropertiesHash.bytes));
+        std::memcpy(m_PropertiesHash.bytes, &script.GetPropertiesHash(), sizeof(m_PropertiesHash.bytes));
+    }
+
+    static const char* GetTypeString() { return "MonoScript"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(kMonoScriptClassVersion);
+        transfer.Transfer(m_Name, "m_Name");
+        transfer.Transfer(m_ExecutionOrder, "m_ExecutionOrder");
+        transfer.Transfer(m_PropertiesHash, "m_PropertiesHash");
+        transfer.Transfer(m_ClassName, "m_ClassName");
+        transfer.Align();
+        transfer.Transfer(m_Namespace, "m_Namespace");
+        transfer.Align();
+        transfer.Transfer(m_AssemblyName, "m_AssemblyName");
+        transfer.Align();
+    }
+};
+
 // The objects of one serialized file, made under the file's name so that references between them and
 // into other files resolve to (file ID, path ID) pairs when written. Owns its objects.
 class FileObjects
 {
 public:
-    explicit FileObjects(const char* fileName) : m_FileName(fileName) {}
+    FileObjects(const char* fileName, bool typeTrees) : m_FileName(fileName), m_TypeTrees(typeTrees) {}
     ~FileObjects()
     {
         for (auto it = m_Objects.rbegin(); it != m_Objects.rend(); ++it)
@@ -50,6 +114,9 @@ public:
         Object* object = ProduceObjectFromType(nullptr, type, id, kMemBaseObject, kCreateObjectDefault);
         if (object == nullptr)
             return nullptr;
+        // Objects of a file are never active in a hierarchy: setting a game object active stores the
+        // flag and awakes nothing, so no script runs in the builder.
+        SetObjectPersistent(object, true);
         object->Reset();
         object->PostReset();
         m_Objects.emplace_back(pathID, object);
@@ -61,28 +128,65 @@ public:
         return static_cast<T*>(Make(T::GetClassRuntimeType(), pathID));
     }
 
-    // The file: one type per class, objects in ascending path IDs, then the external files its
+    // The file: one type per class (per class and script for script behaviours, each naming its
+    // script in the file's script table), objects in ascending path IDs, then the external files its
     // references reached.
     std::vector<uint8_t> Build() const
     {
         SerializedFileWriterSettings settings;
         settings.transferOptions = kTransferFileReferences;
+        settings.typeTrees = m_TypeTrees;
         SerializedFileWriter writer(settings);
         PersistentManager& manager = GetPersistentManager();
         int32_t fileIndex = -1;
         {
             ActiveWriteFileScope scope(m_FileName);
             fileIndex = manager.GetActiveWriteFileIndex();
-            std::map<const RuntimeTypeRecord*, size_t> types;
+            // (class, script) -> (type index, script table index or -1)
+            std::map<std::pair<const RuntimeTypeRecord*, int32_t>, std::pair<size_t, int16_t>> types;
+            int16_t scriptCount = 0;
             std::vector<std::pair<int64_t, Object*>> sorted(m_Objects);
             std::sort(sorted.begin(), sorted.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& [pathID, object] : sorted)
             {
-                auto found = types.find(object->GetRuntimeType());
+                const int32_t script = ScriptInstanceIDOf(*object);
+                const auto key = std::make_pair(object->GetRuntimeType(), script);
+                auto found = types.find(key);
                 if (found == types.end())
-                    found = types.emplace(object->GetRuntimeType(), writer.AddTypeForObject(*object)).first;
-                writer.AddObject(pathID, found->second, *object);
+                {
+                    SerializedFileWriterType type;
+                    type.classID = object->GetRuntimeType()->persistentTypeID;
+                    if (const MonoScript* asset = dynamic_cast<const MonoScript*>(object))
+                    {
+                        StoredMonoScript stored(*asset);
+                        BuildTypeTreeOf(stored, "Base", type.tree, settings.transferOptions);
+                    }
+                    else
+                        BuildObjectTypeTree(*object, type.tree, settings.transferOptions);
+                    LocalIdentifier local;
+                    if (script != 0 && manager.InstanceIDToLocalIdentifierInFile(script, -1, local))
+                    {
+                        writer.AddScriptType(local.fileID, local.pathID);
+                        type.scriptTypeIndex = scriptCount++;
+                    }
+                    const int16_t scriptIndex = type.scriptTypeIndex;
+                    found = types.emplace(key, std::make_pair(writer.AddType(type), scriptIndex)).first;
+                }
+                SerializedFileWriterObject stored;
+                stored.pathID = pathID;
+                stored.typeIndex = found->second.first;
+                stored.scriptTypeIndex = found->second.second;
+                if (const MonoScript* asset = dynamic_cast<const MonoScript*>(object))
+                {
+                    StoredMonoScript script(*asset);
+                    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+                    WriteValueToMemory(script, bytes, settings.transferOptions);
+                    stored.data.assign(bytes.begin(), bytes.end());
+                }
+                else
+                    stored.data = WriteObjectBytes(*object, settings.transferOptions);
+                writer.AddObject(stored);
             }
         }
         // File IDs are handed out from 1 in the order the writes first reached each file.
@@ -98,9 +202,20 @@ public:
     }
 
 private:
+    // The script a script behaviour names; 0 for everything else.
+    static int32_t ScriptInstanceIDOf(Object& object)
+    {
+        MonoBehaviour* behaviour = dynamic_cast<MonoBehaviour*>(&object);
+        return behaviour != nullptr ? behaviour->GetScriptPPtr().GetInstanceID() : 0;
+    }
+
     const char* m_FileName;
+    bool m_TypeTrees;
     std::vector<std::pair<int64_t, Object*>> m_Objects;
 };
+
+// The script assets of the build by full class name ("Samples.LapRunner"), in globalgamemanagers.assets.
+using ScriptAssets = std::map<std::string, MonoScript*>;
 
 // ---- Scenes and prefabs ----
 
@@ -124,6 +239,12 @@ bool FindComponentClass(const std::string& name, const std::string& where, const
     if (type->isAbstract || type->factory == nullptr)
     {
         error = where + ": \"" + name + "\" is an abstract class; name a concrete component class";
+        return false;
+    }
+    if (type->IsDerivedFrom(MonoBehaviour::GetClassRuntimeType()))
+    {
+        error = where + ": \"" + name +
+                "\" is the script behaviour; list it under \"scripts\" with its script class instead";
         return false;
     }
     return true;
@@ -189,10 +310,40 @@ bool CheckClassesAndTags(const DescribedHierarchy& hierarchy, const TagTable& ta
     return true;
 }
 
+// Adds the object's script behaviours (path IDs from nextPathID on), each bound to its script asset
+// and given the described field values.
+bool MakeScriptBehaviours(FileObjects& file, GameObject& go, const DescribedObject& described,
+                          const std::string& where, const ScriptAssets& scripts, int64_t& nextPathID,
+                          std::string& error)
+{
+    for (size_t s = 0; s < described.scripts.size(); ++s)
+    {
+        const DescribedScript& script = described.scripts[s];
+        const std::string at = where + ".scripts[" + std::to_string(s) + "]";
+        const auto asset = scripts.find(script.className);
+        if (asset == scripts.end())
+        {
+            error = at + ": the script class \"" + script.className + "\" has no script asset";
+            return false;
+        }
+        auto* behaviour =
+            static_cast<MonoBehaviour*>(file.Make(MonoBehaviour::GetClassRuntimeType(), nextPathID++));
+        if (behaviour == nullptr || !GameObjectAddComponentInternal(go, behaviour))
+        {
+            error = at + ": the script behaviour could not be added";
+            return false;
+        }
+        if (!BindScriptBehaviour(*behaviour, *asset->second, script, at, described.name, error))
+            return false;
+    }
+    return true;
+}
+
 // Makes the hierarchy's game objects (path IDs from nextPathID on: game object, transform, the other
-// components, object by object in creation order, so the first root's game object comes first).
+// components, the script behaviours, object by object in creation order, so the first root's game
+// object comes first).
 bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const TagTable& tags,
-                   int64_t& nextPathID, std::string& error)
+                   const ScriptAssets& scripts, int64_t& nextPathID, std::string& error)
 {
     std::vector<Transform*> transforms;
     for (size_t i = 0; i < hierarchy.objects.size(); ++i)
@@ -238,6 +389,8 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
                 return false;
             }
         }
+        if (!MakeScriptBehaviours(file, *go, described, hierarchy.where[i], scripts, nextPathID, error))
+            return false;
         GameObjectSetLayer(*go, uint32_t(described.layer));
         uint16_t tag = 0;
         if (!FindTag(tags, described.tag, hierarchy.where[i] + ".tag", tag, error))
@@ -258,22 +411,97 @@ std::vector<uint8_t> BuildBootConfig(const PlayerDataDescription& description)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-// A file holding the preload data at path ID 1 (when this build has the class); a note otherwise.
-std::vector<uint8_t> BuildPreloadFile(const char* name, PlayerDataBuild& out)
+// The preload data at path ID 1 of the file (when this build has the class), listing the assets;
+// a note otherwise.
+void MakePreloadData(FileObjects& file, const char* name, const std::vector<Object*>& assets,
+                     PlayerDataBuild& out)
 {
-    FileObjects file(name);
     const RuntimeTypeRecord* type = FindRuntimeTypeByName(kPreloadDataClassName, kFindTypeNameExact);
-    if (type == nullptr || file.Make(type, 1) == nullptr)
+    Object* object = type != nullptr ? file.Make(type, 1) : nullptr;
+    if (object == nullptr)
+    {
         out.notes.push_back(std::string(name) + ": no preload data (the class " + kPreloadDataClassName +
                             " is not registered in this build)");
+        return;
+    }
+    if (PreloadData* preload = dynamic_cast<PreloadData*>(object))
+    {
+        for (Object* asset : assets)
+        {
+            PPtr<Object> reference;
+            reference.SetInstanceID(asset->GetInstanceID());
+            preload->m_Assets.push_back(reference);
+        }
+    }
+}
+
+std::vector<uint8_t> BuildPreloadFile(const char* name, bool typeTrees, PlayerDataBuild& out)
+{
+    FileObjects file(name, typeTrees);
+    MakePreloadData(file, name, {}, out);
     return file.Build();
 }
 
-bool BuildGlobalManagers(const PlayerDataDescription& description,
-                         const std::vector<std::pair<std::string, int64_t>>& prefabs, PlayerDataBuild& out,
-                         std::string& error)
+// The script assets of every script class the description names, at path IDs 2 on of the global
+// managers' assets file (after its preload data), in order of first mention; listed in the
+// scripting manager's m_Scripts.
+bool MakeScriptAssets(const PlayerDataDescription& description, MonoManager& manager, FileObjects& file,
+                      ScriptAssets& scripts, std::vector<Object*>& made, std::string& error)
 {
-    FileObjects file(kPlayerDataGlobalManagersName);
+    std::vector<const DescribedHierarchy*> hierarchies{&description.scene};
+    for (const DescribedResource& resource : description.resources)
+        hierarchies.push_back(&resource.hierarchy);
+    int64_t nextPathID = 2;
+    for (const DescribedHierarchy* hierarchy : hierarchies)
+    {
+        for (size_t i = 0; i < hierarchy->objects.size(); ++i)
+        {
+            const DescribedObject& object = hierarchy->objects[i];
+            for (size_t s = 0; s < object.scripts.size(); ++s)
+            {
+                const std::string& name = object.scripts[s].className;
+                if (scripts.count(name) != 0)
+                    continue;
+                const std::string where = hierarchy->where[i] + ".scripts[" + std::to_string(s) + "].class";
+                ScriptingClassPtr klass = FindScriptClass(manager, name, where, error);
+                if (klass == nullptr)
+                    return false;
+                auto* script =
+                    static_cast<MonoScript*>(file.Make(MonoScript::GetClassRuntimeType(), nextPathID++));
+                if (script == nullptr)
+                {
+                    error = where + ": the script asset could not be made";
+                    return false;
+                }
+                InitScriptAsset(*script, klass);
+                const ScriptKind kind = MonoScriptGetScriptKind(*script);
+                if (kind != ScriptKind::kBehaviour)
+                {
+                    const core::string reason = GetScriptKindErrorMessage(kind, name.c_str());
+                    error =
+                        where + ": \"" + name + "\" on \"" + object.name +
+                        "\" cannot be a script behaviour: " +
+                        (reason.empty() ? std::string("it derives from ScriptableObject, not MonoBehaviour")
+                                        : std::string(reason.c_str()));
+                    return false;
+                }
+                scripts.emplace(name, script);
+                made.push_back(script);
+                MonoScriptReference reference;
+                reference.SetInstanceID(script->GetInstanceID());
+                manager.m_Scripts.push_back(reference);
+            }
+        }
+    }
+    return true;
+}
+
+// Makes every manager of the global managers file; the scripting manager lists the assemblies
+// and, when the description has scripts, loads them so that scripts can be bound.
+bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& file,
+                        ResourceManager*& resourceManager, PlayerDataBuild& out, std::string& error)
+{
+    resourceManager = nullptr;
     std::string absent;
     for (int32_t slot = 0; slot < int32_t(kGlobalManagerCount); ++slot)
     {
@@ -303,53 +531,63 @@ bool BuildGlobalManagers(const PlayerDataDescription& description,
             settings->scenes.push_back(core::string(description.scenePath.c_str()));
             settings->m_Version.assign(kEngineVersionText);
         }
+        if (ResourceManager* resources = dynamic_cast<ResourceManager*>(manager))
+            resourceManager = resources;
         if (MonoManager* scripting = dynamic_cast<MonoManager*>(manager))
         {
-            for (const DescribedAssembly& assembly : description.assemblies)
+            for (const DescribedAssembly& assembly : AssembliesForDescription(description))
             {
                 scripting->m_AssemblyNames.push_back(core::string(assembly.name.c_str()));
                 scripting->m_AssemblyTypes.push_back(assembly.type);
             }
-        }
-        if (ResourceManager* resources = dynamic_cast<ResourceManager*>(manager))
-        {
-            for (const auto& [path, pathID] : prefabs)
+            if (DescriptionHasScripts(description) && !PrepareScriptingManager(*scripting, error))
             {
-                PPtr<Object> root;
-                root.SetInstanceID(
-                    GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, pathID));
-                resources->m_Container.emplace(core::string(path.c_str()), root);
+                error = std::string(kPlayerDataGlobalManagersName) + ": " + error;
+                return false;
             }
         }
     }
     if (!absent.empty())
         out.notes.push_back(std::string(kPlayerDataGlobalManagersName) +
                             ": no manager in the slots whose class this build does not register: " + absent);
-    out.files.push_back({kPlayerDataGlobalManagersName, file.Build(), true});
     return true;
 }
 
-bool BuildScene(const PlayerDataDescription& description, const TagTable& tags, PlayerDataBuild& out,
-                std::string& error)
+// The resource manager's table names the prefabs' roots in resources.assets.
+void ListPrefabs(ResourceManager* resources, const std::vector<std::pair<std::string, int64_t>>& prefabs)
 {
-    FileObjects file(kPlayerDataFirstLevelName);
+    if (resources == nullptr)
+        return;
+    for (const auto& [path, pathID] : prefabs)
+    {
+        PPtr<Object> root;
+        root.SetInstanceID(
+            GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, pathID));
+        resources->m_Container.emplace(core::string(path.c_str()), root);
+    }
+}
+
+bool BuildScene(const PlayerDataDescription& description, const TagTable& tags, const ScriptAssets& scripts,
+                PlayerDataBuild& out, std::string& error)
+{
+    FileObjects file(kPlayerDataFirstLevelName, description.typeTrees);
     int64_t nextPathID = 1;
-    if (!MakeHierarchy(file, description.scene, tags, nextPathID, error))
+    if (!MakeHierarchy(file, description.scene, tags, scripts, nextPathID, error))
         return false;
     out.files.push_back({kPlayerDataFirstLevelName, file.Build(), true});
     return true;
 }
 
 bool BuildResources(const PlayerDataDescription& description, const TagTable& tags,
-                    std::vector<std::pair<std::string, int64_t>>& prefabs, PlayerDataBuild& out,
-                    std::string& error)
+                    const ScriptAssets& scripts, std::vector<std::pair<std::string, int64_t>>& prefabs,
+                    PlayerDataBuild& out, std::string& error)
 {
-    FileObjects file(kPlayerDataResourcesName);
+    FileObjects file(kPlayerDataResourcesName, description.typeTrees);
     int64_t nextPathID = 1;
     for (const DescribedResource& resource : description.resources)
     {
         const int64_t rootPathID = nextPathID; // a resource has one root, made first
-        if (!MakeHierarchy(file, resource.hierarchy, tags, nextPathID, error))
+        if (!MakeHierarchy(file, resource.hierarchy, tags, scripts, nextPathID, error))
             return false;
         prefabs.emplace_back(resource.path, rootPathID);
     }
@@ -411,8 +649,17 @@ bool ParsePlayerDataArchiveMode(const std::string& text, PlayerDataArchiveMode& 
     return false;
 }
 
-PlayerDataEngine::PlayerDataEngine(bool (*registerExtraClasses)())
+PlayerDataEngine::PlayerDataEngine(bool (*registerExtraClasses)(), PlayerDataScripting scripting)
 {
+    if (scripting == PlayerDataScripting::kStartRuntime && !IsScriptingRuntimeStarted())
+    {
+        // The runtime lives for the process once started; the builder names no managed folder.
+        static const char* const kArguments[] = {""};
+        m_ScriptingReady = StartScriptingRuntime(core::string(kScriptingManagedFolderName),
+                                                 core::string(kScriptingManagedFolderName), 1, kArguments);
+    }
+    else
+        m_ScriptingReady = scripting == PlayerDataScripting::kNone || IsScriptingRuntimeStarted();
     InitializeRuntimeStatics();
     bool extra = true;
     if (registerExtraClasses != nullptr)
@@ -421,7 +668,9 @@ PlayerDataEngine::PlayerDataEngine(bool (*registerExtraClasses)())
         m_CreatedObjectTables = !AreObjectTablesCreated() && CreateObjectTablesAndTypeRegistry();
         extra = AreObjectTablesCreated() && registerExtraClasses();
     }
-    m_Ready = InitializeEngineClassList() && extra;
+    m_Ready = InitializeEngineClassList() && extra && m_ScriptingReady;
+    if (scripting == PlayerDataScripting::kStartRuntime)
+        InstallScriptingObjectLinks();
     InitPersistentManager();
 }
 
@@ -449,24 +698,53 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
         if (!CheckClassesAndTags(resource.hierarchy, tags, error))
             return false;
     }
+    if (DescriptionHasScripts(description) && !IsScriptingRuntimeStarted())
+    {
+        error = "scripts: the managed runtime is not started (the engine was brought up without scripting)";
+        return false;
+    }
     out.files.push_back({kPlayerDataBootConfigName, BuildBootConfig(description), false});
+    // The managers and the script assets stay alive while the scene and the prefabs are made: script
+    // behaviours bind through the scripting manager and reference their assets. They go last, the
+    // managers after the assets (the scripting manager's destructor undoes its awake step).
+    FileObjects managers(kPlayerDataGlobalManagersName, description.typeTrees);
+    FileObjects globalAssets(kPlayerDataGlobalAssetsName, description.typeTrees);
+    ScriptAssets scripts;
+    std::vector<Object*> preloaded;
     std::vector<std::pair<std::string, int64_t>> prefabs;
     PlayerDataBuild resources;
-    if (!BuildResources(description, tags, prefabs, resources, error) ||
-        !BuildGlobalManagers(description, prefabs, out, error))
+    ResourceManager* resourceManager = nullptr;
+    bool built = MakeGlobalManagers(description, managers, resourceManager, out, error);
+    if (built && DescriptionHasScripts(description))
+    {
+        MonoManager* scripting = GetMonoManager();
+        if (scripting == nullptr)
+        {
+            error =
+                std::string(kPlayerDataGlobalManagersName) +
+                ": the scripts need a scripting manager (MonoManager), which this build does not register";
+            built = false;
+        }
+        else
+            built = MakeScriptAssets(description, *scripting, globalAssets, scripts, preloaded, error);
+    }
+    built = built && BuildResources(description, tags, scripts, prefabs, resources, error);
+    if (!built)
     {
         out = PlayerDataBuild();
         return false;
     }
-    out.files.push_back(
-        {kPlayerDataGlobalAssetsName, BuildPreloadFile(kPlayerDataGlobalAssetsName, out), true});
-    if (!BuildScene(description, tags, out, error))
+    ListPrefabs(resourceManager, prefabs);
+    out.files.push_back({kPlayerDataGlobalManagersName, managers.Build(), true});
+    MakePreloadData(globalAssets, kPlayerDataGlobalAssetsName, preloaded, out);
+    out.files.push_back({kPlayerDataGlobalAssetsName, globalAssets.Build(), true});
+    if (!BuildScene(description, tags, scripts, out, error))
     {
         out = PlayerDataBuild();
         return false;
     }
-    out.files.push_back(
-        {kPlayerDataSharedAssetsName, BuildPreloadFile(kPlayerDataSharedAssetsName, out), true});
+    out.files.push_back({kPlayerDataSharedAssetsName,
+                         BuildPreloadFile(kPlayerDataSharedAssetsName, description.typeTrees, out), true});
     out.files.push_back(std::move(resources.files.front()));
     if (!BuildArchive(archive, out, error))
     {

@@ -11,8 +11,18 @@
 // path ID) pairs; a file's references into other files become its external references, named by
 // the other file's name in the data folder. The same description always gives the same bytes.
 //
+// Script behaviours (the description's "scripts"): the scripting manager loads its assemblies, one
+// MonoScript per script class goes into the global managers' assets file (path IDs from 2, listed in
+// its preload data and the manager's m_Scripts), and each behaviour is bound to its script and given
+// the described field values (PlayerDataScripts.h) before its own write stores them; each script
+// class gets its own type in the file, naming the script in the file's script table. The file's
+// objects are persistent, so activating their game objects awakes nothing: no script runs here.
+// "typeTrees": false leaves the type trees out of every serialized file; the object bytes are the
+// same either way.
+//
 // PlayerDataEngine brings up what the objects need (runtime statics, the engine class list, the
-// persistent manager) and takes it down again; one at a time per process, main thread only. Classes
+// persistent manager, and on request the managed runtime) and takes it down again; one at a time per
+// process, main thread only. Classes
 // the engine class list does not hold (tests' own component classes) are registered by the optional
 // callback, after the type registry exists and before the classes are initialised.
 
@@ -56,10 +66,20 @@ struct PlayerDataBuild
     std::vector<std::string> notes;
 };
 
+// Whether the engine brings up the managed runtime too (needed for descriptions with scripts; the
+// runtime then stays up for the rest of the process, and the program must keep AddressSanitizer's
+// fake stacks off, as every program that links the runtime does).
+enum class PlayerDataScripting
+{
+    kNone,
+    kStartRuntime,
+};
+
 class PlayerDataEngine
 {
 public:
-    explicit PlayerDataEngine(bool (*registerExtraClasses)() = nullptr);
+    explicit PlayerDataEngine(bool (*registerExtraClasses)() = nullptr,
+                              PlayerDataScripting scripting = PlayerDataScripting::kNone);
     ~PlayerDataEngine();
     PlayerDataEngine(const PlayerDataEngine&) = delete;
     PlayerDataEngine& operator=(const PlayerDataEngine&) = delete;
@@ -69,6 +89,7 @@ public:
 
 private:
     bool m_Ready = false;
+    bool m_ScriptingReady = false;
     bool m_CreatedObjectTables = false;
 };
 

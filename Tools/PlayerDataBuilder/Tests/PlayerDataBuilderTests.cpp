@@ -2,7 +2,8 @@
 // says what it wrote; every file it writes reads back through the engine's serialized-file reader
 // with the expected classes at the expected path IDs; the global managers load the way start-up
 // loads them; level0's hierarchy is the described one; the archive modes hold members with the same
-// bytes as the loose files; and bad descriptions fail with their text, exit 1 and write nothing.
+// bytes as the loose files; the sample's script behaviour stores its described fields, with and
+// without type trees; and bad descriptions fail with their text, exit 1 and write nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,9 +179,12 @@ bool HasClass(const char* name)
 
 // The sample's level0 hierarchy in creation order: name, parent ("" for a root).
 const std::vector<std::pair<std::string, std::string>> kSampleScene = {
-    {"Main Camera", ""}, {"Board", ""},       {"Row 0", "Board"},  {"Tile 0", "Row 0"}, {"Tile 1", "Row 0"},
-    {"Row 1", "Board"},  {"Tile 2", "Row 1"}, {"Tile 3", "Row 1"}, {"Screens", ""},     {"Title", "Screens"},
+    {"Main Camera", ""}, {"Board", ""},        {"Row 0", "Board"},  {"Tile 0", "Row 0"},
+    {"Tile 1", "Row 0"}, {"Row 1", "Board"},   {"Tile 2", "Row 1"}, {"Tile 3", "Row 1"},
+    {"Screens", ""},     {"Title", "Screens"}, {"Runner", ""},
 };
+// The one sample object with a script behaviour (after its transform).
+const char kSampleScriptedObject[] = "Runner";
 
 void ExpectNear(const Vector3f& a, const Vector3f& b, const std::string& what)
 {
@@ -240,22 +244,27 @@ TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)
     }
     std::vector<std::string> externals;
     EXPECT_EQ(StoredObjects(built.data + "/globalgamemanagers", &externals), managers);
-    // The resource table points into resources.assets, named as the data folder names it.
-    EXPECT_EQ(externals, std::vector<std::string>{kPlayerDataResourcesName});
+    // The scripting manager's script list points into the managers' assets file and the resource
+    // table into resources.assets, named as the data folder names them.
+    EXPECT_EQ(externals, (std::vector<std::string>{kPlayerDataGlobalAssetsName, kPlayerDataResourcesName}));
 
     std::vector<std::pair<int64_t, std::string>> preload;
     if (HasClass("PreloadData"))
         preload.emplace_back(1, "PreloadData");
-    EXPECT_EQ(StoredObjects(built.data + "/globalgamemanagers.assets"), preload);
     EXPECT_EQ(StoredObjects(built.data + "/sharedassets0.assets"), preload);
+    // The script asset of the sample's one script class follows the preload data.
+    preload.emplace_back(2, "MonoScript");
+    EXPECT_EQ(StoredObjects(built.data + "/globalgamemanagers.assets"), preload);
 
-    // Scenes and prefabs: a game object, then its transform, object by object.
+    // Scenes and prefabs: a game object, then its transform, object by object; the scripted object's
+    // script behaviour after its transform.
     std::vector<std::pair<int64_t, std::string>> scene;
     for (size_t i = 0; i < kSampleScene.size(); ++i)
     {
         scene.emplace_back(int64_t(2 * i + 1), "GameObject");
         scene.emplace_back(int64_t(2 * i + 2), "Transform");
     }
+    scene.emplace_back(int64_t(2 * kSampleScene.size() + 1), "MonoBehaviour");
     EXPECT_EQ(StoredObjects(built.data + "/level0"), scene);
     const std::vector<std::pair<int64_t, std::string>> prefab = {
         {1, "GameObject"}, {2, "Transform"}, {3, "GameObject"}, {4, "Transform"}};
@@ -331,7 +340,7 @@ TEST(PlayerDataBuilderTest, Level0HoldsTheDescribedHierarchy)
         ASSERT_NE(transform, nullptr);
         EXPECT_EQ(go->GetName(), kSampleScene[i].first);
         EXPECT_EQ(transform->GetGameObjectPtr(), go);
-        EXPECT_EQ(go->GetComponentCount(), 1u);
+        EXPECT_EQ(go->GetComponentCount(), kSampleScene[i].first == kSampleScriptedObject ? 2u : 1u);
         byName[kSampleScene[i].first] = transform;
     }
     for (const auto& [name, parent] : kSampleScene)
@@ -413,6 +422,97 @@ TEST(PlayerDataBuilderTest, AMinimalDescriptionGivesEmptyButValidFiles)
                                                                          kManagerResourceManager + 1);
     ASSERT_NE(resources, nullptr);
     EXPECT_TRUE(resources->m_Container.empty());
+}
+
+// ---- Script behaviours ---------------------------------------------------------------------------
+
+namespace
+{
+const char kDump[] = SERIALIZED_FILE_DUMP_PATH;
+
+std::string DumpObjects(const std::string& path)
+{
+    const ChildProcessResult dump = RunChildProcess(kDump, {"--objects", path}, kBuilderDeadlineSeconds);
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    return dump.out;
+}
+} // namespace
+
+TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
+{
+    BuiltFolder built;
+    ASSERT_FALSE(HasFailure());
+    // The behaviour after the Runner's transform: its script in the managers' assets file, then the
+    // five serialized fields of the class in declaration order with the description's values; the
+    // counters are not stored.
+    const std::string level = DumpObjects(built.data + "/level0");
+    const std::string behaviour = "  m_Script (PPtr<MonoScript>): file 1, path ID 2\n"
+                                  "  m_Name (string): \"\"\n"
+                                  "  speed (float): 2\n"
+                                  "  lapCount (int): 0\n"
+                                  "  offset (Vector3f)\n"
+                                  "    x (float): 0\n"
+                                  "    y (float): 1\n"
+                                  "    z (float): 0\n"
+                                  "  label (string): \"Runner\"\n"
+                                  "  checkpoints (vector): 3 elements: 1, 2, 3\n";
+    EXPECT_NE(level.find(behaviour), std::string::npos) << level;
+    EXPECT_EQ(level.find("m_UpdateCount"), std::string::npos) << level;
+    EXPECT_NE(level.find("Script types: 1\n  [0] file 1 local ID 2\n"), std::string::npos) << level;
+    EXPECT_NE(level.find("[0] \"globalgamemanagers.assets\""), std::string::npos) << level;
+
+    // The script asset names the class and the assembly the player finds it in.
+    const std::string assets = DumpObjects(built.data + "/globalgamemanagers.assets");
+    for (const char* line :
+         {"  m_Name (string): \"LapRunner\"\n", "  m_ClassName (string): \"LapRunner\"\n",
+          "  m_Namespace (string): \"Samples\"\n", "  m_AssemblyName (string): \"Samples.dll\"\n"})
+        EXPECT_NE(assets.find(line), std::string::npos) << line << assets;
+    // The scripting manager lists the script and the sample assembly after the engine's two.
+    const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+    EXPECT_NE(managers.find("  m_Scripts (set): 1 element\n    [0] (PPtr<MonoScript>): file 1, path ID 2\n"),
+              std::string::npos)
+        << managers;
+    EXPECT_NE(managers.find("  m_AssemblyNames (vector): 3 elements\n"
+                            "    [0] (string): \"RazezAraruz.dll\"\n"
+                            "    [1] (string): \"RazezAraruz.CoreModule.dll\"\n"
+                            "    [2] (string): \"Samples.dll\"\n"
+                            "  m_AssemblyTypes (vector): 3 elements: 2, 2, 0\n"),
+              std::string::npos)
+        << managers;
+}
+
+TEST(PlayerDataBuilderTest, TypeTreesAreLeftOutOnRequestAndTheObjectsKeepTheirBytes)
+{
+    BuiltFolder with;
+    BuiltFolder without({"--no-type-trees"});
+    TemporaryDirectory input{"player-data-input"};
+    std::string sample = ReadBytes(kSample);
+    sample.insert(sample.find('{') + 1, "\n    \"typeTrees\": false,");
+    const std::string described = input.Write("no-trees.json", sample);
+    BuiltFolder byDescription({}, described);
+    BuiltFolder overridden({"--type-trees"}, described);
+    ASSERT_FALSE(HasFailure());
+    for (const char* name : kSerializedFiles)
+    {
+        SCOPED_TRACE(name);
+        const std::string withBytes = ReadBytes(with.data + "/" + name);
+        EXPECT_EQ(ReadBytes(without.data + "/" + name), ReadBytes(byDescription.data + "/" + name));
+        EXPECT_EQ(ReadBytes(overridden.data + "/" + name), withBytes);
+        EXPECT_LT(ReadBytes(without.data + "/" + name).size(), withBytes.size());
+        // Object by object, the same stored bytes.
+        for (const BuiltFolder* folder : {&with, &without})
+        {
+            SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
+            const std::string path = folder->data + "/" + name;
+            ASSERT_EQ(SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(),
+                                                   kSerializedFileCacheSize, 0),
+                      kSerializedFileOK);
+            EXPECT_EQ(reader->HasTypeTrees(), folder == &with);
+            SerializedFileRelease(reader);
+        }
+    }
+    const std::string level = DumpObjects(without.data + "/level0");
+    EXPECT_NE(level.find("Type trees: no"), std::string::npos) << level;
 }
 
 // ---- Archives ------------------------------------------------------------------------------------
@@ -617,6 +717,41 @@ std::vector<BadCase> BadCases()
          "bootConfig.a: must be a string, a whole number or a boolean, not a number with a fraction"},
         {"BootConfigValueAnObject", R"({"bootConfig": {"a": {}}, "scene": {"path": "Assets/S.durez"}})",
          "bootConfig.a: must be a string, a whole number or a boolean, not an object"},
+        {"UnknownScriptClass", Scene(R"({"name": "R", "scripts": [{"class": "Samples.Sprinter"}]})"),
+         "scene.objects[0].scripts[0].class: unknown script class \"Samples.Sprinter\" (not in the "
+         "assemblies "
+         "RazezAraruz.dll, RazezAraruz.CoreModule.dll, Samples.dll)"},
+        {"UnknownScriptField",
+         Scene(R"({"name": "R", "scripts": [{"class": "Samples.LapRunner", "fields": {"sped": 1}}]})"),
+         "scene.objects[0].scripts[0].fields.sped: Samples.LapRunner on \"R\" has no serialized field "
+         "\"sped\" "
+         "(its serialized fields: \"speed\", \"lapCount\", \"offset\", \"label\", \"checkpoints\")"},
+        {"NotSerializedScriptField",
+         Scene(
+             R"({"name": "R", "scripts": [{"class": "Samples.LapRunner", "fields": {"m_UpdateCount": 1}}]})"),
+         "scene.objects[0].scripts[0].fields.m_UpdateCount: Samples.LapRunner on \"R\" has no serialized "
+         "field"},
+        {"ScriptFieldOfTheWrongKind",
+         Scene(R"({"name": "R", "scripts": [{"class": "Samples.LapRunner", "fields": {"speed": "fast"}}]})"),
+         "scene.objects[0].scripts[0].fields.speed: the field \"speed\" (System.Single) of Samples.LapRunner "
+         "on "
+         "\"R\" takes a number, not a string"},
+        {"ScriptInAResource",
+         R"({"scene": {"path": "Assets/S.durez"}, "resources": [{"path": "p", "objects": [{"name": "P",
+            "scripts": [{"class": "Samples.LapRunner", "fields": {"lapCount": 0.5}}]}]}]})",
+         "resources[0].objects[0].scripts[0].fields.lapCount: the field \"lapCount\" (System.Int32)"},
+        {"NestedScriptFieldArray",
+         Scene(
+             R"({"name": "R", "scripts": [{"class": "Samples.LapRunner", "fields": {"checkpoints": [[1]]}}]})"),
+         "scene.objects[0].scripts[0].fields.checkpoints[0]: must be a boolean, a number, a string or null: "
+         "arrays do not nest"},
+        {"ScriptWithoutClass", Scene(R"({"name": "R", "scripts": [{"fields": {}}]})"),
+         "scene.objects[0].scripts[0]: has no \"class\""},
+        {"ScriptBehaviourAsAComponent", Scene(R"({"name": "R", "components": ["MonoBehaviour"]})"),
+         "scene.objects[0].components[0]: \"MonoBehaviour\" is the script behaviour; list it under "
+         "\"scripts\""},
+        {"TypeTreesNotABoolean", R"({"typeTrees": "no", "scene": {"path": "Assets/S.durez"}})",
+         "typeTrees: must be a boolean, not a string"},
     };
 }
 } // namespace

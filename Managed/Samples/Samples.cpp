@@ -1,0 +1,172 @@
+// The sample scripts of "Samples.dll". LapRunner's members call the core module's managed members
+// (Debug.Log, Time.deltaTime, Component.transform, Transform.position, MonoBehaviour.StartCoroutine)
+// as a script would; nothing here reaches the engine directly.
+
+#include "Managed/Samples/Samples.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace Samples
+{
+namespace
+{
+// Debug.Log of one of the header's formats; the label is its first argument. The text is sized to
+// fit, so a long label is never cut.
+template <class... Arguments>
+void LogLine(const LapRunner& runner, const char* format, Arguments... arguments)
+{
+    std::string label;
+    if (runner.label != nullptr)
+        scripting::StringToUtf8(runner.label, label);
+    const int length = std::snprintf(nullptr, 0, format, label.c_str(), arguments...);
+    if (length < 0)
+        return;
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, label.c_str(), arguments...);
+    RazezAraruz::Debug::Log(scripting::StringNew(text.c_str()));
+}
+
+RazezAraruz::WaitForSeconds* NewLapWait()
+{
+    auto* wait = static_cast<RazezAraruz::WaitForSeconds*>(
+        scripting::ObjectNew(scripting::ManagedClassOf<RazezAraruz::WaitForSeconds>::Get()));
+    if (wait == nullptr)
+        scripting::RaiseByName(scripting::CorlibImage(), "System", "OutOfMemoryException",
+                               "Insufficient memory to continue the execution of the program.");
+    wait->Construct(kLapSeconds);
+    return wait;
+}
+} // namespace
+
+void LapRunner::Awake()
+{
+    LogLine(*this, kAwakeFormat);
+}
+
+void LapRunner::OnEnable()
+{
+    LogLine(*this, kOnEnableFormat);
+}
+
+void LapRunner::Start()
+{
+    LogLine(*this, kStartFormat);
+    StartCoroutine(LapLoop());
+}
+
+void LapRunner::Update()
+{
+    ++m_UpdateCount;
+    RazezAraruz::Transform* transform = get_transform();
+    RazezAraruz::Vector3 position = transform->get_position();
+    position.x += speed * RazezAraruz::Time::get_deltaTime();
+    transform->set_position(position);
+    if (ShouldLogCall(m_UpdateCount))
+        LogLine(*this, kUpdateFormat, m_UpdateCount, double(position.x), double(position.y),
+                double(position.z));
+}
+
+void LapRunner::LateUpdate()
+{
+    ++m_LateUpdateCount;
+    if (ShouldLogCall(m_LateUpdateCount))
+        LogLine(*this, kLateUpdateFormat, m_LateUpdateCount);
+}
+
+void LapRunner::FixedUpdate()
+{
+    ++m_FixedUpdateCount;
+    if (ShouldLogCall(m_FixedUpdateCount))
+        LogLine(*this, kFixedUpdateFormat, m_FixedUpdateCount);
+}
+
+scripting::IEnumerator* LapRunner::LapLoop()
+{
+    auto* enumerator = static_cast<LapLoopEnumerator*>(
+        scripting::ObjectNew(scripting::ManagedClassOf<LapLoopEnumerator>::Get()));
+    if (enumerator == nullptr)
+        scripting::RaiseByName(scripting::CorlibImage(), "System", "OutOfMemoryException",
+                               "Insufficient memory to continue the execution of the program.");
+    enumerator->m_Runner = this;
+    return reinterpret_cast<scripting::IEnumerator*>(enumerator);
+}
+
+// while (true) { yield return new WaitForSeconds(kLapSeconds); ++lapCount; Debug.Log(...); }
+bool LapLoopEnumerator::MoveNext()
+{
+    if (m_State > 0)
+    {
+        ++m_Runner->lapCount;
+        LogLine(*m_Runner, kLapFormat, m_Runner->lapCount);
+    }
+    m_Current = NewLapWait();
+    m_State = 1;
+    return true;
+}
+
+void LapLoopEnumerator::Reset()
+{
+    scripting::RaiseByName(scripting::CorlibImage(), "System", "NotSupportedException",
+                           "Specified method is not supported.");
+}
+} // namespace Samples
+
+namespace
+{
+scripting::ClassRecord* CoreModuleAttribute(const char* name)
+{
+    return scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz",
+                                    name);
+}
+} // namespace
+
+using Samples::LapLoopEnumerator;
+using Samples::LapRunner;
+
+SCRIPTING_CLASS(Samples::LapRunner, Samples::kSamplesNamespace, Samples::kLapRunnerClassName,
+                Samples::kSamplesImageName)
+{
+    builder.Field<&LapRunner::speed>("speed");
+    builder.Field<&LapRunner::lapCount>("lapCount", scripting::kFieldPrivate)
+        .m_Attributes.push_back(CoreModuleAttribute("SerializeField"));
+    builder.Field<&LapRunner::offset>("offset");
+    builder.Field<&LapRunner::label>("label");
+    builder.Field<&LapRunner::checkpoints>("checkpoints").m_Type =
+        scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
+    builder.Field<&LapRunner::m_UpdateCount>("m_UpdateCount", scripting::kFieldPrivate);
+    builder.Field<&LapRunner::m_LateUpdateCount>("m_LateUpdateCount", scripting::kFieldPrivate);
+    builder.Field<&LapRunner::m_FixedUpdateCount>("m_FixedUpdateCount", scripting::kFieldPrivate);
+
+    const std::uint16_t callback = scripting::kMethodPrivate;
+    builder.Method<&LapRunner::Awake>("Awake", callback);
+    builder.Method<&LapRunner::OnEnable>("OnEnable", callback);
+    builder.Method<&LapRunner::Start>("Start", callback);
+    builder.Method<&LapRunner::Update>("Update", callback);
+    builder.Method<&LapRunner::LateUpdate>("LateUpdate", callback);
+    builder.Method<&LapRunner::FixedUpdate>("FixedUpdate", callback);
+    builder.Method<&LapRunner::LapLoop>("LapLoop", callback);
+}
+
+SCRIPTING_NESTED_CLASS(Samples::LapLoopEnumerator, Samples::LapRunner, "LapLoopEnumerator")
+{
+    builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
+    builder.Implements<scripting::IEnumerator>();
+    builder.Field<&LapLoopEnumerator::m_Runner>("m_Runner", scripting::kFieldPrivate);
+    builder.Field<&LapLoopEnumerator::m_Current>("m_Current", scripting::kFieldPrivate);
+    builder.Field<&LapLoopEnumerator::m_State>("m_State", scripting::kFieldPrivate);
+    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Method<&LapLoopEnumerator::MoveNext>("MoveNext", member);
+    builder.Method<&LapLoopEnumerator::GetCurrent>("get_Current", member);
+    builder.Method<&LapLoopEnumerator::Reset>("Reset", member);
+}

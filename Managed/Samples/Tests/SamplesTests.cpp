@@ -1,0 +1,236 @@
+// The sample scripts on the managed runtime alone: LapRunner's class as script classes are read (a
+// MonoBehaviour with its five serialized fields in order, the counters plain private fields, the
+// callbacks by name), which calls it logs, and its lap loop, an IEnumerator that yields a
+// WaitForSeconds of kLapSeconds and counts a lap each time it resumes. Debug.Log reaches a recording
+// internal call of this program's own (the engine's bindings are not linked here).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/Samples/Samples.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+// The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+
+namespace
+{
+std::vector<std::string>& Logged()
+{
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void RecordLog(RazezAraruz::LogType type, scripting::String* message, RazezAraruz::Object*)
+{
+    std::string text;
+    scripting::StringToUtf8(message, text);
+    Logged().push_back(std::to_string(static_cast<int>(type)) + " " + text);
+}
+
+class RuntimeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(scripting::RuntimeInitialize(scripting::RuntimeOptions{}));
+        ASSERT_TRUE(scripting::InternalCallRegisterFunction(
+            "RazezAraruz.DebugLogHandler::Internal_Log(RazezAraruz.LogType,System.String,RazezAraruz.Object)",
+            &RecordLog));
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
+
+scripting::ClassRecord* LapRunnerClass()
+{
+    return scripting::ClassFromName(scripting::ImageFind(Samples::kSamplesImageName),
+                                    Samples::kSamplesNamespace, Samples::kLapRunnerClassName);
+}
+
+scripting::ClassRecord* CoreClass(const char* name)
+{
+    return scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz",
+                                    name);
+}
+
+Samples::LapRunner* NewRunner(const char* label)
+{
+    auto* runner = static_cast<Samples::LapRunner*>(scripting::ObjectNew(LapRunnerClass()));
+    runner->label = label != nullptr ? scripting::StringNew(label) : nullptr;
+    return runner;
+}
+
+bool CallMoveNext(scripting::Object* enumerator)
+{
+    scripting::MethodRecord* moveNext = scripting::ObjectGetVirtualMethod(
+        enumerator, scripting::ClassGetMethodFromName(
+                        scripting::ManagedClassOf<scripting::IEnumerator>::Get(), "MoveNext", 0));
+    scripting::Object* result = scripting::RuntimeInvoke(moveNext, enumerator, nullptr, 0, nullptr);
+    return result != nullptr && *static_cast<const unsigned char*>(scripting::ObjectUnbox(result)) != 0;
+}
+
+scripting::Object* CallCurrent(scripting::Object* enumerator)
+{
+    scripting::MethodRecord* current = scripting::ObjectGetVirtualMethod(
+        enumerator, scripting::ClassGetMethodFromName(
+                        scripting::ManagedClassOf<scripting::IEnumerator>::Get(), "get_Current", 0));
+    return scripting::RuntimeInvoke(current, enumerator, nullptr, 0, nullptr);
+}
+
+class SamplesTest : public ::testing::Test
+{
+protected:
+    // The recorded lines and the class members the runtime builds on first use live in standard
+    // containers.
+    void SetUp() override
+    {
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        Logged().clear();
+    }
+};
+} // namespace
+
+TEST(SamplesLogging, FirstThreeCallsAndThenEverySixtiethAreLogged)
+{
+    const std::pair<std::int32_t, bool> kCases[] = {
+        {0, false}, {1, true},   {2, true},   {3, true},    {4, false},   {59, false},
+        {60, true}, {61, false}, {120, true}, {-60, false}, {3600, true}, {INT32_MAX, false}};
+    for (const auto& [call, logged] : kCases)
+        EXPECT_EQ(Samples::ShouldLogCall(call), logged) << call;
+}
+
+TEST_F(SamplesTest, LapRunnerIsAScriptBehaviourWithItsSerializedFieldsInOrder)
+{
+    scripting::ClassRecord* klass = LapRunnerClass();
+    ASSERT_NE(klass, nullptr);
+    EXPECT_EQ(klass, scripting::ManagedClassOf<Samples::LapRunner>::Get());
+    EXPECT_TRUE(scripting::ClassIsSubclassOf(klass, CoreClass("MonoBehaviour"), false));
+    scripting::ClassRecord* serializeField = CoreClass("SerializeField");
+    ASSERT_NE(serializeField, nullptr);
+    struct FieldCase
+    {
+        const char* name;
+        scripting::ClassRecord* type;
+        bool isPublic;
+        bool marked; // carries SerializeField
+    };
+    const FieldCase kFields[] = {
+        {"speed", scripting::SingleClass(), true, false},
+        {"lapCount", scripting::Int32Class(), false, true},
+        {"offset", scripting::ManagedClassOf<RazezAraruz::Vector3>::Get(), true, false},
+        {"label", scripting::StringClass(), true, false},
+        {"checkpoints", scripting::ArrayClassOf(scripting::Int32Class(), 1), true, false},
+        {"m_UpdateCount", scripting::Int32Class(), false, false},
+        {"m_LateUpdateCount", scripting::Int32Class(), false, false},
+        {"m_FixedUpdateCount", scripting::Int32Class(), false, false},
+    };
+    ASSERT_EQ(scripting::ClassGetFieldCount(klass), std::size(kFields));
+    for (size_t i = 0; i < std::size(kFields); ++i)
+    {
+        const FieldCase& expected = kFields[i];
+        SCOPED_TRACE(expected.name);
+        scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
+        EXPECT_STREQ(scripting::FieldGetName(field), expected.name);
+        EXPECT_EQ(scripting::FieldGetType(field), scripting::ClassGetType(expected.type));
+        // The low three bits are the field's access.
+        EXPECT_EQ((scripting::FieldGetFlags(field) & 0x7) == scripting::kFieldPublic, expected.isPublic);
+        bool marked = false;
+        for (scripting::ClassRecord* attribute : field->m_Attributes)
+            marked = marked || attribute == serializeField;
+        EXPECT_EQ(marked, expected.marked);
+    }
+    for (const char* callback : {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "FixedUpdate"})
+        EXPECT_NE(scripting::ClassGetMethodFromName(klass, callback, 0), nullptr) << callback;
+}
+
+TEST_F(SamplesTest, CallbacksLogTheirTextsWithTheLabel)
+{
+    const struct
+    {
+        const char* method;
+        const char* label;
+        const char* line;
+    } kCases[] = {
+        {"Awake", "Runner", "3 LapRunner 'Runner' Awake"},
+        {"OnEnable", "Runner", "3 LapRunner 'Runner' OnEnable"},
+        {"Awake", nullptr, "3 LapRunner '' Awake"},
+        {"LateUpdate", "L", "3 LapRunner 'L' LateUpdate 1"},
+        {"FixedUpdate", "F", "3 LapRunner 'F' FixedUpdate 1"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.line);
+        Logged().clear();
+        Samples::LapRunner* runner = NewRunner(c.label);
+        scripting::Exception* exception = nullptr;
+        scripting::RuntimeInvoke(scripting::ClassGetMethodFromName(LapRunnerClass(), c.method, 0), runner,
+                                 nullptr, 0, &exception);
+        EXPECT_EQ(exception, nullptr);
+        EXPECT_EQ(Logged(), std::vector<std::string>{c.line});
+    }
+}
+
+TEST_F(SamplesTest, LateAndFixedUpdatesCountTheirCallsAndLogFewOfThem)
+{
+    Samples::LapRunner* runner = NewRunner("C");
+    scripting::MethodRecord* late = scripting::ClassGetMethodFromName(LapRunnerClass(), "LateUpdate", 0);
+    for (int i = 0; i < 120; ++i)
+        scripting::RuntimeInvoke(late, runner, nullptr, 0, nullptr);
+    EXPECT_EQ(runner->m_LateUpdateCount, 120);
+    EXPECT_EQ(runner->m_UpdateCount, 0);
+    EXPECT_EQ(Logged(),
+              (std::vector<std::string>{"3 LapRunner 'C' LateUpdate 1", "3 LapRunner 'C' LateUpdate 2",
+                                        "3 LapRunner 'C' LateUpdate 3", "3 LapRunner 'C' LateUpdate 60",
+                                        "3 LapRunner 'C' LateUpdate 120"}));
+}
+
+TEST_F(SamplesTest, TheLapLoopWaitsHalfASecondPerLapAndCountsEachLap)
+{
+    Samples::LapRunner* runner = NewRunner("Laps");
+    runner->speed = 100.0f; // the wait does not depend on the speed
+    scripting::Object* enumerator = reinterpret_cast<scripting::Object*>(runner->LapLoop());
+    ASSERT_NE(enumerator, nullptr);
+    EXPECT_TRUE(scripting::ClassIsSubclassOf(scripting::ObjectGetClass(enumerator),
+                                             scripting::ManagedClassOf<scripting::IEnumerator>::Get(), true));
+    scripting::Object* previous = nullptr;
+    for (std::int32_t step = 0; step < 4; ++step)
+    {
+        SCOPED_TRACE(step);
+        EXPECT_TRUE(CallMoveNext(enumerator));
+        // A lap is counted on resuming from the wait, not before the first one.
+        EXPECT_EQ(runner->lapCount, step);
+        scripting::Object* current = CallCurrent(enumerator);
+        ASSERT_NE(current, nullptr);
+        ASSERT_EQ(scripting::ObjectGetClass(current), CoreClass("WaitForSeconds"));
+        EXPECT_EQ(static_cast<RazezAraruz::WaitForSeconds*>(current)->m_Seconds, Samples::kLapSeconds);
+        EXPECT_NE(current, previous) << "a new wait each lap";
+        previous = current;
+    }
+    EXPECT_EQ(Logged(), (std::vector<std::string>{"3 LapRunner 'Laps' lap 1", "3 LapRunner 'Laps' lap 2",
+                                                  "3 LapRunner 'Laps' lap 3"}));
+    // An iterator's enumerator cannot start over.
+    scripting::Exception* exception = nullptr;
+    scripting::RuntimeInvoke(
+        scripting::ObjectGetVirtualMethod(
+            enumerator, scripting::ClassGetMethodFromName(
+                            scripting::ManagedClassOf<scripting::IEnumerator>::Get(), "Reset", 0)),
+        enumerator, nullptr, 0, &exception);
+    ASSERT_NE(exception, nullptr);
+    EXPECT_STREQ(scripting::ClassGetName(scripting::ObjectGetClass(exception)), "NotSupportedException");
+}

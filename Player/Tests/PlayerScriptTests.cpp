@@ -1,0 +1,99 @@
+// The player run as a process on a data folder whose scene holds a sample script, as `make run`
+// runs it: the script's log lines come out in callback order (Awake and OnEnable, then Start before
+// the first Update and LateUpdate, FixedUpdate as fixed steps fall due), carry the label stored in
+// the file, show the object moving along x, count laps, and the run ends with exit code 0. The host
+// loop paces frames at 60 Hz, so the frames run give at least their count / 60 s of game time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Player/Tests/PlayerTestData.h"
+#include "Tests/ChildProcess.h"
+#include "Tests/TemporaryDirectory.h"
+
+namespace
+{
+const char kPlayer[] = VANTOREL_PATH;
+constexpr int kPlayerDeadlineSeconds = 120;
+// 4 s of game time at least (frames are paced at 60 Hz): past six laps of 0.5 s and Update's 60th call.
+constexpr int kFrames = 240;
+
+// The scripted object; its label comes from the file (the class's default is null).
+const char kScriptedDescription[] = R"({
+    "scene": {
+        "path": "Assets/Scenes/Scripted.durez",
+        "objects": [
+            { "name": "Board" },
+            { "name": "Runner", "position": [0, 0, 0], "scripts": [ { "class": "Samples.LapRunner",
+              "fields": { "speed": 4.0, "label": "From File", "checkpoints": [1, 2] } } ] }
+        ]
+    }
+})";
+
+// The x of the position in an Update line of the label, or -1 when the line is not there.
+double UpdatePositionX(const std::string& out, int call)
+{
+    const std::string start = "LapRunner 'From File' Update " + std::to_string(call) + " position (";
+    const size_t at = out.find(start);
+    if (at == std::string::npos)
+        return -1.0;
+    double x = -1.0;
+    double y = -1.0;
+    double z = -1.0;
+    if (std::sscanf(out.c_str() + at + start.size(), "%lf, %lf, %lf)", &x, &y, &z) != 3 || y != 0.0 ||
+        z != 0.0)
+        return -1.0;
+    return x;
+}
+
+TEST(PlayerScript, TheSampleScriptLogsItsCallbacksLapsAndMoves)
+{
+    TemporaryDirectory folder("player-script");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string description = folder.Write("scripted.json", kScriptedDescription);
+    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path()},
+                                                     kPlayerDataBuilderDeadlineSeconds);
+    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
+
+    const ChildProcessResult run = RunChildProcess(
+        kPlayer, {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames", std::to_string(kFrames)},
+        kPlayerDeadlineSeconds);
+    ASSERT_TRUE(run.started) << run.error;
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Exception"), std::string::npos) << run.out;
+
+    // In callback order, each once.
+    const std::vector<std::string> ordered = {
+        "LapRunner 'From File' Awake\n",        "LapRunner 'From File' OnEnable\n",
+        "LapRunner 'From File' Start\n",        "LapRunner 'From File' Update 1 position (",
+        "LapRunner 'From File' LateUpdate 1\n", "LapRunner 'From File' Update 2 position (",
+    };
+    size_t previous = 0;
+    for (const std::string& line : ordered)
+    {
+        const size_t at = run.out.find(line);
+        ASSERT_NE(at, std::string::npos) << "missing: " << line << "in:\n" << run.out;
+        EXPECT_GE(at, previous) << line << "out of order in:\n" << run.out;
+        EXPECT_EQ(run.out.find(line, at + 1), std::string::npos) << line << "twice in:\n" << run.out;
+        previous = at;
+    }
+    // Fixed steps, and the calls between the first three and the 60th are not logged.
+    for (const char* line : {"LapRunner 'From File' FixedUpdate 1\n", "LapRunner 'From File' FixedUpdate 3\n",
+                             "LapRunner 'From File' Update 60 position (", "LapRunner 'From File' lap 1\n",
+                             "LapRunner 'From File' lap 6\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << "missing: " << line << "in:\n" << run.out;
+    for (const char* line : {"LapRunner 'From File' Update 4 ", "LapRunner 'From File' FixedUpdate 59\n",
+                             "LapRunner 'From File' lap 0\n"})
+        EXPECT_EQ(run.out.find(line), std::string::npos) << "unexpected: " << line << "in:\n" << run.out;
+
+    // The object moves forward along x only, as time passes.
+    const double first = UpdatePositionX(run.out, 1);
+    const double sixtieth = UpdatePositionX(run.out, 60);
+    EXPECT_GE(first, 0.0) << run.out;
+    EXPECT_GT(sixtieth, first) << run.out;
+}
+} // namespace

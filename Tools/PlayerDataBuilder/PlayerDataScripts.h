@@ -1,0 +1,51 @@
+#pragma once
+// The script side of the data builder: script classes looked up in the scripting manager's
+// assemblies, their MonoScript assets, and script behaviours whose serialized fields take the
+// description's values before the behaviour's own streamed write stores them.
+//
+// Which fields a description may set is what the managed serialization selects for the class (its
+// streamed-write command list): public fields and [SerializeField] private ones of serializable
+// types. Values are converted to the field's type and checked: booleans, whole numbers in range for
+// the integer types, finite numbers for float and double, strings (or null), two to four numbers for
+// the vector, quaternion and colour types, and arrays of those scalars (or null) for array fields.
+//
+// Needs the managed runtime started and the scripting manager's assemblies loaded
+// (PrepareScriptingManager). Main thread; the managed objects made here are reached from the
+// behaviours' wrapper records only.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Scripting/ScriptingTypes.h"
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+
+class MonoBehaviour;
+class MonoManager;
+class MonoScript;
+
+// The assembly of the sample scripts linked into the builder and the player.
+const char* SampleScriptsAssemblyName();
+
+// The assemblies the scripting manager lists: the description's when it lists them; otherwise the
+// default two, followed (when the description has scripts) by the sample scripts' assembly with
+// flags 0.
+std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescription& description);
+
+// Loads the manager's assemblies and makes the managed side callable (as its awake step does in
+// the player). False (error set) when that did not happen.
+bool PrepareScriptingManager(MonoManager& manager, std::string& error);
+
+// The class named "Namespace.Class" (or "Class") in the manager's loaded assemblies, in index order;
+// null (error set, naming `where` and the assemblies searched) when none holds it. Whether it can be
+// a script behaviour is its script asset's kind (MonoScriptGetScriptKind after InitScriptAsset).
+ScriptingClassPtr FindScriptClass(const MonoManager& manager, const std::string& fullName,
+                                  const std::string& where, std::string& error);
+
+// Names the script asset after the class and binds it to the class's script cache.
+void InitScriptAsset(MonoScript& script, ScriptingClassPtr klass);
+
+// Puts the script on the behaviour (which creates its script instance), then sets the described
+// fields. False (error set: "<where>...: what", naming the object, the class and the field) for a
+// field the class does not serialize or a value that does not suit it.
+bool BindScriptBehaviour(MonoBehaviour& behaviour, MonoScript& script, const DescribedScript& described,
+                         const std::string& where, const std::string& objectName, std::string& error);
