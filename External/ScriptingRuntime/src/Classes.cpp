@@ -291,6 +291,8 @@ SystemType* ClassGetSystemType(ClassRecord* klass)
 {
     if (klass == nullptr)
         return nullptr;
+    if (Object* published = klass->m_SystemType.load(std::memory_order_acquire))
+        return static_cast<SystemType*>(published);
     if (GCHandle existing = klass->m_SystemTypeHandle.load(std::memory_order_acquire))
         return static_cast<SystemType*>(GCHandleGetTarget(existing));
     auto* type = static_cast<SystemType*>(ObjectNew(TypeClass()));
@@ -304,12 +306,16 @@ SystemType* ClassGetSystemType(ClassRecord* klass)
         GCHandleFree(handle); // another thread made it first; theirs is the one
         return static_cast<SystemType*>(GCHandleGetTarget(expected));
     }
+    klass->m_SystemType.store(type, std::memory_order_release);
     return type;
 }
 
 ClassRecord* ClassFromSystemType(Object* systemType)
 {
-    if (systemType == nullptr || !ClassHasParent(systemType->m_Class, TypeClass()))
+    if (systemType == nullptr)
+        return nullptr;
+    ClassRecord* typeClass = TypeClass();
+    if (systemType->m_Class != typeClass && !ClassHasParent(systemType->m_Class, typeClass))
         return nullptr;
     const TypeRecord* type = static_cast<SystemType*>(systemType)->m_Handle;
     return type != nullptr ? type->m_Class : nullptr;

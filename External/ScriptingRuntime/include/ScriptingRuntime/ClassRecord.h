@@ -164,6 +164,9 @@ struct ClassRecord
     std::atomic<ClassRecord*> m_ArrayClasses[kMaxArrayRank] = {};
 
     std::atomic<std::uint32_t> m_SystemTypeHandle{0}; // strong handle on the lazily made System.Type
+    // The same object, published after its handle: the handle is never freed and the collector does
+    // not move objects, so `typeof` reads it without the handle table's lock.
+    std::atomic<Object*> m_SystemType{nullptr};
 
     ClassDescriber m_Describe = nullptr;
     std::atomic<bool> m_Described{false};
