@@ -1,10 +1,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 
 #include <algorithm>
-#include <linux/membarrier.h>
 #include <new>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -28,42 +25,30 @@ constexpr uint32_t kJobOwnDependency = 1u << 31;
 constexpr uint32_t kGroupHoldBit = 1u << 31;
 } // namespace
 
-// A job record (one cache line); the AtomicNode base carries the chain link used by the ready
+// A job record; the AtomicNode base carries the chain link used by the ready
 // stack and free list.
 struct JobInfo : AtomicNode
 {
     void* function;
     void* userData;
     uint32_t index;
-    // Set once: the record is the one inside its group (see JobGroup) and never goes on the free
-    // list of job records.
-    bool inGroupRecord = false;
     JobGroup* group;
 
     JobInfo* NextJob() const { return static_cast<JobInfo*>(Next()); }
 };
 
-// A group and the generation its head counter names. The first cache line holds everything
-// scheduling, running, completing and waiting touch; the second is the group's own job record,
-// used for the group of one job (so scheduling one job writes two lines, neither shared with
-// another group) and, while the group is free, as its link on the free lists; the third line is
-// cold. Groups are never freed while the job system runs, so a stale fence always reads a live
-// head whose counter has moved past it.
-struct alignas(kJobCacheLineSize) JobGroup
+struct alignas(16) JobGroup
 {
     AtomicTaggedPointer head; // own chain before dispatch, waiters after; counter = tag
     std::atomic<uint32_t> remaining{0};
     JobInfo* lastJob = nullptr;
     JobFunc completion = nullptr;
-    // The completion's data; for a group made by CombineDependencies, its fences (one per job).
     void* completionData = nullptr;
-    JobFence dependency;
-    JobInfo ownJob;
-    // The node that carries the group through the submission queue (set on enqueue).
     AtomicNode* node = nullptr;
+    JobFence* dependencies = nullptr;
+    JobFence dependency;
+    size_t dependencyCount = 0;
 };
-static_assert(sizeof(JobInfo) == kJobCacheLineSize, "a job record is one cache line");
-static_assert(sizeof(JobGroup) == 3 * kJobCacheLineSize, "hot line, own job record, cold line");
 
 namespace
 {
@@ -87,48 +72,12 @@ void YieldProcessor()
 
 void DoNothing(void*, unsigned) {}
 
-// Orders every earlier store before every later load. The thread sanitizer takes no fences: there
-// a locked read-modify-write of a word of the thread's own stands in, which orders the same on the
-// processors the engine runs on.
-void FullFence()
-{
-#if defined(__SANITIZE_THREAD__)
-    static thread_local std::atomic<int> t_FenceWord{0};
-    t_FenceWord.fetch_add(0, std::memory_order_seq_cst);
-#else
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-#endif
-}
-
-// Registers the process for the kernel's expedited process-wide barrier; false where the kernel
-// lacks it (the queues then fence every submission instead).
-bool RegisterProcessWideBarrier()
-{
-    const long commands = syscall(SYS_membarrier, MEMBARRIER_CMD_QUERY, 0, 0);
-    if (commands < 0 || (commands & MEMBARRIER_CMD_PRIVATE_EXPEDITED) == 0)
-        return false;
-    return syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-}
-
-bool ProcessWideBarrierAvailable()
-{
-    static const bool available = RegisterProcessWideBarrier();
-    return available;
-}
-
-// Every running thread of the process executes a full memory barrier before this returns.
-void ProcessWideBarrier()
-{
-    if (syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) != 0)
-        FullFence();
-}
-
 // Per-thread caches of free job records and groups in front of the global free lists, so that the
 // threads finishing jobs do not all push onto the same stack head, and a thread that schedules
-// takes its records and groups from the global lists a chain at a time. Workers hand the groups
-// they finished back (onto the global list) when their cache is full and before they sleep, so the
-// threads that schedule find them there in chains. A cache goes back to the global list in one
-// push when it is full and when its thread exits;
+// takes its records and groups from the global lists a chain at a time. Workers also cache the
+// groups they finish (a few, handed back whenever the worker runs out of its own work), so the threads that schedule
+// find them on the global list in chains; other threads return groups straight to the list. A
+// cache goes back to the global list in one push when it is full and when its thread exits;
 // JobSystemDestroy empties every registered cache before it frees the list. Only the owning thread
 // touches its cache while the job system runs; the registry lock orders registration, thread exit
 // and JobSystemDestroy (which no other thread may overlap with job-system calls).
@@ -164,6 +113,8 @@ struct ThreadFreeCaches
 Mutex s_FreeCacheRegistryLock;
 ThreadFreeCaches* s_FreeCacheRegistry = nullptr;
 thread_local ThreadFreeCaches t_FreeCaches;
+// Set on worker threads only: they keep the groups they finish in their cache.
+thread_local bool t_CachesGroups = false;
 
 // Returns the counted part of the cache; the reserve stays with the thread.
 void FlushCache(FreeNodeCache& cache, AtomicStack* global)
@@ -234,20 +185,10 @@ ThreadFreeCaches& CachesForPut()
     return caches;
 }
 
-// A cache takes from its reserve: the whole global list taken in one exchange (the records freed
-// by other threads meanwhile), so a thread that schedules more than it runs pays one shared
+// An empty cache takes from its reserve: the whole global list taken in one exchange (the records
+// freed by other threads meanwhile), so a thread that schedules more than it runs pays one shared
 // operation per refill rather than one per record. The reserve is used as it is, without a walk.
-// Job records come from the thread's own cache first. Groups come from the reserve first, and
-// from the own cache only when the global list is empty too: a thread that runs the jobs it
-// schedules would otherwise reuse one group for ever while the groups other threads handed back
-// pile up on the global list.
-enum class FreeNodeOrder
-{
-    kOwnFirst,
-    kReserveFirst,
-};
-
-AtomicNode* TakeOwnNode(FreeNodeCache& cache)
+AtomicNode* TakeFreeNode(FreeNodeCache& cache, AtomicStack* global)
 {
     AtomicNode* node = cache.first;
     if (node != nullptr)
@@ -256,27 +197,19 @@ AtomicNode* TakeOwnNode(FreeNodeCache& cache)
         if (cache.first == nullptr)
             cache.last = nullptr;
         --cache.count;
+        return node;
     }
-    return node;
-}
-
-AtomicNode* TakeFreeNode(FreeNodeCache& cache, AtomicStack* global,
-                         FreeNodeOrder order = FreeNodeOrder::kOwnFirst)
-{
-    if (order == FreeNodeOrder::kOwnFirst)
-        if (AtomicNode* node = TakeOwnNode(cache))
-            return node;
-    // An empty global list is seen with a read of its head, without taking its line.
-    if (cache.reserve == nullptr && !AtomicStackIsEmpty(global))
+    if (cache.reserve == nullptr)
         cache.reserve = AtomicStackPopAll(global);
-    AtomicNode* node = cache.reserve;
-    if (node == nullptr)
-        return order == FreeNodeOrder::kReserveFirst ? TakeOwnNode(cache) : nullptr;
-    cache.reserve = node->Next();
-    // Records in the reserve were last written on other processors: start the next one's fetch
-    // now rather than at its use.
-    if (cache.reserve != nullptr)
-        __builtin_prefetch(cache.reserve, 1);
+    node = cache.reserve;
+    if (node != nullptr)
+    {
+        cache.reserve = node->Next();
+        // Records in the reserve were last written on other processors: start the next one's
+        // fetch now rather than at its use.
+        if (cache.reserve != nullptr)
+            __builtin_prefetch(cache.reserve, 1);
+    }
     return node;
 }
 
@@ -303,9 +236,7 @@ JobInfo* AllocateJob()
 
 void FreeJob(JobInfo* job)
 {
-    // A group's own record goes back with its group.
-    if (!job->inGroupRecord)
-        PutFreeNode(CachesForPut().jobs, s_JobFreeList, job);
+    PutFreeNode(CachesForPut().jobs, s_JobFreeList, job);
 }
 
 AtomicTaggedPointer LoadHead(JobGroup* group)
@@ -341,16 +272,16 @@ AtomicTaggedPointer ExchangeHead(JobGroup* group, AtomicTaggedPointer desired)
 
 void RecycleGroup(JobGroup* group)
 {
-    // Every thread keeps it in its cache (no shared write per group): the thread that schedules
-    // takes its own finished groups back first, and a full cache goes back to the global list a
-    // chain at a time, where the scheduling threads take it in one exchange.
-    PutFreeNode(CachesForPut().groups, s_GroupFreeList, &group->ownJob, kJobFreeGroupCacheCapacity);
-}
-
-// Frees a combined group's fences once all its jobs have run (its completion).
-void FreeCombinedFences(void* fences)
-{
-    FREE_WITH_LABEL(kMemTempJobAlloc, fences);
+    if (group->dependencies != nullptr)
+        FREE_WITH_LABEL(kMemTempJobAlloc, group->dependencies);
+    group->dependencies = nullptr;
+    group->dependencyCount = 0;
+    // A worker keeps it in its cache (no shared write per group); the cache goes back to the
+    // global list a chain at a time, where the scheduling threads take it in one exchange.
+    if (t_CachesGroups)
+        PutFreeNode(CachesForPut().groups, s_GroupFreeList, group->node, kJobFreeGroupCacheCapacity);
+    else
+        AtomicStackPush(s_GroupFreeList, group->node);
 }
 
 bool FenceIsDone(const JobFence& fence)
@@ -369,12 +300,10 @@ size_t GroupJobCount(const JobGroup* group)
 } // namespace
 
 // A ready queue owned by one thread (a worker, or the main thread): the owner pushes and takes at
-// the bottom, any thread steals at the top. A push only releases the new bottom (no fence: the
-// owner's stores to the record and the slot stay in flight while it carries on); the take and the
-// steal order their index accesses sequentially, which settles the race for the last job. The
-// owner keeps its own copy of the top and reads the shared one only when the copy says full, so a
-// push does not pull the line the thieves write. A full queue refuses the push and the caller falls
-// back to the shared stack, so the slots never move.
+// the bottom, any thread steals at the top. Every access to the indices is sequentially consistent,
+// which gives the ordering between the owner's take and a thief's steal of the last job without
+// separate fences. A full queue refuses the push and the caller falls back to the shared stack, so
+// the slots never move.
 constexpr int64_t kJobLocalQueueCapacity = 1024;
 // Spin-wait hints between two looks of an idle worker at the ready queues.
 constexpr int kJobIdlePollStride = 128;
@@ -384,9 +313,7 @@ struct alignas(kJobCacheLineSize) JobWorkerQueue
 {
     alignas(kJobCacheLineSize) std::atomic<int64_t> top{0};
     alignas(kJobCacheLineSize) std::atomic<int64_t> bottom{0};
-    // Owner only: a top no later than the real one.
-    int64_t topSeen = 0;
-    alignas(kJobCacheLineSize) std::atomic<JobInfo*> slots[kJobLocalQueueCapacity] = {};
+    std::atomic<JobInfo*> slots[kJobLocalQueueCapacity] = {};
     // Set before the owning worker starts; read only by it.
     alignas(kJobCacheLineSize) JobQueue* queue = nullptr;
     int index = -1;
@@ -400,14 +327,10 @@ struct alignas(kJobCacheLineSize) JobWorkerQueue
     bool Push(JobInfo* job)
     {
         const int64_t b = bottom.load(std::memory_order_relaxed);
-        if (b - topSeen >= kJobLocalQueueCapacity)
-        {
-            topSeen = top.load(std::memory_order_acquire);
-            if (b - topSeen >= kJobLocalQueueCapacity)
-                return false;
-        }
+        if (b - top.load(std::memory_order_acquire) >= kJobLocalQueueCapacity)
+            return false;
         slots[b & (kJobLocalQueueCapacity - 1)].store(job, std::memory_order_relaxed);
-        bottom.store(b + 1, std::memory_order_release);
+        bottom.store(b + 1, std::memory_order_seq_cst);
         return true;
     }
 
@@ -478,53 +401,22 @@ uint32_t NextStealStart()
 }
 } // namespace
 
-// What made jobs ready: a scheduling call, or the completion of the group they waited for.
-enum class ReadySource
-{
-    kSubmission,
-    kCompletion,
-};
-
 // Where ready jobs are found, in the order a thread looks: its own ready queue, the shared stack,
 // the other threads' ready queues.
 struct JobQueueInternals
 {
-    // A single-job submission publishes its job and then reads the advertised flag; the last
-    // searcher, when it goes to sleep, clears the flag and then looks at the ready places once
-    // more. Each side needs its store ordered before its load. Such submissions are many and the
-    // last searcher going to sleep is rare: where the kernel offers a process-wide barrier that
-    // worker issues it (every running thread of the process passes a full fence meanwhile, and a
-    // thread not running passed one when it was switched out), so the submission only keeps the
-    // compiler from moving its read. Without it every submission pays a full fence. Other sleepers
-    // and the full wake decision pair through read-modify-writes and full fences as usual.
-    static void AdvertisedFence(const JobQueue& queue)
-    {
-        if (queue.m_SleeperFences)
-            std::atomic_signal_fence(std::memory_order_seq_cst);
-        else
-            FullFence();
-    }
-
-    static void LastSleeperFence(const JobQueue& queue)
-    {
-        if (queue.m_SleeperFences)
-            ProcessWideBarrier();
-        else
-            FullFence();
-    }
-
     // The ready queue the calling thread owns in this queue, or -1.
     static int OwnSlot(const JobQueue& queue)
     {
         if (t_WorkerQueue == &queue)
             return t_WorkerIndex;
-        // The owner is looked at first: only a main thread ever claims the queue, and once it has,
-        // it needs no other test.
+        if (!IsMainThread())
+            return -1;
         std::atomic<const void*>& owner = queue.m_LocalQueues[queue.m_WorkerCount].owner;
         const void* seen = owner.load(std::memory_order_relaxed);
         if (seen == &t_ThreadToken)
             return queue.m_WorkerCount;
-        if (seen == nullptr && IsMainThread() && owner.compare_exchange_strong(seen, &t_ThreadToken))
+        if (seen == nullptr && owner.compare_exchange_strong(seen, &t_ThreadToken))
             return queue.m_WorkerCount;
         return -1;
     }
@@ -533,11 +425,9 @@ struct JobQueueInternals
 
     // Pending jobs are counted where they are submitted or started: in the calling thread's own
     // share when it has a ready queue (no shared write), else in the queue's shared count.
-    static void AddPending(JobQueue& queue, int64_t n) { AddPendingAt(queue, OwnSlot(queue), n); }
-
-    // The same for a slot already looked up (OwnSlot).
-    static void AddPendingAt(JobQueue& queue, int slot, int64_t n)
+    static void AddPending(JobQueue& queue, int64_t n)
     {
+        const int slot = OwnSlot(queue);
         if (slot < 0)
         {
             queue.m_PendingJobs.fetch_add(static_cast<int32_t>(n));
@@ -561,40 +451,17 @@ struct JobQueueInternals
         return __atomic_load_n(&queue.m_ReadyStack->m_Head.node, __ATOMIC_SEQ_CST) != nullptr;
     }
 
-    // Wakes workers for jobs just pushed onto a ready queue or the shared stack. The reads of the
-    // advertised flag and of the searching count are ordered after the push, so they pair with a
-    // sleeper's clearing of the flag or its decrement, and its last look before it sleeps: either
-    // that look sees the jobs or these reads see the worker gone.
-    // A single job needs no decision while the flag stands: the flag is set by every full decision,
-    // which leaves a worker searching, and taken down whenever the searching count falls to zero,
-    // so while it stands a searcher is about that will see the job (the answer a read of the count
-    // would give, with the same window). The flag's line changes only when the last searcher
-    // leaves, so this look costs no transfer while searchers come and go; the searching count,
-    // which every worker writes as it starts and ends a search, is read only when the flag is down
-    // or when there are several jobs to spread.
-    static void WakeForReady(JobQueue& queue, size_t count, ReadySource source = ReadySource::kSubmission)
+    // Wakes workers for jobs just pushed onto a ready queue or the shared stack (both published
+    // with a sequentially consistent write): a sequentially consistent read of the searching count
+    // then pairs with a worker's decrement and its last look (which reads those places the same
+    // way), so either that look sees the jobs or this read sees the worker gone. Cheaper than the
+    // read-modify-write ReleaseWorkers uses for the submission queue, whose link is only released.
+    static void WakeForReady(JobQueue& queue, size_t count)
     {
         if (count == 0 || queue.m_WorkerCount == 0)
             return;
-        // A worker that just finished a job feeds itself one of the jobs that job made ready. One
-        // that submits from inside a job does not count itself: the job may not end soon.
-        if (source == ReadySource::kCompletion && t_WorkerQueue == &queue && --count == 0)
+        if (t_WorkerQueue == &queue && --count == 0)
             return;
-        if (count == 1)
-        {
-            AdvertisedFence(queue);
-            if (queue.m_WorkAdvertised.load(std::memory_order_relaxed))
-                return;
-        }
-        queue.m_WorkAdvertised.store(true, std::memory_order_relaxed);
-        FullFence();
-        WakeWorkers(queue, count);
-    }
-
-    // Wakes sleepers so that min(count, workers) workers search, counting them as searching at
-    // once (the submissions that follow before they are up wake nobody else).
-    static void WakeWorkers(JobQueue& queue, size_t count)
-    {
         const int32_t want = static_cast<int32_t>(std::min(count, static_cast<size_t>(queue.m_WorkerCount)));
         int32_t searching = queue.m_SearchingWorkers.load(std::memory_order_seq_cst);
         while (searching < want)
@@ -708,8 +575,6 @@ struct JobQueueInternals
         if (!woken)
             queue.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
         bool counted = true;
-        // Set when this worker, leaving the count, was its last searcher.
-        bool tookAdvertDown = false;
         for (int idle = 0;; ++idle)
         {
             bool more = false;
@@ -719,17 +584,11 @@ struct JobQueueInternals
             {
                 if (counted)
                 {
-                    // The last searcher to find work takes the advertisement down and hands the
-                    // search on to a sleeper.
+                    // The last searcher to find work hands the search on to a sleeper.
                     const int32_t before = queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                     counted = false;
-                    if (before == 1)
-                    {
-                        queue.m_WorkAdvertised.store(false, std::memory_order_relaxed);
-                        tookAdvertDown = true;
-                        if (more || queued)
-                            WakeWorkers(queue, 1);
-                    }
+                    if (before == 1 && (more || queued))
+                        WakeForReady(queue, 2);
                 }
                 if (job != nullptr)
                 {
@@ -753,20 +612,9 @@ struct JobQueueInternals
             {
                 // Work still visible (a lost race): search on rather than sleep beside it.
                 if (!AnyWork(queue))
-                {
-                    // Leaving the count made this the last look for a sleeper that other
-                    // searchers outlive. The last searcher took the advertisement down, which
-                    // single-job submissions read without a fence: its last look comes after the
-                    // barrier that pairs with them.
-                    if (!tookAdvertDown)
-                        return false;
-                    LastSleeperFence(queue);
-                    if (!AnyWork(queue))
-                        return false;
-                }
+                    return false;
                 queue.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
                 counted = true;
-                tookAdvertDown = false;
                 continue;
             }
             // Beyond half the workers, searchers only take processor time from the ones running
@@ -774,21 +622,12 @@ struct JobQueueInternals
             if (idle >= idleLoops ||
                 queue.m_SearchingWorkers.load(std::memory_order_relaxed) > MaxSearchingWorkers(queue))
             {
-                if (queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst) == 1)
-                {
-                    queue.m_WorkAdvertised.store(false, std::memory_order_relaxed);
-                    tookAdvertDown = true;
-                }
+                queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                 counted = false;
                 continue;
             }
-            // Out of work for the first time in this search: the groups it finished go back to the
-            // threads that schedule, in one push.
-            if (idle == 0)
-                FlushCache(CachesForPut().groups, s_GroupFreeList);
             bool seen = false;
-            for (int i = 0; i < kJobIdleSpinPolls && !(seen = ProbeWork(queue, slot));
-                 i += kJobIdlePollStride)
+            for (int i = 0; i < kJobIdleSpinPolls && !(seen = ProbeWork(queue, slot)); i += kJobIdlePollStride)
                 for (int k = 0; k < kJobIdlePollStride; ++k)
                     YieldProcessor();
             // One idle loop ends by giving the processor up once, as a zero-length sleep.
@@ -835,12 +674,11 @@ int JobSystemReadIdleLoops()
     return BootConfigIntOption(GetBootConfigData(), kJobIdleLoopsBootOption, kJobDefaultIdleLoops)();
 }
 
-JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, JobQueueFlags flags,
+JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, JobQueueFlags,
                    const char* queueName, const char* threadName)
     : m_WorkerCount(std::max(workerCount, 0)), m_QueueName(queueName), m_ThreadName(threadName),
       m_Semaphore(std::max(workerCount, 1))
 {
-    m_SleeperFences = !HasFlag(flags, JobQueueFlags::kFenceEverySubmission) && ProcessWideBarrierAvailable();
     m_ReadyStack = AtomicStackCreate();
     m_SubmissionQueue = AtomicQueueCreate(kMemThread);
     const size_t slots = static_cast<size_t>(m_WorkerCount) + 1;
@@ -962,42 +800,27 @@ void JobQueue::SetWorkerPriority(ThreadPriority priority)
 
 namespace
 {
-// A free group with its fields not yet set (its head keeps its counter). Free groups are linked
-// through their own job record, which names the group, so taking one reads no other line.
+// A free group, linked to its node, with its fields not yet set (its head keeps its counter).
 JobGroup* TakeGroup()
 {
-    if (AtomicNode* node = TakeFreeNode(CachesForPut().groups, s_GroupFreeList, FreeNodeOrder::kReserveFirst))
-        return static_cast<JobInfo*>(node)->group;
-    JobGroup* group = NEW_WITH_LABEL(JobGroup, kMemThread)();
-    group->head = AtomicTaggedPointer{nullptr, 0};
-    group->ownJob.SetNext(nullptr);
-    group->ownJob.group = group;
-    group->ownJob.inGroupRecord = true;
-    group->node = static_cast<AtomicNode*>(MALLOC_WITH_LABEL(kMemThread, sizeof(AtomicNode)));
+    FreeNodeCache& groups = CachesForPut().groups;
+    AtomicNode* node = TakeFreeNode(groups, s_GroupFreeList);
+    // The next group's node was fetched ahead by the take; fetch its group too.
+    if (groups.reserve != nullptr)
+        __builtin_prefetch(groups.reserve->Data(0), 1);
+    JobGroup* group;
+    if (node == nullptr)
+    {
+        node = static_cast<AtomicNode*>(MALLOC_WITH_LABEL(kMemThread, sizeof(AtomicNode)));
+        group = NEW_WITH_LABEL(JobGroup, kMemThread)();
+        group->head = AtomicTaggedPointer{nullptr, 0};
+    }
+    else
+        group = static_cast<JobGroup*>(node->Data(0));
+    node->SetData(0, group);
+    node->SetNext(nullptr);
+    group->node = node;
     return group;
-}
-
-// Frees a group that is on no list (JobSystemDestroy).
-void DeleteGroup(JobGroup* group)
-{
-    FREE_WITH_LABEL(kMemThread, group->node);
-    DeleteWithLabel(group, kMemThread);
-}
-
-// Readies the group's queue node to carry it through the submission queue.
-AtomicNode* QueueNode(JobGroup* group)
-{
-    group->node->SetData(0, group);
-    group->node->SetNext(nullptr);
-    return group->node;
-}
-
-// Adds to the count of a group no other thread can reach yet (built, not submitted, fence not
-// handed out): a plain store, published with the submission.
-void AddUnshared(JobGroup* group, uint32_t amount)
-{
-    group->remaining.store(group->remaining.load(std::memory_order_relaxed) + amount,
-                           std::memory_order_relaxed);
 }
 
 void ResetGroup(JobGroup* group, JobInfo* lastJob, uint32_t remaining, JobFence dependency)
@@ -1008,6 +831,10 @@ void ResetGroup(JobGroup* group, JobInfo* lastJob, uint32_t remaining, JobFence 
     group->completion = nullptr;
     group->completionData = nullptr;
     group->dependency = dependency;
+    if (group->dependencies != nullptr)
+        FREE_WITH_LABEL(kMemTempJobAlloc, group->dependencies);
+    group->dependencies = nullptr;
+    group->dependencyCount = 0;
 }
 } // namespace
 
@@ -1018,8 +845,7 @@ JobGroup* JobQueue::CreateGroup(size_t jobCount, JobFence dependency)
     JobInfo* last = nullptr;
     for (size_t i = 0; i < jobCount; ++i)
     {
-        // The first job is the group's own record.
-        JobInfo* job = i == 0 ? &group->ownJob : AllocateJob();
+        JobInfo* job = AllocateJob();
         job->group = group;
         job->index = 0;
         job->SetNext(nullptr);
@@ -1104,8 +930,8 @@ JobFence JobQueue::SubmitGroup(JobGroup* group, JobScheduleFlags flags)
     }
     else
     {
-        AddUnshared(group, kGroupHoldBit);
-        AtomicQueueEnqueue(m_SubmissionQueue, QueueNode(group));
+        group->remaining.fetch_or(kGroupHoldBit);
+        AtomicQueueEnqueue(m_SubmissionQueue, group->node);
         ReleaseWorkers(jobs);
     }
     return fence;
@@ -1157,10 +983,9 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
     JobQueueInternals::AddPending(*this, -1);
     JobGroup* group = job->group;
     const uint64_t completionTag = LoadHead(group).counter + 1;
-    const JobFence& dependency =
-        (job->index & kJobOwnDependency) != 0
-            ? static_cast<const JobFence*>(group->completionData)[job->index & kJobIndexMask]
-            : group->dependency;
+    const JobFence& dependency = (job->index & kJobOwnDependency) != 0
+                                     ? group->dependencies[job->index & kJobIndexMask]
+                                     : group->dependency;
     if (IsRealDependency(dependency) && !FenceIsDone(dependency))
         WaitImpl(dependency, false);
 
@@ -1171,14 +996,8 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
 
     // Read before the decrement: once it is done another thread may recycle the group.
     const JobFunc completion = group->completion;
-    // After submission the count only falls, each holder taking its own share off: a count equal to
-    // ours means no other holder is left (the lone job of a group, or the last one), so the group
-    // is done without a read-modify-write.
-    const uint32_t held = group->remaining.load(std::memory_order_acquire);
     uint32_t r =
-        held == static_cast<uint32_t>(decrement)
-            ? 0
-            : group->remaining.fetch_sub(static_cast<uint32_t>(decrement)) - static_cast<uint32_t>(decrement);
+        group->remaining.fetch_sub(static_cast<uint32_t>(decrement)) - static_cast<uint32_t>(decrement);
     if (completion != nullptr && (r & ~kGroupHoldBit) == 1)
     {
         completion(group->completionData);
@@ -1214,11 +1033,10 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
         w = next;
     }
     PushReady(first, last, count);
-    JobQueueInternals::WakeForReady(*this, count, ReadySource::kCompletion);
-    // The record first: a group's own record is reused with the group.
-    FreeJob(job);
+    JobQueueInternals::WakeForReady(*this, count);
     if (r == 0)
         RecycleGroup(group);
+    FreeJob(job);
     return true;
 }
 
@@ -1349,6 +1167,7 @@ void* JobQueue::WorkerLoop(void* userData)
     const int slot = own->index;
     t_WorkerQueue = queue;
     t_WorkerIndex = slot;
+    t_CachesGroups = true;
     const int idleLoops = JobSystemReadIdleLoops();
     bool woken = false;
     while (queue->m_QuitMode.load() != JobQueueQuitMode::kStopNow)
@@ -1360,6 +1179,8 @@ void* JobQueue::WorkerLoop(void* userData)
                 queue->ExecuteJob(job, 1);
                 continue;
             }
+        // Out of its own work: the groups it finished go back to the threads that schedule.
+        FlushCache(CachesForPut().groups, s_GroupFreeList);
         const bool ran = JobQueueInternals::Search(*queue, slot, idleLoops, woken);
         woken = false;
         if (ran)
@@ -1367,12 +1188,11 @@ void* JobQueue::WorkerLoop(void* userData)
         // Search gives up on a miss once the queue is stopping.
         if (queue->m_QuitMode.load() != JobQueueQuitMode::kRunning)
             break;
-        // Going to sleep: the groups it finished go back to the threads that schedule.
-        FlushCache(CachesForPut().groups, s_GroupFreeList);
         SemaphoreCounterWait(queue->m_Semaphore);
         woken = true;
     }
     FlushCache(CachesForPut().groups, s_GroupFreeList);
+    t_CachesGroups = false;
     t_WorkerQueue = nullptr;
     t_WorkerIndex = -1;
     return nullptr;
@@ -1410,7 +1230,7 @@ JobGroup* JobQueue::BuildForEachGroup(JobForEachFunc function, void* userData, u
     {
         group->completion = completion;
         group->completionData = userData;
-        AddUnshared(group, 1);
+        group->remaining.fetch_add(1);
     }
     return group;
 }
@@ -1423,17 +1243,17 @@ JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence depend
     // One job with nothing to wait for: the group goes straight to running, without its chain
     // passing through the head, and its job onto the calling thread's ready queue.
     JobGroup* group = TakeGroup();
-    JobInfo* job = &group->ownJob;
+    JobInfo* job = AllocateJob();
     job->function = reinterpret_cast<void*>(function);
     job->userData = userData;
     job->index = 0;
+    job->group = group;
     job->SetNext(nullptr);
     ResetGroup(group, job, 1, resolved);
     const uint64_t counter = UnsharedCounter(group);
     StoreHeadUnshared(group, AtomicTaggedPointer{nullptr, counter + kJobTagRunningOffset});
-    const int slot = JobQueueInternals::OwnSlot(*this);
-    JobQueueInternals::AddPendingAt(*this, slot, 1);
-    JobQueueInternals::PushChain(*this, slot, job, job);
+    JobQueueInternals::AddPending(*this, 1);
+    PushReady(job, job, 1);
     JobQueueInternals::WakeForReady(*this, 1);
     return JobFence{group, counter + kJobTagSubmittedOffset};
 }
@@ -1449,8 +1269,8 @@ JobFence JobQueue::HoldForBatch(JobGroup* group)
 {
     // Counted as pending from here on: a waiter on its fence may already run it.
     JobQueueInternals::AddPending(*this, static_cast<int64_t>(GroupJobCount(group)));
-    AddUnshared(group, kGroupHoldBit);
-    QueueNode(group);
+    group->remaining.fetch_or(kGroupHoldBit);
+    group->node->SetNext(nullptr);
     return JobFence{group, LoadHead(group).counter + kJobTagSubmittedOffset};
 }
 
@@ -1464,62 +1284,20 @@ size_t JobQueue::GetGroupJobCount(const JobGroup* group)
     return GroupJobCount(group);
 }
 
-namespace
-{
-// Gives up the hold a batch or the submission queue kept on a group; the last holder recycles it,
-// once the completion that may have just run has moved its head on.
-void ReleaseHold(JobGroup* group)
-{
-    if (group->remaining.fetch_sub(kGroupHoldBit) - kGroupHoldBit == 0)
-    {
-        while ((LoadHead(group).counter & 1) != 0)
-            YieldProcessor();
-        RecycleGroup(group);
-    }
-}
-} // namespace
-
 void JobQueue::SubmitBatch(JobGroup* first, JobGroup* last)
 {
     if (first == nullptr)
         return;
-    // Each group is dispatched here, as an immediate submission would, unless a waiter already
-    // did: the jobs with nothing to wait for go onto the calling thread's ready queue in one chain,
-    // the others behind their dependencies. Then one wake decision for the lot.
-    JobInfo* readyFirst = nullptr;
-    JobInfo* readyLast = nullptr;
-    size_t readyCount = 0;
-    for (AtomicNode* node = first->node; node != nullptr;)
+    size_t total = 0;
+    for (AtomicNode* node = first->node; node != nullptr; node = node->Next())
     {
-        // Read before the hold goes: the group may be recycled at once after.
-        AtomicNode* next = node == last->node ? nullptr : node->Next();
-        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
-        AtomicTaggedPointer seen = LoadHead(group);
-        if (seen.node != nullptr && (seen.counter & 1) == 0 &&
-            AtomicTagged::CompareAndSwap(&group->head, seen, AtomicTaggedPointer{nullptr, seen.counter + 1}))
-        {
-            JobInfo* jobs = static_cast<JobInfo*>(seen.node);
-            const size_t count = GroupJobCount(group);
-            if (IsRealDependency(group->dependency))
-                PlaceBehind(jobs, group->lastJob, count, group->dependency);
-            else
-            {
-                if (readyLast != nullptr)
-                    readyLast->SetNext(jobs);
-                else
-                    readyFirst = jobs;
-                readyLast = group->lastJob;
-                readyCount += count;
-            }
-        }
-        ReleaseHold(group);
-        node = next;
+        total += GroupJobCount(static_cast<JobGroup*>(node->Data(0)));
+        if (node == last->node)
+            break;
     }
-    if (readyFirst != nullptr)
-    {
-        PushReady(readyFirst, readyLast, readyCount);
-        JobQueueInternals::WakeForReady(*this, readyCount);
-    }
+    AtomicQueueEnqueueAll(m_SubmissionQueue, first->node, last->node);
+    // One wake-up for the lot, for no more workers than it has jobs.
+    ReleaseWorkers(total);
 }
 
 JobFence JobQueue::ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency,
@@ -1551,12 +1329,10 @@ JobFence JobQueue::CombineDependencies(const JobFence* fences, size_t count)
         return JobFence();
     }
     JobGroup* group = CreateGroup(count, JobFence());
-    JobFence* own = static_cast<JobFence*>(MALLOC_WITH_LABEL(kMemTempJobAlloc, count * sizeof(JobFence)));
-    std::copy(fences, fences + count, own);
-    // The fences live until the last job has run: the completion frees them.
-    group->completion = &FreeCombinedFences;
-    group->completionData = own;
-    AddUnshared(group, 1);
+    group->dependencies =
+        static_cast<JobFence*>(MALLOC_WITH_LABEL(kMemTempJobAlloc, count * sizeof(JobFence)));
+    std::copy(fences, fences + count, group->dependencies);
+    group->dependencyCount = count;
     const AtomicTaggedPointer head = LoadHead(group);
     uint32_t i = 0;
     for (JobInfo* job = static_cast<JobInfo*>(head.node); job != nullptr; job = job->NextJob(), ++i)
@@ -1638,7 +1414,13 @@ void JobSystemDestroy()
     // Freed only here, once no queue can touch them any more.
     ReleaseAllCaches();
     while (AtomicNode* node = AtomicStackPop(s_GroupFreeList))
-        DeleteGroup(static_cast<JobInfo*>(node)->group);
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+        if (group->dependencies != nullptr)
+            FREE_WITH_LABEL(kMemTempJobAlloc, group->dependencies);
+        DeleteWithLabel(group, kMemThread);
+        FREE_WITH_LABEL(kMemThread, node);
+    }
     while (AtomicNode* node = AtomicStackPop(s_JobFreeList))
         DeleteWithLabel(static_cast<JobInfo*>(node), kMemThread);
     AtomicStackDestroy(s_GroupFreeList);

@@ -7,10 +7,8 @@
 // submitted in queued mode wait on a lock-free queue (first in, first out).
 // Groups and job records are recycled through two process-wide lock-free free
 // lists created by JobSystemCreate and freed by JobSystemDestroy (each thread
-// takes from them a chain at a time and keeps the groups and job records it
-// frees in a small cache), so every queue must be created between those two
-// calls. A group carries its first job record inside it: one job scheduled
-// alone takes one record, and its fence names that record and its generation.
+// takes from them a chain at a time and keeps the job records it frees in a
+// small cache), so every queue must be created between those two calls.
 // Threads: every scheduling and waiting call may be made from any thread. A
 // thread waiting for a fence runs other ready jobs meanwhile; only the main
 // thread blocks (on its own semaphore), other threads keep polling with the
@@ -18,8 +16,7 @@
 // Idle workers search for work a number of loops (the idle-loop boot option)
 // before they sleep, at most half of them at a time; a submission wakes
 // sleeping workers only for the jobs the searching ones cannot take, never more
-// than it has jobs for, and a single job makes no wake decision at all while
-// a worker searches since the last one.
+// than it has jobs for.
 // The free functions below work on the main queue ("Durez Job System").
 
 #include <atomic>
@@ -57,15 +54,11 @@ inline constexpr size_t kJobCacheLineSize = 64;
 // firstProcessor of a queue whose workers may run on any processor (any negative value does).
 inline constexpr int kJobNoProcessorAffinity = -1;
 
-// Creation options of a queue. kFenceEverySubmission: every submission pays a full fence before it
-// decides whom to wake, even where idle workers could pay for the ordering with a process-wide
-// barrier before they sleep (the default where the system offers one).
+// Creation options of a queue; none is defined yet, so every queue is made with kNone.
 enum class JobQueueFlags : int
 {
     kNone = 0,
-    kFenceEverySubmission = 1 << 0,
 };
-ENGINE_ENUM_FLAGS(JobQueueFlags)
 
 enum class JobQueueQuitMode : int32_t
 {
@@ -101,9 +94,9 @@ public:
     // Groups built but not yet submitted, for the batch dispatcher: Build* fill a
     // group exactly as the scheduling calls do (null when there is nothing to
     // run); HoldForBatch keeps the group alive until its chain is submitted and
-    // returns its fence; SubmitBatch dispatches a chain of held groups, linked with
-    // LinkBatch, as immediate submissions would (the ready jobs onto the calling
-    // thread's ready queue in one chain) and makes one wake decision for the lot.
+    // returns its fence; SubmitBatch appends a chain of held groups, linked with
+    // LinkBatch, to the submission queue in one operation and wakes workers once
+    // for the lot.
     JobGroup* BuildJobGroup(JobFunc function, void* userData, JobFence dependency, JobScheduleFlags flags);
     JobGroup* BuildForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
                                 JobFence dependency, JobScheduleFlags flags);
@@ -156,16 +149,10 @@ private:
     std::atomic<JobQueueQuitMode> m_QuitMode{JobQueueQuitMode::kRunning};
     const char* m_QueueName;
     const char* m_ThreadName;
-    // Set at creation: the last searcher issues a process-wide barrier before it sleeps, so
-    // single-job submissions need no fence of their own (see JobQueueInternals::AdvertisedFence).
-    bool m_SleeperFences = false;
     alignas(kJobCacheLineSize) CountingSemaphore m_Semaphore;
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_PendingJobs{0};
     // Workers awake and looking for work (not running a job, not asleep).
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_SearchingWorkers{0};
-    // Set by every full wake decision, cleared whenever the last searcher stops searching; a single
-    // ready job skips the decision while it is set (see WakeForReady).
-    alignas(kJobCacheLineSize) std::atomic<bool> m_WorkAdvertised{false};
 };
 
 // Lifetime (player start-up and shutdown).
