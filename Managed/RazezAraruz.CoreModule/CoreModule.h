@@ -306,140 +306,14 @@ struct DurezException : scripting::Exception
     SCRIPTING_OBJECT(DurezException, scripting::Exception)
 };
 
-// Engine value types: plain structures whose members lie in stream order, so a stored value is the
-// memory image of the managed one (Matrix4x4 excepted: it holds column by column and streams row by
-// row). Native code reads them at a field's address; the sizes are part of the managed layout.
-struct Vector2
-{
-    float x, y;
-};
-struct Vector3
-{
-    float x, y, z;
-    // Statics over internal calls (CoreModuleValueTypeStatics.cpp).
-    static Vector3 Slerp(Vector3 a, Vector3 b, float t);
-    static void OrthoNormalize(Vector3& normal, Vector3& tangent);
-};
-struct Vector4
-{
-    float x, y, z, w;
-};
-struct Vector2Int
-{
-    std::int32_t m_X, m_Y;
-};
-struct Vector3Int
-{
-    std::int32_t m_X, m_Y, m_Z;
-};
-struct Quaternion
-{
-    float x, y, z, w;
-    // Statics over internal calls (CoreModuleValueTypeStatics.cpp); angles of AngleAxis in degrees,
-    // of the Internal_ pair in radians.
-    static Quaternion FromToRotation(Vector3 fromDirection, Vector3 toDirection);
-    static Quaternion Inverse(Quaternion rotation);
-    static Quaternion Slerp(Quaternion a, Quaternion b, float t);
-    static Quaternion SlerpUnclamped(Quaternion a, Quaternion b, float t);
-    static Quaternion Lerp(Quaternion a, Quaternion b, float t);
-    static Quaternion Internal_FromEulerRad(Vector3 euler);
-    static Vector3 Internal_ToEulerRad(Quaternion rotation);
-    static Quaternion AngleAxis(float angle, Vector3 axis);
-    static Quaternion LookRotation(Vector3 forward, Vector3 upwards);
-    static Quaternion LookRotation(Vector3 forward); // upwards (0, 1, 0)
-};
-struct Color
-{
-    float r, g, b, a;
-};
-// One 32-bit value: red in the lowest byte, then green, blue and alpha.
-struct Color32
-{
-    std::uint8_t r, g, b, a;
-};
-struct Rect
-{
-    float m_XMin, m_YMin, m_Width, m_Height;
-};
-struct RectInt
-{
-    std::int32_t m_XMin, m_YMin, m_Width, m_Height;
-};
-struct Bounds
-{
-    Vector3 m_Center;
-    Vector3 m_Extents;
-};
-struct BoundsInt
-{
-    Vector3Int m_Position;
-    Vector3Int m_Size;
-};
-struct FrustumPlanes;
-// mRC is row R, column C; the members run column by column.
-struct Matrix4x4
-{
-    float m00, m10, m20, m30;
-    float m01, m11, m21, m31;
-    float m02, m12, m22, m32;
-    float m03, m13, m23, m33;
-    // Statics and members over internal calls (CoreModuleValueTypeStatics.cpp).
-    FrustumPlanes get_decomposeProjection() const;
-    Matrix4x4 get_inverse() const;
-    static Matrix4x4 TRS(Vector3 position, Quaternion rotation, Vector3 scale);
-    static Matrix4x4 Inverse(Matrix4x4 matrix);
-    static Matrix4x4 Ortho(float left, float right, float bottom, float top, float zNear, float zFar);
-    static Matrix4x4 Perspective(float fov, float aspect, float zNear, float zFar);
-    static Matrix4x4 Frustum(float left, float right, float bottom, float top, float zNear, float zFar);
-};
-struct LayerMask
-{
-    std::int32_t m_Mask;
-};
-// The id of a name in the engine's name table; no characters are held.
-struct PropertyName
-{
-    std::int32_t id;
-};
-// An animation-curve key (time, value, slopes, weighting).
-struct Keyframe
-{
-    float m_Time;
-    float m_Value;
-    float m_InTangent;
-    float m_OutTangent;
-    std::int32_t m_WeightedMode;
-    float m_InWeight;
-    float m_OutWeight;
-};
+// Engine value types (CoreModuleVectors.h, CoreModuleRecords.h).
+} // namespace RazezAraruz
 
-static_assert(sizeof(Vector2) == 8 && sizeof(Vector3) == 12 && sizeof(Vector4) == 16);
-static_assert(sizeof(Vector2Int) == 8 && sizeof(Vector3Int) == 12);
-static_assert(sizeof(Quaternion) == 16 && sizeof(Color) == 16 && sizeof(Color32) == 4);
-static_assert(sizeof(Rect) == 16 && sizeof(RectInt) == 16);
-static_assert(sizeof(Bounds) == 24 && sizeof(BoundsInt) == 24);
-static_assert(sizeof(Matrix4x4) == 64 && sizeof(LayerMask) == 4 && sizeof(PropertyName) == 4);
-static_assert(sizeof(Keyframe) == 28);
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 
-// The native record a RectOffset owns: four 32-bit integers in stream order.
-struct RectOffsetRecord
+namespace RazezAraruz
 {
-    std::int32_t m_Left, m_Right, m_Top, m_Bottom;
-};
-static_assert(sizeof(RectOffsetRecord) == 16);
-
-// RazezAraruz.RectOffset: m_Ptr is its record. The parameterless constructor points it at the record
-// the object carries itself (collected with it, nothing to free); an offset belonging to a style
-// (m_SourceStyle non-null) points into the style's record instead.
-struct RectOffset : scripting::Object
-{
-    SCRIPTING_OBJECT(RectOffset, scripting::Object)
-    RectOffsetRecord* m_Ptr;
-    scripting::Object* m_SourceStyle;
-    RectOffsetRecord m_Record;
-    void Construct();
-};
-
 // Yield instructions and the coroutine classes (CoreModuleCoroutines.cpp). The engine reads their
 // first fields at the kit's first-field offset (never by name): WaitForSeconds' seconds, the record
 // pointer of Coroutine and the native operation of AsyncOperation.
@@ -492,7 +366,7 @@ struct CustomYieldInstruction : scripting::Object
 inline constexpr std::size_t kCachedPtrOffset = scripting::kFirstFieldOffset;
 } // namespace RazezAraruz
 
-// The class records of the value types (registered in CoreModuleValueTypes.cpp).
+// The class records of the value types (registered in CoreModuleVectors.cpp and CoreModuleRecords.cpp).
 #define CORE_MODULE_DECLARE_VALUE_TYPE(Type)                                                                 \
     template <>                                                                                              \
     struct scripting::ManagedClassOf<RazezAraruz::Type>                                                      \

@@ -1,6 +1,5 @@
-// RazezAraruz.Object and RazezAraruz.MonoBehaviour: identity and null rules, copies, destruction, names
-// and flags for every engine object; coroutines, the Invoke family and the GUI-layout switch for
-// script behaviours. The members check their managed arguments here and are otherwise thin callers
+// RazezAraruz.Object: identity and null rules, copies, destruction, names and flags for every engine
+// object. The members check their managed arguments here and are otherwise thin callers
 // of their internal calls; the receiver checks of those are the native side's.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -59,48 +58,6 @@ SCRIPTING_INTERNAL_CALL(g_SetName, "RazezAraruz.Object::SetName(RazezAraruz.Obje
 SCRIPTING_INTERNAL_CALL(g_FindObjectFromInstanceID,
                         "RazezAraruz.Object::FindObjectFromInstanceID(System.Int32)", Object*(std::int32_t));
 
-SCRIPTING_INTERNAL_CALL(g_CancelInvokeAll,
-                        "RazezAraruz.MonoBehaviour::Internal_CancelInvokeAll(RazezAraruz.MonoBehaviour)",
-                        void(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_IsInvokingAll,
-                        "RazezAraruz.MonoBehaviour::Internal_IsInvokingAll(RazezAraruz.MonoBehaviour)",
-                        bool(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_InvokeDelayed,
-                        "RazezAraruz.MonoBehaviour::InvokeDelayed(RazezAraruz.MonoBehaviour,System.String,"
-                        "System.Single,System.Single)",
-                        void(MonoBehaviour*, scripting::String*, float, float));
-SCRIPTING_INTERNAL_CALL(g_CancelInvoke,
-                        "RazezAraruz.MonoBehaviour::CancelInvoke(RazezAraruz.MonoBehaviour,System.String)",
-                        void(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_IsInvoking,
-                        "RazezAraruz.MonoBehaviour::IsInvoking(RazezAraruz.MonoBehaviour,System.String)",
-                        bool(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_IsObjectMonoBehaviour,
-                        "RazezAraruz.MonoBehaviour::IsObjectMonoBehaviour(RazezAraruz.Object)",
-                        bool(Object*));
-SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged,
-                        "RazezAraruz.MonoBehaviour::StartCoroutineManaged(System.String,System.Object)",
-                        Coroutine*(MonoBehaviour*, scripting::String*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2,
-                        "RazezAraruz.MonoBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)",
-                        Coroutine*(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged,
-                        "RazezAraruz.MonoBehaviour::StopCoroutineManaged(RazezAraruz.Coroutine)",
-                        void(MonoBehaviour*, Coroutine*));
-SCRIPTING_INTERNAL_CALL(
-    g_StopCoroutineFromEnumeratorManaged,
-    "RazezAraruz.MonoBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)",
-    void(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StopCoroutine, "RazezAraruz.MonoBehaviour::StopCoroutine(System.String)",
-                        void(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_StopAllCoroutines, "RazezAraruz.MonoBehaviour::StopAllCoroutines()",
-                        void(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_GetUseGUILayout, "RazezAraruz.MonoBehaviour::get_useGUILayout()",
-                        bool(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_SetUseGUILayout, "RazezAraruz.MonoBehaviour::set_useGUILayout(System.Boolean)",
-                        void(MonoBehaviour*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetScriptClassName, "RazezAraruz.MonoBehaviour::GetScriptClassName()",
-                        scripting::String*(MonoBehaviour*));
 
 constexpr const char* kInstantiateNullMessage = "The Object you want to instantiate is null.";
 constexpr const char* kCloneDestroyedMessage =
@@ -108,11 +65,16 @@ constexpr const char* kCloneDestroyedMessage =
     "DestroyImmediate is called in MonoBehaviour.Awake.";
 constexpr const char* kScriptableObjectPlacedMessage =
     "Cannot instantiate a ScriptableObject with a position and rotation";
-constexpr const char* kRepeatRateMessage = "Invoke repeat rate has to be larger than 0.00001F)";
-constexpr const char* kNotAScriptBehaviourMessage =
-    "Coroutines can only be started and stopped on a MonoBehaviour or a class derived from it.";
-constexpr const char* kNullMethodNameMessage = "The coroutine's method name is null or empty.";
-constexpr const char* kNullRoutineMessage = "The routine is null.";
+
+// Clones that are null or were destroyed while they woke.
+Object* CheckedClone(Object* clone)
+{
+    if (!Object::IsAlive(clone))
+        RaiseDurezException(kCloneDestroyedMessage);
+    return clone;
+}
+
+} // namespace
 
 [[noreturn]] void RaiseDurezException(const char* message)
 {
@@ -123,28 +85,6 @@ constexpr const char* kNullRoutineMessage = "The routine is null.";
 {
     scripting::RaiseByName(scripting::CorlibImage(), "System", "NullReferenceException", message);
 }
-
-// Clones that are null or were destroyed while they woke.
-Object* CheckedClone(Object* clone)
-{
-    if (!Object::IsAlive(clone))
-        RaiseDurezException(kCloneDestroyedMessage);
-    return clone;
-}
-
-// The managed checks before a coroutine start or stop: the argument, then the receiver's kind.
-void CheckCoroutineReceiver(MonoBehaviour* self)
-{
-    if (!g_IsObjectMonoBehaviour(self))
-        scripting::Raise(scripting::ExceptionNewArgument(kNotAScriptBehaviourMessage, nullptr));
-}
-void CheckCoroutineArgument(MonoBehaviour* self, const void* argument)
-{
-    if (argument == nullptr)
-        RaiseNullReferenceWithMessage(kNullRoutineMessage);
-    CheckCoroutineReceiver(self);
-}
-} // namespace
 
 // ---- Object ----
 
@@ -280,86 +220,6 @@ void Object::CheckArgumentNotNull(scripting::Object* argument, const char* messa
         scripting::Raise(scripting::ExceptionNewArgument(message, nullptr));
 }
 
-// ---- MonoBehaviour ----
-
-void MonoBehaviour::Invoke(scripting::String* methodName, float time)
-{
-    g_InvokeDelayed(this, methodName, time, 0.0f);
-}
-void MonoBehaviour::InvokeRepeating(scripting::String* methodName, float time, float repeatRate)
-{
-    if (repeatRate <= kMinimumInvokeRepeatRate && repeatRate != 0.0f)
-        RaiseDurezException(kRepeatRateMessage);
-    g_InvokeDelayed(this, methodName, time, repeatRate);
-}
-void MonoBehaviour::CancelInvoke()
-{
-    g_CancelInvokeAll(this);
-}
-void MonoBehaviour::CancelInvoke(scripting::String* methodName)
-{
-    g_CancelInvoke(this, methodName);
-}
-bool MonoBehaviour::IsInvoking()
-{
-    return g_IsInvokingAll(this);
-}
-bool MonoBehaviour::IsInvoking(scripting::String* methodName)
-{
-    return g_IsInvoking(this, methodName);
-}
-
-Coroutine* MonoBehaviour::StartCoroutine(scripting::String* methodName)
-{
-    return StartCoroutine(methodName, nullptr);
-}
-Coroutine* MonoBehaviour::StartCoroutine(scripting::String* methodName, scripting::Object* value)
-{
-    if (scripting::StringLength(methodName) == 0)
-        RaiseNullReferenceWithMessage(kNullMethodNameMessage);
-    CheckCoroutineReceiver(this);
-    return g_StartCoroutineManaged(this, methodName, value);
-}
-Coroutine* MonoBehaviour::StartCoroutine(scripting::IEnumerator* routine)
-{
-    CheckCoroutineArgument(this, routine);
-    return g_StartCoroutineManaged2(this, routine);
-}
-void MonoBehaviour::StopCoroutine(scripting::IEnumerator* routine)
-{
-    CheckCoroutineArgument(this, routine);
-    g_StopCoroutineFromEnumeratorManaged(this, routine);
-}
-void MonoBehaviour::StopCoroutine(Coroutine* routine)
-{
-    CheckCoroutineArgument(this, routine);
-    g_StopCoroutineManaged(this, routine);
-}
-void MonoBehaviour::StopCoroutine(scripting::String* methodName)
-{
-    g_StopCoroutine(this, methodName);
-}
-void MonoBehaviour::StopAllCoroutines()
-{
-    g_StopAllCoroutines(this);
-}
-
-bool MonoBehaviour::get_useGUILayout()
-{
-    return g_GetUseGUILayout(this);
-}
-void MonoBehaviour::set_useGUILayout(bool value)
-{
-    g_SetUseGUILayout(this, value);
-}
-scripting::String* MonoBehaviour::GetScriptClassName()
-{
-    return g_GetScriptClassName(this);
-}
-void MonoBehaviour::print(scripting::Object* message)
-{
-    Debug::Log(message != nullptr ? scripting::ObjectToString(message) : scripting::StringNew("Null"));
-}
 
 namespace
 {
@@ -371,7 +231,6 @@ void InitializeObjectStatics()
 } // namespace RazezAraruz
 
 using RazezAraruz::kCoreModuleFileName;
-using RazezAraruz::MonoBehaviour;
 using RazezAraruz::Object;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::HideFlags, "RazezAraruz", "HideFlags", kCoreModuleFileName)
@@ -425,36 +284,4 @@ SCRIPTING_CLASS(RazezAraruz::Object, "RazezAraruz", "Object", kCoreModuleFileNam
     builder.Method<&Object::FindObjectsOfType>("FindObjectsOfType");
     builder.Method<&Object::FindObjectOfType>("FindObjectOfType");
     builder.Method<&Object::FindObjectFromInstanceID>("FindObjectFromInstanceID");
-}
-
-SCRIPTING_CLASS(RazezAraruz::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCoreModuleFileName)
-{
-    using RazezAraruz::Coroutine;
-    using scripting::IEnumerator;
-    using scripting::String;
-    builder.Method<&MonoBehaviour::Invoke>("Invoke");
-    builder.Method<&MonoBehaviour::InvokeRepeating>("InvokeRepeating");
-    builder.Method<static_cast<void (MonoBehaviour::*)()>(&MonoBehaviour::CancelInvoke)>("CancelInvoke");
-    builder.Method<static_cast<void (MonoBehaviour::*)(String*)>(&MonoBehaviour::CancelInvoke)>(
-        "CancelInvoke");
-    builder.Method<static_cast<bool (MonoBehaviour::*)()>(&MonoBehaviour::IsInvoking)>("IsInvoking");
-    builder.Method<static_cast<bool (MonoBehaviour::*)(String*)>(&MonoBehaviour::IsInvoking)>("IsInvoking");
-    builder.Method<static_cast<Coroutine* (MonoBehaviour::*)(String*)>(&MonoBehaviour::StartCoroutine)>(
-        "StartCoroutine");
-    builder.Method<static_cast<Coroutine* (MonoBehaviour::*)(String*, scripting::Object*)>(
-        &MonoBehaviour::StartCoroutine)>("StartCoroutine");
-    builder.Method<static_cast<Coroutine* (MonoBehaviour::*)(IEnumerator*)>(&MonoBehaviour::StartCoroutine)>(
-        "StartCoroutine");
-    builder.Method<&MonoBehaviour::StartCoroutine_Auto>("StartCoroutine_Auto");
-    builder.Method<static_cast<void (MonoBehaviour::*)(IEnumerator*)>(&MonoBehaviour::StopCoroutine)>(
-        "StopCoroutine");
-    builder.Method<static_cast<void (MonoBehaviour::*)(Coroutine*)>(&MonoBehaviour::StopCoroutine)>(
-        "StopCoroutine");
-    builder.Method<static_cast<void (MonoBehaviour::*)(String*)>(&MonoBehaviour::StopCoroutine)>(
-        "StopCoroutine");
-    builder.Method<&MonoBehaviour::StopAllCoroutines>("StopAllCoroutines");
-    builder.Method<&MonoBehaviour::get_useGUILayout>("get_useGUILayout");
-    builder.Method<&MonoBehaviour::set_useGUILayout>("set_useGUILayout");
-    builder.Method<&MonoBehaviour::GetScriptClassName>("GetScriptClassName");
-    builder.Method<&MonoBehaviour::print>("print");
 }

@@ -36,6 +36,10 @@ inline constexpr std::int32_t kInstanceIDOffsetUnknown = -1;
 
 // The smallest repeat rate InvokeRepeating accepts (0 is a single call).
 inline constexpr float kMinimumInvokeRepeatRate = 0.00001f;
+
+// The managed exceptions the engine-object members raise with a message of their own.
+[[noreturn]] void RaiseDurezException(const char* message);
+[[noreturn]] void RaiseNullReferenceWithMessage(const char* message);
 } // namespace RazezAraruz
 
 template <>

@@ -1,5 +1,4 @@
-// RazezAraruz.SceneManagement.Scene and SceneManager, RazezAraruz.Resources and the members of
-// RazezAraruz.ScriptableObject: thin callers of their internal calls. Checks and answers for missing
+// RazezAraruz.SceneManagement.Scene and SceneManager and RazezAraruz.Resources: thin callers of their internal calls. Checks and answers for missing
 // scenes and resources are the native side's; the managed side only picks the defaults of the
 // shorter overloads.
 
@@ -53,13 +52,6 @@ SCRIPTING_INTERNAL_CALL(g_LoadAll, "RazezAraruz.Resources::LoadAll(System.String
 SCRIPTING_INTERNAL_CALL(g_GetBuiltinResource,
                         "RazezAraruz.Resources::GetBuiltinResource(System.Type,System.String)",
                         Object*(scripting::SystemType*, scripting::String*));
-
-SCRIPTING_INTERNAL_CALL(g_CreateScriptableObject,
-                        "RazezAraruz.ScriptableObject::CreateScriptableObject(RazezAraruz.ScriptableObject)",
-                        void(ScriptableObject*));
-SCRIPTING_INTERNAL_CALL(g_CreateScriptableObjectInstanceFromType,
-                        "RazezAraruz.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)",
-                        Object*(scripting::SystemType*));
 
 scripting::SystemType* ObjectType()
 {
@@ -188,28 +180,10 @@ Object* Resources::GetBuiltinResource(scripting::SystemType* type, scripting::St
 {
     return g_GetBuiltinResource(type, path);
 }
-
-void ScriptableObject::Construct()
-{
-    CreateScriptableObject(this);
-}
-void ScriptableObject::CreateScriptableObject(ScriptableObject* self)
-{
-    g_CreateScriptableObject(self);
-}
-ScriptableObject* ScriptableObject::CreateScriptableObjectInstanceFromType(scripting::SystemType* type)
-{
-    return static_cast<ScriptableObject*>(g_CreateScriptableObjectInstanceFromType(type));
-}
-ScriptableObject* ScriptableObject::CreateInstance(scripting::SystemType* type)
-{
-    return CreateScriptableObjectInstanceFromType(type);
-}
 } // namespace RazezAraruz
 
 using RazezAraruz::kCoreModuleFileName;
 using RazezAraruz::Resources;
-using RazezAraruz::ScriptableObject;
 using RazezAraruz::SceneManagement::LoadSceneMode;
 using RazezAraruz::SceneManagement::Scene;
 using RazezAraruz::SceneManagement::SceneManager;
@@ -242,10 +216,4 @@ SCRIPTING_CLASS(RazezAraruz::Resources, "RazezAraruz", "Resources", kCoreModuleF
         &Resources::LoadAll)>("LoadAll");
     builder.Method<&Resources::FindObjectsOfTypeAll>("FindObjectsOfTypeAll");
     builder.Method<&Resources::GetBuiltinResource>("GetBuiltinResource");
-}
-// RazezAraruz.ScriptableObject: its constructor binds a `new` object to a native one.
-SCRIPTING_CLASS(RazezAraruz::ScriptableObject, "RazezAraruz", "ScriptableObject", kCoreModuleFileName)
-{
-    builder.Constructor<&ScriptableObject::Construct>();
-    builder.Method<&ScriptableObject::CreateInstance>("CreateInstance");
 }
