@@ -200,9 +200,10 @@ bool ReadRotation(Checker& check, const JsonValue& value, const std::string& whe
     return true;
 }
 
-// A scalar field value, or (allowArray) an array of scalars.
+// A field value: a scalar, an object of named values, or (allowArray) an array of scalars and
+// objects. `depth` counts the arrays and objects around the value.
 bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& where, bool allowArray,
-                    DescribedValue& out)
+                    size_t depth, DescribedValue& out)
 {
     switch (value.GetType())
     {
@@ -227,14 +228,35 @@ bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& w
                 return check.Fail(where, "is not a finite number");
             return true;
         case rapidjson::kArrayType:
-            break;
         case rapidjson::kObjectType:
+            break;
+    }
+    if (depth >= kDescriptionMaxValueDepth)
+        return check.Fail(where, "nests deeper than " + std::to_string(kDescriptionMaxValueDepth) + " levels");
+    if (value.IsObject())
+    {
+        if (value.MemberCount() > kDescriptionMaxFieldsPerScript)
             return check.Fail(where,
-                              "must be a boolean, a number, a string, null or an array of them, not an "
-                              "object");
+                              "holds more than " + std::to_string(kDescriptionMaxFieldsPerScript) + " members");
+        out.kind = DescribedValue::Kind::kObject;
+        for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+        {
+            std::string name(it->name.GetString(), it->name.GetStringLength());
+            const std::string memberWhere = Member(where, name);
+            if (name.empty() || name.size() > kDescriptionMaxNameLength || HasControlByte(name))
+                return check.Fail(memberWhere, "is not a field name");
+            if (out.Member(name) != nullptr)
+                return check.Fail(memberWhere, "given twice");
+            DescribedValue member;
+            if (!ReadFieldValue(check, it->value, memberWhere, true, depth + 1, member))
+                return false;
+            out.memberNames.push_back(std::move(name));
+            out.elements.push_back(std::move(member));
+        }
+        return true;
     }
     if (!allowArray)
-        return check.Fail(where, "must be a boolean, a number, a string or null: arrays do not nest");
+        return check.Fail(where, "must be a boolean, a number, a string, null or an object: arrays do not nest");
     if (value.Size() > kDescriptionMaxFieldArrayLength)
         return check.Fail(where,
                           "holds more than " + std::to_string(kDescriptionMaxFieldArrayLength) + " elements");
@@ -242,7 +264,7 @@ bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& w
     out.elements.resize(value.Size());
     for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
     {
-        if (!ReadFieldValue(check, value[i], Element(where, i), false, out.elements[i]))
+        if (!ReadFieldValue(check, value[i], Element(where, i), false, depth + 1, out.elements[i]))
             return false;
     }
     return true;
@@ -276,7 +298,7 @@ bool ReadScript(Checker& check, const JsonValue& value, const std::string& where
             return check.Fail(fieldWhere, "is not a field name");
         if (!seen.insert(field.name).second)
             return check.Fail(fieldWhere, "given twice");
-        if (!ReadFieldValue(check, it->value, fieldWhere, true, field.value))
+        if (!ReadFieldValue(check, it->value, fieldWhere, true, 0, field.value))
             return false;
         out.fields.push_back(std::move(field));
     }

@@ -45,8 +45,11 @@ inline constexpr int32_t kDescriptionLayerCount = 32;
 
 inline constexpr char kDescriptionDefaultDataFolder[] = "Data";
 
-// A field value of a script: a boolean, a number, a string, null, or an array of such scalars
-// (arrays do not nest). Whether it suits the field is the builder's check, which knows the fields.
+// A field value of a script: a boolean, a number, a string, null, an array, or an object (a nested
+// serializable class or structure by field name, or a reference to an object of the data:
+// {"object": name} or {"resource": path}). Arrays hold scalars or objects (arrays do not nest), and
+// values nest at most kDescriptionMaxValueDepth deep. Whether a value suits its field is the
+// builder's check, which knows the fields.
 struct DescribedValue
 {
     enum class Kind
@@ -56,6 +59,7 @@ struct DescribedValue
         kNumber,
         kString,
         kArray,
+        kObject,
     };
     Kind kind = Kind::kNull;
     bool boolean = false;
@@ -63,8 +67,22 @@ struct DescribedValue
     bool integral = false; // a number written without fraction or exponent that fits 64 bits
     int64_t integer = 0;   // its value when integral
     std::string text;
+    // An array's elements; an object's member values, named by memberNames in written order.
     std::vector<DescribedValue> elements;
+    std::vector<std::string> memberNames;
+
+    // The member of an object by name, or null.
+    const DescribedValue* Member(const std::string& name) const
+    {
+        for (size_t i = 0; i < memberNames.size(); ++i)
+        {
+            if (memberNames[i] == name)
+                return &elements[i];
+        }
+        return nullptr;
+    }
 };
+inline constexpr size_t kDescriptionMaxValueDepth = 16;
 
 struct DescribedScriptField
 {

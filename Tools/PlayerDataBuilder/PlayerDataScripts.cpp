@@ -4,15 +4,21 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <limits>
+#include <map>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/Samples/Samples.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourScriptBinding.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -93,6 +99,8 @@ const char* KindName(const DescribedValue& value)
             return "a string";
         case DescribedValue::Kind::kArray:
             return "an array";
+        case DescribedValue::Kind::kObject:
+            return "an object";
     }
     return "a value";
 }
@@ -193,41 +201,6 @@ bool SetScalar(FieldTarget& target, FieldShape shape, const DescribedValue& valu
     }
 }
 
-bool SetArray(FieldTarget& target, ScriptingClassPtr elementClass, const DescribedValue& value, void* address)
-{
-    if (value.kind == DescribedValue::Kind::kNull)
-    {
-        *static_cast<scripting::Array**>(address) = nullptr;
-        return true;
-    }
-    if (value.kind != DescribedValue::Kind::kArray)
-        return target.Fail(std::string("takes an array or null, not ") + KindName(value));
-    const FieldShape shape = ShapeOf(elementClass);
-    if (shape == FieldShape::kUnsupported || VectorLength(shape) != 0)
-        return target.Fail("is an array of a type a description cannot give (arrays of booleans, numbers "
-                           "and strings only)");
-    scripting::Exception* exception = nullptr;
-    scripting::Array* array =
-        scripting::ArrayNew(elementClass, static_cast<std::intptr_t>(value.elements.size()), &exception);
-    if (array == nullptr || exception != nullptr)
-        return target.Fail("could not hold the array (out of memory)");
-    for (size_t i = 0; i < value.elements.size(); ++i)
-    {
-        FieldTarget element{target.where + "[" + std::to_string(i) + "]", target.subject, target.error};
-        if (shape == FieldShape::kString)
-        {
-            scripting::String* text = nullptr;
-            if (!SetScalar(element, shape, value.elements[i], &text))
-                return false;
-            scripting::ArraySetReference(array, i, text);
-        }
-        else if (!SetScalar(element, shape, value.elements[i], scripting::ArrayElementAddress(array, i)))
-            return false;
-    }
-    *static_cast<scripting::Array**>(address) = array;
-    return true;
-}
-
 std::string ClassFullName(ScriptingClassPtr klass)
 {
     const char* nameSpace = scripting::ClassGetNamespace(klass);
@@ -235,33 +208,291 @@ std::string ClassFullName(ScriptingClassPtr klass)
     return nameSpace != nullptr && nameSpace[0] != '\0' ? std::string(nameSpace) + "." + name : name;
 }
 
-// The serialized fields of the class: the top-level field commands of its streamed write.
+// The commands of one class level: siblings step over their children.
+struct CommandSpan
+{
+    const SerializationCommand* begin = nullptr;
+    const SerializationCommand* end = nullptr;
+};
+
+// A serialized field: its description and the commands of its nested class or array elements.
 struct SerializedField
 {
     const SerializationFieldDesc* body;
+    CommandSpan children;
 };
 
-std::vector<SerializedField> SerializedFieldsOf(ScriptingClassPtr klass, SerializationCommandList& list)
+std::vector<SerializedField> FieldsIn(CommandSpan span)
 {
-    BuildClassCommands(MakeCommandBuildContext(klass, kStreamedWriteKey), list, ClassCommandsMode::kClass,
-                       nullptr);
     std::vector<SerializedField> fields;
-    for (size_t i = 0; i < list.commands.size(); i += 1 + list.commands[i].body.childCommandCount)
+    for (const SerializationCommand* command = span.begin; command < span.end;
+         command += 1 + command->body.childCommandCount)
     {
-        const SerializationFieldDesc& body = list.commands[i].body;
+        const SerializationFieldDesc& body = command->body;
+        const size_t left = size_t(span.end - command - 1);
+        const SerializationCommand* childrenEnd = command + 1 + std::min<size_t>(body.childCommandCount, left);
         if (body.field != nullptr && body.fieldName != nullptr)
-            fields.push_back({&body});
+            fields.push_back({&body, {command + 1, childrenEnd}});
+        if (body.childCommandCount > left)
+            break;
     }
     return fields;
 }
 
-bool SetField(FieldTarget& target, const SerializationFieldDesc& body, const DescribedValue& value,
-              scripting::Object* instance)
+std::string FieldNamesOf(const std::vector<SerializedField>& fields)
 {
-    void* address = reinterpret_cast<char*>(instance) + body.fieldOffset;
-    if (body.typeKind == kManagedKindSzArray)
-        return SetArray(target, body.elementClass, value, address);
-    return SetScalar(target, ShapeOf(body.typeClass), value, address);
+    std::string known;
+    for (const SerializedField& field : fields)
+        known += (known.empty() ? "\"" : ", \"") + std::string(field.body->fieldName) + "\"";
+    return known.empty() ? "none" : known;
+}
+
+// The declared type of a value being set: its class, and for nested classes (and class-array
+// elements) the commands of its fields.
+struct ValueType
+{
+    ScriptingClassPtr klass;
+    CommandSpan children;
+    bool nested; // a nested serializable class or structure, set member by member
+};
+
+struct ValueSetter
+{
+    const ScriptReferenceScope& scope;
+
+    bool SetValue(FieldTarget& target, const ValueType& type, const DescribedValue& value, void* address);
+    bool SetArrayOrList(FieldTarget& target, const SerializedField& field, const DescribedValue& value,
+                        void* address);
+    bool SetNested(FieldTarget& target, const ValueType& type, const DescribedValue& value, void* address);
+    bool SetEnum(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value, void* address);
+    bool SetReference(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value, void* address);
+    bool SetField(FieldTarget& target, const SerializedField& field, const DescribedValue& value,
+                  void* address);
+};
+
+bool IsEngineObjectClass(ScriptingClassPtr klass)
+{
+    return klass != nullptr &&
+           (klass == RazezAraruz::Object::ManagedClass() ||
+            scripting::ClassIsSubclassOf(klass, RazezAraruz::Object::ManagedClass(), false));
+}
+
+bool ValueSetter::SetEnum(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value, void* address)
+{
+    if (value.kind != DescribedValue::Kind::kNumber || !value.integral)
+        return target.Fail(std::string("takes the whole number of an enum value, not ") + KindName(value));
+    const size_t size = scripting::ClassArrayElementSize(klass);
+    int64_t low = INT32_MIN, high = INT32_MAX;
+    switch (size)
+    {
+        case 1:
+            low = INT8_MIN, high = UINT8_MAX;
+            break;
+        case 2:
+            low = INT16_MIN, high = UINT16_MAX;
+            break;
+        case 4:
+            low = INT32_MIN, high = UINT32_MAX;
+            break;
+        case 8:
+            low = INT64_MIN, high = INT64_MAX;
+            break;
+        default:
+            return target.Fail("has an enum type a description cannot give");
+    }
+    if (value.integer < low || value.integer > high)
+        return target.Fail("takes a whole number that fits the enum's " + std::to_string(size * 8) + " bits");
+    const uint64_t bits = static_cast<uint64_t>(value.integer);
+    std::memcpy(address, &bits, size); // little-endian: the low bytes
+    return true;
+}
+
+bool ValueSetter::SetReference(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value,
+                               void* address)
+{
+    auto& slot = *static_cast<scripting::Object**>(address);
+    if (value.kind == DescribedValue::Kind::kNull)
+    {
+        slot = nullptr;
+        return true;
+    }
+    const DescribedValue* objectName = value.kind == DescribedValue::Kind::kObject ? value.Member("object") : nullptr;
+    const DescribedValue* resourcePath =
+        value.kind == DescribedValue::Kind::kObject ? value.Member("resource") : nullptr;
+    if (value.kind != DescribedValue::Kind::kObject || value.memberNames.size() != 1 ||
+        (objectName == nullptr && resourcePath == nullptr) ||
+        value.elements[0].kind != DescribedValue::Kind::kString)
+        return target.Fail("takes a reference, {\"object\": name} or {\"resource\": path}, or null");
+    const std::string& name = value.elements[0].text;
+    const std::map<std::string, GameObject*>* names = objectName != nullptr ? scope.objects : scope.resources;
+    const auto found = names != nullptr ? names->find(name) : std::map<std::string, GameObject*>::const_iterator();
+    if (names == nullptr || found == names->end())
+        return target.Fail(objectName != nullptr ? "names no object \"" + name + "\" of its own hierarchy"
+                                                 : "names no resource \"" + name + "\"");
+    GameObject& go = *found->second;
+    ScriptingObjectPtr wrapper = nullptr;
+    if (klass == RazezAraruz::GameObject::ManagedClass() || klass == RazezAraruz::Object::ManagedClass())
+        wrapper = ManagedObjectForNative(&go);
+    else
+    {
+        // The first component of the field's type, as a reference dropped on the field picks it.
+        for (const ComponentPair& pair : go.GetComponentList())
+        {
+            ScriptingObjectPtr candidate = nullptr;
+            if (auto* behaviour = dynamic_cast<MonoBehaviour*>(pair.component))
+                candidate = behaviour->GetInstance();
+            else
+                candidate = ManagedObjectForNative(pair.component);
+            if (candidate != nullptr && scripting::ObjectIsInstance(candidate, klass) != nullptr)
+            {
+                wrapper = candidate;
+                break;
+            }
+        }
+    }
+    if (wrapper == nullptr || scripting::ObjectIsInstance(wrapper, klass) == nullptr)
+        return target.Fail("cannot hold \"" + name + "\": it has no " + ClassFullName(klass));
+    slot = wrapper;
+    return true;
+}
+
+bool ValueSetter::SetNested(FieldTarget& target, const ValueType& type, const DescribedValue& value, void* address)
+{
+    const bool valueType = scripting::ClassIsValueType(type.klass);
+    if (value.kind == DescribedValue::Kind::kNull && !valueType)
+    {
+        // The reader makes an instance again on load: a stored null comes back as defaults.
+        *static_cast<scripting::Object**>(address) = nullptr;
+        return true;
+    }
+    if (value.kind != DescribedValue::Kind::kObject)
+        return target.Fail(std::string("takes an object of its fields, not ") + KindName(value));
+    bool isObject = true;
+    void* base = nullptr;
+    if (valueType)
+    {
+        isObject = false;
+        base = address;
+    }
+    else
+    {
+        auto& slot = *static_cast<scripting::Object**>(address);
+        if (slot == nullptr)
+        {
+            scripting::Exception* exception = nullptr;
+            slot = scripting::ObjectNewConstructed(type.klass, &exception);
+            if (slot == nullptr || exception != nullptr)
+            {
+                slot = nullptr;
+                return target.Fail("could not be made (its constructor failed, or out of memory)");
+            }
+        }
+        base = slot;
+    }
+    const std::vector<SerializedField> fields = FieldsIn(type.children);
+    for (size_t m = 0; m < value.memberNames.size(); ++m)
+    {
+        const std::string& name = value.memberNames[m];
+        const SerializedField* field = nullptr;
+        for (const SerializedField& candidate : fields)
+        {
+            if (name == candidate.body->fieldName)
+                field = &candidate;
+        }
+        const std::string memberWhere = target.where + "." + name;
+        if (field == nullptr)
+        {
+            target.error = memberWhere + ": " + ClassFullName(type.klass) + " has no serialized field \"" + name +
+                           "\" (its serialized fields: " + FieldNamesOf(fields) + ")";
+            return false;
+        }
+        const std::string typeName = field->body->typeClass != nullptr ? ClassFullName(field->body->typeClass)
+                                                                       : std::string("unknown type");
+        FieldTarget member{memberWhere, "the field \"" + name + "\" (" + typeName + ") of " + target.subject,
+                           target.error};
+        void* memberAddress = ManagedFieldAddressIn(isObject, base, 0, field->body->fieldOffset);
+        if (!SetField(member, *field, value.elements[m], memberAddress))
+            return false;
+    }
+    return true;
+}
+
+bool ValueSetter::SetValue(FieldTarget& target, const ValueType& type, const DescribedValue& value, void* address)
+{
+    if (type.nested)
+        return SetNested(target, type, value, address);
+    if (IsEngineObjectClass(type.klass))
+        return SetReference(target, type.klass, value, address);
+    if (type.klass != nullptr && scripting::ClassIsEnum(type.klass))
+        return SetEnum(target, type.klass, value, address);
+    return SetScalar(target, ShapeOf(type.klass), value, address);
+}
+
+bool ValueSetter::SetArrayOrList(FieldTarget& target, const SerializedField& field, const DescribedValue& value,
+                                 void* address)
+{
+    const SerializationFieldDesc& body = *field.body;
+    const bool isList = body.typeKind != kManagedKindSzArray;
+    if (value.kind == DescribedValue::Kind::kNull)
+    {
+        *static_cast<scripting::Object**>(address) = nullptr;
+        return true;
+    }
+    if (value.kind != DescribedValue::Kind::kArray)
+        return target.Fail(std::string("takes an array or null, not ") + KindName(value));
+    ScriptingClassPtr elementClass = body.elementClass;
+    const bool nested = body.childCommandCount > 0 && body.elementClassName != nullptr;
+    const bool references = nested ? !scripting::ClassIsValueType(elementClass)
+                                   : (IsEngineObjectClass(elementClass) || ShapeOf(elementClass) == FieldShape::kString);
+    if (!nested && !IsEngineObjectClass(elementClass) && ShapeOf(elementClass) == FieldShape::kUnsupported &&
+        !(elementClass != nullptr && scripting::ClassIsEnum(elementClass)))
+        return target.Fail("holds elements of a type a description cannot give");
+    scripting::Exception* exception = nullptr;
+    scripting::Array* array =
+        scripting::ArrayNew(elementClass, static_cast<std::intptr_t>(value.elements.size()), &exception);
+    if (array == nullptr || exception != nullptr)
+        return target.Fail("could not hold the array (out of memory)");
+    const ValueType elementType{elementClass, field.children, nested};
+    for (size_t i = 0; i < value.elements.size(); ++i)
+    {
+        FieldTarget element{target.where + "[" + std::to_string(i) + "]", target.subject, target.error};
+        if (references)
+        {
+            scripting::Object* reference = nullptr;
+            if (!SetValue(element, elementType, value.elements[i], &reference))
+                return false;
+            scripting::ArraySetReference(array, i, reference);
+        }
+        else if (!SetValue(element, elementType, value.elements[i], scripting::ArrayElementAddress(array, i)))
+            return false;
+    }
+    if (!isList)
+    {
+        *static_cast<scripting::Array**>(address) = array;
+        return true;
+    }
+    ScriptingFieldPtr itemsField = nullptr;
+    int32_t sizeOffset = -1;
+    if (!FindGenericListLayout(body.typeClass, &itemsField, &sizeOffset))
+        return target.Fail("is a list whose layout is not known");
+    scripting::Object* list = scripting::ObjectNew(body.typeClass);
+    if (list == nullptr)
+        return target.Fail("could not hold the list (out of memory)");
+    char* bytes = reinterpret_cast<char*>(list);
+    *reinterpret_cast<scripting::Array**>(bytes + ManagedFieldOffset(itemsField)) = array;
+    const int32_t count = static_cast<int32_t>(value.elements.size());
+    std::memcpy(bytes + sizeOffset, &count, sizeof(count));
+    *static_cast<scripting::Object**>(address) = list;
+    return true;
+}
+
+bool ValueSetter::SetField(FieldTarget& target, const SerializedField& field, const DescribedValue& value,
+                           void* address)
+{
+    const SerializationFieldDesc& body = *field.body;
+    if (body.typeKind == kManagedKindSzArray || IsGenericListClass(body.typeClass))
+        return SetArrayOrList(target, field, value, address);
+    return SetValue(target, ValueType{body.typeClass, field.children, body.childCommandCount > 0}, value, address);
 }
 } // namespace
 
@@ -320,48 +551,61 @@ void InitScriptAsset(MonoScript& script, ScriptingClassPtr klass)
     MonoScriptRebuildForClass(script, klass);
 }
 
-bool BindScriptBehaviour(MonoBehaviour& behaviour, MonoScript& script, const DescribedScript& described,
-                         const std::string& where, const std::string& objectName, std::string& error)
+bool AttachScript(MonoBehaviour& behaviour, MonoScript& script, const DescribedScript& described,
+                  const std::string& where, const std::string& objectName, std::string& error)
 {
     PPtr<MonoScript> reference;
     reference.SetInstanceID(script.GetInstanceID());
     MonoBehaviourSetScript(behaviour, reference, nullptr);
-    scripting::Object* instance = behaviour.GetInstance();
-    ScriptingClassPtr klass = MonoScriptGetClass(script);
-    if (instance == nullptr || klass == nullptr)
+    if (behaviour.GetInstance() == nullptr || MonoScriptGetClass(script) == nullptr)
     {
         error = where + ": the script " + described.className + " on \"" + objectName +
                 "\" could not be instantiated";
         return false;
     }
+    return true;
+}
+
+bool SetScriptFields(MonoBehaviour& behaviour, const DescribedScript& described, const ScriptReferenceScope& scope,
+                     const std::string& where, const std::string& objectName, std::string& error)
+{
+    scripting::Object* instance = behaviour.GetInstance();
+    ScriptingClassPtr klass = instance != nullptr ? scripting::ObjectGetClass(instance) : nullptr;
+    if (klass == nullptr)
+    {
+        error = where + ": the script " + described.className + " on \"" + objectName + "\" has no instance";
+        return false;
+    }
     SerializationCommandList list;
-    const std::vector<SerializedField> fields = SerializedFieldsOf(klass, list);
+    BuildClassCommands(MakeCommandBuildContext(klass, kStreamedWriteKey), list, ClassCommandsMode::kClass,
+                       nullptr);
+    const SerializationCommand* commands = list.commands.data();
+    const std::vector<SerializedField> fields = FieldsIn({commands, commands + list.commands.size()});
     const std::string className = ClassFullName(klass);
+    ValueSetter setter{scope};
     for (const DescribedScriptField& given : described.fields)
     {
-        const SerializationFieldDesc* body = nullptr;
-        for (const SerializedField& field : fields)
+        const SerializedField* field = nullptr;
+        for (const SerializedField& candidate : fields)
         {
-            if (given.name == field.body->fieldName)
-                body = field.body;
+            if (given.name == candidate.body->fieldName)
+                field = &candidate;
         }
         const std::string fieldWhere = where + ".fields." + given.name;
-        if (body == nullptr)
+        if (field == nullptr)
         {
-            std::string known;
-            for (const SerializedField& field : fields)
-                known += (known.empty() ? "\"" : ", \"") + std::string(field.body->fieldName) + "\"";
             error = fieldWhere + ": " + className + " on \"" + objectName + "\" has no serialized field \"" +
-                    given.name + "\" (its serialized fields: " + (known.empty() ? "none" : known) + ")";
+                    given.name + "\" (its serialized fields: " + FieldNamesOf(fields) + ")";
             return false;
         }
-        const std::string typeName =
-            body->typeClass != nullptr ? ClassFullName(body->typeClass) : std::string("unknown type");
+        const std::string typeName = field->body->typeClass != nullptr ? ClassFullName(field->body->typeClass)
+                                                                       : std::string("unknown type");
         FieldTarget target{fieldWhere,
                            "the field \"" + given.name + "\" (" + typeName + ") of " + className + " on \"" +
                                objectName + "\"",
                            error};
-        if (!SetField(target, *body, given.value, instance))
+        if (!setter.SetField(target, *field, given.value,
+                             reinterpret_cast<char*>(instance) + field->body->fieldOffset))
             return false;
     }
     return true;

@@ -6,19 +6,23 @@
 // Which fields a description may set is what the managed serialization selects for the class (its
 // streamed-write command list): public fields and [SerializeField] private ones of serializable
 // types. Values are converted to the field's type and checked: booleans, whole numbers in range for
-// the integer types, finite numbers for float and double, strings (or null), two to four numbers for
-// the vector, quaternion and colour types, and arrays of those scalars (or null) for array fields.
+// the integer and enum types, finite numbers for float and double, strings (or null), two to four
+// numbers for the vector, quaternion and colour types, objects of member values for nested
+// serializable classes and structures, references to objects of the data for engine-object fields,
+// and arrays (or null) of any of these for array and List<T> fields.
 //
 // Needs the managed runtime started and the scripting manager's assemblies loaded
 // (PrepareScriptingManager). Main thread; the managed objects made here are reached from the
 // behaviours' wrapper records only.
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
+class GameObject;
 class MonoBehaviour;
 class MonoManager;
 class MonoScript;
@@ -44,8 +48,23 @@ ScriptingClassPtr FindScriptClass(const MonoManager& manager, const std::string&
 // Names the script asset after the class and binds it to the class's script cache.
 void InitScriptAsset(MonoScript& script, ScriptingClassPtr klass);
 
-// Puts the script on the behaviour (which creates its script instance), then sets the described
-// fields. False (error set: "<where>...: what", naming the object, the class and the field) for a
-// field the class does not serialize or a value that does not suit it.
-bool BindScriptBehaviour(MonoBehaviour& behaviour, MonoScript& script, const DescribedScript& described,
-                         const std::string& where, const std::string& objectName, std::string& error);
+// The objects a reference in a script field may name: the game objects of the behaviour's own
+// hierarchy by name ({"object": name}) and the root game objects of the resources by path
+// ({"resource": path}). Either may be null (nothing to name).
+struct ScriptReferenceScope
+{
+    const std::map<std::string, GameObject*>* objects = nullptr;
+    const std::map<std::string, GameObject*>* resources = nullptr;
+};
+
+// Puts the script on the behaviour, which creates its script instance with the class's defaults.
+// False (error set, naming the object and the script) when that did not happen.
+bool AttachScript(MonoBehaviour& behaviour, MonoScript& script, const DescribedScript& described,
+                  const std::string& where, const std::string& objectName, std::string& error);
+
+// Sets the described fields in the behaviour's script instance (after AttachScript; references reach
+// other behaviours' instances, so every script is attached first). False (error set:
+// "<where>...: what", naming the object, the class and the field) for a field the class does not
+// serialize or a value that does not suit it.
+bool SetScriptFields(MonoBehaviour& behaviour, const DescribedScript& described, const ScriptReferenceScope& scope,
+                     const std::string& where, const std::string& objectName, std::string& error);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -216,6 +217,8 @@ private:
 
 // The script assets of the build by full class name ("Samples.LapRunner"), in globalgamemanagers.assets.
 using ScriptAssets = std::map<std::string, MonoScript*>;
+// The game objects of one hierarchy (the scene, or one resource) by name.
+using ObjectNames = std::map<std::string, GameObject*>;
 
 // ---- Scenes and prefabs ----
 
@@ -310,11 +313,22 @@ bool CheckClassesAndTags(const DescribedHierarchy& hierarchy, const TagTable& ta
     return true;
 }
 
-// Adds the object's script behaviours (path IDs from nextPathID on), each bound to its script asset
-// and given the described field values.
+// A script behaviour made and given its script, whose field values wait until every object of the
+// data exists (they may reference any of them).
+struct PendingScript
+{
+    MonoBehaviour* behaviour = nullptr;
+    const DescribedScript* described = nullptr;
+    std::string where;
+    const std::string* objectName = nullptr;
+    const ObjectNames* names = nullptr; // the game objects of its own hierarchy
+};
+
+// Adds the object's script behaviours (path IDs from nextPathID on), each bound to its script asset;
+// their field values are set later (SetPendingScripts).
 bool MakeScriptBehaviours(FileObjects& file, GameObject& go, const DescribedObject& described,
-                          const std::string& where, const ScriptAssets& scripts, int64_t& nextPathID,
-                          std::string& error)
+                          const std::string& where, const ScriptAssets& scripts, const ObjectNames& names,
+                          int64_t& nextPathID, std::vector<PendingScript>& pending, std::string& error)
 {
     for (size_t s = 0; s < described.scripts.size(); ++s)
     {
@@ -333,7 +347,22 @@ bool MakeScriptBehaviours(FileObjects& file, GameObject& go, const DescribedObje
             error = at + ": the script behaviour could not be added";
             return false;
         }
-        if (!BindScriptBehaviour(*behaviour, *asset->second, script, at, described.name, error))
+        if (!AttachScript(*behaviour, *asset->second, script, at, described.name, error))
+            return false;
+        pending.push_back({behaviour, &script, at, &described.name, &names});
+    }
+    return true;
+}
+
+// Gives every script behaviour its described field values, in making order.
+bool SetPendingScripts(const std::vector<PendingScript>& pending, const ObjectNames& resourceRoots,
+                       std::string& error)
+{
+    for (const PendingScript& script : pending)
+    {
+        const ScriptReferenceScope scope{script.names, &resourceRoots};
+        if (!SetScriptFields(*script.behaviour, *script.described, scope, script.where, *script.objectName,
+                             error))
             return false;
     }
     return true;
@@ -343,7 +372,8 @@ bool MakeScriptBehaviours(FileObjects& file, GameObject& go, const DescribedObje
 // components, the script behaviours, object by object in creation order, so the first root's game
 // object comes first).
 bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const TagTable& tags,
-                   const ScriptAssets& scripts, int64_t& nextPathID, std::string& error)
+                   const ScriptAssets& scripts, int64_t& nextPathID, ObjectNames& names,
+                   std::vector<PendingScript>& pending, std::string& error)
 {
     std::vector<Transform*> transforms;
     for (size_t i = 0; i < hierarchy.objects.size(); ++i)
@@ -357,6 +387,7 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
             return false;
         }
         go->SetName(described.name.c_str());
+        names.emplace(described.name, go);
         transform->SetSerializedTRS(
             Vector3f(described.position[0], described.position[1], described.position[2]),
             Quaternionf(described.rotation[0], described.rotation[1], described.rotation[2],
@@ -389,7 +420,8 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
                 return false;
             }
         }
-        if (!MakeScriptBehaviours(file, *go, described, hierarchy.where[i], scripts, nextPathID, error))
+        if (!MakeScriptBehaviours(file, *go, described, hierarchy.where[i], scripts, names, nextPathID, pending,
+                                  error))
             return false;
         GameObjectSetLayer(*go, uint32_t(described.layer));
         uint16_t tag = 0;
@@ -567,31 +599,34 @@ void ListPrefabs(ResourceManager* resources, const std::vector<std::pair<std::st
     }
 }
 
-bool BuildScene(const PlayerDataDescription& description, const TagTable& tags, const ScriptAssets& scripts,
-                PlayerDataBuild& out, std::string& error)
+// The game objects of one hierarchy by name, each kept in one place while the data is made.
+using HierarchyNames = std::deque<ObjectNames>;
+
+bool MakeScene(const PlayerDataDescription& description, const TagTable& tags, const ScriptAssets& scripts,
+               FileObjects& file, HierarchyNames& names, std::vector<PendingScript>& pending, std::string& error)
 {
-    FileObjects file(kPlayerDataFirstLevelName, description.typeTrees);
     int64_t nextPathID = 1;
-    if (!MakeHierarchy(file, description.scene, tags, scripts, nextPathID, error))
-        return false;
-    out.files.push_back({kPlayerDataFirstLevelName, file.Build(), true});
-    return true;
+    names.emplace_back();
+    return MakeHierarchy(file, description.scene, tags, scripts, nextPathID, names.back(), pending, error);
 }
 
-bool BuildResources(const PlayerDataDescription& description, const TagTable& tags,
-                    const ScriptAssets& scripts, std::vector<std::pair<std::string, int64_t>>& prefabs,
-                    PlayerDataBuild& out, std::string& error)
+bool MakeResources(const PlayerDataDescription& description, const TagTable& tags, const ScriptAssets& scripts,
+                   FileObjects& file, std::vector<std::pair<std::string, int64_t>>& prefabs,
+                   ObjectNames& resourceRoots, HierarchyNames& names, std::vector<PendingScript>& pending,
+                   std::string& error)
 {
-    FileObjects file(kPlayerDataResourcesName, description.typeTrees);
     int64_t nextPathID = 1;
     for (const DescribedResource& resource : description.resources)
     {
         const int64_t rootPathID = nextPathID; // a resource has one root, made first
-        if (!MakeHierarchy(file, resource.hierarchy, tags, scripts, nextPathID, error))
+        names.emplace_back();
+        if (!MakeHierarchy(file, resource.hierarchy, tags, scripts, nextPathID, names.back(), pending, error))
             return false;
         prefabs.emplace_back(resource.path, rootPathID);
+        const DescribedHierarchy& hierarchy = resource.hierarchy;
+        if (!hierarchy.objects.empty())
+            resourceRoots.emplace(resource.path, names.back().at(hierarchy.objects.front().name));
     }
-    out.files.push_back({kPlayerDataResourcesName, file.Build(), true});
     return true;
 }
 
@@ -709,10 +744,16 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     // managers after the assets (the scripting manager's destructor undoes its awake step).
     FileObjects managers(kPlayerDataGlobalManagersName, description.typeTrees);
     FileObjects globalAssets(kPlayerDataGlobalAssetsName, description.typeTrees);
+    // The prefabs and the scene are made whole before any file is written: script fields may
+    // reference objects of either, so they are set once everything exists.
+    FileObjects resourcesFile(kPlayerDataResourcesName, description.typeTrees);
+    FileObjects sceneFile(kPlayerDataFirstLevelName, description.typeTrees);
     ScriptAssets scripts;
     std::vector<Object*> preloaded;
     std::vector<std::pair<std::string, int64_t>> prefabs;
-    PlayerDataBuild resources;
+    ObjectNames resourceRoots;
+    HierarchyNames names;
+    std::vector<PendingScript> pending;
     ResourceManager* resourceManager = nullptr;
     bool built = MakeGlobalManagers(description, managers, resourceManager, out, error);
     if (built && DescriptionHasScripts(description))
@@ -728,7 +769,10 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
         else
             built = MakeScriptAssets(description, *scripting, globalAssets, scripts, preloaded, error);
     }
-    built = built && BuildResources(description, tags, scripts, prefabs, resources, error);
+    built = built && MakeResources(description, tags, scripts, resourcesFile, prefabs, resourceRoots, names,
+                                   pending, error);
+    built = built && MakeScene(description, tags, scripts, sceneFile, names, pending, error);
+    built = built && SetPendingScripts(pending, resourceRoots, error);
     if (!built)
     {
         out = PlayerDataBuild();
@@ -738,14 +782,10 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     out.files.push_back({kPlayerDataGlobalManagersName, managers.Build(), true});
     MakePreloadData(globalAssets, kPlayerDataGlobalAssetsName, preloaded, out);
     out.files.push_back({kPlayerDataGlobalAssetsName, globalAssets.Build(), true});
-    if (!BuildScene(description, tags, scripts, out, error))
-    {
-        out = PlayerDataBuild();
-        return false;
-    }
+    out.files.push_back({kPlayerDataFirstLevelName, sceneFile.Build(), true});
     out.files.push_back({kPlayerDataSharedAssetsName,
                          BuildPreloadFile(kPlayerDataSharedAssetsName, description.typeTrees, out), true});
-    out.files.push_back(std::move(resources.files.front()));
+    out.files.push_back({kPlayerDataResourcesName, resourcesFile.Build(), true});
     if (!BuildArchive(archive, out, error))
     {
         out = PlayerDataBuild();

@@ -743,8 +743,8 @@ std::vector<BadCase> BadCases()
         {"NestedScriptFieldArray",
          Scene(
              R"({"name": "R", "scripts": [{"class": "Samples.LapRunner", "fields": {"checkpoints": [[1]]}}]})"),
-         "scene.objects[0].scripts[0].fields.checkpoints[0]: must be a boolean, a number, a string or null: "
-         "arrays do not nest"},
+         "scene.objects[0].scripts[0].fields.checkpoints[0]: must be a boolean, a number, a string, null or an "
+         "object: arrays do not nest"},
         {"ScriptWithoutClass", Scene(R"({"name": "R", "scripts": [{"fields": {}}]})"),
          "scene.objects[0].scripts[0]: has no \"class\""},
         {"ScriptBehaviourAsAComponent", Scene(R"({"name": "R", "components": ["MonoBehaviour"]})"),

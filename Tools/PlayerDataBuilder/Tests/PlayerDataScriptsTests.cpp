@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -65,6 +66,42 @@ struct FieldKinds : RazezAraruz::MonoBehaviour
     std::int32_t hidden;    // private: not serialized
 };
 
+enum class Mode : std::int32_t
+{
+    kFirst = 0,
+    kSeventh = 7,
+};
+
+// A serializable structure and class, nested in the linked script.
+struct Point
+{
+    std::int32_t x, y;
+};
+struct Inner : scripting::Object
+{
+    SCRIPTING_OBJECT(Inner, scripting::Object)
+    std::int32_t a;
+    Point p;
+    scripting::List<std::int32_t>* tags;
+};
+
+// Fields of the kinds that name other things: enums, nested classes and structures, lists, and
+// references to objects of the data.
+struct Linked : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Linked, RazezAraruz::MonoBehaviour)
+    Mode mode;
+    Inner* inner;
+    Point point;
+    scripting::List<Inner*>* inners;
+    scripting::Array* points;
+    RazezAraruz::GameObject* target;
+    RazezAraruz::Transform* targetTransform;
+    FieldKinds* peer;
+    RazezAraruz::GameObject* prefab;
+    scripting::Array* many;
+};
+
 // Derives from ScriptableObject: no script behaviour.
 struct AssetScript : RazezAraruz::ScriptableObject
 {
@@ -72,6 +109,17 @@ struct AssetScript : RazezAraruz::ScriptableObject
     std::int32_t value;
 };
 } // namespace builderscripts
+
+template <>
+struct scripting::ManagedClassOf<builderscripts::Mode>
+{
+    static ::scripting::ClassRecord* Get();
+};
+template <>
+struct scripting::ManagedClassOf<builderscripts::Point>
+{
+    static ::scripting::ClassRecord* Get();
+};
 
 namespace
 {
@@ -382,6 +430,92 @@ TEST_F(PlayerDataScriptsTest, WithoutTypeTreesEveryObjectKeepsItsBytes)
     }
 }
 
+
+// The linked script on "Holder", "Other" with the fixture script beside it, and one prefab.
+std::string DescribedLinked(const std::string& fields)
+{
+    return R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Holder", "scripts": [{"class": "BuilderScripts.Linked", "fields": {)" +
+           fields + R"(}}]},
+        {"name": "Other", "scripts": [{"class": "BuilderScripts.FieldKinds", "fields": {"count": 4}}]}]},
+      "resources": [{"path": "prefabs/p", "objects": [{"name": "P"}]}],
+      "scripting": {"assemblies": [{"name": "RazezAraruz.dll", "type": 2},
+          {"name": "RazezAraruz.CoreModule.dll", "type": 2}, {"name": "PlayerDataBuilderTests.dll"}]}})";
+}
+
+TEST_F(PlayerDataScriptsTest, EnumsNestedClassesListsAndReferencesAreStored)
+{
+    const std::string fields = R"("mode": 7,
+        "inner": {"a": 5, "p": {"x": 1, "y": -2}, "tags": [3, 4]},
+        "point": {"y": 9},
+        "inners": [{"a": 1}, {"a": 2, "tags": []}],
+        "points": [{"x": 6, "y": 7}],
+        "target": {"object": "Other"}, "targetTransform": {"object": "Other"}, "peer": {"object": "Other"},
+        "prefab": {"resource": "prefabs/p"}, "many": [{"object": "Holder"}, null])";
+    std::string error;
+    ASSERT_TRUE(Build(DescribedLinked(fields), error)) << error;
+    const std::string level = Write(kPlayerDataFirstLevelName);
+    const ChildProcessResult dump = RunChildProcess(kDump, {"--objects", level});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    // Scene path IDs: Holder 1, its transform 2, its script 3; Other 4, its transform 5, its script 6.
+    // The prefab is resources.assets' path ID 1, reached through the scene's second external file.
+    const char* const kPrinted[] = {
+        "  mode (int): 7\n",
+        "  inner (Inner)\n    a (int): 5\n    p (Point)\n      x (int): 1\n      y (int): -2\n"
+        "    tags (vector): 2 elements: 3, 4\n",
+        "  point (Point)\n    x (int): 0\n    y (int): 9\n",
+        "  inners (Inner): 2 elements\n    [0] (Inner)\n      a (int): 1\n",
+        "    [1] (Inner)\n      a (int): 2\n",
+        "  points (Point): 1 element\n    [0] (Point)\n      x (int): 6\n      y (int): 7\n",
+        "  target (PPtr<$GameObject>): file 0, path ID 4\n",
+        "  targetTransform (PPtr<$Transform>): file 0, path ID 5\n",
+        "  peer (PPtr<$FieldKinds>): file 0, path ID 6\n",
+        "  many (vector): 2 elements\n    [0] (PPtr<$GameObject>): file 0, path ID 1\n"
+        "    [1] (PPtr<$GameObject>): file 0, path ID 0\n",
+    };
+    for (const char* printed : kPrinted)
+        EXPECT_NE(dump.out.find(printed), std::string::npos) << printed << "\n" << dump.out;
+    // The prefab: path ID 1 of the scene's second external file, resources.assets.
+    EXPECT_NE(dump.out.find("  prefab (PPtr<$GameObject>): file 2, path ID 1\n"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("  [1] \"resources.assets\""), std::string::npos) << dump.out;
+}
+
+TEST_F(PlayerDataScriptsTest, LinkedValuesThatDoNotSuitAreRefusedWithTheirPlace)
+{
+    const std::string where = "scene.objects[0].scripts[0].fields.";
+    const std::pair<const char*, std::string> kCases[] = {
+        {R"("mode": "kSeventh")", where + "mode: the field \"mode\" (BuilderScripts.Mode) of BuilderScripts.Linked "
+                                          "on \"Holder\" takes the whole number of an enum value, not a string"},
+        {R"("inner": {"b": 1})", where + "inner.b: BuilderScripts.Inner has no serialized field \"b\" (its "
+                                         "serialized fields: \"a\", \"p\", \"tags\")"},
+        {R"("inner": {"p": {"x": "1"}})", where + "inner.p.x: the field \"x\" (System.Int32) of the field \"p\""},
+        {R"("inner": 3)", where + "inner: the field \"inner\" (BuilderScripts.Inner) of BuilderScripts.Linked on "
+                                  "\"Holder\" takes an object of its fields, not a whole number"},
+        {R"("target": "Other")", where + "target: the field \"target\" (RazezAraruz.GameObject) of "
+                                         "BuilderScripts.Linked on \"Holder\" takes a reference"},
+        {R"("target": {"object": "Nobody"})", where + "target: the field \"target\" (RazezAraruz.GameObject) of "
+                                                      "BuilderScripts.Linked on \"Holder\" names no object "
+                                                      "\"Nobody\" of its own hierarchy"},
+        {R"("target": {"object": "P"})", where + "target: the field \"target\" (RazezAraruz.GameObject) of "
+                                                 "BuilderScripts.Linked on \"Holder\" names no object \"P\""},
+        {R"("prefab": {"resource": "prefabs/q"})", where + "prefab: the field \"prefab\" (RazezAraruz.GameObject) "
+                                                           "of BuilderScripts.Linked on \"Holder\" names no "
+                                                           "resource \"prefabs/q\""},
+        {R"("peer": {"object": "Holder"})", where + "peer: the field \"peer\" (BuilderScripts.FieldKinds) of "
+                                                    "BuilderScripts.Linked on \"Holder\" cannot hold \"Holder\": "
+                                                    "it has no BuilderScripts.FieldKinds"},
+        {R"("inners": [{"a": 1}, 2])", where + "inners[1]: the field \"inners\""},
+    };
+    for (const auto& [fields, expected] : kCases)
+    {
+        SCOPED_TRACE(fields);
+        std::string error;
+        EXPECT_FALSE(Build(DescribedLinked(fields), error));
+        EXPECT_EQ(error.compare(0, expected.size(), expected), 0) << error;
+        EXPECT_TRUE(build.files.empty());
+    }
+}
+
 SCRIPTING_CLASS(builderscripts::FieldKinds, "BuilderScripts", "FieldKinds", builderscripts::kAssembly)
 {
     builder.Field<&FieldKinds::flag>("flag");
@@ -408,4 +542,41 @@ SCRIPTING_CLASS(builderscripts::FieldKinds, "BuilderScripts", "FieldKinds", buil
 SCRIPTING_CLASS(builderscripts::AssetScript, "BuilderScripts", "AssetScript", builderscripts::kAssembly)
 {
     builder.Field<&builderscripts::AssetScript::value>("value");
+}
+
+SCRIPTING_VALUE_TYPE(builderscripts::Mode, "BuilderScripts", "Mode", builderscripts::kAssembly)
+{
+    builder.Value("kFirst", 0);
+    builder.Value("kSeventh", 7);
+}
+
+SCRIPTING_VALUE_TYPE(builderscripts::Point, "BuilderScripts", "Point", builderscripts::kAssembly)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSequentialLayout | scripting::kTypeSerializable);
+    builder.Field<&builderscripts::Point::x>("x");
+    builder.Field<&builderscripts::Point::y>("y");
+}
+
+SCRIPTING_CLASS(builderscripts::Inner, "BuilderScripts", "Inner", builderscripts::kAssembly)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Field<&builderscripts::Inner::a>("a");
+    builder.Field<&builderscripts::Inner::p>("p");
+    builder.Field<&builderscripts::Inner::tags>("tags");
+}
+
+SCRIPTING_CLASS(builderscripts::Linked, "BuilderScripts", "Linked", builderscripts::kAssembly)
+{
+    using builderscripts::Linked;
+    builder.Field<&Linked::mode>("mode");
+    builder.Field<&Linked::inner>("inner");
+    builder.Field<&Linked::point>("point");
+    builder.Field<&Linked::inners>("inners");
+    TypeAsArray(builder.Field<&Linked::points>("points"),
+                scripting::ManagedClassOf<builderscripts::Point>::Get());
+    builder.Field<&Linked::target>("target");
+    builder.Field<&Linked::targetTransform>("targetTransform");
+    builder.Field<&Linked::peer>("peer");
+    builder.Field<&Linked::prefab>("prefab");
+    TypeAsArray(builder.Field<&Linked::many>("many"), RazezAraruz::GameObject::ManagedClass());
 }
