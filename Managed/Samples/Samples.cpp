@@ -21,20 +21,14 @@ namespace Samples
 {
 namespace
 {
-// Debug.Log of one of the header's formats; the label is its first argument. The text is sized to
-// fit, so a long label is never cut.
+// Debug.Log of one of the header's formats; the label is its first argument.
 template <class... Arguments>
 void LogLine(const LapRunner& runner, const char* format, Arguments... arguments)
 {
     std::string label;
     if (runner.label != nullptr)
         scripting::StringToUtf8(runner.label, label);
-    const int length = std::snprintf(nullptr, 0, format, label.c_str(), arguments...);
-    if (length < 0)
-        return;
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::snprintf(text.data(), text.size() + 1, format, label.c_str(), arguments...);
-    RazezAraruz::Debug::Log(scripting::StringNew(text.c_str()));
+    RazezAraruz::Debug::Log(scripting::StringNew(FormatText(format, label.c_str(), arguments...).c_str()));
 }
 
 RazezAraruz::WaitForSeconds* NewLapWait()

@@ -18,6 +18,8 @@
 // Threads: registration runs before main; the callbacks run on the main thread.
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "ScriptingRuntime/Collections.h"
@@ -42,6 +44,18 @@ inline constexpr const char* kUpdateFormat = "LapRunner '%s' Update %d position 
 inline constexpr const char* kLateUpdateFormat = "LapRunner '%s' LateUpdate %d";
 inline constexpr const char* kFixedUpdateFormat = "LapRunner '%s' FixedUpdate %d";
 inline constexpr const char* kLapFormat = "LapRunner '%s' lap %d";
+
+// The text of a printf format and its arguments, sized to fit (never cut); "" for a bad format.
+template <class... Arguments>
+std::string FormatText(const char* format, Arguments... arguments)
+{
+    const int length = std::snprintf(nullptr, 0, format, arguments...);
+    if (length < 0)
+        return std::string();
+    std::string text(static_cast<std::size_t>(length), '\0');
+    std::snprintf(text.data(), text.size() + 1, format, arguments...);
+    return text;
+}
 
 // Whether call number `callNumber` (1 for the first call) is logged.
 constexpr bool ShouldLogCall(std::int32_t callNumber)

@@ -3,9 +3,12 @@
 // the first Update and LateUpdate, FixedUpdate as fixed steps fall due), carry the label stored in
 // the file, show the object moving along x, count laps, and the run ends with exit code 0. The host
 // loop paces frames at 60 Hz, so the frames run give at least their count / 60 s of game time.
+// The showcase script reaches its scene through references the file stores (a prefab and a holder),
+// with the managed runtime collecting on every 50th allocation.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -95,5 +98,61 @@ TEST(PlayerScript, TheSampleScriptLogsItsCallbacksLapsAndMoves)
     const double sixtieth = UpdatePositionX(run.out, 60);
     EXPECT_GE(first, 0.0) << run.out;
     EXPECT_GT(sixtieth, first) << run.out;
+}
+
+const char kShowcaseDescription[] = R"({
+    "scene": {
+        "path": "Assets/Scenes/Showcase.durez",
+        "objects": [
+            { "name": "Holder", "position": [2, 0, 0], "scale": [2, 2, 2] },
+            { "name": "Show", "scripts": [ { "class": "Samples.Showcase",
+              "fields": { "prefab": { "resource": "prefabs/crate" }, "holder": { "object": "Holder" } } } ] }
+        ]
+    },
+    "resources": [ { "path": "prefabs/crate", "objects": [ { "name": "Crate", "position": [1, 1, 1] } ] } ]
+})";
+
+TEST(PlayerScript, TheShowcaseScriptReachesItsSceneThroughStoredReferences)
+{
+    TemporaryDirectory folder("player-showcase");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string description = folder.Write("showcase.json", kShowcaseDescription);
+    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path()},
+                                                     kPlayerDataBuilderDeadlineSeconds);
+    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
+
+    ASSERT_EQ(setenv("SCRIPTING_RUNTIME_COLLECT_EVERY", "50", 1), 0);
+    const ChildProcessResult run = RunChildProcess(
+        kPlayer, {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames", "60"}, kPlayerDeadlineSeconds);
+    unsetenv("SCRIPTING_RUNTIME_COLLECT_EVERY");
+    ASSERT_TRUE(run.started) << run.error;
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("Exception"), std::string::npos) << run.out;
+
+    // The crate's world position (1, 1, 1) stays where it was under the scaled, moved holder.
+    const std::vector<std::string> ordered = {
+        "Showcase found its Transform with GetComponent<Transform>: yes\n",
+        "Showcase listed 2 components on 'Show'\n",
+        "Showcase instantiated 'Crate(Clone)'\n",
+        "Showcase re-parented 'Crate(Clone)' under 'Holder' at world position (1.000, 1.000, 1.000), kept\n",
+        "Showcase created a ShowcaseAsset with value 42\n",
+        "Showcase coroutine resumed after null\n",
+        "Showcase coroutine resumed after WaitForSeconds\n",
+        "Showcase coroutine resumed after WaitForFixedUpdate\n",
+        "Showcase nested coroutine step 1\n",
+        "Showcase nested coroutine step 2\n",
+        "Showcase coroutine resumed after a nested coroutine\n",
+        "Showcase coroutine finished\n",
+    };
+    size_t previous = 0;
+    for (const std::string& line : ordered)
+    {
+        const size_t at = run.out.find(line);
+        ASSERT_NE(at, std::string::npos) << "missing: " << line << "in:\n" << run.out;
+        EXPECT_GE(at, previous) << line << "out of order in:\n" << run.out;
+        EXPECT_EQ(run.out.find(line, at + 1), std::string::npos) << line << "twice in:\n" << run.out;
+        previous = at;
+    }
 }
 } // namespace

@@ -181,10 +181,26 @@ bool HasClass(const char* name)
 const std::vector<std::pair<std::string, std::string>> kSampleScene = {
     {"Main Camera", ""}, {"Board", ""},        {"Row 0", "Board"},  {"Tile 0", "Row 0"},
     {"Tile 1", "Row 0"}, {"Row 1", "Board"},   {"Tile 2", "Row 1"}, {"Tile 3", "Row 1"},
-    {"Screens", ""},     {"Title", "Screens"}, {"Runner", ""},
+    {"Screens", ""},     {"Title", "Screens"}, {"Runner", ""},      {"Showcase", ""},
 };
-// The one sample object with a script behaviour (after its transform).
-const char kSampleScriptedObject[] = "Runner";
+// The sample objects with a script behaviour (one each, after its transform).
+bool IsSampleScriptedObject(const std::string& name)
+{
+    return name == "Runner" || name == "Showcase";
+}
+// The path ID of each sample object's game object in level0 (its transform follows it, then its
+// script behaviour).
+std::vector<int64_t> SampleGameObjectPathIDs()
+{
+    std::vector<int64_t> ids;
+    int64_t next = 1;
+    for (const auto& object : kSampleScene)
+    {
+        ids.push_back(next);
+        next += IsSampleScriptedObject(object.first) ? 3 : 2;
+    }
+    return ids;
+}
 
 void ExpectNear(const Vector3f& a, const Vector3f& b, const std::string& what)
 {
@@ -252,19 +268,22 @@ TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)
     if (HasClass("PreloadData"))
         preload.emplace_back(1, "PreloadData");
     EXPECT_EQ(StoredObjects(built.data + "/sharedassets0.assets"), preload);
-    // The script asset of the sample's one script class follows the preload data.
+    // The script assets of the sample's two script classes follow the preload data.
     preload.emplace_back(2, "MonoScript");
+    preload.emplace_back(3, "MonoScript");
     EXPECT_EQ(StoredObjects(built.data + "/globalgamemanagers.assets"), preload);
 
     // Scenes and prefabs: a game object, then its transform, object by object; the scripted object's
     // script behaviour after its transform.
     std::vector<std::pair<int64_t, std::string>> scene;
+    const std::vector<int64_t> ids = SampleGameObjectPathIDs();
     for (size_t i = 0; i < kSampleScene.size(); ++i)
     {
-        scene.emplace_back(int64_t(2 * i + 1), "GameObject");
-        scene.emplace_back(int64_t(2 * i + 2), "Transform");
+        scene.emplace_back(ids[i], "GameObject");
+        scene.emplace_back(ids[i] + 1, "Transform");
+        if (IsSampleScriptedObject(kSampleScene[i].first))
+            scene.emplace_back(ids[i] + 2, "MonoBehaviour");
     }
-    scene.emplace_back(int64_t(2 * kSampleScene.size() + 1), "MonoBehaviour");
     EXPECT_EQ(StoredObjects(built.data + "/level0"), scene);
     const std::vector<std::pair<int64_t, std::string>> prefab = {
         {1, "GameObject"}, {2, "Transform"}, {3, "GameObject"}, {4, "Transform"}};
@@ -331,16 +350,17 @@ TEST(PlayerDataBuilderTest, Level0HoldsTheDescribedHierarchy)
     ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), level.c_str()), 0);
 
     std::map<std::string, Transform*> byName;
+    const std::vector<int64_t> ids = SampleGameObjectPathIDs();
     for (size_t i = 0; i < kSampleScene.size(); ++i)
     {
         SCOPED_TRACE(kSampleScene[i].first);
-        GameObject* go = ReadBackEngine::Loaded<GameObject>(level, int64_t(2 * i + 1));
-        Transform* transform = ReadBackEngine::Loaded<Transform>(level, int64_t(2 * i + 2));
+        GameObject* go = ReadBackEngine::Loaded<GameObject>(level, ids[i]);
+        Transform* transform = ReadBackEngine::Loaded<Transform>(level, ids[i] + 1);
         ASSERT_NE(go, nullptr);
         ASSERT_NE(transform, nullptr);
         EXPECT_EQ(go->GetName(), kSampleScene[i].first);
         EXPECT_EQ(transform->GetGameObjectPtr(), go);
-        EXPECT_EQ(go->GetComponentCount(), kSampleScene[i].first == kSampleScriptedObject ? 2u : 1u);
+        EXPECT_EQ(go->GetComponentCount(), IsSampleScriptedObject(kSampleScene[i].first) ? 2u : 1u);
         byName[kSampleScene[i].first] = transform;
     }
     for (const auto& [name, parent] : kSampleScene)
@@ -458,7 +478,8 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
                                   "  checkpoints (vector): 3 elements: 1, 2, 3\n";
     EXPECT_NE(level.find(behaviour), std::string::npos) << level;
     EXPECT_EQ(level.find("m_UpdateCount"), std::string::npos) << level;
-    EXPECT_NE(level.find("Script types: 1\n  [0] file 1 local ID 2\n"), std::string::npos) << level;
+    EXPECT_NE(level.find("Script types: 2\n  [0] file 1 local ID 2\n  [1] file 1 local ID 3\n"), std::string::npos)
+        << level;
     EXPECT_NE(level.find("[0] \"globalgamemanagers.assets\""), std::string::npos) << level;
 
     // The script asset names the class and the assembly the player finds it in.
@@ -469,7 +490,8 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
         EXPECT_NE(assets.find(line), std::string::npos) << line << assets;
     // The scripting manager lists the script and the sample assembly after the engine's two.
     const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
-    EXPECT_NE(managers.find("  m_Scripts (set): 1 element\n    [0] (PPtr<MonoScript>): file 1, path ID 2\n"),
+    EXPECT_NE(managers.find("  m_Scripts (set): 2 elements\n    [0] (PPtr<MonoScript>): file 1, path ID 2\n"
+                            "    [1] (PPtr<MonoScript>): file 1, path ID 3\n"),
               std::string::npos)
         << managers;
     EXPECT_NE(managers.find("  m_AssemblyNames (vector): 3 elements\n"
