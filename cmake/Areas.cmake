@@ -26,6 +26,8 @@
 #                director manager, the generic animation property binding
 #   Scripting    the layer over the managed runtime, internal-call hooks, scripting-class tables
 #   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit only)
+#   ManagedSamples  the sample scripts "Samples.dll"
+#   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   Platform     the Linux host: monotonic clock and frame pacing, the virtual screen, debug prompt
 #   Graphics     graphics device (null device), render manager, render-buffer manager, shader
 #                property names, the mesh, renderer and material service tables
@@ -135,6 +137,19 @@ engine_area(ManagedSamples
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
+# The managed particle-system module "RazezAraruz.ParticleSystemModule.dll" (ParticleSystem over its
+# internal calls) and the managed audio module "RazezAraruz.AudioModule.dll" (AudioClip's record);
+# OBJECT libraries like the core module, so their registrations are kept.
+engine_area(ManagedParticleSystemModule
+    DIRS Managed/RazezAraruz.ParticleSystemModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+engine_area(ManagedAudioModule
+    DIRS Managed/RazezAraruz.AudioModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
 engine_area(Platform
     DIRS PlatformDependent/Linux/Backends/Headless
     DEPS Foundation)
@@ -187,7 +202,8 @@ engine_finish_areas()
 # process (the plain runs keep a process per test). The bindings' per-entry checks of the
 # registration list (names and recorded types) allocate nothing worth collecting between, so that
 # mode leaves them out.
-foreach(_managed_tests Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests Serialization_tests Export_tests)
+foreach(_managed_tests Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests Serialization_tests Export_tests
+        RazezAraruz.ParticleSystemModule_tests)
     if(ENGINE_BUILD_TESTS AND TARGET ${_managed_tests})
         string(REPLACE "_tests" "" _torture_name "${_managed_tests}")
         set(_torture_args)

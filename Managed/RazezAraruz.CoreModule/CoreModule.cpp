@@ -17,4 +17,7 @@ SCRIPTING_IMAGE(kEngineImageFileName)
 SCRIPTING_CLASS(RazezAraruz::DurezException, "RazezAraruz", "DurezException", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Constructor<&DurezException::Construct>();
+    builder.Constructor<&DurezException::ConstructWithMessage>();
+    builder.Constructor<&DurezException::ConstructForSerialization>(scripting::kMethodPrivate);
 }

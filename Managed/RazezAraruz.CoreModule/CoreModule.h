@@ -16,9 +16,12 @@
 //
 // Threads: registration runs before main; the managed methods run on attached threads.
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/RuntimeLayout.h"
@@ -45,19 +48,38 @@ enum class HideFlags : std::int32_t;
 // Identity: one wrapper per live native object, so two wrappers are the same object exactly when
 // they are the same reference; a wrapper whose m_CachedPtr is null equals null. The members are
 // thin callers of their internal calls (CoreModuleObject.cpp); GetInstanceID reads the ID out of the
-// native object at the offset the engine reports once, without a call after that.
+// native object at the offset the engine reports once, without a call after that. The identity
+// members and GetInstanceID are inline: they are the hottest members of game code.
 struct Object : scripting::Object
 {
     SCRIPTING_OBJECT(Object, scripting::Object)
     void* m_CachedPtr;
 
-    std::int32_t GetInstanceID();
+    // 0 for a wrapper without a native object, with no internal call.
+    std::int32_t GetInstanceID()
+    {
+        if (m_CachedPtr == nullptr)
+            return 0;
+        std::int32_t offset = KnownInstanceIDOffset();
+        if (offset < 0) [[unlikely]]
+            offset = LoadInstanceIDOffset();
+        std::int32_t instanceID;
+        std::memcpy(&instanceID, static_cast<const unsigned char*>(m_CachedPtr) + offset, sizeof(instanceID));
+        return instanceID;
+    }
     // The runtime's identity hash of the wrapper, not the instance ID.
     std::int32_t GetHashCode();
     bool Equals(scripting::Object* other);
     // The equality of two wrappers (null and destroyed wrappers are equal); the operators and the
     // truth value of an object.
-    static bool CompareBaseObjects(Object* left, Object* right);
+    static bool CompareBaseObjects(Object* left, Object* right)
+    {
+        if (left == nullptr)
+            return right == nullptr || right->m_CachedPtr == nullptr;
+        if (right == nullptr)
+            return left->m_CachedPtr == nullptr;
+        return left == right;
+    }
     static bool op_Equality(Object* left, Object* right) { return CompareBaseObjects(left, right); }
     static bool op_Inequality(Object* left, Object* right) { return !CompareBaseObjects(left, right); }
     static bool op_Implicit(Object* exists) { return !CompareBaseObjects(exists, nullptr); }
@@ -71,17 +93,27 @@ struct Object : scripting::Object
     // The engine's text of the object: "null" once it is gone, else "name (type)".
     scripting::String* ToString();
 
-    // Copies. A null source raises ArgumentException; a copy that is null or already gone raises
-    // DurezException. A null or destroyed parent copies without one (the flag is ignored).
+    // Copies. A null source raises ArgumentException before any internal call; a copy that is null
+    // or already gone raises DurezException. A null or destroyed parent copies without one (the flag
+    // is ignored); a scriptable object placed at a position raises ArgumentException.
     static Object* Instantiate(Object* original);
     static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
     static Object* Instantiate(Object* original, Transform* parent, bool instantiateInWorldSpace);
     static Object* Instantiate(Object* original, Transform* parent);
-    // The generic forms: the copy strictly cast to T (InvalidCastException naming both types).
+    // The generic forms: the copy strictly cast to T (InvalidCastException naming both types). The
+    // one-argument form casts before its null-copy test.
     template <class T>
     static T* Instantiate(T* original)
     {
         return static_cast<T*>(InstantiateAs(original, T::ManagedClass()));
+    }
+    // Defined below, once the value types are complete.
+    template <class T>
+    static T* Instantiate(T* original, Vector3 position, Quaternion rotation);
+    template <class T>
+    static T* Instantiate(T* original, Transform* parent)
+    {
+        return Instantiate<T>(original, parent, false);
     }
     template <class T>
     static T* Instantiate(T* original, Transform* parent, bool instantiateInWorldSpace)
@@ -103,9 +135,37 @@ struct Object : scripting::Object
     static scripting::Array* FindObjectsOfType(scripting::SystemType* type);
     // The first of FindObjectsOfType, or null.
     static Object* FindObjectOfType(scripting::SystemType* type);
+    // The generic forms: the object strictly cast to T; a new T array of the objects, each strictly
+    // cast (a null array stays null).
+    template <class T>
+    static T* FindObjectOfType()
+    {
+        return static_cast<T*>(CastChecked(FindObjectOfType(TypeOf(T::ManagedClass())), T::ManagedClass()));
+    }
+    template <class T>
+    static scripting::Array* FindObjectsOfType()
+    {
+        return FindObjectsOfTypeAs(T::ManagedClass());
+    }
+    static scripting::Array* FindObjectsOfTypeAs(scripting::ClassRecord* klass);
     static Object* FindObjectFromInstanceID(std::int32_t instanceID);
     // ArgumentException with the message for a null reference (a destroyed wrapper passes).
     static void CheckArgumentNotNull(scripting::Object* argument, const char* message);
+    // The System.Type of a class (the generic members' "type of T").
+    static scripting::SystemType* TypeOf(scripting::ClassRecord* klass);
+
+    // The InstanceIDOffset class static, read without a lock (relaxed: every writer stores the same
+    // value); -1 until the first instance-ID read of the process asks the engine.
+    static std::int32_t KnownInstanceIDOffset()
+    {
+        std::int32_t* slot = s_InstanceIDOffset.load(std::memory_order_relaxed);
+        return slot != nullptr ? std::atomic_ref<std::int32_t>(*slot).load(std::memory_order_relaxed) : -1;
+    }
+    // Asks the engine for the offset once and stores it in the class static.
+    static std::int32_t LoadInstanceIDOffset();
+    // The InstanceIDOffset static's address inside the class's statics block (which never moves),
+    // published once the block exists.
+    static inline std::atomic<std::int32_t*> s_InstanceIDOffset{nullptr};
 };
 
 struct GameObject;
@@ -116,7 +176,9 @@ enum class PrimitiveType : std::int32_t;
 enum class SendMessageOptions : std::int32_t;
 
 // The members call their internal calls (CoreModuleGameObject.cpp). A detached component has no game
-// object: get_transform raises DurezException, get_gameObject answers null.
+// object: get_transform raises DurezException, get_gameObject answers null, and every member that
+// goes through the game object raises NullReferenceException. The generic members are one shared
+// body each, given the class of T.
 struct Component : Object
 {
     SCRIPTING_OBJECT(Component, Object)
@@ -136,14 +198,71 @@ struct Component : Object
     void set_tag(scripting::String* tag);
     bool CompareTag(scripting::String* tag);
     void SendMessage(scripting::String* methodName, scripting::Object* value, SendMessageOptions options);
-    // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame.
+
+    // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame. A
+    // missing T is a plain null: no exception, no cast, no allocation.
     Component* GetComponentFastPathOf(scripting::SystemType* type);
     template <class T>
     T* GetComponent()
     {
-        return static_cast<T*>(GetComponentFastPathOf(SystemTypeOf(T::ManagedClass())));
+        return static_cast<T*>(GetComponentFastPathOf(TypeOfCached<T>()));
     }
+    template <class T>
+    T* GetComponentInChildren()
+    {
+        return static_cast<T*>(StrictCast(GetComponentInChildren(SystemTypeOf(T::ManagedClass()), false),
+                                          T::ManagedClass()));
+    }
+    template <class T>
+    T* GetComponentInParent()
+    {
+        return static_cast<T*>(
+            StrictCast(GetComponentInParent(SystemTypeOf(T::ManagedClass())), T::ManagedClass()));
+    }
+    // The list forms fill the caller's list; the array forms answer a new T array.
+    template <class T>
+    void GetComponents(scripting::List<T*>* results)
+    {
+        GetComponentsForList(T::ManagedClass(), results);
+    }
+    template <class T>
+    scripting::Array* GetComponents();
+    template <class T>
+    scripting::Array* GetComponentsInChildren(bool includeInactive);
+    template <class T>
+    scripting::Array* GetComponentsInChildren()
+    {
+        return GetComponentsInChildren<T>(false);
+    }
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, scripting::List<T*>* results);
+    template <class T>
+    void GetComponentsInChildren(scripting::List<T*>* results)
+    {
+        GetComponentsInChildren<T>(false, results);
+    }
+    template <class T>
+    void GetComponentsInParent(bool includeInactive, scripting::List<T*>* results);
+
+    void GetComponentsForList(scripting::ClassRecord* klass, scripting::Object* results);
+    // The component's game object; NullReferenceException when it has none.
+    GameObject& OwnerOrThrow();
     static scripting::SystemType* SystemTypeOf(scripting::ClassRecord* klass);
+    // The System.Type of T, kept after the first use: the class record holds it for the process
+    // through a strong handle and objects never move, so a plain pointer to it stays valid.
+    template <class T>
+    static scripting::SystemType* TypeOfCached()
+    {
+        static constinit std::atomic<scripting::SystemType*> s_Type{nullptr};
+        scripting::SystemType* type = s_Type.load(std::memory_order_relaxed);
+        if (type == nullptr) [[unlikely]]
+        {
+            type = SystemTypeOf(T::ManagedClass());
+            s_Type.store(type, std::memory_order_relaxed);
+        }
+        return type;
+    }
+    static Component* StrictCast(Component* component, scripting::ClassRecord* klass);
 };
 
 struct Behaviour : Component
@@ -157,7 +276,7 @@ struct Behaviour : Component
 struct Coroutine;
 
 // The base of script behaviours. Its members check their arguments here and call their internal
-// calls (CoreModuleObject.cpp): coroutines by method name, by enumerator and by handle, the Invoke
+// calls (CoreModuleMonoBehaviour.cpp): coroutines by method name, by enumerator and by handle, the Invoke
 // family (delayed and repeated calls of methods by name) and the use-GUI-layout switch.
 struct MonoBehaviour : Behaviour
 {
@@ -192,24 +311,37 @@ struct MonoBehaviour : Behaviour
 
 // A script object that is not a component. Its constructor binds it to a new native object when it
 // was made with `new` (a warning: CreateInstance is the way); CreateInstance makes the native object
-// first (CoreModuleScenes.cpp).
+// first (CoreModuleMonoBehaviour.cpp).
 struct ScriptableObject : Object
 {
     SCRIPTING_OBJECT(ScriptableObject, Object)
+    // Runs RazezAraruz.Object's static initialisation first.
     void Construct();
     // Null for a null type.
     static ScriptableObject* CreateInstance(scripting::SystemType* type);
+    // The class by name ("Namespace.Name", optionally ", Assembly"): an unknown name logs an error and
+    // gives null.
+    static ScriptableObject* CreateInstance(scripting::String* className);
+    // The generic form: the new object strictly cast to T (InvalidCastException naming both types).
+    template <class T>
+    static T* CreateInstance()
+    {
+        return static_cast<T*>(CastChecked(CreateInstance(Component::SystemTypeOf(T::ManagedClass())),
+                                           T::ManagedClass()));
+    }
     static void CreateScriptableObject(ScriptableObject* self);
     static ScriptableObject* CreateScriptableObjectInstanceFromType(scripting::SystemType* type);
 };
 
 // The members call their internal calls (CoreModuleGameObject.cpp); a destroyed game object raises
-// NullReferenceException from any instance member.
+// NullReferenceException from any instance member. The component queries pass the arguments of
+// GetComponentsInternal as QueryComponents lists them; the generic members are one shared body each.
 struct GameObject : Object
 {
     SCRIPTING_OBJECT(GameObject, Object)
     // The managed constructors: a new native game object with a transform, named "New Game Object"
-    // for a null name; the third adds the components of the types in order.
+    // for a null name; the third adds the components of the types in order, skipping a refused type,
+    // and raises NullReferenceException for a null array once the game object exists.
     void Construct();
     void ConstructWithName(scripting::String* name);
     void ConstructWithComponents(scripting::String* name, scripting::Array* componentTypes);
@@ -219,19 +351,76 @@ struct GameObject : Object
     Component* GetComponentInChildren(scripting::SystemType* type);
     Component* GetComponentInChildren(scripting::SystemType* type, bool includeInactive);
     Component* GetComponentInParent(scripting::SystemType* type);
+    // Component arrays; inactive objects count for the object itself.
     scripting::Array* GetComponents(scripting::SystemType* type);
     // Fills `results` (a List<Component>) and bumps its version.
     void GetComponents(scripting::SystemType* type, scripting::Object* results);
     scripting::Array* GetComponentsInChildren(scripting::SystemType* type, bool includeInactive);
     scripting::Array* GetComponentsInParent(scripting::SystemType* type, bool includeInactive);
+    // The new component, or null when the engine refuses the type (it logs why).
     Component* AddComponent(scripting::SystemType* componentType);
-    // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame.
+
+    // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame. A
+    // missing T is a plain null: no exception, no cast, no allocation.
     Component* GetComponentFastPathOf(scripting::SystemType* type);
     template <class T>
     T* GetComponent()
     {
-        return static_cast<T*>(GetComponentFastPathOf(Component::SystemTypeOf(T::ManagedClass())));
+        return static_cast<T*>(GetComponentFastPathOf(Component::TypeOfCached<T>()));
     }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive)
+    {
+        return static_cast<T*>(Component::StrictCast(
+            GetComponentInChildren(Component::SystemTypeOf(T::ManagedClass()), includeInactive), T::ManagedClass()));
+    }
+    template <class T>
+    T* GetComponentInChildren()
+    {
+        return GetComponentInChildren<T>(false);
+    }
+    template <class T>
+    scripting::Array* GetComponents()
+    {
+        return QueryComponents(T::ManagedClass(), true, false, true, false, nullptr);
+    }
+    template <class T>
+    void GetComponents(scripting::List<T*>* results)
+    {
+        QueryComponents(T::ManagedClass(), false, false, true, false, results);
+    }
+    template <class T>
+    scripting::Array* GetComponentsInChildren(bool includeInactive)
+    {
+        return QueryComponents(T::ManagedClass(), true, true, includeInactive, false, nullptr);
+    }
+    template <class T>
+    scripting::Array* GetComponentsInChildren()
+    {
+        return GetComponentsInChildren<T>(false);
+    }
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, scripting::List<T*>* results)
+    {
+        QueryComponents(T::ManagedClass(), true, true, includeInactive, false, results);
+    }
+    template <class T>
+    void GetComponentsInParent(bool includeInactive, scripting::List<T*>* results)
+    {
+        QueryComponents(T::ManagedClass(), true, true, includeInactive, true, results);
+    }
+    // AddComponent(type of T) when it is a T, else null (no exception).
+    template <class T>
+    T* AddComponent()
+    {
+        return static_cast<T*>(AddComponentOf(T::ManagedClass()));
+    }
+
+    // GetComponentsInternal of the class: with a result list, the list is filled and the answer is
+    // null; otherwise the new array, strictly cast to T[] (typedArray) or Component[].
+    scripting::Array* QueryComponents(scripting::ClassRecord* klass, bool typedArray, bool recursive,
+                                      bool includeInactive, bool towardParents, scripting::Object* resultList);
+    Component* AddComponentOf(scripting::ClassRecord* klass);
 
     Transform* get_transform();
     GameObject* get_gameObject() { return this; }
@@ -245,6 +434,28 @@ struct GameObject : Object
     bool CompareTag(scripting::String* tag);
     void SendMessage(scripting::String* methodName, scripting::Object* value, SendMessageOptions options);
 };
+
+// Component's generic members that go through the game object.
+template <class T>
+scripting::Array* Component::GetComponents()
+{
+    return OwnerOrThrow().GetComponents<T>();
+}
+template <class T>
+scripting::Array* Component::GetComponentsInChildren(bool includeInactive)
+{
+    return OwnerOrThrow().GetComponentsInChildren<T>(includeInactive);
+}
+template <class T>
+void Component::GetComponentsInChildren(bool includeInactive, scripting::List<T*>* results)
+{
+    OwnerOrThrow().GetComponentsInChildren<T>(includeInactive, results);
+}
+template <class T>
+void Component::GetComponentsInParent(bool includeInactive, scripting::List<T*>* results)
+{
+    OwnerOrThrow().GetComponentsInParent<T>(includeInactive, results);
+}
 
 // The texture classes (CoreModuleTextures.cpp); image-filter callbacks take RenderTextures.
 struct Texture : Object
@@ -261,11 +472,52 @@ struct Vector3;
 struct Quaternion;
 struct Matrix4x4;
 
+// The space of Rotate and Translate: 1 is the transform's own; every other value means world space.
+enum class Space : std::int32_t
+{
+    World = 0,
+    Self = 1,
+};
+
 // The members call their internal calls (CoreModuleTransform.cpp); a destroyed transform raises
-// NullReferenceException from any of them.
+// NullReferenceException from any of them. The Euler and direction properties, Rotate, Translate,
+// Find and the child enumerator (CoreModuleTransform.h) are computed here over those calls.
 struct Transform : Component
 {
     SCRIPTING_OBJECT(Transform, Component)
+    // Degrees, each in about [-0.0057, 359.9943].
+    Vector3 get_eulerAngles();
+    void set_eulerAngles(Vector3 value);
+    Vector3 get_localEulerAngles();
+    void set_localEulerAngles(Vector3 value);
+    // The world rotation applied to the unit axes x, y and z.
+    Vector3 get_right();
+    Vector3 get_up();
+    Vector3 get_forward();
+    // The parent without the rect-transform warning of set_parent.
+    Transform* get_parentInternal();
+    void set_parentInternal(Transform* parent);
+    // SetParent(parent, true).
+    void SetParent(Transform* parent);
+    // Degrees about the axis, given in this transform's space for Space::Self, else in world space.
+    void Rotate(Vector3 axis, float angle, Space relativeTo);
+    // Euler angles in degrees, applied z, x, y.
+    void Rotate(Vector3 eulers, Space relativeTo);
+    void Rotate(Vector3 eulers);
+    void Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo);
+    void Rotate(float xAngle, float yAngle, float zAngle);
+    // Moves the position by the translation, given in this transform's space for Space::Self, in
+    // relativeTo's space for the transform form (world space for null).
+    void Translate(Vector3 translation, Space relativeTo);
+    void Translate(Vector3 translation);
+    void Translate(float x, float y, float z, Space relativeTo);
+    void Translate(float x, float y, float z);
+    void Translate(Vector3 translation, Transform* relativeTo);
+    // The descendant at a path of child names joined with '/' (null when absent; a null name raises
+    // ArgumentNullException "name").
+    Transform* Find(scripting::String* name);
+    // A new child enumerator (CoreModuleTransform.h).
+    scripting::IEnumerator* GetEnumerator();
     Vector3 get_position();
     void set_position(Vector3 value);
     Vector3 get_localPosition();
@@ -292,7 +544,10 @@ struct Transform : Component
     bool get_hasChanged();
     void set_hasChanged(bool value);
     void set_hierarchyCapacity(std::int32_t capacity);
+    // Rotate(axis, degrees, Space::Self).
     void Rotate(Vector3 axis, float degrees);
+    // Radians about the world axis through the position.
+    void RotateAroundInternal(Vector3 axis, float angleRadians);
     void LookAt(Vector3 worldPosition, Vector3 worldUp);
     Vector3 TransformPoint(Vector3 position);
     Vector3 InverseTransformPoint(Vector3 position);
@@ -300,11 +555,18 @@ struct Transform : Component
     Vector3 InverseTransformDirection(Vector3 direction);
 };
 
-// RazezAraruz.DurezException: the engine's own managed exception (message constructor).
+// RazezAraruz.DurezException: the engine's own managed exception. The parameterless and message
+// constructors set the result code kDurezExceptionResult; the serialization constructor only hands
+// its information and context to the base.
 struct DurezException : scripting::Exception
 {
     SCRIPTING_OBJECT(DurezException, scripting::Exception)
+    void Construct();
+    void ConstructWithMessage(scripting::String* message);
+    void ConstructForSerialization(scripting::Object* info, scripting::Object* context);
 };
+inline constexpr std::int32_t kDurezExceptionResult = static_cast<std::int32_t>(0x80004003u);
+inline constexpr const char* kDurezExceptionDefaultMessage = "An engine error occurred.";
 
 // Engine value types (CoreModuleVectors.h, CoreModuleRecords.h).
 } // namespace RazezAraruz
@@ -314,6 +576,13 @@ struct DurezException : scripting::Exception
 
 namespace RazezAraruz
 {
+template <class T>
+T* Object::Instantiate(T* original, Vector3 position, Quaternion rotation)
+{
+    return static_cast<T*>(
+        CastChecked(Instantiate(static_cast<Object*>(original), position, rotation), T::ManagedClass()));
+}
+
 // Yield instructions and the coroutine classes (CoreModuleCoroutines.cpp). The engine reads their
 // first fields at the kit's first-field offset (never by name): WaitForSeconds' seconds, the record
 // pointer of Coroutine and the native operation of AsyncOperation.
@@ -321,6 +590,7 @@ struct YieldInstruction : scripting::Object
 {
     SCRIPTING_OBJECT(YieldInstruction, scripting::Object)
 };
+// The managed field is "m_WaitSeconds".
 struct WaitForSeconds : YieldInstruction
 {
     SCRIPTING_OBJECT(WaitForSeconds, YieldInstruction)
@@ -341,6 +611,8 @@ struct Coroutine : YieldInstruction
 {
     SCRIPTING_OBJECT(Coroutine, YieldInstruction)
     void* m_Ptr;
+    // The native record (null once released, or for a handle the engine never filled).
+    void* GetCoroutinePtr() const { return m_Ptr; }
     void Finalize();
 };
 // A native asynchronous operation (m_Ptr, a counted reference the engine holds for the wrapper).
@@ -360,6 +632,15 @@ struct CustomYieldInstruction : scripting::Object
     bool MoveNext();
     scripting::Object* GetCurrent() { return nullptr; }
     void Reset() {}
+};
+// Waits until the time manager's real time (Time.realtimeSinceStartup, seconds since start-up)
+// reaches m_ResumeTime, set at construction to the real time then plus the wait.
+struct WaitForSecondsRealtime : CustomYieldInstruction
+{
+    SCRIPTING_OBJECT(WaitForSecondsRealtime, CustomYieldInstruction)
+    float m_ResumeTime;
+    void Construct(float time);
+    bool get_keepWaiting();
 };
 
 // Assumes the kit's layout: the header, then the first field.
@@ -390,3 +671,10 @@ CORE_MODULE_DECLARE_VALUE_TYPE(LayerMask)
 CORE_MODULE_DECLARE_VALUE_TYPE(PropertyName)
 CORE_MODULE_DECLARE_VALUE_TYPE(Keyframe)
 #undef CORE_MODULE_DECLARE_VALUE_TYPE
+
+// RazezAraruz.Space (registered in CoreModuleTransform.cpp).
+template <>
+struct scripting::ManagedClassOf<RazezAraruz::Space>
+{
+    static ::scripting::ClassRecord* Get();
+};

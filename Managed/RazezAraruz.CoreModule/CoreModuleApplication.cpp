@@ -1,11 +1,19 @@
-// RazezAraruz.Application, Debug, DebugLogHandler, Screen, Display and Cursor as thin callers of their
-// internal calls.
+// RazezAraruz.Application, UnhandledExceptionHandler, BootConfigData, Screen, Display and Cursor.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/StringFormat.h"
+#include "ScriptingRuntime/Threading.h"
+#include "ScriptingRuntime/UnhandledException.h"
 
 namespace RazezAraruz
 {
@@ -27,17 +35,10 @@ SCRIPTING_INTERNAL_CALL(g_SetTargetFrameRate, "RazezAraruz.Application::set_targ
                         void(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_SystemLanguage, "RazezAraruz.Application::get_systemLanguage()", std::int32_t());
 
-SCRIPTING_INTERNAL_CALL(
-    g_Log, "RazezAraruz.DebugLogHandler::Internal_Log(RazezAraruz.LogType,System.String,RazezAraruz.Object)",
-    void(LogType, scripting::String*, Object*));
-SCRIPTING_INTERNAL_CALL(
-    g_LogException, "RazezAraruz.DebugLogHandler::Internal_LogException(System.Exception,RazezAraruz.Object)",
-    void(scripting::Exception*, Object*));
-SCRIPTING_INTERNAL_CALL(g_IsDebugBuild, "RazezAraruz.Debug::get_isDebugBuild()", bool());
-SCRIPTING_INTERNAL_CALL(g_DrawLine,
-                        "RazezAraruz.Debug::DrawLine_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&,"
-                        "RazezAraruz.Color&,System.Single,System.Boolean)",
-                        void(Vector3*, Vector3*, Color*, float, bool));
+SCRIPTING_INTERNAL_CALL(g_NativeUnhandledExceptionHandler,
+                        "RazezAraruz.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System."
+                        "String,System.String,System.String)",
+                        void(scripting::String*, scripting::String*, scripting::String*));
 
 SCRIPTING_INTERNAL_CALL(g_ScreenWidth, "RazezAraruz.Screen::get_width()", std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_ScreenHeight, "RazezAraruz.Screen::get_height()", std::int32_t());
@@ -72,15 +73,271 @@ SCRIPTING_INTERNAL_CALL(g_CursorVisible, "RazezAraruz.Cursor::get_visible()", bo
 SCRIPTING_INTERNAL_CALL(g_CursorLockState, "RazezAraruz.Cursor::get_lockState()", std::int32_t());
 } // namespace
 
-// Quitting is allowed; the other entry points have nothing to tell yet.
+namespace
+{
+// The notice logged when orientation 0 (unknown) is asked for.
+constexpr const char* kUnknownOrientationNotice =
+    "ScreenOrientation.Unknown is not a valid orientation; automatic rotation is used instead.";
+
+struct ApplicationStatics
+{
+    LowMemoryCallback* s_LowMemoryHandler;
+    LogCallback* s_LogHandlerMainThread;
+    LogCallback* s_LogHandlerThreaded;
+    scripting::Delegate* s_WantsToQuitHandlers;
+    scripting::Action* s_QuittingHandler;
+    scripting::List<BeforeRenderOrderBlock*>* s_BeforeRenderList;
+};
+struct UnhandledExceptionHandlerStatics
+{
+    scripting::Delegate* s_Handler;
+};
+struct DisplayStatics
+{
+    scripting::Array* displays;
+    Display* s_MainDisplay;
+    scripting::Action* s_DisplaysUpdated;
+};
+
+ApplicationStatics* Statics()
+{
+    return scripting::StaticsOf<Application, ApplicationStatics>();
+}
+
+void ApplicationStaticConstructor()
+{
+    Statics()->s_BeforeRenderList = scripting::List<BeforeRenderOrderBlock*>::New();
+}
+
+// Combines or removes a handler in a slot of the delegate class `klass` (InvalidCastException for a
+// handler of another class).
+template <class Slot>
+void CombineInto(Slot*& slot, scripting::Delegate* handler, scripting::ClassRecord* klass)
+{
+    if (handler == nullptr)
+        return;
+    scripting::ObjectCastChecked(handler, klass, nullptr);
+    slot = static_cast<Slot*>(scripting::DelegateCombine(slot, handler, nullptr));
+}
+template <class Slot>
+void RemoveFrom(Slot*& slot, scripting::Delegate* handler)
+{
+    if (handler != nullptr)
+        slot = static_cast<Slot*>(scripting::DelegateRemove(slot, handler));
+}
+
+void ReleaseMonitor(scripting::Object* monitor)
+{
+    scripting::MonitorExit(monitor);
+}
+} // namespace
+
+void LogCallback::Invoke(scripting::String* condition, scripting::String* stackTrace, LogType type)
+{
+    void* arguments[] = {condition, stackTrace, &type};
+    scripting::DelegateInvoke(this, arguments, 3, nullptr);
+}
+void LowMemoryCallback::Invoke()
+{
+    scripting::DelegateInvoke(this, nullptr, 0, nullptr);
+}
+bool WantsToQuitPredicate::Invoke()
+{
+    scripting::Object* answer = scripting::DelegateInvoke(this, nullptr, 0, nullptr);
+    return answer != nullptr && *static_cast<const unsigned char*>(scripting::ObjectUnbox(answer)) != 0;
+}
+
+// Entry points.
 bool Application::Internal_ApplicationWantsToQuit()
 {
+    scripting::Delegate* handlers = Statics()->s_WantsToQuitHandlers;
+    const std::size_t count = scripting::DelegateInvocationCount(handlers);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        auto* predicate = static_cast<WantsToQuitPredicate*>(scripting::ObjectCastChecked(
+            scripting::DelegateInvocationAt(handlers, i), WantsToQuitPredicate::ManagedClass(), nullptr));
+        scripting::Exception* failure = nullptr;
+        scripting::Object* answer = scripting::DelegateInvoke(predicate, nullptr, 0, &failure);
+        // A predicate that raises is logged and counts as agreeing.
+        if (failure != nullptr)
+        {
+            Debug::LogException(failure);
+            continue;
+        }
+        if (answer != nullptr && *static_cast<const unsigned char*>(scripting::ObjectUnbox(answer)) == 0)
+            return false;
+    }
     return true;
 }
-void Application::CallLogCallback(scripting::String*, scripting::String*, std::int32_t, bool) {}
-void Application::CallLowMemory() {}
-void Application::Internal_ApplicationQuit() {}
-void Application::InvokeOnBeforeRender() {}
+
+void Application::CallLogCallback(scripting::String* logString, scripting::String* stackTrace,
+                                  std::int32_t type, bool invokedOnMainThread)
+{
+    ApplicationStatics* statics = Statics();
+    if (invokedOnMainThread)
+        if (LogCallback* handler = statics->s_LogHandlerMainThread)
+            handler->Invoke(logString, stackTrace, static_cast<LogType>(type));
+    if (LogCallback* handler = statics->s_LogHandlerThreaded)
+        handler->Invoke(logString, stackTrace, static_cast<LogType>(type));
+}
+
+void Application::CallLowMemory()
+{
+    if (LowMemoryCallback* handler = Statics()->s_LowMemoryHandler)
+        handler->Invoke();
+}
+
+void Application::Internal_ApplicationQuit()
+{
+    if (scripting::Action* handler = Statics()->s_QuittingHandler)
+        handler->Invoke();
+}
+
+void Application::InvokeOnBeforeRender()
+{
+    scripting::List<BeforeRenderOrderBlock*>* list = Statics()->s_BeforeRenderList;
+    scripting::MonitorEnter(list);
+    struct Exit
+    {
+        scripting::Object* monitor;
+        ~Exit() { ReleaseMonitor(monitor); }
+    } exit{list};
+    for (std::int32_t i = 0; i < list->GetCount(); ++i)
+    {
+        BeforeRenderOrderBlock* block = list->Data()[i];
+        if (block != nullptr && block->callback != nullptr)
+            scripting::DelegateInvoke(block->callback, nullptr, 0, nullptr);
+    }
+}
+
+void Application::add_lowMemory(scripting::Delegate* handler)
+{
+    CombineInto(Statics()->s_LowMemoryHandler, handler, LowMemoryCallback::ManagedClass());
+}
+void Application::remove_lowMemory(scripting::Delegate* handler)
+{
+    RemoveFrom(Statics()->s_LowMemoryHandler, handler);
+}
+void Application::add_logMessageReceived(scripting::Delegate* handler)
+{
+    CombineInto(Statics()->s_LogHandlerMainThread, handler, LogCallback::ManagedClass());
+}
+void Application::remove_logMessageReceived(scripting::Delegate* handler)
+{
+    RemoveFrom(Statics()->s_LogHandlerMainThread, handler);
+}
+void Application::add_logMessageReceivedThreaded(scripting::Delegate* handler)
+{
+    CombineInto(Statics()->s_LogHandlerThreaded, handler, LogCallback::ManagedClass());
+}
+void Application::remove_logMessageReceivedThreaded(scripting::Delegate* handler)
+{
+    RemoveFrom(Statics()->s_LogHandlerThreaded, handler);
+}
+void Application::add_wantsToQuit(scripting::Delegate* handler)
+{
+    // The entries are cast when asked, so a foreign delegate is refused there (InvalidCastException).
+    if (handler != nullptr)
+        Statics()->s_WantsToQuitHandlers =
+            scripting::DelegateCombine(Statics()->s_WantsToQuitHandlers, handler, nullptr);
+}
+void Application::remove_wantsToQuit(scripting::Delegate* handler)
+{
+    RemoveFrom(Statics()->s_WantsToQuitHandlers, handler);
+}
+void Application::add_quitting(scripting::Delegate* handler)
+{
+    CombineInto(Statics()->s_QuittingHandler, handler, scripting::Action::ManagedClass());
+}
+void Application::remove_quitting(scripting::Delegate* handler)
+{
+    RemoveFrom(Statics()->s_QuittingHandler, handler);
+}
+
+void Application::RegisterOnBeforeRender(std::int32_t order, scripting::Delegate* callback)
+{
+    scripting::List<BeforeRenderOrderBlock*>* list = Statics()->s_BeforeRenderList;
+    auto* block =
+        static_cast<BeforeRenderOrderBlock*>(scripting::ObjectNew(BeforeRenderOrderBlock::ManagedClass()));
+    if (block == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    block->order = order;
+    block->callback = callback;
+    scripting::MonitorEnter(list);
+    struct Exit
+    {
+        scripting::Object* monitor;
+        ~Exit() { ReleaseMonitor(monitor); }
+    } exit{list};
+    std::int32_t at = list->GetCount();
+    while (at > 0 && list->Data()[at - 1]->order > order)
+        --at;
+    list->Insert(at, block);
+}
+scripting::Object* Application::GetBeforeRenderList()
+{
+    return Statics()->s_BeforeRenderList;
+}
+
+// ---- UnhandledExceptionHandler ----
+
+void UnhandledExceptionHandler::RegisterUECatcher()
+{
+    auto* statics = scripting::StaticsOf<UnhandledExceptionHandler, UnhandledExceptionHandlerStatics>();
+    if (statics->s_Handler == nullptr)
+        statics->s_Handler = scripting::DelegateNew(
+            scripting::UnhandledExceptionEventHandler::ManagedClass(), nullptr,
+            scripting::ClassGetMethodFromName(ManagedClass(), "HandleUnhandledException", 2), nullptr);
+    // Each domain set-up registers again: the one handler is subscribed once, never twice. When it
+    // is already the whole list there is nothing to do (and nothing to allocate).
+    scripting::DomainRecord* domain = scripting::DomainGet();
+    scripting::Delegate* current = scripting::DomainGetUnhandledExceptionHandlers(domain);
+    if (current != nullptr && scripting::DelegateEquals(current, statics->s_Handler))
+        return;
+    scripting::DomainRemoveUnhandledExceptionHandler(domain, statics->s_Handler);
+    scripting::DomainAddUnhandledExceptionHandler(domain, statics->s_Handler, nullptr);
+}
+
+void UnhandledExceptionHandler::HandleUnhandledException(scripting::Object*, scripting::Object* args)
+{
+    auto* eventArgs = static_cast<scripting::UnhandledExceptionEventArgs*>(
+        scripting::ObjectIsInstance(args, scripting::UnhandledExceptionEventArgs::ManagedClass()));
+    scripting::Object* thrown = eventArgs != nullptr ? eventArgs->get_ExceptionObject() : nullptr;
+    auto* exception = static_cast<scripting::Exception*>(
+        scripting::ObjectIsInstance(thrown, scripting::Exception::ManagedClass()));
+    if (exception == nullptr)
+        return NativeUnhandledExceptionHandler(nullptr, nullptr, nullptr);
+    for (scripting::Exception* current = exception; current != nullptr; current = current->m_InnerException)
+        Debug::LogException(current);
+    NativeUnhandledExceptionHandler(
+        scripting::StringNew(scripting::ClassGetName(scripting::ObjectGetClass(exception))),
+        scripting::ExceptionGetMessage(exception), exception->m_StackTrace);
+}
+
+void UnhandledExceptionHandler::NativeUnhandledExceptionHandler(scripting::String* managedExceptionType,
+                                                                scripting::String* managedExceptionMessage,
+                                                                scripting::String* managedExceptionStack)
+{
+    g_NativeUnhandledExceptionHandler(managedExceptionType, managedExceptionMessage, managedExceptionStack);
+}
+
+// ---- BootConfigData ----
+
+void BootConfigData::Construct(void* nativeHandle)
+{
+    if (nativeHandle == nullptr)
+        scripting::Raise(
+            scripting::ExceptionNewArgument("BootConfigData requires a native handle.", nullptr));
+    m_Ptr = nativeHandle;
+}
+BootConfigData* BootConfigData::WrapBootConfigData(void* nativeHandle)
+{
+    auto* wrapper = static_cast<BootConfigData*>(scripting::ObjectNew(ManagedClass()));
+    if (wrapper == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    wrapper->Construct(nativeHandle);
+    return wrapper;
+}
 
 void Application::Quit()
 {
@@ -131,38 +388,11 @@ std::int32_t Application::get_systemLanguage()
     return g_SystemLanguage();
 }
 
-void DebugLogHandler::Internal_Log(LogType type, scripting::String* message, RazezAraruz::Object* context)
+scripting::String* Resolution::ToString()
 {
-    g_Log(type, message, context);
-}
-void DebugLogHandler::Internal_LogException(scripting::Exception* exception, RazezAraruz::Object* context)
-{
-    g_LogException(exception, context);
-}
-
-bool Debug::get_isDebugBuild()
-{
-    return g_IsDebugBuild();
-}
-void Debug::DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
-{
-    g_DrawLine(&start, &end, &color, duration, depthTest);
-}
-void Debug::Log(scripting::String* message)
-{
-    DebugLogHandler::Internal_Log(LogType::Log, message, nullptr);
-}
-void Debug::LogWarning(scripting::String* message)
-{
-    DebugLogHandler::Internal_Log(LogType::Warning, message, nullptr);
-}
-void Debug::LogError(scripting::String* message)
-{
-    DebugLogHandler::Internal_Log(LogType::Error, message, nullptr);
-}
-void Debug::LogException(scripting::Exception* exception)
-{
-    DebugLogHandler::Internal_LogException(exception, nullptr);
+    auto box = [](std::int32_t value) { return scripting::ValueBox(scripting::Int32Class(), &value); };
+    return scripting::StringFormat(scripting::StringNew("{0} x {1} @ {2}Hz"),
+                                   {box(m_Width), box(m_Height), box(m_RefreshRate)});
 }
 
 std::int32_t Screen::get_width()
@@ -179,6 +409,11 @@ float Screen::get_dpi()
 }
 void Screen::set_orientation(std::int32_t orientation)
 {
+    if (orientation == 0)
+    {
+        Debug::Log(scripting::StringNew(kUnknownOrientationNotice));
+        orientation = 5;
+    }
     g_RequestOrientation(orientation);
 }
 void Screen::SetOrientationEnabled(std::int32_t orientation, bool enabled)
@@ -206,8 +441,99 @@ Rect Screen::get_safeArea()
     return value;
 }
 
-void Display::FireDisplaysUpdated() {}
-void Display::RecreateDisplayList(scripting::Array*) {}
+namespace
+{
+DisplayStatics* DisplayStaticsOf()
+{
+    return scripting::StaticsOf<Display, DisplayStatics>();
+}
+void DisplayStaticConstructor()
+{
+    DisplayStatics* statics = DisplayStaticsOf();
+    Display* placeholder = Display::New(nullptr);
+    statics->displays = scripting::ArrayNew(Display::ManagedClass(), 1, nullptr);
+    scripting::ArrayData<Display*>(statics->displays)[0] = placeholder;
+    statics->s_MainDisplay = placeholder;
+}
+} // namespace
+
+Display* Display::New(void* nativeDisplay)
+{
+    auto* display = static_cast<Display*>(scripting::ObjectNew(ManagedClass()));
+    if (display == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    display->m_DisplayPtr = nativeDisplay;
+    return display;
+}
+std::int32_t Display::get_renderingWidth()
+{
+    std::int32_t width = 0, height = 0;
+    GetRenderingExtImpl(m_DisplayPtr, width, height);
+    return width;
+}
+std::int32_t Display::get_renderingHeight()
+{
+    std::int32_t width = 0, height = 0;
+    GetRenderingExtImpl(m_DisplayPtr, width, height);
+    return height;
+}
+std::int32_t Display::get_systemWidth()
+{
+    std::int32_t width = 0, height = 0;
+    GetSystemExtImpl(m_DisplayPtr, width, height);
+    return width;
+}
+std::int32_t Display::get_systemHeight()
+{
+    std::int32_t width = 0, height = 0;
+    GetSystemExtImpl(m_DisplayPtr, width, height);
+    return height;
+}
+Vector3 Display::RelativeMouseAt(Vector3 inputMouseCoordinates)
+{
+    std::int32_t rx = 0, ry = 0;
+    const std::int32_t index =
+        RelativeMouseAtImpl(static_cast<std::int32_t>(inputMouseCoordinates.x),
+                            static_cast<std::int32_t>(inputMouseCoordinates.y), rx, ry);
+    return Vector3{static_cast<float>(rx), static_cast<float>(ry), static_cast<float>(index)};
+}
+scripting::Array* Display::get_displays()
+{
+    return DisplayStaticsOf()->displays;
+}
+Display* Display::get_main()
+{
+    return DisplayStaticsOf()->s_MainDisplay;
+}
+void Display::add_onDisplaysUpdated(scripting::Delegate* handler)
+{
+    CombineInto(DisplayStaticsOf()->s_DisplaysUpdated, handler, scripting::Action::ManagedClass());
+}
+void Display::remove_onDisplaysUpdated(scripting::Delegate* handler)
+{
+    RemoveFrom(DisplayStaticsOf()->s_DisplaysUpdated, handler);
+}
+void Display::FireDisplaysUpdated()
+{
+    if (scripting::Action* handler = DisplayStaticsOf()->s_DisplaysUpdated)
+        handler->Invoke();
+}
+void Display::RecreateDisplayList(scripting::Array* nativeDisplays)
+{
+    const std::size_t count = scripting::ArrayLength(nativeDisplays);
+    if (count == 0)
+        return;
+    scripting::Array* displays =
+        scripting::ArrayNew(ManagedClass(), static_cast<std::intptr_t>(count), nullptr);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Display* display = New(scripting::ArrayData<scripting::IntPtr>(nativeDisplays)[i].m_Value);
+        scripting::ArrayData<Display*>(displays)[i] = display;
+    }
+    DisplayStatics* statics = DisplayStaticsOf();
+    statics->displays = displays;
+    statics->s_MainDisplay = scripting::ArrayData<Display*>(displays)[0];
+}
 void Display::GetSystemExtImpl(void* nativeDisplay, std::int32_t& width, std::int32_t& height)
 {
     g_DisplaySystemExt(nativeDisplay, &width, &height);
@@ -238,24 +564,44 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Resolution, "RazezAraruz", "Resolution", kCore
     builder.Field<&Resolution::m_Width>("m_Width", scripting::kFieldPrivate);
     builder.Field<&Resolution::m_Height>("m_Height", scripting::kFieldPrivate);
     builder.Field<&Resolution::m_RefreshRate>("m_RefreshRate", scripting::kFieldPrivate);
-}
-
-SCRIPTING_VALUE_TYPE(RazezAraruz::LogType, "RazezAraruz", "LogType", kCoreModuleFileName)
-{
-    builder.Value("Error", 0);
-    builder.Value("Assert", 1);
-    builder.Value("Warning", 2);
-    builder.Value("Log", 3);
-    builder.Value("Exception", 4);
+    builder.Method<&Resolution::get_width>("get_width");
+    builder.Method<&Resolution::get_height>("get_height");
+    builder.Method<&Resolution::get_refreshRate>("get_refreshRate");
+    builder.Method<&Resolution::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreModuleFileName)
 {
+    scripting::StaticField<&ApplicationStatics::s_LowMemoryHandler>(builder, "s_LowMemoryHandler",
+                                                                    scripting::kFieldPrivate);
+    scripting::StaticField<&ApplicationStatics::s_LogHandlerMainThread>(builder, "s_LogHandlerMainThread",
+                                                                        scripting::kFieldPrivate);
+    scripting::StaticField<&ApplicationStatics::s_LogHandlerThreaded>(builder, "s_LogHandlerThreaded",
+                                                                      scripting::kFieldPrivate);
+    scripting::StaticField<&ApplicationStatics::s_WantsToQuitHandlers>(builder, "s_WantsToQuitHandlers",
+                                                                       scripting::kFieldPrivate);
+    scripting::StaticField<&ApplicationStatics::s_QuittingHandler>(builder, "s_QuittingHandler",
+                                                                   scripting::kFieldPrivate);
+    scripting::StaticField<&ApplicationStatics::s_BeforeRenderList>(builder, "s_BeforeRenderList",
+                                                                    scripting::kFieldPrivate);
+    builder.Method<&ApplicationStaticConstructor>(".cctor", scripting::kMethodPrivate);
     builder.Method<&Application::Internal_ApplicationWantsToQuit>("Internal_ApplicationWantsToQuit");
     builder.Method<&Application::CallLogCallback>("CallLogCallback");
     builder.Method<&Application::CallLowMemory>("CallLowMemory");
     builder.Method<&Application::Internal_ApplicationQuit>("Internal_ApplicationQuit");
     builder.Method<&Application::InvokeOnBeforeRender>("InvokeOnBeforeRender");
+    builder.Method<&Application::add_lowMemory>("add_lowMemory");
+    builder.Method<&Application::remove_lowMemory>("remove_lowMemory");
+    builder.Method<&Application::add_logMessageReceived>("add_logMessageReceived");
+    builder.Method<&Application::remove_logMessageReceived>("remove_logMessageReceived");
+    builder.Method<&Application::add_logMessageReceivedThreaded>("add_logMessageReceivedThreaded");
+    builder.Method<&Application::remove_logMessageReceivedThreaded>("remove_logMessageReceivedThreaded");
+    builder.Method<&Application::add_wantsToQuit>("add_wantsToQuit");
+    builder.Method<&Application::remove_wantsToQuit>("remove_wantsToQuit");
+    builder.Method<&Application::add_quitting>("add_quitting");
+    builder.Method<&Application::remove_quitting>("remove_quitting");
+    builder.Method<&Application::RegisterOnBeforeRender>("RegisterOnBeforeRender");
+    builder.Method<&Application::get_isEditor>("get_isEditor");
     builder.Method<&Application::Quit>("Quit");
     builder.Method<&Application::get_isPlaying>("get_isPlaying");
     builder.Method<&Application::get_platform>("get_platform");
@@ -270,20 +616,47 @@ SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreMod
     builder.Method<&Application::get_systemLanguage>("get_systemLanguage");
 }
 
-SCRIPTING_CLASS(RazezAraruz::DebugLogHandler, "RazezAraruz", "DebugLogHandler", kCoreModuleFileName)
+SCRIPTING_NESTED_CLASS(RazezAraruz::LogCallback, RazezAraruz::Application, "LogCallback")
 {
-    builder.Method<&DebugLogHandler::Internal_Log>("Internal_Log");
-    builder.Method<&DebugLogHandler::Internal_LogException>("Internal_LogException");
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+    builder.Method<&LogCallback::Invoke>("Invoke", scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+SCRIPTING_NESTED_CLASS(RazezAraruz::LowMemoryCallback, RazezAraruz::Application, "LowMemoryCallback")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+    builder.Method<&LowMemoryCallback::Invoke>("Invoke",
+                                               scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+SCRIPTING_NESTED_CLASS(RazezAraruz::WantsToQuitPredicate, RazezAraruz::Application, "WantsToQuitPredicate")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+    builder.Method<&WantsToQuitPredicate::Invoke>("Invoke",
+                                                  scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+SCRIPTING_CLASS(RazezAraruz::BeforeRenderOrderBlock, "RazezAraruz", "BeforeRenderOrderBlock",
+                kCoreModuleFileName)
+{
+    builder.Field<&BeforeRenderOrderBlock::order>("order");
+    builder.Field<&BeforeRenderOrderBlock::callback>("callback");
 }
 
-SCRIPTING_CLASS(RazezAraruz::Debug, "RazezAraruz", "Debug", kCoreModuleFileName)
+SCRIPTING_CLASS(RazezAraruz::UnhandledExceptionHandler, "RazezAraruz", "UnhandledExceptionHandler",
+                kCoreModuleFileName)
 {
-    builder.Method<&Debug::get_isDebugBuild>("get_isDebugBuild");
-    builder.Method<&Debug::DrawLine>("DrawLine");
-    builder.Method<&Debug::Log>("Log");
-    builder.Method<&Debug::LogWarning>("LogWarning");
-    builder.Method<&Debug::LogError>("LogError");
-    builder.Method<&Debug::LogException>("LogException");
+    scripting::StaticField<&UnhandledExceptionHandlerStatics::s_Handler>(builder, "<>f__mg$cache0",
+                                                                         scripting::kFieldPrivate);
+    builder.Method<&UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher");
+    builder.Method<&UnhandledExceptionHandler::HandleUnhandledException>("HandleUnhandledException",
+                                                                         scripting::kMethodPrivate);
+    builder.Method<&UnhandledExceptionHandler::NativeUnhandledExceptionHandler>(
+        "NativeUnhandledExceptionHandler", scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(RazezAraruz::BootConfigData, "RazezAraruz", "BootConfigData", kCoreModuleFileName)
+{
+    builder.Field<&BootConfigData::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    builder.Constructor<&BootConfigData::Construct>(scripting::kMethodPrivate);
+    builder.Method<&BootConfigData::WrapBootConfigData>("WrapBootConfigData", scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileName)
@@ -293,6 +666,10 @@ SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileNam
     builder.Method<&Screen::get_dpi>("get_dpi");
     builder.Method<&Screen::set_orientation>("set_orientation");
     builder.Method<&Screen::SetOrientationEnabled>("SetOrientationEnabled");
+    builder.Method<&Screen::set_autorotateToPortrait>("set_autorotateToPortrait");
+    builder.Method<&Screen::set_autorotateToPortraitUpsideDown>("set_autorotateToPortraitUpsideDown");
+    builder.Method<&Screen::set_autorotateToLandscapeLeft>("set_autorotateToLandscapeLeft");
+    builder.Method<&Screen::set_autorotateToLandscapeRight>("set_autorotateToLandscapeRight");
     builder.Method<&Screen::get_currentResolution>("get_currentResolution");
     builder.Method<&Screen::get_fullScreen>("get_fullScreen");
     builder.Method<&Screen::get_fullScreenMode>("get_fullScreenMode");
@@ -301,6 +678,20 @@ SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileNam
 
 SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileName)
 {
+    builder.Field<&Display::m_DisplayPtr>("nativeDisplay", scripting::kFieldPrivate);
+    scripting::StaticField<&DisplayStatics::displays>(builder, "displays");
+    scripting::StaticField<&DisplayStatics::s_MainDisplay>(builder, "_mainDisplay", scripting::kFieldPrivate);
+    scripting::StaticField<&DisplayStatics::s_DisplaysUpdated>(builder, "onDisplaysUpdated",
+                                                               scripting::kFieldPrivate);
+    builder.Method<&DisplayStaticConstructor>(".cctor", scripting::kMethodPrivate);
+    builder.Method<&Display::get_renderingWidth>("get_renderingWidth");
+    builder.Method<&Display::get_renderingHeight>("get_renderingHeight");
+    builder.Method<&Display::get_systemWidth>("get_systemWidth");
+    builder.Method<&Display::get_systemHeight>("get_systemHeight");
+    builder.Method<&Display::RelativeMouseAt>("RelativeMouseAt");
+    builder.Method<&Display::get_main>("get_main");
+    builder.Method<&Display::add_onDisplaysUpdated>("add_onDisplaysUpdated");
+    builder.Method<&Display::remove_onDisplaysUpdated>("remove_onDisplaysUpdated");
     builder.Method<&Display::FireDisplaysUpdated>("FireDisplaysUpdated", scripting::kMethodPrivate);
     builder.Method<&Display::RecreateDisplayList>("RecreateDisplayList", scripting::kMethodPrivate);
     builder.Method<&Display::GetSystemExtImpl>("GetSystemExtImpl");

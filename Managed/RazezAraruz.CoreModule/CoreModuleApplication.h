@@ -1,15 +1,22 @@
 #pragma once
-// RazezAraruz.Application, Debug, DebugLogHandler, Screen, Display and Cursor: static classes whose members
-// call their internal calls (CoreModuleApplication.cpp), and the managed Resolution value. The
-// engine's own entry points of Application (quit requests, log callbacks, low memory, before-render)
-// keep their least bodies here.
+// RazezAraruz.Application (the player's queries and commands, five handler slots and the engine's
+// entry points), UnhandledExceptionHandler, BootConfigData, Screen, Display and Cursor
+// (CoreModuleApplication.cpp), and the managed Resolution value. Debug and its logger are in
+// CoreModuleLogging.h.
 //
-// Threads: the main thread, except DebugLogHandler, which any attached thread may call (a log from
-// another thread carries no context).
+// Handler slots: low memory, log messages (main thread and threaded), wants-to-quit predicates and
+// quitting hold multicast delegates; the add_/remove_ members combine into them. The engine finds
+// the entry points by name (CallLowMemory, CallLogCallback, Internal_ApplicationWantsToQuit,
+// Internal_ApplicationQuit, InvokeOnBeforeRender).
+//
+// Threads: the main thread, except CallLogCallback, which any attached thread may reach (only the
+// threaded slot runs for those calls), and the before-render list, read under its own monitor.
 
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -19,17 +26,39 @@ struct Resolution
     std::int32_t m_Width;
     std::int32_t m_Height;
     std::int32_t m_RefreshRate;
+
+    std::int32_t get_width() { return m_Width; }
+    std::int32_t get_height() { return m_Height; }
+    std::int32_t get_refreshRate() { return m_RefreshRate; }
+    // "<width> x <height> @ <refresh rate>Hz".
+    scripting::String* ToString();
 };
 static_assert(sizeof(Resolution) == 12, "three 32-bit integers");
 
-// The managed LogType values.
-enum class LogType : std::int32_t
+// Application.LogCallback (logString, stackTrace, type) and Application.LowMemoryCallback ().
+struct LogCallback : scripting::MulticastDelegate
 {
-    Error = 0,
-    Assert = 1,
-    Warning = 2,
-    Log = 3,
-    Exception = 4,
+    SCRIPTING_OBJECT(LogCallback, scripting::MulticastDelegate)
+    void Invoke(scripting::String* condition, scripting::String* stackTrace, LogType type);
+};
+struct LowMemoryCallback : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(LowMemoryCallback, scripting::MulticastDelegate)
+    void Invoke();
+};
+// The wants-to-quit predicate: no arguments, a bool answer.
+struct WantsToQuitPredicate : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(WantsToQuitPredicate, scripting::MulticastDelegate)
+    bool Invoke();
+};
+
+// One before-render entry: the order and a parameterless callback (null: skipped).
+struct BeforeRenderOrderBlock : scripting::Object
+{
+    SCRIPTING_OBJECT(BeforeRenderOrderBlock, scripting::Object)
+    std::int32_t order;
+    scripting::Delegate* callback;
 };
 
 struct Application : scripting::Object
@@ -43,6 +72,23 @@ struct Application : scripting::Object
     static void Internal_ApplicationQuit();
     static void InvokeOnBeforeRender();
 
+    // The handler slots (a null handler changes nothing).
+    static void add_lowMemory(scripting::Delegate* handler);
+    static void remove_lowMemory(scripting::Delegate* handler);
+    static void add_logMessageReceived(scripting::Delegate* handler);
+    static void remove_logMessageReceived(scripting::Delegate* handler);
+    static void add_logMessageReceivedThreaded(scripting::Delegate* handler);
+    static void remove_logMessageReceivedThreaded(scripting::Delegate* handler);
+    static void add_wantsToQuit(scripting::Delegate* handler);
+    static void remove_wantsToQuit(scripting::Delegate* handler);
+    static void add_quitting(scripting::Delegate* handler);
+    static void remove_quitting(scripting::Delegate* handler);
+    // Adds an entry to the before-render list, kept sorted by order (equal orders in call order).
+    static void RegisterOnBeforeRender(std::int32_t order, scripting::Delegate* callback);
+    // The list object, which is also its monitor.
+    static scripting::Object* GetBeforeRenderList();
+
+    static bool get_isEditor() { return false; }
     static void Quit();
     static bool get_isPlaying();
     static std::int32_t get_platform();
@@ -57,24 +103,29 @@ struct Application : scripting::Object
     static std::int32_t get_systemLanguage();
 };
 
-struct DebugLogHandler : scripting::Object
+// Connects the runtime's unhandled-exception event to the log and the engine's crash path.
+struct UnhandledExceptionHandler : scripting::Object
 {
-    SCRIPTING_OBJECT(DebugLogHandler, scripting::Object)
-    static void Internal_Log(LogType type, scripting::String* message, RazezAraruz::Object* context);
-    static void Internal_LogException(scripting::Exception* exception, RazezAraruz::Object* context);
+    SCRIPTING_OBJECT(UnhandledExceptionHandler, scripting::Object)
+    // Subscribes the handler delegate (made once, kept in a static) to the domain's event; calling it
+    // again leaves one subscription.
+    static void RegisterUECatcher();
+    // The handler: each exception of the chain is logged outermost first, then the outermost one's
+    // short type name, message and trace go to the native handler (three nulls for a non-exception).
+    static void HandleUnhandledException(scripting::Object* sender, scripting::Object* args);
+    static void NativeUnhandledExceptionHandler(scripting::String* managedExceptionType,
+                                                scripting::String* managedExceptionMessage,
+                                                scripting::String* managedExceptionStack);
 };
 
-struct Debug : scripting::Object
+// The managed handle of the engine's boot configuration.
+struct BootConfigData : scripting::Object
 {
-    SCRIPTING_OBJECT(Debug, scripting::Object)
-    static bool get_isDebugBuild();
-    // No effect in the player.
-    static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest);
-    // Through the log handler, without context.
-    static void Log(scripting::String* message);
-    static void LogWarning(scripting::String* message);
-    static void LogError(scripting::String* message);
-    static void LogException(scripting::Exception* exception);
+    SCRIPTING_OBJECT(BootConfigData, scripting::Object)
+    void* m_Ptr;
+    // ArgumentException for a zero handle.
+    void Construct(void* nativeHandle);
+    static BootConfigData* WrapBootConfigData(void* nativeHandle);
 };
 
 struct Screen : scripting::Object
@@ -83,26 +134,44 @@ struct Screen : scripting::Object
     static std::int32_t get_width();
     static std::int32_t get_height();
     static float get_dpi();
-    // ScreenOrientation; 5 asks for auto-rotation.
+    // ScreenOrientation; 5 asks for auto-rotation, and 0 (unknown) is logged and asks for 5.
     static void set_orientation(std::int32_t orientation);
     // One auto-rotation switch (the EnabledOrientation bit).
     static void SetOrientationEnabled(std::int32_t orientation, bool enabled);
+    static void set_autorotateToPortrait(bool value) { SetOrientationEnabled(1, value); }
+    static void set_autorotateToPortraitUpsideDown(bool value) { SetOrientationEnabled(2, value); }
+    static void set_autorotateToLandscapeLeft(bool value) { SetOrientationEnabled(4, value); }
+    static void set_autorotateToLandscapeRight(bool value) { SetOrientationEnabled(8, value); }
     static Resolution get_currentResolution();
     static bool get_fullScreen();
     static std::int32_t get_fullScreenMode();
     static Rect get_safeArea();
 };
 
-// The engine's display list notifications keep their least bodies; the size queries take the
-// display's native pointer (nothing is written for a null display).
+// A display: its native handle (0 for the placeholder the list starts with). The engine replaces
+// the list through RecreateDisplayList and announces changes through FireDisplaysUpdated.
 struct Display : scripting::Object
 {
     SCRIPTING_OBJECT(Display, scripting::Object)
+    void* m_DisplayPtr;
+
+    static Display* New(void* nativeDisplay);
+    std::int32_t get_renderingWidth();
+    std::int32_t get_renderingHeight();
+    std::int32_t get_systemWidth();
+    std::int32_t get_systemHeight();
+    // (x, y, display index) of a screen position; the zero vector when no display holds it.
+    static Vector3 RelativeMouseAt(Vector3 inputMouseCoordinates);
+    static scripting::Array* get_displays();
+    static Display* get_main();
+    static void add_onDisplaysUpdated(scripting::Delegate* handler);
+    static void remove_onDisplaysUpdated(scripting::Delegate* handler);
+
     static void FireDisplaysUpdated();
+    // An empty (or null) array changes nothing.
     static void RecreateDisplayList(scripting::Array* nativeDisplays);
     static void GetSystemExtImpl(void* nativeDisplay, std::int32_t& width, std::int32_t& height);
     static void GetRenderingExtImpl(void* nativeDisplay, std::int32_t& width, std::int32_t& height);
-    // No mouse on this platform: 0, with both outputs 0.
     static std::int32_t RelativeMouseAtImpl(std::int32_t x, std::int32_t y, std::int32_t& rx,
                                             std::int32_t& ry);
 };
@@ -117,11 +186,6 @@ struct Cursor : scripting::Object
 
 template <>
 struct scripting::ManagedClassOf<RazezAraruz::Resolution>
-{
-    static ::scripting::ClassRecord* Get();
-};
-template <>
-struct scripting::ManagedClassOf<RazezAraruz::LogType>
 {
     static ::scripting::ClassRecord* Get();
 };

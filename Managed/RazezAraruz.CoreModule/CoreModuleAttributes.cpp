@@ -1,133 +1,386 @@
-// RequireComponent, DisallowMultipleComponent, DefaultExecutionOrder and the attribute queries of
-// AttributeHelperEngine (see CoreModuleAttributes.h).
+// The attribute classes, AttributeHelperEngine and EngineStack`1 (see CoreModuleAttributes.h).
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace RazezAraruz
 {
 namespace
 {
-scripting::ClassRecord* ClassOfType(scripting::SystemType* type)
+struct TypeRuleEntry
 {
-    if (type == nullptr)
-        scripting::RaiseArgumentNull("type");
-    scripting::ClassRecord* klass = scripting::TypeGetClass(type->m_Handle);
-    if (klass == nullptr)
-        scripting::RaiseArgumentNull("type");
-    return klass;
+    TypeRule rule;
+    const char* name;
+};
+constexpr TypeRuleEntry kTypeRules[] = {
+    {TypeRule::FirstArgumentType, "FirstArgumentType"},
+    {TypeRule::SecondArgumentType, "SecondArgumentType"},
+    {TypeRule::TypeNamedByFirstArgument, "TypeNamedByFirstArgument"},
+    {TypeRule::ArrayOfTypeNamedByFirstArgument, "ArrayOfTypeNamedByFirstArgument"},
+};
+
+scripting::String* NewString(const char* utf8)
+{
+    scripting::String* text = scripting::StringNew(utf8);
+    if (text == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    return text;
 }
 
-// Calls visit(instance) for every attribute of the class and then of its bases that is, or derives
-// from, attributeClass, each a new instance made by its constructor, until visit answers false. Read
-// from the class records: no object[] (and no array class) is made for a query the engine repeats.
-template <class Visit>
-void ForEachAttribute(scripting::ClassRecord* klass, scripting::ClassRecord* attributeClass, Visit visit)
+// The class of a System.Type, or null for a null type (or one without a class).
+scripting::ClassRecord* ClassOfType(scripting::SystemType* type)
 {
-    for (scripting::ClassRecord* current = klass; current != nullptr;
-         current = scripting::ClassGetParent(current))
+    return type != nullptr ? scripting::ClassFromSystemType(type) : nullptr;
+}
+
+// The base class one step up, or null at MonoBehaviour (whose attributes never count) or the root.
+scripting::ClassRecord* NextBeforeMonoBehaviour(scripting::ClassRecord* klass)
+{
+    scripting::ClassRecord* parent = scripting::ClassGetParent(klass);
+    return parent == MonoBehaviour::ManagedClass() ? nullptr : parent;
+}
+
+// Calls visit(instance) for each of the class's own attributes that is, or derives from,
+// attributeClass, each a new instance made by its constructor, until visit answers false. Read from
+// the class record: no object[] is made for a query the engine repeats.
+template <class Visit>
+bool ForEachOwnAttribute(scripting::ClassRecord* klass, scripting::ClassRecord* attributeClass, Visit visit)
+{
+    scripting::EnsureClassDescribed(klass);
+    const std::size_t count = klass->m_Attributes.size();
+    for (std::size_t i = 0; i < count; ++i)
     {
-        scripting::EnsureClassDescribed(current);
-        for (scripting::ClassRecord* attribute : current->m_Attributes)
-        {
-            if (!scripting::ClassHasParent(attribute, attributeClass))
-                continue;
-            scripting::Exception* exception = nullptr;
-            scripting::Object* instance = scripting::ObjectNewConstructed(attribute, &exception);
-            if (exception != nullptr)
-                scripting::Raise(exception);
-            if (!visit(instance))
-                return;
-        }
+        if (!scripting::ClassHasParent(klass->m_Attributes[i], attributeClass))
+            continue;
+        scripting::Object* instance = scripting::ClassNewAttributeInstance(klass, i, nullptr);
+        if (!visit(instance))
+            return false;
     }
+    return true;
+}
+
+std::size_t CountOwnAttributes(scripting::ClassRecord* klass, scripting::ClassRecord* attributeClass)
+{
+    scripting::EnsureClassDescribed(klass);
+    std::size_t count = 0;
+    for (scripting::ClassRecord* attribute : klass->m_Attributes)
+        count += scripting::ClassHasParent(attribute, attributeClass) ? 1 : 0;
+    return count;
+}
+
+scripting::Array* NewTypeArray(std::size_t length)
+{
+    scripting::Array* array =
+        scripting::ArrayNew(scripting::TypeClass(), static_cast<std::intptr_t>(length), nullptr);
+    if (array == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    return array;
 }
 } // namespace
 
-bool AttributeHelperEngine::CheckIsEditorScript(scripting::SystemType* type)
+const char* TypeRuleName(TypeRule rule)
 {
-    ClassOfType(type);
-    return false;
+    for (const TypeRuleEntry& entry : kTypeRules)
+        if (entry.rule == rule)
+            return entry.name;
+    return nullptr;
 }
 
-std::int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(scripting::SystemType* type)
+void TypeRuleAttribute::ConstructWithText(scripting::String* rule)
 {
-    std::int32_t order = 0;
-    ForEachAttribute(ClassOfType(type), DefaultExecutionOrder::ManagedClass(),
-                     [&](scripting::Object* attribute)
-                     {
-                         order = static_cast<DefaultExecutionOrder*>(attribute)->m_Order;
-                         return false;
-                     });
-    return order;
+    _rule = rule;
+}
+
+void TypeRuleAttribute::ConstructWithRule(TypeRule rule)
+{
+    const char* name = TypeRuleName(rule);
+    _rule = NewString(name != nullptr ? name : std::to_string(static_cast<std::int32_t>(rule)).c_str());
+}
+
+void ComponentMenuAttribute::ConstructWithPath(scripting::String* menuPath)
+{
+    m_MenuPath = menuPath;
+    m_Order = 0;
+}
+
+void ComponentMenuAttribute::ConstructWithPathAndOrder(scripting::String* menuPath, std::int32_t order)
+{
+    m_MenuPath = menuPath;
+    m_Order = order;
+}
+
+// The defaults first, then the base constructor, then the arguments.
+void ColorFieldAttribute::ConstructWithAlpha(bool alpha)
+{
+    ConstructWithAlphaAndHdr(alpha, false);
+}
+
+void ColorFieldAttribute::ConstructWithAlphaAndHdr(bool alpha, bool highDynamicRange)
+{
+    showAlpha = true;
+    hdr = false;
+    minBrightness = kColorFieldMinBrightness;
+    maxBrightness = kColorFieldMaxBrightness;
+    minExposureValue = kColorFieldMinExposureValue;
+    maxExposureValue = kColorFieldMaxExposureValue;
+    PropertyAttribute::Construct();
+    showAlpha = alpha;
+    hdr = highDynamicRange;
+}
+
+void FieldRangeAttribute::Construct(float minimum, float maximum)
+{
+    PropertyAttribute::Construct();
+    min = minimum;
+    max = maximum;
+}
+
+void FieldSpacingAttribute::Construct()
+{
+    PropertyAttribute::Construct();
+    height = kFieldSpacingDefaultHeight;
+}
+
+void FieldSpacingAttribute::ConstructWithHeight(float spacing)
+{
+    PropertyAttribute::Construct();
+    height = spacing;
+}
+
+void FieldHeaderAttribute::Construct(scripting::String* text)
+{
+    PropertyAttribute::Construct();
+    header = text;
+}
+
+void FormerlySerializedAsAttribute::Construct(scripting::String* oldName)
+{
+    m_oldName = oldName;
 }
 
 scripting::SystemType*
 AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(scripting::SystemType* type)
 {
-    for (scripting::ClassRecord* klass = ClassOfType(type); klass != nullptr;
-         klass = scripting::ClassGetParent(klass))
-        if (scripting::ClassHasAttribute(klass, DisallowMultipleComponent::ManagedClass()))
-            return scripting::ClassGetSystemType(klass);
+    // The chain from the class up to just before MonoBehaviour, then searched from that end down.
+    std::vector<scripting::ClassRecord*> chain;
+    for (scripting::ClassRecord* klass = ClassOfType(type);
+         klass != nullptr && klass != MonoBehaviour::ManagedClass(); klass = scripting::ClassGetParent(klass))
+        chain.push_back(klass);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        if (scripting::ClassHasAttribute(*it, DisallowMultipleComponent::ManagedClass()))
+            return scripting::ClassGetSystemType(*it);
     return nullptr;
 }
 
 scripting::Array* AttributeHelperEngine::GetRequiredComponents(scripting::SystemType* type)
 {
-    std::vector<scripting::SystemType*> required;
-    ForEachAttribute(
-        ClassOfType(type), RequireComponent::ManagedClass(),
-        [&](scripting::Object* attribute)
-        {
-            const auto* require = static_cast<const RequireComponent*>(attribute);
-            for (scripting::SystemType* named : {require->m_Type0, require->m_Type1, require->m_Type2})
-                if (named != nullptr)
-                    required.push_back(named);
-            return true;
-        });
-    if (required.empty())
+    scripting::ClassRecord* start = ClassOfType(type);
+    if (start == nullptr || start == MonoBehaviour::ManagedClass())
         return nullptr;
-    // The vector is native memory the collector does not scan: every type is also held by its class
-    // record's strong handle, so none can go while the array is made.
-    scripting::Array* result =
-        scripting::ArrayNew(scripting::TypeClass(), static_cast<std::intptr_t>(required.size()), nullptr);
-    for (std::size_t i = 0; i < required.size(); ++i)
-        scripting::ArraySetReference(result, i, required[i]);
+    // A List<Type> in managed terms: the types live in a Type[] that grows by doubling, so every
+    // reference stays where the collector sees it.
+    scripting::Array* list = nullptr;
+    std::size_t listCount = 0;
+    auto append = [&](scripting::SystemType* required)
+    {
+        if (required == nullptr)
+            return;
+        if (listCount == scripting::ArrayLength(list))
+        {
+            scripting::Array* grown = NewTypeArray(listCount * 2);
+            for (std::size_t i = 0; i < listCount; ++i)
+                scripting::ArraySetReference(grown, i, scripting::ArrayGetReference(list, i));
+            list = grown;
+        }
+        scripting::ArraySetReference(list, listCount++, required);
+    };
+    for (scripting::ClassRecord* klass = start; klass != nullptr; klass = NextBeforeMonoBehaviour(klass))
+    {
+        const bool directScript = scripting::ClassGetParent(klass) == MonoBehaviour::ManagedClass();
+        const bool single = CountOwnAttributes(klass, RequireComponent::ManagedClass()) == 1;
+        scripting::Array* quick = nullptr;
+        ForEachOwnAttribute(klass, RequireComponent::ManagedClass(),
+                            [&](scripting::Object* instance)
+                            {
+                                auto* require = static_cast<RequireComponent*>(instance);
+                                if (list == nullptr && single && directScript)
+                                {
+                                    quick = NewTypeArray(3);
+                                    scripting::ArraySetReference(quick, 0, require->m_RequiredType0);
+                                    scripting::ArraySetReference(quick, 1, require->m_RequiredType1);
+                                    scripting::ArraySetReference(quick, 2, require->m_RequiredType2);
+                                    return false;
+                                }
+                                if (list == nullptr)
+                                    list = NewTypeArray(4);
+                                append(require->m_RequiredType0);
+                                append(require->m_RequiredType1);
+                                append(require->m_RequiredType2);
+                                return true;
+                            });
+        if (quick != nullptr)
+            return quick;
+    }
+    if (list == nullptr)
+        return nullptr;
+    scripting::Array* result = NewTypeArray(listCount);
+    for (std::size_t i = 0; i < listCount; ++i)
+        scripting::ArraySetReference(result, i, scripting::ArrayGetReference(list, i));
     return result;
+}
+
+bool AttributeHelperEngine::CheckIsEditorScript(scripting::SystemType* type)
+{
+    for (scripting::ClassRecord* klass = ClassOfType(type);
+         klass != nullptr && klass != MonoBehaviour::ManagedClass(); klass = scripting::ClassGetParent(klass))
+        if (scripting::ClassHasAttribute(klass, RunsInEditMode::ManagedClass()))
+            return true;
+    return false;
+}
+
+std::int32_t AttributeHelperEngine::GetDefaultExecutionOrderFor(scripting::SystemType* type)
+{
+    if (type == nullptr)
+        scripting::RaiseNullReference();
+    std::int32_t order = 0;
+    for (scripting::ClassRecord* klass = ClassOfType(type); klass != nullptr;
+         klass = scripting::ClassGetParent(klass))
+    {
+        const bool more = ForEachOwnAttribute(klass, DefaultExecutionOrder::ManagedClass(),
+                                              [&](scripting::Object* instance)
+                                              {
+                                                  order =
+                                                      static_cast<DefaultExecutionOrder*>(instance)->m_Order;
+                                                  return false;
+                                              });
+        if (!more)
+            break;
+    }
+    return order;
+}
+
+const char* EngineStackImageFileName()
+{
+    return kCoreModuleFileName;
 }
 } // namespace RazezAraruz
 
-SCRIPTING_CLASS(RazezAraruz::RequireComponent, "RazezAraruz", "RequireComponent",
-                RazezAraruz::kCoreModuleFileName)
-{
-    builder.Field<&RazezAraruz::RequireComponent::m_Type0>("m_Type0", scripting::kFieldPublic);
-    builder.Field<&RazezAraruz::RequireComponent::m_Type1>("m_Type1", scripting::kFieldPublic);
-    builder.Field<&RazezAraruz::RequireComponent::m_Type2>("m_Type2", scripting::kFieldPublic);
-}
-SCRIPTING_CLASS(RazezAraruz::DisallowMultipleComponent, "RazezAraruz", "DisallowMultipleComponent",
-                RazezAraruz::kCoreModuleFileName)
+using namespace RazezAraruz;
+
+SCRIPTING_CLASS(ExcludeFromObjectFactoryAttribute, "RazezAraruz", "ExcludeFromObjectFactoryAttribute",
+                kCoreModuleFileName)
 {
 }
-SCRIPTING_CLASS(RazezAraruz::DefaultExecutionOrder, "RazezAraruz", "DefaultExecutionOrder",
-                RazezAraruz::kCoreModuleFileName)
+SCRIPTING_CLASS(ExcludeFromPresetAttribute, "RazezAraruz", "ExcludeFromPresetAttribute", kCoreModuleFileName)
 {
-    builder.Field<&RazezAraruz::DefaultExecutionOrder::m_Order>("m_Order", scripting::kFieldPrivate);
 }
-SCRIPTING_CLASS(RazezAraruz::AttributeHelperEngine, "RazezAraruz", "AttributeHelperEngine",
-                RazezAraruz::kCoreModuleFileName)
+SCRIPTING_CLASS(PackageBehaviourAttribute, "RazezAraruz", "PackageBehaviourAttribute", kCoreModuleFileName) {}
+
+SCRIPTING_VALUE_TYPE(TypeRule, "RazezAraruz", "TypeRule", kCoreModuleFileName)
 {
-    using RazezAraruz::AttributeHelperEngine;
+    for (const TypeRuleEntry& entry : kTypeRules)
+        builder.Value(entry.name, static_cast<std::int64_t>(entry.rule));
+}
+SCRIPTING_CLASS(TypeRuleAttribute, "RazezAraruz", "TypeRuleAttribute", kCoreModuleFileName)
+{
+    builder.Field<&TypeRuleAttribute::_rule>("_rule", scripting::kFieldPrivate);
+    builder.Constructor<&TypeRuleAttribute::ConstructWithText>();
+    builder.Constructor<&TypeRuleAttribute::ConstructWithRule>();
+    builder.Method<&TypeRuleAttribute::ToString>("ToString",
+                                                 scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+SCRIPTING_CLASS(NativeCallbackAttribute, "RazezAraruz", "NativeCallbackAttribute", kCoreModuleFileName)
+{
+    builder.Constructor<&NativeCallbackAttribute::Construct>();
+}
+SCRIPTING_CLASS(ComponentMenuAttribute, "RazezAraruz", "ComponentMenuAttribute", kCoreModuleFileName)
+{
+    builder.Field<&ComponentMenuAttribute::m_MenuPath>("m_MenuPath", scripting::kFieldPrivate);
+    builder.Field<&ComponentMenuAttribute::m_Order>("m_Order", scripting::kFieldPrivate);
+    builder.Constructor<&ComponentMenuAttribute::ConstructWithPath>();
+    builder.Constructor<&ComponentMenuAttribute::ConstructWithPathAndOrder>();
+}
+
+SCRIPTING_CLASS(PropertyAttribute, "RazezAraruz", "PropertyAttribute", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+    builder.Constructor<&PropertyAttribute::Construct>();
+}
+SCRIPTING_CLASS(ColorFieldAttribute, "RazezAraruz", "ColorFieldAttribute", kCoreModuleFileName)
+{
+    builder.Field<&ColorFieldAttribute::showAlpha>("showAlpha");
+    builder.Field<&ColorFieldAttribute::hdr>("hdr");
+    builder.Field<&ColorFieldAttribute::minBrightness>("minBrightness");
+    builder.Field<&ColorFieldAttribute::maxBrightness>("maxBrightness");
+    builder.Field<&ColorFieldAttribute::minExposureValue>("minExposureValue");
+    builder.Field<&ColorFieldAttribute::maxExposureValue>("maxExposureValue");
+    builder.Constructor<&ColorFieldAttribute::ConstructWithAlpha>();
+    builder.Constructor<&ColorFieldAttribute::ConstructWithAlphaAndHdr>();
+}
+SCRIPTING_CLASS(FieldRangeAttribute, "RazezAraruz", "FieldRangeAttribute", kCoreModuleFileName)
+{
+    builder.Field<&FieldRangeAttribute::min>("min");
+    builder.Field<&FieldRangeAttribute::max>("max");
+    builder.Constructor<&FieldRangeAttribute::Construct>();
+}
+SCRIPTING_CLASS(FieldSpacingAttribute, "RazezAraruz", "FieldSpacingAttribute", kCoreModuleFileName)
+{
+    builder.Field<&FieldSpacingAttribute::height>("height");
+    builder.Constructor<&FieldSpacingAttribute::Construct>();
+    builder.Constructor<&FieldSpacingAttribute::ConstructWithHeight>();
+}
+SCRIPTING_CLASS(FieldHeaderAttribute, "RazezAraruz", "FieldHeaderAttribute", kCoreModuleFileName)
+{
+    builder.Field<&FieldHeaderAttribute::header>("header");
+    builder.Constructor<&FieldHeaderAttribute::Construct>();
+}
+SCRIPTING_CLASS(SerializeField, "RazezAraruz", "SerializeField", kCoreModuleFileName) {}
+SCRIPTING_CLASS(HideInInspector, "RazezAraruz", "HideInInspector", kCoreModuleFileName) {}
+SCRIPTING_CLASS(FormerlySerializedAsAttribute, "RazezAraruz.Serialization", "FormerlySerializedAsAttribute",
+                kCoreModuleFileName)
+{
+    builder.Field<&FormerlySerializedAsAttribute::m_oldName>("m_oldName", scripting::kFieldPrivate);
+    builder.Constructor<&FormerlySerializedAsAttribute::Construct>();
+    builder.Method<&FormerlySerializedAsAttribute::get_oldName>("get_oldName");
+}
+
+SCRIPTING_CLASS(RequireComponent, "RazezAraruz", "RequireComponent", kCoreModuleFileName)
+{
+    builder.Field<&RequireComponent::m_RequiredType0>("m_RequiredType0", scripting::kFieldPublic);
+    builder.Field<&RequireComponent::m_RequiredType1>("m_RequiredType1", scripting::kFieldPublic);
+    builder.Field<&RequireComponent::m_RequiredType2>("m_RequiredType2", scripting::kFieldPublic);
+    builder.Constructor<&RequireComponent::ConstructWithType>();
+    builder.Constructor<&RequireComponent::ConstructWithTypes>();
+}
+SCRIPTING_CLASS(DisallowMultipleComponent, "RazezAraruz", "DisallowMultipleComponent", kCoreModuleFileName) {}
+SCRIPTING_CLASS(RunsInEditMode, "RazezAraruz", "RunsInEditMode", kCoreModuleFileName) {}
+SCRIPTING_CLASS(DefaultExecutionOrder, "RazezAraruz", "DefaultExecutionOrder", kCoreModuleFileName)
+{
+    builder.Field<&DefaultExecutionOrder::m_Order>("m_Order", scripting::kFieldPrivate);
+    builder.Constructor<&DefaultExecutionOrder::Construct>();
+    builder.Method<&DefaultExecutionOrder::get_order>("get_order");
+}
+SCRIPTING_CLASS(AttributeHelperEngine, "RazezAraruz", "AttributeHelperEngine", kCoreModuleFileName)
+{
     builder.Method<&AttributeHelperEngine::CheckIsEditorScript>("CheckIsEditorScript");
     builder.Method<&AttributeHelperEngine::GetDefaultExecutionOrderFor>("GetDefaultExecutionOrderFor");
     builder.Method<&AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion>(
         "GetParentTypeDisallowingMultipleInclusion");
     builder.Method<&AttributeHelperEngine::GetRequiredComponents>("GetRequiredComponents");
+}
+SCRIPTING_CLASS(EngineStackDefinition, "RazezAraruz", "EngineStack`1", kCoreModuleFileName)
+{
+    builder.GenericDefinition();
 }

@@ -1,48 +1,194 @@
 #pragma once
-// The core module's component attributes and the attribute queries the engine makes through
-// AttributeHelperEngine.
+// The core module's attribute classes, the attribute queries the engine makes through
+// AttributeHelperEngine, and EngineStack<T>.
 //
-// Attributes here are classes a script class lists (ClassBuilder::Attribute); the runtime makes an
-// instance through the attribute class's parameterless constructor whenever they are read. An
-// attribute that names something (the components required, an order) is therefore a class of its
-// own per use, derived from the attribute below, whose constructor states it:
+// Attributes are listed on a class, field or method record (ClassBuilder::Attribute,
+// scripting::AddAttribute) with the arguments of one of their constructors:
 //
-//     struct RequiresRigidbody : RazezAraruz::RequireComponent
-//     {
-//         SCRIPTING_OBJECT(RequiresRigidbody, RazezAraruz::RequireComponent)
-//         void Construct() {
-//         SetRequired(scripting::ClassGetSystemType(RazezAraruz::Rigidbody::ManagedClass())); }
-//     };
-//     SCRIPTING_CLASS(RequiresRigidbody, "Game", "RequiresRigidbody", "Game.dll")
-//     {
-//         builder.Constructor<&RequiresRigidbody::Construct>();
-//     }
+//     builder.Attribute<RazezAraruz::RequireComponent>(RazezAraruz::Rigidbody::ManagedClass());
+//     builder.Attribute<RazezAraruz::DefaultExecutionOrder>(-5);
+//     scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
+//         builder.Field<&Player::m_Speed>("m_Speed"), "m_OldSpeed");
+//
+// The runtime makes a new instance through that constructor whenever reflection reads them; the
+// constructors below are all that runs. A class derived from an attribute whose parameterless
+// constructor states its values (SetRequired, SetOrder) works as well.
+//
+// Apart from the four rules AttributeHelperEngine reads (required components, one per object, runs in
+// edit mode, default execution order), no attribute changes behaviour in the player.
 //
 // Threads: any attached thread; the queries allocate managed memory.
 
 #include <cstdint>
 
+#include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ObjectStack.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
 {
+// ---- Class markers ----
+
+// Looked up by name by the native engine in its table of core managed classes.
+struct ExcludeFromObjectFactoryAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(ExcludeFromObjectFactoryAttribute, scripting::Attribute)
+};
+struct ExcludeFromPresetAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(ExcludeFromPresetAttribute, scripting::Attribute)
+};
+// Carried by behaviour classes of the engine's managed packages (interface components, GUI skins).
+struct PackageBehaviourAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(PackageBehaviourAttribute, scripting::Attribute)
+};
+
+// ---- Method attributes ----
+
+// The rules a type-driven method follows for the type of its result, by value; the stored rule is
+// the value's name (TypeRuleAttribute's text form).
+enum class TypeRule : std::int32_t
+{
+    FirstArgumentType = 0,
+    SecondArgumentType = 1,
+    TypeNamedByFirstArgument = 2,
+    ArrayOfTypeNamedByFirstArgument = 3,
+};
+// The name of the value, or null for a value without one.
+const char* TypeRuleName(TypeRule rule);
+
+struct TypeRuleAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(TypeRuleAttribute, scripting::Attribute)
+    scripting::String* _rule;
+
+    void ConstructWithText(scripting::String* rule);
+    // Stores the value's name; a value without one stores its decimal digits.
+    void ConstructWithRule(TypeRule rule);
+    scripting::String* ToString() { return _rule; }
+};
+
+// Marks a static method native code calls back; the type is not kept.
+struct NativeCallbackAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(NativeCallbackAttribute, scripting::Attribute)
+    void Construct(scripting::SystemType*) {}
+};
+
+// ---- Class attributes with data ----
+
+// The component's menu path (such as "Event/Event System") and its place in the menu.
+struct ComponentMenuAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(ComponentMenuAttribute, scripting::Attribute)
+    scripting::String* m_MenuPath;
+    std::int32_t m_Order;
+
+    void ConstructWithPath(scripting::String* menuPath);
+    void ConstructWithPathAndOrder(scripting::String* menuPath, std::int32_t order);
+};
+
+// ---- Field attributes ----
+
+// The base of the attributes that describe how a field is shown.
+struct PropertyAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(PropertyAttribute, scripting::Attribute)
+    void Construct() {}
+};
+
+inline constexpr float kColorFieldMinBrightness = 0.0f;
+inline constexpr float kColorFieldMaxBrightness = 8.0f;
+inline constexpr float kColorFieldMinExposureValue = 0.125f;
+inline constexpr float kColorFieldMaxExposureValue = 3.0f;
+
+struct ColorFieldAttribute : PropertyAttribute
+{
+    SCRIPTING_OBJECT(ColorFieldAttribute, PropertyAttribute)
+    bool showAlpha;
+    bool hdr;
+    float minBrightness;
+    float maxBrightness;
+    float minExposureValue;
+    float maxExposureValue;
+
+    void ConstructWithAlpha(bool alpha);
+    void ConstructWithAlphaAndHdr(bool alpha, bool highDynamicRange);
+};
+
+struct FieldRangeAttribute : PropertyAttribute
+{
+    SCRIPTING_OBJECT(FieldRangeAttribute, PropertyAttribute)
+    float min;
+    float max;
+    void Construct(float minimum, float maximum);
+};
+
+inline constexpr float kFieldSpacingDefaultHeight = 8.0f;
+
+struct FieldSpacingAttribute : PropertyAttribute
+{
+    SCRIPTING_OBJECT(FieldSpacingAttribute, PropertyAttribute)
+    float height;
+    void Construct();
+    void ConstructWithHeight(float spacing);
+};
+
+struct FieldHeaderAttribute : PropertyAttribute
+{
+    SCRIPTING_OBJECT(FieldHeaderAttribute, PropertyAttribute)
+    scripting::String* header;
+    void Construct(scripting::String* text);
+};
+
+// Looked up by name by the native engine: a private field it serializes.
+struct SerializeField : scripting::Attribute
+{
+    SCRIPTING_OBJECT(SerializeField, scripting::Attribute)
+};
+
+// A serialized field that is not shown (no data).
+struct HideInInspector : scripting::Attribute
+{
+    SCRIPTING_OBJECT(HideInInspector, scripting::Attribute)
+};
+
+// RazezAraruz.Serialization: the name under which older data stored the field. Looked up by name by
+// the native engine.
+struct FormerlySerializedAsAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(FormerlySerializedAsAttribute, scripting::Attribute)
+    scripting::String* m_oldName;
+    void Construct(scripting::String* oldName);
+    scripting::String* get_oldName() { return m_oldName; }
+};
+
+// ---- The rules the engine reads (AttributeHelperEngine) ----
+
 // RequireComponent: up to three component types the script behaviour needs on its game object;
-// adding the behaviour adds them first. Inherited by derived script classes.
+// adding the behaviour adds them first. Types not given stay null.
 struct RequireComponent : scripting::Attribute
 {
     SCRIPTING_OBJECT(RequireComponent, scripting::Attribute)
-    scripting::SystemType* m_Type0;
-    scripting::SystemType* m_Type1;
-    scripting::SystemType* m_Type2;
+    scripting::SystemType* m_RequiredType0;
+    scripting::SystemType* m_RequiredType1;
+    scripting::SystemType* m_RequiredType2;
 
+    void ConstructWithType(scripting::SystemType* requiredComponent) { SetRequired(requiredComponent); }
+    void ConstructWithTypes(scripting::SystemType* requiredComponent,
+                            scripting::SystemType* requiredComponent2)
+    {
+        SetRequired(requiredComponent, requiredComponent2);
+    }
     void SetRequired(scripting::SystemType* type0, scripting::SystemType* type1 = nullptr,
                      scripting::SystemType* type2 = nullptr)
     {
-        m_Type0 = type0;
-        m_Type1 = type1;
-        m_Type2 = type2;
+        m_RequiredType0 = type0;
+        m_RequiredType1 = type1;
+        m_RequiredType2 = type2;
     }
 };
 
@@ -53,30 +199,90 @@ struct DisallowMultipleComponent : scripting::Attribute
     SCRIPTING_OBJECT(DisallowMultipleComponent, scripting::Attribute)
 };
 
+// RunsInEditMode: the behaviour also runs while the scene is edited (nothing in the player asks).
+struct RunsInEditMode : scripting::Attribute
+{
+    SCRIPTING_OBJECT(RunsInEditMode, scripting::Attribute)
+};
+
 // DefaultExecutionOrder: the script class's place in the update order when the project's execution
-// order table gives it none (0). Smaller runs first.
+// order table gives it none. Smaller runs first.
 struct DefaultExecutionOrder : scripting::Attribute
 {
     SCRIPTING_OBJECT(DefaultExecutionOrder, scripting::Attribute)
     std::int32_t m_Order;
 
+    void Construct(std::int32_t order) { m_Order = order; }
     void SetOrder(std::int32_t order) { m_Order = order; }
+    std::int32_t get_order() { return m_Order; }
 };
 
-// The engine's attribute queries (the AttributeHelperEngine entry points). A null type raises
-// ArgumentNullException.
+// The engine's attribute queries, invoked by name with a script class. The walks go from the class
+// through its bases and stop before MonoBehaviour, whose own attributes never count; each class's
+// own attributes are read, not inherited ones, except for the execution order.
 struct AttributeHelperEngine : scripting::Object
 {
     SCRIPTING_OBJECT(AttributeHelperEngine, scripting::Object)
 
-    // No script is an editor script in the player.
-    static bool CheckIsEditorScript(scripting::SystemType* type);
-    // The order of the nearest DefaultExecutionOrder of the class or its bases, else 0.
-    static std::int32_t GetDefaultExecutionOrderFor(scripting::SystemType* type);
-    // The class itself or the nearest base declaring DisallowMultipleComponent, or null.
+    // The class nearest to MonoBehaviour (of the class and its bases) that itself carries
+    // DisallowMultipleComponent, or null; null for a null type.
     static scripting::SystemType* GetParentTypeDisallowingMultipleInclusion(scripting::SystemType* type);
-    // The types every RequireComponent of the class and its bases names (the class's own first, each
-    // attribute's types in order, nulls left out), or null when there are none.
+    // Null for a null type or when no RequireComponent is found. A class deriving directly from
+    // MonoBehaviour whose only attribute it is answers its three types, nulls included; otherwise the
+    // types every RequireComponent names (the class's own first, each attribute's in field order),
+    // nulls left out.
     static scripting::Array* GetRequiredComponents(scripting::SystemType* type);
+    // Whether the class or a base (before MonoBehaviour) carries RunsInEditMode; false for null.
+    static bool CheckIsEditorScript(scripting::SystemType* type);
+    // The order of the first DefaultExecutionOrder of the class, inherited ones included, else 0. A
+    // null type raises NullReferenceException.
+    static std::int32_t GetDefaultExecutionOrderFor(scripting::SystemType* type);
 };
+
+// ---- EngineStack<T> ----
+
+// The open definition "RazezAraruz.EngineStack`1".
+struct EngineStackDefinition : scripting::ObjectStack
+{
+    SCRIPTING_OBJECT(EngineStackDefinition, scripting::ObjectStack)
+};
+
+// A stack of the core that derives from the class library's non-generic stack and adds nothing: its
+// constructor is the stack's own (16 slots, empty). The immediate-mode GUI makes its stacks from it.
+template <class T>
+struct EngineStack : scripting::ObjectStack
+{
+    SCRIPTING_GENERIC_INSTANCE(EngineStack, scripting::ObjectStack, EngineStackDefinition)
+
+    static EngineStack* New()
+    {
+        scripting::Exception* exception = nullptr;
+        auto* stack = static_cast<EngineStack*>(scripting::ObjectNewConstructed(ManagedClass(), &exception));
+        if (exception != nullptr)
+            scripting::Raise(exception);
+        if (stack == nullptr)
+            scripting::Raise(
+                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+        return stack;
+    }
+
+    static void Describe(scripting::ClassBuilder<EngineStack>& builder)
+    {
+        builder.GenericArguments({scripting::collections::ElementClassOf<T>()});
+    }
+};
+
+// The image name of the definition, for the instances' records.
+const char* EngineStackImageFileName();
+
+template <class T>
+scripting::ClassRecord* EngineStack<T>::ManagedClass()
+{
+    static scripting::ClassRecord* const record = scripting::ClassBuilder<EngineStack>::RegisterObjectClass(
+        "RazezAraruz", "EngineStack`1", EngineStackImageFileName(), nullptr, scripting::ClassKind::kClass,
+        &scripting::ClassBuilder<EngineStack>::template DescribeThunk<&EngineStack::Describe>);
+    return record;
+}
 } // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TypeRule)

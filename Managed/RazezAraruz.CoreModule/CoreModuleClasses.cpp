@@ -35,11 +35,8 @@ namespace RazezAraruz
     ATTRIBUTE(NativeSetClassTypeToNullOnScheduleAttribute, "Durez.Collections.LowLevel.Unsafe")              \
     ATTRIBUTE(NativeSetThreadIndexAttribute, "Durez.Collections.LowLevel.Unsafe")                            \
     ATTRIBUTE(AssemblyIsEditorAssembly, "RazezAraruz")                                                       \
-    ATTRIBUTE(ContextMenu, "RazezAraruz")                                                                    \
     ATTRIBUTE(PreferBinarySerialization, "RazezAraruz")                                                      \
-    ATTRIBUTE(SerializeField, "RazezAraruz")                                                                 \
-    ATTRIBUTE(SerializePrivateVariables, "RazezAraruz")                                                      \
-    ATTRIBUTE(FormerlySerializedAsAttribute, "RazezAraruz.Serialization")
+    ATTRIBUTE(SerializePrivateVariables, "RazezAraruz")
 
 #define DECLARE_ATTRIBUTE(Type, NameSpace)                                                                   \
     struct Type : scripting::Attribute                                                                       \
@@ -51,14 +48,9 @@ CORE_ATTRIBUTES(DECLARE_ATTRIBUTE)
 
 // Classes that only carry static entry points.
 #define CORE_STATIC_CLASSES(CLASS)                                                                           \
-    CLASS(ClassLibraryInitializer, "RazezAraruz")                                                            \
-    CLASS(ManagedStreamHelpers, "RazezAraruz")                                                               \
     CLASS(SendMouseEvents, "RazezAraruz")                                                                    \
-    CLASS(StackTraceUtility, "RazezAraruz")                                                                  \
-    CLASS(DurezSynchronizationContext, "RazezAraruz")                                                        \
     CLASS(RenderPipelineManager, "RazezAraruz.Experimental.Rendering")                                       \
     CLASS(SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering")                                  \
-    CLASS(PlayerConnection, "RazezAraruz.Networking.PlayerConnection")                                       \
     CLASS(SpriteAtlasManager, "RazezAraruz.U2D")
 
 #define DECLARE_STATIC_CLASS(Type, NameSpace)                                                                \
@@ -69,26 +61,16 @@ CORE_ATTRIBUTES(DECLARE_ATTRIBUTE)
 CORE_STATIC_CLASSES(DECLARE_STATIC_CLASS)
 #undef DECLARE_STATIC_CLASS
 
-// Wrappers of native blocks that are not engine objects (the block's address in m_Ptr).
-#define CORE_POINTER_CLASSES(CLASS)                                                                          \
-    CLASS(LocalNotification, "RazezAraruz.iOS")                                                              \
-    CLASS(RemoteNotification, "RazezAraruz.iOS")
-
+// Wrappers of native blocks that are not engine objects (the block's address in m_Ptr). The
+// notification classes are in CoreModuleDevice.cpp.
 #define DECLARE_POINTER_CLASS(Type, NameSpace)                                                               \
     struct Type : scripting::Object                                                                          \
     {                                                                                                        \
         SCRIPTING_OBJECT(Type, scripting::Object)                                                            \
         void* m_Ptr;                                                                                         \
     };
-CORE_POINTER_CLASSES(DECLARE_POINTER_CLASS)
-DECLARE_POINTER_CLASS(BootConfigData, "RazezAraruz")
 DECLARE_POINTER_CLASS(CullingGroup, "RazezAraruz")
 #undef DECLARE_POINTER_CLASS
-
-struct ResourceRequest : AsyncOperation
-{
-    SCRIPTING_OBJECT(ResourceRequest, AsyncOperation)
-};
 
 // Engine objects below RazezAraruz.Object.
 struct FailedToLoadScriptObject : Object
@@ -116,25 +98,7 @@ struct Camera : Behaviour
     static void FireOnPreRender(Camera*) {}
     static void FireOnPostRender(Camera*) {}
 };
-struct MeshFilter : Component
-{
-    SCRIPTING_OBJECT(MeshFilter, Component)
-    void DontStripMeshFilter() {}
-};
-struct Renderer : Component
-{
-    SCRIPTING_OBJECT(Renderer, Component)
-};
-struct MeshRenderer : Renderer
-{
-    SCRIPTING_OBJECT(MeshRenderer, Renderer)
-    void DontStripMeshRenderer() {}
-};
-struct RectTransform : Transform
-{
-    SCRIPTING_OBJECT(RectTransform, Transform)
-    static void SendReapplyDrivenProperties(RectTransform*) {}
-};
+// RazezAraruz.RectTransform: CoreModuleRectTransform.h.
 struct ReflectionProbe : Behaviour
 {
     SCRIPTING_OBJECT(ReflectionProbe, Behaviour)
@@ -199,75 +163,14 @@ struct SpriteBone
     std::int32_t m_ParentId;
     float m_Length;
 };
-struct PlayerLoopSystemInternal
-{
-    scripting::SystemType* type;
-    std::int32_t numSubSystems;
-    void* updateFunction;
-    void* loopConditionFunction;
-};
 
 // Entry points.
 namespace entry
 {
-BootConfigData* WrapBootConfigData(void* nativeData)
-{
-    auto* wrapper = static_cast<BootConfigData*>(scripting::ObjectNew(BootConfigData::ManagedClass()));
-    if (wrapper == nullptr)
-        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
-    wrapper->m_Ptr = nativeData;
-    return wrapper;
-}
-
-void Init() {}
 void SendEvents(CullingGroup*, void*, std::int32_t) {}
-void ManagedStreamLength(scripting::Object*, void*) {}
-void ManagedStreamRead(scripting::Object*, void*) {}
-void ManagedStreamSeek(scripting::Object*, void*) {}
 void DoSendMouseEvents(std::int32_t) {}
 void SetMouseMoved() {}
 
-scripting::String* ExtractStackTrace()
-{
-    return scripting::StringNew("");
-}
-scripting::String* PostprocessStacktrace(scripting::String* trace, bool)
-{
-    return trace != nullptr ? trace : scripting::StringNew("");
-}
-bool IsBlank(const std::string& text)
-{
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
-// The innermost exception's text as "Class: message" (the class's short name alone when the message
-// is blank); the trace is empty.
-void ExtractStringFromExceptionInternal(scripting::Object* exceptionObject, scripting::String** message,
-                                        scripting::String** stackTrace)
-{
-    if (exceptionObject == nullptr)
-        scripting::Raise(scripting::ExceptionNewArgument(
-            "ExtractStringFromException called with null exception", nullptr));
-    auto* exception = static_cast<scripting::Exception*>(
-        scripting::ObjectIsInstance(exceptionObject, scripting::Exception::ManagedClass()));
-    if (exception == nullptr)
-        scripting::Raise(scripting::ExceptionNewArgument(
-            "ExtractStringFromException called with an object that is not an exception", nullptr));
-    std::string text;
-    for (scripting::Exception* current = exception; current != nullptr; current = current->m_InnerException)
-    {
-        text = scripting::ClassGetName(scripting::ObjectGetClass(current));
-        std::string detail;
-        if (current->m_Message != nullptr && scripting::StringToUtf8(current->m_Message, detail) &&
-            !IsBlank(detail))
-            text += ": " + detail;
-    }
-    *message = scripting::StringNew(text.c_str());
-    *stackTrace = scripting::StringNew("");
-}
-void SetProjectFolder(scripting::String*) {}
-void ExecuteTasks() {}
-void InitializeSynchronizationContext() {}
 
 void CleanupRenderPipeline() {}
 void DoRenderLoop_Internal(scripting::Object*, void*) {}
@@ -285,10 +188,6 @@ void IsMixedLightingModeSupportedByRef(std::int32_t, bool& supported)
 {
     supported = true;
 }
-
-void ConnectedCallbackInternal(std::int32_t) {}
-void DisconnectedCallback(std::int32_t) {}
-void MessageCallbackInternal(void*, std::uint64_t, std::uint64_t, scripting::String*) {}
 
 bool RequestAtlas(scripting::String*)
 {
@@ -308,7 +207,6 @@ SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayableOutput)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ScriptPlayableOutput)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TexturePlayableOutput)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SpriteBone)
-SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayerLoopSystemInternal)
 
 using namespace RazezAraruz;
 using scripting::kCorlibFileName;
@@ -316,41 +214,17 @@ using scripting::kCorlibFileName;
 #define REGISTER_ATTRIBUTE(Type, NameSpace)                                                                  \
     SCRIPTING_CLASS(RazezAraruz::Type, NameSpace, #Type, kCoreModuleFileName) {}
 CORE_ATTRIBUTES(REGISTER_ATTRIBUTE)
-#define REGISTER_PLAIN_CLASS(Type, NameSpace)                                                                \
-    SCRIPTING_CLASS(RazezAraruz::Type, NameSpace, #Type, kCoreModuleFileName) {}
-CORE_POINTER_CLASSES(REGISTER_PLAIN_CLASS)
 
 // RazezAraruz.Application: CoreModuleApplication.cpp.
 // RazezAraruz.AttributeHelperEngine and the component attributes: CoreModuleAttributes.cpp.
-SCRIPTING_CLASS(RazezAraruz::ClassLibraryInitializer, "RazezAraruz", "ClassLibraryInitializer",
-                kCoreModuleFileName)
-{
-    builder.Method<&entry::Init>("Init");
-}
-SCRIPTING_CLASS(RazezAraruz::ManagedStreamHelpers, "RazezAraruz", "ManagedStreamHelpers", kCoreModuleFileName)
-{
-    builder.Method<&entry::ManagedStreamLength>("ManagedStreamLength");
-    builder.Method<&entry::ManagedStreamRead>("ManagedStreamRead");
-    builder.Method<&entry::ManagedStreamSeek>("ManagedStreamSeek");
-}
+// RazezAraruz.ClassLibraryInitializer and StackTraceUtility: CoreModuleLogging.cpp.
+// RazezAraruz.ManagedStreamHelpers, ResourceRequest: CoreModuleScenes.cpp.
 SCRIPTING_CLASS(RazezAraruz::SendMouseEvents, "RazezAraruz", "SendMouseEvents", kCoreModuleFileName)
 {
     builder.Method<&entry::DoSendMouseEvents>("DoSendMouseEvents");
     builder.Method<&entry::SetMouseMoved>("SetMouseMoved");
 }
-SCRIPTING_CLASS(RazezAraruz::StackTraceUtility, "RazezAraruz", "StackTraceUtility", kCoreModuleFileName)
-{
-    builder.Method<&entry::ExtractStackTrace>("ExtractStackTrace");
-    builder.Method<&entry::PostprocessStacktrace>("PostprocessStacktrace");
-    builder.Method<&entry::ExtractStringFromExceptionInternal>("ExtractStringFromExceptionInternal");
-    builder.Method<&entry::SetProjectFolder>("SetProjectFolder");
-}
-SCRIPTING_CLASS(RazezAraruz::DurezSynchronizationContext, "RazezAraruz", "DurezSynchronizationContext",
-                kCoreModuleFileName)
-{
-    builder.Method<&entry::ExecuteTasks>("ExecuteTasks");
-    builder.Method<&entry::InitializeSynchronizationContext>("InitializeSynchronizationContext");
-}
+// RazezAraruz.DurezSynchronizationContext: CoreModuleSynchronizationContext.cpp.
 SCRIPTING_CLASS(RazezAraruz::RenderPipelineManager, "RazezAraruz.Experimental.Rendering",
                 "RenderPipelineManager", kCoreModuleFileName)
 {
@@ -365,13 +239,7 @@ SCRIPTING_CLASS(RazezAraruz::SupportedRenderingFeatures, "RazezAraruz.Experiment
     builder.Method<&entry::IsLightmapsModeSupportedByRef>("IsLightmapsModeSupportedByRef");
     builder.Method<&entry::IsMixedLightingModeSupportedByRef>("IsMixedLightingModeSupportedByRef");
 }
-SCRIPTING_CLASS(RazezAraruz::PlayerConnection, "RazezAraruz.Networking.PlayerConnection", "PlayerConnection",
-                kCoreModuleFileName)
-{
-    builder.Method<&entry::ConnectedCallbackInternal>("ConnectedCallbackInternal");
-    builder.Method<&entry::DisconnectedCallback>("DisconnectedCallback");
-    builder.Method<&entry::MessageCallbackInternal>("MessageCallbackInternal");
-}
+// RazezAraruz.Networking.PlayerConnection.PlayerConnection: CoreModulePlayerServices.cpp.
 // RazezAraruz.SceneManagement.SceneManager: CoreModuleScenes.cpp.
 SCRIPTING_CLASS(RazezAraruz::SpriteAtlasManager, "RazezAraruz.U2D", "SpriteAtlasManager", kCoreModuleFileName)
 {
@@ -379,16 +247,11 @@ SCRIPTING_CLASS(RazezAraruz::SpriteAtlasManager, "RazezAraruz.U2D", "SpriteAtlas
     builder.Method<&entry::PostRegisteredAtlas>("PostRegisteredAtlas");
 }
 
-SCRIPTING_CLASS(RazezAraruz::BootConfigData, "RazezAraruz", "BootConfigData", kCoreModuleFileName)
-{
-    builder.Method<&entry::WrapBootConfigData>("WrapBootConfigData");
-}
+// RazezAraruz.BootConfigData: CoreModuleApplication.cpp.
 SCRIPTING_CLASS(RazezAraruz::CullingGroup, "RazezAraruz", "CullingGroup", kCoreModuleFileName)
 {
     builder.Method<&entry::SendEvents>("SendEvents");
 }
-
-SCRIPTING_CLASS(RazezAraruz::ResourceRequest, "RazezAraruz", "ResourceRequest", kCoreModuleFileName) {}
 
 SCRIPTING_CLASS(RazezAraruz::FailedToLoadScriptObject, "RazezAraruz", "FailedToLoadScriptObject",
                 kCoreModuleFileName)
@@ -410,20 +273,8 @@ SCRIPTING_CLASS(RazezAraruz::Camera, "RazezAraruz", "Camera", kCoreModuleFileNam
     builder.Method<&Camera::FireOnPostRender>("FireOnPostRender", scripting::kMethodPrivate);
 }
 // RazezAraruz.Display: CoreModuleApplication.cpp.
-SCRIPTING_CLASS(RazezAraruz::MeshFilter, "RazezAraruz", "MeshFilter", kCoreModuleFileName)
-{
-    builder.Method<&MeshFilter::DontStripMeshFilter>("DontStripMeshFilter", scripting::kMethodPrivate);
-}
-SCRIPTING_CLASS(RazezAraruz::Renderer, "RazezAraruz", "Renderer", kCoreModuleFileName) {}
-SCRIPTING_CLASS(RazezAraruz::MeshRenderer, "RazezAraruz", "MeshRenderer", kCoreModuleFileName)
-{
-    builder.Method<&MeshRenderer::DontStripMeshRenderer>("DontStripMeshRenderer", scripting::kMethodPrivate);
-}
-SCRIPTING_CLASS(RazezAraruz::RectTransform, "RazezAraruz", "RectTransform", kCoreModuleFileName)
-{
-    builder.Method<&RectTransform::SendReapplyDrivenProperties>("SendReapplyDrivenProperties",
-                                                                scripting::kMethodPrivate);
-}
+// RazezAraruz.MeshFilter, Renderer, MeshRenderer: CoreModuleRenderers.cpp.
+// RazezAraruz.RectTransform: CoreModuleRectTransform.cpp.
 SCRIPTING_CLASS(RazezAraruz::ReflectionProbe, "RazezAraruz", "ReflectionProbe", kCoreModuleFileName)
 {
     builder.Method<&ReflectionProbe::CallReflectionProbeEvent>("CallReflectionProbeEvent",
@@ -476,11 +327,4 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SpriteBone, "RazezAraruz.Experimental.U2D", "S
     builder.Field<&SpriteBone::m_ParentId>("m_ParentId", scripting::kFieldPrivate);
     builder.Field<&SpriteBone::m_Length>("m_Length", scripting::kFieldPrivate);
 }
-SCRIPTING_VALUE_TYPE(RazezAraruz::PlayerLoopSystemInternal, "RazezAraruz.Experimental.LowLevel",
-                     "PlayerLoopSystemInternal", kCoreModuleFileName)
-{
-    builder.Field<&PlayerLoopSystemInternal::type>("type");
-    builder.Field<&PlayerLoopSystemInternal::numSubSystems>("numSubSystems");
-    builder.Field<&PlayerLoopSystemInternal::updateFunction>("updateFunction");
-    builder.Field<&PlayerLoopSystemInternal::loopConditionFunction>("loopConditionFunction");
-}
+// RazezAraruz.Experimental.LowLevel.PlayerLoopSystemInternal: PlayerLoopTypes.cpp.

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -43,11 +45,13 @@ struct SetupCoroutine : scripting::Object
     SCRIPTING_OBJECT(SetupCoroutine, scripting::Object)
 
     // Steps the enumerator through IEnumerator.MoveNext (its class's override) and writes the result
-    // to the native bool at returnValueAddress. A null enumerator raises NullReferenceException.
+    // as one byte (1 or 0) at returnValueAddress. A zero address raises ArgumentException, a null
+    // enumerator NullReferenceException.
     static void InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress);
-    // Calls the named one-parameter method of the target with the argument converted to its
-    // parameter (a value parameter takes a box of its class); raises MissingMethodException when the
-    // class has no such method, and whatever the method raises.
+    // Calls the named instance method of the target (public or not, its base classes' included):
+    // one without parameters for a null argument, else one with a single parameter taking the
+    // argument converted to it (a value parameter takes a box of its class). Raises
+    // MissingMethodException when the class has no such method, and whatever the method raises.
     static scripting::Object* InvokeMember(scripting::Object* target, scripting::String* name,
                                            scripting::Object* argument);
 };
@@ -62,6 +66,8 @@ scripting::MethodRecord* InterfaceMethod(const char* name)
         scripting::ManagedClassOf<scripting::IEnumerator>::Get(), "get_Current", 0);
     return name[0] == 'M' ? moveNext : current;
 }
+
+constexpr const char* kNullReturnAddressMessage = "The address of the step's result is zero.";
 
 bool UnboxBool(scripting::Object* box)
 {
@@ -80,13 +86,15 @@ SCRIPTING_INTERNAL_CALL(s_AsyncOperationInternalDestroy,
 
 void SetupCoroutine::InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress)
 {
+    if (returnValueAddress == nullptr)
+        scripting::Raise(scripting::ExceptionNewArgument(kNullReturnAddressMessage, "returnValueAddress"));
     if (enumerator == nullptr)
         scripting::RaiseNullReference();
     scripting::MethodRecord* method =
         scripting::ObjectGetVirtualMethod(enumerator, InterfaceMethod("MoveNext"));
     scripting::Object* result = scripting::RuntimeInvoke(method, enumerator, nullptr, 0, nullptr);
-    if (returnValueAddress != nullptr)
-        *static_cast<bool*>(returnValueAddress) = UnboxBool(result);
+    const unsigned char flag = UnboxBool(result) ? 1 : 0;
+    std::memcpy(returnValueAddress, &flag, 1);
 }
 
 scripting::Object* SetupCoroutine::InvokeMember(scripting::Object* target, scripting::String* name,
@@ -98,20 +106,23 @@ scripting::Object* SetupCoroutine::InvokeMember(scripting::Object* target, scrip
         scripting::RaiseArgumentNull("name");
     std::string utf8;
     scripting::StringToUtf8(name, utf8);
+    const int parameterCount = argument != nullptr ? 1 : 0;
     scripting::MethodRecord* method = scripting::ClassFindMethod(
-        scripting::ObjectGetClass(target), utf8.c_str(), 1, scripting::kFindInstanceOnly);
+        scripting::ObjectGetClass(target), utf8.c_str(), parameterCount, scripting::kFindInstanceOnly);
     if (method == nullptr)
     {
         const std::string message = "Method '" + utf8 + "' not found.";
         scripting::RaiseByName(scripting::CorlibImage(), "System", "MissingMethodException", message.c_str());
     }
     scripting::Object* arguments[1] = {argument};
-    return scripting::RuntimeInvokeBoxed(method, target, arguments, 1, nullptr);
+    return scripting::RuntimeInvokeBoxed(method, target, parameterCount != 0 ? arguments : nullptr,
+                                         static_cast<std::size_t>(parameterCount), nullptr);
 }
 
+// System.Object's finaliser, the base one, does nothing, so a raising release leaves nothing undone.
 void Coroutine::Finalize()
 {
-    void* record = m_Ptr;
+    void* record = GetCoroutinePtr();
     m_Ptr = nullptr;
     if (record != nullptr)
         s_ReleaseCoroutine(record);
@@ -125,6 +136,15 @@ void AsyncOperation::Finalize()
     m_Ptr = nullptr;
     if (operation != nullptr)
         s_AsyncOperationInternalDestroy(operation);
+}
+
+void WaitForSecondsRealtime::Construct(float time)
+{
+    m_ResumeTime = Time::get_realtimeSinceStartup() + time;
+}
+bool WaitForSecondsRealtime::get_keepWaiting()
+{
+    return Time::get_realtimeSinceStartup() < m_ResumeTime;
 }
 
 bool CustomYieldInstruction::MoveNext()
@@ -142,7 +162,7 @@ using RazezAraruz::kCoreModuleFileName;
 SCRIPTING_CLASS(RazezAraruz::YieldInstruction, "RazezAraruz", "YieldInstruction", kCoreModuleFileName) {}
 SCRIPTING_CLASS(RazezAraruz::WaitForSeconds, "RazezAraruz", "WaitForSeconds", kCoreModuleFileName)
 {
-    builder.Field<&RazezAraruz::WaitForSeconds::m_Seconds>("m_Seconds", scripting::kFieldPrivate);
+    builder.Field<&RazezAraruz::WaitForSeconds::m_Seconds>("m_WaitSeconds", scripting::kFieldPrivate);
     builder.Constructor<&RazezAraruz::WaitForSeconds::Construct>();
 }
 SCRIPTING_CLASS(RazezAraruz::WaitForFixedUpdate, "RazezAraruz", "WaitForFixedUpdate", kCoreModuleFileName) {}
@@ -172,6 +192,15 @@ SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYield
     builder.Method<&RazezAraruz::CustomYieldInstruction::MoveNext>("MoveNext", member);
     builder.Method<&RazezAraruz::CustomYieldInstruction::GetCurrent>("get_Current", member);
     builder.Method<&RazezAraruz::CustomYieldInstruction::Reset>("Reset", member);
+}
+SCRIPTING_CLASS(RazezAraruz::WaitForSecondsRealtime, "RazezAraruz", "WaitForSecondsRealtime",
+                kCoreModuleFileName)
+{
+    builder.Field<&RazezAraruz::WaitForSecondsRealtime::m_ResumeTime>("m_ResumeTime",
+                                                                      scripting::kFieldPrivate);
+    builder.Constructor<&RazezAraruz::WaitForSecondsRealtime::Construct>();
+    builder.Method<&RazezAraruz::WaitForSecondsRealtime::get_keepWaiting>(
+        "get_keepWaiting", scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(RazezAraruz::SetupCoroutine, "RazezAraruz", "SetupCoroutine", kCoreModuleFileName)
 {

@@ -3,19 +3,27 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
 
 namespace RazezAraruz
 {
+namespace curveslots
+{
+SCRIPTING_INTERNAL_CALL(g_Evaluate, "RazezAraruz.AnimationCurve::Evaluate(System.Single)",
+                        float(AnimationCurve*, float));
+} // namespace curveslots
+
 namespace
 {
 SCRIPTING_INTERNAL_CALL(g_CurveCreate, "RazezAraruz.AnimationCurve::Internal_Create(RazezAraruz.Keyframe[])",
                         void*(scripting::Array*));
 SCRIPTING_INTERNAL_CALL(g_CurveDestroy, "RazezAraruz.AnimationCurve::Internal_Destroy(System.IntPtr)",
                         void(void*));
-SCRIPTING_INTERNAL_CALL(g_CurveEvaluate, "RazezAraruz.AnimationCurve::Evaluate(System.Single)",
-                        float(AnimationCurve*, float));
 SCRIPTING_INTERNAL_CALL(g_CurveAddKey,
                         "RazezAraruz.AnimationCurve::AddKey_Internal_Injected(RazezAraruz.Keyframe&)",
                         std::int32_t(AnimationCurve*, Keyframe*));
@@ -60,13 +68,32 @@ SCRIPTING_INTERNAL_CALL(
     void(Gradient*, scripting::Array*, scripting::Array*));
 } // namespace
 
+void GradientColorKey::Construct(Color col, float keyTime)
+{
+    color = col;
+    time = keyTime;
+}
+void GradientAlphaKey::Construct(float keyAlpha, float keyTime)
+{
+    alpha = keyAlpha;
+    time = keyTime;
+}
+
 void AnimationCurve::Construct()
 {
-    m_Ptr = g_CurveCreate(nullptr);
+    m_Ptr = Internal_Create(nullptr);
 }
 void AnimationCurve::ConstructWithKeys(scripting::Array* keys)
 {
-    m_Ptr = g_CurveCreate(keys);
+    m_Ptr = Internal_Create(keys);
+}
+void* AnimationCurve::Internal_Create(scripting::Array* keys)
+{
+    return g_CurveCreate(keys);
+}
+void AnimationCurve::Internal_Destroy(void* curve)
+{
+    g_CurveDestroy(curve);
 }
 void AnimationCurve::Finalize()
 {
@@ -74,11 +101,7 @@ void AnimationCurve::Finalize()
         return;
     void* block = m_Ptr;
     m_Ptr = nullptr;
-    g_CurveDestroy(block);
-}
-float AnimationCurve::Evaluate(float time)
-{
-    return g_CurveEvaluate(this, time);
+    Internal_Destroy(block);
 }
 std::int32_t AnimationCurve::AddKey(Keyframe key)
 {
@@ -117,6 +140,41 @@ std::int32_t AnimationCurve::get_postWrapMode()
 void AnimationCurve::set_postWrapMode(std::int32_t mode)
 {
     g_CurveSetPostWrapMode(this, mode);
+}
+
+namespace
+{
+// A new curve of the two keys; the array lives on this frame while the curve is made.
+AnimationCurve* CurveOfTwoKeys(const Keyframe& first, const Keyframe& second)
+{
+    scripting::Exception* exception = nullptr;
+    scripting::Array* keys = scripting::ArrayNew(scripting::ManagedClassOf<Keyframe>::Get(), 2, &exception);
+    if (exception != nullptr)
+        scripting::Raise(exception);
+    *static_cast<Keyframe*>(scripting::ArrayElementAddress(keys, 0)) = first;
+    *static_cast<Keyframe*>(scripting::ArrayElementAddress(keys, 1)) = second;
+    auto* curve = static_cast<AnimationCurve*>(scripting::ObjectNew(AnimationCurve::ManagedClass()));
+    if (curve == nullptr)
+        scripting::RaiseByName(scripting::CorlibImage(), "System", "OutOfMemoryException", nullptr);
+    curve->ConstructWithKeys(keys);
+    return curve;
+}
+Keyframe KeyOf(float time, float value, float inTangent, float outTangent)
+{
+    Keyframe key{};
+    key.Construct(time, value, inTangent, outTangent);
+    return key;
+}
+} // namespace
+
+AnimationCurve* AnimationCurve::Linear(float timeStart, float valueStart, float timeEnd, float valueEnd)
+{
+    const float slope = (valueEnd - valueStart) / (timeEnd - timeStart);
+    return CurveOfTwoKeys(KeyOf(timeStart, valueStart, 0.0f, slope), KeyOf(timeEnd, valueEnd, slope, 0.0f));
+}
+AnimationCurve* AnimationCurve::EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd)
+{
+    return CurveOfTwoKeys(KeyOf(timeStart, valueStart, 0.0f, 0.0f), KeyOf(timeEnd, valueEnd, 0.0f, 0.0f));
 }
 
 void Gradient::Construct()
@@ -166,11 +224,13 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::GradientColorKey, "RazezAraruz", "GradientColo
 {
     builder.Field<&GradientColorKey::color>("color");
     builder.Field<&GradientColorKey::time>("time");
+    builder.Constructor<&GradientColorKey::Construct>();
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName)
 {
     builder.Field<&GradientAlphaKey::alpha>("alpha");
     builder.Field<&GradientAlphaKey::time>("time");
+    builder.Constructor<&GradientAlphaKey::Construct>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::AnimationCurve, "RazezAraruz", "AnimationCurve", kCoreModuleFileName)
@@ -178,18 +238,25 @@ SCRIPTING_CLASS(RazezAraruz::AnimationCurve, "RazezAraruz", "AnimationCurve", kC
     builder.Field<&AnimationCurve::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
     builder.Constructor<&AnimationCurve::Construct>();
     builder.Constructor<&AnimationCurve::ConstructWithKeys>();
+    builder.Method<&AnimationCurve::Internal_Create>("Internal_Create", scripting::kMethodPrivate);
+    builder.Method<&AnimationCurve::Internal_Destroy>("Internal_Destroy", scripting::kMethodPrivate);
     builder.Method<&AnimationCurve::Finalize>("Finalize",
                                               scripting::kMethodPrivate | scripting::kMethodVirtual);
     builder.Method<&AnimationCurve::Evaluate>("Evaluate");
     builder.Method<&AnimationCurve::AddKey>("AddKey");
     builder.Method<&AnimationCurve::get_length>("get_length");
     builder.Method<&AnimationCurve::GetKey>("get_Item");
+    builder.Method<&AnimationCurve::GetKey>("GetKey");
     builder.Method<&AnimationCurve::get_keys>("get_keys");
     builder.Method<&AnimationCurve::set_keys>("set_keys");
+    builder.Method<&AnimationCurve::get_keys>("GetKeys", scripting::kMethodPrivate);
+    builder.Method<&AnimationCurve::set_keys>("SetKeys", scripting::kMethodPrivate);
     builder.Method<&AnimationCurve::get_preWrapMode>("get_preWrapMode");
     builder.Method<&AnimationCurve::set_preWrapMode>("set_preWrapMode");
     builder.Method<&AnimationCurve::get_postWrapMode>("get_postWrapMode");
     builder.Method<&AnimationCurve::set_postWrapMode>("set_postWrapMode");
+    builder.Method<&AnimationCurve::Linear>("Linear");
+    builder.Method<&AnimationCurve::EaseInOut>("EaseInOut");
 }
 
 SCRIPTING_CLASS(RazezAraruz::Gradient, "RazezAraruz", "Gradient", kCoreModuleFileName)

@@ -5,11 +5,13 @@
 // its own. Members of a holder whose block is gone raise ArgumentNullException "_durez_self".
 // Also the gradient's key values.
 //
-// Threads: one thread at a time per holder (the finalizer runs on the main thread).
+// Threads: one thread at a time per holder; the finalizers run on the main thread, and with them the
+// native frees.
 
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
@@ -18,13 +20,22 @@ struct GradientColorKey
 {
     Color color;
     float time;
+    void Construct(Color col, float time);
 };
 struct GradientAlphaKey
 {
     float alpha;
     float time;
+    void Construct(float alpha, float time);
 };
 static_assert(sizeof(GradientColorKey) == 20 && sizeof(GradientAlphaKey) == 8);
+
+struct AnimationCurve;
+namespace curveslots
+{
+// The slot of AnimationCurve.Evaluate, declared here so the per-frame call inlines into the caller.
+extern scripting::InternalCall<float(AnimationCurve*, float)> g_Evaluate;
+} // namespace curveslots
 
 struct AnimationCurve : scripting::Object
 {
@@ -34,10 +45,14 @@ struct AnimationCurve : scripting::Object
     // An empty curve; with keys, a curve of those keys (a null array gives an empty curve).
     void Construct();
     void ConstructWithKeys(scripting::Array* keys);
-    // Frees the block once; the holder is unusable afterwards.
+    // The native curve of the keys (null: an empty curve), and its release.
+    static void* Internal_Create(scripting::Array* keys);
+    static void Internal_Destroy(void* curve);
+    // Frees the block once; the holder is unusable afterwards. Runs on the main thread (the kit runs
+    // finalizers there), so the native free does too.
     void Finalize();
 
-    float Evaluate(float time);
+    float Evaluate(float time) { return curveslots::g_Evaluate(this, time); }
     // The key's index, or -1 when a key with the same time exists.
     std::int32_t AddKey(Keyframe key);
     std::int32_t get_length();
@@ -49,6 +64,12 @@ struct AnimationCurve : scripting::Object
     void set_preWrapMode(std::int32_t mode);
     std::int32_t get_postWrapMode();
     void set_postWrapMode(std::int32_t mode);
+
+    // Two keys joined by a straight line: the slope (valueEnd - valueStart) / (timeEnd - timeStart)
+    // leaves the first key and reaches the second. Equal times store the infinite (or NaN) slope.
+    static AnimationCurve* Linear(float timeStart, float valueStart, float timeEnd, float valueEnd);
+    // The same two keys, flat at both ends.
+    static AnimationCurve* EaseInOut(float timeStart, float valueStart, float timeEnd, float valueEnd);
 };
 
 struct Gradient : scripting::Object

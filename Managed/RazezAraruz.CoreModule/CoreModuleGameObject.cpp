@@ -92,14 +92,16 @@ void* OnePastSlot(ComponentFastPathSlot& slot)
     return reinterpret_cast<unsigned char*>(&slot) + scripting::kReferenceSize;
 }
 
-// The component's game object; a detached component raises NullReferenceException, as reading a
-// member of its null gameObject would.
 GameObject& OwnerOf(Component* component)
 {
-    GameObject* gameObject = g_ComponentGetGameObject(component);
-    if (gameObject == nullptr)
-        scripting::RaiseNullReference();
-    return *gameObject;
+    return component->OwnerOrThrow();
+}
+
+// A query's array strictly cast to an array of the element class (null stays null).
+Array* CastToArrayOf(Array* array, scripting::ClassRecord* elementClass)
+{
+    return static_cast<Array*>(
+        scripting::ObjectCastChecked(array, scripting::ArrayClassOf(elementClass, 1), nullptr));
 }
 } // namespace
 
@@ -116,6 +118,8 @@ void GameObject::ConstructWithName(String* name)
 void GameObject::ConstructWithComponents(String* name, Array* componentTypes)
 {
     g_InternalCreateGameObject(this, name);
+    if (componentTypes == nullptr)
+        scripting::RaiseNullReference();
     for (std::size_t i = 0; i < scripting::ArrayLength(componentTypes); ++i)
         AddComponent(static_cast<SystemType*>(scripting::ArrayGetReference(componentTypes, i)));
 }
@@ -141,7 +145,8 @@ Component* GameObject::GetComponentInParent(SystemType* type)
 }
 Array* GameObject::GetComponents(SystemType* type)
 {
-    return g_GetComponentsInternal(this, type, false, false, true, false, nullptr);
+    return CastToArrayOf(g_GetComponentsInternal(this, type, false, false, true, false, nullptr),
+                         Component::ManagedClass());
 }
 void GameObject::GetComponents(SystemType* type, scripting::Object* results)
 {
@@ -149,15 +154,31 @@ void GameObject::GetComponents(SystemType* type, scripting::Object* results)
 }
 Array* GameObject::GetComponentsInChildren(SystemType* type, bool includeInactive)
 {
-    return g_GetComponentsInternal(this, type, false, true, includeInactive, false, nullptr);
+    return CastToArrayOf(g_GetComponentsInternal(this, type, false, true, includeInactive, false, nullptr),
+                         Component::ManagedClass());
 }
 Array* GameObject::GetComponentsInParent(SystemType* type, bool includeInactive)
 {
-    return g_GetComponentsInternal(this, type, false, true, includeInactive, true, nullptr);
+    return CastToArrayOf(g_GetComponentsInternal(this, type, false, true, includeInactive, true, nullptr),
+                         Component::ManagedClass());
+}
+Array* GameObject::QueryComponents(scripting::ClassRecord* klass, bool typedArray, bool recursive,
+                                   bool includeInactive, bool towardParents, scripting::Object* resultList)
+{
+    Array* found = g_GetComponentsInternal(this, Component::SystemTypeOf(klass), typedArray, recursive,
+                                           includeInactive, towardParents, resultList);
+    if (resultList != nullptr)
+        return nullptr;
+    return CastToArrayOf(found, typedArray ? klass : Component::ManagedClass());
 }
 Component* GameObject::AddComponent(SystemType* componentType)
 {
     return g_AddComponentWithType(this, componentType);
+}
+Component* GameObject::AddComponentOf(scripting::ClassRecord* klass)
+{
+    return static_cast<Component*>(
+        scripting::ObjectIsInstance(AddComponent(Component::SystemTypeOf(klass)), klass));
 }
 Component* GameObject::GetComponentFastPathOf(SystemType* type)
 {
@@ -211,6 +232,21 @@ void GameObject::SendMessage(String* methodName, scripting::Object* value, SendM
 scripting::SystemType* Component::SystemTypeOf(scripting::ClassRecord* klass)
 {
     return scripting::ClassGetSystemType(klass);
+}
+Component* Component::StrictCast(Component* component, scripting::ClassRecord* klass)
+{
+    return static_cast<Component*>(scripting::ObjectCastChecked(component, klass, nullptr));
+}
+GameObject& Component::OwnerOrThrow()
+{
+    GameObject* gameObject = g_ComponentGetGameObject(this);
+    if (gameObject == nullptr)
+        scripting::RaiseNullReference();
+    return *gameObject;
+}
+void Component::GetComponentsForList(scripting::ClassRecord* klass, scripting::Object* results)
+{
+    g_GetComponentsForListInternal(this, SystemTypeOf(klass), results);
 }
 Transform* Component::get_transform()
 {
@@ -319,13 +355,16 @@ SCRIPTING_CLASS(RazezAraruz::Component, "RazezAraruz", "Component", kCoreModuleF
         &Component::GetComponentInChildren)>("GetComponentInChildren");
     builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*, bool)>(
         &Component::GetComponentInChildren)>("GetComponentInChildren");
-    builder.Method<&Component::GetComponentInParent>("GetComponentInParent");
+    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*)>(
+        &Component::GetComponentInParent)>("GetComponentInParent");
     builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*)>(
         &Component::GetComponents)>("GetComponents");
     builder.Method<static_cast<void (Component::*)(scripting::SystemType*, scripting::Object*)>(
         &Component::GetComponents)>("GetComponents");
-    builder.Method<&Component::GetComponentsInChildren>("GetComponentsInChildren");
-    builder.Method<&Component::GetComponentsInParent>("GetComponentsInParent");
+    builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*, bool)>(
+        &Component::GetComponentsInChildren)>("GetComponentsInChildren");
+    builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*, bool)>(
+        &Component::GetComponentsInParent)>("GetComponentsInParent");
     builder.Method<&Component::get_tag>("get_tag");
     builder.Method<&Component::set_tag>("set_tag");
     builder.Method<&Component::CompareTag>("CompareTag");
@@ -356,9 +395,12 @@ SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModul
         &GameObject::GetComponents)>("GetComponents");
     builder.Method<static_cast<void (GameObject::*)(scripting::SystemType*, scripting::Object*)>(
         &GameObject::GetComponents)>("GetComponents");
-    builder.Method<&GameObject::GetComponentsInChildren>("GetComponentsInChildren");
-    builder.Method<&GameObject::GetComponentsInParent>("GetComponentsInParent");
-    builder.Method<&GameObject::AddComponent>("AddComponent");
+    builder.Method<static_cast<scripting::Array* (GameObject::*)(scripting::SystemType*, bool)>(
+        &GameObject::GetComponentsInChildren)>("GetComponentsInChildren");
+    builder.Method<static_cast<scripting::Array* (GameObject::*)(scripting::SystemType*, bool)>(
+        &GameObject::GetComponentsInParent)>("GetComponentsInParent");
+    builder.Method<static_cast<Component* (GameObject::*)(scripting::SystemType*)>(&GameObject::AddComponent)>(
+        "AddComponent");
     builder.Method<&GameObject::get_transform>("get_transform");
     builder.Method<&GameObject::get_gameObject>("get_gameObject");
     builder.Method<&GameObject::get_layer>("get_layer");

@@ -3,9 +3,13 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 namespace RazezAraruz
 {
@@ -45,6 +49,11 @@ SCRIPTING_INTERNAL_CALL(
     void(bool));
 } // namespace
 
+struct KeyboardStatics
+{
+    bool s_HideInput;
+};
+
 void TouchScreenKeyboard::Construct(scripting::String* text, std::int32_t keyboardType, bool autocorrection,
                                     bool multiline, bool secure, bool alert,
                                     scripting::String* textPlaceholder, std::int32_t characterLimit)
@@ -57,12 +66,36 @@ void TouchScreenKeyboard::Construct(scripting::String* text, std::int32_t keyboa
                         characterLimit};
     m_Ptr = TouchScreenKeyboard_InternalConstructorHelper(arguments, text, textPlaceholder);
 }
-void TouchScreenKeyboard::Finalize()
+void TouchScreenKeyboard::Destroy()
 {
     void* record = m_Ptr;
     m_Ptr = nullptr;
     if (record != nullptr)
         Internal_Destroy(record);
+    scripting::GCSuppressFinalize(this);
+}
+void TouchScreenKeyboard::Finalize()
+{
+    Destroy();
+}
+TouchScreenKeyboard* TouchScreenKeyboard::Open(scripting::String* text, std::int32_t keyboardType,
+                                               bool autocorrection, bool multiline, bool secure)
+{
+    return Open(text, keyboardType, autocorrection, multiline, secure, false, scripting::StringNew(""), 0);
+}
+TouchScreenKeyboard* TouchScreenKeyboard::Open(scripting::String* text, std::int32_t keyboardType,
+                                               bool autocorrection, bool multiline)
+{
+    return Open(text, keyboardType, autocorrection, multiline, false);
+}
+void TouchScreenKeyboard::set_hideInput(bool value)
+{
+    scripting::StaticsOf<TouchScreenKeyboard, KeyboardStatics>()->s_HideInput = value;
+}
+bool TouchScreenKeyboard::get_isSupported()
+{
+    const std::int32_t platform = Application::get_platform();
+    return platform == 8 || platform == 11 || platform == 31 || platform == 32;
 }
 TouchScreenKeyboard* TouchScreenKeyboard::Open(scripting::String* text, std::int32_t keyboardType,
                                                bool autocorrection, bool multiline, bool secure, bool alert,
@@ -153,7 +186,23 @@ SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKey
     builder.Constructor<&TouchScreenKeyboard::Construct>();
     builder.Method<&TouchScreenKeyboard::Finalize>("Finalize",
                                                    scripting::kMethodPrivate | scripting::kMethodVirtual);
-    builder.Method<&TouchScreenKeyboard::Open>("Open");
+    builder.Field<&TouchScreenKeyboard::m_CanGetSelection>("<canGetSelection>k__BackingField",
+                                                           scripting::kFieldPrivate);
+    builder.Field<&TouchScreenKeyboard::m_CanSetSelection>("<canSetSelection>k__BackingField",
+                                                           scripting::kFieldPrivate);
+    scripting::StaticField<&RazezAraruz::KeyboardStatics::s_HideInput>(builder, "s_HideInput", scripting::kFieldPrivate);
+    builder.Method<&TouchScreenKeyboard::Destroy>("Destroy", scripting::kMethodPrivate);
+    builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool, bool, bool,
+                                                        scripting::String*, std::int32_t)>(
+        &TouchScreenKeyboard::Open)>("Open");
+    builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool, bool)>(
+        &TouchScreenKeyboard::Open)>("Open");
+    builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool)>(
+        &TouchScreenKeyboard::Open)>("Open");
+    builder.Method<&TouchScreenKeyboard::get_canGetSelection>("get_canGetSelection");
+    builder.Method<&TouchScreenKeyboard::get_canSetSelection>("get_canSetSelection");
+    builder.Method<&TouchScreenKeyboard::set_hideInput>("set_hideInput");
+    builder.Method<&TouchScreenKeyboard::get_isSupported>("get_isSupported");
     builder.Method<&TouchScreenKeyboard::get_text>("get_text");
     builder.Method<&TouchScreenKeyboard::set_text>("set_text");
     builder.Method<&TouchScreenKeyboard::get_active>("get_active");

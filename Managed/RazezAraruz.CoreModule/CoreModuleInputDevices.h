@@ -38,10 +38,26 @@ struct TouchScreenKeyboard : scripting::Object
 {
     SCRIPTING_OBJECT(TouchScreenKeyboard, scripting::Object)
     void* m_Ptr;
+    bool m_CanGetSelection; // never set: false
+    bool m_CanSetSelection; // never set: false
 
     void Construct(scripting::String* text, std::int32_t keyboardType, bool autocorrection, bool multiline,
                    bool secure, bool alert, scripting::String* textPlaceholder, std::int32_t characterLimit);
+    // Releases the native keyboard once (m_Ptr becomes 0), then withdraws the object from
+    // finalization; a second call releases nothing.
+    void Destroy();
+    // Destroy, from the collector.
     void Finalize();
+    // Open with alert false, the empty placeholder and limit 0 (and secure false in the short form).
+    static TouchScreenKeyboard* Open(scripting::String* text, std::int32_t keyboardType, bool autocorrection,
+                                     bool multiline, bool secure);
+    static TouchScreenKeyboard* Open(scripting::String* text, std::int32_t keyboardType, bool autocorrection,
+                                     bool multiline);
+    bool get_canGetSelection() { return m_CanGetSelection; }
+    bool get_canSetSelection() { return m_CanSetSelection; }
+    static void set_hideInput(bool value);
+    // True on the phone platforms (8, 11, 31, 32).
+    static bool get_isSupported();
     static TouchScreenKeyboard* Open(scripting::String* text, std::int32_t keyboardType, bool autocorrection,
                                      bool multiline, bool secure, bool alert,
                                      scripting::String* textPlaceholder, std::int32_t characterLimit);

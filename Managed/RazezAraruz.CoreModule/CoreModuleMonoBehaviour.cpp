@@ -1,21 +1,26 @@
 // RazezAraruz.MonoBehaviour and RazezAraruz.ScriptableObject: coroutines, the Invoke family and the
 // GUI-layout switch for script behaviours; creating scriptable objects. The members check their
 // managed arguments here and are otherwise thin callers of their internal calls; the receiver
-// checks of those are the native side's.
+// checks of those are the native side's. Also the two attributes that describe script classes and
+// methods to the authoring tool (CreateAssetMenuAttribute, ContextMenu); the player only builds them.
 
 #include <cstdint>
+#include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
 
 namespace RazezAraruz
@@ -176,6 +181,7 @@ void MonoBehaviour::print(scripting::Object* message)
 
 void ScriptableObject::Construct()
 {
+    scripting::StaticsOf<Object, ObjectStatics>();
     CreateScriptableObject(this);
 }
 void ScriptableObject::CreateScriptableObject(ScriptableObject* self)
@@ -189,6 +195,47 @@ ScriptableObject* ScriptableObject::CreateScriptableObjectInstanceFromType(scrip
 ScriptableObject* ScriptableObject::CreateInstance(scripting::SystemType* type)
 {
     return CreateScriptableObjectInstanceFromType(type);
+}
+// Names without an assembly are looked up in the core module, then in the class library.
+ScriptableObject* ScriptableObject::CreateInstance(scripting::String* className)
+{
+    scripting::SystemType* type = nullptr;
+    if (className != nullptr)
+        type = scripting::TypeGetTypeFromName(className, false, scripting::ImageFind(kCoreModuleFileName));
+    if (type == nullptr)
+    {
+        std::string name;
+        if (className != nullptr)
+            scripting::StringToUtf8(className, name);
+        const std::string message =
+            "Instance of " + name + " couldn't be created because there is no script with that name.";
+        Debug::LogError(scripting::StringNew(message.c_str()));
+        return nullptr;
+    }
+    return CreateInstance(type);
+}
+
+// ---- Script attributes ----
+
+void CreateAssetMenuAttribute::Construct()
+{
+    menuName = nullptr;
+    fileName = nullptr;
+    order = 0;
+}
+void ContextMenu::Construct(scripting::String* itemName)
+{
+    Construct(itemName, false, kContextMenuDefaultPriority);
+}
+void ContextMenu::Construct(scripting::String* itemName, bool isValidateFunction)
+{
+    Construct(itemName, isValidateFunction, kContextMenuDefaultPriority);
+}
+void ContextMenu::Construct(scripting::String* itemName, bool isValidateFunction, std::int32_t itemPriority)
+{
+    menuItem = itemName;
+    validate = isValidateFunction;
+    priority = itemPriority;
 }
 } // namespace RazezAraruz
 
@@ -230,6 +277,42 @@ SCRIPTING_CLASS(RazezAraruz::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCor
 // RazezAraruz.ScriptableObject: its constructor binds a `new` object to a native one.
 SCRIPTING_CLASS(RazezAraruz::ScriptableObject, "RazezAraruz", "ScriptableObject", kCoreModuleFileName)
 {
+    using scripting::String;
+    using scripting::SystemType;
     builder.Constructor<&ScriptableObject::Construct>();
-    builder.Method<&ScriptableObject::CreateInstance>("CreateInstance");
+    builder.Method<static_cast<ScriptableObject* (*)(SystemType*)>(&ScriptableObject::CreateInstance)>(
+        "CreateInstance");
+    builder.Method<static_cast<ScriptableObject* (*)(String*)>(&ScriptableObject::CreateInstance)>(
+        "CreateInstance");
+}
+
+using RazezAraruz::ContextMenu;
+using RazezAraruz::CreateAssetMenuAttribute;
+
+SCRIPTING_CLASS(RazezAraruz::CreateAssetMenuAttribute, "RazezAraruz", "CreateAssetMenuAttribute",
+                kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Field<&CreateAssetMenuAttribute::menuName>("menuName", scripting::kFieldPrivate);
+    builder.Field<&CreateAssetMenuAttribute::fileName>("fileName", scripting::kFieldPrivate);
+    builder.Field<&CreateAssetMenuAttribute::order>("order", scripting::kFieldPrivate);
+    builder.Constructor<&CreateAssetMenuAttribute::Construct>();
+    builder.Method<&CreateAssetMenuAttribute::get_menuName>("get_menuName");
+    builder.Method<&CreateAssetMenuAttribute::set_menuName>("set_menuName");
+    builder.Method<&CreateAssetMenuAttribute::get_fileName>("get_fileName");
+    builder.Method<&CreateAssetMenuAttribute::set_fileName>("set_fileName");
+    builder.Method<&CreateAssetMenuAttribute::get_order>("get_order");
+    builder.Method<&CreateAssetMenuAttribute::set_order>("set_order");
+}
+SCRIPTING_CLASS(RazezAraruz::ContextMenu, "RazezAraruz", "ContextMenu", kCoreModuleFileName)
+{
+    using scripting::String;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Field<&ContextMenu::menuItem>("menuItem", scripting::kFieldPublic | scripting::kFieldInitOnly);
+    builder.Field<&ContextMenu::validate>("validate", scripting::kFieldPublic | scripting::kFieldInitOnly);
+    builder.Field<&ContextMenu::priority>("priority", scripting::kFieldPublic | scripting::kFieldInitOnly);
+    builder.Constructor<static_cast<void (ContextMenu::*)(String*)>(&ContextMenu::Construct)>();
+    builder.Constructor<static_cast<void (ContextMenu::*)(String*, bool)>(&ContextMenu::Construct)>();
+    builder.Constructor<static_cast<void (ContextMenu::*)(String*, bool, std::int32_t)>(
+        &ContextMenu::Construct)>();
 }

@@ -57,6 +57,12 @@ SCRIPTING_INTERNAL_CALL(g_SetName, "RazezAraruz.Object::SetName(RazezAraruz.Obje
                         void(Object*, scripting::String*));
 SCRIPTING_INTERNAL_CALL(g_FindObjectFromInstanceID,
                         "RazezAraruz.Object::FindObjectFromInstanceID(System.Int32)", Object*(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_ResizeList,
+                        "RazezAraruz.NoAllocHelpers::Internal_ResizeList(System.Object,System.Int32)",
+                        void(scripting::Object*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_ExtractArrayFromList,
+                        "RazezAraruz.NoAllocHelpers::ExtractArrayFromList(System.Object)",
+                        scripting::Array*(scripting::Object*));
 
 
 constexpr const char* kInstantiateNullMessage = "The Object you want to instantiate is null.";
@@ -78,7 +84,10 @@ Object* CheckedClone(Object* clone)
 
 [[noreturn]] void RaiseDurezException(const char* message)
 {
-    scripting::Raise(scripting::ExceptionNew(DurezException::ManagedClass(), message));
+    scripting::Exception* exception = scripting::ExceptionNew(DurezException::ManagedClass(), message);
+    if (exception != nullptr)
+        exception->m_HResult = kDurezExceptionResult;
+    scripting::Raise(exception);
 }
 
 [[noreturn]] void RaiseNullReferenceWithMessage(const char* message)
@@ -88,17 +97,19 @@ Object* CheckedClone(Object* clone)
 
 // ---- Object ----
 
-std::int32_t Object::GetInstanceID()
+std::int32_t Object::LoadInstanceIDOffset()
 {
-    if (m_CachedPtr == nullptr)
-        return 0;
     ObjectStatics* statics = scripting::StaticsOf<Object, ObjectStatics>();
-    if (statics->InstanceIDOffset == kInstanceIDOffsetUnknown)
-        statics->InstanceIDOffset = g_GetOffsetOfInstanceID();
-    std::int32_t instanceID = 0;
-    std::memcpy(&instanceID, static_cast<const unsigned char*>(m_CachedPtr) + statics->InstanceIDOffset,
-                sizeof(instanceID));
-    return instanceID;
+    std::atomic_ref<std::int32_t> offset(statics->InstanceIDOffset);
+    s_InstanceIDOffset.store(&statics->InstanceIDOffset, std::memory_order_relaxed);
+    std::int32_t value = offset.load(std::memory_order_relaxed);
+    if (value != kInstanceIDOffsetUnknown)
+        return value;
+    value = g_GetOffsetOfInstanceID();
+    if (value < 0)
+        RaiseDurezException("The engine reported no instance-ID offset.");
+    offset.store(value, std::memory_order_relaxed);
+    return value;
 }
 
 std::int32_t Object::GetHashCode()
@@ -112,17 +123,6 @@ bool Object::Equals(scripting::Object* other)
     if (other != nullptr && otherObject == nullptr)
         return false;
     return CompareBaseObjects(this, otherObject);
-}
-
-bool Object::CompareBaseObjects(Object* left, Object* right)
-{
-    if (left == nullptr && right == nullptr)
-        return true;
-    if (left == nullptr)
-        return right->m_CachedPtr == nullptr;
-    if (right == nullptr)
-        return left->m_CachedPtr == nullptr;
-    return left == right;
 }
 
 scripting::String* Object::get_name()
@@ -210,6 +210,22 @@ Object* Object::FindObjectOfType(scripting::SystemType* type)
         return nullptr;
     return static_cast<Object*>(scripting::ArrayGetReference(objects, 0));
 }
+scripting::Array* Object::FindObjectsOfTypeAs(scripting::ClassRecord* klass)
+{
+    scripting::Array* objects = FindObjectsOfType(TypeOf(klass));
+    if (objects == nullptr)
+        return nullptr;
+    const std::size_t count = scripting::ArrayLength(objects);
+    scripting::Array* typed = scripting::ArrayNew(klass, static_cast<std::intptr_t>(count), nullptr);
+    for (std::size_t i = 0; i < count; ++i)
+        scripting::ArraySetReference(typed, i,
+                                     CastChecked(static_cast<Object*>(scripting::ArrayGetReference(objects, i)), klass));
+    return typed;
+}
+scripting::SystemType* Object::TypeOf(scripting::ClassRecord* klass)
+{
+    return scripting::ClassGetSystemType(klass);
+}
 Object* Object::FindObjectFromInstanceID(std::int32_t instanceID)
 {
     return g_FindObjectFromInstanceID(instanceID);
@@ -221,11 +237,82 @@ void Object::CheckArgumentNotNull(scripting::Object* argument, const char* messa
 }
 
 
+// ---- DurezException ----
+
+void DurezException::Construct()
+{
+    m_Message = scripting::StringNew(kDurezExceptionDefaultMessage);
+    m_HResult = kDurezExceptionResult;
+}
+void DurezException::ConstructWithMessage(scripting::String* message)
+{
+    m_Message = message;
+    m_HResult = kDurezExceptionResult;
+}
+void DurezException::ConstructForSerialization(scripting::Object* /*info*/, scripting::Object* /*context*/)
+{
+    // The base keeps nothing of a serialized exception: its own parameterless construction.
+    scripting::Exception::Construct();
+}
+
+// ---- TrackedReference ----
+
+bool TrackedReference::op_Equality(TrackedReference* x, TrackedReference* y)
+{
+    if (x == nullptr)
+        return y == nullptr || y->m_Ptr == nullptr;
+    if (y == nullptr)
+        return x->m_Ptr == nullptr;
+    return x->m_Ptr == y->m_Ptr;
+}
+// Something that is not a tracked reference is never equal, not even to one without a handle (the
+// plain rule would compare it as null).
+bool TrackedReference::Equals(scripting::Object* o)
+{
+    auto* other = static_cast<TrackedReference*>(scripting::ObjectIsInstance(o, ManagedClass()));
+    if (o != nullptr && other == nullptr)
+        return false;
+    return op_Equality(other, this);
+}
+std::int32_t TrackedReference::GetHashCode()
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(m_Ptr)));
+}
+
+// ---- NoAllocHelpers ----
+
+void NoAllocHelpers::Internal_ResizeList(scripting::Object* list, std::int32_t size)
+{
+    g_ResizeList(list, size);
+}
+scripting::Array* NoAllocHelpers::ExtractArrayFromList(scripting::Object* list)
+{
+    return g_ExtractArrayFromList(list);
+}
+std::int32_t NoAllocHelpers::SafeLength(scripting::Array* values)
+{
+    return static_cast<std::int32_t>(scripting::ArrayLength(values));
+}
+void NoAllocHelpers::ResizeListOf(scripting::Object* list, std::int32_t count, std::int32_t capacity,
+                                  std::int32_t size)
+{
+    if (list == nullptr)
+        scripting::Raise(scripting::ExceptionNewArgumentNull("list"));
+    if (size < 0)
+        scripting::Raise(scripting::ExceptionNewArgument(kResizeListNegativeMessage, "size"));
+    if (size > capacity)
+        scripting::Raise(scripting::ExceptionNewArgument(kResizeListBeyondCapacityMessage, "size"));
+    if (size == count)
+        return;
+    Internal_ResizeList(list, size);
+}
+
 namespace
 {
 void InitializeObjectStatics()
 {
-    scripting::StaticsOf<Object, ObjectStatics>()->InstanceIDOffset = kInstanceIDOffsetUnknown;
+    std::atomic_ref<std::int32_t>(scripting::StaticsOf<Object, ObjectStatics>()->InstanceIDOffset)
+        .store(kInstanceIDOffsetUnknown, std::memory_order_relaxed);
 }
 } // namespace
 } // namespace RazezAraruz
@@ -281,7 +368,28 @@ SCRIPTING_CLASS(RazezAraruz::Object, "RazezAraruz", "Object", kCoreModuleFileNam
     builder.Method<static_cast<void (*)(Object*, bool)>(&Object::DestroyImmediate)>("DestroyImmediate");
     builder.Method<static_cast<void (*)(Object*)>(&Object::DestroyImmediate)>("DestroyImmediate");
     builder.Method<&Object::DontDestroyOnLoad>("DontDestroyOnLoad");
-    builder.Method<&Object::FindObjectsOfType>("FindObjectsOfType");
-    builder.Method<&Object::FindObjectOfType>("FindObjectOfType");
+    builder.Method<static_cast<scripting::Array* (*)(scripting::SystemType*)>(&Object::FindObjectsOfType)>(
+        "FindObjectsOfType");
+    builder.Method<static_cast<Object* (*)(scripting::SystemType*)>(&Object::FindObjectOfType)>(
+        "FindObjectOfType");
     builder.Method<&Object::FindObjectFromInstanceID>("FindObjectFromInstanceID");
+}
+
+SCRIPTING_CLASS(RazezAraruz::TrackedReference, "RazezAraruz", "TrackedReference", kCoreModuleFileName)
+{
+    using RazezAraruz::TrackedReference;
+    builder.Field<&TrackedReference::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Method<&TrackedReference::op_Equality>("op_Equality");
+    builder.Method<&TrackedReference::op_Inequality>("op_Inequality");
+    builder.Method<&TrackedReference::Equals>("Equals", overridden);
+    builder.Method<&TrackedReference::GetHashCode>("GetHashCode", overridden);
+}
+
+SCRIPTING_CLASS(RazezAraruz::NoAllocHelpers, "RazezAraruz", "NoAllocHelpers", kCoreModuleFileName)
+{
+    using RazezAraruz::NoAllocHelpers;
+    builder.Method<&NoAllocHelpers::Internal_ResizeList>("Internal_ResizeList");
+    builder.Method<&NoAllocHelpers::ExtractArrayFromList>("ExtractArrayFromList");
+    builder.Method<static_cast<std::int32_t (*)(scripting::Array*)>(&NoAllocHelpers::SafeLength)>("SafeLength");
 }

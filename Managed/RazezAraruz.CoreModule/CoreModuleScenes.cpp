@@ -1,19 +1,30 @@
-// RazezAraruz.SceneManagement.Scene and SceneManager and RazezAraruz.Resources: thin callers of their internal calls. Checks and answers for missing
-// scenes and resources are the native side's; the managed side only picks the defaults of the
-// shorter overloads.
+// RazezAraruz.SceneManagement.Scene and SceneManager, RazezAraruz.Resources, ResourceRequest,
+// TextAsset and ManagedStreamHelpers. The scene and resource members call their internal calls; the
+// managed side picks the defaults of the shorter overloads, checks a scene before asking for its
+// roots, converts the generic Resources answers and checks the stream helpers' arguments.
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/Stream.h"
 
 namespace RazezAraruz
 {
 namespace
 {
+using SceneManagement::LoadSceneMode;
 using SceneManagement::Scene;
 
 SCRIPTING_INTERNAL_CALL(g_SceneIsValid, "RazezAraruz.SceneManagement.Scene::IsValidInternal(System.Int32)",
@@ -53,13 +64,67 @@ SCRIPTING_INTERNAL_CALL(g_GetBuiltinResource,
                         "RazezAraruz.Resources::GetBuiltinResource(System.Type,System.String)",
                         Object*(scripting::SystemType*, scripting::String*));
 
-scripting::SystemType* ObjectType()
-{
-    return scripting::ClassGetSystemType(Object::ManagedClass());
-}
+// The text-asset natives come with their binding unit; not declared, so the binding check does not
+// expect them before then.
+constinit scripting::InternalCall<scripting::String*(TextAsset*)> g_TextAssetGetText{
+    "RazezAraruz.TextAsset::get_text()"};
+constinit scripting::InternalCall<scripting::Array*(TextAsset*)> g_TextAssetGetBytes{
+    "RazezAraruz.TextAsset::get_bytes()"};
 
 // -1: the scene manager loads by name.
 constexpr std::int32_t kNoBuildIndex = -1;
+
+[[noreturn]] void RaiseArgument(const char* message, const char* paramName)
+{
+    scripting::Raise(scripting::ExceptionNewArgument(message, paramName));
+}
+
+[[noreturn]] void RaiseOutOfRange(const char* paramName, const char* message)
+{
+    scripting::Exception* exception =
+        scripting::ExceptionNew(scripting::ArgumentOutOfRangeException::ManagedClass(), message);
+    if (exception != nullptr)
+        static_cast<scripting::ArgumentException*>(exception)->m_ParamName = scripting::StringNew(paramName);
+    scripting::Raise(exception);
+}
+
+// The checks every stream helper makes before it touches the stream's data.
+scripting::Stream* CheckedStream(scripting::Object* stream, void* result)
+{
+    if (result == nullptr)
+        RaiseArgument(kStreamResultMessage, "result");
+    if (stream == nullptr)
+        scripting::RaiseArgumentNull("stream");
+    auto* typed = static_cast<scripting::Stream*>(
+        scripting::ObjectIsInstance(stream, scripting::Stream::ManagedClass()));
+    if (typed == nullptr)
+        RaiseArgument(kStreamNotAStreamMessage, "stream");
+    if (!scripting::StreamCanRead(typed))
+        RaiseArgument(kStreamCannotReadMessage, "stream");
+    if (!scripting::StreamCanSeek(typed))
+        RaiseArgument(kStreamCannotSeekMessage, "stream");
+    return typed;
+}
+
+// Compare-and-exchange on the slot until the combined (or reduced) value is stored over the one read.
+template <class Change>
+void UpdateSlot(scripting::Delegate*& slot, Change change)
+{
+    std::atomic_ref<scripting::Delegate*> atomicSlot(slot);
+    scripting::Delegate* seen = atomicSlot.load(std::memory_order_acquire);
+    for (;;)
+    {
+        scripting::Delegate* updated = change(seen);
+        if (atomicSlot.compare_exchange_weak(seen, updated, std::memory_order_acq_rel,
+                                             std::memory_order_acquire))
+            return;
+    }
+}
+
+scripting::Delegate* ReadSlot(scripting::Delegate*& slot)
+{
+    return std::atomic_ref<scripting::Delegate*>(slot).load(std::memory_order_acquire);
+}
 } // namespace
 
 namespace SceneManagement
@@ -109,18 +174,44 @@ std::int32_t Scene::get_rootCount() const
 {
     return GetRootCountInternal(m_Handle);
 }
-scripting::List<GameObject*>* Scene::GetRootGameObjects() const
+
+bool Scene::Equals(scripting::Object* other) const
 {
-    auto* list = scripting::List<GameObject*>::New(get_rootCount());
-    GetRootGameObjectsInternal(m_Handle, list);
-    return list;
+    if (other == nullptr || scripting::ObjectGetClass(other) != scripting::ManagedClassOf<Scene>::Get())
+        return false;
+    return static_cast<const Scene*>(scripting::ObjectUnbox(other))->m_Handle == m_Handle;
 }
+
+scripting::Array* Scene::GetRootGameObjects() const
+{
+    auto* list = scripting::List<GameObject*>::New(std::max(get_rootCount(), 0));
+    GetRootGameObjects(list);
+    scripting::Array* roots = scripting::ArrayNew(GameObject::ManagedClass(), list->GetCount(), nullptr);
+    for (std::int32_t i = 0; i < list->GetCount(); ++i)
+        scripting::ArrayData<GameObject*>(roots)[i] = list->GetItem(i);
+    return roots;
+}
+
 void Scene::GetRootGameObjects(scripting::List<GameObject*>* rootGameObjects) const
 {
     if (rootGameObjects == nullptr)
         scripting::RaiseArgumentNull("rootGameObjects");
+    const std::int32_t count = get_rootCount();
+    if (rootGameObjects->GetCapacity() < count)
+        rootGameObjects->SetCapacity(count);
     rootGameObjects->Clear();
+    if (!IsValid())
+        RaiseArgument(kSceneInvalidMessage, nullptr);
+    if (!Application::get_isPlaying() && !get_isLoaded())
+        RaiseArgument(kSceneNotLoadedMessage, nullptr);
+    if (count <= 0)
+        return;
     GetRootGameObjectsInternal(m_Handle, rootGameObjects);
+}
+
+SceneManagerStatics* SceneManager::Statics()
+{
+    return scripting::StaticsOf<SceneManager, SceneManagerStatics>();
 }
 
 Scene SceneManager::GetActiveScene()
@@ -135,6 +226,10 @@ AsyncOperation* SceneManager::LoadSceneAsyncNameIndexInternal(scripting::String*
 {
     return g_LoadSceneAsyncNameIndex(sceneName, sceneBuildIndex, isAdditive, mustCompleteNextFrame);
 }
+AsyncOperation* SceneManager::LoadSceneAsync(scripting::String* sceneName)
+{
+    return LoadSceneAsyncNameIndexInternal(sceneName, kNoBuildIndex, false, false);
+}
 AsyncOperation* SceneManager::LoadSceneAsync(scripting::String* sceneName, LoadSceneMode mode)
 {
     return LoadSceneAsyncNameIndexInternal(sceneName, kNoBuildIndex, mode == LoadSceneMode::Additive, false);
@@ -143,22 +238,73 @@ AsyncOperation* SceneManager::LoadSceneAsync(std::int32_t sceneBuildIndex, LoadS
 {
     return LoadSceneAsyncNameIndexInternal(nullptr, sceneBuildIndex, mode == LoadSceneMode::Additive, false);
 }
-void SceneManager::LoadScene(scripting::String* sceneName, LoadSceneMode mode)
+void SceneManager::LoadScene(std::int32_t sceneBuildIndex)
 {
-    LoadSceneAsyncNameIndexInternal(sceneName, kNoBuildIndex, mode == LoadSceneMode::Additive, true);
+    LoadSceneAsyncNameIndexInternal(nullptr, sceneBuildIndex, false, true);
 }
 void SceneManager::LoadScene(std::int32_t sceneBuildIndex, LoadSceneMode mode)
 {
     LoadSceneAsyncNameIndexInternal(nullptr, sceneBuildIndex, mode == LoadSceneMode::Additive, true);
 }
-void SceneManager::Internal_ActiveSceneChanged(std::int32_t, std::int32_t) {}
-void SceneManager::Internal_SceneLoaded(std::int32_t, std::int32_t) {}
-void SceneManager::Internal_SceneUnloaded(std::int32_t) {}
+void SceneManager::LoadScene(scripting::String* sceneName, LoadSceneMode mode)
+{
+    LoadSceneAsyncNameIndexInternal(sceneName, kNoBuildIndex, mode == LoadSceneMode::Additive, true);
+}
+
+void SceneManager::AddSceneLoaded(scripting::Delegate* value)
+{
+    if (value == nullptr)
+        return;
+    UpdateSlot(Statics()->s_SceneLoaded,
+               [value](scripting::Delegate* seen)
+               {
+                   if (seen != nullptr && scripting::ObjectGetClass(seen) != scripting::ObjectGetClass(value))
+                       scripting::Raise(scripting::ExceptionNew(
+                           scripting::InvalidCastException::ManagedClass(),
+                           "The sceneLoaded callback is not of the delegate class the event holds."));
+                   return scripting::DelegateCombine(seen, value, nullptr);
+               });
+}
+void SceneManager::RemoveSceneLoaded(scripting::Delegate* value)
+{
+    UpdateSlot(Statics()->s_SceneLoaded,
+               [value](scripting::Delegate* seen) { return scripting::DelegateRemove(seen, value); });
+}
+
+void SceneManager::Internal_ActiveSceneChanged(Scene previousActiveScene, Scene newActiveScene)
+{
+    if (scripting::Delegate* slot = ReadSlot(Statics()->s_ActiveSceneChanged))
+    {
+        void* arguments[] = {&previousActiveScene, &newActiveScene};
+        scripting::DelegateInvoke(slot, arguments, 2, nullptr);
+    }
+}
+void SceneManager::Internal_SceneLoaded(Scene scene, LoadSceneMode mode)
+{
+    if (scripting::Delegate* slot = ReadSlot(Statics()->s_SceneLoaded))
+    {
+        void* arguments[] = {&scene, &mode};
+        scripting::DelegateInvoke(slot, arguments, 2, nullptr);
+    }
+}
+void SceneManager::Internal_SceneUnloaded(Scene scene)
+{
+    if (scripting::Delegate* slot = ReadSlot(Statics()->s_SceneUnloaded))
+    {
+        void* arguments[] = {&scene};
+        scripting::DelegateInvoke(slot, arguments, 1, nullptr);
+    }
+}
 } // namespace SceneManagement
+
+void ResourceRequest::ConvertToNative(ResourceRequest*, void*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("m_Type", "ResourceRequest");
+}
 
 Object* Resources::Load(scripting::String* path)
 {
-    return Load(path, ObjectType());
+    return Load(path, TypeOf(RazezAraruz::Object::ManagedClass()));
 }
 Object* Resources::Load(scripting::String* path, scripting::SystemType* systemTypeInstance)
 {
@@ -170,7 +316,7 @@ scripting::Array* Resources::LoadAll(scripting::String* path, scripting::SystemT
 }
 scripting::Array* Resources::LoadAll(scripting::String* path)
 {
-    return LoadAll(path, ObjectType());
+    return LoadAll(path, TypeOf(RazezAraruz::Object::ManagedClass()));
 }
 scripting::Array* Resources::FindObjectsOfTypeAll(scripting::SystemType* type)
 {
@@ -180,18 +326,101 @@ Object* Resources::GetBuiltinResource(scripting::SystemType* type, scripting::St
 {
     return g_GetBuiltinResource(type, path);
 }
+
+scripting::SystemType* Resources::TypeOf(scripting::ClassRecord* klass)
+{
+    return scripting::ClassGetSystemType(klass);
+}
+scripting::Object* Resources::Convert(scripting::Object* object, scripting::ClassRecord* klass)
+{
+    return scripting::ObjectCastChecked(object, klass, nullptr);
+}
+scripting::Array* Resources::ConvertArray(scripting::Array* objects, scripting::ClassRecord* elementClass)
+{
+    if (objects == nullptr)
+        return nullptr;
+    const std::size_t length = scripting::ArrayLength(objects);
+    scripting::Array* converted =
+        scripting::ArrayNew(elementClass, static_cast<std::intptr_t>(length), nullptr);
+    for (std::size_t i = 0; i < length; ++i)
+        scripting::ArrayData<scripting::Object*>(converted)[i] =
+            Convert(scripting::ArrayData<scripting::Object*>(objects)[i], elementClass);
+    return converted;
+}
+
+scripting::String* TextAsset::get_text()
+{
+    return g_TextAssetGetText(this);
+}
+scripting::Array* TextAsset::get_bytes()
+{
+    return g_TextAssetGetBytes(this);
+}
+
+void ManagedStreamHelpers::ManagedStreamRead(scripting::Array* buffer, std::int32_t offset,
+                                             std::int32_t count, scripting::Object* stream, void* result)
+{
+    scripting::Stream* typed = CheckedStream(stream, result);
+    if (buffer == nullptr)
+        scripting::RaiseArgumentNull("buffer");
+    if (scripting::ClassGetElementClass(scripting::ObjectGetClass(buffer)) != scripting::ByteClass())
+        RaiseArgument("The buffer is not a byte array.", "buffer");
+    const std::int64_t length = static_cast<std::int64_t>(scripting::ArrayLength(buffer));
+    if (offset < 0)
+        RaiseOutOfRange("offset", "Non-negative number required.");
+    if (count < 0)
+        RaiseOutOfRange("count", "Non-negative number required.");
+    if (offset > length || count > length - offset)
+        RaiseOutOfRange("count", "Offset and count are beyond the end of the buffer.");
+    const std::int32_t read = scripting::StreamRead(typed, buffer, offset, count);
+    if (read < 0 || read > count)
+        scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(),
+                                                 "The stream reported a byte count outside what was asked."));
+    *static_cast<std::int32_t*>(result) = read;
+}
+
+void ManagedStreamHelpers::ManagedStreamSeek(std::int64_t offset, std::int32_t origin,
+                                             scripting::Object* stream, void* result)
+{
+    scripting::Stream* typed = CheckedStream(stream, result);
+    *static_cast<std::int64_t*>(result) =
+        scripting::StreamSeek(typed, offset, static_cast<scripting::SeekOrigin>(origin));
+}
+
+void ManagedStreamHelpers::ManagedStreamLength(scripting::Object* stream, void* result)
+{
+    scripting::Stream* typed = CheckedStream(stream, result);
+    *static_cast<std::int64_t*>(result) = scripting::StreamGetLength(typed);
+}
 } // namespace RazezAraruz
 
 using RazezAraruz::kCoreModuleFileName;
+using RazezAraruz::ManagedStreamHelpers;
+using RazezAraruz::ResourceRequest;
 using RazezAraruz::Resources;
+using RazezAraruz::TextAsset;
 using RazezAraruz::SceneManagement::LoadSceneMode;
 using RazezAraruz::SceneManagement::Scene;
 using RazezAraruz::SceneManagement::SceneManager;
+using RazezAraruz::SceneManagement::SceneManagerStatics;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::Scene, "RazezAraruz.SceneManagement", "Scene",
                      kCoreModuleFileName)
 {
+    constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.Field<&Scene::m_Handle>("m_Handle", scripting::kFieldPrivate);
+    builder.Method<&Scene::get_handle>("get_handle");
+    builder.Method<&Scene::IsValid>("IsValid");
+    builder.Method<&Scene::get_name>("get_name");
+    builder.Method<&Scene::get_isLoaded>("get_isLoaded");
+    builder.Method<&Scene::get_buildIndex>("get_buildIndex");
+    builder.Method<&Scene::get_rootCount>("get_rootCount");
+    builder.Method<static_cast<scripting::Array* (Scene::*)() const>(&Scene::GetRootGameObjects)>(
+        "GetRootGameObjects");
+    builder.Method<&Scene::GetHashCode>("GetHashCode", kOverride);
+    builder.Method<&Scene::Equals>("Equals", kOverride);
+    builder.Method<&Scene::op_Equality>("op_Equality");
+    builder.Method<&Scene::op_Inequality>("op_Inequality");
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::LoadSceneMode, "RazezAraruz.SceneManagement",
                      "LoadSceneMode", kCoreModuleFileName)
@@ -202,18 +431,56 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::LoadSceneMode, "RazezAraruz.S
 SCRIPTING_CLASS(RazezAraruz::SceneManagement::SceneManager, "RazezAraruz.SceneManagement", "SceneManager",
                 kCoreModuleFileName)
 {
+    scripting::StaticField<&SceneManagerStatics::s_SceneLoaded>(builder, "s_SceneLoaded",
+                                                                scripting::kFieldPrivate);
+    scripting::StaticField<&SceneManagerStatics::s_SceneUnloaded>(builder, "s_SceneUnloaded",
+                                                                  scripting::kFieldPrivate);
+    scripting::StaticField<&SceneManagerStatics::s_ActiveSceneChanged>(builder, "s_ActiveSceneChanged",
+                                                                       scripting::kFieldPrivate);
     builder.Method<&SceneManager::GetActiveScene>("GetActiveScene");
-    builder.Method<&SceneManager::Internal_ActiveSceneChanged>("Internal_ActiveSceneChanged");
-    builder.Method<&SceneManager::Internal_SceneLoaded>("Internal_SceneLoaded");
-    builder.Method<&SceneManager::Internal_SceneUnloaded>("Internal_SceneUnloaded");
+    builder.Method<&SceneManager::LoadSceneAsyncNameIndexInternal>("LoadSceneAsyncNameIndexInternal",
+                                                                   scripting::kMethodPrivate);
+    builder.Method<static_cast<void (*)(std::int32_t)>(&SceneManager::LoadScene)>("LoadScene");
+    builder.Method<static_cast<void (*)(std::int32_t, LoadSceneMode)>(&SceneManager::LoadScene)>("LoadScene");
+    builder.Method<static_cast<RazezAraruz::AsyncOperation* (*)(scripting::String*)>(
+        &SceneManager::LoadSceneAsync)>("LoadSceneAsync");
+    builder.Method<static_cast<RazezAraruz::AsyncOperation* (*)(scripting::String*, LoadSceneMode)>(
+        &SceneManager::LoadSceneAsync)>("LoadSceneAsync");
+    builder.Method<&SceneManager::AddSceneLoaded>("add_sceneLoaded");
+    builder.Method<&SceneManager::RemoveSceneLoaded>("remove_sceneLoaded");
+    builder.Method<&SceneManager::Internal_ActiveSceneChanged>("Internal_ActiveSceneChanged",
+                                                               scripting::kMethodPrivate);
+    builder.Method<&SceneManager::Internal_SceneLoaded>("Internal_SceneLoaded", scripting::kMethodPrivate);
+    builder.Method<&SceneManager::Internal_SceneUnloaded>("Internal_SceneUnloaded",
+                                                          scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::ResourceRequest, "RazezAraruz", "ResourceRequest", kCoreModuleFileName)
+{
+    builder.Field<&ResourceRequest::m_Type>("m_Type", scripting::kFieldPrivate);
 }
 SCRIPTING_CLASS(RazezAraruz::Resources, "RazezAraruz", "Resources", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Method<static_cast<RazezAraruz::Object* (*)(scripting::String*, scripting::SystemType*)>(
         &Resources::Load)>("Load");
+    builder.Method<static_cast<RazezAraruz::Object* (*)(scripting::String*)>(&Resources::Load)>("Load");
     builder.Method<static_cast<scripting::Array* (*)(scripting::String*, scripting::SystemType*)>(
         &Resources::LoadAll)>("LoadAll");
-    builder.Method<&Resources::FindObjectsOfTypeAll>("FindObjectsOfTypeAll");
-    builder.Method<&Resources::GetBuiltinResource>("GetBuiltinResource");
+    builder
+        .Method<static_cast<scripting::Array* (*)(scripting::SystemType*)>(&Resources::FindObjectsOfTypeAll)>(
+            "FindObjectsOfTypeAll");
+    builder.Method<static_cast<RazezAraruz::Object* (*)(scripting::SystemType*, scripting::String*)>(
+        &Resources::GetBuiltinResource)>("GetBuiltinResource");
+}
+SCRIPTING_CLASS(RazezAraruz::TextAsset, "RazezAraruz", "TextAsset", kCoreModuleFileName)
+{
+    builder.Method<&TextAsset::get_text>("get_text");
+    builder.Method<&TextAsset::get_bytes>("get_bytes");
+    builder.Method<&TextAsset::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+SCRIPTING_CLASS(RazezAraruz::ManagedStreamHelpers, "RazezAraruz", "ManagedStreamHelpers", kCoreModuleFileName)
+{
+    builder.Method<&ManagedStreamHelpers::ManagedStreamRead>("ManagedStreamRead");
+    builder.Method<&ManagedStreamHelpers::ManagedStreamSeek>("ManagedStreamSeek");
+    builder.Method<&ManagedStreamHelpers::ManagedStreamLength>("ManagedStreamLength");
 }

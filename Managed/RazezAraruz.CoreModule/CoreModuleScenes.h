@@ -1,15 +1,25 @@
 #pragma once
 // RazezAraruz.SceneManagement.Scene (a value holding only the scene's handle), RazezAraruz.SceneManagement
-// .SceneManager and RazezAraruz.Resources: static members that call their internal calls
+// .SceneManager, RazezAraruz.Resources, ResourceRequest, TextAsset and ManagedStreamHelpers
 // (CoreModuleScenes.cpp). Handle 0 names no scene; a missing scene or resource answers null, -1, 0 or
-// false, never an exception. Argument checks (null types and paths) are the native side's.
+// false. Argument checks of paths and types are the native side's; the managed side checks the
+// scene's state before it asks for roots, the type of what the generic Resources members hand back,
+// and everything the stream helpers are given before the stream is used.
 //
-// Threads: the main thread, like the scene and resource managers behind them.
+// Scene events: SceneManager keeps three delegate slots in its statics. The engine raises
+// Internal_SceneLoaded, Internal_SceneUnloaded and Internal_ActiveSceneChanged; each calls its slot
+// when set. Only sceneLoaded has add and remove operations, which any thread may call (a
+// compare-and-exchange loop on the slot, no lock).
+//
+// Threads: the main thread, like the scene and resource managers behind them, except the sceneLoaded
+// add and remove operations.
 
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -35,10 +45,18 @@ struct Scene
     // -1 when no scene has the handle.
     std::int32_t get_buildIndex() const;
     std::int32_t get_rootCount() const;
-    // A new list of the scene's root game objects (empty for a missing scene).
-    scripting::List<GameObject*>* GetRootGameObjects() const;
-    // Fills `rootGameObjects` (cleared first); a null list raises ArgumentNullException "rootGameObjects".
+    // The scene's root game objects as a new GameObject[]; raises as the list form does.
+    scripting::Array* GetRootGameObjects() const;
+    // Fills `rootGameObjects`: its capacity is raised to rootCount, it is cleared, then an invalid
+    // scene, or one not loaded while the application is not playing, raises ArgumentException. A
+    // null list raises ArgumentNullException "rootGameObjects".
     void GetRootGameObjects(scripting::List<GameObject*>* rootGameObjects) const;
+
+    // The handle; a boxed Scene of exactly this class with the same handle is equal.
+    std::int32_t GetHashCode() const { return m_Handle; }
+    bool Equals(scripting::Object* other) const;
+    static bool op_Equality(Scene left, Scene right) { return left.m_Handle == right.m_Handle; }
+    static bool op_Inequality(Scene left, Scene right) { return left.m_Handle != right.m_Handle; }
 
     static bool IsValidInternal(std::int32_t sceneHandle);
     static scripting::String* GetNameInternal(std::int32_t sceneHandle);
@@ -49,6 +67,14 @@ struct Scene
 };
 static_assert(sizeof(Scene) == 4, "a scene value is its handle");
 
+// The statics of SceneManager: the three event slots (delegates taking the event's arguments).
+struct SceneManagerStatics
+{
+    scripting::Delegate* s_SceneLoaded;        // (Scene, LoadSceneMode)
+    scripting::Delegate* s_SceneUnloaded;      // (Scene)
+    scripting::Delegate* s_ActiveSceneChanged; // (Scene previous, Scene next)
+};
+
 struct SceneManager : scripting::Object
 {
     SCRIPTING_OBJECT(SceneManager, scripting::Object)
@@ -58,18 +84,38 @@ struct SceneManager : scripting::Object
     static AsyncOperation* LoadSceneAsyncNameIndexInternal(scripting::String* sceneName,
                                                            std::int32_t sceneBuildIndex, bool isAdditive,
                                                            bool mustCompleteNextFrame);
+    // Every mode other than Additive loads single.
+    static AsyncOperation* LoadSceneAsync(scripting::String* sceneName);
     static AsyncOperation* LoadSceneAsync(scripting::String* sceneName, LoadSceneMode mode);
     static AsyncOperation* LoadSceneAsync(std::int32_t sceneBuildIndex, LoadSceneMode mode);
     // Loads on the next frame (the operation must complete then); the result is not handed out.
-    static void LoadScene(scripting::String* sceneName, LoadSceneMode mode);
+    static void LoadScene(std::int32_t sceneBuildIndex);
     static void LoadScene(std::int32_t sceneBuildIndex, LoadSceneMode mode);
+    static void LoadScene(scripting::String* sceneName, LoadSceneMode mode);
 
-    // Engine notifications (no subscribers yet).
-    static void Internal_ActiveSceneChanged(std::int32_t previousActiveScene, std::int32_t newActiveScene);
-    static void Internal_SceneLoaded(std::int32_t scene, std::int32_t mode);
-    static void Internal_SceneUnloaded(std::int32_t scene);
+    // sceneLoaded: a null callback changes nothing; one of another delegate class than the slot's
+    // raises InvalidCastException.
+    static void AddSceneLoaded(scripting::Delegate* value);
+    static void RemoveSceneLoaded(scripting::Delegate* value);
+
+    // Engine notifications: each calls its slot when set (an exception reaches the engine).
+    static void Internal_ActiveSceneChanged(Scene previousActiveScene, Scene newActiveScene);
+    static void Internal_SceneLoaded(Scene scene, LoadSceneMode mode);
+    static void Internal_SceneUnloaded(Scene scene);
+
+    static SceneManagerStatics* Statics();
 };
 } // namespace SceneManagement
+
+// RazezAraruz.ResourceRequest: a load operation carrying the requested type.
+struct ResourceRequest : AsyncOperation
+{
+    SCRIPTING_OBJECT(ResourceRequest, AsyncOperation)
+    scripting::SystemType* m_Type;
+    // No plain native form: MarshalDirectiveException naming m_Type.
+    static void ConvertToNative(ResourceRequest* request, void* native);
+    static void ReleaseNative(void*) {}
+};
 
 struct Resources : scripting::Object
 {
@@ -85,7 +131,74 @@ struct Resources : scripting::Object
     static scripting::Array* FindObjectsOfTypeAll(scripting::SystemType* type);
     // A null type raises ArgumentNullException "type"; an empty path ArgumentException "Invalid path".
     static RazezAraruz::Object* GetBuiltinResource(scripting::SystemType* type, scripting::String* path);
+
+    // The generic members: the answer for T's type, converted to T. Null stays null; an object that is
+    // not a T raises InvalidCastException. Arrays become a new T[] of the same length, converted in
+    // index order (a missing array stays null).
+    template <class T>
+    static T* Load(scripting::String* path)
+    {
+        return static_cast<T*>(Convert(Load(path, TypeOf(T::ManagedClass())), T::ManagedClass()));
+    }
+    template <class T>
+    static T* GetBuiltinResource(scripting::String* path)
+    {
+        return static_cast<T*>(
+            Convert(GetBuiltinResource(TypeOf(T::ManagedClass()), path), T::ManagedClass()));
+    }
+    template <class T>
+    static scripting::Array* LoadAll(scripting::String* path)
+    {
+        return ConvertArray(LoadAll(path, TypeOf(T::ManagedClass())), T::ManagedClass());
+    }
+    template <class T>
+    static scripting::Array* FindObjectsOfTypeAll()
+    {
+        return ConvertArray(FindObjectsOfTypeAll(TypeOf(T::ManagedClass())), T::ManagedClass());
+    }
+
+    static scripting::SystemType* TypeOf(scripting::ClassRecord* klass);
+    static scripting::Object* Convert(scripting::Object* object, scripting::ClassRecord* klass);
+    static scripting::Array* ConvertArray(scripting::Array* objects, scripting::ClassRecord* elementClass);
 };
+
+// RazezAraruz.TextAsset: the text and the raw bytes of a text asset. The natives come with the
+// text-asset bindings; until they are registered the members raise MissingMethodException.
+struct TextAsset : Object
+{
+    SCRIPTING_OBJECT(TextAsset, Object)
+    scripting::String* get_text();
+    scripting::Array* get_bytes(); // byte[]
+    // The text.
+    scripting::String* ToString() { return get_text(); }
+};
+
+// RazezAraruz.ManagedStreamHelpers: the engine reads a managed System.IO.Stream through these, each
+// writing its answer through `result`. Checked in this order, each failure raising before anything
+// later is looked at: a null result (ArgumentException "result"), a null stream
+// (ArgumentNullException "stream"), an object that is not a stream, a stream that cannot read, one that
+// cannot seek (ArgumentException "stream", one message each), then Read's buffer (null:
+// ArgumentNullException "buffer"; not a byte[]: ArgumentException "buffer") and its offset and count
+// against the buffer (ArgumentOutOfRangeException "offset" or "count"). Only then is the stream used.
+// A stream that claims to have read more than was asked, or a negative count, raises
+// InvalidOperationException; nothing is written then.
+struct ManagedStreamHelpers : scripting::Object
+{
+    SCRIPTING_OBJECT(ManagedStreamHelpers, scripting::Object)
+    static void ManagedStreamRead(scripting::Array* buffer, std::int32_t offset, std::int32_t count,
+                                  scripting::Object* stream, void* result); // int32 bytes read
+    static void ManagedStreamSeek(std::int64_t offset, std::int32_t origin, scripting::Object* stream,
+                                  void* result);                              // int64 new position
+    static void ManagedStreamLength(scripting::Object* stream, void* result); // int64 length
+};
+
+inline constexpr const char* kStreamResultMessage = "The result pointer of a stream helper is null.";
+inline constexpr const char* kStreamNotAStreamMessage = "The object given is not a System.IO.Stream.";
+inline constexpr const char* kStreamCannotReadMessage = "The stream cannot be read.";
+inline constexpr const char* kStreamCannotSeekMessage = "The stream cannot seek.";
+inline constexpr const char* kSceneInvalidMessage = "The scene is not valid.";
+inline constexpr const char* kSceneNotLoadedMessage =
+    "The scene is not loaded: its root game objects are known only once it is.";
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SceneManagement::Scene)

@@ -1,18 +1,29 @@
-// RazezAraruz.Transform: every member is a thin caller of its internal call. Structures travel by
-// pointer (the "_Injected" calls fill an out value); the receiver check is the native side's.
+// RazezAraruz.Transform: the stored values and the hierarchy are thin callers of their internal
+// calls. Structures travel by pointer (the "_Injected" calls fill an out value); the receiver check
+// is the native side's. The Euler and direction properties, Rotate, Translate, Find, the parent rule
+// and the child enumerator are computed here over those calls.
 
 #include <cstdint>
+#include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
 
 namespace RazezAraruz
 {
 namespace
 {
-// Degrees to radians as the managed Rotate passes them.
-constexpr float kDegreesToRadians = 0.017453292f;
+// Degrees to radians as the managed Rotate passes them (180 degrees give 3.14159274).
+constexpr float kDegreesToRadians = vectormath::kDeg2Rad;
 
 SCRIPTING_INTERNAL_CALL(g_GetPosition, "RazezAraruz.Transform::get_position_Injected(RazezAraruz.Vector3&)",
                         void(Transform*, Vector3*));
@@ -167,10 +178,25 @@ Transform* Transform::get_parent()
 {
     return g_GetParent(this);
 }
-// The property keeps the world pose, as SetParent(parent, true).
+// The property keeps the world pose, as SetParent(parent, true); on a rect transform (that class
+// exactly) it warns first, with this transform as the context.
 void Transform::set_parent(Transform* parent)
 {
-    g_SetParent(this, parent, true);
+    if (scripting::ObjectGetClass(this) == RectTransform::ManagedClass())
+        Debug::LogWarningWithContext(scripting::StringNew(kRectTransformParentWarning), this);
+    SetParent(parent, true);
+}
+Transform* Transform::get_parentInternal()
+{
+    return g_GetParent(this);
+}
+void Transform::set_parentInternal(Transform* parent)
+{
+    SetParent(parent, true);
+}
+void Transform::SetParent(Transform* parent)
+{
+    SetParent(parent, true);
 }
 void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
@@ -216,11 +242,169 @@ void Transform::set_hierarchyCapacity(std::int32_t capacity)
 {
     g_SetHierarchyCapacity(this, capacity);
 }
-// About the local axis: the axis is turned into world space first.
+Vector3 Transform::get_eulerAngles()
+{
+    return get_rotation().get_eulerAngles();
+}
+void Transform::set_eulerAngles(Vector3 value)
+{
+    set_rotation(Quaternion::Euler(value));
+}
+Vector3 Transform::get_localEulerAngles()
+{
+    return get_localRotation().get_eulerAngles();
+}
+void Transform::set_localEulerAngles(Vector3 value)
+{
+    set_localRotation(Quaternion::Euler(value));
+}
+Vector3 Transform::get_right()
+{
+    return get_rotation() * Vector3::get_right();
+}
+Vector3 Transform::get_up()
+{
+    return get_rotation() * Vector3::get_up();
+}
+Vector3 Transform::get_forward()
+{
+    return get_rotation() * Vector3::get_forward();
+}
+
+// A Self axis is turned into world space first (a transform is its own component's transform, so
+// no call asks for it); the engine turns about the world axis.
+void Transform::Rotate(Vector3 axis, float angle, Space relativeTo)
+{
+    if (relativeTo == Space::Self)
+        axis = TransformDirection(axis);
+    RotateAroundInternal(axis, angle * kDegreesToRadians);
+}
 void Transform::Rotate(Vector3 axis, float degrees)
 {
-    Vector3 worldAxis = TransformDirection(axis);
-    g_RotateAroundInternal(this, &worldAxis, degrees * kDegreesToRadians);
+    Rotate(axis, degrees, Space::Self);
+}
+// Self: after the local rotation; world: the same turn expressed about the world axes.
+void Transform::Rotate(Vector3 eulers, Space relativeTo)
+{
+    const Quaternion turn = Quaternion::Euler(eulers);
+    if (relativeTo == Space::Self)
+    {
+        set_localRotation(get_localRotation() * turn);
+        return;
+    }
+    const Quaternion rotation = get_rotation();
+    set_rotation(rotation * (Quaternion::Inverse(rotation) * turn * rotation));
+}
+void Transform::Rotate(Vector3 eulers)
+{
+    Rotate(eulers, Space::Self);
+}
+void Transform::Rotate(float xAngle, float yAngle, float zAngle, Space relativeTo)
+{
+    Rotate(Vector3{xAngle, yAngle, zAngle}, relativeTo);
+}
+void Transform::Rotate(float xAngle, float yAngle, float zAngle)
+{
+    Rotate(Vector3{xAngle, yAngle, zAngle}, Space::Self);
+}
+void Transform::RotateAroundInternal(Vector3 axis, float angleRadians)
+{
+    g_RotateAroundInternal(this, &axis, angleRadians);
+}
+
+void Transform::Translate(Vector3 translation, Space relativeTo)
+{
+    if (relativeTo == Space::Self)
+        translation = TransformDirection(translation);
+    set_position(get_position() + translation);
+}
+void Transform::Translate(Vector3 translation)
+{
+    Translate(translation, Space::Self);
+}
+void Transform::Translate(float x, float y, float z, Space relativeTo)
+{
+    Translate(Vector3{x, y, z}, relativeTo);
+}
+void Transform::Translate(float x, float y, float z)
+{
+    Translate(Vector3{x, y, z}, Space::Self);
+}
+// A null or destroyed relativeTo means world space.
+void Transform::Translate(Vector3 translation, Transform* relativeTo)
+{
+    if (Object::IsAlive(relativeTo))
+        translation = relativeTo->TransformDirection(translation);
+    set_position(get_position() + translation);
+}
+
+namespace
+{
+// The child of `parent` named `name` (the first in sibling order), or null.
+Transform* ChildNamed(Transform* parent, const std::string& name)
+{
+    const std::int32_t count = parent->get_childCount();
+    std::string childName;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        Transform* child = parent->GetChild(i);
+        if (child != nullptr && scripting::StringToUtf8(child->get_name(), childName) && childName == name)
+            return child;
+    }
+    return nullptr;
+}
+} // namespace
+
+// Empty segments ("a//b", a leading or trailing '/') step nowhere, so "" finds this transform.
+Transform* Transform::Find(scripting::String* name)
+{
+    if (name == nullptr)
+        scripting::RaiseArgumentNull("name");
+    std::string path;
+    scripting::StringToUtf8(name, path);
+    Transform* current = this;
+    std::size_t start = 0;
+    while (current != nullptr && start <= path.size())
+    {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            current = ChildNamed(current, path.substr(start, end - start));
+        start = end + 1;
+    }
+    return current;
+}
+
+scripting::IEnumerator* Transform::GetEnumerator()
+{
+    auto* enumerator =
+        static_cast<TransformEnumerator*>(scripting::ObjectNew(TransformEnumerator::ManagedClass()));
+    if (enumerator == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    enumerator->Construct(this);
+    return reinterpret_cast<scripting::IEnumerator*>(enumerator);
+}
+
+// ---- The child enumerator ----
+
+void TransformEnumerator::Construct(Transform* outer)
+{
+    m_Transform = outer;
+    m_Index = -1;
+}
+bool TransformEnumerator::MoveNext()
+{
+    if (m_Transform == nullptr)
+        scripting::RaiseNullReference();
+    const std::int32_t count = m_Transform->get_childCount();
+    return ++m_Index < count;
+}
+scripting::Object* TransformEnumerator::get_Current()
+{
+    if (m_Transform == nullptr)
+        scripting::RaiseNullReference();
+    return m_Transform->GetChild(m_Index);
 }
 void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp)
 {
@@ -252,7 +436,18 @@ Vector3 Transform::InverseTransformDirection(Vector3 direction)
 }
 } // namespace RazezAraruz
 
+using RazezAraruz::Space;
 using RazezAraruz::Transform;
+// Visible inside the module only.
+constexpr std::uint16_t kMethodInternal = 0x3;
+using RazezAraruz::TransformEnumerator;
+using RazezAraruz::Vector3;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Space, "RazezAraruz", "Space", RazezAraruz::kCoreModuleFileName)
+{
+    builder.Value("World", static_cast<std::int64_t>(Space::World));
+    builder.Value("Self", static_cast<std::int64_t>(Space::Self));
+}
 
 SCRIPTING_CLASS(RazezAraruz::Transform, "RazezAraruz", "Transform", RazezAraruz::kCoreModuleFileName)
 {
@@ -271,7 +466,17 @@ SCRIPTING_CLASS(RazezAraruz::Transform, "RazezAraruz", "Transform", RazezAraruz:
     builder.Method<&Transform::get_localToWorldMatrix>("get_localToWorldMatrix");
     builder.Method<&Transform::get_parent>("get_parent");
     builder.Method<&Transform::set_parent>("set_parent");
-    builder.Method<&Transform::SetParent>("SetParent");
+    builder.Method<static_cast<void (Transform::*)(Transform*, bool)>(&Transform::SetParent)>("SetParent");
+    builder.Method<static_cast<void (Transform::*)(Transform*)>(&Transform::SetParent)>("SetParent");
+    builder.Method<&Transform::get_parentInternal>("get_parentInternal", kMethodInternal);
+    builder.Method<&Transform::set_parentInternal>("set_parentInternal", kMethodInternal);
+    builder.Method<&Transform::get_eulerAngles>("get_eulerAngles");
+    builder.Method<&Transform::set_eulerAngles>("set_eulerAngles");
+    builder.Method<&Transform::get_localEulerAngles>("get_localEulerAngles");
+    builder.Method<&Transform::set_localEulerAngles>("set_localEulerAngles");
+    builder.Method<&Transform::get_right>("get_right");
+    builder.Method<&Transform::get_up>("get_up");
+    builder.Method<&Transform::get_forward>("get_forward");
     builder.Method<&Transform::get_root>("get_root");
     builder.Method<&Transform::get_childCount>("get_childCount");
     builder.Method<&Transform::GetChild>("GetChild");
@@ -282,10 +487,38 @@ SCRIPTING_CLASS(RazezAraruz::Transform, "RazezAraruz", "Transform", RazezAraruz:
     builder.Method<&Transform::get_hasChanged>("get_hasChanged");
     builder.Method<&Transform::set_hasChanged>("set_hasChanged");
     builder.Method<&Transform::set_hierarchyCapacity>("set_hierarchyCapacity");
-    builder.Method<&Transform::Rotate>("Rotate");
+    builder.Method<static_cast<void (Transform::*)(Vector3, float, Space)>(&Transform::Rotate)>("Rotate");
+    builder.Method<static_cast<void (Transform::*)(Vector3, float)>(&Transform::Rotate)>("Rotate");
+    builder.Method<static_cast<void (Transform::*)(Vector3, Space)>(&Transform::Rotate)>("Rotate");
+    builder.Method<static_cast<void (Transform::*)(Vector3)>(&Transform::Rotate)>("Rotate");
+    builder.Method<static_cast<void (Transform::*)(float, float, float, Space)>(&Transform::Rotate)>(
+        "Rotate");
+    builder.Method<static_cast<void (Transform::*)(float, float, float)>(&Transform::Rotate)>("Rotate");
+    builder.Method<&Transform::RotateAroundInternal>("RotateAroundInternal", scripting::kMethodPrivate);
+    builder.Method<static_cast<void (Transform::*)(Vector3, Space)>(&Transform::Translate)>("Translate");
+    builder.Method<static_cast<void (Transform::*)(Vector3)>(&Transform::Translate)>("Translate");
+    builder.Method<static_cast<void (Transform::*)(float, float, float, Space)>(&Transform::Translate)>(
+        "Translate");
+    builder.Method<static_cast<void (Transform::*)(float, float, float)>(&Transform::Translate)>("Translate");
+    builder.Method<static_cast<void (Transform::*)(Vector3, Transform*)>(&Transform::Translate)>("Translate");
+    builder.Method<&Transform::Find>("Find");
+    builder.Method<&Transform::GetEnumerator>("GetEnumerator",
+                                              scripting::kMethodPublic | scripting::kMethodVirtual);
     builder.Method<&Transform::LookAt>("LookAt");
     builder.Method<&Transform::TransformPoint>("TransformPoint");
     builder.Method<&Transform::InverseTransformPoint>("InverseTransformPoint");
     builder.Method<&Transform::TransformDirection>("TransformDirection");
     builder.Method<&Transform::InverseTransformDirection>("InverseTransformDirection");
+}
+SCRIPTING_NESTED_CLASS(RazezAraruz::TransformEnumerator, RazezAraruz::Transform, "Enumerator")
+{
+    builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
+    builder.Implements<scripting::IEnumerator>();
+    builder.Field<&TransformEnumerator::m_Transform>("m_Transform", scripting::kFieldPrivate);
+    builder.Field<&TransformEnumerator::m_Index>("m_Index", scripting::kFieldPrivate);
+    builder.Constructor<&TransformEnumerator::Construct>(kMethodInternal);
+    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Method<&TransformEnumerator::MoveNext>("MoveNext", member);
+    builder.Method<&TransformEnumerator::get_Current>("get_Current", member);
+    builder.Method<&TransformEnumerator::Reset>("Reset", member);
 }

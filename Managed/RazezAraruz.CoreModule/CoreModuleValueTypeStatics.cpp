@@ -56,9 +56,13 @@ Quaternion Quaternion::LookRotation(Vector3 forward)
     return math::LookRotation(forward, Vector3{0.0f, 1.0f, 0.0f});
 }
 
-FrustumPlanes Matrix4x4::get_decomposeProjection() const
+FrustumPlanes Matrix4x4::DecomposeProjection() const
 {
     return math::DecomposeProjection(*this);
+}
+FrustumPlanes Matrix4x4::get_decomposeProjection() const
+{
+    return DecomposeProjection();
 }
 Matrix4x4 Matrix4x4::get_inverse() const
 {
@@ -83,5 +87,9 @@ Matrix4x4 Matrix4x4::Perspective(float fov, float aspect, float zNear, float zFa
 Matrix4x4 Matrix4x4::Frustum(float left, float right, float bottom, float top, float zNear, float zFar)
 {
     return math::Frustum(left, right, bottom, top, zNear, zFar);
+}
+Matrix4x4 Matrix4x4::Frustum(FrustumPlanes planes)
+{
+    return math::Frustum(planes.left, planes.right, planes.bottom, planes.top, planes.zNear, planes.zFar);
 }
 } // namespace RazezAraruz

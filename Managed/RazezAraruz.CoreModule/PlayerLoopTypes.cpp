@@ -1,8 +1,12 @@
 // The managed types naming the player loop's phases (namespace "RazezAraruz.Experimental.PlayerLoop")
 // and, nested in each phase, its systems. They carry no members: the player loop uses them as
-// identities (a system's type names its native update).
+// identities (a system's type names its native update). Also the player-loop records
+// (PlayerLoopSystem, PlayerLoopSystemInternal, PlayerLoopSystem.UpdateCallback): data only.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSynchronizationContext.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/Registration.h"
 
 // PHASE(Phase) and SYSTEM(Phase, System), phases in name order, each followed by its systems.
@@ -158,3 +162,47 @@ CORE_PLAYER_LOOP_TYPES(DECLARE_PHASE, DECLARE_SYSTEM)
     {                                                                                                        \
     }
 CORE_PLAYER_LOOP_TYPES(REGISTER_PHASE, REGISTER_SYSTEM)
+
+namespace RazezAraruz
+{
+void PlayerLoopSystem::ConvertToNative(const PlayerLoopSystem&, void*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("type", "PlayerLoopSystem");
+}
+void PlayerLoopSystemInternal::ConvertToNative(const PlayerLoopSystemInternal&, void*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("type", "PlayerLoopSystemInternal");
+}
+void PlayerLoopSystemUpdateCallback::Invoke()
+{
+    scripting::DelegateInvoke(this, nullptr, 0, nullptr);
+}
+} // namespace RazezAraruz
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::PlayerLoopSystem, "RazezAraruz.Experimental.LowLevel", "PlayerLoopSystem",
+                     RazezAraruz::kCoreModuleFileName)
+{
+    using RazezAraruz::PlayerLoopSystem;
+    builder.Field<&PlayerLoopSystem::type>("type");
+    builder.Field<&PlayerLoopSystem::subSystemList>("subSystemList");
+    builder.Field<&PlayerLoopSystem::updateDelegate>("updateDelegate");
+    builder.Field<&PlayerLoopSystem::updateFunction>("updateFunction");
+    builder.Field<&PlayerLoopSystem::loopConditionFunction>("loopConditionFunction");
+}
+SCRIPTING_NESTED_CLASS(RazezAraruz::PlayerLoopSystemUpdateCallback, RazezAraruz::PlayerLoopSystem,
+                       "UpdateCallback")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+    builder.Method<&RazezAraruz::PlayerLoopSystemUpdateCallback::Invoke>(
+        "Invoke", scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::PlayerLoopSystemInternal, "RazezAraruz.Experimental.LowLevel",
+                     "PlayerLoopSystemInternal", RazezAraruz::kCoreModuleFileName)
+{
+    using RazezAraruz::PlayerLoopSystemInternal;
+    builder.Field<&PlayerLoopSystemInternal::type>("type");
+    builder.Field<&PlayerLoopSystemInternal::numSubSystems>("numSubSystems");
+    builder.Field<&PlayerLoopSystemInternal::updateFunction>("updateFunction");
+    builder.Field<&PlayerLoopSystemInternal::loopConditionFunction>("loopConditionFunction");
+    builder.Field<&PlayerLoopSystemInternal::updateDelegate>("updateDelegate");
+}

@@ -6,6 +6,7 @@
 #include "Runtime/Export/GameObjectIcalls.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -24,6 +25,8 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "ScriptingRuntime/ClassEngineData.h"
 
 // ---- Helpers ----
 
@@ -97,6 +100,65 @@ ScriptingObjectPtr GameObjectTransformWrapper(GameObject& gameObject)
     return ManagedObjectForNative(GameObjectGetTransform(gameObject));
 }
 
+namespace
+{
+// The engine-data word: the native-type maps' stamp in the high half; in the low half the type's
+// runtime index + 1 (bits 0-15) and its descendant count (bits 16-31), the range a component's type
+// index is tested against.
+static_assert(kMaxRuntimeTypeCount < 0xFFFF, "a type index and a descendant count fit 16 bits each");
+constexpr uint64_t RememberedWord(uint32_t stamp, const RuntimeTypeRecord& type)
+{
+    return static_cast<uint64_t>(stamp) << 32 | static_cast<uint64_t>(type.descendantCount) << 16 |
+           (static_cast<uint64_t>(type.runtimeTypeIndex) + 1);
+}
+
+struct RememberedRange
+{
+    uint32_t first = 0;
+    uint32_t count = 0; // 0: nothing remembered
+};
+
+// The remembered range while the maps have not changed since it was stored.
+inline RememberedRange RememberedTypeRange(ScriptingClassPtr klass)
+{
+    const uint64_t word = scripting::ClassGetEngineData(klass);
+    const uint32_t stamp = g_NativeTypeMapsStamp.load(std::memory_order_relaxed);
+    const uint32_t indexPlusOne = static_cast<uint32_t>(word & 0xFFFF);
+    if (static_cast<uint32_t>(word >> 32) != stamp || indexPlusOne == 0)
+        return RememberedRange{};
+    return RememberedRange{indexPlusOne - 1, static_cast<uint32_t>(word >> 16) & 0xFFFF};
+}
+
+// The search, remembered when it finds a type with an index (the stamp is read before it, so a change
+// of the maps meanwhile only makes the next call search again).
+const RuntimeTypeRecord* SearchAndRememberNativeType(const ScriptingManager& manager, ScriptingClassPtr klass)
+{
+    const uint32_t stamp = g_NativeTypeMapsStamp.load(std::memory_order_relaxed);
+    const RuntimeTypeRecord* native = ScriptingClassToNativeType(manager, klass);
+    if (native != nullptr && native->HasAssignedIndex() && native->runtimeTypeIndex < kMaxRuntimeTypeCount &&
+        native->descendantCount <= kMaxRuntimeTypeCount)
+        scripting::ClassSetEngineData(klass, RememberedWord(stamp, *native));
+    return native;
+}
+
+// GameObjectQueryComponent over a remembered range: the first component whose type is in it.
+inline Component* FirstComponentInRange(const GameObject& gameObject, RememberedRange range)
+{
+    for (const ComponentPair& pair : gameObject.GetComponentList())
+        if (pair.typeIndex - range.first < range.count)
+            return pair.component;
+    return nullptr;
+}
+} // namespace
+
+const RuntimeTypeRecord* NativeTypeOfClassCached(const ScriptingManager& manager, ScriptingClassPtr klass)
+{
+    const RememberedRange range = RememberedTypeRange(klass);
+    if (range.count != 0)
+        return GetRuntimeTypeByIndex(range.first);
+    return SearchAndRememberNativeType(manager, klass);
+}
+
 void StoreComponentFastPathResult(void* slotEnd, ScriptingObjectPtr component)
 {
     if (slotEnd == nullptr)
@@ -168,12 +230,38 @@ ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObj
     return GetComponentsImplementationOrThrow(query);
 }
 
+// The typed lookup of both fast paths: an engine component type (remembered per class) is one walk of
+// the component list and the existing wrapper; any other type takes the general query.
+ScriptingObjectPtr TypedComponentLookup(GameObject& gameObject, ScriptingObjectPtr systemType)
+{
+    ScriptingClassPtr klass =
+        scripting::SystemTypeGetClassUnchecked(static_cast<const scripting::SystemType*>(systemType));
+    if (klass != nullptr) [[likely]]
+    {
+        const RememberedRange range = RememberedTypeRange(klass);
+        if (range.count != 0) [[likely]]
+            return ManagedObjectForNative(FirstComponentInRange(gameObject, range));
+        if (const ScriptingManager* manager = GetScriptingManager())
+            if (const RuntimeTypeRecord* native = SearchAndRememberNativeType(*manager, klass))
+                return ManagedObjectForNative(GameObjectQueryComponent(gameObject, native));
+    }
+    return GetComponentFastPath(gameObject, systemType);
+}
+
+// The slot the fast path answers in: the reference just before the given address.
+inline void StoreInSlot(void* slotEnd, ScriptingObjectPtr component)
+{
+    if (slotEnd != nullptr) [[likely]]
+        std::memcpy(static_cast<unsigned char*>(slotEnd) - kComponentFastPathSlotSize, &component,
+                    sizeof(component));
+}
+
 // The slot is cleared first, so a raise (receiver or type) leaves null in it.
 void GameObject_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr systemType, void* slotEnd)
 {
-    StoreComponentFastPathResult(slotEnd, nullptr);
+    StoreInSlot(slotEnd, nullptr);
     GameObject& gameObject = SelfGameObject(self);
-    StoreComponentFastPathResult(slotEnd, GetComponentFastPath(gameObject, systemType));
+    StoreInSlot(slotEnd, TypedComponentLookup(gameObject, systemType));
 }
 
 ScriptingObjectPtr GameObject_GetComponentInChildren(ScriptingObjectPtr self, ScriptingObjectPtr systemType,
@@ -307,11 +395,11 @@ ScriptingObjectPtr Component_get_gameObject(ScriptingObjectPtr self)
 
 void Component_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr systemType, void* slotEnd)
 {
-    StoreComponentFastPathResult(slotEnd, nullptr);
+    StoreInSlot(slotEnd, nullptr);
     GameObject* gameObject = SelfComponent(self).GetGameObjectPtr();
     if (gameObject == nullptr)
         ThrowManagedException(NewNullReferenceException());
-    StoreComponentFastPathResult(slotEnd, GetComponentFastPath(*gameObject, systemType));
+    StoreInSlot(slotEnd, TypedComponentLookup(*gameObject, systemType));
 }
 
 // A detached component has nothing to list: the list is left empty and nothing is raised (a null type

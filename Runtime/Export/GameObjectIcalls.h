@@ -13,6 +13,8 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class GameObject;
+class ScriptingManager;
+struct RuntimeTypeRecord;
 
 // Name given to a game object created without one.
 inline constexpr const char* kDefaultGameObjectName = "New Game Object";
@@ -38,6 +40,13 @@ ScriptingObjectPtr AddComponentChecked(GameObject& gameObject, ScriptingObjectPt
 
 // The wrapper of the game object's transform (its first component), or null without one.
 ScriptingObjectPtr GameObjectTransformWrapper(GameObject& gameObject);
+
+// ScriptingClassToNativeType, remembered in the class record's engine-data word (ClassEngineData.h),
+// which this unit owns: the word holds g_NativeTypeMapsStamp and the type's runtime index range, and is
+// used only while the stamp is unchanged (any manager's map build or destruction moves it on), so it
+// outlives no table. Classes without a native type are not remembered. Any thread (relaxed word;
+// racing writers store the same value).
+const RuntimeTypeRecord* NativeTypeOfClassCached(const ScriptingManager& manager, ScriptingClassPtr klass);
 
 // Stores `component` in the fast-path slot that ends at `slotEnd` (null: nothing stored).
 void StoreComponentFastPathResult(void* slotEnd, ScriptingObjectPtr component);

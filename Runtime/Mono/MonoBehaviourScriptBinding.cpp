@@ -101,12 +101,15 @@ ScriptingClassPtr DisallowMultipleClass(ScriptingClassPtr klass)
                             : nullptr;
 }
 
+// The answer's empty entries (a single attribute's unnamed types) and types without a class are left
+// out: only classes to add reach the add-component step.
 void RequiredComponentClasses(ScriptingClassPtr klass, dynamic_array<ScriptingClassPtr>& out)
 {
     ScriptingArrayPtr types = GetScriptRequiredComponents(klass);
     const size_t count = scripting::ArrayLength(types);
     for (size_t i = 0; i < count; ++i)
-        out.push_back(ScriptingClassFromSystemType(scripting::ArrayGetReference(types, i)));
+        if (ScriptingClassPtr required = ScriptingClassFromSystemType(scripting::ArrayGetReference(types, i)))
+            out.push_back(required);
 }
 
 AddComponentScriptServices MakeAddComponentServices()

@@ -56,13 +56,14 @@ void ResetAndAwakeFromScript(Object& object, bool awake);
 // The script side of adding components (GameObjectUtility's AddComponentScriptServices) as far as
 // scripts and behaviours answer it: finding scripts, their validity and class, binding a new
 // behaviour, the being-destroyed flag, and the attribute queries: the required component classes
-// (GetScriptRequiredComponents, a null entry for a type without a class) and the class carrying the
+// (GetScriptRequiredComponents; empty entries and types without a class left out) and the class carrying the
 // disallow-multiple attribute. Installed at MonoBehaviour's class initialisation, removed at its
 // clean-up.
 void InstallMonoBehaviourAddComponentServices();
 void RemoveMonoBehaviourAddComponentServices();
 // The System.Type array of the class's require-component attributes (the attribute helper's
-// GetRequiredComponents), or null: none, a null class, or an exception (logged).
+// GetRequiredComponents; a single attribute's answer keeps its empty entries), or null: none, a null
+// class, or an exception (logged).
 ScriptingArrayPtr GetScriptRequiredComponents(ScriptingClassPtr klass);
 
 // Logged texts.

@@ -88,8 +88,11 @@ void AddPairForClass(ScriptingManager& manager, ScriptingClassPtr klass, const R
         manager.m_ClassToTypePairs.push_back(ScriptingClassTypePair{klass, type});
 }
 
+DomainSetUpObserver g_DomainSetUpObserver = nullptr;
+
 // Invokes a static method without arguments (or with the one string given); exceptions are logged.
-void InvokeStatic(ScriptingMethodPtr method, const char* stringArgument)
+// `entryPoint` names it for the set-up observer.
+void InvokeStatic(ScriptingMethodPtr method, const char* stringArgument, const char* entryPoint = nullptr)
 {
     if (method == nullptr)
         return;
@@ -97,7 +100,10 @@ void InvokeStatic(ScriptingMethodPtr method, const char* stringArgument)
     ScriptingInvocationInit(invocation, method);
     if (stringArgument != nullptr)
         ScriptingArgumentsAddString(invocation.arguments, stringArgument);
-    ScriptingInvocationInvoke(invocation, nullptr);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvocationInvoke(invocation, &exception);
+    if (entryPoint != nullptr && g_DomainSetUpObserver != nullptr)
+        g_DomainSetUpObserver(entryPoint, exception != nullptr);
 }
 } // namespace
 
@@ -125,6 +131,7 @@ ScriptCacheReleaseFunction g_ScriptCacheRelease = nullptr;
 
 ScriptingManager::~ScriptingManager()
 {
+    AdvanceNativeTypeMapsStamp();
     GameManagerRemoveFromContext(this);
     // Out of the slot first, so a release does not come back to this map.
     ScriptCacheMap caches;
@@ -132,6 +139,11 @@ ScriptingManager::~ScriptingManager()
     if (g_ScriptCacheRelease != nullptr)
         for (auto& entry : caches)
             g_ScriptCacheRelease(entry.second);
+}
+
+void SetDomainSetUpObserver(DomainSetUpObserver observer)
+{
+    g_DomainSetUpObserver = observer;
 }
 
 void SetScriptCacheReleaseFunction(ScriptCacheReleaseFunction release)
@@ -241,14 +253,16 @@ void MonoManager::LoadAssemblies()
 void MonoManager::MakeManagedSideCallable()
 {
     m_ManagedSideCallable = true;
-    // The core table is re-read after each step: the rebuild below replaces it.
-    InvokeStatic(GetCoreScriptingClasses().durezSynchronizationContext_InitializeSynchronizationContext,
-                 nullptr);
+    // The core table is re-read after each step: the rebuild below replaces it. The class library
+    // first (the console writer), then the main-thread context, then the unhandled-exception catcher.
+    InvokeStatic(GetCoreScriptingClasses().classLibraryInitializer_Init, nullptr, "ClassLibraryInitializer.Init");
+    InvokeStatic(GetCoreScriptingClasses().durezSynchronizationContext_InitializeSynchronizationContext, nullptr,
+                 "DurezSynchronizationContext.InitializeSynchronizationContext");
 
     ScriptingClassPtr catcherClass =
         ScriptingManagerFindClass(*this, kEngineAssemblyName, "RazezAraruz", "UnhandledExceptionHandler");
     InvokeStatic(ScriptingFindMethodByName(catcherClass, "RegisterUECatcher", kScriptingAnyParameterCount),
-                 nullptr);
+                 nullptr, "UnhandledExceptionHandler.RegisterUECatcher");
 
     // The module tables, the common classes table and the proxies.
     ScriptingDomainLoaded();
@@ -258,7 +272,7 @@ void MonoManager::MakeManagedSideCallable()
         core::string folder = FileSystemExists() ? GetFileSystem().GetCurrentDirectory() : core::string();
         if (!folder.empty())
             folder.append("/");
-        InvokeStatic(setProjectFolder, folder.c_str());
+        InvokeStatic(setProjectFolder, folder.c_str(), "StackTraceUtility.SetProjectFolder");
     }
 
     BuildNativeTypeMaps(*this);
@@ -341,8 +355,15 @@ void BuildNativeTypeMaps(ScriptingManager& manager)
     BuildNativeTypeMaps(manager, GetCommonScriptingClasses());
 }
 
+void AdvanceNativeTypeMapsStamp()
+{
+    uint32_t next = g_NativeTypeMapsStamp.load(std::memory_order_relaxed) + 1;
+    g_NativeTypeMapsStamp.store(next != 0 ? next : 1, std::memory_order_relaxed);
+}
+
 void BuildNativeTypeMaps(ScriptingManager& manager, const CommonScriptingClasses& common)
 {
+    AdvanceNativeTypeMapsStamp();
     dynamic_array<const RuntimeTypeRecord*> types(kMemTempAlloc);
     FindAllDerivedTypes(Object::GetClassRuntimeType(), types, kFindDerivedTypesIncludeAbstract);
 
@@ -387,6 +408,7 @@ void BuildNativeTypeMaps(ScriptingManager& manager, const CommonScriptingClasses
                             [](const ScriptingClassTypePair& a, const ScriptingClassTypePair& b)
                             { return a.klass == b.klass; });
     pairs.resize(static_cast<size_t>(last - pairs.begin()));
+    AdvanceNativeTypeMapsStamp(); // again: what was remembered while the pairs were rebuilt is stale
 }
 
 // ---- Assemblies ----

@@ -11,7 +11,8 @@
 //   1. load the assemblies of m_AssemblyNames (an assembly the runtime does not know, or an empty
 //      name, leaves a null image and no map entry; nothing is logged);
 //   2. build the core class table;
-//   3. invoke "InitializeSynchronizationContext" of "DurezSynchronizationContext", then
+//   3. invoke "Init" of "ClassLibraryInitializer", then "InitializeSynchronizationContext" of
+//      "DurezSynchronizationContext", then
 //   4. "RegisterUECatcher" of "RazezAraruz.UnhandledExceptionHandler" when present;
 //   5. rebuild the class tables, the common classes table and the proxies (ScriptingDomainLoaded);
 //   6. invoke "SetProjectFolder" of "StackTraceUtility" with the current directory and "/";
@@ -32,6 +33,7 @@
 // Threads: main thread, except ScriptingClassToNativeType and ClassForNativeType, which are read-only
 // after the awake step and may be read from any thread.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -173,6 +175,11 @@ MonoManager* GetMonoManager();
 
 // Binary search of the pairs; null for a class without one.
 const RuntimeTypeRecord* ScriptingClassToNativeType(const ScriptingManager& manager, ScriptingClassPtr klass);
+// Moves on (never to 0) whenever a manager builds its native-type maps or is destroyed, so what is
+// derived from the maps and kept elsewhere (a per-class cache of ScriptingClassToNativeType) can tell
+// it may be stale. Relaxed: a reader that sees an old value only looks again.
+inline std::atomic<uint32_t> g_NativeTypeMapsStamp{1};
+void AdvanceNativeTypeMapsStamp();
 // The class-by-native-type entry of the type's index (the manager in slot 5); null without one.
 ScriptingClassPtr ClassForNativeType(const RuntimeTypeRecord* type);
 // The name-based walk (script classes included): a class derived from ScriptableObject or
@@ -211,5 +218,12 @@ MonoScriptCache* RemoveScriptCacheIfUnused(ScriptingManager& manager, ScriptCach
                                            ScriptCacheOnlyInMapCheck onlyInMap);
 // How the map's references are dropped when a manager goes away (installed by the script caches;
 // without it the entries are only forgotten).
+// Told, after each managed entry point of the domain set-up returned (steps 3, 4 and 6), which one ran
+// ("ClassLibraryInitializer.Init", "DurezSynchronizationContext.InitializeSynchronizationContext",
+// "UnhandledExceptionHandler.RegisterUECatcher", "StackTraceUtility.SetProjectFolder") and whether it
+// raised; null removes the observer. For tests and diagnostics; main thread.
+using DomainSetUpObserver = void (*)(const char* entryPoint, bool raised);
+void SetDomainSetUpObserver(DomainSetUpObserver observer);
+
 using ScriptCacheReleaseFunction = void (*)(MonoScriptCache* cache);
 void SetScriptCacheReleaseFunction(ScriptCacheReleaseFunction release);

@@ -30,6 +30,7 @@ struct InternalCallMap
     std::unordered_map<std::string, Registered> functions;
     std::mutex declarationMutex;
     std::vector<InternalCallDeclaration> declarations;
+    std::vector<InternalCallDeclaration> laterDeclarations;
 };
 
 InternalCallMap& Map()
@@ -122,7 +123,7 @@ InternalCallCheck InternalCallCheckTyped(const char* signature, const char* type
     return TypesAgree(entry, typeText) ? InternalCallCheck::kResolved : InternalCallCheck::kTypeMismatch;
 }
 
-bool InternalCallDeclare(const char* signature, const char* (*typeText)())
+bool InternalCallDeclare(const char* signature, const char* (*typeText)(), bool later)
 {
     if (signature == nullptr || typeText == nullptr)
     {
@@ -131,8 +132,23 @@ bool InternalCallDeclare(const char* signature, const char* (*typeText)())
     }
     InternalCallMap& map = Map();
     std::lock_guard lock(map.declarationMutex);
-    map.declarations.push_back(InternalCallDeclaration{signature, typeText});
+    (later ? map.laterDeclarations : map.declarations).push_back(InternalCallDeclaration{signature, typeText});
     return true;
+}
+
+std::size_t InternalCallLaterDeclarationCount()
+{
+    InternalCallMap& map = Map();
+    std::lock_guard lock(map.declarationMutex);
+    return map.laterDeclarations.size();
+}
+
+InternalCallDeclaration InternalCallLaterDeclarationAt(std::size_t index)
+{
+    InternalCallMap& map = Map();
+    std::lock_guard lock(map.declarationMutex);
+    return index < map.laterDeclarations.size() ? map.laterDeclarations[index]
+                                                : InternalCallDeclaration{nullptr, nullptr};
 }
 
 std::size_t InternalCallDeclarationCount()

@@ -192,22 +192,44 @@ MethodInfo* LookUp(SystemType* type, String* name, std::uint32_t flags, ClassRec
     return method != nullptr ? NewMethodInfo(method) : nullptr;
 }
 
-Array* InstancesOf(const std::vector<ClassRecord*>& attributes, ClassRecord* filter)
+// One attribute of a record's list and its constructor arguments (null: none).
+struct AttributeEntry
 {
-    std::vector<ClassRecord*> chosen;
-    for (ClassRecord* attribute : attributes)
-        if (filter == nullptr || ClassHasParent(attribute, filter))
-            chosen.push_back(attribute);
+    ClassRecord* attribute;
+    const AttributeUse* use;
+};
+
+void AppendAttributes(std::vector<AttributeEntry>& entries, const std::vector<ClassRecord*>& attributes,
+                      const std::vector<AttributeUse>& uses)
+{
+    for (std::size_t i = 0; i < attributes.size(); ++i)
+        entries.push_back(AttributeEntry{attributes[i], AttributeUseAt(uses, i)});
+}
+
+Array* InstancesOf(const std::vector<AttributeEntry>& attributes, ClassRecord* filter)
+{
+    std::vector<AttributeEntry> chosen;
+    for (const AttributeEntry& entry : attributes)
+        if (filter == nullptr || ClassHasParent(entry.attribute, filter))
+            chosen.push_back(entry);
     Array* result = NewReferenceArray(filter != nullptr ? filter : ObjectClass(), chosen.size());
     for (std::size_t i = 0; i < chosen.size(); ++i)
     {
         Exception* exception = nullptr;
-        Object* instance = ObjectNewConstructed(chosen[i], &exception);
+        Object* instance = AttributeNewInstance(chosen[i].attribute, chosen[i].use, &exception);
         if (exception != nullptr)
             Raise(exception);
         ArraySetReference(result, i, instance);
     }
     return result;
+}
+
+Array* InstancesOf(const std::vector<ClassRecord*>& attributes, const std::vector<AttributeUse>& uses,
+                   ClassRecord* filter)
+{
+    std::vector<AttributeEntry> entries;
+    AppendAttributes(entries, attributes, uses);
+    return InstancesOf(entries, filter);
 }
 
 std::string_view Trim(std::string_view text)
@@ -449,12 +471,12 @@ Array* ClassGetCustomAttributes(ClassRecord* klass, ClassRecord* attributeClass,
 {
     if (klass == nullptr)
         RaiseArgumentNull("type");
-    std::vector<ClassRecord*> attributes;
+    std::vector<AttributeEntry> attributes;
     for (ClassRecord* current = klass; current != nullptr;
          current = inherit ? ClassGetParent(current) : nullptr)
     {
         EnsureClassDescribed(current);
-        attributes.insert(attributes.end(), current->m_Attributes.begin(), current->m_Attributes.end());
+        AppendAttributes(attributes, current->m_Attributes, current->m_AttributeUses);
     }
     return InstancesOf(attributes, attributeClass);
 }
@@ -476,14 +498,14 @@ Array* MethodGetCustomAttributes(MethodRecord* method, ClassRecord* attributeCla
 {
     if (method == nullptr)
         RaiseArgumentNull("method");
-    return InstancesOf(method->m_Attributes, attributeClass);
+    return InstancesOf(method->m_Attributes, method->m_AttributeUses, attributeClass);
 }
 
 Array* FieldGetCustomAttributes(FieldRecord* field, ClassRecord* attributeClass)
 {
     if (field == nullptr)
         RaiseArgumentNull("field");
-    return InstancesOf(field->m_Attributes, attributeClass);
+    return InstancesOf(field->m_Attributes, field->m_AttributeUses, attributeClass);
 }
 
 Object* ActivatorCreateInstance(ClassRecord* klass)

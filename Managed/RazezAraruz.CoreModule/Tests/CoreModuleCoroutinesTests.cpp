@@ -84,7 +84,7 @@ TEST_P(CoroutineClassLayout, EngineReadFieldIsTheFirstField)
 }
 
 INSTANTIATE_TEST_SUITE_P(Classes, CoroutineClassLayout,
-                         ::testing::Values(FirstFieldCase{"WaitForSeconds", "m_Seconds"},
+                         ::testing::Values(FirstFieldCase{"WaitForSeconds", "m_WaitSeconds"},
                                            FirstFieldCase{"Coroutine", "m_Ptr"},
                                            FirstFieldCase{"AsyncOperation", "m_Ptr"}),
                          [](const ::testing::TestParamInfo<FirstFieldCase>& info)

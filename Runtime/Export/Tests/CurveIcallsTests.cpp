@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/AnimationCurveBindings.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -310,6 +314,97 @@ TEST_F(CurveIcalls, AnEmptyColourKeyArrayIsAccepted)
     EXPECT_EQ(keys[0].time, 0.0f);
     EXPECT_EQ(keys[1].time, 1.0f);
     EXPECT_EQ(keys[0].color.b, keys[1].color.b);
+}
+
+// ---- The managed curve against the engine's curve ----
+
+std::vector<Keyframe> MixedKeys()
+{
+    return {
+        Keyframe{0.0f, 1.0f, 0.5f, -0.5f, 0, 1.0f / 3.0f, 1.0f / 3.0f},
+        Keyframe{1.5f, -2.0f, 2.0f, 3.0f, 3, 0.2f, 0.7f}, // weighted on both sides
+        Keyframe{3.0f, 4.0f, 0.0f, 0.0f, 1, 0.5f, 0.25f},
+    };
+}
+
+TEST_F(CurveIcalls, KeysRoundTripFieldForField)
+{
+    const std::vector<Keyframe> keys = MixedKeys();
+    AnimationCurve* curve = NewCurve(ManagedArrayOf(keys));
+    const std::vector<Keyframe> back = ElementsOf<Keyframe>(curve->get_keys());
+    ASSERT_EQ(back.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::memcmp(&back[i], &keys[i], sizeof(Keyframe)), 0);
+        const Keyframe one = curve->GetKey(static_cast<int32_t>(i));
+        EXPECT_EQ(std::memcmp(&one, &keys[i], sizeof(Keyframe)), 0);
+    }
+    curve->set_keys(ManagedArrayOf(std::vector<Keyframe>{keys[2], keys[0]}));
+    const std::vector<Keyframe> replaced = ElementsOf<Keyframe>(curve->get_keys());
+    ASSERT_EQ(replaced.size(), 2u);
+    EXPECT_EQ(std::memcmp(&replaced[0], &keys[0], sizeof(Keyframe)), 0) << "sorted by time";
+    EXPECT_EQ(std::memcmp(&replaced[1], &keys[2], sizeof(Keyframe)), 0);
+}
+
+// The managed member and the engine's curve of the same keys give the same value at every time,
+// inside the keys and beyond them under each wrap mode.
+TEST_F(CurveIcalls, EvaluateAgreesWithTheEngineCurve)
+{
+    const std::vector<Keyframe> keys = MixedKeys();
+    AnimationCurve* curve = NewCurve(ManagedArrayOf(keys));
+    ::AnimationCurve* native =
+        AnimationCurveCreate(reinterpret_cast<const ::Keyframe*>(keys.data()), static_cast<int>(keys.size()));
+    ASSERT_NE(native, nullptr);
+    for (int32_t mode : {8, 2, 4}) // clamp, loop, ping-pong
+    {
+        SCOPED_TRACE(mode);
+        curve->set_preWrapMode(mode);
+        curve->set_postWrapMode(mode);
+        AnimationCurveSetPreWrapMode(*native, mode);
+        AnimationCurveSetPostWrapMode(*native, mode);
+        for (float time = -4.0f; time <= 8.0f; time += 0.37f)
+            EXPECT_EQ(curve->Evaluate(time), AnimationCurveEvaluate(*native, time)) << time;
+    }
+    AnimationCurveDestroy(native);
+}
+
+TEST_F(CurveIcalls, ReadyMadeCurvesThroughTheBindings)
+{
+    AnimationCurve* linear = AnimationCurve::Linear(0.0f, 0.0f, 2.0f, 1.0f);
+    m_Curves.push_back(linear);
+    ASSERT_EQ(linear->get_length(), 2);
+    EXPECT_EQ(linear->GetKey(0).m_OutTangent, 0.5f);
+    EXPECT_EQ(linear->GetKey(0).m_InTangent, 0.0f);
+    EXPECT_EQ(linear->GetKey(1).m_InTangent, 0.5f);
+    EXPECT_EQ(linear->GetKey(1).m_OutTangent, 0.0f);
+    EXPECT_EQ(linear->GetKey(1).m_InWeight, 0.0f);
+    EXPECT_NEAR(linear->Evaluate(1.0f), 0.5f, 1e-6f);
+    EXPECT_NEAR(linear->Evaluate(0.5f), 0.25f, 1e-6f);
+
+    AnimationCurve* ease = AnimationCurve::EaseInOut(0.0f, 5.0f, 1.0f, 10.0f);
+    m_Curves.push_back(ease);
+    ASSERT_EQ(ease->get_length(), 2);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(ease->GetKey(i).m_InTangent, 0.0f);
+        EXPECT_EQ(ease->GetKey(i).m_OutTangent, 0.0f);
+    }
+    EXPECT_EQ(ease->Evaluate(0.0f), 5.0f);
+    EXPECT_EQ(ease->Evaluate(1.0f), 10.0f);
+    EXPECT_NEAR(ease->Evaluate(0.5f), 7.5f, 1e-5f);
+    EXPECT_LT(ease->Evaluate(0.1f), 5.0f + 0.1f * 5.0f) << "flat at the start";
+
+    AnimationCurve* steep = AnimationCurve::Linear(1.0f, 0.0f, 1.0f, 1.0f);
+    m_Curves.push_back(steep);
+    ASSERT_EQ(steep->get_length(), 2);
+    for (const Keyframe& key : ElementsOf<Keyframe>(steep->get_keys()))
+    {
+        EXPECT_EQ(key.m_Time, 1.0f);
+        // The infinite slope is stored as computed: leaving the first key, reaching the second.
+        const float slope = key.m_Value == 0.0f ? key.m_OutTangent : key.m_InTangent;
+        EXPECT_EQ(slope, std::numeric_limits<float>::infinity()) << key.m_Value;
+    }
 }
 } // namespace
 } // namespace exporttests

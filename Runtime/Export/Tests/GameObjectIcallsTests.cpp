@@ -13,6 +13,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Tests/MemoryLabelLeakListener.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
@@ -25,6 +26,9 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "ScriptingRuntime/AllocationStats.h"
+#include "ScriptingRuntime/ClassEngineData.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/List.h"
@@ -693,6 +697,196 @@ TEST_F(GameObjectIcalls, ComponentAndBehaviourMembersCheckTheirReceiver)
         EXPECT_EQ(ExceptionMessage(exception), "");
     }
     EXPECT_EQ(list->m_Version, 0) << "a refused receiver leaves the list alone";
+}
+
+// ---- The generic members over the engine ----
+
+// A missing T is a plain null: no exception, and nothing allocated however often it is asked (the
+// collector counts in blocks, so many calls would show even a small allocation).
+TEST_F(GameObjectIcalls, TypedGetComponentOfAMissingTypeIsNullWithoutExceptionOrAllocation)
+{
+    ManagedGameObject* gameObject = NewManagedGameObject("bare");
+    ManagedComponent* transform = gameObject->get_transform();
+    ASSERT_EQ(gameObject->GetComponent<RazezAraruz::Behaviour>(), nullptr);
+    ASSERT_EQ(transform->GetComponent<RazezAraruz::Behaviour>(), nullptr);
+    ASSERT_EQ(gameObject->GetComponent<RazezAraruz::Transform>(), transform);
+
+    size_t nonNull = 0;
+    const size_t before = scripting::CollectorAllocatedBytes();
+    ScriptingExceptionPtr raised = CatchManaged(
+        [&]
+        {
+            for (int i = 0; i < 4000; ++i)
+            {
+                nonNull += gameObject->GetComponent<RazezAraruz::Behaviour>() != nullptr ? 1 : 0;
+                nonNull += transform->GetComponent<RazezAraruz::Behaviour>() != nullptr ? 1 : 0;
+                nonNull += gameObject->GetComponent<RazezAraruz::Transform>() != transform ? 1 : 0;
+            }
+        });
+    const size_t after = scripting::CollectorAllocatedBytes();
+    EXPECT_EQ(raised, nullptr);
+    EXPECT_EQ(nonNull, 0u);
+    EXPECT_EQ(after, before) << "managed bytes allocated by the typed lookups";
+}
+
+// The remembered native type of a class is used only while the native-type maps are unchanged: a word
+// of an older stamp (naming another type, even) is searched again and rewritten.
+TEST_F(GameObjectIcalls, TheRememberedNativeTypeOfAClassIsUsedOnlyWhileTheMapsStand)
+{
+    ASSERT_NE(manager, nullptr);
+    ScriptingClassPtr transformClass = RazezAraruz::Transform::ManagedClass();
+    const RuntimeTypeRecord* transformType = ScriptingClassToNativeType(*manager, transformClass);
+    ASSERT_EQ(transformType, Transform::GetClassRuntimeType());
+    const RuntimeTypeRecord* gameObjectType = GameObject::GetClassRuntimeType();
+
+    EXPECT_EQ(NativeTypeOfClassCached(*manager, transformClass), transformType);
+    const uint64_t remembered = scripting::ClassGetEngineData(transformClass);
+    EXPECT_EQ(remembered >> 32, g_NativeTypeMapsStamp.load());
+    EXPECT_EQ(remembered & 0xFFFF, transformType->runtimeTypeIndex + 1);
+    EXPECT_EQ(remembered >> 16 & 0xFFFF, transformType->descendantCount);
+
+    const uint64_t olderStamp = static_cast<uint64_t>(g_NativeTypeMapsStamp.load() - 1) << 32;
+    const uint64_t stale[] = {olderStamp | (gameObjectType->runtimeTypeIndex + 1), 0};
+    for (uint64_t word : stale)
+    {
+        scripting::ClassSetEngineData(transformClass, word);
+        EXPECT_EQ(NativeTypeOfClassCached(*manager, transformClass), transformType) << word;
+        EXPECT_EQ(scripting::ClassGetEngineData(transformClass), remembered) << word;
+    }
+    // A new stamp (a manager built or gone) retires every word.
+    AdvanceNativeTypeMapsStamp();
+    EXPECT_EQ(NativeTypeOfClassCached(*manager, transformClass), transformType);
+    EXPECT_EQ(scripting::ClassGetEngineData(transformClass) >> 32, g_NativeTypeMapsStamp.load());
+    ManagedGameObject* gameObject = NewManagedGameObject("after");
+    EXPECT_EQ(gameObject->GetComponent<RazezAraruz::Transform>(), gameObject->get_transform());
+
+    // A class without a native type is answered null and not remembered.
+    scripting::ClassSetEngineData(GameObjectProbeScript::ManagedClass(), 0);
+    EXPECT_EQ(NativeTypeOfClassCached(*manager, GameObjectProbeScript::ManagedClass()), nullptr);
+    EXPECT_EQ(scripting::ClassGetEngineData(GameObjectProbeScript::ManagedClass()), 0u);
+}
+
+// The query forms on root -> {a -> a1, b (inactive)}.
+TEST_F(GameObjectIcalls, TheGenericQueryFormsOnAHierarchyWithAnInactiveChild)
+{
+    // The closed array and list classes of the generic forms are made on first use and stay.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    using RazezAraruz::Transform;
+    ManagedGameObject* root = NewManagedGameObject("root");
+    ManagedGameObject* a = NewManagedGameObject("a");
+    ManagedGameObject* a1 = NewManagedGameObject("a1");
+    ManagedGameObject* b = NewManagedGameObject("b");
+    a->get_transform()->SetParent(root->get_transform(), false);
+    a1->get_transform()->SetParent(a->get_transform(), false);
+    b->get_transform()->SetParent(root->get_transform(), false);
+    b->SetActive(false);
+    Object* tRoot = NativePtrFromManagedObject(root->get_transform());
+    Object* tA = NativePtrFromManagedObject(a->get_transform());
+    Object* tA1 = NativePtrFromManagedObject(a1->get_transform());
+    Object* tB = NativePtrFromManagedObject(b->get_transform());
+    auto* list = scripting::List<Transform*>::New(0);
+    auto listed = [&]
+    {
+        std::vector<Object*> natives;
+        for (int32_t i = 0; i < list->GetCount(); ++i)
+            natives.push_back(NativePtrFromManagedObject(list->GetItem(i)));
+        return natives;
+    };
+    ScriptingClassPtr transformArray = scripting::ArrayClassOf(Transform::ManagedClass(), 1);
+
+    struct Case
+    {
+        const char* label;
+        std::function<scripting::Array*()> query; // null answer: the list holds the result
+        std::vector<Object*> expected;
+    };
+    const Case cases[] = {
+        {"GetComponents<T>", [&] { return root->GetComponents<Transform>(); }, {tRoot}},
+        {"GetComponents<T> of the inactive child itself", [&] { return b->GetComponents<Transform>(); }, {tB}},
+        {"GetComponentsInChildren<T>() skips the inactive child",
+         [&] { return root->GetComponentsInChildren<Transform>(); }, {tRoot, tA, tA1}},
+        {"GetComponentsInChildren<T>(true) includes it",
+         [&] { return root->GetComponentsInChildren<Transform>(true); }, {tRoot, tA, tA1, tB}},
+        {"GetComponentsInChildren<T>(true, list)",
+         [&] { return root->GetComponentsInChildren<Transform>(true, list), nullptr; }, {tRoot, tA, tA1, tB}},
+        {"GetComponentsInParent<T>(false, list)",
+         [&] { return a1->GetComponentsInParent<Transform>(false, list), nullptr; }, {tA1, tA, tRoot}},
+        {"GetComponentsInParent<T>(false, list) from the inactive child",
+         [&] { return b->GetComponentsInParent<Transform>(false, list), nullptr; }, {tRoot}},
+        {"GetComponentsInParent<T>(true, list) from the inactive child",
+         [&] { return b->GetComponentsInParent<Transform>(true, list), nullptr; }, {tB, tRoot}},
+        {"GetComponents<T>(list)", [&] { return a->GetComponents<Transform>(list), nullptr; }, {tA}},
+        {"Component.GetComponentsInChildren<T>()",
+         [&] { return a->get_transform()->GetComponentsInChildren<Transform>(); }, {tA, tA1}},
+        {"Component.GetComponentsInChildren<T>(list)",
+         [&] { return root->get_transform()->GetComponentsInChildren<Transform>(list), nullptr; },
+         {tRoot, tA, tA1}},
+        {"Component.GetComponents<T>(list)",
+         [&] { return b->get_transform()->GetComponents<Transform>(list), nullptr; }, {tB}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        list->Clear();
+        scripting::Array* array = nullptr;
+        ASSERT_EQ(CatchManaged([&] { array = c.query(); }), nullptr);
+        if (array != nullptr)
+        {
+            EXPECT_EQ(scripting::ObjectGetClass(array), transformArray) << "a T array";
+            EXPECT_EQ(Natives(array), c.expected);
+        }
+        else
+        {
+            EXPECT_EQ(listed(), c.expected);
+        }
+    }
+    EXPECT_EQ(NativePtrFromManagedObject(root->GetComponentInChildren<Transform>()), tRoot);
+    EXPECT_EQ(NativePtrFromManagedObject(b->get_transform()->GetComponentInParent<Transform>()), tRoot)
+        << "an inactive object is passed over upward";
+}
+
+TEST_F(GameObjectIcalls, GenericAddComponentAndTheComponentListConstructor)
+{
+    ManagedGameObject* gameObject = NewManagedGameObject("adder");
+    {
+        LogCapture capture;
+        EXPECT_EQ(gameObject->AddComponent<RazezAraruz::MonoBehaviour>(), nullptr) << "refused: null";
+        EXPECT_EQ(gameObject->AddComponent<RazezAraruz::Transform>(), nullptr) << "a second transform";
+        EXPECT_EQ(capture.entries().size(), 2u);
+    }
+    GameObjectProbeScript* script = gameObject->AddComponent<GameObjectProbeScript>();
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(script), GameObjectProbeScript::ManagedClass());
+
+    // The listed types in order; the refused one in the middle is skipped with its warning.
+    ScriptingClassPtr typeClass = scripting::ObjectGetClass(ScriptType());
+    scripting::Array* types = scripting::ArrayNew(typeClass, 3, nullptr);
+    scripting::ArraySetReference(types, 0, ScriptType());
+    scripting::ArraySetReference(types, 1, TypeOf(GameObjectProbeAsset::ManagedClass()));
+    scripting::ArraySetReference(types, 2, ScriptType());
+    auto* made = static_cast<ManagedGameObject*>(scripting::ObjectNew(ManagedGameObject::ManagedClass()));
+    {
+        LogCapture capture;
+        ASSERT_EQ(CatchManaged([&] { made->ConstructWithComponents(Text("made"), types); }), nullptr);
+        Track(made);
+        EXPECT_EQ(capture.Count("which is not a Durez engine type"), 1u);
+    }
+    auto* native = static_cast<GameObject*>(NativePtrFromManagedObject(made));
+    ASSERT_NE(native, nullptr);
+    ASSERT_EQ(native->GetComponentCount(), 3u);
+    EXPECT_TRUE(native->GetComponentList()[0].component->Is<Transform>());
+    EXPECT_TRUE(native->GetComponentList()[1].component->Is<MonoBehaviour>());
+    EXPECT_TRUE(native->GetComponentList()[2].component->Is<MonoBehaviour>());
+
+    // A null list: the game object exists, then NullReferenceException.
+    auto* unlisted = static_cast<ManagedGameObject*>(scripting::ObjectNew(ManagedGameObject::ManagedClass()));
+    ScriptingExceptionPtr raised = CatchManaged([&] { unlisted->ConstructWithComponents(Text("unlisted"), nullptr); });
+    Track(unlisted);
+    EXPECT_EQ(ExceptionClassName(raised), "System.NullReferenceException");
+    auto* unlistedNative = static_cast<GameObject*>(NativePtrFromManagedObject(unlisted));
+    ASSERT_NE(unlistedNative, nullptr);
+    EXPECT_STREQ(unlistedNative->GetName(), "unlisted");
+    EXPECT_EQ(unlistedNative->GetComponentCount(), 1u);
 }
 } // namespace
 } // namespace exporttests

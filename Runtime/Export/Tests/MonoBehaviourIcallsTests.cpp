@@ -8,17 +8,20 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/MonoBehaviourIcalls.h"
 #include "Runtime/Export/Tests/ScriptedEngineTest.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -46,6 +49,55 @@ struct MonoBehaviourProbe : RazezAraruz::MonoBehaviour
 };
 int MonoBehaviourProbe::s_Ticks = 0;
 int MonoBehaviourProbe::s_Steps = 0;
+
+// A script whose coroutine yields each kind the engine reacts to, in turn, recording a stage after
+// each resume (native records; the collector never looks at them).
+struct Sequencer : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Sequencer, RazezAraruz::MonoBehaviour)
+    static std::vector<int> s_Stages;
+
+    template <class T>
+    static T* Make()
+    {
+        return static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
+    }
+    static scripting::CoroutineBody NestedBody()
+    {
+        s_Stages.push_back(10);
+        co_yield nullptr;
+        s_Stages.push_back(11);
+    }
+    static scripting::CoroutineBody SequenceBody(float seconds, float realSeconds)
+    {
+        s_Stages.push_back(1);
+        co_yield nullptr;
+        s_Stages.push_back(2);
+        RazezAraruz::WaitForSeconds* wait = Make<RazezAraruz::WaitForSeconds>();
+        wait->Construct(seconds);
+        co_yield wait;
+        s_Stages.push_back(3);
+        co_yield Make<RazezAraruz::WaitForEndOfFrame>();
+        s_Stages.push_back(4);
+        co_yield scripting::CoroutineEnumerator::Start(NestedBody());
+        s_Stages.push_back(5);
+        RazezAraruz::WaitForSecondsRealtime* real = Make<RazezAraruz::WaitForSecondsRealtime>();
+        real->Construct(realSeconds);
+        co_yield real;
+        s_Stages.push_back(6);
+    }
+    scripting::IEnumerator* Sequence()
+    {
+        return scripting::CoroutineEnumerator::Start(SequenceBody(0.5f, 1.0f));
+    }
+};
+std::vector<int> Sequencer::s_Stages;
+
+// A scriptable object class of the fixture assembly.
+struct Logbook : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(Logbook, RazezAraruz::ScriptableObject)
+};
 } // namespace exporttests
 
 SCRIPTING_CLASS(exporttests::MonoBehaviourProbe, "ExportFixture", "MonoBehaviourProbe",
@@ -54,6 +106,11 @@ SCRIPTING_CLASS(exporttests::MonoBehaviourProbe, "ExportFixture", "MonoBehaviour
     builder.Method<&exporttests::MonoBehaviourProbe::Tick>("Tick");
     builder.Method<&exporttests::MonoBehaviourProbe::Loop>("Loop");
 }
+SCRIPTING_CLASS(exporttests::Sequencer, "ExportFixture", "Sequencer", exporttests::kExportTestAssembly)
+{
+    builder.Method<&exporttests::Sequencer::Sequence>("Sequence");
+}
+SCRIPTING_CLASS(exporttests::Logbook, "ExportFixture", "Logbook", exporttests::kExportTestAssembly) {}
 
 namespace exporttests
 {
@@ -535,6 +592,88 @@ TEST_F(MonoBehaviourIcalls, PrintLogsTheMessagesText)
             << c.label << ": " << capture.entries().front().message;
         EXPECT_EQ(capture.entries().front().type, kLogTypeLog) << c.label;
     }
+}
+// ---- Yield instructions and scriptable objects over the running engine ----
+
+TEST_F(MonoBehaviourIcalls, WaitForSecondsRealtimeWaitsOnTheTimeManagersRealTime)
+{
+    const float start = static_cast<float>(GetTimeManager().GetRealtimeSinceStartup());
+    auto* wait = static_cast<RazezAraruz::WaitForSecondsRealtime*>(
+        scripting::ObjectNew(RazezAraruz::WaitForSecondsRealtime::ManagedClass()));
+    scripting::MethodRecord* constructor =
+        scripting::ClassGetMethodFromName(RazezAraruz::WaitForSecondsRealtime::ManagedClass(), ".ctor", 1);
+    ASSERT_NE(constructor, nullptr);
+    float seconds = 2.0f;
+    void* arguments[] = {&seconds};
+    scripting::Exception* exception = nullptr;
+    scripting::RuntimeInvoke(constructor, wait, arguments, 1, &exception);
+    ASSERT_EQ(exception, nullptr);
+    EXPECT_EQ(wait->m_ResumeTime, start + 2.0f);
+    const bool waiting[] = {true, true, true, false};
+    for (bool expected : waiting)
+    {
+        EXPECT_EQ(wait->get_keepWaiting(), expected)
+            << "real time " << GetTimeManager().GetRealtimeSinceStartup() - start;
+        EXPECT_EQ(wait->MoveNext(), expected);
+        EXPECT_EQ(wait->GetCurrent(), nullptr);
+        RunFrame(0.75);
+    }
+}
+
+TEST_F(MonoBehaviourIcalls, AScriptsCoroutineRunsEveryKindOfYieldToTheEndAcrossCollections)
+{
+    Sequencer::s_Stages.clear();
+    GameObject* gameObject = NewGameObject("Sequenced");
+    MonoBehaviour* native = AddScript(*gameObject, Sequencer::ManagedClass());
+    ASSERT_NE(native, nullptr);
+    auto* script = static_cast<Sequencer*>(native->GetInstance());
+    LogCapture capture;
+    ASSERT_NE(script->StartCoroutine(script->Sequence()), nullptr);
+    script = nullptr;
+    EXPECT_EQ(Sequencer::s_Stages, std::vector<int>{1}) << "the first step runs at the start";
+
+    // Frames of 0.1 s, each followed by a full collection; the frame each stage was reached in.
+    std::vector<int> reachedAt(12, -1);
+    for (int frame = 0; frame < 40 && Sequencer::s_Stages.size() < 8; ++frame)
+    {
+        RunFrame(0.1);
+        scripting::CollectGarbage();
+        for (int stage : Sequencer::s_Stages)
+            if (reachedAt[static_cast<size_t>(stage)] < 0)
+                reachedAt[static_cast<size_t>(stage)] = frame;
+    }
+    EXPECT_EQ(Sequencer::s_Stages, (std::vector<int>{1, 2, 3, 4, 10, 11, 5, 6}));
+    EXPECT_GE(reachedAt[3] - reachedAt[2], 4) << "WaitForSeconds(0.5) holds about five frames";
+    EXPECT_EQ(reachedAt[4], reachedAt[3]) << "the end of the same frame";
+    EXPECT_GE(reachedAt[6] - reachedAt[5], 9) << "WaitForSecondsRealtime(1) holds about ten frames";
+    EXPECT_TRUE(capture.entries().empty());
+    std::vector<int>().swap(Sequencer::s_Stages);
+}
+
+TEST_F(MonoBehaviourIcalls, CreateInstanceOfTMakesALiveScriptableObject)
+{
+    Logbook* logbook = RazezAraruz::ScriptableObject::CreateInstance<Logbook>();
+    ASSERT_NE(logbook, nullptr);
+    Track(logbook);
+    EXPECT_EQ(scripting::ObjectGetClass(logbook), Logbook::ManagedClass());
+    Object* nativeObject = NativePtrFromManagedObject(logbook);
+    ASSERT_NE(nativeObject, nullptr);
+    EXPECT_TRUE(IsAlive(nativeObject->GetInstanceID()));
+    EXPECT_EQ(ManagedObjectForNative(nativeObject), logbook) << "the native object is bound to this wrapper";
+
+    // By name, with the fixture assembly.
+    RazezAraruz::ScriptableObject* byName = RazezAraruz::ScriptableObject::CreateInstance(
+        scripting::StringNew("ExportFixture.Logbook, ExportTests"));
+    ASSERT_NE(byName, nullptr);
+    Track(byName);
+    EXPECT_EQ(scripting::ObjectGetClass(byName), Logbook::ManagedClass());
+    EXPECT_NE(byName, logbook);
+
+    LogCapture capture;
+    EXPECT_EQ(RazezAraruz::ScriptableObject::CreateInstance(scripting::StringNew("ExportFixture.Missing")),
+              nullptr);
+    ASSERT_EQ(capture.entries().size(), 1u);
+    EXPECT_NE(capture.entries().front().message.find("ExportFixture.Missing"), std::string::npos);
 }
 } // namespace
 } // namespace exporttests

@@ -55,9 +55,9 @@ TEST_F(SceneIcalls, HandleZeroAndAMissingHandleNameNoScene)
         EXPECT_FALSE(scene.get_isLoaded()) << handle;
         EXPECT_EQ(scene.get_buildIndex(), -1) << handle;
         EXPECT_EQ(scene.get_rootCount(), 0) << handle;
-        GameObjectList* roots = scene.GetRootGameObjects();
-        ASSERT_NE(roots, nullptr) << handle;
-        EXPECT_EQ(roots->GetCount(), 0) << handle;
+        // No scene: asking for its roots is an argument error, not an empty answer.
+        ScriptingExceptionPtr raised = CatchManaged([&] { scene.GetRootGameObjects(); });
+        EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException") << handle;
     }
 }
 
@@ -100,12 +100,14 @@ TEST_F(SceneIcalls, RootGameObjectsFillAShortListFromTheStart)
     const Object* b = NativeItem(list, 1);
     EXPECT_TRUE((a == first && b == second) || (a == second && b == first));
 
-    GameObjectList* fresh = active.GetRootGameObjects();
-    ASSERT_EQ(fresh->GetCount(), 2);
-    EXPECT_NE(NativeItem(fresh, 0), NativeItem(fresh, 1));
+    scripting::Array* fresh = active.GetRootGameObjects();
+    ASSERT_EQ(scripting::ArrayLength(fresh), 2u);
+    EXPECT_NE(NativePtrFromManagedObject(scripting::ArrayData<ScriptingObjectPtr>(fresh)[0]),
+              NativePtrFromManagedObject(scripting::ArrayData<ScriptingObjectPtr>(fresh)[1]));
 
-    // A missing scene leaves the managed overload's list empty, not holding the old roots.
-    Scene{0}.GetRootGameObjects(list);
+    // A missing scene raises, and leaves the list empty rather than holding the old roots.
+    ScriptingExceptionPtr missing = CatchManaged([&] { Scene{0}.GetRootGameObjects(list); });
+    EXPECT_EQ(ExceptionClassName(missing), "System.ArgumentException");
     EXPECT_EQ(list->GetCount(), 0);
 
     ScriptingExceptionPtr raised = CatchManaged([&] { active.GetRootGameObjects(nullptr); });

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Export/Tests/ExportTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
 
@@ -432,6 +434,148 @@ TEST_F(TransformIcalls, EveryMemberOfADestroyedTransformRaisesNullReference)
         EXPECT_EQ(ExceptionMessage(exception), "");
     }
     EXPECT_EQ(live->GetParent(), nullptr);
+}
+// ---- Members computed on the managed side, over the real transform ----
+
+TEST_F(TransformIcalls, EulerAndDirectionPropertiesFollowTheRotation)
+{
+    Transform* parent = Node("parent");
+    Transform* child = Node("child", parent);
+    ManagedTransform* p = Wrap(parent);
+    ManagedTransform* c = Wrap(child);
+    p->set_localEulerAngles(Vector3{0, 90, 0});
+    ExpectNear(p->get_localEulerAngles(), 0, 90, 0, 1e-3f);
+    ExpectNear(p->get_eulerAngles(), 0, 90, 0, 1e-3f);
+    struct Case
+    {
+        const char* label;
+        Vector3 (ManagedTransform::*property)();
+        Vector3 expected;
+    };
+    const Case cases[] = {
+        {"forward", &ManagedTransform::get_forward, Vector3{1, 0, 0}},
+        {"up", &ManagedTransform::get_up, Vector3{0, 1, 0}},
+        {"right", &ManagedTransform::get_right, Vector3{0, 0, -1}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.label);
+        ExpectNear((p->*k.property)(), k.expected.x, k.expected.y, k.expected.z);
+        ExpectNear((c->*k.property)(), k.expected.x, k.expected.y, k.expected.z);
+    }
+    // The child's world angles include the parent's; setting them leaves the difference locally.
+    ExpectNear(c->get_localEulerAngles(), 0, 0, 0, 1e-3f);
+    ExpectNear(c->get_eulerAngles(), 0, 90, 0, 1e-3f);
+    c->set_eulerAngles(Vector3{0, 180, 0});
+    ExpectNear(c->get_localEulerAngles(), 0, 90, 0, 1e-3f);
+    // Negative angles come back wrapped into [0, 360).
+    c->set_localEulerAngles(Vector3{0, -30, 0});
+    ExpectNear(c->get_localEulerAngles(), 0, 330, 0, 1e-3f);
+}
+
+TEST_F(TransformIcalls, RotateInItsOwnSpaceAgainstWorldSpace)
+{
+    struct Case
+    {
+        const char* label;
+        std::function<void(ManagedTransform*)> rotate;
+        Vector3 forward;
+    };
+    // Below a parent turned 90 degrees about y: the child's own x axis lies along world -z.
+    const Case cases[] = {
+        {"axis, Self",
+         [](ManagedTransform* t) {
+             t->Rotate(Vector3{1, 0, 0}, 90.0f, RazezAraruz::Space::Self);
+         },
+         Vector3{0, -1, 0}},
+        {"axis, World",
+         [](ManagedTransform* t) {
+             t->Rotate(Vector3{1, 0, 0}, 90.0f, RazezAraruz::Space::World);
+         },
+         Vector3{1, 0, 0}},
+        {"Euler angles, Self",
+         [](ManagedTransform* t) {
+             t->Rotate(Vector3{90, 0, 0});
+         },
+         Vector3{0, -1, 0}},
+        {"Euler angles, World",
+         [](ManagedTransform* t) { t->Rotate(90.0f, 0.0f, 0.0f, RazezAraruz::Space::World); },
+         Vector3{1, 0, 0}},
+        {"about world y, World",
+         [](ManagedTransform* t) { t->Rotate(0.0f, 90.0f, 0.0f, RazezAraruz::Space::World); },
+         Vector3{0, 0, -1}},
+    };
+    for (const Case& k : cases)
+    {
+        SCOPED_TRACE(k.label);
+        Transform* parent = Node("parent");
+        Transform* child = Node("child", parent);
+        Wrap(parent)->Rotate(Vector3{0, 1, 0}, 90.0f);
+        ManagedTransform* c = Wrap(child);
+        ExpectNear(c->get_forward(), 1, 0, 0);
+        k.rotate(c);
+        ExpectNear(c->get_forward(), k.forward.x, k.forward.y, k.forward.z);
+    }
+}
+
+TEST_F(TransformIcalls, TranslateMovesInItsOwnSpaceOrTheWorlds)
+{
+    Transform* t = Node("t");
+    Transform* other = Node("other");
+    ManagedTransform* w = Wrap(t);
+    w->Rotate(Vector3{0, 1, 0}, 90.0f);
+    Wrap(other)->Rotate(Vector3{0, 1, 0}, -90.0f);
+    w->Translate(Vector3{0, 0, 1});
+    ExpectNear(w->get_position(), 1, 0, 0);
+    w->Translate(0.0f, 0.0f, 1.0f, RazezAraruz::Space::World);
+    ExpectNear(w->get_position(), 1, 0, 1);
+    w->Translate(Vector3{0, 0, 1}, Wrap(other));
+    ExpectNear(w->get_position(), 0, 0, 1);
+    w->Translate(Vector3{0, 2, 0}, static_cast<ManagedTransform*>(nullptr));
+    ExpectNear(w->get_position(), 0, 2, 1);
+}
+
+TEST_F(TransformIcalls, TheEnumeratorYieldsEachChildInOrder)
+{
+    Transform* parent = Node("parent");
+    Transform* kids[3] = {Node("a", parent), Node("b", parent), Node("c", parent)};
+    scripting::IEnumerator* children = Wrap(parent)->GetEnumerator();
+    auto* enumerator = reinterpret_cast<RazezAraruz::TransformEnumerator*>(children);
+    ScriptingExceptionPtr early = CatchManaged([&] { enumerator->get_Current(); });
+    EXPECT_EQ(ExceptionClassName(early), "RazezAraruz.DurezException");
+    EXPECT_EQ(ExceptionMessage(early), "Transform child out of bounds");
+    for (Transform* kid : kids)
+    {
+        ASSERT_TRUE(enumerator->MoveNext());
+        EXPECT_EQ(enumerator->get_Current(), Wrap(kid));
+    }
+    EXPECT_FALSE(enumerator->MoveNext());
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { enumerator->get_Current(); })),
+              "RazezAraruz.DurezException");
+}
+
+TEST_F(TransformIcalls, FindFollowsAPathOfChildNames)
+{
+    Transform* root = Node("root");
+    Transform* board = Node("Board", root);
+    Node("Other", root);
+    Transform* cell = Node("Cell", board);
+    ManagedTransform* w = Wrap(root);
+    struct Case
+    {
+        const char* path;
+        Transform* expected;
+    };
+    const Case cases[] = {
+        {"Board", board},           {"Board/Cell", cell}, {"Cell", nullptr},
+        {"Board/Missing", nullptr}, {"", root},           {"Board/", board},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(w->Find(scripting::StringNew(k.path)), k.expected != nullptr ? Wrap(k.expected) : nullptr)
+            << "'" << k.path << "'";
+    ScriptingExceptionPtr raised = CatchManaged([&] { w->Find(nullptr); });
+    EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentNullException");
+    EXPECT_EQ(ExceptionParamName(raised), "name");
 }
 } // namespace
 } // namespace exporttests

@@ -10,7 +10,11 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -123,6 +127,157 @@ TEST_F(ValueTypeStatics, VectorAndMatrixStaticsMatchTheirCallers)
     EXPECT_NEAR(planes.left, -1, 1e-5f);
     EXPECT_NEAR(planes.top, 2, 1e-5f);
     EXPECT_NEAR(planes.zFar, 10, 1e-3f);
+}
+void ExpectNear(const Vector3& actual, const Vector3& expected, float epsilon = 1e-5f)
+{
+    EXPECT_NEAR(actual.x, expected.x, epsilon);
+    EXPECT_NEAR(actual.y, expected.y, epsilon);
+    EXPECT_NEAR(actual.z, expected.z, epsilon);
+}
+
+struct EulerCase
+{
+    Vector3 degrees;
+    Vector3 point;
+    Vector3 rotated;
+};
+
+// The engine turns about z first, then x, then y.
+TEST_F(ValueTypeStatics, EulerTurnsAboutZThenXThenY)
+{
+    const EulerCase cases[] = {
+        {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},  {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},  {{90, 90, 0}, {0, 0, 1}, {0, -1, 0}},
+        {{90, 0, 90}, {1, 0, 0}, {0, 0, 1}}, {{0, 90, 90}, {1, 0, 0}, {0, 1, 0}},
+    };
+    for (const EulerCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.degrees.x << "," << c.degrees.y << "," << c.degrees.z);
+        const Quaternion q = Quaternion::Euler(c.degrees);
+        ExpectNear(q * c.point, c.rotated);
+        EXPECT_TRUE(SameBits(q, Quaternion::Euler(c.degrees.x, c.degrees.y, c.degrees.z)));
+    }
+    EXPECT_NEAR(Quaternion::Angle(Quaternion::get_identity(), Quaternion::Euler(0, 90, 0)), 90.0f, 1e-3f);
+}
+
+TEST_F(ValueTypeStatics, EulerAnglesComeBackInDegreesWrappedIntoOneTurn)
+{
+    ExpectNear(Quaternion::Euler(10, 20, 30).get_eulerAngles(), Vector3{10, 20, 30}, 1e-3f);
+    ExpectNear(Quaternion::Euler(0, -90, 0).get_eulerAngles(), Vector3{0, 270, 0}, 1e-3f);
+    // A ten-thousandth of a radian below zero is the edge: just above it stays negative, below wraps.
+    const float kept = Quaternion::Euler(-0.0005f, 0, 0).get_eulerAngles().x;
+    EXPECT_LT(kept, 0.0f);
+    EXPECT_NEAR(kept, -0.0005f, 1e-4f);
+    EXPECT_NEAR(Quaternion::Euler(-0.05f, 0, 0).get_eulerAngles().x, 359.95f, 1e-3f);
+}
+
+ScriptingClassPtr ClassForRoundTripTypes(const RuntimeTypeRecord* type)
+{
+    if (type == Transform::GetClassRuntimeType())
+        return RazezAraruz::Transform::ManagedClass();
+    if (type == GameObject::GetClassRuntimeType())
+        return RazezAraruz::GameObject::ManagedClass();
+    return nullptr;
+}
+
+// A game object with its transform, wrapped as a script sees them.
+class ValueTypeRoundTrip : public ExportTest
+{
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
+        ASSERT_TRUE(Component::RegisterClass("Core"));
+        ASSERT_TRUE(GameObject::RegisterGameObjectClass("Core"));
+        ASSERT_TRUE(Transform::RegisterTransformClass("Core"));
+        InitializeAllRuntimeTypes();
+        CallRuntimeTypeInitializers();
+        InstallScriptingObjectLinks();
+        SetScriptingClassForRuntimeTypeLookup(&ClassForRoundTripTypes);
+        m_GameObject = static_cast<GameObject*>(ProduceObjectFromType(Object::GetClassRuntimeType(),
+                                                                      GameObject::GetClassRuntimeType(), 0,
+                                                                      kMemBaseObject, kCreateObjectDefault));
+        m_Transform = static_cast<Transform*>(ProduceObjectFromType(Object::GetClassRuntimeType(),
+                                                                    Transform::GetClassRuntimeType(), 0,
+                                                                    kMemBaseObject, kCreateObjectDefault));
+        ASSERT_NE(m_GameObject, nullptr);
+        ASSERT_NE(m_Transform, nullptr);
+        m_Transform->Reset();
+        ASSERT_TRUE(GameObjectAddComponentInternal(*m_GameObject, m_Transform));
+    }
+    void TearDown() override
+    {
+        if (m_Transform != nullptr)
+            DeleteObjectInternal(m_Transform);
+        if (m_GameObject != nullptr)
+            DeleteObjectInternal(m_GameObject);
+        CallRuntimeTypeCleanups();
+        SetScriptingClassForRuntimeTypeLookup(nullptr);
+        InstallScriptingObjectServices(nullptr);
+        DestroyObjectTablesAndTypeRegistry();
+        ExportTest::TearDown();
+    }
+
+    GameObject* m_GameObject = nullptr;
+    Transform* m_Transform = nullptr;
+};
+
+// Invokes the transform member found by name and parameter count as a script does, copying the boxed
+// result into R.
+template <class R>
+R CallTransform(RazezAraruz::Transform* transform, const char* name, std::initializer_list<void*> arguments)
+{
+    scripting::MethodRecord* method =
+        scripting::ClassFindMethod(RazezAraruz::Transform::ManagedClass(), name,
+                                   static_cast<int>(arguments.size()), scripting::kFindInstanceOnly);
+    EXPECT_NE(method, nullptr) << name;
+    R result{};
+    if (method == nullptr)
+        return result;
+    scripting::Exception* exception = nullptr;
+    scripting::Object* box =
+        scripting::RuntimeInvoke(method, transform, arguments.begin(), arguments.size(), &exception);
+    EXPECT_EQ(exception, nullptr) << name;
+    if (box != nullptr)
+        std::memcpy(&result, scripting::ObjectUnbox(box), sizeof(R));
+    return result;
+}
+
+TEST_F(ValueTypeRoundTrip, ATransformCallOfAScriptPassesTheValueTypesUnchanged)
+{
+    auto* wrapper = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(m_GameObject));
+    ASSERT_NE(wrapper, nullptr);
+    RazezAraruz::Transform* transform = wrapper->get_transform();
+    ASSERT_NE(transform, nullptr);
+
+    Vector3 position{1.5f, -2.25f, 1e-7f};
+    CallTransform<int>(transform, "set_position", {&position});
+    EXPECT_TRUE(SameBits(CallTransform<Vector3>(transform, "get_position", {}), position));
+    EXPECT_TRUE(SameBits(transform->get_localPosition(), position));
+
+    Quaternion rotation = Quaternion::Euler(10, 20, 30);
+    CallTransform<int>(transform, "set_rotation", {&rotation});
+    const Quaternion back = CallTransform<Quaternion>(transform, "get_rotation", {});
+    EXPECT_TRUE(back == rotation);
+    EXPECT_NEAR(Quaternion::Angle(back, rotation), 0.0f, 1e-3f);
+
+    Vector3 scale{2, 3, 4};
+    CallTransform<int>(transform, "set_localScale", {&scale});
+    EXPECT_TRUE(SameBits(CallTransform<Vector3>(transform, "get_localScale", {}), scale));
+
+    // The matrix comes back column by column: the translation is column 3.
+    const Matrix4x4 toWorld = CallTransform<Matrix4x4>(transform, "get_localToWorldMatrix", {});
+    EXPECT_TRUE(SameBits(toWorld.GetColumn(3), RazezAraruz::Vector4{position.x, position.y, position.z, 1}));
+    Vector3 local{1, -1, 2};
+    const Vector3 world = CallTransform<Vector3>(transform, "TransformPoint", {&local});
+    ExpectNear(toWorld.MultiplyPoint3x4(local), world, 1e-4f);
+    ExpectNear(toWorld.MultiplyPoint(local), world, 1e-4f);
+    ExpectNear(toWorld.MultiplyVector(local), rotation * Vector3::Scale(local, scale), 1e-4f);
+    const Matrix4x4 toLocal = CallTransform<Matrix4x4>(transform, "get_worldToLocalMatrix", {});
+    ExpectNear(toLocal.MultiplyPoint3x4(world), local, 1e-4f);
+    EXPECT_TRUE(toLocal * toWorld == Matrix4x4::get_identity());
 }
 } // namespace
 } // namespace exporttests

@@ -51,6 +51,7 @@ scripting::SystemType* TypeOf(const char* name)
 RECORDING_SCRIPT(Needed, RazezAraruz::MonoBehaviour)
 RECORDING_SCRIPT(AlsoNeeded, RazezAraruz::MonoBehaviour)
 RECORDING_SCRIPT(Needy, RazezAraruz::MonoBehaviour)
+RECORDING_SCRIPT(NeedsOneByArgument, RazezAraruz::MonoBehaviour)
 RECORDING_SCRIPT(DerivedNeedy, Needy)
 RECORDING_SCRIPT(Single, RazezAraruz::MonoBehaviour)
 RECORDING_SCRIPT(DerivedSingle, Single)
@@ -94,6 +95,9 @@ using namespace attributetests;
 REGISTER_RECORDING_SCRIPT(Needed)
 REGISTER_RECORDING_SCRIPT(AlsoNeeded)
 REGISTER_RECORDING_SCRIPT(Needy, builder.Attribute<attributetests::RequiresNeeded>();)
+// One type through the attribute's constructor: the answer's other two entries are empty.
+REGISTER_RECORDING_SCRIPT(NeedsOneByArgument, builder.Attribute<RazezAraruz::RequireComponent>(
+                                                  attributetests::AlsoNeeded::ManagedClass());)
 REGISTER_RECORDING_SCRIPT(DerivedNeedy, builder.Attribute<attributetests::RequiresAlsoNeeded>();)
 REGISTER_RECORDING_SCRIPT(Single, builder.Attribute<RazezAraruz::DisallowMultipleComponent>();)
 REGISTER_RECORDING_SCRIPT(DerivedSingle)
@@ -127,8 +131,8 @@ using Strings = std::vector<std::string>;
 // for the process: made before the first test, they are in every test's memory baseline.
 void WarmUpAttributeQueries(monotests::MonoTest&)
 {
-    for (const char* name : {"Needed", "AlsoNeeded", "Needy", "DerivedNeedy", "Single", "DerivedSingle",
-                             "Early", "Plain", "Late"})
+    for (const char* name : {"Needed", "AlsoNeeded", "Needy", "NeedsOneByArgument", "DerivedNeedy", "Single",
+                             "DerivedSingle", "Early", "Plain", "Late"})
     {
         ScriptingClassPtr klass = monotests::FixtureClass(kAssembly, kNamespace, name);
         GetScriptRequiredComponents(klass);
@@ -189,7 +193,11 @@ TEST_F(ScriptAttributesTest, RequiredComponentsAreTheTypesOfTheClassAndItsBases)
     };
     const Case cases[] = {
         {"Needed", {}},
-        {"Needy", {"Needed", "Needed"}},
+        // A class directly below MonoBehaviour with one attribute: its three types, empty ones ("")
+        // included.
+        {"Needy", {"Needed", "", "Needed"}},
+        {"NeedsOneByArgument", {"AlsoNeeded", "", ""}},
+        // Otherwise the types of every attribute, the class's own first, empty ones left out.
         {"DerivedNeedy", {"AlsoNeeded", "Needed", "Needed"}},
     };
     for (const Case& c : cases)
@@ -203,8 +211,10 @@ TEST_F(ScriptAttributesTest, RequiredComponentsAreTheTypesOfTheClassAndItsBases)
         ASSERT_NE(types, nullptr) << c.className;
         Strings names;
         for (size_t i = 0; i < scripting::ArrayLength(types); ++i)
-            names.push_back(
-                ScriptingClassGetName(ScriptingClassFromSystemType(scripting::ArrayGetReference(types, i))));
+        {
+            ScriptingClassPtr named = ScriptingClassFromSystemType(scripting::ArrayGetReference(types, i));
+            names.push_back(named != nullptr ? ScriptingClassGetName(named) : "");
+        }
         EXPECT_EQ(names, c.required) << c.className;
     }
     EXPECT_EQ(GetScriptRequiredComponents(nullptr), nullptr);
@@ -238,7 +248,7 @@ TEST_F(ScriptAttributesTest, DisallowMultipleAndExecutionOrderAnswersFollowTheHi
 
 TEST_F(ScriptAttributesTest, RequiredScriptsAreAddedFirstAndOnlyOnce)
 {
-    for (const char* name : {"Needed", "AlsoNeeded", "Needy", "DerivedNeedy"})
+    for (const char* name : {"Needed", "AlsoNeeded", "Needy", "NeedsOneByArgument", "DerivedNeedy"})
         ASSERT_NE(ScriptFor(name), nullptr) << name;
     struct Case
     {
@@ -250,6 +260,8 @@ TEST_F(ScriptAttributesTest, RequiredScriptsAreAddedFirstAndOnlyOnce)
         {"Needy", false, {"Needed", "Needy"}},
         {"Needy", true, {"Needed", "Needy"}},
         {"DerivedNeedy", false, {"AlsoNeeded", "Needed", "DerivedNeedy"}},
+        // The empty entries of a single attribute's answer are skipped.
+        {"NeedsOneByArgument", false, {"AlsoNeeded", "NeedsOneByArgument"}},
     };
     for (const Case& c : cases)
     {

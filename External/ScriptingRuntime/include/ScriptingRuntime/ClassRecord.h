@@ -89,6 +89,39 @@ enum class ClassKind : std::uint8_t
     kGenericParameter,
 };
 
+// A constructor argument of an attribute use: the kinds an attribute's metadata can hold (null,
+// bool, 32/64-bit integers, floats, enum constants, strings and types). Plain native data: a string is
+// kept as UTF-8 and a type as its class record, so the record holds no managed reference.
+enum class AttributeArgumentKind : std::uint8_t
+{
+    kNull,
+    kBoolean,
+    kInt32,
+    kInt64,
+    kSingle,
+    kDouble,
+    kEnum, // m_Integer holds the constant, m_Class the enum class
+    kString,
+    kType, // m_Class is the type; null for a null type
+};
+
+struct AttributeArgument
+{
+    AttributeArgumentKind m_Kind = AttributeArgumentKind::kNull;
+    std::int64_t m_Integer = 0;
+    double m_Float = 0.0;
+    std::string m_Text;
+    ClassRecord* m_Class = nullptr;
+};
+
+// The constructor arguments of the attribute at m_Index of a record's m_Attributes. An attribute
+// without a use is made through its parameterless constructor.
+struct AttributeUse
+{
+    std::size_t m_Index = 0;
+    std::vector<AttributeArgument> m_Arguments;
+};
+
 // A type descriptor: a class seen as a value, or by reference (a `ref`/`out` parameter).
 struct TypeRecord
 {
@@ -106,6 +139,7 @@ struct FieldRecord
     std::size_t m_Offset = 0;        // from the start of an instance, header included
     std::int64_t m_LiteralValue = 0; // enum constants
     std::vector<ClassRecord*> m_Attributes;
+    std::vector<AttributeUse> m_AttributeUses; // uses with constructor arguments (AttributeArguments.h)
 };
 
 // Calls the native function behind a method. The target is the object for an instance method (for a
@@ -124,6 +158,7 @@ struct MethodRecord
     bool m_IsInflated = false;
     MethodInvoker m_Invoker = nullptr; // null for abstract methods
     std::vector<ClassRecord*> m_Attributes;
+    std::vector<AttributeUse> m_AttributeUses; // uses with constructor arguments (AttributeArguments.h)
 };
 
 using ClassDescriber = void (*)(ClassRecord&);
@@ -150,6 +185,7 @@ struct ClassRecord
     // Members, filled on first query (see EnsureClassDescribed).
     std::vector<ClassRecord*> m_Interfaces;
     std::vector<ClassRecord*> m_Attributes;
+    std::vector<AttributeUse> m_AttributeUses; // uses with constructor arguments (AttributeArguments.h)
     std::vector<std::unique_ptr<FieldRecord>> m_Fields;
     std::vector<std::unique_ptr<MethodRecord>> m_Methods;
     std::vector<std::size_t> m_ReferenceOffsets; // reference fields of this class, for the liveness walk
@@ -178,6 +214,10 @@ struct ClassRecord
     std::atomic<std::uint8_t> m_AllocationFlags{0};
     std::atomic<MethodRecord*> m_Finalizer{nullptr};
     std::atomic<bool> m_FinalizerKnown{false};
+
+    // One word the embedding program keeps per class for its own use (never read by the runtime);
+    // see ClassEngineData.h.
+    std::atomic<std::uint64_t> m_EngineData{0};
 };
 
 struct ImageRecord

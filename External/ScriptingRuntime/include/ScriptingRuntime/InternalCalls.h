@@ -227,18 +227,21 @@ struct InternalCallDeclaration
     const char* (*typeText)();
 };
 
-// Adds a managed member's slot to the list (static initialisers may call it). False for a null
-// signature or type.
-bool InternalCallDeclare(const char* signature, const char* (*typeText)());
+// Adds a managed member's slot to the list (static initialisers may call it), or with `later` to the
+// list of slots whose natives arrive with a later part of the engine (the bindings check only the
+// first list against their registrations). False for a null signature or type.
+bool InternalCallDeclare(const char* signature, const char* (*typeText)(), bool later = false);
 std::size_t InternalCallDeclarationCount();
 // Declaration i in the order they were added; {null, null} past the end.
 InternalCallDeclaration InternalCallDeclarationAt(std::size_t index);
+std::size_t InternalCallLaterDeclarationCount();
+InternalCallDeclaration InternalCallLaterDeclarationAt(std::size_t index);
 
 struct InternalCallDeclarer
 {
-    InternalCallDeclarer(const char* signature, const char* (*typeText)())
+    InternalCallDeclarer(const char* signature, const char* (*typeText)(), bool later = false)
     {
-        InternalCallDeclare(signature, typeText);
+        InternalCallDeclare(signature, typeText, later);
     }
 };
 } // namespace scripting
@@ -248,6 +251,16 @@ struct InternalCallDeclarer
 
 // At namespace scope: `SCRIPTING_INTERNAL_CALL(s_Abs, "Ns.Class::Abs(System.Single)", float(float));`
 // defines the slot `s_Abs` and declares it (the signature comes last, as it may hold commas).
+// A slot whose native arrives with a later part of the engine: resolved by name at its first call
+// like any other (MissingMethodException until registered), and declared in the later list, which
+// the bindings do not check against their registrations.
+#define SCRIPTING_LATER_INTERNAL_CALL(Variable, Text, ...)                                                   \
+    constinit ::scripting::InternalCall<__VA_ARGS__> Variable{Text};                                         \
+    [[maybe_unused]] static const ::scripting::InternalCallDeclarer SCRIPTING_ICALL_CAT(Variable, _Declarer) \
+    {                                                                                                        \
+        Text, &::scripting::InternalCallTypeText<__VA_ARGS__>, true                                          \
+    }
+
 #define SCRIPTING_INTERNAL_CALL(Variable, Text, ...)                                                         \
     constinit ::scripting::InternalCall<__VA_ARGS__> Variable{Text};                                         \
     [[maybe_unused]] static const ::scripting::InternalCallDeclarer SCRIPTING_ICALL_CAT(Variable, _Declarer) \

@@ -11,9 +11,11 @@
 // value minus kBoxedDataOffset (as if it were a box). The result is a new box for value-type results,
 // the object for reference results, null for void.
 //
-// Any thread attached to the runtime may invoke.
+// Any thread attached to the runtime may invoke. The method is recorded as the calling thread's
+// innermost managed frame for the time of the call (StackFrames.h).
 
 #include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/StackFrames.h"
 
 #include <cstddef>
 
@@ -49,6 +51,8 @@ inline Object* RuntimeInvoke(MethodRecord* method, void* target, void* const* ar
         target = nullptr;
     try
     {
+        // The call is the thread's innermost managed frame while it runs (StackFrames.h).
+        ManagedFrameScope frame(method);
         return method->m_Invoker(target, arguments);
     }
     catch (...)

@@ -16,6 +16,7 @@
 // global namespace scope; value types and enums are also declared in their header with
 // SCRIPTING_DECLARE_VALUE_TYPE.
 
+#include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -322,6 +323,16 @@ public:
     ClassBuilder& Attribute()
     {
         m_Record.m_Attributes.push_back(ManagedClassOf<A>::Get());
+        return *this;
+    }
+
+    // An attribute built through the constructor that takes the arguments (AttributeArguments.h):
+    // numbers, bools, enums, strings, class records (typeof) and nullptr.
+    template <class A, class First, class... Rest>
+    ClassBuilder& Attribute(First first, Rest... rest)
+    {
+        ClassAddAttribute(m_Record, ManagedClassOf<A>::Get(),
+                          {detail::MakeAttributeArgument(first), detail::MakeAttributeArgument(rest)...});
         return *this;
     }
 

@@ -123,6 +123,19 @@ struct Queue : Object
         return queue;
     }
 
+    // Queue(capacity): storage for `capacity` elements up front. A negative capacity raises
+    // ArgumentOutOfRangeException ("capacity").
+    static Queue* New(std::int32_t capacity)
+    {
+        if (capacity < 0)
+            collections::RaiseArgumentOutOfRange("capacity", collections::kNegativeCapacityMessage);
+        Queue* queue = New();
+        if (capacity > 0)
+            queue->m_Array = collections::NewStorage(collections::ElementClassOf<T>(),
+                                                     static_cast<std::size_t>(capacity));
+        return queue;
+    }
+
     std::int32_t GetCount() const { return m_Size; }
 
     void Enqueue(T value)

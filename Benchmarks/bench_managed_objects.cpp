@@ -1,0 +1,279 @@
+// Engine-object wrappers from managed code against the engine doing the same natively, in one run:
+//   BM_GetComponentT/Managed: GameObject.GetComponent<Transform>() (the typed fast path through its
+//     internal call) against /Native: the engine's component query by the native type plus the
+//     component's existing wrapper, which is what the binding has to produce. Goal: within 1.25x,
+//     allocating nothing (the "managed_bytes" counter is collector bytes per iteration).
+//   BM_GetComponentTMissing/Managed and /Native: the same for a type the object does not hold.
+//   BM_GetInstanceID/Managed: Object.GetInstanceID() (a read at the offset the engine reports once)
+//     against /Native: Object::GetInstanceID() of the native object. Goal: within 1.1x.
+//   BM_InstantiatePrefab/Managed: Object.Instantiate of a 20-object prefab (the copy and the root's
+//     new wrapper) against /NativeClone: CloneObject of the same prefab. Each copy is destroyed with
+//     the timer paused. Goal: within 1.1x.
+//   BM_ObjectEqualsNull/Managed: the wrapper's == null (rule of destroyed wrappers included) against
+//     /RawPointer: a native pointer compared with null. Goal: within 1.5x.
+//
+// The engine is set up once as the player has it when scripts run: the bridge's own runtime start
+// (every internal call registered), runtime statics, the engine class list, a scripting manager with
+// the core module and a scene manager. main runs every case on the main thread (the collector scans
+// its stack).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/RuntimeSceneManager.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+#include "ScriptingRuntime/AllocationStats.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace managedobjectsbench
+{
+inline constexpr int kPrefabObjectCount = 20;
+
+template <class T>
+T* Produce()
+{
+    return static_cast<T*>(
+        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+}
+
+struct BenchEngine
+{
+    GameObject* queried = nullptr;
+    GameObject* prefab = nullptr;
+    bool started = false;
+
+    bool Start()
+    {
+        static const char* const kArguments[] = {""};
+        if (!StartScriptingRuntime(core::string("Managed"), core::string("Managed"), 1, kArguments))
+            return false;
+        InitializeRuntimeStatics();
+        if (!InitializeEngineClassList())
+            return false;
+        InstallScriptingObjectLinks();
+        MonoManager* manager = Produce<MonoManager>();
+        if (manager == nullptr)
+            return false;
+        for (const char* name : {kEngineAssemblyName, RazezAraruz::kCoreModuleFileName})
+        {
+            manager->m_AssemblyNames.push_back(core::string(name));
+            manager->m_AssemblyTypes.push_back(name == RazezAraruz::kCoreModuleFileName ? kAssemblyTypeEngine
+                                                                                        : 0);
+        }
+        manager->LoadAssemblies();
+        manager->MakeManagedSideCallable();
+        CreateRuntimeSceneManager();
+        if (!GetSceneManager().CreateEmptySceneAndSetActive())
+            return false;
+
+        queried = CreateGameObjectWithComponentsFlags("queried", true, 0, "Transform", nullptr);
+        // The prefab: a root and 19 descendants, two levels deep.
+        prefab = CreateGameObjectWithComponentsFlags("prefab", true, 0, "Transform", nullptr);
+        if (queried == nullptr || prefab == nullptr)
+            return false;
+        Transform* root = static_cast<Transform*>(GameObjectGetTransform(*prefab));
+        Transform* level = root;
+        for (int i = 1; i < kPrefabObjectCount; ++i)
+        {
+            GameObject* child = CreateGameObjectWithComponentsFlags("part", true, 0, "Transform", nullptr);
+            if (child == nullptr)
+                return false;
+            Transform* transform = static_cast<Transform*>(GameObjectGetTransform(*child));
+            TransformSetParent(*transform, i % 5 == 1 ? root : level,
+                               TransformSetParentMode::kLocalPositionStays);
+            if (i % 5 == 1)
+                level = transform;
+        }
+        started = true;
+        return true;
+    }
+};
+
+BenchEngine& Engine()
+{
+    static BenchEngine engine;
+    return engine;
+}
+
+// Collector bytes per iteration, measured over the timed loop.
+struct AllocationMeter
+{
+    std::size_t start = scripting::CollectorAllocatedBytes();
+    void Report(benchmark::State& state) const
+    {
+        const double bytes = static_cast<double>(scripting::CollectorAllocatedBytes() - start);
+        state.counters["managed_bytes"] =
+            benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+    }
+};
+} // namespace managedobjectsbench
+
+using namespace managedobjectsbench;
+
+// ---- GetComponentT ----
+
+void BM_GetComponentT_Managed(benchmark::State& state)
+{
+    auto* wrapper = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(Engine().queried));
+    benchmark::DoNotOptimize(wrapper->GetComponent<RazezAraruz::Transform>());
+    AllocationMeter meter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wrapper->GetComponent<RazezAraruz::Transform>());
+    meter.Report(state);
+}
+BENCHMARK(BM_GetComponentT_Managed)->Name("BM_GetComponentT/Managed");
+
+void BM_GetComponentT_Native(benchmark::State& state)
+{
+    GameObject* gameObject = Engine().queried;
+    const RuntimeTypeRecord* type = Transform::GetClassRuntimeType();
+    benchmark::DoNotOptimize(ManagedObjectForNative(GameObjectQueryComponent(*gameObject, type)));
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(gameObject);
+        benchmark::DoNotOptimize(ManagedObjectForNative(GameObjectQueryComponent(*gameObject, type)));
+    }
+}
+BENCHMARK(BM_GetComponentT_Native)->Name("BM_GetComponentT/Native");
+
+void BM_GetComponentTMissing_Managed(benchmark::State& state)
+{
+    auto* wrapper = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(Engine().queried));
+    benchmark::DoNotOptimize(wrapper->GetComponent<RazezAraruz::Behaviour>());
+    AllocationMeter meter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(wrapper->GetComponent<RazezAraruz::Behaviour>());
+    meter.Report(state);
+}
+BENCHMARK(BM_GetComponentTMissing_Managed)->Name("BM_GetComponentTMissing/Managed");
+
+void BM_GetComponentTMissing_Native(benchmark::State& state)
+{
+    GameObject* gameObject = Engine().queried;
+    const RuntimeTypeRecord* type = Behaviour::GetClassRuntimeType();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(gameObject);
+        benchmark::DoNotOptimize(ManagedObjectForNative(GameObjectQueryComponent(*gameObject, type)));
+    }
+}
+BENCHMARK(BM_GetComponentTMissing_Native)->Name("BM_GetComponentTMissing/Native");
+
+// ---- GetInstanceID ----
+
+void BM_GetInstanceID_Managed(benchmark::State& state)
+{
+    auto* wrapper = static_cast<RazezAraruz::Object*>(ManagedObjectForNative(Engine().queried));
+    benchmark::DoNotOptimize(wrapper->GetInstanceID());
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(wrapper);
+        benchmark::DoNotOptimize(wrapper->GetInstanceID());
+    }
+}
+BENCHMARK(BM_GetInstanceID_Managed)->Name("BM_GetInstanceID/Managed");
+
+void BM_GetInstanceID_Native(benchmark::State& state)
+{
+    Object* native = Engine().queried;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(native);
+        benchmark::DoNotOptimize(native->GetInstanceID());
+    }
+}
+BENCHMARK(BM_GetInstanceID_Native)->Name("BM_GetInstanceID/Native");
+
+// ---- InstantiatePrefab ----
+
+void BM_InstantiatePrefab_Managed(benchmark::State& state)
+{
+    auto* prefab = static_cast<RazezAraruz::Object*>(ManagedObjectForNative(Engine().prefab));
+    for (auto _ : state)
+    {
+        RazezAraruz::Object* copy = RazezAraruz::Object::Instantiate(prefab);
+        benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        DestroyObjectImmediately(NativePtrFromManagedObject(copy), true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InstantiatePrefab_Managed)->Name("BM_InstantiatePrefab/Managed");
+
+void BM_InstantiatePrefab_NativeClone(benchmark::State& state)
+{
+    Object* prefab = Engine().prefab;
+    for (auto _ : state)
+    {
+        Object* copy = CloneObject(prefab);
+        benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        DestroyObjectImmediately(copy, true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InstantiatePrefab_NativeClone)->Name("BM_InstantiatePrefab/NativeClone");
+
+// ---- ObjectEqualsNull ----
+
+void BM_ObjectEqualsNull_Managed(benchmark::State& state)
+{
+    auto* wrapper = static_cast<RazezAraruz::Object*>(ManagedObjectForNative(Engine().queried));
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(wrapper);
+        benchmark::DoNotOptimize(RazezAraruz::Object::op_Equality(wrapper, nullptr));
+    }
+}
+BENCHMARK(BM_ObjectEqualsNull_Managed)->Name("BM_ObjectEqualsNull/Managed");
+
+void BM_ObjectEqualsNull_RawPointer(benchmark::State& state)
+{
+    Object* native = Engine().queried;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(native);
+        benchmark::DoNotOptimize(native == nullptr);
+    }
+}
+BENCHMARK(BM_ObjectEqualsNull_RawPointer)->Name("BM_ObjectEqualsNull/RawPointer");
+
+int Quiet(int, const char*, va_list)
+{
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    SetConsoleHook(&Quiet);
+    const bool started = Engine().Start();
+    SetConsoleHook(nullptr);
+    if (!started)
+    {
+        std::fprintf(stderr, "bench_managed_objects: the engine did not start\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

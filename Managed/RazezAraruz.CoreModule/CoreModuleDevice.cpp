@@ -1,0 +1,308 @@
+// SystemInfo, QualitySettings, WallClock and the texture-format enumerations.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
+
+// Members whose natives arrive with a later subsystem: their slots are not declared (the list of
+// declared slots is what the bindings must provide now); until then they raise MissingMethodException.
+#define LATER_INTERNAL_CALL(Variable, Text, ...)                                                             \
+    constinit ::scripting::InternalCall<__VA_ARGS__> Variable                                                \
+    {                                                                                                        \
+        Text                                                                                                 \
+    }
+
+namespace RazezAraruz
+{
+enum class TextureFormat : std::int32_t
+{
+};
+enum class RenderTextureFormat : std::int32_t
+{
+};
+
+namespace
+{
+LATER_INTERNAL_CALL(g_OperatingSystemFamily, "RazezAraruz.SystemInfo::GetOperatingSystemFamily()",
+                    std::int32_t());
+LATER_INTERNAL_CALL(g_DeviceName, "RazezAraruz.SystemInfo::GetDeviceName()", scripting::String*());
+LATER_INTERNAL_CALL(g_DeviceModel, "RazezAraruz.SystemInfo::GetDeviceModel()", scripting::String*());
+LATER_INTERNAL_CALL(g_GraphicsDeviceType, "RazezAraruz.SystemInfo::GetGraphicsDeviceType()", std::int32_t());
+LATER_INTERNAL_CALL(g_GraphicsUVStartsAtTop, "RazezAraruz.SystemInfo::GetGraphicsUVStartsAtTop()", bool());
+LATER_INTERNAL_CALL(g_GraphicsShaderLevel, "RazezAraruz.SystemInfo::GetGraphicsShaderLevel()",
+                    std::int32_t());
+LATER_INTERNAL_CALL(g_SupportsMotionVectors, "RazezAraruz.SystemInfo::SupportsMotionVectors()", bool());
+LATER_INTERNAL_CALL(g_Supports3DRenderTextures, "RazezAraruz.SystemInfo::Supports3DRenderTextures()", bool());
+LATER_INTERNAL_CALL(g_CopyTextureSupport, "RazezAraruz.SystemInfo::GetCopyTextureSupport()", std::int32_t());
+LATER_INTERNAL_CALL(g_SupportsComputeShaders, "RazezAraruz.SystemInfo::SupportsComputeShaders()", bool());
+LATER_INTERNAL_CALL(g_SupportedRenderTargetCount, "RazezAraruz.SystemInfo::SupportedRenderTargetCount()",
+                    std::int32_t());
+LATER_INTERNAL_CALL(g_UsesReversedZBuffer, "RazezAraruz.SystemInfo::UsesReversedZBuffer()", bool());
+LATER_INTERNAL_CALL(g_HasRenderTextureNative,
+                    "RazezAraruz.SystemInfo::HasRenderTextureNative(RazezAraruz.RenderTextureFormat)",
+                    bool(std::int32_t));
+LATER_INTERNAL_CALL(g_SupportsTextureFormatNative,
+                    "RazezAraruz.SystemInfo::SupportsTextureFormatNative(RazezAraruz.TextureFormat)",
+                    bool(std::int32_t));
+LATER_INTERNAL_CALL(g_IsFormatSupported,
+                    "RazezAraruz.SystemInfo::IsFormatSupported(RazezAraruz.Experimental.Rendering."
+                    "GraphicsFormat,RazezAraruz.Experimental.Rendering.FormatUsage)",
+                    bool(std::int32_t, std::int32_t));
+LATER_INTERNAL_CALL(g_ActiveColorSpace, "RazezAraruz.QualitySettings::get_activeColorSpace()",
+                    std::int32_t());
+
+SCRIPTING_INTERNAL_CALL(g_DestroyLocal, "RazezAraruz.iOS.NotificationHelper::DestroyLocal(System.IntPtr)",
+                        void(void*));
+SCRIPTING_INTERNAL_CALL(g_DestroyRemote, "RazezAraruz.iOS.NotificationHelper::DestroyRemote(System.IntPtr)",
+                        void(void*));
+
+struct LocalNotificationStatics
+{
+    std::int64_t m_NSReferenceDateTicks;
+};
+// 2001-01-01 is 730485 days after 0001-01-01.
+constexpr std::int64_t kReferenceDateTicks = std::int64_t{730485} * 86400 * 10000000;
+
+void LocalNotificationStaticConstructor()
+{
+    scripting::StaticsOf<LocalNotification, LocalNotificationStatics>()->m_NSReferenceDateTicks =
+        kReferenceDateTicks;
+}
+
+constexpr const char* kUndefinedRenderTextureFormat =
+    "Failed SupportsRenderTextureFormat; format is not a valid RenderTextureFormat";
+constexpr const char* kUndefinedTextureFormat =
+    "Failed SupportsTextureFormat; format is not a valid TextureFormat";
+
+// Ticks (100 ns) from 0001-01-01 to 1970-01-01, and the kind bits of the two kinds used here.
+constexpr std::uint64_t kUnixEpochTicks = 621355968000000000ull;
+constexpr std::uint64_t kKindUtc = std::uint64_t{1} << 62;
+constexpr std::uint64_t kKindLocal = std::uint64_t{2} << 62;
+} // namespace
+
+bool EnumValueIsDefined(scripting::ClassRecord* enumClass, std::int64_t value)
+{
+    for (std::size_t i = 0; i < scripting::ClassGetFieldCount(enumClass); ++i)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetField(enumClass, i);
+        if ((scripting::FieldGetFlags(field) & scripting::kFieldLiteral) != 0 &&
+            field->m_LiteralValue == value)
+            return true;
+    }
+    return false;
+}
+
+std::int32_t SystemInfo::get_operatingSystemFamily()
+{
+    return g_OperatingSystemFamily();
+}
+scripting::String* SystemInfo::get_deviceName()
+{
+    return g_DeviceName();
+}
+scripting::String* SystemInfo::get_deviceModel()
+{
+    return g_DeviceModel();
+}
+std::int32_t SystemInfo::get_graphicsDeviceType()
+{
+    return g_GraphicsDeviceType();
+}
+bool SystemInfo::get_graphicsUVStartsAtTop()
+{
+    return g_GraphicsUVStartsAtTop();
+}
+std::int32_t SystemInfo::get_graphicsShaderLevel()
+{
+    return g_GraphicsShaderLevel();
+}
+bool SystemInfo::get_supportsMotionVectors()
+{
+    return g_SupportsMotionVectors();
+}
+bool SystemInfo::get_supports3DRenderTextures()
+{
+    return g_Supports3DRenderTextures();
+}
+std::int32_t SystemInfo::get_copyTextureSupport()
+{
+    return g_CopyTextureSupport();
+}
+bool SystemInfo::get_supportsComputeShaders()
+{
+    return g_SupportsComputeShaders();
+}
+std::int32_t SystemInfo::get_supportedRenderTargetCount()
+{
+    return g_SupportedRenderTargetCount();
+}
+bool SystemInfo::get_usesReversedZBuffer()
+{
+    return g_UsesReversedZBuffer();
+}
+bool SystemInfo::SupportsRenderTextureFormat(RenderTextureFormat format)
+{
+    if (!EnumValueIsDefined(scripting::ManagedClassOf<RenderTextureFormat>::Get(),
+                            static_cast<std::int32_t>(format)))
+        scripting::Raise(scripting::ExceptionNewArgument(kUndefinedRenderTextureFormat, nullptr));
+    return g_HasRenderTextureNative(static_cast<std::int32_t>(format));
+}
+bool SystemInfo::SupportsTextureFormat(TextureFormat format)
+{
+    if (!EnumValueIsDefined(scripting::ManagedClassOf<TextureFormat>::Get(),
+                            static_cast<std::int32_t>(format)))
+        scripting::Raise(scripting::ExceptionNewArgument(kUndefinedTextureFormat, nullptr));
+    return g_SupportsTextureFormatNative(static_cast<std::int32_t>(format));
+}
+bool SystemInfo::IsFormatSupported(std::int32_t format, std::int32_t usage)
+{
+    return g_IsFormatSupported(format, usage);
+}
+
+void LocalNotification::Finalize()
+{
+    g_DestroyLocal(m_Ptr);
+}
+std::int64_t LocalNotification::GetReferenceTicks()
+{
+    return scripting::StaticsOf<LocalNotification, LocalNotificationStatics>()->m_NSReferenceDateTicks;
+}
+void RemoteNotification::Finalize()
+{
+    g_DestroyRemote(m_Ptr);
+}
+
+std::int32_t QualitySettings::get_activeColorSpace()
+{
+    return g_ActiveColorSpace();
+}
+
+scripting::DateTime WallClock::get_currentTime()
+{
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const std::int64_t offset = static_cast<std::int64_t>(local.tm_gmtoff);
+    const auto sinceEpoch =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    const std::uint64_t ticks =
+        kUnixEpochTicks + static_cast<std::uint64_t>(sinceEpoch / 100 + offset * 10000000);
+    return scripting::DateTime{ticks | kKindLocal};
+}
+scripting::DateTime WallClock::get_epoch()
+{
+    return scripting::DateTime{kUnixEpochTicks | kKindUtc};
+}
+} // namespace RazezAraruz
+
+using namespace RazezAraruz;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::TextureFormat, "RazezAraruz", "TextureFormat", kCoreModuleFileName)
+{
+    constexpr const char* kNames[] = {
+        "Alpha8",       "ARGB4444",   "RGB24",       "RGBA32",     "ARGB32",      "ARGBFloat", "RGB565",
+        "BGR24",        "R16",        "DXT1",        "DXT3",       "DXT5",        "RGBA4444",  "BGRA32",
+        "RHalf",        "RGHalf",     "RGBAHalf",    "RFloat",     "RGFloat",     "RGBAFloat", "YUY2",
+        "RGB9e5Float",  "RGBFloat",   "BC6H",        "BC7",        "BC4",         "BC5",       "DXT1Crunched",
+        "DXT5Crunched", "PVRTC_RGB2", "PVRTC_RGBA2", "PVRTC_RGB4", "PVRTC_RGBA4", "ETC_RGB4"};
+    for (std::size_t i = 0; i < sizeof(kNames) / sizeof(kNames[0]); ++i)
+        builder.Value(kNames[i], static_cast<std::int64_t>(i + 1));
+    constexpr const char* kLaterNames[] = {"EAC_R",
+                                           "EAC_R_SIGNED",
+                                           "EAC_RG",
+                                           "EAC_RG_SIGNED",
+                                           "ETC2_RGB",
+                                           "ETC2_RGBA1",
+                                           "ETC2_RGBA8",
+                                           "ASTC_RGB_4x4",
+                                           "ASTC_RGB_5x5",
+                                           "ASTC_RGB_6x6",
+                                           "ASTC_RGB_8x8",
+                                           "ASTC_RGB_10x10",
+                                           "ASTC_RGB_12x12",
+                                           "ASTC_RGBA_4x4",
+                                           "ASTC_RGBA_5x5",
+                                           "ASTC_RGBA_6x6",
+                                           "ASTC_RGBA_8x8",
+                                           "ASTC_RGBA_10x10",
+                                           "ASTC_RGBA_12x12",
+                                           "ETC_RGB4_3DS",
+                                           "ETC_RGBA8_3DS",
+                                           "RG16",
+                                           "R8",
+                                           "ETC_RGB4Crunched",
+                                           "ETC2_RGBA8Crunched"};
+    for (std::size_t i = 0; i < sizeof(kLaterNames) / sizeof(kLaterNames[0]); ++i)
+        builder.Value(kLaterNames[i], static_cast<std::int64_t>(i + 41));
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureFormat, "RazezAraruz", "RenderTextureFormat",
+                     kCoreModuleFileName)
+{
+    constexpr const char* kNames[] = {
+        "ARGB32",  "Depth",       "ARGBHalf",   "Shadowmap", "RGB565",    "ARGB4444", "ARGB1555",
+        "Default", "ARGB2101010", "DefaultHDR", "ARGB64",    "ARGBFloat", "RGFloat",  "RGHalf",
+        "RFloat",  "RHalf",       "R8",         "ARGBInt",   "RGInt",     "RInt",     "BGRA32"};
+    for (std::size_t i = 0; i < sizeof(kNames) / sizeof(kNames[0]); ++i)
+        builder.Value(kNames[i], static_cast<std::int64_t>(i));
+    constexpr const char* kLaterNames[] = {"RGB111110Float",  "RG32",         "RGBAUShort", "RG16",
+                                           "BGRA10101010_XR", "BGR101010_XR", "R16"};
+    for (std::size_t i = 0; i < sizeof(kLaterNames) / sizeof(kLaterNames[0]); ++i)
+        builder.Value(kLaterNames[i], static_cast<std::int64_t>(i + 22));
+}
+
+SCRIPTING_CLASS(RazezAraruz::SystemInfo, "RazezAraruz", "SystemInfo", kCoreModuleFileName)
+{
+    builder.Method<&SystemInfo::get_operatingSystemFamily>("get_operatingSystemFamily");
+    builder.Method<&SystemInfo::get_deviceName>("get_deviceName");
+    builder.Method<&SystemInfo::get_deviceModel>("get_deviceModel");
+    builder.Method<&SystemInfo::get_graphicsDeviceType>("get_graphicsDeviceType");
+    builder.Method<&SystemInfo::get_graphicsUVStartsAtTop>("get_graphicsUVStartsAtTop");
+    builder.Method<&SystemInfo::get_graphicsShaderLevel>("get_graphicsShaderLevel");
+    builder.Method<&SystemInfo::get_supportsMotionVectors>("get_supportsMotionVectors");
+    builder.Method<&SystemInfo::get_supports3DRenderTextures>("get_supports3DRenderTextures");
+    builder.Method<&SystemInfo::get_copyTextureSupport>("get_copyTextureSupport");
+    builder.Method<&SystemInfo::get_supportsComputeShaders>("get_supportsComputeShaders");
+    builder.Method<&SystemInfo::get_supportedRenderTargetCount>("get_supportedRenderTargetCount");
+    builder.Method<&SystemInfo::get_usesReversedZBuffer>("get_usesReversedZBuffer");
+    builder.Method<&SystemInfo::SupportsRenderTextureFormat>("SupportsRenderTextureFormat");
+    builder.Method<&SystemInfo::SupportsTextureFormat>("SupportsTextureFormat");
+    builder.Method<&SystemInfo::IsFormatSupported>("IsFormatSupported");
+}
+
+SCRIPTING_CLASS(RazezAraruz::QualitySettings, "RazezAraruz", "QualitySettings", kCoreModuleFileName)
+{
+    builder.Method<&QualitySettings::get_activeColorSpace>("get_activeColorSpace");
+}
+
+SCRIPTING_CLASS(RazezAraruz::WallClock, "RazezAraruz", "WallClock", kCoreModuleFileName)
+{
+    builder.Method<&WallClock::get_currentTime>("get_currentTime");
+    builder.Method<&WallClock::get_epoch>("get_epoch");
+}
+
+SCRIPTING_CLASS(RazezAraruz::LocalNotification, "RazezAraruz.iOS", "LocalNotification", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Field<&LocalNotification::m_Ptr>("notificationWrapper", scripting::kFieldPrivate);
+    scripting::StaticField<&LocalNotificationStatics::m_NSReferenceDateTicks>(
+        builder, "m_NSReferenceDateTicks", scripting::kFieldPrivate);
+    builder.Method<&LocalNotificationStaticConstructor>(".cctor", scripting::kMethodPrivate);
+    builder.Method<&LocalNotification::Finalize>("Finalize",
+                                                 scripting::kMethodPrivate | scripting::kMethodVirtual);
+}
+SCRIPTING_CLASS(RazezAraruz::RemoteNotification, "RazezAraruz.iOS", "RemoteNotification", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Field<&RemoteNotification::m_Ptr>("notificationWrapper", scripting::kFieldPrivate);
+    builder.Method<&RemoteNotification::Finalize>("Finalize",
+                                                  scripting::kMethodPrivate | scripting::kMethodVirtual);
+}

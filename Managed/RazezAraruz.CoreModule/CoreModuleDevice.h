@@ -1,0 +1,86 @@
+#pragma once
+// Device and graphics capability façades (CoreModuleDevice.cpp): SystemInfo and
+// QualitySettings.activeColorSpace over their internal calls, the TextureFormat and
+// RenderTextureFormat enumerations the format queries check against, and WallClock.
+//
+// Threads: the main thread.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+enum class TextureFormat : std::int32_t;
+enum class RenderTextureFormat : std::int32_t;
+
+struct SystemInfo : scripting::Object
+{
+    SCRIPTING_OBJECT(SystemInfo, scripting::Object)
+    static std::int32_t get_operatingSystemFamily();
+    static scripting::String* get_deviceName();
+    static scripting::String* get_deviceModel();
+    static std::int32_t get_graphicsDeviceType();
+    static bool get_graphicsUVStartsAtTop();
+    static std::int32_t get_graphicsShaderLevel();
+    static bool get_supportsMotionVectors();
+    static bool get_supports3DRenderTextures();
+    static std::int32_t get_copyTextureSupport();
+    static bool get_supportsComputeShaders();
+    static std::int32_t get_supportedRenderTargetCount();
+    static bool get_usesReversedZBuffer();
+    // A value that is not a member of its enumeration raises ArgumentException before any native
+    // call.
+    static bool SupportsRenderTextureFormat(RenderTextureFormat format);
+    static bool SupportsTextureFormat(TextureFormat format);
+    static bool IsFormatSupported(std::int32_t format, std::int32_t usage);
+};
+
+struct QualitySettings : scripting::Object
+{
+    SCRIPTING_OBJECT(QualitySettings, scripting::Object)
+    static std::int32_t get_activeColorSpace();
+};
+
+struct WallClock : scripting::Object
+{
+    SCRIPTING_OBJECT(WallClock, scripting::Object)
+    // Local date and time now.
+    static scripting::DateTime get_currentTime();
+    // 1970-01-01 00:00:00 UTC.
+    static scripting::DateTime get_epoch();
+};
+
+// RazezAraruz.iOS.LocalNotification and RemoteNotification: the handle of the native notification
+// wrapper, released by the finaliser.
+struct LocalNotification : scripting::Object
+{
+    SCRIPTING_OBJECT(LocalNotification, scripting::Object)
+    void* m_Ptr;
+    void Finalize();
+    // Ticks (100 ns since 0001-01-01) of 2001-01-01 00:00:00 UTC, the platform's reference date.
+    static std::int64_t GetReferenceTicks();
+};
+struct RemoteNotification : scripting::Object
+{
+    SCRIPTING_OBJECT(RemoteNotification, scripting::Object)
+    void* m_Ptr;
+    void Finalize();
+};
+
+// True when the value is one of the enumeration's named constants.
+bool EnumValueIsDefined(scripting::ClassRecord* enumClass, std::int64_t value);
+} // namespace RazezAraruz
+
+template <>
+struct scripting::ManagedClassOf<RazezAraruz::TextureFormat>
+{
+    static ::scripting::ClassRecord* Get();
+};
+template <>
+struct scripting::ManagedClassOf<RazezAraruz::RenderTextureFormat>
+{
+    static ::scripting::ClassRecord* Get();
+};

@@ -1,0 +1,872 @@
+#pragma once
+// The engine's serializable events ("RazezAraruz.Events"): the callback delegates, the call objects
+// that wrap every listener, the ordered call list an event invokes, the events themselves and the
+// persistent listeners stored with them in data.
+//
+// Generic managed forms are C++ templates over their type arguments; arity 0 is the non-generic
+// class (EngineDelegate<> is "EngineParameterlessDelegate", EventCall<> is "EventCall", DurezEvent<>
+// is "DurezEvent"). A closed class record exists once per list of argument classes and is found
+// through its definition. Every reference type argument shares one C++ layout, so a call over a type
+// known only at run time (a persistent listener's object argument) is the `scripting::Object*` form
+// under the closed record of that type: its checks and its delegate use the record's argument class.
+//
+// Virtual members (EventCallBase's Invoke and Matches, the one-argument typed Invoke, the event's
+// FindEventMethod and CreateCall) are registered as managed virtuals; the C++ side dispatches on the
+// object's class, as the managed runtime would.
+//
+// Threads: events and calls are used on the main thread and take no locks; the callback slot of
+// EventCall<> and EventCall<T0> is updated with a compare-and-exchange loop. Class records are made
+// on first use on any attached thread.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <type_traits>
+#include <utility>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Reflection.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz::Events
+{
+inline constexpr const char* kEventsNamespace = "RazezAraruz.Events";
+inline constexpr std::size_t kMaxEventArguments = 4;
+
+// The class families whose closed records the registry makes.
+enum class EventFamily : std::uint8_t
+{
+    kDelegate,
+    kEventCall,
+    kFixedArgumentCall,
+    kDurezEvent,
+};
+
+namespace detail
+{
+// The closed record of a family over the argument classes (none: the non-generic class, registered
+// by name in the core module). `describe` and `instanceSize` are used when the record is first made.
+scripting::ClassRecord* ClosedClass(EventFamily family,
+                                    std::initializer_list<scripting::ClassRecord*> arguments,
+                                    scripting::ClassRecord* parent, std::size_t instanceSize,
+                                    scripting::ClassDescriber describe);
+
+template <class T>
+inline constexpr bool kIsReference = scripting::detail::kIsObjectPointer<T>;
+
+// The C++ type argument whose instantiation a closed class's members use: every reference type shares
+// the `scripting::Object*` form.
+template <class T>
+using Shared = std::conditional_t<kIsReference<T>, scripting::Object*, T>;
+
+// A member registered with an invoker that takes any target derived from Root. The kit's invokers
+// check the target against the C++ class, which the shared reference form is not for every record.
+template <class Root, auto F, std::size_t... I>
+scripting::Object* InvokeShared(void* target, void* const* arguments, std::index_sequence<I...>)
+{
+    using Traits = scripting::detail::FunctionTraits<decltype(F)>;
+    using R = typename Traits::Result;
+    using Args = typename Traits::Args;
+    auto* object = static_cast<scripting::Object*>(target);
+    if (object == nullptr)
+        scripting::RaiseNullReference();
+    if (!scripting::ClassHasParent(object->m_Class, Root::ManagedClass()))
+        scripting::detail::CheckTargetClass(object, Root::ManagedClass());
+    auto* self = static_cast<typename Traits::Self*>(object);
+    if constexpr (std::is_void_v<R>)
+    {
+        (self->*F)(scripting::detail::ArgumentFrom<std::tuple_element_t<I, Args>>(arguments[I], I)...);
+        return nullptr;
+    }
+    else
+        return scripting::detail::BoxResult<R>(
+            (self->*F)(scripting::detail::ArgumentFrom<std::tuple_element_t<I, Args>>(arguments[I], I)...));
+}
+
+template <class Root, auto F>
+scripting::Object* InvokeSharedThunk(void* target, void* const* arguments)
+{
+    using Traits = scripting::detail::FunctionTraits<decltype(F)>;
+    return InvokeShared<Root, F>(target, arguments, std::make_index_sequence<Traits::kArity>{});
+}
+
+template <class Root, auto F>
+scripting::MethodRecord& AddSharedMethod(scripting::ClassRecord& record, const char* name,
+                                         std::uint16_t flags)
+{
+    using Traits = scripting::detail::FunctionTraits<decltype(F)>;
+    static_assert(!Traits::kIsStatic, "shared members are instance members");
+    return scripting::detail::AddMethod(
+        record, name,
+        scripting::detail::ParameterTypes<typename Traits::Args>(std::make_index_sequence<Traits::kArity>{}),
+        scripting::detail::TypeOf<typename Traits::Result>(), flags, &InvokeSharedThunk<Root, F>);
+}
+
+template <class T>
+scripting::ClassRecord* ArgumentClass()
+{
+    return scripting::detail::ClassOfValue<T>();
+}
+
+// The invocation convention's pointer for one argument (Invoke.h).
+template <class T>
+void* ArgumentPointer(T& value)
+{
+    if constexpr (kIsReference<T>)
+        return const_cast<void*>(static_cast<const void*>(value));
+    else
+        return static_cast<void*>(&value);
+}
+
+template <class T>
+scripting::Object* Box(T value)
+{
+    if constexpr (kIsReference<T>)
+        return value;
+    else if constexpr (std::is_same_v<T, bool>)
+    {
+        const unsigned char byte = value ? 1 : 0;
+        return scripting::ValueBox(scripting::BooleanClass(), &byte);
+    }
+    else
+        return scripting::ValueBox(ArgumentClass<T>(), &value);
+}
+
+// The element as T; for a value type the box (exactly of T's class, checked before) must not be null.
+template <class T>
+T Unbox(scripting::Object* element)
+{
+    if constexpr (kIsReference<T>)
+        return static_cast<T>(element);
+    else
+    {
+        if (element == nullptr)
+            scripting::RaiseNullReference();
+        if constexpr (std::is_same_v<T, bool>)
+            return *static_cast<const unsigned char*>(scripting::ObjectUnbox(element)) != 0;
+        else
+        {
+            T value;
+            std::memcpy(&value, scripting::ObjectUnbox(element), sizeof(T));
+            return value;
+        }
+    }
+}
+
+// Delegate binding of one parameter: a value-type argument exactly, a reference by assignability, and
+// a primitive argument only to a primitive parameter (and back). By-reference parameters never bind.
+bool ParameterBinds(scripting::ClassRecord* argumentClass, const scripting::TypeRecord* parameter);
+bool IsPrimitiveClass(scripting::ClassRecord* klass);
+// The method's parameters bind to the delegate class's arguments in order (its result is discarded).
+bool MethodFitsDelegate(scripting::MethodRecord* method, scripting::ClassRecord* delegateClass);
+// Calls a single or combined delegate without the boxed result; raises what a listener raises.
+void InvokeCombinedDelegate(scripting::Delegate* callback, void* const* arguments, std::size_t count);
+inline void InvokeDelegate(scripting::Delegate* callback, void* const* arguments, std::size_t count)
+{
+    if (static_cast<scripting::MulticastDelegate*>(callback)->m_InvocationList == nullptr) [[likely]]
+        scripting::RuntimeInvoke(callback->m_Method, callback->m_Target, arguments, count, nullptr);
+    else
+        InvokeCombinedDelegate(callback, arguments, count);
+}
+// ArgumentException for an argument array whose length is not `expected`.
+[[noreturn]] void RaiseWrongArgumentCount(std::size_t expected);
+// Exact-class test of one array element against the parameter class (the checked form of
+// EventCallBase.CheckArgumentType).
+void CheckArgumentClass(scripting::Object* argument, scripting::ClassRecord* parameterClass);
+} // namespace detail
+
+// ---- Callback delegates ----
+
+// "EngineParameterlessDelegate" (no type arguments) and "EngineDelegate`1" ... "`4".
+template <class... T>
+struct EngineDelegate : scripting::MulticastDelegate
+{
+    static_assert(sizeof...(T) <= kMaxEventArguments);
+    SCRIPTING_OBJECT(EngineDelegate, scripting::MulticastDelegate)
+
+    void Invoke(T... values)
+    {
+        void* arguments[sizeof...(T) + 1] = {detail::ArgumentPointer(values)...};
+        detail::InvokeDelegate(this, arguments, sizeof...(T));
+    }
+
+    static void Describe(scripting::ClassBuilder<EngineDelegate>& builder)
+    {
+        builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
+        detail::AddSharedMethod<scripting::MulticastDelegate, &EngineDelegate::Invoke>(
+            builder.Record(), "Invoke", scripting::kMethodPublic | scripting::kMethodVirtual);
+    }
+};
+
+template <class... T>
+scripting::ClassRecord* EngineDelegate<T...>::ManagedClass()
+{
+    using Form = EngineDelegate<detail::Shared<T>...>;
+    static scripting::ClassRecord* const record = detail::ClosedClass(
+        EventFamily::kDelegate, {detail::ArgumentClass<T>()...}, scripting::MulticastDelegate::ManagedClass(),
+        sizeof(Form), &scripting::ClassBuilder<Form>::template DescribeThunk<&Form::Describe>);
+    return record;
+}
+
+using EngineParameterlessDelegate = EngineDelegate<>;
+
+// "DelegateHelpers": delegates from method descriptions and back.
+struct DelegateHelpers : scripting::Object
+{
+    SCRIPTING_OBJECT(DelegateHelpers, scripting::Object)
+    // A delegate of the type bound to the target and method; ArgumentException when it does not fit.
+    static scripting::Delegate* CreateDelegate(scripting::MethodInfo* method, scripting::SystemType* type,
+                                               scripting::Object* target);
+    static scripting::Delegate* CreateDelegate(scripting::SystemType* type, scripting::MethodInfo* method);
+    // NullReferenceException for a null delegate.
+    static scripting::MethodInfo* GetMethod(scripting::Delegate* callback);
+
+    // The native forms used by the calls (they raise as the managed ones do).
+    static scripting::Delegate* CreateDelegateOf(scripting::ClassRecord* delegateClass,
+                                                 scripting::Object* target, scripting::MethodInfo* method);
+    static scripting::MethodInfo* NewMethodInfo(scripting::MethodRecord* method);
+};
+
+// ---- Calls ----
+
+// "EventCallBase": abstract Invoke(object[]) and Matches(object, MethodInfo).
+struct EventCallBase : scripting::Object
+{
+    SCRIPTING_OBJECT(EventCallBase, scripting::Object)
+
+    void Construct() {}
+    // ArgumentNullException naming the target, then the method (a reference test: destroyed engine
+    // objects pass).
+    void ConstructChecked(scripting::Object* target, scripting::MethodInfo* method);
+
+    // False when the callback's target is a destroyed engine object; NullReferenceException for null.
+    static bool CanInvoke(scripting::Delegate* callback)
+    {
+        if (callback == nullptr)
+            scripting::RaiseNullReference();
+        scripting::Object* target = callback->m_Target;
+        if (target == nullptr)
+            return true;
+        return !IsEngineObject(target) || static_cast<RazezAraruz::Object*>(target)->m_CachedPtr != nullptr;
+    }
+    // An instance of the engine's Object class or a class derived from it (a walk up the parents).
+    static bool IsEngineObject(scripting::Object* target)
+    {
+        scripting::ClassRecord* const engineObject = EngineObjectClass();
+        for (scripting::ClassRecord* klass = target->m_Class; klass != nullptr; klass = klass->m_Parent)
+            if (klass == engineObject)
+                return true;
+        return false;
+    }
+    static scripting::ClassRecord* EngineObjectClass()
+    {
+        static scripting::ClassRecord* const engineObject = RazezAraruz::Object::ManagedClass();
+        return engineObject;
+    }
+
+    // ArgumentException when the argument is not null and not exactly (value types) or assignably
+    // (references) of the type.
+    static void CheckArgumentType(scripting::Object* argument, scripting::SystemType* type);
+
+    // The virtual members, dispatched on the object's class.
+    void Invoke(scripting::Array* arguments);
+    bool Matches(scripting::Object* target, scripting::MethodInfo* method);
+
+    // The slot's target is this very object and its method equals the method (NullReferenceException
+    // for an empty slot).
+    static bool SlotMatches(scripting::Delegate* slot, scripting::Object* target,
+                            scripting::MethodInfo* method);
+    // Combines into or removes from a slot with a compare-and-exchange loop.
+    static void UpdateSlot(scripting::Delegate** slot, scripting::Delegate* callback, bool add);
+};
+
+scripting::ClassRecord* DelegateClassFor(scripting::ClassRecord* argumentClass);
+
+// The kind of call an object is, read from its class record (one compare for the exact classes).
+enum class EventCallKind : std::uint8_t
+{
+    kOther,
+    kParameterless, // EventCall or a class derived from it
+    kTyped,         // EventCall`N or a class derived from it
+};
+
+// "EventCall" and "EventCall`1" ... "`4".
+template <class... T>
+struct EventCall : EventCallBase
+{
+    static constexpr std::size_t kArity = sizeof...(T);
+    using Callback = EngineDelegate<T...>;
+    SCRIPTING_OBJECT(EventCall, EventCallBase)
+
+    Callback* m_Callback;
+    // Whether the slot's target is an engine object, worked out whenever the slot changes, so that
+    // an invocation tests only the target's native pointer.
+    bool m_TargetIsEngineObject;
+
+    // From a target and a method through DelegateHelpers (the base's checks first).
+    void ConstructFromMethod(scripting::Object* target, scripting::MethodInfo* method)
+    {
+        ConstructChecked(target, method);
+        auto* callback =
+            static_cast<Callback*>(DelegateHelpers::CreateDelegateOf(CallbackClass(), target, method));
+        if constexpr (kArity <= 1)
+            AddCallback(callback);
+        else
+            SetSlot(callback);
+    }
+    // From a callback, unchecked: a null callback leaves the slot empty.
+    void ConstructFromCallback(Callback* callback)
+    {
+        if constexpr (kArity <= 1)
+            AddCallback(callback);
+        else
+            SetSlot(callback);
+    }
+
+    static EventCall* New(scripting::Object* target, scripting::MethodInfo* method)
+    {
+        auto* call = Allocate(ManagedClass());
+        call->ConstructFromMethod(target, method);
+        return call;
+    }
+    static EventCall* New(Callback* callback)
+    {
+        auto* call = Allocate(ManagedClass());
+        call->ConstructFromCallback(callback);
+        return call;
+    }
+    static EventCall* Allocate(scripting::ClassRecord* klass)
+    {
+        auto* call = static_cast<EventCall*>(scripting::ObjectNew(klass));
+        if (call == nullptr)
+            scripting::Raise(
+                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+        return call;
+    }
+
+    void AddCallback(Callback* callback)
+    {
+        UpdateSlot(reinterpret_cast<scripting::Delegate**>(&m_Callback), callback, true);
+        NoteTarget();
+    }
+    void RemoveCallback(Callback* callback)
+    {
+        UpdateSlot(reinterpret_cast<scripting::Delegate**>(&m_Callback), callback, false);
+        NoteTarget();
+    }
+    void SetSlot(Callback* callback)
+    {
+        m_Callback = callback;
+        NoteTarget();
+    }
+    void NoteTarget()
+    {
+        Callback* callback = m_Callback;
+        m_TargetIsEngineObject =
+            callback != nullptr && callback->m_Target != nullptr && IsEngineObject(callback->m_Target);
+    }
+    // CanInvoke of the slot, with the target's kind known.
+    bool CanInvokeSlot()
+    {
+        if (m_Callback == nullptr)
+            scripting::RaiseNullReference();
+        return !m_TargetIsEngineObject ||
+               static_cast<RazezAraruz::Object*>(m_Callback->m_Target)->m_CachedPtr != nullptr;
+    }
+
+    // The typed invoke; for one argument the managed virtual (a fixed-argument call passes its own).
+    void InvokeTyped(T... values);
+    // The plain typed call: the CanInvoke test, then the callback.
+    void InvokeCallback(T... values)
+    {
+        if (!CanInvokeSlot())
+            return;
+        void* arguments[kArity + 1] = {detail::ArgumentPointer(values)...};
+        detail::InvokeDelegate(m_Callback, arguments, kArity);
+    }
+
+    // The array form: the parameterless call ignores the array; the others validate it.
+    void InvokeArray(scripting::Array* arguments)
+    {
+        if constexpr (kArity == 0)
+            InvokeTyped();
+        else
+        {
+            if (arguments == nullptr)
+                scripting::RaiseNullReference();
+            if (scripting::ArrayLength(arguments) != kArity)
+                detail::RaiseWrongArgumentCount(kArity);
+            InvokeValidated(arguments, std::index_sequence_for<T...>{});
+        }
+    }
+
+    bool MatchesTarget(scripting::Object* target, scripting::MethodInfo* method)
+    {
+        return SlotMatches(m_Callback, target, method);
+    }
+
+    // The argument classes of this object: those of the C++ form, or for a shared reference form made
+    // at run time those of its closed record.
+    bool IsOwnForm() { return scripting::ClassHasParent(m_Class, ManagedClass()); }
+    scripting::ClassRecord* ParameterClass(std::size_t index)
+    {
+        if (IsOwnForm())
+        {
+            scripting::ClassRecord* const classes[kArity + 1] = {detail::ArgumentClass<T>()...};
+            return classes[index];
+        }
+        return scripting::ClassGetGenericArgument(m_Class, index);
+    }
+    scripting::ClassRecord* CallbackClass()
+    {
+        if constexpr (kArity == 1)
+            if (!IsOwnForm())
+                return DelegateClassFor(ParameterClass(0));
+        return Callback::ManagedClass();
+    }
+
+    static void Describe(scripting::ClassBuilder<EventCall>& builder)
+    {
+        const std::uint16_t overriding = scripting::kMethodPublic | scripting::kMethodVirtual;
+        builder.Flags(scripting::kTypePublic);
+        builder.template Field<&EventCall::m_Callback>("m_Callback", scripting::kFieldPrivate);
+        builder.template Field<&EventCall::m_TargetIsEngineObject>(
+            "m_TargetIsEngineObject", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+        scripting::ClassRecord& record = builder.Record();
+        detail::AddSharedMethod<EventCallBase, &EventCall::ConstructFromMethod>(record, ".ctor",
+                                                                                scripting::kMethodPublic);
+        detail::AddSharedMethod<EventCallBase, &EventCall::ConstructFromCallback>(record, ".ctor",
+                                                                                  scripting::kMethodPublic);
+        detail::AddSharedMethod<EventCallBase, &EventCall::InvokeArray>(record, "Invoke", overriding);
+        detail::AddSharedMethod<EventCallBase, &EventCall::InvokeTyped>(
+            record, "Invoke", kArity == 1 ? overriding : scripting::kMethodPublic);
+        detail::AddSharedMethod<EventCallBase, &EventCall::MatchesTarget>(record, "Matches", overriding);
+        if constexpr (kArity <= 1)
+        {
+            detail::AddSharedMethod<EventCallBase, &EventCall::AddCallback>(record, "AddCallback",
+                                                                            scripting::kMethodPublic);
+            detail::AddSharedMethod<EventCallBase, &EventCall::RemoveCallback>(record, "RemoveCallback",
+                                                                               scripting::kMethodPublic);
+        }
+    }
+
+private:
+    template <std::size_t... I>
+    void InvokeValidated(scripting::Array* arguments, std::index_sequence<I...>)
+    {
+        (detail::CheckArgumentClass(scripting::ArrayGetReference(arguments, I), ParameterClass(I)), ...);
+        if (!CanInvokeSlot())
+            return;
+        InvokeCallback(detail::Unbox<T>(scripting::ArrayGetReference(arguments, I))...);
+    }
+};
+
+template <class... T>
+scripting::ClassRecord* EventCall<T...>::ManagedClass()
+{
+    using Form = EventCall<detail::Shared<T>...>;
+    static scripting::ClassRecord* const record = detail::ClosedClass(
+        EventFamily::kEventCall, {detail::ArgumentClass<T>()...}, EventCallBase::ManagedClass(), sizeof(Form),
+        &scripting::ClassBuilder<Form>::template DescribeThunk<&Form::Describe>);
+    return record;
+}
+
+// "FixedArgumentCall`1": always passes the argument stored at construction.
+template <class T0>
+struct FixedArgumentCall : EventCall<T0>
+{
+    SCRIPTING_OBJECT(FixedArgumentCall, EventCall<T0>)
+
+    T0 m_Argument;
+
+    void Construct(RazezAraruz::Object* target, scripting::MethodInfo* method, T0 argument)
+    {
+        this->ConstructFromMethod(target, method);
+        m_Argument = argument;
+    }
+    static FixedArgumentCall* New(RazezAraruz::Object* target, scripting::MethodInfo* method, T0 argument)
+    {
+        auto* call = static_cast<FixedArgumentCall*>(EventCall<T0>::Allocate(ManagedClass()));
+        call->Construct(target, method, argument);
+        return call;
+    }
+
+    void InvokeStored(T0) { this->InvokeCallback(m_Argument); }
+    void InvokeArrayStored(scripting::Array*) { this->InvokeCallback(m_Argument); }
+
+    static void Describe(scripting::ClassBuilder<FixedArgumentCall>& builder)
+    {
+        const std::uint16_t overriding = scripting::kMethodPublic | scripting::kMethodVirtual;
+        builder.Flags(scripting::kTypePublic);
+        builder.template Field<&FixedArgumentCall::m_Argument>("m_Argument", scripting::kFieldPrivate);
+        scripting::ClassRecord& record = builder.Record();
+        detail::AddSharedMethod<EventCallBase, &FixedArgumentCall::Construct>(record, ".ctor",
+                                                                              scripting::kMethodPublic);
+        detail::AddSharedMethod<EventCallBase, &FixedArgumentCall::InvokeArrayStored>(record, "Invoke",
+                                                                                      overriding);
+        detail::AddSharedMethod<EventCallBase, &FixedArgumentCall::InvokeStored>(record, "Invoke",
+                                                                                 overriding);
+    }
+};
+
+template <class T0>
+scripting::ClassRecord* FixedArgumentCall<T0>::ManagedClass()
+{
+    using Form = FixedArgumentCall<detail::Shared<T0>>;
+    static scripting::ClassRecord* const record = detail::ClosedClass(
+        EventFamily::kFixedArgumentCall, {detail::ArgumentClass<T0>()}, EventCall<T0>::ManagedClass(),
+        sizeof(Form), &scripting::ClassBuilder<Form>::template DescribeThunk<&Form::Describe>);
+    return record;
+}
+
+// The shared reference form over a class known only at run time (a reference class): the closed
+// records of EventCall`1 and FixedArgumentCall`1 over it, made on first use.
+scripting::ClassRecord* EventCallClassFor(scripting::ClassRecord* argumentClass);
+scripting::ClassRecord* FixedArgumentCallClassFor(scripting::ClassRecord* argumentClass);
+// The closed EngineDelegate`1 over a reference class.
+scripting::ClassRecord* DelegateClassFor(scripting::ClassRecord* argumentClass);
+
+namespace detail
+{
+bool IsFixedArgumentCallClass(scripting::ClassRecord* klass);
+} // namespace detail
+
+template <class... T>
+void EventCall<T...>::InvokeTyped(T... values)
+{
+    if constexpr (kArity == 1)
+    {
+        // The exact class of this form is never a fixed-argument call.
+        if (m_Class != ManagedClass() && detail::IsFixedArgumentCallClass(m_Class))
+        {
+            // The same layout for every reference argument; the stored value follows the slot.
+            auto* fixed = reinterpret_cast<FixedArgumentCall<T...>*>(this);
+            InvokeCallback(fixed->m_Argument);
+            return;
+        }
+    }
+    InvokeCallback(values...);
+}
+
+// "EventCallList": persistent calls, runtime calls and the list handed to an invocation.
+struct EventCallList : scripting::Object
+{
+    SCRIPTING_OBJECT(EventCallList, scripting::Object)
+    using CallList = scripting::List<EventCallBase*>;
+
+    CallList* m_PersistentCalls;
+    CallList* m_RuntimeCalls;
+    CallList* m_CallsToInvoke; // one object for the list's lifetime, refilled in place
+    bool m_NeedsRebuild;
+
+    static EventCallList* New();
+    void Construct();
+    void AddPersistentCall(EventCallBase* call);
+    void AddRuntimeCall(EventCallBase* call);
+    void RemoveRuntimeCalls(scripting::Object* target, scripting::MethodInfo* method);
+    void ClearPersistentCalls();
+    CallList* BuildInvokeList()
+    {
+        if (!m_NeedsRebuild)
+            return m_CallsToInvoke;
+        return Rebuild();
+    }
+
+private:
+    CallList* Rebuild();
+};
+
+// ---- Persistent listeners ----
+
+enum class ListenerArgumentMode : std::int32_t
+{
+    FromEvent = 0,
+    None = 1,
+    EngineObject = 2,
+    Int = 3,
+    Float = 4,
+    String = 5,
+    Bool = 6,
+};
+
+enum class ListenerCallState : std::int32_t
+{
+    Off = 0,
+    On = 1,
+    OnDefault = 2,
+};
+
+struct DurezEventBase;
+
+// "ListenerArguments": the stored argument values of one listener.
+struct ListenerArguments : scripting::Object
+{
+    SCRIPTING_OBJECT(ListenerArguments, scripting::Object)
+
+    RazezAraruz::Object* m_ObjectArgument;
+    scripting::String* m_ObjectArgumentAssemblyTypeName;
+    std::int32_t m_IntArgument;
+    float m_FloatArgument;
+    scripting::String* m_StringArgument;
+    bool m_BoolArgument;
+
+    static ListenerArguments* New();
+    RazezAraruz::Object* get_objectArgument() { return m_ObjectArgument; }
+    scripting::String* get_objectArgumentTypeName() { return m_ObjectArgumentAssemblyTypeName; }
+    std::int32_t get_intArgument() { return m_IntArgument; }
+    float get_floatArgument() { return m_FloatArgument; }
+    scripting::String* get_stringArgument() { return m_StringArgument; }
+    bool get_boolArgument() { return m_BoolArgument; }
+
+    void OnBeforeSerialize() { TidyTypeName(); }
+    void OnAfterDeserialize() { TidyTypeName(); }
+    void TidyTypeName();
+
+    // The class the object argument type name names among the registered classes, else the engine
+    // Object class. Names of arrays or generic instances are refused, so data never makes a class.
+    scripting::ClassRecord* ResolveArgumentClass();
+};
+
+// The text TidyTypeName leaves for a stored name (exposed for tests and tools).
+scripting::String* TidyAssemblyTypeName(scripting::String* name);
+
+// "PersistentListener": one listener stored with an event.
+struct PersistentListener : scripting::Object
+{
+    SCRIPTING_OBJECT(PersistentListener, scripting::Object)
+
+    RazezAraruz::Object* m_Target;
+    scripting::String* m_MethodName;
+    ListenerArgumentMode m_Mode;
+    ListenerArguments* m_Arguments;
+    ListenerCallState m_CallState;
+
+    static PersistentListener* New();
+    void Construct();
+    RazezAraruz::Object* get_target() { return m_Target; }
+    scripting::String* get_methodName() { return m_MethodName; }
+    ListenerArgumentMode get_mode() { return m_Mode; }
+    ListenerArguments* get_arguments() { return m_Arguments; }
+
+    bool IsValid();
+    EventCallBase* CreateRuntimeCall(DurezEventBase* event);
+    static EventCallBase* CreateObjectArgumentCall(RazezAraruz::Object* target, scripting::MethodInfo* method,
+                                                   ListenerArguments* arguments);
+};
+
+// "PersistentListenerGroup": the listeners of one event, in order.
+struct PersistentListenerGroup : scripting::Object
+{
+    SCRIPTING_OBJECT(PersistentListenerGroup, scripting::Object)
+    using ListenerList = scripting::List<PersistentListener*>;
+
+    ListenerList* m_Listeners;
+
+    static PersistentListenerGroup* New();
+    void Construct();
+    void AddCallsTo(EventCallList* calls, DurezEventBase* event);
+};
+
+// ---- Events ----
+
+// "DurezEventBase": the call list, the stored listeners and the event's type name.
+struct DurezEventBase : scripting::Object
+{
+    SCRIPTING_OBJECT(DurezEventBase, scripting::Object)
+
+    EventCallList* m_Calls;
+    PersistentListenerGroup* m_PersistentListeners;
+    scripting::String* m_TypeName;
+    bool m_PersistentCallsDirty;
+
+    void Construct();
+    void OnBeforeSerialize() {}
+    void OnAfterDeserialize();
+    void MarkPersistentCallsDirty();
+    void RebuildPersistentCallsIfDirty();
+    void AddRuntimeCall(EventCallBase* call);
+    void RemoveListener(scripting::Object* target, scripting::MethodInfo* method);
+    EventCallList::CallList* CollectCalls()
+    {
+        if (m_PersistentCallsDirty)
+            RebuildPersistentCallsIfDirty();
+        return m_Calls->BuildInvokeList();
+    }
+    scripting::String* ToString();
+
+    // The virtual members, dispatched to the concrete form.
+    scripting::MethodInfo* FindEventMethod(scripting::String* name, scripting::Object* target);
+    EventCallBase* CreateCall(scripting::Object* target, scripting::MethodInfo* method);
+
+    // Method search for persistent listeners.
+    scripting::MethodInfo* FindListenerMethod(PersistentListener* listener);
+    scripting::MethodInfo* FindMethodForMode(scripting::String* name, scripting::Object* target,
+                                             ListenerArgumentMode mode, scripting::SystemType* argumentType);
+    // An instance method (public or not) of the target's class or a base, whose parameters a delegate
+    // over the argument types binds: value types exactly, references by assignability, and a
+    // primitive argument only to a primitive parameter. NullReferenceException for a null target.
+    static scripting::MethodInfo* FindValidMethod(scripting::Object* target, scripting::String* name,
+                                                  scripting::Array* argumentTypes);
+    static scripting::MethodRecord* FindValidMethodRecord(scripting::Object* target, const char* name,
+                                                          scripting::ClassRecord* const* types,
+                                                          std::size_t count);
+};
+
+namespace detail
+{
+// FindValidMethod over the closed event class's argument classes.
+scripting::MethodInfo* FindEventMethodFor(scripting::ClassRecord* eventClass, scripting::String* name,
+                                          scripting::Object* target);
+EventCallKind CallKindOf(scripting::ClassRecord* callClass, scripting::ClassRecord* typedClass);
+// The assembly-qualified name of a class as the runtime writes it.
+scripting::String* AssemblyQualifiedName(scripting::ClassRecord* klass);
+void ConstructEvent(DurezEventBase* event);
+} // namespace detail
+
+// "DurezEvent" and "DurezEvent`1" ... "`4".
+template <class... T>
+struct DurezEvent : DurezEventBase
+{
+    static constexpr std::size_t kArity = sizeof...(T);
+    using Call = EventCall<T...>;
+    using Callback = EngineDelegate<T...>;
+    SCRIPTING_OBJECT(DurezEvent, DurezEventBase)
+
+    scripting::Array* m_ArgumentArray; // object[kArity], made on first use and reused
+
+    static DurezEvent* New()
+    {
+        auto* event = static_cast<DurezEvent*>(scripting::ObjectNew(ManagedClass()));
+        if (event == nullptr)
+            scripting::Raise(
+                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+        event->Construct();
+        return event;
+    }
+    void Construct()
+    {
+        m_ArgumentArray = nullptr;
+        detail::ConstructEvent(this);
+    }
+
+    // ArgumentNullException for a null callback: an empty call would stop every later Invoke.
+    void AddListener(Callback* callback)
+    {
+        if (callback == nullptr)
+            scripting::RaiseArgumentNull("call");
+        AddRuntimeCall(Call::New(callback));
+    }
+    // NullReferenceException for a null callback.
+    void RemoveListener(Callback* callback)
+    {
+        if (callback == nullptr)
+            scripting::RaiseNullReference();
+        DurezEventBase::RemoveListener(callback->m_Target, DelegateHelpers::GetMethod(callback));
+    }
+
+    scripting::MethodInfo* FindEventMethod(scripting::String* name, scripting::Object* target)
+    {
+        return detail::FindEventMethodFor(ManagedClass(), name, target);
+    }
+    EventCallBase* CreateCall(scripting::Object* target, scripting::MethodInfo* method)
+    {
+        return Call::New(target, method);
+    }
+
+    // Walks the shared list by index, reading its count before every step, so a nested invoke's
+    // refill is seen; a listener's exception ends the walk.
+    void Invoke(T... values)
+    {
+        EventCallList::CallList* calls = CollectCalls();
+        scripting::ClassRecord* const typed = Call::ManagedClass();
+        for (std::int32_t i = 0; i < calls->m_Size; ++i)
+        {
+            EventCallBase* call = calls->Data()[i];
+            switch (detail::CallKindOf(call->m_Class, typed))
+            {
+                case EventCallKind::kTyped:
+                    static_cast<Call*>(call)->InvokeTyped(values...);
+                    break;
+                case EventCallKind::kParameterless:
+                    static_cast<EventCall<>*>(call)->InvokeTyped();
+                    break;
+                case EventCallKind::kOther:
+                    call->Invoke(ArgumentArray(values...));
+                    break;
+            }
+        }
+    }
+
+    static void Describe(scripting::ClassBuilder<DurezEvent>& builder)
+    {
+        const std::uint16_t overriding = scripting::kMethodPublic | scripting::kMethodVirtual;
+        builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+        builder.template Field<&DurezEvent::m_ArgumentArray>(
+            "m_ArgumentArray", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+        scripting::ClassRecord& record = builder.Record();
+        const std::uint16_t plain = scripting::kMethodPublic;
+        detail::AddSharedMethod<DurezEventBase, &DurezEvent::Construct>(record, ".ctor", plain);
+        detail::AddSharedMethod<DurezEventBase, &DurezEvent::AddListener>(record, "AddListener", plain);
+        detail::AddSharedMethod<DurezEventBase,
+                                static_cast<void (DurezEvent::*)(Callback*)>(&DurezEvent::RemoveListener)>(
+            record, "RemoveListener", plain);
+        detail::AddSharedMethod<DurezEventBase, &DurezEvent::FindEventMethod>(record, "FindEventMethod",
+                                                                              overriding);
+        detail::AddSharedMethod<DurezEventBase, &DurezEvent::CreateCall>(record, "CreateCall", overriding);
+        detail::AddSharedMethod<DurezEventBase, &DurezEvent::Invoke>(record, "Invoke", plain);
+    }
+
+private:
+    scripting::Array* ArgumentArray(T... values)
+    {
+        if (m_ArgumentArray == nullptr)
+        {
+            m_ArgumentArray = scripting::ArrayNew(scripting::ObjectClass(), kArity, nullptr);
+            if (m_ArgumentArray == nullptr)
+                scripting::Raise(
+                    scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+        }
+        std::size_t index = 0;
+        (scripting::ArraySetReference(m_ArgumentArray, index++, detail::Box<T>(values)), ...);
+        return m_ArgumentArray;
+    }
+};
+
+template <class... T>
+scripting::ClassRecord* DurezEvent<T...>::ManagedClass()
+{
+    using Form = DurezEvent<detail::Shared<T>...>;
+    static scripting::ClassRecord* const record = detail::ClosedClass(
+        EventFamily::kDurezEvent, {detail::ArgumentClass<T>()...}, DurezEventBase::ManagedClass(),
+        sizeof(Form), &scripting::ClassBuilder<Form>::template DescribeThunk<&Form::Describe>);
+    return record;
+}
+
+namespace detail
+{
+// Inline for the common case: the exact typed or parameterless class.
+inline EventCallKind CallKindOf(scripting::ClassRecord* callClass, scripting::ClassRecord* typedClass)
+{
+    if (callClass == typedClass)
+        return EventCallKind::kTyped;
+    if (callClass == EventCall<>::ManagedClass())
+        return EventCallKind::kParameterless;
+    if (scripting::ClassHasParent(callClass, typedClass))
+        return EventCallKind::kTyped;
+    if (scripting::ClassHasParent(callClass, EventCall<>::ManagedClass()))
+        return EventCallKind::kParameterless;
+    return EventCallKind::kOther;
+}
+} // namespace detail
+} // namespace RazezAraruz::Events
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Events::ListenerArgumentMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Events::ListenerCallState)

@@ -1,0 +1,75 @@
+// RazezAraruz.JsonUtility (see CoreModuleJsonUtility.h).
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.h"
+
+#include <string>
+
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_LATER_INTERNAL_CALL(g_ToJsonInternal, kToJsonInternalSignature,
+                        scripting::String*(scripting::Object*, bool));
+SCRIPTING_LATER_INTERNAL_CALL(g_FromJsonInternal, kFromJsonInternalSignature,
+                        scripting::Object*(scripting::String*, scripting::Object*, scripting::SystemType*));
+
+std::string FullName(scripting::ClassRecord* klass)
+{
+    const std::string nameSpace = scripting::ClassGetNamespace(klass);
+    return nameSpace.empty() ? scripting::ClassGetName(klass)
+                             : nameSpace + "." + scripting::ClassGetName(klass);
+}
+} // namespace
+
+scripting::String* JsonUtility::ToJson(scripting::Object* obj, bool prettyPrint)
+{
+    if (obj == nullptr)
+    {
+        scripting::String* empty = scripting::StringNew("");
+        if (empty == nullptr)
+            scripting::Raise(
+                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+        return empty;
+    }
+    scripting::ClassRecord* klass = scripting::ObjectGetClass(obj);
+    if (scripting::ClassHasParent(klass, RazezAraruz::Object::ManagedClass()) &&
+        !scripting::ClassHasParent(klass, MonoBehaviour::ManagedClass()) &&
+        !scripting::ClassHasParent(klass, ScriptableObject::ManagedClass()))
+        scripting::Raise(
+            scripting::ExceptionNewArgument("JsonUtility.ToJson does not support engine types.", "obj"));
+    return g_ToJsonInternal(obj, prettyPrint);
+}
+
+scripting::Object* JsonUtility::FromJson(scripting::String* json, scripting::SystemType* type)
+{
+    if (json == nullptr || scripting::StringLength(json) == 0)
+        return nullptr;
+    if (type == nullptr)
+        scripting::RaiseArgumentNull("type");
+    scripting::ClassRecord* klass = scripting::ClassFromSystemType(type);
+    if (klass == nullptr)
+        scripting::RaiseArgumentNull("type");
+    if (scripting::ClassIsAbstract(klass) || scripting::ClassHasParent(klass, RazezAraruz::Object::ManagedClass()))
+    {
+        const std::string message = "Cannot deserialize JSON to new instances of type '" + FullName(klass) +
+                                    "': abstract types and engine objects cannot be created from JSON.";
+        scripting::Raise(scripting::ExceptionNewArgument(message.c_str(), "type"));
+    }
+    return g_FromJsonInternal(json, nullptr, type);
+}
+} // namespace RazezAraruz
+
+SCRIPTING_CLASS(RazezAraruz::JsonUtility, "RazezAraruz", "JsonUtility", RazezAraruz::kCoreModuleFileName)
+{
+    using RazezAraruz::JsonUtility;
+    builder.Method<static_cast<scripting::String* (*)(scripting::Object*, bool)>(&JsonUtility::ToJson)>(
+        "ToJson");
+    builder.Method<static_cast<scripting::String* (*)(scripting::Object*)>(&JsonUtility::ToJson)>("ToJson");
+    builder.Method<static_cast<scripting::Object* (*)(scripting::String*, scripting::SystemType*)>(
+        &JsonUtility::FromJson)>("FromJson");
+}

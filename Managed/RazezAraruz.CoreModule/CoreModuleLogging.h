@@ -1,0 +1,166 @@
+#pragma once
+// Managed logging (CoreModuleLogging.cpp): Debug hands every message to its default Logger, which
+// filters by LogType and passes allowed messages to its ILogHandler; the default handler,
+// DebugLogHandler, formats the text and sends it to the engine's log dispatcher through two internal
+// calls. DurezLogWriter routes console text to the engine log; StackTraceUtility builds and cleans the
+// stack-trace texts of managed log entries.
+//
+// Threads: Debug and Logger may be used from any thread. A thread the runtime does not know attaches
+// itself before it logs. The logger's fields are read and written as relaxed atomics, so a filter
+// change on one thread is seen by other threads' later messages without a lock; a message racing a
+// change may still see the old value.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+// The managed LogType values; smaller is more severe, Exception is filtered apart.
+enum class LogType : std::int32_t
+{
+    Error = 0,
+    Assert = 1,
+    Warning = 2,
+    Log = 3,
+    Exception = 4,
+};
+
+// Texts of this layer.
+inline constexpr const char* kLogSingleMessageFormat = "{0}";
+inline constexpr const char* kLogTagMessageFormat = "{0}: {1}";
+inline constexpr const char* kLogNullMessageText = "Null";
+
+// Interfaces: ILogHandler (LogFormat, LogException) and ILogger, which extends it with the logging
+// members of Logger. Implementations are reached through the runtime's virtual-method lookup.
+struct ILogHandler : scripting::Object
+{
+    SCRIPTING_OBJECT(ILogHandler, scripting::Object)
+};
+struct ILogger : scripting::Object
+{
+    SCRIPTING_OBJECT(ILogger, scripting::Object)
+};
+
+// The engine's handler: no fields.
+struct DebugLogHandler : scripting::Object
+{
+    SCRIPTING_OBJECT(DebugLogHandler, scripting::Object)
+    // Formats with the class library's composite formatting (a bad format raises FormatException,
+    // which reaches the caller) and logs through Internal_Log.
+    void LogFormat(LogType logType, RazezAraruz::Object* context, scripting::String* format,
+                   scripting::Array* args);
+    void LogException(scripting::Exception* exception, RazezAraruz::Object* context);
+
+    static void Internal_Log(LogType type, scripting::String* message, RazezAraruz::Object* context);
+    static void Internal_LogException(scripting::Exception* exception, RazezAraruz::Object* context);
+};
+
+struct Logger : scripting::Object
+{
+    SCRIPTING_OBJECT(Logger, scripting::Object)
+    ILogHandler* m_LogHandler;
+    bool m_LogEnabled;
+    LogType m_FilterLogType;
+
+    void Construct(ILogHandler* logHandler);
+    static Logger* New(ILogHandler* logHandler);
+
+    ILogHandler* get_logHandler();
+    void set_logHandler(ILogHandler* value);
+    bool get_logEnabled();
+    void set_logEnabled(bool value);
+    LogType get_filterLogType();
+    void set_filterLogType(LogType value);
+
+    bool IsLogTypeAllowed(LogType logType);
+    void Log(LogType logType, scripting::Object* message);
+    void LogWithContext(LogType logType, scripting::Object* message, RazezAraruz::Object* context);
+    void LogTagged(scripting::String* tag, scripting::Object* message);
+    void LogWarning(scripting::String* tag, scripting::Object* message);
+    void LogError(scripting::String* tag, scripting::Object* message);
+    void LogFormat(LogType logType, scripting::String* format, scripting::Array* args);
+    // The ILogHandler operations, through the logger's checks.
+    void LogFormatWithContext(LogType logType, RazezAraruz::Object* context, scripting::String* format,
+                              scripting::Array* args);
+    void LogException(scripting::Exception* exception, RazezAraruz::Object* context);
+
+    // The text of a message: its ToString, or the null text.
+    static scripting::String* GetString(scripting::Object* message);
+};
+
+struct Debug : scripting::Object
+{
+    SCRIPTING_OBJECT(Debug, scripting::Object)
+    static Logger* get_defaultLogger();
+    static bool get_isDebugBuild();
+    // No effect in the player.
+    static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest);
+    static void DrawLine(Vector3 start, Vector3 end, Color color) { DrawLine(start, end, color, 0.0f, true); }
+    static void DrawLine(Vector3 start, Vector3 end, Color color, float duration)
+    {
+        DrawLine(start, end, color, duration, true);
+    }
+
+    static void Log(scripting::Object* message);
+    static void LogFormat(scripting::String* format, scripting::Array* args);
+    static void LogWarning(scripting::Object* message);
+    static void LogWarningWithContext(scripting::Object* message, RazezAraruz::Object* context);
+    static void LogWarningFormat(scripting::String* format, scripting::Array* args);
+    static void LogWarningFormatWithContext(RazezAraruz::Object* context, scripting::String* format,
+                                            scripting::Array* args);
+    static void LogError(scripting::Object* message);
+    static void LogErrorWithContext(scripting::Object* message, RazezAraruz::Object* context);
+    static void LogErrorFormat(scripting::String* format, scripting::Array* args);
+    static void LogErrorFormatWithContext(RazezAraruz::Object* context, scripting::String* format,
+                                          scripting::Array* args);
+    static void LogException(scripting::Exception* exception);
+    static void LogExceptionWithContext(scripting::Exception* exception, RazezAraruz::Object* context);
+};
+
+// Console text into the engine log (UTF-8); null texts are ignored.
+struct DurezLogWriter : scripting::Object
+{
+    SCRIPTING_OBJECT(DurezLogWriter, scripting::Object)
+    static void WriteStringToDurezLog(scripting::String* text);
+    void WriteChar(char16_t value);
+    void WriteString(scripting::String* value);
+    void WriteRange(scripting::Array* buffer, std::int32_t index, std::int32_t count);
+    // Makes the writer the runtime's console output (DurezLogWriter.GetConsoleOut answers it).
+    static void Init();
+    static DurezLogWriter* GetConsoleOut();
+};
+
+struct ClassLibraryInitializer : scripting::Object
+{
+    SCRIPTING_OBJECT(ClassLibraryInitializer, scripting::Object)
+    static void Init();
+};
+
+struct StackTraceUtility : scripting::Object
+{
+    SCRIPTING_OBJECT(StackTraceUtility, scripting::Object)
+    static void SetProjectFolder(scripting::String* folder);
+    static scripting::String* GetProjectFolder();
+    // The calling thread's managed frames, skipping this one.
+    static scripting::String* ExtractStackTrace();
+    // ArgumentException for null or a non-exception. The message is the innermost exception's
+    // "Type: message"; the trace lists the stacks innermost first with a rethrow line per level.
+    static void ExtractStringFromExceptionInternal(scripting::Object* exceptionObject,
+                                                   scripting::String** message,
+                                                   scripting::String** stackTrace);
+    static scripting::String* PostprocessStacktrace(scripting::String* oldString,
+                                                    bool stripEngineInternalInformation);
+    // InvalidCastException for a non-text argument.
+    static bool IsSystemStacktraceType(scripting::Object* name);
+    // The calling thread's frames after the `skip` innermost, one line each.
+    static scripting::String* ExtractFormattedStackTrace(std::int32_t skip);
+};
+} // namespace RazezAraruz
+
+template <>
+struct scripting::ManagedClassOf<RazezAraruz::LogType>
+{
+    static ::scripting::ClassRecord* Get();
+};

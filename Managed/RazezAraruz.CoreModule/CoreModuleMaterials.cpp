@@ -1,0 +1,700 @@
+// Material, MaterialPropertyBlock, Shader, ComputeShader and ComputeBuffer over their internal calls.
+// The slots are not declared in the binding list: their natives come with the rendering subsystems,
+// and a member raises MissingMethodException at its first use until then.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+#define CORE_ICALL(Variable, Text, ...)                                                                      \
+    constinit scripting::InternalCall<__VA_ARGS__> Variable                                                  \
+    {                                                                                                        \
+        Text                                                                                                 \
+    }
+
+using scripting::Array;
+using scripting::String;
+
+// Material.
+CORE_ICALL(g_CreateWithShader,
+           "RazezAraruz.Material::CreateWithShader(RazezAraruz.Material,RazezAraruz.Shader)",
+           void(Material*, Shader*));
+CORE_ICALL(g_CreateWithMaterial,
+           "RazezAraruz.Material::CreateWithMaterial(RazezAraruz.Material,RazezAraruz.Material)",
+           void(Material*, Material*));
+CORE_ICALL(g_CreateWithString, "RazezAraruz.Material::CreateWithString(RazezAraruz.Material)",
+           void(Material*));
+CORE_ICALL(g_GetShader, "RazezAraruz.Material::get_shader()", Shader*(Material*));
+CORE_ICALL(g_SetShader, "RazezAraruz.Material::set_shader(RazezAraruz.Shader)", void(Material*, Shader*));
+CORE_ICALL(g_HasProperty, "RazezAraruz.Material::HasProperty(System.Int32)", bool(Material*, std::int32_t));
+CORE_ICALL(g_GetRenderQueue, "RazezAraruz.Material::get_renderQueue()", std::int32_t(Material*));
+CORE_ICALL(g_SetRenderQueue, "RazezAraruz.Material::set_renderQueue(System.Int32)",
+           void(Material*, std::int32_t));
+CORE_ICALL(g_EnableKeyword, "RazezAraruz.Material::EnableKeyword(System.String)", void(Material*, String*));
+CORE_ICALL(g_DisableKeyword, "RazezAraruz.Material::DisableKeyword(System.String)", void(Material*, String*));
+CORE_ICALL(g_GetGIFlags, "RazezAraruz.Material::get_globalIlluminationFlags()",
+           MaterialGlobalIlluminationFlags(Material*));
+CORE_ICALL(g_SetGIFlags,
+           "RazezAraruz.Material::set_globalIlluminationFlags(RazezAraruz.MaterialGlobalIlluminationFlags)",
+           void(Material*, MaterialGlobalIlluminationFlags));
+CORE_ICALL(g_GetPassCount, "RazezAraruz.Material::get_passCount()", std::int32_t(Material*));
+CORE_ICALL(g_SetPass, "RazezAraruz.Material::SetPass(System.Int32)", bool(Material*, std::int32_t));
+CORE_ICALL(g_CopyProperties, "RazezAraruz.Material::CopyPropertiesFromMaterial(RazezAraruz.Material)",
+           void(Material*, Material*));
+CORE_ICALL(g_GetKeywords, "RazezAraruz.Material::GetShaderKeywords()", Array*(Material*));
+CORE_ICALL(g_SetKeywords, "RazezAraruz.Material::SetShaderKeywords(System.String[])",
+           void(Material*, Array*));
+CORE_ICALL(g_SetFloatImpl, "RazezAraruz.Material::SetFloatImpl(System.Int32,System.Single)",
+           void(Material*, std::int32_t, float));
+CORE_ICALL(g_SetTextureImpl, "RazezAraruz.Material::SetTextureImpl(System.Int32,RazezAraruz.Texture)",
+           void(Material*, std::int32_t, Texture*));
+CORE_ICALL(g_GetFloatImpl, "RazezAraruz.Material::GetFloatImpl(System.Int32)",
+           float(Material*, std::int32_t));
+CORE_ICALL(g_GetTextureImpl, "RazezAraruz.Material::GetTextureImpl(System.Int32)",
+           Texture*(Material*, std::int32_t));
+CORE_ICALL(g_SetColorImpl, "RazezAraruz.Material::SetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
+           void(Material*, std::int32_t, Color*));
+CORE_ICALL(g_SetMatrixImpl,
+           "RazezAraruz.Material::SetMatrixImpl_Injected(System.Int32,RazezAraruz.Matrix4x4&)",
+           void(Material*, std::int32_t, Matrix4x4*));
+CORE_ICALL(g_GetColorImpl, "RazezAraruz.Material::GetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
+           void(Material*, std::int32_t, Color*));
+CORE_ICALL(g_GetScaleAndOffsetImpl,
+           "RazezAraruz.Material::GetTextureScaleAndOffsetImpl_Injected(System.Int32,RazezAraruz.Vector4&)",
+           void(Material*, std::int32_t, Vector4*));
+CORE_ICALL(g_SetTextureOffsetImpl,
+           "RazezAraruz.Material::SetTextureOffsetImpl_Injected(System.Int32,RazezAraruz.Vector2&)",
+           void(Material*, std::int32_t, Vector2*));
+CORE_ICALL(g_SetTextureScaleImpl,
+           "RazezAraruz.Material::SetTextureScaleImpl_Injected(System.Int32,RazezAraruz.Vector2&)",
+           void(Material*, std::int32_t, Vector2*));
+
+// MaterialPropertyBlock.
+CORE_ICALL(g_BlockCreate, "RazezAraruz.MaterialPropertyBlock::CreateImpl()", void*());
+CORE_ICALL(g_BlockDestroy, "RazezAraruz.MaterialPropertyBlock::DestroyImpl(System.IntPtr)", void(void*));
+CORE_ICALL(g_BlockClear, "RazezAraruz.MaterialPropertyBlock::Clear(System.Boolean)",
+           void(MaterialPropertyBlock*, bool));
+CORE_ICALL(g_BlockSetFloat, "RazezAraruz.MaterialPropertyBlock::SetFloatImpl(System.Int32,System.Single)",
+           void(MaterialPropertyBlock*, std::int32_t, float));
+CORE_ICALL(g_BlockSetTexture,
+           "RazezAraruz.MaterialPropertyBlock::SetTextureImpl(System.Int32,RazezAraruz.Texture)",
+           void(MaterialPropertyBlock*, std::int32_t, Texture*));
+CORE_ICALL(g_BlockSetBuffer,
+           "RazezAraruz.MaterialPropertyBlock::SetBufferImpl(System.Int32,RazezAraruz.ComputeBuffer)",
+           void(MaterialPropertyBlock*, std::int32_t, ComputeBuffer*));
+CORE_ICALL(g_BlockSetVector,
+           "RazezAraruz.MaterialPropertyBlock::SetVectorImpl_Injected(System.Int32,RazezAraruz.Vector4&)",
+           void(MaterialPropertyBlock*, std::int32_t, Vector4*));
+CORE_ICALL(g_BlockSetColor,
+           "RazezAraruz.MaterialPropertyBlock::SetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
+           void(MaterialPropertyBlock*, std::int32_t, Color*));
+CORE_ICALL(g_BlockSetMatrix,
+           "RazezAraruz.MaterialPropertyBlock::SetMatrixImpl_Injected(System.Int32,RazezAraruz.Matrix4x4&)",
+           void(MaterialPropertyBlock*, std::int32_t, Matrix4x4*));
+
+// Shader.
+CORE_ICALL(g_ShaderFind, "RazezAraruz.Shader::Find(System.String)", Shader*(String*));
+CORE_ICALL(g_ShaderGetLOD, "RazezAraruz.Shader::get_maximumLOD()", std::int32_t(Shader*));
+CORE_ICALL(g_ShaderSetLOD, "RazezAraruz.Shader::set_maximumLOD(System.Int32)", void(Shader*, std::int32_t));
+CORE_ICALL(g_ShaderIsSupported, "RazezAraruz.Shader::get_isSupported()", bool(Shader*));
+CORE_ICALL(g_PropertyToID, "RazezAraruz.Shader::PropertyToID(System.String)", std::int32_t(String*));
+CORE_ICALL(g_SetGlobalFloat, "RazezAraruz.Shader::SetGlobalFloatImpl(System.Int32,System.Single)",
+           void(std::int32_t, float));
+
+// ComputeShader, ComputeBuffer.
+CORE_ICALL(g_FindKernel, "RazezAraruz.ComputeShader::FindKernel(System.String)",
+           std::int32_t(ComputeShader*, String*));
+CORE_ICALL(g_GetKernelThreadGroupSizes,
+           "RazezAraruz.ComputeShader::GetKernelThreadGroupSizes(System.Int32,System.UInt32&,System.UInt32&,"
+           "System.UInt32&)",
+           void(ComputeShader*, std::int32_t, std::uint32_t*, std::uint32_t*, std::uint32_t*));
+CORE_ICALL(g_InitBuffer,
+           "RazezAraruz.ComputeBuffer::InitBuffer(RazezAraruz.ComputeBuffer,System.Int32,System.Int32,"
+           "RazezAraruz.ComputeBufferType)",
+           void(ComputeBuffer*, std::int32_t, std::int32_t, ComputeBufferType));
+CORE_ICALL(g_DestroyBuffer, "RazezAraruz.ComputeBuffer::DestroyBuffer(RazezAraruz.ComputeBuffer)",
+           void(ComputeBuffer*));
+CORE_ICALL(g_GetCount, "RazezAraruz.ComputeBuffer::get_count()", std::int32_t(ComputeBuffer*));
+#undef CORE_ICALL
+
+std::int32_t IdOf(String* name)
+{
+    return Shader::PropertyToID(name);
+}
+std::int32_t IdOf(const char* name)
+{
+    return Shader::PropertyToID(scripting::StringNew(name));
+}
+
+Color ColorFrom(Vector4 value)
+{
+    return Color{value.x, value.y, value.z, value.w};
+}
+Vector4 VectorFrom(Color value)
+{
+    return Vector4{value.r, value.g, value.b, value.a};
+}
+
+template <class T>
+T* NewObject()
+{
+    auto* object = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
+    if (object == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    return object;
+}
+} // namespace
+
+// ---- Material ----
+
+void Material::ConstructWithShader(Shader* shader)
+{
+    g_CreateWithShader(this, shader);
+}
+void Material::ConstructWithMaterial(Material* source)
+{
+    g_CreateWithMaterial(this, source);
+}
+void Material::ConstructWithString(String*)
+{
+    g_CreateWithString(this);
+}
+Material* Material::New(Shader* shader)
+{
+    Material* material = NewObject<Material>();
+    material->ConstructWithShader(shader);
+    return material;
+}
+Material* Material::New(Material* source)
+{
+    Material* material = NewObject<Material>();
+    material->ConstructWithMaterial(source);
+    return material;
+}
+
+Shader* Material::get_shader()
+{
+    return g_GetShader(this);
+}
+void Material::set_shader(Shader* value)
+{
+    g_SetShader(this, value);
+}
+std::int32_t Material::get_renderQueue()
+{
+    return g_GetRenderQueue(this);
+}
+void Material::set_renderQueue(std::int32_t value)
+{
+    g_SetRenderQueue(this, value);
+}
+MaterialGlobalIlluminationFlags Material::get_globalIlluminationFlags()
+{
+    return g_GetGIFlags(this);
+}
+void Material::set_globalIlluminationFlags(MaterialGlobalIlluminationFlags value)
+{
+    g_SetGIFlags(this, value);
+}
+std::int32_t Material::get_passCount()
+{
+    return g_GetPassCount(this);
+}
+bool Material::SetPass(std::int32_t pass)
+{
+    return g_SetPass(this, pass);
+}
+void Material::CopyPropertiesFromMaterial(Material* mat)
+{
+    g_CopyProperties(this, mat);
+}
+void Material::EnableKeyword(String* keyword)
+{
+    g_EnableKeyword(this, keyword);
+}
+void Material::DisableKeyword(String* keyword)
+{
+    g_DisableKeyword(this, keyword);
+}
+Array* Material::get_shaderKeywords()
+{
+    return g_GetKeywords(this);
+}
+void Material::set_shaderKeywords(Array* value)
+{
+    g_SetKeywords(this, value);
+}
+bool Material::HasProperty(std::int32_t nameID)
+{
+    return g_HasProperty(this, nameID);
+}
+bool Material::HasProperty(String* name)
+{
+    return HasProperty(IdOf(name));
+}
+
+Color Material::get_color()
+{
+    return GetColor(scripting::StringNew(kMainColorProperty));
+}
+void Material::set_color(Color value)
+{
+    SetColor(scripting::StringNew(kMainColorProperty), value);
+}
+Texture* Material::get_mainTexture()
+{
+    return g_GetTextureImpl(this, IdOf(kMainTextureProperty));
+}
+void Material::set_mainTexture(Texture* value)
+{
+    g_SetTextureImpl(this, IdOf(kMainTextureProperty), value);
+}
+Vector2 Material::get_mainTextureOffset()
+{
+    return GetTextureOffset(scripting::StringNew(kMainTextureProperty));
+}
+void Material::set_mainTextureOffset(Vector2 value)
+{
+    SetTextureOffsetImpl(IdOf(kMainTextureProperty), value);
+}
+void Material::set_mainTextureScale(Vector2 value)
+{
+    SetTextureScaleImpl(IdOf(kMainTextureProperty), value);
+}
+
+void Material::SetFloat(String* name, float value)
+{
+    SetFloat(IdOf(name), value);
+}
+void Material::SetFloat(std::int32_t nameID, float value)
+{
+    g_SetFloatImpl(this, nameID, value);
+}
+void Material::SetInt(String* name, std::int32_t value)
+{
+    g_SetFloatImpl(this, IdOf(name), static_cast<float>(value));
+}
+void Material::SetColor(String* name, Color value)
+{
+    SetColorImpl(IdOf(name), value);
+}
+void Material::SetColor(std::int32_t nameID, Color value)
+{
+    SetColorImpl(nameID, value);
+}
+void Material::SetVector(String* name, Vector4 value)
+{
+    SetColorImpl(IdOf(name), ColorFrom(value));
+}
+void Material::SetVector(std::int32_t nameID, Vector4 value)
+{
+    SetColorImpl(nameID, ColorFrom(value));
+}
+void Material::SetMatrix(std::int32_t nameID, Matrix4x4 value)
+{
+    SetMatrixImpl(nameID, value);
+}
+void Material::SetTexture(String* name, Texture* value)
+{
+    g_SetTextureImpl(this, IdOf(name), value);
+}
+void Material::SetTexture(std::int32_t nameID, Texture* value)
+{
+    g_SetTextureImpl(this, nameID, value);
+}
+float Material::GetFloat(String* name)
+{
+    return GetFloat(IdOf(name));
+}
+float Material::GetFloat(std::int32_t nameID)
+{
+    return g_GetFloatImpl(this, nameID);
+}
+Color Material::GetColor(String* name)
+{
+    return GetColorImpl(IdOf(name));
+}
+Color Material::GetColor(std::int32_t nameID)
+{
+    return GetColorImpl(nameID);
+}
+Vector4 Material::GetVector(String* name)
+{
+    return VectorFrom(GetColorImpl(IdOf(name)));
+}
+Vector4 Material::GetVector(std::int32_t nameID)
+{
+    return VectorFrom(GetColorImpl(nameID));
+}
+Texture* Material::GetTexture(String* name)
+{
+    return g_GetTextureImpl(this, IdOf(name));
+}
+Texture* Material::GetTexture(std::int32_t nameID)
+{
+    return g_GetTextureImpl(this, nameID);
+}
+void Material::SetTextureOffset(String* name, Vector2 value)
+{
+    SetTextureOffsetImpl(IdOf(name), value);
+}
+void Material::SetTextureScale(String* name, Vector2 value)
+{
+    SetTextureScaleImpl(IdOf(name), value);
+}
+Vector2 Material::GetTextureOffset(String* name)
+{
+    return GetTextureOffset(IdOf(name));
+}
+Vector2 Material::GetTextureOffset(std::int32_t nameID)
+{
+    const Vector4 scaleAndOffset = GetTextureScaleAndOffsetImpl(nameID);
+    return Vector2{scaleAndOffset.z, scaleAndOffset.w};
+}
+Vector2 Material::GetTextureScale(String* name)
+{
+    return GetTextureScale(IdOf(name));
+}
+Vector2 Material::GetTextureScale(std::int32_t nameID)
+{
+    const Vector4 scaleAndOffset = GetTextureScaleAndOffsetImpl(nameID);
+    return Vector2{scaleAndOffset.x, scaleAndOffset.y};
+}
+
+void Material::SetColorImpl(std::int32_t nameID, Color value)
+{
+    g_SetColorImpl(this, nameID, &value);
+}
+void Material::SetMatrixImpl(std::int32_t nameID, Matrix4x4 value)
+{
+    g_SetMatrixImpl(this, nameID, &value);
+}
+Color Material::GetColorImpl(std::int32_t nameID)
+{
+    Color value{};
+    g_GetColorImpl(this, nameID, &value);
+    return value;
+}
+Vector4 Material::GetTextureScaleAndOffsetImpl(std::int32_t nameID)
+{
+    Vector4 value{};
+    g_GetScaleAndOffsetImpl(this, nameID, &value);
+    return value;
+}
+void Material::SetTextureOffsetImpl(std::int32_t nameID, Vector2 offset)
+{
+    g_SetTextureOffsetImpl(this, nameID, &offset);
+}
+void Material::SetTextureScaleImpl(std::int32_t nameID, Vector2 scale)
+{
+    g_SetTextureScaleImpl(this, nameID, &scale);
+}
+
+// ---- MaterialPropertyBlock ----
+
+void MaterialPropertyBlock::Construct()
+{
+    m_Ptr = g_BlockCreate();
+}
+MaterialPropertyBlock* MaterialPropertyBlock::New()
+{
+    MaterialPropertyBlock* block = NewObject<MaterialPropertyBlock>();
+    block->Construct();
+    return block;
+}
+void MaterialPropertyBlock::Clear()
+{
+    g_BlockClear(this, true);
+}
+void MaterialPropertyBlock::SetFloat(std::int32_t nameID, float value)
+{
+    g_BlockSetFloat(this, nameID, value);
+}
+void MaterialPropertyBlock::SetInt(std::int32_t nameID, std::int32_t value)
+{
+    g_BlockSetFloat(this, nameID, static_cast<float>(value));
+}
+void MaterialPropertyBlock::SetVector(std::int32_t nameID, Vector4 value)
+{
+    g_BlockSetVector(this, nameID, &value);
+}
+void MaterialPropertyBlock::SetColor(std::int32_t nameID, Color value)
+{
+    g_BlockSetColor(this, nameID, &value);
+}
+void MaterialPropertyBlock::SetMatrix(std::int32_t nameID, Matrix4x4 value)
+{
+    g_BlockSetMatrix(this, nameID, &value);
+}
+void MaterialPropertyBlock::SetBuffer(std::int32_t nameID, ComputeBuffer* value)
+{
+    g_BlockSetBuffer(this, nameID, value);
+}
+void MaterialPropertyBlock::SetTexture(String* name, Texture* value)
+{
+    g_BlockSetTexture(this, IdOf(name), value);
+}
+void MaterialPropertyBlock::SetTexture(std::int32_t nameID, Texture* value)
+{
+    g_BlockSetTexture(this, nameID, value);
+}
+void MaterialPropertyBlock::Dispose()
+{
+    if (m_Ptr != nullptr)
+    {
+        void* sheet = m_Ptr;
+        m_Ptr = nullptr;
+        g_BlockDestroy(sheet);
+    }
+    scripting::GCSuppressFinalize(this);
+}
+// The base finaliser (System.Object's) does nothing, so nothing is left undone when Dispose raises.
+void MaterialPropertyBlock::Finalize()
+{
+    Dispose();
+}
+
+// ---- Shader, ComputeShader ----
+
+Shader* Shader::Find(String* name)
+{
+    return g_ShaderFind(name);
+}
+std::int32_t Shader::get_maximumLOD()
+{
+    return g_ShaderGetLOD(this);
+}
+void Shader::set_maximumLOD(std::int32_t value)
+{
+    g_ShaderSetLOD(this, value);
+}
+bool Shader::get_isSupported()
+{
+    return g_ShaderIsSupported(this);
+}
+std::int32_t Shader::PropertyToID(String* name)
+{
+    return g_PropertyToID(name);
+}
+void Shader::SetGlobalFloat(std::int32_t nameID, float value)
+{
+    g_SetGlobalFloat(nameID, value);
+}
+std::int32_t ComputeShader::FindKernel(String* name)
+{
+    return g_FindKernel(this, name);
+}
+void ComputeShader::GetKernelThreadGroupSizes(std::int32_t kernelIndex, std::uint32_t& x, std::uint32_t& y,
+                                              std::uint32_t& z)
+{
+    g_GetKernelThreadGroupSizes(this, kernelIndex, &x, &y, &z);
+}
+
+// ---- ComputeBuffer ----
+
+void ComputeBuffer::Construct(std::int32_t count, std::int32_t stride)
+{
+    ConstructWithType(count, stride, ComputeBufferType::Default);
+}
+void ComputeBuffer::ConstructWithType(std::int32_t count, std::int32_t stride, ComputeBufferType type)
+{
+    if (count <= 0)
+        scripting::Raise(
+            scripting::ExceptionNewArgument("Attempting to create a zero length compute buffer", "count"));
+    if (stride <= 0)
+        scripting::Raise(scripting::ExceptionNewArgument("Attempting to create a compute buffer with a zero "
+                                                         "stride",
+                                                         "stride"));
+    m_Ptr = nullptr;
+    g_InitBuffer(this, count, stride, type);
+}
+ComputeBuffer* ComputeBuffer::New(std::int32_t count, std::int32_t stride, ComputeBufferType type)
+{
+    ComputeBuffer* buffer = NewObject<ComputeBuffer>();
+    buffer->ConstructWithType(count, stride, type);
+    return buffer;
+}
+std::int32_t ComputeBuffer::get_count()
+{
+    return g_GetCount(this);
+}
+void ComputeBuffer::Dispose(bool disposing)
+{
+    if (!disposing && m_Ptr != nullptr)
+        Debug::LogWarning(scripting::StringNew(kComputeBufferLeakWarning));
+    // Released in both cases: a collected buffer's native side would otherwise never be given back.
+    if (disposing || m_Ptr != nullptr)
+        g_DestroyBuffer(this);
+    m_Ptr = nullptr;
+}
+void ComputeBuffer::Release()
+{
+    Dispose(true);
+    scripting::GCSuppressFinalize(this);
+}
+void ComputeBuffer::Dispose()
+{
+    Dispose(true);
+    scripting::GCSuppressFinalize(this);
+}
+void ComputeBuffer::Finalize()
+{
+    Dispose(false);
+}
+} // namespace RazezAraruz
+
+using RazezAraruz::kCoreModuleFileName;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::ComputeBufferType, "RazezAraruz", "ComputeBufferType", kCoreModuleFileName)
+{
+    builder.Value("Default", 0);
+    builder.Value("Raw", 1);
+    builder.Value("Append", 2);
+    builder.Value("Counter", 4);
+    builder.Value("Constant", 8);
+    builder.Value("Structured", 16);
+    builder.Value("IndirectArguments", 256);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::MaterialGlobalIlluminationFlags, "RazezAraruz",
+                     "MaterialGlobalIlluminationFlags", kCoreModuleFileName)
+{
+    builder.Value("None", 0);
+    builder.Value("RealtimeEmissive", 1);
+    builder.Value("BakedEmissive", 2);
+    builder.Value("AnyEmissive", 3);
+    builder.Value("EmissiveIsBlack", 4);
+}
+SCRIPTING_CLASS(RazezAraruz::Material, "RazezAraruz", "Material", kCoreModuleFileName)
+{
+    using RazezAraruz::Material;
+    using scripting::String;
+    builder.Constructor<&Material::ConstructWithShader>();
+    builder.Constructor<&Material::ConstructWithMaterial>();
+    builder.Constructor<&Material::ConstructWithString>();
+    builder.Method<&Material::get_shader>("get_shader");
+    builder.Method<&Material::set_shader>("set_shader");
+    builder.Method<&Material::get_renderQueue>("get_renderQueue");
+    builder.Method<&Material::set_renderQueue>("set_renderQueue");
+    builder.Method<&Material::get_globalIlluminationFlags>("get_globalIlluminationFlags");
+    builder.Method<&Material::set_globalIlluminationFlags>("set_globalIlluminationFlags");
+    builder.Method<&Material::get_passCount>("get_passCount");
+    builder.Method<&Material::SetPass>("SetPass");
+    builder.Method<&Material::CopyPropertiesFromMaterial>("CopyPropertiesFromMaterial");
+    builder.Method<&Material::EnableKeyword>("EnableKeyword");
+    builder.Method<&Material::DisableKeyword>("DisableKeyword");
+    builder.Method<&Material::get_shaderKeywords>("get_shaderKeywords");
+    builder.Method<&Material::set_shaderKeywords>("set_shaderKeywords");
+    builder.Method<static_cast<bool (Material::*)(std::int32_t)>(&Material::HasProperty)>("HasProperty");
+    builder.Method<static_cast<bool (Material::*)(String*)>(&Material::HasProperty)>("HasProperty");
+    builder.Method<&Material::get_color>("get_color");
+    builder.Method<&Material::set_color>("set_color");
+    builder.Method<&Material::get_mainTexture>("get_mainTexture");
+    builder.Method<&Material::set_mainTexture>("set_mainTexture");
+    builder.Method<&Material::get_mainTextureOffset>("get_mainTextureOffset");
+    builder.Method<&Material::set_mainTextureOffset>("set_mainTextureOffset");
+    builder.Method<&Material::set_mainTextureScale>("set_mainTextureScale");
+    builder.Method<static_cast<void (Material::*)(String*, float)>(&Material::SetFloat)>("SetFloat");
+    builder.Method<static_cast<void (Material::*)(std::int32_t, float)>(&Material::SetFloat)>("SetFloat");
+    builder.Method<&Material::SetInt>("SetInt");
+    builder.Method<static_cast<void (Material::*)(String*, RazezAraruz::Color)>(&Material::SetColor)>(
+        "SetColor");
+    builder.Method<static_cast<void (Material::*)(std::int32_t, RazezAraruz::Color)>(&Material::SetColor)>(
+        "SetColor");
+    builder.Method<static_cast<void (Material::*)(String*, RazezAraruz::Vector4)>(&Material::SetVector)>(
+        "SetVector");
+    builder.Method<static_cast<void (Material::*)(std::int32_t, RazezAraruz::Vector4)>(&Material::SetVector)>(
+        "SetVector");
+    builder.Method<&Material::SetMatrix>("SetMatrix");
+    builder.Method<static_cast<void (Material::*)(String*, RazezAraruz::Texture*)>(&Material::SetTexture)>(
+        "SetTexture");
+    builder
+        .Method<static_cast<void (Material::*)(std::int32_t, RazezAraruz::Texture*)>(&Material::SetTexture)>(
+            "SetTexture");
+    builder.Method<static_cast<float (Material::*)(String*)>(&Material::GetFloat)>("GetFloat");
+    builder.Method<static_cast<float (Material::*)(std::int32_t)>(&Material::GetFloat)>("GetFloat");
+    builder.Method<static_cast<RazezAraruz::Color (Material::*)(String*)>(&Material::GetColor)>("GetColor");
+    builder.Method<static_cast<RazezAraruz::Color (Material::*)(std::int32_t)>(&Material::GetColor)>(
+        "GetColor");
+    builder.Method<static_cast<RazezAraruz::Vector4 (Material::*)(String*)>(&Material::GetVector)>(
+        "GetVector");
+    builder.Method<static_cast<RazezAraruz::Vector4 (Material::*)(std::int32_t)>(&Material::GetVector)>(
+        "GetVector");
+    builder.Method<static_cast<RazezAraruz::Texture* (Material::*)(String*)>(&Material::GetTexture)>(
+        "GetTexture");
+    builder.Method<static_cast<RazezAraruz::Texture* (Material::*)(std::int32_t)>(&Material::GetTexture)>(
+        "GetTexture");
+    builder.Method<&Material::SetTextureOffset>("SetTextureOffset");
+    builder.Method<&Material::SetTextureScale>("SetTextureScale");
+    builder.Method<static_cast<RazezAraruz::Vector2 (Material::*)(String*)>(&Material::GetTextureOffset)>(
+        "GetTextureOffset");
+    builder
+        .Method<static_cast<RazezAraruz::Vector2 (Material::*)(std::int32_t)>(&Material::GetTextureOffset)>(
+            "GetTextureOffset");
+    builder.Method<static_cast<RazezAraruz::Vector2 (Material::*)(String*)>(&Material::GetTextureScale)>(
+        "GetTextureScale");
+    builder.Method<static_cast<RazezAraruz::Vector2 (Material::*)(std::int32_t)>(&Material::GetTextureScale)>(
+        "GetTextureScale");
+}
+SCRIPTING_CLASS(RazezAraruz::MaterialPropertyBlock, "RazezAraruz", "MaterialPropertyBlock",
+                kCoreModuleFileName)
+{
+    using RazezAraruz::MaterialPropertyBlock;
+    builder.Field<&MaterialPropertyBlock::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    builder.Constructor<&MaterialPropertyBlock::Construct>();
+    builder.Method<&MaterialPropertyBlock::Clear>("Clear");
+    builder.Method<&MaterialPropertyBlock::SetFloat>("SetFloat");
+    builder.Method<&MaterialPropertyBlock::SetInt>("SetInt");
+    builder.Method<&MaterialPropertyBlock::SetVector>("SetVector");
+    builder.Method<&MaterialPropertyBlock::SetColor>("SetColor");
+    builder.Method<&MaterialPropertyBlock::SetMatrix>("SetMatrix");
+    builder.Method<&MaterialPropertyBlock::SetBuffer>("SetBuffer");
+    builder.Method<static_cast<void (MaterialPropertyBlock::*)(scripting::String*, RazezAraruz::Texture*)>(
+        &MaterialPropertyBlock::SetTexture)>("SetTexture");
+    builder.Method<static_cast<void (MaterialPropertyBlock::*)(std::int32_t, RazezAraruz::Texture*)>(
+        &MaterialPropertyBlock::SetTexture)>("SetTexture");
+    builder.Method<&MaterialPropertyBlock::Dispose>("Dispose");
+    builder.Method<&MaterialPropertyBlock::Finalize>("Finalize",
+                                                     scripting::kMethodPrivate | scripting::kMethodVirtual);
+}
+SCRIPTING_CLASS(RazezAraruz::Shader, "RazezAraruz", "Shader", kCoreModuleFileName)
+{
+    using RazezAraruz::Shader;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Method<&Shader::Find>("Find");
+    builder.Method<&Shader::get_maximumLOD>("get_maximumLOD");
+    builder.Method<&Shader::set_maximumLOD>("set_maximumLOD");
+    builder.Method<&Shader::get_isSupported>("get_isSupported");
+    builder.Method<&Shader::PropertyToID>("PropertyToID");
+    builder.Method<&Shader::SetGlobalFloat>("SetGlobalFloat");
+}
+SCRIPTING_CLASS(RazezAraruz::ComputeShader, "RazezAraruz", "ComputeShader", kCoreModuleFileName)
+{
+    using RazezAraruz::ComputeShader;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Method<&ComputeShader::FindKernel>("FindKernel");
+    builder.Method<&ComputeShader::GetKernelThreadGroupSizes>("GetKernelThreadGroupSizes");
+}
+SCRIPTING_CLASS(RazezAraruz::ComputeBuffer, "RazezAraruz", "ComputeBuffer", kCoreModuleFileName)
+{
+    using RazezAraruz::ComputeBuffer;
+    builder.Field<&ComputeBuffer::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    builder.Constructor<&ComputeBuffer::Construct>();
+    builder.Constructor<&ComputeBuffer::ConstructWithType>();
+    builder.Method<&ComputeBuffer::get_count>("get_count");
+    builder.Method<&ComputeBuffer::Release>("Release");
+    builder.Method<static_cast<void (ComputeBuffer::*)()>(&ComputeBuffer::Dispose)>("Dispose");
+    builder.Method<static_cast<void (ComputeBuffer::*)(bool)>(&ComputeBuffer::Dispose)>(
+        "Dispose", scripting::kMethodPrivate);
+    builder.Method<&ComputeBuffer::Finalize>("Finalize",
+                                             scripting::kMethodPrivate | scripting::kMethodVirtual);
+}

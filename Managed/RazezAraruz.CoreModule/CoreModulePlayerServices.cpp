@@ -1,0 +1,570 @@
+// PlayerPrefs, PlayerPrefsException and the editor connection.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
+
+#include <chrono>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
+
+// Members whose natives arrive with a later subsystem: their slots are not declared (the list of
+// declared slots is what the bindings must provide now); until then they raise MissingMethodException.
+#define LATER_INTERNAL_CALL(Variable, Text, ...)                                                             \
+    constinit ::scripting::InternalCall<__VA_ARGS__> Variable                                                \
+    {                                                                                                        \
+        Text                                                                                                 \
+    }
+
+namespace RazezAraruz
+{
+namespace
+{
+LATER_INTERNAL_CALL(g_TrySetInt, "RazezAraruz.PlayerPrefs::TrySetInt(System.String,System.Int32)",
+                    bool(scripting::String*, std::int32_t));
+LATER_INTERNAL_CALL(g_TrySetFloat, "RazezAraruz.PlayerPrefs::TrySetFloat(System.String,System.Single)",
+                    bool(scripting::String*, float));
+LATER_INTERNAL_CALL(g_TrySetSetString,
+                    "RazezAraruz.PlayerPrefs::TrySetSetString(System.String,System.String)",
+                    bool(scripting::String*, scripting::String*));
+LATER_INTERNAL_CALL(g_GetInt, "RazezAraruz.PlayerPrefs::GetInt(System.String,System.Int32)",
+                    std::int32_t(scripting::String*, std::int32_t));
+LATER_INTERNAL_CALL(g_GetFloat, "RazezAraruz.PlayerPrefs::GetFloat(System.String,System.Single)",
+                    float(scripting::String*, float));
+LATER_INTERNAL_CALL(g_GetString, "RazezAraruz.PlayerPrefs::GetString(System.String,System.String)",
+                    scripting::String*(scripting::String*, scripting::String*));
+LATER_INTERNAL_CALL(g_HasKey, "RazezAraruz.PlayerPrefs::HasKey(System.String)", bool(scripting::String*));
+LATER_INTERNAL_CALL(g_DeleteKey, "RazezAraruz.PlayerPrefs::DeleteKey(System.String)",
+                    void(scripting::String*));
+LATER_INTERNAL_CALL(g_DeleteAll, "RazezAraruz.PlayerPrefs::DeleteAll()", void());
+LATER_INTERNAL_CALL(g_Save, "RazezAraruz.PlayerPrefs::Save()", void());
+
+SCRIPTING_INTERNAL_CALL(g_PciInitialize, "RazezAraruz.PlayerConnectionInternal::Initialize()", void());
+SCRIPTING_INTERNAL_CALL(g_PciDisconnectAll, "RazezAraruz.PlayerConnectionInternal::DisconnectAll()", void());
+SCRIPTING_INTERNAL_CALL(
+    g_PciSendMessage,
+    "RazezAraruz.PlayerConnectionInternal::SendMessage(System.String,System.Byte[],System.Int32)",
+    void(scripting::String*, scripting::Array*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_PciPoll, "RazezAraruz.PlayerConnectionInternal::PollInternal()", void());
+SCRIPTING_INTERNAL_CALL(g_PciRegister,
+                        "RazezAraruz.PlayerConnectionInternal::RegisterInternal(System.String)",
+                        void(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_PciUnregister,
+                        "RazezAraruz.PlayerConnectionInternal::UnregisterInternal(System.String)",
+                        void(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_PciIsConnected, "RazezAraruz.PlayerConnectionInternal::IsConnected()", bool());
+
+constexpr const char* kPlayerPrefsRefused = "Could not store preference value";
+constexpr const char* kEmptyGuidMessage = "Cant be Guid.Empty";
+constexpr std::int32_t kInstanceHideFlags = 61;
+
+[[noreturn]] void RaiseOutOfMemory()
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+}
+
+template <class T>
+T* NewObject()
+{
+    auto* object = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
+    if (object == nullptr)
+        RaiseOutOfMemory();
+    return object;
+}
+
+void RaiseRefused()
+{
+    auto* exception = NewObject<PlayerPrefsException>();
+    exception->Construct(scripting::StringNew(kPlayerPrefsRefused));
+    scripting::Raise(exception);
+}
+
+scripting::String* GuidText(const scripting::Guid& guid, bool hyphens)
+{
+    return scripting::StringNew(scripting::GuidToText(guid, hyphens).c_str());
+}
+
+void RequireGuid(const scripting::Guid& guid)
+{
+    if (guid.IsEmpty())
+        scripting::Raise(scripting::ExceptionNewArgument(kEmptyGuidMessage, "messageId"));
+}
+
+struct PlayerConnectionStatics
+{
+    scripting::Object* s_ConnectionNative; // an IEditorConnectionNative
+    PlayerConnection* s_Instance;
+};
+PlayerConnectionStatics* ConnectionStatics()
+{
+    return scripting::StaticsOf<PlayerConnection, PlayerConnectionStatics>();
+}
+
+// The native API: the installed one through its overrides, else a new PlayerConnectionInternal.
+scripting::Object* NativeApi()
+{
+    scripting::Object* native = ConnectionStatics()->s_ConnectionNative;
+    return native != nullptr ? native : NewObject<PlayerConnectionInternal>();
+}
+scripting::Object* CallNative(const char* name, void* const* arguments, std::size_t count)
+{
+    scripting::Object* native = NativeApi();
+    if (native->m_Class == PlayerConnectionInternal::ManagedClass() && count == 0)
+    {
+        auto* internal = static_cast<PlayerConnectionInternal*>(native);
+        const std::string method = name;
+        if (method == "Initialize")
+            return internal->Initialize(), nullptr;
+        if (method == "Poll")
+            return internal->Poll(), nullptr;
+        if (method == "DisconnectAll")
+            return internal->DisconnectAll(), nullptr;
+    }
+    scripting::MethodRecord* declared = scripting::ClassGetMethodFromName(
+        IEditorConnectionNative::ManagedClass(), name, static_cast<int>(count));
+    return scripting::RuntimeInvoke(scripting::ObjectGetVirtualMethod(native, declared), native, arguments,
+                                    count, nullptr);
+}
+void NativeRegister(scripting::Guid id)
+{
+    void* arguments[] = {&id};
+    CallNative("RegisterInternal", arguments, 1);
+}
+void NativeUnregister(scripting::Guid id)
+{
+    void* arguments[] = {&id};
+    CallNative("UnregisterInternal", arguments, 1);
+}
+
+MessageTypeSubscribers* FindSubscribers(PlayerConnection* connection, const scripting::Guid& id)
+{
+    scripting::List<MessageTypeSubscribers*>* subscribers = connection->m_Events->m_Subscribers;
+    for (std::int32_t i = 0; i < subscribers->GetCount(); ++i)
+        if (subscribers->Data()[i]->get_MessageTypeId() == id)
+            return subscribers->Data()[i];
+    return nullptr;
+}
+
+// The temporary receiver of BlockUntilRecvMsg.
+struct PlayerConnectionReceiveFlag : scripting::Object
+{
+    SCRIPTING_OBJECT(PlayerConnectionReceiveFlag, scripting::Object)
+    bool m_Received;
+    void OnMessage(PlayerMessage*) { m_Received = true; }
+};
+} // namespace
+
+// ---- PlayerPrefs ----
+
+void PlayerPrefsException::Construct(scripting::String* error)
+{
+    ConstructWithMessage(error);
+}
+
+bool PlayerPrefs::TrySetInt(scripting::String* key, std::int32_t value)
+{
+    return g_TrySetInt(key, value);
+}
+bool PlayerPrefs::TrySetFloat(scripting::String* key, float value)
+{
+    return g_TrySetFloat(key, value);
+}
+bool PlayerPrefs::TrySetSetString(scripting::String* key, scripting::String* value)
+{
+    return g_TrySetSetString(key, value);
+}
+void PlayerPrefs::SetInt(scripting::String* key, std::int32_t value)
+{
+    if (!TrySetInt(key, value))
+        RaiseRefused();
+}
+void PlayerPrefs::SetFloat(scripting::String* key, float value)
+{
+    if (!TrySetFloat(key, value))
+        RaiseRefused();
+}
+void PlayerPrefs::SetString(scripting::String* key, scripting::String* value)
+{
+    if (!TrySetSetString(key, value))
+        RaiseRefused();
+}
+std::int32_t PlayerPrefs::GetInt(scripting::String* key, std::int32_t defaultValue)
+{
+    return g_GetInt(key, defaultValue);
+}
+float PlayerPrefs::GetFloat(scripting::String* key, float defaultValue)
+{
+    return g_GetFloat(key, defaultValue);
+}
+scripting::String* PlayerPrefs::GetString(scripting::String* key, scripting::String* defaultValue)
+{
+    return g_GetString(key, defaultValue);
+}
+scripting::String* PlayerPrefs::GetString(scripting::String* key)
+{
+    return GetString(key, scripting::StringNew(""));
+}
+bool PlayerPrefs::HasKey(scripting::String* key)
+{
+    return g_HasKey(key);
+}
+void PlayerPrefs::DeleteKey(scripting::String* key)
+{
+    g_DeleteKey(key);
+}
+void PlayerPrefs::DeleteAll()
+{
+    g_DeleteAll();
+}
+void PlayerPrefs::Save()
+{
+    g_Save();
+}
+
+// ---- PlayerConnectionInternal ----
+
+void PlayerConnectionInternal::Initialize()
+{
+    g_PciInitialize();
+}
+void PlayerConnectionInternal::DisconnectAll()
+{
+    g_PciDisconnectAll();
+}
+void PlayerConnectionInternal::SendMessage(scripting::Guid messageId, scripting::Array* data,
+                                           std::int32_t playerId)
+{
+    RequireGuid(messageId);
+    g_PciSendMessage(GuidText(messageId, false), data, playerId);
+}
+void PlayerConnectionInternal::Poll()
+{
+    g_PciPoll();
+}
+void PlayerConnectionInternal::RegisterInternal(scripting::Guid messageId)
+{
+    g_PciRegister(GuidText(messageId, false));
+}
+void PlayerConnectionInternal::UnregisterInternal(scripting::Guid messageId)
+{
+    g_PciUnregister(GuidText(messageId, false));
+}
+bool PlayerConnectionInternal::IsConnected()
+{
+    return g_PciIsConnected();
+}
+
+// ---- PlayerConnection ----
+
+scripting::Guid MessageTypeSubscribers::get_MessageTypeId()
+{
+    std::string text;
+    scripting::StringToUtf8(m_MessageTypeId, text);
+    scripting::Guid guid{};
+    scripting::GuidParse(text, guid);
+    return guid;
+}
+
+PlayerConnection* PlayerConnection::get_instance()
+{
+    PlayerConnectionStatics* statics = ConnectionStatics();
+    if (Object::IsAlive(statics->s_Instance))
+        return statics->s_Instance;
+    auto* connection = static_cast<PlayerConnection*>(
+        ScriptableObject::CreateInstance(scripting::ClassGetSystemType(ManagedClass())));
+    if (connection == nullptr)
+    {
+        // Without a native object behind it (no engine), the instance is a plain managed object.
+        connection = NewObject<PlayerConnection>();
+    }
+    else
+        connection->set_hideFlags(static_cast<HideFlags>(kInstanceHideFlags));
+    connection->EnsureEvents();
+    statics->s_Instance = connection;
+    return connection;
+}
+void PlayerConnection::EnsureEvents()
+{
+    if (m_Events == nullptr)
+    {
+        m_Events = NewObject<PlayerConnectionEvents>();
+        m_Events->m_Subscribers = scripting::List<MessageTypeSubscribers*>::New();
+    }
+    if (m_ConnectedPlayers == nullptr)
+        m_ConnectedPlayers = scripting::List<std::int32_t>::New();
+}
+void PlayerConnection::SetConnectionNative(scripting::Object* native)
+{
+    ConnectionStatics()->s_ConnectionNative = native;
+}
+void PlayerConnection::OnEnable()
+{
+    if (m_IsInitialized)
+        return;
+    m_IsInitialized = true;
+    CallNative("Initialize", nullptr, 0);
+}
+bool PlayerConnection::get_isConnected()
+{
+    scripting::Object* answer = CallNative("IsConnected", nullptr, 0);
+    return answer != nullptr && *static_cast<const unsigned char*>(scripting::ObjectUnbox(answer)) != 0;
+}
+void PlayerConnection::Register(scripting::Guid messageId, scripting::Delegate* callback)
+{
+    RequireGuid(messageId);
+    MessageTypeSubscribers* entry = FindSubscribers(this, messageId);
+    if (entry == nullptr)
+    {
+        NativeRegister(messageId);
+        entry = NewObject<MessageTypeSubscribers>();
+        entry->m_MessageTypeId = GuidText(messageId, true);
+        m_Events->m_Subscribers->Add(entry);
+    }
+    ++entry->m_SubscriberCount;
+    entry->m_MessageCallback = scripting::DelegateCombine(entry->m_MessageCallback, callback, nullptr);
+}
+void PlayerConnection::Unregister(scripting::Guid messageId, scripting::Delegate* callback)
+{
+    MessageTypeSubscribers* entry = FindSubscribers(this, messageId);
+    if (entry == nullptr)
+        return;
+    --entry->m_SubscriberCount;
+    entry->m_MessageCallback = scripting::DelegateRemove(entry->m_MessageCallback, callback);
+    if (entry->m_SubscriberCount <= 0)
+    {
+        scripting::List<MessageTypeSubscribers*>* subscribers = m_Events->m_Subscribers;
+        for (std::int32_t i = 0; i < subscribers->GetCount(); ++i)
+            if (subscribers->Data()[i] == entry)
+            {
+                subscribers->RemoveAt(i);
+                break;
+            }
+    }
+    if (FindSubscribers(this, messageId) == nullptr)
+        NativeUnregister(messageId);
+}
+void PlayerConnection::RegisterConnection(scripting::Delegate* callback)
+{
+    for (std::int32_t i = 0; i < m_ConnectedPlayers->GetCount(); ++i)
+    {
+        std::int32_t player = m_ConnectedPlayers->Data()[i];
+        void* arguments[] = {&player};
+        scripting::DelegateInvoke(callback, arguments, 1, nullptr);
+    }
+    m_Events->m_ConnectionEvent = scripting::DelegateCombine(m_Events->m_ConnectionEvent, callback, nullptr);
+}
+void PlayerConnection::RegisterDisconnection(scripting::Delegate* callback)
+{
+    m_Events->m_DisconnectionEvent =
+        scripting::DelegateCombine(m_Events->m_DisconnectionEvent, callback, nullptr);
+}
+void PlayerConnection::Send(scripting::Guid messageId, scripting::Array* data)
+{
+    RequireGuid(messageId);
+    std::int32_t player = 0;
+    void* arguments[] = {&messageId, data, &player};
+    CallNative("SendMessage", arguments, 3);
+}
+bool PlayerConnection::BlockUntilRecvMsg(scripting::Guid messageId, std::int32_t timeout)
+{
+    auto* flag = NewObject<PlayerConnectionReceiveFlag>();
+    scripting::Delegate* callback = scripting::DelegateNew(
+        PlayerMessageCallback::ManagedClass(), flag,
+        scripting::ClassGetMethodFromName(PlayerConnectionReceiveFlag::ManagedClass(), "OnMessage", 1),
+        nullptr);
+    Register(messageId, callback);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeout) && !flag->m_Received)
+        CallNative("Poll", nullptr, 0);
+    Unregister(messageId, callback);
+    return flag->m_Received;
+}
+void PlayerConnection::DisconnectAll()
+{
+    CallNative("DisconnectAll", nullptr, 0);
+}
+
+void PlayerConnection::MessageCallbackInternal(void* data, std::uint64_t size, std::uint64_t playerId,
+                                               scripting::String* messageId)
+{
+    scripting::Array* bytes = nullptr;
+    if (size != 0)
+    {
+        if (size > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            scripting::Raise(scripting::ExceptionNew(scripting::OverflowException::ManagedClass(),
+                                                     scripting::kOverflowMessage));
+        bytes = scripting::ArrayNew(scripting::ByteClass(), static_cast<std::intptr_t>(size), nullptr);
+        if (data != nullptr)
+            std::memcpy(scripting::ArrayData<std::uint8_t>(bytes), data, static_cast<std::size_t>(size));
+    }
+    std::string text;
+    scripting::StringToUtf8(messageId, text);
+    scripting::Guid id{};
+    scripting::GuidParse(text, id);
+    PlayerConnection* connection = get_instance();
+    bool found = false;
+    auto* message = NewObject<PlayerMessage>();
+    message->m_PlayerId = static_cast<std::int32_t>(playerId);
+    message->m_Data = bytes;
+    scripting::List<MessageTypeSubscribers*>* subscribers = connection->m_Events->m_Subscribers;
+    for (std::int32_t i = 0; i < subscribers->GetCount(); ++i)
+    {
+        MessageTypeSubscribers* entry = subscribers->Data()[i];
+        if (!(entry->get_MessageTypeId() == id))
+            continue;
+        found = true;
+        if (entry->m_MessageCallback != nullptr)
+        {
+            void* arguments[] = {message};
+            scripting::DelegateInvoke(entry->m_MessageCallback, arguments, 1, nullptr);
+        }
+    }
+    if (!found)
+        Debug::LogError(scripting::StringNew(
+            ("No actions found for messageId: " + scripting::GuidToText(id, true)).c_str()));
+}
+void PlayerConnection::ConnectedCallbackInternal(std::int32_t playerId)
+{
+    PlayerConnection* connection = get_instance();
+    connection->m_ConnectedPlayers->Add(playerId);
+    if (scripting::Delegate* event = connection->m_Events->m_ConnectionEvent)
+    {
+        void* arguments[] = {&playerId};
+        scripting::DelegateInvoke(event, arguments, 1, nullptr);
+    }
+}
+void PlayerConnection::DisconnectedCallback(std::int32_t playerId)
+{
+    PlayerConnection* connection = get_instance();
+    scripting::List<std::int32_t>* players = connection->m_ConnectedPlayers;
+    for (std::int32_t i = 0; i < players->GetCount(); ++i)
+        if (players->Data()[i] == playerId)
+        {
+            players->RemoveAt(i);
+            break;
+        }
+    if (scripting::Delegate* event = connection->m_Events->m_DisconnectionEvent)
+    {
+        void* arguments[] = {&playerId};
+        scripting::DelegateInvoke(event, arguments, 1, nullptr);
+    }
+}
+} // namespace RazezAraruz
+
+using namespace RazezAraruz;
+
+SCRIPTING_CLASS(RazezAraruz::PlayerPrefsException, "RazezAraruz", "PlayerPrefsException", kCoreModuleFileName)
+{
+    builder.Constructor<&PlayerPrefsException::Construct>();
+}
+
+SCRIPTING_CLASS(RazezAraruz::PlayerPrefs, "RazezAraruz", "PlayerPrefs", kCoreModuleFileName)
+{
+    builder.Method<&PlayerPrefs::TrySetInt>("TrySetInt", scripting::kMethodPrivate);
+    builder.Method<&PlayerPrefs::TrySetFloat>("TrySetFloat", scripting::kMethodPrivate);
+    builder.Method<&PlayerPrefs::TrySetSetString>("TrySetSetString", scripting::kMethodPrivate);
+    builder.Method<&PlayerPrefs::SetInt>("SetInt");
+    builder.Method<&PlayerPrefs::SetFloat>("SetFloat");
+    builder.Method<&PlayerPrefs::SetString>("SetString");
+    builder.Method<&PlayerPrefs::GetInt>("GetInt");
+    builder.Method<&PlayerPrefs::GetFloat>("GetFloat");
+    builder.Method<static_cast<scripting::String* (*)(scripting::String*, scripting::String*)>(
+        &PlayerPrefs::GetString)>("GetString");
+    builder.Method<static_cast<scripting::String* (*)(scripting::String*)>(&PlayerPrefs::GetString)>(
+        "GetString");
+    builder.Method<&PlayerPrefs::HasKey>("HasKey");
+    builder.Method<&PlayerPrefs::DeleteKey>("DeleteKey");
+    builder.Method<&PlayerPrefs::DeleteAll>("DeleteAll");
+    builder.Method<&PlayerPrefs::Save>("Save");
+}
+
+SCRIPTING_INTERFACE(RazezAraruz::IEditorConnectionNative, "RazezAraruz", "IEditorConnectionNative",
+                    kCoreModuleFileName)
+{
+    builder.AbstractMethod<void()>("Initialize");
+    builder.AbstractMethod<void()>("DisconnectAll");
+    builder.AbstractMethod<void(scripting::Guid, scripting::Array*, std::int32_t)>("SendMessage");
+    builder.AbstractMethod<void()>("Poll");
+    builder.AbstractMethod<void(scripting::Guid)>("RegisterInternal");
+    builder.AbstractMethod<void(scripting::Guid)>("UnregisterInternal");
+    builder.AbstractMethod<bool()>("IsConnected");
+}
+
+SCRIPTING_CLASS(RazezAraruz::PlayerConnectionInternal, "RazezAraruz", "PlayerConnectionInternal",
+                kCoreModuleFileName)
+{
+    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Implements<IEditorConnectionNative>();
+    builder.Method<&PlayerConnectionInternal::Initialize>("Initialize", kVirtual);
+    builder.Method<&PlayerConnectionInternal::DisconnectAll>("DisconnectAll", kVirtual);
+    builder.Method<&PlayerConnectionInternal::SendMessage>("SendMessage", kVirtual);
+    builder.Method<&PlayerConnectionInternal::Poll>("Poll", kVirtual);
+    builder.Method<&PlayerConnectionInternal::RegisterInternal>("RegisterInternal", kVirtual);
+    builder.Method<&PlayerConnectionInternal::UnregisterInternal>("UnregisterInternal", kVirtual);
+    builder.Method<&PlayerConnectionInternal::IsConnected>("IsConnected", kVirtual);
+}
+
+SCRIPTING_CLASS(RazezAraruz::PlayerMessage, "RazezAraruz.Networking.PlayerConnection", "MessageEventArgs",
+                kCoreModuleFileName)
+{
+    builder.Field<&PlayerMessage::m_PlayerId>("playerId");
+    builder.Field<&PlayerMessage::m_Data>("data");
+}
+SCRIPTING_CLASS(RazezAraruz::MessageTypeSubscribers, "RazezAraruz.Networking.PlayerConnection",
+                "MessageTypeSubscribers", kCoreModuleFileName)
+{
+    builder.Field<&MessageTypeSubscribers::m_MessageTypeId>("m_messageTypeId", scripting::kFieldPrivate);
+    builder.Field<&MessageTypeSubscribers::m_SubscriberCount>("subscriberCount");
+    builder.Field<&MessageTypeSubscribers::m_MessageCallback>("messageCallback");
+    builder.Method<&MessageTypeSubscribers::get_MessageTypeId>("get_MessageTypeId");
+}
+SCRIPTING_CLASS(RazezAraruz::PlayerConnectionEvents, "RazezAraruz.Networking.PlayerConnection",
+                "PlayerEditorConnectionEvents", kCoreModuleFileName)
+{
+    builder.Field<&PlayerConnectionEvents::m_Subscribers>("messageTypeSubscribers");
+    builder.Field<&PlayerConnectionEvents::m_ConnectionEvent>("connectionEvent");
+    builder.Field<&PlayerConnectionEvents::m_DisconnectionEvent>("disconnectionEvent");
+}
+SCRIPTING_CLASS(RazezAraruz::PlayerMessageCallback, "RazezAraruz.Networking.PlayerConnection",
+                "PlayerMessageCallback", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+}
+SCRIPTING_CLASS(RazezAraruz::PlayerConnectionReceiveFlag, "RazezAraruz.Networking.PlayerConnection",
+                "PlayerConnectionReceiveFlag", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypeNotPublic | scripting::kTypeSealed);
+    builder.Method<&PlayerConnectionReceiveFlag::OnMessage>("OnMessage");
+}
+SCRIPTING_CLASS(RazezAraruz::PlayerConnection, "RazezAraruz.Networking.PlayerConnection", "PlayerConnection",
+                kCoreModuleFileName)
+{
+    scripting::StaticField<&PlayerConnectionStatics::s_ConnectionNative>(builder, "connectionNative");
+    scripting::StaticField<&PlayerConnectionStatics::s_Instance>(builder, "s_Instance",
+                                                                 scripting::kFieldPrivate);
+    builder.Field<&PlayerConnection::m_Events>("m_PlayerEditorConnectionEvents", scripting::kFieldPrivate);
+    builder.Field<&PlayerConnection::m_ConnectedPlayers>("m_connectedPlayers", scripting::kFieldPrivate);
+    builder.Field<&PlayerConnection::m_IsInitialized>("m_IsInitilized", scripting::kFieldPrivate);
+    builder.Method<&PlayerConnection::get_instance>("get_instance");
+    builder.Method<&PlayerConnection::SetConnectionNative>("SetConnectionNative", scripting::kMethodPrivate);
+    builder.Method<&PlayerConnection::OnEnable>("OnEnable", scripting::kMethodPrivate);
+    builder.Method<&PlayerConnection::get_isConnected>("get_isConnected");
+    builder.Method<&PlayerConnection::Register>("Register");
+    builder.Method<&PlayerConnection::Unregister>("Unregister");
+    builder.Method<&PlayerConnection::RegisterConnection>("RegisterConnection");
+    builder.Method<&PlayerConnection::RegisterDisconnection>("RegisterDisconnection");
+    builder.Method<&PlayerConnection::Send>("Send");
+    builder.Method<&PlayerConnection::BlockUntilRecvMsg>("BlockUntilRecvMsg");
+    builder.Method<&PlayerConnection::DisconnectAll>("DisconnectAll");
+    builder.Method<&PlayerConnection::MessageCallbackInternal>("MessageCallbackInternal");
+    builder.Method<&PlayerConnection::ConnectedCallbackInternal>("ConnectedCallbackInternal");
+    builder.Method<&PlayerConnection::DisconnectedCallback>("DisconnectedCallback");
+}

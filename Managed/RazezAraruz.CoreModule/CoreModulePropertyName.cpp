@@ -1,0 +1,81 @@
+// RazezAraruz.PropertyName and RazezAraruz.PropertyNameUtils (see CoreModuleRecords.h and
+// CoreModulePropertyName.h).
+
+#include "Managed/RazezAraruz.CoreModule/CoreModulePropertyName.h"
+
+#include <string>
+
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_LATER_INTERNAL_CALL(g_PropertyNameFromString, kPropertyNameFromStringSignature,
+                        void(scripting::String*, PropertyName*));
+} // namespace
+
+PropertyName PropertyNameUtils::PropertyNameFromString(scripting::String* name)
+{
+    PropertyName result{0};
+    g_PropertyNameFromString(name, &result);
+    return result;
+}
+
+void PropertyName::ConstructFromString(scripting::String* name)
+{
+    id = PropertyNameUtils::PropertyNameFromString(name).id;
+}
+
+PropertyName PropertyName::op_Implicit(scripting::String* name)
+{
+    return PropertyNameUtils::PropertyNameFromString(name);
+}
+
+bool PropertyName::Equals(scripting::Object* other) const
+{
+    if (other == nullptr ||
+        scripting::ObjectGetClass(other) != scripting::ManagedClassOf<PropertyName>::Get())
+        return false;
+    return static_cast<const PropertyName*>(scripting::ObjectUnbox(other))->id == id;
+}
+
+scripting::String* PropertyName::ToString() const
+{
+    const std::string text = "PropertyName(" + std::to_string(id) + ")";
+    scripting::String* result = scripting::StringNew(text.c_str());
+    if (result == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    return result;
+}
+} // namespace RazezAraruz
+
+using RazezAraruz::PropertyName;
+using RazezAraruz::PropertyNameUtils;
+
+SCRIPTING_VALUE_TYPE(PropertyName, "RazezAraruz", "PropertyName", RazezAraruz::kCoreModuleFileName)
+{
+    constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Field<&PropertyName::id>("id", scripting::kFieldPrivate);
+    builder.Constructor<&PropertyName::ConstructFromString>();
+    builder.Constructor<&PropertyName::ConstructFromPropertyName>();
+    builder.Constructor<&PropertyName::ConstructFromId>();
+    builder.Method<static_cast<PropertyName (*)(scripting::String*)>(&PropertyName::op_Implicit)>(
+        "op_Implicit");
+    builder.Method<static_cast<PropertyName (*)(std::int32_t)>(&PropertyName::op_Implicit)>("op_Implicit");
+    builder.Method<&PropertyName::op_Equality>("op_Equality");
+    builder.Method<&PropertyName::op_Inequality>("op_Inequality");
+    builder.Method<static_cast<bool (PropertyName::*)(PropertyName) const>(&PropertyName::Equals)>("Equals");
+    builder.Method<static_cast<bool (PropertyName::*)(scripting::Object*) const>(&PropertyName::Equals)>(
+        "Equals", kOverride);
+    builder.Method<&PropertyName::GetHashCode>("GetHashCode", kOverride);
+    builder.Method<&PropertyName::ToString>("ToString", kOverride);
+}
+SCRIPTING_CLASS(PropertyNameUtils, "RazezAraruz", "PropertyNameUtils", RazezAraruz::kCoreModuleFileName)
+{
+    builder.Method<&PropertyNameUtils::PropertyNameFromString>("PropertyNameFromString");
+}

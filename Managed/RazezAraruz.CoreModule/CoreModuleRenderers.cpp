@@ -1,0 +1,438 @@
+// The renderer components over their internal calls. The slots are not declared in the binding list:
+// their natives come with the rendering subsystems, and a member raises MissingMethodException at its
+// first use until then.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+#define CORE_ICALL(Variable, Text, ...)                                                                      \
+    static constinit scripting::InternalCall<__VA_ARGS__> Variable                                           \
+    {                                                                                                        \
+        Text                                                                                                 \
+    }
+
+// A property over its get_ and set_ calls: "RazezAraruz.<Class>::get_<Name>()" and
+// "RazezAraruz.<Class>::set_<Name>(<ParamText>)".
+#define CORE_FORWARD_PROPERTY(Class, Type, Name, ParamText)                                                  \
+    CORE_ICALL(g_##Class##_get_##Name, "RazezAraruz." #Class "::get_" #Name "()", Type(Class*));             \
+    CORE_ICALL(g_##Class##_set_##Name, "RazezAraruz." #Class "::set_" #Name "(" ParamText ")",               \
+               void(Class*, Type));                                                                          \
+    Type Class::get_##Name()                                                                                 \
+    {                                                                                                        \
+        return g_##Class##_get_##Name(this);                                                                 \
+    }                                                                                                        \
+    void Class::set_##Name(Type value)                                                                       \
+    {                                                                                                        \
+        g_##Class##_set_##Name(this, value);                                                                 \
+    }
+
+// A property whose value travels by reference: get_<Name>_Injected fills a zeroed local, the setter
+// passes the address of its copy.
+#define CORE_INJECTED_PROPERTY(Class, Type, Name, TypeText)                                                  \
+    CORE_ICALL(g_##Class##_get_##Name, "RazezAraruz." #Class "::get_" #Name "_Injected(" TypeText "&)",      \
+               void(Class*, Type*));                                                                         \
+    CORE_ICALL(g_##Class##_set_##Name, "RazezAraruz." #Class "::set_" #Name "_Injected(" TypeText "&)",      \
+               void(Class*, Type*));                                                                         \
+    Type Class::get_##Name()                                                                                 \
+    {                                                                                                        \
+        Type value{};                                                                                        \
+        g_##Class##_get_##Name(this, &value);                                                                \
+        return value;                                                                                        \
+    }                                                                                                        \
+    void Class::set_##Name(Type value)                                                                       \
+    {                                                                                                        \
+        g_##Class##_set_##Name(this, &value);                                                                \
+    }
+
+// ---- Renderer ----
+
+CORE_FORWARD_PROPERTY(Renderer, bool, enabled, "System.Boolean")
+CORE_FORWARD_PROPERTY(Renderer, Rendering::ShadowCastingMode, shadowCastingMode,
+                      "RazezAraruz.Rendering.ShadowCastingMode")
+CORE_FORWARD_PROPERTY(Renderer, bool, receiveShadows, "System.Boolean")
+CORE_FORWARD_PROPERTY(Renderer, MotionVectorGenerationMode, motionVectorGenerationMode,
+                      "RazezAraruz.MotionVectorGenerationMode")
+CORE_FORWARD_PROPERTY(Renderer, Rendering::LightProbeUsage, lightProbeUsage,
+                      "RazezAraruz.Rendering.LightProbeUsage")
+CORE_FORWARD_PROPERTY(Renderer, Rendering::ReflectionProbeUsage, reflectionProbeUsage,
+                      "RazezAraruz.Rendering.ReflectionProbeUsage")
+CORE_FORWARD_PROPERTY(Renderer, scripting::String*, sortingLayerName, "System.String")
+CORE_FORWARD_PROPERTY(Renderer, std::int32_t, sortingLayerID, "System.Int32")
+CORE_FORWARD_PROPERTY(Renderer, std::int32_t, sortingOrder, "System.Int32")
+CORE_FORWARD_PROPERTY(Renderer, GameObject*, lightProbeProxyVolumeOverride, "RazezAraruz.GameObject")
+CORE_FORWARD_PROPERTY(Renderer, Transform*, probeAnchor, "RazezAraruz.Transform")
+
+CORE_ICALL(g_Renderer_get_isPartOfStaticBatch, "RazezAraruz.Renderer::get_isPartOfStaticBatch()",
+           bool(Renderer*));
+CORE_ICALL(g_Renderer_GetMaterial, "RazezAraruz.Renderer::GetMaterial()", Material*(Renderer*));
+CORE_ICALL(g_Renderer_GetSharedMaterial, "RazezAraruz.Renderer::GetSharedMaterial()", Material*(Renderer*));
+CORE_ICALL(g_Renderer_SetMaterial, "RazezAraruz.Renderer::SetMaterial(RazezAraruz.Material)",
+           void(Renderer*, Material*));
+CORE_ICALL(g_Renderer_GetMaterialArray, "RazezAraruz.Renderer::GetMaterialArray()",
+           scripting::Array*(Renderer*));
+CORE_ICALL(g_Renderer_SetMaterialArray, "RazezAraruz.Renderer::SetMaterialArray(RazezAraruz.Material[])",
+           void(Renderer*, scripting::Array*));
+CORE_ICALL(g_Renderer_GetSharedMaterialArray, "RazezAraruz.Renderer::GetSharedMaterialArray()",
+           scripting::Array*(Renderer*));
+CORE_ICALL(g_Renderer_GetLightmapIndex,
+           "RazezAraruz.Renderer::GetLightmapIndex(RazezAraruzInternal.LightmapType)",
+           std::int32_t(Renderer*, LightmapType));
+CORE_ICALL(g_Renderer_SetLightmapIndex,
+           "RazezAraruz.Renderer::SetLightmapIndex(System.Int32,RazezAraruzInternal.LightmapType)",
+           void(Renderer*, std::int32_t, LightmapType));
+CORE_ICALL(g_Renderer_SetStaticLightmapST,
+           "RazezAraruz.Renderer::SetStaticLightmapST_Injected(RazezAraruz.Vector4&)",
+           void(Renderer*, Vector4*));
+CORE_ICALL(
+    g_Renderer_GetLightmapST,
+    "RazezAraruz.Renderer::GetLightmapST_Injected(RazezAraruzInternal.LightmapType,RazezAraruz.Vector4&)",
+    void(Renderer*, LightmapType, Vector4*));
+CORE_ICALL(
+    g_Renderer_SetLightmapST,
+    "RazezAraruz.Renderer::SetLightmapST_Injected(RazezAraruz.Vector4&,RazezAraruzInternal.LightmapType)",
+    void(Renderer*, Vector4*, LightmapType));
+
+bool Renderer::get_isPartOfStaticBatch()
+{
+    return g_Renderer_get_isPartOfStaticBatch(this);
+}
+Material* Renderer::get_material()
+{
+    return g_Renderer_GetMaterial(this);
+}
+void Renderer::set_material(Material* value)
+{
+    g_Renderer_SetMaterial(this, value);
+}
+Material* Renderer::get_sharedMaterial()
+{
+    return g_Renderer_GetSharedMaterial(this);
+}
+void Renderer::set_sharedMaterial(Material* value)
+{
+    g_Renderer_SetMaterial(this, value);
+}
+scripting::Array* Renderer::get_materials()
+{
+    return g_Renderer_GetMaterialArray(this);
+}
+void Renderer::set_materials(scripting::Array* value)
+{
+    g_Renderer_SetMaterialArray(this, value);
+}
+scripting::Array* Renderer::get_sharedMaterials()
+{
+    return g_Renderer_GetSharedMaterialArray(this);
+}
+void Renderer::set_sharedMaterials(scripting::Array* value)
+{
+    g_Renderer_SetMaterialArray(this, value);
+}
+std::int32_t Renderer::get_lightmapIndex()
+{
+    return g_Renderer_GetLightmapIndex(this, LightmapType::StaticLightmap);
+}
+void Renderer::set_lightmapIndex(std::int32_t value)
+{
+    g_Renderer_SetLightmapIndex(this, value, LightmapType::StaticLightmap);
+}
+std::int32_t Renderer::get_realtimeLightmapIndex()
+{
+    return g_Renderer_GetLightmapIndex(this, LightmapType::DynamicLightmap);
+}
+void Renderer::set_realtimeLightmapIndex(std::int32_t value)
+{
+    g_Renderer_SetLightmapIndex(this, value, LightmapType::DynamicLightmap);
+}
+Vector4 Renderer::get_lightmapScaleOffset()
+{
+    return GetLightmapST(LightmapType::StaticLightmap);
+}
+void Renderer::set_lightmapScaleOffset(Vector4 value)
+{
+    SetStaticLightmapST(value);
+}
+Vector4 Renderer::get_realtimeLightmapScaleOffset()
+{
+    return GetLightmapST(LightmapType::DynamicLightmap);
+}
+void Renderer::set_realtimeLightmapScaleOffset(Vector4 value)
+{
+    SetLightmapST(value, LightmapType::DynamicLightmap);
+}
+Vector4 Renderer::GetLightmapST(LightmapType lightmapType)
+{
+    Vector4 value{};
+    g_Renderer_GetLightmapST(this, lightmapType, &value);
+    return value;
+}
+void Renderer::SetLightmapST(Vector4 value, LightmapType lightmapType)
+{
+    g_Renderer_SetLightmapST(this, &value, lightmapType);
+}
+void Renderer::SetStaticLightmapST(Vector4 value)
+{
+    g_Renderer_SetStaticLightmapST(this, &value);
+}
+
+// ---- MeshFilter, MeshRenderer ----
+
+CORE_FORWARD_PROPERTY(MeshFilter, Object*, sharedMesh, "RazezAraruz.Mesh")
+CORE_FORWARD_PROPERTY(MeshFilter, Object*, mesh, "RazezAraruz.Mesh")
+CORE_FORWARD_PROPERTY(MeshRenderer, Object*, additionalVertexStreams, "RazezAraruz.Mesh")
+
+// ---- SkinnedMeshRenderer ----
+
+CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, SkinQuality, quality, "RazezAraruz.SkinQuality")
+CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, bool, updateWhenOffscreen, "System.Boolean")
+CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, Transform*, rootBone, "RazezAraruz.Transform")
+CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, scripting::Array*, bones, "RazezAraruz.Transform[]")
+CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, Object*, sharedMesh, "RazezAraruz.Mesh")
+CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, bool, skinnedMotionVectors, "System.Boolean")
+
+CORE_ICALL(g_Skinned_GetBlendShapeWeight,
+           "RazezAraruz.SkinnedMeshRenderer::GetBlendShapeWeight(System.Int32)",
+           float(SkinnedMeshRenderer*, std::int32_t));
+CORE_ICALL(g_Skinned_SetBlendShapeWeight,
+           "RazezAraruz.SkinnedMeshRenderer::SetBlendShapeWeight(System.Int32,System.Single)",
+           void(SkinnedMeshRenderer*, std::int32_t, float));
+CORE_ICALL(g_Skinned_GetLocalAABB,
+           "RazezAraruz.SkinnedMeshRenderer::GetLocalAABB_Injected(RazezAraruz.Bounds&)",
+           void(SkinnedMeshRenderer*, Bounds*));
+CORE_ICALL(g_Skinned_SetLocalAABB,
+           "RazezAraruz.SkinnedMeshRenderer::SetLocalAABB_Injected(RazezAraruz.Bounds&)",
+           void(SkinnedMeshRenderer*, Bounds*));
+
+float SkinnedMeshRenderer::GetBlendShapeWeight(std::int32_t index)
+{
+    return g_Skinned_GetBlendShapeWeight(this, index);
+}
+void SkinnedMeshRenderer::SetBlendShapeWeight(std::int32_t index, float value)
+{
+    g_Skinned_SetBlendShapeWeight(this, index, value);
+}
+Bounds SkinnedMeshRenderer::GetLocalAABB()
+{
+    Bounds value{};
+    g_Skinned_GetLocalAABB(this, &value);
+    return value;
+}
+void SkinnedMeshRenderer::SetLocalAABB(Bounds value)
+{
+    g_Skinned_SetLocalAABB(this, &value);
+}
+
+// ---- SpriteRenderer ----
+
+CORE_FORWARD_PROPERTY(SpriteRenderer, Sprite*, sprite, "RazezAraruz.Sprite")
+CORE_FORWARD_PROPERTY(SpriteRenderer, bool, flipX, "System.Boolean")
+CORE_FORWARD_PROPERTY(SpriteRenderer, bool, flipY, "System.Boolean")
+CORE_INJECTED_PROPERTY(SpriteRenderer, Vector2, size, "RazezAraruz.Vector2")
+CORE_INJECTED_PROPERTY(SpriteRenderer, Color, color, "RazezAraruz.Color")
+
+// ---- LineRenderer ----
+
+CORE_FORWARD_PROPERTY(LineRenderer, float, startWidth, "System.Single")
+CORE_FORWARD_PROPERTY(LineRenderer, float, endWidth, "System.Single")
+CORE_FORWARD_PROPERTY(LineRenderer, float, widthMultiplier, "System.Single")
+CORE_FORWARD_PROPERTY(LineRenderer, std::int32_t, numCornerVertices, "System.Int32")
+CORE_FORWARD_PROPERTY(LineRenderer, std::int32_t, numCapVertices, "System.Int32")
+CORE_FORWARD_PROPERTY(LineRenderer, bool, useWorldSpace, "System.Boolean")
+CORE_FORWARD_PROPERTY(LineRenderer, bool, loop, "System.Boolean")
+CORE_FORWARD_PROPERTY(LineRenderer, std::int32_t, positionCount, "System.Int32")
+CORE_FORWARD_PROPERTY(LineRenderer, LineTextureMode, textureMode, "RazezAraruz.LineTextureMode")
+CORE_FORWARD_PROPERTY(LineRenderer, LineAlignment, alignment, "RazezAraruz.LineAlignment")
+CORE_INJECTED_PROPERTY(LineRenderer, Color, startColor, "RazezAraruz.Color")
+CORE_INJECTED_PROPERTY(LineRenderer, Color, endColor, "RazezAraruz.Color")
+
+CORE_ICALL(g_Line_GetColorGradientCopy, "RazezAraruz.LineRenderer::GetColorGradientCopy()",
+           Gradient*(LineRenderer*));
+CORE_ICALL(g_Line_SetColorGradient, "RazezAraruz.LineRenderer::SetColorGradient(RazezAraruz.Gradient)",
+           void(LineRenderer*, Gradient*));
+CORE_ICALL(g_Line_GetPositions, "RazezAraruz.LineRenderer::GetPositions(RazezAraruz.Vector3[])",
+           std::int32_t(LineRenderer*, scripting::Array*));
+CORE_ICALL(g_Line_SetPositions, "RazezAraruz.LineRenderer::SetPositions(RazezAraruz.Vector3[])",
+           void(LineRenderer*, scripting::Array*));
+
+Gradient* LineRenderer::get_colorGradient()
+{
+    return g_Line_GetColorGradientCopy(this);
+}
+void LineRenderer::set_colorGradient(Gradient* value)
+{
+    g_Line_SetColorGradient(this, value);
+}
+std::int32_t LineRenderer::GetPositions(scripting::Array* positions)
+{
+    return g_Line_GetPositions(this, positions);
+}
+void LineRenderer::SetPositions(scripting::Array* positions)
+{
+    g_Line_SetPositions(this, positions);
+}
+
+// ---- SortingLayer ----
+
+CORE_ICALL(g_SortingLayer_GetLayerValueFromID, "RazezAraruz.SortingLayer::GetLayerValueFromID(System.Int32)",
+           std::int32_t(std::int32_t));
+
+std::int32_t SortingLayer::GetLayerValueFromID(std::int32_t id)
+{
+    return g_SortingLayer_GetLayerValueFromID(id);
+}
+
+#undef CORE_INJECTED_PROPERTY
+#undef CORE_ICALL
+#undef CORE_FORWARD_PROPERTY
+} // namespace RazezAraruz
+
+using RazezAraruz::kCoreModuleFileName;
+
+#define CORE_REGISTER_PROPERTY(Class, Name)                                                                  \
+    builder.Method<&Class::get_##Name>("get_" #Name);                                                        \
+    builder.Method<&Class::set_##Name>("set_" #Name)
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::ShadowCastingMode, "RazezAraruz.Rendering", "ShadowCastingMode",
+                     kCoreModuleFileName)
+{
+    builder.Value("Off", 0);
+    builder.Value("On", 1);
+    builder.Value("TwoSided", 2);
+    builder.Value("ShadowsOnly", 3);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::LightProbeUsage, "RazezAraruz.Rendering", "LightProbeUsage",
+                     kCoreModuleFileName)
+{
+    builder.Value("Off", 0);
+    builder.Value("BlendProbes", 1);
+    builder.Value("UseProxyVolume", 2);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::ReflectionProbeUsage, "RazezAraruz.Rendering",
+                     "ReflectionProbeUsage", kCoreModuleFileName)
+{
+    builder.Value("Off", 0);
+    builder.Value("BlendProbes", 1);
+    builder.Value("BlendProbesAndSkybox", 2);
+    builder.Value("Simple", 3);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::MotionVectorGenerationMode, "RazezAraruz", "MotionVectorGenerationMode",
+                     kCoreModuleFileName)
+{
+    builder.Value("Camera", 0);
+    builder.Value("Object", 1);
+    builder.Value("ForceNoMotion", 2);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::SkinQuality, "RazezAraruz", "SkinQuality", kCoreModuleFileName)
+{
+    builder.Value("Auto", 0);
+    builder.Value("Bone1", 1);
+    builder.Value("Bone2", 2);
+    builder.Value("Bone4", 4);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::LineTextureMode, "RazezAraruz", "LineTextureMode", kCoreModuleFileName)
+{
+    builder.Value("Stretch", 0);
+    builder.Value("Tile", 1);
+    builder.Value("DistributePerSegment", 2);
+    builder.Value("RepeatPerSegment", 3);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::LineAlignment, "RazezAraruz", "LineAlignment", kCoreModuleFileName)
+{
+    builder.Value("View", 0);
+    builder.Value("Local", 1);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::LightmapType, "RazezAraruzInternal", "LightmapType", kCoreModuleFileName)
+{
+    builder.Value("StaticLightmap", 0);
+    builder.Value("DynamicLightmap", 1);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::SortingLayer, "RazezAraruz", "SortingLayer", kCoreModuleFileName)
+{
+    builder.Field<&RazezAraruz::SortingLayer::m_Id>("m_Id", scripting::kFieldPrivate);
+    builder.Method<&RazezAraruz::SortingLayer::GetLayerValueFromID>("GetLayerValueFromID");
+}
+
+SCRIPTING_CLASS(RazezAraruz::Renderer, "RazezAraruz", "Renderer", kCoreModuleFileName)
+{
+    using RazezAraruz::Renderer;
+    CORE_REGISTER_PROPERTY(Renderer, enabled);
+    CORE_REGISTER_PROPERTY(Renderer, shadowCastingMode);
+    CORE_REGISTER_PROPERTY(Renderer, receiveShadows);
+    CORE_REGISTER_PROPERTY(Renderer, motionVectorGenerationMode);
+    CORE_REGISTER_PROPERTY(Renderer, lightProbeUsage);
+    CORE_REGISTER_PROPERTY(Renderer, reflectionProbeUsage);
+    CORE_REGISTER_PROPERTY(Renderer, sortingLayerName);
+    CORE_REGISTER_PROPERTY(Renderer, sortingLayerID);
+    CORE_REGISTER_PROPERTY(Renderer, sortingOrder);
+    builder.Method<&Renderer::get_isPartOfStaticBatch>("get_isPartOfStaticBatch");
+    CORE_REGISTER_PROPERTY(Renderer, lightProbeProxyVolumeOverride);
+    CORE_REGISTER_PROPERTY(Renderer, probeAnchor);
+    CORE_REGISTER_PROPERTY(Renderer, material);
+    CORE_REGISTER_PROPERTY(Renderer, sharedMaterial);
+    CORE_REGISTER_PROPERTY(Renderer, materials);
+    CORE_REGISTER_PROPERTY(Renderer, sharedMaterials);
+    CORE_REGISTER_PROPERTY(Renderer, lightmapIndex);
+    CORE_REGISTER_PROPERTY(Renderer, realtimeLightmapIndex);
+    CORE_REGISTER_PROPERTY(Renderer, lightmapScaleOffset);
+    CORE_REGISTER_PROPERTY(Renderer, realtimeLightmapScaleOffset);
+}
+SCRIPTING_CLASS(RazezAraruz::MeshFilter, "RazezAraruz", "MeshFilter", kCoreModuleFileName)
+{
+    using RazezAraruz::MeshFilter;
+    CORE_REGISTER_PROPERTY(MeshFilter, sharedMesh);
+    CORE_REGISTER_PROPERTY(MeshFilter, mesh);
+    builder.Method<&MeshFilter::DontStripMeshFilter>("DontStripMeshFilter", scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::MeshRenderer, "RazezAraruz", "MeshRenderer", kCoreModuleFileName)
+{
+    using RazezAraruz::MeshRenderer;
+    CORE_REGISTER_PROPERTY(MeshRenderer, additionalVertexStreams);
+    builder.Method<&MeshRenderer::DontStripMeshRenderer>("DontStripMeshRenderer", scripting::kMethodPrivate);
+}
+SCRIPTING_CLASS(RazezAraruz::SkinnedMeshRenderer, "RazezAraruz", "SkinnedMeshRenderer", kCoreModuleFileName)
+{
+    using RazezAraruz::SkinnedMeshRenderer;
+    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, quality);
+    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, updateWhenOffscreen);
+    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, rootBone);
+    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, bones);
+    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, sharedMesh);
+    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, skinnedMotionVectors);
+    CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, localBounds);
+    builder.Method<&SkinnedMeshRenderer::GetBlendShapeWeight>("GetBlendShapeWeight");
+    builder.Method<&SkinnedMeshRenderer::SetBlendShapeWeight>("SetBlendShapeWeight");
+}
+SCRIPTING_CLASS(RazezAraruz::SpriteRenderer, "RazezAraruz", "SpriteRenderer", kCoreModuleFileName)
+{
+    using RazezAraruz::SpriteRenderer;
+    CORE_REGISTER_PROPERTY(SpriteRenderer, sprite);
+    CORE_REGISTER_PROPERTY(SpriteRenderer, flipX);
+    CORE_REGISTER_PROPERTY(SpriteRenderer, flipY);
+    CORE_REGISTER_PROPERTY(SpriteRenderer, size);
+    CORE_REGISTER_PROPERTY(SpriteRenderer, color);
+}
+SCRIPTING_CLASS(RazezAraruz::LineRenderer, "RazezAraruz", "LineRenderer", kCoreModuleFileName)
+{
+    using RazezAraruz::LineRenderer;
+    CORE_REGISTER_PROPERTY(LineRenderer, startWidth);
+    CORE_REGISTER_PROPERTY(LineRenderer, endWidth);
+    CORE_REGISTER_PROPERTY(LineRenderer, widthMultiplier);
+    CORE_REGISTER_PROPERTY(LineRenderer, numCornerVertices);
+    CORE_REGISTER_PROPERTY(LineRenderer, numCapVertices);
+    CORE_REGISTER_PROPERTY(LineRenderer, useWorldSpace);
+    CORE_REGISTER_PROPERTY(LineRenderer, loop);
+    CORE_REGISTER_PROPERTY(LineRenderer, positionCount);
+    CORE_REGISTER_PROPERTY(LineRenderer, textureMode);
+    CORE_REGISTER_PROPERTY(LineRenderer, alignment);
+    CORE_REGISTER_PROPERTY(LineRenderer, startColor);
+    CORE_REGISTER_PROPERTY(LineRenderer, endColor);
+    CORE_REGISTER_PROPERTY(LineRenderer, colorGradient);
+    builder.Method<&LineRenderer::GetPositions>("GetPositions");
+    builder.Method<&LineRenderer::SetPositions>("SetPositions");
+}
+#undef CORE_REGISTER_PROPERTY

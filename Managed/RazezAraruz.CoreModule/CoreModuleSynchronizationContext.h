@@ -1,0 +1,109 @@
+#pragma once
+// RazezAraruz.DurezSynchronizationContext: the main thread's work queue. Any attached thread may Post
+// a callback (run by the main thread during the next frame's ExecuteTasks) or Send one (run at once
+// on the main thread itself; from another thread queued, and the sender waits until it has run).
+// Installed as the main thread's synchronisation context when the managed domain starts.
+//
+// The queue is a managed Queue<WorkRequest>, which is also the monitor guarding it. Exec holds the
+// monitor only to read the count once and to take each request, and runs every request outside it,
+// so a callback may itself wait for a thread that is posting. Requests run in posting order; those
+// posted while Exec runs wait for the next frame; when a posted callback raises, Exec stops there
+// and the exception reaches ExecuteTasks's caller, the rest staying queued. A sent callback that
+// raises still releases its sender, who receives the exception (Exec goes on with the next request).
+//
+// Also the player-loop records (PlayerLoopTypes.cpp): PlayerLoopSystem and PlayerLoopSystemInternal,
+// data only; neither has a plain native form.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/StackQueue.h"
+#include "ScriptingRuntime/Threading.h"
+
+namespace RazezAraruz
+{
+// What a sent request hands back to its sender: the exception its callback raised, if any. Shared by
+// the copies of the request (the queue holds values).
+struct SendOutcome : scripting::Object
+{
+    SCRIPTING_OBJECT(SendOutcome, scripting::Object)
+    scripting::Exception* m_Exception;
+};
+
+struct WorkRequest
+{
+    scripting::SendOrPostCallback* m_Callback;
+    scripting::Object* m_State;
+    scripting::ManualResetEvent* m_WaitHandle; // null for posted work
+    SendOutcome* m_Outcome;                    // null for posted work
+
+    // Runs the callback with the state. A posted request raises what the callback raises; a sent one
+    // records it in m_Outcome and sets m_WaitHandle in every case.
+    void Invoke();
+    // No plain native form: MarshalDirectiveException naming m_WaitHandle.
+    static void ConvertToNative(const WorkRequest& request, void* native);
+    static void ReleaseNative(void*) {}
+};
+
+struct DurezSynchronizationContext : scripting::SynchronizationContext
+{
+    SCRIPTING_OBJECT(DurezSynchronizationContext, scripting::SynchronizationContext)
+    scripting::Queue<WorkRequest>* m_WorkQueue;
+    std::int32_t m_MainThreadId;
+
+    static constexpr std::int32_t kInitialQueueCapacity = 20;
+
+    // A queue of capacity 20 and the calling thread as the main thread.
+    void Construct();
+    static DurezSynchronizationContext* New();
+
+    // A null callback raises ArgumentNullException ("d") before anything is queued.
+    void Send(scripting::SendOrPostCallback* callback, scripting::Object* state);
+    void Post(scripting::SendOrPostCallback* callback, scripting::Object* state);
+    // A context over the same queue and main thread.
+    scripting::SynchronizationContext* CreateCopy();
+    // Main thread: runs the requests queued when it starts.
+    void Exec();
+    // Requests waiting in the queue (under the monitor).
+    std::int32_t PendingCount();
+
+    // Engine entry points (main thread).
+    static void InitializeSynchronizationContext();
+    static void ExecuteTasks();
+};
+
+// RazezAraruz.Experimental.LowLevel.PlayerLoopSystem and its internal flat form.
+struct PlayerLoopSystem
+{
+    scripting::SystemType* type;
+    scripting::Array* subSystemList; // PlayerLoopSystem[]
+    scripting::Delegate* updateDelegate;
+    void* updateFunction;
+    void* loopConditionFunction;
+
+    // No plain native form: MarshalDirectiveException naming type.
+    static void ConvertToNative(const PlayerLoopSystem& system, void* native);
+    static void ReleaseNative(void*) {}
+};
+struct PlayerLoopSystemInternal
+{
+    scripting::SystemType* type;
+    std::int32_t numSubSystems;
+    void* updateFunction;
+    void* loopConditionFunction;
+    scripting::Delegate* updateDelegate;
+
+    static void ConvertToNative(const PlayerLoopSystemInternal& system, void* native);
+    static void ReleaseNative(void*) {}
+};
+// PlayerLoopSystem.UpdateCallback: no arguments, no result.
+struct PlayerLoopSystemUpdateCallback : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(PlayerLoopSystemUpdateCallback, scripting::MulticastDelegate)
+    void Invoke();
+};
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::WorkRequest)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayerLoopSystem)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayerLoopSystemInternal)

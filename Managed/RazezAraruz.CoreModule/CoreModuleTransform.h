@@ -1,0 +1,33 @@
+#pragma once
+// The child enumerator of RazezAraruz.Transform (the class nested in Transform as "Enumerator"): walks
+// the children by index through get_childCount and GetChild, reading the count on every step, so
+// children added or removed during the walk change it. Transform itself is declared in CoreModule.h.
+//
+// Threads: the main thread, as every transform member.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+
+namespace RazezAraruz
+{
+// The warning of Transform.set_parent on a rect transform (logged with the transform as context).
+inline constexpr const char* kRectTransformParentWarning =
+    "The parent of a RectTransform was set through the parent property, which keeps its world "
+    "placement; SetParent(parent, false) keeps its local placement instead.";
+
+struct TransformEnumerator : scripting::Object
+{
+    SCRIPTING_OBJECT(TransformEnumerator, scripting::Object)
+    Transform* m_Transform;
+    std::int32_t m_Index; // -1 before the first step
+
+    void Construct(Transform* outer);
+    // Reads the count, then steps; a null m_Transform raises NullReferenceException.
+    bool MoveNext();
+    // GetChild(m_Index): before the first step or past the end the engine raises DurezException
+    // "Transform child out of bounds".
+    scripting::Object* get_Current();
+    void Reset() { m_Index = -1; }
+};
+} // namespace RazezAraruz

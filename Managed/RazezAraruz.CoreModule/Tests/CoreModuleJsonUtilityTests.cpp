@@ -1,0 +1,273 @@
+// JsonUtility's checks before its internal calls (null and empty texts, missing, abstract and engine
+// types), the typed FromJson<T>, and the class records of the engine types game fields name. The
+// JSON module registers the natives later; the tests register recording ones of their own.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleJsonUtility.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace jsonfixtures
+{
+inline constexpr const char* kAssembly = "CoreModuleJsonUtilityTests.dll";
+
+struct SaveData : scripting::Object
+{
+    SCRIPTING_OBJECT(SaveData, scripting::Object)
+    std::int32_t m_Level;
+};
+struct OtherData : scripting::Object
+{
+    SCRIPTING_OBJECT(OtherData, scripting::Object)
+};
+struct AbstractData : scripting::Object
+{
+    SCRIPTING_OBJECT(AbstractData, scripting::Object)
+};
+struct Settings : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(Settings, RazezAraruz::ScriptableObject)
+};
+} // namespace jsonfixtures
+
+SCRIPTING_CLASS(jsonfixtures::SaveData, "JsonFixtures", "SaveData", jsonfixtures::kAssembly)
+{
+    builder.Field<&jsonfixtures::SaveData::m_Level>("m_Level");
+}
+SCRIPTING_CLASS(jsonfixtures::OtherData, "JsonFixtures", "OtherData", jsonfixtures::kAssembly) {}
+SCRIPTING_CLASS(jsonfixtures::AbstractData, "JsonFixtures", "AbstractData", jsonfixtures::kAssembly)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+}
+SCRIPTING_CLASS(jsonfixtures::Settings, "JsonFixtures", "Settings", jsonfixtures::kAssembly) {}
+
+namespace
+{
+using RazezAraruz::JsonUtility;
+
+std::string Utf8(const scripting::String* text)
+{
+    std::string out;
+    scripting::StringToUtf8(text, out);
+    return out;
+}
+
+struct Calls
+{
+    std::vector<std::string> seen;
+    scripting::ClassRecord* answerClass = nullptr; // what FromJsonInternal makes: null, the asked type
+};
+Calls& Recorded()
+{
+    static Calls calls;
+    return calls;
+}
+
+scripting::Object* RecordFromJson(scripting::String* json, scripting::Object* overwrite,
+                                  scripting::SystemType* type)
+{
+    scripting::ClassRecord* klass = scripting::ClassFromSystemType(type);
+    Recorded().seen.push_back("from " + Utf8(json) + (overwrite == nullptr ? " new " : " over ") +
+                              scripting::ClassGetName(klass));
+    auto* made = scripting::ObjectNew(Recorded().answerClass != nullptr ? Recorded().answerClass : klass);
+    if (made != nullptr && scripting::ObjectGetClass(made) == jsonfixtures::SaveData::ManagedClass())
+        static_cast<jsonfixtures::SaveData*>(made)->m_Level = 3;
+    return made;
+}
+
+scripting::String* RecordToJson(scripting::Object* obj, bool pretty)
+{
+    Recorded().seen.push_back(std::string("to ") + scripting::ClassGetName(scripting::ObjectGetClass(obj)) +
+                              (pretty ? " pretty" : " plain"));
+    return scripting::StringNew("{}");
+}
+
+template <class F>
+scripting::Exception* Caught(F&& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        return carrier.Get();
+    }
+    return nullptr;
+}
+
+scripting::SystemType* TypeOf(scripting::ClassRecord* klass)
+{
+    return scripting::ClassGetSystemType(klass);
+}
+
+// Runs first in the file: nothing has registered the calls yet.
+TEST(CoreModuleJsonUtility, ChecksComeBeforeTheInternalCallWhichIsMissingUntilRegistered)
+{
+    // Class records, array classes, System.Type objects and internal-call registrations made on first
+    // use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    ASSERT_EQ(scripting::InternalCallLookup(RazezAraruz::kFromJsonInternalSignature), nullptr);
+    struct Case
+    {
+        const char* what;
+        const char* json; // null: a null text
+        scripting::ClassRecord* type;
+        bool nullType;
+        scripting::ClassRecord* raised; // null: answers null without raising
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"null text, null type", nullptr, nullptr, true, nullptr, ""},
+        {"empty text, null type", "", nullptr, true, nullptr, ""},
+        {"empty text, engine type", "", RazezAraruz::Texture2D::ManagedClass(), false, nullptr, ""},
+        {"text, null type", "{}", nullptr, true, scripting::ArgumentNullException::ManagedClass(), "type"},
+        {"engine type", "{}", RazezAraruz::Texture2D::ManagedClass(), false,
+         scripting::ArgumentException::ManagedClass(), "RazezAraruz.Texture2D"},
+        {"scriptable object", "{}", jsonfixtures::Settings::ManagedClass(), false,
+         scripting::ArgumentException::ManagedClass(), "JsonFixtures.Settings"},
+        {"abstract type", "{}", jsonfixtures::AbstractData::ManagedClass(), false,
+         scripting::ArgumentException::ManagedClass(), "JsonFixtures.AbstractData"},
+        {"plain type, no JSON module", "{}", jsonfixtures::SaveData::ManagedClass(), false,
+         scripting::MissingMethodException::ManagedClass(), "FromJsonInternal"},
+    };
+    for (const Case& c : cases)
+    {
+        scripting::Object* answer = reinterpret_cast<scripting::Object*>(1);
+        scripting::Exception* raised = Caught(
+            [&]
+            {
+                answer = JsonUtility::FromJson(c.json != nullptr ? scripting::StringNew(c.json) : nullptr,
+                                               c.nullType ? nullptr : TypeOf(c.type));
+            });
+        if (c.raised == nullptr)
+        {
+            EXPECT_EQ(raised, nullptr) << c.what;
+            EXPECT_EQ(answer, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(raised, nullptr) << c.what;
+        EXPECT_NE(scripting::ObjectIsInstance(raised, c.raised), nullptr) << c.what;
+        const std::string text =
+            Utf8(raised->m_Message) +
+            (scripting::ObjectIsInstance(raised, scripting::ArgumentException::ManagedClass()) != nullptr
+                 ? " " + Utf8(static_cast<scripting::ArgumentException*>(raised)->m_ParamName)
+                 : "");
+        EXPECT_NE(text.find(c.messagePart), std::string::npos) << c.what << ": " << text;
+    }
+}
+
+TEST(CoreModuleJsonUtility, FromJsonMakesANewInstanceOfTheTypeAndTheTypedFormCastsIt)
+{
+    // Class records, array classes, System.Type objects and internal-call registrations made on first
+    // use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    ASSERT_TRUE(
+        scripting::InternalCallRegisterFunction(RazezAraruz::kFromJsonInternalSignature, &RecordFromJson));
+    Recorded() = Calls{};
+    scripting::Object* made = JsonUtility::FromJson(scripting::StringNew("{\"m_Level\":3}"),
+                                                    TypeOf(jsonfixtures::SaveData::ManagedClass()));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(made), jsonfixtures::SaveData::ManagedClass());
+    jsonfixtures::SaveData* typed = JsonUtility::FromJson<jsonfixtures::SaveData>(scripting::StringNew("{}"));
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->m_Level, 3);
+    EXPECT_EQ(Recorded().seen,
+              (std::vector<std::string>{"from {\"m_Level\":3} new SaveData", "from {} new SaveData"}));
+
+    // A native answer of another class fails the typed form's cast.
+    Recorded().answerClass = jsonfixtures::OtherData::ManagedClass();
+    scripting::Exception* raised =
+        Caught([] { JsonUtility::FromJson<jsonfixtures::SaveData>(scripting::StringNew("{}")); });
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::InvalidCastException::ManagedClass());
+    EXPECT_EQ(JsonUtility::FromJson<jsonfixtures::SaveData>(scripting::StringNew("")), nullptr);
+}
+
+TEST(CoreModuleJsonUtility, ToJsonRefusesEngineTypesButNotScriptObjects)
+{
+    // Class records, array classes, System.Type objects and internal-call registrations made on first
+    // use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    ASSERT_TRUE(
+        scripting::InternalCallRegisterFunction(RazezAraruz::kToJsonInternalSignature, &RecordToJson));
+    Recorded() = Calls{};
+    EXPECT_EQ(Utf8(JsonUtility::ToJson(nullptr)), "");
+    EXPECT_NE(JsonUtility::ToJson(nullptr), nullptr) << "the empty string, not null";
+    EXPECT_EQ(Utf8(JsonUtility::ToJson(scripting::ObjectNew(jsonfixtures::SaveData::ManagedClass()), true)),
+              "{}");
+    JsonUtility::ToJson(scripting::ObjectNew(jsonfixtures::Settings::ManagedClass()));
+    scripting::Exception* raised =
+        Caught([] { JsonUtility::ToJson(scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass())); });
+    ASSERT_NE(raised, nullptr);
+    EXPECT_NE(scripting::ObjectIsInstance(raised, scripting::ArgumentException::ManagedClass()), nullptr);
+    EXPECT_EQ(Recorded().seen, (std::vector<std::string>{"to SaveData pretty", "to Settings plain"}));
+}
+
+TEST(CoreModuleJsonUtility, EngineTypeRecordsHaveTheirNamesAndBases)
+{
+    // Class records, array classes, System.Type objects and internal-call registrations made on first
+    // use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    struct Case
+    {
+        const char* name;
+        scripting::ClassRecord* parent;
+    };
+    const Case cases[] = {
+        {"Texture", RazezAraruz::Object::ManagedClass()},
+        {"RenderTexture", RazezAraruz::Texture::ManagedClass()},
+        {"Texture2D", RazezAraruz::Texture::ManagedClass()},
+        {"Sprite", RazezAraruz::Object::ManagedClass()},
+        {"Mesh", RazezAraruz::Object::ManagedClass()},
+    };
+    scripting::ImageRecord* core = scripting::ImageFind(RazezAraruz::kCoreModuleFileName);
+    for (const Case& c : cases)
+    {
+        scripting::ClassRecord* klass = scripting::ClassFromName(core, "RazezAraruz", c.name);
+        ASSERT_NE(klass, nullptr) << c.name;
+        EXPECT_EQ(scripting::ClassGetParent(klass), c.parent) << c.name;
+    }
+}
+} // namespace
+
+namespace
+{
+// The texts the JSON utility and the property-name utility declare are exactly these, once each in
+// the process's list of declared slots.
+TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedAsLater)
+{
+    // Class records, array classes, System.Type objects and internal-call registrations made on first
+    // use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    const std::vector<std::string> expected = {
+        "RazezAraruz.JsonUtility::FromJsonInternal(System.String,System.Object,System.Type)",
+        "RazezAraruz.JsonUtility::ToJsonInternal(System.Object,System.Boolean)",
+        "RazezAraruz.PropertyNameUtils::PropertyNameFromString_Injected(System.String,RazezAraruz."
+        "PropertyName&)",
+    };
+    // Their natives come with the later serialization and name-table modules: declared as later.
+    std::vector<std::string> declared;
+    for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+    {
+        const std::string text = scripting::InternalCallLaterDeclarationAt(i).signature;
+        if (text.rfind("RazezAraruz.JsonUtility::", 0) == 0 ||
+            text.rfind("RazezAraruz.PropertyNameUtils::", 0) == 0)
+            declared.push_back(text);
+    }
+    std::sort(declared.begin(), declared.end());
+    EXPECT_EQ(declared, expected);
+}
+} // namespace

@@ -1,0 +1,135 @@
+// RazezAraruz.ParticleSystem: one internal call per member (see ParticleSystemModule.h).
+
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+
+#include "ScriptingRuntime/InternalCalls.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_INTERNAL_CALL(g_GetIsPlaying, "RazezAraruz.ParticleSystem::get_isPlaying()", bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_GetIsStopped, "RazezAraruz.ParticleSystem::get_isStopped()", bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_GetIsPaused, "RazezAraruz.ParticleSystem::get_isPaused()", bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_GetTime, "RazezAraruz.ParticleSystem::get_time()", float(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_SetTime, "RazezAraruz.ParticleSystem::set_time(System.Single)",
+                        void(ParticleSystem*, float));
+SCRIPTING_INTERNAL_CALL(g_GetRandomSeed, "RazezAraruz.ParticleSystem::get_randomSeed()",
+                        std::uint32_t(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_SetRandomSeed, "RazezAraruz.ParticleSystem::set_randomSeed(System.UInt32)",
+                        void(ParticleSystem*, std::uint32_t));
+SCRIPTING_INTERNAL_CALL(g_GetUseAutoRandomSeed, "RazezAraruz.ParticleSystem::get_useAutoRandomSeed()",
+                        bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_SetUseAutoRandomSeed,
+                        "RazezAraruz.ParticleSystem::set_useAutoRandomSeed(System.Boolean)",
+                        void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(
+    g_Simulate,
+    "RazezAraruz.ParticleSystem::Simulate(System.Single,System.Boolean,System.Boolean,System.Boolean)",
+    void(ParticleSystem*, float, bool, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_Play, "RazezAraruz.ParticleSystem::Play(System.Boolean)",
+                        void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_Pause, "RazezAraruz.ParticleSystem::Pause(System.Boolean)",
+                        void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(
+    g_Stop, "RazezAraruz.ParticleSystem::Stop(System.Boolean,RazezAraruz.ParticleSystemStopBehavior)",
+    void(ParticleSystem*, bool, ParticleSystemStopBehavior));
+SCRIPTING_INTERNAL_CALL(g_Clear, "RazezAraruz.ParticleSystem::Clear(System.Boolean)",
+                        void(ParticleSystem*, bool));
+} // namespace
+
+bool ParticleSystem::get_isPlaying()
+{
+    return g_GetIsPlaying(this);
+}
+bool ParticleSystem::get_isStopped()
+{
+    return g_GetIsStopped(this);
+}
+bool ParticleSystem::get_isPaused()
+{
+    return g_GetIsPaused(this);
+}
+float ParticleSystem::get_time()
+{
+    return g_GetTime(this);
+}
+void ParticleSystem::set_time(float value)
+{
+    g_SetTime(this, value);
+}
+std::uint32_t ParticleSystem::get_randomSeed()
+{
+    return g_GetRandomSeed(this);
+}
+void ParticleSystem::set_randomSeed(std::uint32_t value)
+{
+    g_SetRandomSeed(this, value);
+}
+bool ParticleSystem::get_useAutoRandomSeed()
+{
+    return g_GetUseAutoRandomSeed(this);
+}
+void ParticleSystem::set_useAutoRandomSeed(bool value)
+{
+    g_SetUseAutoRandomSeed(this, value);
+}
+void ParticleSystem::Simulate(float t, bool withChildren, bool restart, bool fixedTimeStep)
+{
+    g_Simulate(this, t, withChildren, restart, fixedTimeStep);
+}
+void ParticleSystem::Play(bool withChildren)
+{
+    g_Play(this, withChildren);
+}
+void ParticleSystem::Pause(bool withChildren)
+{
+    g_Pause(this, withChildren);
+}
+void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior stopBehavior)
+{
+    g_Stop(this, withChildren, stopBehavior);
+}
+void ParticleSystem::Clear(bool withChildren)
+{
+    g_Clear(this, withChildren);
+}
+} // namespace RazezAraruz
+
+using RazezAraruz::ParticleSystem;
+using RazezAraruz::ParticleSystemStopBehavior;
+
+SCRIPTING_IMAGE(RazezAraruz::kParticleSystemModuleFileName)
+
+SCRIPTING_VALUE_TYPE(ParticleSystemStopBehavior, "RazezAraruz", "ParticleSystemStopBehavior",
+                     RazezAraruz::kParticleSystemModuleFileName)
+{
+    builder.Value("StopAndClear", static_cast<std::int64_t>(ParticleSystemStopBehavior::StopAndClear));
+    builder.Value("StopEmitting", static_cast<std::int64_t>(ParticleSystemStopBehavior::StopEmitting));
+}
+
+SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kParticleSystemModuleFileName)
+{
+    builder.Method<&ParticleSystem::get_isPlaying>("get_isPlaying");
+    builder.Method<&ParticleSystem::get_isStopped>("get_isStopped");
+    builder.Method<&ParticleSystem::get_isPaused>("get_isPaused");
+    builder.Method<&ParticleSystem::get_time>("get_time");
+    builder.Method<&ParticleSystem::set_time>("set_time");
+    builder.Method<&ParticleSystem::get_randomSeed>("get_randomSeed");
+    builder.Method<&ParticleSystem::set_randomSeed>("set_randomSeed");
+    builder.Method<&ParticleSystem::get_useAutoRandomSeed>("get_useAutoRandomSeed");
+    builder.Method<&ParticleSystem::set_useAutoRandomSeed>("set_useAutoRandomSeed");
+    builder.Method<static_cast<void (ParticleSystem::*)(float, bool, bool, bool)>(&ParticleSystem::Simulate)>(
+        "Simulate");
+    builder.Method<static_cast<void (ParticleSystem::*)(float, bool, bool)>(&ParticleSystem::Simulate)>(
+        "Simulate");
+    builder.Method<static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Play)>("Play");
+    builder.Method<static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Play)>("Play");
+    builder.Method<static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Pause)>("Pause");
+    builder.Method<static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Pause)>("Pause");
+    builder.Method<static_cast<void (ParticleSystem::*)(bool, ParticleSystemStopBehavior)>(
+        &ParticleSystem::Stop)>("Stop");
+    builder.Method<static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Stop)>("Stop");
+    builder.Method<static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Clear)>("Clear");
+    builder.Method<static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Clear)>("Clear");
+}

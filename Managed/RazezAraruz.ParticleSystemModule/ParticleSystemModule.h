@@ -1,0 +1,58 @@
+#pragma once
+// The managed particle-system module, "RazezAraruz.ParticleSystemModule.dll": ParticleSystem, the
+// scripting face of the engine's particle-system component. It keeps no state of its own: every
+// property and method is one internal call, resolved by its exact text on first use (an unregistered
+// call raises MissingMethodException naming it); the short forms pass the defaults (children
+// included, stop emitting). The managed side validates nothing; a null or destroyed component is the
+// native side's to refuse.
+//
+// Linking: like the core module, an OBJECT library whose classes register from static initialisers
+// (link the area's closure, `ManagedParticleSystemModule`).
+//
+// Threads: the main thread (script code).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+inline constexpr const char* kParticleSystemModuleFileName = "RazezAraruz.ParticleSystemModule.dll";
+
+enum class ParticleSystemStopBehavior : std::int32_t
+{
+    // Emission stops and every live particle is removed at once.
+    StopAndClear = 0,
+    // Emission stops; live particles run to the end of their lifetime.
+    StopEmitting = 1,
+};
+
+struct ParticleSystem : Component
+{
+    SCRIPTING_OBJECT(ParticleSystem, Component)
+
+    bool get_isPlaying();
+    bool get_isStopped();
+    bool get_isPaused();
+    float get_time();
+    void set_time(float value);
+    std::uint32_t get_randomSeed();
+    void set_randomSeed(std::uint32_t value);
+    bool get_useAutoRandomSeed();
+    void set_useAutoRandomSeed(bool value);
+
+    void Simulate(float t, bool withChildren, bool restart, bool fixedTimeStep);
+    void Simulate(float t, bool withChildren, bool restart) { Simulate(t, withChildren, restart, true); }
+    void Play(bool withChildren);
+    void Play() { Play(true); }
+    void Pause(bool withChildren);
+    void Pause() { Pause(true); }
+    void Stop(bool withChildren, ParticleSystemStopBehavior stopBehavior);
+    void Stop() { Stop(true, ParticleSystemStopBehavior::StopEmitting); }
+    void Clear(bool withChildren);
+    void Clear() { Clear(true); }
+};
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ParticleSystemStopBehavior)

@@ -1,0 +1,367 @@
+// ParticleSystem over its internal calls: each member is one call with the arguments unchanged and
+// the short forms pass the defaults (children included, stop emitting); an unregistered call raises
+// MissingMethodException naming its text; every text the module declares is well formed and unique.
+// The tests register recording natives of their own under the texts.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+// The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+
+namespace
+{
+using RazezAraruz::ParticleSystem;
+using RazezAraruz::ParticleSystemStopBehavior;
+
+class RuntimeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { scripting::RuntimeInitialize(scripting::RuntimeOptions{}); }
+};
+[[maybe_unused]] ::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
+
+constexpr const char* kPrefix = "RazezAraruz.ParticleSystem::";
+
+struct Recorder
+{
+    ParticleSystem* self = nullptr;
+    std::vector<std::string> calls;
+    bool playing = false;
+};
+Recorder& Recorded()
+{
+    static Recorder recorder;
+    return recorder;
+}
+
+std::string Flag(bool value)
+{
+    return value ? "true" : "false";
+}
+
+void Note(ParticleSystem* self, const std::string& call)
+{
+    Recorded().self = self;
+    Recorded().calls.push_back(call);
+}
+
+bool RecordIsPlaying(ParticleSystem* self)
+{
+    Note(self, "get_isPlaying");
+    return Recorded().playing;
+}
+bool RecordIsStopped(ParticleSystem* self)
+{
+    Note(self, "get_isStopped");
+    return !Recorded().playing;
+}
+bool RecordIsPaused(ParticleSystem* self)
+{
+    Note(self, "get_isPaused");
+    return false;
+}
+float RecordGetTime(ParticleSystem* self)
+{
+    Note(self, "get_time");
+    return 1.25f;
+}
+void RecordSetTime(ParticleSystem* self, float value)
+{
+    Note(self, "set_time " + std::to_string(value));
+}
+std::uint32_t RecordGetSeed(ParticleSystem* self)
+{
+    Note(self, "get_randomSeed");
+    return 4000000000u;
+}
+void RecordSetSeed(ParticleSystem* self, std::uint32_t value)
+{
+    Note(self, "set_randomSeed " + std::to_string(value));
+}
+bool RecordGetAutoSeed(ParticleSystem* self)
+{
+    Note(self, "get_useAutoRandomSeed");
+    return true;
+}
+void RecordSetAutoSeed(ParticleSystem* self, bool value)
+{
+    Note(self, "set_useAutoRandomSeed " + Flag(value));
+}
+void RecordSimulate(ParticleSystem* self, float t, bool children, bool restart, bool fixedStep)
+{
+    Note(self, "Simulate " + std::to_string(t) + " " + Flag(children) + " " + Flag(restart) + " " +
+                   Flag(fixedStep));
+}
+void RecordPlay(ParticleSystem* self, bool children)
+{
+    Recorded().playing = true;
+    Note(self, "Play " + Flag(children));
+}
+void RecordPause(ParticleSystem* self, bool children)
+{
+    Note(self, "Pause " + Flag(children));
+}
+void RecordStop(ParticleSystem* self, bool children, ParticleSystemStopBehavior behavior)
+{
+    Recorded().playing = false;
+    Note(self, "Stop " + Flag(children) + " " + std::to_string(static_cast<std::int32_t>(behavior)));
+}
+void RecordClear(ParticleSystem* self, bool children)
+{
+    Note(self, "Clear " + Flag(children));
+}
+
+void RegisterRecorders()
+{
+    const std::string p = kPrefix;
+    scripting::InternalCallRegisterFunction((p + "get_isPlaying()").c_str(), &RecordIsPlaying);
+    scripting::InternalCallRegisterFunction((p + "get_isStopped()").c_str(), &RecordIsStopped);
+    scripting::InternalCallRegisterFunction((p + "get_isPaused()").c_str(), &RecordIsPaused);
+    scripting::InternalCallRegisterFunction((p + "get_time()").c_str(), &RecordGetTime);
+    scripting::InternalCallRegisterFunction((p + "set_time(System.Single)").c_str(), &RecordSetTime);
+    scripting::InternalCallRegisterFunction((p + "get_randomSeed()").c_str(), &RecordGetSeed);
+    scripting::InternalCallRegisterFunction((p + "set_randomSeed(System.UInt32)").c_str(), &RecordSetSeed);
+    scripting::InternalCallRegisterFunction((p + "get_useAutoRandomSeed()").c_str(), &RecordGetAutoSeed);
+    scripting::InternalCallRegisterFunction((p + "set_useAutoRandomSeed(System.Boolean)").c_str(),
+                                            &RecordSetAutoSeed);
+    scripting::InternalCallRegisterFunction(
+        (p + "Simulate(System.Single,System.Boolean,System.Boolean,System.Boolean)").c_str(),
+        &RecordSimulate);
+    scripting::InternalCallRegisterFunction((p + "Play(System.Boolean)").c_str(), &RecordPlay);
+    scripting::InternalCallRegisterFunction((p + "Pause(System.Boolean)").c_str(), &RecordPause);
+    scripting::InternalCallRegisterFunction(
+        (p + "Stop(System.Boolean,RazezAraruz.ParticleSystemStopBehavior)").c_str(), &RecordStop);
+    scripting::InternalCallRegisterFunction((p + "Clear(System.Boolean)").c_str(), &RecordClear);
+}
+
+std::vector<scripting::InternalCallDeclaration> ModuleDeclarations()
+{
+    std::vector<scripting::InternalCallDeclaration> declarations;
+    for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
+    {
+        const scripting::InternalCallDeclaration declaration = scripting::InternalCallDeclarationAt(i);
+        if (std::string(declaration.signature).rfind(kPrefix, 0) == 0)
+            declarations.push_back(declaration);
+    }
+    return declarations;
+}
+
+// Runs first in the file: nothing has registered the calls yet.
+TEST(ParticleSystemModule, AnUnregisteredCallRaisesMissingMethodNamingItsText)
+{
+    // Class records, array classes, System.Type objects and internal-call registrations made on first
+    // use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    ASSERT_EQ(scripting::InternalCallLookup("RazezAraruz.ParticleSystem::get_isPlaying()"), nullptr);
+    auto* system = static_cast<ParticleSystem*>(scripting::ObjectNew(ParticleSystem::ManagedClass()));
+    scripting::Exception* raised = nullptr;
+    try
+    {
+        system->get_isPlaying();
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        raised = carrier.Get();
+    }
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::MissingMethodException::ManagedClass());
+    std::string message;
+    scripting::StringToUtf8(raised->m_Message, message);
+    EXPECT_NE(message.find("RazezAraruz.ParticleSystem::get_isPlaying()"), std::string::npos) << message;
+}
+
+TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)
+{
+    // Class records, array classes, System.Type objects and internal-call registrations made on first
+    // use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    RegisterRecorders();
+    auto* system = static_cast<ParticleSystem*>(scripting::ObjectNew(ParticleSystem::ManagedClass()));
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"Play()", [&] { system->Play(); }, "Play true"},
+        {"Play(false)", [&] { system->Play(false); }, "Play false"},
+        {"Stop()", [&] { system->Stop(); }, "Stop true 1"},
+        {"Stop(false, StopAndClear)", [&] { system->Stop(false, ParticleSystemStopBehavior::StopAndClear); },
+         "Stop false 0"},
+        {"Clear()", [&] { system->Clear(); }, "Clear true"},
+        {"Clear(false)", [&] { system->Clear(false); }, "Clear false"},
+        {"Pause()", [&] { system->Pause(); }, "Pause true"},
+        {"Simulate(3)", [&] { system->Simulate(0.5f, true, false); }, "Simulate 0.500000 true false true"},
+        {"Simulate(4)", [&] { system->Simulate(2.0f, false, true, false); },
+         "Simulate 2.000000 false true false"},
+        {"set_time", [&] { system->set_time(0.75f); }, "set_time 0.750000"},
+        {"set_randomSeed", [&] { system->set_randomSeed(4000000001u); }, "set_randomSeed 4000000001"},
+        {"set_useAutoRandomSeed", [&] { system->set_useAutoRandomSeed(false); },
+         "set_useAutoRandomSeed false"},
+    };
+    for (const Case& c : cases)
+    {
+        Recorded() = Recorder{};
+        c.act();
+        EXPECT_EQ(Recorded().calls, std::vector<std::string>{c.call}) << c.what;
+        EXPECT_EQ(Recorded().self, system) << c.what;
+    }
+
+    Recorded() = Recorder{};
+    EXPECT_FALSE(system->get_isPlaying());
+    system->Play();
+    EXPECT_TRUE(system->get_isPlaying());
+    EXPECT_FALSE(system->get_isStopped());
+    system->Stop();
+    EXPECT_FALSE(system->get_isPlaying());
+    EXPECT_FALSE(system->get_isPaused());
+    EXPECT_EQ(system->get_time(), 1.25f);
+    EXPECT_EQ(system->get_randomSeed(), 4000000000u);
+    EXPECT_TRUE(system->get_useAutoRandomSeed());
+    EXPECT_EQ(Recorded().calls.size(), 10u);
+}
+
+TEST(ParticleSystemModule, TheClassIsAComponentInTheModuleImage)
+{
+    // Class records, array classes, System.Type objects and internal-call registrations made on first
+    // use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    scripting::ImageRecord* image = scripting::ImageFind(RazezAraruz::kParticleSystemModuleFileName);
+    ASSERT_NE(image, nullptr);
+    scripting::ClassRecord* klass = scripting::ClassFromName(image, "RazezAraruz", "ParticleSystem");
+    ASSERT_EQ(klass, ParticleSystem::ManagedClass());
+    EXPECT_EQ(scripting::ClassGetParent(klass), RazezAraruz::Component::ManagedClass());
+    scripting::ClassRecord* behavior =
+        scripting::ClassFromName(image, "RazezAraruz", "ParticleSystemStopBehavior");
+    ASSERT_NE(behavior, nullptr);
+    EXPECT_TRUE(scripting::ClassIsEnum(behavior));
+    for (const char* method : {"Play", "Stop", "Clear", "get_isPlaying"})
+        EXPECT_NE(scripting::ClassGetMethodFromName(klass, method, -1), nullptr) << method;
+}
+
+// "Namespace.Class::member(Type,Type)": a dotted class name, one "::", an identifier, and a
+// parameter list of dotted type names ('/' for nested types, an optional "[]", an optional '&' for
+// by-reference), without spaces.
+bool IsIdentifierChar(char c, bool first)
+{
+    return c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (!first && c >= '0' && c <= '9');
+}
+
+bool IsTypeName(const std::string& text)
+{
+    std::string name = text;
+    if (!name.empty() && name.back() == '&')
+        name.pop_back();
+    if (name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0)
+        name.resize(name.size() - 2);
+    bool first = true;
+    for (char c : name)
+    {
+        if (c == '.' || c == '/')
+        {
+            if (first)
+                return false;
+            first = true;
+            continue;
+        }
+        if (!IsIdentifierChar(c, first))
+            return false;
+        first = false;
+    }
+    return !first;
+}
+
+bool IsWellFormedSignature(const std::string& text)
+{
+    const std::size_t scope = text.find("::");
+    const std::size_t open = text.find('(');
+    if (scope == std::string::npos || open == std::string::npos || open < scope + 3 || text.back() != ')' ||
+        text.find("::", scope + 2) != std::string::npos)
+        return false;
+    if (!IsTypeName(text.substr(0, scope)))
+        return false;
+    for (std::size_t i = scope + 2; i < open; ++i)
+        if (!IsIdentifierChar(text[i], i == scope + 2))
+            return false;
+    const std::string parameters = text.substr(open + 1, text.size() - open - 2);
+    if (parameters.empty())
+        return true;
+    std::size_t start = 0;
+    for (;;)
+    {
+        const std::size_t comma = parameters.find(',', start);
+        if (!IsTypeName(
+                parameters.substr(start, comma == std::string::npos ? std::string::npos : comma - start)))
+            return false;
+        if (comma == std::string::npos)
+            return true;
+        start = comma + 1;
+    }
+}
+
+TEST(ParticleSystemModule, TheSignatureCheckRefusesMalformedTexts)
+{
+    // Class records, array classes, System.Type objects and internal-call registrations made on first
+    // use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    struct Case
+    {
+        const char* text;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"RazezAraruz.ParticleSystem::get_isPlaying()", true},
+        {"RazezAraruz.ParticleSystem::Stop(System.Boolean,RazezAraruz.ParticleSystemStopBehavior)", true},
+        {"RazezAraruz.ParticleSystem::Internal_Emit(RazezAraruz.ParticleSystem/EmitParams&,System.Int32)",
+         true},
+        {"RazezAraruz.ParticleSystem::Play(System.Boolean", false},
+        {"RazezAraruz.ParticleSystem::Play(System.Boolean, System.Int32)", false},
+        {"RazezAraruz.ParticleSystem:Play()", false},
+        {"RazezAraruz.ParticleSystem::Play(,)", false},
+        {"RazezAraruz..ParticleSystem::Play()", false},
+        {"::Play()", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsWellFormedSignature(c.text), c.wellFormed) << c.text;
+}
+
+TEST(ParticleSystemModule, EveryDeclaredTextIsWellFormedUniqueAndResolvesWithItsType)
+{
+    // Class records, array classes, System.Type objects and internal-call registrations made on first
+    // use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    RegisterRecorders();
+    const std::vector<scripting::InternalCallDeclaration> declarations = ModuleDeclarations();
+    EXPECT_EQ(declarations.size(), 14u);
+    std::set<std::string> unique;
+    for (const scripting::InternalCallDeclaration& declaration : declarations)
+        unique.insert(declaration.signature);
+    EXPECT_EQ(unique.size(), declarations.size()) << "a text declared twice";
+    for (const scripting::InternalCallDeclaration& declaration : declarations)
+    {
+        EXPECT_TRUE(IsWellFormedSignature(declaration.signature)) << declaration.signature;
+        EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
+                  scripting::InternalCallCheck::kResolved)
+            << declaration.signature << " " << declaration.typeText();
+    }
+}
+} // namespace

@@ -1,0 +1,179 @@
+// The managed services over the running engine: the domain set-up's entry points and the quit, the
+// managed log types through the real log dispatcher, Time under the fixed headless step, and the
+// members whose natives come later (preferences) or do nothing here (the editor connection).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Tests/MemoryLabelLeakListener.h"
+#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Runtime/Export/Tests/ScriptedEngineTest.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingExceptions.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Guid.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/UnhandledException.h"
+#include "Tests/LogCapture.h"
+
+namespace exporttests
+{
+namespace servicefixtures
+{
+std::vector<std::string>& Steps()
+{
+    static std::vector<std::string> steps;
+    return steps;
+}
+void Observe(const char* entryPoint, bool raised)
+{
+    Steps().push_back(std::string(entryPoint) + (raised ? " raised" : ""));
+}
+
+struct QuitWatcher : scripting::Object
+{
+    SCRIPTING_OBJECT(QuitWatcher, scripting::Object)
+    static void Quitting() { Steps().push_back("Application.Internal_ApplicationQuit"); }
+};
+} // namespace servicefixtures
+} // namespace exporttests
+
+SCRIPTING_CLASS(exporttests::servicefixtures::QuitWatcher, "ExportTests", "QuitWatcher",
+                exporttests::kExportTestAssembly)
+{
+    builder.Method<&exporttests::servicefixtures::QuitWatcher::Quitting>("Quitting");
+}
+
+namespace exporttests
+{
+namespace
+{
+using namespace RazezAraruz;
+using servicefixtures::Steps;
+
+class ManagedServices : public ExportEngineTest
+{
+protected:
+    // The observer is in place before the fixture's domain set-up runs.
+    void SetUp() override
+    {
+        Steps().clear();
+        SetDomainSetUpObserver(&servicefixtures::Observe);
+        ExportEngineTest::SetUp();
+        // The recorded steps and the class records the services make on first use stay for the
+        // process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    }
+    void TearDown() override
+    {
+        SetDomainSetUpObserver(nullptr);
+        Steps().clear();
+        ExportEngineTest::TearDown();
+    }
+};
+
+TEST_F(ManagedServices, DomainSetUpCallsItsEntryPointsInOrderAndQuitReachesManagedCode)
+{
+    ASSERT_GE(Steps().size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(Steps().begin(), Steps().begin() + 3),
+              (std::vector<std::string>{"ClassLibraryInitializer.Init",
+                                        "DurezSynchronizationContext.InitializeSynchronizationContext",
+                                        "UnhandledExceptionHandler.RegisterUECatcher"}));
+    EXPECT_NE(DurezLogWriter::GetConsoleOut(), nullptr) << "the class library initialiser ran";
+    // Every test's set-up registers the catcher again; it stays subscribed once.
+    EXPECT_EQ(scripting::DelegateInvocationCount(
+                  scripting::DomainGetUnhandledExceptionHandlers(scripting::DomainGet())),
+              1u);
+
+    Steps().clear();
+    scripting::Delegate* quitting = scripting::DelegateNew(
+        scripting::Action::ManagedClass(), nullptr,
+        scripting::ClassGetMethodFromName(servicefixtures::QuitWatcher::ManagedClass(), "Quitting", 0),
+        nullptr);
+    Application::add_quitting(quitting);
+    ScriptingExceptionPtr exception = nullptr;
+    Application_Internal_ApplicationQuit(&exception);
+    Application::remove_quitting(quitting);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"Application.Internal_ApplicationQuit"}));
+}
+
+struct ModeCase
+{
+    const char* name;
+    void (*log)();
+    uint32_t mode;
+};
+
+TEST_F(ManagedServices, ManagedLogTypesArriveWithTheirModeBits)
+{
+    const ModeCase cases[] = {
+        {"Log", [] { Debug::Log(scripting::StringNew("mode probe")); }, 0x400 | 0x4000},
+        {"Warning", [] { Debug::LogWarning(scripting::StringNew("mode probe")); }, 0x200 | 0x4000},
+        {"Error", [] { Debug::LogError(scripting::StringNew("mode probe")); }, 0x100 | 0x4000},
+        {"Assert",
+         [] {
+             Debug::get_defaultLogger()->Log(RazezAraruz::LogType::Assert,
+                                             scripting::StringNew("mode probe"));
+         },
+         0x200000 | 0x4000},
+        {"Exception",
+         [] { Debug::LogException(scripting::ExceptionNew(DurezException::ManagedClass(), "mode probe")); },
+         kLogModeManagedException},
+    };
+    for (const ModeCase& c : cases)
+    {
+        LogCapture capture;
+        c.log();
+        std::vector<CapturedLogEntry> matching;
+        for (const CapturedLogEntry& entry : capture.entries())
+            if (entry.message.find("mode probe") != std::string::npos)
+                matching.push_back(entry);
+        ASSERT_EQ(matching.size(), 1u) << c.name;
+        EXPECT_EQ(matching[0].mode, c.mode) << c.name;
+    }
+}
+
+TEST_F(ManagedServices, PreferencesWaitForTheirStore)
+{
+    ScriptingExceptionPtr exception = CatchManaged([] { PlayerPrefs::SetInt(scripting::StringNew("k"), 1); });
+    EXPECT_EQ(ExceptionClassName(exception), "System.MissingMethodException");
+}
+
+TEST_F(ManagedServices, TheEditorConnectionHasNoTransport)
+{
+    auto* connection = static_cast<PlayerConnection*>(scripting::ObjectNew(PlayerConnection::ManagedClass()));
+    connection->EnsureEvents();
+    EXPECT_FALSE(connection->get_isConnected());
+    scripting::Guid id{};
+    id.m_Bytes[0] = 1;
+    EXPECT_FALSE(connection->BlockUntilRecvMsg(id, 0));
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { connection->Send(scripting::Guid{}, nullptr); })),
+              "System.ArgumentException");
+}
+
+class ManagedTime : public ScriptedEngineTest
+{
+};
+
+TEST_F(ManagedTime, TimeFollowsTheFixedHeadlessStep)
+{
+    const int32_t frames = Time::get_frameCount();
+    const float time = Time::get_time();
+    RunFrames(3, 0.02);
+    EXPECT_EQ(Time::get_frameCount(), frames + 3);
+    EXPECT_FLOAT_EQ(Time::get_deltaTime(), 0.02f);
+    EXPECT_FLOAT_EQ(Time::get_unscaledDeltaTime(), 0.02f);
+    EXPECT_NEAR(Time::get_time() - time, 0.06f, 1e-5f);
+}
+} // namespace
+} // namespace exporttests
