@@ -39,7 +39,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
-#include "ScriptingRuntime/AllocationStats.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace managedobjectsbench
@@ -115,10 +115,10 @@ BenchEngine& Engine()
 // Collector bytes per iteration, measured over the timed loop.
 struct AllocationMeter
 {
-    std::size_t start = scripting::CollectorAllocatedBytes();
+    std::size_t start = scripting::HeapAllocatedBytes();
     void Report(benchmark::State& state) const
     {
-        const double bytes = static_cast<double>(scripting::CollectorAllocatedBytes() - start);
+        const double bytes = static_cast<double>(scripting::HeapAllocatedBytes() - start);
         state.counters["managed_bytes"] =
             benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
     }

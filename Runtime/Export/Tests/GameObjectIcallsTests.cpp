@@ -27,7 +27,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingManager.h"
-#include "ScriptingRuntime/AllocationStats.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/ClassEngineData.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -712,7 +712,7 @@ TEST_F(GameObjectIcalls, TypedGetComponentOfAMissingTypeIsNullWithoutExceptionOr
     ASSERT_EQ(gameObject->GetComponent<RazezAraruz::Transform>(), transform);
 
     size_t nonNull = 0;
-    const size_t before = scripting::CollectorAllocatedBytes();
+    const size_t before = scripting::HeapAllocatedBytes();
     ScriptingExceptionPtr raised = CatchManaged(
         [&]
         {
@@ -723,7 +723,7 @@ TEST_F(GameObjectIcalls, TypedGetComponentOfAMissingTypeIsNullWithoutExceptionOr
                 nonNull += gameObject->GetComponent<RazezAraruz::Transform>() != transform ? 1 : 0;
             }
         });
-    const size_t after = scripting::CollectorAllocatedBytes();
+    const size_t after = scripting::HeapAllocatedBytes();
     EXPECT_EQ(raised, nullptr);
     EXPECT_EQ(nonNull, 0u);
     EXPECT_EQ(after, before) << "managed bytes allocated by the typed lookups";
