@@ -37,6 +37,9 @@
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
 #   Export       the internal-call bindings
+#   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
+#   Game         the game "Game.dll": board model, game flow and game services
+#   EngineTestSupport  the environment of test programs that run managed code on the engine
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -194,7 +197,36 @@ engine_area(Mono
 engine_area(Export
     DIRS Runtime/Export
     DEPS Mono
-    TEST_DEPS ManagedCoreModule Writer)
+    TEST_DEPS ManagedCoreModule Writer EngineTestSupport)
+
+# The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
+# an OBJECT library like the core module, so its registrations are kept.
+engine_area(ManagedAnimationModule
+    DIRS Managed/RazezAraruz.AnimationModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The game, "Game.dll": the board model (Game/Board), the game flow it needs (Game/Flow) and the game
+# services (Game/Services). The three call one another, so they form one area; its tests run on the
+# whole engine with the bindings.
+engine_area(Game
+    DIRS
+        Game/Board
+        Game/Flow
+        Game/Services
+    DEPS ManagedCoreModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport Writer)
+
+# Test programs that run managed code on the engine share one environment: the runtime started as
+# the player starts it, the engine's managers, a scripting manager with the core module loaded, and a
+# frame driver over the real managers (test programs only).
+if(ENGINE_BUILD_TESTS)
+    engine_area(EngineTestSupport
+        DIRS Tests/Engine
+        DEPS Export ManagedCoreModule TestSupport
+        LIBS GTest::gtest)
+endif()
 
 engine_finish_areas()
 
@@ -203,7 +235,7 @@ engine_finish_areas()
 # registration list (names and recorded types) allocate nothing worth collecting between, so that
 # mode leaves them out.
 foreach(_managed_tests Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests Serialization_tests Export_tests
-        RazezAraruz.ParticleSystemModule_tests)
+        RazezAraruz.ParticleSystemModule_tests RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests)
     if(ENGINE_BUILD_TESTS AND TARGET ${_managed_tests})
         string(REPLACE "_tests" "" _torture_name "${_managed_tests}")
         set(_torture_args)

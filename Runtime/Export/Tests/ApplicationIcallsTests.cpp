@@ -16,7 +16,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Export/ApplicationIcalls.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/File/DataFolders.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ApplicationInfo.h"
@@ -32,7 +32,7 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -55,12 +55,12 @@ ScriptingClassPtr ClassForGameObjects(const RuntimeTypeRecord* type)
     return type == GameObject::GetClassRuntimeType() ? RazezAraruz::GameObject::ManagedClass() : nullptr;
 }
 
-class ApplicationIcalls : public ExportTest
+class ApplicationIcalls : public DomainTest
 {
 protected:
     void SetUp() override
     {
-        ExportTest::SetUp();
+        DomainTest::SetUp();
         ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
         ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
         ASSERT_TRUE(Component::RegisterClass("Core"));
@@ -84,7 +84,7 @@ protected:
         SetScriptingClassForRuntimeTypeLookup(nullptr);
         InstallScriptingObjectServices(nullptr);
         DestroyObjectTablesAndTypeRegistry();
-        ExportTest::TearDown();
+        DomainTest::TearDown();
     }
 
     template <class T>
@@ -360,4 +360,4 @@ TEST_F(ApplicationIcalls, FullScreenIsEveryModeButWindowed)
     }
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

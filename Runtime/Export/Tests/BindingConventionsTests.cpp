@@ -6,14 +6,14 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 // An owner wrapper as the bindings see it: the native block's address in the first field.
 struct OwnerProbe : scripting::Object
@@ -21,15 +21,15 @@ struct OwnerProbe : scripting::Object
     SCRIPTING_OBJECT(OwnerProbe, scripting::Object)
     void* m_OwnedPtr;
 };
-} // namespace exporttests
+} // namespace enginetests
 
-SCRIPTING_CLASS(exporttests::OwnerProbe, "ExportFixture", "OwnerProbe", exporttests::kExportTestAssembly) {}
+SCRIPTING_CLASS(enginetests::OwnerProbe, "ExportFixture", "OwnerProbe", enginetests::kExportTestAssembly) {}
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
-class BindingConventions : public ExportTest
+class BindingConventions : public DomainTest
 {
 };
 
@@ -272,4 +272,4 @@ TEST_F(BindingConventions, ArrayResultsAreBlockCopies)
     EXPECT_EQ(ExceptionMessage(missing), kNoElementClassMessage);
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

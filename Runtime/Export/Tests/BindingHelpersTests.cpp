@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Graphics/VertexLayout.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -33,7 +33,7 @@ TEST(ResourcePathInFolder, TheTable)
         EXPECT_EQ(ResourcePathInFolder(c.path, c.folder), c.inFolder) << c.path << " in " << c.folder;
 }
 
-class PlayableChecks : public ExportTest
+class PlayableChecks : public DomainTest
 {
 };
 
@@ -180,4 +180,4 @@ TEST(IsPackedDefaultVertexLayout, TheTable)
     }
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

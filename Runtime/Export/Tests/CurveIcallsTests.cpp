@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/AnimationCurveBindings.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -18,7 +18,7 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -51,7 +51,7 @@ std::vector<T> ElementsOf(scripting::Array* array)
     return out;
 }
 
-class CurveIcalls : public ExportTest
+class CurveIcalls : public DomainTest
 {
 protected:
     void TearDown() override
@@ -60,7 +60,7 @@ protected:
             curve->Finalize();
         for (Gradient* gradient : m_Gradients)
             gradient->Finalize();
-        ExportTest::TearDown();
+        DomainTest::TearDown();
     }
     AnimationCurve* NewCurve(scripting::Array* keys)
     {
@@ -407,4 +407,4 @@ TEST_F(CurveIcalls, ReadyMadeCurvesThroughTheBindings)
     }
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

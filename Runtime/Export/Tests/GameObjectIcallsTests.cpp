@@ -18,7 +18,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/GameObjectIcalls.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -38,7 +38,7 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 // A script behaviour with a message receiver; the calls it received are counted natively (the
 // collector never sees this memory, so it holds no managed reference).
@@ -61,19 +61,19 @@ struct GameObjectProbeAsset : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(GameObjectProbeAsset, RazezAraruz::ScriptableObject)
 };
-} // namespace exporttests
+} // namespace enginetests
 
-SCRIPTING_CLASS(exporttests::GameObjectProbeScript, "ExportFixture", "GameObjectProbeScript",
-                exporttests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::GameObjectProbeScript, "ExportFixture", "GameObjectProbeScript",
+                enginetests::kExportTestAssembly)
 {
-    builder.Method<&exporttests::GameObjectProbeScript::OnProbe>("OnProbe");
+    builder.Method<&enginetests::GameObjectProbeScript::OnProbe>("OnProbe");
 }
-SCRIPTING_CLASS(exporttests::GameObjectProbeAsset, "ExportFixture", "GameObjectProbeAsset",
-                exporttests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::GameObjectProbeAsset, "ExportFixture", "GameObjectProbeAsset",
+                enginetests::kExportTestAssembly)
 {
 }
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -116,12 +116,12 @@ std::vector<Object*> Natives(scripting::Array* array)
     return natives;
 }
 
-class GameObjectIcalls : public ExportEngineTest
+class GameObjectIcalls : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        ExportEngineTest::SetUp();
+        EngineTest::SetUp();
         GameObjectProbeScript::s_Received = 0;
         GameObjectProbeScript::s_LastValue = 0;
     }
@@ -133,7 +133,7 @@ protected:
         // The script AddComponent made for the fixture class.
         if (MonoScript* script = FindMonoScriptByClass(GameObjectProbeScript::ManagedClass()))
             DestroyObjectImmediately(script, true);
-        ExportEngineTest::TearDown();
+        EngineTest::TearDown();
     }
     // Objects made by the calls under test, destroyed by TearDown when still alive.
     void Track(ScriptingObjectPtr wrapper)
@@ -889,4 +889,4 @@ TEST_F(GameObjectIcalls, GenericAddComponentAndTheComponentListConstructor)
     EXPECT_EQ(unlistedNative->GetComponentCount(), 1u);
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "ScriptingRuntime/InternalCalls.h"
 
 // Readable parameters in the test names' reports.

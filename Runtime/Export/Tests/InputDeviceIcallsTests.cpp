@@ -10,7 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
 #include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Interfaces/NewInputSystemModule.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -21,7 +21,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -44,7 +44,7 @@ int64_t LiveDefaultBlocks()
     return GetMemoryManager().GetLiveAllocationCount(kMemDefault);
 }
 
-class InputDeviceIcalls : public ExportTest
+class InputDeviceIcalls : public DomainTest
 {
 };
 
@@ -183,4 +183,4 @@ TEST_F(InputDeviceIcalls, TheOperationsFinaliserReleasesTheWrappersReference)
     EXPECT_TRUE(destroyed);
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

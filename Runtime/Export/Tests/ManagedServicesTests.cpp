@@ -12,8 +12,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Tests/MemoryLabelLeakListener.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
-#include "Runtime/Export/Tests/ScriptedEngineTest.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -25,7 +25,7 @@
 #include "ScriptingRuntime/UnhandledException.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace servicefixtures
 {
@@ -45,22 +45,22 @@ struct QuitWatcher : scripting::Object
     static void Quitting() { Steps().push_back("Application.Internal_ApplicationQuit"); }
 };
 } // namespace servicefixtures
-} // namespace exporttests
+} // namespace enginetests
 
-SCRIPTING_CLASS(exporttests::servicefixtures::QuitWatcher, "ExportTests", "QuitWatcher",
-                exporttests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::servicefixtures::QuitWatcher, "ExportTests", "QuitWatcher",
+                enginetests::kExportTestAssembly)
 {
-    builder.Method<&exporttests::servicefixtures::QuitWatcher::Quitting>("Quitting");
+    builder.Method<&enginetests::servicefixtures::QuitWatcher::Quitting>("Quitting");
 }
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
 using namespace RazezAraruz;
 using servicefixtures::Steps;
 
-class ManagedServices : public ExportEngineTest
+class ManagedServices : public EngineTest
 {
 protected:
     // The observer is in place before the fixture's domain set-up runs.
@@ -68,7 +68,7 @@ protected:
     {
         Steps().clear();
         SetDomainSetUpObserver(&servicefixtures::Observe);
-        ExportEngineTest::SetUp();
+        EngineTest::SetUp();
         // The recorded steps and the class records the services make on first use stay for the
         // process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
@@ -77,7 +77,7 @@ protected:
     {
         SetDomainSetUpObserver(nullptr);
         Steps().clear();
-        ExportEngineTest::TearDown();
+        EngineTest::TearDown();
     }
 };
 
@@ -176,4 +176,4 @@ TEST_F(ManagedTime, TimeFollowsTheFixedHeadlessStep)
     EXPECT_NEAR(Time::get_time() - time, 0.06f, 1e-5f);
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

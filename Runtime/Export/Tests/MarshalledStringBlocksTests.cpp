@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "Runtime/Export/BindingConventions.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "ScriptingRuntime/ManagedString.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -35,7 +35,7 @@ std::string Utf8Of(char32_t c)
     return out;
 }
 
-class MarshalledStringBlocks : public ExportTest
+class MarshalledStringBlocks : public DomainTest
 {
 };
 
@@ -102,4 +102,4 @@ TEST_F(MarshalledStringBlocks, SurrogatesAndBlockSizedTextsConvertExactly)
     }
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

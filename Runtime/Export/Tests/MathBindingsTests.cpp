@@ -6,15 +6,15 @@
 #include <cstring>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Math/Random.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
-class MathBindings : public ExportTest
+class MathBindings : public DomainTest
 {
 };
 
@@ -181,4 +181,4 @@ TEST_F(MathBindings, RandomDrawsFromTheGlobalGenerator)
     state = saved;
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

@@ -13,7 +13,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/MonoBehaviourIcalls.h"
-#include "Runtime/Export/Tests/ScriptedEngineTest.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -27,7 +27,7 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 // The fixture script: Tick counts its calls, Loop is a coroutine that counts its steps and yields null
 // after each. The counts are native (the collector never looks at them).
@@ -98,21 +98,21 @@ struct Logbook : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(Logbook, RazezAraruz::ScriptableObject)
 };
-} // namespace exporttests
+} // namespace enginetests
 
-SCRIPTING_CLASS(exporttests::MonoBehaviourProbe, "ExportFixture", "MonoBehaviourProbe",
-                exporttests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::MonoBehaviourProbe, "ExportFixture", "MonoBehaviourProbe",
+                enginetests::kExportTestAssembly)
 {
-    builder.Method<&exporttests::MonoBehaviourProbe::Tick>("Tick");
-    builder.Method<&exporttests::MonoBehaviourProbe::Loop>("Loop");
+    builder.Method<&enginetests::MonoBehaviourProbe::Tick>("Tick");
+    builder.Method<&enginetests::MonoBehaviourProbe::Loop>("Loop");
 }
-SCRIPTING_CLASS(exporttests::Sequencer, "ExportFixture", "Sequencer", exporttests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::Sequencer, "ExportFixture", "Sequencer", enginetests::kExportTestAssembly)
 {
-    builder.Method<&exporttests::Sequencer::Sequence>("Sequence");
+    builder.Method<&enginetests::Sequencer::Sequence>("Sequence");
 }
-SCRIPTING_CLASS(exporttests::Logbook, "ExportFixture", "Logbook", exporttests::kExportTestAssembly) {}
+SCRIPTING_CLASS(enginetests::Logbook, "ExportFixture", "Logbook", enginetests::kExportTestAssembly) {}
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -676,4 +676,4 @@ TEST_F(MonoBehaviourIcalls, CreateInstanceOfTMakesALiveScriptableObject)
     EXPECT_NE(capture.entries().front().message.find("ExportFixture.Missing"), std::string::npos);
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

@@ -16,7 +16,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectInstanceIDOffset.h"
 #include "Runtime/Export/ObjectIcalls.h"
-#include "Runtime/Export/Tests/ScriptedEngineTest.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -34,21 +34,21 @@
 #include "ScriptingRuntime/StringFormat.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 // A script behaviour without callbacks: its name in the text form is its class's.
 struct ObjectProbeScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ObjectProbeScript, RazezAraruz::MonoBehaviour)
 };
-} // namespace exporttests
+} // namespace enginetests
 
-SCRIPTING_CLASS(exporttests::ObjectProbeScript, "ExportFixture", "ObjectProbeScript",
-                exporttests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::ObjectProbeScript, "ExportFixture", "ObjectProbeScript",
+                enginetests::kExportTestAssembly)
 {
 }
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -654,4 +654,4 @@ TEST_F(ObjectIcalls, TheInstanceIDIsReadAtTheOffsetTheEngineReports)
     EXPECT_EQ(UnboundWrapper<ManagedGameObject>()->GetInstanceID(), 0);
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

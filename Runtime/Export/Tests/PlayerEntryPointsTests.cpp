@@ -9,7 +9,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSynchronizationContext.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
@@ -23,7 +23,7 @@
 #include "ScriptingRuntime/Threading.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace entrypoints
 {
@@ -56,20 +56,20 @@ struct SceneLoadedHandler : scripting::MulticastDelegate
     SCRIPTING_OBJECT(SceneLoadedHandler, scripting::MulticastDelegate)
 };
 } // namespace entrypoints
-} // namespace exporttests
+} // namespace enginetests
 
-SCRIPTING_CLASS(exporttests::entrypoints::Callbacks, "ExportTests", "EntryPointCallbacks",
-                exporttests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::entrypoints::Callbacks, "ExportTests", "EntryPointCallbacks",
+                enginetests::kExportTestAssembly)
 {
-    builder.Method<&exporttests::entrypoints::Callbacks::Posted>("Posted");
-    builder.Method<&exporttests::entrypoints::Callbacks::Loaded>("Loaded");
+    builder.Method<&enginetests::entrypoints::Callbacks::Posted>("Posted");
+    builder.Method<&enginetests::entrypoints::Callbacks::Loaded>("Loaded");
 }
-SCRIPTING_CLASS(exporttests::entrypoints::SceneLoadedHandler, "ExportTests", "SceneLoadedHandler",
-                exporttests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::entrypoints::SceneLoadedHandler, "ExportTests", "SceneLoadedHandler",
+                enginetests::kExportTestAssembly)
 {
 }
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -83,12 +83,12 @@ scripting::MethodRecord* CallbackMethod(const char* name, int parameters)
     return scripting::ClassGetMethodFromName(entrypoints::Callbacks::ManagedClass(), name, parameters);
 }
 
-class PlayerEntryPoints : public ExportEngineTest
+class PlayerEntryPoints : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        ExportEngineTest::SetUp();
+        EngineTest::SetUp();
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         g_Seen = entrypoints::Seen{};
         m_Saved = scripting::GCHandleNew(scripting::SynchronizationContext::GetCurrent(), false);
@@ -99,7 +99,7 @@ protected:
         scripting::SynchronizationContext::SetSynchronizationContext(
             static_cast<scripting::SynchronizationContext*>(scripting::GCHandleGetTarget(m_Saved)));
         scripting::GCHandleFree(m_Saved);
-        ExportEngineTest::TearDown();
+        EngineTest::TearDown();
     }
     scripting::GCHandle m_Saved = scripting::kInvalidGCHandle;
 };
@@ -155,4 +155,4 @@ TEST_F(PlayerEntryPoints, CompletingASceneLoadRaisesSceneLoadedInManagedCode)
     EXPECT_EQ(g_Seen.loadedHandles.size(), 1u) << "a removed listener hears nothing";
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

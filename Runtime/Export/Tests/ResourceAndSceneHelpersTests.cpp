@@ -4,7 +4,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Export/BindingHelpers.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -14,7 +14,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -23,12 +23,12 @@ ScriptingObjectPtr TypeOf(ScriptingClassPtr klass)
     return ScriptingClassGetSystemType(klass);
 }
 
-class ResourceHelpers : public ExportEngineTest
+class ResourceHelpers : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        ExportEngineTest::SetUp();
+        EngineTest::SetUp();
         resources = NewManagerObject<ResourceManager>();
         ASSERT_NE(resources, nullptr);
         SetManagerInContext(kManagerResourceManager, resources);
@@ -115,7 +115,7 @@ TEST_F(ResourceHelpers, FindObjectsOfTypeAllIncludesInactiveObjects)
     EXPECT_TRUE(foundInactive);
 }
 
-class SceneHelpers : public ExportEngineTest
+class SceneHelpers : public EngineTest
 {
 };
 
@@ -183,4 +183,4 @@ TEST_F(SceneHelpers, StartingALoadOfAnUnknownSceneGivesNull)
     EXPECT_GE(capture.entries().size(), 1u) << "the scene manager logs the unknown scene";
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

@@ -13,7 +13,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -27,7 +27,7 @@
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 // Scriptable-object fixtures: one in a namespace, one in the global namespace.
 struct Ledger : RazezAraruz::ScriptableObject
@@ -39,15 +39,15 @@ struct Almanac : RazezAraruz::ScriptableObject
 {
     SCRIPTING_OBJECT(Almanac, RazezAraruz::ScriptableObject)
 };
-} // namespace exporttests
+} // namespace enginetests
 
-SCRIPTING_CLASS(exporttests::Ledger, "ExportFixture", "Ledger", exporttests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::Ledger, "ExportFixture", "Ledger", enginetests::kExportTestAssembly)
 {
-    builder.Field<&exporttests::Ledger::m_Entries>("m_Entries");
+    builder.Field<&enginetests::Ledger::m_Entries>("m_Entries");
 }
-SCRIPTING_CLASS(exporttests::Almanac, "", "Almanac", exporttests::kExportTestAssembly) {}
+SCRIPTING_CLASS(enginetests::Almanac, "", "Almanac", enginetests::kExportTestAssembly) {}
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -76,12 +76,12 @@ std::vector<Object*> Natives(ScriptingArrayPtr array)
     return natives;
 }
 
-class ResourcesIcalls : public ExportEngineTest
+class ResourcesIcalls : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        ExportEngineTest::SetUp();
+        EngineTest::SetUp();
         resources = NewManagerObject<ResourceManager>();
         ASSERT_NE(resources, nullptr);
         SetManagerInContext(kManagerResourceManager, resources);
@@ -242,7 +242,7 @@ struct WarningCase
     const char* expected;
 };
 
-class ScriptableObjectIcalls : public ExportEngineTest, public ::testing::WithParamInterface<WarningCase>
+class ScriptableObjectIcalls : public EngineTest, public ::testing::WithParamInterface<WarningCase>
 {
 };
 
@@ -278,7 +278,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "method instead of new Almanac."}),
     [](const ::testing::TestParamInfo<WarningCase>& info) { return std::string(info.param.label); });
 
-class CreateInstanceIcalls : public ExportEngineTest
+class CreateInstanceIcalls : public EngineTest
 {
 };
 
@@ -324,4 +324,4 @@ TEST_F(CreateInstanceIcalls, TypesOutsideScriptableObjectGiveNull)
     }
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

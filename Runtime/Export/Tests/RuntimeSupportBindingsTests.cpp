@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/List.h"
@@ -13,11 +13,11 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
-class RuntimeSupportBindings : public ExportTest
+class RuntimeSupportBindings : public DomainTest
 {
 };
 
@@ -114,4 +114,4 @@ TEST_F(RuntimeSupportBindingsDeathTest, TheHandlerOnTheMainThreadRecordsAndEndsT
                  "Unhandled managed exception: System.InvalidOperationException: boom\nat Game.Update\\(\\)");
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

@@ -10,7 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/BindingHelpers.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -19,7 +19,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -40,7 +40,7 @@ Object* NativeItem(GameObjectList* list, int32_t index)
     return NativePtrFromManagedObject(list->GetItem(index));
 }
 
-class SceneIcalls : public ExportEngineTest
+class SceneIcalls : public EngineTest
 {
 };
 
@@ -178,4 +178,4 @@ TEST_F(SceneIcalls, TheShorterLoadOverloadsReachTheSameCall)
     EXPECT_GE(capture.entries().size(), 3u);
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

@@ -15,7 +15,7 @@
 #include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/JoystickNameList.h"
@@ -25,7 +25,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -48,12 +48,12 @@ std::vector<std::string> StringElements(scripting::Array* array)
     return out;
 }
 
-class TimeInputIcalls : public ExportTest
+class TimeInputIcalls : public DomainTest
 {
 protected:
     void SetUp() override
     {
-        ExportTest::SetUp();
+        DomainTest::SetUp();
         m_Clock.Install();
         m_Clock.Advance(50.0);
         ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
@@ -83,7 +83,7 @@ protected:
         DeleteObjectInternal(m_Time);
         DestroyObjectTablesAndTypeRegistry();
         m_Clock.Uninstall();
-        ExportTest::TearDown();
+        DomainTest::TearDown();
     }
 
     void Frame(double seconds)
@@ -407,4 +407,4 @@ TEST_F(TimeInputIcalls, WithoutAnInputManagerStateReadsEmpty)
     EXPECT_EQ(ExceptionMessage(CatchManaged([] { Input::GetKey(-1); })), "Invalid KeyCode enum.");
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

@@ -13,7 +13,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformHierarchy.h"
@@ -21,7 +21,7 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/LogCapture.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -45,12 +45,12 @@ void ExpectNear(const Vector3& actual, float x, float y, float z, float epsilon 
     EXPECT_NEAR(actual.z, z, epsilon);
 }
 
-class TransformIcalls : public ExportTest
+class TransformIcalls : public DomainTest
 {
 protected:
     void SetUp() override
     {
-        ExportTest::SetUp();
+        DomainTest::SetUp();
         ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
         ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
         ASSERT_TRUE(Component::RegisterClass("Core"));
@@ -71,7 +71,7 @@ protected:
         SetScriptingClassForRuntimeTypeLookup(nullptr);
         InstallScriptingObjectServices(nullptr);
         DestroyObjectTablesAndTypeRegistry();
-        ExportTest::TearDown();
+        DomainTest::TearDown();
     }
 
     template <class T>
@@ -578,4 +578,4 @@ TEST_F(TransformIcalls, FindFollowsAPathOfChildNames)
     EXPECT_EQ(ExceptionParamName(raised), "name");
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

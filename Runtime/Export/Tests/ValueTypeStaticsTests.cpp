@@ -12,14 +12,14 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/Runtime.h"
 
-namespace exporttests
+namespace enginetests
 {
 namespace
 {
@@ -51,7 +51,7 @@ R InvokeStatic(scripting::ClassRecord* klass, const char* name, std::initializer
     return result;
 }
 
-class ValueTypeStatics : public ExportTest
+class ValueTypeStatics : public DomainTest
 {
 };
 
@@ -181,12 +181,12 @@ ScriptingClassPtr ClassForRoundTripTypes(const RuntimeTypeRecord* type)
 }
 
 // A game object with its transform, wrapped as a script sees them.
-class ValueTypeRoundTrip : public ExportTest
+class ValueTypeRoundTrip : public DomainTest
 {
 protected:
     void SetUp() override
     {
-        ExportTest::SetUp();
+        DomainTest::SetUp();
         ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
         ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
         ASSERT_TRUE(Component::RegisterClass("Core"));
@@ -217,7 +217,7 @@ protected:
         SetScriptingClassForRuntimeTypeLookup(nullptr);
         InstallScriptingObjectServices(nullptr);
         DestroyObjectTablesAndTypeRegistry();
-        ExportTest::TearDown();
+        DomainTest::TearDown();
     }
 
     GameObject* m_GameObject = nullptr;
@@ -280,4 +280,4 @@ TEST_F(ValueTypeRoundTrip, ATransformCallOfAScriptPassesTheValueTypesUnchanged)
     EXPECT_TRUE(toLocal * toWorld == Matrix4x4::get_identity());
 }
 } // namespace
-} // namespace exporttests
+} // namespace enginetests

@@ -147,6 +147,9 @@ struct FieldRecord
 // the invocation convention of Invoke.h. Raises (throws the managed exception carrier) on failure.
 using MethodInvoker = Object* (*)(void* target, void* const* arguments);
 
+// Families of typed virtual tables a class record has room for (VirtualTables.h).
+inline constexpr std::size_t kClassVirtualTableSlots = 8;
+
 struct MethodRecord
 {
     std::string m_Name;
@@ -218,6 +221,10 @@ struct ClassRecord
     // One word the embedding program keeps per class for its own use (never read by the runtime);
     // see ClassEngineData.h.
     std::atomic<std::uint64_t> m_EngineData{0};
+
+    // The embedding program's typed virtual tables of this class, one per family, published once
+    // worked out (VirtualTables.h); never read by the runtime.
+    std::atomic<const void*> m_VirtualTables[kClassVirtualTableSlots] = {};
 };
 
 struct ImageRecord

@@ -1,4 +1,4 @@
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 
 #include <cstdarg>
 #include <string>
@@ -41,7 +41,14 @@ extern "C" const char* __asan_default_options()
 
 namespace
 {
-class ExportRuntimeEnvironment : public ::testing::Environment
+// Filled by static initialisers, before main (so its memory is in every test's baseline).
+std::vector<const char*>& TestAssemblies()
+{
+    static std::vector<const char*> assemblies;
+    return assemblies;
+}
+
+class EngineRuntimeEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
@@ -95,7 +102,9 @@ private:
         }
         DescribeAll(scripting::kCorlibFileName);
         DescribeAll("RazezAraruz.CoreModule.dll");
-        DescribeAll(exporttests::kExportTestAssembly);
+        DescribeAll(enginetests::kExportTestAssembly);
+        for (const char* assembly : TestAssemblies())
+            DescribeAll(assembly);
         for (const char* element : {"Keyframe", "Vector3", "Object", "GameObject", "Component", "Transform"})
             if (ScriptingClassPtr klass =
                     FindManagedClassSilent("RazezAraruz.CoreModule.dll", "RazezAraruz", element))
@@ -112,11 +121,11 @@ private:
         ScriptingArrayClassOf(
             ScriptingObjectGetClass(ScriptingClassGetSystemType(RazezAraruz::GameObject::ManagedClass())), 1);
         // One raise, so the runtime's carrier machinery has its first allocations behind it.
-        exporttests::CatchManaged([] { ThrowManagedException(NewNullReferenceException()); });
+        enginetests::CatchManaged([] { ThrowManagedException(NewNullReferenceException()); });
         ReleaseRuntimeStatics();
 
         // One whole engine set-up and tear-down warms the rest (class tables, proxies, wrappers).
-        class Warm : public exporttests::ExportEngineTest
+        class Warm : public enginetests::EngineTest
         {
         public:
             void TestBody() override {}
@@ -137,23 +146,29 @@ std::vector<int32_t>& CreatedObjects()
     return ids;
 }
 [[maybe_unused]] ::testing::Environment* const g_Environment =
-    ::testing::AddGlobalTestEnvironment(new ExportRuntimeEnvironment);
+    ::testing::AddGlobalTestEnvironment(new EngineRuntimeEnvironment);
 } // namespace
 
-namespace exporttests
+namespace enginetests
 {
-void ExportTest::SetUp()
+bool AddTestAssembly(const char* fileName)
+{
+    TestAssemblies().push_back(fileName);
+    return true;
+}
+
+void DomainTest::SetUp()
 {
     InitializeRuntimeStatics();
     ScriptingDomainLoaded();
 }
 
-void ExportTest::TearDown()
+void DomainTest::TearDown()
 {
     ScriptingDomainUnloading();
 }
 
-void ExportEngineTest::SetUp()
+void EngineTest::SetUp()
 {
     CreatedObjects().clear();
     InitializeRuntimeStatics();
@@ -166,6 +181,11 @@ void ExportEngineTest::SetUp()
     manager->m_AssemblyTypes.push_back(0);
     manager->m_AssemblyNames.push_back(core::string(RazezAraruz::kCoreModuleFileName));
     manager->m_AssemblyTypes.push_back(kAssemblyTypeEngine);
+    for (const char* assembly : TestAssemblies())
+    {
+        manager->m_AssemblyNames.push_back(core::string(assembly));
+        manager->m_AssemblyTypes.push_back(0);
+    }
     manager->LoadAssemblies();
     manager->MakeManagedSideCallable();
     ASSERT_TRUE(manager->IsManagedSideCallable());
@@ -173,7 +193,7 @@ void ExportEngineTest::SetUp()
     ASSERT_TRUE(GetSceneManager().CreateEmptySceneAndSetActive());
 }
 
-void ExportEngineTest::TearDown()
+void EngineTest::TearDown()
 {
     std::vector<int32_t>& ids = CreatedObjects();
     for (auto it = ids.rbegin(); it != ids.rend(); ++it)
@@ -194,7 +214,7 @@ void ExportEngineTest::TearDown()
     ReleaseRuntimeStatics();
 }
 
-GameObject* ExportEngineTest::NewGameObject(const char* name)
+GameObject* EngineTest::NewGameObject(const char* name)
 {
     GameObject* gameObject = CreateGameObjectWithComponentsFlags(name, true, 0, "Transform", nullptr);
     if (gameObject != nullptr)
@@ -202,7 +222,7 @@ GameObject* ExportEngineTest::NewGameObject(const char* name)
     return gameObject;
 }
 
-Object* ExportEngineTest::NewObjectOfType(const RuntimeTypeRecord* type)
+Object* EngineTest::NewObjectOfType(const RuntimeTypeRecord* type)
 {
     Object* object = ProduceObjectFromType(nullptr, type, 0, kMemBaseObject, kCreateObjectDefault);
     if (object != nullptr)
@@ -248,4 +268,4 @@ std::string ExceptionParamName(ScriptingExceptionPtr exception)
     ManagedStringToUtf8(text, scripting::ExceptionGetParamName(exception));
     return std::string(text.c_str());
 }
-} // namespace exporttests
+} // namespace enginetests

@@ -1,5 +1,5 @@
 #pragma once
-// The engine of ExportEngineTest with what scripts' timing needs: a virtual clock, the time manager
+// The engine of EngineTest with what scripts' timing needs: a virtual clock, the time manager
 // and the delayed-call manager (Destroy, the Invoke family and coroutines run through them), script
 // behaviours bound to fixture classes, and a frame driver over the real managers in the player
 // loop's order. Objects made through AddScript, Track or NewGameObject are destroyed at tear-down when
@@ -12,7 +12,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Export/Tests/ExportTestEnvironment.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -22,14 +22,14 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/EngineClock.h"
 
-namespace exporttests
+namespace enginetests
 {
-class ScriptedEngineTest : public ExportEngineTest
+class ScriptedEngineTest : public EngineTest
 {
 protected:
     void SetUp() override
     {
-        ExportEngineTest::SetUp();
+        EngineTest::SetUp();
         if (HasFatalFailure())
             return;
         clock.Install();
@@ -51,7 +51,7 @@ protected:
             if (Object* object = FindObjectInInstanceIDMap(*it))
                 DestroyObjectImmediately(object, true);
         m_Tracked.clear();
-        ExportEngineTest::TearDown();
+        EngineTest::TearDown();
         clock.Uninstall();
     }
 
@@ -122,4 +122,4 @@ protected:
     VirtualClock clock;
     std::vector<int32_t> m_Tracked;
 };
-} // namespace exporttests
+} // namespace enginetests

@@ -1,12 +1,13 @@
 #pragma once
-// The test environment of the bindings (Export_tests): the managed runtime starts once on the main
-// thread before the first test, through the bridge's own start-up (StartScriptingRuntime, so every
-// binding is registered exactly as the player registers it), and the class records of the core
-// module and of the fixture assembly are built before the first test, so they are in every test's
-// memory baseline. ExportTest gives each test the runtime statics and a loaded domain (the class
-// tables and the common classes) and undoes both at the end.
+// The test environment of programs that run managed code on the engine (the bindings' Export_tests,
+// the game's suites): the managed runtime starts once on the main thread before the first test,
+// through the bridge's own start-up (StartScriptingRuntime, so every binding is registered exactly as
+// the player registers it), and the class records of the core module, of the fixture assembly and of
+// every assembly a program adds (AddTestAssembly) are built before the first test, so they are in
+// every test's memory baseline. DomainTest gives each test the runtime statics and a loaded domain
+// (the class tables and the common classes) and undoes both at the end.
 //
-// Fixture managed classes of this executable go in kExportTestAssembly, never in the core module.
+// Fixture managed classes of a program go in kExportTestAssembly, never in the core module.
 //
 // Threads: main thread only (tests that start threads attach them and join them).
 
@@ -23,11 +24,16 @@ class MonoManager;
 class Object;
 struct RuntimeTypeRecord;
 
-namespace exporttests
+namespace enginetests
 {
 inline constexpr const char* kExportTestAssembly = "ExportTests.dll";
 
-class ExportTest : public ::testing::Test
+// Adds an assembly the program's tests use (the game's "Game.dll", say): its classes are described
+// with the others before the first test, and EngineTest's scripting manager loads it as a user
+// assembly after the core module. Call from a static initialiser; answers true.
+bool AddTestAssembly(const char* fileName);
+
+class DomainTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
@@ -39,7 +45,7 @@ protected:
 // engine objects get their managed wrappers), and a scene manager with an empty active scene.
 // TearDown destroys the objects the test made with NewGameObject and the managers, and undoes the
 // set-up.
-class ExportEngineTest : public ::testing::Test
+class EngineTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
@@ -65,4 +71,4 @@ std::string ExceptionClassName(ScriptingExceptionPtr exception);
 std::string ExceptionMessage(ScriptingExceptionPtr exception);
 // The ParamName of an ArgumentException, "" otherwise.
 std::string ExceptionParamName(ScriptingExceptionPtr exception);
-} // namespace exporttests
+} // namespace enginetests
