@@ -28,6 +28,7 @@
 
 namespace scripting
 {
+struct Delegate;
 struct IEnumerator;
 } // namespace scripting
 
@@ -210,8 +211,8 @@ struct Component : Object
     template <class T>
     T* GetComponentInChildren()
     {
-        return static_cast<T*>(StrictCast(GetComponentInChildren(SystemTypeOf(T::ManagedClass()), false),
-                                          T::ManagedClass()));
+        return static_cast<T*>(
+            StrictCast(GetComponentInChildren(SystemTypeOf(T::ManagedClass()), false), T::ManagedClass()));
     }
     template <class T>
     T* GetComponentInParent()
@@ -326,8 +327,8 @@ struct ScriptableObject : Object
     template <class T>
     static T* CreateInstance()
     {
-        return static_cast<T*>(CastChecked(CreateInstance(Component::SystemTypeOf(T::ManagedClass())),
-                                           T::ManagedClass()));
+        return static_cast<T*>(
+            CastChecked(CreateInstance(Component::SystemTypeOf(T::ManagedClass())), T::ManagedClass()));
     }
     static void CreateScriptableObject(ScriptableObject* self);
     static ScriptableObject* CreateScriptableObjectInstanceFromType(scripting::SystemType* type);
@@ -372,7 +373,8 @@ struct GameObject : Object
     T* GetComponentInChildren(bool includeInactive)
     {
         return static_cast<T*>(Component::StrictCast(
-            GetComponentInChildren(Component::SystemTypeOf(T::ManagedClass()), includeInactive), T::ManagedClass()));
+            GetComponentInChildren(Component::SystemTypeOf(T::ManagedClass()), includeInactive),
+            T::ManagedClass()));
     }
     template <class T>
     T* GetComponentInChildren()
@@ -419,7 +421,8 @@ struct GameObject : Object
     // GetComponentsInternal of the class: with a result list, the list is filled and the answer is
     // null; otherwise the new array, strictly cast to T[] (typedArray) or Component[].
     scripting::Array* QueryComponents(scripting::ClassRecord* klass, bool typedArray, bool recursive,
-                                      bool includeInactive, bool towardParents, scripting::Object* resultList);
+                                      bool includeInactive, bool towardParents,
+                                      scripting::Object* resultList);
     Component* AddComponentOf(scripting::ClassRecord* klass);
 
     Transform* get_transform();
@@ -571,8 +574,8 @@ inline constexpr const char* kDurezExceptionDefaultMessage = "An engine error oc
 // Engine value types (CoreModuleVectors.h, CoreModuleRecords.h).
 } // namespace RazezAraruz
 
-#include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 
 namespace RazezAraruz
 {
@@ -617,11 +620,25 @@ struct Coroutine : YieldInstruction
 };
 // A native asynchronous operation (m_Ptr, a counted reference the engine holds for the wrapper).
 // Its finaliser hands the reference back through "RazezAraruz.AsyncOperation::InternalDestroy".
+//
+// The completion event: callbacks taking the operation. One added to a finished operation runs at
+// once; the others wait in m_CompletionCallback until the engine reports the completion through
+// InvokeCompletionEvent (main thread, after the native completion callback), which runs them once.
 struct AsyncOperation : YieldInstruction
 {
     SCRIPTING_OBJECT(AsyncOperation, YieldInstruction)
     void* m_Ptr;
-    void InvokeCompletionEvent() {}
+    scripting::Delegate* m_CompletionCallback;
+
+    // Through "RazezAraruz.AsyncOperation::get_isDone()".
+    bool get_isDone();
+    // A null callback changes nothing; one of another delegate class than those already held raises
+    // ArgumentException.
+    void add_completed(scripting::Delegate* value);
+    void remove_completed(scripting::Delegate* value);
+    // Runs the held callbacks with this operation and forgets them (also when one raises), so a
+    // completion is reported at most once.
+    void InvokeCompletionEvent();
     void Finalize();
 };
 // An IEnumerator that keeps a coroutine waiting while its keepWaiting (a virtual property that

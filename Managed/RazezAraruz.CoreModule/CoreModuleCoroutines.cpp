@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -82,6 +83,8 @@ SCRIPTING_INTERNAL_CALL(s_ReleaseCoroutine, "RazezAraruz.Coroutine::ReleaseCorou
 // The release of an operation's reference; bound by the engine.
 SCRIPTING_INTERNAL_CALL(s_AsyncOperationInternalDestroy,
                         "RazezAraruz.AsyncOperation::InternalDestroy(System.IntPtr)", void(void*));
+SCRIPTING_INTERNAL_CALL(s_AsyncOperationIsDone, "RazezAraruz.AsyncOperation::get_isDone()",
+                        bool(AsyncOperation*));
 } // namespace
 
 void SetupCoroutine::InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress)
@@ -126,6 +129,40 @@ void Coroutine::Finalize()
     m_Ptr = nullptr;
     if (record != nullptr)
         s_ReleaseCoroutine(record);
+}
+
+bool AsyncOperation::get_isDone()
+{
+    return s_AsyncOperationIsDone(this);
+}
+
+void AsyncOperation::add_completed(scripting::Delegate* value)
+{
+    if (value == nullptr)
+        return;
+    if (get_isDone())
+    {
+        void* arguments[] = {this};
+        scripting::DelegateInvoke(value, arguments, 1, nullptr);
+        return;
+    }
+    m_CompletionCallback = scripting::DelegateCombine(m_CompletionCallback, value, nullptr);
+}
+
+void AsyncOperation::remove_completed(scripting::Delegate* value)
+{
+    m_CompletionCallback = scripting::DelegateRemove(m_CompletionCallback, value);
+}
+
+void AsyncOperation::InvokeCompletionEvent()
+{
+    scripting::Delegate* callback = m_CompletionCallback;
+    if (callback == nullptr)
+        return;
+    // Cleared before the call, so a raising callback still counts as the one report.
+    m_CompletionCallback = nullptr;
+    void* arguments[] = {this};
+    scripting::DelegateInvoke(callback, arguments, 1, nullptr);
 }
 
 // Runs once, when the collector finds the operation unreachable; m_Ptr is cleared first so a second
@@ -177,6 +214,11 @@ SCRIPTING_CLASS(RazezAraruz::Coroutine, "RazezAraruz", "Coroutine", kCoreModuleF
 SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kCoreModuleFileName)
 {
     builder.Field<&RazezAraruz::AsyncOperation::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    builder.Field<&RazezAraruz::AsyncOperation::m_CompletionCallback>("m_CompletionCallback",
+                                                                      scripting::kFieldPrivate);
+    builder.Method<&RazezAraruz::AsyncOperation::get_isDone>("get_isDone");
+    builder.Method<&RazezAraruz::AsyncOperation::add_completed>("add_completed");
+    builder.Method<&RazezAraruz::AsyncOperation::remove_completed>("remove_completed");
     builder.Method<&RazezAraruz::AsyncOperation::InvokeCompletionEvent>("InvokeCompletionEvent",
                                                                         scripting::kMethodPrivate);
     builder.Method<&RazezAraruz::AsyncOperation::Finalize>("Finalize", scripting::kMethodPrivate |

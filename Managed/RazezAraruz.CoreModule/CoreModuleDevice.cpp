@@ -11,14 +11,6 @@
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
-// Members whose natives arrive with a later subsystem: their slots are not declared (the list of
-// declared slots is what the bindings must provide now); until then they raise MissingMethodException.
-#define LATER_INTERNAL_CALL(Variable, Text, ...)                                                             \
-    constinit ::scripting::InternalCall<__VA_ARGS__> Variable                                                \
-    {                                                                                                        \
-        Text                                                                                                 \
-    }
-
 namespace RazezAraruz
 {
 enum class TextureFormat : std::int32_t
@@ -30,38 +22,40 @@ enum class RenderTextureFormat : std::int32_t
 
 namespace
 {
-LATER_INTERNAL_CALL(g_OperatingSystemFamily, "RazezAraruz.SystemInfo::GetOperatingSystemFamily()",
-                    std::int32_t());
-LATER_INTERNAL_CALL(g_DeviceName, "RazezAraruz.SystemInfo::GetDeviceName()", scripting::String*());
-LATER_INTERNAL_CALL(g_DeviceModel, "RazezAraruz.SystemInfo::GetDeviceModel()", scripting::String*());
-LATER_INTERNAL_CALL(g_GraphicsDeviceType, "RazezAraruz.SystemInfo::GetGraphicsDeviceType()", std::int32_t());
-LATER_INTERNAL_CALL(g_GraphicsUVStartsAtTop, "RazezAraruz.SystemInfo::GetGraphicsUVStartsAtTop()", bool());
-LATER_INTERNAL_CALL(g_GraphicsShaderLevel, "RazezAraruz.SystemInfo::GetGraphicsShaderLevel()",
-                    std::int32_t());
-LATER_INTERNAL_CALL(g_SupportsMotionVectors, "RazezAraruz.SystemInfo::SupportsMotionVectors()", bool());
-LATER_INTERNAL_CALL(g_Supports3DRenderTextures, "RazezAraruz.SystemInfo::Supports3DRenderTextures()", bool());
-LATER_INTERNAL_CALL(g_CopyTextureSupport, "RazezAraruz.SystemInfo::GetCopyTextureSupport()", std::int32_t());
-LATER_INTERNAL_CALL(g_SupportsComputeShaders, "RazezAraruz.SystemInfo::SupportsComputeShaders()", bool());
-LATER_INTERNAL_CALL(g_SupportedRenderTargetCount, "RazezAraruz.SystemInfo::SupportedRenderTargetCount()",
-                    std::int32_t());
-LATER_INTERNAL_CALL(g_UsesReversedZBuffer, "RazezAraruz.SystemInfo::UsesReversedZBuffer()", bool());
-LATER_INTERNAL_CALL(g_HasRenderTextureNative,
-                    "RazezAraruz.SystemInfo::HasRenderTextureNative(RazezAraruz.RenderTextureFormat)",
-                    bool(std::int32_t));
-LATER_INTERNAL_CALL(g_SupportsTextureFormatNative,
-                    "RazezAraruz.SystemInfo::SupportsTextureFormatNative(RazezAraruz.TextureFormat)",
-                    bool(std::int32_t));
-LATER_INTERNAL_CALL(g_IsFormatSupported,
-                    "RazezAraruz.SystemInfo::IsFormatSupported(RazezAraruz.Experimental.Rendering."
-                    "GraphicsFormat,RazezAraruz.Experimental.Rendering.FormatUsage)",
-                    bool(std::int32_t, std::int32_t));
-LATER_INTERNAL_CALL(g_ActiveColorSpace, "RazezAraruz.QualitySettings::get_activeColorSpace()",
-                    std::int32_t());
-
-SCRIPTING_INTERNAL_CALL(g_DestroyLocal, "RazezAraruz.iOS.NotificationHelper::DestroyLocal(System.IntPtr)",
-                        void(void*));
-SCRIPTING_INTERNAL_CALL(g_DestroyRemote, "RazezAraruz.iOS.NotificationHelper::DestroyRemote(System.IntPtr)",
-                        void(void*));
+SCRIPTING_LATER_INTERNAL_CALL(g_OperatingSystemFamily, "RazezAraruz.SystemInfo::GetOperatingSystemFamily()",
+                              std::int32_t());
+SCRIPTING_LATER_INTERNAL_CALL(g_DeviceName, "RazezAraruz.SystemInfo::GetDeviceName()", scripting::String*());
+SCRIPTING_LATER_INTERNAL_CALL(g_DeviceModel, "RazezAraruz.SystemInfo::GetDeviceModel()",
+                              scripting::String*());
+SCRIPTING_LATER_INTERNAL_CALL(g_GraphicsDeviceType, "RazezAraruz.SystemInfo::GetGraphicsDeviceType()",
+                              std::int32_t());
+SCRIPTING_LATER_INTERNAL_CALL(g_GraphicsUVStartsAtTop, "RazezAraruz.SystemInfo::GetGraphicsUVStartsAtTop()",
+                              bool());
+SCRIPTING_LATER_INTERNAL_CALL(g_GraphicsShaderLevel, "RazezAraruz.SystemInfo::GetGraphicsShaderLevel()",
+                              std::int32_t());
+SCRIPTING_LATER_INTERNAL_CALL(g_SupportsMotionVectors, "RazezAraruz.SystemInfo::SupportsMotionVectors()",
+                              bool());
+SCRIPTING_LATER_INTERNAL_CALL(g_Supports3DRenderTextures,
+                              "RazezAraruz.SystemInfo::Supports3DRenderTextures()", bool());
+SCRIPTING_LATER_INTERNAL_CALL(g_CopyTextureSupport, "RazezAraruz.SystemInfo::GetCopyTextureSupport()",
+                              std::int32_t());
+SCRIPTING_LATER_INTERNAL_CALL(g_SupportsComputeShaders, "RazezAraruz.SystemInfo::SupportsComputeShaders()",
+                              bool());
+SCRIPTING_LATER_INTERNAL_CALL(g_SupportedRenderTargetCount,
+                              "RazezAraruz.SystemInfo::SupportedRenderTargetCount()", std::int32_t());
+SCRIPTING_LATER_INTERNAL_CALL(g_UsesReversedZBuffer, "RazezAraruz.SystemInfo::UsesReversedZBuffer()", bool());
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_HasRenderTextureNative,
+    "RazezAraruz.SystemInfo::HasRenderTextureNative(RazezAraruz.RenderTextureFormat)", bool(std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_SupportsTextureFormatNative,
+    "RazezAraruz.SystemInfo::SupportsTextureFormatNative(RazezAraruz.TextureFormat)", bool(std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_IsFormatSupported,
+                              "RazezAraruz.SystemInfo::IsFormatSupported(RazezAraruz.Experimental.Rendering."
+                              "GraphicsFormat,RazezAraruz.Experimental.Rendering.FormatUsage)",
+                              bool(std::int32_t, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_ActiveColorSpace, "RazezAraruz.QualitySettings::get_activeColorSpace()",
+                              std::int32_t());
 
 struct LocalNotificationStatics
 {
@@ -168,7 +162,7 @@ bool SystemInfo::IsFormatSupported(std::int32_t format, std::int32_t usage)
 
 void LocalNotification::Finalize()
 {
-    g_DestroyLocal(m_Ptr);
+    ios::NotificationHelper::DestroyLocal(scripting::IntPtr{m_Ptr});
 }
 std::int64_t LocalNotification::GetReferenceTicks()
 {
@@ -176,7 +170,7 @@ std::int64_t LocalNotification::GetReferenceTicks()
 }
 void RemoteNotification::Finalize()
 {
-    g_DestroyRemote(m_Ptr);
+    ios::NotificationHelper::DestroyRemote(scripting::IntPtr{m_Ptr});
 }
 
 std::int32_t QualitySettings::get_activeColorSpace()

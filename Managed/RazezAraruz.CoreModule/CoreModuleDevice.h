@@ -70,6 +70,18 @@ struct RemoteNotification : scripting::Object
     void Finalize();
 };
 
+namespace ios
+{
+// RazezAraruz.iOS.NotificationHelper (CoreModuleRuntimeSupport.cpp): the release of a native
+// notification wrapper, which the two finalisers call.
+struct NotificationHelper : scripting::Object
+{
+    SCRIPTING_OBJECT(NotificationHelper, scripting::Object)
+    static void DestroyLocal(scripting::IntPtr block);
+    static void DestroyRemote(scripting::IntPtr block);
+};
+} // namespace ios
+
 // True when the value is one of the enumeration's named constants.
 bool EnumValueIsDefined(scripting::ClassRecord* enumClass, std::int64_t value);
 } // namespace RazezAraruz

@@ -19,14 +19,6 @@
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
 
-// Members whose natives arrive with a later subsystem: their slots are not declared (the list of
-// declared slots is what the bindings must provide now); until then they raise MissingMethodException.
-#define LATER_INTERNAL_CALL(Variable, Text, ...)                                                             \
-    constinit ::scripting::InternalCall<__VA_ARGS__> Variable                                                \
-    {                                                                                                        \
-        Text                                                                                                 \
-    }
-
 namespace RazezAraruz
 {
 namespace
@@ -42,9 +34,9 @@ SCRIPTING_INTERNAL_CALL(g_DrawLine,
                         "RazezAraruz.Debug::DrawLine_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&,"
                         "RazezAraruz.Color&,System.Single,System.Boolean)",
                         void(Vector3*, Vector3*, Color*, float, bool));
-LATER_INTERNAL_CALL(g_WriteStringToDurezLogImpl,
-                    "RazezAraruz.DurezLogWriter::WriteStringToDurezLogImpl(System.String)",
-                    void(scripting::String*));
+SCRIPTING_LATER_INTERNAL_CALL(g_WriteStringToDurezLogImpl,
+                              "RazezAraruz.DurezLogWriter::WriteStringToDurezLogImpl(System.String)",
+                              void(scripting::String*));
 
 struct DebugStatics
 {

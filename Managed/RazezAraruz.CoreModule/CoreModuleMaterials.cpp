@@ -1,6 +1,6 @@
 // Material, MaterialPropertyBlock, Shader, ComputeShader and ComputeBuffer over their internal calls.
-// The slots are not declared in the binding list: their natives come with the rendering subsystems,
-// and a member raises MissingMethodException at its first use until then.
+// Their natives come with the rendering subsystems, so the slots are declared as later ones: a member
+// raises MissingMethodException naming its text at its first use until a native is registered.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 
@@ -16,116 +16,140 @@ namespace RazezAraruz
 {
 namespace
 {
-#define CORE_ICALL(Variable, Text, ...)                                                                      \
-    constinit scripting::InternalCall<__VA_ARGS__> Variable                                                  \
-    {                                                                                                        \
-        Text                                                                                                 \
-    }
-
 using scripting::Array;
 using scripting::String;
 
 // Material.
-CORE_ICALL(g_CreateWithShader,
-           "RazezAraruz.Material::CreateWithShader(RazezAraruz.Material,RazezAraruz.Shader)",
-           void(Material*, Shader*));
-CORE_ICALL(g_CreateWithMaterial,
-           "RazezAraruz.Material::CreateWithMaterial(RazezAraruz.Material,RazezAraruz.Material)",
-           void(Material*, Material*));
-CORE_ICALL(g_CreateWithString, "RazezAraruz.Material::CreateWithString(RazezAraruz.Material)",
-           void(Material*));
-CORE_ICALL(g_GetShader, "RazezAraruz.Material::get_shader()", Shader*(Material*));
-CORE_ICALL(g_SetShader, "RazezAraruz.Material::set_shader(RazezAraruz.Shader)", void(Material*, Shader*));
-CORE_ICALL(g_HasProperty, "RazezAraruz.Material::HasProperty(System.Int32)", bool(Material*, std::int32_t));
-CORE_ICALL(g_GetRenderQueue, "RazezAraruz.Material::get_renderQueue()", std::int32_t(Material*));
-CORE_ICALL(g_SetRenderQueue, "RazezAraruz.Material::set_renderQueue(System.Int32)",
-           void(Material*, std::int32_t));
-CORE_ICALL(g_EnableKeyword, "RazezAraruz.Material::EnableKeyword(System.String)", void(Material*, String*));
-CORE_ICALL(g_DisableKeyword, "RazezAraruz.Material::DisableKeyword(System.String)", void(Material*, String*));
-CORE_ICALL(g_GetGIFlags, "RazezAraruz.Material::get_globalIlluminationFlags()",
-           MaterialGlobalIlluminationFlags(Material*));
-CORE_ICALL(g_SetGIFlags,
-           "RazezAraruz.Material::set_globalIlluminationFlags(RazezAraruz.MaterialGlobalIlluminationFlags)",
-           void(Material*, MaterialGlobalIlluminationFlags));
-CORE_ICALL(g_GetPassCount, "RazezAraruz.Material::get_passCount()", std::int32_t(Material*));
-CORE_ICALL(g_SetPass, "RazezAraruz.Material::SetPass(System.Int32)", bool(Material*, std::int32_t));
-CORE_ICALL(g_CopyProperties, "RazezAraruz.Material::CopyPropertiesFromMaterial(RazezAraruz.Material)",
-           void(Material*, Material*));
-CORE_ICALL(g_GetKeywords, "RazezAraruz.Material::GetShaderKeywords()", Array*(Material*));
-CORE_ICALL(g_SetKeywords, "RazezAraruz.Material::SetShaderKeywords(System.String[])",
-           void(Material*, Array*));
-CORE_ICALL(g_SetFloatImpl, "RazezAraruz.Material::SetFloatImpl(System.Int32,System.Single)",
-           void(Material*, std::int32_t, float));
-CORE_ICALL(g_SetTextureImpl, "RazezAraruz.Material::SetTextureImpl(System.Int32,RazezAraruz.Texture)",
-           void(Material*, std::int32_t, Texture*));
-CORE_ICALL(g_GetFloatImpl, "RazezAraruz.Material::GetFloatImpl(System.Int32)",
-           float(Material*, std::int32_t));
-CORE_ICALL(g_GetTextureImpl, "RazezAraruz.Material::GetTextureImpl(System.Int32)",
-           Texture*(Material*, std::int32_t));
-CORE_ICALL(g_SetColorImpl, "RazezAraruz.Material::SetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
-           void(Material*, std::int32_t, Color*));
-CORE_ICALL(g_SetMatrixImpl,
-           "RazezAraruz.Material::SetMatrixImpl_Injected(System.Int32,RazezAraruz.Matrix4x4&)",
-           void(Material*, std::int32_t, Matrix4x4*));
-CORE_ICALL(g_GetColorImpl, "RazezAraruz.Material::GetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
-           void(Material*, std::int32_t, Color*));
-CORE_ICALL(g_GetScaleAndOffsetImpl,
-           "RazezAraruz.Material::GetTextureScaleAndOffsetImpl_Injected(System.Int32,RazezAraruz.Vector4&)",
-           void(Material*, std::int32_t, Vector4*));
-CORE_ICALL(g_SetTextureOffsetImpl,
-           "RazezAraruz.Material::SetTextureOffsetImpl_Injected(System.Int32,RazezAraruz.Vector2&)",
-           void(Material*, std::int32_t, Vector2*));
-CORE_ICALL(g_SetTextureScaleImpl,
-           "RazezAraruz.Material::SetTextureScaleImpl_Injected(System.Int32,RazezAraruz.Vector2&)",
-           void(Material*, std::int32_t, Vector2*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_CreateWithShader, "RazezAraruz.Material::CreateWithShader(RazezAraruz.Material,RazezAraruz.Shader)",
+    void(Material*, Shader*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_CreateWithMaterial,
+    "RazezAraruz.Material::CreateWithMaterial(RazezAraruz.Material,RazezAraruz.Material)",
+    void(Material*, Material*));
+SCRIPTING_LATER_INTERNAL_CALL(g_CreateWithString,
+                              "RazezAraruz.Material::CreateWithString(RazezAraruz.Material)",
+                              void(Material*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetShader, "RazezAraruz.Material::get_shader()", Shader*(Material*));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetShader, "RazezAraruz.Material::set_shader(RazezAraruz.Shader)",
+                              void(Material*, Shader*));
+SCRIPTING_LATER_INTERNAL_CALL(g_HasProperty, "RazezAraruz.Material::HasProperty(System.Int32)",
+                              bool(Material*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetRenderQueue, "RazezAraruz.Material::get_renderQueue()",
+                              std::int32_t(Material*));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetRenderQueue, "RazezAraruz.Material::set_renderQueue(System.Int32)",
+                              void(Material*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_EnableKeyword, "RazezAraruz.Material::EnableKeyword(System.String)",
+                              void(Material*, String*));
+SCRIPTING_LATER_INTERNAL_CALL(g_DisableKeyword, "RazezAraruz.Material::DisableKeyword(System.String)",
+                              void(Material*, String*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetGIFlags, "RazezAraruz.Material::get_globalIlluminationFlags()",
+                              MaterialGlobalIlluminationFlags(Material*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_SetGIFlags,
+    "RazezAraruz.Material::set_globalIlluminationFlags(RazezAraruz.MaterialGlobalIlluminationFlags)",
+    void(Material*, MaterialGlobalIlluminationFlags));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetPassCount, "RazezAraruz.Material::get_passCount()",
+                              std::int32_t(Material*));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetPass, "RazezAraruz.Material::SetPass(System.Int32)",
+                              bool(Material*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_CopyProperties,
+                              "RazezAraruz.Material::CopyPropertiesFromMaterial(RazezAraruz.Material)",
+                              void(Material*, Material*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetKeywords, "RazezAraruz.Material::GetShaderKeywords()", Array*(Material*));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetKeywords, "RazezAraruz.Material::SetShaderKeywords(System.String[])",
+                              void(Material*, Array*));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetFloatImpl,
+                              "RazezAraruz.Material::SetFloatImpl(System.Int32,System.Single)",
+                              void(Material*, std::int32_t, float));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetTextureImpl,
+                              "RazezAraruz.Material::SetTextureImpl(System.Int32,RazezAraruz.Texture)",
+                              void(Material*, std::int32_t, Texture*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetFloatImpl, "RazezAraruz.Material::GetFloatImpl(System.Int32)",
+                              float(Material*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetTextureImpl, "RazezAraruz.Material::GetTextureImpl(System.Int32)",
+                              Texture*(Material*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetColorImpl,
+                              "RazezAraruz.Material::SetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
+                              void(Material*, std::int32_t, Color*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_SetMatrixImpl, "RazezAraruz.Material::SetMatrixImpl_Injected(System.Int32,RazezAraruz.Matrix4x4&)",
+    void(Material*, std::int32_t, Matrix4x4*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetColorImpl,
+                              "RazezAraruz.Material::GetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
+                              void(Material*, std::int32_t, Color*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_GetScaleAndOffsetImpl,
+    "RazezAraruz.Material::GetTextureScaleAndOffsetImpl_Injected(System.Int32,RazezAraruz.Vector4&)",
+    void(Material*, std::int32_t, Vector4*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_SetTextureOffsetImpl,
+    "RazezAraruz.Material::SetTextureOffsetImpl_Injected(System.Int32,RazezAraruz.Vector2&)",
+    void(Material*, std::int32_t, Vector2*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_SetTextureScaleImpl,
+    "RazezAraruz.Material::SetTextureScaleImpl_Injected(System.Int32,RazezAraruz.Vector2&)",
+    void(Material*, std::int32_t, Vector2*));
 
 // MaterialPropertyBlock.
-CORE_ICALL(g_BlockCreate, "RazezAraruz.MaterialPropertyBlock::CreateImpl()", void*());
-CORE_ICALL(g_BlockDestroy, "RazezAraruz.MaterialPropertyBlock::DestroyImpl(System.IntPtr)", void(void*));
-CORE_ICALL(g_BlockClear, "RazezAraruz.MaterialPropertyBlock::Clear(System.Boolean)",
-           void(MaterialPropertyBlock*, bool));
-CORE_ICALL(g_BlockSetFloat, "RazezAraruz.MaterialPropertyBlock::SetFloatImpl(System.Int32,System.Single)",
-           void(MaterialPropertyBlock*, std::int32_t, float));
-CORE_ICALL(g_BlockSetTexture,
-           "RazezAraruz.MaterialPropertyBlock::SetTextureImpl(System.Int32,RazezAraruz.Texture)",
-           void(MaterialPropertyBlock*, std::int32_t, Texture*));
-CORE_ICALL(g_BlockSetBuffer,
-           "RazezAraruz.MaterialPropertyBlock::SetBufferImpl(System.Int32,RazezAraruz.ComputeBuffer)",
-           void(MaterialPropertyBlock*, std::int32_t, ComputeBuffer*));
-CORE_ICALL(g_BlockSetVector,
-           "RazezAraruz.MaterialPropertyBlock::SetVectorImpl_Injected(System.Int32,RazezAraruz.Vector4&)",
-           void(MaterialPropertyBlock*, std::int32_t, Vector4*));
-CORE_ICALL(g_BlockSetColor,
-           "RazezAraruz.MaterialPropertyBlock::SetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
-           void(MaterialPropertyBlock*, std::int32_t, Color*));
-CORE_ICALL(g_BlockSetMatrix,
-           "RazezAraruz.MaterialPropertyBlock::SetMatrixImpl_Injected(System.Int32,RazezAraruz.Matrix4x4&)",
-           void(MaterialPropertyBlock*, std::int32_t, Matrix4x4*));
+SCRIPTING_LATER_INTERNAL_CALL(g_BlockCreate, "RazezAraruz.MaterialPropertyBlock::CreateImpl()", void*());
+SCRIPTING_LATER_INTERNAL_CALL(g_BlockDestroy, "RazezAraruz.MaterialPropertyBlock::DestroyImpl(System.IntPtr)",
+                              void(void*));
+SCRIPTING_LATER_INTERNAL_CALL(g_BlockClear, "RazezAraruz.MaterialPropertyBlock::Clear(System.Boolean)",
+                              void(MaterialPropertyBlock*, bool));
+SCRIPTING_LATER_INTERNAL_CALL(g_BlockSetFloat,
+                              "RazezAraruz.MaterialPropertyBlock::SetFloatImpl(System.Int32,System.Single)",
+                              void(MaterialPropertyBlock*, std::int32_t, float));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_BlockSetTexture, "RazezAraruz.MaterialPropertyBlock::SetTextureImpl(System.Int32,RazezAraruz.Texture)",
+    void(MaterialPropertyBlock*, std::int32_t, Texture*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_BlockSetBuffer,
+    "RazezAraruz.MaterialPropertyBlock::SetBufferImpl(System.Int32,RazezAraruz.ComputeBuffer)",
+    void(MaterialPropertyBlock*, std::int32_t, ComputeBuffer*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_BlockSetVector,
+    "RazezAraruz.MaterialPropertyBlock::SetVectorImpl_Injected(System.Int32,RazezAraruz.Vector4&)",
+    void(MaterialPropertyBlock*, std::int32_t, Vector4*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_BlockSetColor,
+    "RazezAraruz.MaterialPropertyBlock::SetColorImpl_Injected(System.Int32,RazezAraruz.Color&)",
+    void(MaterialPropertyBlock*, std::int32_t, Color*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_BlockSetMatrix,
+    "RazezAraruz.MaterialPropertyBlock::SetMatrixImpl_Injected(System.Int32,RazezAraruz.Matrix4x4&)",
+    void(MaterialPropertyBlock*, std::int32_t, Matrix4x4*));
 
 // Shader.
-CORE_ICALL(g_ShaderFind, "RazezAraruz.Shader::Find(System.String)", Shader*(String*));
-CORE_ICALL(g_ShaderGetLOD, "RazezAraruz.Shader::get_maximumLOD()", std::int32_t(Shader*));
-CORE_ICALL(g_ShaderSetLOD, "RazezAraruz.Shader::set_maximumLOD(System.Int32)", void(Shader*, std::int32_t));
-CORE_ICALL(g_ShaderIsSupported, "RazezAraruz.Shader::get_isSupported()", bool(Shader*));
-CORE_ICALL(g_PropertyToID, "RazezAraruz.Shader::PropertyToID(System.String)", std::int32_t(String*));
-CORE_ICALL(g_SetGlobalFloat, "RazezAraruz.Shader::SetGlobalFloatImpl(System.Int32,System.Single)",
-           void(std::int32_t, float));
+SCRIPTING_LATER_INTERNAL_CALL(g_ShaderFind, "RazezAraruz.Shader::Find(System.String)", Shader*(String*));
+SCRIPTING_LATER_INTERNAL_CALL(g_ShaderGetLOD, "RazezAraruz.Shader::get_maximumLOD()", std::int32_t(Shader*));
+SCRIPTING_LATER_INTERNAL_CALL(g_ShaderSetLOD, "RazezAraruz.Shader::set_maximumLOD(System.Int32)",
+                              void(Shader*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_ShaderIsSupported, "RazezAraruz.Shader::get_isSupported()", bool(Shader*));
+SCRIPTING_LATER_INTERNAL_CALL(g_PropertyToID, "RazezAraruz.Shader::PropertyToID(System.String)",
+                              std::int32_t(String*));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetGlobalFloat,
+                              "RazezAraruz.Shader::SetGlobalFloatImpl(System.Int32,System.Single)",
+                              void(std::int32_t, float));
 
 // ComputeShader, ComputeBuffer.
-CORE_ICALL(g_FindKernel, "RazezAraruz.ComputeShader::FindKernel(System.String)",
-           std::int32_t(ComputeShader*, String*));
-CORE_ICALL(g_GetKernelThreadGroupSizes,
-           "RazezAraruz.ComputeShader::GetKernelThreadGroupSizes(System.Int32,System.UInt32&,System.UInt32&,"
-           "System.UInt32&)",
-           void(ComputeShader*, std::int32_t, std::uint32_t*, std::uint32_t*, std::uint32_t*));
-CORE_ICALL(g_InitBuffer,
-           "RazezAraruz.ComputeBuffer::InitBuffer(RazezAraruz.ComputeBuffer,System.Int32,System.Int32,"
-           "RazezAraruz.ComputeBufferType)",
-           void(ComputeBuffer*, std::int32_t, std::int32_t, ComputeBufferType));
-CORE_ICALL(g_DestroyBuffer, "RazezAraruz.ComputeBuffer::DestroyBuffer(RazezAraruz.ComputeBuffer)",
-           void(ComputeBuffer*));
-CORE_ICALL(g_GetCount, "RazezAraruz.ComputeBuffer::get_count()", std::int32_t(ComputeBuffer*));
-#undef CORE_ICALL
+SCRIPTING_LATER_INTERNAL_CALL(g_FindKernel, "RazezAraruz.ComputeShader::FindKernel(System.String)",
+                              std::int32_t(ComputeShader*, String*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_GetKernelThreadGroupSizes,
+    "RazezAraruz.ComputeShader::GetKernelThreadGroupSizes(System.Int32,System.UInt32&,System.UInt32&,"
+    "System.UInt32&)",
+    void(ComputeShader*, std::int32_t, std::uint32_t*, std::uint32_t*, std::uint32_t*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_InitBuffer,
+    "RazezAraruz.ComputeBuffer::InitBuffer(RazezAraruz.ComputeBuffer,System.Int32,System.Int32,"
+    "RazezAraruz.ComputeBufferType)",
+    void(ComputeBuffer*, std::int32_t, std::int32_t, ComputeBufferType));
+SCRIPTING_LATER_INTERNAL_CALL(g_DestroyBuffer,
+                              "RazezAraruz.ComputeBuffer::DestroyBuffer(RazezAraruz.ComputeBuffer)",
+                              void(ComputeBuffer*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetCount, "RazezAraruz.ComputeBuffer::get_count()",
+                              std::int32_t(ComputeBuffer*));
 
 std::int32_t IdOf(String* name)
 {

@@ -223,6 +223,12 @@ void CreateAssetMenuAttribute::Construct()
     fileName = nullptr;
     order = 0;
 }
+void CreateAssetMenuAttribute::Construct(scripting::String* menu, scripting::String* file)
+{
+    menuName = menu;
+    fileName = file;
+    order = 0;
+}
 void ContextMenu::Construct(scripting::String* itemName)
 {
     Construct(itemName, false, kContextMenuDefaultPriority);
@@ -296,7 +302,11 @@ SCRIPTING_CLASS(RazezAraruz::CreateAssetMenuAttribute, "RazezAraruz", "CreateAss
     builder.Field<&CreateAssetMenuAttribute::menuName>("menuName", scripting::kFieldPrivate);
     builder.Field<&CreateAssetMenuAttribute::fileName>("fileName", scripting::kFieldPrivate);
     builder.Field<&CreateAssetMenuAttribute::order>("order", scripting::kFieldPrivate);
-    builder.Constructor<&CreateAssetMenuAttribute::Construct>();
+    builder.Constructor<static_cast<void (CreateAssetMenuAttribute::*)()>(
+        &CreateAssetMenuAttribute::Construct)>();
+    builder
+        .Constructor<static_cast<void (CreateAssetMenuAttribute::*)(scripting::String*, scripting::String*)>(
+            &CreateAssetMenuAttribute::Construct)>();
     builder.Method<&CreateAssetMenuAttribute::get_menuName>("get_menuName");
     builder.Method<&CreateAssetMenuAttribute::set_menuName>("set_menuName");
     builder.Method<&CreateAssetMenuAttribute::get_fileName>("get_fileName");

@@ -16,36 +16,30 @@
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
-// Members whose natives arrive with a later subsystem: their slots are not declared (the list of
-// declared slots is what the bindings must provide now); until then they raise MissingMethodException.
-#define LATER_INTERNAL_CALL(Variable, Text, ...)                                                             \
-    constinit ::scripting::InternalCall<__VA_ARGS__> Variable                                                \
-    {                                                                                                        \
-        Text                                                                                                 \
-    }
-
 namespace RazezAraruz
 {
 namespace
 {
-LATER_INTERNAL_CALL(g_TrySetInt, "RazezAraruz.PlayerPrefs::TrySetInt(System.String,System.Int32)",
-                    bool(scripting::String*, std::int32_t));
-LATER_INTERNAL_CALL(g_TrySetFloat, "RazezAraruz.PlayerPrefs::TrySetFloat(System.String,System.Single)",
-                    bool(scripting::String*, float));
-LATER_INTERNAL_CALL(g_TrySetSetString,
-                    "RazezAraruz.PlayerPrefs::TrySetSetString(System.String,System.String)",
-                    bool(scripting::String*, scripting::String*));
-LATER_INTERNAL_CALL(g_GetInt, "RazezAraruz.PlayerPrefs::GetInt(System.String,System.Int32)",
-                    std::int32_t(scripting::String*, std::int32_t));
-LATER_INTERNAL_CALL(g_GetFloat, "RazezAraruz.PlayerPrefs::GetFloat(System.String,System.Single)",
-                    float(scripting::String*, float));
-LATER_INTERNAL_CALL(g_GetString, "RazezAraruz.PlayerPrefs::GetString(System.String,System.String)",
-                    scripting::String*(scripting::String*, scripting::String*));
-LATER_INTERNAL_CALL(g_HasKey, "RazezAraruz.PlayerPrefs::HasKey(System.String)", bool(scripting::String*));
-LATER_INTERNAL_CALL(g_DeleteKey, "RazezAraruz.PlayerPrefs::DeleteKey(System.String)",
-                    void(scripting::String*));
-LATER_INTERNAL_CALL(g_DeleteAll, "RazezAraruz.PlayerPrefs::DeleteAll()", void());
-LATER_INTERNAL_CALL(g_Save, "RazezAraruz.PlayerPrefs::Save()", void());
+SCRIPTING_LATER_INTERNAL_CALL(g_TrySetInt, "RazezAraruz.PlayerPrefs::TrySetInt(System.String,System.Int32)",
+                              bool(scripting::String*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_TrySetFloat,
+                              "RazezAraruz.PlayerPrefs::TrySetFloat(System.String,System.Single)",
+                              bool(scripting::String*, float));
+SCRIPTING_LATER_INTERNAL_CALL(g_TrySetSetString,
+                              "RazezAraruz.PlayerPrefs::TrySetSetString(System.String,System.String)",
+                              bool(scripting::String*, scripting::String*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetInt, "RazezAraruz.PlayerPrefs::GetInt(System.String,System.Int32)",
+                              std::int32_t(scripting::String*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetFloat, "RazezAraruz.PlayerPrefs::GetFloat(System.String,System.Single)",
+                              float(scripting::String*, float));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetString, "RazezAraruz.PlayerPrefs::GetString(System.String,System.String)",
+                              scripting::String*(scripting::String*, scripting::String*));
+SCRIPTING_LATER_INTERNAL_CALL(g_HasKey, "RazezAraruz.PlayerPrefs::HasKey(System.String)",
+                              bool(scripting::String*));
+SCRIPTING_LATER_INTERNAL_CALL(g_DeleteKey, "RazezAraruz.PlayerPrefs::DeleteKey(System.String)",
+                              void(scripting::String*));
+SCRIPTING_LATER_INTERNAL_CALL(g_DeleteAll, "RazezAraruz.PlayerPrefs::DeleteAll()", void());
+SCRIPTING_LATER_INTERNAL_CALL(g_Save, "RazezAraruz.PlayerPrefs::Save()", void());
 
 SCRIPTING_INTERNAL_CALL(g_PciInitialize, "RazezAraruz.PlayerConnectionInternal::Initialize()", void());
 SCRIPTING_INTERNAL_CALL(g_PciDisconnectAll, "RazezAraruz.PlayerConnectionInternal::DisconnectAll()", void());

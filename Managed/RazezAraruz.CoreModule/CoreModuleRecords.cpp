@@ -136,32 +136,32 @@ scripting::String* ToManaged(const std::string& text)
 }
 
 // ---- RectOffset's internal calls ----
-// Resolved by name at first use; they are not in the list of declared slots, as the engine binds
-// them with the GUI styles.
-constinit scripting::InternalCall<void(void*)> g_RectOffsetDestroy{
-    "RazezAraruz.RectOffset::InternalDestroy(System.IntPtr)"};
-constinit scripting::InternalCall<std::int32_t(RectOffset*)> g_RectOffsetGetLeft{
-    "RazezAraruz.RectOffset::get_left()"};
-constinit scripting::InternalCall<void(RectOffset*, std::int32_t)> g_RectOffsetSetLeft{
-    "RazezAraruz.RectOffset::set_left(System.Int32)"};
-constinit scripting::InternalCall<std::int32_t(RectOffset*)> g_RectOffsetGetRight{
-    "RazezAraruz.RectOffset::get_right()"};
-constinit scripting::InternalCall<void(RectOffset*, std::int32_t)> g_RectOffsetSetRight{
-    "RazezAraruz.RectOffset::set_right(System.Int32)"};
-constinit scripting::InternalCall<std::int32_t(RectOffset*)> g_RectOffsetGetTop{
-    "RazezAraruz.RectOffset::get_top()"};
-constinit scripting::InternalCall<void(RectOffset*, std::int32_t)> g_RectOffsetSetTop{
-    "RazezAraruz.RectOffset::set_top(System.Int32)"};
-constinit scripting::InternalCall<std::int32_t(RectOffset*)> g_RectOffsetGetBottom{
-    "RazezAraruz.RectOffset::get_bottom()"};
-constinit scripting::InternalCall<void(RectOffset*, std::int32_t)> g_RectOffsetSetBottom{
-    "RazezAraruz.RectOffset::set_bottom(System.Int32)"};
-constinit scripting::InternalCall<std::int32_t(RectOffset*)> g_RectOffsetGetHorizontal{
-    "RazezAraruz.RectOffset::get_horizontal()"};
-constinit scripting::InternalCall<std::int32_t(RectOffset*)> g_RectOffsetGetVertical{
-    "RazezAraruz.RectOffset::get_vertical()"};
-constinit scripting::InternalCall<void(RectOffset*, const Rect*, Rect*)> g_RectOffsetRemove{
-    "RazezAraruz.RectOffset::Remove_Injected(RazezAraruz.Rect&,RazezAraruz.Rect&)"};
+// The engine binds them with the GUI styles: declared as later slots, resolved by name at first use.
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetDestroy, "RazezAraruz.RectOffset::InternalDestroy(System.IntPtr)",
+                              void(void*));
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetLeft, "RazezAraruz.RectOffset::get_left()",
+                              std::int32_t(RectOffset*));
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetSetLeft, "RazezAraruz.RectOffset::set_left(System.Int32)",
+                              void(RectOffset*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetRight, "RazezAraruz.RectOffset::get_right()",
+                              std::int32_t(RectOffset*));
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetSetRight, "RazezAraruz.RectOffset::set_right(System.Int32)",
+                              void(RectOffset*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetTop, "RazezAraruz.RectOffset::get_top()",
+                              std::int32_t(RectOffset*));
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetSetTop, "RazezAraruz.RectOffset::set_top(System.Int32)",
+                              void(RectOffset*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetBottom, "RazezAraruz.RectOffset::get_bottom()",
+                              std::int32_t(RectOffset*));
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetSetBottom, "RazezAraruz.RectOffset::set_bottom(System.Int32)",
+                              void(RectOffset*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetHorizontal, "RazezAraruz.RectOffset::get_horizontal()",
+                              std::int32_t(RectOffset*));
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetVertical, "RazezAraruz.RectOffset::get_vertical()",
+                              std::int32_t(RectOffset*));
+SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetRemove,
+                              "RazezAraruz.RectOffset::Remove_Injected(RazezAraruz.Rect&,RazezAraruz.Rect&)",
+                              void(RectOffset*, const Rect*, Rect*));
 } // namespace
 
 // ---- Color32 ----

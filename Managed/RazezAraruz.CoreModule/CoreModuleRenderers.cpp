@@ -1,6 +1,6 @@
-// The renderer components over their internal calls. The slots are not declared in the binding list:
-// their natives come with the rendering subsystems, and a member raises MissingMethodException at its
-// first use until then.
+// The renderer components over their internal calls. Their natives come with the rendering
+// subsystems, so the slots are declared as later ones: a member raises MissingMethodException naming
+// its text at its first use until a native is registered.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 
@@ -10,18 +10,17 @@
 
 namespace RazezAraruz
 {
-#define CORE_ICALL(Variable, Text, ...)                                                                      \
-    static constinit scripting::InternalCall<__VA_ARGS__> Variable                                           \
-    {                                                                                                        \
-        Text                                                                                                 \
-    }
-
 // A property over its get_ and set_ calls: "RazezAraruz.<Class>::get_<Name>()" and
 // "RazezAraruz.<Class>::set_<Name>(<ParamText>)".
 #define CORE_FORWARD_PROPERTY(Class, Type, Name, ParamText)                                                  \
-    CORE_ICALL(g_##Class##_get_##Name, "RazezAraruz." #Class "::get_" #Name "()", Type(Class*));             \
-    CORE_ICALL(g_##Class##_set_##Name, "RazezAraruz." #Class "::set_" #Name "(" ParamText ")",               \
-               void(Class*, Type));                                                                          \
+    namespace                                                                                                \
+    {                                                                                                        \
+    SCRIPTING_LATER_INTERNAL_CALL(g_##Class##_get_##Name, "RazezAraruz." #Class "::get_" #Name "()",         \
+                                  Type(Class*));                                                             \
+    SCRIPTING_LATER_INTERNAL_CALL(g_##Class##_set_##Name,                                                    \
+                                  "RazezAraruz." #Class "::set_" #Name "(" ParamText ")",                    \
+                                  void(Class*, Type));                                                       \
+    }                                                                                                        \
     Type Class::get_##Name()                                                                                 \
     {                                                                                                        \
         return g_##Class##_get_##Name(this);                                                                 \
@@ -34,10 +33,15 @@ namespace RazezAraruz
 // A property whose value travels by reference: get_<Name>_Injected fills a zeroed local, the setter
 // passes the address of its copy.
 #define CORE_INJECTED_PROPERTY(Class, Type, Name, TypeText)                                                  \
-    CORE_ICALL(g_##Class##_get_##Name, "RazezAraruz." #Class "::get_" #Name "_Injected(" TypeText "&)",      \
-               void(Class*, Type*));                                                                         \
-    CORE_ICALL(g_##Class##_set_##Name, "RazezAraruz." #Class "::set_" #Name "_Injected(" TypeText "&)",      \
-               void(Class*, Type*));                                                                         \
+    namespace                                                                                                \
+    {                                                                                                        \
+    SCRIPTING_LATER_INTERNAL_CALL(g_##Class##_get_##Name,                                                    \
+                                  "RazezAraruz." #Class "::get_" #Name "_Injected(" TypeText "&)",           \
+                                  void(Class*, Type*));                                                      \
+    SCRIPTING_LATER_INTERNAL_CALL(g_##Class##_set_##Name,                                                    \
+                                  "RazezAraruz." #Class "::set_" #Name "_Injected(" TypeText "&)",           \
+                                  void(Class*, Type*));                                                      \
+    }                                                                                                        \
     Type Class::get_##Name()                                                                                 \
     {                                                                                                        \
         Type value{};                                                                                        \
@@ -67,35 +71,43 @@ CORE_FORWARD_PROPERTY(Renderer, std::int32_t, sortingOrder, "System.Int32")
 CORE_FORWARD_PROPERTY(Renderer, GameObject*, lightProbeProxyVolumeOverride, "RazezAraruz.GameObject")
 CORE_FORWARD_PROPERTY(Renderer, Transform*, probeAnchor, "RazezAraruz.Transform")
 
-CORE_ICALL(g_Renderer_get_isPartOfStaticBatch, "RazezAraruz.Renderer::get_isPartOfStaticBatch()",
-           bool(Renderer*));
-CORE_ICALL(g_Renderer_GetMaterial, "RazezAraruz.Renderer::GetMaterial()", Material*(Renderer*));
-CORE_ICALL(g_Renderer_GetSharedMaterial, "RazezAraruz.Renderer::GetSharedMaterial()", Material*(Renderer*));
-CORE_ICALL(g_Renderer_SetMaterial, "RazezAraruz.Renderer::SetMaterial(RazezAraruz.Material)",
-           void(Renderer*, Material*));
-CORE_ICALL(g_Renderer_GetMaterialArray, "RazezAraruz.Renderer::GetMaterialArray()",
-           scripting::Array*(Renderer*));
-CORE_ICALL(g_Renderer_SetMaterialArray, "RazezAraruz.Renderer::SetMaterialArray(RazezAraruz.Material[])",
-           void(Renderer*, scripting::Array*));
-CORE_ICALL(g_Renderer_GetSharedMaterialArray, "RazezAraruz.Renderer::GetSharedMaterialArray()",
-           scripting::Array*(Renderer*));
-CORE_ICALL(g_Renderer_GetLightmapIndex,
-           "RazezAraruz.Renderer::GetLightmapIndex(RazezAraruzInternal.LightmapType)",
-           std::int32_t(Renderer*, LightmapType));
-CORE_ICALL(g_Renderer_SetLightmapIndex,
-           "RazezAraruz.Renderer::SetLightmapIndex(System.Int32,RazezAraruzInternal.LightmapType)",
-           void(Renderer*, std::int32_t, LightmapType));
-CORE_ICALL(g_Renderer_SetStaticLightmapST,
-           "RazezAraruz.Renderer::SetStaticLightmapST_Injected(RazezAraruz.Vector4&)",
-           void(Renderer*, Vector4*));
-CORE_ICALL(
+namespace
+{
+SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_get_isPartOfStaticBatch,
+                              "RazezAraruz.Renderer::get_isPartOfStaticBatch()", bool(Renderer*));
+SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_GetMaterial, "RazezAraruz.Renderer::GetMaterial()",
+                              Material*(Renderer*));
+SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_GetSharedMaterial, "RazezAraruz.Renderer::GetSharedMaterial()",
+                              Material*(Renderer*));
+SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_SetMaterial,
+                              "RazezAraruz.Renderer::SetMaterial(RazezAraruz.Material)",
+                              void(Renderer*, Material*));
+SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_GetMaterialArray, "RazezAraruz.Renderer::GetMaterialArray()",
+                              scripting::Array*(Renderer*));
+SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_SetMaterialArray,
+                              "RazezAraruz.Renderer::SetMaterialArray(RazezAraruz.Material[])",
+                              void(Renderer*, scripting::Array*));
+SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_GetSharedMaterialArray,
+                              "RazezAraruz.Renderer::GetSharedMaterialArray()", scripting::Array*(Renderer*));
+SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_GetLightmapIndex,
+                              "RazezAraruz.Renderer::GetLightmapIndex(RazezAraruzInternal.LightmapType)",
+                              std::int32_t(Renderer*, LightmapType));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_Renderer_SetLightmapIndex,
+    "RazezAraruz.Renderer::SetLightmapIndex(System.Int32,RazezAraruzInternal.LightmapType)",
+    void(Renderer*, std::int32_t, LightmapType));
+SCRIPTING_LATER_INTERNAL_CALL(g_Renderer_SetStaticLightmapST,
+                              "RazezAraruz.Renderer::SetStaticLightmapST_Injected(RazezAraruz.Vector4&)",
+                              void(Renderer*, Vector4*));
+SCRIPTING_LATER_INTERNAL_CALL(
     g_Renderer_GetLightmapST,
     "RazezAraruz.Renderer::GetLightmapST_Injected(RazezAraruzInternal.LightmapType,RazezAraruz.Vector4&)",
     void(Renderer*, LightmapType, Vector4*));
-CORE_ICALL(
+SCRIPTING_LATER_INTERNAL_CALL(
     g_Renderer_SetLightmapST,
     "RazezAraruz.Renderer::SetLightmapST_Injected(RazezAraruz.Vector4&,RazezAraruzInternal.LightmapType)",
     void(Renderer*, Vector4*, LightmapType));
+} // namespace
 
 bool Renderer::get_isPartOfStaticBatch()
 {
@@ -195,18 +207,22 @@ CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, scripting::Array*, bones, "RazezAraru
 CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, Object*, sharedMesh, "RazezAraruz.Mesh")
 CORE_FORWARD_PROPERTY(SkinnedMeshRenderer, bool, skinnedMotionVectors, "System.Boolean")
 
-CORE_ICALL(g_Skinned_GetBlendShapeWeight,
-           "RazezAraruz.SkinnedMeshRenderer::GetBlendShapeWeight(System.Int32)",
-           float(SkinnedMeshRenderer*, std::int32_t));
-CORE_ICALL(g_Skinned_SetBlendShapeWeight,
-           "RazezAraruz.SkinnedMeshRenderer::SetBlendShapeWeight(System.Int32,System.Single)",
-           void(SkinnedMeshRenderer*, std::int32_t, float));
-CORE_ICALL(g_Skinned_GetLocalAABB,
-           "RazezAraruz.SkinnedMeshRenderer::GetLocalAABB_Injected(RazezAraruz.Bounds&)",
-           void(SkinnedMeshRenderer*, Bounds*));
-CORE_ICALL(g_Skinned_SetLocalAABB,
-           "RazezAraruz.SkinnedMeshRenderer::SetLocalAABB_Injected(RazezAraruz.Bounds&)",
-           void(SkinnedMeshRenderer*, Bounds*));
+namespace
+{
+SCRIPTING_LATER_INTERNAL_CALL(g_Skinned_GetBlendShapeWeight,
+                              "RazezAraruz.SkinnedMeshRenderer::GetBlendShapeWeight(System.Int32)",
+                              float(SkinnedMeshRenderer*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_Skinned_SetBlendShapeWeight,
+    "RazezAraruz.SkinnedMeshRenderer::SetBlendShapeWeight(System.Int32,System.Single)",
+    void(SkinnedMeshRenderer*, std::int32_t, float));
+SCRIPTING_LATER_INTERNAL_CALL(g_Skinned_GetLocalAABB,
+                              "RazezAraruz.SkinnedMeshRenderer::GetLocalAABB_Injected(RazezAraruz.Bounds&)",
+                              void(SkinnedMeshRenderer*, Bounds*));
+SCRIPTING_LATER_INTERNAL_CALL(g_Skinned_SetLocalAABB,
+                              "RazezAraruz.SkinnedMeshRenderer::SetLocalAABB_Injected(RazezAraruz.Bounds&)",
+                              void(SkinnedMeshRenderer*, Bounds*));
+} // namespace
 
 float SkinnedMeshRenderer::GetBlendShapeWeight(std::int32_t index)
 {
@@ -250,14 +266,20 @@ CORE_FORWARD_PROPERTY(LineRenderer, LineAlignment, alignment, "RazezAraruz.LineA
 CORE_INJECTED_PROPERTY(LineRenderer, Color, startColor, "RazezAraruz.Color")
 CORE_INJECTED_PROPERTY(LineRenderer, Color, endColor, "RazezAraruz.Color")
 
-CORE_ICALL(g_Line_GetColorGradientCopy, "RazezAraruz.LineRenderer::GetColorGradientCopy()",
-           Gradient*(LineRenderer*));
-CORE_ICALL(g_Line_SetColorGradient, "RazezAraruz.LineRenderer::SetColorGradient(RazezAraruz.Gradient)",
-           void(LineRenderer*, Gradient*));
-CORE_ICALL(g_Line_GetPositions, "RazezAraruz.LineRenderer::GetPositions(RazezAraruz.Vector3[])",
-           std::int32_t(LineRenderer*, scripting::Array*));
-CORE_ICALL(g_Line_SetPositions, "RazezAraruz.LineRenderer::SetPositions(RazezAraruz.Vector3[])",
-           void(LineRenderer*, scripting::Array*));
+namespace
+{
+SCRIPTING_LATER_INTERNAL_CALL(g_Line_GetColorGradientCopy, "RazezAraruz.LineRenderer::GetColorGradientCopy()",
+                              Gradient*(LineRenderer*));
+SCRIPTING_LATER_INTERNAL_CALL(g_Line_SetColorGradient,
+                              "RazezAraruz.LineRenderer::SetColorGradient(RazezAraruz.Gradient)",
+                              void(LineRenderer*, Gradient*));
+SCRIPTING_LATER_INTERNAL_CALL(g_Line_GetPositions,
+                              "RazezAraruz.LineRenderer::GetPositions(RazezAraruz.Vector3[])",
+                              std::int32_t(LineRenderer*, scripting::Array*));
+SCRIPTING_LATER_INTERNAL_CALL(g_Line_SetPositions,
+                              "RazezAraruz.LineRenderer::SetPositions(RazezAraruz.Vector3[])",
+                              void(LineRenderer*, scripting::Array*));
+} // namespace
 
 Gradient* LineRenderer::get_colorGradient()
 {
@@ -278,8 +300,12 @@ void LineRenderer::SetPositions(scripting::Array* positions)
 
 // ---- SortingLayer ----
 
-CORE_ICALL(g_SortingLayer_GetLayerValueFromID, "RazezAraruz.SortingLayer::GetLayerValueFromID(System.Int32)",
-           std::int32_t(std::int32_t));
+namespace
+{
+SCRIPTING_LATER_INTERNAL_CALL(g_SortingLayer_GetLayerValueFromID,
+                              "RazezAraruz.SortingLayer::GetLayerValueFromID(System.Int32)",
+                              std::int32_t(std::int32_t));
+} // namespace
 
 std::int32_t SortingLayer::GetLayerValueFromID(std::int32_t id)
 {
@@ -287,7 +313,6 @@ std::int32_t SortingLayer::GetLayerValueFromID(std::int32_t id)
 }
 
 #undef CORE_INJECTED_PROPERTY
-#undef CORE_ICALL
 #undef CORE_FORWARD_PROPERTY
 } // namespace RazezAraruz
 

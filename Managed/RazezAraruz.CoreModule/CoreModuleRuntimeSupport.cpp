@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -21,13 +22,6 @@ struct Device : scripting::Object
 {
     SCRIPTING_OBJECT(Device, scripting::Object)
     static std::int32_t get_generation();
-};
-
-struct NotificationHelper : scripting::Object
-{
-    SCRIPTING_OBJECT(NotificationHelper, scripting::Object)
-    static void DestroyLocal(scripting::IntPtr block);
-    static void DestroyRemote(scripting::IntPtr block);
 };
 } // namespace ios
 

@@ -64,12 +64,11 @@ SCRIPTING_INTERNAL_CALL(g_GetBuiltinResource,
                         "RazezAraruz.Resources::GetBuiltinResource(System.Type,System.String)",
                         Object*(scripting::SystemType*, scripting::String*));
 
-// The text-asset natives come with their binding unit; not declared, so the binding check does not
-// expect them before then.
-constinit scripting::InternalCall<scripting::String*(TextAsset*)> g_TextAssetGetText{
-    "RazezAraruz.TextAsset::get_text()"};
-constinit scripting::InternalCall<scripting::Array*(TextAsset*)> g_TextAssetGetBytes{
-    "RazezAraruz.TextAsset::get_bytes()"};
+// The text-asset natives come with their binding unit: declared as later slots.
+SCRIPTING_LATER_INTERNAL_CALL(g_TextAssetGetText, "RazezAraruz.TextAsset::get_text()",
+                              scripting::String*(TextAsset*));
+SCRIPTING_LATER_INTERNAL_CALL(g_TextAssetGetBytes, "RazezAraruz.TextAsset::get_bytes()",
+                              scripting::Array*(TextAsset*));
 
 // -1: the scene manager loads by name.
 constexpr std::int32_t kNoBuildIndex = -1;

@@ -19,6 +19,9 @@ struct CreateAssetMenuAttribute : scripting::Attribute
     std::int32_t order;
 
     void Construct();
+    // The menu path and file name given at once: class records carry constructor arguments only
+    // (no named property arguments), so a class that states its menu entry uses this form.
+    void Construct(scripting::String* menu, scripting::String* file);
     scripting::String* get_menuName() { return menuName; }
     void set_menuName(scripting::String* value) { menuName = value; }
     scripting::String* get_fileName() { return fileName; }

@@ -1,6 +1,8 @@
 // Internal calls of RazezAraruz.Application, Debug, DebugLogHandler, Screen, Display and Cursor: static
 // members over the player's settings, the log dispatcher, the screen manager and the host's device
-// services (DeviceServices.h: a fixed density, URLs recorded instead of opened). None raises.
+// services (DeviceServices.h: a fixed density, URLs recorded instead of opened), and the two of
+// AsyncOperation (its release and its isDone). None raises, except isDone for a wrapper without its
+// operation (ArgumentNullException, the owner-form receiver check).
 //
 // Threads: the main thread, except Internal_Log and Internal_LogException, which any attached thread
 // may call; the context object is read only on the main thread.
@@ -252,6 +254,12 @@ void AsyncOperation_InternalDestroy(void* operation)
 {
     AsyncOperationRelease(static_cast<AsyncOperation*>(operation));
 }
+
+// Owner form: a wrapper without its operation raises ArgumentNullException.
+bool AsyncOperation_get_isDone(ScriptingObjectPtr self)
+{
+    return OwnerReceiverOrThrow<AsyncOperation>(self)->IsDone();
+}
 } // namespace
 
 void AsyncOperationRelease(AsyncOperation* operation)
@@ -293,5 +301,6 @@ ICALL_LIST(ApplicationIcalls, ICALL_ENTRY("RazezAraruz.Application::Quit", Appli
            ICALL_ENTRY("RazezAraruz.Display::GetRenderingExtImpl", Display_GetRenderingExtImpl),
            ICALL_ENTRY("RazezAraruz.Display::RelativeMouseAtImpl", Display_RelativeMouseAtImpl),
            ICALL_ENTRY("RazezAraruz.AsyncOperation::InternalDestroy", AsyncOperation_InternalDestroy),
+           ICALL_ENTRY("RazezAraruz.AsyncOperation::get_isDone", AsyncOperation_get_isDone),
            ICALL_ENTRY("RazezAraruz.Cursor::get_visible", Cursor_get_visible),
            ICALL_ENTRY("RazezAraruz.Cursor::get_lockState", Cursor_get_lockState));

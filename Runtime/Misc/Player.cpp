@@ -37,6 +37,7 @@
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -415,6 +416,13 @@ bool GetPlayerFocus()
 void PlayerLowMemory()
 {
     InvokeGlobalCallbacks(kGlobalCallbackLowMemory);
+    // Then the game's handlers, through Application.CallLowMemory (an exception there is logged).
+    if (!IsPlayerLoopScriptingAvailable())
+        return;
+    ScriptingInvocation invocation;
+    ScriptingInvocationInit(invocation, GetCoreScriptingClasses().application_CallLowMemory);
+    if (invocation.method != nullptr)
+        ScriptingInvocationInvoke(invocation, nullptr);
 }
 
 bool PlayerTryQuit(PlayerQuitMode mode)

@@ -81,6 +81,7 @@ PlayerPauseState GetPlayerPause();
 void SetPlayerFocus(bool focused);
 bool GetPlayerFocus();
 
+// The low-memory callbacks, then (when scripts can run) the managed Application.CallLowMemory.
 void PlayerLowMemory();
 
 // True when the quit goes ahead; false when the game cancelled a quit that may be cancelled.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -120,6 +121,15 @@ void NativeUnregisterInternal(scripting::String* id)
 void NativePoll()
 {
     Record().calls.push_back("poll");
+}
+// The notification releases: "local <address>" / "remote <address>" in the calls.
+void NativeDestroyLocal(void* block)
+{
+    Record().calls.push_back("local " + std::to_string(reinterpret_cast<std::uintptr_t>(block)));
+}
+void NativeDestroyRemote(void* block)
+{
+    Record().calls.push_back("remote " + std::to_string(reinterpret_cast<std::uintptr_t>(block)));
 }
 void NativeWriteLog(scripting::String* text)
 {
@@ -262,45 +272,43 @@ scripting::Exception* NewException(scripting::ClassRecord* klass, const char* me
 bool RegisterNatives()
 {
     LogRecorder::Install();
-    if (!Register("RazezAraruz.DebugLogHandler::Internal_LogException",
-                 &servicestests::NativeLogException))
-    return false;
+    if (!Register("RazezAraruz.DebugLogHandler::Internal_LogException", &servicestests::NativeLogException))
+        return false;
     if (!Register("RazezAraruz.UnhandledExceptionHandler::NativeUnhandledExceptionHandler",
-                 &servicestests::NativeUnhandled))
-    return false;
-    if (!
-        Register("RazezAraruz.Screen::RequestOrientation", &servicestests::NativeRequestOrientation))
-    return false;
-    if (!
-        Register("RazezAraruz.Display::RelativeMouseAtImpl", &servicestests::NativeRelativeMouseAt))
-    return false;
+                  &servicestests::NativeUnhandled))
+        return false;
+    if (!Register("RazezAraruz.Screen::RequestOrientation", &servicestests::NativeRequestOrientation))
+        return false;
+    if (!Register("RazezAraruz.Display::RelativeMouseAtImpl", &servicestests::NativeRelativeMouseAt))
+        return false;
     if (!Register("RazezAraruz.Application::get_platform", &servicestests::NativePlatform))
-    return false;
+        return false;
     if (!Register("RazezAraruz.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
-                 &servicestests::NativeKeyboardCreate))
-    return false;
-    if (!Register("RazezAraruz.TouchScreenKeyboard::Internal_Destroy",
-                 &servicestests::NativeKeyboardDestroy))
-    return false;
+                  &servicestests::NativeKeyboardCreate))
+        return false;
+    if (!Register("RazezAraruz.TouchScreenKeyboard::Internal_Destroy", &servicestests::NativeKeyboardDestroy))
+        return false;
     if (!Register("RazezAraruz.SystemInfo::SupportsTextureFormatNative",
-                 &servicestests::NativeSupportsTextureFormat))
-    return false;
+                  &servicestests::NativeSupportsTextureFormat))
+        return false;
     if (!Register("RazezAraruz.PlayerPrefs::TrySetInt", &servicestests::NativeTrySetInt))
-    return false;
+        return false;
     if (!Register("RazezAraruz.PlayerPrefs::GetString", &servicestests::NativeGetString))
-    return false;
+        return false;
     if (!Register("RazezAraruz.PlayerConnectionInternal::RegisterInternal",
-                 &servicestests::NativeRegisterInternal))
-    return false;
+                  &servicestests::NativeRegisterInternal))
+        return false;
     if (!Register("RazezAraruz.PlayerConnectionInternal::UnregisterInternal",
-                 &servicestests::NativeUnregisterInternal))
-    return false;
-    if (!
-        Register("RazezAraruz.PlayerConnectionInternal::PollInternal", &servicestests::NativePoll))
-    return false;
-    if (!Register("RazezAraruz.DurezLogWriter::WriteStringToDurezLogImpl",
-                 &servicestests::NativeWriteLog))
-    return false;
+                  &servicestests::NativeUnregisterInternal))
+        return false;
+    if (!Register("RazezAraruz.PlayerConnectionInternal::PollInternal", &servicestests::NativePoll))
+        return false;
+    if (!Register("RazezAraruz.iOS.NotificationHelper::DestroyLocal", &servicestests::NativeDestroyLocal))
+        return false;
+    if (!Register("RazezAraruz.iOS.NotificationHelper::DestroyRemote", &servicestests::NativeDestroyRemote))
+        return false;
+    if (!Register("RazezAraruz.DurezLogWriter::WriteStringToDurezLogImpl", &servicestests::NativeWriteLog))
+        return false;
     return true;
 }
 
@@ -314,16 +322,18 @@ public:
         RegisterNatives();
         for (scripting::ClassRecord* klass :
              {Handlers::ManagedClass(), servicestests::RecordingHandler::ManagedClass(),
-              servicestests::CountingHandler::ManagedClass(), scripting::UnhandledExceptionEventArgs::ManagedClass(),
-              scripting::UnhandledExceptionEventHandler::ManagedClass(), PlayerMessageCallback::ManagedClass()})
+              servicestests::CountingHandler::ManagedClass(),
+              scripting::UnhandledExceptionEventArgs::ManagedClass(),
+              scripting::UnhandledExceptionEventHandler::ManagedClass(),
+              PlayerMessageCallback::ManagedClass()})
         {
             scripting::EnsureClassDescribed(klass);
             scripting::ClassGetSystemType(klass);
         }
         // Array classes and monitor records the tests make first are kept by the runtime.
         for (scripting::ClassRecord* element :
-             {scripting::IntPtrClass(), scripting::CharClass(), scripting::ObjectClass(), scripting::ByteClass(),
-              Display::ManagedClass(), BeforeRenderOrderBlock::ManagedClass(),
+             {scripting::IntPtrClass(), scripting::CharClass(), scripting::ObjectClass(),
+              scripting::ByteClass(), Display::ManagedClass(), BeforeRenderOrderBlock::ManagedClass(),
               MessageTypeSubscribers::ManagedClass(), scripting::Int32Class()})
             scripting::ArrayClassOf(element, 1);
         scripting::EnsureClassDescribed(scripting::List<MessageTypeSubscribers*>::ManagedClass());
@@ -340,7 +350,8 @@ public:
         UnhandledExceptionHandler::RegisterUECatcher();
         scripting::DomainRemoveUnhandledExceptionHandler(
             scripting::DomainGet(), scripting::DomainGetUnhandledExceptionHandlers(scripting::DomainGet()));
-        auto* connection = static_cast<PlayerConnection*>(scripting::ObjectNew(PlayerConnection::ManagedClass()));
+        auto* connection =
+            static_cast<PlayerConnection*>(scripting::ObjectNew(PlayerConnection::ManagedClass()));
         connection->EnsureEvents();
         PlayerConnection::SetConnectionNative(nullptr);
     }
@@ -762,6 +773,21 @@ TEST_F(ApplicationServices, AnUndefinedTextureFormatIsRefusedBeforeTheNativeCall
 }
 
 // ---- PlayerPrefs ----
+
+// Each finaliser hands its own handle to its own release, through the helper's one slot per text.
+TEST_F(ApplicationServices, NotificationFinalisersReleaseTheirHandlesThroughTheHelper)
+{
+    auto* local = static_cast<LocalNotification*>(scripting::ObjectNew(LocalNotification::ManagedClass()));
+    auto* remote = static_cast<RemoteNotification*>(scripting::ObjectNew(RemoteNotification::ManagedClass()));
+    ASSERT_NE(local, nullptr);
+    ASSERT_NE(remote, nullptr);
+    local->m_Ptr = reinterpret_cast<void*>(std::uintptr_t{0x1230});
+    remote->m_Ptr = reinterpret_cast<void*>(std::uintptr_t{0x4560});
+    local->Finalize();
+    remote->Finalize();
+    EXPECT_EQ(Record().calls, (std::vector<std::string>{"local " + std::to_string(0x1230),
+                                                        "remote " + std::to_string(0x4560)}));
+}
 
 TEST_F(ApplicationServices, ARefusedWriteRaisesAndGetStringPassesTheEmptyText)
 {

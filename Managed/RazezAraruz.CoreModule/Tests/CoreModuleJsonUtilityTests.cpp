@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,23 @@ TEST(CoreModuleJsonUtility, EngineTypeRecordsHaveTheirNamesAndBases)
 
 namespace
 {
+std::vector<std::string> DeclaredTexts(bool later)
+{
+    std::vector<std::string> texts;
+    const std::size_t count =
+        later ? scripting::InternalCallLaterDeclarationCount() : scripting::InternalCallDeclarationCount();
+    for (std::size_t i = 0; i < count; ++i)
+        texts.emplace_back(later ? scripting::InternalCallLaterDeclarationAt(i).signature
+                                 : scripting::InternalCallDeclarationAt(i).signature);
+    return texts;
+}
+
+std::size_t CountWithPrefix(const std::vector<std::string>& texts, const std::string& prefix)
+{
+    return static_cast<std::size_t>(std::count_if(
+        texts.begin(), texts.end(), [&](const std::string& text) { return text.rfind(prefix, 0) == 0; }));
+}
+
 // The texts the JSON utility and the property-name utility declare are exactly these, once each in
 // the process's list of declared slots.
 TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedAsLater)
@@ -260,14 +278,67 @@ TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedA
     };
     // Their natives come with the later serialization and name-table modules: declared as later.
     std::vector<std::string> declared;
-    for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
-    {
-        const std::string text = scripting::InternalCallLaterDeclarationAt(i).signature;
+    for (const std::string& text : DeclaredTexts(true))
         if (text.rfind("RazezAraruz.JsonUtility::", 0) == 0 ||
             text.rfind("RazezAraruz.PropertyNameUtils::", 0) == 0)
             declared.push_back(text);
-    }
     std::sort(declared.begin(), declared.end());
     EXPECT_EQ(declared, expected);
+}
+
+// The classes whose natives come with later subsystems (rendering, materials and shaders, player
+// preferences, GUI styles, text assets, device queries, the runtime's log writer, rectangle
+// transforms) declare every member's slot in the later list and none in the list the bindings must
+// provide now.
+TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLater)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    struct Case
+    {
+        const char* prefix;
+        std::size_t later; // members of the class in the later list
+    };
+    const Case cases[] = {
+        {"RazezAraruz.Renderer::", 34},
+        {"RazezAraruz.MeshFilter::", 4},
+        {"RazezAraruz.MeshRenderer::", 2},
+        {"RazezAraruz.SkinnedMeshRenderer::", 16},
+        {"RazezAraruz.SpriteRenderer::", 10},
+        {"RazezAraruz.LineRenderer::", 28},
+        {"RazezAraruz.SortingLayer::", 1},
+        {"RazezAraruz.Material::", 27},
+        {"RazezAraruz.MaterialPropertyBlock::", 9},
+        {"RazezAraruz.Shader::", 6},
+        {"RazezAraruz.ComputeShader::", 2},
+        {"RazezAraruz.ComputeBuffer::", 3},
+        {"RazezAraruz.PlayerPrefs::", 10},
+        {"RazezAraruz.RectOffset::", 12},
+        {"RazezAraruz.TextAsset::", 2},
+        {"RazezAraruz.SystemInfo::", 15},
+        {"RazezAraruz.QualitySettings::", 1},
+        {"RazezAraruz.DurezLogWriter::", 1},
+        {"RazezAraruz.RectTransform::", 12},
+    };
+    const std::vector<std::string> now = DeclaredTexts(false);
+    const std::vector<std::string> later = DeclaredTexts(true);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(CountWithPrefix(later, c.prefix), c.later) << c.prefix;
+        EXPECT_EQ(CountWithPrefix(now, c.prefix), 0u)
+            << c.prefix << " has slots the bindings must provide now";
+    }
+}
+
+// A text names one slot: declared once, in one of the two lists.
+TEST(CoreModuleJsonUtility, EveryDeclaredTextIsDeclaredOnceInOneList)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    std::map<std::string, int> seen;
+    for (bool later : {false, true})
+        for (const std::string& text : DeclaredTexts(later))
+            ++seen[text];
+    ASSERT_FALSE(seen.empty());
+    for (const auto& [text, count] : seen)
+        EXPECT_EQ(count, 1) << text;
 }
 } // namespace

@@ -16,7 +16,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Export/ApplicationIcalls.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Runtime/Export/BindingConventions.h"
 #include "Runtime/File/DataFolders.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Misc/ApplicationInfo.h"
@@ -26,11 +26,60 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
+
+namespace enginetests
+{
+namespace completion
+{
+// What reached the two sides of an operation's completion, in order: 1 the native callback, 2 the
+// managed callback (with the operation it was given).
+struct Seen
+{
+    static constexpr int kCapacity = 8;
+    int steps[kCapacity] = {};
+    RazezAraruz::AsyncOperation* operations[kCapacity] = {};
+    int count = 0;
+    void Add(int step, RazezAraruz::AsyncOperation* operation = nullptr)
+    {
+        if (count < kCapacity)
+        {
+            steps[count] = step;
+            operations[count++] = operation;
+        }
+    }
+};
+inline Seen g_Seen;
+
+struct Listener : scripting::Object
+{
+    SCRIPTING_OBJECT(Listener, scripting::Object)
+    static void Completed(RazezAraruz::AsyncOperation* operation) { g_Seen.Add(2, operation); }
+};
+struct Handler : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(Handler, scripting::MulticastDelegate)
+};
+} // namespace completion
+} // namespace enginetests
+
+SCRIPTING_CLASS(enginetests::completion::Listener, "ExportTests", "CompletionListener",
+                enginetests::kExportTestAssembly)
+{
+    builder.Method<&enginetests::completion::Listener::Completed>("Completed");
+}
+SCRIPTING_CLASS(enginetests::completion::Handler, "ExportTests", "CompletionHandler",
+                enginetests::kExportTestAssembly)
+{
+}
 
 namespace enginetests
 {
@@ -341,6 +390,76 @@ TEST_F(ApplicationIcalls, InternalDestroyReleasesTheWrappersReference)
     EXPECT_FALSE(operation->HasManagedWrapper());
     operation->Release();
     EXPECT_TRUE(destroyed);
+}
+
+class SteppedOperation : public AsyncOperation
+{
+public:
+    SteppedOperation() : AsyncOperation(kMemDefault) {}
+    bool IsDone() const override { return m_Done; }
+    float GetProgress() const override { return m_Done ? 1.0f : 0.0f; }
+    bool m_Done = false;
+};
+
+scripting::Delegate* CompletionListener()
+{
+    scripting::MethodRecord* method =
+        scripting::ClassGetMethodFromName(completion::Listener::ManagedClass(), "Completed", 1);
+    return scripting::DelegateNew(completion::Handler::ManagedClass(), nullptr, method, nullptr);
+}
+
+// The wrapper as the scene load makes it: it owns one reference, and the operation holds it until
+// its completion event has fired.
+RazezAraruz::AsyncOperation* WrapperOf(AsyncOperation* operation)
+{
+    auto* wrapper = static_cast<RazezAraruz::AsyncOperation*>(
+        scripting::ObjectNew(RazezAraruz::AsyncOperation::ManagedClass()));
+    operation->Retain();
+    wrapper->m_Ptr = operation;
+    operation->SetManagedWrapper(wrapper);
+    return wrapper;
+}
+
+TEST_F(ApplicationIcalls, TheCompletionReachesManagedCallbacksOnceAfterTheNativeOne)
+{
+    completion::g_Seen = completion::Seen{};
+    auto* operation = NEW_WITH_LABEL(SteppedOperation, kMemDefault)();
+    RazezAraruz::AsyncOperation* wrapper = WrapperOf(operation);
+    GameObject* anchor = Produce<GameObject>();
+    operation->SetCompletionCallback([](Object*, void*) { completion::g_Seen.Add(1); }, nullptr, nullptr,
+                                     anchor->GetInstanceID());
+
+    EXPECT_FALSE(wrapper->get_isDone());
+    wrapper->add_completed(CompletionListener());
+    EXPECT_EQ(completion::g_Seen.count, 0);
+
+    operation->m_Done = true;
+    EXPECT_TRUE(wrapper->get_isDone());
+    operation->InvokeCompletionEvent();
+    ASSERT_EQ(completion::g_Seen.count, 2);
+    EXPECT_EQ(completion::g_Seen.steps[0], 1) << "the native callback first";
+    EXPECT_EQ(completion::g_Seen.steps[1], 2);
+    EXPECT_EQ(completion::g_Seen.operations[1], wrapper);
+    EXPECT_FALSE(operation->HasManagedWrapper()) << "the operation lets go of the wrapper once it fired";
+
+    // Finished: a callback added now runs at once.
+    wrapper->add_completed(CompletionListener());
+    EXPECT_EQ(completion::g_Seen.count, 3);
+    wrapper->Finalize();
+    EXPECT_EQ(wrapper->m_Ptr, nullptr);
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    operation->Release();
+}
+
+TEST_F(ApplicationIcalls, IsDoneOfAWrapperWithoutItsOperationRaisesArgumentNull)
+{
+    auto* wrapper = static_cast<RazezAraruz::AsyncOperation*>(
+        scripting::ObjectNew(RazezAraruz::AsyncOperation::ManagedClass()));
+    ScriptingExceptionPtr raised = CatchManaged([&] { wrapper->get_isDone(); });
+    EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentNullException");
+    EXPECT_EQ(ExceptionParamName(raised), kOwnerReceiverParameterName);
+    raised = CatchManaged([&] { wrapper->add_completed(CompletionListener()); });
+    EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentNullException");
 }
 
 TEST_F(ApplicationIcalls, FullScreenIsEveryModeButWindowed)

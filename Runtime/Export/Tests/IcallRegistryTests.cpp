@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Tests/Engine/EngineTestEnvironment.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 
 // Readable parameters in the test names' reports.
 void PrintTo(const IcallEntry& entry, std::ostream* out)
@@ -60,6 +60,92 @@ bool IsIcallName(std::string_view name)
     return true;
 }
 
+// "Ns.Class::member(Type,Type)": a name as above, then the parameter list without blanks; each type a
+// dotted name (nested types joined with '/'), optionally followed by array ranks ("[]", "[,]") and one
+// '&' or '*'.
+bool IsParameterText(std::string_view type)
+{
+    size_t end = type.size();
+    if (end != 0 && (type[end - 1] == '&' || type[end - 1] == '*'))
+        --end;
+    while (end != 0 && type[end - 1] == ']')
+    {
+        const size_t open = type.rfind('[', end - 1);
+        if (open == std::string_view::npos ||
+            type.substr(open + 1, end - open - 2).find_first_not_of(',') != std::string_view::npos)
+            return false;
+        end = open;
+    }
+    const std::string_view name = type.substr(0, end);
+    auto plain = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '`'; };
+    if (name.empty() || !plain(name.front()) || !plain(name.back()))
+        return false;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (!plain(name[i]) && !((name[i] == '.' || name[i] == '/') && plain(name[i - 1])))
+            return false;
+    return true;
+}
+
+bool IsSignatureText(std::string_view text)
+{
+    const size_t open = text.find('(');
+    if (open == std::string_view::npos || text.back() != ')' || !IsIcallName(text.substr(0, open)))
+        return false;
+    std::string_view parameters = text.substr(open + 1, text.size() - open - 2);
+    if (parameters.empty())
+        return true;
+    while (true)
+    {
+        const size_t comma = parameters.find(',');
+        // A comma inside an array rank belongs to the type.
+        const size_t rank = parameters.find('[');
+        size_t cut = comma;
+        if (comma != std::string_view::npos && rank != std::string_view::npos && rank < comma)
+        {
+            const size_t close = parameters.find(']', rank);
+            if (close == std::string_view::npos)
+                return false;
+            cut = parameters.find(',', close);
+        }
+        if (!IsParameterText(parameters.substr(0, cut)))
+            return false;
+        if (cut == std::string_view::npos)
+            return true;
+        parameters.remove_prefix(cut + 1);
+    }
+}
+
+std::vector<scripting::InternalCallDeclaration> AllDeclarations(bool later)
+{
+    std::vector<scripting::InternalCallDeclaration> declarations;
+    const size_t count =
+        later ? scripting::InternalCallLaterDeclarationCount() : scripting::InternalCallDeclarationCount();
+    for (size_t i = 0; i < count; ++i)
+        declarations.push_back(later ? scripting::InternalCallLaterDeclarationAt(i)
+                                     : scripting::InternalCallDeclarationAt(i));
+    return declarations;
+}
+
+// How often the text is declared, in both lists together.
+size_t DeclarationsOf(std::string_view signature)
+{
+    size_t seen = 0;
+    for (bool later : {false, true})
+        for (const scripting::InternalCallDeclaration& declaration : AllDeclarations(later))
+            seen += signature == declaration.signature ? 1 : 0;
+    return seen;
+}
+
+// Whether the registration list holds an entry the text resolves to (its name is the text before "(").
+bool InRegistrationList(std::string_view signature)
+{
+    const std::string_view name = signature.substr(0, signature.find('('));
+    for (const IcallEntry& entry : AllEntries())
+        if (name == entry.name || signature == entry.name)
+            return true;
+    return false;
+}
+
 class IcallRegistryEntry : public ::testing::TestWithParam<IcallEntry>
 {
 };
@@ -86,16 +172,8 @@ INSTANTIATE_TEST_SUITE_P(All, IcallRegistryEntry, ::testing::ValuesIn(AllEntries
                              return name;
                          });
 
-// Every managed member declared through its slot resolves, by the exact text or the text before "(",
-// to a function of the same type.
-std::vector<scripting::InternalCallDeclaration> AllDeclarations()
-{
-    std::vector<scripting::InternalCallDeclaration> declarations;
-    for (size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
-        declarations.push_back(scripting::InternalCallDeclarationAt(i));
-    return declarations;
-}
-
+// Every managed member declared through its slot has a well-formed text declared once and resolves,
+// by the exact text or the text before "(", to a function of the same type.
 class ManagedIcallSlot : public ::testing::TestWithParam<scripting::InternalCallDeclaration>
 {
 };
@@ -109,9 +187,11 @@ TEST_P(ManagedIcallSlot, ResolvesToAFunctionOfItsType)
         << declaration.signature << ": called as " << declaration.typeText() << ", registered as "
         << (registered != nullptr ? registered : "(nothing)");
     EXPECT_NE(registered, nullptr) << declaration.signature << " is registered with its type";
+    EXPECT_TRUE(IsSignatureText(declaration.signature)) << declaration.signature;
+    EXPECT_EQ(DeclarationsOf(declaration.signature), 1u) << declaration.signature << " is declared once";
 }
 
-INSTANTIATE_TEST_SUITE_P(All, ManagedIcallSlot, ::testing::ValuesIn(AllDeclarations()),
+INSTANTIATE_TEST_SUITE_P(All, ManagedIcallSlot, ::testing::ValuesIn(AllDeclarations(false)),
                          [](const ::testing::TestParamInfo<scripting::InternalCallDeclaration>& info)
                          {
                              std::string name = std::to_string(info.index) + "_";
@@ -119,6 +199,61 @@ INSTANTIATE_TEST_SUITE_P(All, ManagedIcallSlot, ::testing::ValuesIn(AllDeclarati
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name;
                          });
+
+// A slot whose native comes with a later part of the engine: its text is well formed and declared
+// once, and no binding registers it yet (a binding that does makes it a slot to declare with the
+// others, which the check above then holds to its type).
+class ManagedLaterIcallSlot : public ::testing::TestWithParam<scripting::InternalCallDeclaration>
+{
+};
+
+TEST_P(ManagedLaterIcallSlot, IsShapedDeclaredOnceAndNotYetBound)
+{
+    const scripting::InternalCallDeclaration& declaration = GetParam();
+    EXPECT_TRUE(IsSignatureText(declaration.signature)) << declaration.signature;
+    EXPECT_NE(declaration.typeText(), nullptr);
+    EXPECT_EQ(DeclarationsOf(declaration.signature), 1u) << declaration.signature << " is declared once";
+    EXPECT_FALSE(InRegistrationList(declaration.signature))
+        << declaration.signature << " has a binding: declare it with SCRIPTING_INTERNAL_CALL";
+}
+
+INSTANTIATE_TEST_SUITE_P(All, ManagedLaterIcallSlot, ::testing::ValuesIn(AllDeclarations(true)),
+                         [](const ::testing::TestParamInfo<scripting::InternalCallDeclaration>& info)
+                         {
+                             std::string name = std::to_string(info.index) + "_";
+                             for (const char* c = info.param.signature; *c != '\0' && *c != '('; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+TEST(IcallRegistry, TheSignatureShapeTable)
+{
+    struct Case
+    {
+        const char* text;
+        bool shaped;
+    };
+    const Case cases[] = {
+        {"RazezAraruz.Mathf::NextPowerOfTwo(System.Int32)", true},
+        {"RazezAraruz.Renderer::get_enabled()", true},
+        {"RazezAraruz.Renderer::SetMaterialArray(RazezAraruz.Material[])", true},
+        {"RazezAraruz.RectOffset::Remove_Injected(RazezAraruz.Rect&,RazezAraruz.Rect&)", true},
+        {"RazezAraruz.Texture2D::SetPixels(System.Int32,RazezAraruz.Color[,],System.Int32)", true},
+        {"RazezAraruz.Experimental.Rendering.Outer/Inner::Get(Outer/Inner&)", true},
+        {"RazezAraruz.Mathf::NextPowerOfTwo", false},
+        {"RazezAraruz.Mathf::NextPowerOfTwo(System.Int32", false},
+        {"RazezAraruz.Mathf::Max(System.Int32, System.Int32)", false},
+        {"RazezAraruz.Mathf::Max(System.Int32,)", false},
+        {"RazezAraruz.Mathf::Max(,System.Int32)", false},
+        {"RazezAraruz.Mathf::Max(System.Int32&&)", false},
+        {"RazezAraruz.Mathf::Max(System..Int32)", false},
+        {"RazezAraruz.Mathf::Max(System.Int32[x])", false},
+        {"Mathf::Max(System.Int32)", false},
+        {"RazezAraruz.Mathf::Max(System.Int32)()", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsSignatureText(c.text), c.shaped) << c.text;
+}
 
 TEST(IcallRegistry, TheNameShapeTable)
 {
