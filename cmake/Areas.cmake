@@ -204,7 +204,8 @@ engine_area(Export
 engine_area(ManagedAnimationModule
     DIRS Managed/RazezAraruz.AnimationModule
     DEPS ManagedCoreModule
-    LIBS ScriptingRuntime)
+    LIBS ScriptingRuntime
+    TEST_DEPS Scripting)
 
 # The game, "Game.dll": the board model (Game/Board), the game flow it needs (Game/Flow) and the game
 # services (Game/Services). The three call one another, so they form one area; its tests run on the

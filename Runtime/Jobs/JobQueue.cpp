@@ -1369,16 +1369,22 @@ JobQueue* MainQueueOrError(const char* caller)
 
 void JobSystemCreate()
 {
+    JobSystemCreateWithWorkers(JobSystemWorkerCountFor(GetProcessorCount()));
+}
+
+void JobSystemCreateWithWorkers(int workerCount)
+{
     if (s_MainQueue != nullptr)
     {
         ErrorStringMsg("JobSystemCreate: the job system already exists");
         return;
     }
+    workerCount = std::clamp(workerCount, 1, kJobMaxWorkerThreads);
     s_GroupFreeList = AtomicStackCreate();
     s_JobFreeList = AtomicStackCreate();
-    s_MainQueue = NEW_WITH_LABEL(JobQueue, kMemThread)(
-        JobSystemWorkerCountFor(GetProcessorCount()), kJobWorkerTempAllocatorSize, kJobNoProcessorAffinity,
-        JobQueueFlags::kNone, kJobSystemQueueName, kJobSystemThreadName);
+    s_MainQueue = NEW_WITH_LABEL(JobQueue, kMemThread)(workerCount, kJobWorkerTempAllocatorSize,
+                                                       kJobNoProcessorAffinity, JobQueueFlags::kNone,
+                                                       kJobSystemQueueName, kJobSystemThreadName);
     s_BackgroundWorker = NEW_WITH_LABEL(BackgroundWorker, kMemThread)();
     s_BatchDispatcher = NEW_WITH_LABEL(JobBatchDispatcher, kMemJobScheduler)();
     JobBatchDispatcherInit(*s_BatchDispatcher, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit, s_MainQueue);

@@ -157,6 +157,9 @@ private:
 
 // Lifetime (player start-up and shutdown).
 void JobSystemCreate();
+// The same with a given number of workers (clamped to 1 to kJobMaxWorkerThreads), in place of the
+// count for this machine's processors: tests that compare results across worker counts, tools.
+void JobSystemCreateWithWorkers(int workerCount);
 void JobSystemStop();
 void JobSystemDestroy();
 JobQueue* GetJobQueue();

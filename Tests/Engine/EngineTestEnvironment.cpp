@@ -1,4 +1,5 @@
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/Engine/PlayerLoopFrames.h"
 
 #include <cstdarg>
 #include <string>
@@ -27,10 +28,12 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 // The collector finds references on thread stacks; AddressSanitizer's fake stacks would move locals
 // off them, so this executable keeps them on the real stack.
@@ -47,6 +50,70 @@ std::vector<const char*>& TestAssemblies()
     static std::vector<const char*> assemblies;
     return assemblies;
 }
+std::vector<const char*>& MetadataWarmUps()
+{
+    static std::vector<const char*> assemblies;
+    return assemblies;
+}
+std::vector<void (*)()>& TestWarmUps()
+{
+    static std::vector<void (*)()> warmUps;
+    return warmUps;
+}
+
+// Runtime metadata a class makes on first use and keeps for the process: the closed generic classes
+// of its fields (with their members and the backing array a first Add makes), its array classes of
+// rank 1 and 2, its System.Type and its statics block; nested classes likewise.
+void WarmUpGenericFieldType(scripting::ClassRecord* klass)
+{
+    scripting::EnsureClassDescribed(klass);
+    for (std::size_t i = 0; i < scripting::ClassGetGenericArgumentCount(klass); ++i)
+        if (scripting::ClassRecord* argument = scripting::ClassGetGenericArgument(klass, i))
+            scripting::ArrayClassOf(argument, 1);
+    if (klass->m_GenericDefinition == nullptr || klass->m_GenericDefinition->m_Name != "List`1")
+        return;
+    // One list made and filled through its managed members, as code first does.
+    scripting::Object* list = scripting::ObjectNew(klass);
+    scripting::MethodRecord* constructor = scripting::ClassGetMethodFromName(klass, ".ctor", 0);
+    scripting::MethodRecord* add = scripting::ClassGetMethodFromName(klass, "Add", 1);
+    if (list == nullptr || add == nullptr)
+        return;
+    scripting::Exception* error = nullptr;
+    if (constructor != nullptr)
+        scripting::RuntimeInvoke(constructor, list, nullptr, 0, &error);
+    scripting::ClassRecord* element = scripting::ClassGetGenericArgument(klass, 0);
+    const bool byValue = element != nullptr && (element->m_Kind == scripting::ClassKind::kValueType ||
+                                                element->m_Kind == scripting::ClassKind::kEnum);
+    alignas(16) unsigned char zero[64] = {};
+    void* arguments[1] = {byValue ? static_cast<void*>(zero) : nullptr};
+    if (!byValue || element->m_ElementSize <= sizeof(zero))
+        scripting::RuntimeInvoke(add, list, arguments, 1, &error);
+}
+
+void WarmUpClassMetadata(scripting::ClassRecord* klass)
+{
+    scripting::EnsureClassDescribed(klass);
+    scripting::ArrayClassOf(klass, 1);
+    scripting::ArrayClassOf(klass, 2);
+    scripting::ClassGetSystemType(klass);
+    scripting::ClassGetStaticData(klass);
+    for (std::size_t i = 0; i < scripting::ClassGetFieldCount(klass); ++i)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
+        scripting::ClassRecord* type = field != nullptr ? scripting::TypeGetClass(field->m_Type) : nullptr;
+        if (type != nullptr && type->m_GenericDefinition != nullptr)
+            WarmUpGenericFieldType(type);
+    }
+    for (std::size_t i = 0; i < scripting::ClassGetNestedTypeCount(klass); ++i)
+        WarmUpClassMetadata(scripting::ClassGetNestedType(klass, i));
+}
+
+void WarmUpAssemblyMetadata(const char* fileName)
+{
+    if (scripting::ImageRecord* image = scripting::ImageFind(fileName))
+        for (scripting::ClassRecord* klass : image->m_Classes)
+            WarmUpClassMetadata(klass);
+}
 
 class EngineRuntimeEnvironment : public ::testing::Environment
 {
@@ -58,6 +125,16 @@ public:
         const bool started =
             StartScriptingRuntime(core::string("Managed"), core::string("Managed"), 1, kArguments);
         WarmUpRuntimeMetadata();
+        for (const char* assembly : TestAssemblies())
+            WarmUpAssemblyMetadata(assembly);
+        for (const char* assembly : MetadataWarmUps())
+            WarmUpAssemblyMetadata(assembly);
+        for (void (*warmUp)() : TestWarmUps())
+            warmUp();
+        // What the warm-ups left for the collector goes now, finalisers and the native memory they
+        // release included, so no test sees it freed during its own run.
+        scripting::CollectGarbage();
+        scripting::FinalizersRun();
         SetConsoleHook(nullptr);
         ASSERT_TRUE(started);
     }
@@ -133,6 +210,7 @@ private:
             {
                 SetUp();
                 ManagedObjectForNative(NewGameObject("Warm"));
+                enginetests::WarmUpPlayerLoopFrames();
                 TearDown();
             }
         } warm;
@@ -154,6 +232,18 @@ namespace enginetests
 bool AddTestAssembly(const char* fileName)
 {
     TestAssemblies().push_back(fileName);
+    return true;
+}
+
+bool AddMetadataWarmUp(const char* fileName)
+{
+    MetadataWarmUps().push_back(fileName);
+    return true;
+}
+
+bool AddTestWarmUp(void (*warmUp)())
+{
+    TestWarmUps().push_back(warmUp);
     return true;
 }
 

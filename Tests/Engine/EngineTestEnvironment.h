@@ -29,9 +29,18 @@ namespace enginetests
 inline constexpr const char* kExportTestAssembly = "ExportTests.dll";
 
 // Adds an assembly the program's tests use (the game's "Game.dll", say): its classes are described
-// with the others before the first test, and EngineTest's scripting manager loads it as a user
-// assembly after the core module. Call from a static initialiser; answers true.
+// with the others before the first test, with the metadata each makes on first use (its array
+// classes, System.Type, statics and the closed generic classes of its fields), and EngineTest's
+// scripting manager loads it as a user assembly after the core module. Call from a static
+// initialiser; answers true.
 bool AddTestAssembly(const char* fileName);
+// The same first-use metadata for the classes of an assembly that is not loaded as a user assembly
+// (the fixture assembly kExportTestAssembly, say). Call from a static initialiser; answers true.
+bool AddMetadataWarmUp(const char* fileName);
+// A warm-up the program's tests need (one run through what they use, so first-use state is in every
+// test's memory baseline), run once after the environment's own, in the order added. Call from a
+// static initialiser; answers true.
+bool AddTestWarmUp(void (*warmUp)());
 
 class DomainTest : public ::testing::Test
 {

@@ -67,6 +67,26 @@ TEST(JobSystemConfig, WorkerCountIsProcessorsLessOneClamped)
         EXPECT_EQ(JobSystemWorkerCountFor(c[0]), c[1]) << "processors " << c[0];
 }
 
+// A job system made with a given worker count has that many workers (at least one) and runs jobs
+// on each run; it can be made again with another count after it is destroyed.
+TEST(JobSystemConfig, GivenWorkerCountIsUsedClampedToOne)
+{
+    const int cases[][2] = {{3, 3}, {1, 1}, {0, 1}, {-4, 1}};
+    for (const auto& c : cases)
+    {
+        JobSystemCreateWithWorkers(c[0]);
+        ASSERT_NE(GetJobQueue(), nullptr);
+        EXPECT_EQ(GetJobQueue()->GetWorkerCount(), c[1]) << "asked for " << c[0];
+        std::atomic<int> counter{0};
+        JobFence fence = ScheduleJobAndReturnFence(&IncrementJob, &counter);
+        SyncFence(fence);
+        EXPECT_EQ(counter.load(), 1);
+        JobSystemStop();
+        JobSystemDestroy();
+        EXPECT_EQ(GetJobQueue(), nullptr);
+    }
+}
+
 TEST(JobSystemConfig, IdleLoopOptionReadsTheFirstNumberOrTen)
 {
     BootConfigData& data = GetBootConfigData();

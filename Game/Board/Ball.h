@@ -1,0 +1,201 @@
+#pragma once
+// The ball, the only moving piece. Play plans a card's whole walk in one call (one cell per pass, by
+// the block rules) and queues the steps and moves that show it; the run coroutine then ticks the
+// queue once per frame and raises m_MoveFinished at its end. The ball owns its visual parts (body,
+// shadow, squash target, spinner, particles, trail); every one of them is optional and skipped when
+// missing, and the rules never read them.
+//
+// Robustness: Play during a running move first stops it (as Stop does) and logs a warning, so two
+// coroutines never tick one sequence; a step that raises ends the move with an error logged and the
+// finished event still raised (the game flow waits for it); a move whose coroutine cannot start (the
+// ball's game object inactive) is finished at once, logged. The console command is registered only
+// when the game has a console; UnregisterCommand is idempotent, removes only this ball's own command
+// and also runs from OnDestroy, so a restarted level's new ball is never refused its name.
+// ConsumeStep never takes the step count below 0; SetBlock leaves the ball on the ground (its air
+// factor 0), so the next walk starts from where the ball is shown.
+//
+// Threads: main thread only; planning runs inside Play, playback in the coroutines.
+
+#include <cstdint>
+
+#include "Game/Board/TimedStep.h"
+#include "Game/Flow/GameBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/List.h"
+
+namespace Game
+{
+struct AimArrow;
+struct BoardBlock;
+struct BoardCommand;
+struct CardData;
+struct GameEvent;
+
+struct Ball : GameBehaviour
+{
+    SCRIPTING_OBJECT(Ball, GameBehaviour)
+
+    GameEvent* m_MoveFinished;
+    RazezAraruz::Transform* m_SquashTarget;            // serialized
+    RazezAraruz::Transform* m_Body;                    // serialized
+    RazezAraruz::Transform* m_Spinner;                 // serialized
+    RazezAraruz::Transform* m_Shadow;                  // serialized
+    scripting::List<RazezAraruz::Component*>* m_Parts; // serialized
+    RazezAraruz::ParticleSystem* m_MoveParticles;      // serialized
+    RazezAraruz::Component* m_TrailTemplate;           // serialized
+    RazezAraruz::AnimationCurve* m_SquashCurve;        // serialized; default linear (0, 0) to (1, 1)
+    float m_SquashDuration;                            // serialized
+    RazezAraruz::ParticleSystem* m_BumpParticles;      // serialized
+    AimArrow* m_AimArrow;                              // serialized
+    RazezAraruz::Component* m_Trail;
+    scripting::List<RazezAraruz::Component*>* m_Trails;
+    std::int32_t m_Direction;
+    std::int32_t m_Jumps;
+    std::int32_t m_Steps;
+    bool m_IsAirborne;
+    bool m_IsHidden;
+    bool m_IsBouncing;
+    BoardBlock* m_CurrentBlock;
+    BoardBlock* m_PreviousBlock;
+    BoardBlock* m_MoveStartBlock;
+    BoardBlock* m_LastSafeBlock;
+    BoardBlock* m_TargetBlock;
+    std::int32_t m_Surface;
+    std::int32_t m_MaxHeight;
+    float m_AirFactor;
+    StepSequence* m_Sequence;
+    RazezAraruz::Vector3 m_ShadowBaseScale;
+    BoardCommand* m_Command;
+    RazezAraruz::Coroutine* m_RunRoutine;
+    RazezAraruz::Coroutine* m_SpinRoutine;
+    RazezAraruz::Coroutine* m_SquashRoutine;
+    // The rolling-sound loop this ball started through SetSurface (218 or 219), −1 when none plays.
+    std::int32_t m_RollingSound;
+
+    // Shadow scale at air factor 0 and 1.
+    static constexpr float kShadowScaleGround = 1.0f;
+    static constexpr float kShadowScaleAir = 0.5f;
+    static constexpr std::int32_t kMaxPasses = 999;
+
+    // The managed constructor's field defaults (the squash curve, the event, the trail list).
+    void Construct();
+
+    // Properties.
+    std::int32_t get_Direction() { return m_Direction; }
+    void set_Direction(std::int32_t value) { m_Direction = value; }
+    std::int32_t get_Jumps() { return m_Jumps; }
+    void set_Jumps(std::int32_t value) { m_Jumps = value; }
+    std::int32_t get_Steps() { return m_Steps; }
+    void set_Steps(std::int32_t value) { m_Steps = value; }
+    bool get_IsAirborne() { return m_IsAirborne; }
+    bool get_IsHidden() { return m_IsHidden; }
+    bool get_IsBouncing() { return m_IsBouncing; }
+    bool get_IsLanding() { return m_IsAirborne && m_Jumps <= 0; }
+    BoardBlock* get_CurrentBlock() { return m_CurrentBlock; }
+    BoardBlock* get_PreviousBlock() { return m_PreviousBlock; }
+    BoardBlock* get_MoveStartBlock() { return m_MoveStartBlock; }
+    BoardBlock* get_LastSafeBlock() { return m_LastSafeBlock; }
+    void set_LastSafeBlock(BoardBlock* block) { m_LastSafeBlock = block; }
+    BoardBlock* get_TargetBlock() { return m_TargetBlock; }
+    void set_TargetBlock(BoardBlock* block) { m_TargetBlock = block; }
+    float get_AirFactor() { return m_AirFactor; }
+    void set_AirFactor(float value) { m_AirFactor = value; }
+    std::int32_t get_MaxHeight() { return m_MaxHeight; }
+    void set_MaxHeight(std::int32_t value) { m_MaxHeight = value; }
+    AimArrow* get_AimArrow() { return m_AimArrow; }
+    GameEvent* get_MoveFinished() { return m_MoveFinished; }
+    bool IsRunning() { return m_RunRoutine != nullptr; }
+    std::int32_t get_Surface() { return m_Surface; }
+    std::int32_t get_RollingSound() { return m_RollingSound; }
+    BoardCommand* get_Command() { return m_Command; }
+    StepSequence* get_Sequence() { return m_Sequence; }
+
+    // Plans and starts a move.
+    void Play(CardData* card, std::int32_t direction);
+    // Stops a running move without raising the finished event; false when none runs.
+    bool Stop();
+    void PlaceAt(BoardBlock* block);
+    void SetBlock(BoardBlock* block, bool snapPrevious);
+    void SetCurrentBlock(BoardBlock* block);
+    void AddStep(TimedStep* step);
+    void ConsumeStep();
+    void ClearCounters();
+    void SetPosition(RazezAraruz::Vector3 position, float airFactor);
+    void SetShadowScale(float airFactor);
+    void SetShadowActive(bool active);
+    void SetHidden(bool hidden);
+    void SpawnTrail();
+    void DetachTrail();
+    void ClearTrails();
+    void Bump(std::int32_t direction);
+    void ResetSquash();
+    void StartSpin();
+    void StopSpin();
+    void SetSurface(std::int32_t surface, std::int32_t jumpsLeft, bool force);
+    void StopRollingSound();
+    void RegisterCommand();
+    void UnregisterCommand();
+    void EndSequence();
+    // The ball's world position (its transform's).
+    RazezAraruz::Vector3 GetPosition();
+    // Engine callback: unregisters the console command when still registered and releases the
+    // ball's own squash curve.
+    void OnDestroy();
+
+    // The coroutines (enumerators over the ball): the move's playback, the spinner, the squash along
+    // x (alongX) or z.
+    scripting::IEnumerator* Run();
+    scripting::IEnumerator* Spin();
+    scripting::IEnumerator* Squash(bool alongX);
+};
+
+// The ball hidden and shown m_Count times over m_Duration; shown at the end.
+struct BlinkStep : TimedStep
+{
+    SCRIPTING_OBJECT(BlinkStep, TimedStep)
+
+    float m_Duration;
+    std::int32_t m_Count;
+    Ball* m_Ball;
+
+    static constexpr float kDefaultDuration = 0.9f;
+    static constexpr std::int32_t kDefaultCount = 3;
+
+    static BlinkStep* New(Ball* ball); // 0.9 s, 3 blinks
+    static BlinkStep* New(Ball* ball, float duration, std::int32_t count);
+    void Construct(Ball* ball);
+    void Construct(Ball* ball, float duration, std::int32_t count);
+    float DurationBody() { return m_Duration; }
+    void OnUpdateBody();
+    void OnFinishBody();
+};
+
+// Sound 206, then Ball.Bump(m_Direction) (−1: particles only, no squash). Duration 0.
+struct BumpStep : TimedStep
+{
+    SCRIPTING_OBJECT(BumpStep, TimedStep)
+
+    Ball* m_Ball;
+    std::int32_t m_Direction;
+
+    static BumpStep* New(Ball* ball, std::int32_t direction);
+    void Construct(Ball* ball, std::int32_t direction);
+    void OnStartBody();
+};
+
+// Shows or hides the ball's shadow when it finishes. Duration 0.
+struct ShadowStep : TimedStep
+{
+    SCRIPTING_OBJECT(ShadowStep, TimedStep)
+
+    bool m_Visible;
+    Ball* m_Ball;
+
+    static ShadowStep* New(Ball* ball, bool visible);
+    void Construct(Ball* ball, bool visible);
+    void OnFinishBody();
+};
+} // namespace Game

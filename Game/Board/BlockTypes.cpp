@@ -1,0 +1,1211 @@
+// The block types' rules and their steps and moves. Everything here runs inside Ball.Play (the
+// OnEnter/OnLeave rules, which only queue steps and change the ball's counts) or from the ball's run
+// coroutine (the steps' OnStart/OnUpdate/OnFinish, which show what was planned).
+
+#include "Game/Board/BlockTypes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <numbers>
+
+#include "Game/Board/Ball.h"
+#include "Game/Board/SurfaceAnimators.h"
+#include "Game/Flow/GameRoot.h"
+#include "Game/Flow/GameSteps.h"
+#include "Game/Flow/LevelLoader.h"
+#include "Game/Services/Easing.h"
+#include "Game/Services/HapticFeedback.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace Game
+{
+namespace
+{
+// The ball still has jumps after the ConsumeStep of its Enter.
+bool FliesOver(Ball* ball)
+{
+    return ball->get_Jumps() >= 1;
+}
+
+// Neither jumps nor steps left.
+bool Stops(Ball* ball)
+{
+    return ball->get_Jumps() <= 0 && ball->get_Steps() <= 0;
+}
+
+bool HasSteps(Ball* ball)
+{
+    return ball->get_Steps() >= 1;
+}
+
+void QueueSound(Ball* ball, std::int32_t sound)
+{
+    ball->AddStep(SoundStep::New(sound));
+}
+
+void SetupSurface(MaterialAnimator* animator, BoardBlock* block)
+{
+    if (IsPartPresent(animator))
+        animator->Setup(block);
+}
+
+void Trigger(RazezAraruz::Animator* animator, const char* name)
+{
+    if (IsPartPresent(animator))
+        animator->SetTrigger(scripting::StringNew(name));
+}
+
+void Rebind(RazezAraruz::Animator* animator)
+{
+    if (IsPartPresent(animator) && animator->get_isInitialized())
+        animator->Rebind();
+}
+
+void PlayIfPresent(RazezAraruz::ParticleSystem* particles)
+{
+    if (IsPartPresent(particles))
+        particles->Play();
+}
+
+RazezAraruz::Vector3 Lowered(RazezAraruz::Vector3 point, float depth)
+{
+    point.y -= depth;
+    return point;
+}
+} // namespace
+
+// ---- GoalBlock ----------------------------------------------------------------------------------
+
+void GoalBlock::OnEnterBody(Ball* ball)
+{
+    if (FliesOver(ball))
+    {
+        BoardBlock::OnEnterBody(ball);
+        return;
+    }
+    if (!ball->get_IsAirborne() && HasSteps(ball))
+    {
+        BoardBlock::OnEnterBody(ball);
+        QueueSound(ball, BlockSounds::kRollOver);
+        return;
+    }
+    ball->AddStep(DropInMove::New(this, ball));
+    ball->ClearCounters();
+    ball->AddStep(GoalStep::New(ball, this));
+}
+
+void GoalBlock::PlayAnimation()
+{
+    Trigger(m_Animator, kGoalTrigger);
+}
+
+void GoalBlock::PlayEffects()
+{
+    PlayIfPresent(m_Particles);
+    GameRoot::PlaySoundIndex(BlockSounds::kGoalBurst);
+    GameRoot::PlaySoundIndex(BlockSounds::kGoalChime);
+}
+
+// ---- HoleBlock, AbyssBlock ----------------------------------------------------------------------
+
+void HoleBlock::OnEnterBody(Ball* ball)
+{
+    if (FliesOver(ball))
+    {
+        ball->AddStep(ShadowStep::New(ball, false));
+        BoardBlock::OnEnterBody(ball);
+        return;
+    }
+    ball->SetCurrentBlock(ball->get_MoveStartBlock());
+    ball->ClearCounters();
+    ball->AddStep(HoleFall::New(this, ball));
+}
+
+void HoleBlock::OnLeaveBody(Ball* ball)
+{
+    BoardBlock::OnLeaveBody(ball);
+    ball->AddStep(ShadowStep::New(ball, true));
+}
+
+void HoleBlock::PlayParticles()
+{
+    PlayIfPresent(m_Particles);
+}
+
+void AbyssBlock::OnEnterBody(Ball* ball)
+{
+    ball->AddStep(ShadowStep::New(ball, false));
+    ball->ClearCounters();
+    ball->SetCurrentBlock(ball->get_MoveStartBlock());
+    ball->AddStep(AbyssFall::New(this, ball));
+}
+
+void AbyssBlock::PlayParticles()
+{
+    PlayIfPresent(m_Particles);
+}
+
+// ---- WaterBlock, QuicksandBlock -----------------------------------------------------------------
+
+void WaterBlock::OnInitBody()
+{
+    BoardBlock::OnInitBody();
+    SetupSurface(m_SurfaceAnimator, this);
+}
+
+void WaterBlock::OnEnterBody(Ball* ball)
+{
+    if (ball->get_IsAirborne() && FliesOver(ball))
+    {
+        BoardBlock::OnEnterBody(ball);
+        return;
+    }
+    ball->ClearCounters();
+    ball->SetCurrentBlock(ball->get_LastSafeBlock());
+    ball->AddStep(WaterFall::New(this, ball));
+    ball->AddStep(BlinkStep::New(ball));
+}
+
+void WaterBlock::ResetStateBody()
+{
+    BoardBlock::ResetStateBody();
+    if (IsPartPresent(m_Particles) && m_Particles->get_isPlaying())
+    {
+        m_Particles->Stop();
+        m_Particles->Clear();
+    }
+    GameRoot::StopSoundIndex(BlockSounds::kWaterSplash);
+}
+
+void WaterBlock::PlayParticles()
+{
+    PlayIfPresent(m_Particles);
+}
+
+void QuicksandBlock::OnInitBody()
+{
+    BoardBlock::OnInitBody();
+    SetupSurface(m_SurfaceAnimator, this);
+}
+
+void QuicksandBlock::OnEnterBody(Ball* ball)
+{
+    BoardBlock::OnEnterBody(ball);
+    if (!Stops(ball))
+        return;
+    ball->set_Steps(0);
+    ball->AddStep(QuicksandFall::New(this, ball));
+}
+
+void QuicksandBlock::ResetStateBody()
+{
+    BoardBlock::ResetStateBody();
+    Rebind(m_Animator);
+    GameRoot::StopSoundIndex(BlockSounds::kQuicksandSink);
+}
+
+void QuicksandBlock::PlaySink()
+{
+    Trigger(m_Animator, kSinkTrigger);
+    GameRoot::PlaySoundIndex(BlockSounds::kQuicksandSink);
+}
+
+// ---- IceBlock, ThinIceBlock, BoostBlock, ArrowBlock ---------------------------------------------
+
+bool IceBlock::ShouldSlide(Ball* ball)
+{
+    return !ball->get_IsBouncing() && (!ball->get_IsAirborne() || ball->get_IsLanding()) &&
+           ball->get_Steps() == 0;
+}
+
+void IceBlock::OnInitBody()
+{
+    BoardBlock::OnInitBody();
+    SetupSurface(m_SurfaceAnimator, this);
+}
+
+void IceBlock::OnEnterBody(Ball* ball)
+{
+    BoardBlock::OnEnterBody(ball);
+    Slide(ball);
+}
+
+void IceBlock::SlideBody(Ball* ball)
+{
+    if (ShouldSlide(ball))
+        ball->set_Steps(ball->get_Steps() + 1);
+}
+
+void ThinIceBlock::OnInitBody()
+{
+    IceBlock::OnInitBody();
+    SetBroken(false);
+}
+
+void ThinIceBlock::ResetStateBody()
+{
+    IceBlock::ResetStateBody();
+    SetBroken(false);
+}
+
+void ThinIceBlock::SlideBody(Ball* ball)
+{
+    if (!ball->get_IsLanding())
+    {
+        IceBlock::SlideBody(ball);
+        return;
+    }
+    ball->set_Steps(0);
+    ball->set_Jumps(0);
+    ball->AddStep(ThinIceFall::New(this, ball));
+}
+
+void ThinIceBlock::SetBroken(bool broken)
+{
+    m_IsBroken = broken;
+    if (IsPartPresent(m_SpriteRenderer))
+        m_SpriteRenderer->set_sprite(broken ? m_BrokenSprite : m_IntactSprite);
+}
+
+void BoostBlock::OnInitBody()
+{
+    BoardBlock::OnInitBody();
+    SetupSurface(m_SurfaceAnimator, this);
+}
+
+void BoostBlock::OnEnterBody(Ball* ball)
+{
+    // The step is added before the enter move is built, so the arrival does not settle.
+    if (IceBlock::ShouldSlide(ball))
+        ball->set_Steps(ball->get_Steps() + 1);
+    BoardBlock::OnEnterBody(ball);
+}
+
+void ArrowBlock::OnInitBody()
+{
+    BoardBlock::OnInitBody();
+    SetupSurface(m_SurfaceAnimator, this);
+}
+
+void ArrowBlock::OnEnterBody(Ball* ball)
+{
+    BoardBlock::OnEnterBody(ball);
+    if (!Stops(ball))
+        return;
+    ball->set_Steps(1);
+    ball->set_Direction(get_Facing());
+}
+
+// ---- CornerBlock --------------------------------------------------------------------------------
+
+bool CornerBlock::IsOpenSide(std::int32_t direction)
+{
+    const std::int32_t facing = get_Facing();
+    if (facing < 0 || facing > 3)
+        return false;
+    return direction == facing || direction == (facing + 1) % 4;
+}
+
+std::int32_t CornerBlock::Turn(std::int32_t direction)
+{
+    // Entering through one open side, the ball leaves through the side the other open side faces.
+    struct TurnPair
+    {
+        std::int32_t in0, out0, in1, out1;
+    };
+    static constexpr TurnPair kTurns[4] = {{0, 3, 1, 2}, {1, 0, 2, 3}, {2, 1, 3, 0}, {0, 1, 3, 2}};
+    const std::int32_t facing = get_Facing();
+    if (facing < 0 || facing > 3)
+        return direction;
+    const TurnPair& turn = kTurns[facing];
+    if (direction == turn.in0)
+        return turn.out0;
+    if (direction == turn.in1)
+        return turn.out1;
+    return direction;
+}
+
+bool CornerBlock::CanEnterBody(BoardBlock* from, std::int32_t direction)
+{
+    if (!BoardBlock::CanEnterBody(from, direction))
+        return false;
+    const std::int64_t height = get_Height();
+    const std::int64_t fromHeight = from->get_Height();
+    const bool sameLevel = fromHeight == height || (from->get_IsRamp() && fromHeight == height + 1);
+    return !sameLevel || IsOpenSide(direction);
+}
+
+void CornerBlock::OnLeaveBody(Ball* ball)
+{
+    if (ball->get_Jumps() <= 0)
+    {
+        const std::int32_t direction = ball->get_Direction();
+        const std::int32_t turned = Turn(direction);
+        ball->set_Direction(turned);
+        if (turned != direction)
+            ball->AddStep(BumpStep::New(ball, -1));
+    }
+    BoardBlock::OnLeaveBody(ball);
+}
+
+// ---- LauncherBlock, StickyBlock, TrampolineBlock ------------------------------------------------
+
+void LauncherBlock::OnEnterBody(Ball* ball)
+{
+    if (ball->get_Jumps() <= 0 && ball->get_Steps() > 1)
+    {
+        ball->AddStep(EnterMove::New(this, ball));
+        ball->set_Jumps(ball->get_Steps());
+        ball->set_Steps(0);
+        return;
+    }
+    BoardBlock::OnEnterBody(ball);
+}
+
+void StickyBlock::OnEnterBody(Ball* ball)
+{
+    BoardBlock::OnEnterBody(ball);
+    if (ball->get_IsAirborne())
+        return;
+    QueueSound(ball, BlockSounds::kSticky);
+    if (HasSteps(ball))
+    {
+        ball->set_Steps(0);
+        ball->AddStep(WobbleMove::New(this, ball));
+    }
+}
+
+void StickyBlock::OnLeaveBody(Ball* ball)
+{
+    if (ball->get_Jumps() >= 1)
+    {
+        if (ball->get_MoveStartBlock() == this)
+            QueueSound(ball, BlockSounds::kStickyRelease);
+        BoardBlock::OnLeaveBody(ball);
+        return;
+    }
+    // No exit move: the ball stays.
+    ball->set_Steps(0);
+    QueueSound(ball, BlockSounds::kSticky);
+    ball->AddStep(WobbleMove::New(this, ball));
+}
+
+void TrampolineBlock::OnEnterBody(Ball* ball)
+{
+    if (FliesOver(ball))
+    {
+        BoardBlock::OnEnterBody(ball);
+        return;
+    }
+    ball->AddStep(EnterMove::New(this, ball));
+    BounceAnimStep* animation = BounceAnimStep::New(this, false);
+    ball->AddStep(animation);
+    if (HasSteps(ball))
+    {
+        animation->m_Hop = false;
+        ball->set_Jumps(ball->get_Steps());
+        ball->set_Steps(0);
+        ball->set_LastSafeBlock(this);
+        return;
+    }
+    animation->m_Hop = true;
+    ball->AddStep(HopMove::New(this, ball));
+}
+
+void TrampolineBlock::ResetStateBody()
+{
+    BoardBlock::ResetStateBody();
+    Rebind(m_Animator);
+    GameRoot::StopSoundIndex(BlockSounds::kTrampolineHop);
+    GameRoot::StopSoundIndex(BlockSounds::kTrampolineLaunch);
+}
+
+void TrampolineBlock::PlayHop()
+{
+    Trigger(m_Animator, kHopTrigger);
+    GameRoot::PlaySoundIndex(BlockSounds::kTrampolineHop);
+}
+
+void TrampolineBlock::PlayLaunch()
+{
+    Trigger(m_Animator, kLaunchTrigger);
+    GameRoot::PlaySoundIndex(BlockSounds::kTrampolineLaunch);
+}
+
+// ---- PortalBlock --------------------------------------------------------------------------------
+
+bool PortalBlock::HasPartner()
+{
+    return IsPartPresent(m_Partner);
+}
+
+void PortalBlock::FindPartner()
+{
+    m_Partner = nullptr;
+    if (m_Board != nullptr)
+    {
+        const std::int32_t sizeX = m_Board->get_SizeX();
+        const std::int32_t sizeY = m_Board->get_SizeY();
+        for (std::int32_t y = 0; y < sizeY; ++y)
+            for (std::int32_t x = 0; x < sizeX; ++x)
+            {
+                BoardBlock* cell = m_Board->Get(x, y);
+                if (cell == this || !IsA<PortalBlock>(cell) || !IsPartPresent(cell))
+                    continue;
+                if (cell->get_ColorIndex() == get_ColorIndex())
+                {
+                    m_Partner = static_cast<PortalBlock*>(cell);
+                    return;
+                }
+            }
+    }
+    char text[160];
+    std::snprintf(text, sizeof(text),
+                  "Portal at (%d, %d) has no partner portal of colour %d; it plays as a plain block.",
+                  static_cast<int>(get_X()), static_cast<int>(get_Y()), static_cast<int>(get_ColorIndex()));
+    RazezAraruz::Debug::LogError(scripting::StringNew(text));
+}
+
+void PortalBlock::OnRefreshBody()
+{
+    BoardBlock::OnRefreshBody();
+    FindPartner();
+}
+
+void PortalBlock::OnEnterBody(Ball* ball)
+{
+    if (!HasPartner() || FliesOver(ball) || (!ball->get_IsAirborne() && HasSteps(ball)))
+    {
+        BoardBlock::OnEnterBody(ball);
+        if (ball->get_Jumps() <= 0)
+            QueueSound(ball, BlockSounds::kRollOver);
+        return;
+    }
+    PortalBlock* partner = m_Partner;
+    ball->AddStep(DropInMove::New(this, ball));
+    ball->AddStep(PortalTeleportMove::New(this, partner, ball));
+    ball->SetCurrentBlock(partner);
+    if (HasSteps(ball))
+        partner->m_Arrived = true;
+    else
+        ball->AddStep(HopMove::New(partner, ball));
+}
+
+void PortalBlock::OnLeaveBody(Ball* ball)
+{
+    if (!m_Arrived)
+    {
+        BoardBlock::OnLeaveBody(ball);
+        return;
+    }
+    m_Arrived = false;
+    ball->AddStep(PortalExitMove::New(this, ball));
+}
+
+void PortalBlock::ResetStateBody()
+{
+    BoardBlock::ResetStateBody();
+    m_Arrived = false;
+}
+
+// ---- Steps --------------------------------------------------------------------------------------
+
+BlockStep* BlockStep::New(BoardBlock* block)
+{
+    BlockStep* step = NewObject<BlockStep>();
+    step->Construct(block);
+    return step;
+}
+
+BounceAnimStep* BounceAnimStep::New(BoardBlock* block, bool hop)
+{
+    BounceAnimStep* step = NewObject<BounceAnimStep>();
+    step->Construct(block);
+    step->m_Hop = hop;
+    return step;
+}
+
+void BounceAnimStep::OnStartBody()
+{
+    BlockStep::OnStartBody();
+    TrampolineBlock* trampoline = As<TrampolineBlock>(m_Block);
+    if (trampoline == nullptr)
+        return;
+    if (m_Hop)
+        trampoline->PlayHop();
+    else
+        trampoline->PlayLaunch();
+}
+
+GoalStep* GoalStep::New(Ball* ball, GoalBlock* goal)
+{
+    GoalStep* step = NewObject<GoalStep>();
+    step->m_Ball = ball;
+    step->m_Goal = goal;
+    return step;
+}
+
+void GoalStep::OnStartBody()
+{
+    TimedStep::OnStartBody();
+    if (LevelLoader* loader = LevelSession::RunningLoader())
+        loader->MarkSolved();
+    if (m_Ball != nullptr)
+        m_Ball->SetHidden(true);
+    GameRoot::PlaySoundIndex(BlockSounds::kGoalDrop);
+    if (m_Goal != nullptr)
+    {
+        m_Goal->PlayAnimation();
+        m_Goal->PlayEffects();
+    }
+    HapticFeedback::Impact(kHapticStyle);
+}
+
+// ---- DropInMove ---------------------------------------------------------------------------------
+
+DropInMove* DropInMove::New(BoardBlock* block, Ball* ball)
+{
+    DropInMove* move = NewObject<DropInMove>();
+    move->Construct(block, ball);
+    return move;
+}
+
+void DropInMove::Construct(BoardBlock* block, Ball* ball)
+{
+    EnterMove::Construct(block, ball);
+    m_Settle = false;
+    m_End.y -= kSinkDepth;
+}
+
+float DropInMove::GetAirFactorBody(float t)
+{
+    return Easing::CubicIn(m_StartAirFactor, m_EndAirFactor, t);
+}
+
+RazezAraruz::Vector3 DropInMove::GetPositionBody(float t)
+{
+    RazezAraruz::Vector3 position = EnterMove::GetPositionBody(t);
+    // The counts of the moment the move was planned: the ball drops in only once it is down.
+    if (m_JumpsAtStart < 1)
+        position.y = Easing::ExpoIn(m_Start.y, m_End.y, t);
+    return position;
+}
+
+// ---- Falls --------------------------------------------------------------------------------------
+
+HoleFall* HoleFall::New(HoleBlock* owner, Ball* ball)
+{
+    HoleFall* move = NewObject<HoleFall>();
+    move->Construct(owner, ball);
+    return move;
+}
+
+void HoleFall::Construct(HoleBlock* owner, Ball* ball)
+{
+    FallMove::Construct(owner, ball);
+    m_Owner = owner;
+    m_End = Lowered(owner->EdgePoint(ball->get_Direction()), Depth());
+}
+
+void HoleFall::OnStartBody()
+{
+    FallMove::OnStartBody();
+    if (IsPartPresent(m_Owner))
+        m_Owner->PlayParticles();
+    GameRoot::PlaySoundIndex(BlockSounds::kHoleFall);
+}
+
+void HoleFall::OnFinishBody()
+{
+    m_Ball->SetHidden(true);
+}
+
+AbyssFall* AbyssFall::New(AbyssBlock* owner, Ball* ball)
+{
+    AbyssFall* move = NewObject<AbyssFall>();
+    move->Construct(owner, ball);
+    return move;
+}
+
+void AbyssFall::Construct(AbyssBlock* owner, Ball* ball)
+{
+    FallMove::Construct(owner, ball);
+    m_Owner = owner;
+    m_End = Lowered(owner->EdgePoint(ball->get_Direction()), Depth());
+}
+
+void AbyssFall::OnStartBody()
+{
+    FallMove::OnStartBody();
+    if (IsPartPresent(m_Owner))
+        m_Owner->PlayParticles();
+    GameRoot::PlaySoundIndex(BlockSounds::kHoleFall);
+}
+
+void AbyssFall::OnFinishBody()
+{
+    m_Ball->SetHidden(true);
+}
+
+WaterFall* WaterFall::New(WaterBlock* owner, Ball* ball)
+{
+    WaterFall* move = NewObject<WaterFall>();
+    move->Construct(owner, ball);
+    return move;
+}
+
+void WaterFall::Construct(WaterBlock* owner, Ball* ball)
+{
+    FallMove::Construct(owner, ball);
+    m_Owner = owner;
+    m_ReturnBlock = ball->get_LastSafeBlock();
+}
+
+void WaterFall::OnStartBody()
+{
+    FallMove::OnStartBody();
+    m_Vanished = false;
+    if (IsPartPresent(m_Owner))
+        m_Owner->PlayParticles();
+    GameRoot::PlaySoundIndex(BlockSounds::kWaterSplash);
+}
+
+void WaterFall::OnUpdateBody()
+{
+    FallMove::OnUpdateBody();
+    if (m_Elapsed > FallTime() && !m_Vanished)
+    {
+        m_Ball->DetachTrail();
+        m_Ball->SetHidden(true);
+        m_Vanished = true;
+    }
+}
+
+void WaterFall::OnFinishBody()
+{
+    m_Ball->SpawnTrail();
+    m_Ball->SetHidden(false);
+    m_Ball->set_TargetBlock(m_ReturnBlock);
+    m_Vanished = false;
+    if (m_ReturnBlock != nullptr)
+        ReturnToBlock();
+}
+
+QuicksandFall* QuicksandFall::New(QuicksandBlock* owner, Ball* ball)
+{
+    QuicksandFall* move = NewObject<QuicksandFall>();
+    move->Construct(owner, ball);
+    return move;
+}
+
+void QuicksandFall::Construct(QuicksandBlock* owner, Ball* ball)
+{
+    FallMove::Construct(owner, ball);
+    m_Owner = owner;
+    m_Start = owner->TopPoint();
+    m_End = Lowered(m_Start, Depth());
+    m_StartAirFactor = 0.0f;
+    m_EndAirFactor = 0.0f;
+}
+
+void QuicksandFall::OnStartBody()
+{
+    FallMove::OnStartBody();
+    if (!IsPartPresent(m_Owner))
+        return;
+    m_Ball->DetachTrail();
+    m_Owner->PlaySink();
+}
+
+void QuicksandFall::OnFinishBody()
+{
+    m_Ball->SetHidden(true);
+}
+
+ThinIceFall* ThinIceFall::New(ThinIceBlock* owner, Ball* ball)
+{
+    ThinIceFall* move = NewObject<ThinIceFall>();
+    move->Construct(owner, ball);
+    return move;
+}
+
+void ThinIceFall::Construct(ThinIceBlock* owner, Ball* ball)
+{
+    FallMove::Construct(owner, ball);
+    m_Owner = owner;
+    m_Start = owner->TopPoint();
+    m_End = Lowered(m_Start, Depth());
+    m_StartAirFactor = 0.0f;
+    m_EndAirFactor = 0.0f;
+}
+
+void ThinIceFall::OnStartBody()
+{
+    FallMove::OnStartBody();
+    if (!IsPartPresent(m_Owner))
+        return;
+    m_Ball->DetachTrail();
+    m_Owner->SetBroken(true);
+}
+
+void ThinIceFall::OnFinishBody()
+{
+    m_Ball->SetHidden(true);
+}
+
+// ---- Portal moves -------------------------------------------------------------------------------
+
+PortalExitMove* PortalExitMove::New(BoardBlock* block, Ball* ball)
+{
+    PortalExitMove* move = NewObject<PortalExitMove>();
+    move->Construct(block, ball);
+    return move;
+}
+
+void PortalExitMove::Construct(BoardBlock* block, Ball* ball)
+{
+    ExitMove::Construct(block, ball);
+    m_StartAirFactor = 0.0f;
+    m_EndAirFactor = 0.0f;
+    ball->set_AirFactor(0.0f);
+}
+
+float PortalExitMove::GetAirFactorBody(float)
+{
+    const float hop = std::sin(m_Progress * std::numbers::pi_v<float>);
+    return kHopAirFactor * std::clamp(hop, 0.0f, 1.0f);
+}
+
+void PortalExitMove::OnFinishBody()
+{
+    m_Ball->SetPosition(m_End, 0.0f);
+}
+
+PortalTeleportMove* PortalTeleportMove::New(PortalBlock* from, PortalBlock* to, Ball* ball)
+{
+    PortalTeleportMove* move = NewObject<PortalTeleportMove>();
+    move->Construct(from, to, ball);
+    return move;
+}
+
+void PortalTeleportMove::Construct(PortalBlock* from, PortalBlock* to, Ball* ball)
+{
+    TeleportMove::Construct(from, to, ball);
+    m_FromPortal = from;
+    m_ToPortal = to;
+}
+
+void PortalTeleportMove::OnStartBody()
+{
+    TeleportMove::OnStartBody();
+    if (m_FromPortal != nullptr)
+        GameRoot::PlaySoundIndex(BlockSounds::kPortalEnter);
+}
+
+void PortalTeleportMove::OnFinishBody()
+{
+    if (m_ToPortal != nullptr)
+        GameRoot::PlaySoundIndex(BlockSounds::kPortalExit);
+    TeleportMove::OnFinishBody();
+}
+} // namespace Game
+
+// ---- Registration -------------------------------------------------------------------------------
+
+using namespace Game;
+using scripting::VirtualThunk;
+
+namespace
+{
+constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
+} // namespace
+
+SCRIPTING_CLASS(Game::StartBlock, Game::kGameNamespace, "StartBlock", Game::kGameImageName) {}
+SCRIPTING_CLASS(Game::FloorBlock, Game::kGameNamespace, "FloorBlock", Game::kGameImageName) {}
+
+SCRIPTING_CLASS(Game::GoalBlock, Game::kGameNamespace, "GoalBlock", Game::kGameImageName)
+{
+    SerializedField<&GoalBlock::m_Animator>(builder, "m_Animator");
+    SerializedField<&GoalBlock::m_Particles>(builder, "m_Particles");
+    builder.Method<&GoalBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
+    builder.Method<&GoalBlock::OnEnterBody>("OnEnter", kVirtual);
+    builder.Method<&GoalBlock::PlayAnimation>("PlayAnimation");
+    builder.Method<&GoalBlock::PlayEffects>("PlayEffects");
+}
+SCRIPTING_VIRTUALS(Game::GoalBlock, Game::BoardBlockVirtuals)
+{
+    table.IsSafeGround = VirtualThunk<BoardBlock, &GoalBlock::IsSafeGroundBody>;
+    table.OnEnter = VirtualThunk<BoardBlock, &GoalBlock::OnEnterBody>;
+}
+
+SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameImageName)
+{
+    SerializedField<&HoleBlock::m_Particles>(builder, "m_Particles");
+    builder.Method<&HoleBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
+    builder.Method<&HoleBlock::IsHoleBody>("IsHole", kVirtual);
+    builder.Method<&HoleBlock::CanEnterBody>("CanEnter", kVirtual);
+    builder.Method<&HoleBlock::OnEnterBody>("OnEnter", kVirtual);
+    builder.Method<&HoleBlock::OnLeaveBody>("OnLeave", kVirtual);
+    builder.Method<&HoleBlock::PlayParticles>("PlayParticles");
+}
+SCRIPTING_VIRTUALS(Game::HoleBlock, Game::BoardBlockVirtuals)
+{
+    table.IsSafeGround = VirtualThunk<BoardBlock, &HoleBlock::IsSafeGroundBody>;
+    table.IsHole = VirtualThunk<BoardBlock, &HoleBlock::IsHoleBody>;
+    table.CanEnter = VirtualThunk<BoardBlock, &HoleBlock::CanEnterBody>;
+    table.OnEnter = VirtualThunk<BoardBlock, &HoleBlock::OnEnterBody>;
+    table.OnLeave = VirtualThunk<BoardBlock, &HoleBlock::OnLeaveBody>;
+}
+
+SCRIPTING_CLASS(Game::AbyssBlock, Game::kGameNamespace, "AbyssBlock", Game::kGameImageName)
+{
+    SerializedField<&AbyssBlock::m_Particles>(builder, "m_Particles");
+    builder.Method<&AbyssBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
+    builder.Method<&AbyssBlock::IsHoleBody>("IsHole", kVirtual);
+    builder.Method<&AbyssBlock::CanEnterBody>("CanEnter", kVirtual);
+    builder.Method<&AbyssBlock::OnEnterBody>("OnEnter", kVirtual);
+    builder.Method<&AbyssBlock::PlayParticles>("PlayParticles");
+}
+SCRIPTING_VIRTUALS(Game::AbyssBlock, Game::BoardBlockVirtuals)
+{
+    table.IsSafeGround = VirtualThunk<BoardBlock, &AbyssBlock::IsSafeGroundBody>;
+    table.IsHole = VirtualThunk<BoardBlock, &AbyssBlock::IsHoleBody>;
+    table.CanEnter = VirtualThunk<BoardBlock, &AbyssBlock::CanEnterBody>;
+    table.OnEnter = VirtualThunk<BoardBlock, &AbyssBlock::OnEnterBody>;
+}
+
+SCRIPTING_CLASS(Game::WaterBlock, Game::kGameNamespace, "WaterBlock", Game::kGameImageName)
+{
+    SerializedField<&WaterBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
+    SerializedField<&WaterBlock::m_Particles>(builder, "m_Particles");
+    builder.Method<&WaterBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
+    builder.Method<&WaterBlock::IsHoleBody>("IsHole", kVirtual);
+    builder.Method<&WaterBlock::OnInitBody>("OnInit", kVirtual);
+    builder.Method<&WaterBlock::OnEnterBody>("OnEnter", kVirtual);
+    builder.Method<&WaterBlock::ResetStateBody>("ResetState", kVirtual);
+    builder.Method<&WaterBlock::PlayParticles>("PlayParticles");
+}
+SCRIPTING_VIRTUALS(Game::WaterBlock, Game::BoardBlockVirtuals)
+{
+    table.IsSafeGround = VirtualThunk<BoardBlock, &WaterBlock::IsSafeGroundBody>;
+    table.IsHole = VirtualThunk<BoardBlock, &WaterBlock::IsHoleBody>;
+    table.OnInit = VirtualThunk<BoardBlock, &WaterBlock::OnInitBody>;
+    table.OnEnter = VirtualThunk<BoardBlock, &WaterBlock::OnEnterBody>;
+    table.ResetState = VirtualThunk<BoardBlock, &WaterBlock::ResetStateBody>;
+}
+
+SCRIPTING_CLASS(Game::QuicksandBlock, Game::kGameNamespace, "QuicksandBlock", Game::kGameImageName)
+{
+    SerializedField<&QuicksandBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
+    SerializedField<&QuicksandBlock::m_Animator>(builder, "m_Animator");
+    builder.Method<&QuicksandBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
+    builder.Method<&QuicksandBlock::OnInitBody>("OnInit", kVirtual);
+    builder.Method<&QuicksandBlock::OnEnterBody>("OnEnter", kVirtual);
+    builder.Method<&QuicksandBlock::ResetStateBody>("ResetState", kVirtual);
+    builder.Method<&QuicksandBlock::PlaySink>("PlaySink");
+}
+SCRIPTING_VIRTUALS(Game::QuicksandBlock, Game::BoardBlockVirtuals)
+{
+    table.IsSafeGround = VirtualThunk<BoardBlock, &QuicksandBlock::IsSafeGroundBody>;
+    table.OnInit = VirtualThunk<BoardBlock, &QuicksandBlock::OnInitBody>;
+    table.OnEnter = VirtualThunk<BoardBlock, &QuicksandBlock::OnEnterBody>;
+    table.ResetState = VirtualThunk<BoardBlock, &QuicksandBlock::ResetStateBody>;
+}
+
+SCRIPTING_CLASS(Game::IceBlock, Game::kGameNamespace, "IceBlock", Game::kGameImageName)
+{
+    SerializedField<&IceBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
+    builder.Method<&IceBlock::ShouldSlide>("ShouldSlide");
+    builder.Method<&IceBlock::OnInitBody>("OnInit", kVirtual);
+    builder.Method<&IceBlock::OnEnterBody>("OnEnter", kVirtual);
+    builder.Method<&IceBlock::SlideBody>("Slide", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::IceBlock, Game::BoardBlockVirtuals)
+{
+    table.OnInit = VirtualThunk<BoardBlock, &IceBlock::OnInitBody>;
+    table.OnEnter = VirtualThunk<BoardBlock, &IceBlock::OnEnterBody>;
+}
+SCRIPTING_VIRTUALS(Game::IceBlock, Game::IceBlockVirtuals)
+{
+    table.Slide = VirtualThunk<IceBlock, &IceBlock::SlideBody>;
+}
+
+SCRIPTING_CLASS(Game::ThinIceBlock, Game::kGameNamespace, "ThinIceBlock", Game::kGameImageName)
+{
+    SerializedField<&ThinIceBlock::m_SpriteRenderer>(builder, "m_SpriteRenderer");
+    SerializedField<&ThinIceBlock::m_IntactSprite>(builder, "m_IntactSprite");
+    SerializedField<&ThinIceBlock::m_BrokenSprite>(builder, "m_BrokenSprite");
+    RuntimeField<&ThinIceBlock::m_IsBroken>(builder, "m_IsBroken");
+    builder.Method<&ThinIceBlock::AbsorbsLandingBody>("AbsorbsLanding", kVirtual);
+    builder.Method<&ThinIceBlock::OnInitBody>("OnInit", kVirtual);
+    builder.Method<&ThinIceBlock::ResetStateBody>("ResetState", kVirtual);
+    builder.Method<&ThinIceBlock::SlideBody>("Slide", kVirtual);
+    builder.Method<&ThinIceBlock::SetBroken>("SetBroken");
+}
+SCRIPTING_VIRTUALS(Game::ThinIceBlock, Game::BoardBlockVirtuals)
+{
+    table.AbsorbsLanding = VirtualThunk<BoardBlock, &ThinIceBlock::AbsorbsLandingBody>;
+    table.OnInit = VirtualThunk<BoardBlock, &ThinIceBlock::OnInitBody>;
+    table.ResetState = VirtualThunk<BoardBlock, &ThinIceBlock::ResetStateBody>;
+}
+SCRIPTING_VIRTUALS(Game::ThinIceBlock, Game::IceBlockVirtuals)
+{
+    table.Slide = VirtualThunk<IceBlock, &ThinIceBlock::SlideBody>;
+}
+
+SCRIPTING_CLASS(Game::BoostBlock, Game::kGameNamespace, "BoostBlock", Game::kGameImageName)
+{
+    SerializedField<&BoostBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
+    builder.Method<&BoostBlock::OnInitBody>("OnInit", kVirtual);
+    builder.Method<&BoostBlock::OnEnterBody>("OnEnter", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::BoostBlock, Game::BoardBlockVirtuals)
+{
+    table.OnInit = VirtualThunk<BoardBlock, &BoostBlock::OnInitBody>;
+    table.OnEnter = VirtualThunk<BoardBlock, &BoostBlock::OnEnterBody>;
+}
+
+SCRIPTING_CLASS(Game::ArrowBlock, Game::kGameNamespace, "ArrowBlock", Game::kGameImageName)
+{
+    SerializedField<&ArrowBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
+    builder.Method<&ArrowBlock::OnInitBody>("OnInit", kVirtual);
+    builder.Method<&ArrowBlock::OnEnterBody>("OnEnter", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::ArrowBlock, Game::BoardBlockVirtuals)
+{
+    table.OnInit = VirtualThunk<BoardBlock, &ArrowBlock::OnInitBody>;
+    table.OnEnter = VirtualThunk<BoardBlock, &ArrowBlock::OnEnterBody>;
+}
+
+SCRIPTING_CLASS(Game::CornerBlock, Game::kGameNamespace, "CornerBlock", Game::kGameImageName)
+{
+    builder.Method<&CornerBlock::IsOpenSide>("IsOpenSide");
+    builder.Method<&CornerBlock::Turn>("Turn");
+    builder.Method<&CornerBlock::CanEnterBody>("CanEnter", kVirtual);
+    builder.Method<&CornerBlock::OnLeaveBody>("OnLeave", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::CornerBlock, Game::BoardBlockVirtuals)
+{
+    table.CanEnter = VirtualThunk<BoardBlock, &CornerBlock::CanEnterBody>;
+    table.OnLeave = VirtualThunk<BoardBlock, &CornerBlock::OnLeaveBody>;
+}
+
+SCRIPTING_CLASS(Game::LauncherBlock, Game::kGameNamespace, "LauncherBlock", Game::kGameImageName)
+{
+    builder.Method<&LauncherBlock::OnEnterBody>("OnEnter", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::LauncherBlock, Game::BoardBlockVirtuals)
+{
+    table.OnEnter = VirtualThunk<BoardBlock, &LauncherBlock::OnEnterBody>;
+}
+
+SCRIPTING_CLASS(Game::StickyBlock, Game::kGameNamespace, "StickyBlock", Game::kGameImageName)
+{
+    builder.Method<&StickyBlock::OnEnterBody>("OnEnter", kVirtual);
+    builder.Method<&StickyBlock::OnLeaveBody>("OnLeave", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::StickyBlock, Game::BoardBlockVirtuals)
+{
+    table.OnEnter = VirtualThunk<BoardBlock, &StickyBlock::OnEnterBody>;
+    table.OnLeave = VirtualThunk<BoardBlock, &StickyBlock::OnLeaveBody>;
+}
+
+SCRIPTING_CLASS(Game::TrampolineBlock, Game::kGameNamespace, "TrampolineBlock", Game::kGameImageName)
+{
+    SerializedField<&TrampolineBlock::m_Animator>(builder, "m_Animator");
+    builder.Method<&TrampolineBlock::OnEnterBody>("OnEnter", kVirtual);
+    builder.Method<&TrampolineBlock::ResetStateBody>("ResetState", kVirtual);
+    builder.Method<&TrampolineBlock::PlayHop>("PlayHop");
+    builder.Method<&TrampolineBlock::PlayLaunch>("PlayLaunch");
+}
+SCRIPTING_VIRTUALS(Game::TrampolineBlock, Game::BoardBlockVirtuals)
+{
+    table.OnEnter = VirtualThunk<BoardBlock, &TrampolineBlock::OnEnterBody>;
+    table.ResetState = VirtualThunk<BoardBlock, &TrampolineBlock::ResetStateBody>;
+}
+
+SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kGameImageName)
+{
+    RuntimeField<&PortalBlock::m_Partner>(builder, "m_Partner");
+    RuntimeField<&PortalBlock::m_Arrived>(builder, "m_Arrived");
+    builder.Method<&PortalBlock::FindPartner>("FindPartner");
+    builder.Method<&PortalBlock::OnRefreshBody>("OnRefresh", kVirtual);
+    builder.Method<&PortalBlock::OnEnterBody>("OnEnter", kVirtual);
+    builder.Method<&PortalBlock::OnLeaveBody>("OnLeave", kVirtual);
+    builder.Method<&PortalBlock::ResetStateBody>("ResetState", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::PortalBlock, Game::BoardBlockVirtuals)
+{
+    table.OnRefresh = VirtualThunk<BoardBlock, &PortalBlock::OnRefreshBody>;
+    table.OnEnter = VirtualThunk<BoardBlock, &PortalBlock::OnEnterBody>;
+    table.OnLeave = VirtualThunk<BoardBlock, &PortalBlock::OnLeaveBody>;
+    table.ResetState = VirtualThunk<BoardBlock, &PortalBlock::ResetStateBody>;
+}
+
+// Steps.
+SCRIPTING_CLASS(Game::BlockStep, Game::kGameNamespace, "BlockStep", Game::kGameImageName)
+{
+    builder.Field<&BlockStep::m_Block>("m_Block", scripting::kFieldPrivate);
+    builder.Constructor<&BlockStep::Construct>();
+}
+
+SCRIPTING_CLASS(Game::BounceAnimStep, Game::kGameNamespace, "BounceAnimStep", Game::kGameImageName)
+{
+    builder.Field<&BounceAnimStep::m_Hop>("m_Hop", scripting::kFieldPrivate);
+    builder.Method<&BounceAnimStep::OnStartBody>("OnStart", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::BounceAnimStep, Game::TimedStepVirtuals)
+{
+    table.OnStart = VirtualThunk<TimedStep, &BounceAnimStep::OnStartBody>;
+}
+
+SCRIPTING_CLASS(Game::GoalStep, Game::kGameNamespace, "GoalStep", Game::kGameImageName)
+{
+    builder.Field<&GoalStep::m_Ball>("m_Ball", scripting::kFieldPrivate);
+    builder.Field<&GoalStep::m_Goal>("m_Goal", scripting::kFieldPrivate);
+    builder.Method<&GoalStep::DurationBody>("get_Duration", kVirtual);
+    builder.Method<&GoalStep::OnStartBody>("OnStart", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::GoalStep, Game::TimedStepVirtuals)
+{
+    table.Duration = VirtualThunk<TimedStep, &GoalStep::DurationBody>;
+    table.OnStart = VirtualThunk<TimedStep, &GoalStep::OnStartBody>;
+}
+
+// Moves.
+SCRIPTING_CLASS(Game::DropInMove, Game::kGameNamespace, "DropInMove", Game::kGameImageName)
+{
+    builder.Constructor<&DropInMove::Construct>();
+    builder.Method<&DropInMove::GetAirFactorBody>("GetAirFactor", kVirtual);
+    builder.Method<&DropInMove::GetPositionBody>("GetPosition", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::DropInMove, Game::BallMoveVirtuals)
+{
+    table.GetAirFactor = VirtualThunk<BallMove, &DropInMove::GetAirFactorBody>;
+    table.GetPosition = VirtualThunk<BallMove, &DropInMove::GetPositionBody>;
+}
+
+SCRIPTING_CLASS(Game::HoleFall, Game::kGameNamespace, "HoleFall", Game::kGameImageName)
+{
+    builder.Field<&HoleFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    builder.Constructor<&HoleFall::Construct>();
+    builder.Method<&HoleFall::OnStartBody>("OnStart", kVirtual);
+    builder.Method<&HoleFall::OnFinishBody>("OnFinish", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::HoleFall, Game::TimedStepVirtuals)
+{
+    table.OnStart = VirtualThunk<TimedStep, &HoleFall::OnStartBody>;
+    table.OnFinish = VirtualThunk<TimedStep, &HoleFall::OnFinishBody>;
+}
+
+SCRIPTING_CLASS(Game::AbyssFall, Game::kGameNamespace, "AbyssFall", Game::kGameImageName)
+{
+    builder.Field<&AbyssFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    builder.Constructor<&AbyssFall::Construct>();
+    builder.Method<&AbyssFall::OnStartBody>("OnStart", kVirtual);
+    builder.Method<&AbyssFall::OnFinishBody>("OnFinish", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::AbyssFall, Game::TimedStepVirtuals)
+{
+    table.OnStart = VirtualThunk<TimedStep, &AbyssFall::OnStartBody>;
+    table.OnFinish = VirtualThunk<TimedStep, &AbyssFall::OnFinishBody>;
+}
+
+SCRIPTING_CLASS(Game::WaterFall, Game::kGameNamespace, "WaterFall", Game::kGameImageName)
+{
+    builder.Field<&WaterFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    builder.Field<&WaterFall::m_Vanished>("m_Vanished", scripting::kFieldPrivate);
+    builder.Constructor<&WaterFall::Construct>();
+    builder.Method<&WaterFall::DepthBody>("Depth", kVirtual);
+    builder.Method<&WaterFall::FallTimeBody>("FallTime", kVirtual);
+    builder.Method<&WaterFall::OnStartBody>("OnStart", kVirtual);
+    builder.Method<&WaterFall::OnUpdateBody>("OnUpdate", kVirtual);
+    builder.Method<&WaterFall::OnFinishBody>("OnFinish", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::WaterFall, Game::TimedStepVirtuals)
+{
+    table.OnStart = VirtualThunk<TimedStep, &WaterFall::OnStartBody>;
+    table.OnUpdate = VirtualThunk<TimedStep, &WaterFall::OnUpdateBody>;
+    table.OnFinish = VirtualThunk<TimedStep, &WaterFall::OnFinishBody>;
+}
+SCRIPTING_VIRTUALS(Game::WaterFall, Game::FallMoveVirtuals)
+{
+    table.Depth = VirtualThunk<FallMove, &WaterFall::DepthBody>;
+    table.FallTime = VirtualThunk<FallMove, &WaterFall::FallTimeBody>;
+}
+
+SCRIPTING_CLASS(Game::QuicksandFall, Game::kGameNamespace, "QuicksandFall", Game::kGameImageName)
+{
+    builder.Field<&QuicksandFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    builder.Constructor<&QuicksandFall::Construct>();
+    builder.Method<&QuicksandFall::DepthBody>("Depth", kVirtual);
+    builder.Method<&QuicksandFall::FallTimeBody>("FallTime", kVirtual);
+    builder.Method<&QuicksandFall::OnStartBody>("OnStart", kVirtual);
+    builder.Method<&QuicksandFall::OnFinishBody>("OnFinish", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::QuicksandFall, Game::TimedStepVirtuals)
+{
+    table.OnStart = VirtualThunk<TimedStep, &QuicksandFall::OnStartBody>;
+    table.OnFinish = VirtualThunk<TimedStep, &QuicksandFall::OnFinishBody>;
+}
+SCRIPTING_VIRTUALS(Game::QuicksandFall, Game::FallMoveVirtuals)
+{
+    table.Depth = VirtualThunk<FallMove, &QuicksandFall::DepthBody>;
+    table.FallTime = VirtualThunk<FallMove, &QuicksandFall::FallTimeBody>;
+}
+
+SCRIPTING_CLASS(Game::ThinIceFall, Game::kGameNamespace, "ThinIceFall", Game::kGameImageName)
+{
+    builder.Field<&ThinIceFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    builder.Constructor<&ThinIceFall::Construct>();
+    builder.Method<&ThinIceFall::DepthBody>("Depth", kVirtual);
+    builder.Method<&ThinIceFall::FallTimeBody>("FallTime", kVirtual);
+    builder.Method<&ThinIceFall::OnStartBody>("OnStart", kVirtual);
+    builder.Method<&ThinIceFall::OnFinishBody>("OnFinish", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::ThinIceFall, Game::TimedStepVirtuals)
+{
+    table.OnStart = VirtualThunk<TimedStep, &ThinIceFall::OnStartBody>;
+    table.OnFinish = VirtualThunk<TimedStep, &ThinIceFall::OnFinishBody>;
+}
+SCRIPTING_VIRTUALS(Game::ThinIceFall, Game::FallMoveVirtuals)
+{
+    table.Depth = VirtualThunk<FallMove, &ThinIceFall::DepthBody>;
+    table.FallTime = VirtualThunk<FallMove, &ThinIceFall::FallTimeBody>;
+}
+
+SCRIPTING_CLASS(Game::PortalExitMove, Game::kGameNamespace, "PortalExitMove", Game::kGameImageName)
+{
+    builder.Constructor<&PortalExitMove::Construct>();
+    builder.Method<&PortalExitMove::GetAirFactorBody>("GetAirFactor", kVirtual);
+    builder.Method<&PortalExitMove::OnFinishBody>("OnFinish", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::PortalExitMove, Game::TimedStepVirtuals)
+{
+    table.OnFinish = VirtualThunk<TimedStep, &PortalExitMove::OnFinishBody>;
+}
+SCRIPTING_VIRTUALS(Game::PortalExitMove, Game::BallMoveVirtuals)
+{
+    table.GetAirFactor = VirtualThunk<BallMove, &PortalExitMove::GetAirFactorBody>;
+}
+
+SCRIPTING_CLASS(Game::PortalTeleportMove, Game::kGameNamespace, "PortalTeleportMove", Game::kGameImageName)
+{
+    builder.Field<&PortalTeleportMove::m_FromPortal>("m_FromPortal", scripting::kFieldPrivate);
+    builder.Field<&PortalTeleportMove::m_ToPortal>("m_ToPortal", scripting::kFieldPrivate);
+    builder.Constructor<&PortalTeleportMove::Construct>();
+    builder.Method<&PortalTeleportMove::DurationBody>("get_Duration", kVirtual);
+    builder.Method<&PortalTeleportMove::OnStartBody>("OnStart", kVirtual);
+    builder.Method<&PortalTeleportMove::OnFinishBody>("OnFinish", kVirtual);
+}
+SCRIPTING_VIRTUALS(Game::PortalTeleportMove, Game::TimedStepVirtuals)
+{
+    table.Duration = VirtualThunk<TimedStep, &PortalTeleportMove::DurationBody>;
+    table.OnStart = VirtualThunk<TimedStep, &PortalTeleportMove::OnStartBody>;
+    table.OnFinish = VirtualThunk<TimedStep, &PortalTeleportMove::OnFinishBody>;
+}

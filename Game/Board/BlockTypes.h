@@ -1,0 +1,453 @@
+#pragma once
+// The sixteen block types: each differs from BoardBlock only in overrides of its virtual members and
+// in the steps and moves it queues for the ball during Ball.Play. The block-specific steps and moves
+// (GoalStep, DropInMove, the falls, the portal moves) are declared after the types.
+//
+// Words used by the rules: the ball "flies over" a block when it still has jumps after the
+// ConsumeStep of its Enter; it "stops" on a block when it has neither jumps nor steps left; it is
+// "landing" when it crossed this cell by a jump and has no jumps left (Ball.IsLanding).
+//
+// Optional parts: every animator, particle system, sprite renderer and surface animator of a type
+// is skipped when missing or destroyed (the rules never read visuals), so a prefab without visuals
+// plays the same. This holds for the water and quicksand surface animators too: a prefab without
+// one still builds and plays. Component members are only called once the component is known to
+// exist, so a build without the animator or particle natives never reaches them for bare prefabs.
+//
+// Sounds are indices played through the game root (GameRoot.PlaySoundIndex: nothing without one)
+// while the sequence plays, or queued as SoundStep during planning.
+//
+// State that play changes (thin ice broken, a portal's pending arrival, animators, particles, loop
+// sounds) is put back by ResetState, which the level loader runs for an undo (Board.ResetBlocks).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Board/BallMoves.h"
+#include "Game/Board/BoardBlock.h"
+#include "Game/Board/TimedStep.h"
+#include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+
+namespace Game
+{
+struct MaterialAnimator;
+
+// Sound indices of the block rules.
+namespace BlockSounds
+{
+inline constexpr std::int32_t kGoalChime = 201;
+inline constexpr std::int32_t kGoalBurst = 202;
+inline constexpr std::int32_t kRollOver = 205;
+inline constexpr std::int32_t kHoleFall = 208;
+inline constexpr std::int32_t kGoalDrop = 209;
+inline constexpr std::int32_t kSticky = 210;
+inline constexpr std::int32_t kStickyRelease = 211;
+inline constexpr std::int32_t kQuicksandSink = 212;
+inline constexpr std::int32_t kWaterSplash = 213;
+inline constexpr std::int32_t kTrampolineHop = 214;
+inline constexpr std::int32_t kTrampolineLaunch = 215;
+inline constexpr std::int32_t kPortalEnter = 216;
+inline constexpr std::int32_t kPortalExit = 217;
+} // namespace BlockSounds
+
+// Animator trigger names of the block animations.
+inline constexpr const char* kGoalTrigger = "Goal";
+inline constexpr const char* kSinkTrigger = "Sink";
+inline constexpr const char* kHopTrigger = "Hop";
+inline constexpr const char* kLaunchTrigger = "Launch";
+
+// Whether an optional engine component is there to be used (not null and its native object alive).
+inline bool IsPartPresent(RazezAraruz::Object* component)
+{
+    return RazezAraruz::Object::op_Implicit(component);
+}
+
+struct StartBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(StartBlock, BoardBlock)
+};
+
+struct FloorBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(FloorBlock, BoardBlock)
+};
+
+// The level's goal: a ball that lands or stops on it drops in and solves the level; one that rolls
+// over it with steps left (or flies over it) passes.
+struct GoalBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(GoalBlock, BoardBlock)
+
+    RazezAraruz::Animator* m_Animator;
+    RazezAraruz::ParticleSystem* m_Particles;
+
+    bool IsSafeGroundBody() { return false; }
+    void OnEnterBody(Ball* ball);
+
+    // Sets the goal trigger on the animator when present.
+    void PlayAnimation();
+    // Plays the particles when present, then sounds 202 and 201.
+    void PlayEffects();
+};
+
+// No ground: a ball that rolls in or lands falls and is hidden; a jump over passes with the shadow
+// hidden above it.
+struct HoleBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(HoleBlock, BoardBlock)
+
+    RazezAraruz::ParticleSystem* m_Particles;
+
+    bool IsSafeGroundBody() { return false; }
+    bool IsHoleBody() { return true; }
+    bool CanEnterBody(BoardBlock*, std::int32_t) { return true; }
+    void OnEnterBody(Ball* ball);
+    void OnLeaveBody(Ball* ball);
+    void PlayParticles();
+};
+
+// Ends any move that reaches it, a jump over included.
+struct AbyssBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(AbyssBlock, BoardBlock)
+
+    RazezAraruz::ParticleSystem* m_Particles;
+
+    bool IsSafeGroundBody() { return false; }
+    bool IsHoleBody() { return true; }
+    bool CanEnterBody(BoardBlock*, std::int32_t) { return true; }
+    void OnEnterBody(Ball* ball);
+    void PlayParticles();
+};
+
+// The ball sinks, vanishes and comes back blinking on its last safe block.
+struct WaterBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(WaterBlock, BoardBlock)
+
+    MaterialAnimator* m_SurfaceAnimator;
+    RazezAraruz::ParticleSystem* m_Particles;
+
+    bool IsSafeGroundBody() { return false; }
+    bool IsHoleBody() { return true; }
+    void OnInitBody();
+    void OnEnterBody(Ball* ball);
+    void ResetStateBody();
+    void PlayParticles();
+};
+
+// A ball that stops on quicksand sinks into it.
+struct QuicksandBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(QuicksandBlock, BoardBlock)
+
+    MaterialAnimator* m_SurfaceAnimator;
+    RazezAraruz::Animator* m_Animator;
+
+    bool IsSafeGroundBody() { return false; }
+    void OnInitBody();
+    void OnEnterBody(Ball* ball);
+    void ResetStateBody();
+    // The sink trigger on the animator when present, and sound 212.
+    void PlaySink();
+};
+
+struct IceBlock;
+// IceBlock's virtual member (after BoardBlock's).
+struct IceBlockVirtuals
+{
+    void (*Slide)(IceBlock*, Ball*);
+};
+
+// The ball cannot stop on ice: one that would stop here slides one more cell in its direction.
+struct IceBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(IceBlock, BoardBlock)
+
+    MaterialAnimator* m_SurfaceAnimator;
+
+    void Slide(Ball* ball) { scripting::VirtualsOf<IceBlockVirtuals>(this).Slide(this, ball); }
+
+    // Not bouncing, on the ground or landing, and exactly 0 steps left.
+    static bool ShouldSlide(Ball* ball);
+
+    void OnInitBody();
+    void OnEnterBody(Ball* ball);
+    void SlideBody(Ball* ball);
+};
+
+// Ice that breaks under a landing: a ball landing on it from a jump falls through.
+struct ThinIceBlock : IceBlock
+{
+    SCRIPTING_OBJECT(ThinIceBlock, IceBlock)
+
+    RazezAraruz::SpriteRenderer* m_SpriteRenderer;
+    RazezAraruz::Sprite* m_IntactSprite;
+    RazezAraruz::Sprite* m_BrokenSprite;
+    bool m_IsBroken;
+
+    bool AbsorbsLandingBody() { return true; }
+    void OnInitBody();
+    void ResetStateBody();
+    void SlideBody(Ball* ball);
+    // Stores the flag and shows the matching sprite when there is a sprite renderer.
+    void SetBroken(bool broken);
+    bool get_IsBroken() { return m_IsBroken; }
+};
+
+// A ball that would stop here gets one more step.
+struct BoostBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(BoostBlock, BoardBlock)
+
+    MaterialAnimator* m_SurfaceAnimator;
+
+    void OnInitBody();
+    void OnEnterBody(Ball* ball);
+};
+
+// A ball that would stop here rolls one more step toward the arrow's facing.
+struct ArrowBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(ArrowBlock, BoardBlock)
+
+    MaterialAnimator* m_SurfaceAnimator;
+
+    void OnInitBody();
+    void OnEnterBody(Ball* ball);
+};
+
+// A curve joining two sides: entered from its own height only through an open side, it turns a
+// rolling ball out of the other one.
+struct CornerBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(CornerBlock, BoardBlock)
+
+    // Whether a ball travelling in the direction enters through an open side: facing 0 opens 0 and
+    // 1, 1 opens 1 and 2, 2 opens 2 and 3, 3 opens 3 and 0; a facing outside 0 to 3 opens none.
+    bool IsOpenSide(std::int32_t direction);
+    // The travel direction out of the corner for one in; unchanged for any other direction.
+    std::int32_t Turn(std::int32_t direction);
+
+    bool CanEnterBody(BoardBlock* from, std::int32_t direction);
+    void OnLeaveBody(Ball* ball);
+};
+
+// A rolling ball with more than one step left takes off with its steps as jumps.
+struct LauncherBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(LauncherBlock, BoardBlock)
+
+    void OnEnterBody(Ball* ball);
+};
+
+// Stops a rolling ball with a wobble; it is left only by jumping.
+struct StickyBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(StickyBlock, BoardBlock)
+
+    void OnEnterBody(Ball* ball);
+    void OnLeaveBody(Ball* ball);
+};
+
+// Launches a ball with steps left (its steps become jumps); one without steps hops in place.
+struct TrampolineBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(TrampolineBlock, BoardBlock)
+
+    RazezAraruz::Animator* m_Animator;
+
+    void OnEnterBody(Ball* ball);
+    void ResetStateBody();
+    // The hop (trigger, sound 214) and the launch (trigger, sound 215).
+    void PlayHop();
+    void PlayLaunch();
+};
+
+// Portals pair by colour: a ball landing or stopping on one drops in and comes out of its partner.
+// A portal without a partner plays as a plain block (an error is logged when it is refreshed).
+struct PortalBlock : BoardBlock
+{
+    SCRIPTING_OBJECT(PortalBlock, BoardBlock)
+
+    PortalBlock* m_Partner;
+    bool m_Arrived; // the ball came out here with steps left: its next leave is a portal exit
+
+    PortalBlock* get_Partner() { return m_Partner; }
+    bool get_Arrived() { return m_Arrived; }
+    // Whether the partner is there to travel to.
+    bool HasPartner();
+    // The first other portal of the same colour, row by row (y outer, x inner); null and an error
+    // logged (with the portal's cell) when there is none.
+    void FindPartner();
+
+    void OnRefreshBody();
+    void OnEnterBody(Ball* ball);
+    void OnLeaveBody(Ball* ball);
+    // Clears a pending arrival left by a move cut short (the pass bound, Ball.Stop).
+    void ResetStateBody();
+};
+
+// A step that belongs to a block. Duration 0.
+struct BlockStep : TimedStep
+{
+    SCRIPTING_OBJECT(BlockStep, TimedStep)
+
+    BoardBlock* m_Block;
+
+    static BlockStep* New(BoardBlock* block);
+    void Construct(BoardBlock* block) { m_Block = block; }
+};
+
+// The trampoline's animation and sound when the step starts: the hop or the launch.
+struct BounceAnimStep : BlockStep
+{
+    SCRIPTING_OBJECT(BounceAnimStep, BlockStep)
+
+    bool m_Hop;
+
+    static BounceAnimStep* New(BoardBlock* block, bool hop);
+    void OnStartBody();
+};
+
+// The goal reached (0.2 s). Its effects run once, when it starts, so the level counts as solved as
+// soon as the ball has dropped in: the running level's board is marked solved (skipped without a
+// game root, level session or level loader), the ball hidden, sound 209, the goal's animation and
+// effects, a haptic impact of style 2.
+struct GoalStep : TimedStep
+{
+    SCRIPTING_OBJECT(GoalStep, TimedStep)
+
+    Ball* m_Ball;
+    GoalBlock* m_Goal;
+
+    static constexpr float kDuration = 0.2f;
+    static constexpr std::int32_t kHapticStyle = 2;
+
+    static GoalStep* New(Ball* ball, GoalBlock* goal);
+    float DurationBody() { return kDuration; }
+    void OnStartBody();
+};
+
+// The ball sinks into a goal or portal: an enter move that never settles and ends 0.2 lower.
+struct DropInMove : EnterMove
+{
+    SCRIPTING_OBJECT(DropInMove, EnterMove)
+
+    static constexpr float kSinkDepth = 0.2f;
+
+    static DropInMove* New(BoardBlock* block, Ball* ball);
+    void Construct(BoardBlock* block, Ball* ball);
+    // Cubic ease-in between the air factors.
+    float GetAirFactorBody(float t);
+    // The enter position; with no jumps left when it was built, y follows an exponential ease-in.
+    RazezAraruz::Vector3 GetPositionBody(float t);
+};
+
+// Into a hole: to the hole's far edge and 8 units down; particles and sound 208 at the start, the
+// ball hidden at the end.
+struct HoleFall : FallMove
+{
+    SCRIPTING_OBJECT(HoleFall, FallMove)
+
+    HoleBlock* m_Owner;
+
+    static HoleFall* New(HoleBlock* owner, Ball* ball);
+    void Construct(HoleBlock* owner, Ball* ball);
+    void OnStartBody();
+    void OnFinishBody();
+};
+
+// Into the abyss: as a hole fall, with the abyss's particles.
+struct AbyssFall : FallMove
+{
+    SCRIPTING_OBJECT(AbyssFall, FallMove)
+
+    AbyssBlock* m_Owner;
+
+    static AbyssFall* New(AbyssBlock* owner, Ball* ball);
+    void Construct(AbyssBlock* owner, Ball* ball);
+    void OnStartBody();
+    void OnFinishBody();
+};
+
+// Into water: 1 unit down in 0.2 s, the ball vanishes, then comes back on its last safe block.
+struct WaterFall : FallMove
+{
+    SCRIPTING_OBJECT(WaterFall, FallMove)
+
+    WaterBlock* m_Owner;
+    bool m_Vanished;
+
+    static WaterFall* New(WaterBlock* owner, Ball* ball);
+    void Construct(WaterBlock* owner, Ball* ball);
+    float DepthBody() { return 1.0f; }
+    float FallTimeBody() { return 0.2f; }
+    void OnStartBody();
+    void OnUpdateBody();
+    void OnFinishBody();
+};
+
+// Sinking in quicksand: 1 unit straight down over 1.2 s, then hidden.
+struct QuicksandFall : FallMove
+{
+    SCRIPTING_OBJECT(QuicksandFall, FallMove)
+
+    QuicksandBlock* m_Owner;
+
+    static QuicksandFall* New(QuicksandBlock* owner, Ball* ball);
+    void Construct(QuicksandBlock* owner, Ball* ball);
+    float DepthBody() { return 1.0f; }
+    float FallTimeBody() { return 1.2f; }
+    void OnStartBody();
+    void OnFinishBody();
+};
+
+// Through broken thin ice: 1 unit straight down over 0.3 s, the ice broken at the start, then hidden.
+struct ThinIceFall : FallMove
+{
+    SCRIPTING_OBJECT(ThinIceFall, FallMove)
+
+    ThinIceBlock* m_Owner;
+
+    static ThinIceFall* New(ThinIceBlock* owner, Ball* ball);
+    void Construct(ThinIceBlock* owner, Ball* ball);
+    float DepthBody() { return 1.0f; }
+    float FallTimeBody() { return 0.3f; }
+    void OnStartBody();
+    void OnFinishBody();
+};
+
+// Out of a portal the ball arrived on: an exit move with a small hop (air factor up to 0.3).
+struct PortalExitMove : ExitMove
+{
+    SCRIPTING_OBJECT(PortalExitMove, ExitMove)
+
+    static constexpr float kHopAirFactor = 0.3f;
+
+    static PortalExitMove* New(BoardBlock* block, Ball* ball);
+    void Construct(BoardBlock* block, Ball* ball);
+    float GetAirFactorBody(float t);
+    void OnFinishBody();
+};
+
+// From one portal to its partner (0.3 s): sound 216 as the ball vanishes, 217 as it reappears.
+struct PortalTeleportMove : TeleportMove
+{
+    SCRIPTING_OBJECT(PortalTeleportMove, TeleportMove)
+
+    PortalBlock* m_FromPortal;
+    PortalBlock* m_ToPortal;
+
+    static constexpr float kDuration = 0.3f;
+
+    static PortalTeleportMove* New(PortalBlock* from, PortalBlock* to, Ball* ball);
+    void Construct(PortalBlock* from, PortalBlock* to, Ball* ball);
+    float DurationBody() { return kDuration; }
+    void OnStartBody();
+    void OnFinishBody();
+};
+} // namespace Game

@@ -1,0 +1,274 @@
+#pragma once
+// The view components that draw a block, the props scattered on blocks and the edge shading that
+// makes neighbouring blocks read as one surface.
+//
+// Every view derives from BlockView (BoardBlock.h) and receives its block through Setup when the
+// board is refreshed; it derives sprites, colours and materials from the block's data, palette and
+// neighbours. Views never change the rules: a block is playable without any of them.
+//
+// Missing parts: a view whose game object has no renderer (or sprite renderer) or whose block is
+// null logs one error (once per view, at its first Setup that meets it) and draws nothing; a block
+// without a palette is reported the same way once, and its colour counts as white. Views never raise.
+// EdgeShade treats a neighbour it cannot find (a block without a board, an empty cell) as not blended, and as
+// level with the block for the black pillar.
+//
+// Ownership: views hold managed references in registered fields only; PropScatter owns its props'
+// game objects (Clear destroys them).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Board/BoardBlock.h"
+#include "Game/Flow/GameBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+// The material colour properties PaletteMaterialTint sets.
+inline constexpr const char* kPaletteMainColorProperty = "_MainColor";
+inline constexpr const char* kPaletteLightColorProperty = "_LightColor";
+inline constexpr const char* kPaletteDarkColorProperty = "_DarkColor";
+inline constexpr const char* kPaletteBaseColorProperty = "_BaseColor";
+
+// The one error a view logs when it cannot draw: "<view class> on '<game object>' has no <part>:
+// it draws nothing" (part: "renderer", "sprite renderer", "block", "palette", ...).
+inline constexpr const char* kViewMissingPartFormat = "%s on '%s' has no %s: it draws nothing";
+
+// BlockMaterialTint: gives its block its own copy of the renderer's material.
+struct BlockMaterialTint : BlockView
+{
+    SCRIPTING_OBJECT(BlockMaterialTint, BlockView)
+
+    RazezAraruz::Renderer* m_Renderer;         // serialized; fetched when missing
+    RazezAraruz::Material* m_MaterialInstance; // this view's own copy
+    bool m_ReportedMissing;                    // run-time: the missing-part error was logged
+
+    void Awake();
+    // Stores the block; fetches the renderer when missing; makes the material copy once and
+    // assigns it to the renderer.
+    void SetupBody(BoardBlock* block);
+    // Whether a material copy exists (after Setup found a renderer with a material).
+    bool HasInstance() { return RazezAraruz::Object::op_Implicit(m_MaterialInstance); }
+};
+
+// PaletteMaterialTint: the block palette's three colours and the world palette's base colour on the
+// material copy.
+struct PaletteMaterialTint : BlockMaterialTint
+{
+    SCRIPTING_OBJECT(PaletteMaterialTint, BlockMaterialTint)
+
+    void SetupBody(BoardBlock* block);
+};
+
+// BlockSpriteView: the base of the views that draw with a sprite renderer.
+struct BlockSpriteView : BlockView
+{
+    SCRIPTING_OBJECT(BlockSpriteView, BlockView)
+
+    RazezAraruz::SpriteRenderer* m_SpriteRenderer; // serialized; fetched when missing
+    bool m_ReportedMissing;                        // run-time: the missing-part error was logged
+
+    void Awake();
+    void SetupBody(BoardBlock* block) { BeginSetup(block); }
+    // The base Setup: stores the block and fetches the sprite renderer when missing. True when the
+    // view can draw (a block and a sprite renderer); otherwise the error is logged once.
+    bool BeginSetup(BoardBlock* block);
+    // The block's palette, or null after logging once that it is missing.
+    ColorPalette* PaletteOrReport();
+    // Logs kViewMissingPartFormat once per view.
+    void ReportMissing(const char* part);
+};
+
+// ColorIndexSprite: the sprite colour is the block's palette colour at its ColorIndex (white without
+// a palette, which is reported once).
+struct ColorIndexSprite : BlockSpriteView
+{
+    SCRIPTING_OBJECT(ColorIndexSprite, BlockSpriteView)
+
+    void SetupBody(BoardBlock* block);
+};
+
+// PaletteTintSprite: the sprite colour multiplied by the palette's main colour (again on every Setup).
+struct PaletteTintSprite : BlockSpriteView
+{
+    SCRIPTING_OBJECT(PaletteTintSprite, BlockSpriteView)
+
+    void SetupBody(BoardBlock* block);
+};
+
+// RandomBlockSprite: a random sprite of a list (the alternate list for blocks facing East or South
+// when enabled), randomly flipped.
+struct RandomBlockSprite : BlockSpriteView
+{
+    SCRIPTING_OBJECT(RandomBlockSprite, BlockSpriteView)
+
+    scripting::List<RazezAraruz::Sprite*>* m_Sprites;
+    bool m_UseAltSprites;
+    scripting::List<RazezAraruz::Sprite*>* m_AltSprites;
+    bool m_RandomFlipX; // default true
+    bool m_RandomFlipY; // default true
+
+    void Construct();
+    void SetupBody(BoardBlock* block);
+    // The list Setup draws from for a facing (may be null).
+    scripting::List<RazezAraruz::Sprite*>* SpritesFor(std::int32_t facing);
+};
+
+// One facing's look for FacingSprite.
+struct BlockSpriteData
+{
+    RazezAraruz::Sprite* Sprite;
+    bool m_FlipX;
+    bool m_FlipY;
+};
+
+// FacingSprite: the sprite and flips of the record for the block's facing.
+struct FacingSprite : BlockSpriteView
+{
+    SCRIPTING_OBJECT(FacingSprite, BlockSpriteView)
+
+    bool m_Enabled;
+    BlockSpriteData m_West;  // facing 0
+    BlockSpriteData m_North; // facing 1
+    BlockSpriteData m_East;  // facing 2
+    BlockSpriteData m_South; // facing 3
+
+    void SetupBody(BoardBlock* block);
+    // The record of a facing 0 to 3; null for any other value.
+    BlockSpriteData* RecordFor(std::int32_t facing);
+};
+
+// The shade alphas of EdgeShade: a blended side and an unblended one.
+struct ShadeAlphas
+{
+    float blended;
+    float unblended;
+};
+inline constexpr ShadeAlphas kNormalShadeAlphas{0.1f, 1.0f};
+inline constexpr ShadeAlphas kPillarShadeAlphas{0.1f, 0.6f};
+// The height a hole counts as for the black pillar.
+inline constexpr std::int32_t kHoleNeighbourHeight = -30;
+
+// The inspector commands of EdgeShade (their context-menu texts).
+inline constexpr const char* kVerifyNeighborBlendCommand = "Verify Neighbor Blend";
+inline constexpr const char* kVerifyPillarBlendCommand = "Verify Pillar Blend";
+inline constexpr const char* kVerifyBlackPillarBlendCommand = "Verify Black Pillar Blend";
+
+// EdgeShade: a shade or side strip along one side of a block. Sides are relative to the block's
+// facing (side s is direction Rotate(s, Facing)). The shade is faint where the neighbour continues
+// the same surface and strong at a cliff; a black pillar shows only where both watched neighbours
+// are lower, as tall as half the difference to the higher one.
+struct EdgeShade : BlockSpriteView
+{
+    SCRIPTING_OBJECT(EdgeShade, BlockSpriteView)
+
+    bool m_PillarMode;
+    bool m_BlackPillar;
+    bool m_RampBlend;
+    bool m_Offset;
+    std::int32_t m_Side;
+    std::int32_t m_PillarSide; // older data stored it as "m_IsPillar"
+    BoardBlock* m_Owner;
+    // Run-time: the local z the shade was authored at, kept at the first offset Setup, so that a
+    // repeated Setup places it from the same rest position instead of flipping it back.
+    float m_AuthoredZ;
+    bool m_HasAuthoredZ;
+
+    void SetupBody(BoardBlock* block);
+    // Whether the neighbour on the side continues this block's surface (see the rules in the .cpp).
+    bool Blends(std::int32_t side);
+    bool HeightMatch(BoardBlock* neighbour, std::int32_t side, std::int32_t a, std::int32_t b,
+                     std::int32_t c);
+    void UpdateBlackPillar();
+    // The data height of the neighbour on the side; kHoleNeighbourHeight for a hole. At the border
+    // the neighbour is the block itself; a neighbour that cannot be found counts as the block's own
+    // height (logged once).
+    std::int32_t NeighbourHeight(std::int32_t side);
+    // The neighbour in the side's direction, or null (no owner, no board, an empty cell).
+    BoardBlock* NeighbourOnSide(std::int32_t side);
+    std::int32_t SideDirection(std::int32_t side);
+
+    // The inspector commands (context-menu entries under the kVerify... texts).
+    bool VerifyNeighborBlend() { return Blends(m_Side); }
+    bool VerifyPillarBlend() { return Blends(m_PillarSide); }
+    void VerifyBlackPillarBlend() { UpdateBlackPillar(); }
+};
+
+// RandomSpriteView: a prop's look, a random sprite tinted with the block palette's main colour.
+struct RandomSpriteView : GameBehaviour
+{
+    SCRIPTING_OBJECT(RandomSpriteView, GameBehaviour)
+
+    RazezAraruz::Component* m_Component; // the sprite renderer found at wake-up
+    RazezAraruz::SpriteRenderer* m_SpriteRenderer;
+    scripting::List<RazezAraruz::Sprite*>* m_Sprites;
+    bool m_ReportedMissing; // run-time
+
+    void Awake();
+    void Setup(BoardBlock* block);
+};
+
+// The spacing PropScatter keeps between props, its placement area and its attempts per prop.
+inline constexpr float kPropMinDistance = 0.2f;
+inline constexpr float kPropAreaHalfSize = 0.4f;
+inline constexpr float kPropRampDrop = -0.4f;
+inline constexpr std::int32_t kPropAttempts = 5;
+
+// PropScatter: places a few random props on its block, apart from one another.
+struct PropScatter : GameBehaviour
+{
+    SCRIPTING_OBJECT(PropScatter, GameBehaviour)
+
+    BoardBlock* m_Block;
+    RandomSpriteView* m_PropPrefab;
+    std::int32_t m_MaxProps; // default 4
+    scripting::List<RandomSpriteView*>* m_Props;
+    bool m_ReportedMissing; // run-time
+
+    void Construct();
+    // Stores the block and places Random.Range(0, m_MaxProps) props (none for m_MaxProps ≤ 0 or
+    // without a prefab, which logs once).
+    void Scatter(BoardBlock* block);
+    // One prop, up to kPropAttempts candidates; true when one was placed.
+    bool PlaceProp();
+    // Whether a local position keeps kPropMinDistance from every prop.
+    bool IsClear(RazezAraruz::Vector3 position);
+    // Destroys every prop's game object and empties the list.
+    void Clear();
+};
+
+// GroupedSprite: a member of a SpriteGroup, remembering where it rests.
+struct GroupedSprite : GameBehaviour
+{
+    SCRIPTING_OBJECT(GroupedSprite, GameBehaviour)
+
+    RazezAraruz::SpriteRenderer* m_SpriteRenderer;
+    RazezAraruz::Vector3 m_RestPosition;
+
+    // m_RestPosition = the current local position.
+    void RecordRestPosition();
+};
+
+// SpriteGroup: sprites that follow one target together.
+struct SpriteGroup : GameBehaviour
+{
+    SCRIPTING_OBJECT(SpriteGroup, GameBehaviour)
+
+    scripting::List<GroupedSprite*>* m_Members;
+    scripting::Object* m_Target;
+
+    void Construct();
+    // Stores the target; every live member records its local position.
+    void SetTarget(scripting::Object* target);
+};
+} // namespace Game
+
+SCRIPTING_DECLARE_VALUE_TYPE(Game::BlockSpriteData)

@@ -1,0 +1,121 @@
+#pragma once
+// The board grid: directions, a cell's block data, and the Board that owns a level's grid of blocks.
+//
+// Directions are ints 0 to 3 (West −x, North +z, East +x, South −z); grid y grows toward world −z.
+// One cell is one world unit, one height level 0.5 units, and the grid is centred on the board's
+// parent. Board is a plain managed object made by the level loader; every cell holds a block once
+// the level is built, so Neighbour never answers null for a built level.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Board/GameAssembly.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+struct Ball;
+struct BoardBlock;
+struct LevelData;
+
+enum class Direction : std::int32_t
+{
+    West = 0,
+    North = 1,
+    East = 2,
+    South = 3,
+};
+
+struct GridOffset
+{
+    std::int32_t dx;
+    std::int32_t dy;
+};
+
+// The static class "Directions".
+struct Directions : scripting::Object
+{
+    SCRIPTING_OBJECT(Directions, scripting::Object)
+
+    // The opposite direction; any value outside 1 to 3 gives 2.
+    static std::int32_t Opposite(std::int32_t direction);
+    // A screen swipe as a board direction for the diagonal view.
+    static std::int32_t FromSwipe(float x, float y);
+    // (a + b) mod 4 with the sign of the dividend (computed in 64 bits: no overflow).
+    static std::int32_t Rotate(std::int32_t a, std::int32_t b);
+    // The world vector of a direction; zero outside 0 to 3.
+    static RazezAraruz::Vector3 WorldVector(std::int32_t direction);
+    // A direction from a cell's text: "West", "North", "East", "South", or a decimal number (any
+    // int, kept as it is). Anything else (an unknown name, an empty text) raises ArgumentException.
+    static std::int32_t Parse(scripting::String* text);
+    // The name of 0 to 3, else the decimal text.
+    static scripting::String* Name(std::int32_t direction);
+};
+
+// One cell's data: six ints in stored order.
+struct BlockData
+{
+    std::int32_t X;
+    std::int32_t Y;
+    std::int32_t Type;
+    std::int32_t Height;
+    std::int32_t Facing;
+    std::int32_t ColorIndex;
+
+    // From the cell (x, y) and the parts of the cell's text (a string array; null or empty: Type −1).
+    // A part that does not parse raises FormatException (ints) or ArgumentException (direction).
+    void Construct(std::int32_t x, std::int32_t y, scripting::Array* parts);
+};
+
+struct Board : scripting::Object
+{
+    SCRIPTING_OBJECT(Board, scripting::Object)
+
+    scripting::Array* m_Cells; // BoardBlock[,], indexed [x, y]
+    BoardBlock* m_StartBlock;
+    BoardBlock* m_GoalBlock;
+    Ball* m_Ball;
+    LevelData* m_Level;
+    bool m_Solved;
+
+    // A board of sizeX × sizeY empty cells; a negative size raises OverflowException.
+    static Board* New(std::int32_t sizeX, std::int32_t sizeY);
+    void Construct(std::int32_t sizeX, std::int32_t sizeY);
+
+    std::int32_t get_SizeX();
+    std::int32_t get_SizeY();
+    LevelData* get_Level() { return m_Level; }
+    void set_Level(LevelData* level) { m_Level = level; }
+    bool get_Solved() { return m_Solved; }
+    Ball* get_Ball() { return m_Ball; }
+    BoardBlock* get_StartBlock() { return m_StartBlock; }
+    BoardBlock* get_GoalBlock() { return m_GoalBlock; }
+
+    // The block in cell (x, y); raises IndexOutOfRangeException outside the grid.
+    BoardBlock* Get(std::int32_t x, std::int32_t y);
+    // Stores the block; the first StartBlock and GoalBlock stored are remembered. Outside the grid
+    // raises IndexOutOfRangeException.
+    void Set(BoardBlock* block, std::int32_t x, std::int32_t y);
+    // With a start block: stores the ball and places it there (Ball.PlaceAt; a null ball raises
+    // NullReferenceException); without one nothing happens.
+    void SetBall(Ball* ball);
+    bool InBounds(std::int32_t x, std::int32_t y);
+    // The block next to `block` in the direction, the cell clamped to the grid (at the border the
+    // block's own cell).
+    BoardBlock* Neighbour(BoardBlock* block, std::int32_t direction);
+    // ResetBlock on every live block, row by row (y outer, x inner). The board is returned to a
+    // state before the goal (an undo may come while the winning move still plays), so Solved is
+    // cleared too.
+    void ResetBlocks();
+    void MarkSolved() { m_Solved = true; }
+
+    static GridOffset DirectionOffset(std::int32_t direction);
+};
+} // namespace Game
+
+SCRIPTING_DECLARE_VALUE_TYPE(Game::BlockData)
+SCRIPTING_DECLARE_VALUE_TYPE(Game::Direction)
+SCRIPTING_DECLARE_VALUE_TYPE(Game::GridOffset)

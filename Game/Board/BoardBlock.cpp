@@ -1,0 +1,297 @@
+#include "Game/Board/BoardBlock.h"
+
+#include <cstdint>
+
+#include "Game/Board/Ball.h"
+#include "Game/Board/BallMoves.h"
+#include "Game/Board/LevelAssets.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+// The ball rests this far above a block's surface; a ramp's surface is a further quarter unit lower
+// at its middle, half a unit at its low end.
+constexpr float kRestHeight = 0.1f;
+constexpr float kRampMiddleDrop = 0.25f;
+constexpr float kRampLowEndDrop = 0.5f;
+constexpr float kHeightLevel = 0.5f;
+
+void RequireBall(Ball* ball)
+{
+    if (ball == nullptr)
+        scripting::RaiseNullReference();
+}
+
+template <class F>
+void ForEachView(scripting::List<BlockView*>* views, F&& action)
+{
+    if (views == nullptr)
+        return;
+    // The count is read on every pass: a view's call may change the list.
+    for (std::int32_t i = 0; i < views->GetCount(); ++i)
+        if (BlockView* view = views->GetItem(i); RazezAraruz::Object::op_Implicit(view))
+            action(view);
+}
+} // namespace
+
+// ---- Rules ----
+
+void BoardBlock::OnEnterBody(Ball* ball)
+{
+    RequireBall(ball);
+    ball->AddStep(EnterMove::New(this, ball));
+    if (!m_IsRamp)
+        return;
+    const bool hasJumps = ball->m_Jumps >= 1;
+    const bool climbs = hasJumps || (ball->m_Steps >= 1 && ball->m_Direction == m_Data.Facing);
+    const bool supported = !ball->m_IsAirborne || hasJumps;
+    if (climbs && supported)
+        return;
+    // The ball cannot go on up the ramp: it rolls back down, with at least one step to do so.
+    ball->m_Direction = Directions::Opposite(m_Data.Facing);
+    if (ball->m_Steps <= 0)
+        ball->m_Steps = ball->m_Steps + 1;
+}
+
+void BoardBlock::OnLeaveBody(Ball* ball)
+{
+    RequireBall(ball);
+    ball->AddStep(ExitMove::New(this, ball));
+}
+
+bool BoardBlock::CanEnterBody(BoardBlock* from, std::int32_t direction)
+{
+    if (from == nullptr)
+        scripting::RaiseNullReference();
+    const std::int64_t height = m_Data.Height;
+    const std::int64_t fromHeight = from->m_Data.Height;
+    if (height <= fromHeight)
+        return true;
+    return m_IsRamp && height == fromHeight + 1 && m_Data.Facing == direction;
+}
+
+// ---- Set-up ----
+
+void BoardBlock::Init(BlockData data, Board* board)
+{
+    m_Data = data;
+    m_Board = board;
+    if (board == nullptr)
+        scripting::RaiseNullReference();
+
+    if (LevelData* level = board->get_Level(); RazezAraruz::Object::op_Implicit(level))
+        if (WorldPalette* palette = level->GetWorldPalette(); RazezAraruz::Object::op_Implicit(palette))
+            m_Palette = palette->GetPalette(m_Surface);
+
+    // Centred grid: the middle cell sits at the parent's origin. Products of data values are taken
+    // in 64 bits (and a double), so no crafted value overflows.
+    const double x = static_cast<double>(m_Data.X) - (static_cast<double>(board->get_SizeX()) - 1.0) * 0.5;
+    const double y = static_cast<double>(TotalHeight()) * kHeightLevel;
+    const double z = (static_cast<double>(board->get_SizeY()) - 1.0) * 0.5 - static_cast<double>(m_Data.Y);
+    RazezAraruz::Transform* transform = get_CachedTransform();
+    transform->set_localPosition({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+    const float angle = static_cast<float>(static_cast<std::int64_t>(m_Data.Facing) * 90);
+    transform->set_localRotation(RazezAraruz::Quaternion::Euler(0.0f, angle, 0.0f));
+
+    if (RazezAraruz::Object::op_Implicit(m_DecorationPrefab))
+    {
+        m_Decoration = RazezAraruz::Object::Instantiate<BlockDecoration>(m_DecorationPrefab, transform);
+        if (RazezAraruz::Object::op_Implicit(m_Decoration))
+            m_Decoration->get_CachedTransform()->set_position(transform->get_position());
+    }
+    OnInit();
+}
+
+void BoardBlock::Refresh()
+{
+    ForEachView(m_Views, [this](BlockView* view) { view->Setup(this); });
+    if (RazezAraruz::Object::op_Implicit(m_Decoration))
+        m_Decoration->SetupViews(this);
+    OnRefresh();
+}
+
+void BoardBlock::Teardown()
+{
+    if (!RazezAraruz::Object::op_Implicit(m_Decoration))
+        return;
+    m_Decoration->ClearViews();
+    ForEachView(m_Views, [](BlockView* view) { view->Clear(); });
+    RazezAraruz::Object::Destroy(m_Decoration);
+}
+
+// ---- The ball ----
+
+void BoardBlock::Enter(Ball* ball)
+{
+    RequireBall(ball);
+    ball->m_PreviousBlock = ball->m_CurrentBlock;
+    ball->m_CurrentBlock = this;
+    ball->ConsumeStep();
+    OnEnter(ball);
+}
+
+// ---- Geometry ----
+
+std::int32_t BoardBlock::TotalHeight()
+{
+    return SaturatingAdd(m_BaseHeight, m_Data.Height);
+}
+
+RazezAraruz::Vector3 BoardBlock::TopPoint()
+{
+    RazezAraruz::Vector3 point = get_CachedTransform()->get_position();
+    point.y += kRestHeight;
+    if (m_IsRamp)
+        point.y -= kRampMiddleDrop;
+    return point;
+}
+
+RazezAraruz::Vector3 BoardBlock::EdgePoint(std::int32_t direction)
+{
+    RazezAraruz::Vector3 point =
+        get_CachedTransform()->get_position() + Directions::WorldVector(direction) * 0.5f;
+    point.y += kRestHeight;
+    if (m_IsRamp && direction != m_Data.Facing)
+        point.y -= direction == Directions::Opposite(m_Data.Facing) ? kRampLowEndDrop : kRampMiddleDrop;
+    return point;
+}
+
+BoardBlock* BoardBlock::Neighbour(std::int32_t direction)
+{
+    if (m_Board == nullptr)
+        scripting::RaiseNullReference();
+    return m_Board->Neighbour(this, direction);
+}
+
+ColorPalette* BoardBlock::GetPalette()
+{
+    return RazezAraruz::Object::op_Implicit(m_Palette) ? m_Palette : m_DefaultPalette;
+}
+
+RazezAraruz::Color BoardBlock::GetColor()
+{
+    // Palettes are visuals and optional: a block without one draws white.
+    ColorPalette* palette = GetPalette();
+    if (!RazezAraruz::Object::op_Implicit(palette))
+        return RazezAraruz::Color::get_white();
+    return palette->GetColor(m_Data.ColorIndex);
+}
+
+float BoardBlock::HopHeightFactor(bool enabled)
+{
+    if (!enabled)
+        return 0.0f;
+    if (m_Board == nullptr || m_Board->m_Ball == nullptr || m_Board->m_Ball->m_TargetBlock == nullptr)
+        scripting::RaiseNullReference();
+    const std::int64_t difference =
+        static_cast<std::int64_t>(m_Board->m_Ball->m_TargetBlock->TotalHeight()) - TotalHeight();
+    return 0.5f + 0.5f * static_cast<float>(difference);
+}
+
+// ---- Decorations ----
+
+void BlockDecoration::SetupViews(BoardBlock* block)
+{
+    ForEachView(m_Views, [block](BlockView* view) { view->Setup(block); });
+}
+
+void BlockDecoration::ClearViews()
+{
+    ForEachView(m_Views, [](BlockView* view) { view->Clear(); });
+}
+} // namespace Game
+
+using Game::BlockDecoration;
+using Game::BlockView;
+using Game::BlockViewVirtuals;
+using Game::BoardBlock;
+using Game::BoardBlockVirtuals;
+
+SCRIPTING_VIRTUALS(BoardBlock, BoardBlockVirtuals)
+{
+    table.IsSafeGround = scripting::VirtualThunk<BoardBlock, &BoardBlock::IsSafeGroundBody>;
+    table.IsHole = scripting::VirtualThunk<BoardBlock, &BoardBlock::IsHoleBody>;
+    table.AbsorbsLanding = scripting::VirtualThunk<BoardBlock, &BoardBlock::AbsorbsLandingBody>;
+    table.OnInit = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnInitBody>;
+    table.OnRefresh = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnRefreshBody>;
+    table.OnEnter = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnEnterBody>;
+    table.OnLeave = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnLeaveBody>;
+    table.ResetState = scripting::VirtualThunk<BoardBlock, &BoardBlock::ResetStateBody>;
+    table.CanEnter = scripting::VirtualThunk<BoardBlock, &BoardBlock::CanEnterBody>;
+}
+
+SCRIPTING_VIRTUALS(BlockView, BlockViewVirtuals)
+{
+    table.Setup = scripting::VirtualThunk<BlockView, &BlockView::SetupBody>;
+    table.Clear = scripting::VirtualThunk<BlockView, &BlockView::ClearBody>;
+}
+
+SCRIPTING_CLASS(BoardBlock, Game::kGameNamespace, "BoardBlock", Game::kGameImageName)
+{
+    Game::SerializedField<&BoardBlock::m_DecorationPrefab>(builder, "m_DecorationPrefab");
+    Game::SerializedField<&BoardBlock::m_Views>(builder, "m_Views");
+    Game::SerializedField<&BoardBlock::m_BaseHeight>(builder, "m_BaseHeight");
+    Game::SerializedField<&BoardBlock::m_IsRamp>(builder, "m_IsRamp");
+    Game::RuntimeField<&BoardBlock::m_Data>(builder, "m_Data");
+    Game::SerializedField<&BoardBlock::m_Surface>(builder, "m_Surface");
+    Game::SerializedField<&BoardBlock::m_DefaultPalette>(builder, "m_DefaultPalette");
+    Game::RuntimeField<&BoardBlock::m_Palette>(builder, "m_Palette");
+    Game::SerializedField<&BoardBlock::m_EditorIcon>(builder, "m_EditorIcon");
+    Game::RuntimeField<&BoardBlock::m_Decoration>(builder, "m_Decoration");
+    Game::RuntimeField<&BoardBlock::m_Board>(builder, "m_Board");
+
+    const std::uint16_t overridable = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Method<&BoardBlock::IsSafeGroundBody>("IsSafeGround", overridable);
+    builder.Method<&BoardBlock::IsHoleBody>("IsHole", overridable);
+    builder.Method<&BoardBlock::AbsorbsLandingBody>("AbsorbsLanding", overridable);
+    builder.Method<&BoardBlock::OnInitBody>("OnInit", overridable);
+    builder.Method<&BoardBlock::OnRefreshBody>("OnRefresh", overridable);
+    builder.Method<&BoardBlock::OnEnterBody>("OnEnter", overridable);
+    builder.Method<&BoardBlock::OnLeaveBody>("OnLeave", overridable);
+    builder.Method<&BoardBlock::ResetStateBody>("ResetState", overridable);
+    builder.Method<&BoardBlock::CanEnterBody>("CanEnter", overridable);
+
+    builder.Method<&BoardBlock::get_Data>("get_Data");
+    builder.Method<&BoardBlock::set_Data>("set_Data");
+    builder.Method<&BoardBlock::get_X>("get_X");
+    builder.Method<&BoardBlock::get_Y>("get_Y");
+    builder.Method<&BoardBlock::get_Height>("get_Height");
+    builder.Method<&BoardBlock::get_Facing>("get_Facing");
+    builder.Method<&BoardBlock::get_ColorIndex>("get_ColorIndex");
+    builder.Method<&BoardBlock::get_Board>("get_Board");
+    builder.Method<&BoardBlock::get_Surface>("get_Surface");
+    builder.Method<&BoardBlock::get_IsRamp>("get_IsRamp");
+    builder.Method<&BoardBlock::Init>("Init");
+    builder.Method<&BoardBlock::Refresh>("Refresh");
+    builder.Method<&BoardBlock::Teardown>("Teardown");
+    builder.Method<&BoardBlock::Enter>("Enter");
+    builder.Method<&BoardBlock::Leave>("Leave");
+    builder.Method<&BoardBlock::ResetBlock>("ResetBlock");
+    builder.Method<&BoardBlock::TotalHeight>("get_TotalHeight");
+    builder.Method<&BoardBlock::SurfaceY>("get_SurfaceY");
+    builder.Method<&BoardBlock::TopPoint>("get_TopPoint");
+    builder.Method<&BoardBlock::EdgePoint>("EdgePoint");
+    builder.Method<&BoardBlock::Neighbour>("Neighbour");
+    builder.Method<&BoardBlock::GetPalette>("GetPalette");
+    builder.Method<&BoardBlock::GetColor>("GetColor");
+    builder.Method<&BoardBlock::HopHeightFactor>("HopHeightFactor");
+}
+
+SCRIPTING_CLASS(BlockView, Game::kGameNamespace, "BlockView", Game::kGameImageName)
+{
+    Game::RuntimeField<&BlockView::m_Block>(builder, "m_Block");
+    const std::uint16_t overridable = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Method<&BlockView::SetupBody>("Setup", overridable);
+    builder.Method<&BlockView::ClearBody>("Clear", overridable);
+}
+
+SCRIPTING_CLASS(BlockDecoration, Game::kGameNamespace, "BlockDecoration", Game::kGameImageName)
+{
+    Game::SerializedField<&BlockDecoration::m_Views>(builder, "m_Views");
+    builder.Method<&BlockDecoration::SetupViews>("SetupViews");
+    builder.Method<&BlockDecoration::ClearViews>("ClearViews");
+}

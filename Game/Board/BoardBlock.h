@@ -1,0 +1,152 @@
+#pragma once
+// The block base and the view components: BoardBlock places itself from its cell data, keeps its
+// views in step and holds the default rules for a ball that enters, leaves or tries to enter it; the
+// sixteen block types (BlockTypes.h) override the rules. BlockView is the base of the components that
+// draw a block (BlockViews.h); BlockDecoration carries views of its own.
+//
+// Virtual members of BoardBlock, in slot order: IsSafeGround (true), IsHole (false), AbsorbsLanding
+// (false), OnInit, OnRefresh (empty), OnEnter (arrival move and the ramp rule), OnLeave (exit move),
+// ResetState (empty), CanEnter (the height rule). Rules never read visuals: every view, renderer and
+// decoration is optional.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Board/Board.h"
+#include "Game/Flow/GameBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace Game
+{
+struct Ball;
+struct Board;
+struct BlockView;
+struct BlockDecoration;
+struct ColorPalette;
+
+struct BoardBlockVirtuals
+{
+    bool (*IsSafeGround)(BoardBlock*);
+    bool (*IsHole)(BoardBlock*);
+    bool (*AbsorbsLanding)(BoardBlock*);
+    void (*OnInit)(BoardBlock*);
+    void (*OnRefresh)(BoardBlock*);
+    void (*OnEnter)(BoardBlock*, Ball*);
+    void (*OnLeave)(BoardBlock*, Ball*);
+    void (*ResetState)(BoardBlock*);
+    bool (*CanEnter)(BoardBlock*, BoardBlock*, std::int32_t);
+};
+
+struct BoardBlock : GameBehaviour
+{
+    SCRIPTING_OBJECT(BoardBlock, GameBehaviour)
+
+    BlockDecoration* m_DecorationPrefab;  // serialized, may be empty
+    scripting::List<BlockView*>* m_Views; // serialized
+    std::int32_t m_BaseHeight;            // serialized
+    bool m_IsRamp;                        // serialized
+    BlockData m_Data;
+    std::int32_t m_Surface;            // serialized
+    ColorPalette* m_DefaultPalette;    // serialized
+    ColorPalette* m_Palette;           // the world palette's entry for m_Surface
+    RazezAraruz::Sprite* m_EditorIcon; // serialized
+    BlockDecoration* m_Decoration;
+    Board* m_Board;
+
+    // Dispatchers of the virtual members.
+    const BoardBlockVirtuals& Virtuals() { return scripting::VirtualsOf<BoardBlockVirtuals>(this); }
+    bool IsSafeGround() { return Virtuals().IsSafeGround(this); }
+    bool IsHole() { return Virtuals().IsHole(this); }
+    bool AbsorbsLanding() { return Virtuals().AbsorbsLanding(this); }
+    void OnInit() { Virtuals().OnInit(this); }
+    void OnRefresh() { Virtuals().OnRefresh(this); }
+    void OnEnter(Ball* ball) { Virtuals().OnEnter(this, ball); }
+    void OnLeave(Ball* ball) { Virtuals().OnLeave(this, ball); }
+    void ResetState() { Virtuals().ResetState(this); }
+    bool CanEnter(BoardBlock* from, std::int32_t direction)
+    {
+        return Virtuals().CanEnter(this, from, direction);
+    }
+
+    // The base bodies.
+    bool IsSafeGroundBody() { return true; }
+    bool IsHoleBody() { return false; }
+    bool AbsorbsLandingBody() { return false; }
+    void OnInitBody() {}
+    void OnRefreshBody() {}
+    void OnEnterBody(Ball* ball);
+    void OnLeaveBody(Ball* ball);
+    void ResetStateBody() {}
+    bool CanEnterBody(BoardBlock* from, std::int32_t direction);
+
+    // Non-virtual members.
+    BlockData get_Data() { return m_Data; }
+    void set_Data(BlockData data) { m_Data = data; }
+    std::int32_t get_X() { return m_Data.X; }
+    std::int32_t get_Y() { return m_Data.Y; }
+    std::int32_t get_Height() { return m_Data.Height; }
+    std::int32_t get_Facing() { return m_Data.Facing; }
+    std::int32_t get_ColorIndex() { return m_Data.ColorIndex; }
+    Board* get_Board() { return m_Board; }
+    std::int32_t get_Surface() { return m_Surface; }
+    bool get_IsRamp() { return m_IsRamp; }
+
+    // Stores the data and board (a null board raises NullReferenceException), takes the world
+    // palette's entry for m_Surface when the board's level has one, places the block on the centred
+    // grid, makes the decoration as a child when there is a prefab, then OnInit.
+    void Init(BlockData data, Board* board);
+    // Setup on every live view, SetupViews on the decoration when it exists, then OnRefresh.
+    void Refresh();
+    // Only with a decoration: its ClearViews, Clear on every live view, then Destroy (the decoration).
+    void Teardown();
+    // previous = current, current = this; ConsumeStep; OnEnter. A null ball raises NullReferenceException.
+    void Enter(Ball* ball);
+    void Leave(Ball* ball) { OnLeave(ball); }
+    void ResetBlock() { ResetState(); }
+    // m_BaseHeight + Height, in 64 bits then saturated to int (crafted data cannot overflow).
+    std::int32_t TotalHeight();
+    float SurfaceY() { return static_cast<float>(TotalHeight()) * 0.5f; }
+    RazezAraruz::Vector3 TopPoint();
+    RazezAraruz::Vector3 EdgePoint(std::int32_t direction);
+    BoardBlock* Neighbour(std::int32_t direction);
+    // m_Palette when it exists, else m_DefaultPalette (may be null).
+    ColorPalette* GetPalette();
+    // The palette's colour for ColorIndex; white for a block without any palette (visuals are optional).
+    RazezAraruz::Color GetColor();
+    // 0 when disabled; else 0.5 + 0.5 × (TotalHeight of the board's ball's target − TotalHeight), the
+    // difference taken in 64 bits. A missing board, ball or target raises NullReferenceException.
+    float HopHeightFactor(bool enabled);
+};
+
+struct BlockViewVirtuals
+{
+    void (*Setup)(BlockView*, BoardBlock*);
+    void (*Clear)(BlockView*);
+};
+
+struct BlockView : GameBehaviour
+{
+    SCRIPTING_OBJECT(BlockView, GameBehaviour)
+
+    BoardBlock* m_Block;
+
+    void Setup(BoardBlock* block) { scripting::VirtualsOf<BlockViewVirtuals>(this).Setup(this, block); }
+    void Clear() { scripting::VirtualsOf<BlockViewVirtuals>(this).Clear(this); }
+    void SetupBody(BoardBlock* block) { m_Block = block; }
+    void ClearBody() {}
+};
+
+struct BlockDecoration : GameBehaviour
+{
+    SCRIPTING_OBJECT(BlockDecoration, GameBehaviour)
+
+    scripting::List<BlockView*>* m_Views;
+
+    void SetupViews(BoardBlock* block);
+    void ClearViews();
+};
+} // namespace Game

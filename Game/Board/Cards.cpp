@@ -1,0 +1,155 @@
+#include "Game/Board/Cards.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Game/Flow/GameRoot.h"
+#include "Game/Flow/LevelLoader.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+// ---- CardData ----
+
+CardData* CardData::New(std::int32_t id, std::int32_t jumps, std::int32_t steps)
+{
+    CardData* card = NewObject<CardData>();
+    card->Construct(id, jumps, steps);
+    return card;
+}
+
+void CardData::Construct(std::int32_t id, std::int32_t jumps, std::int32_t steps)
+{
+    Id = id;
+    Jumps = jumps;
+    Steps = steps;
+}
+
+// ---- AddCardCommand ----
+
+AddCardCommand* AddCardCommand::New(DevConsole* console)
+{
+    AddCardCommand* command = NewObject<AddCardCommand>();
+    command->Construct(console, scripting::StringNew(kName),
+                       scripting::StringNew("Adds a card to the hand: addcard <jumps> <steps>"), false);
+    return command;
+}
+
+CommandResult* AddCardCommand::Execute(std::int32_t jumps, std::int32_t steps)
+{
+    LevelLoader* loader = GameRoot::FindInstance() != nullptr ? LevelSession::RunningLoader() : nullptr;
+    if (loader == nullptr)
+        return CommandResult::New(CommandResult::kError,
+                                  "No level is running: there is no hand to add a card to.");
+    const std::int32_t id = loader->TakeNextCardId();
+    loader->AddCard(CardData::New(id, jumps, steps));
+    char message[96];
+    std::snprintf(message, sizeof(message), "Added card %d: %d jumps, %d steps.", id, jumps, steps);
+    return CommandResult::New(CommandResult::kSuccess, message);
+}
+
+// ---- RectSplit ----
+
+namespace
+{
+enum class SplitAxis
+{
+    kColumns,
+    kRows,
+};
+
+scripting::Array* Split(RazezAraruz::Rect r, const float* weights, std::size_t count, SplitAxis axis)
+{
+    scripting::Array* result = scripting::ArrayNew(scripting::ManagedClassOf<RazezAraruz::Rect>::Get(),
+                                                   static_cast<std::intptr_t>(count + 1), nullptr);
+    auto* out = scripting::ArrayData<RazezAraruz::Rect>(result);
+    float start = 0.0f;
+    for (std::size_t i = 0; i <= count; ++i)
+    {
+        // The last rectangle takes what the weights leave.
+        const float weight = i < count ? weights[i] : 1.0f - start;
+        if (axis == SplitAxis::kColumns)
+            out[i] =
+                RazezAraruz::Rect{r.m_XMin + start * r.m_Width, r.m_YMin, weight * r.m_Width, r.m_Height};
+        else
+            out[i] =
+                RazezAraruz::Rect{r.m_XMin, r.m_YMin + start * r.m_Height, r.m_Width, weight * r.m_Height};
+        start += weight;
+    }
+    return result;
+}
+
+scripting::Array* SplitByArray(RazezAraruz::Rect r, scripting::Array* weights, SplitAxis axis)
+{
+    if (weights == nullptr)
+        scripting::RaiseNullReference();
+    return Split(r, scripting::ArrayData<float>(weights), scripting::ArrayLength(weights), axis);
+}
+} // namespace
+
+scripting::Array* RectSplit::Columns(RazezAraruz::Rect r)
+{
+    return Columns(r, 0.5f);
+}
+
+scripting::Array* RectSplit::Columns(RazezAraruz::Rect r, float weight)
+{
+    return Split(r, &weight, 1, SplitAxis::kColumns);
+}
+
+scripting::Array* RectSplit::Columns(RazezAraruz::Rect r, scripting::Array* weights)
+{
+    return SplitByArray(r, weights, SplitAxis::kColumns);
+}
+
+scripting::Array* RectSplit::Rows(RazezAraruz::Rect r)
+{
+    return Rows(r, 0.5f);
+}
+
+scripting::Array* RectSplit::Rows(RazezAraruz::Rect r, float weight)
+{
+    return Split(r, &weight, 1, SplitAxis::kRows);
+}
+
+scripting::Array* RectSplit::Rows(RazezAraruz::Rect r, scripting::Array* weights)
+{
+    return SplitByArray(r, weights, SplitAxis::kRows);
+}
+} // namespace Game
+
+SCRIPTING_CLASS(Game::CardData, Game::kGameNamespace, "CardData", Game::kGameImageName)
+{
+    using Game::CardData;
+    builder.Field<&CardData::Id>("Id");
+    builder.Field<&CardData::Jumps>("Jumps");
+    builder.Field<&CardData::Steps>("Steps");
+    builder.Constructor<&CardData::Construct>();
+    builder.Method<&CardData::get_Id>("get_Id");
+    builder.Method<&CardData::get_Jumps>("get_Jumps");
+    builder.Method<&CardData::get_Steps>("get_Steps");
+}
+
+SCRIPTING_CLASS(Game::AddCardCommand, Game::kGameNamespace, "AddCardCommand", Game::kGameImageName)
+{
+    using Game::AddCardCommand;
+    builder.Method<&AddCardCommand::Execute>("Execute");
+}
+
+SCRIPTING_CLASS(Game::RectSplit, Game::kGameNamespace, "RectSplit", Game::kGameImageName)
+{
+    using Game::RectSplit;
+    using RazezAraruz::Rect;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
+    builder.Method<static_cast<scripting::Array* (*)(Rect)>(&RectSplit::Columns)>("Columns");
+    builder.Method<static_cast<scripting::Array* (*)(Rect, float)>(&RectSplit::Columns)>("Columns");
+    builder.Method<static_cast<scripting::Array* (*)(Rect, scripting::Array*)>(&RectSplit::Columns)>(
+        "Columns");
+    builder.Method<static_cast<scripting::Array* (*)(Rect)>(&RectSplit::Rows)>("Rows");
+    builder.Method<static_cast<scripting::Array* (*)(Rect, float)>(&RectSplit::Rows)>("Rows");
+    builder.Method<static_cast<scripting::Array* (*)(Rect, scripting::Array*)>(&RectSplit::Rows)>("Rows");
+}

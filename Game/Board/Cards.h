@@ -1,0 +1,64 @@
+#pragma once
+// Cards, the unit of play (an id unique within a level run, jumps and steps for the ball); the
+// developer console's add-card command; rectangle splitting by weights for layouts.
+//
+// AddCardCommand ("addcard <jumps> <steps>") adds a card to the running level's hand through the
+// level loader (which raises the hand-changed event); without a game root or a level loader it
+// answers an error result (status 4) and changes nothing. Card ids come from the loader's next-card
+// counter, so they keep rising after the dealt cards.
+//
+// RectSplit is a static class: n weights give n + 1 rectangles, the last taking the remainder
+// 1 − Σw (negative in size when the weights pass 1).
+//
+// Threads: main thread only (RectSplit: any attached thread).
+
+#include <cstdint>
+
+#include "Game/Board/GameAssembly.h"
+#include "Game/Services/DevConsole.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+
+namespace Game
+{
+struct CardData : scripting::Object
+{
+    SCRIPTING_OBJECT(CardData, scripting::Object)
+
+    std::int32_t Id;
+    std::int32_t Jumps;
+    std::int32_t Steps;
+
+    static CardData* New(std::int32_t id, std::int32_t jumps, std::int32_t steps);
+    void Construct(std::int32_t id, std::int32_t jumps, std::int32_t steps);
+    std::int32_t get_Id() { return Id; }
+    std::int32_t get_Jumps() { return Jumps; }
+    std::int32_t get_Steps() { return Steps; }
+};
+
+// "addcard jumps steps": adds a card to the running level's hand.
+struct AddCardCommand : ConsoleCommand
+{
+    SCRIPTING_OBJECT(AddCardCommand, ConsoleCommand)
+
+    static constexpr const char* kName = "addcard";
+
+    static AddCardCommand* New(DevConsole* console);
+    CommandResult* Execute(std::int32_t jumps, std::int32_t steps);
+};
+
+// The managed static class "RectSplit". The results are Rect[] arrays.
+struct RectSplit : scripting::Object
+{
+    SCRIPTING_OBJECT(RectSplit, scripting::Object)
+
+    // n + 1 rectangles: the first n by the weights, the last the remainder 1 − Σw. A null weights
+    // array raises NullReferenceException. The one-argument forms split at 0.5.
+    static scripting::Array* Columns(RazezAraruz::Rect r);
+    static scripting::Array* Columns(RazezAraruz::Rect r, float weight);
+    static scripting::Array* Columns(RazezAraruz::Rect r, scripting::Array* weights);
+    static scripting::Array* Rows(RazezAraruz::Rect r);
+    static scripting::Array* Rows(RazezAraruz::Rect r, float weight);
+    static scripting::Array* Rows(RazezAraruz::Rect r, scripting::Array* weights);
+};
+} // namespace Game

@@ -1,0 +1,96 @@
+#pragma once
+// The game's assembly, "Game.dll": every class of the board model (Game/Board), the game flow
+// (Game/Flow) and the game services (Game/Services) registers in it, in the global managed
+// namespace (its classes are found as "Ball", "BoardBlock", ...). C++ names live in namespace Game.
+//
+// Conventions of the game's managed classes (C++ against the scripting kit):
+// - Fields are registered in the order the class declares them (serialized fields carry "m_"). Every
+//   field that holds a managed reference is registered, or the collector would not scan the object.
+// - Virtual members go through typed tables (ScriptingRuntime/VirtualTables.h): a class that
+//   introduces virtual members declares its table ("...Virtuals"), a non-virtual dispatcher per member
+//   under the member's name, and "...Body" functions holding each class's own implementation; a
+//   derived class calls its base's body by name (`BoardBlock::OnEnterBody(ball)`). The managed side
+//   registers each body as a managed virtual under the member's name.
+// - Field kinds: SerializedField registers a private field the engine serializes (it carries the
+//   core module's "SerializeField" attribute, so prefab copies keep it); RuntimeField registers a
+//   private field that holds run-time state only (not serialized, still scanned by the collector).
+// - Main thread only, like the engine's script callbacks.
+
+#include <cstdint>
+#include <limits>
+
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace Game
+{
+inline constexpr const char* kGameImageName = "Game.dll";
+// The managed namespace of the game's classes: the global one.
+inline constexpr const char* kGameNamespace = "";
+
+// Arithmetic on numbers read from level data (heights, facings, counts): computed in 64 bits and
+// saturated to the int range, so crafted data cannot overflow an int.
+inline std::int32_t SaturateInt32(std::int64_t value)
+{
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::numeric_limits<std::int32_t>::max();
+    if (value < std::numeric_limits<std::int32_t>::min())
+        return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(value);
+}
+inline std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b)
+{
+    return SaturateInt32(static_cast<std::int64_t>(a) + b);
+}
+inline std::int32_t SaturatingSubtract(std::int32_t a, std::int32_t b)
+{
+    return SaturateInt32(static_cast<std::int64_t>(a) - b);
+}
+
+// The core module's "SerializeField" attribute class (found once by name; null before the core module
+// is registered, which cannot happen once classes are described).
+scripting::ClassRecord* SerializeFieldAttributeClass();
+
+// A private serialized field of the class being described (`builder` is its ClassBuilder).
+template <auto M, class Builder>
+auto& SerializedField(Builder& builder, const char* name)
+{
+    auto& field = builder.template Field<M>(name, scripting::kFieldPrivate);
+    if (scripting::ClassRecord* attribute = SerializeFieldAttributeClass())
+        field.m_Attributes.push_back(attribute);
+    return field;
+}
+
+// A private run-time field: never serialized, still a field the collector scans.
+template <auto M, class Builder>
+auto& RuntimeField(Builder& builder, const char* name)
+{
+    return builder.template Field<M>(name, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+}
+
+// A new instance of a game class T (zeroed, as the managed allocator makes it); raises
+// OutOfMemoryException when the collector cannot provide it.
+template <class T>
+T* NewObject()
+{
+    auto* object = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
+    if (object == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    return object;
+}
+
+// Whether the object is an instance of T or of a class derived from it (false for null).
+template <class T>
+bool IsA(const scripting::Object* object)
+{
+    return object != nullptr && scripting::ClassHasParent(object->m_Class, T::ManagedClass());
+}
+
+// The object as a T when it is one, else null.
+template <class T>
+T* As(scripting::Object* object)
+{
+    return IsA<T>(object) ? static_cast<T*>(object) : nullptr;
+}
+} // namespace Game

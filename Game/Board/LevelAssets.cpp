@@ -1,0 +1,703 @@
+// The game's content assets (see LevelAssets.h).
+
+#include "Game/Board/LevelAssets.h"
+
+#include <string>
+
+#include "Game/Board/BoardBlock.h"
+#include "Game/Flow/GameRoot.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StringFormat.h"
+
+namespace Game
+{
+namespace
+{
+using RazezAraruz::Color;
+using RazezAraruz::Object;
+
+constexpr const char* kArrayIndexMessage = "Index was outside the bounds of the array.";
+
+Color MakeColor(float r, float g, float b, float a)
+{
+    return Color{r, g, b, a};
+}
+Color White()
+{
+    return MakeColor(1, 1, 1, 1);
+}
+
+bool IsLive(Object* object)
+{
+    return Object::op_Implicit(object);
+}
+
+template <class T>
+scripting::List<T>* NewList(std::int32_t capacity = 0)
+{
+    return scripting::List<T>::New(capacity);
+}
+
+[[noreturn]] void RaiseArrayIndex()
+{
+    scripting::Raise(
+        scripting::ExceptionNew(scripting::IndexOutOfRangeException::ManagedClass(), kArrayIndexMessage));
+}
+
+scripting::Array* NewArray(scripting::ClassRecord* elementClass, std::size_t length)
+{
+    scripting::Exception* exception = nullptr;
+    scripting::Array* array =
+        scripting::ArrayNew(elementClass, static_cast<std::intptr_t>(length), &exception);
+    if (array == nullptr)
+        scripting::Raise(
+            exception != nullptr
+                ? exception
+                : scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    return array;
+}
+
+// The text with every occurrence of `removed` taken out, left to right (as String.Replace(x, "")).
+scripting::String* WithoutText(scripting::String* text, const char* removed)
+{
+    std::u16string pattern;
+    scripting::Utf8ToUtf16(removed, std::char_traits<char>::length(removed), pattern);
+    const char16_t* units = scripting::StringChars(text);
+    const std::u16string source(units != nullptr ? units : u"",
+                                static_cast<std::size_t>(scripting::StringLength(text)));
+    if (pattern.empty())
+        return scripting::StringNewUtf16(source.data(), source.size());
+    std::u16string result;
+    result.reserve(source.size());
+    std::size_t position = 0;
+    for (std::size_t found = source.find(pattern); found != std::u16string::npos;
+         found = source.find(pattern, position))
+    {
+        result.append(source, position, found - position);
+        position = found + pattern.size();
+    }
+    result.append(source, position, std::u16string::npos);
+    return scripting::StringNewUtf16(result.data(), result.size());
+}
+
+scripting::Object* BoxInt(std::int32_t value)
+{
+    return scripting::ValueBox(scripting::Int32Class(), &value);
+}
+
+// Every live entry of the list is completed (an empty or missing list: true).
+bool AllLiveCompleted(scripting::List<LevelData*>* levels)
+{
+    if (levels == nullptr)
+        return true;
+    for (std::int32_t i = 0; i < levels->GetCount(); ++i)
+    {
+        LevelData* level = levels->GetItem(i);
+        if (IsLive(level) && !level->IsCompleted())
+            return false;
+    }
+    return true;
+}
+
+std::int32_t MaterialEntryCount(scripting::Array* entries)
+{
+    return static_cast<std::int32_t>(scripting::ArrayLength(entries));
+}
+
+MaterialPaletteEntry* MaterialEntryAt(scripting::Array* entries, std::int32_t index)
+{
+    return static_cast<MaterialPaletteEntry*>(
+        scripting::ArrayGetReference(entries, static_cast<std::size_t>(index)));
+}
+
+// A material on the palette's shader; null (logged) when the shader is not there.
+RazezAraruz::Material* NewPaletteMaterial()
+{
+    RazezAraruz::Shader* shader = RazezAraruz::Shader::Find(scripting::StringNew(kMaterialPaletteShaderName));
+    if (!IsLive(shader))
+    {
+        const std::string message = std::string("The material palette's shader \"") +
+                                    kMaterialPaletteShaderName +
+                                    "\" was not found; the entry has no material.";
+        RazezAraruz::Debug::LogError(scripting::StringNew(message.c_str()));
+        return nullptr;
+    }
+    return RazezAraruz::Material::New(shader);
+}
+} // namespace
+
+// ---- ViewFraming ----
+
+ViewFraming* ViewFraming::New()
+{
+    return NewObject<ViewFraming>();
+}
+
+// ---- ColorPalette ----
+
+void ColorPalette::Construct()
+{
+    ScriptableObject::Construct();
+    m_MainColor = MakeColor(0.2f, 0.8f, 0.2f, 1);
+    m_LightColor = MakeColor(0.3f, 0.9f, 0.3f, 1);
+    m_DarkColor = MakeColor(0.1f, 0.4f, 0.1f, 1);
+    m_Colors = NewList<Color>(1);
+    m_Colors->Add(White());
+}
+
+Color ColorPalette::GetColor(std::int32_t index)
+{
+    if (m_Colors == nullptr || index < 0 || index >= m_Colors->GetCount())
+        return White();
+    return m_Colors->GetItem(index);
+}
+
+// ---- WorldPalette ----
+
+void WorldPalette::Construct()
+{
+    ScriptableObject::Construct();
+    m_BaseColor = White();
+    m_BlockPalettes = NewList<ColorPalette*>();
+    const Color green = MakeColor(0, 1, 0, 1);
+    const Color cyan = MakeColor(0, 1, 1, 1);
+    m_UiColor0 = green;
+    m_UiColor1 = green;
+    m_UiColor2 = cyan;
+    m_UiColor3 = cyan;
+    m_UiColor4 = cyan;
+    m_UiColor5 = cyan;
+    m_UiColor6 = cyan;
+    m_UiColor7 = cyan;
+}
+
+ColorPalette* WorldPalette::GetPalette(std::int32_t surface)
+{
+    if (m_BlockPalettes == nullptr)
+        return nullptr;
+    for (std::int32_t i = 0; i < m_BlockPalettes->GetCount(); ++i)
+    {
+        ColorPalette* palette = m_BlockPalettes->GetItem(i);
+        if (IsLive(palette) && palette->m_Surface == surface)
+            return palette;
+    }
+    return nullptr;
+}
+
+Color WorldPalette::GetUiColor(std::int32_t index)
+{
+    const Color* colors[kUiColorCount] = {&m_UiColor0, &m_UiColor1, &m_UiColor2, &m_UiColor3,
+                                          &m_UiColor4, &m_UiColor5, &m_UiColor6, &m_UiColor7};
+    if (index < 0 || index >= kUiColorCount)
+        return White();
+    return *colors[index];
+}
+
+// ---- LevelData ----
+
+void LevelData::Construct()
+{
+    ScriptableObject::Construct();
+    m_DisplayName = scripting::StringNew("");
+    m_TabletFraming = ViewFraming::New();
+    m_DefaultFraming = ViewFraming::New();
+    m_PhoneFraming = ViewFraming::New();
+    m_SpareFraming = ViewFraming::New();
+    m_Prerequisites = NewList<LevelData*>();
+    m_Unread2 = scripting::StringNew("");
+}
+
+void LevelData::ConstructCopy(LevelData* other)
+{
+    if (other == nullptr)
+        scripting::RaiseArgumentNull("other");
+    Construct();
+    m_LevelList = other->m_LevelList;
+    m_Layout = other->m_Layout;
+    m_Hand = other->m_Hand;
+    m_TabletFraming = other->m_TabletFraming;
+    m_DefaultFraming = other->m_DefaultFraming;
+    m_PhoneFraming = other->m_PhoneFraming;
+    m_SpareFraming = other->m_SpareFraming;
+    m_AlwaysUnlocked = other->m_AlwaysUnlocked;
+    m_UnlockedByPrevious = other->m_UnlockedByPrevious;
+    m_Prerequisites = other->m_Prerequisites;
+    m_EnvironmentPrefab = other->m_EnvironmentPrefab;
+}
+
+scripting::String* LevelData::GetDisplayName()
+{
+    if (scripting::StringLength(m_DisplayName) > 0)
+        return m_DisplayName;
+    if (IsLive(m_LevelList))
+    {
+        const std::int32_t position = m_LevelList->IndexOf(this) + 1;
+        return scripting::StringFormat(scripting::StringNew(kNumberedLevelNameFormat),
+                                       {BoxInt(m_LevelList->m_WorldNumber), BoxInt(position)});
+    }
+    return get_name();
+}
+
+bool LevelData::IsCompleted()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    if (!IsLive(root) || root->m_SaveData == nullptr)
+        return false;
+    return root->m_SaveData->IsLevelCompleted(this);
+}
+
+bool LevelData::IsUnlocked()
+{
+    if (m_AlwaysUnlocked)
+        return true;
+    GameRoot* root = GameRoot::FindInstance();
+    if (IsLive(root) && root->m_UnlockAll)
+        return true;
+    if (IsCompleted())
+        return true;
+    if (m_UnlockedByPrevious && IsLive(m_LevelList))
+    {
+        LevelData* previous = m_LevelList->GetPrevious(this);
+        if (IsLive(previous) && previous->IsCompleted())
+            return true;
+    }
+    if (m_Prerequisites != nullptr && m_Prerequisites->GetCount() > 0)
+    {
+        LevelData* first = m_Prerequisites->GetItem(0);
+        return !IsLive(first) || first->IsCompleted();
+    }
+    return false;
+}
+
+WorldPalette* LevelData::GetWorldPalette()
+{
+    if (IsLive(m_WorldPalette))
+        return m_WorldPalette;
+    if (IsLive(m_LevelList) && IsLive(m_LevelList->m_WorldPalette))
+        return m_LevelList->m_WorldPalette;
+    return nullptr;
+}
+
+ViewFraming* LevelData::GetFraming(std::int32_t index)
+{
+    switch (index)
+    {
+        case 0:
+            return m_TabletFraming;
+        case 1:
+            return m_DefaultFraming;
+        case 2:
+            return m_PhoneFraming;
+        case 3:
+            return m_SpareFraming;
+        default:
+            return nullptr;
+    }
+}
+
+// ---- WorldData ----
+
+void WorldData::Construct()
+{
+    ScriptableObject::Construct();
+    m_Levels = NewList<LevelData*>();
+}
+
+LevelData* WorldData::Find(scripting::String* name)
+{
+    if (scripting::StringLength(name) == 0 || m_Levels == nullptr)
+        return nullptr;
+    for (std::int32_t i = 0; i < m_Levels->GetCount(); ++i)
+    {
+        LevelData* level = m_Levels->GetItem(i);
+        if (IsLive(level) && scripting::collections::StringsEqual(level->get_name(), name))
+            return level;
+    }
+    return nullptr;
+}
+
+// ---- LevelList ----
+
+void LevelList::Construct()
+{
+    ScriptableObject::Construct();
+    m_Levels = NewList<LevelData*>();
+    m_ExtraLevels = NewList<LevelData*>();
+}
+
+scripting::List<LevelData*>* LevelList::GetAllLevels()
+{
+    if (m_AllLevels != nullptr)
+        return m_AllLevels;
+    const std::int32_t main = m_Levels != nullptr ? m_Levels->GetCount() : 0;
+    const std::int32_t extra = m_ExtraLevels != nullptr ? m_ExtraLevels->GetCount() : 0;
+    scripting::List<LevelData*>* all = NewList<LevelData*>(main + extra);
+    for (std::int32_t i = 0; i < main; ++i)
+        all->Add(m_Levels->GetItem(i));
+    for (std::int32_t i = 0; i < extra; ++i)
+        all->Add(m_ExtraLevels->GetItem(i));
+    m_AllLevels = all;
+    return all;
+}
+
+std::int32_t LevelList::IndexOf(LevelData* level)
+{
+    if (level == nullptr)
+        return -1;
+    scripting::List<LevelData*>* all = GetAllLevels();
+    for (std::int32_t i = 0; i < all->GetCount(); ++i)
+        if (all->GetItem(i) == level)
+            return i;
+    return -1;
+}
+
+LevelData* LevelList::GetPrevious(LevelData* level)
+{
+    const std::int32_t index = IndexOf(level);
+    if (index <= 0)
+        return nullptr;
+    return GetAllLevels()->GetItem(index - 1);
+}
+
+bool LevelList::AllMainCompleted()
+{
+    return AllLiveCompleted(m_Levels);
+}
+
+bool LevelList::AllExtraCompleted()
+{
+    return AllLiveCompleted(m_ExtraLevels);
+}
+
+// ---- BlockList ----
+
+void BlockList::Construct()
+{
+    ScriptableObject::Construct();
+    m_Blocks = NewList<BoardBlock*>();
+    m_Dirty = true;
+}
+
+BoardBlock* BlockList::get_Item(std::int32_t index)
+{
+    if (m_Blocks == nullptr || index < 0 || index >= m_Blocks->GetCount())
+        scripting::collections::RaiseArgumentOutOfRange("index",
+                                                        scripting::collections::kIndexOutOfRangeMessage);
+    return m_Blocks->GetItem(index);
+}
+
+std::int32_t BlockList::get_Count()
+{
+    return m_Blocks != nullptr ? m_Blocks->GetCount() : 0;
+}
+
+std::int32_t BlockList::IndexOf(BoardBlock* prefab)
+{
+    if (prefab == nullptr || m_Blocks == nullptr)
+        return -1;
+    for (std::int32_t i = 0; i < m_Blocks->GetCount(); ++i)
+        if (m_Blocks->GetItem(i) == prefab)
+            return i;
+    return -1;
+}
+
+scripting::Array* BlockList::GetNames()
+{
+    if (!m_Dirty && m_NameCache != nullptr)
+        return m_NameCache;
+    const std::int32_t count = get_Count();
+    scripting::Array* names = NewArray(scripting::StringClass(), static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        BoardBlock* block = m_Blocks->GetItem(i);
+        RazezAraruz::GameObject* owner = IsLive(block) ? block->get_gameObject() : nullptr;
+        scripting::String* name =
+            IsLive(owner) ? WithoutText(owner->get_name(), kBlockNameRemovedText) : scripting::StringNew("");
+        scripting::ArraySetReference(names, static_cast<std::size_t>(i), name);
+    }
+    m_NameCache = names;
+    m_Dirty = false;
+    return names;
+}
+
+// ---- MaterialPalette ----
+
+std::int32_t MaterialPalette::get_Count()
+{
+    return MaterialEntryCount(m_Entries);
+}
+
+scripting::Array* MaterialPalette::GetNames()
+{
+    const std::int32_t count = get_Count();
+    scripting::Array* names = NewArray(scripting::StringClass(), static_cast<std::size_t>(count));
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        MaterialPaletteEntry* entry = MaterialEntryAt(m_Entries, i);
+        scripting::String* name =
+            entry != nullptr && entry->m_Name != nullptr ? entry->m_Name : scripting::StringNew("");
+        scripting::ArraySetReference(names, static_cast<std::size_t>(i), name);
+    }
+    return names;
+}
+
+std::int32_t MaterialPalette::AddEntry(std::int32_t)
+{
+    MaterialPaletteEntry* entry = NewObject<MaterialPaletteEntry>();
+    entry->m_Name = scripting::StringNew(kMaterialPaletteEntryDefaultName);
+    entry->m_Flag = false;
+    entry->m_Color = White();
+    entry->m_Index = 0;
+    entry->m_Material = NewPaletteMaterial();
+
+    const std::int32_t count = get_Count();
+    scripting::Array* entries =
+        NewArray(MaterialPaletteEntry::ManagedClass(), static_cast<std::size_t>(count) + 1);
+    for (std::int32_t i = 0; i < count; ++i)
+        scripting::ArraySetReference(entries, static_cast<std::size_t>(i), MaterialEntryAt(m_Entries, i));
+    scripting::ArraySetReference(entries, static_cast<std::size_t>(count), entry);
+    m_Entries = entries;
+    return count;
+}
+
+void MaterialPalette::MoveUp(std::int32_t index)
+{
+    if (index <= 0 || index >= get_Count())
+        return;
+    MaterialPaletteEntry* moved = MaterialEntryAt(m_Entries, index);
+    scripting::ArraySetReference(m_Entries, static_cast<std::size_t>(index),
+                                 MaterialEntryAt(m_Entries, index - 1));
+    scripting::ArraySetReference(m_Entries, static_cast<std::size_t>(index) - 1, moved);
+}
+
+void MaterialPalette::MoveDown(std::int32_t index)
+{
+    if (index < 0 || index >= get_Count() - 1)
+        return;
+    MoveUp(index + 1);
+}
+
+void MaterialPalette::RemoveAt(std::int32_t index)
+{
+    const std::int32_t count = get_Count();
+    if (index < 0 || index >= count)
+        RaiseArrayIndex();
+    scripting::Array* entries =
+        NewArray(MaterialPaletteEntry::ManagedClass(), static_cast<std::size_t>(count) - 1);
+    std::size_t next = 0;
+    for (std::int32_t i = 0; i < count; ++i)
+        if (i != index)
+            scripting::ArraySetReference(entries, next++, MaterialEntryAt(m_Entries, i));
+    m_Entries = entries;
+}
+
+RazezAraruz::Material* MaterialPalette::GetMaterial(std::int32_t index)
+{
+    if (index < 0 || index >= get_Count())
+        RaiseArrayIndex();
+    MaterialPaletteEntry* entry = MaterialEntryAt(m_Entries, index);
+    if (entry == nullptr)
+        return nullptr;
+    if (!IsLive(entry->m_Material))
+        entry->m_Material = NewPaletteMaterial();
+    if (IsLive(entry->m_Material))
+        entry->m_Material->set_color(entry->m_Color);
+    return entry->m_Material;
+}
+
+// ---- NotesAsset ----
+
+void NotesAsset::Construct()
+{
+    ScriptableObject::Construct();
+    m_Version = 1;
+    m_Text0 = scripting::StringNew("");
+    m_Text1 = scripting::StringNew("");
+}
+} // namespace Game
+
+// ---- Class records ----
+
+namespace
+{
+using scripting::FieldRecord;
+constexpr std::uint16_t kStored = scripting::kFieldPrivate;
+constexpr std::uint16_t kCache = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
+// The fields that belong to the game flow and the screens: registered so the collector scans them,
+// not stored until those parts give them their types.
+constexpr std::uint16_t kPlaceholder = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
+
+FieldRecord& Serialized(FieldRecord& field)
+{
+    return scripting::AddAttribute<RazezAraruz::SerializeField>(field);
+}
+
+const scripting::TypeRecord* ArrayTypeOf(scripting::ClassRecord* element)
+{
+    return scripting::ClassGetType(scripting::ArrayClassOf(element, 1));
+}
+} // namespace
+
+using Game::BlockList;
+using Game::ColorPalette;
+using Game::LevelData;
+using Game::LevelList;
+using Game::MaterialPalette;
+using Game::MaterialPaletteEntry;
+using Game::NotesAsset;
+using Game::ViewFraming;
+using Game::WorldData;
+using Game::WorldPalette;
+using RazezAraruz::CreateAssetMenuAttribute;
+
+SCRIPTING_CLASS(Game::ViewFraming, Game::kGameNamespace, "ViewFraming", Game::kGameImageName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Field<&ViewFraming::m_HorizontalOffset>("m_HorizontalOffset");
+    builder.Field<&ViewFraming::m_VerticalOffset>("m_VerticalOffset");
+    builder.Field<&ViewFraming::m_SizeOffset>("m_SizeOffset");
+    builder.Field<&ViewFraming::m_HeightOffset>("m_HeightOffset");
+}
+
+SCRIPTING_CLASS(Game::ColorPalette, Game::kGameNamespace, "ColorPalette", Game::kGameImageName)
+{
+    builder.Attribute<CreateAssetMenuAttribute>(Game::kColorPaletteMenu, Game::kColorPaletteFileName);
+    Serialized(builder.Field<&ColorPalette::m_Surface>("m_Surface", kStored));
+    Serialized(builder.Field<&ColorPalette::m_MainColor>("m_MainColor", kStored));
+    Serialized(builder.Field<&ColorPalette::m_LightColor>("m_LightColor", kStored));
+    Serialized(builder.Field<&ColorPalette::m_DarkColor>("m_DarkColor", kStored));
+    Serialized(builder.Field<&ColorPalette::m_Colors>("m_Colors", kStored));
+    builder.Constructor<&ColorPalette::Construct>();
+    builder.Method<&ColorPalette::GetColor>("GetColor");
+}
+
+SCRIPTING_CLASS(Game::WorldPalette, Game::kGameNamespace, "WorldPalette", Game::kGameImageName)
+{
+    builder.Attribute<CreateAssetMenuAttribute>(Game::kWorldPaletteMenu, Game::kWorldPaletteFileName);
+    Serialized(builder.Field<&WorldPalette::m_BaseColor>("m_BaseColor", kStored));
+    Serialized(builder.Field<&WorldPalette::m_BlockPalettes>("m_BlockPalettes", kStored));
+    Serialized(builder.Field<&WorldPalette::m_UiColor0>("m_UiColor0", kStored));
+    Serialized(builder.Field<&WorldPalette::m_UiColor1>("m_UiColor1", kStored));
+    Serialized(builder.Field<&WorldPalette::m_UiColor2>("m_UiColor2", kStored));
+    Serialized(builder.Field<&WorldPalette::m_UiColor3>("m_UiColor3", kStored));
+    Serialized(builder.Field<&WorldPalette::m_UiColor4>("m_UiColor4", kStored));
+    Serialized(builder.Field<&WorldPalette::m_UiColor5>("m_UiColor5", kStored));
+    Serialized(builder.Field<&WorldPalette::m_UiColor6>("m_UiColor6", kStored));
+    Serialized(builder.Field<&WorldPalette::m_UiColor7>("m_UiColor7", kStored));
+    builder.Constructor<&WorldPalette::Construct>();
+    builder.Method<&WorldPalette::GetPalette>("GetPalette");
+    builder.Method<&WorldPalette::GetUiColor>("GetUiColor");
+}
+
+SCRIPTING_CLASS(Game::LevelData, Game::kGameNamespace, "LevelData", Game::kGameImageName)
+{
+    builder.Attribute<CreateAssetMenuAttribute>(Game::kLevelMenu, Game::kLevelFileName);
+    Serialized(builder.Field<&LevelData::m_LevelList>("m_LevelList", kStored));
+    Serialized(builder.Field<&LevelData::m_Preview>("m_Preview", kStored));
+    builder.Field<&LevelData::m_Unread0>("m_Unread0", kPlaceholder);
+    Serialized(builder.Field<&LevelData::m_DisplayName>("m_DisplayName", kStored));
+    Serialized(builder.Field<&LevelData::m_Layout>("m_Layout", kStored));
+    Serialized(builder.Field<&LevelData::m_Hand>("m_Hand", kStored));
+    Serialized(builder.Field<&LevelData::m_TabletFraming>("m_TabletFraming", kStored));
+    Serialized(builder.Field<&LevelData::m_DefaultFraming>("m_DefaultFraming", kStored));
+    Serialized(builder.Field<&LevelData::m_PhoneFraming>("m_PhoneFraming", kStored));
+    Serialized(builder.Field<&LevelData::m_SpareFraming>("m_SpareFraming", kStored));
+    Serialized(builder.Field<&LevelData::m_AlwaysUnlocked>("m_AlwaysUnlocked", kStored));
+    Serialized(builder.Field<&LevelData::m_UnlockedByPrevious>("m_UnlockedByPrevious", kStored));
+    Serialized(builder.Field<&LevelData::m_Prerequisites>("m_Prerequisites", kStored));
+    Serialized(builder.Field<&LevelData::m_EnvironmentPrefab>("m_EnvironmentPrefab", kStored));
+    Serialized(builder.Field<&LevelData::m_WorldPalette>("m_WorldPalette", kStored));
+    builder.Field<&LevelData::m_Unread1>("m_Unread1", kPlaceholder);
+    Serialized(builder.Field<&LevelData::m_Unread2>("m_Unread2", kStored));
+    builder.Constructor<&LevelData::Construct>();
+    builder.Constructor<&LevelData::ConstructCopy>();
+    builder.Method<&LevelData::GetDisplayName>("GetDisplayName");
+    builder.Method<&LevelData::IsCompleted>("IsCompleted");
+    builder.Method<&LevelData::IsUnlocked>("IsUnlocked");
+    builder.Method<&LevelData::GetWorldPalette>("GetWorldPalette");
+    builder.Method<&LevelData::GetFraming>("GetFraming");
+    builder.Method<&LevelData::get_Layout>("get_Layout");
+    builder.Method<&LevelData::get_Hand>("get_Hand");
+}
+
+SCRIPTING_CLASS(Game::WorldData, Game::kGameNamespace, "WorldData", Game::kGameImageName)
+{
+    builder.Attribute<CreateAssetMenuAttribute>(Game::kWorldMenu, Game::kWorldFileName);
+    Serialized(builder.Field<&WorldData::m_Levels>("m_Levels", kStored));
+    builder.Constructor<&WorldData::Construct>();
+    builder.Method<&WorldData::Find>("Find");
+}
+
+SCRIPTING_CLASS(Game::LevelList, Game::kGameNamespace, "LevelList", Game::kGameImageName)
+{
+    builder.Attribute<CreateAssetMenuAttribute>(Game::kLevelListMenu, Game::kLevelListFileName);
+    builder.Field<&LevelList::m_Unread0>("m_Unread0", kPlaceholder);
+    Serialized(builder.Field<&LevelList::m_WorldNumber>("m_WorldNumber", kStored));
+    Serialized(builder.Field<&LevelList::m_Music>("m_Music", kStored));
+    Serialized(builder.Field<&LevelList::m_WorldPalette>("m_WorldPalette", kStored));
+    builder.Field<&LevelList::m_Unread1>("m_Unread1", kPlaceholder);
+    Serialized(builder.Field<&LevelList::m_Levels>("m_Levels", kStored));
+    Serialized(builder.Field<&LevelList::m_ExtraLevels>("m_ExtraLevels", kStored));
+    builder.Field<&LevelList::m_AllLevels>("m_AllLevels", kCache);
+    builder.Constructor<&LevelList::Construct>();
+    builder.Method<&LevelList::GetAllLevels>("GetAllLevels");
+    builder.Method<&LevelList::InvalidateCache>("InvalidateCache");
+    builder.Method<&LevelList::GetPrevious>("GetPrevious");
+    builder.Method<&LevelList::IndexOf>("IndexOf");
+    builder.Method<&LevelList::AllMainCompleted>("AllMainCompleted");
+    builder.Method<&LevelList::AllExtraCompleted>("AllExtraCompleted");
+    builder.Method<&LevelList::AllCompleted>("AllCompleted");
+}
+
+SCRIPTING_CLASS(Game::BlockList, Game::kGameNamespace, "BlockList", Game::kGameImageName)
+{
+    builder.Attribute<CreateAssetMenuAttribute>(Game::kBlockListMenu, Game::kBlockListFileName);
+    Serialized(builder.Field<&BlockList::m_Blocks>("m_Blocks", kStored));
+    builder.Field<&BlockList::m_NameCache>("m_NameCache", kCache).m_Type =
+        ArrayTypeOf(scripting::StringClass());
+    builder.Field<&BlockList::m_Dirty>("m_Dirty", kCache);
+    builder.Constructor<&BlockList::Construct>();
+    builder.Method<&BlockList::get_Item>("get_Item");
+    builder.Method<&BlockList::get_Count>("get_Count");
+    builder.Method<&BlockList::IndexOf>("IndexOf");
+    builder.Method<&BlockList::GetNames>("GetNames");
+    builder.Method<&BlockList::MarkDirty>("MarkDirty");
+}
+
+SCRIPTING_CLASS(Game::MaterialPaletteEntry, Game::kGameNamespace, "MaterialPaletteEntry",
+                Game::kGameImageName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    builder.Field<&MaterialPaletteEntry::m_Name>("m_Name");
+    builder.Field<&MaterialPaletteEntry::m_Flag>("m_Flag");
+    builder.Field<&MaterialPaletteEntry::m_Color>("m_Color");
+    builder.Field<&MaterialPaletteEntry::m_Index>("m_Index");
+    builder.Field<&MaterialPaletteEntry::m_Material>("m_Material");
+}
+
+SCRIPTING_CLASS(Game::MaterialPalette, Game::kGameNamespace, "MaterialPalette", Game::kGameImageName)
+{
+    Serialized(builder.Field<&MaterialPalette::m_Entries>("m_Entries", kStored)).m_Type =
+        ArrayTypeOf(MaterialPaletteEntry::ManagedClass());
+    builder.Method<&MaterialPalette::get_Count>("get_Count");
+    builder.Method<&MaterialPalette::GetNames>("GetNames");
+    builder.Method<&MaterialPalette::AddEntry>("AddEntry");
+    builder.Method<&MaterialPalette::MoveUp>("MoveUp");
+    builder.Method<&MaterialPalette::MoveDown>("MoveDown");
+    builder.Method<&MaterialPalette::RemoveAt>("RemoveAt");
+    builder.Method<&MaterialPalette::GetMaterial>("GetMaterial");
+}
+
+SCRIPTING_CLASS(Game::NotesAsset, Game::kGameNamespace, "NotesAsset", Game::kGameImageName)
+{
+    Serialized(builder.Field<&NotesAsset::m_Version>("m_Version", kStored));
+    Serialized(builder.Field<&NotesAsset::m_Text0>("m_Text0", kStored));
+    Serialized(builder.Field<&NotesAsset::m_Text1>("m_Text1", kStored));
+    builder.Constructor<&NotesAsset::Construct>();
+}

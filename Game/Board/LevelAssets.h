@@ -1,0 +1,273 @@
+#pragma once
+// The game's content assets (scriptable objects stored with the player data): levels with their
+// layout and hand texts and unlocking rules, worlds and level lists, world and block palettes, the
+// block list mapping layout type numbers to block prefabs, the authoring material palette and notes.
+// Read-only at run time except the block list's name cache and the level list's level cache.
+//
+// Stored fields carry their "m_" names and are registered in the order declared here (private, with
+// SerializeField; caches are marked not serialized). The classes created from the authoring tool's
+// menu carry CreateAssetMenuAttribute with their menu path and default file name (the k...Menu and
+// k...FileName constants below).
+//
+// Texts of this unit's own choosing: a level without a display name is shown as "<world>-<position>"
+// (kNumberedLevelNameFormat, position one-based, 0 for a level its list does not hold); the block
+// list's names drop every "Block" (kBlockNameRemovedText); a new material-palette entry is named
+// "New Material" and its material uses the shader "Unlit/Color".
+//
+// Missing data never raises: a missing list, palette or entry makes the operations answer null,
+// false, white or an empty name as documented per member. The block list's indexer raises
+// ArgumentOutOfRangeException outside the list; the material palette's index members raise
+// IndexOutOfRangeException outside the entries.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Board/GameAssembly.h"
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/List.h"
+
+namespace Game
+{
+struct BoardBlock;
+struct LevelList;
+struct WorldPalette;
+
+inline constexpr const char* kLevelMenu = "Vantorel/New Level";
+inline constexpr const char* kLevelFileName = "NewLevel";
+inline constexpr const char* kLevelListMenu = "Vantorel/Level List";
+inline constexpr const char* kLevelListFileName = "LevelList";
+inline constexpr const char* kWorldMenu = "Vantorel/New World";
+inline constexpr const char* kWorldFileName = "NewWorld";
+inline constexpr const char* kColorPaletteMenu = "Vantorel/New Palette";
+inline constexpr const char* kColorPaletteFileName = "NewPalette";
+inline constexpr const char* kWorldPaletteMenu = "Vantorel/New World Palette";
+inline constexpr const char* kWorldPaletteFileName = "NewWorldPalette";
+inline constexpr const char* kBlockListMenu = "Vantorel/Block List";
+inline constexpr const char* kBlockListFileName = "BlockList";
+
+// The numbered level name: the world number, then the level's one-based position in its list.
+inline constexpr const char* kNumberedLevelNameFormat = "{0}-{1}";
+// Removed from every block name the block list shows.
+inline constexpr const char* kBlockNameRemovedText = "Block";
+inline constexpr const char* kMaterialPaletteEntryDefaultName = "New Material";
+inline constexpr const char* kMaterialPaletteShaderName = "Unlit/Color";
+
+// One view framing per device class: offsets of the level's view (a serializable plain class).
+struct ViewFraming : scripting::Object
+{
+    SCRIPTING_OBJECT(ViewFraming, scripting::Object)
+
+    float m_HorizontalOffset;
+    float m_VerticalOffset;
+    float m_SizeOffset;
+    float m_HeightOffset;
+
+    // All four values 0.
+    static ViewFraming* New();
+};
+
+struct ColorPalette : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(ColorPalette, RazezAraruz::ScriptableObject)
+
+    std::int32_t m_Surface;
+    RazezAraruz::Color m_MainColor;
+    RazezAraruz::Color m_LightColor;
+    RazezAraruz::Color m_DarkColor;
+    scripting::List<RazezAraruz::Color>* m_Colors;
+
+    // Main (0.2, 0.8, 0.2, 1), light (0.3, 0.9, 0.3, 1), dark (0.1, 0.4, 0.1, 1); one white entry.
+    void Construct();
+    // The entry at the index for 0 ≤ index < count; white otherwise (and without a list).
+    RazezAraruz::Color GetColor(std::int32_t index);
+};
+
+struct WorldPalette : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(WorldPalette, RazezAraruz::ScriptableObject)
+
+    RazezAraruz::Color m_BaseColor;
+    scripting::List<ColorPalette*>* m_BlockPalettes;
+    // The colours of the screens and card views: two green, then six cyan by default.
+    RazezAraruz::Color m_UiColor0;
+    RazezAraruz::Color m_UiColor1;
+    RazezAraruz::Color m_UiColor2;
+    RazezAraruz::Color m_UiColor3;
+    RazezAraruz::Color m_UiColor4;
+    RazezAraruz::Color m_UiColor5;
+    RazezAraruz::Color m_UiColor6;
+    RazezAraruz::Color m_UiColor7;
+
+    static constexpr std::int32_t kUiColorCount = 8;
+
+    void Construct();
+    // The first non-null palette whose m_Surface equals the surface; null when none.
+    ColorPalette* GetPalette(std::int32_t surface);
+    // The screens' colour i (0..7); white outside that range.
+    RazezAraruz::Color GetUiColor(std::int32_t index);
+};
+
+struct LevelData : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(LevelData, RazezAraruz::ScriptableObject)
+
+    LevelList* m_LevelList;
+    RazezAraruz::Texture* m_Preview;
+    scripting::Object* m_Unread0; // the game flow's and screens' own; not stored yet (no type here)
+    scripting::String* m_DisplayName;
+    scripting::String* m_Layout;
+    scripting::String* m_Hand;
+    // The view set-up reads the first on tablets, the third on the phones its device check selects
+    // and the second elsewhere; the fourth is kept for data but not read.
+    ViewFraming* m_TabletFraming;
+    ViewFraming* m_DefaultFraming;
+    ViewFraming* m_PhoneFraming;
+    ViewFraming* m_SpareFraming;
+    bool m_AlwaysUnlocked;
+    bool m_UnlockedByPrevious;
+    scripting::List<LevelData*>* m_Prerequisites;
+    RazezAraruz::GameObject* m_EnvironmentPrefab;
+    WorldPalette* m_WorldPalette;
+    scripting::Object* m_Unread1; // as m_Unread0
+    scripting::String* m_Unread2; // the game flow's and screens' own text; stored
+
+    static constexpr std::int32_t kFramingCount = 4;
+
+    // Display name and the last string empty, four framings of zeros, an empty prerequisites list.
+    void Construct();
+    // The defaults, then the other level's list, layout, hand, framings (the same objects), both
+    // unlock flags, prerequisites (the same list) and environment prefab. A null other raises
+    // ArgumentNullException ("other").
+    void ConstructCopy(LevelData* other);
+
+    // The display name when set; else "<world>-<position>" when the level has a list; else the
+    // asset's object name.
+    scripting::String* GetDisplayName();
+    // The game's save data says the level is completed; false without a game root or save data.
+    bool IsCompleted();
+    bool IsUnlocked();
+    // m_WorldPalette when set, else the list's palette, else null.
+    WorldPalette* GetWorldPalette();
+    // The framing record i (0..3), null outside that range.
+    ViewFraming* GetFraming(std::int32_t index);
+    scripting::String* get_Layout() { return m_Layout; }
+    scripting::String* get_Hand() { return m_Hand; }
+};
+
+struct WorldData : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(WorldData, RazezAraruz::ScriptableObject)
+
+    scripting::List<LevelData*>* m_Levels;
+
+    void Construct();
+    // Null for a null or empty name; else the first live level whose object name equals it.
+    LevelData* Find(scripting::String* name);
+};
+
+struct LevelList : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(LevelList, RazezAraruz::ScriptableObject)
+
+    scripting::Object* m_Unread0; // the game flow's and screens' own; not stored yet (no type here)
+    std::int32_t m_WorldNumber;
+    RazezAraruz::AudioClip* m_Music;
+    WorldPalette* m_WorldPalette;
+    scripting::Object* m_Unread1; // as m_Unread0
+    scripting::List<LevelData*>* m_Levels;
+    scripting::List<LevelData*>* m_ExtraLevels;
+    scripting::List<LevelData*>* m_AllLevels; // cache, not serialized
+
+    // Both level lists created empty.
+    void Construct();
+    // m_Levels then m_ExtraLevels, built on the first call and the same list after that (later
+    // changes to the two lists do not reach it until InvalidateCache).
+    scripting::List<LevelData*>* GetAllLevels();
+    void InvalidateCache() { m_AllLevels = nullptr; }
+    // The entry before the level in GetAllLevels; null when the level is absent or first.
+    LevelData* GetPrevious(LevelData* level);
+    // The level's zero-based index in GetAllLevels, −1 when absent.
+    std::int32_t IndexOf(LevelData* level);
+    // Every live entry of m_Levels (of m_ExtraLevels) is completed; dead and null entries are skipped.
+    bool AllMainCompleted();
+    bool AllExtraCompleted();
+    bool AllCompleted() { return AllMainCompleted() && AllExtraCompleted(); }
+};
+
+struct BlockList : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(BlockList, RazezAraruz::ScriptableObject)
+
+    scripting::List<BoardBlock*>* m_Blocks;
+    scripting::Array* m_NameCache; // string[], not serialized
+    bool m_Dirty;                  // not serialized: true after construction and after loading
+
+    void Construct();
+    // The indexer: raises ArgumentOutOfRangeException outside the list.
+    BoardBlock* get_Item(std::int32_t index);
+    std::int32_t get_Count();
+    // The index of the prefab in the list, −1 when absent (or null).
+    std::int32_t IndexOf(BoardBlock* prefab);
+    // One name per block (its game object's name without kBlockNameRemovedText, "" for a missing
+    // block), cached until MarkDirty.
+    scripting::Array* GetNames();
+    void MarkDirty() { m_Dirty = true; }
+};
+
+struct MaterialPaletteEntry : scripting::Object
+{
+    SCRIPTING_OBJECT(MaterialPaletteEntry, scripting::Object)
+
+    scripting::String* m_Name;
+    bool m_Flag;
+    RazezAraruz::Color m_Color;
+    std::int32_t m_Index;
+    RazezAraruz::Material* m_Material;
+};
+
+struct MaterialPalette : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(MaterialPalette, RazezAraruz::ScriptableObject)
+
+    scripting::Array* m_Entries; // MaterialPaletteEntry[]
+
+    std::int32_t get_Count();
+    // The entries' names ("" for a missing entry or name).
+    scripting::Array* GetNames();
+    // Appends an entry (default name, flag false, white, index 0, a new material on the fixed
+    // shader); returns its index. The argument is not used.
+    std::int32_t AddEntry(std::int32_t unused);
+    // Swap entry i with its neighbour; no effect when there is none (i ≤ 0 or past the end for
+    // MoveUp, i < 0 or at or past the last index for MoveDown).
+    void MoveUp(std::int32_t index);
+    void MoveDown(std::int32_t index);
+    void RemoveAt(std::int32_t index);
+    // The entry's material (made on the fixed shader when missing), its colour set to the entry's.
+    RazezAraruz::Material* GetMaterial(std::int32_t index);
+};
+
+struct NotesAsset : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(NotesAsset, RazezAraruz::ScriptableObject)
+
+    std::int32_t m_Version;
+    scripting::String* m_Text0;
+    scripting::String* m_Text1;
+
+    // Version 1, both texts empty.
+    void Construct();
+};
+} // namespace Game
+
+// Colours compare as Color.Equals does (component by component, exactly), so a List<Color> can be
+// searched; the byte-wise default does not apply to floating-point records.
+template <>
+struct scripting::collections::EqualityComparer<RazezAraruz::Color>
+{
+    static bool Equals(const RazezAraruz::Color& a, const RazezAraruz::Color& b) { return a.Equals(b); }
+    static std::int32_t Hash(const RazezAraruz::Color& value) { return value.GetHashCode(); }
+};

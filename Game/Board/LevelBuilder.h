@@ -1,0 +1,136 @@
+#pragma once
+// The authoring level builder: a grid of columns, each a stack of thin layer objects, in which a
+// designer shapes heights for one block type and reads the result back as layout text (cells of
+// "type[,height[,facing]]", the form LevelData's layout holds). Nothing in the running game calls it;
+// the authoring tool's inspector and the layer objects do.
+//
+// Ownership: the builder owns every layer it made (m_Layers, children of its transform) and the
+// columns of the last build (m_Columns); Clear and Rebuild destroy the layers immediately.
+//
+// Bad input: a missing layer prefab, block list, block prefab or palette logs an error and builds
+// nothing (after the clearing Rebuild always does); a type outside the block list raises
+// ArgumentOutOfRangeException (the block list's indexer) before anything is built; a grid or height
+// range too large for an authoring scene (more than kMaxBuilderColumns a side, kMaxBuilderLayers a
+// column or kMaxBuilderLayerObjects in all) logs an error and builds nothing.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Board/GameAssembly.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+struct BlockList;
+struct BoardBlock;
+struct BuilderLayer;
+
+// The shader of the layers' materials.
+inline constexpr const char* kBuilderShaderName = "Builder/Layer Tint";
+// The separator of LevelBuilder.ToString: the layout's cell separator.
+inline constexpr const char* kBuilderColumnSeparator = ";";
+// A layer object's name: "Layer <x>,<z>,<index>".
+inline constexpr const char* kBuilderLayerNameFormat = "Layer %d,%d,%d";
+// Limits of one build (an authoring scene; larger values are a typing error).
+inline constexpr std::int64_t kMaxBuilderColumns = 256;
+inline constexpr std::int64_t kMaxBuilderLayers = 256;
+inline constexpr std::int64_t kMaxBuilderLayerObjects = std::int64_t{1} << 16;
+
+// One column of layers at a grid position (a plain serializable class).
+struct BuilderColumn : scripting::Object
+{
+    SCRIPTING_OBJECT(BuilderColumn, scripting::Object)
+
+    scripting::Array* m_Layers; // BuilderLayer[], bottom first
+    std::int32_t m_Type;
+    RazezAraruz::Vector2 m_Position; // x, z of the column
+    std::int32_t m_Facing;
+    std::int32_t m_MinHeight;
+    std::int32_t m_MaxHeight;
+
+    // A column at (x, z) with room for layerCount layers (0 or more) and the height range.
+    static BuilderColumn* New(float x, float z, std::int32_t layerCount, std::int32_t minHeight,
+                              std::int32_t maxHeight);
+    void Construct(float x, float z, std::int32_t layerCount, std::int32_t minHeight, std::int32_t maxHeight);
+
+    std::int32_t LayerCount();
+    // The layer at the index, or null outside the array.
+    BuilderLayer* LayerAt(std::int32_t index);
+
+    // Stores type and facing; gives every layer a new material of the colour (on layers that have a
+    // renderer), shows the icon on it (or hides the icon object without one), turns it by the facing
+    // and sets its column. Facing 1 turns 180°, 2 turns 270°, 4 turns 90°, 0 leaves the rotation,
+    // any other value sets 0°.
+    void Setup(std::int32_t type, RazezAraruz::Color color, std::int32_t facing, RazezAraruz::Sprite* icon);
+    // Ignored unless m_MinHeight ≤ h ≤ m_MaxHeight; then each layer is active exactly when
+    // h ≥ its height.
+    void SetHeight(std::int32_t h);
+    // The height of the last layer that is active itself; the first layer's when none is; m_MinHeight
+    // for a column without layers.
+    std::int32_t TopHeight();
+    // "type", "type,height" or "type,height,Facing" (the facing by name; a facing other than 0 always
+    // writes the height).
+    scripting::String* ToString();
+};
+
+// One layer object: a thin slab standing for one height level of its column.
+struct BuilderLayer : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(BuilderLayer, RazezAraruz::MonoBehaviour)
+
+    RazezAraruz::Renderer* m_Renderer;
+    RazezAraruz::GameObject* m_IconObject; // carries a sprite renderer
+    std::int32_t m_Height;
+    BuilderColumn* m_Column;
+
+    // The column's type (−1 without a column), position ((0, 0) without one) and top height (this
+    // layer's height without one).
+    std::int32_t get_Type();
+    RazezAraruz::Vector2 get_Position();
+    std::int32_t get_TopHeight();
+    // The material of the renderer (null without one); setting without a renderer logs an error.
+    RazezAraruz::Material* get_LayerMaterial();
+    void set_LayerMaterial(RazezAraruz::Material* material);
+};
+
+struct LevelBuilder : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(LevelBuilder, RazezAraruz::MonoBehaviour)
+
+    float m_SizeX;
+    float m_SizeZ;
+    std::int32_t m_MaxHeight;
+    std::int32_t m_MinHeight;
+    // Three authoring fields the builder's operations never read: placeholders, not stored (their
+    // stored types belong to the authoring tool).
+    scripting::Object* m_Unread0;
+    scripting::Object* m_Unread1;
+    scripting::Object* m_Unread2;
+    BuilderLayer* m_LayerPrefab;
+    scripting::List<BuilderLayer*>* m_Layers;
+    BlockList* m_BlockList;
+    scripting::List<BuilderColumn*>* m_Columns;
+
+    void Construct();
+    // |m_MaxHeight − m_MinHeight| (in 64 bits).
+    std::int64_t LayerCount();
+    // Rebuild with the prefab's index in the block list and answers the index; 0 when the list does
+    // not hold it (nothing is rebuilt).
+    std::int32_t SelectBlock(BoardBlock* prefab);
+    // Clears and lays out the grid of columns for the block type.
+    void Rebuild(std::int32_t type);
+    // Destroys every layer and every child of the builder at once; forgets the columns.
+    void Clear();
+    // Every column's text joined by kBuilderColumnSeparator.
+    scripting::String* ToString();
+};
+} // namespace Game

@@ -1,0 +1,23 @@
+#include "Game/Flow/GameBehaviour.h"
+
+#include "Game/Board/GameAssembly.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+RazezAraruz::Transform* GameBehaviour::get_CachedTransform()
+{
+    // A wrapper whose object is gone reads as missing, so a stale cache is fetched again.
+    if (!RazezAraruz::Object::op_Implicit(m_CachedTransform))
+        m_CachedTransform = get_transform();
+    return m_CachedTransform;
+}
+} // namespace Game
+
+using Game::GameBehaviour;
+
+SCRIPTING_CLASS(GameBehaviour, Game::kGameNamespace, "GameBehaviour", Game::kGameImageName)
+{
+    Game::RuntimeField<&GameBehaviour::m_CachedTransform>(builder, "m_CachedTransform");
+    builder.Method<&GameBehaviour::get_CachedTransform>("get_CachedTransform");
+}

@@ -1,0 +1,57 @@
+#include "Game/Flow/GameSteps.h"
+
+#include "Game/Flow/GameRoot.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+WaitStep* WaitStep::New(float duration)
+{
+    WaitStep* step = NewObject<WaitStep>();
+    step->Construct(duration);
+    return step;
+}
+
+SoundStep* SoundStep::New(std::int32_t sound)
+{
+    SoundStep* step = NewObject<SoundStep>();
+    step->Construct(sound);
+    return step;
+}
+
+void SoundStep::OnStartBody()
+{
+    TimedStep::OnStartBody();
+    GameRoot::PlaySoundIndex(m_Sound);
+}
+} // namespace Game
+
+using Game::SoundStep;
+using Game::TimedStep;
+using Game::TimedStepVirtuals;
+using Game::WaitStep;
+
+SCRIPTING_VIRTUALS(WaitStep, TimedStepVirtuals)
+{
+    table.Duration = scripting::VirtualThunk<TimedStep, &WaitStep::DurationBody>;
+}
+
+SCRIPTING_VIRTUALS(SoundStep, TimedStepVirtuals)
+{
+    table.OnStart = scripting::VirtualThunk<TimedStep, &SoundStep::OnStartBody>;
+}
+
+SCRIPTING_CLASS(WaitStep, Game::kGameNamespace, "WaitStep", Game::kGameImageName)
+{
+    builder.Field<&WaitStep::m_Duration>("m_Duration", scripting::kFieldPrivate);
+    builder.Constructor<&WaitStep::Construct>();
+    builder.Method<&WaitStep::DurationBody>("get_Duration",
+                                            scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(SoundStep, Game::kGameNamespace, "SoundStep", Game::kGameImageName)
+{
+    builder.Field<&SoundStep::m_Sound>("m_Sound", scripting::kFieldPrivate);
+    builder.Constructor<&SoundStep::Construct>();
+    builder.Method<&SoundStep::OnStartBody>("OnStart", scripting::kMethodPublic | scripting::kMethodVirtual);
+}

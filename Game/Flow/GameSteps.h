@@ -1,0 +1,34 @@
+#pragma once
+// The game flow's general steps: WaitStep only waits its duration; SoundStep plays a sound through
+// the game root when it starts (Duration 0).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Board/TimedStep.h"
+
+namespace Game
+{
+struct WaitStep : TimedStep
+{
+    SCRIPTING_OBJECT(WaitStep, TimedStep)
+
+    float m_Duration;
+
+    static WaitStep* New(float duration);
+    void Construct(float duration) { m_Duration = duration; }
+    float DurationBody() { return m_Duration; }
+};
+
+struct SoundStep : TimedStep
+{
+    SCRIPTING_OBJECT(SoundStep, TimedStep)
+
+    std::int32_t m_Sound;
+
+    static SoundStep* New(std::int32_t sound);
+    void Construct(std::int32_t sound) { m_Sound = sound; }
+    void OnStartBody();
+};
+} // namespace Game

@@ -1,0 +1,765 @@
+#include "Game/Flow/LevelLoader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Game/Board/Ball.h"
+#include "Game/Board/BlockTypes.h"
+#include "Game/Board/BoardBlock.h"
+#include "Game/Board/Cards.h"
+#include "Game/Board/LevelAssets.h"
+#include "Game/Board/SurfaceAnimators.h"
+#include "Game/Flow/GameEvent.h"
+#include "Game/Flow/GameRoot.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/NumberFormat.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+using Text = std::u16string;
+
+bool Alive(RazezAraruz::Object* object)
+{
+    return RazezAraruz::Object::op_Implicit(object);
+}
+
+std::string Utf8(const scripting::String* text)
+{
+    std::string out;
+    scripting::StringToUtf8(text, out);
+    return out;
+}
+
+std::string Utf8(const Text& text)
+{
+    std::string out;
+    scripting::StringToUtf8(scripting::StringNewUtf16(text.data(), text.size()), out);
+    return out;
+}
+
+template <class... Arguments>
+std::string Format(const char* format, Arguments... arguments)
+{
+    const int length = std::snprintf(nullptr, 0, format, arguments...);
+    if (length <= 0)
+        return std::string();
+    std::string out(static_cast<std::size_t>(length), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, arguments...);
+    return out;
+}
+
+void LogError(const std::string& message)
+{
+    RazezAraruz::Debug::LogError(scripting::StringNew(message.c_str()));
+}
+
+void LogWarning(const std::string& message)
+{
+    RazezAraruz::Debug::LogWarning(scripting::StringNew(message.c_str()));
+}
+
+// A native copy of the text (null gives the empty text), so no view into a managed string is kept
+// where the collector cannot see it.
+Text TextOf(const scripting::String* text)
+{
+    return text != nullptr
+               ? Text(scripting::StringChars(text), static_cast<std::size_t>(scripting::StringLength(text)))
+               : Text();
+}
+
+Text TextOf(const std::string& ascii)
+{
+    return Text(ascii.begin(), ascii.end());
+}
+
+scripting::String* StringOf(const Text& text)
+{
+    return scripting::StringNewUtf16(text.data(), text.size());
+}
+
+// String.Split with one separator: every separator splits, empty pieces included.
+std::vector<Text> SplitText(const Text& text, char16_t separator)
+{
+    std::vector<Text> pieces;
+    std::size_t start = 0;
+    for (;;)
+    {
+        const std::size_t at = text.find(separator, start);
+        if (at == Text::npos)
+        {
+            pieces.push_back(text.substr(start));
+            return pieces;
+        }
+        pieces.push_back(text.substr(start, at - start));
+        start = at + 1;
+    }
+}
+
+bool IsTrimmed(char16_t unit)
+{
+    return unit == u' ' || unit == u'\t' || unit == u'\r';
+}
+
+// The line clean-up: spaces, tabs and carriage returns off both ends.
+Text CleanLine(const Text& line)
+{
+    std::size_t begin = 0;
+    std::size_t end = line.size();
+    while (begin < end && IsTrimmed(line[begin]))
+        ++begin;
+    while (end > begin && IsTrimmed(line[end - 1]))
+        --end;
+    return line.substr(begin, end - begin);
+}
+
+std::string LevelLabel(const scripting::String* name)
+{
+    return name != nullptr ? Utf8(name) : std::string("(unnamed)");
+}
+
+std::string LevelLabel(LevelData* level)
+{
+    return Alive(level) ? LevelLabel(level->get_name()) : std::string("(none)");
+}
+
+[[noreturn]] void RaiseFormat(const std::string& message)
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::FormatException::ManagedClass(), message.c_str()));
+}
+
+// Raises an exception of the original's class whose message starts with the context; the original
+// becomes its inner exception (and an argument error keeps its parameter name).
+[[noreturn]] void RaiseInContext(scripting::Exception* original, const std::string& context)
+{
+    const std::string message = context + ": " + Utf8(scripting::ExceptionGetMessage(original));
+    scripting::ClassRecord* klass =
+        original != nullptr ? original->m_Class : scripting::FormatException::ManagedClass();
+    scripting::Exception* error = scripting::ExceptionNew(klass, message.c_str());
+    if (error == nullptr)
+        error = scripting::ExceptionNew(scripting::FormatException::ManagedClass(), message.c_str());
+    error->m_InnerException = original;
+    if (IsA<scripting::ArgumentException>(original) && IsA<scripting::ArgumentException>(error))
+        static_cast<scripting::ArgumentException*>(error)->m_ParamName =
+            static_cast<scripting::ArgumentException*>(original)->m_ParamName;
+    scripting::Raise(error);
+}
+
+scripting::Array* PartsArray(const Text& cell)
+{
+    const std::vector<Text> parts = SplitText(cell, u',');
+    scripting::Array* array =
+        scripting::ArrayNew(scripting::StringClass(), static_cast<std::intptr_t>(parts.size()), nullptr);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        scripting::ArraySetReference(array, i, StringOf(parts[i]));
+    return array;
+}
+
+std::int32_t ParseCount(const Text& part, const std::string& context)
+{
+    try
+    {
+        return scripting::Int32Parse(StringOf(part));
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        RaiseInContext(carrier.Get(), context);
+    }
+}
+
+std::int32_t IndexOfCard(scripting::List<CardData*>* hand, CardData* card)
+{
+    if (hand == nullptr || card == nullptr)
+        return -1;
+    for (std::int32_t i = 0; i < hand->GetCount(); ++i)
+        if (hand->Data()[i] == card)
+            return i;
+    return -1;
+}
+
+void Activate(RazezAraruz::Component* component)
+{
+    RazezAraruz::GameObject* gameObject = component->get_gameObject();
+    if (gameObject != nullptr && !gameObject->get_activeSelf())
+        gameObject->SetActive(true);
+}
+
+void DestroyObject(RazezAraruz::Object* object, bool immediate)
+{
+    if (immediate)
+        RazezAraruz::Object::DestroyImmediate(object);
+    else
+        RazezAraruz::Object::Destroy(object);
+}
+
+// Teardown of one block, logged and passed over when it raises, so one bad block cannot keep the
+// others (or the ball) alive.
+void TearDownBlock(BoardBlock* block)
+{
+    try
+    {
+        block->Teardown();
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        LogError("LevelLoader: a block's teardown failed: " +
+                 Utf8(scripting::ExceptionGetMessage(carrier.Get())));
+    }
+}
+} // namespace
+
+// ---- UndoRecord ----
+
+UndoRecord* UndoRecord::New(BoardBlock* block, CardData* card)
+{
+    UndoRecord* record = NewObject<UndoRecord>();
+    record->m_PrevPosition = block;
+    record->m_Card = card;
+    return record;
+}
+
+// ---- Set-up ----
+
+void LevelLoader::Construct()
+{
+    EnsureState();
+}
+
+void LevelLoader::Awake()
+{
+    EnsureState();
+}
+
+void LevelLoader::EnsureState()
+{
+    if (m_LevelLoaded == nullptr)
+        m_LevelLoaded = GameEvent::New();
+    if (m_LevelUnloaded == nullptr)
+        m_LevelUnloaded = GameEvent::New();
+    if (m_HandChanged == nullptr)
+        m_HandChanged = GameEvent::New();
+    if (m_MoveFinished == nullptr)
+        m_MoveFinished = GameEvent::New();
+    if (m_Undone == nullptr)
+        m_Undone = GameEvent::New();
+    if (m_Hand == nullptr)
+        m_Hand = scripting::List<CardData*>::New();
+    if (m_UndoStack == nullptr)
+        m_UndoStack = scripting::List<UndoRecord*>::New();
+}
+
+// ---- Parsing ----
+
+std::int32_t LevelLoader::BorderType()
+{
+    if (!Alive(m_BlockList) || !Alive(m_BorderBlock))
+        return -1;
+    return m_BlockList->IndexOf(m_BorderBlock);
+}
+
+scripting::Array* LevelLoader::ParseLayout(scripting::String* layout, scripting::String* levelName)
+{
+    const std::string level = LevelLabel(levelName);
+    const std::int32_t border = BorderType();
+    if (border < 0)
+        scripting::Raise(scripting::ExceptionNew(
+            scripting::InvalidOperationException::ManagedClass(),
+            Format("Level '%s': the loader's border block is not in its block list.", level.c_str())
+                .c_str()));
+
+    std::vector<Text> lines;
+    for (const Text& line : SplitText(TextOf(layout), u'\n'))
+    {
+        Text cleaned = CleanLine(line);
+        if (!cleaned.empty())
+            lines.push_back(std::move(cleaned));
+    }
+    if (lines.empty())
+        RaiseFormat(Format("Level '%s': the layout has no lines.", level.c_str()));
+    const std::size_t width = SplitText(lines.front(), u';').size();
+    const std::size_t limit = static_cast<std::size_t>(kMaxBoardSide);
+    if (width + 2 > limit || lines.size() + 2 > limit)
+        RaiseFormat(
+            Format("Level '%s': the layout is %zu x %zu cells; a board side holds at most %zu cells with "
+                   "its border.",
+                   level.c_str(), width, lines.size(), limit - 2));
+    const auto sizeX = static_cast<std::int32_t>(width + 2);
+    const auto sizeY = static_cast<std::int32_t>(lines.size() + 2);
+
+    const Text bareBorder = TextOf(std::to_string(border));
+    Text borderRow;
+    for (std::int32_t i = 0; i < sizeX; ++i)
+        borderRow += bareBorder + TextOf(Format(",%d;", kBorderHeight));
+    lines.insert(lines.begin(), borderRow);
+    lines.push_back(borderRow);
+
+    const std::intptr_t lengths[] = {sizeX, sizeY};
+    scripting::Array* cells = scripting::ArrayNewMulti(
+        scripting::ArrayClassOf(scripting::ManagedClassOf<BlockData>::Get(), 2), lengths, nullptr);
+    for (std::int32_t y = 0; y < sizeY; ++y)
+    {
+        std::vector<Text> row = SplitText(lines[static_cast<std::size_t>(y)], u';');
+        row.insert(row.begin(), bareBorder);
+        row.push_back(bareBorder);
+        const auto filled = static_cast<std::int32_t>(std::min(row.size(), static_cast<std::size_t>(sizeX)));
+        for (std::int32_t x = 0; x < sizeX; ++x)
+        {
+            BlockData record{};
+            record.X = x;
+            record.Y = y;
+            if (x < filled)
+            {
+                const Text& cell = row[static_cast<std::size_t>(x)];
+                try
+                {
+                    record.Construct(x, y, PartsArray(cell));
+                }
+                catch (const scripting::ExceptionCarrier& carrier)
+                {
+                    RaiseInContext(carrier.Get(), Format("Level '%s': cell (%d, %d) \"%s\" of the layout",
+                                                         level.c_str(), x, y, Utf8(cell).c_str()));
+                }
+            }
+            scripting::ArrayData<BlockData>(
+                cells)[static_cast<std::size_t>(x) * static_cast<std::size_t>(sizeY) +
+                       static_cast<std::size_t>(y)] = record;
+        }
+    }
+    return cells;
+}
+
+BlockData LevelLoader::LayoutCell(scripting::Array* cells, std::int32_t x, std::int32_t y)
+{
+    if (cells == nullptr)
+        scripting::RaiseNullReference();
+    const auto sizeX = static_cast<std::int32_t>(scripting::ArrayGetLength(cells, 0));
+    const auto sizeY = static_cast<std::int32_t>(scripting::ArrayGetLength(cells, 1));
+    if (scripting::ArrayRank(cells) != 2 || x < 0 || y < 0 || x >= sizeX || y >= sizeY)
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::IndexOutOfRangeException::ManagedClass(), nullptr));
+    return scripting::ArrayData<BlockData>(
+        cells)[static_cast<std::size_t>(x) * static_cast<std::size_t>(sizeY) + static_cast<std::size_t>(y)];
+}
+
+scripting::List<CardData*>* LevelLoader::ParseHand(scripting::String* hand, scripting::String* levelName)
+{
+    const std::string level = LevelLabel(levelName);
+    const std::vector<Text> entries = SplitText(TextOf(hand), u';');
+    auto* cards = scripting::List<CardData*>::New(static_cast<std::int32_t>(entries.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        const std::vector<Text> parts = SplitText(entries[i], u',');
+        const std::string context =
+            Format("Level '%s': hand entry %zu \"%s\"", level.c_str(), i, Utf8(entries[i]).c_str());
+        const std::int32_t jumps = ParseCount(parts[0], context);
+        const std::int32_t steps = parts.size() >= 2 ? ParseCount(parts[1], context) : 0;
+        cards->Add(CardData::New(static_cast<std::int32_t>(i), jumps, steps));
+    }
+    return cards;
+}
+
+// ---- Loading ----
+
+bool LevelLoader::Refuse(LevelData* level, const char* reason)
+{
+    LogError(Format("LevelLoader: the level '%s' cannot be loaded: %s.", LevelLabel(level).c_str(), reason));
+    return false;
+}
+
+bool LevelLoader::CheckCells(LevelData* level, scripting::Array* cells)
+{
+    const auto sizeX = static_cast<std::int32_t>(scripting::ArrayGetLength(cells, 0));
+    const auto sizeY = static_cast<std::int32_t>(scripting::ArrayGetLength(cells, 1));
+    const std::int32_t count = m_BlockList->get_Count();
+    bool hasStart = false;
+    for (std::int32_t y = 0; y < sizeY; ++y)
+        for (std::int32_t x = 0; x < sizeX; ++x)
+        {
+            const BlockData data = LayoutCell(cells, x, y);
+            if (data.Type < 0 || data.Type >= count)
+                return Refuse(level,
+                              Format("cell (%d, %d) has the block type %d, outside the block list of %d "
+                                     "entries",
+                                     x, y, data.Type, count)
+                                  .c_str());
+            BoardBlock* prefab = m_BlockList->get_Item(data.Type);
+            if (!Alive(prefab))
+                return Refuse(
+                    level,
+                    Format("the block type %d of cell (%d, %d) has no prefab", data.Type, x, y).c_str());
+            hasStart = hasStart || IsA<StartBlock>(prefab);
+        }
+    if (!hasStart)
+        return Refuse(level, "it has no start block");
+    if (!Alive(m_BallPrefab))
+        return Refuse(level, "the loader has no ball prefab");
+    return true;
+}
+
+void LevelLoader::DestroyBuilt(Board* board, Ball* ball, scripting::List<RazezAraruz::GameObject*>* made,
+                               bool immediate)
+{
+    if (board != nullptr)
+        for (std::int32_t y = 0; y < board->get_SizeY(); ++y)
+            for (std::int32_t x = 0; x < board->get_SizeX(); ++x)
+                if (BoardBlock* block = board->Get(x, y); Alive(block))
+                    TearDownBlock(block);
+    if (Alive(ball))
+        ball->UnregisterCommand();
+    for (std::int32_t i = 0; made != nullptr && i < made->GetCount(); ++i)
+        DestroyObject(made->Data()[i], immediate);
+}
+
+bool LevelLoader::Build(LevelData* level, scripting::Array* cells)
+{
+    const auto sizeX = static_cast<std::int32_t>(scripting::ArrayGetLength(cells, 0));
+    const auto sizeY = static_cast<std::int32_t>(scripting::ArrayGetLength(cells, 1));
+    RazezAraruz::Transform* parent = get_CachedTransform();
+    auto* made = scripting::List<RazezAraruz::GameObject*>::New();
+    Board* board = Board::New(sizeX, sizeY);
+    board->set_Level(level);
+    Ball* ball = nullptr;
+    try
+    {
+        for (std::int32_t y = 0; y < sizeY; ++y)
+            for (std::int32_t x = 0; x < sizeX; ++x)
+            {
+                const BlockData data = LayoutCell(cells, x, y);
+                BoardBlock* block =
+                    RazezAraruz::Object::Instantiate<BoardBlock>(m_BlockList->get_Item(data.Type), parent);
+                made->Add(block->get_gameObject());
+                Activate(block);
+                block->Init(data, board);
+                board->Set(block, x, y);
+            }
+        for (std::int32_t y = 0; y < sizeY; ++y)
+            for (std::int32_t x = 0; x < sizeX; ++x)
+                board->Get(x, y)->Refresh();
+        ball = RazezAraruz::Object::Instantiate<Ball>(m_BallPrefab, parent);
+        made->Add(ball->get_gameObject());
+        Activate(ball);
+        board->SetBall(ball);
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        DestroyBuilt(board, ball, made, true);
+        throw;
+    }
+    m_Level = level;
+    m_Board = board;
+    m_Ball = ball;
+    m_UndoStack = scripting::List<UndoRecord*>::New();
+    m_MoveCount = 0;
+    m_MoveRunning = false;
+    return true;
+}
+
+bool LevelLoader::Load(LevelData* level, bool restart)
+{
+    EnsureState();
+    if (!Alive(level))
+    {
+        LogError("LevelLoader: Load was given no level.");
+        return false;
+    }
+    if (!Alive(m_BlockList))
+        return Refuse(level, "the loader has no block list");
+    if (BorderType() < 0)
+        return Refuse(level, "the loader's border block is not in its block list");
+    scripting::String* name = level->get_name();
+    // Both texts are parsed completely before anything is built or unloaded.
+    scripting::Array* cells = ParseLayout(level->get_Layout(), name);
+    scripting::List<CardData*>* cards = ParseHand(level->get_Hand(), name);
+    if (!CheckCells(level, cells))
+        return false;
+    if (m_Board != nullptr || Alive(m_Ball))
+        Unload(false, false);
+    if (!Build(level, cells))
+        return false;
+    Deal(cards);
+    if (!restart)
+        m_RestartCount = 0;
+    m_LevelLoaded->Raise();
+    return true;
+}
+
+bool LevelLoader::Restart()
+{
+    LevelData* level = m_Level;
+    if (!Alive(level))
+    {
+        LogWarning("LevelLoader: there is no level to restart.");
+        return false;
+    }
+    Unload(true, false);
+    return Load(level, true);
+}
+
+bool LevelLoader::BuildBoard(LevelData* level)
+{
+    EnsureState();
+    if (!Alive(level))
+    {
+        LogError("LevelLoader: BuildBoard was given no level.");
+        return false;
+    }
+    if (!Alive(m_BlockList))
+        return Refuse(level, "the loader has no block list");
+    if (BorderType() < 0)
+        return Refuse(level, "the loader's border block is not in its block list");
+    scripting::Array* cells = ParseLayout(level->get_Layout(), level->get_name());
+    if (!CheckCells(level, cells))
+        return false;
+    if (m_Board != nullptr || Alive(m_Ball))
+        Unload(false, false);
+    return Build(level, cells);
+}
+
+// ---- The hand ----
+
+void LevelLoader::Deal(scripting::List<CardData*>* cards)
+{
+    m_NextCardId = 0;
+    m_Hand = scripting::List<CardData*>::New(cards->GetCount());
+    for (std::int32_t i = 0; i < cards->GetCount(); ++i)
+    {
+        CardData* card = cards->Data()[i];
+        card->Id = TakeNextCardId();
+        AddCard(card);
+    }
+}
+
+void LevelLoader::DealHand(scripting::String* hand)
+{
+    EnsureState();
+    Deal(ParseHand(hand, Alive(m_Level) ? m_Level->get_name() : nullptr));
+}
+
+void LevelLoader::AddCard(CardData* card)
+{
+    if (card == nullptr)
+        scripting::RaiseArgumentNull("card");
+    EnsureState();
+    m_Hand->Add(card);
+    m_HandChanged->Raise();
+}
+
+bool LevelLoader::RemoveCard(CardData* card)
+{
+    EnsureState();
+    const std::int32_t index = IndexOfCard(m_Hand, card);
+    if (index < 0)
+        return false;
+    m_Hand->RemoveAt(index);
+    m_HandChanged->Raise();
+    return true;
+}
+
+// ---- Play ----
+
+bool LevelLoader::IsMoveRunning()
+{
+    return m_MoveRunning && Alive(m_Ball) && m_Ball->IsRunning();
+}
+
+bool LevelLoader::PlayCard(CardData* card, std::int32_t direction)
+{
+    EnsureState();
+    if (m_Board == nullptr || !Alive(m_Ball))
+    {
+        LogWarning("LevelLoader: no level is loaded; the card is not played.");
+        return false;
+    }
+    if (IsMoveRunning())
+    {
+        LogWarning("LevelLoader: a move is running; the next card waits for it to finish.");
+        return false;
+    }
+    const std::int32_t index = IndexOfCard(m_Hand, card);
+    if (index < 0)
+    {
+        LogWarning("LevelLoader: the card played is not in the hand.");
+        return false;
+    }
+    if (AimArrow* arrow = m_Ball->get_AimArrow(); Alive(arrow))
+        arrow->SetVisible(false);
+    m_UndoStack->Add(UndoRecord::New(m_Ball->get_CurrentBlock(), card));
+    ++m_MoveCount;
+    RemoveCard(card);
+    if (GameEvent* finished = m_Ball->get_MoveFinished())
+        finished->Subscribe(GameEvent::MakeListener(this, "OnBallMoveFinished"));
+    m_MoveRunning = true;
+    try
+    {
+        m_Ball->Play(card, direction);
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        // The play did not happen: the record and the card go back where they were.
+        m_MoveRunning = false;
+        m_UndoStack->RemoveAt(m_UndoStack->GetCount() - 1);
+        --m_MoveCount;
+        m_Hand->Insert(std::min(index, m_Hand->GetCount()), card);
+        m_HandChanged->Raise();
+        throw;
+    }
+    return true;
+}
+
+void LevelLoader::OnBallMoveFinished()
+{
+    m_MoveRunning = false;
+    EnsureState();
+    m_MoveFinished->Raise();
+}
+
+void LevelLoader::Stop()
+{
+    if (Alive(m_Ball) && m_Ball->IsRunning())
+        m_Ball->Stop();
+    m_MoveRunning = false;
+}
+
+void LevelLoader::Undo()
+{
+    EnsureState();
+    if (IsMoveRunning())
+        Stop();
+    const std::int32_t count = m_UndoStack->GetCount();
+    if (count == 0)
+    {
+        GameRoot::PlaySoundIndex(kUndoEmptySound);
+        return;
+    }
+    UndoRecord* record = m_UndoStack->Data()[count - 1];
+    m_UndoStack->RemoveAt(count - 1);
+    if (Alive(m_Ball))
+    {
+        if (Alive(record->m_PrevPosition))
+            m_Ball->SetBlock(record->m_PrevPosition, true);
+        m_Ball->SetHidden(false);
+        m_Ball->ClearTrails();
+    }
+    if (m_Board != nullptr)
+        m_Board->ResetBlocks();
+    if (record->m_Card != nullptr)
+        AddCard(record->m_Card);
+    m_Undone->Raise();
+    GameRoot::PlaySoundIndex(kUndoSound);
+}
+
+void LevelLoader::MarkSolved()
+{
+    if (m_Board != nullptr)
+        m_Board->MarkSolved();
+}
+
+// ---- Unloading ----
+
+void LevelLoader::Unload(bool restart, bool immediate)
+{
+    EnsureState();
+    Stop();
+    if (restart)
+        ++m_RestartCount;
+    Board* board = m_Board;
+    Ball* ball = m_Ball;
+    m_Board = nullptr;
+    m_Ball = nullptr;
+    if (board != nullptr)
+        for (std::int32_t y = 0; y < board->get_SizeY(); ++y)
+            for (std::int32_t x = 0; x < board->get_SizeX(); ++x)
+                if (BoardBlock* block = board->Get(x, y); Alive(block))
+                {
+                    TearDownBlock(block);
+                    DestroyObject(block->get_gameObject(), immediate);
+                }
+    if (Alive(ball))
+    {
+        // Before the destruction, which may come only at the end of the frame.
+        ball->UnregisterCommand();
+        DestroyObject(ball->get_gameObject(), immediate);
+    }
+    m_Hand->Clear();
+    m_UndoStack->Clear();
+    m_HandChanged->Raise();
+    m_LevelUnloaded->Raise();
+}
+
+void LevelLoader::OnDestroy()
+{
+    if (Alive(m_Ball))
+        m_Ball->UnregisterCommand();
+}
+} // namespace Game
+
+SCRIPTING_CLASS(Game::UndoRecord, Game::kGameNamespace, "UndoRecord", Game::kGameImageName)
+{
+    using Game::UndoRecord;
+    builder.Field<&UndoRecord::m_PrevPosition>("m_PrevPosition", scripting::kFieldPrivate);
+    builder.Field<&UndoRecord::m_Card>("m_Card", scripting::kFieldPrivate);
+    builder.Method<&UndoRecord::get_PrevPosition>("get_PrevPosition");
+    builder.Method<&UndoRecord::get_Card>("get_Card");
+}
+
+SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kGameImageName)
+{
+    using Game::LevelLoader;
+    const std::uint16_t run = scripting::kFieldPrivate;
+    builder.Field<&LevelLoader::m_LevelLoaded>("m_LevelLoaded", run);
+    builder.Field<&LevelLoader::m_LevelUnloaded>("m_LevelUnloaded", run);
+    builder.Field<&LevelLoader::m_HandChanged>("m_HandChanged", run);
+    builder.Field<&LevelLoader::m_MoveFinished>("m_MoveFinished", run);
+    builder.Field<&LevelLoader::m_Undone>("m_Undone", run);
+    builder.Field<&LevelLoader::m_BlockList>("m_BlockList");
+    builder.Field<&LevelLoader::m_BallPrefab>("m_BallPrefab");
+    builder.Field<&LevelLoader::m_BorderBlock>("m_BorderBlock");
+    builder.Field<&LevelLoader::m_Level>("m_Level", run);
+    builder.Field<&LevelLoader::m_Board>("m_Board", run);
+    builder.Field<&LevelLoader::m_Ball>("m_Ball", run);
+    builder.Field<&LevelLoader::m_Hand>("m_Hand", run);
+    builder.Field<&LevelLoader::m_UndoStack>("m_UndoStack", run);
+    builder.Field<&LevelLoader::m_NextCardId>("m_NextCardId", run);
+    builder.Field<&LevelLoader::m_MoveCount>("m_MoveCount", run);
+    builder.Field<&LevelLoader::m_RestartCount>("m_RestartCount", run);
+    builder.Field<&LevelLoader::m_MoveRunning>("m_MoveRunning", run);
+    builder.Constructor<&LevelLoader::Construct>();
+    const std::uint16_t callback = scripting::kMethodPrivate;
+    builder.Method<&LevelLoader::Awake>("Awake", callback);
+    builder.Method<&LevelLoader::OnDestroy>("OnDestroy", callback);
+    builder.Method<&LevelLoader::OnBallMoveFinished>("OnBallMoveFinished", callback);
+    builder.Method<&LevelLoader::get_Board>("get_Board");
+    builder.Method<&LevelLoader::get_Ball>("get_Ball");
+    builder.Method<&LevelLoader::get_Level>("get_Level");
+    builder.Method<&LevelLoader::get_Hand>("get_Hand");
+    builder.Method<&LevelLoader::get_UndoStack>("get_UndoStack");
+    builder.Method<&LevelLoader::get_MoveCount>("get_MoveCount");
+    builder.Method<&LevelLoader::get_RestartCount>("get_RestartCount");
+    builder.Method<&LevelLoader::get_NextCardId>("get_NextCardId");
+    builder.Method<&LevelLoader::set_NextCardId>("set_NextCardId");
+    builder.Method<static_cast<scripting::Array* (LevelLoader::*)(scripting::String*)>(
+        &LevelLoader::ParseLayout)>("ParseLayout");
+    builder.Method<static_cast<scripting::List<Game::CardData*>* (LevelLoader::*)(scripting::String*)>(
+        &LevelLoader::ParseHand)>("ParseHand");
+    builder.Method<static_cast<bool (LevelLoader::*)(Game::LevelData*, bool)>(&LevelLoader::Load)>("Load");
+    builder.Method<&LevelLoader::Restart>("Restart");
+    builder.Method<&LevelLoader::BuildBoard>("BuildBoard");
+    builder.Method<&LevelLoader::DealHand>("DealHand");
+    builder.Method<&LevelLoader::AddCard>("AddCard");
+    builder.Method<&LevelLoader::RemoveCard>("RemoveCard");
+    builder.Method<&LevelLoader::PlayCard>("PlayCard");
+    builder.Method<&LevelLoader::IsMoveRunning>("IsMoveRunning");
+    builder.Method<&LevelLoader::Undo>("Undo");
+    builder.Method<&LevelLoader::MarkSolved>("MarkSolved");
+    builder.Method<&LevelLoader::Stop>("Stop");
+    builder.Method<static_cast<void (LevelLoader::*)(bool, bool)>(&LevelLoader::Unload)>("Unload");
+}

@@ -1,0 +1,162 @@
+#pragma once
+// The level loader in its least form: it parses a level's layout and hand texts completely (any
+// error raises before a block exists, naming the level and the cell or entry), builds the board from
+// the block list's prefabs under its own transform with a border all around, places the ball, deals
+// the hand, and keeps the undo stack; the gameplay card play (PlayCard) and Stop when leaving
+// gameplay.
+//
+// Layout text: lines at '\n' (each trimmed of spaces, tabs and '\r'; empty lines dropped), cells at
+// ';', parts at ','. The width is the first line's cell count. The border type is the index of
+// m_BorderBlock in the block list: a border row before the first line and after the last, whose
+// cells 1 to width + 1 carry the border type with height −6 and whose cell 0 is the bare border type;
+// every text line gets a bare border cell at its start and its end. Cells past width + 2 are ignored;
+// the cells a short line lacks get the default record (type 0) at their own cell. A board side is at
+// most kMaxBoardSide cells.
+//
+// Hand text: entries at ';', each "jumps[,steps]" (one number: 0 steps); ids 0, 1, ... in text order.
+//
+// Names: the board model's (CardData, Ball.Play, Ball.SetBlock, Board.ResetBlocks).
+//
+// Bad input: a non-numeric part raises FormatException and an unknown direction name
+// ArgumentException, both before anything is built, with a message naming the level and the cell. A
+// missing block list or border block, a type outside the block list, a null prefab, a level with no
+// start block or a missing ball prefab refuses the level with an error naming it; nothing half-built
+// stays (Load answers false).
+//
+// The ball's console command is unregistered by Unload before the ball is destroyed: destruction is
+// deferred to the end of the frame, and a rebuild in the same frame registers the new ball's command
+// under the same name.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Board/Board.h"
+#include "Game/Flow/GameBehaviour.h"
+#include "ScriptingRuntime/List.h"
+
+namespace Game
+{
+struct Ball;
+struct BlockList;
+struct BoardBlock;
+struct CardData;
+struct GameEvent;
+struct LevelData;
+
+// One undo record: the block the ball stood on before the move and the card played.
+struct UndoRecord : scripting::Object
+{
+    SCRIPTING_OBJECT(UndoRecord, scripting::Object)
+
+    BoardBlock* m_PrevPosition;
+    CardData* m_Card;
+
+    static UndoRecord* New(BoardBlock* block, CardData* card);
+    BoardBlock* get_PrevPosition() { return m_PrevPosition; }
+    CardData* get_Card() { return m_Card; }
+};
+
+struct LevelLoader : GameBehaviour
+{
+    SCRIPTING_OBJECT(LevelLoader, GameBehaviour)
+
+    static constexpr std::int32_t kBorderHeight = -6;
+    static constexpr std::int32_t kMaxBoardSide = 256;
+    static constexpr std::int32_t kUndoEmptySound = 2;
+    static constexpr std::int32_t kUndoSound = 225;
+
+    GameEvent* m_LevelLoaded;
+    GameEvent* m_LevelUnloaded;
+    GameEvent* m_HandChanged;  // raised by AddCard and when the hand changes
+    GameEvent* m_MoveFinished; // raised when a played card's move has run to its end
+    GameEvent* m_Undone;
+    BlockList* m_BlockList;    // serialized
+    Ball* m_BallPrefab;        // serialized
+    BoardBlock* m_BorderBlock; // serialized
+    LevelData* m_Level;
+    Board* m_Board;
+    Ball* m_Ball;
+    scripting::List<CardData*>* m_Hand;
+    scripting::List<UndoRecord*>* m_UndoStack;
+    std::int32_t m_NextCardId;
+    std::int32_t m_MoveCount;
+    std::int32_t m_RestartCount;
+    bool m_MoveRunning;
+
+    void Construct();
+    void Awake();
+
+    Board* get_Board() { return m_Board; }
+    Ball* get_Ball() { return m_Ball; }
+    LevelData* get_Level() { return m_Level; }
+    scripting::List<CardData*>* get_Hand() { return m_Hand; }
+    scripting::List<UndoRecord*>* get_UndoStack() { return m_UndoStack; }
+    std::int32_t get_MoveCount() { return m_MoveCount; }
+    std::int32_t get_RestartCount() { return m_RestartCount; }
+    std::int32_t get_NextCardId() { return m_NextCardId; }
+    void set_NextCardId(std::int32_t id) { m_NextCardId = id; }
+    // The next card id, incremented (the add-card command's).
+    std::int32_t TakeNextCardId() { return m_NextCardId++; }
+    GameEvent* get_LevelLoaded() { return m_LevelLoaded; }
+    GameEvent* get_LevelUnloaded() { return m_LevelUnloaded; }
+    GameEvent* get_HandChanged() { return m_HandChanged; }
+    GameEvent* get_MoveFinished() { return m_MoveFinished; }
+    GameEvent* get_Undone() { return m_Undone; }
+
+    // The index of the border block in the block list; -1 when either is missing or it is not listed.
+    std::int32_t BorderType();
+    // The layout text as cell records (BlockData[,] indexed [column, row]) with the border added;
+    // raises FormatException / ArgumentException naming the level and the cell for bad text, and
+    // InvalidOperationException when the loader has no border type.
+    scripting::Array* ParseLayout(scripting::String* layout, scripting::String* levelName);
+    scripting::Array* ParseLayout(scripting::String* layout) { return ParseLayout(layout, nullptr); }
+    // The record of cell (x, y) of a parsed layout; IndexOutOfRangeException outside it.
+    static BlockData LayoutCell(scripting::Array* cells, std::int32_t x, std::int32_t y);
+    // The hand text as cards with ids 0, 1, ...: "jumps,steps" entries separated by ';' (one number:
+    // 0 steps). Raises FormatException for a non-number, naming the level and the entry.
+    scripting::List<CardData*>* ParseHand(scripting::String* hand, scripting::String* levelName);
+    scripting::List<CardData*>* ParseHand(scripting::String* hand) { return ParseHand(hand, nullptr); }
+    // Parses both texts, builds the board and deals the hand; false (with an error naming the level)
+    // when refused. A loaded level is unloaded first. Without restart the restart count is reset.
+    bool Load(LevelData* level, bool restart);
+    bool Load(LevelData* level) { return Load(level, false); }
+    // Unloads and loads the current level again, counting a restart.
+    bool Restart();
+    // Builds the board alone (the hand untouched); false when refused.
+    bool BuildBoard(LevelData* level);
+    // A new hand from the text (ids from 0); raises as ParseHand does, leaving the hand as it was.
+    void DealHand(scripting::String* hand);
+    // Appends the card and raises m_HandChanged; a null card raises ArgumentNullException.
+    void AddCard(CardData* card);
+    bool RemoveCard(CardData* card);
+    // Plays a card from the hand: hides the aim arrow, records (current block, card) for undo,
+    // removes the card from the hand and calls Ball.Play. A card not in the hand, no board, or a move
+    // already running is refused (false, logged).
+    bool PlayCard(CardData* card, std::int32_t direction);
+    // A move started by PlayCard is still running.
+    bool IsMoveRunning();
+    // The ball's finished event: the move is over; raises m_MoveFinished.
+    void OnBallMoveFinished();
+    // Takes back the last play; with nothing to undo only plays the empty-undo sound. A running
+    // move is stopped first.
+    void Undo();
+    void MarkSolved();
+    // Stops a running move (leaving gameplay).
+    void Stop();
+    // Tears the blocks down, unregisters the ball's command, destroys blocks and ball (at the end of
+    // the frame, or at once when immediate), clears the hand and the undo stack.
+    void Unload(bool restart, bool immediate);
+    void Unload() { Unload(false, false); }
+    void OnDestroy();
+
+private:
+    void EnsureState();
+    bool Refuse(LevelData* level, const char* reason);
+    bool CheckCells(LevelData* level, scripting::Array* cells);
+    bool Build(LevelData* level, scripting::Array* cells);
+    void Deal(scripting::List<CardData*>* cards);
+    void DestroyBuilt(Board* board, Ball* ball, scripting::List<RazezAraruz::GameObject*>* made,
+                      bool immediate);
+};
+} // namespace Game

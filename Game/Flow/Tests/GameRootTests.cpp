@@ -1,0 +1,121 @@
+// The game root and the level session: find-or-create with the instance in a managed static, the
+// second root that destroys itself, the in-memory completed-levels record, the sound requests that
+// do nothing without audio volumes, and the links from the root to the running loader and console.
+
+#include <gtest/gtest.h>
+
+#include "Game/Flow/Tests/FlowTestSupport.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "Tests/LogCapture.h"
+
+namespace flowtests
+{
+namespace
+{
+class GameRootTest : public FlowTest
+{
+};
+
+TEST_F(GameRootTest, FindInstanceNeverCreatesAndGetInstanceCreatesOnce)
+{
+    EXPECT_EQ(Game::GameRoot::FindInstance(), nullptr);
+    Game::GameRoot::PlaySoundIndex(5); // no root: nothing, and no root made
+    Game::GameRoot::StopSoundIndex(5);
+    EXPECT_EQ(Game::GameRoot::FindInstance(), nullptr);
+
+    Game::GameRoot* root = Game::GameRoot::get_Instance();
+    ASSERT_NE(root, nullptr);
+    Track(root->get_gameObject());
+    EXPECT_EQ(Utf8(root->get_gameObject()->get_name()), "GameRoot");
+    EXPECT_EQ(Game::GameRoot::get_Instance(), root);
+    EXPECT_EQ(Game::GameRoot::FindInstance(), root);
+    EXPECT_FALSE(root->get_HapticsEnabled());
+    EXPECT_FALSE(root->get_UnlockAll());
+    EXPECT_NE(root->get_SaveData(), nullptr);
+    EXPECT_EQ(root->get_LevelSession(), nullptr);
+
+    RazezAraruz::Object::Destroy(root->get_gameObject());
+    RunFrame();
+    EXPECT_EQ(Game::GameRoot::FindInstance(), nullptr) << "a destroyed root reads as missing";
+}
+
+TEST_F(GameRootTest, ARootInTheSceneIsFoundAndASecondOneDestroysItself)
+{
+    Game::GameRoot* first = NewGameRoot();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Game::GameRoot::get_Instance(), first);
+    LogCapture capture;
+    Game::GameRoot* second = NewGameRoot();
+    EXPECT_EQ(capture.Count("a game root exists already"), 1u);
+    RunFrame();
+    EXPECT_FALSE(RazezAraruz::Object::op_Implicit(second));
+    EXPECT_EQ(Game::GameRoot::FindInstance(), first);
+}
+
+TEST_F(GameRootTest, SoundsAreCountedButPlayNothingWithoutAudioVolumes)
+{
+    Game::GameRoot* root = NewGameRoot();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->get_LastSound(), -1);
+    Game::GameRoot::PlaySoundIndex(2);
+    Game::GameRoot::PlaySoundIndex(225);
+    Game::GameRoot::StopSoundIndex(7);
+    EXPECT_EQ(root->get_SoundRequests(), 2);
+    EXPECT_EQ(root->get_LastSound(), 225);
+    EXPECT_EQ(root->get_StopRequests(), 1);
+    EXPECT_EQ(root->get_LastStoppedSound(), 7);
+}
+
+TEST_F(GameRootTest, CompletedLevelsAreKeptByKey)
+{
+    Game::GameRoot* root = NewGameRoot();
+    ASSERT_NE(root, nullptr);
+    Game::SaveData* save = root->get_SaveData();
+    ASSERT_NE(save, nullptr);
+    Game::LevelData* first = NewLevel("World1-1", "1;0", "1");
+    Game::LevelData* other = NewLevel("World1-2", "1;0", "1");
+    Game::LevelData* sameKey = NewLevel("World1-1", "1;0", "1");
+    EXPECT_FALSE(save->IsLevelCompleted(nullptr));
+    EXPECT_FALSE(save->IsLevelCompleted(first));
+    save->MarkCompleted(first);
+    save->MarkCompleted(first);
+    save->MarkCompleted(nullptr);
+    EXPECT_EQ(save->get_CompletedCount(), 1);
+    EXPECT_TRUE(save->IsLevelCompleted(first));
+    EXPECT_TRUE(save->IsLevelCompleted(sameKey)) << "the key is the level's name";
+    EXPECT_FALSE(save->IsLevelCompleted(other));
+    // The level assets ask the root's record, and the unlock-all switch opens every level.
+    EXPECT_TRUE(first->IsCompleted());
+    EXPECT_FALSE(other->IsCompleted());
+    EXPECT_FALSE(other->IsUnlocked());
+    root->set_UnlockAll(true);
+    EXPECT_TRUE(other->IsUnlocked());
+    EXPECT_FALSE(other->IsCompleted());
+
+    RazezAraruz::Object::DestroyImmediate(first);
+    EXPECT_FALSE(save->IsLevelCompleted(first)) << "a destroyed level is a null level";
+}
+
+TEST_F(GameRootTest, TheSessionLinksTheRootToItsLoaderAndConsole)
+{
+    EXPECT_EQ(Game::LevelSession::RunningLoader(), nullptr);
+    EXPECT_EQ(Game::LevelSession::RunningConsole(), nullptr);
+    Game::LevelLoader* loader = NewLevelScene(true);
+    ASSERT_NE(loader, nullptr);
+    Game::GameRoot* root = Game::GameRoot::FindInstance();
+    ASSERT_NE(root, nullptr);
+    Game::LevelSession* session = root->get_LevelSession();
+    ASSERT_NE(session, nullptr);
+    EXPECT_EQ(session->get_LevelLoader(), loader);
+    EXPECT_EQ(Game::LevelSession::RunningLoader(), loader);
+    EXPECT_EQ(Game::LevelSession::RunningConsole(), session->get_Console());
+    EXPECT_NE(Game::LevelSession::RunningConsole(), nullptr);
+
+    RazezAraruz::Object::DestroyImmediate(session);
+    EXPECT_EQ(root->get_LevelSession(), nullptr);
+    EXPECT_EQ(Game::LevelSession::RunningLoader(), nullptr);
+    EXPECT_EQ(Game::LevelSession::RunningConsole(), nullptr);
+}
+} // namespace
+} // namespace flowtests

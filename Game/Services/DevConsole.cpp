@@ -1,0 +1,373 @@
+#include "Game/Services/DevConsole.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Game/Board/Ball.h"
+#include "Game/Board/Board.h"
+#include "Game/Board/BoardBlock.h"
+#include "Game/Flow/GameRoot.h"
+#include "Game/Flow/LevelLoader.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/NumberFormat.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+std::string Utf8(const scripting::String* text)
+{
+    std::string out;
+    scripting::StringToUtf8(text, out);
+    return out;
+}
+
+template <class... Arguments>
+std::string Format(const char* format, Arguments... arguments)
+{
+    const int length = std::snprintf(nullptr, 0, format, arguments...);
+    if (length <= 0)
+        return std::string();
+    std::string out(static_cast<std::size_t>(length), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, arguments...);
+    return out;
+}
+
+CommandResult* Error(const std::string& message)
+{
+    return CommandResult::New(CommandResult::kError, message.c_str());
+}
+
+char16_t LowerAscii(char16_t unit)
+{
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+}
+
+// Ordinal comparison ignoring the case of ASCII letters.
+bool SameNameIgnoringCase(const scripting::String* a, const scripting::String* b)
+{
+    const std::int32_t length = scripting::StringLength(a);
+    if (a == nullptr || b == nullptr || length != scripting::StringLength(b))
+        return a == b;
+    const char16_t* left = scripting::StringChars(a);
+    const char16_t* right = scripting::StringChars(b);
+    for (std::int32_t i = 0; i < length; ++i)
+        if (LowerAscii(left[i]) != LowerAscii(right[i]))
+            return false;
+    return true;
+}
+
+scripting::String* Lowered(scripting::String* text)
+{
+    std::u16string units(scripting::StringChars(text),
+                         static_cast<std::size_t>(scripting::StringLength(text)));
+    for (char16_t& unit : units)
+        unit = LowerAscii(unit);
+    return scripting::StringNewUtf16(units.data(), units.size());
+}
+
+bool ParseBoolean(const scripting::String* text, bool& out)
+{
+    std::string value = Utf8(text);
+    for (char& c : value)
+        c = static_cast<char>(LowerAscii(static_cast<char16_t>(static_cast<unsigned char>(c))));
+    if (value == "true" || value == "1")
+        out = true;
+    else if (value == "false" || value == "0")
+        out = false;
+    else
+        return false;
+    return true;
+}
+
+// One converted argument: the value lives here, the invocation passes its address.
+struct ArgumentSlot
+{
+    std::int32_t integer = 0;
+    float single = 0.0f;
+    unsigned char boolean = 0;
+};
+
+std::int32_t IndexOfCommand(scripting::List<ConsoleCommand*>* commands, scripting::String* name)
+{
+    if (commands == nullptr || name == nullptr)
+        return -1;
+    for (std::int32_t i = 0; i < commands->GetCount(); ++i)
+        if (SameNameIgnoringCase(commands->Data()[i]->m_Name, name))
+            return i;
+    return -1;
+}
+} // namespace
+
+// ---- CommandResult ----
+
+CommandResult* CommandResult::New(std::int32_t status, scripting::String* message)
+{
+    CommandResult* result = NewObject<CommandResult>();
+    result->Construct(status, message);
+    return result;
+}
+
+CommandResult* CommandResult::New(std::int32_t status, const char* message)
+{
+    return New(status, scripting::StringNew(message != nullptr ? message : ""));
+}
+
+void CommandResult::Construct(std::int32_t status, scripting::String* message)
+{
+    m_Status = status;
+    m_Message = message;
+}
+
+// ---- ConsoleCommand ----
+
+void ConsoleCommand::Construct(DevConsole* console, scripting::String* name, scripting::String* help,
+                               bool hidden)
+{
+    if (name == nullptr)
+        scripting::RaiseArgumentNull("name");
+    m_Console = console;
+    m_Name = Lowered(name);
+    m_Help = help;
+    m_Hidden = hidden;
+    m_Enabled = true;
+}
+
+CommandResult* ConsoleCommand::Run(scripting::Array* arguments)
+{
+    const std::size_t count = scripting::ArrayLength(arguments);
+    const std::string name = Utf8(m_Name);
+    if (count > static_cast<std::size_t>(kMaxArguments))
+        return Error(Format("%s: too many arguments (%zu).", name.c_str(), count));
+    scripting::MethodRecord* handler =
+        scripting::ClassFindMethod(m_Class, "Execute", static_cast<int>(count), scripting::kFindInstanceOnly);
+    if (handler == nullptr)
+        return Error(Format("%s does not take %zu argument%s.", name.c_str(), count, count == 1 ? "" : "s"));
+
+    ArgumentSlot slots[kMaxArguments];
+    void* pointers[kMaxArguments] = {};
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        auto* text = static_cast<scripting::String*>(scripting::ArrayGetReference(arguments, i));
+        scripting::ClassRecord* type = scripting::TypeGetClass(scripting::MethodGetParamType(handler, i));
+        bool converted = text != nullptr;
+        if (type == scripting::StringClass())
+            pointers[i] = text;
+        else if (type == scripting::Int32Class())
+        {
+            converted = converted && scripting::Int32TryParse(text, slots[i].integer);
+            pointers[i] = &slots[i].integer;
+        }
+        else if (type == scripting::SingleClass())
+        {
+            converted = converted && scripting::SingleTryParse(text, slots[i].single);
+            pointers[i] = &slots[i].single;
+        }
+        else if (type == scripting::BooleanClass())
+        {
+            bool value = false;
+            converted = converted && ParseBoolean(text, value);
+            slots[i].boolean = value ? 1 : 0;
+            pointers[i] = &slots[i].boolean;
+        }
+        else
+            return Error(
+                Format("%s: argument %zu has a type the console cannot convert to.", name.c_str(), i + 1));
+        if (!converted)
+            return Error(Format("%s: argument %zu ('%s') is not a %s.", name.c_str(), i + 1,
+                                Utf8(text).c_str(), scripting::ClassGetName(type)));
+    }
+
+    scripting::Exception* exception = nullptr;
+    scripting::Object* answer = scripting::RuntimeInvoke(handler, this, pointers, count, &exception);
+    if (exception != nullptr)
+        return Error(
+            Format("%s failed: %s", name.c_str(), Utf8(scripting::ExceptionGetMessage(exception)).c_str()));
+    CommandResult* result = As<CommandResult>(answer);
+    return result != nullptr ? result : Error(Format("%s gave no result.", name.c_str()));
+}
+
+// ---- DevConsole ----
+
+DevConsole* DevConsole::New()
+{
+    DevConsole* console = NewObject<DevConsole>();
+    console->Construct();
+    return console;
+}
+
+void DevConsole::Construct()
+{
+    m_Commands = scripting::List<ConsoleCommand*>::New();
+}
+
+void DevConsole::RegisterCommand(ConsoleCommand* command)
+{
+    if (command == nullptr)
+        scripting::RaiseArgumentNull("command");
+    if (m_Commands == nullptr)
+        Construct();
+    const std::int32_t index = IndexOfCommand(m_Commands, command->m_Name);
+    if (index >= 0)
+    {
+        const std::string message =
+            Format("A console command named '%s' is registered already.", Utf8(command->m_Name).c_str());
+        auto* error = static_cast<DuplicateCommandException*>(
+            scripting::ExceptionNew(DuplicateCommandException::ManagedClass(), message.c_str()));
+        if (error == nullptr)
+            scripting::Raise(scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(),
+                                                     message.c_str()));
+        error->m_Existing = m_Commands->Data()[index];
+        error->m_Command = command;
+        scripting::Raise(error);
+    }
+    m_Commands->Add(command);
+}
+
+bool DevConsole::UnregisterCommand(ConsoleCommand* command)
+{
+    if (command == nullptr || m_Commands == nullptr)
+        return false;
+    const std::int32_t index = IndexOfCommand(m_Commands, command->m_Name);
+    if (index < 0 || m_Commands->Data()[index] != command)
+        return false;
+    m_Commands->RemoveAt(index);
+    return true;
+}
+
+ConsoleCommand* DevConsole::Find(scripting::String* name)
+{
+    const std::int32_t index = IndexOfCommand(m_Commands, name);
+    return index >= 0 ? m_Commands->Data()[index] : nullptr;
+}
+
+std::int32_t DevConsole::get_CommandCount()
+{
+    return m_Commands != nullptr ? m_Commands->GetCount() : 0;
+}
+
+CommandResult* DevConsole::Execute(scripting::String* line)
+{
+    std::vector<std::u16string> words;
+    const char16_t* units = scripting::StringChars(line);
+    const std::int32_t length = scripting::StringLength(line);
+    std::u16string word;
+    for (std::int32_t i = 0; i <= length; ++i)
+    {
+        const bool separator = i == length || units[i] == u' ' || units[i] == u'\t';
+        if (!separator)
+            word.push_back(units[i]);
+        else if (!word.empty())
+        {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (words.empty())
+        return Error("No command given.");
+    scripting::String* name = scripting::StringNewUtf16(words[0].data(), words[0].size());
+    ConsoleCommand* command = Find(name);
+    if (command == nullptr)
+        return Error(Format("Unknown command '%s'.", Utf8(name).c_str()));
+    if (!command->m_Enabled)
+        return Error(Format("The command '%s' is disabled.", Utf8(command->m_Name).c_str()));
+    scripting::Array* arguments =
+        scripting::ArrayNew(scripting::StringClass(), static_cast<std::intptr_t>(words.size() - 1), nullptr);
+    for (std::size_t i = 1; i < words.size(); ++i)
+        scripting::ArraySetReference(arguments, i - 1,
+                                     scripting::StringNewUtf16(words[i].data(), words[i].size()));
+    return command->Run(arguments);
+}
+
+// ---- BoardCommand ----
+
+BoardCommand* BoardCommand::New(DevConsole* console, Ball* ball)
+{
+    BoardCommand* command = NewObject<BoardCommand>();
+    command->Construct(console, scripting::StringNew(kName),
+                       scripting::StringNew("Puts the ball on the block in a cell: ball <x> <y>"), false);
+    command->m_Ball = ball;
+    return command;
+}
+
+CommandResult* BoardCommand::Execute(std::int32_t x, std::int32_t y)
+{
+    if (!RazezAraruz::Object::op_Implicit(m_Ball))
+        return Error("There is no ball.");
+    if (m_Ball->IsRunning())
+        return Error("The ball is moving; try again when it has stopped.");
+    BoardBlock* current = m_Ball->get_CurrentBlock();
+    Board* board = RazezAraruz::Object::op_Implicit(current) ? current->get_Board() : nullptr;
+    if (board == nullptr)
+        if (LevelLoader* loader = LevelSession::RunningLoader())
+            board = loader->get_Board();
+    if (board == nullptr)
+        return Error("No board is running.");
+    if (!board->InBounds(x, y))
+        return Error(Format("The cell (%d, %d) is outside the board of %d x %d cells.", x, y,
+                            board->get_SizeX(), board->get_SizeY()));
+    BoardBlock* target = board->Get(x, y);
+    if (!RazezAraruz::Object::op_Implicit(target))
+        return Error(Format("The cell (%d, %d) has no block.", x, y));
+    m_Ball->SetBlock(target, true);
+    return CommandResult::New(CommandResult::kSuccess, Format("The ball is on cell (%d, %d).", x, y).c_str());
+}
+} // namespace Game
+
+SCRIPTING_CLASS(Game::CommandResult, Game::kGameNamespace, "CommandResult", Game::kGameImageName)
+{
+    using Game::CommandResult;
+    builder.Field<&CommandResult::m_Status>("m_Status", scripting::kFieldPrivate);
+    builder.Field<&CommandResult::m_Message>("m_Message", scripting::kFieldPrivate);
+    builder.Constructor<static_cast<void (CommandResult::*)(std::int32_t, scripting::String*)>(
+        &CommandResult::Construct)>();
+    builder.Method<&CommandResult::get_Status>("get_Status");
+    builder.Method<&CommandResult::get_Message>("get_Message");
+}
+
+SCRIPTING_CLASS(Game::DuplicateCommandException, Game::kGameNamespace, "DuplicateCommandException",
+                Game::kGameImageName)
+{
+    using Game::DuplicateCommandException;
+    builder.Field<&DuplicateCommandException::m_Existing>("m_Existing", scripting::kFieldPrivate);
+    builder.Field<&DuplicateCommandException::m_Command>("m_Command", scripting::kFieldPrivate);
+}
+
+SCRIPTING_CLASS(Game::ConsoleCommand, Game::kGameNamespace, "ConsoleCommand", Game::kGameImageName)
+{
+    using Game::ConsoleCommand;
+    builder.Field<&ConsoleCommand::m_Console>("m_Console", scripting::kFieldPrivate);
+    builder.Field<&ConsoleCommand::m_Name>("m_Name", scripting::kFieldPrivate);
+    builder.Field<&ConsoleCommand::m_Help>("m_Help", scripting::kFieldPrivate);
+    builder.Field<&ConsoleCommand::m_Hidden>("m_Hidden", scripting::kFieldPrivate);
+    builder.Field<&ConsoleCommand::m_Enabled>("m_Enabled", scripting::kFieldPrivate);
+    builder.Constructor<&ConsoleCommand::Construct>();
+    builder.Method<&ConsoleCommand::get_Name>("get_Name");
+    builder.Method<&ConsoleCommand::get_Help>("get_Help");
+    builder.Method<&ConsoleCommand::Run>("Run");
+}
+
+SCRIPTING_CLASS(Game::DevConsole, Game::kGameNamespace, "DevConsole", Game::kGameImageName)
+{
+    using Game::DevConsole;
+    builder.Field<&DevConsole::m_Commands>("m_Commands", scripting::kFieldPrivate);
+    builder.Constructor<&DevConsole::Construct>();
+    builder.Method<&DevConsole::RegisterCommand>("RegisterCommand");
+    builder.Method<&DevConsole::UnregisterCommand>("UnregisterCommand");
+    builder.Method<&DevConsole::Find>("Find");
+    builder.Method<&DevConsole::get_CommandCount>("get_CommandCount");
+    builder.Method<&DevConsole::Execute>("Execute");
+}
+
+SCRIPTING_CLASS(Game::BoardCommand, Game::kGameNamespace, "BoardCommand", Game::kGameImageName)
+{
+    using Game::BoardCommand;
+    builder.Field<&BoardCommand::m_Ball>("m_Ball", scripting::kFieldPrivate);
+    builder.Method<&BoardCommand::Execute>("Execute");
+}

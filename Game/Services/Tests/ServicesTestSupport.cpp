@@ -1,0 +1,188 @@
+#include "Game/Services/Tests/ServicesTestSupport.h"
+
+#include "Game/Board/GameAssembly.h"
+#include "Game/Flow/GameEvent.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
+
+namespace servicestests
+{
+namespace
+{
+[[maybe_unused]] const bool g_GameAssemblyAdded = enginetests::AddTestAssembly(Game::kGameImageName);
+
+void WarmUpScene();
+
+// One run through what the tests use (WarmUpScene, below), and the first-use metadata of the fixture
+// classes of the engine tests' fixture assembly, before the first test (the environment does the
+// game's classes).
+[[maybe_unused]] const bool g_FixtureMetadataWarmedUp =
+    enginetests::AddMetadataWarmUp(enginetests::kExportTestAssembly);
+[[maybe_unused]] const bool g_SceneWarmUpAdded = enginetests::AddTestWarmUp(&WarmUpScene);
+} // namespace
+
+ProbeCommand* ProbeCommand::New(Game::DevConsole* console, const char* name)
+{
+    auto* command = static_cast<ProbeCommand*>(scripting::ObjectNew(ManagedClass()));
+    command->Construct(console, scripting::StringNew(name), scripting::StringNew("probe"), false);
+    return command;
+}
+
+Game::CommandResult* ProbeCommand::Execute(scripting::String* text, float number, bool flag,
+                                           std::int32_t count)
+{
+    ++m_Runs;
+    m_Text = text;
+    m_Number = number;
+    m_Flag = flag;
+    m_Count = count;
+    return Game::CommandResult::New(Game::CommandResult::kSuccess, "probed");
+}
+
+Game::CommandResult* ProbeCommand::ExecuteOne(scripting::String* text)
+{
+    ++m_Runs;
+    if (scripting::StringEqualsUtf8(text, "fail"))
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "probe broke"));
+    m_Text = text;
+    return nullptr; // no result: the console reports it
+}
+
+EventCounter* EventCounter::New()
+{
+    return static_cast<EventCounter*>(scripting::ObjectNew(ManagedClass()));
+}
+
+void ServicesTest::TearDown()
+{
+    for (scripting::ClassRecord* klass : {Game::GameRoot::ManagedClass(), Game::LevelSession::ManagedClass(),
+                                          Game::LevelLoader::ManagedClass()})
+        if (MonoScript* script = FindMonoScriptByClass(klass))
+            DestroyObjectImmediately(script, true);
+    ScriptedEngineTest::TearDown();
+}
+
+scripting::Object* ServicesTest::AddScriptTo(const char* gameObjectName, scripting::ClassRecord* klass)
+{
+    GameObject* native = NewGameObject(gameObjectName);
+    MonoBehaviour* behaviour = native != nullptr ? AddScript(*native, klass) : nullptr;
+    if (behaviour == nullptr)
+    {
+        ADD_FAILURE() << "AddScriptTo: the script " << scripting::ClassGetName(klass) << " was not added";
+        return nullptr;
+    }
+    return behaviour->GetInstance();
+}
+
+Game::GameRoot* ServicesTest::NewGameRoot()
+{
+    return static_cast<Game::GameRoot*>(
+        AddScriptTo(Game::GameRoot::kGameObjectName, Game::GameRoot::ManagedClass()));
+}
+
+Game::LevelLoader* ServicesTest::NewLoaderScene()
+{
+    if (NewGameRoot() == nullptr)
+        return nullptr;
+    auto* loader = static_cast<Game::LevelLoader*>(AddScriptTo("Level", Game::LevelLoader::ManagedClass()));
+    if (loader == nullptr)
+        return nullptr;
+    auto* native = static_cast<GameObject*>(NativePtrFromManagedObject(loader->get_gameObject()));
+    MonoBehaviour* session = AddScript(*native, Game::LevelSession::ManagedClass());
+    if (session == nullptr)
+    {
+        ADD_FAILURE() << "NewLoaderScene: no session";
+        return nullptr;
+    }
+    return loader;
+}
+
+scripting::String* ServicesTest::Str(const char* text)
+{
+    return text != nullptr ? scripting::StringNew(text) : nullptr;
+}
+
+std::string ServicesTest::Utf8(const scripting::String* text)
+{
+    std::string out;
+    scripting::StringToUtf8(text, out);
+    return out;
+}
+} // namespace servicestests
+
+SCRIPTING_CLASS(servicestests::ProbeCommand, "ServicesFixture", "ProbeCommand",
+                enginetests::kExportTestAssembly)
+{
+    using servicestests::ProbeCommand;
+    builder.Field<&ProbeCommand::m_Text>("m_Text");
+    builder.Field<&ProbeCommand::m_Number>("m_Number");
+    builder.Field<&ProbeCommand::m_Flag>("m_Flag");
+    builder.Field<&ProbeCommand::m_Count>("m_Count");
+    builder.Field<&ProbeCommand::m_Runs>("m_Runs");
+    builder.Method<&ProbeCommand::Execute>("Execute");
+    builder.Method<&ProbeCommand::ExecuteOne>("Execute");
+}
+
+SCRIPTING_CLASS(servicestests::EventCounter, "ServicesFixture", "EventCounter",
+                enginetests::kExportTestAssembly)
+{
+    using servicestests::EventCounter;
+    builder.Field<&EventCounter::m_Calls>("m_Calls");
+    builder.Method<&EventCounter::Call>("Call");
+}
+
+namespace servicestests
+{
+namespace
+{
+// One run through what the tests use, so first-use state exists before the first test.
+class ServicesWarmUp : public ServicesTest
+{
+public:
+    void TestBody() override {}
+    void Run()
+    {
+        SetUp();
+        if (!HasFatalFailure())
+            Exercise();
+        TearDown();
+    }
+
+private:
+    void Exercise()
+    {
+        Game::LevelLoader* loader = NewLoaderScene();
+        if (loader == nullptr)
+            return;
+        EventCounter* counter = EventCounter::New();
+        loader->get_HandChanged()->Subscribe(Game::GameEvent::MakeListener(counter, "Call"));
+        Game::DevConsole* console = Game::DevConsole::New();
+        console->RegisterCommand(Game::AddCardCommand::New(console));
+        console->RegisterCommand(ProbeCommand::New(console, "probe"));
+        enginetests::CatchManaged([&] { console->RegisterCommand(ProbeCommand::New(console, "probe")); });
+        for (const char* line :
+             {"addcard 1 2", "addcard x 2", "probe a 1.5 true 2", "probe fail", "probe b", "none"})
+            console->Execute(Str(line));
+        console->UnregisterCommand(console->Find(Str("probe")));
+        Game::RectSplit::Columns(RazezAraruz::Rect{0, 0, 1, 1});
+        Game::RectSplit::Rows(RazezAraruz::Rect{0, 0, 1, 1}, 0.5f);
+        RunFrames(2);
+    }
+};
+
+void WarmUpScene()
+{
+    ServicesWarmUp warm;
+    warm.Run();
+}
+} // namespace
+} // namespace servicestests

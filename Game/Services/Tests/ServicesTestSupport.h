@@ -1,0 +1,66 @@
+#pragma once
+// The shared fixture of Services_tests: a game root and a level session with a level loader (no level
+// built), made in code on the running engine, and a console command of the fixture assembly whose
+// handler takes one parameter of every type the console converts.
+//
+// Linking this file registers "Game.dll" as a test assembly (a static initialiser calls
+// enginetests::AddTestAssembly), so the game's classes are described before the first test.
+//
+// Collector rules: no managed reference in the fixture's own members; helpers return managed
+// results on the stack.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "Game/Board/Cards.h"
+#include "Game/Flow/GameRoot.h"
+#include "Game/Flow/LevelLoader.h"
+#include "Game/Services/DevConsole.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
+
+namespace servicestests
+{
+// "probe <text> <number> <flag> <count>": records its arguments; "probe fail" raises from its
+// handler.
+struct ProbeCommand : Game::ConsoleCommand
+{
+    SCRIPTING_OBJECT(ProbeCommand, Game::ConsoleCommand)
+
+    scripting::String* m_Text;
+    float m_Number;
+    bool m_Flag;
+    std::int32_t m_Count;
+    std::int32_t m_Runs;
+
+    static ProbeCommand* New(Game::DevConsole* console, const char* name);
+    Game::CommandResult* Execute(scripting::String* text, float number, bool flag, std::int32_t count);
+    Game::CommandResult* ExecuteOne(scripting::String* text);
+};
+
+// A game-event listener object that counts its calls.
+struct EventCounter : scripting::Object
+{
+    SCRIPTING_OBJECT(EventCounter, scripting::Object)
+
+    std::int32_t m_Calls;
+
+    static EventCounter* New();
+    void Call() { ++m_Calls; }
+};
+
+class ServicesTest : public enginetests::ScriptedEngineTest
+{
+protected:
+    void TearDown() override;
+
+    scripting::Object* AddScriptTo(const char* gameObjectName, scripting::ClassRecord* klass);
+    Game::GameRoot* NewGameRoot();
+    // A game root and a "Level" object with a LevelSession and a LevelLoader (nothing built).
+    Game::LevelLoader* NewLoaderScene();
+
+    static scripting::String* Str(const char* text);
+    static std::string Utf8(const scripting::String* text);
+};
+} // namespace servicestests

@@ -1,0 +1,40 @@
+#pragma once
+// The managed animation module, "RazezAraruz.AnimationModule.dll", in its least form: Animator with
+// the members the game calls (SetTrigger, isInitialized, Rebind) over their internal calls. The
+// members keep no state and validate nothing: each is one call with its arguments unchanged, the
+// parameterless Rebind passing writeDefaultValues = true. The natives arrive with the animator
+// subsystem, so the slots are declared as later ones; until a native is registered under its text,
+// a member raises MissingMethodException naming that text.
+//
+// The bridge finds the class as "RazezAraruz.Animator" in this image (the animation module's
+// scripting-class table and proxies name it there).
+//
+// Linking: like the core module, an OBJECT library whose classes register from static initialisers
+// (link the area's closure, `ManagedAnimationModule`).
+//
+// Threads: main thread only.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+
+namespace RazezAraruz
+{
+inline constexpr const char* kAnimationModuleFileName = "RazezAraruz.AnimationModule.dll";
+
+// The internal-call texts of the members.
+inline constexpr const char* kAnimatorSetTriggerText =
+    "RazezAraruz.Animator::SetTriggerString(System.String)";
+inline constexpr const char* kAnimatorIsInitializedText = "RazezAraruz.Animator::get_isInitialized()";
+inline constexpr const char* kAnimatorRebindText = "RazezAraruz.Animator::Rebind(System.Boolean)";
+
+struct Animator : Behaviour
+{
+    SCRIPTING_OBJECT(Animator, Behaviour)
+
+    // Sets the named trigger parameter.
+    void SetTrigger(scripting::String* name);
+    bool get_isInitialized();
+    // Rebinds the animated properties to the object's hierarchy, writing the default values.
+    void Rebind();
+    void Rebind(bool writeDefaultValues);
+};
+} // namespace RazezAraruz

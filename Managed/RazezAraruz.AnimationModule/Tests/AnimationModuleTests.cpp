@@ -1,0 +1,293 @@
+// Animator over its internal calls: each member is one call with the arguments unchanged and the
+// parameterless Rebind writes the default values; an unregistered call raises MissingMethodException
+// naming its text; the texts are declared as later calls and resolve with their types; the class
+// lies where the bridge's animation table and proxy look for it.
+//
+// The tests register recording natives of their own under the texts. A member's slot keeps what it
+// resolved for the process (and the torture run takes every test in one process), so each text has
+// one recording function, registered the same way by every test that needs it.
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingDomain.h"
+#include "Runtime/Scripting/ScriptingProxy.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+// The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+
+namespace
+{
+using RazezAraruz::Animator;
+
+class RuntimeEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        scripting::RuntimeInitialize(scripting::RuntimeOptions{});
+        // Class records, array classes and System.Type objects are completed on first use and kept
+        // for the process; done here, they are in every test's baseline.
+        for (scripting::ImageRecord* image :
+             {scripting::CorlibImage(), scripting::ImageFind(RazezAraruz::kCoreModuleFileName),
+              scripting::ImageFind(RazezAraruz::kAnimationModuleFileName)})
+            for (std::size_t i = 0; i < image->m_Classes.size(); ++i)
+            {
+                scripting::EnsureClassDescribed(image->m_Classes[i]);
+                scripting::ClassGetSystemType(image->m_Classes[i]);
+            }
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
+
+constexpr const char* kPrefix = "RazezAraruz.Animator::";
+
+struct Recorder
+{
+    std::vector<std::string> calls;
+    std::vector<Animator*> selves;
+    bool initialized = false;
+};
+Recorder& Recorded()
+{
+    static Recorder recorder;
+    return recorder;
+}
+
+std::string Utf8(scripting::String* text)
+{
+    std::string out = "<null>";
+    if (text != nullptr)
+        scripting::StringToUtf8(text, out);
+    return out;
+}
+
+void Note(Animator* self, const std::string& call)
+{
+    Recorded().selves.push_back(self);
+    Recorded().calls.push_back(call);
+}
+void RecordSetTrigger(Animator* self, scripting::String* name)
+{
+    Note(self, "SetTriggerString " + Utf8(name));
+}
+bool RecordIsInitialized(Animator* self)
+{
+    Note(self, "get_isInitialized");
+    return Recorded().initialized;
+}
+void RecordRebind(Animator* self, bool writeDefaultValues)
+{
+    Note(self, std::string("Rebind ") + (writeDefaultValues ? "true" : "false"));
+}
+
+void RegisterRecorders()
+{
+    scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorSetTriggerText, &RecordSetTrigger);
+    scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorIsInitializedText, &RecordIsInitialized);
+    scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorRebindText, &RecordRebind);
+}
+
+Animator* NewAnimator()
+{
+    return static_cast<Animator*>(scripting::ObjectNew(Animator::ManagedClass()));
+}
+
+// The class name of the exception the body raised ("" when none) and its message.
+std::string Raised(const std::function<void()>& body, std::string& message)
+{
+    message.clear();
+    try
+    {
+        body();
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        if (scripting::String* text = scripting::ExceptionGetMessage(carrier.Get()))
+            scripting::StringToUtf8(text, message);
+        return scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
+    }
+    return "";
+}
+
+// Runs first in the file: nothing has registered the calls yet.
+TEST(AnimationModule, AnUnregisteredCallRaisesMissingMethodNamingItsText)
+{
+    // Internal-call lookups and exception class records made on first use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    ASSERT_EQ(scripting::InternalCallLookup(RazezAraruz::kAnimatorRebindText), nullptr)
+        << "this test must run before any test registers the natives";
+    Animator* animator = NewAnimator();
+    struct Case
+    {
+        const char* text;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {RazezAraruz::kAnimatorSetTriggerText, [&] { animator->SetTrigger(scripting::StringNew("Open")); }},
+        {RazezAraruz::kAnimatorIsInitializedText, [&] { animator->get_isInitialized(); }},
+        {RazezAraruz::kAnimatorRebindText, [&] { animator->Rebind(); }},
+    };
+    for (const Case& c : cases)
+    {
+        std::string message;
+        EXPECT_EQ(Raised(c.act, message), "MissingMethodException") << c.text;
+        EXPECT_NE(message.find(c.text), std::string::npos) << message;
+    }
+}
+
+TEST(AnimationModule, EachMemberIsOneCallWithItsArgumentsAndRebindWritesTheDefaults)
+{
+    // The recorder keeps standard containers, and registering a text adds to the process-wide table.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    RegisterRecorders();
+    Animator* animator = NewAnimator();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* call;
+    };
+    const Case cases[] = {
+        {"SetTrigger", [&] { animator->SetTrigger(scripting::StringNew("Open Door")); },
+         "SetTriggerString Open Door"},
+        {"SetTrigger(null)", [&] { animator->SetTrigger(nullptr); }, "SetTriggerString <null>"},
+        {"Rebind()", [&] { animator->Rebind(); }, "Rebind true"},
+        {"Rebind(false)", [&] { animator->Rebind(false); }, "Rebind false"},
+    };
+    for (const Case& c : cases)
+    {
+        Recorded() = Recorder{};
+        c.act();
+        EXPECT_EQ(Recorded().calls, std::vector<std::string>{c.call}) << c.what;
+        EXPECT_EQ(Recorded().selves, std::vector<Animator*>{animator}) << c.what;
+    }
+
+    Recorded() = Recorder{};
+    EXPECT_FALSE(animator->get_isInitialized());
+    Recorded().initialized = true;
+    EXPECT_TRUE(animator->get_isInitialized());
+    EXPECT_EQ(Recorded().calls, (std::vector<std::string>{"get_isInitialized", "get_isInitialized"}));
+    Recorded() = Recorder{};
+}
+
+TEST(AnimationModule, TheManagedRebindTakesNoArgumentsAndPassesTrue)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    RegisterRecorders();
+    Animator* animator = NewAnimator();
+    scripting::MethodRecord* rebind =
+        scripting::ClassGetMethodFromName(Animator::ManagedClass(), "Rebind", 0);
+    ASSERT_NE(rebind, nullptr);
+    scripting::MethodRecord* trigger =
+        scripting::ClassGetMethodFromName(Animator::ManagedClass(), "SetTrigger", 1);
+    ASSERT_NE(trigger, nullptr);
+
+    Recorded() = Recorder{};
+    scripting::Exception* exception = nullptr;
+    scripting::RuntimeInvoke(rebind, animator, nullptr, 0, &exception);
+    EXPECT_EQ(exception, nullptr);
+    void* arguments[] = {scripting::StringNew("Idle")};
+    scripting::RuntimeInvoke(trigger, animator, arguments, 1, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(Recorded().calls, (std::vector<std::string>{"Rebind true", "SetTriggerString Idle"}));
+    Recorded() = Recorder{};
+}
+
+TEST(AnimationModule, TheClassIsABehaviourOfTheModuleImage)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    scripting::ImageRecord* image = scripting::ImageFind(RazezAraruz::kAnimationModuleFileName);
+    ASSERT_NE(image, nullptr);
+    scripting::ClassRecord* klass = scripting::ClassFromName(image, "RazezAraruz", "Animator");
+    ASSERT_EQ(klass, Animator::ManagedClass());
+    EXPECT_EQ(scripting::ClassGetParent(klass), RazezAraruz::Behaviour::ManagedClass());
+    EXPECT_EQ(scripting::ReflectionFindType("RazezAraruz.Animator, RazezAraruz.AnimationModule", nullptr),
+              klass);
+    for (const char* method : {"SetTrigger", "get_isInitialized", "Rebind"})
+        EXPECT_NE(scripting::ClassGetMethodFromName(klass, method, -1), nullptr) << method;
+}
+
+TEST(AnimationModule, TheTextsAreDeclaredAsLaterCallsAndResolveWithTheirTypes)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    RegisterRecorders();
+    std::set<std::string> later;
+    for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+    {
+        const scripting::InternalCallDeclaration declaration = scripting::InternalCallLaterDeclarationAt(i);
+        if (std::string(declaration.signature).rfind(kPrefix, 0) != 0)
+            continue;
+        EXPECT_TRUE(later.insert(declaration.signature).second) << declaration.signature << " twice";
+        EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
+                  scripting::InternalCallCheck::kResolved)
+            << declaration.signature << " " << declaration.typeText();
+    }
+    EXPECT_EQ(later, (std::set<std::string>{RazezAraruz::kAnimatorSetTriggerText,
+                                            RazezAraruz::kAnimatorIsInitializedText,
+                                            RazezAraruz::kAnimatorRebindText}));
+    for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
+        EXPECT_NE(std::string(scripting::InternalCallDeclarationAt(i).signature).rfind(kPrefix, 0), 0u)
+            << "the bindings would check " << scripting::InternalCallDeclarationAt(i).signature;
+}
+
+// The bridge's animation table names "RazezAraruz.Animator" in this image, as do its proxies. The
+// table's other rows name classes this module does not have yet: their errors are expected and kept
+// off the console.
+class AnimationBridgeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Proxies, tables and the System.Type objects they make stay with the runtime statics.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        SetConsoleHook(&Quiet);
+        InitializeRuntimeStatics();
+    }
+    void TearDown() override
+    {
+        ScriptingDomainUnloading();
+        ReleaseRuntimeStatics();
+        SetConsoleHook(nullptr);
+    }
+    static int Quiet(int, const char*, va_list) { return 0; }
+};
+
+TEST_F(AnimationBridgeTest, TheAnimationTableAndProxyResolveTheAnimator)
+{
+    const AnimationScriptingClasses& table = GetAnimationScriptingClasses();
+    EXPECT_EQ(table.animator, Animator::ManagedClass());
+
+    const ScriptingProxyRegistry* registry = GetScriptingProxyRegistryIfCreated();
+    ASSERT_NE(registry, nullptr);
+    const ScriptingProxyEntry* entry =
+        FindScriptingProxyEntry(*registry, "::Scripting::RazezAraruz::AnimatorProxy");
+    ASSERT_NE(entry, nullptr);
+    const auto& proxy = *static_cast<const ScriptingProxy*>(entry->userData);
+    EXPECT_EQ(proxy.GetClass(), nullptr);
+    ScriptingDomainLoaded();
+    EXPECT_EQ(proxy.GetClass(), Animator::ManagedClass());
+    EXPECT_EQ(GetAnimationScriptingClasses().animator, Animator::ManagedClass()) << "rebuilt by the load";
+}
+} // namespace
