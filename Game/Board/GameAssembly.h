@@ -17,10 +17,13 @@
 // - Main thread only, like the engine's script callbacks.
 
 #include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <string>
 
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace Game
@@ -28,6 +31,27 @@ namespace Game
 inline constexpr const char* kGameImageName = "Game.dll";
 // The managed namespace of the game's classes: the global one.
 inline constexpr const char* kGameNamespace = "";
+
+// The UTF-8 text of a managed string; "" for null. For messages and logs.
+inline std::string Utf8Of(const scripting::String* text)
+{
+    std::string out;
+    if (text != nullptr)
+        scripting::StringToUtf8(text, out);
+    return out;
+}
+
+// The text of a printf format and its arguments, sized to fit; "" for a bad or empty format.
+template <class... Arguments>
+std::string FormatText(const char* format, Arguments... arguments)
+{
+    const int length = std::snprintf(nullptr, 0, format, arguments...);
+    if (length <= 0)
+        return std::string();
+    std::string out(static_cast<std::size_t>(length), '\0');
+    std::snprintf(out.data(), out.size() + 1, format, arguments...);
+    return out;
+}
 
 // Arithmetic on numbers read from level data (heights, facings, counts): computed in 64 bits and
 // saturated to the int range, so crafted data cannot overflow an int.

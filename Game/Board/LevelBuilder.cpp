@@ -39,14 +39,6 @@ std::int32_t SaturatedInt(std::int64_t value)
                                                               std::numeric_limits<std::int32_t>::max()));
 }
 
-std::string Utf8(scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
 // The y rotation a facing gives a layer, or false when the facing leaves the rotation unchanged.
 bool FacingRotation(std::int32_t facing, float& degrees)
 {
@@ -197,7 +189,7 @@ scripting::String* BuilderColumn::ToString()
     const std::int32_t height = TopHeight();
     std::string text = std::to_string(m_Type);
     if (m_Facing != 0)
-        text += "," + std::to_string(height) + "," + Utf8(Directions::Name(m_Facing));
+        text += "," + std::to_string(height) + "," + Utf8Of(Directions::Name(m_Facing));
     else if (height != 0)
         text += "," + std::to_string(height);
     return scripting::StringNew(text.c_str());
@@ -385,7 +377,7 @@ scripting::String* LevelBuilder::ToString()
             if (!first)
                 text += kBuilderColumnSeparator;
             first = false;
-            text += Utf8(column->ToString());
+            text += Utf8Of(column->ToString());
         }
     return scripting::StringNew(text.c_str());
 }

@@ -33,28 +33,10 @@ bool Alive(RazezAraruz::Object* object)
     return RazezAraruz::Object::op_Implicit(object);
 }
 
-std::string Utf8(const scripting::String* text)
-{
-    std::string out;
-    scripting::StringToUtf8(text, out);
-    return out;
-}
-
 std::string Utf8(const Text& text)
 {
     std::string out;
     scripting::StringToUtf8(scripting::StringNewUtf16(text.data(), text.size()), out);
-    return out;
-}
-
-template <class... Arguments>
-std::string Format(const char* format, Arguments... arguments)
-{
-    const int length = std::snprintf(nullptr, 0, format, arguments...);
-    if (length <= 0)
-        return std::string();
-    std::string out(static_cast<std::size_t>(length), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, arguments...);
     return out;
 }
 
@@ -124,7 +106,7 @@ Text CleanLine(const Text& line)
 
 std::string LevelLabel(const scripting::String* name)
 {
-    return name != nullptr ? Utf8(name) : std::string("(unnamed)");
+    return name != nullptr ? Utf8Of(name) : std::string("(unnamed)");
 }
 
 std::string LevelLabel(LevelData* level)
@@ -141,7 +123,7 @@ std::string LevelLabel(LevelData* level)
 // becomes its inner exception (and an argument error keeps its parameter name).
 [[noreturn]] void RaiseInContext(scripting::Exception* original, const std::string& context)
 {
-    const std::string message = context + ": " + Utf8(scripting::ExceptionGetMessage(original));
+    const std::string message = context + ": " + Utf8Of(scripting::ExceptionGetMessage(original));
     scripting::ClassRecord* klass =
         original != nullptr ? original->m_Class : scripting::FormatException::ManagedClass();
     scripting::Exception* error = scripting::ExceptionNew(klass, message.c_str());
@@ -212,7 +194,7 @@ void TearDownBlock(BoardBlock* block)
     catch (const scripting::ExceptionCarrier& carrier)
     {
         LogError("LevelLoader: a block's teardown failed: " +
-                 Utf8(scripting::ExceptionGetMessage(carrier.Get())));
+                 Utf8Of(scripting::ExceptionGetMessage(carrier.Get())));
     }
 }
 } // namespace
@@ -273,7 +255,7 @@ scripting::Array* LevelLoader::ParseLayout(scripting::String* layout, scripting:
     if (border < 0)
         scripting::Raise(scripting::ExceptionNew(
             scripting::InvalidOperationException::ManagedClass(),
-            Format("Level '%s': the loader's border block is not in its block list.", level.c_str())
+            FormatText("Level '%s': the loader's border block is not in its block list.", level.c_str())
                 .c_str()));
 
     std::vector<Text> lines;
@@ -284,21 +266,21 @@ scripting::Array* LevelLoader::ParseLayout(scripting::String* layout, scripting:
             lines.push_back(std::move(cleaned));
     }
     if (lines.empty())
-        RaiseFormat(Format("Level '%s': the layout has no lines.", level.c_str()));
+        RaiseFormat(FormatText("Level '%s': the layout has no lines.", level.c_str()));
     const std::size_t width = SplitText(lines.front(), u';').size();
     const std::size_t limit = static_cast<std::size_t>(kMaxBoardSide);
     if (width + 2 > limit || lines.size() + 2 > limit)
         RaiseFormat(
-            Format("Level '%s': the layout is %zu x %zu cells; a board side holds at most %zu cells with "
-                   "its border.",
-                   level.c_str(), width, lines.size(), limit - 2));
+            FormatText("Level '%s': the layout is %zu x %zu cells; a board side holds at most %zu cells with "
+                       "its border.",
+                       level.c_str(), width, lines.size(), limit - 2));
     const auto sizeX = static_cast<std::int32_t>(width + 2);
     const auto sizeY = static_cast<std::int32_t>(lines.size() + 2);
 
     const Text bareBorder = TextOf(std::to_string(border));
     Text borderRow;
     for (std::int32_t i = 0; i < sizeX; ++i)
-        borderRow += bareBorder + TextOf(Format(",%d;", kBorderHeight));
+        borderRow += bareBorder + TextOf(FormatText(",%d;", kBorderHeight));
     lines.insert(lines.begin(), borderRow);
     lines.push_back(borderRow);
 
@@ -325,8 +307,8 @@ scripting::Array* LevelLoader::ParseLayout(scripting::String* layout, scripting:
                 }
                 catch (const scripting::ExceptionCarrier& carrier)
                 {
-                    RaiseInContext(carrier.Get(), Format("Level '%s': cell (%d, %d) \"%s\" of the layout",
-                                                         level.c_str(), x, y, Utf8(cell).c_str()));
+                    RaiseInContext(carrier.Get(), FormatText("Level '%s': cell (%d, %d) \"%s\" of the layout",
+                                                             level.c_str(), x, y, Utf8(cell).c_str()));
                 }
             }
             scripting::ArrayData<BlockData>(
@@ -359,7 +341,7 @@ scripting::List<CardData*>* LevelLoader::ParseHand(scripting::String* hand, scri
     {
         const std::vector<Text> parts = SplitText(entries[i], u',');
         const std::string context =
-            Format("Level '%s': hand entry %zu \"%s\"", level.c_str(), i, Utf8(entries[i]).c_str());
+            FormatText("Level '%s': hand entry %zu \"%s\"", level.c_str(), i, Utf8(entries[i]).c_str());
         const std::int32_t jumps = ParseCount(parts[0], context);
         const std::int32_t steps = parts.size() >= 2 ? ParseCount(parts[1], context) : 0;
         cards->Add(CardData::New(static_cast<std::int32_t>(i), jumps, steps));
@@ -371,7 +353,8 @@ scripting::List<CardData*>* LevelLoader::ParseHand(scripting::String* hand, scri
 
 bool LevelLoader::Refuse(LevelData* level, const char* reason)
 {
-    LogError(Format("LevelLoader: the level '%s' cannot be loaded: %s.", LevelLabel(level).c_str(), reason));
+    LogError(
+        FormatText("LevelLoader: the level '%s' cannot be loaded: %s.", LevelLabel(level).c_str(), reason));
     return false;
 }
 
@@ -387,15 +370,15 @@ bool LevelLoader::CheckCells(LevelData* level, scripting::Array* cells)
             const BlockData data = LayoutCell(cells, x, y);
             if (data.Type < 0 || data.Type >= count)
                 return Refuse(level,
-                              Format("cell (%d, %d) has the block type %d, outside the block list of %d "
-                                     "entries",
-                                     x, y, data.Type, count)
+                              FormatText("cell (%d, %d) has the block type %d, outside the block list of %d "
+                                         "entries",
+                                         x, y, data.Type, count)
                                   .c_str());
             BoardBlock* prefab = m_BlockList->get_Item(data.Type);
             if (!Alive(prefab))
                 return Refuse(
                     level,
-                    Format("the block type %d of cell (%d, %d) has no prefab", data.Type, x, y).c_str());
+                    FormatText("the block type %d of cell (%d, %d) has no prefab", data.Type, x, y).c_str());
             hasStart = hasStart || IsA<StartBlock>(prefab);
         }
     if (!hasStart)

@@ -21,24 +21,6 @@ namespace Game
 {
 namespace
 {
-std::string Utf8(const scripting::String* text)
-{
-    std::string out;
-    scripting::StringToUtf8(text, out);
-    return out;
-}
-
-template <class... Arguments>
-std::string Format(const char* format, Arguments... arguments)
-{
-    const int length = std::snprintf(nullptr, 0, format, arguments...);
-    if (length <= 0)
-        return std::string();
-    std::string out(static_cast<std::size_t>(length), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, arguments...);
-    return out;
-}
-
 CommandResult* Error(const std::string& message)
 {
     return CommandResult::New(CommandResult::kError, message.c_str());
@@ -74,7 +56,7 @@ scripting::String* Lowered(scripting::String* text)
 
 bool ParseBoolean(const scripting::String* text, bool& out)
 {
-    std::string value = Utf8(text);
+    std::string value = Utf8Of(text);
     for (char& c : value)
         c = static_cast<char>(LowerAscii(static_cast<char16_t>(static_cast<unsigned char>(c))));
     if (value == "true" || value == "1")
@@ -142,13 +124,14 @@ void ConsoleCommand::Construct(DevConsole* console, scripting::String* name, scr
 CommandResult* ConsoleCommand::Run(scripting::Array* arguments)
 {
     const std::size_t count = scripting::ArrayLength(arguments);
-    const std::string name = Utf8(m_Name);
+    const std::string name = Utf8Of(m_Name);
     if (count > static_cast<std::size_t>(kMaxArguments))
-        return Error(Format("%s: too many arguments (%zu).", name.c_str(), count));
+        return Error(FormatText("%s: too many arguments (%zu).", name.c_str(), count));
     scripting::MethodRecord* handler =
         scripting::ClassFindMethod(m_Class, "Execute", static_cast<int>(count), scripting::kFindInstanceOnly);
     if (handler == nullptr)
-        return Error(Format("%s does not take %zu argument%s.", name.c_str(), count, count == 1 ? "" : "s"));
+        return Error(
+            FormatText("%s does not take %zu argument%s.", name.c_str(), count, count == 1 ? "" : "s"));
 
     ArgumentSlot slots[kMaxArguments];
     void* pointers[kMaxArguments] = {};
@@ -177,20 +160,20 @@ CommandResult* ConsoleCommand::Run(scripting::Array* arguments)
             pointers[i] = &slots[i].boolean;
         }
         else
-            return Error(
-                Format("%s: argument %zu has a type the console cannot convert to.", name.c_str(), i + 1));
+            return Error(FormatText("%s: argument %zu has a type the console cannot convert to.",
+                                    name.c_str(), i + 1));
         if (!converted)
-            return Error(Format("%s: argument %zu ('%s') is not a %s.", name.c_str(), i + 1,
-                                Utf8(text).c_str(), scripting::ClassGetName(type)));
+            return Error(FormatText("%s: argument %zu ('%s') is not a %s.", name.c_str(), i + 1,
+                                    Utf8Of(text).c_str(), scripting::ClassGetName(type)));
     }
 
     scripting::Exception* exception = nullptr;
     scripting::Object* answer = scripting::RuntimeInvoke(handler, this, pointers, count, &exception);
     if (exception != nullptr)
-        return Error(
-            Format("%s failed: %s", name.c_str(), Utf8(scripting::ExceptionGetMessage(exception)).c_str()));
+        return Error(FormatText("%s failed: %s", name.c_str(),
+                                Utf8Of(scripting::ExceptionGetMessage(exception)).c_str()));
     CommandResult* result = As<CommandResult>(answer);
-    return result != nullptr ? result : Error(Format("%s gave no result.", name.c_str()));
+    return result != nullptr ? result : Error(FormatText("%s gave no result.", name.c_str()));
 }
 
 // ---- DevConsole ----
@@ -216,8 +199,8 @@ void DevConsole::RegisterCommand(ConsoleCommand* command)
     const std::int32_t index = IndexOfCommand(m_Commands, command->m_Name);
     if (index >= 0)
     {
-        const std::string message =
-            Format("A console command named '%s' is registered already.", Utf8(command->m_Name).c_str());
+        const std::string message = FormatText("A console command named '%s' is registered already.",
+                                               Utf8Of(command->m_Name).c_str());
         auto* error = static_cast<DuplicateCommandException*>(
             scripting::ExceptionNew(DuplicateCommandException::ManagedClass(), message.c_str()));
         if (error == nullptr)
@@ -274,9 +257,9 @@ CommandResult* DevConsole::Execute(scripting::String* line)
     scripting::String* name = scripting::StringNewUtf16(words[0].data(), words[0].size());
     ConsoleCommand* command = Find(name);
     if (command == nullptr)
-        return Error(Format("Unknown command '%s'.", Utf8(name).c_str()));
+        return Error(FormatText("Unknown command '%s'.", Utf8Of(name).c_str()));
     if (!command->m_Enabled)
-        return Error(Format("The command '%s' is disabled.", Utf8(command->m_Name).c_str()));
+        return Error(FormatText("The command '%s' is disabled.", Utf8Of(command->m_Name).c_str()));
     scripting::Array* arguments =
         scripting::ArrayNew(scripting::StringClass(), static_cast<std::intptr_t>(words.size() - 1), nullptr);
     for (std::size_t i = 1; i < words.size(); ++i)
@@ -310,13 +293,14 @@ CommandResult* BoardCommand::Execute(std::int32_t x, std::int32_t y)
     if (board == nullptr)
         return Error("No board is running.");
     if (!board->InBounds(x, y))
-        return Error(Format("The cell (%d, %d) is outside the board of %d x %d cells.", x, y,
-                            board->get_SizeX(), board->get_SizeY()));
+        return Error(FormatText("The cell (%d, %d) is outside the board of %d x %d cells.", x, y,
+                                board->get_SizeX(), board->get_SizeY()));
     BoardBlock* target = board->Get(x, y);
     if (!RazezAraruz::Object::op_Implicit(target))
-        return Error(Format("The cell (%d, %d) has no block.", x, y));
+        return Error(FormatText("The cell (%d, %d) has no block.", x, y));
     m_Ball->SetBlock(target, true);
-    return CommandResult::New(CommandResult::kSuccess, Format("The ball is on cell (%d, %d).", x, y).c_str());
+    return CommandResult::New(CommandResult::kSuccess,
+                              FormatText("The ball is on cell (%d, %d).", x, y).c_str());
 }
 } // namespace Game
 

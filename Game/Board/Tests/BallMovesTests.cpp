@@ -72,16 +72,8 @@ constexpr double kStep = 1.0 / 64.0;
 constexpr std::int32_t kNorth = 1;
 constexpr std::int32_t kEast = 2;
 
-bool Near(Vector3 a, Vector3 b, float tolerance = 1e-4f)
-{
-    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
-           std::fabs(a.z - b.z) <= tolerance;
-}
-
-std::string Text(Vector3 v)
-{
-    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
-}
+using gametests::Near;
+using gametests::Text;
 
 class BallMovesTest : public gametests::BoardTest
 {

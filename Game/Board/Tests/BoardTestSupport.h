@@ -55,6 +55,7 @@
 //
 // Threads: main thread only.
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -143,4 +144,15 @@ private:
     RazezAraruz::GameObject* NewManagedGameObject(const char* name);
     std::int32_t m_BoardRootID = 0;
 };
+
+// Vectors equal within a tolerance per component, and a vector's text for failure messages.
+inline bool Near(RazezAraruz::Vector3 a, RazezAraruz::Vector3 b, float tolerance = 1e-4f)
+{
+    return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
+           std::fabs(a.z - b.z) <= tolerance;
+}
+inline std::string Text(RazezAraruz::Vector3 v)
+{
+    return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";
+}
 } // namespace gametests
