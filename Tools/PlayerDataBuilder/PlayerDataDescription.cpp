@@ -232,12 +232,13 @@ bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& w
             break;
     }
     if (depth >= kDescriptionMaxValueDepth)
-        return check.Fail(where, "nests deeper than " + std::to_string(kDescriptionMaxValueDepth) + " levels");
+        return check.Fail(where,
+                          "nests deeper than " + std::to_string(kDescriptionMaxValueDepth) + " levels");
     if (value.IsObject())
     {
         if (value.MemberCount() > kDescriptionMaxFieldsPerScript)
-            return check.Fail(where,
-                              "holds more than " + std::to_string(kDescriptionMaxFieldsPerScript) + " members");
+            return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxFieldsPerScript) +
+                                         " members");
         out.kind = DescribedValue::Kind::kObject;
         for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
         {
@@ -256,7 +257,8 @@ bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& w
         return true;
     }
     if (!allowArray)
-        return check.Fail(where, "must be a boolean, a number, a string, null or an object: arrays do not nest");
+        return check.Fail(where,
+                          "must be a boolean, a number, a string, null or an object: arrays do not nest");
     if (value.Size() > kDescriptionMaxFieldArrayLength)
         return check.Fail(where,
                           "holds more than " + std::to_string(kDescriptionMaxFieldArrayLength) + " elements");
@@ -270,6 +272,9 @@ bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& w
     return true;
 }
 
+bool ReadScriptClassAndFields(Checker& check, const JsonValue& className, const JsonValue* fieldsValue,
+                              const std::string& where, DescribedScript& out);
+
 bool ReadScript(Checker& check, const JsonValue& value, const std::string& where, DescribedScript& out)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
@@ -277,11 +282,19 @@ bool ReadScript(Checker& check, const JsonValue& value, const std::string& where
         return false;
     if (!value.HasMember("class"))
         return check.Fail(where, "has no \"class\" (the script class, as \"Namespace.Class\")");
-    if (!ReadName(check, value["class"], Member(where, "class"), out.className))
+    return ReadScriptClassAndFields(check, value["class"],
+                                    value.HasMember("fields") ? &value["fields"] : nullptr, where, out);
+}
+
+// A script's "class" and its optional "fields" (a script behaviour's, or an asset's).
+bool ReadScriptClassAndFields(Checker& check, const JsonValue& className, const JsonValue* fieldsValue,
+                              const std::string& where, DescribedScript& out)
+{
+    if (!ReadName(check, className, Member(where, "class"), out.className))
         return false;
-    if (!value.HasMember("fields"))
+    if (fieldsValue == nullptr)
         return true;
-    const JsonValue& fields = value["fields"];
+    const JsonValue& fields = *fieldsValue;
     const std::string at = Member(where, "fields");
     if (!ExpectKind(check, fields, JsonKind::kObject, "an object of field names and values", at))
         return false;
@@ -673,6 +686,61 @@ bool ReadResources(Checker& check, const JsonValue& value, std::vector<Described
     return true;
 }
 
+bool ReadAssets(Checker& check, const JsonValue& value, const std::vector<DescribedResource>& resources,
+                std::vector<DescribedAsset>& out)
+{
+    const std::string where = "assets";
+    if (!ExpectKind(check, value, JsonKind::kArray, "an array of assets", where))
+        return false;
+    if (value.Size() > kDescriptionMaxAssets)
+        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxAssets) + " assets");
+    // Asset and prefab paths share the resource manager's table.
+    std::set<std::string> resourcePaths;
+    for (const DescribedResource& resource : resources)
+        resourcePaths.insert(resource.path);
+    std::set<std::string> paths;
+    for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
+    {
+        const std::string at = Element(where, i);
+        const JsonValue& entry = value[i];
+        if (!ExpectKind(check, entry, JsonKind::kObject, "an object", at) ||
+            !CheckKeys(check, entry, at, {"path", "class", "name", "fields"}))
+            return false;
+        DescribedAsset asset;
+        asset.where = at;
+        if (!entry.HasMember("path"))
+            return check.Fail(at, "has no \"path\"");
+        const std::string pathWhere = Member(at, "path");
+        if (!ReadName(check, entry["path"], pathWhere, asset.path))
+            return false;
+        if (!IsContainedRelativePath(asset.path, false))
+            return check.Fail(pathWhere, Quoted(asset.path) +
+                                             " is not a relative path of plain components (no \"..\", "
+                                             "\".\", empty component, backslash or leading \"/\")");
+        if (!paths.insert(asset.path).second)
+            return check.Fail(pathWhere, Quoted(asset.path) + " names two assets");
+        if (resourcePaths.count(asset.path) != 0)
+            return check.Fail(pathWhere, Quoted(asset.path) + " names a resource already");
+        if (!entry.HasMember("class"))
+            return check.Fail(at, "has no \"class\" (the asset's script class, as \"Namespace.Class\" or "
+                                  "\"Class\")");
+        // The class and the fields read as a script behaviour's do.
+        if (!ReadScriptClassAndFields(check, entry["class"],
+                                      entry.HasMember("fields") ? &entry["fields"] : nullptr, at,
+                                      asset.script))
+            return false;
+        if (entry.HasMember("name"))
+        {
+            if (!ReadName(check, entry["name"], Member(at, "name"), asset.name))
+                return false;
+        }
+        else
+            asset.name = asset.path.substr(asset.path.rfind('/') + 1);
+        out.push_back(std::move(asset));
+    }
+    return true;
+}
+
 // "line L, column C" of a byte offset into the text.
 std::string TextPosition(const std::string& text, size_t offset)
 {
@@ -729,8 +797,9 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                                              TextPosition(json, document.GetErrorOffset()) + ": " +
                                              rapidjson::GetParseError_En(document.GetParseError()));
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
-        !CheckKeys(check, document, "",
-                   {"dataFolder", "bootConfig", "player", "scene", "resources", "scripting", "typeTrees"}))
+        !CheckKeys(
+            check, document, "",
+            {"dataFolder", "bootConfig", "player", "scene", "resources", "assets", "scripting", "typeTrees"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -752,6 +821,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (!ReadScene(check, document["scene"], out))
         return false;
     if (document.HasMember("resources") && !ReadResources(check, document["resources"], out.resources))
+        return false;
+    if (document.HasMember("assets") && !ReadAssets(check, document["assets"], out.resources, out.assets))
         return false;
     if (document.HasMember("scripting") && !ReadScripting(check, document["scripting"], out))
         return false;
@@ -775,7 +846,7 @@ bool DescriptionHasScripts(const PlayerDataDescription& description)
         }
         return false;
     };
-    if (any(description.scene))
+    if (any(description.scene) || !description.assets.empty())
         return true;
     for (const DescribedResource& resource : description.resources)
     {

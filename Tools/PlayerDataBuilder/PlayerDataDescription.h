@@ -14,7 +14,9 @@
 //     "scene": {                               the first scene (level0) (required)
 //       "path": "Assets/Scenes/First.durez",   its asset path in the build settings' scene list
 //       "objects": [ OBJECT, ... ] },
-//     "resources": [ { "path": "prefabs/tile", "objects": [ OBJECT, ... ] }, ... ]
+//     "resources": [ { "path": "prefabs/tile", "objects": [ OBJECT, ... ] }, ... ],
+//     "assets": [ { "path": "levels/tour" (required), "class": "LevelData" (required),
+//                   "name": "Tour", "fields": { ... } }, ... ]
 //   }
 //   OBJECT: { "name": "Board" (required), "parent": "Root" or null, "active": true, "layer": 0,
 //             "tag": "MainCamera",
@@ -131,6 +133,18 @@ struct DescribedResource
     DescribedHierarchy hierarchy; // exactly one root
 };
 
+// A scriptable-object asset of resources.assets: listed in the resource manager's table by its path
+// (unique among the assets and the resources), made with its script class, named (the path's last
+// component by default) and given its field values as a script behaviour's are.
+struct DescribedAsset
+{
+    std::string path;
+    std::string name;
+    DescribedScript script;
+    std::string where; // "assets[2]", for the builder's errors
+};
+inline constexpr size_t kDescriptionMaxAssets = 10000;
+
 struct DescribedBootConfigEntry
 {
     std::string key;
@@ -158,6 +172,7 @@ struct PlayerDataDescription
     std::string scenePath;
     DescribedHierarchy scene;
     std::vector<DescribedResource> resources;
+    std::vector<DescribedAsset> assets;                                       // "assets", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     // "typeTrees": whether the serialized files carry type trees (the builder's command line may
@@ -165,7 +180,8 @@ struct PlayerDataDescription
     bool typeTrees = true;
 };
 
-// Whether any object of the scene or the resources has a script.
+// Whether any object of the scene or the resources has a script, or the description lists assets
+// (they are made with their script classes too).
 bool DescriptionHasScripts(const PlayerDataDescription& description);
 
 // Parses and checks the JSON text. False with `error` set ("<where>: <what>") on the first fault.

@@ -1,13 +1,14 @@
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <limits>
 #include <map>
 
+#include "Game/Board/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/Samples/Samples.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -20,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -230,7 +232,8 @@ std::vector<SerializedField> FieldsIn(CommandSpan span)
     {
         const SerializationFieldDesc& body = command->body;
         const size_t left = size_t(span.end - command - 1);
-        const SerializationCommand* childrenEnd = command + 1 + std::min<size_t>(body.childCommandCount, left);
+        const SerializationCommand* childrenEnd =
+            command + 1 + std::min<size_t>(body.childCommandCount, left);
         if (body.field != nullptr && body.fieldName != nullptr)
             fields.push_back({&body, {command + 1, childrenEnd}});
         if (body.childCommandCount > left)
@@ -265,7 +268,10 @@ struct ValueSetter
                         void* address);
     bool SetNested(FieldTarget& target, const ValueType& type, const DescribedValue& value, void* address);
     bool SetEnum(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value, void* address);
-    bool SetReference(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value, void* address);
+    bool SetReference(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value,
+                      void* address);
+    bool SetAssetReference(FieldTarget& target, ScriptingClassPtr klass, const std::string& path,
+                           scripting::Object*& slot);
     bool SetField(FieldTarget& target, const SerializedField& field, const DescribedValue& value,
                   void* address);
 };
@@ -277,7 +283,8 @@ bool IsEngineObjectClass(ScriptingClassPtr klass)
             scripting::ClassIsSubclassOf(klass, RazezAraruz::Object::ManagedClass(), false));
 }
 
-bool ValueSetter::SetEnum(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value, void* address)
+bool ValueSetter::SetEnum(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value,
+                          void* address)
 {
     if (value.kind != DescribedValue::Kind::kNumber || !value.integral)
         return target.Fail(std::string("takes the whole number of an enum value, not ") + KindName(value));
@@ -307,6 +314,26 @@ bool ValueSetter::SetEnum(FieldTarget& target, ScriptingClassPtr klass, const De
     return true;
 }
 
+bool ValueSetter::SetAssetReference(FieldTarget& target, ScriptingClassPtr klass, const std::string& path,
+                                    scripting::Object*& slot)
+{
+    const auto found = scope.assets != nullptr ? scope.assets->find(path)
+                                               : std::map<std::string, MonoBehaviour*>::const_iterator();
+    if (scope.assets == nullptr || found == scope.assets->end())
+        return target.Fail("names no asset \"" + path + "\"");
+    ScriptingObjectPtr instance = found->second->GetInstance();
+    if (instance == nullptr || scripting::ObjectIsInstance(instance, klass) == nullptr)
+    {
+        ScriptingClassPtr assetClass = instance != nullptr ? scripting::ObjectGetClass(instance) : nullptr;
+        return target.Fail(
+            "cannot hold the asset \"" + path + "\": it is " +
+            (assetClass != nullptr ? "a " + ClassFullName(assetClass) : std::string("no script")) +
+            ", not a " + ClassFullName(klass));
+    }
+    slot = instance;
+    return true;
+}
+
 bool ValueSetter::SetReference(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value,
                                void* address)
 {
@@ -316,16 +343,22 @@ bool ValueSetter::SetReference(FieldTarget& target, ScriptingClassPtr klass, con
         slot = nullptr;
         return true;
     }
-    const DescribedValue* objectName = value.kind == DescribedValue::Kind::kObject ? value.Member("object") : nullptr;
-    const DescribedValue* resourcePath =
-        value.kind == DescribedValue::Kind::kObject ? value.Member("resource") : nullptr;
-    if (value.kind != DescribedValue::Kind::kObject || value.memberNames.size() != 1 ||
-        (objectName == nullptr && resourcePath == nullptr) ||
+    const bool isObject = value.kind == DescribedValue::Kind::kObject;
+    const DescribedValue* objectName = isObject ? value.Member("object") : nullptr;
+    const DescribedValue* resourcePath = isObject ? value.Member("resource") : nullptr;
+    const DescribedValue* assetPath = isObject ? value.Member("asset") : nullptr;
+    if (!isObject || value.memberNames.size() != 1 ||
+        (objectName == nullptr && resourcePath == nullptr && assetPath == nullptr) ||
         value.elements[0].kind != DescribedValue::Kind::kString)
-        return target.Fail("takes a reference, {\"object\": name} or {\"resource\": path}, or null");
+        return target.Fail(
+            "takes a reference, {\"object\": name}, {\"resource\": path} or {\"asset\": path}, "
+            "or null");
     const std::string& name = value.elements[0].text;
+    if (assetPath != nullptr)
+        return SetAssetReference(target, klass, name, slot);
     const std::map<std::string, GameObject*>* names = objectName != nullptr ? scope.objects : scope.resources;
-    const auto found = names != nullptr ? names->find(name) : std::map<std::string, GameObject*>::const_iterator();
+    const auto found =
+        names != nullptr ? names->find(name) : std::map<std::string, GameObject*>::const_iterator();
     if (names == nullptr || found == names->end())
         return target.Fail(objectName != nullptr ? "names no object \"" + name + "\" of its own hierarchy"
                                                  : "names no resource \"" + name + "\"");
@@ -356,7 +389,8 @@ bool ValueSetter::SetReference(FieldTarget& target, ScriptingClassPtr klass, con
     return true;
 }
 
-bool ValueSetter::SetNested(FieldTarget& target, const ValueType& type, const DescribedValue& value, void* address)
+bool ValueSetter::SetNested(FieldTarget& target, const ValueType& type, const DescribedValue& value,
+                            void* address)
 {
     const bool valueType = scripting::ClassIsValueType(type.klass);
     if (value.kind == DescribedValue::Kind::kNull && !valueType)
@@ -402,8 +436,8 @@ bool ValueSetter::SetNested(FieldTarget& target, const ValueType& type, const De
         const std::string memberWhere = target.where + "." + name;
         if (field == nullptr)
         {
-            target.error = memberWhere + ": " + ClassFullName(type.klass) + " has no serialized field \"" + name +
-                           "\" (its serialized fields: " + FieldNamesOf(fields) + ")";
+            target.error = memberWhere + ": " + ClassFullName(type.klass) + " has no serialized field \"" +
+                           name + "\" (its serialized fields: " + FieldNamesOf(fields) + ")";
             return false;
         }
         const std::string typeName = field->body->typeClass != nullptr ? ClassFullName(field->body->typeClass)
@@ -417,7 +451,8 @@ bool ValueSetter::SetNested(FieldTarget& target, const ValueType& type, const De
     return true;
 }
 
-bool ValueSetter::SetValue(FieldTarget& target, const ValueType& type, const DescribedValue& value, void* address)
+bool ValueSetter::SetValue(FieldTarget& target, const ValueType& type, const DescribedValue& value,
+                           void* address)
 {
     if (type.nested)
         return SetNested(target, type, value, address);
@@ -428,8 +463,8 @@ bool ValueSetter::SetValue(FieldTarget& target, const ValueType& type, const Des
     return SetScalar(target, ShapeOf(type.klass), value, address);
 }
 
-bool ValueSetter::SetArrayOrList(FieldTarget& target, const SerializedField& field, const DescribedValue& value,
-                                 void* address)
+bool ValueSetter::SetArrayOrList(FieldTarget& target, const SerializedField& field,
+                                 const DescribedValue& value, void* address)
 {
     const SerializationFieldDesc& body = *field.body;
     const bool isList = body.typeKind != kManagedKindSzArray;
@@ -442,8 +477,9 @@ bool ValueSetter::SetArrayOrList(FieldTarget& target, const SerializedField& fie
         return target.Fail(std::string("takes an array or null, not ") + KindName(value));
     ScriptingClassPtr elementClass = body.elementClass;
     const bool nested = body.childCommandCount > 0 && body.elementClassName != nullptr;
-    const bool references = nested ? !scripting::ClassIsValueType(elementClass)
-                                   : (IsEngineObjectClass(elementClass) || ShapeOf(elementClass) == FieldShape::kString);
+    const bool references =
+        nested ? !scripting::ClassIsValueType(elementClass)
+               : (IsEngineObjectClass(elementClass) || ShapeOf(elementClass) == FieldShape::kString);
     if (!nested && !IsEngineObjectClass(elementClass) && ShapeOf(elementClass) == FieldShape::kUnsupported &&
         !(elementClass != nullptr && scripting::ClassIsEnum(elementClass)))
         return target.Fail("holds elements of a type a description cannot give");
@@ -492,7 +528,8 @@ bool ValueSetter::SetField(FieldTarget& target, const SerializedField& field, co
     const SerializationFieldDesc& body = *field.body;
     if (body.typeKind == kManagedKindSzArray || IsGenericListClass(body.typeClass))
         return SetArrayOrList(target, field, value, address);
-    return SetValue(target, ValueType{body.typeClass, field.children, body.childCommandCount > 0}, value, address);
+    return SetValue(target, ValueType{body.typeClass, field.children, body.childCommandCount > 0}, value,
+                    address);
 }
 } // namespace
 
@@ -501,6 +538,57 @@ const char* SampleScriptsAssemblyName()
     return Samples::kSamplesImageName;
 }
 
+const char* GameScriptsAssemblyName()
+{
+    return Game::kGameImageName;
+}
+
+namespace
+{
+// Whether the class named "Namespace.Class" (or "Class") is one of the image's.
+bool ImageHoldsClass(scripting::ImageRecord* image, const std::string& fullName)
+{
+    const size_t dot = fullName.rfind('.');
+    const std::string nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+    const std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    return image != nullptr && scripting::ClassFromName(image, nameSpace.c_str(), name.c_str()) != nullptr;
+}
+
+bool DescriptionUsesGameClasses(const PlayerDataDescription& description)
+{
+    if (!IsScriptingRuntimeStarted())
+        return false;
+    scripting::ImageRecord* image = scripting::ImageFind(GameScriptsAssemblyName());
+    if (image == nullptr)
+        return false;
+    auto inHierarchy = [image](const DescribedHierarchy& hierarchy)
+    {
+        for (const DescribedObject& object : hierarchy.objects)
+        {
+            for (const DescribedScript& script : object.scripts)
+            {
+                if (ImageHoldsClass(image, script.className))
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (inHierarchy(description.scene))
+        return true;
+    for (const DescribedResource& resource : description.resources)
+    {
+        if (inHierarchy(resource.hierarchy))
+            return true;
+    }
+    for (const DescribedAsset& asset : description.assets)
+    {
+        if (ImageHoldsClass(image, asset.script.className))
+            return true;
+    }
+    return false;
+}
+} // namespace
+
 std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescription& description)
 {
     if (description.assembliesListed)
@@ -508,6 +596,8 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies();
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
+    if (DescriptionUsesGameClasses(description))
+        assemblies.push_back({GameScriptsAssemblyName(), 0});
     return assemblies;
 }
 
@@ -566,8 +656,9 @@ bool AttachScript(MonoBehaviour& behaviour, MonoScript& script, const DescribedS
     return true;
 }
 
-bool SetScriptFields(MonoBehaviour& behaviour, const DescribedScript& described, const ScriptReferenceScope& scope,
-                     const std::string& where, const std::string& objectName, std::string& error)
+bool SetScriptFields(MonoBehaviour& behaviour, const DescribedScript& described,
+                     const ScriptReferenceScope& scope, const std::string& where,
+                     const std::string& objectName, std::string& error)
 {
     scripting::Object* instance = behaviour.GetInstance();
     ScriptingClassPtr klass = instance != nullptr ? scripting::ObjectGetClass(instance) : nullptr;

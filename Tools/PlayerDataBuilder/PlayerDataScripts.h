@@ -30,9 +30,13 @@ class MonoScript;
 // The assembly of the sample scripts linked into the builder and the player.
 const char* SampleScriptsAssemblyName();
 
+// The game's assembly linked into the builder and the player ("Game.dll", global namespace).
+const char* GameScriptsAssemblyName();
+
 // The assemblies the scripting manager lists: the description's when it lists them; otherwise the
-// default two, followed (when the description has scripts) by the sample scripts' assembly with
-// flags 0.
+// default two, followed (when the description has scripts or assets) by the sample scripts' assembly
+// with flags 0, and then by the game's assembly with flags 0 when a script or asset class of the
+// description is one of the game's (looked up only when the managed runtime is started).
 std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescription& description);
 
 // Loads the manager's assemblies and makes the managed side callable (as its awake step does in
@@ -49,12 +53,14 @@ ScriptingClassPtr FindScriptClass(const MonoManager& manager, const std::string&
 void InitScriptAsset(MonoScript& script, ScriptingClassPtr klass);
 
 // The objects a reference in a script field may name: the game objects of the behaviour's own
-// hierarchy by name ({"object": name}) and the root game objects of the resources by path
-// ({"resource": path}). Either may be null (nothing to name).
+// hierarchy by name ({"object": name}), the root game objects of the resources by path
+// ({"resource": path}) and the scriptable-object assets by path ({"asset": path}). Any may be null
+// (nothing to name).
 struct ScriptReferenceScope
 {
     const std::map<std::string, GameObject*>* objects = nullptr;
     const std::map<std::string, GameObject*>* resources = nullptr;
+    const std::map<std::string, MonoBehaviour*>* assets = nullptr;
 };
 
 // Puts the script on the behaviour, which creates its script instance with the class's defaults.
@@ -66,5 +72,6 @@ bool AttachScript(MonoBehaviour& behaviour, MonoScript& script, const DescribedS
 // other behaviours' instances, so every script is attached first). False (error set:
 // "<where>...: what", naming the object, the class and the field) for a field the class does not
 // serialize or a value that does not suit it.
-bool SetScriptFields(MonoBehaviour& behaviour, const DescribedScript& described, const ScriptReferenceScope& scope,
-                     const std::string& where, const std::string& objectName, std::string& error);
+bool SetScriptFields(MonoBehaviour& behaviour, const DescribedScript& described,
+                     const ScriptReferenceScope& scope, const std::string& where,
+                     const std::string& objectName, std::string& error);

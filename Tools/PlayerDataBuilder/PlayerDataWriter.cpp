@@ -219,6 +219,8 @@ private:
 using ScriptAssets = std::map<std::string, MonoScript*>;
 // The game objects of one hierarchy (the scene, or one resource) by name.
 using ObjectNames = std::map<std::string, GameObject*>;
+// The scriptable-object assets by path.
+using AssetPaths = std::map<std::string, MonoBehaviour*>;
 
 // ---- Scenes and prefabs ----
 
@@ -321,7 +323,7 @@ struct PendingScript
     const DescribedScript* described = nullptr;
     std::string where;
     const std::string* objectName = nullptr;
-    const ObjectNames* names = nullptr; // the game objects of its own hierarchy
+    const ObjectNames* names = nullptr; // the game objects of its own hierarchy (null for an asset)
 };
 
 // Adds the object's script behaviours (path IDs from nextPathID on), each bound to its script asset;
@@ -356,11 +358,11 @@ bool MakeScriptBehaviours(FileObjects& file, GameObject& go, const DescribedObje
 
 // Gives every script behaviour its described field values, in making order.
 bool SetPendingScripts(const std::vector<PendingScript>& pending, const ObjectNames& resourceRoots,
-                       std::string& error)
+                       const AssetPaths& assets, std::string& error)
 {
     for (const PendingScript& script : pending)
     {
-        const ScriptReferenceScope scope{script.names, &resourceRoots};
+        const ScriptReferenceScope scope{script.names, &resourceRoots, &assets};
         if (!SetScriptFields(*script.behaviour, *script.described, scope, script.where, *script.objectName,
                              error))
             return false;
@@ -420,8 +422,8 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
                 return false;
             }
         }
-        if (!MakeScriptBehaviours(file, *go, described, hierarchy.where[i], scripts, names, nextPathID, pending,
-                                  error))
+        if (!MakeScriptBehaviours(file, *go, described, hierarchy.where[i], scripts, names, nextPathID,
+                                  pending, error))
             return false;
         GameObjectSetLayer(*go, uint32_t(described.layer));
         uint16_t tag = 0;
@@ -474,16 +476,64 @@ std::vector<uint8_t> BuildPreloadFile(const char* name, bool typeTrees, PlayerDa
     return file.Build();
 }
 
-// The script assets of every script class the description names, at path IDs 2 on of the global
-// managers' assets file (after its preload data), in order of first mention; listed in the
-// scripting manager's m_Scripts.
+// The script assets of every script class the description names (its behaviours', then its
+// assets'), at path IDs 2 on of the global managers' assets file (after its preload data), in order
+// of first mention; listed in the scripting manager's m_Scripts. Each use is checked against the
+// class's kind: a behaviour's class derives from MonoBehaviour, an asset's from ScriptableObject.
 bool MakeScriptAssets(const PlayerDataDescription& description, MonoManager& manager, FileObjects& file,
                       ScriptAssets& scripts, std::vector<Object*>& made, std::string& error)
 {
+    int64_t nextPathID = 2;
+    // The class's script asset, made on its first mention; null (error set) when it cannot be used
+    // as asked (`behaviour`: as a script behaviour, else as a scriptable-object asset).
+    auto scriptFor = [&](const std::string& name, const std::string& where, const std::string& owner,
+                         bool behaviour) -> MonoScript*
+    {
+        MonoScript* script = nullptr;
+        const auto known = scripts.find(name);
+        if (known != scripts.end())
+            script = known->second;
+        else
+        {
+            ScriptingClassPtr klass = FindScriptClass(manager, name, where, error);
+            if (klass == nullptr)
+                return nullptr;
+            script = static_cast<MonoScript*>(file.Make(MonoScript::GetClassRuntimeType(), nextPathID++));
+            if (script == nullptr)
+            {
+                error = where + ": the script asset could not be made";
+                return nullptr;
+            }
+            InitScriptAsset(*script, klass);
+            scripts.emplace(name, script);
+            made.push_back(script);
+            MonoScriptReference reference;
+            reference.SetInstanceID(script->GetInstanceID());
+            manager.m_Scripts.push_back(reference);
+        }
+        const ScriptKind kind = MonoScriptGetScriptKind(*script);
+        if (behaviour && kind != ScriptKind::kBehaviour)
+        {
+            const core::string reason = GetScriptKindErrorMessage(kind, name.c_str());
+            error = where + ": \"" + name + "\" on \"" + owner + "\" cannot be a script behaviour: " +
+                    (reason.empty() ? std::string("it derives from ScriptableObject, not MonoBehaviour")
+                                    : std::string(reason.c_str()));
+            return nullptr;
+        }
+        if (!behaviour && kind != ScriptKind::kScriptableObject && kind != ScriptKind::kScriptableObjectLike)
+        {
+            const core::string reason = GetScriptKindErrorMessage(kind, name.c_str());
+            error = where + ": \"" + name + "\" of the asset \"" + owner +
+                    "\" cannot be a scriptable-object asset: " +
+                    (reason.empty() ? std::string("it derives from MonoBehaviour, not ScriptableObject")
+                                    : std::string(reason.c_str()));
+            return nullptr;
+        }
+        return script;
+    };
     std::vector<const DescribedHierarchy*> hierarchies{&description.scene};
     for (const DescribedResource& resource : description.resources)
         hierarchies.push_back(&resource.hierarchy);
-    int64_t nextPathID = 2;
     for (const DescribedHierarchy* hierarchy : hierarchies)
     {
         for (size_t i = 0; i < hierarchy->objects.size(); ++i)
@@ -491,39 +541,16 @@ bool MakeScriptAssets(const PlayerDataDescription& description, MonoManager& man
             const DescribedObject& object = hierarchy->objects[i];
             for (size_t s = 0; s < object.scripts.size(); ++s)
             {
-                const std::string& name = object.scripts[s].className;
-                if (scripts.count(name) != 0)
-                    continue;
                 const std::string where = hierarchy->where[i] + ".scripts[" + std::to_string(s) + "].class";
-                ScriptingClassPtr klass = FindScriptClass(manager, name, where, error);
-                if (klass == nullptr)
+                if (scriptFor(object.scripts[s].className, where, object.name, true) == nullptr)
                     return false;
-                auto* script =
-                    static_cast<MonoScript*>(file.Make(MonoScript::GetClassRuntimeType(), nextPathID++));
-                if (script == nullptr)
-                {
-                    error = where + ": the script asset could not be made";
-                    return false;
-                }
-                InitScriptAsset(*script, klass);
-                const ScriptKind kind = MonoScriptGetScriptKind(*script);
-                if (kind != ScriptKind::kBehaviour)
-                {
-                    const core::string reason = GetScriptKindErrorMessage(kind, name.c_str());
-                    error =
-                        where + ": \"" + name + "\" on \"" + object.name +
-                        "\" cannot be a script behaviour: " +
-                        (reason.empty() ? std::string("it derives from ScriptableObject, not MonoBehaviour")
-                                        : std::string(reason.c_str()));
-                    return false;
-                }
-                scripts.emplace(name, script);
-                made.push_back(script);
-                MonoScriptReference reference;
-                reference.SetInstanceID(script->GetInstanceID());
-                manager.m_Scripts.push_back(reference);
             }
         }
+    }
+    for (const DescribedAsset& asset : description.assets)
+    {
+        if (scriptFor(asset.script.className, asset.where + ".class", asset.path, false) == nullptr)
+            return false;
     }
     return true;
 }
@@ -585,7 +612,7 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
     return true;
 }
 
-// The resource manager's table names the prefabs' roots in resources.assets.
+// The resource manager's table names the prefabs' roots and the assets in resources.assets.
 void ListPrefabs(ResourceManager* resources, const std::vector<std::pair<std::string, int64_t>>& prefabs)
 {
     if (resources == nullptr)
@@ -603,19 +630,19 @@ void ListPrefabs(ResourceManager* resources, const std::vector<std::pair<std::st
 using HierarchyNames = std::deque<ObjectNames>;
 
 bool MakeScene(const PlayerDataDescription& description, const TagTable& tags, const ScriptAssets& scripts,
-               FileObjects& file, HierarchyNames& names, std::vector<PendingScript>& pending, std::string& error)
+               FileObjects& file, HierarchyNames& names, std::vector<PendingScript>& pending,
+               std::string& error)
 {
     int64_t nextPathID = 1;
     names.emplace_back();
     return MakeHierarchy(file, description.scene, tags, scripts, nextPathID, names.back(), pending, error);
 }
 
-bool MakeResources(const PlayerDataDescription& description, const TagTable& tags, const ScriptAssets& scripts,
-                   FileObjects& file, std::vector<std::pair<std::string, int64_t>>& prefabs,
-                   ObjectNames& resourceRoots, HierarchyNames& names, std::vector<PendingScript>& pending,
-                   std::string& error)
+bool MakeResources(const PlayerDataDescription& description, const TagTable& tags,
+                   const ScriptAssets& scripts, FileObjects& file, int64_t& nextPathID,
+                   std::vector<std::pair<std::string, int64_t>>& prefabs, ObjectNames& resourceRoots,
+                   HierarchyNames& names, std::vector<PendingScript>& pending, std::string& error)
 {
-    int64_t nextPathID = 1;
     for (const DescribedResource& resource : description.resources)
     {
         const int64_t rootPathID = nextPathID; // a resource has one root, made first
@@ -626,6 +653,40 @@ bool MakeResources(const PlayerDataDescription& description, const TagTable& tag
         const DescribedHierarchy& hierarchy = resource.hierarchy;
         if (!hierarchy.objects.empty())
             resourceRoots.emplace(resource.path, names.back().at(hierarchy.objects.front().name));
+    }
+    return true;
+}
+
+// The scriptable-object assets, in resources.assets after the prefabs (path IDs from nextPathID on,
+// in listed order): each a script behaviour without a game object, named and given its script; its
+// field values wait, as the behaviours' do, until every object exists. Listed with the prefabs in
+// the resource manager's table.
+bool MakeAssets(const PlayerDataDescription& description, const ScriptAssets& scripts, FileObjects& file,
+                int64_t nextPathID, std::vector<std::pair<std::string, int64_t>>& listed, AssetPaths& assets,
+                std::vector<PendingScript>& pending, std::string& error)
+{
+    for (const DescribedAsset& asset : description.assets)
+    {
+        const auto script = scripts.find(asset.script.className);
+        if (script == scripts.end())
+        {
+            error = asset.where + ".class: the script class \"" + asset.script.className +
+                    "\" has no script asset";
+            return false;
+        }
+        const int64_t pathID = nextPathID++;
+        auto* object = static_cast<MonoBehaviour*>(file.Make(MonoBehaviour::GetClassRuntimeType(), pathID));
+        if (object == nullptr)
+        {
+            error = asset.where + ": the asset could not be made";
+            return false;
+        }
+        object->SetName(asset.name.c_str());
+        if (!AttachScript(*object, *script->second, asset.script, asset.where, asset.path, error))
+            return false;
+        assets.emplace(asset.path, object);
+        listed.emplace_back(asset.path, pathID);
+        pending.push_back({object, &asset.script, asset.where, &asset.path, nullptr});
     }
     return true;
 }
@@ -752,6 +813,7 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     std::vector<Object*> preloaded;
     std::vector<std::pair<std::string, int64_t>> prefabs;
     ObjectNames resourceRoots;
+    AssetPaths assets;
     HierarchyNames names;
     std::vector<PendingScript> pending;
     ResourceManager* resourceManager = nullptr;
@@ -769,10 +831,13 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
         else
             built = MakeScriptAssets(description, *scripting, globalAssets, scripts, preloaded, error);
     }
-    built = built && MakeResources(description, tags, scripts, resourcesFile, prefabs, resourceRoots, names,
-                                   pending, error);
+    int64_t nextResourcePathID = 1;
+    built = built && MakeResources(description, tags, scripts, resourcesFile, nextResourcePathID, prefabs,
+                                   resourceRoots, names, pending, error);
+    built = built && MakeAssets(description, scripts, resourcesFile, nextResourcePathID, prefabs, assets,
+                                pending, error);
     built = built && MakeScene(description, tags, scripts, sceneFile, names, pending, error);
-    built = built && SetPendingScripts(pending, resourceRoots, error);
+    built = built && SetPendingScripts(pending, resourceRoots, assets, error);
     if (!built)
     {
         out = PlayerDataBuild();

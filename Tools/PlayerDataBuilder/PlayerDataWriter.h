@@ -3,8 +3,9 @@
 // global managers file (the manager of context slot i at local identifier i + 1, one for every slot
 // whose class this build registers), its companion assets file (the preload data at path ID 1), the
 // first scene "level0" (game objects with their transforms and components), "sharedassets0.assets"
-// (the scene's preload data at path ID 1), "resources.assets" (the prefabs the resource manager's
-// table names) and, when asked, the player data archive "data.durez3d" holding the serialized files.
+// (the scene's preload data at path ID 1), "resources.assets" (the prefabs, then the scriptable-object
+// assets, all named by path in the resource manager's table) and, when asked, the player data archive
+// "data.durez3d" holding the serialized files.
 //
 // Every object is a real engine object, made through its class's factory and reset, and stored by
 // its own streamed write through the serialized-file writer, with references stored as (file ID,
@@ -15,7 +16,9 @@
 // MonoScript per script class goes into the global managers' assets file (path IDs from 2, listed in
 // its preload data and the manager's m_Scripts), and each behaviour is bound to its script and given
 // the described field values (PlayerDataScripts.h) before its own write stores them; each script
-// class gets its own type in the file, naming the script in the file's script table. The file's
+// class gets its own type in the file, naming the script in the file's script table. The
+// description's "assets" are script behaviours without a game object, made with their
+// ScriptableObject classes' scripts and given their field values the same way. The file's
 // objects are persistent, so activating their game objects awakes nothing: no script runs here.
 // "typeTrees": false leaves the type trees out of every serialized file; the object bytes are the
 // same either way.

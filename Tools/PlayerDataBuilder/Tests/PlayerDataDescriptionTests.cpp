@@ -174,8 +174,9 @@ TEST(PlayerDataDescriptionTest, ScriptingAssemblies)
     EXPECT_EQ(d.assemblies[1].type, 2);
 
     ASSERT_TRUE(ParsePlayerDataDescription(
-        "{" + scene + R"(, "scripting": {"assemblies": [{"name": "Game.dll"}, {"name": "M.dll", "type": 6}]}})", d,
-        error))
+        "{" + scene +
+            R"(, "scripting": {"assemblies": [{"name": "Game.dll"}, {"name": "M.dll", "type": 6}]}})",
+        d, error))
         << error;
     ASSERT_EQ(d.assemblies.size(), 2u);
     EXPECT_EQ(d.assemblies[0].name, "Game.dll");
@@ -207,9 +208,45 @@ TEST(PlayerDataDescriptionTest, ScriptingAssemblies)
     };
     for (const auto& c : cases)
     {
-        EXPECT_FALSE(ParsePlayerDataDescription("{" + scene + R"(, "scripting": )" + c.scripting + "}", d, error))
+        EXPECT_FALSE(
+            ParsePlayerDataDescription("{" + scene + R"(, "scripting": )" + c.scripting + "}", d, error))
             << c.scripting;
         EXPECT_NE(error.find(c.shown), std::string::npos) << error;
     }
 }
 } // namespace
+
+TEST(PlayerDataDescriptionTest, AssetsKeepTheirOrderFieldsAndNames)
+{
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(R"({"scene": {"path": "Assets/S.durez"}, "assets": [
+        {"path": "levels/tour", "class": "LevelData", "name": "Tour",
+         "fields": {"m_Layout": "S F", "m_WorldPalette": {"asset": "palettes/world"}}},
+        {"path": "palettes/world", "class": "Game.WorldPalette"}]})",
+                                           d, error))
+        << error;
+    ASSERT_EQ(d.assets.size(), 2u);
+    EXPECT_EQ(d.assets[0].path, "levels/tour");
+    EXPECT_EQ(d.assets[0].name, "Tour");
+    EXPECT_EQ(d.assets[0].where, "assets[0]");
+    EXPECT_EQ(d.assets[0].script.className, "LevelData");
+    ASSERT_EQ(d.assets[0].script.fields.size(), 2u);
+    EXPECT_EQ(d.assets[0].script.fields[0].name, "m_Layout");
+    EXPECT_EQ(d.assets[0].script.fields[0].value.text, "S F");
+    const DescribedValue& reference = d.assets[0].script.fields[1].value;
+    ASSERT_EQ(reference.kind, DescribedValue::Kind::kObject);
+    ASSERT_NE(reference.Member("asset"), nullptr);
+    EXPECT_EQ(reference.Member("asset")->text, "palettes/world");
+    // Without a name, the path's last component; no fields, the class's defaults.
+    EXPECT_EQ(d.assets[1].name, "world");
+    EXPECT_EQ(d.assets[1].where, "assets[1]");
+    EXPECT_EQ(d.assets[1].script.className, "Game.WorldPalette");
+    EXPECT_TRUE(d.assets[1].script.fields.empty());
+    // Assets are made with their scripts: the builder brings the managed runtime up for them.
+    EXPECT_TRUE(DescriptionHasScripts(d));
+    ASSERT_TRUE(
+        ParsePlayerDataDescription(R"({"scene": {"path": "Assets/S.durez"}, "assets": []})", d, error))
+        << error;
+    EXPECT_FALSE(DescriptionHasScripts(d));
+}
