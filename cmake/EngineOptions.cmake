@@ -18,6 +18,11 @@ if(ENGINE_SANITIZE)
 endif()
 
 if(ENGINE_FUZZ)
-    target_compile_options(engine_options INTERFACE -g -O1 -fsanitize=fuzzer-no-link,address,undefined)
+    # Without clang's function-type check: internal calls reach bindings declared with the plain
+    # object pointer through pointers typed with the managed classes (one pointer either way), which
+    # it reports on every such call, and clang 14 cannot emit it for C++20 coroutines once coverage
+    # counters are on ("Cannot represent a difference across sections").
+    target_compile_options(engine_options INTERFACE -g -O1 -fsanitize=fuzzer-no-link,address,undefined
+                                                    -fno-sanitize=function)
     target_link_options(engine_options INTERFACE -fsanitize=address,undefined)
 endif()
