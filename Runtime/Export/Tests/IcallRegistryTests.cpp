@@ -202,29 +202,22 @@ INSTANTIATE_TEST_SUITE_P(All, ManagedIcallSlot, ::testing::ValuesIn(AllDeclarati
 
 // A slot whose native comes with a later part of the engine: its text is well formed and declared
 // once, and no binding registers it yet (a binding that does makes it a slot to declare with the
-// others, which the check above then holds to its type).
-class ManagedLaterIcallSlot : public ::testing::TestWithParam<scripting::InternalCallDeclaration>
+// others, which the check above then holds to its type). One table over every later slot: each
+// check is a lookup, so a process per slot would cost more than the checks.
+TEST(ManagedLaterIcallSlots, AreShapedDeclaredOnceAndNotYetBound)
 {
-};
-
-TEST_P(ManagedLaterIcallSlot, IsShapedDeclaredOnceAndNotYetBound)
-{
-    const scripting::InternalCallDeclaration& declaration = GetParam();
-    EXPECT_TRUE(IsSignatureText(declaration.signature)) << declaration.signature;
-    EXPECT_NE(declaration.typeText(), nullptr);
-    EXPECT_EQ(DeclarationsOf(declaration.signature), 1u) << declaration.signature << " is declared once";
-    EXPECT_FALSE(InRegistrationList(declaration.signature))
-        << declaration.signature << " has a binding: declare it with SCRIPTING_INTERNAL_CALL";
+    const std::vector<scripting::InternalCallDeclaration> declarations = AllDeclarations(true);
+    ASSERT_FALSE(declarations.empty());
+    for (const scripting::InternalCallDeclaration& declaration : declarations)
+    {
+        SCOPED_TRACE(declaration.signature);
+        EXPECT_TRUE(IsSignatureText(declaration.signature)) << declaration.signature;
+        EXPECT_NE(declaration.typeText(), nullptr);
+        EXPECT_EQ(DeclarationsOf(declaration.signature), 1u) << declaration.signature << " is declared once";
+        EXPECT_FALSE(InRegistrationList(declaration.signature))
+            << declaration.signature << " has a binding: declare it with SCRIPTING_INTERNAL_CALL";
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(All, ManagedLaterIcallSlot, ::testing::ValuesIn(AllDeclarations(true)),
-                         [](const ::testing::TestParamInfo<scripting::InternalCallDeclaration>& info)
-                         {
-                             std::string name = std::to_string(info.index) + "_";
-                             for (const char* c = info.param.signature; *c != '\0' && *c != '('; ++c)
-                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                             return name;
-                         });
 
 TEST(IcallRegistry, TheSignatureShapeTable)
 {
