@@ -598,6 +598,36 @@ RazezAraruz::Vector3 DropInMove::GetPositionBody(float t)
 
 // ---- Falls --------------------------------------------------------------------------------------
 
+namespace
+{
+// A fall through a block with no ground (hole, abyss): from where the ball is to the block's edge in
+// its direction, lowered by the fall's depth.
+void AimThroughTheEdge(FallMove& fall, BoardBlock* owner, Ball* ball)
+{
+    fall.m_End = Lowered(owner->EdgePoint(ball->get_Direction()), fall.Depth());
+}
+
+// A sink into the block the ball rests on (quicksand, thin ice): straight down from its top, on the
+// ground all the way.
+void AimIntoTheTop(FallMove& fall, BoardBlock* owner)
+{
+    fall.m_Start = owner->TopPoint();
+    fall.m_End = Lowered(fall.m_Start, fall.Depth());
+    fall.m_StartAirFactor = 0.0f;
+    fall.m_EndAirFactor = 0.0f;
+}
+
+// The start of a fall through a hole or an abyss: the owner's particles (when it has them) and the
+// falling sound.
+template <class Owner>
+void StartGroundlessFall(Owner* owner)
+{
+    if (IsPartPresent(owner))
+        owner->PlayParticles();
+    GameRoot::PlaySoundIndex(BlockSounds::kHoleFall);
+}
+} // namespace
+
 HoleFall* HoleFall::New(HoleBlock* owner, Ball* ball)
 {
     HoleFall* move = NewObject<HoleFall>();
@@ -609,15 +639,13 @@ void HoleFall::Construct(HoleBlock* owner, Ball* ball)
 {
     FallMove::Construct(owner, ball);
     m_Owner = owner;
-    m_End = Lowered(owner->EdgePoint(ball->get_Direction()), Depth());
+    AimThroughTheEdge(*this, owner, ball);
 }
 
 void HoleFall::OnStartBody()
 {
     FallMove::OnStartBody();
-    if (IsPartPresent(m_Owner))
-        m_Owner->PlayParticles();
-    GameRoot::PlaySoundIndex(BlockSounds::kHoleFall);
+    StartGroundlessFall(m_Owner);
 }
 
 void HoleFall::OnFinishBody()
@@ -636,15 +664,13 @@ void AbyssFall::Construct(AbyssBlock* owner, Ball* ball)
 {
     FallMove::Construct(owner, ball);
     m_Owner = owner;
-    m_End = Lowered(owner->EdgePoint(ball->get_Direction()), Depth());
+    AimThroughTheEdge(*this, owner, ball);
 }
 
 void AbyssFall::OnStartBody()
 {
     FallMove::OnStartBody();
-    if (IsPartPresent(m_Owner))
-        m_Owner->PlayParticles();
-    GameRoot::PlaySoundIndex(BlockSounds::kHoleFall);
+    StartGroundlessFall(m_Owner);
 }
 
 void AbyssFall::OnFinishBody()
@@ -707,10 +733,7 @@ void QuicksandFall::Construct(QuicksandBlock* owner, Ball* ball)
 {
     FallMove::Construct(owner, ball);
     m_Owner = owner;
-    m_Start = owner->TopPoint();
-    m_End = Lowered(m_Start, Depth());
-    m_StartAirFactor = 0.0f;
-    m_EndAirFactor = 0.0f;
+    AimIntoTheTop(*this, owner);
 }
 
 void QuicksandFall::OnStartBody()
@@ -738,10 +761,7 @@ void ThinIceFall::Construct(ThinIceBlock* owner, Ball* ball)
 {
     FallMove::Construct(owner, ball);
     m_Owner = owner;
-    m_Start = owner->TopPoint();
-    m_End = Lowered(m_Start, Depth());
-    m_StartAirFactor = 0.0f;
-    m_EndAirFactor = 0.0f;
+    AimIntoTheTop(*this, owner);
 }
 
 void ThinIceFall::OnStartBody()
