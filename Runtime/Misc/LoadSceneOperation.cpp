@@ -141,10 +141,7 @@ void LoadSceneOperation::Perform()
     dynamic_array<const RuntimeTypeRecord*> types(kMemTempAlloc);
     dynamic_array<int64_t> pathIDs(kMemTempAlloc);
     dynamic_array<size_t> remembered(kMemTempAlloc);
-    {
-        Mutex::AutoLock main(manager->GetMainMutex());
-        manager->ListObjectsInFile(m_ScenePath.c_str(), listed, types);
-    }
+    manager->ListObjectsInFile(m_ScenePath.c_str(), listed, types);
     const RuntimeTypeRecord* globalManager = GlobalGameManager::GetClassRuntimeType();
     const AssetClasses assetClasses;
     for (size_t i = 0; i < listed.size(); ++i)
@@ -180,16 +177,20 @@ void LoadSceneOperation::Perform()
     }
 
     {
-        // Read before main: the lock order of a read made with the main mutex held.
+        // The scene file is one load: the read mutex keeps integrating everything waiting until its
+        // objects are in the awake queue. The main mutex is taken only around the table changes inside,
+        // so main-thread look-ups go on while the file is parsed and its objects read.
         Mutex::AutoLock read(manager->GetReadMutex());
-        Mutex::AutoLock main(manager->GetMainMutex());
         if (Services().markSceneFile != nullptr)
+        {
+            Mutex::AutoLock main(manager->GetMainMutex());
             Services().markSceneFile(m_Scene, m_ScenePath.c_str());
+        }
         dynamic_array<int32_t> loadedIDs(kMemTempAlloc);
         loadedIDs.resize(pathIDs.size(), 0);
         if (LoadFileCompletelyThreaded(*manager, m_ScenePath.c_str(), pathIDs.data(), loadedIDs.data(),
                                        int64_t(pathIDs.size()), LoadFileFlags::kNone, progress,
-                                       PersistentLockFlags::kLockMain) != 0)
+                                       PersistentLockFlags::kLockNone) != 0)
             ErrorStringMsg("The scene file '%s' could not be opened.", m_ScenePath.c_str());
         // The scene's own objects wait in the awake queue for activation; the rest is integrated
         // through the queues.
@@ -201,7 +202,7 @@ void LoadSceneOperation::Perform()
                 sceneIDs.push_back(loadedIDs[position]);
         }
         ExtractActivationObjects(*manager, sceneIDs.data(), sceneIDs.size(), m_AwakeQueue,
-                                 PersistentLockFlags::kLockMain);
+                                 PersistentLockFlags::kLockNone);
     }
     PrepareLoadedObjectsForIntegration(m_Queues);
 

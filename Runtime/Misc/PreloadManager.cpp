@@ -384,12 +384,13 @@ void SortObjectsForLoading(dynamic_array<int32_t>& instanceIDs, bool scriptsOnly
         int64_t position = 0;
         if (identifiers[i].fileIndex >= 0)
         {
-            Mutex::AutoLock main(manager->GetMainMutex());
-            if (SerializedFileReader* reader = manager->GetSerializedFileIfObjectAvailable(
-                    identifiers[i].fileIndex, identifiers[i].pathID, PersistentLockFlags::kLockMain))
+            // Retained, the reader is read without the main mutex (its object table does not change).
+            if (SerializedFileReader* reader = manager->RetainSerializedFileIfObjectAvailable(
+                    identifiers[i].fileIndex, identifiers[i].pathID, PersistentLockFlags::kLockNone))
             {
                 if (const ObjectTableEntry* entry = reader->FindObject(identifiers[i].pathID))
                     position = int64_t(entry->start);
+                SerializedFileRelease(reader);
             }
         }
         records.push_back(LoadOrderRecord{instanceIDs[i], identifiers[i].fileIndex, position, script});

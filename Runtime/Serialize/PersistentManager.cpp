@@ -119,7 +119,6 @@ StreamEntry* PersistentManager::GetStreamEntry(int32_t fileIndex)
 {
     if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size())
         return nullptr;
-    OpenStream(fileIndex);
     return &m_Streams[size_t(fileIndex)];
 }
 
@@ -152,21 +151,6 @@ ParsedStream ParseStreamFile(const core::string& path, const core::string& resol
     return parsed;
 }
 } // namespace
-
-void PersistentManager::OpenStream(int32_t fileIndex)
-{
-    if (m_Streams[size_t(fileIndex)].reader != nullptr)
-        return;
-    const core::string path = GetPathName(fileIndex);
-    if (path.empty())
-        return;
-    const core::string resolved = ResolvePathForOpening(path);
-    if (!RegularFileExists(resolved))
-        return;
-    ParsedStream parsed = ParseStreamFile(path, resolved);
-    if (parsed.reader != nullptr)
-        EnterOpenedStream(fileIndex, path, parsed.reader, parsed.images, parsed.result);
-}
 
 void PersistentManager::OpenStreamOutsideMainLock(int32_t fileIndex)
 {
@@ -278,7 +262,7 @@ SerializedFileReader* PersistentManager::RetainSerializedFileIfObjectAvailable(i
         return nullptr;
     OpenStreamOutsideMainLock(fileIndex);
     PersistentLocks locks(*this, kLockMain, held);
-    SerializedFileReader* reader = GetSerializedFileIfObjectAvailable(fileIndex, pathID, locks.Flags());
+    SerializedFileReader* reader = ReaderIfObjectAvailable(fileIndex, pathID);
     SerializedFileRetain(reader);
     return reader;
 }
@@ -502,36 +486,52 @@ bool PersistentManager::InstanceIDToLocalIdentifierInFile(int32_t instanceID, in
     output = LocalIdentifier{};
     if (instanceID == 0)
         return false;
-    Mutex::AutoLock lock(m_MainMutex);
-    GlobalIdentifier global;
-    if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
-        return false;
-    const int32_t writeFile = fileIndex == -1 ? m_ActiveWriteFileIndex : fileIndex;
-    if (writeFile < 0 || size_t(writeFile) >= m_Streams.size())
+    // A reference to a file the write file does not list yet needs the write file's reader: when it is
+    // not open, it is opened without the main mutex and the look-up is made again.
+    bool opened = false;
+    for (;;)
     {
-        AssertMsg(false,
-                  "Writing a reference to persistent object %d without a file to write it relative to.",
-                  instanceID);
-        return false;
-    }
-    int32_t fileID =
-        global.fileIndex == writeFile ? 0 : m_GlobalToLocal[size_t(writeFile)].Find(global.fileIndex);
-    if (fileID < 0)
-    {
-        StreamEntry* entry = GetStreamEntry(writeFile);
-        fileID = m_GlobalToLocal[size_t(writeFile)].Find(global.fileIndex);
-        if (fileID < 0 && entry->reader != nullptr)
+        int32_t toOpen = -1;
         {
-            SerializedFileAddExternal(*entry->reader, GetExternalReference(global.fileIndex));
-            fileID = int32_t(entry->reader->GetExternalCount());
+            Mutex::AutoLock lock(m_MainMutex);
+            GlobalIdentifier global;
+            if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
+                return false;
+            const int32_t writeFile = fileIndex == -1 ? m_ActiveWriteFileIndex : fileIndex;
+            if (writeFile < 0 || size_t(writeFile) >= m_Streams.size())
+            {
+                AssertMsg(
+                    false,
+                    "Writing a reference to persistent object %d without a file to write it relative to.",
+                    instanceID);
+                return false;
+            }
+            int32_t fileID =
+                global.fileIndex == writeFile ? 0 : m_GlobalToLocal[size_t(writeFile)].Find(global.fileIndex);
+            SerializedFileReader* reader = m_Streams[size_t(writeFile)].reader;
+            if (fileID < 0 && reader == nullptr && !opened)
+                toOpen = writeFile;
+            else
+            {
+                if (fileID < 0)
+                {
+                    if (reader != nullptr)
+                    {
+                        SerializedFileAddExternal(*reader, GetExternalReference(global.fileIndex));
+                        fileID = int32_t(reader->GetExternalCount());
+                    }
+                    else
+                        fileID = std::max(m_LocalToGlobal[size_t(writeFile)].LastKey(), 0) + 1;
+                    m_GlobalToLocal[size_t(writeFile)].Set(global.fileIndex, fileID);
+                    m_LocalToGlobal[size_t(writeFile)].Set(fileID, global.fileIndex);
+                }
+                output = LocalIdentifier{fileID, global.pathID};
+                return true;
+            }
         }
-        else if (fileID < 0)
-            fileID = std::max(m_LocalToGlobal[size_t(writeFile)].LastKey(), 0) + 1;
-        m_GlobalToLocal[size_t(writeFile)].Set(global.fileIndex, fileID);
-        m_LocalToGlobal[size_t(writeFile)].Set(fileID, global.fileIndex);
+        OpenStreamOutsideMainLock(toOpen);
+        opened = true;
     }
-    output = LocalIdentifier{fileID, global.pathID};
-    return true;
 }
 
 int32_t PersistentManager::GetActiveReadFileIndex() const
@@ -573,29 +573,73 @@ const RuntimeTypeRecord* PersistentManager::GetSerializedClassOfInstanceID(int32
         if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
             return nullptr;
     }
-    OpenStreamOutsideMainLock(global.fileIndex);
-    Mutex::AutoLock lock(m_MainMutex);
-    SerializedFileReader* reader = GetSerializedFileForIndex(global.fileIndex, kLockMain);
-    return reader != nullptr ? SerializedFileGetObjectType(*reader, global.pathID) : nullptr;
+    // A reader's object table does not change once parsed: the retained reader is read unlocked.
+    SerializedFileReader* reader = RetainSerializedFileForIndex(global.fileIndex);
+    const RuntimeTypeRecord* type =
+        reader != nullptr ? SerializedFileGetObjectType(*reader, global.pathID) : nullptr;
+    SerializedFileRelease(reader);
+    return type;
 }
 
 void PersistentManager::GetSerializedClassesOfInstanceIDs(const int32_t* instanceIDs, size_t count,
                                                           dynamic_array<const RuntimeTypeRecord*>& types,
                                                           dynamic_array<GlobalIdentifier>& identifiers)
 {
-    Mutex::AutoLock lock(m_MainMutex);
-    for (size_t i = 0; i < count && instanceIDs != nullptr; ++i)
+    if (instanceIDs == nullptr || count == 0)
+        return;
+    const size_t first = identifiers.size();
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    stored.resize(count, uint8_t(0));
     {
-        GlobalIdentifier global;
-        const RuntimeTypeRecord* type = nullptr;
-        if (m_Remapper->InstanceIDToGlobal(instanceIDs[i], global))
+        Mutex::AutoLock lock(m_MainMutex);
+        for (size_t i = 0; i < count; ++i)
         {
-            SerializedFileReader* reader = GetSerializedFileForIndex(global.fileIndex, kLockMain);
+            GlobalIdentifier global;
+            stored[i] = m_Remapper->InstanceIDToGlobal(instanceIDs[i], global) ? 1 : 0;
+            identifiers.push_back(global);
+        }
+    }
+    // Each file is opened (parsed) without the main mutex and retained while its types are read.
+    using FileReader = std::pair<int32_t, SerializedFileReader*>;
+    dynamic_array<FileReader> readers(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RuntimeTypeRecord* type = nullptr;
+        if (stored[i] != 0)
+        {
+            const GlobalIdentifier& global = identifiers[first + i];
+            auto at = std::lower_bound(readers.begin(), readers.end(), global.fileIndex,
+                                       [](const FileReader& r, int32_t index) { return r.first < index; });
+            SerializedFileReader* reader = nullptr;
+            if (at != readers.end() && at->first == global.fileIndex)
+                reader = at->second;
+            else
+            {
+                reader = RetainSerializedFileForIndex(global.fileIndex);
+                if (readers.insert(at, FileReader{global.fileIndex, reader}) == nullptr)
+                {
+                    // Not kept for the next ID of the file: released after this one.
+                    type = reader != nullptr ? SerializedFileGetObjectType(*reader, global.pathID) : nullptr;
+                    SerializedFileRelease(reader);
+                    types.push_back(type);
+                    continue;
+                }
+            }
             type = reader != nullptr ? SerializedFileGetObjectType(*reader, global.pathID) : nullptr;
         }
         types.push_back(type);
-        identifiers.push_back(global);
     }
+    for (const FileReader& entry : readers)
+        SerializedFileRelease(entry.second);
+}
+
+SerializedFileReader* PersistentManager::ReaderIfObjectAvailable(int32_t fileIndex, int64_t pathID)
+{
+    StreamEntry* entry = GetStreamEntry(fileIndex);
+    if (entry == nullptr || entry->reader == nullptr || !SerializedFileHasObject(*entry->reader, pathID) ||
+        IsPathIDExcluded(*entry, pathID))
+        return nullptr;
+    return entry->reader;
 }
 
 SerializedFileReader* PersistentManager::GetSerializedFileIfObjectAvailable(int32_t fileIndex, int64_t pathID,
@@ -605,11 +649,7 @@ SerializedFileReader* PersistentManager::GetSerializedFileIfObjectAvailable(int3
         return nullptr;
     OpenStreamOutsideMainLock(fileIndex);
     PersistentLocks locks(*this, kLockMain, held);
-    StreamEntry* entry = GetStreamEntry(fileIndex);
-    if (entry == nullptr || entry->reader == nullptr || !SerializedFileHasObject(*entry->reader, pathID) ||
-        IsPathIDExcluded(*entry, pathID))
-        return nullptr;
-    return entry->reader;
+    return ReaderIfObjectAvailable(fileIndex, pathID);
 }
 
 bool PersistentManager::IsPersistentObjectAvailable(int32_t instanceID)
@@ -620,13 +660,11 @@ bool PersistentManager::IsPersistentObjectAvailable(int32_t instanceID)
         if (!m_Remapper->InstanceIDToGlobal(instanceID, global))
             return false;
     }
-    OpenStreamOutsideMainLock(global.fileIndex);
-    Mutex::AutoLock lock(m_MainMutex);
-    SerializedFileReader* reader =
-        GetSerializedFileIfObjectAvailable(global.fileIndex, global.pathID, kLockMain);
+    SerializedFileReader* reader = RetainSerializedFileIfObjectAvailable(global.fileIndex, global.pathID);
     if (reader == nullptr)
         return false;
     const RuntimeTypeRecord* type = SerializedFileGetObjectType(*reader, global.pathID);
+    SerializedFileRelease(reader);
     return type != nullptr && !type->isAbstract;
 }
 
@@ -654,8 +692,31 @@ void PersistentManager::UnpersistLocked(int32_t instanceID, Object* live, Unpers
         SetObjectPersistent(live, false);
 }
 
+void PersistentManager::OpenFilesForExclusion(const int32_t* instanceIDs, size_t count, UnpersistMode mode)
+{
+    if (mode != UnpersistMode::kExcludeFromFile)
+        return;
+    dynamic_array<int32_t> files(kMemTempAlloc);
+    {
+        Mutex::AutoLock lock(m_MainMutex);
+        for (size_t i = 0; i < count; ++i)
+        {
+            GlobalIdentifier global;
+            if (m_Remapper->InstanceIDToGlobal(instanceIDs[i], global) && global.fileIndex >= 0 &&
+                size_t(global.fileIndex) < m_Streams.size() &&
+                m_Streams[size_t(global.fileIndex)].reader == nullptr)
+                files.push_back(global.fileIndex);
+        }
+    }
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    for (int32_t fileIndex : files)
+        OpenStreamOutsideMainLock(fileIndex);
+}
+
 void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, UnpersistMode mode)
 {
+    OpenFilesForExclusion(&instanceID, 1, mode);
     Mutex::AutoLock lock(m_MainMutex);
     UnpersistLocked(instanceID, FindLiveObject(instanceID), mode);
 }
@@ -671,6 +732,7 @@ void PersistentManager::MakeObjectsUnpersistent(const int32_t* instanceIDs, size
             MakeObjectUnpersistent(instanceIDs[i], mode);
         return;
     }
+    OpenFilesForExclusion(instanceIDs, count, mode);
     Mutex::AutoLock lock(m_MainMutex);
     FindLiveObjectsLocked(instanceIDs, count, live.data());
     for (size_t i = 0; i < count; ++i)

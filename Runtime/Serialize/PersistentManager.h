@@ -125,7 +125,9 @@ public:
 
     // ---- Files ----
     size_t GetStreamCount() const { return m_Streams.size(); }
-    // Opens the file when needed. Caller holds the main mutex; valid until a stream is added.
+    // The file's entry, its reader null while the file is not open: never opens (a file is opened
+    // by the calls below, which parse it without the main mutex). Caller holds the main mutex; valid
+    // until a stream is added. Null for an index without a stream.
     StreamEntry* GetStreamEntry(int32_t fileIndex);
     SerializedFileReader*
     GetSerializedFileForIndex(int32_t fileIndex, PersistentLockFlags held = PersistentLockFlags::kLockNone);
@@ -207,8 +209,6 @@ private:
 
     void UnloadStreamEntry(StreamEntry& entry, StreamUnloadMode mode);
     void ReleaseStream(int32_t fileIndex, StreamUnloadMode mode);
-    // Caller holds the main mutex; parses under it.
-    void OpenStream(int32_t fileIndex);
     // Opens the file when it has no reader yet, parsing it with the main mutex released (unless the
     // caller holds it) and entering the reader under it; a reader another thread entered meanwhile wins.
     void OpenStreamOutsideMainLock(int32_t fileIndex);
@@ -217,6 +217,11 @@ private:
     bool EnterOpenedStream(int32_t fileIndex, const core::string& path, SerializedFileReader* reader,
                            ResourceImageGroup& images, SerializedFileInitResult result);
     void BuildStreamFileIndexMaps(int32_t fileIndex);
+    // GetSerializedFileIfObjectAvailable for an open file; caller holds the main mutex.
+    SerializedFileReader* ReaderIfObjectAvailable(int32_t fileIndex, int64_t pathID);
+    // With kExcludeFromFile: opens, without the main mutex, the files of the IDs that are not open,
+    // so that their exclusions can be recorded under it.
+    void OpenFilesForExclusion(const int32_t* instanceIDs, size_t count, UnpersistMode mode);
     bool IsPathIDExcluded(const StreamEntry& entry, int64_t pathID) const;
     void ExcludePathIDFromStream(int32_t instanceID);
     // The body of MakeObjectUnpersistent; `live` is the object the table holds for the ID, or null.

@@ -73,7 +73,7 @@ void SerializedFileReader::ClearTables()
     }
     m_Types.clear();
     m_Objects.clear();
-    m_LastFound = SIZE_MAX;
+    m_LastFound.store(SIZE_MAX, std::memory_order_relaxed);
     m_ScriptTypes.clear();
     for (size_t i = 0; i < m_ExternalCount; ++i)
         m_ExternalChunks[i / kExternalReferenceChunkSize][i % kExternalReferenceChunkSize]
@@ -119,17 +119,17 @@ core::string SerializedFileReader::GetPathName() const
 const ObjectTableEntry* SerializedFileReader::FindObject(int64_t pathID) const
 {
     // Objects are mostly asked for in table order: try the entry after the last one found first.
-    const size_t next = m_LastFound + 1;
+    const size_t next = m_LastFound.load(std::memory_order_relaxed) + 1;
     if (next < m_Objects.size() && m_Objects[next].pathID == pathID)
     {
-        m_LastFound = next;
+        m_LastFound.store(next, std::memory_order_relaxed);
         return &m_Objects[next];
     }
     auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), pathID,
                                [](const ObjectTableEntry& e, int64_t id) { return e.pathID < id; });
     if (it == m_Objects.end() || it->pathID != pathID)
         return nullptr;
-    m_LastFound = static_cast<size_t>(it - m_Objects.begin());
+    m_LastFound.store(static_cast<size_t>(it - m_Objects.begin()), std::memory_order_relaxed);
     return it;
 }
 
@@ -442,8 +442,8 @@ struct SerializedFileObjectReader
         entry.layoutState = equal ? kLayoutEqual : kLayoutDiffers;
     }
 
-    static void ReadChecked(SerializedFileReader& reader, StoredTypeEntry& entry, const ObjectTableEntry& table,
-                            size_t position, uint32_t options, Object& object)
+    static void ReadChecked(SerializedFileReader& reader, StoredTypeEntry& entry,
+                            const ObjectTableEntry& table, size_t position, uint32_t options, Object& object)
     {
         TypeTreeReader checked;
         checked.Init(TypeTreeRoot(*entry.tree), reader.m_Stream, int64_t(position), int64_t(table.byteSize),

@@ -87,7 +87,9 @@ private:
     size_t m_StartOffset = 0;
     size_t m_EndPosition = 0;
     dynamic_array<ObjectTableEntry> m_Objects;
-    mutable size_t m_LastFound = SIZE_MAX; // lookup hint; the reader is used under its owner's lock
+    // Lookup hint: look-ups of a shared reader run on several threads at once (a retained reader is read
+    // without its owner's lock), so the hint is atomic; any value is a valid guess.
+    mutable std::atomic<size_t> m_LastFound{SIZE_MAX};
     bool m_BigEndian = false;
     uint32_t m_Options = 0;
     bool m_TypeTreesPresent = false;

@@ -291,21 +291,24 @@ bool SerializedFileParser::ReadNestedNode(TypeTree& tree, size_t nodeIndex, uint
         return false;
     }
     const char* typeName = cursor.ReadText();
+    const size_t typeLength = typeName != nullptr ? TextLengthBeforeCursor(typeName) : 0;
     const char* fieldName = cursor.ReadText();
+    const size_t fieldLength = fieldName != nullptr ? TextLengthBeforeCursor(fieldName) : 0;
     if (!CheckCursor("a type tree name"))
         return false;
-    TypeTreeIterator it(&tree, nodeIndex);
-    if (nestedTypeText != nullptr && std::strcmp(nestedTypeText, typeName) == 0)
-        TypeTreeMutableNode(tree, it).m_TypeStrOffset = nestedTypeReference;
-    else
+    uint32_t typeReference = nestedTypeReference;
+    if (nestedTypeText == nullptr || nestedTypeLength != typeLength ||
+        std::memcmp(nestedTypeText, typeName, typeLength) != 0)
     {
-        TypeTreeSetTypeName(tree, it, typeName);
+        typeReference = TypeTreeStoreString(tree, typeName, typeLength);
         nestedTypeText = typeName;
-        nestedTypeReference = TypeTreeMutableNode(tree, it).m_TypeStrOffset;
+        nestedTypeLength = typeLength;
+        nestedTypeReference = typeReference;
     }
-    TypeTreeSetFieldName(tree, it, fieldName);
-    TypeTreeNode& node = TypeTreeMutableNode(tree, it);
-    node.m_TypeStrOffset = TypeTreeNormalizeIntName(node.m_TypeStrOffset);
+    const uint32_t nameReference = TypeTreeStoreString(tree, fieldName, fieldLength);
+    TypeTreeNode& node = tree.m_Nodes[nodeIndex];
+    node.m_TypeStrOffset = TypeTreeNormalizeIntName(typeReference);
+    node.m_NameStrOffset = nameReference;
     node.m_ByteSize = cursor.Read<int32_t>();
     if (formatVersion == 2)
         cursor.Skip(4);

@@ -82,7 +82,13 @@ struct SerializedFileParser
     // The last type name a nested node stored, and its reference in the tree being read: siblings
     // mostly share their type, so a text equal to it is not looked up again.
     const char* nestedTypeText = nullptr;
+    size_t nestedTypeLength = 0;
     uint32_t nestedTypeReference = 0;
+    // Length of a text ReadText has just returned: the cursor stands after its zero byte.
+    size_t TextLengthBeforeCursor(const char* text) const
+    {
+        return static_cast<size_t>(reinterpret_cast<const char*>(cursor.cur) - text) - 1;
+    }
     static void SwapNode(TypeTreeNode& node);
     bool ValidateTree(const TypeTree& tree);
     static bool ValidString(const TypeTree& tree, uint32_t reference);

@@ -5,8 +5,6 @@
 
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferOptions.h"
-#include "Runtime/Utilities/ConstantString.h"
-#include "Runtime/Utilities/HashFunctions.h"
 
 namespace
 {
@@ -31,16 +29,95 @@ const char* TextOf(const TypeTreeIterator& it, uint32_t reference)
     return it.IsNull() ? "" : TypeTreeGetString(*it.GetTree(), reference);
 }
 
-// Common-string offset of `text`, or -1 when it is not a common string.
-int64_t FindCommonOffset(const char* text)
+// Hash of a text of known length for the string indexes (kept in memory only, never stored): eight
+// bytes at a time, the last word overlapping the one before it.
+inline uint64_t LoadWord(const char* bytes)
 {
-    if (text[0] == '\0')
-        return kCommonStringEmptyOffset;
-    if (!IsCommonString(text))
-        text = ConstantStringLookup(text);
-    if (text == nullptr)
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof(word));
+    return word;
+}
+
+inline uint32_t HashText(const char* text, size_t length)
+{
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t h = length * kMultiplier;
+    if (length >= 8)
+    {
+        for (size_t at = 0; at + 8 < length; at += 8)
+            h = (h ^ LoadWord(text + at)) * kMultiplier;
+        h ^= LoadWord(text + length - 8);
+    }
+    else
+    {
+        uint64_t word = 0;
+        for (size_t i = 0; i < length; ++i)
+            word |= uint64_t(uint8_t(text[i])) << (8 * i);
+        h ^= word;
+    }
+    // Multiplication carries differences only upwards: fold the high half down before and after.
+    h ^= h >> 32;
+    h *= kMultiplier;
+    h ^= h >> 29;
+    return static_cast<uint32_t>(h);
+}
+
+// The common strings by HashText, the first of equal texts: most texts that are not common end on an
+// empty slot, without a comparison. Built once (thread-safe) from the constant block.
+class CommonTextIndex
+{
+public:
+    CommonTextIndex()
+    {
+        for (size_t pos = 0; pos + 1 < kCommonStringBufferSize;)
+        {
+            const char* text = CommonStringBuffer + pos;
+            const size_t length = std::strlen(text);
+            if (Find(text, length, HashText(text, length)) < 0)
+            {
+                size_t slot = HashText(text, length) & (kSlots - 1);
+                while (m_Slots[slot].length != 0)
+                    slot = (slot + 1) & (kSlots - 1);
+                m_Slots[slot] =
+                    Slot{HashText(text, length), static_cast<uint16_t>(pos), static_cast<uint16_t>(length)};
+            }
+            pos += length + 1;
+        }
+    }
+    // Offset of the common string equal to the text (length >= 1), or -1.
+    int64_t Find(const char* text, size_t length, uint32_t hash) const
+    {
+        for (size_t slot = hash & (kSlots - 1); m_Slots[slot].length != 0; slot = (slot + 1) & (kSlots - 1))
+        {
+            const Slot& entry = m_Slots[slot];
+            if (entry.hash == hash && entry.length == length &&
+                std::memcmp(CommonStringBuffer + entry.offset, text, length) == 0)
+                return entry.offset;
+        }
         return -1;
-    return static_cast<int64_t>(text - CommonStringBuffer);
+    }
+
+private:
+    struct Slot
+    {
+        uint32_t hash;
+        uint16_t offset;
+        uint16_t length; // 0 for an empty slot (the empty text is never entered)
+    };
+    static constexpr size_t kSlots = 512; // a power of two, about five times the common strings
+    static_assert(kCommonStringBufferSize <= UINT16_MAX);
+    Slot m_Slots[kSlots] = {};
+};
+
+// Common-string offset of the text (of `length` bytes, hashing to hash), or -1 when it is not one.
+int64_t FindCommonOffset(const char* text, size_t length, uint32_t hash)
+{
+    if (length == 0)
+        return kCommonStringEmptyOffset;
+    if (IsCommonString(text))
+        return static_cast<int64_t>(text - CommonStringBuffer);
+    static const CommonTextIndex index;
+    return index.Find(text, length, hash);
 }
 
 void ClearStringIndex(TypeTree& tree)
@@ -99,7 +176,7 @@ bool UpdateStringIndex(TypeTree& tree)
         const size_t length = static_cast<size_t>(static_cast<const char*>(zero) - entry);
         if (!ReserveStringIndex(tree, tree.m_StringIndexCount + 1))
             return false;
-        IndexInsert(tree.m_StringIndex, HashStringBytes(entry, length), pos);
+        IndexInsert(tree.m_StringIndex, HashText(entry, length), pos);
         ++tree.m_StringIndexCount;
         pos += length + 1;
     }
@@ -114,7 +191,9 @@ int64_t FindOwnString(TypeTree& tree, const char* text, size_t length, uint32_t 
 {
     freeSlot = SIZE_MAX;
     const dynamic_array<char>& buffer = tree.m_StringBuffer;
-    if (UpdateStringIndex(tree) && ReserveStringIndex(tree, tree.m_StringIndexCount + 1))
+    const bool indexed = tree.m_StringIndexedBytes == buffer.size() || UpdateStringIndex(tree);
+    if (indexed && ((tree.m_StringIndexCount + 1) * 2 <= tree.m_StringIndex.size() ||
+                    ReserveStringIndex(tree, tree.m_StringIndexCount + 1)))
     {
         const size_t mask = tree.m_StringIndex.size() - 1;
         size_t slot = hash & mask;
@@ -210,11 +289,15 @@ uint32_t TypeTreeStoreString(TypeTree& tree, const char* text)
 {
     if (text == nullptr)
         text = "";
-    const int64_t common = FindCommonOffset(text);
+    return TypeTreeStoreString(tree, text, std::strlen(text));
+}
+
+uint32_t TypeTreeStoreString(TypeTree& tree, const char* text, size_t length)
+{
+    const uint32_t hash = HashText(text, length);
+    const int64_t common = FindCommonOffset(text, length, hash);
     if (common >= 0)
         return static_cast<uint32_t>(common) | kTypeTreeCommonStringBit;
-    const size_t length = std::strlen(text);
-    const uint32_t hash = HashStringBytes(text, length);
     size_t freeSlot = SIZE_MAX;
     const int64_t own = FindOwnString(tree, text, length, hash, freeSlot);
     if (own >= 0)
@@ -225,8 +308,17 @@ uint32_t TypeTreeStoreString(TypeTree& tree, const char* text)
         ErrorStringMsg("Type tree string buffer is full; \"%s\" is stored as an empty name", text);
         return kCommonStringEmptyOffset | kTypeTreeCommonStringBit;
     }
-    if (!tree.m_StringBuffer.insert(tree.m_StringBuffer.end(), text, text + length + 1))
+    // A text inside the buffer itself (a tail of one of its entries) moves when the buffer grows:
+    // the insert copies it out first.
+    const bool inBuffer = text >= tree.m_StringBuffer.data() && text < tree.m_StringBuffer.data() + offset;
+    if (inBuffer ? !tree.m_StringBuffer.insert(tree.m_StringBuffer.end(), text, text + length + 1)
+                 : !tree.m_StringBuffer.resize_uninitialized(offset + length + 1))
         return kCommonStringEmptyOffset | kTypeTreeCommonStringBit;
+    if (!inBuffer)
+    {
+        std::memcpy(tree.m_StringBuffer.data() + offset, text, length);
+        tree.m_StringBuffer[offset + length] = '\0';
+    }
     // The index covered the whole buffer: the new entry takes the slot its lookup ended on.
     if (freeSlot != SIZE_MAX)
     {

@@ -119,6 +119,8 @@ void TypeTreeSetFieldName(TypeTree& tree, TypeTreeIterator it, const char* text)
 // The reference for `text`: common strings by offset with bit 31, others found in or appended to
 // the tree's string buffer.
 uint32_t TypeTreeStoreString(TypeTree& tree, const char* text);
+// The same for a text whose length is known (text[length] is its zero byte).
+uint32_t TypeTreeStoreString(TypeTree& tree, const char* text, size_t length);
 void TypeTreeSetByteOffset(TypeTree& tree, TypeTreeIterator it, uint32_t offset);
 uint32_t TypeTreeGetByteOffset(TypeTreeIterator it);
 // Mutable access to a node of `tree` by iterator (the iterator must name a node of that tree).

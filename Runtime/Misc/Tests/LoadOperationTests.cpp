@@ -304,6 +304,52 @@ TEST_F(LoadSceneOperationTest, DisallowedActivationHoldsTheSceneUntilItIsAllowed
     EXPECT_EQ(GetProbeLog().Awakes().size(), 2u);
 }
 
+// The scene file's read holds no table lock: stopped inside a scene object's transfer, main-thread
+// look-ups go through, a file not open yet is opened for them, and the scene then loads as usual.
+TEST_F(LoadSceneOperationTest, ASceneReadStoppedInsideATransferLeavesTheMainLockFree)
+{
+    const SceneFiles files = WriteScene();
+    const std::string other = FileBuilder().Probe(5, 500).Write(dir, "other");
+    ProbeReadGate gate;
+    gate.value = 200; // the scene's second probe
+    g_ProbeReadGate = &gate;
+    LoadSceneOperation* operation = Queue(files, SceneLoadMode::kAdditive);
+    StartLoadingThread();
+    gate.entered.wait();
+    PersistentManager& pm = GetPersistentManager();
+    const bool mainFree = pm.GetMainMutex().TryLock();
+    if (mainFree)
+        pm.GetMainMutex().Unlock();
+    EXPECT_TRUE(mainFree);
+    if (mainFree)
+    {
+        GlobalIdentifier global;
+        EXPECT_TRUE(pm.InstanceIDToGlobalIdentifier(IDOf(files.scene, 2), global));
+        EXPECT_EQ(global.pathID, 2);
+        EXPECT_EQ(pm.GetSerializedClassOfInstanceID(IDOf(files.scene, 1)),
+                  PreloadProbe::GetClassRuntimeType());
+        const int32_t otherID = IDOf(other, 5);
+        dynamic_array<const RuntimeTypeRecord*> types(kMemTempAlloc);
+        dynamic_array<GlobalIdentifier> identifiers(kMemTempAlloc);
+        pm.GetSerializedClassesOfInstanceIDs(&otherID, 1, types, identifiers);
+        ASSERT_EQ(types.size(), 1u);
+        EXPECT_EQ(types[0], PreloadProbe::GetClassRuntimeType());
+        EXPECT_EQ(identifiers[0].pathID, 5);
+        EXPECT_TRUE(pm.IsPersistentObjectAvailable(otherID));
+    }
+    gate.release.count_down();
+    WaitUntilLoaded(*operation);
+    g_ProbeReadGate = nullptr;
+    PreloadManager& manager = GetPreloadManager();
+    manager.UpdatePreloading();
+    manager.UpdatePreloading();
+    EXPECT_TRUE(operation->IsDone());
+    const PreloadProbe* second = static_cast<PreloadProbe*>(Mapped(IDOf(files.scene, 2)));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_Value, 200);
+    EXPECT_EQ(GetProbeLog().Awakes().size(), 2u);
+}
+
 // The scene manager's side, recorded.
 struct SceneRecorder
 {

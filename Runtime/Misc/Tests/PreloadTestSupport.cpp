@@ -5,6 +5,8 @@
 IMPLEMENT_OBJECT_CLASS(PreloadProbe, kPreloadProbeClassID, "", kObjectClassNone)
 IMPLEMENT_OBJECT_TRANSFER(PreloadProbe)
 
+std::atomic<ProbeReadGate*> g_ProbeReadGate{nullptr};
+
 ProbeLog& GetProbeLog()
 {
     static ProbeLog log;
@@ -25,9 +27,17 @@ void PreloadProbe::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Ref, "m_Ref");
     if constexpr (TransferFunction::IsReading())
     {
-        ProbeLog& log = GetProbeLog();
-        std::lock_guard<std::mutex> lock(log.mutex);
-        log.readOnMainThread.push_back(IsMainThread());
+        {
+            ProbeLog& log = GetProbeLog();
+            std::lock_guard<std::mutex> lock(log.mutex);
+            log.readOnMainThread.push_back(IsMainThread());
+        }
+        ProbeReadGate* gate = g_ProbeReadGate.load();
+        if (gate != nullptr && m_Value == gate->value)
+        {
+            gate->entered.count_down();
+            gate->release.wait();
+        }
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <latch>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -65,6 +67,16 @@ struct ProbeLog
     }
 };
 ProbeLog& GetProbeLog();
+
+// While set, the read of the probe whose value is `value` stops inside its transfer (after its reference
+// is read) until the test opens `release`.
+struct ProbeReadGate
+{
+    int32_t value = 0;
+    std::latch entered{1};
+    std::latch release{1};
+};
+extern std::atomic<ProbeReadGate*> g_ProbeReadGate;
 
 // A scene object: a value and a reference; its stored form is 16 bytes (value, file ID, path ID).
 class PreloadProbe : public EditorExtension

@@ -135,6 +135,7 @@ protected:
 
     StreamEntry StreamOf(int32_t fileIndex)
     {
+        Manager().GetSerializedFileForIndex(fileIndex); // opens the file when it can
         Mutex::AutoLock lock(Manager().GetMainMutex());
         StreamEntry* entry = Manager().GetStreamEntry(fileIndex);
         return entry != nullptr ? *entry : StreamEntry();

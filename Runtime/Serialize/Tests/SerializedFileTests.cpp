@@ -865,8 +865,36 @@ TEST_F(SerializedFileTest, NestedTreesReadTheSameTextsAsTheBlobFormWithEachNameS
             EXPECT_STREQ(TypeTreeIterator(&nestedTree, i).Type(), TypeTreeIterator(&blobTree, i).Type()) << i;
             EXPECT_STREQ(TypeTreeIterator(&nestedTree, i).Name(), TypeTreeIterator(&blobTree, i).Name()) << i;
         }
-        EXPECT_EQ(std::string(nestedTree.m_StringBuffer.begin(), nestedTree.m_StringBuffer.end()), expectedBuffer);
+        EXPECT_EQ(std::string(nestedTree.m_StringBuffer.begin(), nestedTree.m_StringBuffer.end()),
+                  expectedBuffer);
     }
+}
+
+// A retained reader is looked up from the loading thread and from the main thread at once: the table's
+// look-up hint is shared between them and every answer stays right (run under ThreadSanitizer too).
+TEST_F(SerializedFileTest, ObjectLookupsOfOneReaderRunOnTwoThreadsAtOnce)
+{
+    constexpr int64_t kCount = 64;
+    SerializedFileReader* reader = nullptr;
+    ASSERT_EQ(Open(MakeWriter({17, false, true}, size_t(kCount)).Build(), &reader), kSerializedFileOK);
+    auto lookUp = [reader](bool ascending, int& wrong)
+    {
+        for (int round = 0; round < 200; ++round)
+            for (int64_t i = 0; i < kCount; ++i)
+            {
+                const int64_t pathID = ascending ? i + 1 : kCount - i;
+                const ObjectTableEntry* entry = reader->FindObject(pathID);
+                if (entry == nullptr || entry->pathID != pathID || reader->FindObject(kCount + 1) != nullptr)
+                    ++wrong;
+            }
+    };
+    int wrongUp = 0;
+    int wrongDown = 0;
+    std::thread other([&] { lookUp(false, wrongDown); });
+    lookUp(true, wrongUp);
+    other.join();
+    EXPECT_EQ(wrongUp, 0);
+    EXPECT_EQ(wrongDown, 0);
 }
 
 TEST_F(SerializedFileTest, NestedChildCountPastTheLimitIsRejectedAlsoWhenNegative)

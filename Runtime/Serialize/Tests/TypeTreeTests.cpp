@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,42 @@ TEST(TypeTree, StringReferences)
     EXPECT_EQ(TypeTreeStoreString(tree, "m_LocalPosition"), 0u);
     EXPECT_EQ(tree.m_StringBuffer.size(), 16u + 8u);
     EXPECT_STREQ(b.Name(), "m_LocalPosition");
+}
+
+// Every common string, passed as a copy outside the block, takes its common reference; texts that only
+// start or end like one, or differ in one byte, are the tree's own; a pointer into the block is taken
+// at its offset whatever it points at.
+TEST(TypeTree, CommonStringsAreFoundByTextAndOthersAreOwn)
+{
+    TypeTree tree;
+    for (size_t pos = 0; pos < kCommonStringBufferSize - 1; pos += std::strlen(CommonStringBuffer + pos) + 1)
+    {
+        const std::string copy = CommonStringBuffer + pos;
+        ASSERT_EQ(TypeTreeStoreString(tree, copy.c_str()), uint32_t(pos) | kTypeTreeCommonStringBit) << copy;
+        ASSERT_EQ(TypeTreeStoreString(tree, copy.c_str(), copy.size()),
+                  uint32_t(pos) | kTypeTreeCommonStringBit)
+            << copy;
+    }
+    EXPECT_TRUE(tree.m_StringBuffer.empty());
+    EXPECT_EQ(TypeTreeStoreString(tree, CommonStringBuffer + 1), 1u | kTypeTreeCommonStringBit); // "ABB"
+    const char* const own[] = {
+        "intx", "in", "m_CorrespondingSourceObjecT", "m_CorrespondingSourceObject_", "AABB ", "unsigned in"};
+    std::vector<uint32_t> references;
+    for (const char* text : own)
+    {
+        references.push_back(TypeTreeStoreString(tree, text));
+        EXPECT_EQ(references.back() & kTypeTreeCommonStringBit, 0u) << text;
+        EXPECT_STREQ(TypeTreeGetString(tree, references.back()), text);
+    }
+    for (size_t i = 0; i < std::size(own); ++i)
+        EXPECT_EQ(TypeTreeStoreString(tree, own[i], std::strlen(own[i])), references[i]) << own[i];
+    // A tail of one of the tree's own texts, passed from inside its buffer while the buffer grows.
+    for (int i = 0; i < 64; ++i)
+    {
+        const uint32_t tail = TypeTreeStoreString(tree, TypeTreeGetString(tree, references[2]) + 1 + (i % 8));
+        EXPECT_STREQ(TypeTreeGetString(tree, tail), own[2] + 1 + (i % 8));
+        TypeTreeStoreString(tree, ("m_Grow" + std::to_string(i)).c_str());
+    }
 }
 
 TEST(TypeTree, OwnStringsAreStoredOnceAmongManyAndSurviveDirectBufferEdits)
