@@ -287,6 +287,8 @@ TEST_P(ScriptingRuntimeStartHeap, TheInitialHeapComesFromTheBootOption)
     if (c.value != nullptr)
         BootConfigSetValue(GetBootConfigData(), kScriptingInitialHeapBootOption,
                            strlen(kScriptingInitialHeapBootOption), c.value, strlen(c.value));
+    g_KitInitialized = true;
+    g_KitHasDomain = true;
     g_SeenOptions = scripting::RuntimeOptions{};
     g_SeenOptions.initialHeapSize = 1; // no case expects this
     const ScriptingRuntimeBackend backend{&RecordingInitialize, &AnsweredIsInitialized, &AnsweredDomain};
