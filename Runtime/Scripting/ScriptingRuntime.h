@@ -103,9 +103,9 @@ struct ScriptingRuntimeBackend
 void SetScriptingRuntimeBackend(const ScriptingRuntimeBackend* backend);
 
 // The collector's heap at start-up, in megabytes, from the boot configuration ("boot.config" or the
-// command line). The collector uses a heap it was asked for before it collects to make room, so a
-// heap of the game's working set spares it the many small collections of its early growth steps
-// (each one a stop of every attached thread). 0 or less leaves the collector's own start size.
+// command line). A small heap is collected after every few hundred kilobytes allocated (each time a
+// stop of every attached thread); from a heap of this size the collector lets about half of it be
+// allocated between collections. 0 or less leaves the collector's own start size.
 inline constexpr char kScriptingInitialHeapBootOption[] = "scripting-initial-heap-mb";
 inline constexpr int kScriptingDefaultInitialHeapMegabytes = 64;
 
