@@ -236,32 +236,37 @@ void Ball::Play(CardData* card, std::int32_t direction)
         AddStep(SoundStep::New(kSoundMoveRoll));
     AddStep(WaitStep::New(kStartWait));
 
-    for (std::int32_t pass = 0; pass < kMaxPasses && (m_Jumps >= 1 || m_Steps >= 1); ++pass)
+    // The rules plan over a still board: block positions are read once each (see PlanningPass).
+    // The pass closes before the run coroutine's first frame plays steps.
     {
-        BoardBlock* current = m_CurrentBlock;
-        if (current == nullptr)
-            scripting::RaiseNullReference();
-        if (m_Jumps <= 0 && !current->m_IsRamp && current->IsSafeGround())
-            m_LastSafeBlock = current;
-        current->OnLeave(this);
-        m_IsAirborne = m_Jumps > 0;
-        if (m_Jumps <= 0 && m_Steps < 1)
-            continue;
-        current = m_CurrentBlock; // OnLeave may have moved the ball
-        if (current == nullptr)
-            scripting::RaiseNullReference();
-        BoardBlock* next = board->Neighbour(current, m_Direction);
-        if (next == nullptr)
-            scripting::RaiseNullReference();
-        if (!m_IsAirborne && !next->CanEnter(current, m_Direction))
+        const BoardBlock::PlanningPass planning;
+        for (std::int32_t pass = 0; pass < kMaxPasses && (m_Jumps >= 1 || m_Steps >= 1); ++pass)
         {
-            m_Direction = Directions::Opposite(m_Direction);
-            AddStep(BumpStep::New(this, m_Direction));
-            m_IsBouncing = true;
-            next = current;
+            BoardBlock* current = m_CurrentBlock;
+            if (current == nullptr)
+                scripting::RaiseNullReference();
+            if (m_Jumps <= 0 && !current->m_IsRamp && current->IsSafeGround())
+                m_LastSafeBlock = current;
+            current->OnLeave(this);
+            m_IsAirborne = m_Jumps > 0;
+            if (m_Jumps <= 0 && m_Steps < 1)
+                continue;
+            current = m_CurrentBlock; // OnLeave may have moved the ball
+            if (current == nullptr)
+                scripting::RaiseNullReference();
+            BoardBlock* next = board->Neighbour(current, m_Direction);
+            if (next == nullptr)
+                scripting::RaiseNullReference();
+            if (!m_IsAirborne && !next->CanEnter(current, m_Direction))
+            {
+                m_Direction = Directions::Opposite(m_Direction);
+                AddStep(BumpStep::New(this, m_Direction));
+                m_IsBouncing = true;
+                next = current;
+            }
+            next->Enter(this);
+            m_IsBouncing = false;
         }
-        next->Enter(this);
-        m_IsBouncing = false;
     }
 
     m_IsAirborne = false;

@@ -136,10 +136,9 @@ void EnterMove::Construct(BoardBlock* block, Ball* ball)
     // that does not face the way the ball goes).
     if (ball->m_Jumps == 0 && ball->m_Steps == 0)
     {
-        const bool slides = IsA<IceBlock>(block) && !ball->m_IsBouncing;
-        const bool turns = IsA<ArrowBlock>(block);
+        // Cheapest test first: the class tests walk the block's class chain.
         const bool rollsBack = block->m_IsRamp && block->get_Facing() != ball->m_Direction;
-        m_Settle = !slides && !turns && !rollsBack;
+        m_Settle = !rollsBack && !(IsA<IceBlock>(block) && !ball->m_IsBouncing) && !IsA<ArrowBlock>(block);
     }
 
     m_JumpsAtStart = ball->m_Jumps;

@@ -236,12 +236,19 @@ BoardBlock* Board::Neighbour(BoardBlock* block, std::int32_t direction)
 {
     if (block == nullptr)
         scripting::RaiseNullReference();
+    // Called once per pass of every walk: the grid's lengths are read once (Get would read them
+    // three times more); the checks and the answer are Get's.
+    const std::int64_t sizeX = get_SizeX();
+    const std::int64_t sizeY = get_SizeY();
     const GridOffset offset = DirectionOffset(direction);
-    const std::int32_t x = Clamp(static_cast<std::int64_t>(block->get_X()) + offset.dx, 0,
-                                 static_cast<std::int64_t>(get_SizeX()) - 1);
-    const std::int32_t y = Clamp(static_cast<std::int64_t>(block->get_Y()) + offset.dy, 0,
-                                 static_cast<std::int64_t>(get_SizeY()) - 1);
-    return Get(x, y);
+    const std::int32_t x = Clamp(static_cast<std::int64_t>(block->get_X()) + offset.dx, 0, sizeX - 1);
+    const std::int32_t y = Clamp(static_cast<std::int64_t>(block->get_Y()) + offset.dy, 0, sizeY - 1);
+    // Only an empty grid leaves a cell outside (clamped to −1).
+    if (x < 0 || y < 0 || x >= sizeX || y >= sizeY)
+        RaiseIndexOutOfRange();
+    const std::size_t index =
+        static_cast<std::size_t>(x) * static_cast<std::size_t>(sizeY) + static_cast<std::size_t>(y);
+    return scripting::ArrayData<BoardBlock*>(m_Cells)[index];
 }
 
 void Board::ResetBlocks()

@@ -20,6 +20,10 @@ constexpr float kRampMiddleDrop = 0.25f;
 constexpr float kRampLowEndDrop = 0.5f;
 constexpr float kHeightLevel = 0.5f;
 
+// The open planning pass (0: none) and the last number given to a pass. Main thread only.
+std::uint64_t g_OpenPass = 0;
+std::uint64_t g_LastPass = 0;
+
 void RequireBall(Ball* ball)
 {
     if (ball == nullptr)
@@ -141,9 +145,29 @@ std::int32_t BoardBlock::TotalHeight()
     return SaturatingAdd(m_BaseHeight, m_Data.Height);
 }
 
+BoardBlock::PlanningPass::PlanningPass() : m_Outer(g_OpenPass)
+{
+    g_OpenPass = ++g_LastPass;
+}
+
+BoardBlock::PlanningPass::~PlanningPass()
+{
+    g_OpenPass = m_Outer;
+}
+
+RazezAraruz::Vector3 BoardBlock::WorldPosition()
+{
+    if (g_OpenPass != 0 && m_PositionPass == g_OpenPass)
+        return m_PassPosition;
+    const RazezAraruz::Vector3 position = get_CachedTransform()->get_position();
+    m_PassPosition = position;
+    m_PositionPass = g_OpenPass;
+    return position;
+}
+
 RazezAraruz::Vector3 BoardBlock::TopPoint()
 {
-    RazezAraruz::Vector3 point = get_CachedTransform()->get_position();
+    RazezAraruz::Vector3 point = WorldPosition();
     point.y += kRestHeight;
     if (m_IsRamp)
         point.y -= kRampMiddleDrop;
@@ -152,8 +176,7 @@ RazezAraruz::Vector3 BoardBlock::TopPoint()
 
 RazezAraruz::Vector3 BoardBlock::EdgePoint(std::int32_t direction)
 {
-    RazezAraruz::Vector3 point =
-        get_CachedTransform()->get_position() + Directions::WorldVector(direction) * 0.5f;
+    RazezAraruz::Vector3 point = WorldPosition() + Directions::WorldVector(direction) * 0.5f;
     point.y += kRestHeight;
     if (m_IsRamp && direction != m_Data.Facing)
         point.y -= direction == Directions::Opposite(m_Data.Facing) ? kRampLowEndDrop : kRampMiddleDrop;

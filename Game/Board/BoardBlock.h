@@ -56,6 +56,27 @@ struct BoardBlock : GameBehaviour
     RazezAraruz::Sprite* m_EditorIcon; // serialized
     BlockDecoration* m_Decoration;
     Board* m_Board;
+    // The world position read in the planning pass m_PositionPass (see PlanningPass); not a managed
+    // field: no reflection, serialization or copy sees it.
+    RazezAraruz::Vector3 m_PassPosition;
+    std::uint64_t m_PositionPass;
+
+    // A planning pass: while one is open on the main thread (Ball.Play's loop over the rules), each
+    // block's world position is read from its transform once and kept until the pass closes. Rules
+    // move no transform while they plan (they only queue steps, which move things when they play),
+    // so the kept position is the one a read would give. Passes nest; each has a number of its own,
+    // so a position kept in an earlier pass is never taken for a later one.
+    class PlanningPass
+    {
+    public:
+        PlanningPass();
+        ~PlanningPass();
+        PlanningPass(const PlanningPass&) = delete;
+        PlanningPass& operator=(const PlanningPass&) = delete;
+
+    private:
+        std::uint64_t m_Outer;
+    };
 
     // Dispatchers of the virtual members.
     const BoardBlockVirtuals& Virtuals() { return scripting::VirtualsOf<BoardBlockVirtuals>(this); }
@@ -110,6 +131,8 @@ struct BoardBlock : GameBehaviour
     // m_BaseHeight + Height, in 64 bits then saturated to int (crafted data cannot overflow).
     std::int32_t TotalHeight();
     float SurfaceY() { return static_cast<float>(TotalHeight()) * 0.5f; }
+    // The transform's world position (kept for the open planning pass, if any).
+    RazezAraruz::Vector3 WorldPosition();
     RazezAraruz::Vector3 TopPoint();
     RazezAraruz::Vector3 EdgePoint(std::int32_t direction);
     BoardBlock* Neighbour(std::int32_t direction);

@@ -5,6 +5,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Utilities/BootValues.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -132,6 +134,16 @@ void SetScriptingRuntimeBackend(const ScriptingRuntimeBackend* backend)
     g_Backend = backend != nullptr ? backend : &kKitBackend;
 }
 
+scripting::RuntimeOptions ScriptingRuntimeStartOptions()
+{
+    scripting::RuntimeOptions options;
+    const int megabytes = BootConfigIntOption(GetBootConfigData(), kScriptingInitialHeapBootOption,
+                                              kScriptingDefaultInitialHeapMegabytes)();
+    // A size past what the kit grows to in one request is refused there, with a warning.
+    options.initialHeapSize = megabytes > 0 ? static_cast<size_t>(megabytes) << 20 : 0;
+    return options;
+}
+
 bool StartScriptingRuntime(const core::string& configurationFolder, const core::string& dataFolder,
                            int argumentCount, const char* const* arguments)
 {
@@ -145,7 +157,7 @@ bool StartScriptingRuntime(const core::string& configurationFolder, const core::
 
     scripting::RuntimeSetLogCallback(&RouteRuntimeLog, nullptr);
     // A runtime that is up already (a second start in this process) answers false here and is used.
-    g_Backend->initialize(scripting::RuntimeOptions{});
+    g_Backend->initialize(ScriptingRuntimeStartOptions());
     settings.applicationConfigurationName.assign(kScriptingApplicationConfigurationName);
 
     g_Started = g_Backend->isInitialized() && g_Backend->domain() != nullptr;

@@ -102,8 +102,20 @@ struct ScriptingRuntimeBackend
 };
 void SetScriptingRuntimeBackend(const ScriptingRuntimeBackend* backend);
 
+// The collector's heap at start-up, in megabytes, from the boot configuration ("boot.config" or the
+// command line). A small heap is collected after every few hundred kilobytes allocated (each time a
+// stop of every attached thread); from a heap of this size the collector lets about half of it be
+// allocated between collections. 0 or less leaves the collector's own start size.
+inline constexpr char kScriptingInitialHeapBootOption[] = "scripting-initial-heap-mb";
+inline constexpr int kScriptingDefaultInitialHeapMegabytes = 64;
+
+// The options StartScriptingRuntime initialises the runtime with: the initial heap of the boot option
+// above (its default when the key is absent or not a number).
+scripting::RuntimeOptions ScriptingRuntimeStartOptions();
+
 // Main thread, once by the engine's no-graphics start-up, before the managers are read. The player
 // passes "<data folder>/Managed" as both folders, one argument and an argument vector of "".
+// The runtime is initialised with ScriptingRuntimeStartOptions().
 bool StartScriptingRuntime(const core::string& configurationFolder, const core::string& dataFolder,
                            int argumentCount, const char* const* arguments);
 // True between a successful start and the shut-down.

@@ -269,6 +269,40 @@ TEST_F(BallTest, ABallAtTheEdgeReentersItsOwnCell)
     EXPECT_TRUE(Near(ball->GetPosition(), start->TopPoint()));
 }
 
+// Play reads each block's world position once per plan; the next plan reads it again, so a board
+// moved between two plays is planned where it now is. Nothing reads the positions between the plays.
+TEST_F(BallTest, EachPlayPlansWithTheBlocksWhereTheyAreNow)
+{
+    Ball* ball = NewBall();
+    Game::Board* board = Row("0;1;1", ball);
+    ASSERT_NE(board, nullptr);
+    BoardBlock* start = BlockAt(board, 0, 0);
+    BoardBlock* next = BlockAt(board, 1, 0);
+    std::vector<Vector3> planned; // per play: the exit move's end, the enter move's end
+    const Vector3 moved{2.5f, 1.0f, -3.0f};
+    for (const Vector3 offset : {Vector3{0.0f, 0.0f, 0.0f}, moved})
+    {
+        BoardRoot()->set_position(offset);
+        ball->SetBlock(start, true);
+        Play(ball, 0, 1, kEast);
+        ASSERT_EQ(StepKinds(ball),
+                  (std::vector<std::string>{"SoundStep", "WaitStep", "ExitMove", "EnterMove"}));
+        planned.push_back(static_cast<Game::BallMove*>(StepAt(ball, 2))->m_End);
+        planned.push_back(static_cast<Game::BallMove*>(StepAt(ball, 3))->m_End);
+        ball->Stop();
+    }
+    const Vector3 top = next->TopPoint();
+    EXPECT_EQ(top.x, moved.x) << "the middle cell of three sits at the origin of the moved root";
+    EXPECT_NE(planned[1].x, planned[3].x) << "the first plan was made before the move";
+    const Vector3 edge = start->EdgePoint(kEast);
+    for (const auto& [plan, read] : {std::pair{planned[2], edge}, std::pair{planned[3], top}})
+    {
+        EXPECT_EQ(plan.x, read.x);
+        EXPECT_EQ(plan.y, read.y);
+        EXPECT_EQ(plan.z, read.z);
+    }
+}
+
 TEST_F(BallTest, LastSafeBlockIsTheLastSafeGroundRolledOver)
 {
     Ball* ball = NewBall();

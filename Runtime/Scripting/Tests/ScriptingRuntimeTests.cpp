@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Utilities/BootConfig.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -177,7 +179,8 @@ TEST_F(ScriptingRuntimeStart, NullNamesAndFunctionsAreRefusedAndLogged)
 TEST_F(ScriptingRuntimeStart, ATypedRegistrationIsCheckedByTheManagedSlot)
 {
     ASSERT_TRUE(RegisterIcall(kTypedName, &HalfOf));
-    EXPECT_STREQ(scripting::InternalCallLookupTypeText(kTypedName), scripting::InternalCallTypeText<float(float)>());
+    EXPECT_STREQ(scripting::InternalCallLookupTypeText(kTypedName),
+                 scripting::InternalCallTypeText<float(float)>());
     const std::vector<SeenCall> seen = Seen();
     ASSERT_EQ(seen.size(), 1u) << "the hooks see a typed registration too";
     EXPECT_EQ(seen[0].function, reinterpret_cast<const void*>(&HalfOf));
@@ -250,6 +253,65 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScriptingRuntimeStartResult,
                                            StartCase{"NoDomain", true, false, false},
                                            StartCase{"NothingUp", false, false, false}),
                          [](const ::testing::TestParamInfo<StartCase>& info) { return info.param.label; });
+
+// The options the runtime was initialised with, through the recording backend below.
+scripting::RuntimeOptions g_SeenOptions;
+bool RecordingInitialize(const scripting::RuntimeOptions& options)
+{
+    g_SeenOptions = options;
+    return scripting::RuntimeInitialize(options);
+}
+
+struct HeapOptionCase
+{
+    const char* label;
+    const char* value; // null: the key is absent
+    size_t expectedBytes;
+};
+
+class ScriptingRuntimeStartHeap : public ScriptingRuntimeStart,
+                                  public ::testing::WithParamInterface<HeapOptionCase>
+{
+protected:
+    void TearDown() override
+    {
+        BootConfigClear(GetBootConfigData());
+        ScriptingRuntimeStart::TearDown();
+    }
+};
+
+TEST_P(ScriptingRuntimeStartHeap, TheInitialHeapComesFromTheBootOption)
+{
+    const HeapOptionCase& c = GetParam();
+    BootConfigClear(GetBootConfigData());
+    if (c.value != nullptr)
+        BootConfigSetValue(GetBootConfigData(), kScriptingInitialHeapBootOption,
+                           strlen(kScriptingInitialHeapBootOption), c.value, strlen(c.value));
+    g_KitInitialized = true;
+    g_KitHasDomain = true;
+    g_SeenOptions = scripting::RuntimeOptions{};
+    g_SeenOptions.initialHeapSize = 1; // no case expects this
+    const ScriptingRuntimeBackend backend{&RecordingInitialize, &AnsweredIsInitialized, &AnsweredDomain};
+    SetScriptingRuntimeBackend(&backend);
+
+    LogCapture capture;
+    const char* arguments[] = {""};
+    ASSERT_TRUE(StartScriptingRuntime(core::string("M"), core::string("M"), 1, arguments));
+    EXPECT_EQ(g_SeenOptions.initialHeapSize, c.expectedBytes);
+    EXPECT_EQ(ScriptingRuntimeStartOptions().initialHeapSize, c.expectedBytes);
+    EXPECT_TRUE(g_SeenOptions.collectionEnabled) << "the other options keep their defaults";
+    EXPECT_EQ(g_SeenOptions.collectEveryNthAllocation, 0u);
+}
+
+constexpr size_t kMegabyte = size_t{1} << 20;
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScriptingRuntimeStartHeap,
+    ::testing::Values(HeapOptionCase{"Absent", nullptr, kScriptingDefaultInitialHeapMegabytes* kMegabyte},
+                      HeapOptionCase{"Given", "8", 8 * kMegabyte}, HeapOptionCase{"Zero", "0", 0},
+                      HeapOptionCase{"Negative", "-5", 0},
+                      HeapOptionCase{"NotANumber", "lots", kScriptingDefaultInitialHeapMegabytes* kMegabyte},
+                      HeapOptionCase{"Largest", "2147483647", size_t{2147483647} * kMegabyte}),
+    [](const ::testing::TestParamInfo<HeapOptionCase>& info) { return info.param.label; });
 
 TEST_F(ScriptingRuntimeStart, TheRuntimeLogReachesTheEngineLogOnlyWhileStarted)
 {

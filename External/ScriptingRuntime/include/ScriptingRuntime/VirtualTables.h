@@ -83,17 +83,28 @@ inline constexpr std::size_t kMaxVirtualTableBytes = 256;
 template <class Base, auto F>
 inline constexpr auto VirtualThunk = &detail::VirtualThunkOf<Base, F>::Call;
 
+namespace detail
+{
+// The first call's path (and every call's once the table storage is full), kept out of line so the
+// published-table read inlines into each dispatcher.
+template <class Table>
+[[gnu::noinline]] const Table& ResolveVirtualsOfClass(std::size_t family, ClassRecord* klass)
+{
+    thread_local Table scratch;
+    return *static_cast<const Table*>(ResolveVirtualTable(family, klass, sizeof(Table), &scratch));
+}
+} // namespace detail
+
 // The table of the class of `object` (not null) in the family Table.
 template <class Table>
-const Table& VirtualsOfClass(ClassRecord* klass)
+inline const Table& VirtualsOfClass(ClassRecord* klass)
 {
     static_assert(sizeof(Table) <= kMaxVirtualTableBytes, "virtual table too large");
     const std::size_t family = detail::VirtualFamilyId<Table>();
-    if (family < kMaxVirtualFamilies)
-        if (const void* table = klass->m_VirtualTables[family].load(std::memory_order_acquire))
+    if (family < kMaxVirtualFamilies) [[likely]]
+        if (const void* table = klass->m_VirtualTables[family].load(std::memory_order_acquire)) [[likely]]
             return *static_cast<const Table*>(table);
-    thread_local Table scratch;
-    return *static_cast<const Table*>(detail::ResolveVirtualTable(family, klass, sizeof(Table), &scratch));
+    return detail::ResolveVirtualsOfClass<Table>(family, klass);
 }
 
 template <class Table>
