@@ -4,9 +4,11 @@
 // each field stored by the object's own streamed write (read back here through the serialized-file
 // dump, which prints what the stored type tree says), references between assets and prefabs
 // resolved whatever their order in the description; the resource manager's table names every asset
-// by its path, and the scripting manager lists the game's assembly. Descriptions that name an
+// by its path, and the scripting manager lists the game's assembly. A ball prefab stores its
+// children through references and a component list, and its squash curve's keys and wrap modes; a
+// palette stores a list of colours given as arrays. Descriptions that name an
 // unknown class, a class of the wrong kind, an unknown asset or one path twice fail with one line
-// naming the place, exit 1 and write nothing.
+// naming the place, exit 1 and write nothing; so do malformed curves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +65,14 @@ DumpedFile Dump(const std::string& path)
     return file;
 }
 
+// The object's dumped text; empty (and a failure) when the file has none at the path ID.
+std::string ObjectOf(const DumpedFile& file, long long pathID)
+{
+    const auto found = file.objects.find(pathID);
+    EXPECT_NE(found, file.objects.end()) << "no object at path ID " << pathID;
+    return found == file.objects.end() ? std::string() : found->second;
+}
+
 // The sample built once for the suite (a scripted build takes a while under the sanitizers).
 class GameAssetsTest : public ::testing::Test
 {
@@ -86,14 +96,6 @@ protected:
         delete s_Root;
     }
     void SetUp() override { ASSERT_EQ(s_ExitCode, 0) << s_Err; }
-
-    // The object's dumped text; empty (and a failure) when the file has none at the path ID.
-    static std::string ObjectOf(const DumpedFile& file, long long pathID)
-    {
-        const auto found = file.objects.find(pathID);
-        EXPECT_NE(found, file.objects.end()) << "no object at path ID " << pathID;
-        return found == file.objects.end() ? std::string() : found->second;
-    }
 
     static TemporaryDirectory* s_Root;
     static int s_ExitCode;
@@ -267,6 +269,105 @@ TEST_F(GameAssetsTest, TheResourceTableNamesEveryAssetAndTheManagerListsTheGameA
                      "  m_Namespace (string): \"\"\n", "  m_AssemblyName (string): \"Game.dll\"\n"});
 }
 
+// ---- The ball prefab: children named by reference, a component list, a curve ----------------------
+
+namespace
+{
+// A ball prefab whose fields name its children (one through a List<Component>) and whose squash
+// curve has keys with tangents and both wrap modes; a palette with a List<Color>.
+const char kBallDescription[] = R"({"scene": {"path": "Assets/S.durez"},
+    "resources": [{"path": "prefabs/ball", "objects": [
+        {"name": "Ball", "scripts": [{"class": "Ball", "fields": {
+            "m_Body": {"object": "Body"}, "m_Spinner": {"object": "Spinner"},
+            "m_Parts": [{"object": "Body"}, {"object": "Shadow"}], "m_TrailTemplate": {"object": "Trail"},
+            "m_SquashCurve": {"keys": [[0, 1, 0, -2], [0.5, 0.25, 0.5, 0.75], [1, 1, 2, 0]],
+                              "preWrapMode": 2, "postWrapMode": 4},
+            "m_SquashDuration": 0.25}}]},
+        {"name": "Body", "parent": "Ball"}, {"name": "Spinner", "parent": "Body"},
+        {"name": "Shadow", "parent": "Ball"}, {"name": "Trail", "parent": "Ball", "active": false}]}],
+    "assets": [{"path": "palettes/p", "class": "ColorPalette", "fields": {
+        "m_Colors": [[1, 0, 0, 1], [0, 0.5, 1, 0.25]]}}]})";
+
+class BallPrefabTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Root = new TemporaryDirectory("player-data-ball");
+        const std::string description = s_Root->Write("ball.json", kBallDescription);
+        const ChildProcessResult run = RunTool(kBuilder, {description, s_Root->Path() + "/out"});
+        s_ExitCode = run.exitCode;
+        s_Err = run.err;
+        s_Resources = new DumpedFile(Dump(s_Root->Path() + "/out/Data/resources.assets"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_Resources;
+        delete s_Root;
+    }
+    void SetUp() override { ASSERT_EQ(s_ExitCode, 0) << s_Err; }
+
+    static TemporaryDirectory* s_Root;
+    static int s_ExitCode;
+    static std::string s_Err;
+    static DumpedFile* s_Resources;
+};
+TemporaryDirectory* BallPrefabTest::s_Root = nullptr;
+int BallPrefabTest::s_ExitCode = -1;
+std::string BallPrefabTest::s_Err;
+DumpedFile* BallPrefabTest::s_Resources = nullptr;
+
+// resources.assets, depth first: Ball (game object 1, transform 2, behaviour 3), Body (4, 5),
+// Spinner (6, 7), Shadow (8, 9), Trail (10, 11), then the palette (12).
+constexpr long long kBallBehaviour = 3;
+constexpr long long kBodyTransform = 5;
+constexpr long long kSpinnerTransform = 7;
+constexpr long long kShadowTransform = 9;
+constexpr long long kTrailTransform = 11;
+constexpr long long kColorsPalette = 12;
+
+std::string Key(const char* time, const char* value, const char* in, const char* out)
+{
+    return std::string("        time (float): ") + time + "\n        value (float): " + value +
+           "\n        inSlope (float): " + in + "\n        outSlope (float): " + out +
+           "\n        weightedMode (int): 0\n";
+}
+
+std::string Reference(const char* field, long long pathID)
+{
+    return std::string(field) + " (PPtr<$Transform>): file 0, path ID " + std::to_string(pathID) + "\n";
+}
+} // namespace
+
+TEST_F(BallPrefabTest, TheBallStoresItsChildrenItsPartsAndItsCurve)
+{
+    const std::string ball = ObjectOf(*s_Resources, kBallBehaviour);
+    ExpectHolds(
+        ball,
+        {"  " + Reference("m_Body", kBodyTransform), "  " + Reference("m_Spinner", kSpinnerTransform),
+         "  m_Parts (vector): 2 elements\n    [0] (PPtr<$Component>): file 0, path ID " +
+             std::to_string(kBodyTransform) + "\n    [1] (PPtr<$Component>): file 0, path ID " +
+             std::to_string(kShadowTransform) + "\n",
+         "  m_TrailTemplate (PPtr<$Component>): file 0, path ID " + std::to_string(kTrailTransform) + "\n",
+         "  m_SquashDuration (float): 0.25\n"});
+    // The keys in order with their tangents; Loop is stored as repeat (1), PingPong as 0.
+    ExpectHolds(ball, {"    m_Curve (vector): 3 elements\n      [0] (Keyframe)\n" + Key("0", "1", "0", "-2"),
+                       "      [1] (Keyframe)\n" + Key("0.5", "0.25", "0.5", "0.75"),
+                       "      [2] (Keyframe)\n" + Key("1", "1", "2", "0"),
+                       "    m_PreInfinity (int): 1\n    m_PostInfinity (int): 0\n"});
+    // The trail template's game object is stored inactive.
+    EXPECT_NE(ObjectOf(*s_Resources, kTrailTransform - 1).find("  m_IsActive (bool): false\n"),
+              std::string::npos)
+        << ObjectOf(*s_Resources, kTrailTransform - 1);
+}
+
+TEST_F(BallPrefabTest, AListOfColoursTakesAnArrayPerColour)
+{
+    ExpectHolds(ObjectOf(*s_Resources, kColorsPalette),
+                {"  m_Colors (vector): 2 elements\n" + Color("[0]", "1", "0", "0", "1", "    ") +
+                 Color("[1]", "0", "0.5", "1", "0.25", "    ")});
+}
+
 // ---- Refusals --------------------------------------------------------------------------------------
 
 namespace
@@ -288,9 +389,40 @@ std::string WithAssets(const std::string& assets)
            assets + "}";
 }
 
+// A ball prefab whose squash curve is the given value.
+std::string WithCurve(const std::string& curve)
+{
+    return R"({"scene": {"path": "Assets/S.durez"},
+        "resources": [{"path": "ball", "objects": [{"name": "Ball",
+            "scripts": [{"class": "Ball", "fields": {"m_SquashCurve": )" +
+           curve + "}}]}]}]}";
+}
+
+const char kCurveField[] =
+    "resources[0].objects[0].scripts[0].fields.m_SquashCurve: the field \"m_SquashCurve\" "
+    "(RazezAraruz.AnimationCurve) of Ball on \"Ball\" ";
+
 std::vector<BadAssetCase> BadAssetCases()
 {
     return {
+        {"CurveNotAnObject", WithCurve("[[0, 1, 0, 0]]"),
+         std::string(kCurveField) + "takes an object {\"keys\": [[time, value, inTangent, outTangent], ...], "
+                                    "\"preWrapMode\": m, \"postWrapMode\": m} or null, not an array"},
+        {"CurveUnknownMember", WithCurve(R"({"key": []})"),
+         std::string(kCurveField) + "takes \"keys\", \"preWrapMode\" and \"postWrapMode\", not \"key\""},
+        {"CurveKeysNotAnArray", WithCurve(R"({"keys": 3})"),
+         std::string(kCurveField) + "takes \"keys\" as an array of keys, not a whole number"},
+        {"CurveKeyOfThreeNumbers", WithCurve(R"({"keys": [[0, 1, 0, 0], [1, 1, 0]]})"),
+         std::string(kCurveField) + "takes key 1 as [time, value, inTangent, outTangent]"},
+        {"CurveKeyWithAString", WithCurve(R"({"keys": [[0, "1", 0, 0]]})"),
+         std::string(kCurveField) + "takes numbers within the range of a float in key 0"},
+        {"CurveKeyBeyondAFloat", WithCurve(R"({"keys": [[0, 1e39, 0, 0]]})"),
+         std::string(kCurveField) + "takes numbers within the range of a float in key 0"},
+        {"CurveKeysOutOfOrder", WithCurve(R"({"keys": [[0, 0, 0, 0], [0.5, 1, 0, 0], [0.5, 0, 0, 0]]})"),
+         std::string(kCurveField) + "takes keys in rising time; key 2 is not after the one before"},
+        {"CurveUnknownWrapMode", WithCurve(R"({"keys": [], "postWrapMode": 3})"),
+         std::string(kCurveField) + "takes a \"postWrapMode\" of 0 (Default), 1 (Clamp), 2 (Loop), 4 "
+                                    "(PingPong) or 8 (ClampForever)"},
         {"UnknownClass", WithAssets(R"([{"path": "a", "class": "LevelDat"}])"),
          "assets[0].class: unknown script class \"LevelDat\" (not in the assemblies RazezAraruz.dll, "
          "RazezAraruz.CoreModule.dll, Samples.dll, Game.dll)"},
