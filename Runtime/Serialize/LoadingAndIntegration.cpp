@@ -70,8 +70,8 @@ Mutex& IntegrationMutexOf(PersistentManager& manager)
 
 // ---- Production and reading ----
 
-Object* ProduceObject(PersistentManager& manager, SerializedFileReader& reader, int32_t fileIndex,
-                      int64_t pathID, int32_t instanceID, PersistentLockFlags held)
+Object* ProduceObject(PersistentManager& manager, SerializedFileReader& reader, int32_t fileIndex, int64_t pathID,
+                      int32_t instanceID, PersistentLockFlags held)
 {
     const RuntimeTypeRecord* type = nullptr;
     ScriptTypeReference script;
@@ -321,8 +321,8 @@ Object* ReadObjectThreaded(PersistentManager& manager, int32_t instanceID, const
     Object* object = nullptr;
     {
         PersistentLocks locks(manager, kLockMain | kLockIntegration, held);
-        ActivationRecord* record = FindOrProduceActivationRecord(
-            manager, *reader, identifier.fileIndex, identifier.pathID, instanceID, true, locks.Flags());
+        ActivationRecord* record = FindOrProduceActivationRecord(manager, *reader, identifier.fileIndex,
+                                                                 identifier.pathID, instanceID, true, locks.Flags());
         if (record == nullptr)
             return nullptr;
         record->readAttempted = true;
