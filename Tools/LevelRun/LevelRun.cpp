@@ -291,7 +291,9 @@ std::string HandText(LevelLoader* loader)
 std::string BallCellText(LevelLoader* loader)
 {
     const LevelFrameState state = CaptureLevelState(loader);
-    return "(" + std::to_string(state.cellX) + ", " + std::to_string(state.cellY) + ")";
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d, %d)", state.cellX, state.cellY);
+    return text;
 }
 
 CardData* CardWithId(LevelLoader* loader, std::int32_t id)
