@@ -372,10 +372,9 @@ namespace
 // are read only once no unread engine object is left, and each round's scripts front to back in
 // their files. A script's reference to a game object, a component or another script read before
 // it then finds its target whatever the order in which the load came to them.
-bool IsScriptObject(const Object* object)
+bool IsScriptObject(const Object* object, const RuntimeTypeRecord* scriptType)
 {
-    static const RuntimeTypeRecord* const script = FindRuntimeTypeByName("MonoBehaviour", kFindTypeNameExact);
-    return object != nullptr && script != nullptr && object->IsDerivedFrom(script);
+    return object != nullptr && scriptType != nullptr && object->IsDerivedFrom(scriptType);
 }
 
 // The unread records of one kind (each tried once: one that cannot be read would otherwise come
@@ -383,10 +382,12 @@ bool IsScriptObject(const Object* object)
 void CollectUnreadRecords(PersistentManager& manager, bool scripts, dynamic_array<BatchRecord>& batch,
                           PersistentLockFlags held)
 {
+    // Looked up on each call, not kept: the type registry may be rebuilt between runs of the engine.
+    const RuntimeTypeRecord* scriptType = FindRuntimeTypeByName("MonoBehaviour", kFindTypeNameExact);
     PersistentLocks integration(manager, kLockIntegration, held);
     for (auto& [id, record] : RecordsOf(manager))
     {
-        if (record.readRequested || record.readAttempted || IsScriptObject(record.object) != scripts)
+        if (record.readRequested || record.readAttempted || IsScriptObject(record.object, scriptType) != scripts)
             continue;
         record.readAttempted = true;
         BatchRecord entry;
