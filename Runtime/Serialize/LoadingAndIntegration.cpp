@@ -387,7 +387,8 @@ void CollectUnreadRecords(PersistentManager& manager, bool scripts, dynamic_arra
     PersistentLocks integration(manager, kLockIntegration, held);
     for (auto& [id, record] : RecordsOf(manager))
     {
-        if (record.readRequested || record.readAttempted || IsScriptObject(record.object, scriptType) != scripts)
+        const bool script = IsScriptObject(record.object, scriptType);
+        if (record.readRequested || record.readAttempted || script != scripts)
             continue;
         record.readAttempted = true;
         BatchRecord entry;
