@@ -49,8 +49,8 @@ extern "C" const char* __asan_default_options()
 
 namespace levelbench
 {
-// The level every case loads: the tour when the pack has it.
-inline constexpr char kLevelPath[] = "levels/first";
+// The level every case loads: the pack's tour.
+inline constexpr char kLevelPath[] = "levels/tour";
 inline constexpr char kSceneLoaderObject[] = "Level";
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
 // The scene is read on the player's loading thread while frames run: on a busy machine that takes

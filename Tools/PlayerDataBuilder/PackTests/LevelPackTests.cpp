@@ -165,6 +165,13 @@ public:
     // Every card of the level's hand toward every direction from the start, each play undone.
     std::vector<PlayOutcome> PlayEveryCard(Game::LevelLoader* loader, Game::LevelData* level)
     {
+        // The goal marks the running session's level solved: the session runs this loader meanwhile.
+        Game::LevelSession* session = Game::GameRoot::FindInstance() != nullptr
+                                          ? Game::GameRoot::FindInstance()->get_LevelSession()
+                                          : nullptr;
+        Game::LevelLoader* running = session != nullptr ? session->get_LevelLoader() : nullptr;
+        if (session != nullptr)
+            session->set_LevelLoader(loader);
         std::vector<PlayOutcome> outcomes;
         EXPECT_TRUE(loader->Load(level));
         Frames(2);
@@ -180,6 +187,8 @@ public:
         }
         loader->Unload();
         Frames(2);
+        if (session != nullptr)
+            session->set_LevelLoader(running);
         return outcomes;
     }
 
