@@ -73,43 +73,44 @@ std::string ObjectOf(const DumpedFile& file, long long pathID)
     return found == file.objects.end() ? std::string() : found->second;
 }
 
+// A data folder the builder wrote from a description, with its three serialized files dumped.
+struct BuiltFolder
+{
+    TemporaryDirectory root{"player-data-assets"};
+    int exitCode = -1;
+    std::string err;
+    DumpedFile resources;
+    DumpedFile managers;
+    DumpedFile scripts;
+};
+
+// Runs the builder on the description (a path, or the text itself when asked to write it first).
+BuiltFolder* BuildFolder(const std::string& description, bool writeDescription)
+{
+    auto* built = new BuiltFolder;
+    const std::string path =
+        writeDescription ? built->root.Write("description.json", description) : description;
+    const ChildProcessResult run = RunTool(kBuilder, {path, built->root.Path() + "/out"});
+    built->exitCode = run.exitCode;
+    built->err = run.err;
+    const std::string data = built->root.Path() + "/out/Data";
+    built->resources = Dump(data + "/resources.assets");
+    built->managers = Dump(data + "/globalgamemanagers");
+    built->scripts = Dump(data + "/globalgamemanagers.assets");
+    return built;
+}
+
 // The sample built once for the suite (a scripted build takes a while under the sanitizers).
 class GameAssetsTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_Root = new TemporaryDirectory("player-data-assets");
-        const ChildProcessResult run = RunTool(kBuilder, {kGameAssets, s_Root->Path() + "/out"});
-        s_ExitCode = run.exitCode;
-        s_Err = run.err;
-        const std::string data = s_Root->Path() + "/out/Data";
-        s_Resources = new DumpedFile(Dump(data + "/resources.assets"));
-        s_Managers = new DumpedFile(Dump(data + "/globalgamemanagers"));
-        s_Scripts = new DumpedFile(Dump(data + "/globalgamemanagers.assets"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_Scripts;
-        delete s_Managers;
-        delete s_Resources;
-        delete s_Root;
-    }
-    void SetUp() override { ASSERT_EQ(s_ExitCode, 0) << s_Err; }
+    static void SetUpTestSuite() { s_Built = BuildFolder(kGameAssets, false); }
+    static void TearDownTestSuite() { delete s_Built; }
+    void SetUp() override { ASSERT_EQ(s_Built->exitCode, 0) << s_Built->err; }
 
-    static TemporaryDirectory* s_Root;
-    static int s_ExitCode;
-    static std::string s_Err;
-    static DumpedFile* s_Resources;
-    static DumpedFile* s_Managers;
-    static DumpedFile* s_Scripts;
+    static BuiltFolder* s_Built;
 };
-TemporaryDirectory* GameAssetsTest::s_Root = nullptr;
-int GameAssetsTest::s_ExitCode = -1;
-std::string GameAssetsTest::s_Err;
-DumpedFile* GameAssetsTest::s_Resources = nullptr;
-DumpedFile* GameAssetsTest::s_Managers = nullptr;
-DumpedFile* GameAssetsTest::s_Scripts = nullptr;
+BuiltFolder* GameAssetsTest::s_Built = nullptr;
 
 // resources.assets: the two block prefabs (game object, transform, block behaviour: path IDs 1-3
 // and 4-6), then the five assets in listed order (7-11). The scripts in globalgamemanagers.assets
@@ -153,24 +154,24 @@ void ExpectHolds(const std::string& object, const std::vector<std::string>& part
 
 TEST_F(GameAssetsTest, TheBlockPrefabsStoreTheirSerializedFields)
 {
-    ExpectHolds(ObjectOf(*s_Resources, kStartBehaviour),
+    ExpectHolds(ObjectOf(s_Built->resources, kStartBehaviour),
                 {"  m_Script (PPtr<MonoScript>): file 1, path ID 2\n", "  m_BaseHeight (int): 0\n",
                  "  m_IsRamp (UInt8): 0\n", "  m_Surface (int): 0\n",
                  "  m_DefaultPalette (PPtr<$ColorPalette>): file 0, path ID 0\n"});
     // The floor block's palette is an asset listed after the prefabs.
-    ExpectHolds(ObjectOf(*s_Resources, kFloorBehaviour),
+    ExpectHolds(ObjectOf(s_Built->resources, kFloorBehaviour),
                 {"  m_Script (PPtr<MonoScript>): file 1, path ID 3\n", "  m_BaseHeight (int): 2\n",
                  "  m_IsRamp (UInt8): 1\n", "  m_Surface (int): 3\n",
                  "  m_DefaultPalette (PPtr<$ColorPalette>): file 0, path ID 10\n"});
     // Run-time fields of the block are not part of the stored form.
-    EXPECT_EQ(ObjectOf(*s_Resources, kFloorBehaviour).find("m_Board"), std::string::npos);
+    EXPECT_EQ(ObjectOf(s_Built->resources, kFloorBehaviour).find("m_Board"), std::string::npos);
 }
 
 TEST_F(GameAssetsTest, TheLevelsStoreEveryDescribedFieldAndTheClassDefaultsForTheRest)
 {
     const std::string framingZero = "    m_HorizontalOffset (float): 0\n    m_VerticalOffset (float): 0\n"
                                     "    m_SizeOffset (float): 0\n    m_HeightOffset (float): 0\n";
-    ExpectHolds(ObjectOf(*s_Resources, kTourLevel),
+    ExpectHolds(ObjectOf(s_Built->resources, kTourLevel),
                 {AssetHead(4, "Tour") +
                      "  m_LevelList (PPtr<$LevelList>): file 0, path ID 0\n"
                      "  m_Preview (PPtr<$Texture>): file 0, path ID 0\n"
@@ -191,7 +192,7 @@ TEST_F(GameAssetsTest, TheLevelsStoreEveryDescribedFieldAndTheClassDefaultsForTh
                      "  m_WorldPalette (PPtr<$WorldPalette>): file 0, path ID " +
                      std::to_string(kWorldPalette) + "\n"});
     // The first level names the second, listed after it.
-    ExpectHolds(ObjectOf(*s_Resources, kSecondLevel),
+    ExpectHolds(ObjectOf(s_Built->resources, kSecondLevel),
                 {AssetHead(4, "Second"), "  m_DisplayName (string): \"\"\n",
                  "  m_Layout (string): \"S F F G\"\n", "  m_Hand (string): \"2 1\"\n",
                  "  m_AlwaysUnlocked (UInt8): 0\n",
@@ -203,7 +204,7 @@ TEST_F(GameAssetsTest, TheLevelsStoreEveryDescribedFieldAndTheClassDefaultsForTh
 TEST_F(GameAssetsTest, TheBlockListAndThePalettesReferenceWhatTheyName)
 {
     // An asset without a name takes its path's last component. The whole object, after its title line:
-    const std::string list = ObjectOf(*s_Resources, kBlockList);
+    const std::string list = ObjectOf(s_Built->resources, kBlockList);
     EXPECT_EQ(list.substr(list.find('\n') + 1), AssetHead(5, "list") +
                                                     "  m_Blocks (vector): 2 elements\n"
                                                     "    [0] (PPtr<$BoardBlock>): file 0, path ID " +
@@ -212,13 +213,13 @@ TEST_F(GameAssetsTest, TheBlockListAndThePalettesReferenceWhatTheyName)
                                                     "    [1] (PPtr<$BoardBlock>): file 0, path ID " +
                                                     std::to_string(kFloorBehaviour) + "\n");
     // Fields left out keep the class's defaults (the light and dark colours, one white entry).
-    ExpectHolds(ObjectOf(*s_Resources, kGrassPalette),
+    ExpectHolds(ObjectOf(s_Built->resources, kGrassPalette),
                 {AssetHead(6, "Grass") + "  m_Surface (int): 3\n" +
                  Color("m_MainColor", "0.25", "0.75", "0.25", "1") +
                  Color("m_LightColor", "0.3", "0.9", "0.3", "1") +
                  Color("m_DarkColor", "0.1", "0.4", "0.1", "1") + "  m_Colors (vector): 1 element\n" +
                  Color("[0]", "1", "1", "1", "1", "    ")});
-    ExpectHolds(ObjectOf(*s_Resources, kWorldPalette),
+    ExpectHolds(ObjectOf(s_Built->resources, kWorldPalette),
                 {AssetHead(7, "World") + Color("m_BaseColor", "0.5", "0.5", "1", "1") +
                      "  m_BlockPalettes (vector): 2 elements\n"
                      "    [0] (PPtr<$ColorPalette>): file 0, path ID " +
@@ -227,16 +228,16 @@ TEST_F(GameAssetsTest, TheBlockListAndThePalettesReferenceWhatTheyName)
                      "    [1] (PPtr<$ColorPalette>): file 0, path ID 0\n",
                  Color("m_UiColor7", "1", "0", "0", "1")});
     // One script type per script class of the file, in the managers' assets file.
-    EXPECT_NE(s_Resources->header.find("Script types: 6\n  [0] file 1 local ID 2\n"), std::string::npos)
-        << s_Resources->header;
-    EXPECT_NE(s_Resources->header.find("[0] \"globalgamemanagers.assets\""), std::string::npos)
-        << s_Resources->header;
+    EXPECT_NE(s_Built->resources.header.find("Script types: 6\n  [0] file 1 local ID 2\n"), std::string::npos)
+        << s_Built->resources.header;
+    EXPECT_NE(s_Built->resources.header.find("[0] \"globalgamemanagers.assets\""), std::string::npos)
+        << s_Built->resources.header;
 }
 
 TEST_F(GameAssetsTest, TheResourceTableNamesEveryAssetAndTheManagerListsTheGameAssembly)
 {
     std::string managers;
-    for (const auto& [pathID, text] : s_Managers->objects)
+    for (const auto& [pathID, text] : s_Built->managers.objects)
         managers += text;
     // The table is sorted by path; resources.assets is the managers' second external file.
     const std::pair<const char*, long long> kListed[] = {
@@ -263,7 +264,7 @@ TEST_F(GameAssetsTest, TheResourceTableNamesEveryAssetAndTheManagerListsTheGameA
     const char* const kClasses[] = {"StartBlock", "FloorBlock",   "LevelData",
                                     "BlockList",  "ColorPalette", "WorldPalette"};
     for (size_t i = 0; i < std::size(kClasses); ++i)
-        ExpectHolds(ObjectOf(*s_Scripts, static_cast<long long>(i) + 2),
+        ExpectHolds(ObjectOf(s_Built->scripts, static_cast<long long>(i) + 2),
                     {"  m_Name (string): \"" + std::string(kClasses[i]) + "\"\n",
                      "  m_ClassName (string): \"" + std::string(kClasses[i]) + "\"\n",
                      "  m_Namespace (string): \"\"\n", "  m_AssemblyName (string): \"Game.dll\"\n"});
@@ -291,31 +292,13 @@ const char kBallDescription[] = R"({"scene": {"path": "Assets/S.durez"},
 class BallPrefabTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_Root = new TemporaryDirectory("player-data-ball");
-        const std::string description = s_Root->Write("ball.json", kBallDescription);
-        const ChildProcessResult run = RunTool(kBuilder, {description, s_Root->Path() + "/out"});
-        s_ExitCode = run.exitCode;
-        s_Err = run.err;
-        s_Resources = new DumpedFile(Dump(s_Root->Path() + "/out/Data/resources.assets"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_Resources;
-        delete s_Root;
-    }
-    void SetUp() override { ASSERT_EQ(s_ExitCode, 0) << s_Err; }
+    static void SetUpTestSuite() { s_Built = BuildFolder(kBallDescription, true); }
+    static void TearDownTestSuite() { delete s_Built; }
+    void SetUp() override { ASSERT_EQ(s_Built->exitCode, 0) << s_Built->err; }
 
-    static TemporaryDirectory* s_Root;
-    static int s_ExitCode;
-    static std::string s_Err;
-    static DumpedFile* s_Resources;
+    static BuiltFolder* s_Built;
 };
-TemporaryDirectory* BallPrefabTest::s_Root = nullptr;
-int BallPrefabTest::s_ExitCode = -1;
-std::string BallPrefabTest::s_Err;
-DumpedFile* BallPrefabTest::s_Resources = nullptr;
+BuiltFolder* BallPrefabTest::s_Built = nullptr;
 
 // resources.assets, depth first: Ball (game object 1, transform 2, behaviour 3), Body (4, 5),
 // Spinner (6, 7), Shadow (8, 9), Trail (10, 11), then the palette (12).
@@ -341,7 +324,7 @@ std::string Reference(const char* field, long long pathID)
 
 TEST_F(BallPrefabTest, TheBallStoresItsChildrenItsPartsAndItsCurve)
 {
-    const std::string ball = ObjectOf(*s_Resources, kBallBehaviour);
+    const std::string ball = ObjectOf(s_Built->resources, kBallBehaviour);
     ExpectHolds(
         ball,
         {"  " + Reference("m_Body", kBodyTransform), "  " + Reference("m_Spinner", kSpinnerTransform),
@@ -356,14 +339,14 @@ TEST_F(BallPrefabTest, TheBallStoresItsChildrenItsPartsAndItsCurve)
                        "      [2] (Keyframe)\n" + Key("1", "1", "2", "0"),
                        "    m_PreInfinity (int): 1\n    m_PostInfinity (int): 0\n"});
     // The trail template's game object is stored inactive.
-    EXPECT_NE(ObjectOf(*s_Resources, kTrailTransform - 1).find("  m_IsActive (bool): false\n"),
+    EXPECT_NE(ObjectOf(s_Built->resources, kTrailTransform - 1).find("  m_IsActive (bool): false\n"),
               std::string::npos)
-        << ObjectOf(*s_Resources, kTrailTransform - 1);
+        << ObjectOf(s_Built->resources, kTrailTransform - 1);
 }
 
 TEST_F(BallPrefabTest, AListOfColoursTakesAnArrayPerColour)
 {
-    ExpectHolds(ObjectOf(*s_Resources, kColorsPalette),
+    ExpectHolds(ObjectOf(s_Built->resources, kColorsPalette),
                 {"  m_Colors (vector): 2 elements\n" + Color("[0]", "1", "0", "0", "1", "    ") +
                  Color("[1]", "0", "0.5", "1", "0.25", "    ")});
 }
