@@ -50,6 +50,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tools/LevelRun/LevelScript.h"
+#include "Tools/ScriptedToolSanitizerOptions.h"
 
 namespace
 {
@@ -616,28 +617,6 @@ int RunLevel(const Options& options, const std::vector<LevelAction>& actions)
     return status;
 }
 } // namespace
-
-// Fake stacks would move locals off the thread stack, where the scripting runtime's collector does
-// not look for references (the runtime kit's rule for every program that links it).
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options()
-{
-    return "detect_stack_use_after_return=0";
-}
-
-// A curve's keys are engine memory owned by its managed AnimationCurve and released by the holder's
-// finaliser; the ball prefab's squash curve lives until the process ends, where no finaliser runs
-// and the leak check, which does not scan the collector's heap, would report it (as in the data
-// builder).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:AnimationCurve_Internal_Create\nleak:AnimationCurveNativeToWrapper\n";
-}
-extern "C" const char* __lsan_default_options()
-{
-    return "print_suppressions=0";
-}
-#endif
 
 int main(int argc, char** argv)
 {

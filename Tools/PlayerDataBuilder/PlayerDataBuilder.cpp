@@ -31,6 +31,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+#include "Tools/ScriptedToolSanitizerOptions.h"
 
 namespace
 {
@@ -342,30 +343,6 @@ int Run(const Options& options)
     return kExitWritten;
 }
 } // namespace
-
-// Fake stacks would move locals off the thread stack, where the scripting runtime's collector does
-// not look for references (the runtime kit's rule for every program that links it).
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options()
-{
-    return "detect_stack_use_after_return=0";
-}
-
-// A curve's keys are engine memory owned by its managed AnimationCurve and released by the holder's
-// finaliser; the builder keeps every script instance (and so the curves of fields such as the ball's
-// squash curve, made by the class's constructor) until the process ends, where no finaliser runs and
-// the leak check, which does not scan the collector's heap, would report them.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:AnimationCurve_Internal_Create\nleak:AnimationCurveNativeToWrapper\n";
-}
-// The builder's standard error is its one-line report; the leak check's list of suppressions used
-// stays out of it.
-extern "C" const char* __lsan_default_options()
-{
-    return "print_suppressions=0";
-}
-#endif
 
 int main(int argc, char** argv)
 {
