@@ -7,7 +7,7 @@ FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps release-config run tools test bench tsan fuzz format clean
+.PHONY: deps release-config run tools tour test bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -33,6 +33,17 @@ run: deps release-config
 tools: deps release-config
 	cmake --build $(REL_DIR) --target serialized-file-dump -j $(JOBS)
 	@echo "built $(REL_DIR)/Tools/serialized-file-dump"
+
+# The level pack (Tools/Levels) written by the data builder, then its tour level played headless by
+# level-run from its play script: one line per action and a state hash per frame. WORKERS sets the
+# job system's workers (the output is the same at every count).
+WORKERS   ?= 1
+LEVEL_PACK := Tools/Levels/pack.json
+
+tour: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder level-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(LEVEL_PACK) $(REL_DIR)/LevelPack
+	$(REL_DIR)/Tools/level-run --workers $(WORKERS) $(REL_DIR)/LevelPack/Data levels/tour Tools/Levels/plays/tour.play
 
 test: deps
 	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \

@@ -40,6 +40,7 @@
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   Game         the game "Game.dll": board model, game flow and game services
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
+#   PlayerTestSupport  the player started in a test program's process over a data folder
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -227,6 +228,11 @@ if(ENGINE_BUILD_TESTS)
         DIRS Tests/Engine
         DEPS Export ManagedCoreModule TestSupport
         LIBS GTest::gtest)
+    # The player started in a program's own process over a data folder (test programs and the
+    # benchmarks that load player data; no test framework).
+    engine_area(PlayerTestSupport
+        DIRS Tests/Player
+        DEPS Export)
 endif()
 
 engine_finish_areas()

@@ -7,23 +7,13 @@
 #include <memory>
 #include <vector>
 
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
 #include "Player/ScriptedSceneTests/ScriptedSceneData.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/DestroyObject.h"
-#include "Runtime/Misc/LoadSceneOperation.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerLoopCallbacks.h"
-#include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
-#include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/BootConfig.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/LogCapture.h"
@@ -161,16 +151,6 @@ private:
 [[maybe_unused]] ::testing::Environment* const g_Environment =
     ::testing::AddGlobalTestEnvironment(new ScriptedSceneEnvironment);
 
-void DestroyGraphics(bool device, bool screen, bool renderBuffers)
-{
-    if (renderBuffers)
-        CleanupRenderBufferManager();
-    if (screen)
-        DestroyScreenManager();
-    if (device)
-        DestroyGfxDevice();
-}
-
 bool ReadFile(const std::string& path, std::string& bytes)
 {
     std::ifstream in(path, std::ios::binary);
@@ -266,97 +246,5 @@ std::string MoveScriptToChangedClass(const std::string& dataFolder)
     if (images == 0 || namespaces == 0)
         return "the data holds no stored \"Samples.dll\" and \"Samples\" names to move";
     return "";
-}
-
-ScriptedPlayer::~ScriptedPlayer()
-{
-    Stop();
-}
-
-std::string ScriptedPlayer::Start(const std::string& dataFolder)
-{
-    if (dataFolder.empty())
-        return "there is no data folder";
-    m_Clock.Install();
-    m_Running = true;
-    RuntimeInitialize();
-    const char* argv[] = {"ScriptedScene_tests"};
-    BootConfigInitForPlayer(1, argv, dataFolder.c_str());
-    const core::string folder(dataFolder.c_str());
-    if (!PlayerInitEngineNoGraphics(folder, folder))
-        return "the no-graphics start-up failed";
-    m_MadeDevice = !IsGfxDeviceCreated() && InitializeGfxDevice();
-    m_MadeScreen = GetScreenManagerPtr() == nullptr && CreateScreenManager();
-    m_MadeRenderBuffers = GetRenderBufferManagerPtr() == nullptr && InitRenderBufferManager();
-    if (!IsGfxDeviceCreated() || !PlayerInitEngineGraphics())
-        return "the graphics start-up failed";
-    bool failed = false;
-    m_FirstScene = PlayerLoadFirstScene(FirstSceneLoadMode::kAsynchronous, &failed);
-    if (failed || m_FirstScene == nullptr)
-        return "the first scene was not requested";
-    m_FirstScene->SetAllowSceneActivation(true);
-    return "";
-}
-
-void ScriptedPlayer::Frame(double seconds)
-{
-    m_Clock.Advance(seconds);
-    SetFrameRenderingEnabled(false);
-    PlayerLoop();
-    ++m_Frames;
-}
-
-bool ScriptedPlayer::RunUntilSceneActive(double seconds, int maxFrames)
-{
-    for (int i = 0; i < maxFrames && m_FirstScene != nullptr; ++i)
-    {
-        Frame(seconds);
-        if (m_FirstScene->IsDone())
-        {
-            m_FirstScene->Release();
-            m_FirstScene = nullptr;
-        }
-    }
-    return m_FirstScene == nullptr;
-}
-
-void ScriptedPlayer::Stop()
-{
-    if (!m_Running)
-        return;
-    if (m_FirstScene != nullptr)
-        m_FirstScene->Release();
-    m_FirstScene = nullptr;
-    PlayerCleanup(PlayerQuitMode::kForce);
-    DestroyGraphics(m_MadeDevice, m_MadeScreen, m_MadeRenderBuffers);
-    m_MadeDevice = m_MadeScreen = m_MadeRenderBuffers = false;
-    RuntimeCleanup();
-    m_Clock.Uninstall();
-    m_Running = false;
-}
-
-GameObject* FindRoot(const char* name)
-{
-    RuntimeSceneManager* scenes = GetSceneManagerPtr();
-    DurezScene* scene = scenes != nullptr ? scenes->GetActiveScene() : nullptr;
-    if (scene == nullptr)
-        return nullptr;
-    dynamic_array<Transform*> roots(kMemTempAlloc);
-    scene->GetRoots(roots);
-    for (Transform* root : roots)
-    {
-        GameObject* gameObject = root->GetGameObjectPtr();
-        if (gameObject != nullptr && std::strcmp(gameObject->GetName(), name) == 0)
-            return gameObject;
-    }
-    return nullptr;
-}
-
-MonoBehaviour* FindScriptBehaviour(GameObject& gameObject)
-{
-    for (const ComponentPair& pair : gameObject.GetComponentList())
-        if (pair.component != nullptr && pair.component->IsScriptedBehaviour())
-            return static_cast<MonoBehaviour*>(pair.component);
-    return nullptr;
 }
 } // namespace scriptedscene

@@ -7,10 +7,7 @@
 // before the first test puts what the engine and the runtime build on first use into every test's
 // memory baseline.
 //
-// ScriptedPlayer drives the player in this process the way the host does (Player/main.cpp): the
-// runtime initialisation, the engine's two start-up phases with the null graphics device, the first
-// scene requested asynchronously with activation allowed, then frames of the real player loop, each
-// after advancing an injected clock; at the end PlayerCleanup and RuntimeCleanup.
+// ScriptedPlayer drives the player in this process the way the host does (Tests/Player).
 //
 // Threads: main thread only; the player's own loading thread reads the scene.
 
@@ -19,11 +16,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Runtime/Utilities/EngineClock.h"
-
-class LoadSceneOperation;
-class MonoBehaviour;
-class GameObject;
+#include "Tests/Player/InProcessPlayer.h"
 
 namespace scriptedscene
 {
@@ -39,38 +32,8 @@ const std::string& SceneDataFolder(SceneData data);
 const std::string& SceneDataError();
 const char* SceneDataName(SceneData data);
 
-class ScriptedPlayer
-{
-public:
-    ScriptedPlayer() = default;
-    ~ScriptedPlayer();
-    ScriptedPlayer(const ScriptedPlayer&) = delete;
-    ScriptedPlayer& operator=(const ScriptedPlayer&) = delete;
-
-    // The start-up and the first-scene request; "" when the player runs, else what failed.
-    std::string Start(const std::string& dataFolder);
-    // Advances the clock by seconds, then one iteration of the player loop.
-    void Frame(double seconds);
-    // Frames until the first scene's operation is done; false when it is not within maxFrames.
-    bool RunUntilSceneActive(double seconds, int maxFrames);
-    // PlayerCleanup and RuntimeCleanup (also at destruction when still running).
-    void Stop();
-
-    bool IsRunning() const { return m_Running; }
-    int FramesRun() const { return m_Frames; }
-
-private:
-    VirtualClock m_Clock;
-    LoadSceneOperation* m_FirstScene = nullptr;
-    bool m_Running = false;
-    bool m_MadeDevice = false;
-    bool m_MadeScreen = false;
-    bool m_MadeRenderBuffers = false;
-    int m_Frames = 0;
-};
-
-// The active scene's root game object of that name, or null.
-GameObject* FindRoot(const char* name);
-// The game object's first script behaviour, or null.
-MonoBehaviour* FindScriptBehaviour(GameObject& gameObject);
+// The player in this process (Tests/Player/InProcessPlayer.h) and what reaches the loaded scene.
+using ScriptedPlayer = playertests::InProcessPlayer;
+using playertests::FindRoot;
+using playertests::FindScriptBehaviour;
 } // namespace scriptedscene

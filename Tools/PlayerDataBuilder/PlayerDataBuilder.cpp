@@ -31,6 +31,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+#include "Tools/ScriptedToolSanitizerOptions.h"
 
 namespace
 {
@@ -342,15 +343,6 @@ int Run(const Options& options)
     return kExitWritten;
 }
 } // namespace
-
-// Fake stacks would move locals off the thread stack, where the scripting runtime's collector does
-// not look for references (the runtime kit's rule for every program that links it).
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __asan_default_options()
-{
-    return "detect_stack_use_after_return=0";
-}
-#endif
 
 int main(int argc, char** argv)
 {

@@ -200,10 +200,11 @@ bool ReadRotation(Checker& check, const JsonValue& value, const std::string& whe
     return true;
 }
 
-// A field value: a scalar, an object of named values, or (allowArray) an array of scalars and
-// objects. `depth` counts the arrays and objects around the value.
-bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& where, bool allowArray,
-                    size_t depth, DescribedValue& out)
+// A field value: a scalar, an object of named values, or an array of values (arrays of arrays give
+// the vectors of a List<Vector3> or the keys of a curve). `depth` counts the arrays and objects
+// around the value.
+bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& where, size_t depth,
+                    DescribedValue& out)
 {
     switch (value.GetType())
     {
@@ -249,16 +250,13 @@ bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& w
             if (out.Member(name) != nullptr)
                 return check.Fail(memberWhere, "given twice");
             DescribedValue member;
-            if (!ReadFieldValue(check, it->value, memberWhere, true, depth + 1, member))
+            if (!ReadFieldValue(check, it->value, memberWhere, depth + 1, member))
                 return false;
             out.memberNames.push_back(std::move(name));
             out.elements.push_back(std::move(member));
         }
         return true;
     }
-    if (!allowArray)
-        return check.Fail(where,
-                          "must be a boolean, a number, a string, null or an object: arrays do not nest");
     if (value.Size() > kDescriptionMaxFieldArrayLength)
         return check.Fail(where,
                           "holds more than " + std::to_string(kDescriptionMaxFieldArrayLength) + " elements");
@@ -266,7 +264,7 @@ bool ReadFieldValue(Checker& check, const JsonValue& value, const std::string& w
     out.elements.resize(value.Size());
     for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
     {
-        if (!ReadFieldValue(check, value[i], Element(where, i), false, depth + 1, out.elements[i]))
+        if (!ReadFieldValue(check, value[i], Element(where, i), depth + 1, out.elements[i]))
             return false;
     }
     return true;
@@ -311,7 +309,7 @@ bool ReadScriptClassAndFields(Checker& check, const JsonValue& className, const 
             return check.Fail(fieldWhere, "is not a field name");
         if (!seen.insert(field.name).second)
             return check.Fail(fieldWhere, "given twice");
-        if (!ReadFieldValue(check, it->value, fieldWhere, true, 0, field.value))
+        if (!ReadFieldValue(check, it->value, fieldWhere, 0, field.value))
             return false;
         out.fields.push_back(std::move(field));
     }

@@ -48,9 +48,10 @@ inline constexpr int32_t kDescriptionLayerCount = 32;
 inline constexpr char kDescriptionDefaultDataFolder[] = "Data";
 
 // A field value of a script: a boolean, a number, a string, null, an array, or an object (a nested
-// serializable class or structure by field name, or a reference to an object of the data:
-// {"object": name} or {"resource": path}). Arrays hold scalars or objects (arrays do not nest), and
-// values nest at most kDescriptionMaxValueDepth deep. Whether a value suits its field is the
+// serializable class or structure by field name, a curve's keys and wrap modes, or a reference to an
+// object of the data: {"object": name} or {"resource": path}). Arrays hold any values (an array of
+// arrays gives a List<Vector3>'s vectors or a curve's keys), and values nest at most
+// kDescriptionMaxValueDepth deep. Whether a value suits its field is the
 // builder's check, which knows the fields.
 struct DescribedValue
 {

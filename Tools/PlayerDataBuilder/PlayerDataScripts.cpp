@@ -10,13 +10,16 @@
 
 #include "Game/Board/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/Samples/Samples.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourScriptBinding.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
+#include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -268,6 +271,7 @@ struct ValueSetter
                         void* address);
     bool SetNested(FieldTarget& target, const ValueType& type, const DescribedValue& value, void* address);
     bool SetEnum(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value, void* address);
+    bool SetCurve(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value, void* address);
     bool SetReference(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value,
                       void* address);
     bool SetAssetReference(FieldTarget& target, ScriptingClassPtr klass, const std::string& path,
@@ -275,6 +279,11 @@ struct ValueSetter
     bool SetField(FieldTarget& target, const SerializedField& field, const DescribedValue& value,
                   void* address);
 };
+
+bool IsCurveClass(ScriptingClassPtr klass)
+{
+    return klass != nullptr && klass == RazezAraruz::AnimationCurve::ManagedClass();
+}
 
 bool IsEngineObjectClass(ScriptingClassPtr klass)
 {
@@ -451,9 +460,86 @@ bool ValueSetter::SetNested(FieldTarget& target, const ValueType& type, const De
     return true;
 }
 
+// The managed wrap-mode values a curve takes: Default, Once (= Clamp), Loop, PingPong, ClampForever.
+bool IsCurveWrapMode(const DescribedValue& value)
+{
+    constexpr int64_t kModes[] = {0, 1, 2, 4, 8};
+    return value.kind == DescribedValue::Kind::kNumber && value.integral &&
+           std::find(std::begin(kModes), std::end(kModes), value.integer) != std::end(kModes);
+}
+
+// A curve: {"keys": [[time, value, inTangent, outTangent], ...], "preWrapMode": m, "postWrapMode": m}
+// (keys in rising time; the modes default to Clamp), or null. The keys replace the curve the field
+// holds (a class default), or a new curve is made for an empty slot.
+bool ValueSetter::SetCurve(FieldTarget& target, ScriptingClassPtr klass, const DescribedValue& value,
+                           void* address)
+{
+    auto& slot = *static_cast<scripting::Object**>(address);
+    if (value.kind == DescribedValue::Kind::kNull)
+    {
+        slot = nullptr;
+        return true;
+    }
+    if (value.kind != DescribedValue::Kind::kObject)
+        return target.Fail(std::string("takes an object {\"keys\": [[time, value, inTangent, outTangent], "
+                                       "...], \"preWrapMode\": m, \"postWrapMode\": m} or null, not ") +
+                           KindName(value));
+    ::AnimationCurve curve;
+    for (size_t m = 0; m < value.memberNames.size(); ++m)
+    {
+        const std::string& name = value.memberNames[m];
+        const DescribedValue& member = value.elements[m];
+        if (name == "preWrapMode" || name == "postWrapMode")
+        {
+            if (!IsCurveWrapMode(member))
+                return target.Fail(
+                    "takes a \"" + name +
+                    "\" of 0 (Default), 1 (Clamp), 2 (Loop), 4 (PingPong) or 8 (ClampForever)");
+            if (name == "preWrapMode")
+                AnimationCurveSetPreWrapMode(curve, static_cast<int32_t>(member.integer));
+            else
+                AnimationCurveSetPostWrapMode(curve, static_cast<int32_t>(member.integer));
+            continue;
+        }
+        if (name != "keys")
+            return target.Fail("takes \"keys\", \"preWrapMode\" and \"postWrapMode\", not \"" + name + "\"");
+        if (member.kind != DescribedValue::Kind::kArray)
+            return target.Fail(std::string("takes \"keys\" as an array of keys, not ") + KindName(member));
+        for (size_t k = 0; k < member.elements.size(); ++k)
+        {
+            const DescribedValue& key = member.elements[k];
+            const std::string which = "key " + std::to_string(k);
+            float numbers[4] = {};
+            if (key.kind != DescribedValue::Kind::kArray || key.elements.size() != 4)
+                return target.Fail("takes " + which + " as [time, value, inTangent, outTangent]");
+            for (size_t i = 0; i < 4; ++i)
+            {
+                const DescribedValue& number = key.elements[i];
+                if (number.kind != DescribedValue::Kind::kNumber || std::fabs(number.number) > FLT_MAX)
+                    return target.Fail("takes numbers within the range of a float in " + which);
+                numbers[i] = static_cast<float>(number.number);
+            }
+            if (!curve.m_Curve.empty() && !(numbers[0] > curve.m_Curve.back().time))
+                return target.Fail("takes keys in rising time; " + which + " is not after the one before");
+            Keyframe keyframe(numbers[0], numbers[1]);
+            keyframe.inSlope = numbers[2];
+            keyframe.outSlope = numbers[3];
+            if (!curve.m_Curve.push_back(keyframe))
+                return target.Fail("could not hold the keys (out of memory)");
+        }
+    }
+    curve.InvalidateCaches();
+    AnimationCurveNativeToWrapper(klass, curve, &slot);
+    if (slot == nullptr || ManagedWrapperNativePtr(slot) == nullptr)
+        return target.Fail("could not be made (out of memory)");
+    return true;
+}
+
 bool ValueSetter::SetValue(FieldTarget& target, const ValueType& type, const DescribedValue& value,
                            void* address)
 {
+    if (IsCurveClass(type.klass))
+        return SetCurve(target, type.klass, value, address);
     if (type.nested)
         return SetNested(target, type, value, address);
     if (IsEngineObjectClass(type.klass))
@@ -477,10 +563,11 @@ bool ValueSetter::SetArrayOrList(FieldTarget& target, const SerializedField& fie
         return target.Fail(std::string("takes an array or null, not ") + KindName(value));
     ScriptingClassPtr elementClass = body.elementClass;
     const bool nested = body.childCommandCount > 0 && body.elementClassName != nullptr;
-    const bool references =
-        nested ? !scripting::ClassIsValueType(elementClass)
-               : (IsEngineObjectClass(elementClass) || ShapeOf(elementClass) == FieldShape::kString);
-    if (!nested && !IsEngineObjectClass(elementClass) && ShapeOf(elementClass) == FieldShape::kUnsupported &&
+    const bool references = nested ? !scripting::ClassIsValueType(elementClass)
+                                   : (IsEngineObjectClass(elementClass) || IsCurveClass(elementClass) ||
+                                      ShapeOf(elementClass) == FieldShape::kString);
+    if (!nested && !IsEngineObjectClass(elementClass) && !IsCurveClass(elementClass) &&
+        ShapeOf(elementClass) == FieldShape::kUnsupported &&
         !(elementClass != nullptr && scripting::ClassIsEnum(elementClass)))
         return target.Fail("holds elements of a type a description cannot give");
     scripting::Exception* exception = nullptr;

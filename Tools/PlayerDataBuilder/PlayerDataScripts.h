@@ -7,9 +7,10 @@
 // streamed-write command list): public fields and [SerializeField] private ones of serializable
 // types. Values are converted to the field's type and checked: booleans, whole numbers in range for
 // the integer and enum types, finite numbers for float and double, strings (or null), two to four
-// numbers for the vector, quaternion and colour types, objects of member values for nested
-// serializable classes and structures, references to objects of the data for engine-object fields,
-// and arrays (or null) of any of these for array and List<T> fields.
+// numbers for the vector, quaternion and colour types, keys and wrap modes for AnimationCurve fields
+// (the curve the instance holds takes the keys), objects of member values for nested serializable
+// classes and structures, references to objects of the data for engine-object fields, and arrays
+// (or null) of any of these for array and List<T> fields.
 //
 // Needs the managed runtime started and the scripting manager's assemblies loaded
 // (PrepareScriptingManager). Main thread; the managed objects made here are reached from the

@@ -1,11 +1,11 @@
 // A whole level played end to end through the engine's player loop at a fixed step: a level built
 // by the level loader from its layout and hand texts, a scripted solution of card plays (two that
 // fail, each undone, then the plays that reach the goal), and a per-frame hash of everything the
-// player can see or the rules keep. The same script runs with the job system at 1, 2, 4 and 8 workers
-// and must give the same sequence of frame hashes: nothing in a frame may depend on how many workers
-// there are or in which order ready jobs run (the test passes pinned to one core). A marker with a
-// rect transform rides on the ball, so while the ball moves, each frame's rect-transform pass gathers
-// the changed hierarchy through the job system.
+// player can see or the rules keep (Game/Flow/LevelState.h). The same script runs with the job system
+// at 1, 2, 4 and 8 workers and must give the same sequence of frame hashes: nothing in a frame may
+// depend on how many workers there are or in which order ready jobs run (the test passes pinned to
+// one core). A marker with a rect transform rides on the ball, so while the ball moves, each frame's
+// rect-transform pass gathers the changed hierarchy through the job system.
 //
 // The level (interior columns 0-6, rows 0-4; the loader adds a border, so board cell = interior + 1):
 //
@@ -29,12 +29,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -46,6 +42,7 @@
 #include "Game/Board/Tests/BoardTestSupport.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
+#include "Game/Flow/LevelState.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -83,148 +80,11 @@ constexpr int kSouth = 3;
 constexpr int kMaxMoveFrames = 1200;
 constexpr int kSettleFrames = 3;
 
-// 64-bit FNV-1a over the state's bytes.
-class StateHasher
-{
-public:
-    void Bytes(const void* data, std::size_t size)
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i)
-        {
-            m_Hash ^= bytes[i];
-            m_Hash *= 0x100000001b3ull;
-        }
-    }
-    void Int(std::int32_t value) { Bytes(&value, sizeof value); }
-    void Bool(bool value) { Int(value ? 1 : 0); }
-    // The float's bits: a different bit pattern is a different state.
-    void Float(float value) { Int(static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(value))); }
-    void Vector(const RazezAraruz::Vector3& v)
-    {
-        Float(v.x);
-        Float(v.y);
-        Float(v.z);
-    }
-    void Text(const std::string& text)
-    {
-        Int(static_cast<std::int32_t>(text.size()));
-        Bytes(text.data(), text.size());
-    }
-    std::uint64_t Value() const { return m_Hash; }
-
-private:
-    std::uint64_t m_Hash = 0xcbf29ce484222325ull;
-};
-
-// What one frame shows and keeps, without instance ids or the spinner's angle (the spin runs on its
-// own timer and only decorates).
-struct FrameState
-{
-    std::int32_t cellX = -1, cellY = -1;
-    RazezAraruz::Vector3 position{};
-    float bodyY = 0;
-    RazezAraruz::Vector3 shadowScale{};
-    RazezAraruz::Vector3 squashScale{};
-    bool hidden = false;
-    std::string blocks; // class-specific state of every block, row by row
-    bool solved = false;
-    std::vector<std::int32_t> hand; // (id, jumps, steps) of each card, sorted by id
-
-    std::uint64_t Hash() const
-    {
-        StateHasher h;
-        h.Int(cellX);
-        h.Int(cellY);
-        h.Vector(position);
-        h.Float(bodyY);
-        h.Vector(shadowScale);
-        h.Vector(squashScale);
-        h.Bool(hidden);
-        h.Text(blocks);
-        h.Bool(solved);
-        for (std::int32_t value : hand)
-            h.Int(value);
-        return h.Value();
-    }
-
-    std::string Describe() const
-    {
-        std::ostringstream out;
-        out << "cell (" << cellX << ", " << cellY << ") position (" << position.x << ", " << position.y
-            << ", " << position.z << ") body y " << bodyY << " shadow (" << shadowScale.x << ", "
-            << shadowScale.y << ", " << shadowScale.z << ") squash (" << squashScale.x << ", "
-            << squashScale.y << ", " << squashScale.z << ") hidden " << hidden << " solved " << solved
-            << " blocks [" << blocks << "] hand [";
-        for (std::size_t i = 0; i < hand.size(); ++i)
-            out << (i % 3 == 0 && i != 0 ? " | " : i % 3 == 0 ? "" : ",") << hand[i];
-        out << "]";
-        return out.str();
-    }
-};
-
-// The block's own state: the flags its type changes during play.
-std::string BlockState(BoardBlock* block)
-{
-    if (block == nullptr)
-        return "null";
-    std::string state = scripting::ClassGetName(block->m_Class);
-    if (auto* thin = As<ThinIceBlock>(block))
-        state += thin->m_IsBroken ? ":broken" : ":intact";
-    if (auto* portal = As<PortalBlock>(block))
-        state += portal->m_Arrived ? ":arrived" : ":idle";
-    return state;
-}
-
-FrameState CaptureState(LevelLoader* loader)
-{
-    FrameState s;
-    Board* board = loader->get_Board();
-    Ball* ball = loader->get_Ball();
-    if (ball != nullptr)
-    {
-        if (BoardBlock* current = ball->get_CurrentBlock())
-        {
-            s.cellX = current->get_X();
-            s.cellY = current->get_Y();
-        }
-        s.position = ball->GetPosition();
-        if (ball->m_Body != nullptr)
-            s.bodyY = ball->m_Body->get_position().y;
-        if (ball->m_Shadow != nullptr)
-            s.shadowScale = ball->m_Shadow->get_localScale();
-        if (ball->m_SquashTarget != nullptr)
-            s.squashScale = ball->m_SquashTarget->get_localScale();
-        s.hidden = ball->get_IsHidden();
-    }
-    if (board != nullptr)
-    {
-        for (std::int32_t y = 0; y < board->get_SizeY(); ++y)
-            for (std::int32_t x = 0; x < board->get_SizeX(); ++x)
-            {
-                s.blocks += BlockState(board->Get(x, y));
-                s.blocks += ';';
-            }
-        s.solved = board->get_Solved();
-    }
-    if (scripting::List<CardData*>* hand = loader->get_Hand())
-    {
-        std::vector<std::array<std::int32_t, 3>> cards;
-        for (std::int32_t i = 0; i < hand->GetCount(); ++i)
-            if (CardData* card = hand->GetItem(i))
-                cards.push_back({card->Id, card->Jumps, card->Steps});
-        std::sort(cards.begin(), cards.end());
-        for (const auto& card : cards)
-            s.hand.insert(s.hand.end(), card.begin(), card.end());
-    }
-    return s;
-}
-
 // One whole run of the script, as plain values.
 struct RunRecord
 {
     int workers = 0;
-    std::vector<FrameState> frames;
+    std::vector<LevelFrameState> frames;
     std::vector<std::string> marks; // "frame: what happened", for the failure messages
     bool completed = false;
 };
@@ -325,7 +185,7 @@ protected:
         return nullptr;
     }
 
-    void Record(RunRecord& run, LevelLoader* loader) { run.frames.push_back(CaptureState(loader)); }
+    void Record(RunRecord& run, LevelLoader* loader) { run.frames.push_back(CaptureLevelState(loader)); }
     void Mark(RunRecord& run, const std::string& what)
     {
         run.marks.push_back(std::to_string(run.frames.size()) + ": " + what);
@@ -368,11 +228,11 @@ protected:
 
     // Undo must bring back exactly the state of the frame before the play.
     void UndoAndCompare(enginetests::PlayerLoopFrames& frames, RunRecord& run, LevelLoader* loader,
-                        const FrameState& before, const char* what)
+                        const LevelFrameState& before, const char* what)
     {
         Mark(run, std::string("undo ") + what);
         loader->Undo();
-        const FrameState undone = CaptureState(loader);
+        const LevelFrameState undone = CaptureLevelState(loader);
         EXPECT_EQ(undone.Hash(), before.Hash())
             << what << "\n undone: " << undone.Describe() << "\n before: " << before.Describe();
         Frame(frames, run, loader);
@@ -410,7 +270,7 @@ protected:
             Frame(frames, run, loader);
 
         // Card 0 into the hole, undone.
-        FrameState before = run.frames.back();
+        LevelFrameState before = run.frames.back();
         if (!PlayAndFinish(frames, run, loader, 0, kWest))
             return run;
         EXPECT_TRUE(loader->get_Ball()->get_IsHidden()) << "the ball fell into the hole";

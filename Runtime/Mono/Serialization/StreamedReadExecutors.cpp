@@ -619,7 +619,11 @@ ScriptingObjectPtr InstanceIDToManagedObject(int32_t instanceID, ScriptingClassP
         return nullptr;
     if ((transferFlags & kTransferProduceUnreadTargets) == 0)
         return ManagedObjectFromInstanceID(instanceID);
-    return ManagedObjectForNative(InstanceIDToObjectLocked(instanceID, InstanceIDLockMode::kLocked));
+    // A reading thread: the target may be in the same load and not read yet (an object later in the
+    // file, or one only this reference names). It is produced unread, as a native reference's target
+    // is, so the reference keeps it and the load reads it before integration; looking up completed
+    // objects only would store null and lose the reference.
+    return ManagedObjectForNative(InstanceIDToObjectForRead(instanceID, ReadProduceMode::kProduceUnread));
 }
 
 namespace

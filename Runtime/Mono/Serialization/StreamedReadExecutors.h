@@ -33,8 +33,9 @@ inline constexpr size_t kMaxStoredEmptyElementCount = 65536;
 
 // The managed wrapper of the object with that instance ID, or null (0, no such object, or no
 // wrapper for it). Without kTransferProduceUnreadTargets in transferFlags the object is loaded when
-// needed; with it nothing is loaded: the instance-ID map is searched under the object-table lock,
-// then the persistent manager's objects being loaded. klass is not used (see
+// needed; with it (a reading thread) nothing is read here: a live object or one being loaded is
+// taken, else the object is produced unread in the same load (as a native reference's target is), so
+// a reference to an object read later keeps its target. klass is not used (see
 // ManagedReferenceOfClassOrNull for the class check).
 ScriptingObjectPtr InstanceIDToManagedObject(int32_t instanceID, ScriptingClassPtr klass,
                                              uint32_t transferFlags);

@@ -4,9 +4,11 @@
 // each field stored by the object's own streamed write (read back here through the serialized-file
 // dump, which prints what the stored type tree says), references between assets and prefabs
 // resolved whatever their order in the description; the resource manager's table names every asset
-// by its path, and the scripting manager lists the game's assembly. Descriptions that name an
+// by its path, and the scripting manager lists the game's assembly. A ball prefab stores its
+// children through references and a component list, and its squash curve's keys and wrap modes; a
+// palette stores a list of colours given as arrays. Descriptions that name an
 // unknown class, a class of the wrong kind, an unknown asset or one path twice fail with one line
-// naming the place, exit 1 and write nothing.
+// naming the place, exit 1 and write nothing; so do malformed curves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,51 +65,52 @@ DumpedFile Dump(const std::string& path)
     return file;
 }
 
+// The object's dumped text; empty (and a failure) when the file has none at the path ID.
+std::string ObjectOf(const DumpedFile& file, long long pathID)
+{
+    const auto found = file.objects.find(pathID);
+    EXPECT_NE(found, file.objects.end()) << "no object at path ID " << pathID;
+    return found == file.objects.end() ? std::string() : found->second;
+}
+
+// A data folder the builder wrote from a description, with its three serialized files dumped.
+struct BuiltFolder
+{
+    TemporaryDirectory root{"player-data-assets"};
+    int exitCode = -1;
+    std::string err;
+    DumpedFile resources;
+    DumpedFile managers;
+    DumpedFile scripts;
+};
+
+// Runs the builder on the description (a path, or the text itself when asked to write it first).
+BuiltFolder* BuildFolder(const std::string& description, bool writeDescription)
+{
+    auto* built = new BuiltFolder;
+    const std::string path =
+        writeDescription ? built->root.Write("description.json", description) : description;
+    const ChildProcessResult run = RunTool(kBuilder, {path, built->root.Path() + "/out"});
+    built->exitCode = run.exitCode;
+    built->err = run.err;
+    const std::string data = built->root.Path() + "/out/Data";
+    built->resources = Dump(data + "/resources.assets");
+    built->managers = Dump(data + "/globalgamemanagers");
+    built->scripts = Dump(data + "/globalgamemanagers.assets");
+    return built;
+}
+
 // The sample built once for the suite (a scripted build takes a while under the sanitizers).
 class GameAssetsTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_Root = new TemporaryDirectory("player-data-assets");
-        const ChildProcessResult run = RunTool(kBuilder, {kGameAssets, s_Root->Path() + "/out"});
-        s_ExitCode = run.exitCode;
-        s_Err = run.err;
-        const std::string data = s_Root->Path() + "/out/Data";
-        s_Resources = new DumpedFile(Dump(data + "/resources.assets"));
-        s_Managers = new DumpedFile(Dump(data + "/globalgamemanagers"));
-        s_Scripts = new DumpedFile(Dump(data + "/globalgamemanagers.assets"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_Scripts;
-        delete s_Managers;
-        delete s_Resources;
-        delete s_Root;
-    }
-    void SetUp() override { ASSERT_EQ(s_ExitCode, 0) << s_Err; }
+    static void SetUpTestSuite() { s_Built = BuildFolder(kGameAssets, false); }
+    static void TearDownTestSuite() { delete s_Built; }
+    void SetUp() override { ASSERT_EQ(s_Built->exitCode, 0) << s_Built->err; }
 
-    // The object's dumped text; empty (and a failure) when the file has none at the path ID.
-    static std::string ObjectOf(const DumpedFile& file, long long pathID)
-    {
-        const auto found = file.objects.find(pathID);
-        EXPECT_NE(found, file.objects.end()) << "no object at path ID " << pathID;
-        return found == file.objects.end() ? std::string() : found->second;
-    }
-
-    static TemporaryDirectory* s_Root;
-    static int s_ExitCode;
-    static std::string s_Err;
-    static DumpedFile* s_Resources;
-    static DumpedFile* s_Managers;
-    static DumpedFile* s_Scripts;
+    static BuiltFolder* s_Built;
 };
-TemporaryDirectory* GameAssetsTest::s_Root = nullptr;
-int GameAssetsTest::s_ExitCode = -1;
-std::string GameAssetsTest::s_Err;
-DumpedFile* GameAssetsTest::s_Resources = nullptr;
-DumpedFile* GameAssetsTest::s_Managers = nullptr;
-DumpedFile* GameAssetsTest::s_Scripts = nullptr;
+BuiltFolder* GameAssetsTest::s_Built = nullptr;
 
 // resources.assets: the two block prefabs (game object, transform, block behaviour: path IDs 1-3
 // and 4-6), then the five assets in listed order (7-11). The scripts in globalgamemanagers.assets
@@ -151,24 +154,24 @@ void ExpectHolds(const std::string& object, const std::vector<std::string>& part
 
 TEST_F(GameAssetsTest, TheBlockPrefabsStoreTheirSerializedFields)
 {
-    ExpectHolds(ObjectOf(*s_Resources, kStartBehaviour),
+    ExpectHolds(ObjectOf(s_Built->resources, kStartBehaviour),
                 {"  m_Script (PPtr<MonoScript>): file 1, path ID 2\n", "  m_BaseHeight (int): 0\n",
                  "  m_IsRamp (UInt8): 0\n", "  m_Surface (int): 0\n",
                  "  m_DefaultPalette (PPtr<$ColorPalette>): file 0, path ID 0\n"});
     // The floor block's palette is an asset listed after the prefabs.
-    ExpectHolds(ObjectOf(*s_Resources, kFloorBehaviour),
+    ExpectHolds(ObjectOf(s_Built->resources, kFloorBehaviour),
                 {"  m_Script (PPtr<MonoScript>): file 1, path ID 3\n", "  m_BaseHeight (int): 2\n",
                  "  m_IsRamp (UInt8): 1\n", "  m_Surface (int): 3\n",
                  "  m_DefaultPalette (PPtr<$ColorPalette>): file 0, path ID 10\n"});
     // Run-time fields of the block are not part of the stored form.
-    EXPECT_EQ(ObjectOf(*s_Resources, kFloorBehaviour).find("m_Board"), std::string::npos);
+    EXPECT_EQ(ObjectOf(s_Built->resources, kFloorBehaviour).find("m_Board"), std::string::npos);
 }
 
 TEST_F(GameAssetsTest, TheLevelsStoreEveryDescribedFieldAndTheClassDefaultsForTheRest)
 {
     const std::string framingZero = "    m_HorizontalOffset (float): 0\n    m_VerticalOffset (float): 0\n"
                                     "    m_SizeOffset (float): 0\n    m_HeightOffset (float): 0\n";
-    ExpectHolds(ObjectOf(*s_Resources, kTourLevel),
+    ExpectHolds(ObjectOf(s_Built->resources, kTourLevel),
                 {AssetHead(4, "Tour") +
                      "  m_LevelList (PPtr<$LevelList>): file 0, path ID 0\n"
                      "  m_Preview (PPtr<$Texture>): file 0, path ID 0\n"
@@ -189,7 +192,7 @@ TEST_F(GameAssetsTest, TheLevelsStoreEveryDescribedFieldAndTheClassDefaultsForTh
                      "  m_WorldPalette (PPtr<$WorldPalette>): file 0, path ID " +
                      std::to_string(kWorldPalette) + "\n"});
     // The first level names the second, listed after it.
-    ExpectHolds(ObjectOf(*s_Resources, kSecondLevel),
+    ExpectHolds(ObjectOf(s_Built->resources, kSecondLevel),
                 {AssetHead(4, "Second"), "  m_DisplayName (string): \"\"\n",
                  "  m_Layout (string): \"S F F G\"\n", "  m_Hand (string): \"2 1\"\n",
                  "  m_AlwaysUnlocked (UInt8): 0\n",
@@ -201,7 +204,7 @@ TEST_F(GameAssetsTest, TheLevelsStoreEveryDescribedFieldAndTheClassDefaultsForTh
 TEST_F(GameAssetsTest, TheBlockListAndThePalettesReferenceWhatTheyName)
 {
     // An asset without a name takes its path's last component. The whole object, after its title line:
-    const std::string list = ObjectOf(*s_Resources, kBlockList);
+    const std::string list = ObjectOf(s_Built->resources, kBlockList);
     EXPECT_EQ(list.substr(list.find('\n') + 1), AssetHead(5, "list") +
                                                     "  m_Blocks (vector): 2 elements\n"
                                                     "    [0] (PPtr<$BoardBlock>): file 0, path ID " +
@@ -210,13 +213,13 @@ TEST_F(GameAssetsTest, TheBlockListAndThePalettesReferenceWhatTheyName)
                                                     "    [1] (PPtr<$BoardBlock>): file 0, path ID " +
                                                     std::to_string(kFloorBehaviour) + "\n");
     // Fields left out keep the class's defaults (the light and dark colours, one white entry).
-    ExpectHolds(ObjectOf(*s_Resources, kGrassPalette),
+    ExpectHolds(ObjectOf(s_Built->resources, kGrassPalette),
                 {AssetHead(6, "Grass") + "  m_Surface (int): 3\n" +
                  Color("m_MainColor", "0.25", "0.75", "0.25", "1") +
                  Color("m_LightColor", "0.3", "0.9", "0.3", "1") +
                  Color("m_DarkColor", "0.1", "0.4", "0.1", "1") + "  m_Colors (vector): 1 element\n" +
                  Color("[0]", "1", "1", "1", "1", "    ")});
-    ExpectHolds(ObjectOf(*s_Resources, kWorldPalette),
+    ExpectHolds(ObjectOf(s_Built->resources, kWorldPalette),
                 {AssetHead(7, "World") + Color("m_BaseColor", "0.5", "0.5", "1", "1") +
                      "  m_BlockPalettes (vector): 2 elements\n"
                      "    [0] (PPtr<$ColorPalette>): file 0, path ID " +
@@ -225,16 +228,16 @@ TEST_F(GameAssetsTest, TheBlockListAndThePalettesReferenceWhatTheyName)
                      "    [1] (PPtr<$ColorPalette>): file 0, path ID 0\n",
                  Color("m_UiColor7", "1", "0", "0", "1")});
     // One script type per script class of the file, in the managers' assets file.
-    EXPECT_NE(s_Resources->header.find("Script types: 6\n  [0] file 1 local ID 2\n"), std::string::npos)
-        << s_Resources->header;
-    EXPECT_NE(s_Resources->header.find("[0] \"globalgamemanagers.assets\""), std::string::npos)
-        << s_Resources->header;
+    EXPECT_NE(s_Built->resources.header.find("Script types: 6\n  [0] file 1 local ID 2\n"), std::string::npos)
+        << s_Built->resources.header;
+    EXPECT_NE(s_Built->resources.header.find("[0] \"globalgamemanagers.assets\""), std::string::npos)
+        << s_Built->resources.header;
 }
 
 TEST_F(GameAssetsTest, TheResourceTableNamesEveryAssetAndTheManagerListsTheGameAssembly)
 {
     std::string managers;
-    for (const auto& [pathID, text] : s_Managers->objects)
+    for (const auto& [pathID, text] : s_Built->managers.objects)
         managers += text;
     // The table is sorted by path; resources.assets is the managers' second external file.
     const std::pair<const char*, long long> kListed[] = {
@@ -261,10 +264,91 @@ TEST_F(GameAssetsTest, TheResourceTableNamesEveryAssetAndTheManagerListsTheGameA
     const char* const kClasses[] = {"StartBlock", "FloorBlock",   "LevelData",
                                     "BlockList",  "ColorPalette", "WorldPalette"};
     for (size_t i = 0; i < std::size(kClasses); ++i)
-        ExpectHolds(ObjectOf(*s_Scripts, static_cast<long long>(i) + 2),
+        ExpectHolds(ObjectOf(s_Built->scripts, static_cast<long long>(i) + 2),
                     {"  m_Name (string): \"" + std::string(kClasses[i]) + "\"\n",
                      "  m_ClassName (string): \"" + std::string(kClasses[i]) + "\"\n",
                      "  m_Namespace (string): \"\"\n", "  m_AssemblyName (string): \"Game.dll\"\n"});
+}
+
+// ---- The ball prefab: children named by reference, a component list, a curve ----------------------
+
+namespace
+{
+// A ball prefab whose fields name its children (one through a List<Component>) and whose squash
+// curve has keys with tangents and both wrap modes; a palette with a List<Color>.
+const char kBallDescription[] = R"({"scene": {"path": "Assets/S.durez"},
+    "resources": [{"path": "prefabs/ball", "objects": [
+        {"name": "Ball", "scripts": [{"class": "Ball", "fields": {
+            "m_Body": {"object": "Body"}, "m_Spinner": {"object": "Spinner"},
+            "m_Parts": [{"object": "Body"}, {"object": "Shadow"}], "m_TrailTemplate": {"object": "Trail"},
+            "m_SquashCurve": {"keys": [[0, 1, 0, -2], [0.5, 0.25, 0.5, 0.75], [1, 1, 2, 0]],
+                              "preWrapMode": 2, "postWrapMode": 4},
+            "m_SquashDuration": 0.25}}]},
+        {"name": "Body", "parent": "Ball"}, {"name": "Spinner", "parent": "Body"},
+        {"name": "Shadow", "parent": "Ball"}, {"name": "Trail", "parent": "Ball", "active": false}]}],
+    "assets": [{"path": "palettes/p", "class": "ColorPalette", "fields": {
+        "m_Colors": [[1, 0, 0, 1], [0, 0.5, 1, 0.25]]}}]})";
+
+class BallPrefabTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { s_Built = BuildFolder(kBallDescription, true); }
+    static void TearDownTestSuite() { delete s_Built; }
+    void SetUp() override { ASSERT_EQ(s_Built->exitCode, 0) << s_Built->err; }
+
+    static BuiltFolder* s_Built;
+};
+BuiltFolder* BallPrefabTest::s_Built = nullptr;
+
+// resources.assets, depth first: Ball (game object 1, transform 2, behaviour 3), Body (4, 5),
+// Spinner (6, 7), Shadow (8, 9), Trail (10, 11), then the palette (12).
+constexpr long long kBallBehaviour = 3;
+constexpr long long kBodyTransform = 5;
+constexpr long long kSpinnerTransform = 7;
+constexpr long long kShadowTransform = 9;
+constexpr long long kTrailTransform = 11;
+constexpr long long kColorsPalette = 12;
+
+std::string Key(const char* time, const char* value, const char* in, const char* out)
+{
+    return std::string("        time (float): ") + time + "\n        value (float): " + value +
+           "\n        inSlope (float): " + in + "\n        outSlope (float): " + out +
+           "\n        weightedMode (int): 0\n";
+}
+
+std::string Reference(const char* field, long long pathID)
+{
+    return std::string(field) + " (PPtr<$Transform>): file 0, path ID " + std::to_string(pathID) + "\n";
+}
+} // namespace
+
+TEST_F(BallPrefabTest, TheBallStoresItsChildrenItsPartsAndItsCurve)
+{
+    const std::string ball = ObjectOf(s_Built->resources, kBallBehaviour);
+    ExpectHolds(
+        ball,
+        {"  " + Reference("m_Body", kBodyTransform), "  " + Reference("m_Spinner", kSpinnerTransform),
+         "  m_Parts (vector): 2 elements\n    [0] (PPtr<$Component>): file 0, path ID " +
+             std::to_string(kBodyTransform) + "\n    [1] (PPtr<$Component>): file 0, path ID " +
+             std::to_string(kShadowTransform) + "\n",
+         "  m_TrailTemplate (PPtr<$Component>): file 0, path ID " + std::to_string(kTrailTransform) + "\n",
+         "  m_SquashDuration (float): 0.25\n"});
+    // The keys in order with their tangents; Loop is stored as repeat (1), PingPong as 0.
+    ExpectHolds(ball, {"    m_Curve (vector): 3 elements\n      [0] (Keyframe)\n" + Key("0", "1", "0", "-2"),
+                       "      [1] (Keyframe)\n" + Key("0.5", "0.25", "0.5", "0.75"),
+                       "      [2] (Keyframe)\n" + Key("1", "1", "2", "0"),
+                       "    m_PreInfinity (int): 1\n    m_PostInfinity (int): 0\n"});
+    // The trail template's game object is stored inactive.
+    EXPECT_NE(ObjectOf(s_Built->resources, kTrailTransform - 1).find("  m_IsActive (bool): false\n"),
+              std::string::npos)
+        << ObjectOf(s_Built->resources, kTrailTransform - 1);
+}
+
+TEST_F(BallPrefabTest, AListOfColoursTakesAnArrayPerColour)
+{
+    ExpectHolds(ObjectOf(s_Built->resources, kColorsPalette),
+                {"  m_Colors (vector): 2 elements\n" + Color("[0]", "1", "0", "0", "1", "    ") +
+                 Color("[1]", "0", "0.5", "1", "0.25", "    ")});
 }
 
 // ---- Refusals --------------------------------------------------------------------------------------
@@ -288,9 +372,40 @@ std::string WithAssets(const std::string& assets)
            assets + "}";
 }
 
+// A ball prefab whose squash curve is the given value.
+std::string WithCurve(const std::string& curve)
+{
+    return R"({"scene": {"path": "Assets/S.durez"},
+        "resources": [{"path": "ball", "objects": [{"name": "Ball",
+            "scripts": [{"class": "Ball", "fields": {"m_SquashCurve": )" +
+           curve + "}}]}]}]}";
+}
+
+const char kCurveField[] =
+    "resources[0].objects[0].scripts[0].fields.m_SquashCurve: the field \"m_SquashCurve\" "
+    "(RazezAraruz.AnimationCurve) of Ball on \"Ball\" ";
+
 std::vector<BadAssetCase> BadAssetCases()
 {
     return {
+        {"CurveNotAnObject", WithCurve("[[0, 1, 0, 0]]"),
+         std::string(kCurveField) + "takes an object {\"keys\": [[time, value, inTangent, outTangent], ...], "
+                                    "\"preWrapMode\": m, \"postWrapMode\": m} or null, not an array"},
+        {"CurveUnknownMember", WithCurve(R"({"key": []})"),
+         std::string(kCurveField) + "takes \"keys\", \"preWrapMode\" and \"postWrapMode\", not \"key\""},
+        {"CurveKeysNotAnArray", WithCurve(R"({"keys": 3})"),
+         std::string(kCurveField) + "takes \"keys\" as an array of keys, not a whole number"},
+        {"CurveKeyOfThreeNumbers", WithCurve(R"({"keys": [[0, 1, 0, 0], [1, 1, 0]]})"),
+         std::string(kCurveField) + "takes key 1 as [time, value, inTangent, outTangent]"},
+        {"CurveKeyWithAString", WithCurve(R"({"keys": [[0, "1", 0, 0]]})"),
+         std::string(kCurveField) + "takes numbers within the range of a float in key 0"},
+        {"CurveKeyBeyondAFloat", WithCurve(R"({"keys": [[0, 1e39, 0, 0]]})"),
+         std::string(kCurveField) + "takes numbers within the range of a float in key 0"},
+        {"CurveKeysOutOfOrder", WithCurve(R"({"keys": [[0, 0, 0, 0], [0.5, 1, 0, 0], [0.5, 0, 0, 0]]})"),
+         std::string(kCurveField) + "takes keys in rising time; key 2 is not after the one before"},
+        {"CurveUnknownWrapMode", WithCurve(R"({"keys": [], "postWrapMode": 3})"),
+         std::string(kCurveField) + "takes a \"postWrapMode\" of 0 (Default), 1 (Clamp), 2 (Loop), 4 "
+                                    "(PingPong) or 8 (ClampForever)"},
         {"UnknownClass", WithAssets(R"([{"path": "a", "class": "LevelDat"}])"),
          "assets[0].class: unknown script class \"LevelDat\" (not in the assemblies RazezAraruz.dll, "
          "RazezAraruz.CoreModule.dll, Samples.dll, Game.dll)"},

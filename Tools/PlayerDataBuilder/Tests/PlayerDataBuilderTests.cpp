@@ -765,8 +765,8 @@ std::vector<BadCase> BadCases()
         {"NestedScriptFieldArray",
          Scene(
              R"({"name": "R", "scripts": [{"class": "Samples.LapRunner", "fields": {"checkpoints": [[1]]}}]})"),
-         "scene.objects[0].scripts[0].fields.checkpoints[0]: must be a boolean, a number, a string, null or an "
-         "object: arrays do not nest"},
+         "scene.objects[0].scripts[0].fields.checkpoints[0]: the field \"checkpoints\" (System.Int32[]) of "
+         "Samples.LapRunner on \"R\" takes a number, not an array"},
         {"ScriptWithoutClass", Scene(R"({"name": "R", "scripts": [{"fields": {}}]})"),
          "scene.objects[0].scripts[0]: has no \"class\""},
         {"ScriptBehaviourAsAComponent", Scene(R"({"name": "R", "components": ["MonoBehaviour"]})"),

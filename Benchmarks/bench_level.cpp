@@ -1,0 +1,251 @@
+// The level scene and a level of the pack on the running player, in one run.
+//
+//   BM_LoadLevel/Engine: the level scene (level0 of the pack) loaded in single mode, then the level
+//     (kLevelPath) loaded by the scene's level loader, board built, ball placed and hand dealt.
+//   BM_LoadLevel/SceneOnly: the same scene load without the level. Goal: the board adds at most 50%.
+//   BM_HeadlessFrame/Board: one iteration of the player loop (the clock moved by 1/60 s first) while
+//     the ball runs a card's move; when a move ends, it is undone and the card played again outside
+//     the timing.
+//   BM_HeadlessFrame/Empty: the same loop over the scene without a level. Goal: the board adds at
+//     most 20%.
+//
+// At start the data builder (PLAYER_DATA_BUILDER_PATH, run as a process) writes the level pack
+// (LEVEL_PACK_DESCRIPTION) into a temporary folder, and the player starts over it in this process
+// (Tests/Player) as the host starts it: the boot configuration, the engine's start-up with the null
+// graphics device, the first scene. main runs every case on the main thread (the collector scans its
+// stack); the clock is the player's injected one, so no case reads wall time for the game.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Game/Board/Ball.h"
+#include "Game/Board/Board.h"
+#include "Game/Board/Cards.h"
+#include "Game/Board/LevelAssets.h"
+#include "Game/Flow/LevelLoader.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
+#include "Runtime/Misc/RuntimeSceneManager.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Utilities/GUID.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/Player/InProcessPlayer.h"
+
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+
+namespace levelbench
+{
+// The level every case loads: the pack's tour.
+inline constexpr char kLevelPath[] = "levels/tour";
+inline constexpr char kSceneLoaderObject[] = "Level";
+inline constexpr double kFrameSeconds = 1.0 / 60.0;
+// The scene is read on the player's loading thread while frames run: on a busy machine that takes
+// many quick frames.
+inline constexpr int kMaxLoadFrames = 200000;
+// The direction of the card the frame case plays (East).
+inline constexpr int32_t kPlayDirection = 2;
+
+struct Bench
+{
+    playertests::InProcessPlayer player;
+    std::string folder;
+    std::string scenePath;
+    bool ready = false;
+};
+
+Bench& GetBench()
+{
+    static Bench bench;
+    return bench;
+}
+
+bool RunBuilder(const std::string& out)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        // The builder's list of the files it wrote stays out of the benchmark's report.
+        if (std::freopen("/dev/null", "w", stdout) == nullptr)
+            _exit(126);
+        execl(PLAYER_DATA_BUILDER_PATH, PLAYER_DATA_BUILDER_PATH, "--archive", "none", LEVEL_PACK_DESCRIPTION,
+              out.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+Game::LevelLoader* SceneLoader()
+{
+    GameObject* holder = playertests::FindRoot(kSceneLoaderObject);
+    if (holder == nullptr)
+        return nullptr;
+    for (const ComponentPair& pair : holder->GetComponentList())
+    {
+        auto* behaviour = dynamic_cast<MonoBehaviour*>(pair.component);
+        ScriptingObjectPtr instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+        if (instance != nullptr && scripting::ObjectGetClass(instance) == Game::LevelLoader::ManagedClass())
+            return static_cast<Game::LevelLoader*>(instance);
+    }
+    return nullptr;
+}
+
+Game::LevelData* PackLevel()
+{
+    ResourceManager* resources = GetResourceManager();
+    if (resources == nullptr)
+        return nullptr;
+    const ResourceManager::Range range = resources->GetPathRange(core::string(kLevelPath));
+    auto* behaviour = range.first != range.second
+                          ? dynamic_cast<MonoBehaviour*>(static_cast<Object*>(range.first->second))
+                          : nullptr;
+    return behaviour != nullptr ? static_cast<Game::LevelData*>(behaviour->GetInstance()) : nullptr;
+}
+
+// The level scene again, in single mode: the previous scene (and any board under its loader) goes.
+void LoadScene()
+{
+    GetSceneManager().LoadScene(GetBench().scenePath.c_str(), kFirstSceneAssetPath,
+                                kFirstSceneSharedAssetsPath, GUID{}, 0, SceneLoadMode::kSingle, false);
+}
+
+bool SetUp()
+{
+    Bench& bench = GetBench();
+    char pattern[] = "/tmp/bench-level-XXXXXX";
+    if (mkdtemp(pattern) == nullptr)
+        return false;
+    bench.folder = pattern;
+    if (!RunBuilder(bench.folder))
+    {
+        std::fprintf(stderr, "bench_level: the data builder failed on %s\n", LEVEL_PACK_DESCRIPTION);
+        return false;
+    }
+    const std::string started = bench.player.Start(bench.folder + "/Data");
+    if (!started.empty() || !bench.player.RunUntilSceneActive(kFrameSeconds, kMaxLoadFrames))
+    {
+        std::fprintf(stderr, "bench_level: the player did not start: %s\n", started.c_str());
+        return false;
+    }
+    const BuildSettings* build = GetBuildSettingsPtr();
+    if (build == nullptr || build->scenes.empty() || SceneLoader() == nullptr || PackLevel() == nullptr)
+    {
+        std::fprintf(stderr, "bench_level: the pack has no level scene, loader or %s\n", kLevelPath);
+        return false;
+    }
+    bench.scenePath = build->scenes[0].c_str();
+    bench.ready = true;
+    return true;
+}
+
+void TearDown()
+{
+    Bench& bench = GetBench();
+    bench.player.Stop();
+    std::error_code error;
+    if (!bench.folder.empty())
+        std::filesystem::remove_all(bench.folder, error);
+}
+
+void BM_LoadLevel(benchmark::State& state, bool withBoard)
+{
+    if (!GetBench().ready)
+    {
+        state.SkipWithError("no pack");
+        return;
+    }
+    for (auto _ : state)
+    {
+        LoadScene();
+        if (withBoard)
+        {
+            Game::LevelLoader* loader = SceneLoader();
+            if (loader == nullptr || !loader->Load(PackLevel()))
+            {
+                state.SkipWithError("the level was refused");
+                return;
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+// The card the frame case plays (id 0; an undone card returns to the hand's end), or null.
+Game::CardData* FirstCard(Game::LevelLoader* loader)
+{
+    scripting::List<Game::CardData*>* hand = loader->get_Hand();
+    for (int32_t i = 0; hand != nullptr && i < hand->GetCount(); ++i)
+    {
+        if (hand->GetItem(i)->Id == 0)
+            return hand->GetItem(i);
+    }
+    return nullptr;
+}
+
+void BM_HeadlessFrame(benchmark::State& state, bool withBoard)
+{
+    Bench& bench = GetBench();
+    if (!bench.ready)
+    {
+        state.SkipWithError("no pack");
+        return;
+    }
+    LoadScene();
+    Game::LevelLoader* loader = SceneLoader();
+    if (withBoard && (loader == nullptr || !loader->Load(PackLevel())))
+    {
+        state.SkipWithError("the level was refused");
+        return;
+    }
+    bench.player.Frame(kFrameSeconds);
+    for (auto _ : state)
+    {
+        if (withBoard && !loader->m_MoveRunning)
+        {
+            state.PauseTiming();
+            if (loader->get_UndoStack() != nullptr && loader->get_UndoStack()->GetCount() > 0)
+                loader->Undo();
+            Game::CardData* card = FirstCard(loader);
+            if (card == nullptr || !loader->PlayCard(card, kPlayDirection))
+            {
+                state.ResumeTiming();
+                state.SkipWithError("the card could not be played");
+                return;
+            }
+            state.ResumeTiming();
+        }
+        bench.player.Frame(kFrameSeconds);
+    }
+}
+
+BENCHMARK_CAPTURE(BM_LoadLevel, Engine, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_LoadLevel, SceneOnly, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HeadlessFrame, Board, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HeadlessFrame, Empty, false)->Unit(benchmark::kMicrosecond);
+} // namespace levelbench
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const bool ready = levelbench::SetUp();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    levelbench::TearDown();
+    return ready ? 0 : 1;
+}

@@ -1,0 +1,585 @@
+// The level pack round trip: the data builder writes Tools/Levels/pack.json, the player starts over
+// the folder in this process and reads the level scene and the pack's resources through the
+// persistent manager, and everything loaded is compared with the parsed description: the scene's
+// objects and their script fields, every prefab (objects, parents, flags, script fields), every
+// asset's fields, the block list's order and its sixteen types, and each level's board and hand as
+// the level loader builds them from the stored texts. Then every card of every level is played in
+// each direction from the start, once on blocks cloned from the pack's prefabs and once on blocks
+// of the same classes and fields built in code: the steps, the end cell and the flags are the same.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/Board/Ball.h"
+#include "Game/Board/Board.h"
+#include "Game/Board/BoardBlock.h"
+#include "Game/Board/Cards.h"
+#include "Game/Board/LevelAssets.h"
+#include "Game/Board/TimedStep.h"
+#include "Game/Flow/GameRoot.h"
+#include "Game/Flow/LevelLoader.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+#include "Tools/PlayerDataBuilder/PackTests/LevelPackSupport.h"
+
+// The collector finds references on thread stacks; AddressSanitizer's fake stacks would move locals
+// off them, so this executable keeps them on the real stack.
+extern "C" const char* __asan_default_options()
+{
+    return "detect_stack_use_after_return=0";
+}
+
+// A ball's squash curve is engine memory owned by a managed AnimationCurve and released by its
+// finaliser (or the ball's OnDestroy). The leak check at exit does not see the collector's heap, so a
+// curve whose holder the conservative collector still counts as reachable would be reported there.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:AnimationCurve_Internal_Create\n";
+}
+
+namespace levelpack
+{
+namespace
+{
+constexpr double kFrameSeconds = 1.0 / 60.0;
+// The scene is read on the player's loading thread while frames run: on a busy machine that takes
+// many quick frames.
+constexpr int kMaxLoadFrames = 200000;
+constexpr int kMaxMoveFrames = 1200;
+constexpr char kSceneLoaderObject[] = "Level";
+constexpr char kBlockListPath[] = "blocks/list";
+constexpr char kFirstLevelPath[] = "levels/first";
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream in(text);
+    while (std::getline(in, part, separator))
+        parts.push_back(part);
+    if (!text.empty() && text.back() == separator)
+        parts.emplace_back();
+    return parts;
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    const size_t last = text.find_last_not_of(" \t\r");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+// The layout's text lines (trimmed, empty lines dropped) and their cells' parts.
+std::vector<std::vector<std::vector<std::string>>> LayoutCells(const std::string& layout)
+{
+    std::vector<std::vector<std::vector<std::string>>> rows;
+    for (const std::string& line : Split(layout, '\n'))
+    {
+        const std::string trimmed = Trimmed(line);
+        if (trimmed.empty())
+            continue;
+        rows.emplace_back();
+        for (const std::string& cell : Split(trimmed, ';'))
+            rows.back().push_back(Split(cell, ','));
+    }
+    return rows;
+}
+
+int32_t FacingOf(const std::string& text)
+{
+    const char* const kNames[] = {"West", "North", "East", "South"};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        if (text == kNames[i])
+            return i;
+    }
+    return std::stoi(text);
+}
+
+std::string ClassOf(scripting::Object* object)
+{
+    return object != nullptr ? scripting::ClassGetName(scripting::ObjectGetClass(object)) : "(null)";
+}
+
+scripting::String* Text(const std::string& text)
+{
+    return scripting::StringNewWithLength(text.data(), text.size());
+}
+
+// ---- Blocks from data and blocks from code play alike ------------------------------------------------
+
+namespace
+{
+// What one play of a card showed: the steps planned, where the ball ended and the flags.
+struct PlayOutcome
+{
+    std::vector<std::string> steps;
+    int32_t x = -1;
+    int32_t y = -1;
+    bool hidden = false;
+    bool solved = false;
+
+    bool operator==(const PlayOutcome&) const = default;
+};
+
+std::string Describe(const PlayOutcome& outcome)
+{
+    std::string text = "(" + std::to_string(outcome.x) + ", " + std::to_string(outcome.y) + ")";
+    text += outcome.hidden ? " hidden" : "";
+    text += outcome.solved ? " solved" : "";
+    for (const std::string& step : outcome.steps)
+        text += " " + step;
+    return text;
+}
+} // namespace
+
+// Plays on the running player: every card of a level, one card, and a loader over blocks made in code.
+class Plays
+{
+public:
+    Plays(playertests::InProcessPlayer& player, const JsonValue& description)
+        : m_Player(player), m_Description(description)
+    {
+    }
+
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_Player.Frame(kFrameSeconds);
+    }
+
+    // Every card of the level's hand toward every direction from the start, each play undone.
+    std::vector<PlayOutcome> PlayEveryCard(Game::LevelLoader* loader, Game::LevelData* level)
+    {
+        // The goal marks the running session's level solved: the session runs this loader meanwhile.
+        Game::LevelSession* session = Game::GameRoot::FindInstance() != nullptr
+                                          ? Game::GameRoot::FindInstance()->get_LevelSession()
+                                          : nullptr;
+        Game::LevelLoader* running = session != nullptr ? session->get_LevelLoader() : nullptr;
+        if (session != nullptr)
+            session->set_LevelLoader(loader);
+        std::vector<PlayOutcome> outcomes;
+        EXPECT_TRUE(loader->Load(level));
+        Frames(2);
+        const int32_t cards = loader->get_Hand() != nullptr ? loader->get_Hand()->GetCount() : 0;
+        for (int32_t id = 0; id < cards; ++id)
+        {
+            for (int32_t direction = 0; direction < 4; ++direction)
+            {
+                outcomes.push_back(Play(loader, id, direction));
+                loader->Undo();
+                Frames(2);
+            }
+        }
+        loader->Unload();
+        Frames(2);
+        if (session != nullptr)
+            session->set_LevelLoader(running);
+        return outcomes;
+    }
+
+    PlayOutcome Play(Game::LevelLoader* loader, int32_t id, int32_t direction)
+    {
+        PlayOutcome outcome;
+        scripting::List<Game::CardData*>* hand = loader->get_Hand();
+        Game::CardData* card = nullptr;
+        for (int32_t i = 0; hand != nullptr && i < hand->GetCount(); ++i)
+        {
+            if (hand->GetItem(i)->Id == id)
+                card = hand->GetItem(i);
+        }
+        if (card == nullptr || !loader->PlayCard(card, direction))
+        {
+            ADD_FAILURE() << "card " << id << " could not be played";
+            return outcome;
+        }
+        Game::Ball* ball = loader->get_Ball();
+        if (Game::StepSequence* sequence = ball->m_Sequence;
+            sequence != nullptr && sequence->m_Steps != nullptr)
+        {
+            for (int32_t i = 0; i < sequence->m_Steps->GetCount(); ++i)
+                outcome.steps.push_back(ClassOf(sequence->m_Steps->GetItem(i)));
+        }
+        for (int i = 0; i < kMaxMoveFrames && loader->m_MoveRunning; ++i)
+            Frames(1);
+        EXPECT_FALSE(loader->m_MoveRunning) << "card " << id << " toward " << direction << " did not finish";
+        if (Game::BoardBlock* block = ball->m_CurrentBlock)
+        {
+            outcome.x = block->m_Data.X;
+            outcome.y = block->m_Data.Y;
+        }
+        outcome.hidden = ball->m_IsHidden;
+        outcome.solved = loader->get_Board()->get_Solved();
+        return outcome;
+    }
+
+    // A loader beside the scene's over blocks made in code: one inactive game object per entry of
+    // the block list, with the prefab's block class and its described fields set in code.
+    Game::LevelLoader* CodeLoader(Game::LevelLoader* dataLoader)
+    {
+        auto* list = RazezAraruz::ScriptableObject::CreateInstance<Game::BlockList>();
+        if (list == nullptr)
+            return nullptr;
+        if (list->m_Blocks == nullptr)
+            list->m_Blocks = scripting::List<Game::BoardBlock*>::New();
+        const JsonValue& listed =
+            (*FindByPath(m_Description, "assets", kBlockListPath))["fields"]["m_Blocks"];
+        for (const JsonValue& entry : listed.GetArray())
+        {
+            const JsonValue& prefab =
+                (*FindByPath(m_Description, "resources", entry["resource"].GetString()));
+            const JsonValue& script = prefab["objects"][0]["scripts"][0];
+            RazezAraruz::GameObject* holder = NewObject(prefab["objects"][0]["name"].GetString());
+            holder->SetActive(false);
+            auto* block = static_cast<Game::BoardBlock*>(holder->AddComponentOf(
+                scripting::ClassFromName(scripting::ImageFind("Game.dll"), "", script["class"].GetString())));
+            if (block == nullptr)
+                return nullptr;
+            const JsonValue& fields = script["fields"];
+            block->m_BaseHeight = fields.HasMember("m_BaseHeight") ? fields["m_BaseHeight"].GetInt() : 0;
+            block->m_IsRamp = fields.HasMember("m_IsRamp") && fields["m_IsRamp"].GetBool();
+            block->m_Surface = fields.HasMember("m_Surface") ? fields["m_Surface"].GetInt() : 0;
+            list->m_Blocks->Add(block);
+        }
+        auto* loader = static_cast<Game::LevelLoader*>(
+            NewObject("CodeLevel")->AddComponentOf(Game::LevelLoader::ManagedClass()));
+        if (loader == nullptr)
+            return nullptr;
+        loader->m_BlockList = list;
+        loader->m_BorderBlock = list->get_Item(dataLoader->BorderType());
+        loader->m_BallPrefab = dataLoader->m_BallPrefab;
+        return loader;
+    }
+
+    static RazezAraruz::GameObject* NewObject(const char* name)
+    {
+        auto* gameObject = static_cast<RazezAraruz::GameObject*>(
+            scripting::ObjectNew(RazezAraruz::GameObject::ManagedClass()));
+        gameObject->ConstructWithName(Text(name));
+        return gameObject;
+    }
+
+    // levels/first loaded, then its cards 0 and 1 played East; the board stays loaded. Empty when
+    // the level is missing or refused.
+    std::vector<PlayOutcome> PlayFirstLevelEastTwice(Game::LevelLoader* loader)
+    {
+        auto* level = static_cast<Game::LevelData*>(LoadAsset(kFirstLevelPath));
+        if (level == nullptr || !loader->Load(level))
+            return {};
+        Frames(2);
+        const int32_t east = static_cast<int32_t>(Game::Direction::East);
+        std::vector<PlayOutcome> plays;
+        plays.push_back(Play(loader, 0, east));
+        plays.push_back(Play(loader, 1, east));
+        return plays;
+    }
+
+private:
+    playertests::InProcessPlayer& m_Player;
+    const JsonValue& m_Description;
+};
+
+// The pack built once per process; one whole player run over it (the scene, every level loaded
+// and a card played) before the first test puts what the engine and the runtime build on first use
+// into every test's memory baseline.
+class LevelPackEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        s_Folder = new TemporaryDirectory("level-pack");
+        s_Pack = new BuiltPack;
+        BuildPack(*s_Folder, *s_Pack);
+        if (s_Pack->error.empty())
+            WarmUp();
+    }
+    void TearDown() override
+    {
+        delete s_Pack;
+        delete s_Folder;
+    }
+    static const BuiltPack& Pack() { return *s_Pack; }
+
+private:
+    static int Quiet(int, const char*, va_list) { return 0; }
+    static void WarmUp();
+
+    static TemporaryDirectory* s_Folder;
+    static BuiltPack* s_Pack;
+};
+TemporaryDirectory* LevelPackEnvironment::s_Folder = nullptr;
+BuiltPack* LevelPackEnvironment::s_Pack = nullptr;
+[[maybe_unused]] ::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new LevelPackEnvironment);
+
+Game::LevelLoader* SceneLoader()
+{
+    GameObject* holder = playertests::FindRoot(kSceneLoaderObject);
+    MonoBehaviour* behaviour = holder != nullptr ? FindScript(*holder, "LevelLoader") : nullptr;
+    return behaviour != nullptr ? static_cast<Game::LevelLoader*>(behaviour->GetInstance()) : nullptr;
+}
+
+// The paths of the pack's assets of the class, in listed order.
+std::vector<std::string> AssetPaths(const char* className)
+{
+    std::vector<std::string> paths;
+    for (const JsonValue& asset : LevelPackEnvironment::Pack().description["assets"].GetArray())
+    {
+        if (std::string(asset["class"].GetString()) == className)
+            paths.push_back(asset["path"].GetString());
+    }
+    return paths;
+}
+
+void LevelPackEnvironment::WarmUp()
+{
+    SetConsoleHook(&Quiet);
+    {
+        LogCapture capture;
+        playertests::InProcessPlayer player;
+        if (player.Start(s_Pack->dataFolder).empty() &&
+            player.RunUntilSceneActive(kFrameSeconds, kMaxLoadFrames))
+        {
+            // What the tests do, once: every card of every level, on the pack's blocks and on blocks
+            // made in code.
+            Plays plays(player, s_Pack->description);
+            Game::LevelLoader* loader = SceneLoader();
+            Game::LevelLoader* codeLoader = loader != nullptr ? plays.CodeLoader(loader) : nullptr;
+            for (const std::string& path : AssetPaths("LevelData"))
+            {
+                auto* level = static_cast<Game::LevelData*>(LoadAsset(path));
+                if (level == nullptr || codeLoader == nullptr)
+                    continue;
+                plays.PlayEveryCard(loader, level);
+                plays.PlayEveryCard(codeLoader, level);
+            }
+            if (loader != nullptr)
+            {
+                plays.PlayFirstLevelEastTwice(loader);
+                loader->Unload();
+                plays.Frames(2);
+            }
+            scripting::CollectGarbage();
+        }
+        player.Stop();
+    }
+    SetConsoleHook(nullptr);
+}
+
+// The player started over the pack for the test.
+class LevelPackTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A ball's squash curve is engine memory (Default, its keys DynamicArray) owned by a managed
+        // holder and released by its finaliser, whenever the collector finds the holder unreachable:
+        // one made by a ball's constructor and replaced by its stored curve may go in any later test.
+        ExemptMemoryLabelFromThisTest(kMemDefault);
+        ExemptMemoryLabelFromThisTest(kMemDynamicArray);
+        ASSERT_EQ(LevelPackEnvironment::Pack().error, "");
+        ASSERT_EQ(m_Player.Start(LevelPackEnvironment::Pack().dataFolder), "");
+        ASSERT_TRUE(m_Player.RunUntilSceneActive(kFrameSeconds, kMaxLoadFrames))
+            << "the level scene did not load";
+    }
+    void TearDown() override { m_Player.Stop(); }
+
+    static const JsonValue& Description() { return LevelPackEnvironment::Pack().description; }
+    void Frames(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            m_Player.Frame(kFrameSeconds);
+    }
+
+    playertests::InProcessPlayer m_Player;
+};
+
+} // namespace
+
+TEST_F(LevelPackTest, TheSceneHoldsItsObjectsWithTheirDescribedFields)
+{
+    const JsonValue& objects = Description()["scene"]["objects"];
+    for (rapidjson::SizeType i = 0; i < objects.Size(); ++i)
+    {
+        GameObject* loaded = playertests::FindRoot(objects[i]["name"].GetString());
+        ASSERT_NE(loaded, nullptr) << "scene.objects[" << i << "]";
+        ExpectObjectMatches(objects[i], *loaded, nullptr, "scene.objects[" + std::to_string(i) + "]");
+    }
+    // The session woke and took the loader of its game object; the root is the game's instance.
+    Game::LevelLoader* loader = SceneLoader();
+    ASSERT_NE(loader, nullptr);
+    Game::GameRoot* root = Game::GameRoot::FindInstance();
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(root->get_LevelSession(), nullptr);
+    EXPECT_EQ(root->get_LevelSession()->get_LevelLoader(), loader);
+}
+
+TEST_F(LevelPackTest, EveryPrefabAndAssetEqualsItsDescription)
+{
+    const JsonValue& resources = Description()["resources"];
+    for (rapidjson::SizeType r = 0; r < resources.Size(); ++r)
+    {
+        const std::string where = "resources[" + std::to_string(r) + "]";
+        auto* root = dynamic_cast<GameObject*>(LoadResource(resources[r]["path"].GetString()));
+        ASSERT_NE(root, nullptr) << where << " " << resources[r]["path"].GetString() << " was not loaded";
+        const JsonValue& objects = resources[r]["objects"];
+        for (rapidjson::SizeType i = 0; i < objects.Size(); ++i)
+        {
+            GameObject* loaded = FindInHierarchy(*root, objects[i]["name"].GetString());
+            ASSERT_NE(loaded, nullptr) << where << ".objects[" << i << "]";
+            ExpectObjectMatches(objects[i], *loaded, root, where + ".objects[" + std::to_string(i) + "]");
+        }
+    }
+    const JsonValue& assets = Description()["assets"];
+    for (rapidjson::SizeType a = 0; a < assets.Size(); ++a)
+    {
+        const std::string path = assets[a]["path"].GetString();
+        const std::string where = "assets[" + std::to_string(a) + "] (" + path + ")";
+        scripting::Object* asset = LoadAsset(path);
+        ASSERT_NE(asset, nullptr) << where << " was not loaded";
+        EXPECT_EQ(ClassOf(asset), assets[a]["class"].GetString()) << where;
+        const std::string name =
+            assets[a].HasMember("name") ? assets[a]["name"].GetString() : path.substr(path.rfind('/') + 1);
+        EXPECT_STREQ(NativePtrFromManagedObject(asset)->GetName(), name.c_str()) << where;
+        if (assets[a].HasMember("fields"))
+            ExpectFieldsMatch(asset, assets[a]["fields"], nullptr, where + ".fields");
+    }
+}
+
+TEST_F(LevelPackTest, TheBlockListHoldsOnePrefabOfEachBlockTypeAndTheBorder)
+{
+    auto* list = static_cast<Game::BlockList*>(LoadAsset(kBlockListPath));
+    ASSERT_NE(list, nullptr);
+    const char* const kTypes[] = {"StartBlock",    "FloorBlock",  "GoalBlock",       "HoleBlock",
+                                  "AbyssBlock",    "WaterBlock",  "QuicksandBlock",  "IceBlock",
+                                  "ThinIceBlock",  "BoostBlock",  "ArrowBlock",      "CornerBlock",
+                                  "LauncherBlock", "StickyBlock", "TrampolineBlock", "PortalBlock"};
+    std::multiset<std::string> listed;
+    for (int32_t i = 0; i < list->get_Count(); ++i)
+        listed.insert(ClassOf(list->get_Item(i)));
+    EXPECT_EQ(listed, std::multiset<std::string>(std::begin(kTypes), std::end(kTypes)));
+    Game::LevelLoader* loader = SceneLoader();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->m_BlockList, list);
+    EXPECT_GE(loader->BorderType(), 0) << "the border block is in the block list";
+}
+
+TEST_F(LevelPackTest, EveryLevelBuildsTheBoardAndTheHandItsTextsDescribe)
+{
+    Game::LevelLoader* loader = SceneLoader();
+    ASSERT_NE(loader, nullptr);
+    const std::vector<std::string> levels = AssetPaths("LevelData");
+    ASSERT_FALSE(levels.empty());
+    for (const std::string& path : levels)
+    {
+        SCOPED_TRACE(path);
+        const JsonValue& fields = (*FindByPath(Description(), "assets", path))["fields"];
+        auto* level = static_cast<Game::LevelData*>(LoadAsset(path));
+        ASSERT_NE(level, nullptr);
+        ASSERT_TRUE(loader->Load(level)) << "refused";
+        Game::Board* board = loader->get_Board();
+        ASSERT_NE(board, nullptr);
+        const auto rows = LayoutCells(fields["m_Layout"].GetString());
+        ASSERT_FALSE(rows.empty());
+        const int32_t width = static_cast<int32_t>(rows[0].size());
+        EXPECT_EQ(board->get_SizeX(), width + 2);
+        EXPECT_EQ(board->get_SizeY(), static_cast<int32_t>(rows.size()) + 2);
+        for (size_t y = 0; y < rows.size(); ++y)
+        {
+            for (int32_t x = 0; x < width && x < static_cast<int32_t>(rows[y].size()); ++x)
+            {
+                const std::vector<std::string>& parts = rows[y][x];
+                Game::BoardBlock* block = board->Get(x + 1, static_cast<int32_t>(y) + 1);
+                ASSERT_NE(block, nullptr) << "cell " << x << "," << y;
+                const int32_t type = std::stoi(parts[0]);
+                EXPECT_EQ(block->m_Data.Type, type) << "cell " << x << "," << y;
+                EXPECT_EQ(ClassOf(block), ClassOf(loader->m_BlockList->get_Item(type)))
+                    << "cell " << x << "," << y;
+                EXPECT_EQ(block->m_Data.Height, parts.size() > 1 ? std::stoi(parts[1]) : 0);
+                if (parts.size() > 2)
+                {
+                    EXPECT_EQ(block->m_Data.Facing, FacingOf(parts[2])) << "cell " << x << "," << y;
+                }
+                if (parts.size() > 3)
+                {
+                    EXPECT_EQ(block->m_Data.ColorIndex, std::stoi(parts[3])) << "cell " << x << "," << y;
+                }
+            }
+        }
+        ASSERT_NE(board->get_StartBlock(), nullptr);
+        EXPECT_EQ(board->get_Solved(), false);
+        // The hand: one card per entry, ids in text order.
+        const std::vector<std::string> entries = Split(fields["m_Hand"].GetString(), ';');
+        scripting::List<Game::CardData*>* hand = loader->get_Hand();
+        ASSERT_NE(hand, nullptr);
+        ASSERT_EQ(hand->GetCount(), static_cast<int32_t>(entries.size()));
+        for (int32_t i = 0; i < hand->GetCount(); ++i)
+        {
+            const std::vector<std::string> numbers = Split(entries[i], ',');
+            Game::CardData* card = hand->GetItem(i);
+            EXPECT_EQ(card->Id, i);
+            EXPECT_EQ(card->Jumps, std::stoi(numbers[0])) << "card " << i;
+            EXPECT_EQ(card->Steps, numbers.size() > 1 ? std::stoi(numbers[1]) : 0) << "card " << i;
+        }
+        loader->Unload();
+        Frames(2);
+    }
+}
+
+class PlayAlikeTest : public LevelPackTest
+{
+protected:
+    Plays m_Plays{m_Player, Description()};
+};
+
+TEST_F(PlayAlikeTest, BlocksClonedFromThePackPlayAsBlocksBuiltInCode)
+{
+    Game::LevelLoader* dataLoader = SceneLoader();
+    ASSERT_NE(dataLoader, nullptr);
+    Game::LevelLoader* codeLoader = m_Plays.CodeLoader(dataLoader);
+    ASSERT_NE(codeLoader, nullptr);
+    int moves = 0;
+    for (const std::string& path : AssetPaths("LevelData"))
+    {
+        SCOPED_TRACE(path);
+        auto* level = static_cast<Game::LevelData*>(LoadAsset(path));
+        ASSERT_NE(level, nullptr);
+        const std::vector<PlayOutcome> fromData = m_Plays.PlayEveryCard(dataLoader, level);
+        const std::vector<PlayOutcome> fromCode = m_Plays.PlayEveryCard(codeLoader, level);
+        ASSERT_EQ(fromData.size(), fromCode.size());
+        for (size_t i = 0; i < fromData.size(); ++i)
+        {
+            EXPECT_EQ(fromData[i], fromCode[i])
+                << "card " << i / 4 << " toward " << i % 4 << "\n data: " << Describe(fromData[i])
+                << "\n code: " << Describe(fromCode[i]);
+            moves += fromData[i].steps.empty() ? 0 : 1;
+        }
+    }
+    EXPECT_GT(moves, 0) << "no play planned a step";
+}
+
+TEST_F(PlayAlikeTest, TheFirstLevelIsSolvedByItsTwoCardsEast)
+{
+    Game::LevelLoader* loader = SceneLoader();
+    ASSERT_NE(loader, nullptr);
+    const std::vector<PlayOutcome> plays = m_Plays.PlayFirstLevelEastTwice(loader);
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_FALSE(plays[0].solved) << Describe(plays[0]);
+    EXPECT_TRUE(plays[1].solved) << Describe(plays[1]);
+    EXPECT_EQ(loader->get_Board()->get_GoalBlock(), loader->get_Ball()->m_CurrentBlock);
+}
+} // namespace levelpack
