@@ -524,6 +524,53 @@ TEST_F(MemoryManagerTest, StrayFreesAreReportedAndIgnored)
     EXPECT_EQ(capture.Count("Freeing unknown memory pointer"), 1u) << "a double free";
 }
 
+// Under every label with an allocator of its own kind, a small (size-class) and a large (system-heap)
+// block: an interior free, a foreign free, a foreign reallocation, a double free and a reallocation
+// after the free are each logged once and change nothing; the one real free is silent.
+TEST_F(MemoryManagerTest, EveryLabelRefusesInteriorForeignAndDoubleFrees)
+{
+    StartUp();
+    alignas(16) unsigned char local[64] = {};
+    std::vector<int32_t> labels{kMemTempOverflowId};
+    for (int32_t id = kMemRegularLabelsId; id < kMemLabelCount; ++id)
+        labels.push_back(id);
+    for (const int32_t id : labels)
+    {
+        const MemLabelId label = MakeMemLabel(id);
+        for (const size_t size : {size_t(64), size_t(100000)})
+        {
+            SCOPED_TRACE(testing::Message() << GetMemLabelName(label) << ", " << size << " bytes");
+            unsigned char* block =
+                static_cast<unsigned char*>(manager.Allocate(size, 16, label, 0, __FILE__, __LINE__));
+            ASSERT_NE(block, nullptr);
+            Fill(block, 64, 7);
+            const int64_t live = manager.GetLiveAllocationCount(label);
+            const auto refusedOnce = [&](auto&& misuse)
+            {
+                const int64_t before = manager.GetLiveAllocationCount(label);
+                LogCapture capture;
+                misuse();
+                const std::vector<CapturedLogEntry> entries = capture.entries();
+                ASSERT_EQ(entries.size(), 1u);
+                EXPECT_EQ(entries[0].type, kLogTypeError);
+                EXPECT_EQ(manager.GetLiveAllocationCount(label), before);
+            };
+            refusedOnce([&] { manager.Free(block + 16, label); });
+            refusedOnce([&] { manager.Free(local, label); });
+            refusedOnce([&] { EXPECT_EQ(manager.Reallocate(local, 100, 16, label, 0, "f", 1), nullptr); });
+            EXPECT_TRUE(Holds(block, 64, 7));
+            {
+                LogCapture capture;
+                manager.Free(block, label);
+                EXPECT_TRUE(capture.entries().empty());
+            }
+            EXPECT_EQ(manager.GetLiveAllocationCount(label), live - 1);
+            refusedOnce([&] { manager.Free(block, label); });
+            refusedOnce([&] { EXPECT_EQ(manager.Reallocate(block, 100, 16, label, 0, "f", 1), nullptr); });
+        }
+    }
+}
+
 TEST_F(MemoryManagerTest, OutOfMemoryReportListsTheAllocatorsInCreationOrder)
 {
     StartUp();
