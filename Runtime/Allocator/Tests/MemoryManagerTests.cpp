@@ -1111,3 +1111,64 @@ TEST(ProcessLiveCounts, EntryPointsCountEveryLabel)
     EXPECT_EQ(manager.GetLiveAllocationCount(kMemTempAlloc), temp);
     EXPECT_EQ(manager.GetLiveAllocationCount(kMemUtility), utility);
 }
+
+// Attached threads allocate through the entry points and free half of their blocks on the neighbour
+// thread: every block keeps its bytes, and the label's live count (kept per thread) returns to where
+// it was.
+TEST(ProcessLiveCounts, CrossThreadFreesThroughTheEntryPointsKeepTheCount)
+{
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 200;
+    MemoryManager& manager = GetMemoryManager();
+    const int64_t before = manager.GetLiveAllocationCount(kMemUtility);
+    struct Block
+    {
+        void* pointer;
+        size_t size;
+        uint32_t seed;
+    };
+    std::vector<std::vector<Block>> handOver(kThreads);
+    std::barrier sync(kThreads);
+    std::vector<int> failures(kThreads, 0);
+    auto work = [&](int thread)
+    {
+        MemoryManagerAttachThread(0x10000);
+        std::mt19937 random(static_cast<uint32_t>(thread) + 11);
+        std::vector<Block> mine;
+        for (int i = 0; i < kBlocks; ++i)
+        {
+            // Mostly size classes, some system-heap blocks.
+            const size_t size = i % 16 == 0 ? 40000 + random() % 1000 : 1 + random() % 300;
+            Block block{MALLOC_WITH_LABEL(kMemUtility, size), size, static_cast<uint32_t>(random())};
+            if (block.pointer == nullptr)
+            {
+                ++failures[thread];
+                continue;
+            }
+            Fill(block.pointer, block.size, block.seed);
+            mine.push_back(block);
+        }
+        handOver[thread].assign(mine.begin() + mine.size() / 2, mine.end());
+        mine.resize(mine.size() / 2);
+        sync.arrive_and_wait();
+        for (const std::vector<Block>* list : {&mine, &handOver[(thread + 1) % kThreads]})
+        {
+            for (const Block& block : *list)
+            {
+                if (!Holds(block.pointer, block.size, block.seed))
+                    ++failures[thread];
+                FREE_WITH_LABEL(kMemUtility, block.pointer);
+            }
+        }
+        sync.arrive_and_wait();
+        MemoryManagerDetachThread();
+    };
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back(work, thread);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int thread = 0; thread < kThreads; ++thread)
+        EXPECT_EQ(failures[thread], 0) << thread;
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemUtility), before);
+}
