@@ -17,12 +17,9 @@
 // one lock per shard, and each shard keeps the byte counts of its blocks (so threads do not share a
 // counter); system-heap calls run outside every lock. The peak is the sum of the shards' peaks.
 //
-// Large blocks: a freed system block of kMinRetainedBytes to kMaxRetainedBytes is kept (up to
-// kRetainedBudget bytes in kMaxRetainedBlocks blocks) for the next request it fits, instead of going
-// back to the system heap, which hands blocks of that size back to the system: a table that grows and
-// is torn down every frame would otherwise fault its arrays in again each time. Kept blocks count as
-// reserved, not used; FrameMaintenance(true) and the destructor return them. Sanitizer builds keep
-// none, so the sanitizer sees every free.
+// Large blocks: a freed system block of RetainedSystemBlocks' kept sizes is kept for the next request
+// it fits instead of going back to the system heap (RetainedSystemBlocks.h); kept blocks count as
+// reserved, not used, and FrameMaintenance(true) and the destructor return them.
 //
 // Size classes: an allocator made with DefaultAllocatorBlocks::kSizeClasses serves requests of up to
 // kMaxSizeClassBlock bytes at alignment 16 from a SizeClassHeap of its own (regions of fixed-size
@@ -37,9 +34,9 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerRegistry.h"
+#include "Runtime/Allocator/RetainedSystemBlocks.h"
 #include "Runtime/Allocator/SizeClassHeap.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Threads/Mutex.h"
 
 // The system heap as the default allocator sees it.
 struct LowLevelAllocator
@@ -130,44 +127,6 @@ inline DefaultAllocatorLayout::Block DefaultAllocatorLayout::Inspect(const void*
     block.size = header >> 1;
     return block;
 }
-
-// The large system blocks a default allocator keeps after their free (see Large blocks above). Each
-// is known by its start and the bytes from there that it surely holds. Threads: any; one lock.
-class RetainedSystemBlocks
-{
-public:
-    static constexpr size_t kMinRetainedBytes = size_t(64) << 10;
-    static constexpr size_t kMaxRetainedBytes = size_t(16) << 20;
-    static constexpr size_t kRetainedBudget = size_t(32) << 20;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    static constexpr size_t kMaxRetainedBlocks = 0;
-#else
-    static constexpr size_t kMaxRetainedBlocks = 16;
-#endif
-
-    // A kept block that holds size bytes at the alignment after its padding and header, taken out of
-    // the list; the smallest such, and none more than twice the bytes asked for. Null when none fits.
-    void* Take(size_t size, size_t alignment);
-    // Keeps the block when it is of a kept size and the budget allows; false when the caller frees it.
-    bool Keep(void* raw, size_t bytes);
-    // Hands every kept block to release.
-    void Release(void (*release)(void*));
-    size_t GetBytes() const
-    {
-        return m_Bytes.load(std::memory_order_relaxed);
-    }
-
-private:
-    struct Entry
-    {
-        void* raw;
-        size_t bytes;
-    };
-    Mutex m_Lock;
-    size_t m_Count = 0;
-    std::atomic<size_t> m_Bytes{0};
-    Entry m_Entries[kMaxRetainedBlocks > 0 ? kMaxRetainedBlocks : 1] = {};
-};
 
 enum class DefaultAllocatorBlocks
 {
@@ -267,8 +226,9 @@ void* DurezDefaultAllocator<LowLevel>::Allocate(size_t size, size_t alignment)
         if (void* block = m_Small->Allocate(size))
             return block;
     }
-    void* raw =
-        length >= RetainedSystemBlocks::kMinRetainedBytes ? m_Retained.Take(size, alignment) : nullptr;
+    void* raw = length >= RetainedSystemBlocks::kMinRetainedBytes
+                    ? m_Retained.Take(size, alignment, DefaultAllocatorLayout::kHeaderBytes)
+                    : nullptr;
     if (raw == nullptr)
         raw = LowLevel::Malloc(length);
     if (raw == nullptr)

@@ -324,3 +324,34 @@ TEST(SizeClassHeap, NewLabelAllocatorOwnsExactlyItsBlockStarts)
     other->Deallocate(foreign);
     EXPECT_FALSE(allocator.HasRegistryRoot());
 }
+
+// Global new and delete's allocator keeps its freed large blocks as the default allocator does; a
+// double free of one is still refused, and the block is kept once.
+TEST(SizeClassHeap, NewLabelAllocatorKeepsFreedLargeBlocks)
+{
+    if (RetainedSystemBlocks::kMaxRetainedBlocks == 0)
+        GTEST_SKIP() << "sanitizer builds keep no blocks";
+    IphoneNewLabelAllocator allocator("IOS new_delete", IphoneNewLabelAllocator::Tracking::kTrackBlocks,
+                                      IphoneNewLabelAllocator::Blocks::kSizeClasses);
+    void* block = allocator.Allocate(300000, 16);
+    ASSERT_NE(block, nullptr);
+    allocator.Deallocate(block);
+    EXPECT_FALSE(allocator.OwnsPointer(block));
+    EXPECT_GE(allocator.GetReservedMemorySize(), 300000u);
+    {
+        LogCapture capture;
+        allocator.Deallocate(block);
+        EXPECT_EQ(capture.Count("not owned by allocator IOS new_delete"), 1u) << "a double free";
+    }
+    void* again = allocator.Allocate(200000, 16);
+    EXPECT_EQ(again, block);
+    EXPECT_TRUE(allocator.OwnsPointer(again));
+    EXPECT_GE(allocator.BlockSize(again), 200000u);
+    void* other = allocator.Allocate(200000, 16);
+    EXPECT_NE(other, again);
+    allocator.Deallocate(again);
+    allocator.Deallocate(other);
+    allocator.FrameMaintenance(true);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 0u);
+    EXPECT_FALSE(allocator.HasRegistryRoot());
+}
