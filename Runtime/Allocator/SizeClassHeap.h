@@ -21,6 +21,10 @@
 // (written by their thread, read by anyone) and summed on query; the peak is the sum of the caches'
 // own peaks, an upper bound. A thread's caches go back to their heaps when the thread exits.
 //
+// Fast paths: Allocate and TryFree are inline below (the class from a table, the region map, the
+// calling thread's cache), so the memory manager's entry points serve the common case in one call;
+// everything that takes a lock or attaches a cache is out of line.
+//
 // Life: a heap may be destroyed while other threads still hold caches of it (they drop them on their
 // next use or at their exit, without touching the heap's memory). Its regions are returned to the
 // system when no block is live any more; a heap destroyed with live blocks leaves them mapped, so a
