@@ -854,12 +854,7 @@ TEST_F(MemoryManagerTest, EightThreadsShareTheLabelMap)
     constexpr int kBlocks = 400;
     const MemLabelIdentifier labels[] = {kMemDefaultId, kMemNewDeleteId, kMemBaseObjectId,
                                          kMemTextureId, kMemTempAllocId, kMemProfilerId};
-    struct Block
-    {
-        void* pointer;
-        size_t size;
-        uint32_t seed;
-    };
+    using Block = SeededBlock;
     std::vector<std::vector<Block>> handOver(kThreads);
     std::vector<int> failures(kThreads, 0);
     std::barrier sync(kThreads);
@@ -909,13 +904,8 @@ TEST_F(MemoryManagerTest, EightThreadsShareTheLabelMap)
         manager.DetachThread();
     };
     LogCapture capture;
-    std::vector<std::thread> threads;
-    for (int thread = 0; thread < kThreads; ++thread)
-        threads.emplace_back(work, thread);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (int thread = 0; thread < kThreads; ++thread)
-        EXPECT_EQ(failures[thread], 0) << thread;
+    RunOnThreads(kThreads, work);
+    ExpectNoFailures(failures);
     EXPECT_TRUE(capture.entries().empty());
     const auto after = Holdings();
     for (size_t i = 0; i < after.size(); ++i)
@@ -1121,12 +1111,7 @@ TEST(ProcessLiveCounts, CrossThreadFreesThroughTheEntryPointsKeepTheCount)
     constexpr int kBlocks = 200;
     MemoryManager& manager = GetMemoryManager();
     const int64_t before = manager.GetLiveAllocationCount(kMemUtility);
-    struct Block
-    {
-        void* pointer;
-        size_t size;
-        uint32_t seed;
-    };
+    using Block = SeededBlock;
     std::vector<std::vector<Block>> handOver(kThreads);
     std::barrier sync(kThreads);
     std::vector<int> failures(kThreads, 0);
@@ -1163,12 +1148,7 @@ TEST(ProcessLiveCounts, CrossThreadFreesThroughTheEntryPointsKeepTheCount)
         sync.arrive_and_wait();
         MemoryManagerDetachThread();
     };
-    std::vector<std::thread> threads;
-    for (int thread = 0; thread < kThreads; ++thread)
-        threads.emplace_back(work, thread);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (int thread = 0; thread < kThreads; ++thread)
-        EXPECT_EQ(failures[thread], 0) << thread;
+    RunOnThreads(kThreads, work);
+    ExpectNoFailures(failures);
     EXPECT_EQ(manager.GetLiveAllocationCount(kMemUtility), before);
 }
