@@ -6,7 +6,8 @@
 // and absl::flat_hash_map doing the same find-or-insert on the same data.
 //
 // Every iteration after the first loads into object tables that the previous iteration's deletions
-// left behind, as repeated scene loads do.
+// left behind, as repeated scene loads do. The main thread starts the memory manager as the engine's
+// runtime initialisation does, so the engine's tables are served by the label map.
 #include <benchmark/benchmark.h>
 
 #include <absl/container/flat_hash_map.h>
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/BatchDeleteObjects.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -512,4 +514,13 @@ BENCHMARK(BM_Remapper_StdMap)->Name("BM_Remapper/StdMap")->Unit(benchmark::kMicr
 BENCHMARK(BM_Remapper_AbslFlat)->Name("BM_Remapper/AbslFlat")->Unit(benchmark::kMicrosecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    MemoryManagerAttachThread(0x100000);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

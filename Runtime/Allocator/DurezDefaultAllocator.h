@@ -17,6 +17,10 @@
 // one lock per shard, and each shard keeps the byte counts of its blocks (so threads do not share a
 // counter); system-heap calls run outside every lock. The peak is the sum of the shards' peaks.
 //
+// Large blocks: a freed system block of RetainedSystemBlocks' kept sizes is kept for the next request
+// it fits instead of going back to the system heap (RetainedSystemBlocks.h); kept blocks count as
+// reserved, not used, and FrameMaintenance(true) and the destructor return them.
+//
 // Size classes: an allocator made with DefaultAllocatorBlocks::kSizeClasses serves requests of up to
 // kMaxSizeClassBlock bytes at alignment 16 from a SizeClassHeap of its own (regions of fixed-size
 // slots with per-thread caches, ownership answered per region; see SizeClassHeap.h) and only the rest
@@ -30,6 +34,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerRegistry.h"
+#include "Runtime/Allocator/RetainedSystemBlocks.h"
 #include "Runtime/Allocator/SizeClassHeap.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -135,14 +140,19 @@ class DurezDefaultAllocator : public BaseAllocator
 public:
     // With kSizeClasses and no heap slot left (kMaxSizeClassHeaps), the allocator serves everything
     // from the system heap. regions replaces where the size-class regions come from (tests).
-    explicit DurezDefaultAllocator(const char* name, DefaultAllocatorBlocks blocks = DefaultAllocatorBlocks::kSystemHeap,
+    explicit DurezDefaultAllocator(const char* name,
+                                   DefaultAllocatorBlocks blocks = DefaultAllocatorBlocks::kSystemHeap,
                                    const SizeClassRegionSource* regions = nullptr)
         : BaseAllocator(name),
           m_Small(blocks == DefaultAllocatorBlocks::kSizeClasses ? SizeClassHeap::Create(regions) : nullptr)
     {
         m_SizeClasses = m_Small;
     }
-    ~DurezDefaultAllocator() override { SizeClassHeap::Destroy(m_Small); }
+    ~DurezDefaultAllocator() override
+    {
+        m_Retained.Release(&LowLevel::Free);
+        SizeClassHeap::Destroy(m_Small);
+    }
     DurezDefaultAllocator(const DurezDefaultAllocator&) = delete;
     DurezDefaultAllocator& operator=(const DurezDefaultAllocator&) = delete;
 
@@ -165,6 +175,12 @@ public:
         return m_Registry.GetPeakBytes() + (m_Small != nullptr ? m_Small->GetPeakBytes() : 0);
     }
     size_t GetBookKeepingMemorySize() const override;
+    // With cleanup, the kept large blocks go back to the system heap.
+    void FrameMaintenance(bool cleanup) override
+    {
+        if (cleanup)
+            m_Retained.Release(&LowLevel::Free);
+    }
     size_t GetNumberOfAllocations() const override
     {
         return m_Registry.GetCount() + (m_Small != nullptr ? m_Small->GetCount() : 0);
@@ -182,6 +198,7 @@ private:
 
     ShardedPointerRegistry m_Registry{&DefaultAllocatorLayout::BlockBytes};
     SizeClassHeap* m_Small;
+    RetainedSystemBlocks m_Retained;
 };
 
 template <class LowLevel>
@@ -209,7 +226,11 @@ void* DurezDefaultAllocator<LowLevel>::Allocate(size_t size, size_t alignment)
         if (void* block = m_Small->Allocate(size))
             return block;
     }
-    void* raw = LowLevel::Malloc(length);
+    void* raw = length >= RetainedSystemBlocks::kMinRetainedBytes
+                    ? m_Retained.Take(size, alignment, DefaultAllocatorLayout::kHeaderBytes)
+                    : nullptr;
+    if (raw == nullptr)
+        raw = LowLevel::Malloc(length);
     if (raw == nullptr)
         return nullptr;
     void* user = DefaultAllocatorLayout::LayOut(raw, size, alignment);
@@ -296,7 +317,8 @@ bool DurezDefaultAllocator<LowLevel>::OwnsPointer(const void* pointer)
 {
     if (m_Small != nullptr)
     {
-        const uintptr_t slot = reinterpret_cast<uintptr_t>(pointer) & ~uintptr_t(DefaultAllocatorLayout::kMinAlignment - 1);
+        const uintptr_t slot =
+            reinterpret_cast<uintptr_t>(pointer) & ~uintptr_t(DefaultAllocatorLayout::kMinAlignment - 1);
         const SizeClassLookup found = m_Small->Classify(reinterpret_cast<const void*>(slot));
         if (found != SizeClassLookup::kNotInRegions)
             return found == SizeClassLookup::kLive;
@@ -315,7 +337,10 @@ bool DurezDefaultAllocator<LowLevel>::FreeIfOwned(void* block)
     }
     if (block == nullptr || !IsSlotAligned(block) || !m_Registry.Remove(block))
         return false;
-    LowLevel::Free(DefaultAllocatorLayout::Inspect(block).raw);
+    // Read before the registry can hand the address out again: the block is ours alone until freed.
+    const DefaultAllocatorLayout::Block freed = DefaultAllocatorLayout::Inspect(block);
+    if (!m_Retained.Keep(freed.raw, freed.padding + DefaultAllocatorLayout::kHeaderBytes + freed.size))
+        LowLevel::Free(freed.raw);
     return true;
 }
 
@@ -340,8 +365,9 @@ template <class LowLevel>
 size_t DurezDefaultAllocator<LowLevel>::GetReservedMemorySize() const
 {
     // Both kinds of block are accounted the same way: their bytes and the fixed overhead per block
-    // (the size-class heap's mapped regions are reported by the heap itself).
-    return GetAllocatedMemorySize() + GetNumberOfAllocations() * DefaultAllocatorLayout::kOverheadPerBlock;
+    // (the size-class heap's mapped regions are reported by the heap itself), plus the kept blocks.
+    return GetAllocatedMemorySize() + GetNumberOfAllocations() * DefaultAllocatorLayout::kOverheadPerBlock +
+           m_Retained.GetBytes();
 }
 
 template <class LowLevel>

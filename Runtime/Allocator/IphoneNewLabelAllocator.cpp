@@ -17,6 +17,11 @@ bool IsSlotAligned(const void* pointer)
 {
     return (reinterpret_cast<uintptr_t>(pointer) & (kMinAlignment - 1)) == 0;
 }
+
+void FreeSystemBlock(void* block)
+{
+    free(block);
+}
 } // namespace
 
 IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name, Tracking tracking, Blocks blocks)
@@ -29,7 +34,14 @@ IphoneNewLabelAllocator::IphoneNewLabelAllocator(const char* name, Tracking trac
 
 IphoneNewLabelAllocator::~IphoneNewLabelAllocator()
 {
+    m_Retained.Release(&FreeSystemBlock);
     SizeClassHeap::Destroy(m_Small);
+}
+
+void IphoneNewLabelAllocator::FrameMaintenance(bool cleanup)
+{
+    if (cleanup)
+        m_Retained.Release(&FreeSystemBlock);
 }
 
 void* IphoneNewLabelAllocator::AllocateSystemBlock(size_t size, size_t alignment)
@@ -52,7 +64,11 @@ void* IphoneNewLabelAllocator::Allocate(size_t size, size_t alignment)
         if (void* block = m_Small->Allocate(size))
             return block;
     }
-    void* block = AllocateSystemBlock(size, alignment);
+    void* block = nullptr;
+    if (m_Small != nullptr && alignment <= kMinAlignment && size >= RetainedSystemBlocks::kMinRetainedBytes)
+        block = m_Retained.Take(size, kMinAlignment, 0);
+    if (block == nullptr)
+        block = AllocateSystemBlock(size, alignment);
     if (block == nullptr || !IsTracking())
         return block;
     if (!m_Registry.Add(block))
@@ -118,7 +134,8 @@ bool IphoneNewLabelAllocator::FreeIfOwned(void* block)
     }
     if (IsTracking() && (!IsSlotAligned(block) || !m_Registry.Remove(block)))
         return false;
-    free(block);
+    if (m_Small == nullptr || !m_Retained.Keep(block, malloc_usable_size(block)))
+        free(block);
     return true;
 }
 

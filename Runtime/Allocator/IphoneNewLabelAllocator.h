@@ -10,7 +10,9 @@
 //
 // A tracking allocator made with Blocks::kSizeClasses (global new and delete in the label map) serves
 // blocks of up to kMaxSizeClassBlock bytes at alignment 16 from a size-class heap of its own
-// (SizeClassHeap.h), whose blocks it answers for in the same way; the rest come from the system heap.
+// (SizeClassHeap.h), whose blocks it answers for in the same way; the rest come from the system heap,
+// and its freed large blocks are kept for the next request they fit (RetainedSystemBlocks.h), counted
+// as reserved until FrameMaintenance(true) or its destruction.
 //
 // Threads: any thread; the system heap and the sharded registry are thread-safe. It keeps no byte
 // counters; its bookkeeping bytes are the registry's nodes.
@@ -19,6 +21,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/PointerRegistry.h"
+#include "Runtime/Allocator/RetainedSystemBlocks.h"
 #include "Runtime/Allocator/SizeClassHeap.h"
 
 class IphoneNewLabelAllocator : public BaseAllocator
@@ -49,6 +52,9 @@ public:
     // The usable size of a live block; 0 for a pointer that is not one.
     size_t BlockSize(const void* block) override;
     size_t GetBookKeepingMemorySize() const override { return m_Registry.GetNodeBytes(); }
+    size_t GetReservedMemorySize() const override { return m_ReservedBytes + m_Retained.GetBytes(); }
+    // With cleanup, the kept large blocks go back to the system heap.
+    void FrameMaintenance(bool cleanup) override;
 
     bool IsTracking() const { return m_Tracking == Tracking::kTrackBlocks; }
     bool HasRegistryRoot() const { return m_Registry.HasRoot(); }
@@ -60,4 +66,5 @@ private:
     Tracking m_Tracking;
     ShardedPointerRegistry m_Registry;
     SizeClassHeap* m_Small = nullptr;
+    RetainedSystemBlocks m_Retained; // used with size classes only
 };

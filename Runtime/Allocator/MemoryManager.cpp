@@ -74,6 +74,9 @@ void DispatchMessage(const char* message, uint32_t mode)
 constexpr uint32_t kSharedLabelCountSlot = MemoryManager::kOwnLabelCountSlots;
 constinit std::atomic<bool> s_LabelCountSlotHeld[MemoryManager::kOwnLabelCountSlots] = {};
 constinit thread_local uint32_t t_LabelCountSlot = kSharedLabelCountSlot;
+// The counts of the calling thread's own slot in the process-wide manager, from its attach to its
+// detach (null otherwise): the entry points' fast paths count through it.
+constinit thread_local std::atomic<int64_t>* t_ProcessLabelCounts = nullptr;
 
 // The process-wide manager lives here (GetMemoryManager). While its label map is in force (start-up to
 // shutdown) the entry points reach it through s_ProcessManagerInForce without the construction guard.
@@ -105,6 +108,7 @@ void ReleaseLabelCountSlot()
         return;
     s_LabelCountSlotHeld[t_LabelCountSlot].store(false, std::memory_order_release);
     t_LabelCountSlot = kSharedLabelCountSlot;
+    t_ProcessLabelCounts = nullptr;
 }
 
 // The start-up allocators are a fixed set sized at compile time: running out of room is a fault of
@@ -154,18 +158,23 @@ void MemoryManager::Append(BaseAllocator* allocator)
 
 void MemoryManager::PointLabels(BaseAllocator* allocator)
 {
-    for (LabelEntry& entry : m_Labels)
-        entry.allocator.store(allocator, std::memory_order_relaxed);
+    for (int32_t id = 0; id < kMemLabelCount; ++id)
+        PointLabel(static_cast<MemLabelIdentifier>(id), allocator);
 }
 
 void MemoryManager::PointLabel(MemLabelIdentifier label, BaseAllocator* allocator)
 {
     m_Labels[label].allocator.store(allocator, std::memory_order_relaxed);
+    // Temporary labels always take the full path; so does every label while bootstrapped.
+    SizeClassHeap* sizeClasses =
+        label >= kMemRegularLabelsId && IsInitialized() ? allocator->GetSizeClasses() : nullptr;
+    m_Labels[label].sizeClasses.store(sizeClasses, std::memory_order_relaxed);
 }
 
 void MemoryManager::StartUp()
 {
-    DefaultAllocator* defaultAllocator = PlaceInArena<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocatorBlocks::kSizeClasses);
+    DefaultAllocator* defaultAllocator =
+        PlaceInArena<DefaultAllocator>("ALLOC_DEFAULT", DefaultAllocatorBlocks::kSizeClasses);
     Append(defaultAllocator);
     PointLabels(defaultAllocator);
 
@@ -180,11 +189,13 @@ void MemoryManager::StartUp()
     PointLabel(kMemTempBackgroundJobAllocId, backgroundJob);
 
     IphoneNewLabelAllocator* newDelete = PlaceInArena<IphoneNewLabelAllocator>(
-        "IOS new_delete", IphoneNewLabelAllocator::Tracking::kTrackBlocks, IphoneNewLabelAllocator::Blocks::kSizeClasses);
+        "IOS new_delete", IphoneNewLabelAllocator::Tracking::kTrackBlocks,
+        IphoneNewLabelAllocator::Blocks::kSizeClasses);
     Append(newDelete);
     PointLabel(kMemNewDeleteId, newDelete);
 
-    DefaultAllocator* gameObject = PlaceInArena<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocatorBlocks::kSizeClasses);
+    DefaultAllocator* gameObject =
+        PlaceInArena<DefaultAllocator>("ALLOC_GAMEOBJECT", DefaultAllocatorBlocks::kSizeClasses);
     Append(gameObject);
     PointLabel(kMemBaseObjectId, gameObject);
 
@@ -194,7 +205,8 @@ void MemoryManager::StartUp()
                                      kMemGeometryId, kMemBatchedGeometryId, kMemTextureId})
         PointLabel(label, gfx);
 
-    DefaultAllocator* profiler = PlaceInArena<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocatorBlocks::kSizeClasses);
+    DefaultAllocator* profiler =
+        PlaceInArena<DefaultAllocator>("ALLOC_PROFILER", DefaultAllocatorBlocks::kSizeClasses);
     Append(profiler);
     for (MemLabelIdentifier label : {kMemProfilerId, kMemMemoryProfilerId, kMemMemoryProfilerStringId})
         PointLabel(label, profiler);
@@ -209,6 +221,9 @@ void MemoryManager::StartUp()
 
     m_ThreadTempReady = true;
     m_Initialized.store(true, std::memory_order_release);
+    for (int32_t id = kMemRegularLabelsId; id < kMemLabelCount; ++id)
+        m_Labels[id].sizeClasses.store(GetAllocator(MakeMemLabel(id))->GetSizeClasses(),
+                                       std::memory_order_relaxed);
     if (IsProcessManager(this))
         s_ProcessManagerInForce.store(this, std::memory_order_release);
 }
@@ -223,6 +238,9 @@ void MemoryManager::ShutDown()
         s_ProcessManagerInForce.store(nullptr, std::memory_order_release);
     m_ThreadTemp.store(nullptr, std::memory_order_release);
     m_Initialized.store(false, std::memory_order_release);
+    // Frees made by the allocators' destructors take the full path, which checks their owners.
+    for (LabelEntry& entry : m_Labels)
+        entry.sizeClasses.store(nullptr, std::memory_order_relaxed);
     while (m_AllocatorCount > 0)
     {
         BaseAllocator* allocator = m_Allocators[m_AllocatorCount - 1];
@@ -298,17 +316,30 @@ int64_t MemoryManager::GetLiveAllocationCount(MemLabelId label) const
     return live;
 }
 
+// The live count of a block served or freed by the fast paths: the calling thread's own slot of
+// the process-wide manager when it has one, else as CountLabel counts.
+inline void MemoryManager::CountSmall(MemLabelId label, int64_t delta)
+{
+    std::atomic<int64_t>* counts = t_ProcessLabelCounts;
+    if (counts != nullptr && IsProcessManager(this))
+    {
+        std::atomic<int64_t>& live = counts[label.identifier];
+        live.store(live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+        return;
+    }
+    CountLabel(label, delta);
+}
+
 inline void* MemoryManager::AllocateSmall(size_t size, size_t alignment, MemLabelId label)
 {
-    const int32_t id = label.identifier;
-    if (size - 1 >= kMaxSizeClassBlock || alignment > kDefaultMemoryAlignment || id < kMemRegularLabelsId ||
-        id >= kMemLabelCount || !IsInitialized())
+    const uint32_t id = static_cast<uint32_t>(label.identifier);
+    if (size - 1 >= kMaxSizeClassBlock || alignment > kDefaultMemoryAlignment ||
+        id >= uint32_t(kMemLabelCount))
         return nullptr;
-    BaseAllocator* allocator = m_Labels[id].allocator.load(std::memory_order_relaxed);
-    SizeClassHeap* heap = allocator != nullptr ? allocator->GetSizeClasses() : nullptr;
+    SizeClassHeap* heap = m_Labels[id].sizeClasses.load(std::memory_order_relaxed);
     void* block = heap != nullptr ? heap->Allocate(size) : nullptr;
     if (block != nullptr)
-        CountLabel(label, 1);
+        CountSmall(label, 1);
     return block;
 }
 
@@ -316,14 +347,13 @@ inline void* MemoryManager::AllocateSmall(size_t size, size_t alignment, MemLabe
 // a stray pointer) is left for the full path, which finds its owner or reports it.
 inline bool MemoryManager::FreeSmall(void* pointer, MemLabelId label)
 {
-    const int32_t id = label.identifier;
-    if (id < kMemRegularLabelsId || id >= kMemLabelCount || !IsInitialized())
+    const uint32_t id = static_cast<uint32_t>(label.identifier);
+    if (id >= uint32_t(kMemLabelCount))
         return false;
-    BaseAllocator* allocator = m_Labels[id].allocator.load(std::memory_order_relaxed);
-    SizeClassHeap* heap = allocator != nullptr ? allocator->GetSizeClasses() : nullptr;
+    SizeClassHeap* heap = m_Labels[id].sizeClasses.load(std::memory_order_relaxed);
     if (heap == nullptr || heap->TryFree(pointer) != SizeClassLookup::kLive)
         return false;
-    CountLabel(label, -1);
+    CountSmall(label, -1);
     return true;
 }
 
@@ -480,8 +510,13 @@ bool MemoryManager::FreeBlock(void* pointer, MemLabelId label)
         // No stack on this thread: the block was served by TempOverflow, or made before start-up.
         return GetAllocator(kMemTempOverflow)->FreeIfOwned(pointer) || FreeThroughOwner(pointer, label);
     }
-    GetAllocator(label)->Deallocate(pointer);
-    return true;
+    // The other temporary labels free straight through their allocator, which reports a pointer it
+    // does not hold; only a block it held leaves the label's count.
+    BaseAllocator* allocator = GetAllocator(label);
+    if (allocator->OwnsPointer(pointer))
+        return allocator->FreeIfOwned(pointer);
+    allocator->Deallocate(pointer);
+    return false;
 }
 
 // A pointer no allocator owns is never handed to the system heap: that would corrupt it on a stray
@@ -570,6 +605,8 @@ void MemoryManager::AttachThread(size_t tempSize)
     AttachThreadStack(tempSize);
     if (this == &GetMemoryManager())
     {
+        if (t_LabelCountSlot != kSharedLabelCountSlot)
+            t_ProcessLabelCounts = m_LabelCounts[t_LabelCountSlot].live;
         auto* threadTemp = static_cast<TLSAllocator*>(GetThreadTempAllocator());
         t_ProcessTempStack = threadTemp != nullptr ? threadTemp->GetThreadAllocator() : nullptr;
     }
@@ -671,7 +708,9 @@ BaseAllocator* MemoryManager::ReplaceLabelAllocator(MemLabelId label, BaseAlloca
     const int32_t id = label.identifier;
     if (!IsInitialized() || allocator == nullptr || id < 0 || id >= kMemLabelCount)
         return nullptr;
-    return m_Labels[id].allocator.exchange(allocator, std::memory_order_acq_rel);
+    BaseAllocator* previous = m_Labels[id].allocator.load(std::memory_order_relaxed);
+    PointLabel(static_cast<MemLabelIdentifier>(id), allocator);
+    return previous;
 }
 
 // Lines of the overview follow the text while they fit; buffer holds at least 18 bytes past it.

@@ -173,6 +173,9 @@ private:
     struct LabelEntry
     {
         std::atomic<BaseAllocator*> allocator{nullptr};
+        // The allocator's size classes for a regular label while the label map is in force, else null:
+        // the one read of AllocateSmall and FreeSmall.
+        std::atomic<SizeClassHeap*> sizeClasses{nullptr};
         MemLabelId substitute{0};
     };
 
@@ -185,6 +188,7 @@ private:
     void Append(BaseAllocator* allocator);
     void PointLabels(BaseAllocator* allocator);
     void PointLabel(MemLabelIdentifier label, BaseAllocator* allocator);
+    void CountSmall(MemLabelId label, int64_t delta);
 
     bool CheckRequest(size_t size, size_t alignment, uint32_t options) const;
     // Allocate, Reallocate (of a block, to a size above 0) and Free without the live count.

@@ -3,8 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <array>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -14,42 +12,19 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+using namespace SizeClassDetail;
+
+constinit std::atomic<RegionLeaf*> SizeClassDetail::s_RegionRoot[kRootCount] = {};
+constinit thread_local SizeClassThreadCache* t_SizeClassCaches[kMaxSizeClassHeaps] = {};
+
 namespace
 {
-constexpr unsigned kRegionShift = 22;
-static_assert(kSizeClassRegionBytes == size_t(1) << kRegionShift, "regions are 4 MiB");
-// The region header lives in the first page; slots start after it.
-constexpr size_t kFirstSlotOffset = 4096;
-constexpr uint64_t kFreeTag = 0x46524545464C4147ull;
-// offset / stride as (offset * inverse) >> kInverseShift: exact for offset * stride < 2^40.
-constexpr unsigned kInverseShift = 40;
-
-// Region map: address >> 22 split into a root index and a leaf index (48-bit user addresses).
-constexpr unsigned kLeafBits = 10;
-constexpr size_t kLeafCount = size_t(1) << kLeafBits;
-constexpr size_t kRootCount = (size_t(1) << (48 - kRegionShift)) >> kLeafBits;
-
-// A leaf entry names the region's base, its owner's heap slot and its size class in one word, so a
-// free or an ownership query reads no region header: bits 0-5 the class, 6-10 the slot (kOrphanSlot
-// once the heap is gone), bit 11 set for a mapped region; the base is 4 MiB aligned.
-constexpr uintptr_t kEntryClassMask = 0x3F;
-constexpr unsigned kEntrySlotShift = 6;
-constexpr uintptr_t kEntrySlotMask = 0x1F;
-constexpr uintptr_t kEntryMapped = uintptr_t(1) << 11;
-constexpr uint32_t kOrphanSlot = 31;
-static_assert(kSizeClassCount <= kEntryClassMask + 1 && kMaxSizeClassHeaps <= kOrphanSlot, "entry fields");
-
 uintptr_t MakeEntry(const void* base, uint32_t slot, size_t sizeClass)
 {
-    return reinterpret_cast<uintptr_t>(base) | (uintptr_t(slot) << kEntrySlotShift) | sizeClass | kEntryMapped;
+    return reinterpret_cast<uintptr_t>(base) | (uintptr_t(slot) << kEntrySlotShift) | sizeClass |
+           kEntryMapped;
 }
 
-struct RegionLeaf
-{
-    std::atomic<uintptr_t> entries[kLeafCount];
-};
-
-constinit std::atomic<RegionLeaf*> s_RegionRoot[kRootCount] = {};
 // Lock order: heaps lock, then a class lock, then the region-map lock.
 constinit std::mutex s_HeapsLock;
 constinit std::mutex s_RegionMapLock;
@@ -74,7 +49,8 @@ void UnwatchRegion([[maybe_unused]] void* region)
 void* MapRegion()
 {
     const size_t length = 2 * kSizeClassRegionBytes;
-    void* raw = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* raw =
+        mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
     const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
@@ -83,7 +59,8 @@ void* MapRegion()
         munmap(raw, aligned - start);
     const uintptr_t end = start + length;
     if (end > aligned + kSizeClassRegionBytes)
-        munmap(reinterpret_cast<void*>(aligned + kSizeClassRegionBytes), end - aligned - kSizeClassRegionBytes);
+        munmap(reinterpret_cast<void*>(aligned + kSizeClassRegionBytes),
+               end - aligned - kSizeClassRegionBytes);
     return reinterpret_cast<void*>(aligned);
 }
 
@@ -92,67 +69,6 @@ void UnmapRegion(void* region)
     munmap(region, kSizeClassRegionBytes);
 }
 
-// Written by the owning thread only, read by statistics queries on any thread.
-size_t LoadCounter(const size_t& counter)
-{
-    return std::atomic_ref<size_t>(const_cast<size_t&>(counter)).load(std::memory_order_relaxed);
-}
-
-void StoreCounter(size_t& counter, size_t value)
-{
-    std::atomic_ref<size_t>(counter).store(value, std::memory_order_relaxed);
-}
-
-constexpr size_t CapacityOf(size_t sizeClass)
-{
-    if (sizeClass < 16)
-        return (sizeClass + 1) * 16;
-    const size_t k = 8 + (sizeClass - 16) / 4;
-    const size_t j = (sizeClass - 16) % 4 + 1;
-    return (size_t(1) << k) + j * (size_t(1) << (k - 2));
-}
-
-struct ClassGeometry
-{
-    uint32_t stride;
-    uint32_t slotCount;
-    uint64_t inverse; // offset / stride == (offset * inverse) >> kInverseShift for offsets in a region
-};
-
-constexpr ClassGeometry GeometryOf(size_t sizeClass)
-{
-    const uint32_t stride = static_cast<uint32_t>(CapacityOf(sizeClass) + kSizeClassHeaderBytes);
-    return ClassGeometry{stride, static_cast<uint32_t>((kSizeClassRegionBytes - kFirstSlotOffset) / stride),
-                         ((uint64_t(1) << kInverseShift) / stride) + 1};
-}
-
-constexpr auto kGeometry = [] {
-    std::array<ClassGeometry, kSizeClassCount> table{};
-    for (size_t c = 0; c < kSizeClassCount; ++c)
-        table[c] = GeometryOf(c);
-    return table;
-}();
-
-size_t StrideOf(size_t sizeClass)
-{
-    return kGeometry[sizeClass].stride;
-}
-
-// Blocks moved between a thread cache and its class at a time; a cache holds at most twice that.
-uint32_t BatchOf(size_t sizeClass)
-{
-    return static_cast<uint32_t>(std::clamp<size_t>(16384 / StrideOf(sizeClass), 4, 64));
-}
-
-uint64_t* HeaderOf(const void* block)
-{
-    return reinterpret_cast<uint64_t*>(const_cast<char*>(static_cast<const char*>(block)) - kSizeClassHeaderBytes);
-}
-
-void*& LinkOf(void* block)
-{
-    return *static_cast<void**>(block);
-}
 } // namespace
 
 // The region header: only the carving (under its class's lock) and the heap's region list use it.
@@ -172,27 +88,8 @@ struct SizeClassHeap::ClassState
     Region* current = nullptr; // the region new slots are carved from
 };
 
-struct SizeClassThreadCache
-{
-    struct List
-    {
-        void* head;
-        uint32_t count;
-    };
-    // This thread reads it on every operation; the heap clears it (under the heaps lock) when it goes.
-    std::atomic<SizeClassHeap*> owner{nullptr};
-    List lists[kSizeClassCount] = {};
-    size_t usedBytes = 0; // modulo 2^64: a thread that frees others' blocks goes below zero
-    size_t count = 0;
-    size_t peakBytes = 0;
-    SizeClassThreadCache* next = nullptr; // the heap's cache list, under the heaps lock
-    SizeClassThreadCache* prev = nullptr;
-};
-
 namespace
 {
-constinit thread_local SizeClassThreadCache* t_Caches[kMaxSizeClassHeaps] = {};
-
 // Hands the thread's caches back when it exits. Constructed on the thread's first cache.
 struct ThreadCacheExit
 {
@@ -200,19 +97,6 @@ struct ThreadCacheExit
     ~ThreadCacheExit() { SizeClassHeap::FlushThreadCaches(); }
 };
 thread_local ThreadCacheExit t_CacheExit;
-
-// The leaf entry of the region holding the pointer; 0 when no heap's region holds it.
-inline uintptr_t LookUpEntry(const void* pointer)
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    if ((address >> 48) != 0)
-        return 0;
-    const uintptr_t index = address >> kRegionShift;
-    const RegionLeaf* leaf = s_RegionRoot[index >> kLeafBits].load(std::memory_order_acquire);
-    if (leaf == nullptr)
-        return 0;
-    return leaf->entries[index & (kLeafCount - 1)].load(std::memory_order_acquire);
-}
 
 // Region-map lock held.
 bool MapRegionEntry(const void* base, uintptr_t entry)
@@ -234,17 +118,6 @@ bool MapRegionEntry(const void* base, uintptr_t entry)
 } // namespace
 
 void ReleaseThreadCache(SizeClassThreadCache* cache);
-
-size_t SizeClassHeap::ClassOf(size_t size)
-{
-    if (size <= 256)
-        return size <= 16 ? 0 : (size + 15) / 16 - 1;
-    // 2^k < size <= 2^(k+1): four classes per power of two.
-    const unsigned k = 63 - static_cast<unsigned>(std::countl_zero(size - 1));
-    const size_t step = size_t(1) << (k - 2);
-    const size_t j = (size - (size_t(1) << k) + step - 1) >> (k - 2);
-    return 16 + (k - 8) * 4 + (j - 1);
-}
 
 size_t SizeClassHeap::ClassCapacity(size_t sizeClass)
 {
@@ -286,7 +159,8 @@ SizeClassHeap::SizeClassHeap(uint32_t slot, const SizeClassRegionSource& source)
     : m_Slot(slot), m_Source(source), m_Classes(nullptr)
 {
     // A tag of its own per heap: a header copied from another heap's block does not pass as live here.
-    const uint64_t mixed = (reinterpret_cast<uintptr_t>(this) ^ (uint64_t(slot) << 56)) * 0x9E3779B97F4A7C15ull;
+    const uint64_t mixed =
+        (reinterpret_cast<uintptr_t>(this) ^ (uint64_t(slot) << 56)) * 0x9E3779B97F4A7C15ull;
     m_LiveTag = (mixed ^ (mixed >> 31)) | 1;
     if (m_LiveTag == kFreeTag)
         m_LiveTag ^= 2;
@@ -340,24 +214,23 @@ void SizeClassHeap::Destroy(SizeClassHeap* heap)
     free(heap);
 }
 
-inline SizeClassThreadCache* SizeClassHeap::CacheForThisThread()
+SizeClassThreadCache* SizeClassHeap::CacheForThisThread()
 {
-    SizeClassThreadCache* cache = t_Caches[m_Slot];
-    if (cache != nullptr && cache->owner.load(std::memory_order_acquire) == this) [[likely]]
+    if (SizeClassThreadCache* cache = CurrentCache())
         return cache;
     return AttachCache();
 }
 
 SizeClassThreadCache* SizeClassHeap::AttachCache()
 {
-    SizeClassThreadCache* cache = t_Caches[m_Slot];
+    SizeClassThreadCache* cache = t_SizeClassCaches[m_Slot];
     if (cache == nullptr)
     {
         void* memory = calloc(1, sizeof(SizeClassThreadCache));
         if (memory == nullptr)
             return nullptr;
         cache = new (memory) SizeClassThreadCache();
-        t_Caches[m_Slot] = cache;
+        t_SizeClassCaches[m_Slot] = cache;
         t_CacheExit.armed = true;
     }
     else
@@ -375,29 +248,6 @@ SizeClassThreadCache* SizeClassHeap::AttachCache()
         m_Caches->prev = cache;
     m_Caches = cache;
     return cache;
-}
-
-void* SizeClassHeap::Allocate(size_t size)
-{
-    const size_t sizeClass = ClassOf(size);
-    SizeClassThreadCache* cache = CacheForThisThread();
-    if (cache == nullptr) [[unlikely]]
-        return nullptr;
-    SizeClassThreadCache::List& list = cache->lists[sizeClass];
-    void* block = list.head;
-    if (block == nullptr) [[unlikely]]
-        return AllocateSlow(*cache, sizeClass, size);
-    list.head = LinkOf(block);
-    --list.count;
-    uint64_t* header = HeaderOf(block);
-    header[0] = m_LiveTag;
-    header[1] = size;
-    const size_t used = LoadCounter(cache->usedBytes) + size;
-    StoreCounter(cache->usedBytes, used);
-    StoreCounter(cache->count, LoadCounter(cache->count) + 1);
-    if (static_cast<ptrdiff_t>(used) > static_cast<ptrdiff_t>(LoadCounter(cache->peakBytes)))
-        StoreCounter(cache->peakBytes, used);
-    return block;
 }
 
 SizeClassHeap::Region* SizeClassHeap::NewRegion(size_t sizeClass)
@@ -421,11 +271,17 @@ SizeClassHeap::Region* SizeClassHeap::NewRegion(size_t sizeClass)
     return region;
 }
 
-void* SizeClassHeap::AllocateSlow(SizeClassThreadCache& cache, size_t sizeClass, size_t size)
+void* SizeClassHeap::AllocateSlow(size_t size)
 {
+    SizeClassThreadCache* cache = CacheForThisThread();
+    if (cache == nullptr)
+        return nullptr;
+    const size_t sizeClass = ClassOf(size);
     ClassState& state = m_Classes[sizeClass];
-    SizeClassThreadCache::List& list = cache.lists[sizeClass];
-    const uint32_t batch = BatchOf(sizeClass);
+    SizeClassThreadCache::List& list = cache->lists[sizeClass];
+    const ClassGeometry& geometry = kTables.geometry[sizeClass];
+    const uint32_t batch = geometry.batch;
+    if (list.head == nullptr)
     {
         std::lock_guard<std::mutex> guard(state.lock);
         while (list.count < batch && state.freeList != nullptr)
@@ -439,7 +295,6 @@ void* SizeClassHeap::AllocateSlow(SizeClassThreadCache& cache, size_t sizeClass,
         }
         if (list.count == 0)
         {
-            const ClassGeometry& geometry = kGeometry[sizeClass];
             Region* region = state.current;
             if (region == nullptr || region->carved == geometry.slotCount)
             {
@@ -464,26 +319,8 @@ void* SizeClassHeap::AllocateSlow(SizeClassThreadCache& cache, size_t sizeClass,
             region->carved = carved + take;
         }
     }
+    // The cache is attached and holds a block of the class now.
     return Allocate(size);
-}
-
-// The block start the pointer is, with its class, or null when it is not a slot start in one of
-// this heap's regions. Nothing but the region map is read.
-inline char* SizeClassHeap::BlockStart(uintptr_t entry, const void* pointer, size_t& sizeClass) const
-{
-    if (((entry >> kEntrySlotShift) & kEntrySlotMask) != m_Slot)
-        return nullptr;
-    sizeClass = entry & kEntryClassMask;
-    const ClassGeometry& geometry = kGeometry[sizeClass];
-    const uintptr_t first = (entry & ~uintptr_t(kSizeClassRegionBytes - 1)) + kFirstSlotOffset + kSizeClassHeaderBytes;
-    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    if (address < first)
-        return nullptr;
-    const uint64_t offset = address - first;
-    const uint64_t index = (offset * geometry.inverse) >> kInverseShift;
-    if (index * geometry.stride != offset || index >= geometry.slotCount)
-        return nullptr;
-    return const_cast<char*>(static_cast<const char*>(pointer));
 }
 
 SizeClassLookup SizeClassHeap::Classify(const void* block) const
@@ -493,7 +330,8 @@ SizeClassLookup SizeClassHeap::Classify(const void* block) const
         return SizeClassLookup::kNotInRegions;
     size_t sizeClass = 0;
     const char* start = BlockStart(entry, block, sizeClass);
-    return start != nullptr && HeaderOf(start)[0] == m_LiveTag ? SizeClassLookup::kLive : SizeClassLookup::kNotLive;
+    return start != nullptr && HeaderOf(start)[0] == m_LiveTag ? SizeClassLookup::kLive
+                                                               : SizeClassLookup::kNotLive;
 }
 
 bool SizeClassHeap::IsLiveBlock(const void* block) const
@@ -517,50 +355,24 @@ bool SizeClassHeap::InAnyRegion(const void* pointer)
     return LookUpEntry(pointer) != 0;
 }
 
-bool SizeClassHeap::Free(void* block)
+SizeClassLookup SizeClassHeap::FreeWithoutCache(char* start, size_t sizeClass)
 {
-    return TryFree(block) == SizeClassLookup::kLive;
-}
-
-SizeClassLookup SizeClassHeap::TryFree(void* block)
-{
-    const uintptr_t entry = LookUpEntry(block);
-    if (entry == 0)
-        return SizeClassLookup::kNotInRegions;
-    size_t sizeClass = 0;
-    char* start = BlockStart(entry, block, sizeClass);
-    if (start == nullptr)
-        return SizeClassLookup::kNotLive;
+    if (CacheForThisThread() != nullptr)
+        return TryFree(start);
+    // No cache for this thread (none could be made): straight back to the class. The statistics of a
+    // thread without a cache are kept with the retired ones.
     uint64_t* header = HeaderOf(start);
-    if (header[0] != m_LiveTag)
-        return SizeClassLookup::kNotLive;
     const size_t size = header[1];
     header[0] = kFreeTag;
-    SizeClassThreadCache* cache = CacheForThisThread();
-    if (cache == nullptr) [[unlikely]]
     {
-        // No cache for this thread: straight back to the class. The statistics of a thread without a
-        // cache are kept with the retired ones.
-        {
-            std::lock_guard<std::mutex> guard(m_Classes[sizeClass].lock);
-            LinkOf(start) = m_Classes[sizeClass].freeList;
-            m_Classes[sizeClass].freeList = start;
-            ++m_Classes[sizeClass].freeCount;
-        }
-        std::lock_guard<std::mutex> guard(s_HeapsLock);
-        m_RetiredUsed -= size;
-        --m_RetiredCount;
-        return SizeClassLookup::kLive;
+        std::lock_guard<std::mutex> guard(m_Classes[sizeClass].lock);
+        LinkOf(start) = m_Classes[sizeClass].freeList;
+        m_Classes[sizeClass].freeList = start;
+        ++m_Classes[sizeClass].freeCount;
     }
-    SizeClassThreadCache::List& list = cache->lists[sizeClass];
-    LinkOf(start) = list.head;
-    list.head = start;
-    ++list.count;
-    StoreCounter(cache->usedBytes, LoadCounter(cache->usedBytes) - size);
-    StoreCounter(cache->count, LoadCounter(cache->count) - 1);
-    const uint32_t batch = BatchOf(sizeClass);
-    if (list.count > 2 * batch) [[unlikely]]
-        GiveBack(*cache, sizeClass, batch);
+    std::lock_guard<std::mutex> guard(s_HeapsLock);
+    m_RetiredUsed -= size;
+    --m_RetiredCount;
     return SizeClassLookup::kLive;
 }
 
@@ -601,7 +413,7 @@ bool SizeClassHeap::ResizeInPlace(void* block, size_t size)
     const uintptr_t entry = LookUpEntry(block);
     size_t sizeClass = 0;
     char* start = entry != 0 ? BlockStart(entry, block, sizeClass) : nullptr;
-    if (start == nullptr || HeaderOf(start)[0] != m_LiveTag || size > CapacityOf(sizeClass))
+    if (start == nullptr || HeaderOf(start)[0] != m_LiveTag || size > ClassCapacity(sizeClass))
         return false;
     uint64_t* header = HeaderOf(start);
     const size_t old = header[1];
@@ -645,7 +457,7 @@ void ReleaseThreadCache(SizeClassThreadCache* cache)
 void SizeClassHeap::FlushThreadCaches()
 {
     std::lock_guard<std::mutex> guard(s_HeapsLock);
-    for (SizeClassThreadCache*& cache : t_Caches)
+    for (SizeClassThreadCache*& cache : t_SizeClassCaches)
     {
         if (cache == nullptr)
             continue;

@@ -21,6 +21,10 @@
 // (written by their thread, read by anyone) and summed on query; the peak is the sum of the caches'
 // own peaks, an upper bound. A thread's caches go back to their heaps when the thread exits.
 //
+// Fast paths: Allocate and TryFree are inline below (the class from a table, the region map, the
+// calling thread's cache), so the memory manager's entry points serve the common case in one call;
+// everything that takes a lock or attaches a cache is out of line.
+//
 // Life: a heap may be destroyed while other threads still hold caches of it (they drop them on their
 // next use or at their exit, without touching the heap's memory). Its regions are returned to the
 // system when no block is live any more; a heap destroyed with live blocks leaves them mapped, so a
@@ -28,6 +32,7 @@
 // Create returns null beyond that and the caller serves its blocks another way.
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -45,8 +50,6 @@ struct SizeClassRegionSource
     void (*unmap)(void* region) = nullptr;
 };
 
-struct SizeClassThreadCache;
-
 // What a heap makes of a pointer.
 enum class SizeClassLookup
 {
@@ -55,6 +58,158 @@ enum class SizeClassLookup
     kNotInRegions, // in no heap's region (the system heap, the stack, ...)
 };
 
+class SizeClassHeap;
+
+// What the inline paths below read: the class geometry, the region map and the thread caches. Only
+// SizeClassHeap.cpp changes any of it.
+namespace SizeClassDetail
+{
+inline constexpr unsigned kRegionShift = 22;
+static_assert(kSizeClassRegionBytes == size_t(1) << kRegionShift, "regions are 4 MiB");
+// The region header lives in the first page; slots start after it.
+inline constexpr size_t kFirstSlotOffset = 4096;
+inline constexpr uint64_t kFreeTag = 0x46524545464C4147ull;
+// offset / stride as (offset * inverse) >> kInverseShift: exact for offset * stride < 2^40.
+inline constexpr unsigned kInverseShift = 40;
+
+// Region map: address >> 22 split into a root index and a leaf index (48-bit user addresses).
+inline constexpr unsigned kLeafBits = 10;
+inline constexpr size_t kLeafCount = size_t(1) << kLeafBits;
+inline constexpr size_t kRootCount = (size_t(1) << (48 - kRegionShift)) >> kLeafBits;
+
+// A leaf entry names the region's base, its owner's heap slot and its size class in one word, so a
+// free or an ownership query reads no region header: bits 0-5 the class, 6-10 the slot (kOrphanSlot
+// once the heap is gone), bit 11 set for a mapped region; the base is 4 MiB aligned.
+inline constexpr uintptr_t kEntryClassMask = 0x3F;
+inline constexpr unsigned kEntrySlotShift = 6;
+inline constexpr uintptr_t kEntrySlotMask = 0x1F;
+inline constexpr uintptr_t kEntryMapped = uintptr_t(1) << 11;
+inline constexpr uint32_t kOrphanSlot = 31;
+static_assert(kSizeClassCount <= kEntryClassMask + 1 && kMaxSizeClassHeaps <= kOrphanSlot, "entry fields");
+
+struct RegionLeaf
+{
+    std::atomic<uintptr_t> entries[kLeafCount];
+};
+
+// Leaves are never freed: a reader may hold one without a lock.
+extern constinit std::atomic<RegionLeaf*> s_RegionRoot[kRootCount];
+
+// Sixteen classes of 16 to 256 bytes, then four per power of two up to kMaxSizeClassBlock.
+constexpr size_t CapacityOf(size_t sizeClass)
+{
+    if (sizeClass < 16)
+        return (sizeClass + 1) * 16;
+    const size_t k = 8 + (sizeClass - 16) / 4;
+    const size_t j = (sizeClass - 16) % 4 + 1;
+    return (size_t(1) << k) + j * (size_t(1) << (k - 2));
+}
+
+constexpr size_t ComputeClassOf(size_t size)
+{
+    if (size <= 256)
+        return size <= 16 ? 0 : (size + 15) / 16 - 1;
+    // 2^k < size <= 2^(k+1): four classes per power of two.
+    const unsigned k = 63 - static_cast<unsigned>(std::countl_zero(size - 1));
+    const size_t step = size_t(1) << (k - 2);
+    const size_t j = (size - (size_t(1) << k) + step - 1) >> (k - 2);
+    return 16 + (k - 8) * 4 + (j - 1);
+}
+
+struct ClassGeometry
+{
+    uint32_t stride;
+    uint32_t slotCount;
+    uint64_t inverse; // offset / stride == (offset * inverse) >> kInverseShift for offsets in a region
+    uint32_t batch;   // blocks moved between a thread cache and its class at a time
+};
+
+struct Tables
+{
+    ClassGeometry geometry[kSizeClassCount];
+    // Every capacity is a multiple of 16, so the class of a size is that of its 16-byte units.
+    uint8_t classOfUnits[kMaxSizeClassBlock / 16 + 1];
+};
+
+constexpr Tables MakeTables()
+{
+    Tables tables{};
+    for (size_t c = 0; c < kSizeClassCount; ++c)
+    {
+        const uint32_t stride = static_cast<uint32_t>(CapacityOf(c) + kSizeClassHeaderBytes);
+        const size_t batch = 16384 / stride;
+        tables.geometry[c] =
+            ClassGeometry{stride, static_cast<uint32_t>((kSizeClassRegionBytes - kFirstSlotOffset) / stride),
+                          ((uint64_t(1) << kInverseShift) / stride) + 1,
+                          static_cast<uint32_t>(batch < 4    ? 4
+                                                : batch > 64 ? 64
+                                                             : batch)};
+    }
+    for (size_t units = 0; units <= kMaxSizeClassBlock / 16; ++units)
+        tables.classOfUnits[units] = static_cast<uint8_t>(ComputeClassOf(units * 16));
+    return tables;
+}
+
+inline constexpr Tables kTables = MakeTables();
+
+// The leaf entry of the region holding the pointer; 0 when no heap's region holds it.
+inline uintptr_t LookUpEntry(const void* pointer)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
+    if ((address >> 48) != 0)
+        return 0;
+    const uintptr_t index = address >> kRegionShift;
+    const RegionLeaf* leaf = s_RegionRoot[index >> kLeafBits].load(std::memory_order_acquire);
+    if (leaf == nullptr)
+        return 0;
+    return leaf->entries[index & (kLeafCount - 1)].load(std::memory_order_acquire);
+}
+
+inline uint64_t* HeaderOf(const void* block)
+{
+    return reinterpret_cast<uint64_t*>(const_cast<char*>(static_cast<const char*>(block)) -
+                                       kSizeClassHeaderBytes);
+}
+
+inline void*& LinkOf(void* block)
+{
+    return *static_cast<void**>(block);
+}
+
+// Written by the owning thread only, read by statistics queries on any thread.
+inline size_t LoadCounter(const size_t& counter)
+{
+    return std::atomic_ref<size_t>(const_cast<size_t&>(counter)).load(std::memory_order_relaxed);
+}
+
+inline void StoreCounter(size_t& counter, size_t value)
+{
+    std::atomic_ref<size_t>(counter).store(value, std::memory_order_relaxed);
+}
+} // namespace SizeClassDetail
+
+// A thread's free slots and counts for one heap. Only its thread touches the lists; the counters are
+// read by statistics queries on any thread.
+struct SizeClassThreadCache
+{
+    struct List
+    {
+        void* head;
+        uint32_t count;
+    };
+    // This thread reads it on every operation; the heap clears it (under the heaps lock) when it goes.
+    std::atomic<SizeClassHeap*> owner{nullptr};
+    List lists[kSizeClassCount] = {};
+    size_t usedBytes = 0; // modulo 2^64: a thread that frees others' blocks goes below zero
+    size_t count = 0;
+    size_t peakBytes = 0;
+    SizeClassThreadCache* next = nullptr; // the heap's cache list, under the heaps lock
+    SizeClassThreadCache* prev = nullptr;
+};
+
+// The calling thread's cache of each heap slot (null until its first use of that heap).
+extern constinit thread_local SizeClassThreadCache* t_SizeClassCaches[kMaxSizeClassHeaps];
+
 class SizeClassHeap
 {
 public:
@@ -62,17 +217,21 @@ public:
     static SizeClassHeap* Create(const SizeClassRegionSource* source = nullptr);
     static void Destroy(SizeClassHeap* heap);
 
-    static bool Serves(size_t size, size_t alignment) { return size <= kMaxSizeClassBlock && alignment <= 16; }
-    static size_t ClassOf(size_t size);
+    static bool Serves(size_t size, size_t alignment)
+    {
+        return size <= kMaxSizeClassBlock && alignment <= 16;
+    }
+    // size at most kMaxSizeClassBlock.
+    static size_t ClassOf(size_t size) { return SizeClassDetail::kTables.classOfUnits[(size + 15) >> 4]; }
     static size_t ClassCapacity(size_t sizeClass);
 
     // A block of at least size bytes, 16-aligned; null when no region could be mapped. size must be
-    // one Serves accepts.
+    // one Serves accepts. Inline: the calling thread's cache serves it unless it is empty.
     void* Allocate(size_t size);
     // Frees a live block of this heap: false (nothing changed) for anything else.
-    bool Free(void* block);
+    bool Free(void* block) { return TryFree(block) == SizeClassLookup::kLive; }
     // The same, telling a pointer in no region apart (the caller then looks elsewhere): kLive when it
-    // was freed.
+    // was freed. Inline: the block goes to the calling thread's cache.
     SizeClassLookup TryFree(void* block);
     SizeClassLookup Classify(const void* block) const;
     // Resizes in place when the new size stays in the block's class; false otherwise (the block is
@@ -110,10 +269,15 @@ private:
     SizeClassHeap(uint32_t slot, const SizeClassRegionSource& source);
     ~SizeClassHeap();
 
+    // The calling thread's cache of this heap, or null when it has none yet (or one of a heap gone).
+    SizeClassThreadCache* CurrentCache() const;
     SizeClassThreadCache* CacheForThisThread();
     [[gnu::noinline]] SizeClassThreadCache* AttachCache();
-    [[gnu::noinline]] void* AllocateSlow(SizeClassThreadCache& cache, size_t sizeClass, size_t size);
-    void GiveBack(SizeClassThreadCache& cache, size_t sizeClass, uint32_t keep);
+    // Allocate when the calling thread's cache cannot serve: attaches a cache, refills it.
+    [[gnu::noinline]] void* AllocateSlow(size_t size);
+    // TryFree of a live block the calling thread has no cache for.
+    [[gnu::noinline]] SizeClassLookup FreeWithoutCache(char* start, size_t sizeClass);
+    [[gnu::noinline]] void GiveBack(SizeClassThreadCache& cache, size_t sizeClass, uint32_t keep);
     Region* NewRegion(size_t sizeClass);
     char* BlockStart(uintptr_t entry, const void* pointer, size_t& sizeClass) const;
 
@@ -133,3 +297,82 @@ private:
     // Under the region-map lock: every region of this heap.
     Region* m_Regions = nullptr;
 };
+
+inline SizeClassThreadCache* SizeClassHeap::CurrentCache() const
+{
+    SizeClassThreadCache* cache = t_SizeClassCaches[m_Slot];
+    if (cache != nullptr && cache->owner.load(std::memory_order_acquire) == this) [[likely]]
+        return cache;
+    return nullptr;
+}
+
+inline void* SizeClassHeap::Allocate(size_t size)
+{
+    using namespace SizeClassDetail;
+    SizeClassThreadCache* cache = CurrentCache();
+    if (cache == nullptr) [[unlikely]]
+        return AllocateSlow(size);
+    SizeClassThreadCache::List& list = cache->lists[ClassOf(size)];
+    void* block = list.head;
+    if (block == nullptr) [[unlikely]]
+        return AllocateSlow(size);
+    list.head = LinkOf(block);
+    --list.count;
+    uint64_t* header = HeaderOf(block);
+    header[0] = m_LiveTag;
+    header[1] = size;
+    const size_t used = LoadCounter(cache->usedBytes) + size;
+    StoreCounter(cache->usedBytes, used);
+    StoreCounter(cache->count, LoadCounter(cache->count) + 1);
+    if (static_cast<ptrdiff_t>(used) > static_cast<ptrdiff_t>(LoadCounter(cache->peakBytes)))
+        StoreCounter(cache->peakBytes, used);
+    return block;
+}
+
+// The block start the pointer is, with its class, or null when it is not a slot start in one of
+// this heap's regions. Nothing but the region map is read.
+inline char* SizeClassHeap::BlockStart(uintptr_t entry, const void* pointer, size_t& sizeClass) const
+{
+    using namespace SizeClassDetail;
+    if ((entry & (kEntrySlotMask << kEntrySlotShift)) != uintptr_t(m_Slot) << kEntrySlotShift)
+        return nullptr;
+    sizeClass = entry & kEntryClassMask;
+    const ClassGeometry& geometry = kTables.geometry[sizeClass];
+    const uintptr_t first =
+        (entry & ~uintptr_t(kSizeClassRegionBytes - 1)) + kFirstSlotOffset + kSizeClassHeaderBytes;
+    // A pointer below the first slot wraps to an offset above 2^63, which no index times the stride
+    // (below 2^40) matches.
+    const uint64_t offset = reinterpret_cast<uintptr_t>(pointer) - first;
+    const uint64_t index = (offset * geometry.inverse) >> kInverseShift;
+    if (index * geometry.stride != offset || index >= geometry.slotCount)
+        return nullptr;
+    return const_cast<char*>(static_cast<const char*>(pointer));
+}
+
+inline SizeClassLookup SizeClassHeap::TryFree(void* block)
+{
+    using namespace SizeClassDetail;
+    const uintptr_t entry = LookUpEntry(block);
+    if (entry == 0)
+        return SizeClassLookup::kNotInRegions;
+    size_t sizeClass = 0;
+    char* start = BlockStart(entry, block, sizeClass);
+    if (start == nullptr || HeaderOf(start)[0] != m_LiveTag)
+        return SizeClassLookup::kNotLive;
+    SizeClassThreadCache* cache = CurrentCache();
+    if (cache == nullptr) [[unlikely]]
+        return FreeWithoutCache(start, sizeClass);
+    uint64_t* header = HeaderOf(start);
+    const size_t size = header[1];
+    header[0] = kFreeTag;
+    SizeClassThreadCache::List& list = cache->lists[sizeClass];
+    LinkOf(start) = list.head;
+    list.head = start;
+    ++list.count;
+    StoreCounter(cache->usedBytes, LoadCounter(cache->usedBytes) - size);
+    StoreCounter(cache->count, LoadCounter(cache->count) - 1);
+    const uint32_t batch = kTables.geometry[sizeClass].batch;
+    if (list.count > 2 * batch) [[unlikely]]
+        GiveBack(*cache, sizeClass, batch);
+    return SizeClassLookup::kLive;
+}

@@ -3,8 +3,12 @@
 // later, so a block that was moved, overlapped or freed early shows up as lost content, and the
 // bytes a label holds.
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 
@@ -36,6 +40,33 @@ inline bool Holds(const void* block, size_t size, uint32_t seed)
             return false;
     }
     return true;
+}
+
+// A block of a stress test: where it is, its size and the seed of the pattern written into it.
+struct SeededBlock
+{
+    void* pointer;
+    size_t size;
+    uint32_t seed;
+};
+
+// Runs work(thread) for every thread index below count, each on a thread of its own, all at once;
+// returns when all have ended.
+template <class Work>
+void RunOnThreads(int count, Work&& work)
+{
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < count; ++thread)
+        threads.emplace_back(work, thread);
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
+// Every thread's failure count is zero.
+inline void ExpectNoFailures(const std::vector<int>& failures)
+{
+    for (size_t thread = 0; thread < failures.size(); ++thread)
+        EXPECT_EQ(failures[thread], 0) << thread;
 }
 
 // Bytes the allocator behind a label of the process-wide manager holds; in plain-malloc builds there

@@ -258,6 +258,51 @@ TEST(DefaultAllocator, ForeignPointersAreReportedAndLeftAlone)
     EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
 }
 
+// A freed large block is kept for the next request it fits (at most twice what is asked), counted as
+// reserved until a cleanup returns it; a double free is refused and does not keep it twice.
+TEST(DefaultAllocator, KeepsFreedLargeBlocksForTheNextRequestThatFits)
+{
+    if (RetainedSystemBlocks::kMaxRetainedBlocks == 0)
+        GTEST_SKIP() << "sanitizer builds keep no blocks";
+    DefaultAllocator allocator("ALLOC_TEST");
+    void* block = allocator.Allocate(200000, 16);
+    ASSERT_NE(block, nullptr);
+    allocator.Deallocate(block);
+    EXPECT_EQ(allocator.GetAllocatedMemorySize(), 0u);
+    EXPECT_GE(allocator.GetReservedMemorySize(), 200000u);
+    {
+        LogCapture capture;
+        allocator.Deallocate(block);
+        EXPECT_EQ(capture.Count("not owned by allocator ALLOC_TEST"), 1u) << "a double free";
+    }
+    void* small = allocator.Allocate(60000, 16);
+    void* huge = allocator.Allocate(1000000, 16);
+    EXPECT_NE(small, block) << "the kept block is more than twice the request";
+    EXPECT_NE(huge, block) << "the kept block is too small";
+    void* again = allocator.Allocate(150000, 64);
+    EXPECT_EQ(again, static_cast<char*>(block) + (Address(again) - Address(block)));
+    EXPECT_LT(Address(again) - Address(block), 64u) << "the kept block serves the request";
+    EXPECT_EQ(Address(again) % 64, 0u);
+    Fill(again, 150000, 3);
+    void* other = allocator.Allocate(150000, 16);
+    EXPECT_NE(other, again) << "kept once only";
+    EXPECT_TRUE(Holds(again, 150000, 3));
+    for (void* live : {small, huge, again, other})
+        allocator.Deallocate(live);
+    EXPECT_EQ(allocator.GetNumberOfAllocations(), 0u);
+    allocator.FrameMaintenance(true);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 0u);
+
+    // Never more than the budget.
+    std::vector<void*> blocks;
+    for (int i = 0; i < 4; ++i)
+        blocks.push_back(allocator.Allocate(size_t(12) << 20, 16));
+    for (void* live : blocks)
+        allocator.Deallocate(live);
+    EXPECT_LE(allocator.GetReservedMemorySize(), RetainedSystemBlocks::kRetainedBudget);
+    EXPECT_GT(allocator.GetReservedMemorySize(), 0u);
+}
+
 TEST(DefaultAllocator, RejectsRequestsThatCannotBeLaidOut)
 {
     DefaultAllocator allocator("test");
@@ -340,7 +385,10 @@ protected:
 // The default allocator with its small blocks in size classes, as the memory manager makes it.
 struct SizeClassDefaultAllocator : DefaultAllocator
 {
-    explicit SizeClassDefaultAllocator(const char* name) : DefaultAllocator(name, DefaultAllocatorBlocks::kSizeClasses) {}
+    explicit SizeClassDefaultAllocator(const char* name)
+        : DefaultAllocator(name, DefaultAllocatorBlocks::kSizeClasses)
+    {
+    }
 };
 
 struct SizeClassNewLabelAllocator : IphoneNewLabelAllocator

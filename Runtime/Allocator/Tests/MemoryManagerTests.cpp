@@ -524,6 +524,53 @@ TEST_F(MemoryManagerTest, StrayFreesAreReportedAndIgnored)
     EXPECT_EQ(capture.Count("Freeing unknown memory pointer"), 1u) << "a double free";
 }
 
+// Under every label with an allocator of its own kind, a small (size-class) and a large (system-heap)
+// block: an interior free, a foreign free, a foreign reallocation, a double free and a reallocation
+// after the free are each logged once and change nothing; the one real free is silent.
+TEST_F(MemoryManagerTest, EveryLabelRefusesInteriorForeignAndDoubleFrees)
+{
+    StartUp();
+    alignas(16) unsigned char local[64] = {};
+    std::vector<int32_t> labels{kMemTempOverflowId};
+    for (int32_t id = kMemRegularLabelsId; id < kMemLabelCount; ++id)
+        labels.push_back(id);
+    for (const int32_t id : labels)
+    {
+        const MemLabelId label = MakeMemLabel(id);
+        for (const size_t size : {size_t(64), size_t(100000)})
+        {
+            SCOPED_TRACE(testing::Message() << GetMemLabelName(label) << ", " << size << " bytes");
+            unsigned char* block =
+                static_cast<unsigned char*>(manager.Allocate(size, 16, label, 0, __FILE__, __LINE__));
+            ASSERT_NE(block, nullptr);
+            Fill(block, 64, 7);
+            const int64_t live = manager.GetLiveAllocationCount(label);
+            const auto refusedOnce = [&](auto&& misuse)
+            {
+                const int64_t before = manager.GetLiveAllocationCount(label);
+                LogCapture capture;
+                misuse();
+                const std::vector<CapturedLogEntry> entries = capture.entries();
+                ASSERT_EQ(entries.size(), 1u);
+                EXPECT_EQ(entries[0].type, kLogTypeError);
+                EXPECT_EQ(manager.GetLiveAllocationCount(label), before);
+            };
+            refusedOnce([&] { manager.Free(block + 16, label); });
+            refusedOnce([&] { manager.Free(local, label); });
+            refusedOnce([&] { EXPECT_EQ(manager.Reallocate(local, 100, 16, label, 0, "f", 1), nullptr); });
+            EXPECT_TRUE(Holds(block, 64, 7));
+            {
+                LogCapture capture;
+                manager.Free(block, label);
+                EXPECT_TRUE(capture.entries().empty());
+            }
+            EXPECT_EQ(manager.GetLiveAllocationCount(label), live - 1);
+            refusedOnce([&] { manager.Free(block, label); });
+            refusedOnce([&] { EXPECT_EQ(manager.Reallocate(block, 100, 16, label, 0, "f", 1), nullptr); });
+        }
+    }
+}
+
 TEST_F(MemoryManagerTest, OutOfMemoryReportListsTheAllocatorsInCreationOrder)
 {
     StartUp();
@@ -807,12 +854,7 @@ TEST_F(MemoryManagerTest, EightThreadsShareTheLabelMap)
     constexpr int kBlocks = 400;
     const MemLabelIdentifier labels[] = {kMemDefaultId, kMemNewDeleteId, kMemBaseObjectId,
                                          kMemTextureId, kMemTempAllocId, kMemProfilerId};
-    struct Block
-    {
-        void* pointer;
-        size_t size;
-        uint32_t seed;
-    };
+    using Block = SeededBlock;
     std::vector<std::vector<Block>> handOver(kThreads);
     std::vector<int> failures(kThreads, 0);
     std::barrier sync(kThreads);
@@ -862,13 +904,8 @@ TEST_F(MemoryManagerTest, EightThreadsShareTheLabelMap)
         manager.DetachThread();
     };
     LogCapture capture;
-    std::vector<std::thread> threads;
-    for (int thread = 0; thread < kThreads; ++thread)
-        threads.emplace_back(work, thread);
-    for (std::thread& thread : threads)
-        thread.join();
-    for (int thread = 0; thread < kThreads; ++thread)
-        EXPECT_EQ(failures[thread], 0) << thread;
+    RunOnThreads(kThreads, work);
+    ExpectNoFailures(failures);
     EXPECT_TRUE(capture.entries().empty());
     const auto after = Holdings();
     for (size_t i = 0; i < after.size(); ++i)
@@ -1063,4 +1100,55 @@ TEST(ProcessLiveCounts, EntryPointsCountEveryLabel)
     FREE_WITH_LABEL(kMemUtility, other);
     EXPECT_EQ(manager.GetLiveAllocationCount(kMemTempAlloc), temp);
     EXPECT_EQ(manager.GetLiveAllocationCount(kMemUtility), utility);
+}
+
+// Attached threads allocate through the entry points and free half of their blocks on the neighbour
+// thread: every block keeps its bytes, and the label's live count (kept per thread) returns to where
+// it was.
+TEST(ProcessLiveCounts, CrossThreadFreesThroughTheEntryPointsKeepTheCount)
+{
+    constexpr int kThreads = 4;
+    constexpr int kBlocks = 200;
+    MemoryManager& manager = GetMemoryManager();
+    const int64_t before = manager.GetLiveAllocationCount(kMemUtility);
+    using Block = SeededBlock;
+    std::vector<std::vector<Block>> handOver(kThreads);
+    std::barrier sync(kThreads);
+    std::vector<int> failures(kThreads, 0);
+    auto work = [&](int thread)
+    {
+        MemoryManagerAttachThread(0x10000);
+        std::mt19937 random(static_cast<uint32_t>(thread) + 11);
+        std::vector<Block> mine;
+        for (int i = 0; i < kBlocks; ++i)
+        {
+            // Mostly size classes, some system-heap blocks.
+            const size_t size = i % 16 == 0 ? 40000 + random() % 1000 : 1 + random() % 300;
+            Block block{MALLOC_WITH_LABEL(kMemUtility, size), size, static_cast<uint32_t>(random())};
+            if (block.pointer == nullptr)
+            {
+                ++failures[thread];
+                continue;
+            }
+            Fill(block.pointer, block.size, block.seed);
+            mine.push_back(block);
+        }
+        handOver[thread].assign(mine.begin() + mine.size() / 2, mine.end());
+        mine.resize(mine.size() / 2);
+        sync.arrive_and_wait();
+        for (const std::vector<Block>* list : {&mine, &handOver[(thread + 1) % kThreads]})
+        {
+            for (const Block& block : *list)
+            {
+                if (!Holds(block.pointer, block.size, block.seed))
+                    ++failures[thread];
+                FREE_WITH_LABEL(kMemUtility, block.pointer);
+            }
+        }
+        sync.arrive_and_wait();
+        MemoryManagerDetachThread();
+    };
+    RunOnThreads(kThreads, work);
+    ExpectNoFailures(failures);
+    EXPECT_EQ(manager.GetLiveAllocationCount(kMemUtility), before);
 }

@@ -33,14 +33,16 @@ struct BudgetRegions
         if (budget <= 0)
             return nullptr;
         --budget;
-        void* raw = mmap(nullptr, 2 * kSizeClassRegionBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* raw = mmap(nullptr, 2 * kSizeClassRegionBytes, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (raw == MAP_FAILED)
             return nullptr;
         const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
         const uintptr_t aligned = (start + kSizeClassRegionBytes - 1) & ~uintptr_t(kSizeClassRegionBytes - 1);
         if (aligned > start)
             munmap(raw, aligned - start);
-        munmap(reinterpret_cast<void*>(aligned + kSizeClassRegionBytes), start + 2 * kSizeClassRegionBytes - aligned - kSizeClassRegionBytes);
+        munmap(reinterpret_cast<void*>(aligned + kSizeClassRegionBytes),
+               start + 2 * kSizeClassRegionBytes - aligned - kSizeClassRegionBytes);
         return reinterpret_cast<void*>(aligned);
     }
     static void Unmap(void* region) { munmap(region, kSizeClassRegionBytes); }
@@ -90,6 +92,8 @@ TEST(SizeClassHeap, OwnershipTable)
     ASSERT_NE(foreign, nullptr);
     EXPECT_TRUE(allocator->GetSizeClassHeap()->InRegion(block));
     EXPECT_EQ(Address(block) % 16, 0u);
+    unsigned char* regionStart = block - Address(block) % kSizeClassRegionBytes;
+    EXPECT_TRUE(allocator->GetSizeClassHeap()->InRegion(regionStart));
 
     struct Case
     {
@@ -102,11 +106,15 @@ TEST(SizeClassHeap, OwnershipTable)
         {"inside the start's slot", block + 15, true},
         {"interior", block + 16, false},
         {"just before the start", block - 1, false},
-        {"one past the end of the slot", block + SizeClassHeap::ClassCapacity(SizeClassHeap::ClassOf(100)), false},
+        {"one past the end of the slot", block + SizeClassHeap::ClassCapacity(SizeClassHeap::ClassOf(100)),
+         false},
         {"the next block", neighbour, true},
         {"another heap's block", foreign, false},
         {"a system-heap block", system, false},
         {"null", nullptr, false},
+        {"the region's start (its header)", regionStart, false},
+        {"the region's last byte", regionStart + kSizeClassRegionBytes - 1, false},
+        {"one past the end of the region", regionStart + kSizeClassRegionBytes, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(allocator->OwnsPointer(c.pointer), c.owned) << c.what;
@@ -118,8 +126,10 @@ TEST(SizeClassHeap, OwnershipTable)
     allocator->Deallocate(block + 8);
     allocator->Deallocate(foreign);
     allocator->Deallocate(system);
+    allocator->Deallocate(regionStart);
+    allocator->Deallocate(regionStart + kSizeClassRegionBytes);
     EXPECT_EQ(allocator->Reallocate(block + 32, 10, 16), nullptr);
-    EXPECT_EQ(capture.Count("not owned by allocator ALLOC_SIZES"), 5u);
+    EXPECT_EQ(capture.Count("not owned by allocator ALLOC_SIZES"), 7u);
     EXPECT_EQ(allocator->GetNumberOfAllocations(), 2u) << "nothing was freed";
     EXPECT_TRUE(other->OwnsPointer(foreign));
 
@@ -128,7 +138,8 @@ TEST(SizeClassHeap, OwnershipTable)
     capture.Clear();
     allocator->Deallocate(block);
     EXPECT_EQ(allocator->Reallocate(block, 10, 16), nullptr);
-    EXPECT_EQ(capture.Count("not owned by allocator ALLOC_SIZES"), 2u) << "a double free and a use after free";
+    EXPECT_EQ(capture.Count("not owned by allocator ALLOC_SIZES"), 2u)
+        << "a double free and a use after free";
     EXPECT_EQ(allocator->GetNumberOfAllocations(), 1u);
 
     allocator->Deallocate(neighbour);
@@ -154,8 +165,10 @@ TEST(SizeClassHeap, CountsAndReuse)
     }
     EXPECT_EQ(allocator->GetAllocatedMemorySize(), used);
     EXPECT_EQ(allocator->GetNumberOfAllocations(), blocks.size());
-    EXPECT_EQ(allocator->GetBookKeepingMemorySize(), blocks.size() * DefaultAllocatorLayout::kOverheadPerBlock);
-    EXPECT_EQ(allocator->GetReservedMemorySize(), used + blocks.size() * DefaultAllocatorLayout::kOverheadPerBlock);
+    EXPECT_EQ(allocator->GetBookKeepingMemorySize(),
+              blocks.size() * DefaultAllocatorLayout::kOverheadPerBlock);
+    EXPECT_EQ(allocator->GetReservedMemorySize(),
+              used + blocks.size() * DefaultAllocatorLayout::kOverheadPerBlock);
     EXPECT_GE(allocator->GetSizeClassHeap()->GetReservedBytes(), kSizeClassRegionBytes);
     EXPECT_GE(allocator->GetPeakAllocatedMemorySize(), used);
     for (size_t i = 0; i < blocks.size(); ++i)
@@ -232,27 +245,33 @@ TEST(SizeClassHeap, ThreadExitReturnsItsCache)
 {
     std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES"));
     std::vector<void*> kept;
-    std::thread([&] {
-        std::vector<void*> freed;
-        for (int i = 0; i < 100; ++i)
-            freed.push_back(allocator->Allocate(64, 16));
-        for (int i = 0; i < 10; ++i)
-            kept.push_back(allocator->Allocate(64, 16));
-        for (void* block : freed)
-            allocator->Deallocate(block);
-    }).join();
+    std::thread(
+        [&]
+        {
+            std::vector<void*> freed;
+            for (int i = 0; i < 100; ++i)
+                freed.push_back(allocator->Allocate(64, 16));
+            for (int i = 0; i < 10; ++i)
+                kept.push_back(allocator->Allocate(64, 16));
+            for (void* block : freed)
+                allocator->Deallocate(block);
+        })
+        .join();
     EXPECT_EQ(allocator->GetNumberOfAllocations(), 10u);
     EXPECT_EQ(allocator->GetAllocatedMemorySize(), 640u);
     const size_t regions = allocator->GetSizeClassHeap()->GetRegionCount();
-    std::thread([&] {
-        for (void* block : kept)
-            allocator->Deallocate(block);
-        std::vector<void*> again;
-        for (int i = 0; i < 100; ++i)
-            again.push_back(allocator->Allocate(64, 16));
-        for (void* block : again)
-            allocator->Deallocate(block);
-    }).join();
+    std::thread(
+        [&]
+        {
+            for (void* block : kept)
+                allocator->Deallocate(block);
+            std::vector<void*> again;
+            for (int i = 0; i < 100; ++i)
+                again.push_back(allocator->Allocate(64, 16));
+            for (void* block : again)
+                allocator->Deallocate(block);
+        })
+        .join();
     EXPECT_EQ(allocator->GetSizeClassHeap()->GetRegionCount(), regions);
     EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
     EXPECT_EQ(allocator->GetAllocatedMemorySize(), 0u);
@@ -303,5 +322,36 @@ TEST(SizeClassHeap, NewLabelAllocatorOwnsExactlyItsBlockStarts)
     EXPECT_EQ(capture.Count("not owned by allocator IOS new_delete"), 1u) << "the moved-from block";
     allocator.Deallocate(grown);
     other->Deallocate(foreign);
+    EXPECT_FALSE(allocator.HasRegistryRoot());
+}
+
+// Global new and delete's allocator keeps its freed large blocks as the default allocator does; a
+// double free of one is still refused, and the block is kept once.
+TEST(SizeClassHeap, NewLabelAllocatorKeepsFreedLargeBlocks)
+{
+    if (RetainedSystemBlocks::kMaxRetainedBlocks == 0)
+        GTEST_SKIP() << "sanitizer builds keep no blocks";
+    IphoneNewLabelAllocator allocator("IOS new_delete", IphoneNewLabelAllocator::Tracking::kTrackBlocks,
+                                      IphoneNewLabelAllocator::Blocks::kSizeClasses);
+    void* block = allocator.Allocate(300000, 16);
+    ASSERT_NE(block, nullptr);
+    allocator.Deallocate(block);
+    EXPECT_FALSE(allocator.OwnsPointer(block));
+    EXPECT_GE(allocator.GetReservedMemorySize(), 300000u);
+    {
+        LogCapture capture;
+        allocator.Deallocate(block);
+        EXPECT_EQ(capture.Count("not owned by allocator IOS new_delete"), 1u) << "a double free";
+    }
+    void* again = allocator.Allocate(200000, 16);
+    EXPECT_EQ(again, block);
+    EXPECT_TRUE(allocator.OwnsPointer(again));
+    EXPECT_GE(allocator.BlockSize(again), 200000u);
+    void* other = allocator.Allocate(200000, 16);
+    EXPECT_NE(other, again);
+    allocator.Deallocate(again);
+    allocator.Deallocate(other);
+    allocator.FrameMaintenance(true);
+    EXPECT_EQ(allocator.GetReservedMemorySize(), 0u);
     EXPECT_FALSE(allocator.HasRegistryRoot());
 }
