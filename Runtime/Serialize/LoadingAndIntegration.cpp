@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -365,37 +364,6 @@ Object* LoadObject(PersistentManager& manager, int32_t instanceID, PersistentLoc
     return ReadObjectThreaded(manager, instanceID, identifier, nullptr, true, held);
 }
 
-namespace
-{
-// Script objects (MonoBehaviour and its script classes) resolve the engine-object references of
-// their managed fields to objects already read, never producing them: so unread script records
-// are read only once no unread engine object is left, and each round's scripts front to back in
-// their files. A script's reference to a game object, a component or another script read before
-// it then finds its target whatever the order in which the load came to them.
-bool IsScriptObject(const Object* object)
-{
-    static const RuntimeTypeRecord* const script = FindRuntimeTypeByName("MonoBehaviour", kFindTypeNameExact);
-    return object != nullptr && script != nullptr && object->IsDerivedFrom(script);
-}
-
-// The unread records of one kind (each tried once: one that cannot be read would otherwise come
-// back every round).
-void CollectUnreadRecords(PersistentManager& manager, bool scripts, dynamic_array<BatchRecord>& batch,
-                          PersistentLockFlags held)
-{
-    PersistentLocks integration(manager, kLockIntegration, held);
-    for (auto& [id, record] : RecordsOf(manager))
-    {
-        if (record.readRequested || record.readAttempted || IsScriptObject(record.object) != scripts)
-            continue;
-        record.readAttempted = true;
-        BatchRecord entry;
-        entry.instanceID = id;
-        batch.push_back(entry);
-    }
-}
-} // namespace
-
 void ReadUnreadActivationObjects(PersistentManager& manager, PersistentLockFlags held)
 {
     Mutex::AutoLock read(manager.GetReadMutex());
@@ -404,9 +372,19 @@ void ReadUnreadActivationObjects(PersistentManager& manager, PersistentLockFlags
     for (;;)
     {
         batch.clear();
-        CollectUnreadRecords(manager, false, batch, held);
-        if (batch.empty())
-            CollectUnreadRecords(manager, true, batch, held);
+        {
+            PersistentLocks integration(manager, kLockIntegration, held);
+            // Each record is tried once: one that cannot be read would otherwise come back every round.
+            for (auto& [id, record] : RecordsOf(manager))
+            {
+                if (record.readRequested || record.readAttempted)
+                    continue;
+                record.readAttempted = true;
+                BatchRecord entry;
+                entry.instanceID = id;
+                batch.push_back(entry);
+            }
+        }
         if (batch.empty())
             break;
         ReadBatchOfUnreadRecords(manager, batch, held);
@@ -549,8 +527,9 @@ Object* FindOrProduceObject(PersistentManager& manager, int32_t instanceID, Pers
     // Integrated meanwhile; a record completed meanwhile is found by the production step.
     if (Object* found = FindObjectInLockedInstanceIDMap(instanceID))
         return found;
-    ActivationRecord* record = FindOrProduceActivationRecord(
-        manager, *reader, identifier.fileIndex, identifier.pathID, instanceID, false, locks.Flags());
+    ActivationRecord* record =
+        FindOrProduceActivationRecord(manager, *reader, identifier.fileIndex, identifier.pathID, instanceID, false,
+                                      locks.Flags());
     return record != nullptr ? record->object : nullptr;
 }
 

@@ -10,10 +10,10 @@
 //
 // The level (a LevelData resource, named by its resource path) is loaded through the loader, then the
 // script's actions run (Tools/LevelRun/LevelScript.h): each card through the loader's gameplay card
-// play, waiting for the move's finished event. Standard output gets, in order, a line for the
-// loaded level, a "frame N HASH" line per frame and one line per action after its frames, then an
-// "end" line; each action line ends with the state hash of its last frame
-// (Game/Flow/LevelState.h). The engine's log goes to standard error, so standard output is the same
+// play, waiting for the move's finished event. Standard output gets a "frame N HASH" line per
+// frame and, after the frames it ran, a line for the level's load and one for each action, then an
+// "end" line; each such line ends with the state hash of its last frame (Game/Flow/LevelState.h).
+// The engine's log goes to standard error, so standard output is the same
 // on every run of the same data and script, whatever the number of workers.
 //
 // Threads: the main thread runs everything; the job system's workers run the engine's jobs.
@@ -101,9 +101,10 @@ const char kHelp[] =
     "                undo the loader plays only the empty-undo sound (2), and the line says so\n"
     "  restart       loads the level again (the game's retry: a new board and hand)\n"
     "\n"
-    "Output (standard output; the engine's log goes to standard error):\n"
-    "  level PATH \"NAME\": board WxH, hand ID:JUMPS,STEPS ..., ball at (X, Y), state HASH\n"
+    "Output (standard output; the engine's log goes to standard error), each line after the frames\n"
+    "it ran:\n"
     "  frame N HASH                    one per frame from the level load on\n"
+    "  level PATH \"NAME\": board WxH, hand ID:JUMPS,STEPS ..., ball at (X, Y), state HASH\n"
     "  line L: ACTION: RESULT, state HASH\n"
     "  end: solved|not solved, plays P, undos U, restarts R, frames F, state HASH\n"
     "  A line's state is the hash of its last frame (16 hex digits).\n"
@@ -290,7 +291,9 @@ std::string HandText(LevelLoader* loader)
 std::string BallCellText(LevelLoader* loader)
 {
     const LevelFrameState state = CaptureLevelState(loader);
-    return "(" + std::to_string(state.cellX) + ", " + std::to_string(state.cellY) + ")";
+    char text[32];
+    std::snprintf(text, sizeof text, "(%d, %d)", state.cellX, state.cellY);
+    return text;
 }
 
 CardData* CardWithId(LevelLoader* loader, std::int32_t id)

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -255,7 +256,7 @@ struct Damage
 };
 
 // The tour's layout as stored: its first row.
-const char kTourLayoutStart[] = "0;9;1;7;7;10,0,South;1";
+const char kTourLayoutStart[] = "1;9;2;7;7;10,0,South;2";
 
 bool TruncateToHalf(std::string& bytes)
 {
@@ -287,11 +288,29 @@ bool FlipLayoutLength(std::string& bytes)
     return true;
 }
 
+// The tour level's reference to its script (file 1 path ID N, stored just before the object's name):
+// the path ID made one no file holds.
+bool FlipScriptReference(std::string& bytes)
+{
+    const std::size_t at = FindStoredString(bytes, "Tour");
+    if (at == std::string::npos || at < 8)
+        return false;
+    bytes[at - 8] = '\x7f';
+    bytes[at - 7] = '\x7f';
+    return true;
+}
+
+void PrintTo(const Damage& damage, std::ostream* out)
+{
+    *out << damage.name;
+}
+
 const Damage kDamages[] = {
     {"TruncatedToHalf", &TruncateToHalf},
     {"TruncatedToTheHeader", &TruncateToHeader},
     {"FlippedByteInTheLayoutText", &FlipLayoutText},
     {"FlippedStringLength", &FlipLayoutLength},
+    {"FlippedScriptReference", &FlipScriptReference},
 };
 
 class LevelRunDamage : public ::testing::TestWithParam<Damage>
@@ -305,9 +324,7 @@ TEST_P(LevelRunDamage, DamagedLevelFileIsRefused)
     ASSERT_TRUE(GetParam().apply(pack.Bytes())) << "the place to damage was not found";
     pack.Write();
     const ChildProcessResult run = PlayLevel(pack.Folder(), "levels/tour", PlayPath("tour"));
-    EXPECT_TRUE(run.exitCode == kExitLevelRefused || run.exitCode == kExitNoLevelScene)
-        << "exit " << run.exitCode << "\n"
-        << run.err;
+    EXPECT_EQ(run.exitCode, kExitLevelRefused) << run.err;
     EXPECT_NE(run.err.find("level-run: "), std::string::npos) << run.err;
     EXPECT_EQ(run.out.find("line "), std::string::npos) << "nothing is played:\n" << run.out;
 }
@@ -321,6 +338,11 @@ struct BadScript
     const char* text;
     const char* error; // the start of the error after "level-run: SCRIPT: "
 };
+
+void PrintTo(const BadScript& script, std::ostream* out)
+{
+    *out << script.name;
+}
 
 const BadScript kBadScripts[] = {
     {"UnknownDirection", "play 0 Up\n", "line 1: the direction 'Up'"},
