@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "Fuzz/LevelFuzzEngine.h"
 #include "Game/Board/BlockTypes.h"
 #include "Game/Board/Board.h"
 #include "Game/Board/BoardBlock.h"
@@ -76,9 +77,7 @@ scripting::MethodRecord* g_ParseHand = nullptr;
 
 [[noreturn]] void Fail(const char* what)
 {
-    std::fprintf(stderr, "fuzz_level_text: %s\n", what);
-    std::fflush(stderr);
-    std::abort();
+    levelfuzz::Fail("fuzz_level_text", what);
 }
 
 [[noreturn]] void FailWith(const char* what, scripting::Exception* exception)
@@ -95,70 +94,12 @@ scripting::MethodRecord* g_ParseHand = nullptr;
 
 // ---- Engine set-up (once) ----
 
-MonoBehaviour* AddScript(GameObject& gameObject, scripting::ClassRecord* klass)
-{
-    auto* behaviour = static_cast<MonoBehaviour*>(ProduceObjectFromType(
-        nullptr, MonoBehaviour::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-    if (behaviour == nullptr)
-        return nullptr;
-    const int32_t id = behaviour->GetInstanceID();
-    if (!GameObjectAddComponentInternal(gameObject, behaviour))
-        return nullptr;
-    MonoBehaviourSetScriptClass(*behaviour, klass, nullptr);
-    if (FindObjectInInstanceIDMap(id) == nullptr)
-        return nullptr;
-    behaviour->Reset();
-    behaviour->PostReset();
-    behaviour->AwakeFromLoad(kAwakeAfterAddOrClone);
-    return FindObjectInInstanceIDMap(id) != nullptr ? behaviour : nullptr;
-}
-
-GameObject* NewGameObject(const char* name, bool active)
-{
-    GameObject* gameObject = CreateGameObjectWithComponentsFlags(name, true, 0, "Transform", nullptr);
-    if (gameObject != nullptr && !active)
-        static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(gameObject))->SetActive(false);
-    return gameObject;
-}
-
-// An inactive prefab game object with a block script of the class.
-Game::BoardBlock* NewBlockPrefab(scripting::ClassRecord* klass, const char* name)
-{
-    GameObject* holder = NewGameObject(name, false);
-    MonoBehaviour* behaviour = holder != nullptr ? AddScript(*holder, klass) : nullptr;
-    return behaviour != nullptr ? static_cast<Game::BoardBlock*>(behaviour->GetInstance()) : nullptr;
-}
-
 void SetUpEngine()
 {
-    static const char* const kArguments[] = {""};
-    if (!StartScriptingRuntime(core::string("Managed"), core::string("Managed"), 1, kArguments))
-        Fail("the managed runtime did not start");
-    InitializeRuntimeStatics();
-    if (!InitializeEngineClassList())
-        Fail("no engine class list");
-    InstallScriptingObjectLinks();
-    auto* manager = static_cast<MonoManager*>(ProduceObjectFromType(
-        nullptr, MonoManager::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-    if (manager == nullptr)
-        Fail("no scripting manager");
-    manager->m_AssemblyNames.push_back(core::string(kEngineAssemblyName));
-    manager->m_AssemblyTypes.push_back(0);
-    manager->m_AssemblyNames.push_back(core::string(RazezAraruz::kCoreModuleFileName));
-    manager->m_AssemblyTypes.push_back(kAssemblyTypeEngine);
-    manager->m_AssemblyNames.push_back(core::string(Game::kGameImageName));
-    manager->m_AssemblyTypes.push_back(0);
-    manager->LoadAssemblies();
-    manager->MakeManagedSideCallable();
-    if (!manager->IsManagedSideCallable())
-        Fail("the managed side is not callable");
-    CreateRuntimeSceneManager();
-    if (!GetSceneManager().CreateEmptySceneAndSetActive())
-        Fail("no active scene");
-
-    GameObject* holder = NewGameObject("Level", true);
+    levelfuzz::StartGameEngine("fuzz_level_text");
+    GameObject* holder = levelfuzz::NewGameObject("Level", true);
     MonoBehaviour* behaviour =
-        holder != nullptr ? AddScript(*holder, Game::LevelLoader::ManagedClass()) : nullptr;
+        holder != nullptr ? levelfuzz::AddScript(*holder, Game::LevelLoader::ManagedClass()) : nullptr;
     if (behaviour == nullptr)
         Fail("no level loader");
     auto* loader = static_cast<Game::LevelLoader*>(behaviour->GetInstance());
@@ -167,9 +108,9 @@ void SetUpEngine()
         Fail("no level loader or block list");
     if (list->m_Blocks == nullptr)
         list->m_Blocks = scripting::List<Game::BoardBlock*>::New();
-    list->m_Blocks->Add(NewBlockPrefab(Game::FloorBlock::ManagedClass(), "Floor"));
-    list->m_Blocks->Add(NewBlockPrefab(Game::StartBlock::ManagedClass(), "Start"));
-    Game::BoardBlock* border = NewBlockPrefab(Game::FloorBlock::ManagedClass(), "Border");
+    list->m_Blocks->Add(levelfuzz::NewBlockPrefab(Game::FloorBlock::ManagedClass(), "Floor"));
+    list->m_Blocks->Add(levelfuzz::NewBlockPrefab(Game::StartBlock::ManagedClass(), "Start"));
+    Game::BoardBlock* border = levelfuzz::NewBlockPrefab(Game::FloorBlock::ManagedClass(), "Border");
     list->m_Blocks->Add(border);
     loader->m_BlockList = list;
     loader->m_BorderBlock = border;
