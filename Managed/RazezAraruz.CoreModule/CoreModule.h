@@ -17,10 +17,12 @@
 // Threads: registration runs before main; the managed methods run on attached threads.
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -59,15 +61,23 @@ struct Object : scripting::Object
     // 0 for a wrapper without a native object, with no internal call.
     std::int32_t GetInstanceID()
     {
-        if (m_CachedPtr == nullptr)
-            return 0;
-        std::int32_t offset = KnownInstanceIDOffset();
-        if (offset < 0) [[unlikely]]
-            offset = LoadInstanceIDOffset();
+        const void* native = m_CachedPtr;
+        const std::intptr_t offset = s_KnownInstanceIDOffset.load(std::memory_order_relaxed);
+        // One test for both rare cases: no native object (the address less one is negative: user
+        // addresses never have the top bit set) and an offset not yet known (-1).
+        if ((static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(native) - 1) | offset) < 0)
+            [[unlikely]]
+            return GetInstanceIDSlow();
+        return ReadInstanceID(native, offset);
+    }
+    static std::int32_t ReadInstanceID(const void* native, std::intptr_t offset)
+    {
         std::int32_t instanceID;
-        std::memcpy(&instanceID, static_cast<const unsigned char*>(m_CachedPtr) + offset, sizeof(instanceID));
+        std::memcpy(&instanceID, static_cast<const unsigned char*>(native) + offset, sizeof(instanceID));
         return instanceID;
     }
+    // GetInstanceID without a native object or before the offset is known.
+    std::int32_t GetInstanceIDSlow();
     // The runtime's identity hash of the wrapper, not the instance ID.
     std::int32_t GetHashCode();
     bool Equals(scripting::Object* other);
@@ -155,18 +165,19 @@ struct Object : scripting::Object
     // The System.Type of a class (the generic members' "type of T").
     static scripting::SystemType* TypeOf(scripting::ClassRecord* klass);
 
-    // The InstanceIDOffset class static, read without a lock (relaxed: every writer stores the same
-    // value); -1 until the first instance-ID read of the process asks the engine.
+    // The InstanceIDOffset class static as the reads use it, read without a lock (relaxed: every
+    // writer stores the same value); -1 until the first instance-ID read after the class's statics
+    // are initialised asks the engine.
     static std::int32_t KnownInstanceIDOffset()
     {
-        std::int32_t* slot = s_InstanceIDOffset.load(std::memory_order_relaxed);
-        return slot != nullptr ? std::atomic_ref<std::int32_t>(*slot).load(std::memory_order_relaxed) : -1;
+        return static_cast<std::int32_t>(s_KnownInstanceIDOffset.load(std::memory_order_relaxed));
     }
-    // Asks the engine for the offset once and stores it in the class static.
+    // Takes the class static, asking the engine for the offset when it is unknown and storing it there.
     static std::int32_t LoadInstanceIDOffset();
-    // The InstanceIDOffset static's address inside the class's statics block (which never moves),
-    // published once the block exists.
-    static inline std::atomic<std::int32_t*> s_InstanceIDOffset{nullptr};
+    // A copy of the class static kept beside the code, so a read is one load and not two (the statics
+    // block's address, then the value). Written with the static: by LoadInstanceIDOffset and, back to
+    // -1, by the class's static initialiser.
+    static inline std::atomic<std::intptr_t> s_KnownInstanceIDOffset{-1};
 };
 
 struct GameObject;
@@ -175,6 +186,29 @@ struct Component;
 // Kinds the GameObject members take (CoreModuleGameObject.h holds the values).
 enum class PrimitiveType : std::int32_t;
 enum class SendMessageOptions : std::int32_t;
+
+// The generic GetComponent's frame record: the fast path is given the address one reference past
+// `component` and stores its answer in the reference-sized slot just before it. A managed reference
+// is 8 bytes here, so the slot is that wide on both sides.
+struct ComponentFastPathSlot
+{
+    Component* component;
+    void* onePointerFurther;
+
+    // The address one reference past the slot's start, taken from the whole record.
+    void* End() { return reinterpret_cast<unsigned char*>(this) + scripting::kReferenceSize; }
+};
+static_assert(offsetof(ComponentFastPathSlot, onePointerFurther) == scripting::kReferenceSize,
+              "the slot ends where the passed address starts");
+
+namespace detail
+{
+// The fast paths' internal-call slots (CoreModuleGameObject.cpp), called inline from GetComponent<T>.
+extern scripting::InternalCall<void(GameObject*, scripting::SystemType*, void*)>
+    g_GameObjectGetComponentFastPath;
+extern scripting::InternalCall<void(Component*, scripting::SystemType*, void*)>
+    g_ComponentGetComponentFastPath;
+} // namespace detail
 
 // The members call their internal calls (CoreModuleGameObject.cpp). A detached component has no game
 // object: get_transform raises DurezException, get_gameObject answers null, and every member that
@@ -202,7 +236,12 @@ struct Component : Object
 
     // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame. A
     // missing T is a plain null: no exception, no cast, no allocation.
-    Component* GetComponentFastPathOf(scripting::SystemType* type);
+    Component* GetComponentFastPathOf(scripting::SystemType* type)
+    {
+        ComponentFastPathSlot slot{nullptr, nullptr};
+        detail::g_ComponentGetComponentFastPath(this, type, slot.End());
+        return slot.component;
+    }
     template <class T>
     T* GetComponent()
     {
@@ -363,7 +402,12 @@ struct GameObject : Object
 
     // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame. A
     // missing T is a plain null: no exception, no cast, no allocation.
-    Component* GetComponentFastPathOf(scripting::SystemType* type);
+    Component* GetComponentFastPathOf(scripting::SystemType* type)
+    {
+        ComponentFastPathSlot slot{nullptr, nullptr};
+        detail::g_GameObjectGetComponentFastPath(this, type, slot.End());
+        return slot.component;
+    }
     template <class T>
     T* GetComponent()
     {

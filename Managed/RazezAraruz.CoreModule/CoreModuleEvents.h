@@ -790,6 +790,13 @@ struct DurezEvent : DurezEventBase
         for (std::int32_t i = 0; i < calls->m_Size; ++i)
         {
             EventCallBase* call = calls->Data()[i];
+            // The exact typed class, by far the most common call, is never a fixed-argument call: its
+            // callback is called here, without the dispatch the other kinds take.
+            if (call->m_Class == typed) [[likely]]
+            {
+                static_cast<Call*>(call)->InvokeCallback(values...);
+                continue;
+            }
             switch (detail::CallKindOf(call->m_Class, typed))
             {
                 case EventCallKind::kTyped:

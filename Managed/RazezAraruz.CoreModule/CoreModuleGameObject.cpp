@@ -15,6 +15,16 @@
 
 namespace RazezAraruz
 {
+namespace detail
+{
+SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponentFastPath,
+                        "RazezAraruz.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
+                        void(GameObject*, scripting::SystemType*, void*));
+SCRIPTING_INTERNAL_CALL(g_ComponentGetComponentFastPath,
+                        "RazezAraruz.Component::GetComponentFastPath(System.Type,System.IntPtr)",
+                        void(Component*, scripting::SystemType*, void*));
+} // namespace detail
+
 namespace
 {
 using scripting::Array;
@@ -27,9 +37,6 @@ SCRIPTING_INTERNAL_CALL(g_CreatePrimitive,
                         GameObject*(PrimitiveType));
 SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponent, "RazezAraruz.GameObject::GetComponent(System.Type)",
                         Component*(GameObject*, SystemType*));
-SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponentFastPath,
-                        "RazezAraruz.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
-                        void(GameObject*, SystemType*, void*));
 SCRIPTING_INTERNAL_CALL(g_GetComponentInChildren,
                         "RazezAraruz.GameObject::GetComponentInChildren(System.Type,System.Boolean)",
                         Component*(GameObject*, SystemType*, bool));
@@ -72,9 +79,6 @@ SCRIPTING_INTERNAL_CALL(g_ComponentGetTransform, "RazezAraruz.Component::get_tra
                         Transform*(Component*));
 SCRIPTING_INTERNAL_CALL(g_ComponentGetGameObject, "RazezAraruz.Component::get_gameObject()",
                         GameObject*(Component*));
-SCRIPTING_INTERNAL_CALL(g_ComponentGetComponentFastPath,
-                        "RazezAraruz.Component::GetComponentFastPath(System.Type,System.IntPtr)",
-                        void(Component*, SystemType*, void*));
 SCRIPTING_INTERNAL_CALL(g_GetComponentsForListInternal,
                         "RazezAraruz.Component::GetComponentsForListInternal(System.Type,System.Object)",
                         void(Component*, SystemType*, scripting::Object*));
@@ -85,12 +89,6 @@ SCRIPTING_INTERNAL_CALL(g_SetEnabled, "RazezAraruz.Behaviour::set_enabled(System
                         void(Behaviour*, bool));
 SCRIPTING_INTERNAL_CALL(g_GetIsActiveAndEnabled, "RazezAraruz.Behaviour::get_isActiveAndEnabled()",
                         bool(Behaviour*));
-
-// The address one reference past the slot's start, taken from the whole record.
-void* OnePastSlot(ComponentFastPathSlot& slot)
-{
-    return reinterpret_cast<unsigned char*>(&slot) + scripting::kReferenceSize;
-}
 
 GameObject& OwnerOf(Component* component)
 {
@@ -179,12 +177,6 @@ Component* GameObject::AddComponentOf(scripting::ClassRecord* klass)
 {
     return static_cast<Component*>(
         scripting::ObjectIsInstance(AddComponent(Component::SystemTypeOf(klass)), klass));
-}
-Component* GameObject::GetComponentFastPathOf(SystemType* type)
-{
-    ComponentFastPathSlot slot{nullptr, nullptr};
-    g_GameObjectGetComponentFastPath(this, type, OnePastSlot(slot));
-    return slot.component;
 }
 Transform* GameObject::get_transform()
 {
@@ -304,12 +296,6 @@ void Component::SendMessage(String* methodName, scripting::Object* value, SendMe
 {
     OwnerOf(this).SendMessage(methodName, value, options);
 }
-Component* Component::GetComponentFastPathOf(SystemType* type)
-{
-    ComponentFastPathSlot slot{nullptr, nullptr};
-    g_ComponentGetComponentFastPath(this, type, OnePastSlot(slot));
-    return slot.component;
-}
 
 // ---- Behaviour ----
 
@@ -399,8 +385,9 @@ SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModul
         &GameObject::GetComponentsInChildren)>("GetComponentsInChildren");
     builder.Method<static_cast<scripting::Array* (GameObject::*)(scripting::SystemType*, bool)>(
         &GameObject::GetComponentsInParent)>("GetComponentsInParent");
-    builder.Method<static_cast<Component* (GameObject::*)(scripting::SystemType*)>(&GameObject::AddComponent)>(
-        "AddComponent");
+    builder
+        .Method<static_cast<Component* (GameObject::*)(scripting::SystemType*)>(&GameObject::AddComponent)>(
+            "AddComponent");
     builder.Method<&GameObject::get_transform>("get_transform");
     builder.Method<&GameObject::get_gameObject>("get_gameObject");
     builder.Method<&GameObject::get_layer>("get_layer");

@@ -1,7 +1,7 @@
 #pragma once
-// The kinds the managed GameObject and Component members take, and the slot layout of the component
-// fast path. The classes themselves are declared in CoreModule.h; their members are thin callers of
-// internal calls (CoreModuleGameObject.cpp).
+// The kinds the managed GameObject and Component members take (the slot layout of the component fast
+// path is CoreModule.h's). The classes themselves are declared in CoreModule.h; their members are thin
+// callers of internal calls (CoreModuleGameObject.cpp).
 //
 // Threads: the main thread, as every scene-graph member.
 
@@ -32,16 +32,6 @@ enum class SendMessageOptions : std::int32_t
     DontRequireReceiver = 1,
 };
 
-// The generic GetComponent's frame record: the fast path is given the address one reference past
-// `component` and stores its answer in the reference-sized slot just before it. A managed reference
-// is 8 bytes here, so the slot is that wide on both sides.
-struct ComponentFastPathSlot
-{
-    Component* component;
-    void* onePointerFurther;
-};
-static_assert(offsetof(ComponentFastPathSlot, onePointerFurther) == scripting::kReferenceSize,
-              "the slot ends where the passed address starts");
 } // namespace RazezAraruz
 
 template <>

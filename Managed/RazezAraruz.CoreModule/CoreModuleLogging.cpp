@@ -222,6 +222,9 @@ scripting::String* Logger::GetString(scripting::Object* message)
 {
     if (message == nullptr)
         return NewText(kLogNullMessageText);
+    // A string is its own text (the common message), without the general conversion.
+    if (message->m_Class == scripting::StringClass())
+        return static_cast<scripting::String*>(message);
     return scripting::ObjectToString(message);
 }
 

@@ -64,7 +64,6 @@ SCRIPTING_INTERNAL_CALL(g_ExtractArrayFromList,
                         "RazezAraruz.NoAllocHelpers::ExtractArrayFromList(System.Object)",
                         scripting::Array*(scripting::Object*));
 
-
 constexpr const char* kInstantiateNullMessage = "The Object you want to instantiate is null.";
 constexpr const char* kCloneDestroyedMessage =
     "Instantiate failed because the clone was destroyed during creation. This can happen if "
@@ -101,15 +100,23 @@ std::int32_t Object::LoadInstanceIDOffset()
 {
     ObjectStatics* statics = scripting::StaticsOf<Object, ObjectStatics>();
     std::atomic_ref<std::int32_t> offset(statics->InstanceIDOffset);
-    s_InstanceIDOffset.store(&statics->InstanceIDOffset, std::memory_order_relaxed);
     std::int32_t value = offset.load(std::memory_order_relaxed);
-    if (value != kInstanceIDOffsetUnknown)
-        return value;
-    value = g_GetOffsetOfInstanceID();
-    if (value < 0)
-        RaiseDurezException("The engine reported no instance-ID offset.");
-    offset.store(value, std::memory_order_relaxed);
+    if (value == kInstanceIDOffsetUnknown)
+    {
+        value = g_GetOffsetOfInstanceID();
+        if (value < 0)
+            RaiseDurezException("The engine reported no instance-ID offset.");
+        offset.store(value, std::memory_order_relaxed);
+    }
+    s_KnownInstanceIDOffset.store(value, std::memory_order_relaxed);
     return value;
+}
+
+std::int32_t Object::GetInstanceIDSlow()
+{
+    if (m_CachedPtr == nullptr)
+        return 0;
+    return ReadInstanceID(m_CachedPtr, LoadInstanceIDOffset());
 }
 
 std::int32_t Object::GetHashCode()
@@ -218,8 +225,8 @@ scripting::Array* Object::FindObjectsOfTypeAs(scripting::ClassRecord* klass)
     const std::size_t count = scripting::ArrayLength(objects);
     scripting::Array* typed = scripting::ArrayNew(klass, static_cast<std::intptr_t>(count), nullptr);
     for (std::size_t i = 0; i < count; ++i)
-        scripting::ArraySetReference(typed, i,
-                                     CastChecked(static_cast<Object*>(scripting::ArrayGetReference(objects, i)), klass));
+        scripting::ArraySetReference(
+            typed, i, CastChecked(static_cast<Object*>(scripting::ArrayGetReference(objects, i)), klass));
     return typed;
 }
 scripting::SystemType* Object::TypeOf(scripting::ClassRecord* klass)
@@ -235,7 +242,6 @@ void Object::CheckArgumentNotNull(scripting::Object* argument, const char* messa
     if (argument == nullptr)
         scripting::Raise(scripting::ExceptionNewArgument(message, nullptr));
 }
-
 
 // ---- DurezException ----
 
@@ -313,6 +319,7 @@ void InitializeObjectStatics()
 {
     std::atomic_ref<std::int32_t>(scripting::StaticsOf<Object, ObjectStatics>()->InstanceIDOffset)
         .store(kInstanceIDOffsetUnknown, std::memory_order_relaxed);
+    Object::s_KnownInstanceIDOffset.store(kInstanceIDOffsetUnknown, std::memory_order_relaxed);
 }
 } // namespace
 } // namespace RazezAraruz
@@ -391,5 +398,6 @@ SCRIPTING_CLASS(RazezAraruz::NoAllocHelpers, "RazezAraruz", "NoAllocHelpers", kC
     using RazezAraruz::NoAllocHelpers;
     builder.Method<&NoAllocHelpers::Internal_ResizeList>("Internal_ResizeList");
     builder.Method<&NoAllocHelpers::ExtractArrayFromList>("ExtractArrayFromList");
-    builder.Method<static_cast<std::int32_t (*)(scripting::Array*)>(&NoAllocHelpers::SafeLength)>("SafeLength");
+    builder.Method<static_cast<std::int32_t (*)(scripting::Array*)>(&NoAllocHelpers::SafeLength)>(
+        "SafeLength");
 }

@@ -248,6 +248,30 @@ ScriptingObjectPtr TypedComponentLookup(GameObject& gameObject, ScriptingObjectP
     return GetComponentFastPath(gameObject, systemType);
 }
 
+// The common case of TypedComponentLookup without a call: a remembered type and either no such
+// component or one whose wrapper exists. False leaves the rest (searches, new wrappers, errors) to
+// TypedComponentLookup, which repeats the walk.
+inline bool RememberedComponentLookup(const GameObject& gameObject, ScriptingObjectPtr systemType,
+                                      ScriptingObjectPtr& found)
+{
+    ScriptingClassPtr klass =
+        scripting::SystemTypeGetClassUnchecked(static_cast<const scripting::SystemType*>(systemType));
+    if (klass == nullptr) [[unlikely]]
+        return false;
+    const RememberedRange range = RememberedTypeRange(klass);
+    if (range.count == 0) [[unlikely]]
+        return false;
+    Component* component = FirstComponentInRange(gameObject, range);
+    if (component == nullptr)
+    {
+        found = nullptr;
+        return true;
+    }
+    void* kept = __atomic_load_n(&component->GetScriptingReference().wrapper, __ATOMIC_ACQUIRE);
+    found = static_cast<ScriptingObjectPtr>(kept);
+    return kept != nullptr;
+}
+
 // The slot the fast path answers in: the reference just before the given address.
 inline void StoreInSlot(void* slotEnd, ScriptingObjectPtr component)
 {
@@ -256,12 +280,23 @@ inline void StoreInSlot(void* slotEnd, ScriptingObjectPtr component)
                     sizeof(component));
 }
 
-// The slot is cleared first, so a raise (receiver or type) leaves null in it.
-void GameObject_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr systemType, void* slotEnd)
+// The fast paths' general form: the slot is cleared first, so a raise (receiver or type) leaves null
+// in it. Out of line, so that the remembered case stays a leaf.
+[[gnu::noinline]] void GameObjectFastPathGeneral(ScriptingObjectPtr self, ScriptingObjectPtr systemType,
+                                                 void* slotEnd)
 {
     StoreInSlot(slotEnd, nullptr);
     GameObject& gameObject = SelfGameObject(self);
     StoreInSlot(slotEnd, TypedComponentLookup(gameObject, systemType));
+}
+
+void GameObject_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr systemType, void* slotEnd)
+{
+    ScriptingObjectPtr found;
+    if (const Object* native = NativePtrFromManagedObject(self)) [[likely]]
+        if (RememberedComponentLookup(*static_cast<const GameObject*>(native), systemType, found))
+            return StoreInSlot(slotEnd, found);
+    GameObjectFastPathGeneral(self, systemType, slotEnd);
 }
 
 ScriptingObjectPtr GameObject_GetComponentInChildren(ScriptingObjectPtr self, ScriptingObjectPtr systemType,
@@ -393,13 +428,25 @@ ScriptingObjectPtr Component_get_gameObject(ScriptingObjectPtr self)
     return ManagedObjectForNative(component.GetGameObjectPtr());
 }
 
-void Component_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr systemType, void* slotEnd)
+// As the game object's fast path; a detached component raises NullReferenceException.
+[[gnu::noinline]] void ComponentFastPathGeneral(ScriptingObjectPtr self, ScriptingObjectPtr systemType,
+                                                void* slotEnd)
 {
     StoreInSlot(slotEnd, nullptr);
     GameObject* gameObject = SelfComponent(self).GetGameObjectPtr();
     if (gameObject == nullptr)
         ThrowManagedException(NewNullReferenceException());
     StoreInSlot(slotEnd, TypedComponentLookup(*gameObject, systemType));
+}
+
+void Component_GetComponentFastPath(ScriptingObjectPtr self, ScriptingObjectPtr systemType, void* slotEnd)
+{
+    ScriptingObjectPtr found;
+    if (Object* native = NativePtrFromManagedObject(self)) [[likely]]
+        if (const GameObject* gameObject = static_cast<Component*>(native)->GetGameObjectPtr())
+            if (RememberedComponentLookup(*gameObject, systemType, found))
+                return StoreInSlot(slotEnd, found);
+    ComponentFastPathGeneral(self, systemType, slotEnd);
 }
 
 // A detached component has nothing to list: the list is left empty and nothing is raised (a null type

@@ -9,6 +9,7 @@
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -105,7 +106,9 @@ namespace
 // The block of a class with statics, its type initializer run (once, by the first thread to ask;
 // others wait for it, except the initializing thread itself and threads inside an initializer).
 // Null with `*failure` set when the initializer failed, null alone for no statics or no memory.
-void* StaticDataWithInitializer(ClassRecord* klass, Exception** failure)
+// `publish`, when given, receives the block once the initializer has finished.
+void* StaticDataWithInitializer(ClassRecord* klass, Exception** failure,
+                                std::atomic<void*>* publish = nullptr)
 {
     *failure = nullptr;
     if (klass == nullptr)
@@ -170,6 +173,8 @@ void* StaticDataWithInitializer(ClassRecord* klass, Exception** failure)
             *failure = ExceptionNew(TypeInitializationException::ManagedClass(), nullptr);
         return nullptr;
     }
+    if (publish != nullptr && layout->init == InitState::kDone)
+        publish->store(layout->data, std::memory_order_release);
     return layout->data;
 }
 } // namespace
@@ -184,13 +189,26 @@ void* ClassGetStaticData(ClassRecord* klass)
     return data;
 }
 
-void* ClassGetStaticDataChecked(ClassRecord* klass)
+namespace
+{
+void* StaticDataRaising(ClassRecord* klass, std::atomic<void*>* publish)
 {
     Exception* failure = nullptr;
-    void* data = StaticDataWithInitializer(klass, &failure);
+    void* data = StaticDataWithInitializer(klass, &failure, publish);
     if (failure != nullptr)
         Raise(failure);
     return data;
+}
+} // namespace
+
+void* ClassGetStaticDataChecked(ClassRecord* klass)
+{
+    return StaticDataRaising(klass, nullptr);
+}
+
+void* detail::StaticDataCheckedPublishing(ClassRecord* klass, std::atomic<void*>& ready)
+{
+    return StaticDataRaising(klass, &ready);
 }
 
 std::size_t ClassGetStaticSize(ClassRecord* klass)

@@ -412,6 +412,29 @@ TEST_F(GameObjectIcalls, TheFastPathSlotIsReferenceSizedAndClearedBeforeARaise)
     }
 }
 
+// Once a type is remembered, a component found without a wrapper still gets its one wrapper (the
+// remembered walk alone answers only for existing wrappers), through both receivers.
+TEST_F(GameObjectIcalls, TheFastPathMakesTheWrapperOfAComponentThatHasNone)
+{
+    ManagedGameObject* first = NewManagedGameObject("first");
+    ASSERT_EQ(first->GetComponent<RazezAraruz::Transform>(), first->get_transform()); // remembers the type
+    for (const bool throughComponent : {false, true})
+    {
+        SCOPED_TRACE(throughComponent ? "through a component" : "through the game object");
+        GameObject* native = NewGameObject(throughComponent ? "withScript" : "plain");
+        Component* transform = GameObjectGetTransform(*native);
+        ASSERT_NE(transform, nullptr);
+        ASSERT_EQ(transform->GetScriptingReference().wrapper, nullptr) << "no wrapper before the query";
+        auto* gameObject = Wrap<ManagedGameObject>(native);
+        ManagedComponent* answer = throughComponent
+                                       ? AddScript(gameObject)->GetComponent<RazezAraruz::Transform>()
+                                       : gameObject->GetComponent<RazezAraruz::Transform>();
+        ASSERT_NE(answer, nullptr);
+        EXPECT_EQ(NativePtrFromManagedObject(answer), transform);
+        EXPECT_EQ(ManagedObjectForNative(transform), answer) << "the one wrapper of the component";
+    }
+}
+
 TEST_F(GameObjectIcalls, ADetachedComponentHasNoGameObjectAndAnEmptyList)
 {
     Object* native = NewObjectOfType(Transform::GetClassRuntimeType());

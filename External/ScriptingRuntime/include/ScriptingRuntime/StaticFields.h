@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -82,11 +83,23 @@ FieldRecord& StaticField(ClassBuilder<T>& builder, const char* name, std::uint16
                             offset);
 }
 
+namespace detail
+{
+// ClassGetStaticDataChecked that also stores the block in `ready` once the class's initializer has
+// finished: from then on the answer never changes (blocks are never freed or replaced).
+void* StaticDataCheckedPublishing(ClassRecord* klass, std::atomic<void*>& ready);
+} // namespace detail
+
 // Typed access to a class's statics for managed code; raises TypeInitializationException when the
-// initializer failed, null when the block cannot be made.
+// initializer failed, null when the block cannot be made. Once the initializer has finished, an
+// access is one load; until then (a class without a block, an initializer running or failed) every
+// access asks the registry.
 template <class T, class Statics>
 Statics* StaticsOf()
 {
-    return static_cast<Statics*>(ClassGetStaticDataChecked(ManagedClassOf<T>::Get()));
+    static constinit std::atomic<void*> s_Ready{nullptr};
+    if (void* data = s_Ready.load(std::memory_order_acquire)) [[likely]]
+        return static_cast<Statics*>(data);
+    return static_cast<Statics*>(detail::StaticDataCheckedPublishing(ManagedClassOf<T>::Get(), s_Ready));
 }
 } // namespace scripting
