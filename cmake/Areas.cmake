@@ -235,14 +235,25 @@ if(ENGINE_BUILD_TESTS)
         DEPS Export)
 endif()
 
+# The managed programs start the managed runtime (and the bindings' and the game's programs warm up
+# the engine) in every process, which costs more than most of their tests, and far more than a
+# per-entry check of the bindings' registration list: each of their gtest suites runs in one process.
+set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests
+    Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
+    RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests)
+engine_suite_processes(${_managed_test_programs})
+# These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
+# each program passes whole in one process: each of their gtest suites runs in one process too.
+engine_suite_processes(Utilities_tests Misc_tests Serialize_tests File_tests BaseClasses_tests
+    Transform_tests)
+
 engine_finish_areas()
 
-# The managed suites once more with a collection on every 50th managed allocation, each suite in one
-# process (the plain runs keep a process per test). The bindings' per-entry checks of the
-# registration list (names and recorded types) allocate nothing worth collecting between, so that
-# mode leaves them out.
-foreach(_managed_tests Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests Serialization_tests Export_tests
-        RazezAraruz.ParticleSystemModule_tests RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests)
+# The managed programs once more with a collection on every 50th managed allocation, each program in
+# one process (the plain runs above take a process per suite). The bindings' per-entry checks of
+# the registration list (names and recorded types) allocate nothing worth collecting between, so
+# that mode leaves them out.
+foreach(_managed_tests IN LISTS _managed_test_programs)
     if(ENGINE_BUILD_TESTS AND TARGET ${_managed_tests})
         string(REPLACE "_tests" "" _torture_name "${_managed_tests}")
         set(_torture_args)

@@ -59,12 +59,51 @@ function(engine_area_closure out)
     set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 
+# engine_suite_processes(<test program>...): ctest runs each test of a program in a process of its
+# own, so process-wide state starts fresh for every test; the programs named here run each gtest
+# suite in one process instead (engine_discover_suite_tests). For programs whose start-up (the
+# managed runtime and the engine's warm-ups) costs more than most of their tests, and whose tests
+# leave nothing behind for the next: their fixtures undo what they set up, the memory-label check
+# holds every test to that, and their collect-every-50th runs pass the whole program in one process.
+# Call before engine_finish_areas().
+function(engine_suite_processes)
+    set_property(GLOBAL APPEND PROPERTY ENGINE_SUITE_PROCESS_PROGRAMS ${ARGN})
+endfunction()
+
+# engine_discover_suite_tests(<target> TIMEOUT <seconds>): one ctest test per gtest suite of the
+# test program, each running the whole suite in one process (cmake/AddSuiteTests.cmake lists the
+# suites after every build of the program, as gtest_discover_tests lists its tests).
+function(engine_discover_suite_tests target)
+    cmake_parse_arguments(S "" "TIMEOUT" "" ${ARGN})
+    set(_tests_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    set(_include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
+    add_custom_command(
+        TARGET ${target} POST_BUILD
+        BYPRODUCTS "${_tests_file}"
+        COMMAND "${CMAKE_COMMAND}"
+                -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>"
+                -D "TEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+                -D "TEST_TIMEOUT=${S_TIMEOUT}"
+                -D "DISCOVERY_TIMEOUT=60"
+                -D "CTEST_FILE=${_tests_file}"
+                -P "${CMAKE_SOURCE_DIR}/cmake/AddSuiteTests.cmake"
+        VERBATIM)
+    file(WRITE "${_include_file}"
+        "if(EXISTS \"${_tests_file}\")\n"
+        "  include(\"${_tests_file}\")\n"
+        "else()\n"
+        "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+        "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_include_file}")
+endfunction()
+
 # engine_finish_areas(): the test executables of every declared area.
 function(engine_finish_areas)
     if(NOT ENGINE_BUILD_TESTS)
         return()
     endif()
     get_property(_areas GLOBAL PROPERTY ENGINE_ALL_AREAS)
+    get_property(_suite_programs GLOBAL PROPERTY ENGINE_SUITE_PROCESS_PROGRAMS)
     foreach(_area IN LISTS _areas)
         get_property(_dirs GLOBAL PROPERTY ENGINE_AREA_DIRS_${_area})
         get_property(_test_deps GLOBAL PROPERTY ENGINE_AREA_TEST_DEPS_${_area})
@@ -81,7 +120,11 @@ function(engine_finish_areas)
                 set(_exe ${_leaf}_tests)
                 add_executable(${_exe} ${_tests})
                 target_link_libraries(${_exe} PRIVATE ${_link} GTest::gmock ${_test_libs})
-                gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+                if(_exe IN_LIST _suite_programs)
+                    engine_discover_suite_tests(${_exe} TIMEOUT 900)
+                else()
+                    gtest_discover_tests(${_exe} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+                endif()
             endif()
         endforeach()
     endforeach()
