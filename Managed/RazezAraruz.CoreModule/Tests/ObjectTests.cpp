@@ -247,7 +247,7 @@ std::string Utf8(scripting::String* text)
     return out;
 }
 
-class ObjectTest : public ::testing::Test
+class ManagedObjectTest : public ::testing::Test
 {
 protected:
     // The natives, and the metadata the tests use made before the first test's memory baseline (class
@@ -277,7 +277,7 @@ protected:
 
 // ---- Identity ----
 
-TEST_F(ObjectTest, EqualityFollowsReferencesAndGoneWrappersEqualNull)
+TEST_F(ManagedObjectTest, EqualityFollowsReferencesAndGoneWrappersEqualNull)
 {
     FakeNative nativeA, nativeB;
     ManagedObject* liveA = Wrapper<GameObject>(&nativeA);
@@ -316,7 +316,7 @@ TEST_F(ObjectTest, EqualityFollowsReferencesAndGoneWrappersEqualNull)
     }
 }
 
-TEST_F(ObjectTest, EqualsTakesOnlyObjectsAndADestroyedWrapperEqualsNullAndItself)
+TEST_F(ManagedObjectTest, EqualsTakesOnlyObjectsAndADestroyedWrapperEqualsNullAndItself)
 {
     FakeNative native;
     ManagedObject* live = Wrapper<GameObject>(&native);
@@ -344,7 +344,7 @@ TEST_F(ObjectTest, EqualsTakesOnlyObjectsAndADestroyedWrapperEqualsNullAndItself
         EXPECT_EQ(c.self->Equals(c.other), c.equal) << c.name;
 }
 
-TEST_F(ObjectTest, InstanceIDOfADestroyedWrapperIsZeroWithoutAnInternalCall)
+TEST_F(ManagedObjectTest, InstanceIDOfADestroyedWrapperIsZeroWithoutAnInternalCall)
 {
     Rec().offsetCallForbidden = true;
     ManagedObject* dead = Destroyed<GameObject>();
@@ -352,7 +352,7 @@ TEST_F(ObjectTest, InstanceIDOfADestroyedWrapperIsZeroWithoutAnInternalCall)
     EXPECT_EQ(Rec().offsetCalls, 0);
 }
 
-TEST_F(ObjectTest, InstanceIDIsReadAtTheReportedOffsetWhichIsAskedForOnce)
+TEST_F(ManagedObjectTest, InstanceIDIsReadAtTheReportedOffsetWhichIsAskedForOnce)
 {
     FakeNative native;
     native.instanceID = -4242;
@@ -384,7 +384,7 @@ struct InstantiateCase
     std::vector<std::string> calls;
 };
 
-TEST_F(ObjectTest, InstantiateChecksInOrderAndCallsTheRightClone)
+TEST_F(ManagedObjectTest, InstantiateChecksInOrderAndCallsTheRightClone)
 {
     FakeNative sourceNative, parentNative, cloneNative;
     GameObject* source = Wrapper<GameObject>(&sourceNative);
@@ -492,7 +492,7 @@ TEST_F(ObjectTest, InstantiateChecksInOrderAndCallsTheRightClone)
     }
 }
 
-TEST_F(ObjectTest, AFailedStrictCastNamesBothTypes)
+TEST_F(ManagedObjectTest, AFailedStrictCastNamesBothTypes)
 {
     FakeNative native, cloneNative;
     Transform* source = Wrapper<Transform>(&native);
@@ -507,7 +507,7 @@ TEST_F(ObjectTest, AFailedStrictCastNamesBothTypes)
 
 // ---- FindObjectsOfType ----
 
-TEST_F(ObjectTest, FindObjectsOfTypeFormsCastEachElementAndKeepNull)
+TEST_F(ManagedObjectTest, FindObjectsOfTypeFormsCastEachElementAndKeepNull)
 {
     FakeNative nativeA, nativeB;
     GameObject* a = Wrapper<GameObject>(&nativeA);
@@ -549,7 +549,7 @@ TEST_F(ObjectTest, FindObjectsOfTypeFormsCastEachElementAndKeepNull)
 
 // ---- TrackedReference ----
 
-TEST_F(ObjectTest, TrackedReferencesCompareByHandle)
+TEST_F(ManagedObjectTest, TrackedReferencesCompareByHandle)
 {
     int handleA = 0, handleB = 0;
     auto make = [](void* handle)
@@ -592,7 +592,7 @@ TEST_F(ObjectTest, TrackedReferencesCompareByHandle)
 
 // ---- DurezException ----
 
-TEST_F(ObjectTest, DurezExceptionConstructorsSetTheResultCode)
+TEST_F(ManagedObjectTest, DurezExceptionConstructorsSetTheResultCode)
 {
     scripting::ClassRecord* klass = RazezAraruz::DurezException::ManagedClass();
     scripting::Exception* failure = nullptr;
@@ -624,7 +624,7 @@ TEST_F(ObjectTest, DurezExceptionConstructorsSetTheResultCode)
 
 // ---- NoAllocHelpers ----
 
-TEST_F(ObjectTest, ResizeListChecksItsArgumentsAndLeavesTheArrayAlone)
+TEST_F(ManagedObjectTest, ResizeListChecksItsArgumentsAndLeavesTheArrayAlone)
 {
     using List = scripting::List<scripting::Object*>;
     struct Case
@@ -667,7 +667,7 @@ TEST_F(ObjectTest, ResizeListChecksItsArgumentsAndLeavesTheArrayAlone)
     EXPECT_EQ(Utf8(scripting::ExceptionGetParamName(raised)), "list");
 }
 
-TEST_F(ObjectTest, EnsureListElemCountGivesThatManyDefaultElements)
+TEST_F(ManagedObjectTest, EnsureListElemCountGivesThatManyDefaultElements)
 {
     using List = scripting::List<scripting::Object*>;
     List* list = List::New(1);
@@ -688,7 +688,7 @@ TEST_F(ObjectTest, EnsureListElemCountGivesThatManyDefaultElements)
 
 // ---- GameObject and Component ----
 
-TEST_F(ObjectTest, TheComponentQueriesPassTheirArgumentsAsTheTableGives)
+TEST_F(ManagedObjectTest, TheComponentQueriesPassTheirArgumentsAsTheTableGives)
 {
     FakeNative goNative, componentNative;
     GameObject* gameObject = Wrapper<GameObject>(&goNative);
@@ -753,7 +753,7 @@ TEST_F(ObjectTest, TheComponentQueriesPassTheirArgumentsAsTheTableGives)
     }
 }
 
-TEST_F(ObjectTest, TheSingleComponentFormsCastAndPassIncludeInactive)
+TEST_F(ManagedObjectTest, TheSingleComponentFormsCastAndPassIncludeInactive)
 {
     FakeNative goNative, componentNative;
     GameObject* gameObject = Wrapper<GameObject>(&goNative);
@@ -787,7 +787,7 @@ TEST_F(ObjectTest, TheSingleComponentFormsCastAndPassIncludeInactive)
     EXPECT_EQ(gameObject->get_gameObject(), gameObject);
 }
 
-TEST_F(ObjectTest, AddComponentOfARefusedOrOtherTypeIsNull)
+TEST_F(ManagedObjectTest, AddComponentOfARefusedOrOtherTypeIsNull)
 {
     FakeNative goNative, componentNative;
     GameObject* gameObject = Wrapper<GameObject>(&goNative);
@@ -800,7 +800,7 @@ TEST_F(ObjectTest, AddComponentOfARefusedOrOtherTypeIsNull)
     EXPECT_EQ(Rec().calls, (std::vector<std::string>{"Add(Transform)", "Add(Transform)", "Add(Behaviour)"}));
 }
 
-TEST_F(ObjectTest, TheComponentListConstructorAddsInOrderSkipsRefusalsAndRaisesForNull)
+TEST_F(ManagedObjectTest, TheComponentListConstructorAddsInOrderSkipsRefusalsAndRaisesForNull)
 {
     FakeNative componentNative;
     Transform* transform = Wrapper<Transform>(&componentNative);

@@ -211,7 +211,7 @@ TEST(PlayerTargetFrameRate, IsStoredAndReachesTheHostLoop)
     EXPECT_EQ(GetHostTargetFrameRate(), -1);
 }
 
-TEST(PlayerDataFolder, IsBuiltOnceAndHandedOutAsCopies)
+TEST(PlayerDataFolderChoice, IsBuiltOnceAndHandedOutAsCopies)
 {
     const core::string first = GetDataFolder();
     ASSERT_FALSE(first.empty());
