@@ -189,6 +189,25 @@ struct ObjectUnitRegistrar
     ~ObjectUnitRegistrar() { UnregisterRuntimeStatic(&gObjectUnitStatic); }
 };
 ObjectUnitRegistrar gObjectUnitRegistrar;
+
+// The wrapper record is changed under the object-table lock, but the bridge reads the wrapper and
+// the handle without it (ManagedObjectForNative's fast path and its check for a handle), so those two
+// fields are only ever stored atomically and one at a time: the wrapper is published last and
+// withdrawn first.
+void PublishScriptingReference(ScriptingObjectReference& reference, int32_t handle, uint32_t kind,
+                               void* wrapper)
+{
+    __atomic_store_n(&reference.gcHandle, handle, __ATOMIC_RELAXED);
+    reference.kind = kind;
+    __atomic_store_n(&reference.wrapper, wrapper, __ATOMIC_RELEASE);
+}
+
+void ClearScriptingReference(ScriptingObjectReference& reference)
+{
+    __atomic_store_n(&reference.wrapper, nullptr, __ATOMIC_RELEASE);
+    reference.kind = kScriptingHandleNone;
+    __atomic_store_n(&reference.gcHandle, -1, __ATOMIC_RELAXED);
+}
 } // namespace
 
 // ---- Object ----
@@ -230,17 +249,14 @@ void Object::SetCachedScriptingObject(void* managedObject)
         }
         if (m_ScriptingReference.gcHandle != -1 && scripting->releaseHandle != nullptr)
             scripting->releaseHandle(m_ScriptingReference.gcHandle);
-        m_ScriptingReference = ScriptingObjectReference{};
+        ClearScriptingReference(m_ScriptingReference);
         const int32_t handle = scripting->createStrongHandle(managedObject);
         if (handle == -1)
         {
             ErrorStringMsg("SetCachedScriptingObject: object %d gets no handle on its wrapper", m_InstanceID);
             return;
         }
-        m_ScriptingReference.gcHandle = handle;
-        m_ScriptingReference.kind = kScriptingHandleStrong;
-        // Published last: the bridge reads the wrapper without the object-table lock.
-        __atomic_store_n(&m_ScriptingReference.wrapper, managedObject, __ATOMIC_RELEASE);
+        PublishScriptingReference(m_ScriptingReference, handle, kScriptingHandleStrong, managedObject);
         return;
     }
     if (m_ScriptingReference.gcHandle == -1)
@@ -257,8 +273,7 @@ void Object::SetCachedScriptingObject(void* managedObject)
         if (scripting->releaseHandle != nullptr)
             scripting->releaseHandle(m_ScriptingReference.gcHandle);
     }
-    __atomic_store_n(&m_ScriptingReference.wrapper, nullptr, __ATOMIC_RELEASE);
-    m_ScriptingReference = ScriptingObjectReference{};
+    ClearScriptingReference(m_ScriptingReference);
 }
 
 void Object::VirtualTransfer(StreamedBinaryWrite&) {}

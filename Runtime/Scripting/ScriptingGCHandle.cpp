@@ -238,7 +238,9 @@ ScriptingObjectPtr ManagedObjectForNativeCreate(Object* native)
         return nullptr;
     if (ScriptingObjectPtr kept = KeptWrapper(*native))
         return kept;
-    if (native->GetScriptingReference().gcHandle != kScriptingNoGCHandle)
+    // Read without the lock (the record is changed under it, the handle stored atomically): a handle
+    // seen here is resolved under the lock, and a wrapper bound meanwhile wins in BindManagedWrapper.
+    if (__atomic_load_n(&native->GetScriptingReference().gcHandle, __ATOMIC_RELAXED) != kScriptingNoGCHandle)
     {
         if (ScriptingObjectPtr target = RecordTargetLocked(*native))
             return target;

@@ -4,7 +4,8 @@ namespace
 {
 constinit CallbackArraySync g_LogEntrySync;
 constinit CallbackArraySync g_LoadingThreadSync;
-constinit GlobalCallbacks g_GlobalCallbacks(&g_LogEntrySync, &g_LoadingThreadSync);
+constinit CallbackArraySync g_ScriptCacheBuiltSync;
+constinit GlobalCallbacks g_GlobalCallbacks(&g_LogEntrySync, &g_LoadingThreadSync, &g_ScriptCacheBuiltSync);
 } // namespace
 
 GlobalCallbacks& GlobalCallbacksGet()

@@ -4,10 +4,12 @@
 // constant-initialised, so it is usable from static initialisers on and still usable during static
 // destruction; GlobalCallbacksGet returns it and never fails.
 //
-// Threads: every array but two follows the plain callback-array rule (one thread, the main thread). The
-// log-entry array is thread-safe because the log dispatcher invokes it from any thread; change it only
-// through RegisterLogEntryCallback / UnregisterLogEntryCallback (LogSystem.h). The loading-thread array
-// is thread-safe because "DurezPreload" invokes it while the main thread registers.
+// Threads: every array but three follows the plain callback-array rule (one thread, the main thread).
+// The log-entry array is thread-safe because the log dispatcher invokes it from any thread; change it
+// only through RegisterLogEntryCallback / UnregisterLogEntryCallback (LogSystem.h). The loading-thread
+// array is thread-safe because "DurezPreload" invokes it while the main thread registers. The
+// script-cache-built array is thread-safe because script caches are built on the loading thread (for
+// behaviours read there) as well as on the main thread, both at once.
 
 #include <cstddef>
 
@@ -25,7 +27,7 @@ enum GlobalCallbackIndex : size_t
     kGlobalCallbackGlobalManagersLoaded = 4,
     kGlobalCallbackDomainLoaded = 5,
     kGlobalCallbackBeforeDomainUnload = 6,
-    kGlobalCallbackScriptCacheBuilt = 7,
+    kGlobalCallbackScriptCacheBuilt = 7, // (MonoScriptCache*) on the thread that built it; thread-safe
     kGlobalCallbackGarbageCollection = 8,
     kGlobalCallbackAfterSceneUnload = 9,
     kGlobalCallbackSceneObjectsMoved = 10,
@@ -70,10 +72,12 @@ enum GlobalCallbackIndex : size_t
 
 struct GlobalCallbacks
 {
-    constexpr GlobalCallbacks(CallbackArraySync* logEntrySync, CallbackArraySync* loadingThreadSync)
+    constexpr GlobalCallbacks(CallbackArraySync* logEntrySync, CallbackArraySync* loadingThreadSync,
+                              CallbackArraySync* scriptCacheBuiltSync)
     {
         arrays[kGlobalCallbackLogEntry].MakeThreadSafe(logEntrySync);
         arrays[kGlobalCallbackLoadingThreadTick].MakeThreadSafe(loadingThreadSync);
+        arrays[kGlobalCallbackScriptCacheBuilt].MakeThreadSafe(scriptCacheBuiltSync);
     }
     GlobalCallbacks(const GlobalCallbacks&) = delete;
     GlobalCallbacks& operator=(const GlobalCallbacks&) = delete;

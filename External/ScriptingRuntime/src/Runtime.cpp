@@ -11,8 +11,12 @@
 #include <cstring>
 #include <unistd.h>
 
-#ifndef SCRIPTING_RUNTIME_DEFAULT_COLLECTION
-#define SCRIPTING_RUNTIME_DEFAULT_COLLECTION 1
+// 0 in builds whose checker cannot follow the collector's stop-the-world signals (ThreadSanitizer
+// holds a signal back until the thread reaches a call it intercepts, so a collection waits on every
+// busy attached thread): there the collector never runs on its own, and a requested collection runs
+// only while the calling thread is the only one attached, when there is no thread to stop.
+#ifndef SCRIPTING_RUNTIME_STOPS_THREADS
+#define SCRIPTING_RUNTIME_STOPS_THREADS 1
 #endif
 
 namespace scripting
@@ -38,6 +42,11 @@ std::atomic<LogCallback> g_LogCallback{nullptr};
 std::atomic<void*> g_LogUserData{nullptr};
 DomainRecord g_RootDomain{"root"};
 
+// Held around attaching and detaching threads and, in builds that cannot stop threads, around a
+// collection, so no thread joins while the collector runs alone.
+std::mutex g_AttachMutex;
+std::size_t g_AttachedThreads = 0; // threads with a record; guarded by g_AttachMutex
+
 // Per-thread attachment. The record holds no managed references (none may live in thread-locals);
 // the destructor detaches the thread from the collector before the thread's stack goes away, so a
 // later collection never tries to suspend or scan a thread that has ended.
@@ -48,11 +57,15 @@ struct ThreadAttachment
 
     void Detach()
     {
+        if (record == nullptr)
+            return;
+        std::lock_guard<std::mutex> lock(g_AttachMutex);
         if (registeredByRuntime)
             GC_unregister_my_thread();
         registeredByRuntime = false;
         delete record;
         record = nullptr;
+        --g_AttachedThreads;
     }
     ~ThreadAttachment() { Detach(); }
 };
@@ -95,7 +108,7 @@ bool GrowHeap(std::size_t bytes)
 
 void DoInitialize(const RuntimeOptions& options)
 {
-    bool collect = options.collectionEnabled && SCRIPTING_RUNTIME_DEFAULT_COLLECTION;
+    bool collect = options.collectionEnabled;
     if (ReadSizeFromEnvironment("SCRIPTING_RUNTIME_NO_COLLECTION", 0) != 0)
         collect = false;
     g_CollectEvery.store(
@@ -104,11 +117,15 @@ void DoInitialize(const RuntimeOptions& options)
     GC_INIT(); // registers the calling thread
     GC_allow_register_threads();
     g_CollectionEnabled.store(collect);
-    if (!collect)
+    // The collector runs on its own only where it can stop the other threads; elsewhere a requested
+    // collection switches it on for its own length (CollectAlone).
+    if (!collect || !SCRIPTING_RUNTIME_STOPS_THREADS)
         GC_disable();
     if (options.initialHeapSize != 0)
         GrowHeap(options.initialHeapSize);
+    std::lock_guard<std::mutex> lock(g_AttachMutex);
     t_Attachment.record = new ThreadRecord{&g_RootDomain};
+    ++g_AttachedThreads;
     // Initialised from a thread other than the process's first: that thread may end before the
     // process does, so it must leave the collector like any attached worker.
     if (gettid() != getpid())
@@ -163,9 +180,11 @@ ThreadRecord* ThreadAttach(DomainRecord* domain)
         detail::Log(LogLevel::kError, "Cannot attach thread: its stack base is unknown");
         return nullptr;
     }
+    std::lock_guard<std::mutex> lock(g_AttachMutex);
     const int result = GC_register_my_thread(&base);
     t_Attachment.registeredByRuntime = result == GC_SUCCESS;
     t_Attachment.record = new ThreadRecord{domain != nullptr ? domain : &g_RootDomain};
+    ++g_AttachedThreads;
     return t_Attachment.record;
 }
 
@@ -189,7 +208,23 @@ void CollectGarbage()
         detail::Log(LogLevel::kError, "CollectGarbage called on a thread not attached to the runtime");
         return;
     }
+    if (SCRIPTING_RUNTIME_STOPS_THREADS)
+    {
+        GC_gcollect();
+        return;
+    }
+    // No attached thread can come or go meanwhile; unattached threads never touch the heap.
+    std::lock_guard<std::mutex> lock(g_AttachMutex);
+    if (g_AttachedThreads != 1)
+        return;
+    GC_enable();
     GC_gcollect();
+    GC_disable();
+}
+
+bool CollectionStopsOtherThreads()
+{
+    return SCRIPTING_RUNTIME_STOPS_THREADS != 0;
 }
 
 bool CollectionEnabled()
@@ -201,7 +236,7 @@ bool CollectionEnabled()
 void SetCollectionEnabled(bool enabled)
 {
     detail::EnsureRuntimeInitialized();
-    if (g_CollectionEnabled.exchange(enabled) == enabled)
+    if (g_CollectionEnabled.exchange(enabled) == enabled || !SCRIPTING_RUNTIME_STOPS_THREADS)
         return;
     if (enabled)
         GC_enable();

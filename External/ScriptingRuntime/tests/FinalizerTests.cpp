@@ -206,7 +206,8 @@ TEST_F(Finalizers, UnattachedThreadsCannotRunThem)
 }
 
 // Threads race on the first finalizer lookup of a class and the first use of a static block; under
-// ThreadSanitizer (where nothing is collected) this checks the registries' locking.
+// ThreadSanitizer (where nothing is collected while several threads are attached) this checks the
+// registries' locking.
 TEST(FinalizerRegistration, ConcurrentFirstUseStress)
 {
     constexpr int kThreads = 4;

@@ -385,7 +385,7 @@ TEST(Liveness, BadRequestsAreRefused)
 
 TEST(Liveness, WalksWhileOtherThreadsMutate)
 {
-    if (!CollectionEnabled())
+    if (!CollectionStopsOtherThreads())
         GTEST_SKIP() << "stopping the world is unavailable in this build";
     std::atomic<bool> stop{false};
     std::vector<std::thread> workers;

@@ -49,8 +49,8 @@ __attribute__((noinline)) void ChurnCollars()
 
 TEST(Threads, ObjectReachableOnlyFromAnAttachedWorkerSurvives)
 {
-    if (!CollectionEnabled())
-        GTEST_SKIP() << "collection is disabled in this build";
+    if (!CollectionEnabled() || !CollectionStopsOtherThreads())
+        GTEST_SKIP() << "collections cannot run while another thread is attached in this build";
     Handshake handshake;
     GCHandle weak = kInvalidGCHandle;
     std::int32_t seen = 0;
@@ -77,6 +77,37 @@ TEST(Threads, ObjectReachableOnlyFromAnAttachedWorkerSurvives)
     EXPECT_EQ(seen, 4242);
     GCHandleFree(weak);
     CollectGarbage(); // the ended worker was detached; collecting must not reach for it
+}
+
+// A collection runs on the only attached thread in every build; with another thread attached it
+// runs only where the collector can stop that thread (not under ThreadSanitizer, where it does nothing).
+TEST(Threads, ACollectionWithAnotherThreadAttachedRunsOnlyWhereThreadsCanBeStopped)
+{
+    if (!CollectionEnabled())
+        GTEST_SKIP() << "collection is disabled in this build";
+    std::size_t before = CollectionCount();
+    CollectGarbage();
+    EXPECT_EQ(CollectionCount(), before + 1) << "the only attached thread";
+
+    Handshake handshake;
+    std::thread worker(
+        [&]
+        {
+            ThreadAttach(DomainGet());
+            handshake.Advance(1);
+            handshake.WaitFor(2);
+        });
+    handshake.WaitFor(1);
+    before = CollectionCount();
+    CollectGarbage();
+    const std::size_t withWorker = CollectionCount() - before;
+    handshake.Advance(2);
+    worker.join();
+    EXPECT_EQ(withWorker, CollectionStopsOtherThreads() ? 1u : 0u);
+
+    before = CollectionCount();
+    CollectGarbage();
+    EXPECT_EQ(CollectionCount(), before + 1) << "alone again once the worker has ended";
 }
 
 TEST(Threads, UnattachedThreadCannotAllocate)
@@ -112,7 +143,8 @@ TEST(Threads, AttachIsIdempotentAndDetachEndsIt)
 }
 
 // Several attached threads allocate, box, take and free handles, raise and catch, and resolve
-// internal calls at once. Also runs under ThreadSanitizer (with collection off there).
+// internal calls at once. Also runs under ThreadSanitizer (where the workers' collections do nothing:
+// other threads are attached).
 std::int32_t StressIcall(std::int32_t value)
 {
     return value + 1;

@@ -67,6 +67,9 @@ protected:
     void SetUp() override
     {
         scripting::RuntimeInitialize(scripting::RuntimeOptions{});
+        if (!scripting::CollectionEnabled())
+            GTEST_SKIP()
+                << "collection is disabled (SCRIPTING_RUNTIME_NO_COLLECTION): nothing is ever queued";
         // Anything an earlier test left is finalized before this one counts.
         scripting::CollectGarbage();
         scripting::FinalizersRun();

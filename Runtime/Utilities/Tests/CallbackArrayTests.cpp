@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/CallbackArray.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -313,7 +313,7 @@ namespace
 void IgnoreEntry(const LogEntry&, LogType, bool) {}
 } // namespace
 
-TEST(GlobalCallbacks, ArraysStartEmptyAndOnlyTheLogAndLoadingThreadArraysAreThreadSafe)
+TEST(GlobalCallbacks, ArraysStartEmptyAndOnlyTheLogLoadingThreadAndScriptCacheArraysAreThreadSafe)
 {
     GlobalCallbacks& record = GlobalCallbacksGet();
     EXPECT_EQ(&record, &GlobalCallbacksGet());
@@ -322,7 +322,9 @@ TEST(GlobalCallbacks, ArraysStartEmptyAndOnlyTheLogAndLoadingThreadArraysAreThre
     {
         EXPECT_EQ(record[i].Count(), 0u) << "array " << i;
         EXPECT_FALSE(record[i].IsInvoking()) << "array " << i;
-        EXPECT_EQ(record[i].IsThreadSafe(), i == kGlobalCallbackLogEntry || i == kGlobalCallbackLoadingThreadTick)
+        EXPECT_EQ(record[i].IsThreadSafe(), i == kGlobalCallbackLogEntry ||
+                                                i == kGlobalCallbackLoadingThreadTick ||
+                                                i == kGlobalCallbackScriptCacheBuilt)
             << "array " << i;
     }
     ASSERT_TRUE(RegisterLogEntryCallback(&IgnoreEntry));

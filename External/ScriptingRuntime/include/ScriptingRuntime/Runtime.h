@@ -25,8 +25,7 @@ struct RuntimeOptions
     // Collect on every Nth managed allocation (0: never). The environment variable
     // SCRIPTING_RUNTIME_COLLECT_EVERY overrides it at initialisation.
     std::size_t collectEveryNthAllocation = 0;
-    // False keeps the collector from ever running (for ThreadSanitizer builds, whose checks the
-    // collector's stop-the-world signals defeat). SCRIPTING_RUNTIME_NO_COLLECTION=1 forces it off.
+    // False keeps the collector from ever running. SCRIPTING_RUNTIME_NO_COLLECTION=1 forces it off.
     bool collectionEnabled = true;
     // Bytes the collector's heap is grown to at initialisation (0: the collector's own start size),
     // so a program that knows its working set avoids the collections of the early growth steps.
@@ -59,8 +58,12 @@ bool ThreadIsAttached();
 // Detaches the calling thread early; threads are otherwise detached when they end.
 void ThreadDetach();
 
-// Collector.
+// Collector. Where CollectionStopsOtherThreads is false (ThreadSanitizer builds, whose checker the
+// collector's stop-the-world signals defeat) the collector never runs on its own: CollectGarbage and
+// the every-Nth-allocation setting collect only while the calling thread is the only one attached,
+// and do nothing otherwise.
 void CollectGarbage();
+bool CollectionStopsOtherThreads();
 bool CollectionEnabled();
 void SetCollectionEnabled(bool enabled);
 void SetCollectEveryNthAllocation(std::size_t n);
