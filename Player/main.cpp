@@ -21,11 +21,10 @@
 #include <sys/stat.h>
 
 #include "PlatformDependent/Linux/Backends/Headless/HostLoop.h"
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/HostGraphics.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -204,38 +203,15 @@ bool ReadBootConfig(int argc, const char* const* argv, char* dataFolder, size_t 
     return true;
 }
 
-// The graphics device of this host: the null device, with the virtual screen and render buffers
-// when the engine's start-up has not made them. Only what is made here is destroyed here.
-struct HostGraphics
-{
-    bool device = false;
-    bool screen = false;
-    bool renderBuffers = false;
-};
-
+// The graphics services of this host (Runtime/Graphics/HostGraphics.h); false, logged, when any of
+// them could not start.
 bool CreateGraphicsDevice(HostGraphics& made)
 {
-    made.device = !IsGfxDeviceCreated() && InitializeGfxDevice();
-    made.screen = GetScreenManagerPtr() == nullptr && CreateScreenManager();
-    made.renderBuffers = GetRenderBufferManagerPtr() == nullptr && InitRenderBufferManager();
-    if (!IsGfxDeviceCreated() || GetScreenManagerPtr() == nullptr || GetRenderBufferManagerPtr() == nullptr)
-    {
-        ErrorString(
-            "vantorel: the graphics services (null device, virtual screen, render buffers) could not start");
-        return false;
-    }
-    return true;
-}
-
-void DestroyGraphicsDevice(HostGraphics& made)
-{
-    if (made.renderBuffers)
-        CleanupRenderBufferManager();
-    if (made.screen)
-        DestroyScreenManager();
-    if (made.device)
-        DestroyGfxDevice();
-    made = HostGraphics();
+    if (CreateHostGraphics(made))
+        return true;
+    ErrorString(
+        "vantorel: the graphics services (null device, virtual screen, render buffers) could not start");
+    return false;
 }
 
 // What the frames did, for the console.
@@ -418,7 +394,7 @@ int main(int argc, char** argv)
     }
 
     PlayerCleanup(PlayerQuitMode::kForce);
-    DestroyGraphicsDevice(graphics);
+    DestroyHostGraphics(graphics);
     RuntimeCleanup();
     if (!ran)
         return kExitStartUpFailed;

@@ -2,10 +2,7 @@
 
 #include <cstring>
 
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Misc/LoadSceneOperation.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
@@ -17,20 +14,6 @@
 
 namespace playertests
 {
-namespace
-{
-void DestroyGraphics(bool device, bool screen, bool renderBuffers)
-{
-    if (renderBuffers)
-        CleanupRenderBufferManager();
-    if (screen)
-        DestroyScreenManager();
-    if (device)
-        DestroyGfxDevice();
-}
-
-} // namespace
-
 InProcessPlayer::~InProcessPlayer()
 {
     Stop();
@@ -48,10 +31,7 @@ std::string InProcessPlayer::Start(const std::string& dataFolder)
     const core::string folder(dataFolder.c_str());
     if (!PlayerInitEngineNoGraphics(folder, folder))
         return "the no-graphics start-up failed";
-    m_MadeDevice = !IsGfxDeviceCreated() && InitializeGfxDevice();
-    m_MadeScreen = GetScreenManagerPtr() == nullptr && CreateScreenManager();
-    m_MadeRenderBuffers = GetRenderBufferManagerPtr() == nullptr && InitRenderBufferManager();
-    if (!IsGfxDeviceCreated() || !PlayerInitEngineGraphics())
+    if (!CreateHostGraphics(m_Graphics) || !PlayerInitEngineGraphics())
         return "the graphics start-up failed";
     bool failed = false;
     m_FirstScene = PlayerLoadFirstScene(FirstSceneLoadMode::kAsynchronous, &failed);
@@ -91,8 +71,7 @@ void InProcessPlayer::Stop()
         m_FirstScene->Release();
     m_FirstScene = nullptr;
     PlayerCleanup(PlayerQuitMode::kForce);
-    DestroyGraphics(m_MadeDevice, m_MadeScreen, m_MadeRenderBuffers);
-    m_MadeDevice = m_MadeScreen = m_MadeRenderBuffers = false;
+    DestroyHostGraphics(m_Graphics);
     RuntimeCleanup();
     m_Clock.Uninstall();
     m_Running = false;

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "Runtime/Graphics/HostGraphics.h"
 #include "Runtime/Utilities/EngineClock.h"
 
 class GameObject;
@@ -44,9 +45,7 @@ private:
     VirtualClock m_Clock;
     LoadSceneOperation* m_FirstScene = nullptr;
     bool m_Running = false;
-    bool m_MadeDevice = false;
-    bool m_MadeScreen = false;
-    bool m_MadeRenderBuffers = false;
+    HostGraphics m_Graphics;
     int m_Frames = 0;
 };
 

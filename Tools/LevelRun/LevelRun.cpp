@@ -36,9 +36,7 @@
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/LevelState.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/HostGraphics.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -225,10 +223,7 @@ public:
         const core::string folder(dataFolder.c_str());
         if (!PlayerInitEngineNoGraphics(folder, folder))
             return "the no-graphics start-up failed";
-        m_MadeDevice = !IsGfxDeviceCreated() && InitializeGfxDevice();
-        m_MadeScreen = GetScreenManagerPtr() == nullptr && CreateScreenManager();
-        m_MadeRenderBuffers = GetRenderBufferManagerPtr() == nullptr && InitRenderBufferManager();
-        if (!IsGfxDeviceCreated() || !PlayerInitEngineGraphics())
+        if (!CreateHostGraphics(m_Graphics) || !PlayerInitEngineGraphics())
             return "the graphics start-up failed";
         bool failed = false;
         PlayerLoadFirstScene(FirstSceneLoadMode::kSynchronous, &failed);
@@ -250,12 +245,7 @@ public:
             return;
         m_Running = false;
         PlayerCleanup(PlayerQuitMode::kForce);
-        if (m_MadeRenderBuffers)
-            CleanupRenderBufferManager();
-        if (m_MadeScreen)
-            DestroyScreenManager();
-        if (m_MadeDevice)
-            DestroyGfxDevice();
+        DestroyHostGraphics(m_Graphics);
         if (GetJobQueue() != nullptr)
         {
             JobSystemStop();
@@ -269,9 +259,7 @@ public:
 private:
     VirtualClock m_Clock;
     bool m_Running = false;
-    bool m_MadeDevice = false;
-    bool m_MadeScreen = false;
-    bool m_MadeRenderBuffers = false;
+    HostGraphics m_Graphics;
 };
 
 std::string HandText(LevelLoader* loader)
