@@ -119,8 +119,7 @@ struct AllocationMeter
     void Report(benchmark::State& state) const
     {
         const double bytes = static_cast<double>(scripting::HeapAllocatedBytes() - start);
-        state.counters["managed_bytes"] =
-            benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+        state.counters["managed_bytes"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
     }
 };
 } // namespace managedobjectsbench
@@ -178,6 +177,10 @@ BENCHMARK(BM_GetComponentTMissing_Native)->Name("BM_GetComponentTMissing/Native"
 
 // ---- GetInstanceID ----
 
+// Both cases store the ID they read here. Handed to DoNotOptimize, a plain field read would be
+// passed as a memory operand and never loaded, so the native case would time an empty loop.
+volatile int32_t g_InstanceIDSink = 0;
+
 void BM_GetInstanceID_Managed(benchmark::State& state)
 {
     auto* wrapper = static_cast<RazezAraruz::Object*>(ManagedObjectForNative(Engine().queried));
@@ -185,7 +188,7 @@ void BM_GetInstanceID_Managed(benchmark::State& state)
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(wrapper);
-        benchmark::DoNotOptimize(wrapper->GetInstanceID());
+        g_InstanceIDSink = wrapper->GetInstanceID();
     }
 }
 BENCHMARK(BM_GetInstanceID_Managed)->Name("BM_GetInstanceID/Managed");
@@ -196,7 +199,7 @@ void BM_GetInstanceID_Native(benchmark::State& state)
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(native);
-        benchmark::DoNotOptimize(native->GetInstanceID());
+        g_InstanceIDSink = native->GetInstanceID();
     }
 }
 BENCHMARK(BM_GetInstanceID_Native)->Name("BM_GetInstanceID/Native");
