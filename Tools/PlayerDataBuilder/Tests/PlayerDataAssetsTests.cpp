@@ -100,17 +100,28 @@ BuiltFolder* BuildFolder(const std::string& description, bool writeDescription)
     return built;
 }
 
-// The sample built once for the suite (a scripted build takes a while under the sanitizers).
-class GameAssetsTest : public ::testing::Test
+// A data folder built once for a suite (a scripted build takes a while under the sanitizers); every
+// test of the suite needs the build to have succeeded.
+template <BuiltFolder* (*Build)()>
+class BuiltOnceTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { s_Built = BuildFolder(kGameAssets, false); }
-    static void TearDownTestSuite() { delete s_Built; }
+    static void SetUpTestSuite() { s_Built = Build(); }
+    static void TearDownTestSuite()
+    {
+        delete s_Built;
+        s_Built = nullptr;
+    }
     void SetUp() override { ASSERT_EQ(s_Built->exitCode, 0) << s_Built->err; }
 
-    static BuiltFolder* s_Built;
+    static inline BuiltFolder* s_Built = nullptr;
 };
-BuiltFolder* GameAssetsTest::s_Built = nullptr;
+
+BuiltFolder* BuildGameAssets()
+{
+    return BuildFolder(kGameAssets, false);
+}
+using GameAssetsTest = BuiltOnceTest<&BuildGameAssets>;
 
 // resources.assets: the two block prefabs (game object, transform, block behaviour: path IDs 1-3
 // and 4-6), then the five assets in listed order (7-11). The scripts in globalgamemanagers.assets
@@ -289,16 +300,11 @@ const char kBallDescription[] = R"({"scene": {"path": "Assets/S.durez"},
     "assets": [{"path": "palettes/p", "class": "ColorPalette", "fields": {
         "m_Colors": [[1, 0, 0, 1], [0, 0.5, 1, 0.25]]}}]})";
 
-class BallPrefabTest : public ::testing::Test
+BuiltFolder* BuildBallPrefab()
 {
-protected:
-    static void SetUpTestSuite() { s_Built = BuildFolder(kBallDescription, true); }
-    static void TearDownTestSuite() { delete s_Built; }
-    void SetUp() override { ASSERT_EQ(s_Built->exitCode, 0) << s_Built->err; }
-
-    static BuiltFolder* s_Built;
-};
-BuiltFolder* BallPrefabTest::s_Built = nullptr;
+    return BuildFolder(kBallDescription, true);
+}
+using BallPrefabTest = BuiltOnceTest<&BuildBallPrefab>;
 
 // resources.assets, depth first: Ball (game object 1, transform 2, behaviour 3), Body (4, 5),
 // Spinner (6, 7), Shadow (8, 9), Trail (10, 11), then the palette (12).
