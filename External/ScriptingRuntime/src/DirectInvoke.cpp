@@ -15,7 +15,19 @@ bool CoroutineEnumeratorMoveNextBody(void* target)
 {
     return detail::TargetFrom<CoroutineEnumerator>(target)->MoveNext();
 }
+
+Object* CoroutineEnumeratorCurrentBody(void* target)
+{
+    return detail::TargetFrom<CoroutineEnumerator>(target)->GetCurrent();
+}
 } // namespace
+
+ObjectGetterBody FindObjectGetterBody(const MethodRecord* method)
+{
+    if (method != nullptr && method->m_Invoker == &detail::InvokeFunction<&CoroutineEnumerator::GetCurrent>)
+        return &CoroutineEnumeratorCurrentBody;
+    return nullptr;
+}
 
 BoolMethodBody FindBoolMethodBody(const MethodRecord* method)
 {
