@@ -46,16 +46,6 @@ bool RuntimeInvokeBool(MethodRecord* method, BoolMethodBody body, void* target, 
             return false;
         return *static_cast<const unsigned char*>(ObjectUnbox(result)) != 0;
     }
-    if (exception != nullptr)
-        *exception = nullptr;
-    try
-    {
-        return body(target);
-    }
-    catch (...)
-    {
-        detail::ReportInvokeException(exception);
-        return false;
-    }
+    return RuntimeInvokeBoolInline(method, body, target, exception);
 }
 } // namespace scripting
