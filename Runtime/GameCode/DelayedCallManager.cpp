@@ -34,10 +34,10 @@ struct DelayedCallTimes
     int32_t frameCount = 0;
 };
 
-DelayedCallTimes ReadTimes()
+DelayedCallTimes ReadTimes(const TimeManager* timeManager)
 {
     DelayedCallTimes times;
-    if (const TimeManager* timeManager = GetTimeManagerPtr())
+    if (timeManager != nullptr)
     {
         times.fixedTime = timeManager->GetFixedTime();
         times.dynamicTime = timeManager->GetDynamicTime();
@@ -255,13 +255,39 @@ DelayedCallRecord* DelayedCallManager::CallDelayed(DelayedCallFunction call, Obj
 
 DelayedCallPlacement DelayedCallManager::GetPlacement(float delaySeconds, DelayedCallMode mode) const
 {
-    const DelayedCallTimes times = ReadTimes();
+    const DelayedCallTimes times = ReadTimes(CurrentTimeManager());
     DelayedCallPlacement placement;
     placement.time = double(delaySeconds) + BaseTime(times, mode);
     placement.frame = HasAnyFlag(mode, DelayedCallMode::kNextFrame) ? times.frameCount + 1 : -1;
     placement.stamp = m_PassStamp;
     placement.sequence = m_Calls.GetNextSequence();
     return placement;
+}
+
+const TimeManager* DelayedCallManager::CurrentTimeManager() const
+{
+    const Object* slot = GetManagerPtrFromContext(kManagerTimeManager);
+    if (slot == nullptr)
+        return nullptr;
+    const RuntimeTypeRecord* type = slot->GetRuntimeType();
+    if (slot != m_TimeSlot || type != m_TimeSlotType)
+    {
+        m_TimeSlot = slot;
+        m_TimeSlotType = type;
+        m_TimeManager = slot->Is<TimeManager>() ? static_cast<const TimeManager*>(slot) : nullptr;
+    }
+    return m_TimeManager;
+}
+
+bool DelayedCallManager::PlacementFollowsNow(const DelayedCallPlacement& earlier, float delaySeconds,
+                                             DelayedCallMode mode) const
+{
+    if (earlier.sequence + 1 != m_Calls.GetNextSequence() || earlier.stamp != m_PassStamp)
+        return false;
+    // GetPlacement's time and frame, compared as they are made.
+    const DelayedCallTimes times = ReadTimes(CurrentTimeManager());
+    const int32_t frame = HasAnyFlag(mode, DelayedCallMode::kNextFrame) ? times.frameCount + 1 : -1;
+    return frame == earlier.frame && double(delaySeconds) + BaseTime(times, mode) == earlier.time;
 }
 
 template <class Match>
@@ -383,7 +409,7 @@ void DelayedCallManager::RunCall(DelayedCallRecord* record, Object* object, doub
 
 void DelayedCallManager::Update(DelayedCallMode mask)
 {
-    const DelayedCallTimes times = ReadTimes();
+    const DelayedCallTimes times = ReadTimes(CurrentTimeManager());
     const double now = times.currentTime;
     const int32_t stamp = ++m_PassStamp;
     DelayedCallRecord* record = m_Calls.First();

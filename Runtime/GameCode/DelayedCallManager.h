@@ -28,6 +28,9 @@
 #include "Runtime/Utilities/EnumFlags.h"
 #include "Runtime/Utilities/MemoryPool.h"
 
+class TimeManager;
+struct RuntimeTypeRecord;
+
 inline constexpr int32_t kDelayedCallManagerClassID = 98;
 
 // Mode bits of a call; the pass masks use the same bits.
@@ -115,6 +118,12 @@ public:
     {
         return DelayedCallPlacement{record.time, record.frame, record.stamp, record.sequence};
     }
+    // Whether a call made now with the delay and mode would follow `earlier`:
+    // DelayedCallPlacementFollows(earlier, GetPlacement(delaySeconds, mode)), with the cheap tests
+    // first (nothing scheduled since, no pass begun), so a caller adding to a batch pays for the clock
+    // only when it may join.
+    bool PlacementFollowsNow(const DelayedCallPlacement& earlier, float delaySeconds,
+                             DelayedCallMode mode) const;
 
     size_t GetPendingCallCount() const { return m_Calls.GetSize(); }
     int32_t GetPassStamp() const { return m_PassStamp; }
@@ -129,6 +138,14 @@ private:
     template <class Match>
     size_t CancelMatching(Match match);
     void RunCall(DelayedCallRecord* record, Object* object, double now, int32_t frame);
+    // The time manager of the context slot, or null. The class test is made again only when the
+    // slot holds another object (or one of another class) than last time.
+    const TimeManager* CurrentTimeManager() const;
+
+    // What CurrentTimeManager last found; a cache, not an owner.
+    mutable const Object* m_TimeSlot = nullptr;
+    mutable const RuntimeTypeRecord* m_TimeSlotType = nullptr;
+    mutable const TimeManager* m_TimeManager = nullptr;
 
     MemoryPool m_Pool;
     DelayedCallQueue m_Calls;

@@ -16,6 +16,9 @@ void DelayedCallQueue::Clear()
 {
     for (Block* block : m_Blocks)
         FREE_WITH_LABEL(m_Label, block);
+    if (m_SpareBlock != nullptr)
+        FREE_WITH_LABEL(m_Label, m_SpareBlock);
+    m_SpareBlock = nullptr;
     m_Blocks.clear();
     m_BlockLast.clear();
     m_Size = 0;
@@ -55,7 +58,10 @@ DelayedCallQueue::Position DelayedCallQueue::LowerBound(const DelayedCallKey& ke
 
 DelayedCallQueue::Block* DelayedCallQueue::NewBlock()
 {
-    Block* block = static_cast<Block*>(MALLOC_WITH_LABEL(m_Label, sizeof(Block)));
+    Block* block = m_SpareBlock;
+    m_SpareBlock = nullptr;
+    if (block == nullptr)
+        block = static_cast<Block*>(MALLOC_WITH_LABEL(m_Label, sizeof(Block)));
     if (block != nullptr)
         block->count = 0;
     return block;
@@ -69,7 +75,12 @@ void DelayedCallQueue::RefreshLast(size_t block)
 
 void DelayedCallQueue::RemoveEmptyBlock(size_t block)
 {
-    FREE_WITH_LABEL(m_Label, m_Blocks[block]);
+    // One empty block is kept: a queue that empties and fills again every frame (the next-frame
+    // calls) would otherwise free and allocate a block each time.
+    if (m_SpareBlock == nullptr)
+        m_SpareBlock = m_Blocks[block];
+    else
+        FREE_WITH_LABEL(m_Label, m_Blocks[block]);
     m_Blocks.erase(m_Blocks.begin() + block);
     m_BlockLast.erase(m_BlockLast.begin() + block);
 }

@@ -93,7 +93,7 @@ public:
     template <class Take>
     DelayedCallRecord* TakeIf(Take take);
 
-    // Removes every entry (the records are not touched).
+    // Removes every entry (the records are not touched) and frees the blocks.
     void Clear();
     size_t GetSize() const { return m_Size; }
     bool IsEmpty() const { return m_Size == 0; }
@@ -127,6 +127,7 @@ private:
     MemLabelId m_Label;
     dynamic_array<Block*> m_Blocks;
     dynamic_array<DelayedCallKey> m_BlockLast; // last key of each block
+    Block* m_SpareBlock = nullptr;             // an emptied block kept for the next NewBlock
     size_t m_Size = 0;
     uint64_t m_NextSequence = 0;
 };

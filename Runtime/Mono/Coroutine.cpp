@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/AsyncOperation.h"
@@ -66,6 +67,18 @@ void Retain(Coroutine* coroutine)
 {
     coroutine->m_RefCount.store(coroutine->m_RefCount.load(std::memory_order_relaxed) + 1,
                                 std::memory_order_relaxed);
+}
+
+// CoroutineRelease with the common case inline: a count that stays above zero.
+inline bool ReleaseInline(Coroutine* coroutine)
+{
+    const int32_t count = coroutine->m_RefCount.load(std::memory_order_relaxed);
+    if (count > 1) [[likely]]
+    {
+        coroutine->m_RefCount.store(count - 1, std::memory_order_relaxed);
+        return true;
+    }
+    return CoroutineRelease(coroutine);
 }
 
 // The delayed-call shapes of ContinueCoroutine and CoroutineRelease.
@@ -199,7 +212,7 @@ bool RunResumeBatchCall(Object* object, void* userData)
             continue;
         batch->entries[batch->next] = nullptr;
         if (ContinueCoroutine(batch->behaviour, coroutine))
-            CoroutineRelease(coroutine);
+            ReleaseInline(coroutine);
     }
     s_RunningBatches = batch->link;
     batch->link = nullptr;
@@ -300,9 +313,34 @@ bool BatchHoldsRecord(void* recordUserData, void* userData)
                       static_cast<const Coroutine*>(userData));
 }
 
+// The common case of a next-frame resume: the joinable batch is the behaviour's, its manager is
+// still the one in the context and a call made now would come right after the batch's. Only the
+// context slot is read (the batch's manager is a delayed-call manager, so equal means the same
+// manager), and the clock only once the order tests pass.
+inline bool TryJoinBatch(Coroutine* coroutine)
+{
+    ResumeBatch* joinable = s_JoinableBatch;
+    if (joinable == nullptr || !joinable->pending || joinable->behaviour != coroutine->m_Behaviour ||
+        coroutine->m_Behaviour == nullptr ||
+        GetManagerPtrFromContext(kManagerDelayedCallManager) != joinable->manager ||
+        !joinable->manager->PlacementFollowsNow(joinable->placement, 0.0f, kResumeNextFrame))
+        return false;
+    joinable->entries.push_back(coroutine);
+    return true;
+}
+
 // Schedules the record's next step; the caller has taken the reference the call holds. When the
 // call cannot be scheduled its clean-up has already dropped that reference.
+void ScheduleResumeCall(Coroutine* coroutine, float delay, DelayedCallMode mode);
+
 void ScheduleResume(Coroutine* coroutine, float delay, DelayedCallMode mode)
+{
+    if (delay == 0.0f && mode == kResumeNextFrame && TryJoinBatch(coroutine))
+        return;
+    ScheduleResumeCall(coroutine, delay, mode);
+}
+
+void ScheduleResumeCall(Coroutine* coroutine, float delay, DelayedCallMode mode)
 {
     DelayedCallManager* manager = GetDelayedCallManagerPtr();
     if (manager == nullptr || coroutine->m_Behaviour == nullptr)
@@ -417,14 +455,13 @@ bool CoroutineMoveNext(Coroutine* coroutine, ScriptingExceptionPtr* exception)
 {
     *exception = nullptr;
     ScriptingObjectPtr enumerator = EnumeratorOf(coroutine);
-    ScriptingMethodPtr invokeMoveNext = GetCoreScriptingClasses().setupCoroutine_InvokeMoveNext;
-    if (enumerator == nullptr || invokeMoveNext == nullptr)
+    if (enumerator == nullptr || coroutine->m_InvokeMoveNext == nullptr)
         return false;
-    const bool more =
-        scripting::RuntimeInvokeBool(coroutine->m_MoveNext, coroutine->m_MoveNextBody, enumerator, exception);
-    if (*exception != nullptr)
+    const bool more = scripting::RuntimeInvokeBoolInline(coroutine->m_MoveNext, coroutine->m_MoveNextBody,
+                                                         enumerator, exception);
+    if (*exception != nullptr) [[unlikely]]
     {
-        LogStepException(coroutine, invokeMoveNext, coroutine->m_MoveNext, *exception);
+        LogStepException(coroutine, coroutine->m_InvokeMoveNext, coroutine->m_MoveNext, *exception);
         return false;
     }
     return more;
@@ -441,9 +478,9 @@ void CoroutineInvokeCurrent(Coroutine* coroutine)
     // A value-type enumerator's method receives its value; the box is already "the value's address
     // minus the box header", which is what the runtime takes as the target.
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr yielded =
-        scripting::RuntimeInvoke(coroutine->m_GetCurrent, enumerator, nullptr, 0, &exception);
-    if (exception != nullptr)
+    ScriptingObjectPtr yielded = scripting::RuntimeInvokeObjectGetter(
+        coroutine->m_GetCurrent, coroutine->m_GetCurrentBody, enumerator, &exception);
+    if (exception != nullptr) [[unlikely]]
         LogStepException(coroutine, coroutine->m_GetCurrent, coroutine->m_GetCurrent, exception);
     // An exception ends the resumption; so does a stop from inside get_Current.
     if (exception != nullptr || coroutine->m_Behaviour == nullptr)
@@ -453,8 +490,10 @@ void CoroutineInvokeCurrent(Coroutine* coroutine)
         ProcessCoroutineCurrent(coroutine, yielded);
         return;
     }
+    // A null yield: the next frame, most often in the batch the previous resume joined.
     Retain(coroutine);
-    ScheduleResume(coroutine, 0.0f, kResumeNextFrame);
+    if (!TryJoinBatch(coroutine))
+        ScheduleResumeCall(coroutine, 0.0f, kResumeNextFrame);
 }
 
 bool IsKind(ScriptingClassPtr klass, ScriptingClassPtr kind)
@@ -597,7 +636,7 @@ bool CoroutineRun(Coroutine* coroutine, bool* hadException)
     ScriptingExceptionPtr exception = nullptr;
     const bool more = CoroutineMoveNext(coroutine, &exception);
     const int32_t countBeforeRelease = coroutine->GetRefCount();
-    CoroutineRelease(coroutine);
+    ReleaseInline(coroutine);
     if (countBeforeRelease == 1)
         return false;
     if (hadException != nullptr)
@@ -800,6 +839,8 @@ bool CreateCoroutine(MonoBehaviour& behaviour, ScriptingObjectPtr enumerator, Sc
     coroutine->m_MoveNext = moveNext;
     coroutine->m_GetCurrent = current;
     coroutine->m_MoveNextBody = scripting::FindBoolMethodBody(moveNext);
+    coroutine->m_GetCurrentBody = scripting::FindObjectGetterBody(current);
+    coroutine->m_InvokeMoveNext = GetCoreScriptingClasses().setupCoroutine_InvokeMoveNext;
     coroutine->m_Behaviour = &behaviour;
     coroutine->m_RefCount.store(1, std::memory_order_relaxed);
     behaviour.GetActiveCoroutines().PushBack(*coroutine);

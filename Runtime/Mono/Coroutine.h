@@ -76,6 +76,11 @@ struct Coroutine : CoroutineListNode
     // The runtime's plain body of m_MoveNext when it has one (its own enumerators): a step then
     // calls it without the invoker's boxed result. Null: the invoker.
     bool (*m_MoveNextBody)(void* target) = nullptr;
+    // The same for m_GetCurrent: its plain body, or null for the invoker.
+    ScriptingObjectPtr (*m_GetCurrentBody)(void* target) = nullptr;
+    // SetupCoroutine.InvokeMoveNext when the record was made: a step is logged as its call, and
+    // without it no step runs.
+    ScriptingMethodPtr m_InvokeMoveNext = nullptr;
     MonoBehaviour* m_Behaviour = nullptr; // owner; cleared when stopped
     std::atomic<int32_t> m_RefCount{0};
     bool m_IsReferencedByManaged = false;        // a managed Coroutine object holds the record

@@ -127,6 +127,7 @@ bool LazyScriptCache::Rebuild(size_t bucketCount)
         buckets[i] = Bucket{kEmpty, 0, nullptr, nullptr, nullptr, 0};
     Bucket* old = m_Buckets;
     const size_t oldCount = m_BucketCount;
+    m_LastFound = nullptr;
     m_Buckets = buckets;
     m_BucketCount = bucketCount;
     m_ErasedCount = 0;
@@ -198,9 +199,17 @@ ScriptingMethodPtr LazyScriptCache::FindMethod(ScriptingClassPtr klass, const Na
 {
     if (klass == nullptr || name.text == nullptr)
         return nullptr;
+    // A caller repeating one call (a message sent every frame) meets the same entry again.
+    if (const Bucket* last = m_LastFound; last != nullptr && last->klass == klass &&
+                                          last->nameHash == name.hash && last->nameLength == name.length &&
+                                          SameText(last->name, name.text, name.length))
+        return last->method;
     const uint32_t hash = HashKey(klass, name.hash);
     if (const Bucket* bucket = Lookup(klass, name, hash))
+    {
+        m_LastFound = bucket;
         return bucket->method;
+    }
     ScriptingMethodPtr method =
         ScriptingFindMethodInClassOrBases(klass, name.text, ScriptingMethodLookup::kInstanceOnly);
     if (method != nullptr && method->m_Invoker == nullptr)
@@ -217,6 +226,8 @@ bool LazyScriptCache::Erase(ScriptingClassPtr klass, const char* name)
     auto* bucket = const_cast<Bucket*>(Lookup(klass, key, HashKey(klass, key.hash)));
     if (bucket == nullptr)
         return false;
+    if (m_LastFound == bucket)
+        m_LastFound = nullptr;
     FreeName(bucket->name);
     *bucket = Bucket{kErased, 0, nullptr, nullptr, nullptr, 0};
     --m_LiveCount;
@@ -233,6 +244,7 @@ void LazyScriptCache::Clear()
         FREE_WITH_LABEL(kMemLazyScriptCache, m_Buckets);
     }
     m_Buckets = nullptr;
+    m_LastFound = nullptr;
     m_BucketCount = 0;
     m_LiveCount = 0;
     m_ErasedCount = 0;

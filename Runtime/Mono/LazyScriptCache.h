@@ -11,8 +11,9 @@
 // bucket (hash >> 4) and steps 1, 2, 3 ... buckets further each time (triangular offsets, which visit every
 // bucket of a power-of-two table). Insertions spend an allowance of empty buckets (two thirds of the count
 // minus the live entries after each rebuild); when it is used up the table is rebuilt, at twice the count
-// when the live entries fill a third of it, else at the same count without the erased buckets. Memory label
-// LazyScriptCache.
+// when the live entries fill a third of it, else at the same count without the erased buckets. The bucket
+// of the last answer found is compared first (class and full name), so a repeated call skips the probe.
+// Memory label LazyScriptCache.
 //
 // Threads: main thread only; no lock.
 
@@ -81,6 +82,9 @@ private:
     void ResetAllowance();
 
     Bucket* m_Buckets = nullptr;
+    // The bucket of the last answer found by a lookup, tried first; null after any change that
+    // moves or frees buckets.
+    const Bucket* m_LastFound = nullptr;
     size_t m_BucketCount = 0;
     size_t m_LiveCount = 0;
     size_t m_ErasedCount = 0;

@@ -15,7 +15,19 @@ bool CoroutineEnumeratorMoveNextBody(void* target)
 {
     return detail::TargetFrom<CoroutineEnumerator>(target)->MoveNext();
 }
+
+Object* CoroutineEnumeratorCurrentBody(void* target)
+{
+    return detail::TargetFrom<CoroutineEnumerator>(target)->GetCurrent();
+}
 } // namespace
+
+ObjectGetterBody FindObjectGetterBody(const MethodRecord* method)
+{
+    if (method != nullptr && method->m_Invoker == &detail::InvokeFunction<&CoroutineEnumerator::GetCurrent>)
+        return &CoroutineEnumeratorCurrentBody;
+    return nullptr;
+}
 
 BoolMethodBody FindBoolMethodBody(const MethodRecord* method)
 {
@@ -34,16 +46,6 @@ bool RuntimeInvokeBool(MethodRecord* method, BoolMethodBody body, void* target, 
             return false;
         return *static_cast<const unsigned char*>(ObjectUnbox(result)) != 0;
     }
-    if (exception != nullptr)
-        *exception = nullptr;
-    try
-    {
-        return body(target);
-    }
-    catch (...)
-    {
-        detail::ReportInvokeException(exception);
-        return false;
-    }
+    return RuntimeInvokeBoolInline(method, body, target, exception);
 }
 } // namespace scripting

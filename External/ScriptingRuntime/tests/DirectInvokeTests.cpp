@@ -118,6 +118,44 @@ TEST(DirectInvoke, ExceptionsAreStoredOrRaisedEitherWay)
     }
 }
 
+// get_Current of the runtime's enumerator has a plain getter body; nothing else does. Through the
+// body or the invoker, the getter answers the last yield, and a refused target is reported alike.
+TEST(DirectInvoke, TheCurrentGetterAnswersLikeTheInvoker)
+{
+    MethodRecord* current = ClassGetMethodFromName(CoroutineEnumerator::ManagedClass(), "get_Current", 0);
+    ObjectGetterBody body = FindObjectGetterBody(current);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(FindObjectGetterBody(EnumeratorMoveNext()), nullptr);
+    EXPECT_EQ(FindObjectGetterBody(ClassGetMethodFromName(Steps::ManagedClass(), "Count", 0)), nullptr);
+    EXPECT_EQ(FindObjectGetterBody(nullptr), nullptr);
+    for (ObjectGetterBody used : {body, static_cast<ObjectGetterBody>(nullptr)})
+    {
+        Steps* yielded = NewSteps(3);
+        CoroutineEnumerator* enumerator = CoroutineEnumerator::Create(
+            [](Steps* value) -> CoroutineBody
+            {
+                co_yield value;
+                co_yield nullptr;
+            }(yielded));
+        Exception* exception = nullptr;
+        ASSERT_TRUE(RuntimeInvokeBoolInline(EnumeratorMoveNext(), FindBoolMethodBody(EnumeratorMoveNext()),
+                                            enumerator, &exception));
+        EXPECT_EQ(RuntimeInvokeObjectGetter(current, used, enumerator, &exception), yielded);
+        EXPECT_EQ(exception, nullptr);
+        ASSERT_TRUE(RuntimeInvokeBoolInline(EnumeratorMoveNext(), nullptr, enumerator, &exception));
+        EXPECT_EQ(RuntimeInvokeObjectGetter(current, used, enumerator, &exception), nullptr);
+        EXPECT_EQ(exception, nullptr);
+        // A null target is refused with an exception, stored or raised.
+        EXPECT_EQ(RuntimeInvokeObjectGetter(current, used, nullptr, &exception), nullptr);
+        EXPECT_NE(exception, nullptr) << (used != nullptr ? "body" : "invoker");
+        EXPECT_ANY_THROW(RuntimeInvokeObjectGetter(current, used, nullptr, nullptr));
+        // So is a target of another class.
+        exception = nullptr;
+        EXPECT_EQ(RuntimeInvokeObjectGetter(current, used, NewSteps(1), &exception), nullptr);
+        EXPECT_NE(exception, nullptr) << (used != nullptr ? "body" : "invoker");
+    }
+}
+
 TEST(DirectInvoke, OtherMethodsGoThroughTheInvoker)
 {
     Steps* steps = NewSteps(1);

@@ -215,6 +215,22 @@ TEST_F(DelayedCallManagerTest, PlacementsFollowOnlyTheLatestCallOfTheSameTimeFra
         {"a pass in between", false,
          [](DelayedCallManagerTest& t) { t.calls->Update(DelayedCallMode::kStartup); }},
         {"the time moved on", false, [](DelayedCallManagerTest& t) { t.Advance(0.05); }},
+        // The time manager slot changed: another time manager (its clock at zero), none, an object
+        // of another class, or another one read and the first put back.
+        {"another time manager", false,
+         [](DelayedCallManagerTest& t)
+         { SetManagerInContext(kManagerTimeManager, t.Produce<TimeManager>()); }},
+        {"no time manager", false,
+         [](DelayedCallManagerTest&) { SetManagerInContext(kManagerTimeManager, nullptr); }},
+        {"an object of another class in the slot", false,
+         [](DelayedCallManagerTest& t) { SetManagerInContext(kManagerTimeManager, t.target); }},
+        {"the first time manager back", true,
+         [](DelayedCallManagerTest& t)
+         {
+             SetManagerInContext(kManagerTimeManager, t.Produce<TimeManager>());
+             t.calls->GetPlacement(0.0f, DelayedCallMode::kFrameRate);
+             SetManagerInContext(kManagerTimeManager, t.time);
+         }},
     };
     for (const Case& c : cases)
     {
@@ -224,6 +240,11 @@ TEST_F(DelayedCallManagerTest, PlacementsFollowOnlyTheLatestCallOfTheSameTimeFra
         c.between(*this);
         EXPECT_EQ(DelayedCallPlacementFollows(earlier, calls->GetPlacement(0.0f, nextFrame)), c.follows)
             << c.label;
+        // The quick form answers the same, for the next-frame mode and for another delay and mode.
+        EXPECT_EQ(calls->PlacementFollowsNow(earlier, 0.0f, nextFrame), c.follows) << c.label;
+        EXPECT_FALSE(calls->PlacementFollowsNow(earlier, 1.0f, nextFrame)) << c.label;
+        EXPECT_FALSE(calls->PlacementFollowsNow(earlier, 0.0f, DelayedCallMode::kFixedStep)) << c.label;
+        SetManagerInContext(kManagerTimeManager, time);
     }
     // A different delay lands elsewhere in the order.
     Schedule("c", 0.0f, nextFrame);

@@ -100,6 +100,37 @@ TEST_F(LazyScriptCacheTest, NamesWithEqualHashesKeepTheirOwnAnswers)
     cache.Clear();
 }
 
+// The last answer is tried first: it must match on the class and the whole name, and it goes with
+// its entry (erased, moved by a rebuild, cleared).
+TEST_F(LazyScriptCacheTest, TheLastAnswerIsUsedOnlyForItsOwnClassAndName)
+{
+    ScriptingClassPtr klass = ScriptClass("BaseUpdate");
+    char name[] = "Update";
+    ScriptingMethodPtr update = cache.FindMethod(klass, name);
+    ASSERT_NE(update, nullptr);
+    EXPECT_EQ(cache.FindMethod(klass, name), update);
+    EXPECT_EQ(cache.FindMethod(ScriptClass("StaticUpdate"), name), nullptr) << "another class";
+    EXPECT_EQ(cache.FindMethod(klass, name), update);
+    name[5] = 'f'; // the same buffer, another name of the same length
+    EXPECT_EQ(cache.FindMethod(klass, name), nullptr);
+    name[5] = 'e';
+    EXPECT_EQ(cache.FindMethod(klass, name), update);
+
+    ASSERT_TRUE(cache.Erase(klass, "Update"));
+    EXPECT_FALSE(cache.Contains(klass, "Update"));
+    EXPECT_EQ(cache.FindMethod(klass, "Update"), update) << "looked up again";
+    EXPECT_TRUE(cache.Contains(klass, "Update"));
+    EXPECT_EQ(cache.FindMethod(klass, "Update"), update);
+    for (int i = 0; i < 100; ++i)
+        cache.FindMethod(klass, ("Grow" + std::to_string(i)).c_str());
+    EXPECT_GT(cache.GetBucketCount(), LazyScriptCache::kInitialBucketCount);
+    EXPECT_EQ(cache.FindMethod(klass, "Update"), update);
+    EXPECT_EQ(cache.FindMethod(klass, "Grow99"), nullptr);
+    cache.Clear();
+    EXPECT_EQ(cache.FindMethod(klass, "Update"), update);
+    EXPECT_EQ(cache.GetLiveCount(), 1u);
+}
+
 TEST_F(LazyScriptCacheTest, GrowsFromSixtyFourBucketsAndKeepsEveryEntry)
 {
     ScriptingClassPtr klass = ScriptClass("BaseUpdate");
