@@ -232,7 +232,8 @@ ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObj
 }
 
 // The typed lookup of both fast paths: an engine component type (remembered per class) is one walk of
-// the component list and the existing wrapper; any other type takes the general query.
+// the component list and the existing wrapper; any other type (a script class, an interface, a null
+// type) takes the general query, which raises for a null type.
 ScriptingObjectPtr TypedComponentLookup(GameObject& gameObject, ScriptingObjectPtr systemType)
 {
     ScriptingClassPtr klass =
@@ -246,7 +247,9 @@ ScriptingObjectPtr TypedComponentLookup(GameObject& gameObject, ScriptingObjectP
             if (const RuntimeTypeRecord* native = SearchAndRememberNativeType(*manager, klass))
                 return ManagedObjectForNative(GameObjectQueryComponent(gameObject, native));
     }
-    return GetComponentFastPath(gameObject, systemType);
+    ComponentQuery query = SingleQuery(gameObject, systemType);
+    query.includeInactive = true;
+    return GetComponentsImplementationOrThrow(query);
 }
 
 // The common case of TypedComponentLookup without a call: a remembered type and either no such
