@@ -5,7 +5,8 @@
 //     allocating nothing (the "managed_bytes" counter is collector bytes per iteration).
 //   BM_GetComponentTMissing/Managed and /Native: the same for a type the object does not hold.
 //   BM_GetInstanceID/Managed: Object.GetInstanceID() (a read at the offset the engine reports once)
-//     against /Native: Object::GetInstanceID() of the native object. Goal: within 1.1x.
+//     of a wrapper held in memory, against /Native: Object::GetInstanceID() of a native object held
+//     in memory. Goal: within 1.1x.
 //   BM_InstantiatePrefab/Managed: Object.Instantiate of a 20-object prefab (the copy and the root's
 //     new wrapper) against /NativeClone: CloneObject of the same prefab. Each copy is destroyed with
 //     the timer paused. Goal: within 1.1x.
@@ -177,30 +178,30 @@ BENCHMARK(BM_GetComponentTMissing_Native)->Name("BM_GetComponentTMissing/Native"
 
 // ---- GetInstanceID ----
 
-// Both cases store the ID they read here. Handed to DoNotOptimize, a plain field read would be
-// passed as a memory operand and never loaded, so the native case would time an empty loop.
+// Each iteration reads the object from memory, as code reads the field or list slot that holds it,
+// and stores the ID it reads through it: both loops make a chain of dependent loads from memory (the
+// held reference, then, through it, the ID; the wrapper adds its m_CachedPtr), and neither can keep
+// the object or its ID in a register across iterations.
+RazezAraruz::Object* volatile g_HeldWrapper = nullptr;
+Object* volatile g_HeldNative = nullptr;
 volatile int32_t g_InstanceIDSink = 0;
 
 void BM_GetInstanceID_Managed(benchmark::State& state)
 {
-    auto* wrapper = static_cast<RazezAraruz::Object*>(ManagedObjectForNative(Engine().queried));
-    benchmark::DoNotOptimize(wrapper->GetInstanceID());
+    g_HeldWrapper = static_cast<RazezAraruz::Object*>(ManagedObjectForNative(Engine().queried));
+    g_InstanceIDSink = g_HeldWrapper->GetInstanceID();
+    if (g_InstanceIDSink != Engine().queried->GetInstanceID())
+        state.SkipWithError("the managed read is not the object's instance ID");
     for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(wrapper);
-        g_InstanceIDSink = wrapper->GetInstanceID();
-    }
+        g_InstanceIDSink = g_HeldWrapper->GetInstanceID();
 }
 BENCHMARK(BM_GetInstanceID_Managed)->Name("BM_GetInstanceID/Managed");
 
 void BM_GetInstanceID_Native(benchmark::State& state)
 {
-    Object* native = Engine().queried;
+    g_HeldNative = Engine().queried;
     for (auto _ : state)
-    {
-        benchmark::DoNotOptimize(native);
-        g_InstanceIDSink = native->GetInstanceID();
-    }
+        g_InstanceIDSink = g_HeldNative->GetInstanceID();
 }
 BENCHMARK(BM_GetInstanceID_Native)->Name("BM_GetInstanceID/Native");
 

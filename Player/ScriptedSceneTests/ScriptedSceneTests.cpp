@@ -434,17 +434,23 @@ TEST_P(ScriptedScene, RunsTheScriptFromTheFileThroughThePlayerLoop)
 }
 
 // Once destroyed and no longer referred to, the wrapper of the behaviour read on the loading thread
-// is reclaimed. Disabled: after the destroy the wrapper stays reachable from a root not yet found
-// (not the managed statics, not the coroutine, not the main thread's stack, and it outlives the
-// loading thread), while a behaviour made on the main thread in the same run is reclaimed.
-TEST_P(ScriptedScene, DISABLED_TheDestroyedWrapperIsReclaimed)
+// is reclaimed. The loading thread made that wrapper and then went to sleep waiting for work; while it
+// was attached, the collector's scan of it took a vector register still holding the wrapper's address
+// for a reference. It now leaves the collector while it waits.
+TEST_P(ScriptedScene, TheDestroyedWrapperIsReclaimed)
 {
     ASSERT_EQ(SceneDataError(), "");
+    // As in the test above: the first player run in this process grows state kept for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
     ScriptedPlayer player;
     ASSERT_EQ(player.Start(SceneDataFolder(GetParam())), "");
-    ASSERT_TRUE(player.RunUntilSceneActive(kFrameSeconds, kMaxLoadFrames));
+    // Frames with a collection each, as the load above: bare frames of the injected clock are so
+    // short that a busy machine's loading thread may not finish within the frame bound.
+    int loadFrames = 0;
+    for (; loadFrames < kMaxLoadFrames && FindRoot(kRunnerName) == nullptr; ++loadFrames)
+        RunFramesWithCollections(player, 1);
     GameObject* runner = FindRoot(kRunnerName);
-    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(runner, nullptr) << "the scene was not active after " << loadFrames << " frames";
     MonoBehaviour* behaviour = FindScriptBehaviour(*runner);
     ASSERT_NE(behaviour, nullptr);
     RunFramesWithCollections(player, kFramesAfterDestroy);

@@ -103,30 +103,31 @@ ScriptingObjectPtr GameObjectTransformWrapper(GameObject& gameObject)
 namespace
 {
 // The engine-data word: the native-type maps' stamp in the high half; in the low half the type's
-// runtime index + 1 (bits 0-15) and its descendant count (bits 16-31), the range a component's type
-// index is tested against.
+// runtime index (bits 0-15) and its descendant count (bits 16-31), the range a component's type index
+// is tested against. The stamp is never 0, so a word whose high half is the stamp is always a stored
+// range (and its count at least 1): one comparison tells whether the word can be used.
 static_assert(kMaxRuntimeTypeCount < 0xFFFF, "a type index and a descendant count fit 16 bits each");
 constexpr uint64_t RememberedWord(uint32_t stamp, const RuntimeTypeRecord& type)
 {
     return static_cast<uint64_t>(stamp) << 32 | static_cast<uint64_t>(type.descendantCount) << 16 |
-           (static_cast<uint64_t>(type.runtimeTypeIndex) + 1);
+           static_cast<uint64_t>(type.runtimeTypeIndex);
 }
 
 struct RememberedRange
 {
     uint32_t first = 0;
-    uint32_t count = 0; // 0: nothing remembered
+    uint32_t count = 0;
 };
 
-// The remembered range while the maps have not changed since it was stored.
-inline RememberedRange RememberedTypeRange(ScriptingClassPtr klass)
+// True, with the range, while the maps have not changed since the word was stored.
+inline bool RememberedTypeRange(ScriptingClassPtr klass, RememberedRange& range)
 {
     const uint64_t word = scripting::ClassGetEngineData(klass);
-    const uint32_t stamp = g_NativeTypeMapsStamp.load(std::memory_order_relaxed);
-    const uint32_t indexPlusOne = static_cast<uint32_t>(word & 0xFFFF);
-    if (static_cast<uint32_t>(word >> 32) != stamp || indexPlusOne == 0)
-        return RememberedRange{};
-    return RememberedRange{indexPlusOne - 1, static_cast<uint32_t>(word >> 16) & 0xFFFF};
+    if (static_cast<uint32_t>(word >> 32) != g_NativeTypeMapsStamp.load(std::memory_order_relaxed))
+        return false;
+    range.first = static_cast<uint32_t>(word & 0xFFFF);
+    range.count = static_cast<uint32_t>(word >> 16) & 0xFFFF;
+    return true;
 }
 
 // The search, remembered when it finds a type with an index (the stamp is read before it, so a change
@@ -136,7 +137,7 @@ const RuntimeTypeRecord* SearchAndRememberNativeType(const ScriptingManager& man
     const uint32_t stamp = g_NativeTypeMapsStamp.load(std::memory_order_relaxed);
     const RuntimeTypeRecord* native = ScriptingClassToNativeType(manager, klass);
     if (native != nullptr && native->HasAssignedIndex() && native->runtimeTypeIndex < kMaxRuntimeTypeCount &&
-        native->descendantCount <= kMaxRuntimeTypeCount)
+        native->descendantCount >= 1 && native->descendantCount <= kMaxRuntimeTypeCount)
         scripting::ClassSetEngineData(klass, RememberedWord(stamp, *native));
     return native;
 }
@@ -153,8 +154,8 @@ inline Component* FirstComponentInRange(const GameObject& gameObject, Remembered
 
 const RuntimeTypeRecord* NativeTypeOfClassCached(const ScriptingManager& manager, ScriptingClassPtr klass)
 {
-    const RememberedRange range = RememberedTypeRange(klass);
-    if (range.count != 0)
+    RememberedRange range;
+    if (RememberedTypeRange(klass, range))
         return GetRuntimeTypeByIndex(range.first);
     return SearchAndRememberNativeType(manager, klass);
 }
@@ -231,21 +232,24 @@ ScriptingObjectPtr GameObject_GetComponent(ScriptingObjectPtr self, ScriptingObj
 }
 
 // The typed lookup of both fast paths: an engine component type (remembered per class) is one walk of
-// the component list and the existing wrapper; any other type takes the general query.
+// the component list and the existing wrapper; any other type (a script class, an interface, a null
+// type) takes the general query, which raises for a null type.
 ScriptingObjectPtr TypedComponentLookup(GameObject& gameObject, ScriptingObjectPtr systemType)
 {
     ScriptingClassPtr klass =
         scripting::SystemTypeGetClassUnchecked(static_cast<const scripting::SystemType*>(systemType));
     if (klass != nullptr) [[likely]]
     {
-        const RememberedRange range = RememberedTypeRange(klass);
-        if (range.count != 0) [[likely]]
+        RememberedRange range;
+        if (RememberedTypeRange(klass, range)) [[likely]]
             return ManagedObjectForNative(FirstComponentInRange(gameObject, range));
         if (const ScriptingManager* manager = GetScriptingManager())
             if (const RuntimeTypeRecord* native = SearchAndRememberNativeType(*manager, klass))
                 return ManagedObjectForNative(GameObjectQueryComponent(gameObject, native));
     }
-    return GetComponentFastPath(gameObject, systemType);
+    ComponentQuery query = SingleQuery(gameObject, systemType);
+    query.includeInactive = true;
+    return GetComponentsImplementationOrThrow(query);
 }
 
 // The common case of TypedComponentLookup without a call: a remembered type and either no such
@@ -258,8 +262,8 @@ inline bool RememberedComponentLookup(const GameObject& gameObject, ScriptingObj
         scripting::SystemTypeGetClassUnchecked(static_cast<const scripting::SystemType*>(systemType));
     if (klass == nullptr) [[unlikely]]
         return false;
-    const RememberedRange range = RememberedTypeRange(klass);
-    if (range.count == 0) [[unlikely]]
+    RememberedRange range;
+    if (!RememberedTypeRange(klass, range)) [[unlikely]]
         return false;
     Component* component = FirstComponentInRange(gameObject, range);
     if (component == nullptr)

@@ -14,6 +14,7 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Profiler/ProfilerMarkerRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingThreadIdleScope.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -96,7 +97,12 @@ void* PreloadManager::LoadingThreadMain(void* userData)
     const bool attached = domain != nullptr && ScriptingAttachCurrentThreadStub(domain);
     for (;;)
     {
-        self->m_WorkSemaphore.WaitForSignal();
+        {
+            // No managed reference is live here; the thread is out of the collector's scan while it
+            // waits, so nothing its last operation left in its registers keeps an object alive.
+            ScriptingThreadIdleScope idle(attached ? domain : nullptr);
+            self->m_WorkSemaphore.WaitForSignal();
+        }
         self->m_PauseMutex.Lock();
         self->m_PauseMutex.Unlock();
         GlobalCallbacksGet()[kGlobalCallbackLoadingThreadTick].InvokeAll();

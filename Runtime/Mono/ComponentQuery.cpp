@@ -85,13 +85,16 @@ QueryMatcher Classify(ScriptingClassPtr klass)
     return matcher;
 }
 
+// A single-result search keeps its answer in `first` and never touches `found`, so the hot single
+// queries allocate nothing.
 struct Search
 {
     const QueryMatcher& matcher;
     bool single;
     dynamic_array<Component*>& found;
+    Component* first = nullptr;
 
-    bool Done() const { return single && !found.empty(); }
+    bool Done() const { return single && first != nullptr; }
 
     // The game object's components; skipActivity: searched even when not active in the hierarchy.
     void Check(GameObject& gameObject, bool skipActivity)
@@ -104,11 +107,14 @@ struct Search
             Component* component = components[i].component;
             if (!matcher.Matches(component))
                 continue;
+            if (single)
+            {
+                first = component;
+                return;
+            }
             if (found.empty())
                 found.reserve(10);
             found.push_back(component);
-            if (single)
-                return;
         }
     }
 
@@ -214,7 +220,7 @@ ScriptingObjectPtr GetComponentsImplementation(const ComponentQuery& query, Scri
         search.Downward(*query.gameObject, true, query.includeInactive);
 
     if (query.singleResult)
-        return found.empty() ? nullptr : ManagedObjectForNative(found[0]);
+        return ManagedObjectForNative(search.first);
 
     ScriptingClassPtr elementClass =
         query.useSearchTypeAsArrayElementType ? klass : GetCoreScriptingClasses().component;

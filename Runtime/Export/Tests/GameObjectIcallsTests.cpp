@@ -765,11 +765,11 @@ TEST_F(GameObjectIcalls, TheRememberedNativeTypeOfAClassIsUsedOnlyWhileTheMapsSt
     EXPECT_EQ(NativeTypeOfClassCached(*manager, transformClass), transformType);
     const uint64_t remembered = scripting::ClassGetEngineData(transformClass);
     EXPECT_EQ(remembered >> 32, g_NativeTypeMapsStamp.load());
-    EXPECT_EQ(remembered & 0xFFFF, transformType->runtimeTypeIndex + 1);
+    EXPECT_EQ(remembered & 0xFFFF, transformType->runtimeTypeIndex);
     EXPECT_EQ(remembered >> 16 & 0xFFFF, transformType->descendantCount);
 
     const uint64_t olderStamp = static_cast<uint64_t>(g_NativeTypeMapsStamp.load() - 1) << 32;
-    const uint64_t stale[] = {olderStamp | (gameObjectType->runtimeTypeIndex + 1), 0};
+    const uint64_t stale[] = {olderStamp | gameObjectType->runtimeTypeIndex, 0};
     for (uint64_t word : stale)
     {
         scripting::ClassSetEngineData(transformClass, word);

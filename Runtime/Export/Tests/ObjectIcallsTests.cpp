@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -434,6 +435,27 @@ TEST_F(ObjectIcalls, FindObjectsOfTypeTakesActiveSceneObjectsInIDOrder)
     EXPECT_EQ(
         ManagedObject::FindObjectOfType(scripting::ClassGetSystemType(ManagedGameObject::ManagedClass())),
         Wrap(expected[0]));
+
+    // The generic forms over the same objects: a new array of T; the transforms of the active objects.
+    scripting::Array* typed = ManagedObject::FindObjectsOfType<ManagedGameObject>();
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(typed),
+              scripting::ArrayClassOf(ManagedGameObject::ManagedClass(), 1));
+    ASSERT_EQ(scripting::ArrayLength(typed), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(NativePtrFromManagedObject(scripting::ArrayGetReference(typed, i)), expected[i]) << i;
+    EXPECT_EQ(ManagedObject::FindObjectOfType<ManagedGameObject>(), Wrap(expected[0]));
+    scripting::Array* transforms = ManagedObject::FindObjectsOfType<ManagedTransform>();
+    ASSERT_NE(transforms, nullptr);
+    std::vector<Object*> owners;
+    for (size_t i = 0; i < scripting::ArrayLength(transforms); ++i)
+        owners.push_back(
+            static_cast<Transform*>(NativePtrFromManagedObject(scripting::ArrayGetReference(transforms, i)))
+                ->GetGameObjectPtr());
+    auto holds = [&](Object* owner)
+    { return std::find(owners.begin(), owners.end(), owner) != owners.end(); };
+    EXPECT_TRUE(holds(first) && holds(second)) << "the transforms of the active objects";
+    EXPECT_FALSE(holds(inactive)) << "not the transform of an inactive object";
     hidden->SetHideFlags(0);
 
     LogCapture capture;
@@ -482,6 +504,14 @@ TEST_F(ObjectIcalls, InstantiateCopiesUnderTheParentOrInPlace)
     Track(placed);
     ManagedGameObject* typed = ManagedObject::Instantiate<ManagedGameObject>(source);
     Track(typed);
+    ManagedGameObject* typedPlaced = ManagedObject::Instantiate<ManagedGameObject>(
+        source, RazezAraruz::Vector3{7, 8, 9}, RazezAraruz::Quaternion{0, 0, 0, 1});
+    Track(typedPlaced);
+    ManagedGameObject* typedUnder = ManagedObject::Instantiate<ManagedGameObject>(source, parentWrapper);
+    Track(typedUnder);
+    ManagedGameObject* typedUnderWorld =
+        ManagedObject::Instantiate<ManagedGameObject>(source, parentWrapper, true);
+    Track(typedUnderWorld);
     const Case cases[] = {
         {"plain", plain, nullptr, Vector3f(1, 2, 3)},
         {"keeping local values", local, TransformOf(parent), Vector3f(11, 2, 3)},
@@ -489,6 +519,9 @@ TEST_F(ObjectIcalls, InstantiateCopiesUnderTheParentOrInPlace)
         {"destroyed parent: a plain copy", goneParentCopy, nullptr, Vector3f(1, 2, 3)},
         {"placed", placed, nullptr, Vector3f(4, 5, 6)},
         {"typed", typed, nullptr, Vector3f(1, 2, 3)},
+        {"typed and placed", typedPlaced, nullptr, Vector3f(7, 8, 9)},
+        {"typed under the parent: local values kept", typedUnder, TransformOf(parent), Vector3f(11, 2, 3)},
+        {"typed under the parent: world pose kept", typedUnderWorld, TransformOf(parent), Vector3f(1, 2, 3)},
     };
     for (const Case& c : cases)
     {

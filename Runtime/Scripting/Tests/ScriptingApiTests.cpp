@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingThreadIdleScope.h"
 #include "Runtime/Scripting/Tests/ScriptingTestClasses.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "ScriptingRuntime/Classes.h"
@@ -473,6 +474,59 @@ TEST(ScriptingApi, AnAttachedThreadMayCreateManagedObjects)
     worker.join();
     EXPECT_TRUE(attached);
     EXPECT_EQ(length, 4u);
+}
+
+// A worker waiting in an idle scope is out of the collector; it is attached again (and may allocate)
+// when the scope closes. The main thread, an unattached thread and a missing domain are left alone.
+TEST(ScriptingApi, AnIdleScopeDetachesAnAttachedWorkerForItsLength)
+{
+    {
+        ScriptingThreadIdleScope onMain(ScriptingGetDomain());
+        EXPECT_FALSE(onMain.Detached());
+        EXPECT_TRUE(scripting::ThreadIsAttached());
+    }
+    struct Seen
+    {
+        bool detachedInside = false;
+        bool attachedInside = true;
+        bool attachedAfter = false;
+        bool nullDomainDetached = true;
+        bool unattachedDetached = true;
+        bool attachedAfterUnattached = true;
+        size_t lengthAfter = 0;
+    } seen;
+    std::thread worker(
+        [&]
+        {
+            {
+                ScriptingThreadIdleScope unattached(ScriptingGetDomain());
+                seen.unattachedDetached = unattached.Detached();
+            }
+            seen.attachedAfterUnattached = scripting::ThreadIsAttached();
+            if (!ScriptingAttachCurrentThreadStub(ScriptingGetDomain()))
+                return;
+            {
+                ScriptingThreadIdleScope noDomain(nullptr);
+                seen.nullDomainDetached = noDomain.Detached();
+            }
+            {
+                ScriptingThreadIdleScope idle(ScriptingGetDomain());
+                seen.detachedInside = idle.Detached();
+                seen.attachedInside = scripting::ThreadIsAttached();
+            }
+            seen.attachedAfter = scripting::ThreadIsAttached();
+            if (seen.attachedAfter)
+                seen.lengthAfter = scripting::ArrayLength(NewManagedArray(DurezObject::ManagedClass(), 0, 3));
+            ScriptingDetachCurrentThreadStub();
+        });
+    worker.join();
+    EXPECT_FALSE(seen.unattachedDetached);
+    EXPECT_FALSE(seen.attachedAfterUnattached);
+    EXPECT_FALSE(seen.nullDomainDetached);
+    EXPECT_TRUE(seen.detachedInside);
+    EXPECT_FALSE(seen.attachedInside);
+    EXPECT_TRUE(seen.attachedAfter);
+    EXPECT_EQ(seen.lengthAfter, 3u);
 }
 
 // ---- Method lookups ----
