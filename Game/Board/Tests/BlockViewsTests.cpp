@@ -18,6 +18,7 @@
 #include "Game/Board/Tests/RenderStandIns.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
+#include "Runtime/Math/Random.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -684,6 +685,9 @@ protected:
         BlockViewsTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The scatter draws from the global random state, which starts from the clock: a fixed seed
+        // gives every run the same draws (an unlucky seed could place no prop at all).
+        RandomSeed(*GetGlobalRandomState(), 7);
         board = Row("1");
         ASSERT_NE(board, nullptr);
         prefab = NewView<RandomSpriteView>("Prop");
