@@ -165,6 +165,20 @@ ScriptingStringPtr NewManagedStringFromStored(const char* text, size_t length)
     return NewManagedStringOfText(text, length, IsAsciiText(text, length));
 }
 
+// Runs readElement(i) for each of the count elements of the open array through one element frame
+// (type check off), each with the frame pointed at its stored element. Elements are left alone when
+// the array stores no element node, and the rest when one cannot be located (the reader has failed).
+template <class ReadElement>
+void ForEachStoredElement(TypeTreeReader& reader, const char* elementType, size_t count,
+                          ReadElement&& readElement)
+{
+    if (count == 0 || reader.BeginArrayElementFrame(elementType, nullptr, true) == kTypeTreeReaderNotFound)
+        return;
+    for (size_t i = 0; i < count && reader.SelectArrayElement(i); ++i)
+        readElement(i);
+    reader.EndTransfer();
+}
+
 // A stored "vector" whose elements readElement reads one by one into a byte buffer of elementSize
 // per element (zeroed first, so an absent element reads as zero). False when it is not stored.
 template <class ReadElement>
@@ -181,13 +195,8 @@ bool ReadStoredElements(TypeTreeReader& reader, const char* name, const char* el
         // The reader bounded the count by the bytes left in the object.
         if (out.resize(static_cast<size_t>(count) * elementSize, uint8_t(0)))
         {
-            for (int32_t i = 0; i < count; ++i)
-            {
-                if (!OpenStructured(reader, CommonString::kData, elementType))
-                    continue;
-                readElement(out.data() + static_cast<size_t>(i) * elementSize);
-                reader.EndTransfer();
-            }
+            ForEachStoredElement(reader, elementType, static_cast<size_t>(count),
+                                 [&](size_t i) { readElement(out.data() + i * elementSize); });
             read = true;
         }
         reader.EndArrayTransfer();
@@ -460,13 +469,8 @@ void SafeReadWrappedArray(const SerializationFieldDesc& body, CommandExecContext
     {
         if (stored.resize(static_cast<size_t>(count), WrappedTraits<Native>::MakeDefault()))
         {
-            for (size_t i = 0; i < stored.size(); ++i)
-            {
-                if (!OpenStructured(reader, CommonString::kData, SerializeTraits<Native>::GetTypeString()))
-                    continue;
-                WrappedTraits<Native>::Read(reader, stored[i]);
-                reader.EndTransfer();
-            }
+            ForEachStoredElement(reader, SerializeTraits<Native>::GetTypeString(), stored.size(),
+                                 [&](size_t i) { WrappedTraits<Native>::Read(reader, stored[i]); });
             read = true;
         }
         reader.EndArrayTransfer();
@@ -597,26 +601,30 @@ void SafeReadClassArrayElements(const SerializationFieldDesc& body, CommandExecC
     const char* elementType = named ? body.elementClassName : kGenericManagedObjectTypeName;
     if (!OpenStructured(reader, body.fieldName, elementType))
         return;
+    // Elements of a class that stores nothing leave only the array's count, which the bytes left cannot
+    // bound: such counts are held to the streamed read's limit.
     int32_t count = 0;
-    if (reader.BeginArrayTransfer(CommonString::kArray, CommonString::kArray, count) !=
-        kTypeTreeReaderNotFound)
+    if (reader.BeginArrayTransfer(CommonString::kArray, CommonString::kArray, count,
+                                  kMaxStoredEmptyElementCount) != kTypeTreeReaderNotFound)
     {
         ManagedArraySlot& slot = *context.arraySlot;
         if (slot.elementClass == nullptr)
             slot.elementClass = body.elementClass;
-        if (ResizeManagedElementArray(slot, count))
+        if (ResizeManagedElementArray(slot, count) && slot.length > 0)
         {
+            // Every element gets its instance, also where its stored data cannot be had.
             ManagedArrayCursor cursor;
             InitManagedArrayCursor(cursor, slot, body.elementClass, children);
-            for (; slot.length > 0 && cursor.index < static_cast<size_t>(slot.length); ++cursor.index)
+            const bool framed =
+                reader.BeginArrayElementFrame(elementType, nullptr, true) != kTypeTreeReaderNotFound;
+            for (; cursor.index < static_cast<size_t>(slot.length); ++cursor.index)
             {
                 AdvanceElementLocation(cursor);
-                if (!OpenStructured(reader, CommonString::kData, elementType))
-                    continue;
-                if (cursor.element.base != nullptr)
+                if (framed && reader.SelectArrayElement(cursor.index) && cursor.element.base != nullptr)
                     RunCommandRange(cursor.children, context.transfer, cursor.element);
-                reader.EndTransfer();
             }
+            if (framed)
+                reader.EndTransfer();
         }
         reader.EndArrayTransfer();
     }
