@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "ScriptingRuntime/ManagedString.h"
 
 ScriptingObjectPtr ManagedReferenceOfClassOrNull(ScriptingObjectPtr object, ScriptingClassPtr klass)
@@ -253,6 +255,46 @@ void RectOffsetManagedArrayToList(dynamic_array<RectOffsetValues>& out, Scriptin
                                   size_t length)
 {
     ManagedArrayToList(out, array, length);
+}
+
+// The style's copies (declared with its record in GUIStyleValues.h).
+void GUIStyleNativeToWrapper(ScriptingClassPtr klass, const GUIStyleValues& native, ScriptingObjectPtr* slot)
+{
+    NativeToWrapper(klass, native, slot);
+}
+
+void GUIStyleWrapperToNative(ScriptingObjectPtr wrapper, ScriptingClassPtr klass, GUIStyleValues& native)
+{
+    WrapperToNative(wrapper, klass, native);
+}
+
+void GUIStyleManagedArrayToList(dynamic_array<GUIStyleValues>& out, ScriptingArrayPtr array, size_t length)
+{
+    ManagedArrayToList(out, array, length);
+}
+
+void InvokeStyleAfterDeserialize(ScriptingObjectPtr style)
+{
+    if (style == nullptr)
+        return;
+    ScriptingMethodPtr method =
+        ScriptingFindMethodInClass(ScriptingObjectGetClass(style), "InternalOnAfterDeserialize");
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation;
+    ScriptingInvocationInitWithObject(invocation, style, method);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvocationInvoke(invocation, &exception); // logged by the invocation
+}
+
+void InvokeStyleAfterDeserializeOnArray(ScriptingArrayPtr array, size_t length)
+{
+    if (array == nullptr)
+        return;
+    if (length > ScriptingArrayLength(array))
+        length = ScriptingArrayLength(array);
+    for (size_t i = 0; i < length; ++i)
+        InvokeStyleAfterDeserialize(LoadManagedReference(ManagedArrayElementAddress(array, i, sizeof(void*))));
 }
 
 void ResetAnimationCurve(AnimationCurve& curve)

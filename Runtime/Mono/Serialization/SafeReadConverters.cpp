@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/ManagedValueForms.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
@@ -436,6 +437,26 @@ struct WrappedTraits<StoredRectOffset>
     }
 };
 
+template <>
+struct WrappedTraits<GUIStyleValues>
+{
+    static GUIStyleValues MakeDefault() { return GUIStyleValues(); }
+    static void Read(TypeTreeReader& reader, GUIStyleValues& value) { value.Transfer(reader); }
+    static void ToWrapper(ScriptingClassPtr klass, const GUIStyleValues& value, ScriptingObjectPtr* slot)
+    {
+        GUIStyleNativeToWrapper(klass, value, slot);
+    }
+    static void AfterRead(ScriptingObjectPtr wrapper) { InvokeStyleAfterDeserialize(wrapper); }
+};
+
+// Traits with an AfterRead hook have it run on each wrapper once its value is in.
+template <class Native>
+void AfterWrappedRead(ScriptingObjectPtr wrapper)
+{
+    if constexpr (requires { WrappedTraits<Native>::AfterRead(wrapper); })
+        WrappedTraits<Native>::AfterRead(wrapper);
+}
+
 template <class Native>
 void SafeReadWrappedField(const SerializationFieldDesc& body, CommandExecContext& context)
 {
@@ -450,6 +471,7 @@ void SafeReadWrappedField(const SerializationFieldDesc& body, CommandExecContext
     WrappedTraits<Native>::Read(reader, temporary);
     reader.EndTransfer();
     WrappedTraits<Native>::ToWrapper(body.typeClass, temporary, static_cast<ScriptingObjectPtr*>(address));
+    AfterWrappedRead<Native>(LoadManagedReference(address));
 }
 
 template <class Native>
@@ -487,6 +509,9 @@ void SafeReadWrappedArray(const SerializationFieldDesc& body, CommandExecContext
             ManagedArrayElementPointer(slot.array, i, kScriptingReferenceSize));
         WrappedTraits<Native>::ToWrapper(body.elementClass, stored[i], element);
     }
+    for (size_t i = 0; i < stored.size(); ++i)
+        AfterWrappedRead<Native>(
+            LoadManagedReference(ManagedArrayElementPointer(slot.array, i, kScriptingReferenceSize)));
 }
 
 // ---- Object references ----
@@ -670,7 +695,7 @@ ConverterKindExecutors MakeSafeReadExecutors()
     set(ConverterRow::kAnimationCurve, WrappedRow<AnimationCurve>());
     set(ConverterRow::kGradient, WrappedRow<Gradient>());
     set(ConverterRow::kRectOffset, WrappedRow<StoredRectOffset>());
-    // GUIStyle: no immediate-mode GUI module in this program, so its row has no executors.
+    set(ConverterRow::kGUIStyle, WrappedRow<GUIStyleValues>());
     return executors;
 }
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/TransferManagedObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -344,6 +345,31 @@ struct RectOffsetTraits
     }
 };
 
+struct GUIStyleTraits
+{
+    using Native = GUIStyleValues;
+    static constexpr size_t kMinStoredSize = kStoredMinGUIStyleSize;
+    static Native Make() { return GUIStyleValues(); }
+    static bool Read(StreamedBinaryRead& reader, Native& value)
+    {
+        value.Transfer(reader);
+        return true;
+    }
+    static void ToWrapper(ScriptingClassPtr klass, const Native& value, ScriptingObjectPtr* slot)
+    {
+        GUIStyleNativeToWrapper(klass, value, slot);
+    }
+    static void AfterRead(ScriptingObjectPtr wrapper) { InvokeStyleAfterDeserialize(wrapper); }
+};
+
+// Traits with an AfterRead hook have it run on each wrapper once its value is in.
+template <class Traits>
+void AfterWrappedRead(ScriptingObjectPtr wrapper)
+{
+    if constexpr (requires { Traits::AfterRead(wrapper); })
+        Traits::AfterRead(wrapper);
+}
+
 ScriptingClassPtr WrapperClassOf(const SerializationFieldDesc& body)
 {
     return body.typeClass != nullptr ? body.typeClass : body.elementClass;
@@ -361,6 +387,7 @@ void ReadWrappedField(const SerializationFieldDesc& body, CommandExecContext& co
     ScriptingObjectPtr wrapper = LoadManagedReference(address);
     Traits::ToWrapper(WrapperClassOf(body), value, &wrapper);
     StoreManagedReference(address, wrapper);
+    AfterWrappedRead<Traits>(wrapper);
 }
 
 template <class Traits>
@@ -386,6 +413,8 @@ void ReadWrappedArray(const SerializationFieldDesc& body, CommandExecContext& co
             static_cast<ScriptingObjectPtr*>(ManagedArrayElementAddress(slot->array, i, sizeof(void*)));
         Traits::ToWrapper(slot->elementClass, values[i], element);
     }
+    for (size_t i = 0; i < count; ++i)
+        AfterWrappedRead<Traits>(LoadManagedReference(ManagedArrayElementAddress(slot->array, i, sizeof(void*))));
 }
 
 // ---- Object references ----
@@ -599,6 +628,8 @@ ConverterKindExecutors MakeStreamedReadExecutors()
                                     nullptr};
     row(ConverterRow::kRectOffset) = {&ReadWrappedField<RectOffsetTraits>,
                                       &ReadWrappedArray<RectOffsetTraits>, nullptr};
+    row(ConverterRow::kGUIStyle) = {&ReadWrappedField<GUIStyleTraits>, &ReadWrappedArray<GUIStyleTraits>,
+                                    nullptr};
     return e;
 }
 } // namespace
