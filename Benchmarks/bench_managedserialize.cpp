@@ -169,10 +169,11 @@ public:
         }
     }
     ~BenchInstances() { ReleaseGCHandle(m_Handle); }
+    // Read straight from the array's elements, as the native cases index theirs: the instance lookup is
+    // the harness's, not the transfer's.
     BenchScript* At(int i) const
     {
-        return static_cast<BenchScript*>(scripting::ArrayGetReference(
-            reinterpret_cast<scripting::Array*>(m_Handle.object), static_cast<size_t>(i)));
+        return scripting::ArrayData<BenchScript*>(reinterpret_cast<scripting::Array*>(m_Handle.object))[i];
     }
 
 private:
