@@ -8,7 +8,8 @@
 //
 // GUIStyleValues is the style's stored record, in stream order: the name, eight states (background
 // texture and text colour), four offsets, the font and the layout values, with one Transfer routine for
-// every transfer kind. A style named "x" streams 352 bytes.
+// every transfer kind (the checked read goes member by member, SafeReadConverters.cpp). A style named "x"
+// streams 352 bytes.
 //
 // After a style field is read, and after each element of a style array, the style's managed method
 // "InternalOnAfterDeserialize" (its class or a base class, no arguments) runs; its exception is logged.
@@ -58,12 +59,13 @@ struct GUIStyleStateValues
 };
 
 inline constexpr size_t kGUIStyleStateCount = 8;
+inline constexpr const char* kGUIStyleStateNames[kGUIStyleStateCount] = {
+    "m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
 
 struct GUIStyleValues
 {
     core::string m_Name;
-    // m_Normal, m_Hover, m_Active, m_Focused, m_OnNormal, m_OnHover, m_OnActive, m_OnFocused.
-    GUIStyleStateValues m_States[kGUIStyleStateCount];
+    GUIStyleStateValues m_States[kGUIStyleStateCount]; // named by kGUIStyleStateNames
     StoredRectOffset m_Border;
     StoredRectOffset m_Margin;
     StoredRectOffset m_Padding;
@@ -93,12 +95,10 @@ inline constexpr size_t kStoredMinGUIStyleSize = 348;
 template <class TransferFunction>
 void GUIStyleValues::Transfer(TransferFunction& transfer)
 {
-    static constexpr const char* kStateNames[kGUIStyleStateCount] = {
-        "m_Normal", "m_Hover", "m_Active", "m_Focused", "m_OnNormal", "m_OnHover", "m_OnActive", "m_OnFocused"};
     transfer.Transfer(m_Name, "m_Name");
     transfer.Align();
     for (size_t i = 0; i < kGUIStyleStateCount; ++i)
-        transfer.Transfer(m_States[i], kStateNames[i]);
+        transfer.Transfer(m_States[i], kGUIStyleStateNames[i]);
     transfer.Transfer(m_Border, "m_Border");
     transfer.Transfer(m_Margin, "m_Margin");
     transfer.Transfer(m_Padding, "m_Padding");

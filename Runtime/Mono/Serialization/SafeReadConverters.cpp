@@ -437,11 +437,77 @@ struct WrappedTraits<StoredRectOffset>
     }
 };
 
+// A stored engine reference into a native one: the stored class is not compared (a style's texture
+// references have been stored under more than one class name); the object must exist and be an engine
+// object, as a native reference read requires.
+template <class PPtrType>
+void SafeReadNativePPtr(TypeTreeReader& reader, const char* name, const char* typeName, PPtrType& out)
+{
+    if (!OpenStructured(reader, name, typeName))
+        return;
+    out.AssignCheckedForRead(SafeReadPPtrInstanceID(reader), PPtrReadProduceMode(reader.GetOptions()));
+    reader.EndTransfer();
+}
+
+bool SafeReadBool(TypeTreeReader& reader, const char* name, bool& out)
+{
+    uint8_t stored = out ? 1 : 0;
+    if (!ReadCheckedLeaf<uint8_t>(reader, name, CommonString::kBool, &stored))
+        return false;
+    out = stored != 0;
+    return true;
+}
+
+// The style member by member: the name, numbers and flags with the type check, the states, offsets, font
+// and content offset without it. Members the stored style lacks keep the temporary's defaults.
+void SafeReadGUIStyle(TypeTreeReader& reader, GUIStyleValues& style)
+{
+    reader.Transfer(style.m_Name, "m_Name");
+    for (size_t i = 0; i < kGUIStyleStateCount; ++i)
+    {
+        GUIStyleStateValues& state = style.m_States[i];
+        if (!OpenStructured(reader, kGUIStyleStateNames[i], "GUIStyleState"))
+            continue;
+        SafeReadNativePPtr(reader, "m_Background", PPtr<GUIStyleTextureTarget>::GetTypeString(), state.m_Background);
+        if (OpenStructured(reader, "m_TextColor", CommonString::kColorRGBA))
+        {
+            SafeReadManagedValueForm(reader, *GetManagedValueForm(ConverterRow::kColor), &state.m_TextColor);
+            reader.EndTransfer();
+        }
+        reader.EndTransfer();
+    }
+    StoredRectOffset* offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
+    const char* const offsetNames[] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
+    for (size_t i = 0; i < 4; ++i)
+        if (OpenStructured(reader, offsetNames[i], StoredRectOffset::GetTypeString()))
+        {
+            offsets[i]->Transfer(reader);
+            reader.EndTransfer();
+        }
+    SafeReadNativePPtr(reader, "m_Font", PPtr<GUIStyleFontTarget>::GetTypeString(), style.m_Font);
+    ReadCheckedLeaf<int32_t>(reader, "m_FontSize", CommonString::kInt, &style.m_FontSize);
+    ReadCheckedLeaf<int32_t>(reader, "m_FontStyle", CommonString::kInt, &style.m_FontStyle);
+    ReadCheckedLeaf<int32_t>(reader, "m_Alignment", CommonString::kInt, &style.m_Alignment);
+    SafeReadBool(reader, "m_WordWrap", style.m_WordWrap);
+    SafeReadBool(reader, "m_RichText", style.m_RichText);
+    ReadCheckedLeaf<int32_t>(reader, "m_TextClipping", CommonString::kInt, &style.m_TextClipping);
+    ReadCheckedLeaf<int32_t>(reader, "m_ImagePosition", CommonString::kInt, &style.m_ImagePosition);
+    if (OpenStructured(reader, "m_ContentOffset", Vector2f::GetTypeString()))
+    {
+        SafeReadManagedValueForm(reader, *GetManagedValueForm(ConverterRow::kVector2), &style.m_ContentOffset);
+        reader.EndTransfer();
+    }
+    ReadCheckedLeaf<float>(reader, "m_FixedWidth", CommonString::kFloat, &style.m_FixedWidth);
+    ReadCheckedLeaf<float>(reader, "m_FixedHeight", CommonString::kFloat, &style.m_FixedHeight);
+    SafeReadBool(reader, "m_StretchWidth", style.m_StretchWidth);
+    SafeReadBool(reader, "m_StretchHeight", style.m_StretchHeight);
+}
+
 template <>
 struct WrappedTraits<GUIStyleValues>
 {
     static GUIStyleValues MakeDefault() { return GUIStyleValues(); }
-    static void Read(TypeTreeReader& reader, GUIStyleValues& value) { value.Transfer(reader); }
+    static void Read(TypeTreeReader& reader, GUIStyleValues& value) { SafeReadGUIStyle(reader, value); }
     static void ToWrapper(ScriptingClassPtr klass, const GUIStyleValues& value, ScriptingObjectPtr* slot)
     {
         GUIStyleNativeToWrapper(klass, value, slot);

@@ -15,6 +15,7 @@
 #include "Runtime/Mono/Serialization/Tests/CheckedReadFixtures.h"
 #include "Runtime/Mono/Serialization/TransferManagedObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Serialize/ConversionRegistry.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
@@ -131,6 +132,8 @@ protected:
     {
         ReferenceObjectsTest::SetUp();
         AddSerializableAssembly(kAssembly);
+        ResetConversionRegistry();
+        RegisterBasicConversions();
     }
 
     static StyleScript* NewScript() { return static_cast<StyleScript*>(ObjectNewApiStub(StyleScript::ManagedClass())); }
@@ -376,6 +379,92 @@ TEST_F(GUIStyleRowTest, StylesReadBackThroughBothReadsAndRunTheirAfterReadMethod
     EXPECT_EQ(kept->style, nullptr);
     EXPECT_EQ(kept->after, 77);
     EXPECT_EQ(module.afterReads, 0);
+}
+
+// A style stored under older type names: a texture reference named for another class and a content offset
+// of another type are read all the same (their type is not checked), a font size stored as a float is
+// not converted (it keeps the default), and word wrap stored as an int converts.
+struct OldTexture
+{
+    static constexpr char kClassName[] = "Texture";
+    static const RuntimeTypeRecord* GetClassRuntimeType() { return Object::GetClassRuntimeType(); }
+};
+struct OldState
+{
+    PPtr<OldTexture> m_Background;
+    StoredColorRGBAf m_TextColor{0.5f, 0.25f, 0.125f, 1.0f};
+    static const char* GetTypeString() { return "GUIStyleState"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Background, "m_Background");
+        transfer.Transfer(m_TextColor, "m_TextColor");
+    }
+};
+struct OldOffset
+{
+    float x = 3.0f;
+    float y = -4.0f;
+    static const char* GetTypeString() { return "Vector2"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+    }
+};
+struct OldStyle
+{
+    core::string name{"old"};
+    OldState hover;
+    float fontSize = 12.0f;
+    int32_t wordWrap = 258;
+    OldOffset contentOffset;
+    static const char* GetTypeString() { return "GUIStyle"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Align();
+        transfer.Transfer(hover, "m_Hover");
+        transfer.Transfer(fontSize, "m_FontSize");
+        transfer.Transfer(wordWrap, "m_WordWrap");
+        transfer.Transfer(contentOffset, "m_ContentOffset");
+    }
+};
+struct OldStyleScript
+{
+    OldStyle style;
+    int32_t after = 5;
+    static const char* GetTypeString() { return "StyleScript"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(style, "style");
+        transfer.Transfer(after, "after");
+    }
+};
+
+TEST_F(GUIStyleRowTest, TheCheckedReadTakesStructuredMembersWhateverTheirStoredTypeAndChecksTheRest)
+{
+    SetUpReferences();
+    FixtureGUIModule module;
+    OldStyleScript layout;
+    layout.style.hover.m_Background = PPtr<OldTexture>::FromInstanceID(background->GetInstanceID());
+    const StoredObject stored = MakeStoredObject(layout);
+    StyleScript* script = NewScript();
+    EXPECT_FALSE(SafeReadInstance(stored, script, StyleScript::ManagedClass()));
+    ASSERT_NE(script->style, nullptr);
+    const GUIStyleValues& style = *script->style->m_Ptr;
+    GUIStyleValues expected;
+    expected.m_Name = "old";
+    expected.m_States[1].m_Background = PPtr<GUIStyleTextureTarget>::FromInstanceID(background->GetInstanceID());
+    expected.m_States[1].m_TextColor = StoredColorRGBAf(0.5f, 0.25f, 0.125f, 1.0f);
+    expected.m_WordWrap = true;
+    expected.m_ContentOffset = Vector2f(3.0f, -4.0f);
+    ExpectSameStyle(style, expected);
+    EXPECT_EQ(script->after, 5);
+    EXPECT_EQ(module.afterReads, 1);
 }
 
 TEST_F(GUIStyleRowTest, TheStyleNodeListsItsMembersInStreamOrder)
