@@ -169,10 +169,11 @@ public:
         }
     }
     ~BenchInstances() { ReleaseGCHandle(m_Handle); }
+    // Read straight from the array's elements, as the native cases index theirs: the instance lookup is
+    // the harness's, not the transfer's.
     BenchScript* At(int i) const
     {
-        return static_cast<BenchScript*>(scripting::ArrayGetReference(
-            reinterpret_cast<scripting::Array*>(m_Handle.object), static_cast<size_t>(i)));
+        return scripting::ArrayData<BenchScript*>(reinterpret_cast<scripting::Array*>(m_Handle.object))[i];
     }
 
 private:
@@ -356,6 +357,9 @@ static void BM_ScriptSafeRead_Engine(benchmark::State& state)
     static BenchInstances instances;
     static BenchInstances targets;
     const StoredRun& run = ScriptRun(instances);
+    // The class and its script cache are looked up once, as a loader has them at hand for each object.
+    ScriptingClassPtr klass = BenchScriptClass();
+    MonoScriptCache* cache = &BenchScriptCache();
     for (auto _ : state)
     {
         ReadRun(run,
@@ -364,8 +368,7 @@ static void BM_ScriptSafeRead_Engine(benchmark::State& state)
                     if (reader.BeginTransfer(CommonString::kBase, "MonoBehaviour", nullptr, true) ==
                         kTypeTreeReaderNotFound)
                         return;
-                    TransferManagedObjectSafeRead(reader, targets.At(i), BenchScriptClass(),
-                                                  &BenchScriptCache());
+                    TransferManagedObjectSafeRead(reader, targets.At(i), klass, cache);
                     reader.EndTransfer();
                 });
     }
@@ -428,13 +431,12 @@ static void BM_ScriptStreamedRead_Engine(benchmark::State& state)
     static BenchInstances instances;
     static BenchInstances targets;
     const StoredRun& run = ScriptRun(instances);
+    ScriptingClassPtr klass = BenchScriptClass();
+    MonoScriptCache* cache = &BenchScriptCache();
     for (auto _ : state)
     {
-        StreamRun(run,
-                  [&](StreamedBinaryRead& reader, int i) {
-                      TransferManagedObjectStreamedRead(reader, targets.At(i), BenchScriptClass(),
-                                                        &BenchScriptCache());
-                  });
+        StreamRun(run, [&](StreamedBinaryRead& reader, int i)
+                  { TransferManagedObjectStreamedRead(reader, targets.At(i), klass, cache); });
     }
     benchmark::DoNotOptimize(targets.At(kInstanceCount - 1)->a);
     state.SetItemsProcessed(state.iterations() * kInstanceCount);
@@ -461,13 +463,12 @@ static void BM_ScriptStreamedWrite_Engine(benchmark::State& state)
 {
     static BenchInstances instances;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ScriptingClassPtr klass = BenchScriptClass();
+    MonoScriptCache* cache = &BenchScriptCache();
     for (auto _ : state)
     {
-        WriteAll(bytes,
-                 [&](StreamedBinaryWrite& writer, int i) {
-                     TransferManagedObjectStreamedWrite(writer, instances.At(i), BenchScriptClass(),
-                                                        &BenchScriptCache());
-                 });
+        WriteAll(bytes, [&](StreamedBinaryWrite& writer, int i)
+                 { TransferManagedObjectStreamedWrite(writer, instances.At(i), klass, cache); });
         benchmark::DoNotOptimize(bytes.data());
     }
     state.SetItemsProcessed(state.iterations() * kInstanceCount);

@@ -506,15 +506,16 @@ bool TypeTreeReader::ReadStoredInt32(int64_t position, int32_t& value)
     return true;
 }
 
-// Skips count elements of a variable-size array element. The count has been bounded by the bytes left; an
-// element that can occupy no bytes moves the position only by alignment, which a second skip no longer
-// changes, so it is skipped once.
+// Skips count elements of a variable-size array element; a count past the bytes left fails. An element
+// that can occupy no bytes moves the position only by alignment, which a second skip no longer changes,
+// so it is skipped once whatever the count.
 bool TypeTreeReader::SkipElements(TypeTreeIterator element, int64_t count, int64_t& position)
 {
     TypeTreeReadPlan* plan = Plan();
     int64_t minimum = plan != nullptr ? plan->MinimumSize(element.GetIndex()) : TypeTreeMinimumStoredSize(element);
-    int64_t perElement = minimum > 0 ? minimum : 1;
-    if (count < 0 || ExceedsBytesLeft(count, perElement, m_Start + m_Size - position))
+    // An element of no bytes cannot be bounded by the bytes left: its count was bounded where the array
+    // was opened, and it is skipped once below.
+    if (count < 0 || (minimum > 0 && ExceedsBytesLeft(count, minimum, m_Start + m_Size - position)))
     {
         Fail("an array count exceeds the bytes left in the object");
         return false;
@@ -760,7 +761,8 @@ int TypeTreeReader::BeginTransfer(const char* name, const char* typeName, Conver
     return kTypeTreeReaderConverted;
 }
 
-int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, int32_t& count)
+int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, int32_t& count,
+                                       size_t maxEmptyElementCount)
 {
     if (BeginTransfer(name, typeName, nullptr, false) == kTypeTreeReaderNotFound)
         return kTypeTreeReaderNotFound;
@@ -778,16 +780,20 @@ int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, i
         TypeTreeIterator first = StoredFirstChild(m_Stored, m_Frames.back().node);
         TypeTreeIterator element = first.IsNull() ? first : StoredNextSibling(m_Stored, first);
         TypeTreeReadPlan* plan = element.IsNull() ? nullptr : Plan();
-        int64_t perElement = element.IsNull() ? 1
-                             : plan != nullptr ? plan->MinimumSize(element.GetIndex())
-                                               : TypeTreeMinimumStoredSize(element);
-        if (perElement < 1)
-            perElement = 1;
-        if (!m_Failed &&
-            (stored < 0 || ExceedsBytesLeft(stored, perElement, m_Start + m_Size - dataPosition)))
+        const int64_t minimum = element.IsNull() ? 1
+                                : plan != nullptr ? plan->MinimumSize(element.GetIndex())
+                                                  : TypeTreeMinimumStoredSize(element);
+        if (!m_Failed)
         {
-            Fail(stored < 0 ? "an array count is negative"
-                            : "an array count exceeds the bytes left in the object");
+            if (stored < 0)
+                Fail("an array count is negative");
+            else if (minimum < 1 && maxEmptyElementCount != 0)
+            {
+                if (static_cast<uint64_t>(stored) > maxEmptyElementCount)
+                    Fail("an array count of elements that store nothing exceeds the limit");
+            }
+            else if (ExceedsBytesLeft(stored, minimum < 1 ? 1 : minimum, m_Start + m_Size - dataPosition))
+                Fail("an array count exceeds the bytes left in the object");
         }
         if (m_Failed)
         {
@@ -807,7 +813,74 @@ int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, i
     array->cachedPosition = -1;
     array->cachedElementIndex = kArrayNoCachedElement;
     array->frameIndex = m_Frames.size() - 1;
+    array->firstElementPosition = -1;
+    array->elementTypeName = nullptr;
     return kTypeTreeReaderFound;
+}
+
+int TypeTreeReader::BeginArrayElementFrame(const char* typeName, ConversionFunction* outConversion,
+                                           bool acceptAnyType)
+{
+    ArrayReadPosition* array = GetCurrentArray();
+    if (m_Failed || array == nullptr || array->frameIndex + 1 != m_Frames.size())
+    {
+        if (outConversion != nullptr)
+            *outConversion = nullptr;
+        return kTypeTreeReaderNotFound;
+    }
+    array->elementCounter = 0;
+    const int result = BeginTransfer(CommonString::kData, typeName, outConversion, acceptAnyType);
+    if (result == kTypeTreeReaderNotFound)
+        return result;
+    // BeginTransfer has pushed the element frame; the array record is still the top one.
+    array = GetCurrentArray();
+    array->firstElementPosition = m_Frames.back().bytePosition;
+    array->elementTypeName = typeName;
+    array->cachedElementIndex = 0;
+    array->cachedPosition = array->firstElementPosition;
+    return result;
+}
+
+bool TypeTreeReader::SelectArrayElement(size_t index)
+{
+    ArrayReadPosition* array = GetCurrentArray();
+    if (m_Failed || array == nullptr || array->frameIndex + 2 != m_Frames.size() ||
+        array->firstElementPosition < 0 || index > static_cast<size_t>(INT32_MAX))
+        return false;
+    const TypeTreeIterator element = m_Frames.back().node;
+    const TypeTreeNode& node = StoredNode(m_Stored, element);
+    int64_t stride = TypeTreeNodeIsFixedSize(node) ? node.m_ByteSize : -1;
+    if (stride < 0)
+        if (TypeTreeReadPlan* plan = Plan(); plan != nullptr)
+            stride = plan->FixedSize(element.GetIndex());
+    const int64_t first = array->firstElementPosition;
+    const int64_t left = m_Start + m_Size - first;
+    if (stride >= 0)
+    {
+        // Element index must begin inside the object (an element of no bytes may sit at its end).
+        if (stride > 0 && static_cast<int64_t>(index) > left / stride)
+        {
+            Fail("an array element lies outside the object");
+            return false;
+        }
+        SelectPlannedElement(first, stride, index, array->elementTypeName);
+        return true;
+    }
+    const int32_t k = static_cast<int32_t>(index);
+    int32_t from = 0;
+    int64_t at = first;
+    if (k >= array->cachedElementIndex)
+    {
+        from = array->cachedElementIndex;
+        at = array->cachedPosition;
+    }
+    if (!SkipElements(element, static_cast<int64_t>(k) - from, at))
+        return false;
+    array->cachedElementIndex = k;
+    array->cachedPosition = at;
+    SelectPlannedElement(at, 0, 0, array->elementTypeName);
+    array->elementCounter = k + 1;
+    return true;
 }
 
 void TypeTreeReader::EndArrayTransfer()

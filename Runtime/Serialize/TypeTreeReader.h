@@ -62,6 +62,9 @@ struct ArrayReadPosition
     int64_t cachedPosition;     // position of element cachedElementIndex, -1 at first
     int32_t cachedElementIndex; // kArrayNoCachedElement at first
     size_t frameIndex;          // the array's frame in the frame stack
+    // Set by BeginArrayElementFrame: element 0's position (-1 before) and the type name asked for.
+    int64_t firstElementPosition;
+    const char* elementTypeName;
 };
 
 inline constexpr int32_t kArrayNoCachedElement = 0x7FFFFFFF;
@@ -211,9 +214,25 @@ public:
         m_LastFieldClosed = true;
     }
     // 0 when the array is not stored or its stored count is corrupt (logged; count unchanged); else 1 with
-    // the stored count in *count (left as given when "size" is not stored).
-    int BeginArrayTransfer(const char* name, const char* typeName, int32_t& count);
+    // the stored count in *count (left as given when "size" is not stored). A count is bounded by the bytes
+    // left in the object, at least one byte per element; an element that stores no byte at all (a class
+    // without stored fields) cannot be bounded so, and up to maxEmptyElementCount of those are accepted
+    // instead (0: such arrays are bounded by the bytes left like any other).
+    int BeginArrayTransfer(const char* name, const char* typeName, int32_t& count,
+                           size_t maxEmptyElementCount = 0);
     void EndArrayTransfer();
+
+    // ---- Arrays read element by element through one frame ----
+    // Right after BeginArrayTransfer: opens the array's element node ("data") once for all elements, with
+    // the result of BeginTransfer (0: nothing opened). Point the frame at each element with
+    // SelectArrayElement before reading its fields, and close it with EndTransfer before
+    // EndArrayTransfer. Fixed-size elements (the plan's sizes) are found by multiplication; others by
+    // skipping from the element selected last, so selecting in increasing order stays linear.
+    int BeginArrayElementFrame(const char* typeName, ConversionFunction* outConversion, bool acceptAnyType);
+    // Points the open element frame at element index, as a fresh lookup of that element would open it.
+    // False when no element frame is open over the current array, or the element lies outside the object
+    // (the reader has then failed).
+    bool SelectArrayElement(size_t index);
     // Reads width (1, 2, 4 or 8) bytes of the current field at its byte position, byte-swapped under
     // kTransferSwapBytes. False (destination unchanged) when no field is open or the bytes lie outside the
     // object.

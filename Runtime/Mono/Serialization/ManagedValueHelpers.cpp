@@ -2,9 +2,14 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "ScriptingRuntime/ManagedString.h"
 
 ScriptingObjectPtr ManagedReferenceOfClassOrNull(ScriptingObjectPtr object, ScriptingClassPtr klass)
@@ -80,10 +85,44 @@ bool ManagedStringEqualsAscii(ScriptingStringPtr string, const char* text, size_
     return difference == 0;
 }
 
+#if defined(__SSE2__)
+namespace
+{
+// Sixteen text bytes against sixteen units: whether each unit is its byte widened and no byte is a NUL
+// or 0x80 and above.
+inline bool SixteenBytesAreTheirUnits(const char* text, const char16_t* units)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + 8));
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi16(_mm_unpacklo_epi8(bytes, zero), low),
+                                       _mm_cmpeq_epi16(_mm_unpackhi_epi8(bytes, zero), high));
+    // The sign bit marks a byte of 0x80 and above; a NUL compares equal to zero.
+    const __m128i hazard = _mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero));
+    return _mm_movemask_epi8(same) == 0xFFFF && _mm_movemask_epi8(hazard) == 0;
+}
+} // namespace
+#endif
+
 bool ManagedStringHoldsPlainAscii(ScriptingStringPtr string, const char* text, size_t length)
 {
     if (string == nullptr || string->m_Length < 0 || static_cast<size_t>(string->m_Length) != length)
         return false;
+#if defined(__SSE2__)
+    // Sixteen at a time; a last part shorter than sixteen is compared as the final sixteen, overlapping
+    // what was compared already.
+    if (length >= 16)
+    {
+        const auto* chars = reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(string) +
+                                                              scripting::kStringCharsOffset);
+        size_t i = 0;
+        for (; i + 16 <= length; i += 16)
+            if (!SixteenBytesAreTheirUnits(text + i, chars + i))
+                return false;
+        return i == length || SixteenBytesAreTheirUnits(text + length - 16, chars + length - 16);
+    }
+#endif
     constexpr uint64_t kLowBits = 0x0101010101010101ull;
     constexpr uint64_t kHighBits = 0x8080808080808080ull;
     const auto* units = reinterpret_cast<const char16_t*>(reinterpret_cast<const char*>(string) +
@@ -253,6 +292,46 @@ void RectOffsetManagedArrayToList(dynamic_array<RectOffsetValues>& out, Scriptin
                                   size_t length)
 {
     ManagedArrayToList(out, array, length);
+}
+
+// The style's copies (declared with its record in GUIStyleValues.h).
+void GUIStyleNativeToWrapper(ScriptingClassPtr klass, const GUIStyleValues& native, ScriptingObjectPtr* slot)
+{
+    NativeToWrapper(klass, native, slot);
+}
+
+void GUIStyleWrapperToNative(ScriptingObjectPtr wrapper, ScriptingClassPtr klass, GUIStyleValues& native)
+{
+    WrapperToNative(wrapper, klass, native);
+}
+
+void GUIStyleManagedArrayToList(dynamic_array<GUIStyleValues>& out, ScriptingArrayPtr array, size_t length)
+{
+    ManagedArrayToList(out, array, length);
+}
+
+void InvokeStyleAfterDeserialize(ScriptingObjectPtr style)
+{
+    if (style == nullptr)
+        return;
+    ScriptingMethodPtr method =
+        ScriptingFindMethodInClass(ScriptingObjectGetClass(style), "InternalOnAfterDeserialize");
+    if (method == nullptr)
+        return;
+    ScriptingInvocation invocation;
+    ScriptingInvocationInitWithObject(invocation, style, method);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvocationInvoke(invocation, &exception); // logged by the invocation
+}
+
+void InvokeStyleAfterDeserializeOnArray(ScriptingArrayPtr array, size_t length)
+{
+    if (array == nullptr)
+        return;
+    if (length > ScriptingArrayLength(array))
+        length = ScriptingArrayLength(array);
+    for (size_t i = 0; i < length; ++i)
+        InvokeStyleAfterDeserialize(LoadManagedReference(ManagedArrayElementAddress(array, i, sizeof(void*))));
 }
 
 void ResetAnimationCurve(AnimationCurve& curve)

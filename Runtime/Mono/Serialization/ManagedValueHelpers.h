@@ -2,7 +2,8 @@
 // Helpers shared by the executors of the managed transfer kinds: the transfer flags they consult,
 // stores of managed references into fields, the wrapped engine classes (AnimationCurve, Gradient,
 // RectOffset: managed objects that own a native value through the pointer at their first field) and
-// their copies to and from native values, and the class check of stored object references.
+// their copies to and from native values (the style class's are declared with its record in
+// GUIStyleValues.h), and the class check of stored object references.
 //
 // Wrappers are made with their parameterless constructor run, which allocates the native value;
 // a wrapper whose constructor left no native value is refused (logged) and its value is not copied.

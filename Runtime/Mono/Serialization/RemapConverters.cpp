@@ -1,5 +1,6 @@
 #include "Runtime/Mono/Serialization/RemapConverters.h"
 
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/ManagedValueForms.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
@@ -84,27 +85,61 @@ void RemapObjectReference(const SerializationFieldDesc& body, CommandExecContext
         StoreManagedReference(address, result);
 }
 
-// Each element in index order; the length does not change.
-void RemapObjectReferenceArray(const SerializationFieldDesc& body, CommandExecContext& context)
+// visit(transfer, array, index, element) for each element of the slot's array in index order, with the
+// command's flags pushed; the length does not change.
+template <class Visit>
+void VisitArrayReferences(const SerializationFieldDesc& body, CommandExecContext& context, Visit&& visit)
 {
     ManagedArraySlot* slot = context.arraySlot;
     if (slot == nullptr || slot->array == nullptr || slot->length <= 0)
         return;
     ReferenceRemapTransfer& transfer = RemapperOf(context);
     ScopedMetaFlags flags(transfer, body.metaFlags);
-    for (int32_t i = 0; i < slot->length; ++i)
-    {
-        void* element =
-            ManagedArrayElementPointer(slot->array, static_cast<size_t>(i), kScriptingReferenceSize);
-        bool changed = false;
-        ScriptingObjectPtr result =
-            RemappedReference(transfer, LoadManagedReference(element), body.elementClass, changed);
-        if (changed)
-            ManagedArraySetReference(slot->array, static_cast<size_t>(i), result);
-    }
+    for (size_t i = 0; i < static_cast<size_t>(slot->length); ++i)
+        visit(transfer, slot->array, i,
+              LoadManagedReference(ManagedArrayElementPointer(slot->array, i, kScriptingReferenceSize)));
+}
+
+void RemapObjectReferenceArray(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    VisitArrayReferences(body, context,
+                         [&](ReferenceRemapTransfer& transfer, ScriptingArrayPtr array, size_t i,
+                             ScriptingObjectPtr element)
+                         {
+                             bool changed = false;
+                             ScriptingObjectPtr result =
+                                 RemappedReference(transfer, element, body.elementClass, changed);
+                             if (changed)
+                                 ManagedArraySetReference(array, i, result);
+                         });
 }
 
 void RemapNothing(const SerializationFieldDesc&, CommandExecContext&) {}
+
+// A style's references (its eight backgrounds and its font) are remapped in its native value; a null
+// style, or one without a value, holds none.
+void RemapStyle(ReferenceRemapTransfer& transfer, ScriptingObjectPtr style)
+{
+    if (auto* values = static_cast<GUIStyleValues*>(ManagedWrapperNativePtr(style)))
+        values->Transfer(transfer);
+}
+
+void RemapStyleField(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    void* address = ManagedFieldAddress(context, body);
+    if (address == nullptr)
+        return;
+    ReferenceRemapTransfer& transfer = RemapperOf(context);
+    ScopedMetaFlags flags(transfer, body.metaFlags);
+    RemapStyle(transfer, LoadManagedReference(address));
+}
+
+void RemapStyleArray(const SerializationFieldDesc& body, CommandExecContext& context)
+{
+    VisitArrayReferences(body, context,
+                         [](ReferenceRemapTransfer& transfer, ScriptingArrayPtr, size_t, ScriptingObjectPtr style)
+                         { RemapStyle(transfer, style); });
+}
 
 void RemapSerializationCallback(const SerializationFieldDesc& body, CommandExecContext& context)
 {
@@ -179,13 +214,14 @@ ConverterKindExecutors MakeRemapExecutors()
     executors.classArrayElementExecutor = &RemapClassArrayElements;
     executors.objectReference = {&RemapObjectReference, &RemapObjectReferenceArray, nullptr};
     // Values of the entry classes hold no references, so references-only lists give them no command;
-    // fixed buffers get one whatever the key, and it does nothing. GUIStyle, whose values hold
-    // references, needs the immediate-mode GUI module, which this program does not have.
+    // fixed buffers get one whatever the key, and it does nothing. Only the style's values hold
+    // references (its row exists when the immediate-mode GUI module has given its class).
     for (size_t row = 0; row < kConverterRowCount; ++row)
     {
         if (GetConverterRowTraits(static_cast<ConverterRow>(row)).takesFixedBuffer)
             executors.rows[row].fixedBufferExecutor = &RemapNothing;
     }
+    executors.rows[static_cast<size_t>(ConverterRow::kGUIStyle)] = {&RemapStyleField, &RemapStyleArray, nullptr};
     return executors;
 }
 } // namespace

@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/ManagedValueForms.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
@@ -165,6 +166,20 @@ ScriptingStringPtr NewManagedStringFromStored(const char* text, size_t length)
     return NewManagedStringOfText(text, length, IsAsciiText(text, length));
 }
 
+// Runs readElement(i) for each of the count elements of the open array through one element frame
+// (type check off), each with the frame pointed at its stored element. Elements are left alone when
+// the array stores no element node, and the rest when one cannot be located (the reader has failed).
+template <class ReadElement>
+void ForEachStoredElement(TypeTreeReader& reader, const char* elementType, size_t count,
+                          ReadElement&& readElement)
+{
+    if (count == 0 || reader.BeginArrayElementFrame(elementType, nullptr, true) == kTypeTreeReaderNotFound)
+        return;
+    for (size_t i = 0; i < count && reader.SelectArrayElement(i); ++i)
+        readElement(i);
+    reader.EndTransfer();
+}
+
 // A stored "vector" whose elements readElement reads one by one into a byte buffer of elementSize
 // per element (zeroed first, so an absent element reads as zero). False when it is not stored.
 template <class ReadElement>
@@ -181,13 +196,8 @@ bool ReadStoredElements(TypeTreeReader& reader, const char* name, const char* el
         // The reader bounded the count by the bytes left in the object.
         if (out.resize(static_cast<size_t>(count) * elementSize, uint8_t(0)))
         {
-            for (int32_t i = 0; i < count; ++i)
-            {
-                if (!OpenStructured(reader, CommonString::kData, elementType))
-                    continue;
-                readElement(out.data() + static_cast<size_t>(i) * elementSize);
-                reader.EndTransfer();
-            }
+            ForEachStoredElement(reader, elementType, static_cast<size_t>(count),
+                                 [&](size_t i) { readElement(out.data() + i * elementSize); });
             read = true;
         }
         reader.EndArrayTransfer();
@@ -427,6 +437,92 @@ struct WrappedTraits<StoredRectOffset>
     }
 };
 
+// A stored engine reference into a native one: the stored class is not compared (a style's texture
+// references have been stored under more than one class name); the object must exist and be an engine
+// object, as a native reference read requires.
+template <class PPtrType>
+void SafeReadNativePPtr(TypeTreeReader& reader, const char* name, const char* typeName, PPtrType& out)
+{
+    if (!OpenStructured(reader, name, typeName))
+        return;
+    out.AssignCheckedForRead(SafeReadPPtrInstanceID(reader), PPtrReadProduceMode(reader.GetOptions()));
+    reader.EndTransfer();
+}
+
+bool SafeReadBool(TypeTreeReader& reader, const char* name, bool& out)
+{
+    uint8_t stored = out ? 1 : 0;
+    if (!ReadCheckedLeaf<uint8_t>(reader, name, CommonString::kBool, &stored))
+        return false;
+    out = stored != 0;
+    return true;
+}
+
+// The style member by member: the name, numbers and flags with the type check, the states, offsets, font
+// and content offset without it. Members the stored style lacks keep the temporary's defaults.
+void SafeReadGUIStyle(TypeTreeReader& reader, GUIStyleValues& style)
+{
+    reader.Transfer(style.m_Name, "m_Name");
+    for (size_t i = 0; i < kGUIStyleStateCount; ++i)
+    {
+        GUIStyleStateValues& state = style.m_States[i];
+        if (!OpenStructured(reader, kGUIStyleStateNames[i], "GUIStyleState"))
+            continue;
+        SafeReadNativePPtr(reader, "m_Background", PPtr<GUIStyleTextureTarget>::GetTypeString(), state.m_Background);
+        if (OpenStructured(reader, "m_TextColor", CommonString::kColorRGBA))
+        {
+            SafeReadManagedValueForm(reader, *GetManagedValueForm(ConverterRow::kColor), &state.m_TextColor);
+            reader.EndTransfer();
+        }
+        reader.EndTransfer();
+    }
+    StoredRectOffset* offsets[] = {&style.m_Border, &style.m_Margin, &style.m_Padding, &style.m_Overflow};
+    const char* const offsetNames[] = {"m_Border", "m_Margin", "m_Padding", "m_Overflow"};
+    for (size_t i = 0; i < 4; ++i)
+        if (OpenStructured(reader, offsetNames[i], StoredRectOffset::GetTypeString()))
+        {
+            offsets[i]->Transfer(reader);
+            reader.EndTransfer();
+        }
+    SafeReadNativePPtr(reader, "m_Font", PPtr<GUIStyleFontTarget>::GetTypeString(), style.m_Font);
+    ReadCheckedLeaf<int32_t>(reader, "m_FontSize", CommonString::kInt, &style.m_FontSize);
+    ReadCheckedLeaf<int32_t>(reader, "m_FontStyle", CommonString::kInt, &style.m_FontStyle);
+    ReadCheckedLeaf<int32_t>(reader, "m_Alignment", CommonString::kInt, &style.m_Alignment);
+    SafeReadBool(reader, "m_WordWrap", style.m_WordWrap);
+    SafeReadBool(reader, "m_RichText", style.m_RichText);
+    ReadCheckedLeaf<int32_t>(reader, "m_TextClipping", CommonString::kInt, &style.m_TextClipping);
+    ReadCheckedLeaf<int32_t>(reader, "m_ImagePosition", CommonString::kInt, &style.m_ImagePosition);
+    if (OpenStructured(reader, "m_ContentOffset", Vector2f::GetTypeString()))
+    {
+        SafeReadManagedValueForm(reader, *GetManagedValueForm(ConverterRow::kVector2), &style.m_ContentOffset);
+        reader.EndTransfer();
+    }
+    ReadCheckedLeaf<float>(reader, "m_FixedWidth", CommonString::kFloat, &style.m_FixedWidth);
+    ReadCheckedLeaf<float>(reader, "m_FixedHeight", CommonString::kFloat, &style.m_FixedHeight);
+    SafeReadBool(reader, "m_StretchWidth", style.m_StretchWidth);
+    SafeReadBool(reader, "m_StretchHeight", style.m_StretchHeight);
+}
+
+template <>
+struct WrappedTraits<GUIStyleValues>
+{
+    static GUIStyleValues MakeDefault() { return GUIStyleValues(); }
+    static void Read(TypeTreeReader& reader, GUIStyleValues& value) { SafeReadGUIStyle(reader, value); }
+    static void ToWrapper(ScriptingClassPtr klass, const GUIStyleValues& value, ScriptingObjectPtr* slot)
+    {
+        GUIStyleNativeToWrapper(klass, value, slot);
+    }
+    static void AfterRead(ScriptingObjectPtr wrapper) { InvokeStyleAfterDeserialize(wrapper); }
+};
+
+// Traits with an AfterRead hook have it run on each wrapper once its value is in.
+template <class Native>
+void AfterWrappedRead(ScriptingObjectPtr wrapper)
+{
+    if constexpr (requires { WrappedTraits<Native>::AfterRead(wrapper); })
+        WrappedTraits<Native>::AfterRead(wrapper);
+}
+
 template <class Native>
 void SafeReadWrappedField(const SerializationFieldDesc& body, CommandExecContext& context)
 {
@@ -441,6 +537,7 @@ void SafeReadWrappedField(const SerializationFieldDesc& body, CommandExecContext
     WrappedTraits<Native>::Read(reader, temporary);
     reader.EndTransfer();
     WrappedTraits<Native>::ToWrapper(body.typeClass, temporary, static_cast<ScriptingObjectPtr*>(address));
+    AfterWrappedRead<Native>(LoadManagedReference(address));
 }
 
 template <class Native>
@@ -460,13 +557,8 @@ void SafeReadWrappedArray(const SerializationFieldDesc& body, CommandExecContext
     {
         if (stored.resize(static_cast<size_t>(count), WrappedTraits<Native>::MakeDefault()))
         {
-            for (size_t i = 0; i < stored.size(); ++i)
-            {
-                if (!OpenStructured(reader, CommonString::kData, SerializeTraits<Native>::GetTypeString()))
-                    continue;
-                WrappedTraits<Native>::Read(reader, stored[i]);
-                reader.EndTransfer();
-            }
+            ForEachStoredElement(reader, SerializeTraits<Native>::GetTypeString(), stored.size(),
+                                 [&](size_t i) { WrappedTraits<Native>::Read(reader, stored[i]); });
             read = true;
         }
         reader.EndArrayTransfer();
@@ -483,6 +575,9 @@ void SafeReadWrappedArray(const SerializationFieldDesc& body, CommandExecContext
             ManagedArrayElementPointer(slot.array, i, kScriptingReferenceSize));
         WrappedTraits<Native>::ToWrapper(body.elementClass, stored[i], element);
     }
+    for (size_t i = 0; i < stored.size(); ++i)
+        AfterWrappedRead<Native>(
+            LoadManagedReference(ManagedArrayElementPointer(slot.array, i, kScriptingReferenceSize)));
 }
 
 // ---- Object references ----
@@ -597,26 +692,30 @@ void SafeReadClassArrayElements(const SerializationFieldDesc& body, CommandExecC
     const char* elementType = named ? body.elementClassName : kGenericManagedObjectTypeName;
     if (!OpenStructured(reader, body.fieldName, elementType))
         return;
+    // Elements of a class that stores nothing leave only the array's count, which the bytes left cannot
+    // bound: such counts are held to the streamed read's limit.
     int32_t count = 0;
-    if (reader.BeginArrayTransfer(CommonString::kArray, CommonString::kArray, count) !=
-        kTypeTreeReaderNotFound)
+    if (reader.BeginArrayTransfer(CommonString::kArray, CommonString::kArray, count,
+                                  kMaxStoredEmptyElementCount) != kTypeTreeReaderNotFound)
     {
         ManagedArraySlot& slot = *context.arraySlot;
         if (slot.elementClass == nullptr)
             slot.elementClass = body.elementClass;
-        if (ResizeManagedElementArray(slot, count))
+        if (ResizeManagedElementArray(slot, count) && slot.length > 0)
         {
+            // Every element gets its instance, also where its stored data cannot be had.
             ManagedArrayCursor cursor;
             InitManagedArrayCursor(cursor, slot, body.elementClass, children);
-            for (; slot.length > 0 && cursor.index < static_cast<size_t>(slot.length); ++cursor.index)
+            const bool framed =
+                reader.BeginArrayElementFrame(elementType, nullptr, true) != kTypeTreeReaderNotFound;
+            for (; cursor.index < static_cast<size_t>(slot.length); ++cursor.index)
             {
                 AdvanceElementLocation(cursor);
-                if (!OpenStructured(reader, CommonString::kData, elementType))
-                    continue;
-                if (cursor.element.base != nullptr)
+                if (framed && reader.SelectArrayElement(cursor.index) && cursor.element.base != nullptr)
                     RunCommandRange(cursor.children, context.transfer, cursor.element);
-                reader.EndTransfer();
             }
+            if (framed)
+                reader.EndTransfer();
         }
         reader.EndArrayTransfer();
     }
@@ -662,7 +761,7 @@ ConverterKindExecutors MakeSafeReadExecutors()
     set(ConverterRow::kAnimationCurve, WrappedRow<AnimationCurve>());
     set(ConverterRow::kGradient, WrappedRow<Gradient>());
     set(ConverterRow::kRectOffset, WrappedRow<StoredRectOffset>());
-    // GUIStyle: no immediate-mode GUI module in this program, so its row has no executors.
+    set(ConverterRow::kGUIStyle, WrappedRow<GUIStyleValues>());
     return executors;
 }
 } // namespace

@@ -628,14 +628,6 @@ void UnregisterCommandCacheBuildHook(CommandCacheBuildHook hook)
         set->hooks.erase(position);
 }
 
-const SerializationCommandList* FindCommandList(const ScriptClassCommandCache& cache, TransferKindKey key)
-{
-    for (size_t i = 0; i < cache.usedSlots && i < kScriptClassCommandCacheSlots; ++i)
-        if (cache.slots[i].key == key)
-            return cache.slots[i].list;
-    return nullptr;
-}
-
 void BuildCommandsForKind(TransferKindKey key, ScriptingClassPtr klass, ScriptClassCommandCache& cache,
                           bool* depthFlag)
 {
@@ -683,9 +675,9 @@ void DestroyScriptClassCommandCache(ScriptClassCommandCache* cache)
     DeleteWithLabel(cache, kMemMono);
 }
 
-const SerializationCommandList* GetCachedCommandListFromSlot(std::atomic<ScriptClassCommandCache*>& slot,
-                                                             ScriptingClassPtr klass, TransferKindKey key,
-                                                             bool* depthFlag)
+const SerializationCommandList* BuildAndPublishCommandCache(std::atomic<ScriptClassCommandCache*>& slot,
+                                                            ScriptingClassPtr klass, TransferKindKey key,
+                                                            bool* depthFlag)
 {
     ScriptClassCommandCache* cache = slot.load(std::memory_order_acquire);
     if (cache == nullptr)

@@ -456,8 +456,15 @@ struct ScriptClassCommandCache
     Slot slots[kScriptClassCommandCacheSlots];
 };
 
-// The list of the key in a cache; null when no slot has it.
-const SerializationCommandList* FindCommandList(const ScriptClassCommandCache& cache, TransferKindKey key);
+// The list of the key in a cache; null when no slot has it. Inline: every transfer of a script instance
+// looks its list up.
+inline const SerializationCommandList* FindCommandList(const ScriptClassCommandCache& cache, TransferKindKey key)
+{
+    for (size_t i = 0; i < cache.usedSlots && i < kScriptClassCommandCacheSlots; ++i)
+        if (cache.slots[i].key == key)
+            return cache.slots[i].list;
+    return nullptr;
+}
 
 // Builds the five engine lists (keys 1, 3, 6, 263, 5) and runs the build hooks; depthFlag (may be
 // null) becomes true when any build logged the depth warning.
@@ -474,9 +481,18 @@ const SerializationCommandList* GetCachedCommandList(MonoScriptCache* scriptCach
                                                      TransferKindKey key, bool* depthFlag);
 // The same, on a bare cache slot (the script cache's field), for callers and tests without a script
 // cache: the cache is published into the slot by compare-and-swap; a loser frees its own.
-const SerializationCommandList* GetCachedCommandListFromSlot(std::atomic<ScriptClassCommandCache*>& slot,
-                                                             ScriptingClassPtr klass, TransferKindKey key,
-                                                             bool* depthFlag);
+// A published cache is looked up inline; the first use builds and publishes it out of line.
+const SerializationCommandList* BuildAndPublishCommandCache(std::atomic<ScriptClassCommandCache*>& slot,
+                                                            ScriptingClassPtr klass, TransferKindKey key,
+                                                            bool* depthFlag);
+inline const SerializationCommandList* GetCachedCommandListFromSlot(std::atomic<ScriptClassCommandCache*>& slot,
+                                                                    ScriptingClassPtr klass, TransferKindKey key,
+                                                                    bool* depthFlag)
+{
+    if (const ScriptClassCommandCache* cache = slot.load(std::memory_order_acquire))
+        return FindCommandList(*cache, key);
+    return BuildAndPublishCommandCache(slot, klass, key, depthFlag);
+}
 
 // Hooks called with each new cache before it is published (ordered by function address).
 using CommandCacheBuildHook = void (*)(ScriptingClassPtr klass, ScriptClassCommandCache& cache,

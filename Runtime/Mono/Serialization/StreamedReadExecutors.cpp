@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/TransferManagedObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -34,6 +35,14 @@ inline void* FieldAddress(const CommandExecContext& context, const Serialization
         return base + body.fieldOffset;
     return base + static_cast<intptr_t>(body.fieldOffset) + context.valueOffset -
            static_cast<intptr_t>(scripting::kObjectHeaderSize);
+}
+
+// CachedReader::Align, without its call when the position is aligned already (as it nearly always is:
+// every stored form ends on a multiple of 4).
+inline void AlignStream(CachedReader& cache)
+{
+    if (cache.GetPosition() % 4 != 0)
+        cache.Align();
 }
 
 // Any non-zero byte is true; a C++ bool holds only 0 or 1.
@@ -121,7 +130,7 @@ void ReadValueField(const SerializationFieldDesc& body, CommandExecContext& cont
             return;
     ReadOneValue<kSize, kForm>(address, cache);
     if constexpr (kSize < 4 || kForm == StreamedValueForm::kPropertyName)
-        cache.Align();
+        AlignStream(cache);
 }
 
 template <size_t kSize, StreamedValueForm kForm>
@@ -133,10 +142,14 @@ void ReadValueArray(const SerializationFieldDesc& body, CommandExecContext& cont
     size_t count = 0;
     if (slot == nullptr || !reader.ReadCheckedArrayCount(kSize, count))
         return; // the field keeps its array
-    if (!PrepareSlotArray(*slot, body, count) || !SlotElementSizeIs(*slot, body, kSize))
+    // A reload of an unchanged length into an array of the command's own class is read in place: what
+    // PrepareSlotArray and SlotElementSizeIs would conclude, without asking.
+    const bool inPlace = slot->array != nullptr && slot->length >= 0 && static_cast<size_t>(slot->length) == count &&
+                         slot->elementClass == body.elementClass && body.elementSize == kSize;
+    if (!inPlace && (!PrepareSlotArray(*slot, body, count) || !SlotElementSizeIs(*slot, body, kSize)))
     {
         cache.Skip(count * kSize);
-        cache.Align();
+        AlignStream(cache);
         return;
     }
     uint8_t* elements = static_cast<uint8_t*>(ManagedArrayElementAddress(slot->array, 0, kSize));
@@ -153,10 +166,10 @@ void ReadValueArray(const SerializationFieldDesc& body, CommandExecContext& cont
         {
             ReadOneValue<kSize, kForm>(elements + i * kSize, cache);
             if constexpr (kForm == StreamedValueForm::kPropertyName)
-                cache.Align();
+                AlignStream(cache);
         }
     }
-    cache.Align();
+    AlignStream(cache);
 }
 
 // The buffer receives min(stored count, its capacity) elements; extra stored ones are skipped and
@@ -181,7 +194,7 @@ void ReadFixedBuffer(const SerializationFieldDesc& body, CommandExecContext& con
             NormalizeBooleans(static_cast<uint8_t*>(address), kept);
     }
     cache.Skip((count - kept) * kSize);
-    cache.Align();
+    AlignStream(cache);
 }
 
 // ---- Strings ----
@@ -205,7 +218,7 @@ void ReadLongManagedString(CachedReader& cache, size_t length, ScriptingStringPt
     core::string heapText(kMemTempAlloc);
     heapText.resize(length);
     cache.ReadBulk(&heapText[0], length);
-    cache.Align();
+    AlignStream(cache);
     TakeStoredText(heapText.data(), length, out);
 }
 
@@ -225,7 +238,7 @@ bool ReadManagedString(StreamedBinaryRead& reader, ScriptingStringPtr& out)
     char text[kStackStringBytes];
     if (length != 0)
         cache.ReadBulk(text, length);
-    cache.Align();
+    AlignStream(cache);
     TakeStoredText(text, length, out);
     return true;
 }
@@ -262,9 +275,9 @@ void ReadStringArray(const SerializationFieldDesc& body, CommandExecContext& con
         texts[i].resize(length);
         if (length != 0)
             cache.ReadBulk(&texts[i][0], length);
-        cache.Align();
+        AlignStream(cache);
     }
-    cache.Align();
+    AlignStream(cache);
     if (!PrepareSlotArray(*slot, body, count))
         return;
     for (size_t i = 0; i < count; ++i)
@@ -285,7 +298,7 @@ bool ReadAnimationCurve(StreamedBinaryRead& reader, AnimationCurve& curve)
     CachedReader& cache = reader.GetCachedReader();
     if (!StreamReadKeyframeArray(reader, curve.m_Curve))
         return false;
-    cache.Align();
+    AlignStream(cache);
     cache.Read(curve.m_PreInfinity);
     cache.Read(curve.m_PostInfinity);
     cache.Read(curve.m_RotationOrder);
@@ -344,6 +357,31 @@ struct RectOffsetTraits
     }
 };
 
+struct GUIStyleTraits
+{
+    using Native = GUIStyleValues;
+    static constexpr size_t kMinStoredSize = kStoredMinGUIStyleSize;
+    static Native Make() { return GUIStyleValues(); }
+    static bool Read(StreamedBinaryRead& reader, Native& value)
+    {
+        value.Transfer(reader);
+        return true;
+    }
+    static void ToWrapper(ScriptingClassPtr klass, const Native& value, ScriptingObjectPtr* slot)
+    {
+        GUIStyleNativeToWrapper(klass, value, slot);
+    }
+    static void AfterRead(ScriptingObjectPtr wrapper) { InvokeStyleAfterDeserialize(wrapper); }
+};
+
+// Traits with an AfterRead hook have it run on each wrapper once its value is in.
+template <class Traits>
+void AfterWrappedRead(ScriptingObjectPtr wrapper)
+{
+    if constexpr (requires { Traits::AfterRead(wrapper); })
+        Traits::AfterRead(wrapper);
+}
+
 ScriptingClassPtr WrapperClassOf(const SerializationFieldDesc& body)
 {
     return body.typeClass != nullptr ? body.typeClass : body.elementClass;
@@ -361,6 +399,7 @@ void ReadWrappedField(const SerializationFieldDesc& body, CommandExecContext& co
     ScriptingObjectPtr wrapper = LoadManagedReference(address);
     Traits::ToWrapper(WrapperClassOf(body), value, &wrapper);
     StoreManagedReference(address, wrapper);
+    AfterWrappedRead<Traits>(wrapper);
 }
 
 template <class Traits>
@@ -377,7 +416,7 @@ void ReadWrappedArray(const SerializationFieldDesc& body, CommandExecContext& co
     for (size_t i = 0; i < count; ++i)
         if (!Traits::Read(reader, values[i]))
             return;
-    reader.GetCachedReader().Align();
+    AlignStream(reader.GetCachedReader());
     if (!PrepareSlotArray(*slot, body, count))
         return;
     for (size_t i = 0; i < count; ++i)
@@ -386,6 +425,8 @@ void ReadWrappedArray(const SerializationFieldDesc& body, CommandExecContext& co
             static_cast<ScriptingObjectPtr*>(ManagedArrayElementAddress(slot->array, i, sizeof(void*)));
         Traits::ToWrapper(slot->elementClass, values[i], element);
     }
+    for (size_t i = 0; i < count; ++i)
+        AfterWrappedRead<Traits>(LoadManagedReference(ManagedArrayElementAddress(slot->array, i, sizeof(void*))));
 }
 
 // ---- Object references ----
@@ -398,6 +439,11 @@ void ReadObjectReference(const SerializationFieldDesc& body, CommandExecContext&
     void* address = FieldAddress(context, body);
     if (address == nullptr)
         return;
+    if (instanceID == kInstanceIDNone)
+    {
+        StoreManagedReference(address, nullptr); // the common null reference, without the lookups
+        return;
+    }
     ScriptingObjectPtr object = InstanceIDToManagedObject(instanceID, body.typeClass, reader.GetOptions());
     StoreManagedReference(address, ManagedReferenceOfClassOrNull(object, body.typeClass));
 }
@@ -414,7 +460,7 @@ void ReadObjectReferenceArray(const SerializationFieldDesc& body, CommandExecCon
         return;
     for (size_t i = 0; i < count; ++i)
         StreamReadPPtr(instanceIDs[i], reader);
-    reader.GetCachedReader().Align();
+    AlignStream(reader.GetCachedReader());
     if (!PrepareSlotArray(*slot, body, count))
         return;
     for (size_t i = 0; i < count; ++i)
@@ -446,16 +492,20 @@ void ReadSerializationCallback(const SerializationFieldDesc& body, CommandExecCo
     ScriptingInvocationInvoke(invocation, &exception); // logged by the invocation; the read goes on
 }
 
-// An array field (not a list): the slot straight from the field, with no accessor.
+// An array field (not a list): the slot straight from the field, with no accessor. The element executor
+// runs on this context with the slot set (element executors leave the context as they find it).
 void ReadPlainArrayField(const SerializationFieldDesc& body, CommandExecContext& context)
 {
     void* address = FieldAddress(context, body);
     ManagedArraySlot slot;
     ReadArraySlotAt(slot, address, body.elementClass);
-    CommandExecContext elementContext = context;
-    elementContext.arraySlot = &slot;
     if (body.elementExecutor != nullptr)
-        body.elementExecutor(body, elementContext);
+    {
+        ManagedArraySlot* const outer = context.arraySlot;
+        context.arraySlot = &slot;
+        body.elementExecutor(body, context);
+        context.arraySlot = outer;
+    }
     if (address != nullptr && slot.length != -1)
         StoreManagedReference(address, reinterpret_cast<ScriptingObjectPtr>(slot.array));
 }
@@ -599,6 +649,8 @@ ConverterKindExecutors MakeStreamedReadExecutors()
                                     nullptr};
     row(ConverterRow::kRectOffset) = {&ReadWrappedField<RectOffsetTraits>,
                                       &ReadWrappedArray<RectOffsetTraits>, nullptr};
+    row(ConverterRow::kGUIStyle) = {&ReadWrappedField<GUIStyleTraits>, &ReadWrappedArray<GUIStyleTraits>,
+                                    nullptr};
     return e;
 }
 } // namespace
@@ -672,7 +724,7 @@ void StreamReadMatrix4x4(float out[16], StreamedBinaryRead& reader)
 void StreamReadPropertyName(int32_t& out, StreamedBinaryRead& reader)
 {
     reader.GetCachedReader().Read(out);
-    reader.GetCachedReader().Align();
+    AlignStream(reader.GetCachedReader());
 }
 
 void StreamReadRectOffset(RectOffsetValues& out, StreamedBinaryRead& reader)

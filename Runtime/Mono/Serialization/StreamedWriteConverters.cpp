@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/TransferManagedObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -291,6 +292,21 @@ struct RectOffsetTraits
     static void Write(Native& value, StreamedBinaryWrite& writer) { StreamWriteRectOffset(value, writer); }
 };
 
+struct GUIStyleTraits
+{
+    using Native = GUIStyleValues;
+    static Native Make() { return GUIStyleValues(); }
+    static void FromWrapper(ScriptingObjectPtr wrapper, ScriptingClassPtr klass, Native& value)
+    {
+        GUIStyleWrapperToNative(wrapper, klass, value);
+    }
+    static void FromArray(dynamic_array<Native>& out, ScriptingArrayPtr array, size_t length)
+    {
+        GUIStyleManagedArrayToList(out, array, length);
+    }
+    static void Write(Native& value, StreamedBinaryWrite& writer) { value.Transfer(writer); }
+};
+
 template <class Traits>
 void WriteWrappedField(const SerializationFieldDesc& body, CommandExecContext& context)
 {
@@ -446,6 +462,8 @@ ConverterKindExecutors MakeStreamedWriteExecutors()
                                     nullptr};
     row(ConverterRow::kRectOffset) = {&WriteWrappedField<RectOffsetTraits>,
                                       &WriteWrappedArray<RectOffsetTraits>, nullptr};
+    row(ConverterRow::kGUIStyle) = {&WriteWrappedField<GUIStyleTraits>, &WriteWrappedArray<GUIStyleTraits>,
+                                    nullptr};
     return e;
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/ManagedValueForms.h"
 #include "Runtime/Mono/Serialization/TransferManagedObject.h"
@@ -254,7 +255,7 @@ ConverterKindExecutors MakeTypeTreeExecutors()
     set(ConverterRow::kAnimationCurve, TemporaryRow<AnimationCurve>());
     set(ConverterRow::kGradient, TemporaryRow<Gradient>());
     set(ConverterRow::kRectOffset, TemporaryRow<StoredRectOffset>());
-    // GUIStyle: no immediate-mode GUI module in this program, so its row has no executors.
+    set(ConverterRow::kGUIStyle, TemporaryRow<GUIStyleValues>());
     return executors;
 }
 } // namespace

@@ -673,41 +673,51 @@ struct SampleList
     }
 };
 
-// However the stored element node describes its size (its own fixed size, none with fixed-size
-// fields, none with an aligned field), every element is found at its place and read the same way.
+// How a stored element node can describe its size: its own fixed size, none with fixed-size fields, none
+// with an aligned field. Every element must be found at its place and read the same way in each.
+struct SampleCase
+{
+    const char* what;
+    int32_t elementByteSize; // -2: as built
+    bool alignedField;
+};
+constexpr SampleCase kSampleCases[] = {
+    {"own fixed size", -2, false},
+    {"fixed-size fields", -1, false},
+    {"an aligned field", -1, true},
+};
+
+void BuildSampleListTree(TypeTree& tree, const SampleCase& c)
+{
+    BuildTree<SampleList<Sample>>(tree);
+    for (TypeTreeNode& node : tree.m_Nodes)
+    {
+        if (std::strcmp(TypeTreeGetString(tree, node.m_TypeStrOffset), "Sample") == 0 && c.elementByteSize != -2)
+            node.m_ByteSize = c.elementByteSize;
+        if (std::strcmp(TypeTreeGetString(tree, node.m_NameStrOffset), "t") == 0 && c.alignedField)
+            node.m_MetaFlag |= kMetaAlignAfter; // t ends at a multiple of 4: no padding follows
+    }
+}
+
+// Three samples (id 100 + e, s -e, t 7e + 1, w 0.5 + e), then "after" 4242.
+Bytes SampleListBytes(bool bigEndian)
+{
+    Bytes bytes(bigEndian);
+    bytes.I32(3);
+    for (int32_t e = 0; e < 3; ++e)
+        bytes.I32(100 + e).I16(int16_t(-e)).I16(int16_t(7 * e + 1)).F32(0.5f + float(e));
+    bytes.I32(4242);
+    return bytes;
+}
+
 TEST(TypeTreeReader, CompoundElementsAreFoundAtTheirPlaceHoweverTheirSizeIsStored)
 {
-    struct Case
-    {
-        const char* what;
-        int32_t elementByteSize; // -2: as built
-        bool alignedField;
-    };
-    const Case cases[] = {
-        {"own fixed size", -2, false},
-        {"fixed-size fields", -1, false},
-        {"an aligned field", -1, true},
-    };
     for (bool bigEndian : {false, true})
-        for (const Case& c : cases)
+        for (const SampleCase& c : kSampleCases)
         {
             TypeTree tree;
-            BuildTree<SampleList<Sample>>(tree);
-            for (size_t i = 0; i < tree.m_Nodes.size(); ++i)
-            {
-                TypeTreeNode& node = tree.m_Nodes[i];
-                const char* type = TypeTreeGetString(tree, node.m_TypeStrOffset);
-                const char* name = TypeTreeGetString(tree, node.m_NameStrOffset);
-                if (std::strcmp(type, "Sample") == 0 && c.elementByteSize != -2)
-                    node.m_ByteSize = c.elementByteSize;
-                if (std::strcmp(name, "t") == 0 && c.alignedField)
-                    node.m_MetaFlag |= kMetaAlignAfter; // t ends at a multiple of 4: no padding follows
-            }
-            Bytes bytes(bigEndian);
-            bytes.I32(3);
-            for (int32_t e = 0; e < 3; ++e)
-                bytes.I32(100 + e).I16(int16_t(-e)).I16(int16_t(7 * e + 1)).F32(0.5f + float(e));
-            bytes.I32(4242);
+            BuildSampleListTree(tree, c);
+            const Bytes bytes = SampleListBytes(bigEndian);
             StoredObject data(bytes);
             TypeTreeReader reader;
             reader.Init(TypeTreeRoot(tree), data.Backend(), kObjectStart, data.Size(),
@@ -800,6 +810,191 @@ TEST(TypeTreeReader, VariableSizeElementsFoundThroughTheCacheInAnyOrder)
     for (size_t i = 0; i < 3; ++i)
         EXPECT_STREQ(out.names[i].c_str(), expected[i]);
     EXPECT_EQ(out.after, 77);
+}
+
+// ---- The element frame ----
+
+// Opens Base and the array field of a SampleList/Names-shaped object; returns the stored count.
+int32_t OpenListArray(TypeTreeReader& reader, const char* rootType, const char* field,
+                      size_t maxEmptyElementCount = 0)
+{
+    int32_t count = -1;
+    if (reader.BeginTransfer("Base", rootType, nullptr, false) == kTypeTreeReaderNotFound)
+        return -1;
+    if (reader.BeginTransfer(field, "vector", nullptr, false) == kTypeTreeReaderNotFound)
+        return -1;
+    if (reader.BeginArrayTransfer("Array", "Array", count, maxEmptyElementCount) == kTypeTreeReaderNotFound)
+        return -1;
+    return count;
+}
+
+// Closes what OpenListArray opened and reads "after".
+int32_t CloseListArray(TypeTreeReader& reader)
+{
+    reader.EndArrayTransfer();
+    reader.EndTransfer();
+    int32_t after = 0;
+    if (reader.BeginTransfer("after", "int", nullptr, false) != kTypeTreeReaderNotFound)
+    {
+        reader.ReadFieldValue(&after, 4);
+        reader.EndTransfer();
+    }
+    reader.EndTransfer();
+    return after;
+}
+
+// Whatever the stored element's size (its own, its fields' or none), elements selected through the one
+// element frame read as a fresh lookup of each would: in order, then back to an earlier one.
+TEST(TypeTreeReader, TheElementFrameSelectsEachElementAsAFreshLookupWould)
+{
+    for (const SampleCase& c : kSampleCases)
+    {
+        SCOPED_TRACE(c.what);
+        TypeTree tree;
+        BuildSampleListTree(tree, c);
+        const Bytes bytes = SampleListBytes(false);
+        StoredObject data(bytes);
+        TypeTreeReader reader;
+        reader.Init(TypeTreeRoot(tree), data.Backend(), kObjectStart, data.Size(), 0, kMemTempAlloc);
+        ASSERT_EQ(OpenListArray(reader, "SampleList", "items"), 3);
+        EXPECT_FALSE(reader.SelectArrayElement(0)) << "no element frame is open yet";
+        ASSERT_NE(reader.BeginArrayElementFrame("Sample", nullptr, true), kTypeTreeReaderNotFound);
+        const size_t depth = reader.GetFrameDepth();
+        for (size_t index : {0u, 1u, 2u, 0u, 2u})
+        {
+            ASSERT_TRUE(reader.SelectArrayElement(index)) << index;
+            SampleRead element;
+            element.Transfer(reader);
+            EXPECT_EQ(element.id, 100 + int32_t(index)) << index;
+            EXPECT_EQ(element.t, 7 * int32_t(index) + 1) << index;
+            EXPECT_EQ(element.w, 0.5f + float(index)) << index;
+            EXPECT_EQ(element.gone, -7) << index;
+            EXPECT_EQ(reader.GetFrameDepth(), depth);
+            EXPECT_EQ(reader.GetCurrentArray()->elementCounter, int32_t(index) + 1);
+        }
+        reader.EndTransfer();
+        EXPECT_EQ(CloseListArray(reader), 4242);
+        EXPECT_FALSE(reader.IsFailed());
+        EXPECT_EQ(reader.GetFrameDepth(), 0u);
+    }
+
+    // Variable-size elements: found by skipping from the element selected last.
+    const char* expected[] = {"zero", "one", "two-two"};
+    TypeTree tree;
+    BuildTree<Names>(tree);
+    StoredObject data(NamesBytes());
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(tree), data.Backend(), kObjectStart, data.Size(), 0, kMemTempAlloc);
+    ASSERT_EQ(OpenListArray(reader, "Names", "names"), 3);
+    ASSERT_EQ(reader.BeginArrayElementFrame("string", nullptr, false), kTypeTreeReaderFound);
+    for (size_t index : {0u, 1u, 2u, 1u, 0u, 2u})
+    {
+        ASSERT_TRUE(reader.SelectArrayElement(index)) << index;
+        core::string name;
+        SerializeTraits<core::string>::Transfer(name, reader);
+        EXPECT_STREQ(name.c_str(), expected[index]) << index;
+        EXPECT_EQ(reader.GetCurrentArray()->cachedElementIndex, int32_t(index));
+    }
+    reader.EndTransfer();
+    EXPECT_EQ(CloseListArray(reader), 77);
+    EXPECT_FALSE(reader.IsFailed());
+}
+
+TEST(TypeTreeReader, AnElementSelectedOutsideTheObjectFailsTheRead)
+{
+    TypeTree tree;
+    BuildTree<SampleList<Sample>>(tree);
+    Bytes bytes;
+    bytes.I32(1).I32(1).I16(2).I16(3).F32(4.0f).I32(5);
+    StoredObject data(bytes);
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(tree), data.Backend(), kObjectStart, data.Size(), 0, kMemTempAlloc);
+    ASSERT_EQ(OpenListArray(reader, "SampleList", "items"), 1);
+    ASSERT_NE(reader.BeginArrayElementFrame("Sample", nullptr, true), kTypeTreeReaderNotFound);
+    EXPECT_TRUE(reader.SelectArrayElement(1)) << "element 1 begins where \"after\" is stored";
+    LogCapture capture;
+    EXPECT_FALSE(reader.SelectArrayElement(2));
+    EXPECT_TRUE(reader.IsFailed());
+    EXPECT_EQ(capture.Count("outside the object"), 1u);
+    reader.EndTransfer();
+    reader.EndArrayTransfer();
+    reader.EndTransfer();
+    reader.EndTransfer();
+    EXPECT_EQ(reader.GetFrameDepth(), 0u);
+}
+
+// An element that stores nothing.
+struct Hollow
+{
+    static const char* GetTypeString() { return "Hollow"; }
+    template <class TF>
+    void Transfer(TF&)
+    {
+    }
+};
+
+using HollowList = SampleList<Hollow>;
+constexpr char kSampleListType[] = "SampleList";
+constexpr char kAfterField[] = "after";
+using SampleListAfterOnly = OneField<int32_t, kSampleListType, kAfterField>;
+
+// An array of elements that store nothing holds only its count, which the bytes left cannot bound: with a
+// limit the count is taken up to it, without one it is bounded by the bytes left as any count is.
+TEST(TypeTreeReader, ElementsThatStoreNothingAreCountedUpToTheCallersLimit)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t count;
+        size_t limit;
+        const char* message; // null: read
+    };
+    const Case cases[] = {
+        {"Three", 3, 65536, nullptr},
+        {"AtTheLimit", 65536, 65536, nullptr},
+        {"None", 0, 65536, nullptr},
+        {"PastTheLimit", 65537, 65536, "exceeds the limit"},
+        {"Huge", 0x7FFFFFFF, 65536, "exceeds the limit"},
+        {"Negative", -1, 65536, "negative"},
+        {"NoLimitFitsTheBytesLeft", 4, 0, nullptr},
+        {"NoLimitPastTheBytesLeft", 5, 0, "exceeds the bytes left"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TypeTree tree;
+        BuildTree<HollowList>(tree);
+        StoredObject data(Bytes().I32(c.count).I32(31));
+        TypeTreeReader reader;
+        reader.Init(TypeTreeRoot(tree), data.Backend(), kObjectStart, data.Size(), 0, kMemTempAlloc);
+        LogCapture capture;
+        const int32_t count = OpenListArray(reader, "SampleList", "items", c.limit);
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(count, -1);
+            EXPECT_TRUE(reader.IsFailed());
+            EXPECT_EQ(capture.Count(c.message), 1u);
+            continue;
+        }
+        ASSERT_EQ(count, c.count);
+        if (count != 0)
+        {
+            ASSERT_EQ(reader.BeginArrayElementFrame("Hollow", nullptr, true), kTypeTreeReaderFoundFixedSize);
+            for (size_t index : {size_t(0), size_t(count - 1)})
+                EXPECT_TRUE(reader.SelectArrayElement(index)) << index;
+            reader.EndTransfer();
+        }
+        EXPECT_EQ(CloseListArray(reader), 31);
+        EXPECT_FALSE(reader.IsFailed());
+        EXPECT_EQ(capture.Count("corrupted"), 0u);
+    }
+
+    // Skipped to reach a later field, such an array is stepped over whatever its count.
+    SampleListAfterOnly skipped;
+    LogCapture quiet;
+    ReadChecked<HollowList>(skipped, Bytes().I32(1000000).I32(31));
+    EXPECT_EQ(skipped.value, 31);
+    EXPECT_EQ(quiet.Count("corrupted"), 0u);
 }
 
 // A tree edited by hand: root "Base" holding "arr", an array node whose "size" child is missing.

@@ -112,6 +112,18 @@ SCRIPTING_CLASS(checkedreadfixture::ContainerScript, "CheckedReadFixture", "Cont
     TypeAsArray(builder.Field<&ContainerScript::names>("names"), scripting::StringClass());
 }
 
+SCRIPTING_CLASS(checkedreadfixture::Hollow, "CheckedReadFixture", "Hollow", kCheckedReadAssembly)
+{
+    builder.Flags(kSerializableClass);
+    builder.Field<&Hollow::notStored>("notStored", scripting::kFieldPublic | scripting::kFieldNotSerialized);
+}
+
+SCRIPTING_CLASS(checkedreadfixture::HollowScript, "CheckedReadFixture", "HollowScript", kCheckedReadAssembly)
+{
+    TypeAsArray(builder.Field<&HollowScript::items>("items"), Hollow::ManagedClass());
+    builder.Field<&HollowScript::after>("after");
+}
+
 SCRIPTING_CLASS(checkedreadfixture::Linked, "CheckedReadFixture", "Linked", kCheckedReadAssembly)
 {
     builder.Flags(kSerializableClass);
@@ -206,6 +218,18 @@ void BuildManagedTypeTree(TypeTree& tree, ScriptingObjectPtr instance, Scripting
     builder.BeginTransfer(CommonString::kBase, "MonoBehaviour", nullptr, kNoTransferMetaFlags);
     TransferManagedObjectTypeTree(builder, instance, klass, nullptr);
     builder.EndTransfer();
+}
+
+StoredObject StoreInstance(ScriptingObjectPtr instance, ScriptingClassPtr klass)
+{
+    StoredObject stored;
+    BuildManagedTypeTree(stored.tree, instance, klass);
+    MemoryCacheWriter backend(stored.bytes);
+    StreamedBinaryWrite writer(kNoTransferInstructionFlags);
+    writer.GetCachedWriter().Init(&backend);
+    TransferManagedObjectStreamedWrite(writer, instance, klass, nullptr);
+    writer.GetCachedWriter().End();
+    return stored;
 }
 
 namespace

@@ -109,6 +109,20 @@ struct ContainerScript : RazezAraruz::MonoBehaviour
     scripting::Array* names;  // string[]
 };
 
+// A serializable class that stores nothing (its one field is not serialized), and a script holding an
+// array of it.
+struct Hollow : scripting::Object
+{
+    SCRIPTING_OBJECT(Hollow, scripting::Object)
+    int32_t notStored;
+};
+struct HollowScript : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(HollowScript, RazezAraruz::MonoBehaviour)
+    scripting::Array* items; // Hollow[]
+    int32_t after;
+};
+
 // Object references of two classes, a list of them and a nested class holding one.
 struct Linked : scripting::Object
 {
@@ -176,6 +190,10 @@ void BuildManagedTypeTree(TypeTree& tree, ScriptingObjectPtr instance, Scripting
 // One line per node of the subtree of the root's child `fieldName`:
 // "<level> <type> <name> <byte size> <flags in hex> v<version>", levels relative to the root.
 std::vector<std::string> DescribeField(const TypeTree& tree, const char* fieldName);
+
+// The stored object of an instance as a file stores it: the class's type tree from the type-tree entry
+// point and the bytes of the streamed write.
+StoredObject StoreInstance(ScriptingObjectPtr instance, ScriptingClassPtr klass);
 
 // ManagedSerializationTest with the fixture assembly counted as a loaded one.
 class CheckedReadTest : public serializationtests::ManagedSerializationTest

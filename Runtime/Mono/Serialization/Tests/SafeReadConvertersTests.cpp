@@ -16,12 +16,14 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
+#include "Runtime/Mono/Serialization/StreamedReadExecutors.h"
 #include "Runtime/Mono/Serialization/Tests/CheckedReadFixtures.h"
 #include "Runtime/Mono/Serialization/TransferManagedObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Serialize/ConversionRegistry.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -322,6 +324,38 @@ TEST_F(SafeReadConvertersTest, ACountBeyondTheStoredBytesFailsTheReadWithoutAllo
     EXPECT_EQ(script->values, before);
     EXPECT_EQ(IntArrayValues(script->values), (std::vector<int32_t>{9, 9}));
     EXPECT_FALSE(log.entries().empty());
+}
+
+// An array of a class that stores nothing leaves only its count, which the bytes left cannot bound: it
+// reads back (each element a new instance) up to the streamed read's limit, and is refused past it.
+TEST_F(SafeReadConvertersTest, AnArrayOfAClassThatStoresNothingReadsBackItsCount)
+{
+    ScriptingClassPtr klass = ClassOf("HollowScript");
+    auto* source = reinterpret_cast<HollowScript*>(NewInstance("HollowScript"));
+    scripting::Exception* exception = nullptr;
+    source->items = scripting::ArrayNew(ClassOf("Hollow"), 10, &exception);
+    source->after = 17;
+    StoredObject stored = StoreInstance(source, klass);
+    ASSERT_EQ(stored.bytes.size(), 8u) << "the count and after";
+
+    auto* target = reinterpret_cast<HollowScript*>(NewInstance("HollowScript"));
+    EXPECT_FALSE(SafeReadInstance(stored, target, klass));
+    ASSERT_EQ(GetArrayLengthSafe(target->items), 10u);
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_NE(*static_cast<Hollow**>(ManagedArrayElementAddress(target->items, i, sizeof(void*))), nullptr)
+            << i;
+    EXPECT_EQ(target->after, 17);
+
+    const int32_t pastTheLimit = static_cast<int32_t>(kMaxStoredEmptyElementCount) + 1;
+    std::memcpy(stored.bytes.data(), &pastTheLimit, sizeof(pastTheLimit));
+    auto* refused = reinterpret_cast<HollowScript*>(NewInstance("HollowScript"));
+    scripting::Array* kept = scripting::ArrayNew(ClassOf("Hollow"), 1, &exception);
+    refused->items = kept;
+    LogCapture log;
+    EXPECT_TRUE(SafeReadInstance(stored, refused, klass));
+    EXPECT_EQ(refused->items, kept);
+    EXPECT_EQ(refused->after, 0);
+    EXPECT_EQ(log.Count("exceeds the limit"), 1u);
 }
 
 // ---- Wrapped classes ----
@@ -629,15 +663,7 @@ TEST_F(SafeReadConvertersTest, WhatTheStreamedWriteStoresReadsBackThroughTheChec
     std::memcpy(&source->holder.values, buffer, sizeof(buffer));
     source->position = RazezAraruz::Vector3{9.0f, 7.0f, 9.0f};
 
-    StoredObject stored;
-    BuildManagedTypeTree(stored.tree, source, klass);
-    {
-        MemoryCacheWriter backend(stored.bytes);
-        StreamedBinaryWrite writer(kNoTransferInstructionFlags);
-        writer.GetCachedWriter().Init(&backend);
-        TransferManagedObjectStreamedWrite(writer, source, klass, nullptr);
-        writer.GetCachedWriter().End();
-    }
+    const StoredObject stored = StoreInstance(source, klass);
     ASSERT_FALSE(stored.bytes.empty());
 
     auto* target = reinterpret_cast<ContainerScript*>(NewInstance("ContainerScript"));

@@ -978,6 +978,41 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Strings kept across reloads ----
 
+// The reader keeps a field's string when it already holds the stored text. The compare takes sixteen
+// bytes at a time with an overlapping last step, eight at a time below sixteen: every length around those
+// steps, with a difference, a NUL or a byte of 0x80 and above at each position, must be told apart.
+TEST_F(StreamedTransferTest, AHeldTextIsRecognisedOnlyWhenEveryUnitMatchesPlainAscii)
+{
+    for (size_t length : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 21u, 31u, 32u, 33u, 47u})
+    {
+        std::string text;
+        for (size_t i = 0; i < length; ++i)
+            text.push_back(static_cast<char>('a' + i % 26));
+        std::u16string units(text.begin(), text.end());
+        scripting::String* held = scripting::StringNewUtf16(units.data(), units.size());
+        EXPECT_TRUE(ManagedStringHoldsPlainAscii(held, text.data(), length)) << length;
+        EXPECT_FALSE(ManagedStringHoldsPlainAscii(held, (text + "x").data(), length + 1)) << length;
+        EXPECT_FALSE(ManagedStringHoldsPlainAscii(nullptr, text.data(), length)) << length;
+        for (size_t at = 0; at < length; ++at)
+        {
+            std::string changed = text;
+            changed[at] = static_cast<char>(changed[at] + 1);
+            EXPECT_FALSE(ManagedStringHoldsPlainAscii(held, changed.data(), length)) << length << " at " << at;
+            // A NUL or a non-ASCII byte is never plain, even where the string holds the same unit.
+            for (unsigned char hazard : {0x00, 0x80, 0xFF})
+            {
+                std::string marked = text;
+                marked[at] = static_cast<char>(hazard);
+                std::u16string markedUnits = units;
+                markedUnits[at] = hazard;
+                scripting::String* same = scripting::StringNewUtf16(markedUnits.data(), markedUnits.size());
+                EXPECT_FALSE(ManagedStringHoldsPlainAscii(same, marked.data(), length))
+                    << length << " at " << at << " byte " << unsigned(hazard);
+            }
+        }
+    }
+}
+
 enum class StringOutcome
 {
     kKept,        // the field's string object stays
