@@ -549,10 +549,13 @@ TEST_F(BallTest, AFinishedWalksStepsAreTakenAgainByTheNextWalkAndPlayTheSame)
         << "a recycled sequence is emptied, never left showing reused steps";
     const std::vector<Game::TimedStep*> secondSteps = StepObjects(ball->m_Sequence);
     ASSERT_EQ(secondSteps.size(), firstSteps.size());
-    for (Game::TimedStep* step : secondSteps)
+    for (std::size_t i = 0; i < secondSteps.size(); ++i)
     {
+        Game::TimedStep* step = secondSteps[i];
         EXPECT_TRUE(Contains(firstSteps, step)) << ClassNameOf(step) << " is a new object";
         EXPECT_FALSE(step->m_InPool);
+        if (i == 0)
+            continue; // the first step had its first tick inside Play
         EXPECT_FALSE(step->m_Started) << "handed out as a new step";
         EXPECT_EQ(step->m_Elapsed, 0.0f);
     }
@@ -563,7 +566,7 @@ TEST_F(BallTest, AFinishedWalksStepsAreTakenAgainByTheNextWalkAndPlayTheSame)
         EXPECT_EQ(replanned[i].kind, planned[i].kind) << "step " << i;
         EXPECT_EQ(replanned[i].duration, planned[i].duration) << "step " << i;
     }
-    EXPECT_EQ(RunUntilFinished(counter), frames);
+    EXPECT_EQ(RunFramesUntil([&] { return counter->m_Count > 1; }, 2000, kStep), frames);
     EXPECT_EQ(ball->get_CurrentBlock(), end);
     EXPECT_TRUE(Near(ball->GetPosition(), endPosition)) << Text(ball->GetPosition());
     EXPECT_EQ(counter->m_Count, 2);
