@@ -121,12 +121,23 @@ bool StepPool::Recycle(StepSequence* finished, StepSequence* next)
     scripting::List<TimedStep*>* steps = finished->m_Steps;
     const std::int32_t count = steps->GetCount();
     TimedStep** items = steps->Data();
+    // The free lists by slot, read again only when one is made (the stores below could change them
+    // as far as the compiler knows).
+    scripting::List<TimedStep*>** lists = m_Free != nullptr ? m_Free->Data() : nullptr;
+    std::int32_t slots = m_Free != nullptr ? m_Free->m_Size : 0;
     for (std::int32_t i = 0; i < count; ++i)
     {
         TimedStep* step = items[i];
         if (step == nullptr || step->m_PoolSlot == 0 || step->m_InPool)
             continue;
-        scripting::List<TimedStep*>* free = FreeList(step->m_PoolSlot);
+        const std::uint16_t slot = step->m_PoolSlot;
+        scripting::List<TimedStep*>* free = slot <= slots ? lists[slot - 1] : nullptr;
+        if (free == nullptr)
+        {
+            free = MakeFreeList(slot);
+            lists = m_Free->Data();
+            slots = m_Free->m_Size;
+        }
         if (free->m_Size >= kMaxPerClass)
             continue;
         step->m_InPool = true;

@@ -190,14 +190,7 @@ private:
         ++free->m_Version;
         return step;
     }
-    // The free list of a slot, made when missing.
-    scripting::List<TimedStep*>* FreeList(std::uint16_t slot)
-    {
-        if (m_Free != nullptr && slot <= m_Free->m_Size)
-            if (scripting::List<TimedStep*>* free = m_Free->Data()[slot - 1])
-                return free;
-        return MakeFreeList(slot);
-    }
+    // The free list of a slot, made (with the slots before it) when missing.
     scripting::List<TimedStep*>* MakeFreeList(std::uint16_t slot);
 };
 
