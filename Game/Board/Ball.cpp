@@ -221,7 +221,12 @@ void Ball::Play(CardData* card, std::int32_t direction)
     m_Steps = card->Steps;
     m_IsAirborne = false;
     m_IsBouncing = false;
+    // The previous walk is over (stopped above, or finished): its steps serve this one.
+    StepSequence* previous = m_Sequence;
     m_Sequence = StepSequence::New();
+    if (m_StepPool == nullptr)
+        m_StepPool = StepPool::New();
+    m_StepPool->Recycle(previous, m_Sequence);
 
     Board* board = BoardOf(m_CurrentBlock);
     if (board == nullptr)
@@ -231,10 +236,12 @@ void Ball::Play(CardData* card, std::int32_t direction)
     m_LastSafeBlock = m_CurrentBlock;
 
     if (m_Jumps >= 1)
-        AddStep(SoundStep::New(kSoundMoveJump));
+        AddSound(kSoundMoveJump);
     else if (m_Steps >= 1)
-        AddStep(SoundStep::New(kSoundMoveRoll));
-    AddStep(WaitStep::New(kStartWait));
+        AddSound(kSoundMoveRoll);
+    WaitStep* wait = NewStep<WaitStep>(this);
+    wait->Construct(kStartWait);
+    AddStep(wait);
 
     // The rules plan over a still board: block positions are read once each (see PlanningPass).
     // The pass closes before the run coroutine's first frame plays steps.
@@ -355,11 +362,11 @@ void Ball::SetCurrentBlock(BoardBlock* block)
     m_CurrentBlock = block;
 }
 
-void Ball::AddStep(TimedStep* step)
+void Ball::AddSound(std::int32_t sound)
 {
-    if (m_Sequence == nullptr)
-        m_Sequence = StepSequence::New();
-    m_Sequence->Add(step);
+    SoundStep* step = NewStep<SoundStep>(this);
+    step->Construct(sound);
+    AddStep(step);
 }
 
 void Ball::ConsumeStep()
@@ -368,7 +375,7 @@ void Ball::ConsumeStep()
     {
         --m_Jumps;
         if (m_Jumps == 0 && m_CurrentBlock != nullptr && m_CurrentBlock->IsSafeGround())
-            AddStep(SoundStep::New(kSoundLanding));
+            AddSound(kSoundLanding);
     }
     else if (m_Steps > 0)
     {
@@ -593,14 +600,14 @@ void Ball::OnDestroy()
 
 BlinkStep* BlinkStep::New(Ball* ball)
 {
-    auto* step = NewObject<BlinkStep>();
+    auto* step = NewStep<BlinkStep>(ball);
     step->Construct(ball);
     return step;
 }
 
 BlinkStep* BlinkStep::New(Ball* ball, float duration, std::int32_t count)
 {
-    auto* step = NewObject<BlinkStep>();
+    auto* step = NewStep<BlinkStep>(ball);
     step->Construct(ball, duration, count);
     return step;
 }
@@ -633,7 +640,7 @@ void BlinkStep::OnFinishBody()
 
 BumpStep* BumpStep::New(Ball* ball, std::int32_t direction)
 {
-    auto* step = NewObject<BumpStep>();
+    auto* step = NewStep<BumpStep>(ball);
     step->Construct(ball, direction);
     return step;
 }
@@ -653,7 +660,7 @@ void BumpStep::OnStartBody()
 
 ShadowStep* ShadowStep::New(Ball* ball, bool visible)
 {
-    auto* step = NewObject<ShadowStep>();
+    auto* step = NewStep<ShadowStep>(ball);
     step->Construct(ball, visible);
     return step;
 }
@@ -717,6 +724,7 @@ SCRIPTING_CLASS(Game::Ball, Game::kGameNamespace, "Ball", Game::kGameImageName)
     RuntimeField<&Ball::m_SpinRoutine>(builder, "m_SpinRoutine");
     RuntimeField<&Ball::m_SquashRoutine>(builder, "m_SquashRoutine");
     RuntimeField<&Ball::m_RollingSound>(builder, "m_RollingSound");
+    RuntimeField<&Ball::m_StepPool>(builder, "m_StepPool");
 
     builder.Constructor<&Ball::Construct>();
     builder.Method<&Ball::get_Direction>("get_Direction");

@@ -74,6 +74,8 @@ struct Ball : GameBehaviour
     RazezAraruz::Coroutine* m_SquashRoutine;
     // The rolling-sound loop this ball started through SetSurface (218 or 219), −1 when none plays.
     std::int32_t m_RollingSound;
+    // The steps of this ball's earlier walks, taken again by the next ones (made by the first Play).
+    StepPool* m_StepPool;
 
     // Shadow scale at air factor 0 and 1.
     static constexpr float kShadowScaleGround = 1.0f;
@@ -120,7 +122,14 @@ struct Ball : GameBehaviour
     void PlaceAt(BoardBlock* block);
     void SetBlock(BoardBlock* block, bool snapPrevious);
     void SetCurrentBlock(BoardBlock* block);
-    void AddStep(TimedStep* step);
+    void AddStep(TimedStep* step)
+    {
+        if (m_Sequence == nullptr)
+            m_Sequence = StepSequence::New();
+        m_Sequence->Add(step);
+    }
+    // Queues a SoundStep of the sound (from the step pool).
+    void AddSound(std::int32_t sound);
     void ConsumeStep();
     void ClearCounters();
     void SetPosition(RazezAraruz::Vector3 position, float airFactor);
@@ -151,6 +160,16 @@ struct Ball : GameBehaviour
     scripting::IEnumerator* Spin();
     scripting::IEnumerator* Squash(bool alongX);
 };
+
+// A new step of class T for the ball's walk: from the ball's step pool when it has one, else a new
+// object (also for a null ball, whose construction then raises as it does for any new step).
+template <class T>
+T* NewStep(Ball* ball)
+{
+    if (ball != nullptr && ball->m_StepPool != nullptr)
+        return ball->m_StepPool->Take<T>();
+    return NewObject<T>();
+}
 
 // The ball hidden and shown m_Count times over m_Duration; shown at the end.
 struct BlinkStep : TimedStep

@@ -36,6 +36,23 @@ T* Checked(T* object)
     return object;
 }
 
+// The block's ice and arrow kinds, worked out on the first ask for its class (the class tests walk
+// the class chain).
+std::uint8_t KindsOf(BoardBlock* block)
+{
+    if (block->m_KindsClass != block->m_Class)
+    {
+        std::uint8_t kinds = 0;
+        if (IsA<IceBlock>(block))
+            kinds |= BoardBlock::kKindIce;
+        if (IsA<ArrowBlock>(block))
+            kinds |= BoardBlock::kKindArrow;
+        block->m_Kinds = kinds;
+        block->m_KindsClass = block->m_Class;
+    }
+    return block->m_Kinds;
+}
+
 // 1 + (t − 1)³: fast at first, slowing to a stop.
 float CubicOutUnit(float t)
 {
@@ -108,7 +125,7 @@ float BallMove::GetAirFactorBody(float t)
 
 EnterMove* EnterMove::New(BoardBlock* block, Ball* ball)
 {
-    auto* move = NewObject<EnterMove>();
+    auto* move = NewStep<EnterMove>(ball);
     move->Construct(block, ball);
     return move;
 }
@@ -136,9 +153,10 @@ void EnterMove::Construct(BoardBlock* block, Ball* ball)
     // that does not face the way the ball goes).
     if (ball->m_Jumps == 0 && ball->m_Steps == 0)
     {
-        // Cheapest test first: the class tests walk the block's class chain.
         const bool rollsBack = block->m_IsRamp && block->get_Facing() != ball->m_Direction;
-        m_Settle = !rollsBack && !(IsA<IceBlock>(block) && !ball->m_IsBouncing) && !IsA<ArrowBlock>(block);
+        const std::uint8_t kinds = KindsOf(block);
+        const bool slides = (kinds & BoardBlock::kKindIce) != 0 && !ball->m_IsBouncing;
+        m_Settle = !rollsBack && !slides && (kinds & BoardBlock::kKindArrow) == 0;
     }
 
     m_JumpsAtStart = ball->m_Jumps;
@@ -184,7 +202,7 @@ RazezAraruz::Vector3 EnterMove::GetPositionBody(float t)
 
 ExitMove* ExitMove::New(BoardBlock* block, Ball* ball)
 {
-    auto* move = NewObject<ExitMove>();
+    auto* move = NewStep<ExitMove>(ball);
     move->Construct(block, ball);
     return move;
 }
@@ -200,7 +218,7 @@ void ExitMove::Construct(BoardBlock* block, Ball* ball)
 
 FallMove* FallMove::New(BoardBlock* block, Ball* ball)
 {
-    auto* move = NewObject<FallMove>();
+    auto* move = NewStep<FallMove>(ball);
     move->Construct(block, ball);
     return move;
 }
@@ -246,7 +264,7 @@ void FallMove::ReturnToBlock()
 
 WobbleMove* WobbleMove::New(BoardBlock* block, Ball* ball)
 {
-    auto* move = NewObject<WobbleMove>();
+    auto* move = NewStep<WobbleMove>(ball);
     move->Construct(block, ball);
     return move;
 }
@@ -279,7 +297,7 @@ void WobbleMove::OnFinishBody()
 
 HopMove* HopMove::New(BoardBlock* block, Ball* ball)
 {
-    auto* move = NewObject<HopMove>();
+    auto* move = NewStep<HopMove>(ball);
     move->Construct(block, ball);
     return move;
 }
@@ -307,7 +325,7 @@ void HopMove::OnFinishBody()
 
 TeleportMove* TeleportMove::New(BoardBlock* block, BoardBlock* destination, Ball* ball)
 {
-    auto* move = NewObject<TeleportMove>();
+    auto* move = NewStep<TeleportMove>(ball);
     move->Construct(block, destination, ball);
     return move;
 }

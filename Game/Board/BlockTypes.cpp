@@ -45,7 +45,7 @@ bool HasSteps(Ball* ball)
 
 void QueueSound(Ball* ball, std::int32_t sound)
 {
-    ball->AddStep(SoundStep::New(sound));
+    ball->AddSound(sound);
 }
 
 void SetupSurface(MaterialAnimator* animator, BoardBlock* block)
@@ -544,7 +544,7 @@ void BounceAnimStep::OnStartBody()
 
 GoalStep* GoalStep::New(Ball* ball, GoalBlock* goal)
 {
-    GoalStep* step = NewObject<GoalStep>();
+    GoalStep* step = NewStep<GoalStep>(ball);
     step->m_Ball = ball;
     step->m_Goal = goal;
     return step;
@@ -570,7 +570,7 @@ void GoalStep::OnStartBody()
 
 DropInMove* DropInMove::New(BoardBlock* block, Ball* ball)
 {
-    DropInMove* move = NewObject<DropInMove>();
+    DropInMove* move = NewStep<DropInMove>(ball);
     move->Construct(block, ball);
     return move;
 }
@@ -630,7 +630,7 @@ void StartGroundlessFall(Owner* owner)
 
 HoleFall* HoleFall::New(HoleBlock* owner, Ball* ball)
 {
-    HoleFall* move = NewObject<HoleFall>();
+    HoleFall* move = NewStep<HoleFall>(ball);
     move->Construct(owner, ball);
     return move;
 }
@@ -655,7 +655,7 @@ void HoleFall::OnFinishBody()
 
 AbyssFall* AbyssFall::New(AbyssBlock* owner, Ball* ball)
 {
-    AbyssFall* move = NewObject<AbyssFall>();
+    AbyssFall* move = NewStep<AbyssFall>(ball);
     move->Construct(owner, ball);
     return move;
 }
@@ -680,7 +680,7 @@ void AbyssFall::OnFinishBody()
 
 WaterFall* WaterFall::New(WaterBlock* owner, Ball* ball)
 {
-    WaterFall* move = NewObject<WaterFall>();
+    WaterFall* move = NewStep<WaterFall>(ball);
     move->Construct(owner, ball);
     return move;
 }
@@ -724,7 +724,7 @@ void WaterFall::OnFinishBody()
 
 QuicksandFall* QuicksandFall::New(QuicksandBlock* owner, Ball* ball)
 {
-    QuicksandFall* move = NewObject<QuicksandFall>();
+    QuicksandFall* move = NewStep<QuicksandFall>(ball);
     move->Construct(owner, ball);
     return move;
 }
@@ -752,7 +752,7 @@ void QuicksandFall::OnFinishBody()
 
 ThinIceFall* ThinIceFall::New(ThinIceBlock* owner, Ball* ball)
 {
-    ThinIceFall* move = NewObject<ThinIceFall>();
+    ThinIceFall* move = NewStep<ThinIceFall>(ball);
     move->Construct(owner, ball);
     return move;
 }
@@ -782,7 +782,7 @@ void ThinIceFall::OnFinishBody()
 
 PortalExitMove* PortalExitMove::New(BoardBlock* block, Ball* ball)
 {
-    PortalExitMove* move = NewObject<PortalExitMove>();
+    PortalExitMove* move = NewStep<PortalExitMove>(ball);
     move->Construct(block, ball);
     return move;
 }
@@ -808,7 +808,7 @@ void PortalExitMove::OnFinishBody()
 
 PortalTeleportMove* PortalTeleportMove::New(PortalBlock* from, PortalBlock* to, Ball* ball)
 {
-    PortalTeleportMove* move = NewObject<PortalTeleportMove>();
+    PortalTeleportMove* move = NewStep<PortalTeleportMove>(ball);
     move->Construct(from, to, ball);
     return move;
 }

@@ -79,21 +79,6 @@ std::int32_t Clamp(std::int64_t value, std::int64_t low, std::int64_t high)
 
 // ---- Directions ----
 
-std::int32_t Directions::Opposite(std::int32_t direction)
-{
-    switch (direction)
-    {
-        case 1:
-            return 3;
-        case 2:
-            return 0;
-        case 3:
-            return 1;
-        default:
-            return 2;
-    }
-}
-
 std::int32_t Directions::FromSwipe(float x, float y)
 {
     if (x > 0.0f)
@@ -105,23 +90,6 @@ std::int32_t Directions::Rotate(std::int32_t a, std::int32_t b)
 {
     // The remainder of a 64-bit sum keeps the dividend's sign and always fits an int.
     return static_cast<std::int32_t>((static_cast<std::int64_t>(a) + b) % 4);
-}
-
-RazezAraruz::Vector3 Directions::WorldVector(std::int32_t direction)
-{
-    switch (direction)
-    {
-        case 0:
-            return {-1.0f, 0.0f, 0.0f};
-        case 1:
-            return {0.0f, 0.0f, 1.0f};
-        case 2:
-            return {1.0f, 0.0f, 0.0f};
-        case 3:
-            return {0.0f, 0.0f, -1.0f};
-        default:
-            return {0.0f, 0.0f, 0.0f};
-    }
 }
 
 std::int32_t Directions::Parse(scripting::String* text)
@@ -236,10 +204,16 @@ BoardBlock* Board::Neighbour(BoardBlock* block, std::int32_t direction)
 {
     if (block == nullptr)
         scripting::RaiseNullReference();
-    // Called once per pass of every walk: the grid's lengths are read once (Get would read them
-    // three times more); the checks and the answer are Get's.
-    const std::int64_t sizeX = get_SizeX();
-    const std::int64_t sizeY = get_SizeY();
+    // Called once per pass of every walk: the grid's lengths are read once per cell array (Get would
+    // read them three times more each call); the checks and the answer are Get's.
+    if (m_Cells != m_SizedCells || m_Cells == nullptr)
+    {
+        m_SizedX = get_SizeX();
+        m_SizedY = get_SizeY();
+        m_SizedCells = m_Cells;
+    }
+    const std::int64_t sizeX = m_SizedX;
+    const std::int64_t sizeY = m_SizedY;
     const GridOffset offset = DirectionOffset(direction);
     const std::int32_t x = Clamp(static_cast<std::int64_t>(block->get_X()) + offset.dx, 0, sizeX - 1);
     const std::int32_t y = Clamp(static_cast<std::int64_t>(block->get_Y()) + offset.dy, 0, sizeY - 1);

@@ -40,14 +40,43 @@ struct Directions : scripting::Object
 {
     SCRIPTING_OBJECT(Directions, scripting::Object)
 
-    // The opposite direction; any value outside 1 to 3 gives 2.
-    static std::int32_t Opposite(std::int32_t direction);
+    // The opposite direction; any value outside 1 to 3 gives 2. Inline: the rules ask for it on
+    // every pass.
+    static std::int32_t Opposite(std::int32_t direction)
+    {
+        switch (direction)
+        {
+            case 1:
+                return 3;
+            case 2:
+                return 0;
+            case 3:
+                return 1;
+            default:
+                return 2;
+        }
+    }
     // A screen swipe as a board direction for the diagonal view.
     static std::int32_t FromSwipe(float x, float y);
     // (a + b) mod 4 with the sign of the dividend (computed in 64 bits: no overflow).
     static std::int32_t Rotate(std::int32_t a, std::int32_t b);
     // The world vector of a direction; zero outside 0 to 3.
-    static RazezAraruz::Vector3 WorldVector(std::int32_t direction);
+    static RazezAraruz::Vector3 WorldVector(std::int32_t direction)
+    {
+        switch (direction)
+        {
+            case 0:
+                return {-1.0f, 0.0f, 0.0f};
+            case 1:
+                return {0.0f, 0.0f, 1.0f};
+            case 2:
+                return {1.0f, 0.0f, 0.0f};
+            case 3:
+                return {0.0f, 0.0f, -1.0f};
+            default:
+                return {0.0f, 0.0f, 0.0f};
+        }
+    }
     // A direction from a cell's text: "West", "North", "East", "South", or a decimal number (any
     // int, kept as it is). Anything else (an unknown name, an empty text) raises ArgumentException.
     static std::int32_t Parse(scripting::String* text);
@@ -80,6 +109,12 @@ struct Board : scripting::Object
     Ball* m_Ball;
     LevelData* m_Level;
     bool m_Solved;
+    // Not managed fields: the grid's lengths as Neighbour last read them, for the cell array
+    // m_SizedCells (an array's lengths never change; the word keeps that array alive, as the board is
+    // scanned whole, so no other array can take its address while it is kept here).
+    scripting::Array* m_SizedCells;
+    std::int32_t m_SizedX;
+    std::int32_t m_SizedY;
 
     // A board of sizeX × sizeY empty cells; a negative size raises OverflowException.
     static Board* New(std::int32_t sizeX, std::int32_t sizeY);

@@ -140,11 +140,6 @@ void BoardBlock::Enter(Ball* ball)
 
 // ---- Geometry ----
 
-std::int32_t BoardBlock::TotalHeight()
-{
-    return SaturatingAdd(m_BaseHeight, m_Data.Height);
-}
-
 BoardBlock::PlanningPass::PlanningPass() : m_Outer(g_OpenPass)
 {
     g_OpenPass = ++g_LastPass;

@@ -60,6 +60,17 @@ struct BoardBlock : GameBehaviour
     // field: no reflection, serialization or copy sees it.
     RazezAraruz::Vector3 m_PassPosition;
     std::uint64_t m_PositionPass;
+    // Not managed fields either: the class tests an arrival asks of the block (BlockKinds), worked
+    // out once for m_KindsClass; an object's class never changes, so they stay right.
+    scripting::ClassRecord* m_KindsClass;
+    std::uint8_t m_Kinds;
+
+    // The kinds the arrival rules test for, as bits of m_Kinds.
+    enum BlockKinds : std::uint8_t
+    {
+        kKindIce = 1,   // an IceBlock or a class derived from it
+        kKindArrow = 2, // an ArrowBlock or a class derived from it
+    };
 
     // A planning pass: while one is open on the main thread (Ball.Play's loop over the rules), each
     // block's world position is read from its transform once and kept until the pass closes. Rules
@@ -129,7 +140,7 @@ struct BoardBlock : GameBehaviour
     void Leave(Ball* ball) { OnLeave(ball); }
     void ResetBlock() { ResetState(); }
     // m_BaseHeight + Height, in 64 bits then saturated to int (crafted data cannot overflow).
-    std::int32_t TotalHeight();
+    std::int32_t TotalHeight() { return SaturatingAdd(m_BaseHeight, m_Data.Height); }
     float SurfaceY() { return static_cast<float>(TotalHeight()) * 0.5f; }
     // The transform's world position (kept for the open planning pass, if any).
     RazezAraruz::Vector3 WorldPosition();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -45,7 +46,24 @@ struct UnsafeFloor : Game::BoardBlock
     SCRIPTING_OBJECT(UnsafeFloor, Game::BoardBlock)
     bool IsSafeGroundBody() { return false; }
 };
+// A step that plans a new walk on its ball when it starts (a callback that reaches Play while the
+// ball's sequence is being ticked); the walk played is one East step.
+struct ReplanStep : Game::TimedStep
+{
+    SCRIPTING_OBJECT(ReplanStep, Game::TimedStep)
+    Game::Ball* m_Ball;
+    void OnStartBody() { m_Ball->Play(Game::CardData::New(0, 0, 1), 2); }
+};
 } // namespace balltests
+
+SCRIPTING_CLASS(balltests::ReplanStep, "BallFixture", "ReplanStep", enginetests::kExportTestAssembly)
+{
+    builder.Field<&balltests::ReplanStep::m_Ball>("m_Ball");
+}
+SCRIPTING_VIRTUALS(balltests::ReplanStep, Game::TimedStepVirtuals)
+{
+    table.OnStart = scripting::VirtualThunk<Game::TimedStep, &balltests::ReplanStep::OnStartBody>;
+}
 
 SCRIPTING_CLASS(balltests::FinishCounter, "BallFixture", "FinishCounter", enginetests::kExportTestAssembly)
 {
@@ -492,6 +510,106 @@ TEST_F(BallTest, PlayDuringARunningMoveStopsItFirst)
     EXPECT_EQ(first->m_Index, firstIndex) << "the first sequence is no longer ticked";
     RunFrames(200, kStep);
     EXPECT_EQ(counter->m_Count, 1) << "only the second move finishes";
+}
+
+// ---- Recycled steps ----
+
+std::vector<Game::TimedStep*> StepObjects(Game::StepSequence* sequence)
+{
+    std::vector<Game::TimedStep*> steps;
+    for (std::int32_t i = 0; i < sequence->m_Steps->GetCount(); ++i)
+        steps.push_back(sequence->m_Steps->GetItem(i));
+    return steps;
+}
+
+bool Contains(const std::vector<Game::TimedStep*>& steps, Game::TimedStep* step)
+{
+    return std::find(steps.begin(), steps.end(), step) != steps.end();
+}
+
+TEST_F(BallTest, AFinishedWalksStepsAreTakenAgainByTheNextWalkAndPlayTheSame)
+{
+    Ball* ball = NewBall(gametests::kBallAllParts);
+    Game::Board* board = Row("0;1;1;2;1;1", ball);
+    ASSERT_NE(board, nullptr);
+    FinishCounter* counter = Listen(ball);
+    Play(ball, 0, 4, kEast);
+    const std::vector<gametests::QueuedStep> planned = QueuedSteps(ball);
+    Game::StepSequence* first = ball->m_Sequence;
+    const std::vector<Game::TimedStep*> firstSteps = StepObjects(first);
+    const int frames = RunUntilFinished(counter);
+    EXPECT_EQ(frames, ExpectedFrames(ball));
+    BoardBlock* end = ball->get_CurrentBlock();
+    const Vector3 endPosition = ball->GetPosition();
+
+    ball->SetBlock(BlockAt(board, 0, 0), true);
+    Play(ball, 0, 4, kEast);
+    EXPECT_NE(ball->m_Sequence, first);
+    EXPECT_EQ(first->m_Steps->GetCount(), 0)
+        << "a recycled sequence is emptied, never left showing reused steps";
+    const std::vector<Game::TimedStep*> secondSteps = StepObjects(ball->m_Sequence);
+    ASSERT_EQ(secondSteps.size(), firstSteps.size());
+    for (std::size_t i = 0; i < secondSteps.size(); ++i)
+    {
+        Game::TimedStep* step = secondSteps[i];
+        EXPECT_TRUE(Contains(firstSteps, step)) << ClassNameOf(step) << " is a new object";
+        EXPECT_FALSE(step->m_InPool);
+        if (i == 0)
+            continue; // the first step had its first tick inside Play
+        EXPECT_FALSE(step->m_Started) << "handed out as a new step";
+        EXPECT_EQ(step->m_Elapsed, 0.0f);
+    }
+    const std::vector<gametests::QueuedStep> replanned = QueuedSteps(ball);
+    ASSERT_EQ(replanned.size(), planned.size());
+    for (std::size_t i = 0; i < planned.size(); ++i)
+    {
+        EXPECT_EQ(replanned[i].kind, planned[i].kind) << "step " << i;
+        EXPECT_EQ(replanned[i].duration, planned[i].duration) << "step " << i;
+    }
+    EXPECT_EQ(RunFramesUntil([&] { return counter->m_Count > 1; }, 2000, kStep), frames);
+    EXPECT_EQ(ball->get_CurrentBlock(), end);
+    EXPECT_TRUE(Near(ball->GetPosition(), endPosition)) << Text(ball->GetPosition());
+    EXPECT_EQ(counter->m_Count, 2);
+}
+
+TEST_F(BallTest, StepsOfASequenceBeingTickedOrMadeElsewhereAreNeverReused)
+{
+    Ball* ball = NewBall();
+    Game::Board* board = Row("0;1;1;1;1", ball);
+    ASSERT_NE(board, nullptr);
+    FinishCounter* counter = Listen(ball);
+    Play(ball, 0, 3, kEast);
+    // A step made by other code (not by the ball's pool) and one that plans again while it is ticked.
+    Game::WaitStep* foreign = Game::WaitStep::New(0.25f);
+    auto* replan = static_cast<ReplanStep*>(scripting::ObjectNew(ReplanStep::ManagedClass()));
+    replan->m_Ball = ball;
+    Game::StepSequence* first = ball->m_Sequence;
+    first->m_Steps->Insert(first->m_Index, replan);
+    first->m_Steps->Add(foreign);
+    const std::vector<Game::TimedStep*> firstSteps = StepObjects(first);
+
+    LogCapture capture;
+    RunFrame(kStep); // ticks the replanning step: Play runs inside the first sequence's tick
+    EXPECT_EQ(capture.Count("while a move is running"), 1u);
+    ASSERT_NE(ball->m_Sequence, first);
+    EXPECT_EQ(StepObjects(first), firstSteps) << "the sequence being ticked keeps every step";
+    for (Game::TimedStep* step : StepObjects(ball->m_Sequence))
+        EXPECT_FALSE(Contains(firstSteps, step))
+            << ClassNameOf(step) << " was taken from the ticked sequence";
+    for (Game::TimedStep* step : firstSteps)
+        EXPECT_FALSE(step->m_InPool);
+    EXPECT_GT(RunUntilFinished(counter), 0);
+
+    // The next plan recycles the second sequence only; the step made elsewhere is left alone.
+    Game::StepSequence* second = ball->m_Sequence;
+    second->m_Steps->Add(foreign);
+    Play(ball, 0, 1, kWest);
+    EXPECT_EQ(second->m_Steps->GetCount(), 0);
+    EXPECT_FALSE(foreign->m_InPool);
+    EXPECT_EQ(foreign->m_Duration, 0.25f);
+    for (Game::TimedStep* step : StepObjects(ball->m_Sequence))
+        EXPECT_NE(step, foreign);
+    EXPECT_EQ(StepObjects(first), firstSteps);
 }
 
 TEST_F(BallTest, AStepThatRaisesEndsTheMoveAndStillFinishes)

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Game/Board/Ball.h"
 #include "Game/Board/Tests/BoardTestSupport.h"
 #include "Game/Board/TimedStep.h"
 #include "Game/Flow/GameSteps.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualTables.h"
@@ -330,6 +332,101 @@ TEST_F(TimedStepTest, ManagedCallersReachTheSameBodies)
     scripting::Object* done = scripting::RuntimeInvoke(tick, sequence, nullptr, 0, nullptr);
     ASSERT_NE(done, nullptr);
     EXPECT_TRUE(*static_cast<bool*>(scripting::ObjectUnbox(done))) << "an empty sequence is complete";
+}
+// ---- StepPool ----
+
+TEST_F(TimedStepTest, APoolHandsARecycledStepOutOnceAndAsANewObject)
+{
+    Game::StepPool* pool = Game::StepPool::New();
+    const std::uint16_t slot = Game::StepPool::SlotOf<Game::WaitStep>();
+    EXPECT_NE(slot, 0);
+    EXPECT_NE(Game::StepPool::SlotOf<Game::SoundStep>(), slot) << "one slot per class";
+
+    Game::WaitStep* pooled = pool->Take<Game::WaitStep>();
+    ASSERT_NE(pooled, nullptr);
+    EXPECT_EQ(pooled->m_PoolSlot, slot);
+    pooled->Construct(0.5f);
+    ProbeStep* probe = ProbeStep::New(1, 0.0f); // not from a pool
+    probe->m_Started = true;
+    probe->m_Progress = 0.5f;
+    pooled->m_Started = true;
+    pooled->m_Elapsed = 0.25f;
+
+    Game::StepSequence* finished = Game::StepSequence::New();
+    finished->Add(pooled);
+    finished->Add(pooled); // twice in one list: pooled once
+    finished->Add(probe);
+    finished->Add(nullptr);
+    Game::StepSequence* next = Game::StepSequence::New();
+    const std::int32_t capacity = finished->m_Steps->GetCapacity();
+    ASSERT_TRUE(pool->Recycle(finished, next));
+    EXPECT_EQ(finished->m_Steps->GetCount(), 0);
+    EXPECT_EQ(finished->m_Steps->GetCapacity(), 0) << "the storage moved on";
+    EXPECT_EQ(next->m_Steps->GetCapacity(), capacity);
+    EXPECT_EQ(pool->CountFree(slot), 1);
+    EXPECT_TRUE(pooled->m_InPool);
+    EXPECT_FALSE(probe->m_InPool);
+    EXPECT_EQ(probe->m_Progress, 0.5f) << "a step no pool made is left as it is";
+    EXPECT_FALSE(pool->Recycle(finished, finished)) << "never into itself";
+    EXPECT_EQ(pool->CountFree(slot), 1);
+
+    Game::WaitStep* again = pool->Take<Game::WaitStep>();
+    EXPECT_EQ(again, pooled);
+    EXPECT_FALSE(again->m_Started);
+    EXPECT_EQ(again->m_Elapsed, 0.0f);
+    EXPECT_EQ(again->m_Duration, 0.0f);
+    EXPECT_FALSE(again->m_InPool);
+    EXPECT_EQ(again->m_PoolSlot, slot);
+    EXPECT_EQ(again->m_Class, Game::WaitStep::ManagedClass());
+    Game::WaitStep* fresh = pool->Take<Game::WaitStep>();
+    EXPECT_NE(fresh, pooled) << "the pool held one";
+    EXPECT_EQ(pool->CountFree(slot), 0);
+}
+
+TEST_F(TimedStepTest, APoolRefusesNothingAndASequenceBeingTicked)
+{
+    Game::StepPool* pool = Game::StepPool::New();
+    Game::StepSequence* next = Game::StepSequence::New();
+    EXPECT_FALSE(pool->Recycle(nullptr, next));
+    Game::StepSequence* listless = Game::StepSequence::New();
+    listless->set_Steps(nullptr);
+    EXPECT_FALSE(pool->Recycle(listless, next));
+
+    Game::StepSequence* ticked = Game::StepSequence::New();
+    Game::WaitStep* step = pool->Take<Game::WaitStep>();
+    ticked->Add(step);
+    ticked->m_TickDepth = 1; // as inside its Tick (the ball's tests reach it through a real tick)
+    EXPECT_FALSE(pool->Recycle(ticked, next));
+    EXPECT_EQ(ticked->m_Steps->GetCount(), 1);
+    EXPECT_FALSE(step->m_InPool);
+    ticked->m_TickDepth = 0;
+    EXPECT_TRUE(pool->Recycle(ticked, next));
+    EXPECT_TRUE(step->m_InPool);
+}
+
+TEST_F(TimedStepTest, AFreeListKeepsAtMostItsBoundAndTheRestIsLeft)
+{
+    Game::StepPool* pool = Game::StepPool::New();
+    Game::StepSequence* finished = Game::StepSequence::New();
+    for (std::int32_t i = 0; i <= Game::StepPool::kMaxPerClass; ++i)
+        finished->Add(pool->Take<Game::SoundStep>());
+    Game::TimedStep* last = finished->m_Steps->GetItem(Game::StepPool::kMaxPerClass);
+    ASSERT_TRUE(pool->Recycle(finished, nullptr));
+    EXPECT_EQ(pool->CountFree(Game::StepPool::SlotOf<Game::SoundStep>()), Game::StepPool::kMaxPerClass);
+    EXPECT_FALSE(last->m_InPool);
+    EXPECT_EQ(finished->m_Steps->GetCount(), 0);
+}
+
+TEST_F(TimedStepTest, ASequenceCountsItsRunningTicksAlsoWhenAStepRaises)
+{
+    Game::StepSequence* sequence = Game::StepSequence::New();
+    sequence->Add(Game::BumpStep::New(nullptr, 0)); // raises NullReferenceException as it starts
+    EXPECT_THROW(sequence->Tick(), scripting::ExceptionCarrier);
+    EXPECT_EQ(sequence->m_TickDepth, 0);
+    Game::StepSequence* plain = Game::StepSequence::New();
+    plain->Add(ProbeStep::New(1, 0.0f));
+    EXPECT_FALSE(plain->Tick());
+    EXPECT_EQ(plain->m_TickDepth, 0);
 }
 } // namespace
 } // namespace gametests
