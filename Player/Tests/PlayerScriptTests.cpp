@@ -155,4 +155,52 @@ TEST(PlayerScript, TheShowcaseScriptReachesItsSceneThroughStoredReferences)
         previous = at;
     }
 }
+
+// A stored event: its persistent listeners name the lamp's game object as their target, and their
+// stored modes and arguments (a string, an int, a bool, and one listener switched off).
+const char kSignalDescription[] = R"({
+    "scene": {
+        "path": "Assets/Scenes/Signal.durez",
+        "objects": [
+            { "name": "Lamp" },
+            { "name": "Switch", "scripts": [ { "class": "Samples.Signal", "fields": {
+                "lamp": { "object": "Lamp" },
+                "onSignal": { "m_PersistentListeners": { "m_Listeners": [
+                    { "instance": { "object": "Lamp" }, "methodName": "set_name", "mode": 5,
+                      "arguments": { "stringArgument": "First" }, "m_Enabled": 2 },
+                    { "instance": { "object": "Lamp" }, "methodName": "set_layer", "mode": 3,
+                      "arguments": { "intArgument": 5 }, "m_Enabled": 2 },
+                    { "instance": { "object": "Lamp" }, "methodName": "set_name", "mode": 5,
+                      "arguments": { "stringArgument": "Second" }, "m_Enabled": 2 },
+                    { "instance": { "object": "Lamp" }, "methodName": "set_name", "mode": 5,
+                      "arguments": { "stringArgument": "Switched Off" }, "m_Enabled": 0 },
+                    { "instance": { "object": "Lamp" }, "methodName": "SetActive", "mode": 6,
+                      "arguments": { "boolArgument": false }, "m_Enabled": 2 } ] } } } } ] }
+        ]
+    }
+})";
+
+TEST(PlayerScript, AStoredEventCallsItsPersistentListenersInOrderWithTheirStoredArguments)
+{
+    TemporaryDirectory folder("player-signal");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string description = folder.Write("signal.json", kSignalDescription);
+    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path()},
+                                                     kPlayerDataBuilderDeadlineSeconds);
+    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
+
+    const ChildProcessResult run = RunChildProcess(
+        kPlayer, {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames", "5"}, kPlayerDeadlineSeconds);
+    ASSERT_TRUE(run.started) << run.error;
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(run.out.find("Exception"), std::string::npos) << run.out;
+    // The last name set wins only when the listeners ran in their stored order; the switched-off
+    // listener never ran.
+    const size_t invoked = run.out.find("Signal invokes its listeners\n");
+    ASSERT_NE(invoked, std::string::npos) << run.out;
+    const size_t seen = run.out.find("Signal sees lamp 'Second' on layer 5, inactive\n");
+    ASSERT_NE(seen, std::string::npos) << run.out;
+    EXPECT_GT(seen, invoked) << run.out;
+}
 } // namespace
