@@ -386,6 +386,17 @@ thread_local int t_WorkerIndex = -1;
 thread_local uint32_t t_StealSeed = 0;
 // Its address names the calling thread.
 thread_local char t_ThreadToken = 0;
+// Job functions (and completions) the calling thread is inside of: a waiting job runs others
+// nested in its own frame.
+thread_local int t_JobDepth = 0;
+
+struct JobBodyScope
+{
+    JobBodyScope() { ++t_JobDepth; }
+    ~JobBodyScope() { --t_JobDepth; }
+    JobBodyScope(const JobBodyScope&) = delete;
+    JobBodyScope& operator=(const JobBodyScope&) = delete;
+};
 
 uint32_t NextStealStart()
 {
@@ -456,14 +467,33 @@ struct JobQueueInternals
     // then pairs with a worker's decrement and its last look (which reads those places the same
     // way), so either that look sees the jobs or this read sees the worker gone. Cheaper than the
     // read-modify-write ReleaseWorkers uses for the submission queue, whose link is only released.
-    static void WakeForReady(JobQueue& queue, size_t count)
+    static void WakeForReady(JobQueue& queue, size_t count) { WakeOthers(queue, WorkersWanted(queue, count)); }
+
+    // Wakes workers for count jobs that the calling thread leaves to others.
+    static void WakeOthers(JobQueue& queue, size_t count)
     {
-        if (count == 0 || queue.m_WorkerCount == 0)
-            return;
-        if (t_WorkerQueue == &queue && --count == 0)
-            return;
-        const int32_t want = static_cast<int32_t>(std::min(count, static_cast<size_t>(queue.m_WorkerCount)));
-        int32_t searching = queue.m_SearchingWorkers.load(std::memory_order_seq_cst);
+        count = std::min(count, static_cast<size_t>(queue.m_WorkerCount));
+        if (count != 0)
+            WakeUpTo(queue, count, queue.m_SearchingWorkers.load(std::memory_order_seq_cst));
+    }
+
+    // How many of count new ready jobs the calling thread leaves to others. A worker between two
+    // jobs feeds itself one of them: it takes its own queue next. Inside a job (or a job run by a
+    // waiting job) it does not: that job may run on, or block on what the new job does, while the
+    // other workers sleep.
+    static size_t WorkersWanted(const JobQueue& queue, size_t count)
+    {
+        if (count != 0 && t_WorkerQueue == &queue && t_JobDepth == 0)
+            --count;
+        return count;
+    }
+
+    // Raises the searching count to want, seen last at searching, and wakes sleepers for the
+    // difference. A wake-up not used at once stays as a semaphore unit, so a worker on its way to
+    // sleep cannot miss it; the units never exceed the count, which never exceeds the worker count.
+    static void WakeUpTo(JobQueue& queue, size_t wanted, int32_t searching)
+    {
+        const int32_t want = static_cast<int32_t>(wanted);
         while (searching < want)
         {
             const int32_t wake = want - searching;
@@ -584,11 +614,13 @@ struct JobQueueInternals
             {
                 if (counted)
                 {
-                    // The last searcher to find work hands the search on to a sleeper.
+                    // The last searcher to find work hands the search on to a sleeper when work is
+                    // left. It looks everywhere after leaving the count: a submission that saw it
+                    // counted woke nobody, and its jobs may sit in any queue.
                     const int32_t before = queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                     counted = false;
-                    if (before == 1 && (more || queued))
-                        WakeForReady(queue, 2);
+                    if (before == 1 && (more || queued || AnyWork(queue)))
+                        WakeUpTo(queue, 1, queue.m_SearchingWorkers.load(std::memory_order_seq_cst));
                 }
                 if (job != nullptr)
                 {
@@ -874,28 +906,14 @@ JobFence JobQueue::ResolveDependency(JobFence dependency, JobScheduleFlags flags
 
 void JobQueue::ReleaseWorkers(size_t count)
 {
-    if (count == 0 || m_WorkerCount == 0)
+    count = std::min(JobQueueInternals::WorkersWanted(*this, count), static_cast<size_t>(m_WorkerCount));
+    if (count == 0)
         return;
-    // A worker feeds itself one of the jobs it made ready.
-    if (t_WorkerQueue == this && --count == 0)
-        return;
-    // Read with a read-modify-write after the jobs were published: a worker that stops searching
-    // changes the count the same way and then looks once more, so either it sees the jobs or this
+    // Read with a read-modify-write after the groups were published: a worker that stops searching
+    // changes the count the same way and then looks once more, so either it sees the groups or this
     // sees it gone and wakes a sleeper. The waker counts the workers it wakes as searching at once,
-    // so the submissions that follow before they are up wake nobody else. A wake-up not used at
-    // once stays as a semaphore unit, so a worker on its way to sleep cannot miss it; the units
-    // never exceed the count, which never exceeds the worker count.
-    const int32_t want = static_cast<int32_t>(std::min(count, static_cast<size_t>(m_WorkerCount)));
-    int32_t searching = m_SearchingWorkers.fetch_add(0, std::memory_order_seq_cst);
-    while (searching < want)
-    {
-        const int32_t wake = want - searching;
-        if (m_SearchingWorkers.compare_exchange_weak(searching, searching + wake, std::memory_order_seq_cst))
-        {
-            SemaphoreCounterRelease(m_Semaphore, wake);
-            return;
-        }
-    }
+    // so the submissions that follow before they are up wake nobody else.
+    JobQueueInternals::WakeUpTo(*this, count, m_SearchingWorkers.fetch_add(0, std::memory_order_seq_cst));
 }
 
 void JobQueue::PushReady(JobInfo* first, JobInfo* last, size_t)
@@ -989,10 +1007,13 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
     if (IsRealDependency(dependency) && !FenceIsDone(dependency))
         WaitImpl(dependency, false);
 
-    if ((job->index & kJobCallWithIndex) != 0)
-        reinterpret_cast<JobForEachFunc>(job->function)(job->userData, job->index & kJobIndexMask);
-    else
-        reinterpret_cast<JobFunc>(job->function)(job->userData);
+    {
+        JobBodyScope body;
+        if ((job->index & kJobCallWithIndex) != 0)
+            reinterpret_cast<JobForEachFunc>(job->function)(job->userData, job->index & kJobIndexMask);
+        else
+            reinterpret_cast<JobFunc>(job->function)(job->userData);
+    }
 
     // Read before the decrement: once it is done another thread may recycle the group.
     const JobFunc completion = group->completion;
@@ -1000,7 +1021,10 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
         group->remaining.fetch_sub(static_cast<uint32_t>(decrement)) - static_cast<uint32_t>(decrement);
     if (completion != nullptr && (r & ~kGroupHoldBit) == 1)
     {
-        completion(group->completionData);
+        {
+            JobBodyScope body;
+            completion(group->completionData);
+        }
         r = group->remaining.fetch_sub(1) - 1;
     }
     else if ((r & ~kGroupHoldBit) != 0)
@@ -1055,7 +1079,13 @@ bool JobQueue::DispatchFromQueue(JobGroup* group, bool holdsQueue)
         {
             JobInfo* rest = first->NextJob();
             if (rest != nullptr)
+            {
+                // This thread runs the first job; the workers woken for the others at the group's
+                // submission may have gone back to sleep since.
+                const size_t others = GroupJobCount(group) - 1;
                 PushReady(rest, group->lastJob, 0);
+                JobQueueInternals::WakeOthers(*this, others);
+            }
             holdConsumed = holdsQueue;
             finished = ExecuteJob(first, holdsQueue ? static_cast<int32_t>(1u + kGroupHoldBit) : 1);
         }

@@ -1,6 +1,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -851,4 +852,217 @@ TEST_F(JobSystemTest, JobMadeReadyOnABusyThreadIsTakenByAnother)
             queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
             EXPECT_EQ(c.innerRuns.load(), 1) << workers << " workers, round " << round;
         }
+}
+
+namespace
+{
+// Workers that sleep at their first miss, in the main queue and in the queues a test makes beside
+// it (which use the main one's lists of free records). The option is set before any worker starts:
+// each reads it once as it starts.
+class JobSystemProgress : public JobSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        BootConfigSetValue(GetBootConfigData(), kJobIdleLoopsBootOption, strlen(kJobIdleLoopsBootOption), "0", 1);
+        JobSystemTest::SetUp();
+    }
+    void TearDown() override
+    {
+        JobSystemTest::TearDown();
+        BootConfigClear(GetBootConfigData());
+    }
+};
+
+// Only a job nobody takes ever reaches this: a working scheduler hands a job over in microseconds,
+// on a loaded machine and under the sanitizers too. It bounds how long a broken one hangs the test.
+constexpr auto kProgressDeadline = std::chrono::seconds(20);
+
+// Polls without running jobs (a waiting thread would run the awaited job itself and hide the fault).
+bool PollUntilSet(const std::atomic<bool>& flag)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kProgressDeadline;
+    while (!flag.load())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        ThreadSleep(0);
+    }
+    return true;
+}
+
+// A job that occupies its worker until its partner job has run on another thread.
+struct BlockedPair
+{
+    JobQueue* queue = nullptr;
+    JobScheduleFlags partnerMode = JobScheduleFlags::kSubmitImmediate;
+    std::atomic<bool> partnerRan{false};
+    std::atomic<bool> blockerDone{false};
+    std::atomic<bool> partnerLost{false};
+};
+
+void RunPartner(void* data)
+{
+    static_cast<BlockedPair*>(data)->partnerRan.store(true);
+}
+
+void BlockUntilPartnerRan(void* data)
+{
+    BlockedPair* pair = static_cast<BlockedPair*>(data);
+    if (!PollUntilSet(pair->partnerRan))
+        pair->partnerLost.store(true);
+    pair->blockerDone.store(true);
+}
+
+void SchedulePartnerThenBlock(void* data)
+{
+    BlockedPair* pair = static_cast<BlockedPair*>(data);
+    pair->queue->ScheduleJob(&RunPartner, pair, JobFence(),
+                             pair->partnerMode | JobScheduleFlags::kNoDefaultDependency);
+    BlockUntilPartnerRan(data);
+}
+
+void SetFlagJob(void* data)
+{
+    static_cast<std::atomic<bool>*>(data)->store(true);
+}
+
+const char* ModeName(JobScheduleFlags mode)
+{
+    return HasFlag(mode, JobScheduleFlags::kSubmitImmediate) ? "immediate" : "queued";
+}
+} // namespace
+
+// A job scheduled from inside a running job that then blocks (until that job has run, not through
+// the job system) must be taken by another worker: the busy worker cannot feed itself. Workers
+// sleep at their first miss, so the others are asleep when the job is scheduled.
+TEST_F(JobSystemProgress, JobScheduledInsideABlockingJobIsTakenByAnotherWorker)
+{
+    for (int workers : {2, 7, 16})
+        for (JobScheduleFlags mode : {JobScheduleFlags::kSubmitImmediate, JobScheduleFlags::kSubmitQueued})
+        {
+            JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Progress Queue",
+                           "Progress Worker");
+            for (int round = 0; round < 10; ++round)
+            {
+                BlockedPair pair;
+                pair.queue = &queue;
+                pair.partnerMode = mode;
+                queue.ScheduleJob(&SchedulePartnerThenBlock, &pair, JobFence(), JobScheduleFlags::kSubmitImmediate);
+                const bool blockerDone = PollUntilSet(pair.blockerDone);
+                if (!blockerDone || pair.partnerLost.load())
+                {
+                    ADD_FAILURE() << workers << " workers, " << ModeName(mode) << ", round " << round
+                                  << ": blocking job " << (blockerDone ? "ran" : "never finished")
+                                  << ", its partner " << (pair.partnerRan.load() ? "ran late" : "never ran");
+                    // Runs what is left before the pair goes out of scope.
+                    queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+                    break;
+                }
+            }
+            queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+        }
+}
+
+namespace
+{
+// A blocking job and its partner submitted at the same moment from two threads that do not wait
+// through the job system (one with a ready queue of its own, one without): whichever worker finds
+// one of them must leave the other to another worker, whether the workers were searching or asleep.
+void RunPairsSubmittedTogether(const char* idleLoops)
+{
+    for (int workers : {2, 7, 16})
+    {
+        JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Progress Queue",
+                       "Progress Worker");
+        std::mt19937 random(static_cast<unsigned>(workers) * 31u + static_cast<unsigned>(idleLoops[0]));
+        for (int round = 0; round < 40; ++round)
+        {
+            BlockedPair pair;
+            pair.queue = &queue;
+            const bool blockerFromOtherThread = random() % 2 == 0;
+            const JobScheduleFlags otherMode =
+                random() % 4 == 0 ? JobScheduleFlags::kSubmitQueued : JobScheduleFlags::kSubmitImmediate;
+            const JobFunc otherJob = blockerFromOtherThread ? &BlockUntilPartnerRan : &RunPartner;
+            const JobFunc mainJob = blockerFromOtherThread ? &RunPartner : &BlockUntilPartnerRan;
+            std::atomic<int> ready{0};
+            std::thread other(
+                [&]
+                {
+                    ready.fetch_add(1);
+                    while (ready.load() != 2)
+                        ThreadSleep(0);
+                    queue.ScheduleJob(otherJob, &pair, JobFence(), otherMode);
+                });
+            ready.fetch_add(1);
+            while (ready.load() != 2)
+                ThreadSleep(0);
+            queue.ScheduleJob(mainJob, &pair, JobFence(), JobScheduleFlags::kSubmitImmediate);
+            other.join();
+            const bool blockerDone = PollUntilSet(pair.blockerDone);
+            if (!blockerDone || pair.partnerLost.load())
+            {
+                ADD_FAILURE() << workers << " workers, idle loops " << idleLoops << ", round " << round
+                              << ": blocking job " << (blockerDone ? "ran" : "never finished")
+                              << ", its partner " << (pair.partnerRan.load() ? "ran late" : "never ran");
+                queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+                break;
+            }
+        }
+        queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+    }
+}
+} // namespace
+
+TEST_F(JobSystemProgress, JobsSubmittedTogetherFromTwoThreadsBothRun)
+{
+    RunPairsSubmittedTogether("0");
+}
+
+// The same with workers that search the default number of idle loops before they sleep.
+TEST_F(JobSystemTest, JobsSubmittedTogetherFromTwoThreadsBothRunWhileWorkersSearch)
+{
+    RunPairsSubmittedTogether("10");
+}
+
+namespace
+{
+// Submits one job at a time and polls for it; returns how many never ran. Between two submissions
+// it spins a random while, so that each lands at another point of the workers' way to sleep.
+int SubmitOneAtATime(JobQueue& queue, unsigned seed, int rounds)
+{
+    std::mt19937 random(seed);
+    int lost = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::atomic<bool> ran{false};
+        const JobScheduleFlags mode =
+            round % 3 == 0 ? JobScheduleFlags::kSubmitQueued : JobScheduleFlags::kSubmitImmediate;
+        queue.ScheduleJob(&SetFlagJob, &ran, JobFence(), mode);
+        if (!PollUntilSet(ran))
+            ++lost;
+        volatile unsigned sink = 0;
+        for (unsigned spin = random() % 20000; spin > 0; --spin)
+            sink = sink + spin;
+    }
+    return lost;
+}
+} // namespace
+
+// Every job must run without a later submission to wake a worker for it, submitted by the main
+// thread (onto its own ready queue) or by another thread (onto the shared stack), while the
+// workers fall asleep at their first miss.
+TEST_F(JobSystemProgress, JobSubmittedWhileTheWorkersFallAsleepRuns)
+{
+    for (int workers : {1, 2, 7, 16})
+    {
+        JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Progress Queue",
+                       "Progress Worker");
+        EXPECT_EQ(SubmitOneAtATime(queue, static_cast<unsigned>(workers), 150), 0) << workers << " workers, main";
+        int lostFromOther = 0;
+        std::thread other([&] { lostFromOther = SubmitOneAtATime(queue, 100u + static_cast<unsigned>(workers), 150); });
+        other.join();
+        EXPECT_EQ(lostFromOther, 0) << workers << " workers, other thread";
+        queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+    }
 }
