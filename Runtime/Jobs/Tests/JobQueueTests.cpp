@@ -614,6 +614,10 @@ struct StressNode
 {
     std::vector<StressNode*> dependencies;
     unsigned items = 0; // 0: a single job
+    // Set for a single job that schedules two chained jobs of its own on this queue and waits.
+    JobQueue* nestedQueue = nullptr;
+    std::atomic<int> firstChildRuns{0};
+    std::atomic<int> secondChildRuns{0};
     std::vector<std::atomic<int>> itemRuns;
     std::atomic<int> runs{0};
     std::atomic<int> completions{0};
@@ -632,6 +636,35 @@ void RunStressJob(void* data)
 {
     StressNode* node = static_cast<StressNode*>(data);
     node->CheckDependencies();
+    node->runs.fetch_add(1);
+    node->done.store(true);
+}
+
+void RunFirstChild(void* data)
+{
+    static_cast<StressNode*>(data)->firstChildRuns.fetch_add(1);
+}
+
+void RunSecondChild(void* data)
+{
+    StressNode* node = static_cast<StressNode*>(data);
+    if (node->firstChildRuns.load() != 1)
+        node->orderBroken.store(true);
+    node->secondChildRuns.fetch_add(1);
+}
+
+// Its children start on this worker's own ready queue, where idle threads steal them; the second
+// must still wait for the first.
+void RunNestedStressJob(void* data)
+{
+    StressNode* node = static_cast<StressNode*>(data);
+    node->CheckDependencies();
+    JobQueue& queue = *node->nestedQueue;
+    const JobFence first = queue.ScheduleJob(&RunFirstChild, node, JobFence(),
+                                             JobScheduleFlags::kSubmitImmediate | JobScheduleFlags::kNoDefaultDependency);
+    queue.WaitForFence(queue.ScheduleJob(&RunSecondChild, node, first, JobScheduleFlags::kSubmitImmediate));
+    if (node->secondChildRuns.load() != 1)
+        node->orderBroken.store(true);
     node->runs.fetch_add(1);
     node->done.store(true);
 }
@@ -665,8 +698,9 @@ bool StressNodeRanRight(const StressNode& node)
     return node.completions.load() == 1 && node.runs.load() == static_cast<int>(node.items);
 }
 
-// Random graphs of single and parallel jobs on one queue, each node after up to three earlier ones,
-// in both submission modes; every node must run exactly once and only after its dependencies.
+// Random graphs of single, nested and parallel jobs on one queue, each node after up to three
+// earlier ones, in both submission modes; every node must run exactly once and only after its
+// dependencies.
 void RunStressGraphs(JobQueue& queue, unsigned seed, int rounds, std::atomic<int>& failures)
 {
     std::mt19937 random(seed);
@@ -695,6 +729,11 @@ void RunStressGraphs(JobQueue& queue, unsigned seed, int rounds, std::atomic<int
                 node.itemRuns = std::vector<std::atomic<int>>(node.items);
                 fences[i] = queue.ScheduleForEach(&RunStressItem, &node, node.items, &CompleteStressGroup,
                                                   dependency, mode);
+            }
+            else if (random() % 4 == 0)
+            {
+                node.nestedQueue = &queue;
+                fences[i] = queue.ScheduleJob(&RunNestedStressJob, &node, dependency, mode);
             }
             else
                 fences[i] = queue.ScheduleJob(&RunStressJob, &node, dependency, mode);
