@@ -74,10 +74,10 @@ void DoNothing(void*, unsigned) {}
 
 // Per-thread caches of free job records and groups in front of the global free lists, so that the
 // threads finishing jobs do not all push onto the same stack head, and a thread that schedules
-// takes its records and groups from the global lists a chain at a time. Workers also cache the
-// groups they finish (a few, handed back whenever the worker runs out of its own work), so the threads that schedule
-// find them on the global list in chains; other threads return groups straight to the list. A
-// cache goes back to the global list in one push when it is full and when its thread exits;
+// takes its records and groups from the global lists a chain at a time. Groups are cached by the
+// thread that finishes them too (a few): a thread that waits for the jobs it scheduled reuses its
+// own at once, and a worker hands its cache back whenever it runs out of its own work, so the
+// threads that schedule find them on the global list in chains. A cache goes back to the global list in one push when it is full and when its thread exits;
 // JobSystemDestroy empties every registered cache before it frees the list. Only the owning thread
 // touches its cache while the job system runs; the registry lock orders registration, thread exit
 // and JobSystemDestroy (which no other thread may overlap with job-system calls).
@@ -113,8 +113,6 @@ struct ThreadFreeCaches
 Mutex s_FreeCacheRegistryLock;
 ThreadFreeCaches* s_FreeCacheRegistry = nullptr;
 thread_local ThreadFreeCaches t_FreeCaches;
-// Set on worker threads only: they keep the groups they finish in their cache.
-thread_local bool t_CachesGroups = false;
 
 // Returns the counted part of the cache; the reserve stays with the thread.
 void FlushCache(FreeNodeCache& cache, AtomicStack* global)
@@ -276,12 +274,9 @@ void RecycleGroup(JobGroup* group)
         FREE_WITH_LABEL(kMemTempJobAlloc, group->dependencies);
     group->dependencies = nullptr;
     group->dependencyCount = 0;
-    // A worker keeps it in its cache (no shared write per group); the cache goes back to the
-    // global list a chain at a time, where the scheduling threads take it in one exchange.
-    if (t_CachesGroups)
-        PutFreeNode(CachesForPut().groups, s_GroupFreeList, group->node, kJobFreeGroupCacheCapacity);
-    else
-        AtomicStackPush(s_GroupFreeList, group->node);
+    // Kept in the thread's cache (no shared write per group); the cache goes back to the global
+    // list a chain at a time, where the scheduling threads take it in one exchange.
+    PutFreeNode(CachesForPut().groups, s_GroupFreeList, group->node, kJobFreeGroupCacheCapacity);
 }
 
 bool FenceIsDone(const JobFence& fence)
@@ -322,13 +317,21 @@ struct alignas(kJobCacheLineSize) JobWorkerQueue
     std::atomic<const void*> owner{nullptr};
     // The owner's share of the queue's pending jobs: written by the owner only, read by anyone.
     alignas(kJobCacheLineSize) std::atomic<int64_t> pending{0};
+    // The owner's last look at top, on a line of the owner's. Top only grows, so the queue holds
+    // at most bottom - topSeen jobs: a push reads the line the thieves write only when that bound
+    // says full, and a take only when the bound says the queue may hold a job.
+    int64_t topSeen = 0;
 
     // Owner only.
     bool Push(JobInfo* job)
     {
         const int64_t b = bottom.load(std::memory_order_relaxed);
-        if (b - top.load(std::memory_order_acquire) >= kJobLocalQueueCapacity)
-            return false;
+        if (b - topSeen >= kJobLocalQueueCapacity)
+        {
+            topSeen = top.load(std::memory_order_acquire);
+            if (b - topSeen >= kJobLocalQueueCapacity)
+                return false;
+        }
         slots[b & (kJobLocalQueueCapacity - 1)].store(job, std::memory_order_relaxed);
         bottom.store(b + 1, std::memory_order_seq_cst);
         return true;
@@ -338,11 +341,15 @@ struct alignas(kJobCacheLineSize) JobWorkerQueue
     JobInfo* Take()
     {
         // The owner's bottom is exact and the top only grows: an empty look needs no write.
-        if (bottom.load(std::memory_order_relaxed) <= top.load(std::memory_order_relaxed))
-            return nullptr;
         const int64_t b = bottom.load(std::memory_order_relaxed) - 1;
+        if (b < topSeen)
+            return nullptr;
+        topSeen = top.load(std::memory_order_relaxed);
+        if (b < topSeen)
+            return nullptr;
         bottom.store(b, std::memory_order_seq_cst);
         int64_t t = top.load(std::memory_order_seq_cst);
+        topSeen = t;
         if (t > b)
         {
             bottom.store(b + 1, std::memory_order_relaxed);
@@ -386,6 +393,11 @@ thread_local int t_WorkerIndex = -1;
 thread_local uint32_t t_StealSeed = 0;
 // Its address names the calling thread.
 thread_local char t_ThreadToken = 0;
+// The queue whose main-thread ready queue the calling thread owns, remembered after the first
+// look (the owner of that queue never changes).
+thread_local const JobQueue* t_OwnedMainSlotQueue = nullptr;
+thread_local uint64_t t_OwnedMainSlotSerial = 0;
+std::atomic<uint64_t> s_NextQueueSerial{1};
 // Job functions (and completions) the calling thread is inside of: a waiting job runs others
 // nested in its own frame.
 thread_local int t_JobDepth = 0;
@@ -421,15 +433,19 @@ struct JobQueueInternals
     {
         if (t_WorkerQueue == &queue)
             return t_WorkerIndex;
+        // The main thread's last queue, named by its serial too: another queue may take the
+        // address of a destroyed one.
+        if (t_OwnedMainSlotQueue == &queue && t_OwnedMainSlotSerial == queue.m_Serial)
+            return queue.m_WorkerCount;
         if (!IsMainThread())
             return -1;
         std::atomic<const void*>& owner = queue.m_LocalQueues[queue.m_WorkerCount].owner;
         const void* seen = owner.load(std::memory_order_relaxed);
-        if (seen == &t_ThreadToken)
-            return queue.m_WorkerCount;
-        if (seen == nullptr && owner.compare_exchange_strong(seen, &t_ThreadToken))
-            return queue.m_WorkerCount;
-        return -1;
+        if (seen != &t_ThreadToken && !(seen == nullptr && owner.compare_exchange_strong(seen, &t_ThreadToken)))
+            return -1;
+        t_OwnedMainSlotQueue = &queue;
+        t_OwnedMainSlotSerial = queue.m_Serial;
+        return queue.m_WorkerCount;
     }
 
     static int SlotCount(const JobQueue& queue) { return queue.m_WorkerCount + 1; }
@@ -708,7 +724,8 @@ int JobSystemReadIdleLoops()
 
 JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, JobQueueFlags,
                    const char* queueName, const char* threadName)
-    : m_WorkerCount(std::max(workerCount, 0)), m_QueueName(queueName), m_ThreadName(threadName),
+    : m_WorkerCount(std::max(workerCount, 0)), m_Serial(s_NextQueueSerial.fetch_add(1)), m_QueueName(queueName),
+      m_ThreadName(threadName),
       m_Semaphore(std::max(workerCount, 1))
 {
     m_ReadyStack = AtomicStackCreate();
@@ -1197,7 +1214,6 @@ void* JobQueue::WorkerLoop(void* userData)
     const int slot = own->index;
     t_WorkerQueue = queue;
     t_WorkerIndex = slot;
-    t_CachesGroups = true;
     const int idleLoops = JobSystemReadIdleLoops();
     bool woken = false;
     while (queue->m_QuitMode.load() != JobQueueQuitMode::kStopNow)
@@ -1222,7 +1238,6 @@ void* JobQueue::WorkerLoop(void* userData)
         woken = true;
     }
     FlushCache(CachesForPut().groups, s_GroupFreeList);
-    t_CachesGroups = false;
     t_WorkerQueue = nullptr;
     t_WorkerIndex = -1;
     return nullptr;

@@ -150,6 +150,8 @@ private:
     JobWorkerQueue* m_LocalQueues = nullptr;
     JobFence m_DefaultFence;
     int m_WorkerCount = 0;
+    // Unique per queue made in this process.
+    uint64_t m_Serial = 0;
     Thread* m_Workers = nullptr;
     std::atomic<JobQueueQuitMode> m_QuitMode{JobQueueQuitMode::kRunning};
     const char* m_QueueName;
