@@ -516,6 +516,7 @@ struct JobQueueInternals
             if (queue.m_SearchingWorkers.compare_exchange_weak(searching, searching + wake,
                                                                std::memory_order_seq_cst))
             {
+                queue.m_WakeUps.fetch_add(static_cast<uint64_t>(wake), std::memory_order_relaxed);
                 SemaphoreCounterRelease(queue.m_Semaphore, wake);
                 return;
             }
@@ -625,26 +626,24 @@ struct JobQueueInternals
         {
             bool more = false;
             JobInfo* job = FindJob(queue, slot, more);
-            const bool queued = job == nullptr && !AtomicQueueIsEmpty(queue.m_SubmissionQueue);
-            if (job != nullptr || queued)
+            AtomicNode* queued = job == nullptr ? AtomicQueueDequeue(queue.m_SubmissionQueue) : nullptr;
+            if (job != nullptr || queued != nullptr)
             {
                 if (counted)
                 {
                     // The last searcher to find work hands the search on to a sleeper when work is
-                    // left. It looks everywhere after leaving the count: a submission that saw it
-                    // counted woke nobody, and its jobs may sit in any queue.
+                    // left besides what it took. It looks everywhere after leaving the count: a
+                    // submission that saw it counted woke nobody, and its jobs may sit in any queue.
                     const int32_t before = queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                     counted = false;
-                    if (before == 1 && (more || queued || AnyWork(queue)))
+                    if (before == 1 && (more || AnyWork(queue)))
                         WakeUpTo(queue, 1, queue.m_SearchingWorkers.load(std::memory_order_seq_cst));
                 }
                 if (job != nullptr)
-                {
                     queue.ExecuteJob(job, 1);
-                    return true;
-                }
-                if (queue.TakeQueuedGroup())
-                    return true;
+                else
+                    DispatchQueuedNode(queue, queued);
+                return true;
             }
             const JobQueueQuitMode quit = queue.m_QuitMode.load();
             if (quit == JobQueueQuitMode::kStopNow)
@@ -685,6 +684,16 @@ struct JobQueueInternals
         if (counted)
             queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
         return false;
+    }
+
+    // A node just taken from the submission queue. Dequeuing hands back another node carrying the
+    // payload: it is re-linked to its group.
+    static void DispatchQueuedNode(JobQueue& queue, AtomicNode* node)
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+        group->node = node;
+        node->SetNext(nullptr);
+        queue.DispatchFromQueue(group, true);
     }
 
     static int32_t MaxSearchingWorkers(const JobQueue& queue) { return std::max(1, queue.m_WorkerCount / 2); }
@@ -836,6 +845,16 @@ void JobQueue::DrainSubmissionQueue()
     }
 }
 
+int JobQueue::GetSleepingWorkerCount() const
+{
+    return std::max(0, -m_Semaphore.GetCount());
+}
+
+uint64_t JobQueue::GetWakeUpCount() const
+{
+    return m_WakeUps.load(std::memory_order_relaxed);
+}
+
 int32_t JobQueue::GetPendingJobs() const
 {
     return static_cast<int32_t>(JobQueueInternals::SumPending(*this));
@@ -967,7 +986,9 @@ JobFence JobQueue::SubmitGroup(JobGroup* group, JobScheduleFlags flags)
     {
         group->remaining.fetch_or(kGroupHoldBit);
         AtomicQueueEnqueue(m_SubmissionQueue, group->node);
-        ReleaseWorkers(jobs);
+        // Until a thread takes it out, the group feeds one worker; that one wakes others for the
+        // rest of its jobs.
+        ReleaseWorkers(1);
     }
     return fence;
 }
@@ -1124,12 +1145,7 @@ bool JobQueue::TakeQueuedGroup()
     AtomicNode* node = AtomicQueueDequeue(m_SubmissionQueue);
     if (node == nullptr)
         return false;
-    // Dequeuing hands back another node carrying the payload: re-link it to its
-    // group.
-    JobGroup* group = static_cast<JobGroup*>(node->Data(0));
-    group->node = node;
-    node->SetNext(nullptr);
-    DispatchFromQueue(group, true);
+    JobQueueInternals::DispatchQueuedNode(*this, node);
     return true;
 }
 
@@ -1333,16 +1349,18 @@ void JobQueue::SubmitBatch(JobGroup* first, JobGroup* last)
 {
     if (first == nullptr)
         return;
-    size_t total = 0;
+    size_t groups = 0;
     for (AtomicNode* node = first->node; node != nullptr; node = node->Next())
     {
-        total += GroupJobCount(static_cast<JobGroup*>(node->Data(0)));
+        if (GroupJobCount(static_cast<JobGroup*>(node->Data(0))) != 0)
+            ++groups;
         if (node == last->node)
             break;
     }
     AtomicQueueEnqueueAll(m_SubmissionQueue, first->node, last->node);
-    // One wake-up for the lot, for no more workers than it has jobs.
-    ReleaseWorkers(total);
+    // One wake-up for the lot, for no more workers than it can feed: one per group, each of which
+    // wakes others for the rest of its jobs when it is taken out.
+    ReleaseWorkers(groups);
 }
 
 JobFence JobQueue::ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency,

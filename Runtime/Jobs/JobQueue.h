@@ -101,7 +101,8 @@ public:
     // run); HoldForBatch keeps the group alive until its chain is submitted and
     // returns its fence; SubmitBatch appends a chain of held groups, linked with
     // LinkBatch, to the submission queue in one operation and wakes workers once
-    // for the lot.
+    // for the lot: at most one per group (the worker that takes a group out
+    // wakes others for the rest of its jobs).
     JobGroup* BuildJobGroup(JobFunc function, void* userData, JobFence dependency, JobScheduleFlags flags);
     JobGroup* BuildForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
                                 JobFence dependency, JobScheduleFlags flags);
@@ -123,6 +124,10 @@ public:
     const JobFence& GetDefaultFence() const { return m_DefaultFence; }
     // Jobs submitted and not yet started (parked behind a dependency included).
     int32_t GetPendingJobs() const;
+    // Diagnostics: workers asleep (or on their way into the sleep they committed to), and the
+    // wake-ups handed out so far (shutdown's excepted).
+    int GetSleepingWorkerCount() const;
+    uint64_t GetWakeUpCount() const;
 
 private:
     // The scheduler's internals live in the source file; they reach the members through this.
@@ -140,7 +145,7 @@ private:
     // After the workers stopped: releases the groups still in the submission queue.
     void DrainSubmissionQueue();
     void WaitImpl(JobFence fence, bool mayBlock);
-    // Wakes sleeping workers for count new ready jobs, unless searching workers will find them.
+    // Wakes sleeping workers for count groups just queued, unless searching workers will find them.
     void ReleaseWorkers(size_t count);
 
     // Ready jobs pushed by threads that own no ready queue of this queue.
@@ -160,6 +165,8 @@ private:
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_PendingJobs{0};
     // Workers awake and looking for work (not running a job, not asleep).
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_SearchingWorkers{0};
+    // Written only with a wake-up, right after the searching count.
+    std::atomic<uint64_t> m_WakeUps{0};
 };
 
 // Lifetime (player start-up and shutdown).

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -1104,4 +1105,93 @@ TEST_F(JobSystemProgress, JobSubmittedWhileTheWorkersFallAsleepRuns)
         EXPECT_EQ(lostFromOther, 0) << workers << " workers, other thread";
         queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
     }
+}
+
+namespace
+{
+struct HeldJobs
+{
+    std::atomic<int> started{0};
+    std::atomic<bool> open{false};
+};
+
+void HoldUntilOpen(void* data)
+{
+    HeldJobs* held = static_cast<HeldJobs*>(data);
+    held->started.fetch_add(1);
+    while (!held->open.load())
+        ThreadSleep(0);
+}
+
+void HoldItemUntilOpen(void* data, unsigned)
+{
+    HoldUntilOpen(data);
+}
+
+enum class SubmitPath
+{
+    kForEachImmediate,
+    kForEachQueued,
+    kBatchOfSingleJobs,
+};
+
+const char* SubmitPathName(SubmitPath path)
+{
+    switch (path)
+    {
+        case SubmitPath::kForEachImmediate: return "parallel group, immediate";
+        case SubmitPath::kForEachQueued: return "parallel group, queued";
+        case SubmitPath::kBatchOfSingleJobs: return "batch of single jobs";
+    }
+    return "?";
+}
+
+// The fences are waited for only after the jobs started: a wait (or combining the fences) could
+// dispatch a queued group on this thread.
+std::vector<JobFence> SubmitHeldJobs(JobQueue& queue, SubmitPath path, int count, HeldJobs& held)
+{
+    if (path == SubmitPath::kBatchOfSingleJobs)
+    {
+        JobBatchDispatcher dispatcher;
+        JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNoDefaultDependency, kJobBatchNeverAutoSubmit, &queue);
+        std::vector<JobFence> fences(static_cast<size_t>(count));
+        for (JobFence& fence : fences)
+            ScheduleJobWithDependency(dispatcher, fence, &HoldUntilOpen, &held, JobFence());
+        JobBatchDispatcherKick(dispatcher);
+        return fences;
+    }
+    const JobScheduleFlags mode = path == SubmitPath::kForEachImmediate ? JobScheduleFlags::kSubmitImmediate
+                                                                        : JobScheduleFlags::kSubmitQueued;
+    return {queue.ScheduleForEach(&HoldItemUntilOpen, &held, static_cast<unsigned>(count), nullptr, JobFence(),
+                                  mode | JobScheduleFlags::kNoDefaultDependency)};
+}
+} // namespace
+
+// With every worker asleep, a submission of n jobs (n up to the worker count) wakes exactly n
+// workers, whichever way it is submitted: each woken worker takes one job and holds it, and none
+// hands the search on, since nothing is left.
+TEST_F(JobSystemProgress, SubmissionWakesAsManyWorkersAsItHasJobs)
+{
+    constexpr int kWorkers = 7;
+    JobQueue queue(kWorkers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Wake Queue", "Wake Worker");
+    for (SubmitPath path : {SubmitPath::kForEachImmediate, SubmitPath::kForEachQueued, SubmitPath::kBatchOfSingleJobs})
+        for (int jobs : {1, 3, kWorkers})
+        {
+            const auto deadline = std::chrono::steady_clock::now() + kProgressDeadline;
+            while (queue.GetSleepingWorkerCount() != kWorkers && std::chrono::steady_clock::now() < deadline)
+                ThreadSleep(0);
+            ASSERT_EQ(queue.GetSleepingWorkerCount(), kWorkers);
+            const uint64_t wakeUpsBefore = queue.GetWakeUpCount();
+            HeldJobs held;
+            const std::vector<JobFence> fences = SubmitHeldJobs(queue, path, jobs, held);
+            while (held.started.load() != jobs && std::chrono::steady_clock::now() < deadline)
+                ThreadSleep(0);
+            EXPECT_EQ(held.started.load(), jobs) << SubmitPathName(path);
+            EXPECT_EQ(queue.GetWakeUpCount() - wakeUpsBefore, static_cast<uint64_t>(jobs))
+                << SubmitPathName(path) << ", " << jobs << " jobs";
+            held.open.store(true);
+            for (const JobFence& fence : fences)
+                queue.WaitForFence(fence);
+        }
+    queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
 }
