@@ -401,6 +401,8 @@ std::atomic<uint64_t> s_NextQueueSerial{1};
 // Job functions (and completions) the calling thread is inside of: a waiting job runs others
 // nested in its own frame.
 thread_local int t_JobDepth = 0;
+// A worker's next job: one it released as it finished a group, run before anything else.
+thread_local JobInfo* t_NextJob = nullptr;
 
 struct JobBodyScope
 {
@@ -1043,7 +1045,11 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
                                      ? group->dependencies[job->index & kJobIndexMask]
                                      : group->dependency;
     if (IsRealDependency(dependency) && !FenceIsDone(dependency))
+    {
+        // Jobs run meanwhile count as nested: this thread is not free for what they make ready.
+        JobBodyScope waiting;
         WaitImpl(dependency, false);
+    }
 
     {
         JobBodyScope body;
@@ -1094,8 +1100,21 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
         }
         w = next;
     }
-    PushReady(first, last, count);
-    JobQueueInternals::WakeForReady(*this, count);
+    // A worker between two jobs runs one of the jobs it released next, without publishing it
+    // (nobody else could take it sooner); the others go on its ready queue for the thieves.
+    if (first != nullptr && t_WorkerQueue == this && t_JobDepth == 0 && t_NextJob == nullptr)
+    {
+        t_NextJob = first;
+        first = first == last ? nullptr : first->NextJob();
+        --count;
+        PushReady(first, last, count);
+        JobQueueInternals::WakeOthers(*this, count);
+    }
+    else
+    {
+        PushReady(first, last, count);
+        JobQueueInternals::WakeForReady(*this, count);
+    }
     if (r == 0)
         RecycleGroup(group);
     FreeJob(job);
@@ -1236,11 +1255,17 @@ void* JobQueue::WorkerLoop(void* userData)
     {
         // Running: the jobs this worker made ready itself, without counting as searching.
         if (!woken)
-            if (JobInfo* job = own->Take())
+        {
+            JobInfo* job = t_NextJob;
+            t_NextJob = nullptr;
+            if (job == nullptr)
+                job = own->Take();
+            if (job != nullptr)
             {
                 queue->ExecuteJob(job, 1);
                 continue;
             }
+        }
         // Out of its own work: the groups it finished go back to the threads that schedule.
         FlushCache(CachesForPut().groups, s_GroupFreeList);
         const bool ran = JobQueueInternals::Search(*queue, slot, idleLoops, woken);
@@ -1253,6 +1278,10 @@ void* JobQueue::WorkerLoop(void* userData)
         SemaphoreCounterWait(queue->m_Semaphore);
         woken = true;
     }
+    // Stopped now with a job kept for itself: left where the queue drops the jobs never started.
+    if (t_NextJob != nullptr && !own->Push(t_NextJob))
+        AtomicStackPush(queue->m_ReadyStack, t_NextJob);
+    t_NextJob = nullptr;
     FlushCache(CachesForPut().groups, s_GroupFreeList);
     t_WorkerQueue = nullptr;
     t_WorkerIndex = -1;

@@ -1195,3 +1195,52 @@ TEST_F(JobSystemProgress, SubmissionWakesAsManyWorkersAsItHasJobs)
         }
     queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
 }
+
+namespace
+{
+struct ChainLink
+{
+    std::atomic<int>* position;
+    int index;
+    std::atomic<int> runs{0};
+    std::atomic<bool> outOfOrder{false};
+};
+
+void RunChainLink(void* data)
+{
+    ChainLink* link = static_cast<ChainLink*>(data);
+    // Each link finds exactly its predecessors done.
+    if (link->position->load() != link->index)
+        link->outOfOrder.store(true);
+    link->runs.fetch_add(1);
+    link->position->store(link->index + 1);
+}
+} // namespace
+
+// A long chain of jobs, each after the one before: a worker that finishes a link runs the next one
+// itself, and every link still runs once, in order, whoever runs it. Half the links are queued.
+TEST_F(JobSystemTest, DependentChainRunsEachLinkOnceInOrderAtEachWorkerCount)
+{
+    constexpr int kLinks = 500;
+    for (int workers : StressWorkerCounts())
+    {
+        JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Chain Queue", "Chain Worker");
+        std::atomic<int> position{0};
+        std::vector<ChainLink> links(kLinks);
+        JobFence previous;
+        for (int i = 0; i < kLinks; ++i)
+        {
+            links[i].position = &position;
+            links[i].index = i;
+            previous = queue.ScheduleJob(&RunChainLink, &links[i], previous,
+                                         i % 2 == 0 ? JobScheduleFlags::kSubmitImmediate
+                                                    : JobScheduleFlags::kSubmitQueued);
+        }
+        queue.WaitForFence(previous);
+        EXPECT_EQ(position.load(), kLinks) << workers << " workers";
+        for (const ChainLink& link : links)
+            ASSERT_TRUE(link.runs.load() == 1 && !link.outOfOrder.load())
+                << workers << " workers, link " << link.index << " ran " << link.runs.load() << " times";
+        queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+    }
+}
