@@ -77,10 +77,11 @@ void DoNothing(void*, unsigned) {}
 // takes its records and groups from the global lists a chain at a time. Groups are cached by the
 // thread that finishes them too (a few): a thread that waits for the jobs it scheduled reuses its
 // own at once, and a worker hands its cache back whenever it runs out of its own work, so the
-// threads that schedule find them on the global list in chains. A cache goes back to the global list in one push when it is full and when its thread exits;
-// JobSystemDestroy empties every registered cache before it frees the list. Only the owning thread
-// touches its cache while the job system runs; the registry lock orders registration, thread exit
-// and JobSystemDestroy (which no other thread may overlap with job-system calls).
+// threads that schedule find them on the global list in chains. A cache goes back to the global list in one
+// push when it is full and when its thread exits; JobSystemDestroy empties every registered cache before it
+// frees the list. Only the owning thread touches its cache while the job system runs; the registry lock
+// orders registration, thread exit and JobSystemDestroy (which no other thread may overlap with job-system
+// calls).
 constexpr size_t kJobFreeCacheCapacity = 64;
 // Smaller for groups: a worker that finishes groups hands them back to the scheduling threads
 // sooner, so these reuse them rather than allocate new ones.
@@ -443,7 +444,8 @@ struct JobQueueInternals
             return -1;
         std::atomic<const void*>& owner = queue.m_LocalQueues[queue.m_WorkerCount].owner;
         const void* seen = owner.load(std::memory_order_relaxed);
-        if (seen != &t_ThreadToken && !(seen == nullptr && owner.compare_exchange_strong(seen, &t_ThreadToken)))
+        if (seen != &t_ThreadToken &&
+            !(seen == nullptr && owner.compare_exchange_strong(seen, &t_ThreadToken)))
             return -1;
         t_OwnedMainSlotQueue = &queue;
         t_OwnedMainSlotSerial = queue.m_Serial;
@@ -485,7 +487,10 @@ struct JobQueueInternals
     // then pairs with a worker's decrement and its last look (which reads those places the same
     // way), so either that look sees the jobs or this read sees the worker gone. Cheaper than the
     // read-modify-write ReleaseWorkers uses for the submission queue, whose link is only released.
-    static void WakeForReady(JobQueue& queue, size_t count) { WakeOthers(queue, WorkersWanted(queue, count)); }
+    static void WakeForReady(JobQueue& queue, size_t count)
+    {
+        WakeOthers(queue, WorkersWanted(queue, count));
+    }
 
     // Wakes workers for count jobs that the calling thread leaves to others.
     static void WakeOthers(JobQueue& queue, size_t count)
@@ -676,7 +681,8 @@ struct JobQueueInternals
                 continue;
             }
             bool seen = false;
-            for (int i = 0; i < kJobIdleSpinPolls && !(seen = ProbeWork(queue, slot)); i += kJobIdlePollStride)
+            for (int i = 0; i < kJobIdleSpinPolls && !(seen = ProbeWork(queue, slot));
+                 i += kJobIdlePollStride)
                 for (int k = 0; k < kJobIdlePollStride; ++k)
                     YieldProcessor();
             // One idle loop ends by giving the processor up once, as a zero-length sleep.
@@ -735,9 +741,8 @@ int JobSystemReadIdleLoops()
 
 JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, JobQueueFlags,
                    const char* queueName, const char* threadName)
-    : m_WorkerCount(std::max(workerCount, 0)), m_Serial(s_NextQueueSerial.fetch_add(1)), m_QueueName(queueName),
-      m_ThreadName(threadName),
-      m_Semaphore(std::max(workerCount, 1))
+    : m_WorkerCount(std::max(workerCount, 0)), m_Serial(s_NextQueueSerial.fetch_add(1)),
+      m_QueueName(queueName), m_ThreadName(threadName), m_Semaphore(std::max(workerCount, 1))
 {
     m_ReadyStack = AtomicStackCreate();
     m_SubmissionQueue = AtomicQueueCreate(kMemThread);
@@ -1137,8 +1142,8 @@ bool JobQueue::DispatchFromQueue(JobGroup* group, bool holdsQueue)
             JobInfo* rest = first->NextJob();
             if (rest != nullptr)
             {
-                // This thread runs the first job; the workers woken for the others at the group's
-                // submission may have gone back to sleep since.
+                // This thread runs the first job; the submission woke one worker for the whole
+                // group, so others are woken for the rest here.
                 const size_t others = GroupJobCount(group) - 1;
                 PushReady(rest, group->lastJob, 0);
                 JobQueueInternals::WakeOthers(*this, others);

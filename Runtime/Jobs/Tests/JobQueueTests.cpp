@@ -661,8 +661,9 @@ void RunNestedStressJob(void* data)
     StressNode* node = static_cast<StressNode*>(data);
     node->CheckDependencies();
     JobQueue& queue = *node->nestedQueue;
-    const JobFence first = queue.ScheduleJob(&RunFirstChild, node, JobFence(),
-                                             JobScheduleFlags::kSubmitImmediate | JobScheduleFlags::kNoDefaultDependency);
+    const JobFence first =
+        queue.ScheduleJob(&RunFirstChild, node, JobFence(),
+                          JobScheduleFlags::kSubmitImmediate | JobScheduleFlags::kNoDefaultDependency);
     queue.WaitForFence(queue.ScheduleJob(&RunSecondChild, node, first, JobScheduleFlags::kSubmitImmediate));
     if (node->secondChildRuns.load() != 1)
         node->orderBroken.store(true);
@@ -904,7 +905,8 @@ class JobSystemProgress : public JobSystemTest
 protected:
     void SetUp() override
     {
-        BootConfigSetValue(GetBootConfigData(), kJobIdleLoopsBootOption, strlen(kJobIdleLoopsBootOption), "0", 1);
+        BootConfigSetValue(GetBootConfigData(), kJobIdleLoopsBootOption, strlen(kJobIdleLoopsBootOption), "0",
+                           1);
         JobSystemTest::SetUp();
     }
     void TearDown() override
@@ -988,7 +990,8 @@ TEST_F(JobSystemProgress, JobScheduledInsideABlockingJobIsTakenByAnotherWorker)
                 BlockedPair pair;
                 pair.queue = &queue;
                 pair.partnerMode = mode;
-                queue.ScheduleJob(&SchedulePartnerThenBlock, &pair, JobFence(), JobScheduleFlags::kSubmitImmediate);
+                queue.ScheduleJob(&SchedulePartnerThenBlock, &pair, JobFence(),
+                                  JobScheduleFlags::kSubmitImmediate);
                 const bool blockerDone = PollUntilSet(pair.blockerDone);
                 if (!blockerDone || pair.partnerLost.load())
                 {
@@ -1098,9 +1101,11 @@ TEST_F(JobSystemProgress, JobSubmittedWhileTheWorkersFallAsleepRuns)
     {
         JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Progress Queue",
                        "Progress Worker");
-        EXPECT_EQ(SubmitOneAtATime(queue, static_cast<unsigned>(workers), 150), 0) << workers << " workers, main";
+        EXPECT_EQ(SubmitOneAtATime(queue, static_cast<unsigned>(workers), 150), 0)
+            << workers << " workers, main";
         int lostFromOther = 0;
-        std::thread other([&] { lostFromOther = SubmitOneAtATime(queue, 100u + static_cast<unsigned>(workers), 150); });
+        std::thread other(
+            [&] { lostFromOther = SubmitOneAtATime(queue, 100u + static_cast<unsigned>(workers), 150); });
         other.join();
         EXPECT_EQ(lostFromOther, 0) << workers << " workers, other thread";
         queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
@@ -1139,9 +1144,12 @@ const char* SubmitPathName(SubmitPath path)
 {
     switch (path)
     {
-        case SubmitPath::kForEachImmediate: return "parallel group, immediate";
-        case SubmitPath::kForEachQueued: return "parallel group, queued";
-        case SubmitPath::kBatchOfSingleJobs: return "batch of single jobs";
+        case SubmitPath::kForEachImmediate:
+            return "parallel group, immediate";
+        case SubmitPath::kForEachQueued:
+            return "parallel group, queued";
+        case SubmitPath::kBatchOfSingleJobs:
+            return "batch of single jobs";
     }
     return "?";
 }
@@ -1153,7 +1161,8 @@ std::vector<JobFence> SubmitHeldJobs(JobQueue& queue, SubmitPath path, int count
     if (path == SubmitPath::kBatchOfSingleJobs)
     {
         JobBatchDispatcher dispatcher;
-        JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNoDefaultDependency, kJobBatchNeverAutoSubmit, &queue);
+        JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNoDefaultDependency, kJobBatchNeverAutoSubmit,
+                               &queue);
         std::vector<JobFence> fences(static_cast<size_t>(count));
         for (JobFence& fence : fences)
             ScheduleJobWithDependency(dispatcher, fence, &HoldUntilOpen, &held, JobFence());
@@ -1162,8 +1171,8 @@ std::vector<JobFence> SubmitHeldJobs(JobQueue& queue, SubmitPath path, int count
     }
     const JobScheduleFlags mode = path == SubmitPath::kForEachImmediate ? JobScheduleFlags::kSubmitImmediate
                                                                         : JobScheduleFlags::kSubmitQueued;
-    return {queue.ScheduleForEach(&HoldItemUntilOpen, &held, static_cast<unsigned>(count), nullptr, JobFence(),
-                                  mode | JobScheduleFlags::kNoDefaultDependency)};
+    return {queue.ScheduleForEach(&HoldItemUntilOpen, &held, static_cast<unsigned>(count), nullptr,
+                                  JobFence(), mode | JobScheduleFlags::kNoDefaultDependency)};
 }
 } // namespace
 
@@ -1173,8 +1182,10 @@ std::vector<JobFence> SubmitHeldJobs(JobQueue& queue, SubmitPath path, int count
 TEST_F(JobSystemProgress, SubmissionWakesAsManyWorkersAsItHasJobs)
 {
     constexpr int kWorkers = 7;
-    JobQueue queue(kWorkers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Wake Queue", "Wake Worker");
-    for (SubmitPath path : {SubmitPath::kForEachImmediate, SubmitPath::kForEachQueued, SubmitPath::kBatchOfSingleJobs})
+    JobQueue queue(kWorkers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Wake Queue",
+                   "Wake Worker");
+    for (SubmitPath path :
+         {SubmitPath::kForEachImmediate, SubmitPath::kForEachQueued, SubmitPath::kBatchOfSingleJobs})
         for (int jobs : {1, 3, kWorkers})
         {
             const auto deadline = std::chrono::steady_clock::now() + kProgressDeadline;
@@ -1224,7 +1235,8 @@ TEST_F(JobSystemTest, DependentChainRunsEachLinkOnceInOrderAtEachWorkerCount)
     constexpr int kLinks = 500;
     for (int workers : StressWorkerCounts())
     {
-        JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Chain Queue", "Chain Worker");
+        JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Chain Queue",
+                       "Chain Worker");
         std::atomic<int> position{0};
         std::vector<ChainLink> links(kLinks);
         JobFence previous;
