@@ -921,16 +921,22 @@ protected:
 constexpr auto kProgressDeadline = std::chrono::seconds(20);
 
 // Polls without running jobs (a waiting thread would run the awaited job itself and hide the fault).
-bool PollUntilSet(const std::atomic<bool>& flag)
+template <class Condition>
+bool PollUntil(Condition condition)
 {
     const auto deadline = std::chrono::steady_clock::now() + kProgressDeadline;
-    while (!flag.load())
+    while (!condition())
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         ThreadSleep(0);
     }
     return true;
+}
+
+bool PollUntilSet(const std::atomic<bool>& flag)
+{
+    return PollUntil([&] { return flag.load(); });
 }
 
 // A job that occupies its worker until its partner job has run on another thread.
@@ -1188,16 +1194,13 @@ TEST_F(JobSystemProgress, SubmissionWakesAsManyWorkersAsItHasJobs)
          {SubmitPath::kForEachImmediate, SubmitPath::kForEachQueued, SubmitPath::kBatchOfSingleJobs})
         for (int jobs : {1, 3, kWorkers})
         {
-            const auto deadline = std::chrono::steady_clock::now() + kProgressDeadline;
-            while (queue.GetSleepingWorkerCount() != kWorkers && std::chrono::steady_clock::now() < deadline)
-                ThreadSleep(0);
-            ASSERT_EQ(queue.GetSleepingWorkerCount(), kWorkers);
+            ASSERT_TRUE(PollUntil([&] { return queue.GetSleepingWorkerCount() == kWorkers; }))
+                << queue.GetSleepingWorkerCount() << " of " << kWorkers << " workers asleep";
             const uint64_t wakeUpsBefore = queue.GetWakeUpCount();
             HeldJobs held;
             const std::vector<JobFence> fences = SubmitHeldJobs(queue, path, jobs, held);
-            while (held.started.load() != jobs && std::chrono::steady_clock::now() < deadline)
-                ThreadSleep(0);
-            EXPECT_EQ(held.started.load(), jobs) << SubmitPathName(path);
+            EXPECT_TRUE(PollUntil([&] { return held.started.load() == jobs; }))
+                << SubmitPathName(path) << ": " << held.started.load() << " of " << jobs << " jobs started";
             EXPECT_EQ(queue.GetWakeUpCount() - wakeUpsBefore, static_cast<uint64_t>(jobs))
                 << SubmitPathName(path) << ", " << jobs << " jobs";
             held.open.store(true);
