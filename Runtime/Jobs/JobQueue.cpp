@@ -74,13 +74,14 @@ void DoNothing(void*, unsigned) {}
 
 // Per-thread caches of free job records and groups in front of the global free lists, so that the
 // threads finishing jobs do not all push onto the same stack head, and a thread that schedules
-// takes its records and groups from the global lists a chain at a time. Workers also cache the
-// groups they finish (a few, handed back whenever the worker runs out of its own work), so the threads that schedule
-// find them on the global list in chains; other threads return groups straight to the list. A
-// cache goes back to the global list in one push when it is full and when its thread exits;
-// JobSystemDestroy empties every registered cache before it frees the list. Only the owning thread
-// touches its cache while the job system runs; the registry lock orders registration, thread exit
-// and JobSystemDestroy (which no other thread may overlap with job-system calls).
+// takes its records and groups from the global lists a chain at a time. Groups are cached by the
+// thread that finishes them too (a few): a thread that waits for the jobs it scheduled reuses its
+// own at once, and a worker hands its cache back whenever it runs out of its own work, so the
+// threads that schedule find them on the global list in chains. A cache goes back to the global list in one
+// push when it is full and when its thread exits; JobSystemDestroy empties every registered cache before it
+// frees the list. Only the owning thread touches its cache while the job system runs; the registry lock
+// orders registration, thread exit and JobSystemDestroy (which no other thread may overlap with job-system
+// calls).
 constexpr size_t kJobFreeCacheCapacity = 64;
 // Smaller for groups: a worker that finishes groups hands them back to the scheduling threads
 // sooner, so these reuse them rather than allocate new ones.
@@ -113,8 +114,6 @@ struct ThreadFreeCaches
 Mutex s_FreeCacheRegistryLock;
 ThreadFreeCaches* s_FreeCacheRegistry = nullptr;
 thread_local ThreadFreeCaches t_FreeCaches;
-// Set on worker threads only: they keep the groups they finish in their cache.
-thread_local bool t_CachesGroups = false;
 
 // Returns the counted part of the cache; the reserve stays with the thread.
 void FlushCache(FreeNodeCache& cache, AtomicStack* global)
@@ -276,12 +275,9 @@ void RecycleGroup(JobGroup* group)
         FREE_WITH_LABEL(kMemTempJobAlloc, group->dependencies);
     group->dependencies = nullptr;
     group->dependencyCount = 0;
-    // A worker keeps it in its cache (no shared write per group); the cache goes back to the
-    // global list a chain at a time, where the scheduling threads take it in one exchange.
-    if (t_CachesGroups)
-        PutFreeNode(CachesForPut().groups, s_GroupFreeList, group->node, kJobFreeGroupCacheCapacity);
-    else
-        AtomicStackPush(s_GroupFreeList, group->node);
+    // Kept in the thread's cache (no shared write per group); the cache goes back to the global
+    // list a chain at a time, where the scheduling threads take it in one exchange.
+    PutFreeNode(CachesForPut().groups, s_GroupFreeList, group->node, kJobFreeGroupCacheCapacity);
 }
 
 bool FenceIsDone(const JobFence& fence)
@@ -322,13 +318,21 @@ struct alignas(kJobCacheLineSize) JobWorkerQueue
     std::atomic<const void*> owner{nullptr};
     // The owner's share of the queue's pending jobs: written by the owner only, read by anyone.
     alignas(kJobCacheLineSize) std::atomic<int64_t> pending{0};
+    // The owner's last look at top, on a line of the owner's. Top only grows, so the queue holds
+    // at most bottom - topSeen jobs: a push reads the line the thieves write only when that bound
+    // says full, and a take only when the bound says the queue may hold a job.
+    int64_t topSeen = 0;
 
     // Owner only.
     bool Push(JobInfo* job)
     {
         const int64_t b = bottom.load(std::memory_order_relaxed);
-        if (b - top.load(std::memory_order_acquire) >= kJobLocalQueueCapacity)
-            return false;
+        if (b - topSeen >= kJobLocalQueueCapacity)
+        {
+            topSeen = top.load(std::memory_order_acquire);
+            if (b - topSeen >= kJobLocalQueueCapacity)
+                return false;
+        }
         slots[b & (kJobLocalQueueCapacity - 1)].store(job, std::memory_order_relaxed);
         bottom.store(b + 1, std::memory_order_seq_cst);
         return true;
@@ -338,11 +342,15 @@ struct alignas(kJobCacheLineSize) JobWorkerQueue
     JobInfo* Take()
     {
         // The owner's bottom is exact and the top only grows: an empty look needs no write.
-        if (bottom.load(std::memory_order_relaxed) <= top.load(std::memory_order_relaxed))
-            return nullptr;
         const int64_t b = bottom.load(std::memory_order_relaxed) - 1;
+        if (b < topSeen)
+            return nullptr;
+        topSeen = top.load(std::memory_order_relaxed);
+        if (b < topSeen)
+            return nullptr;
         bottom.store(b, std::memory_order_seq_cst);
         int64_t t = top.load(std::memory_order_seq_cst);
+        topSeen = t;
         if (t > b)
         {
             bottom.store(b + 1, std::memory_order_relaxed);
@@ -386,6 +394,24 @@ thread_local int t_WorkerIndex = -1;
 thread_local uint32_t t_StealSeed = 0;
 // Its address names the calling thread.
 thread_local char t_ThreadToken = 0;
+// The queue whose main-thread ready queue the calling thread owns, remembered after the first
+// look (the owner of that queue never changes).
+thread_local const JobQueue* t_OwnedMainSlotQueue = nullptr;
+thread_local uint64_t t_OwnedMainSlotSerial = 0;
+std::atomic<uint64_t> s_NextQueueSerial{1};
+// Job functions (and completions) the calling thread is inside of: a waiting job runs others
+// nested in its own frame.
+thread_local int t_JobDepth = 0;
+// A worker's next job: one it released as it finished a group, run before anything else.
+thread_local JobInfo* t_NextJob = nullptr;
+
+struct JobBodyScope
+{
+    JobBodyScope() { ++t_JobDepth; }
+    ~JobBodyScope() { --t_JobDepth; }
+    JobBodyScope(const JobBodyScope&) = delete;
+    JobBodyScope& operator=(const JobBodyScope&) = delete;
+};
 
 uint32_t NextStealStart()
 {
@@ -410,15 +436,20 @@ struct JobQueueInternals
     {
         if (t_WorkerQueue == &queue)
             return t_WorkerIndex;
+        // The main thread's last queue, named by its serial too: another queue may take the
+        // address of a destroyed one.
+        if (t_OwnedMainSlotQueue == &queue && t_OwnedMainSlotSerial == queue.m_Serial)
+            return queue.m_WorkerCount;
         if (!IsMainThread())
             return -1;
         std::atomic<const void*>& owner = queue.m_LocalQueues[queue.m_WorkerCount].owner;
         const void* seen = owner.load(std::memory_order_relaxed);
-        if (seen == &t_ThreadToken)
-            return queue.m_WorkerCount;
-        if (seen == nullptr && owner.compare_exchange_strong(seen, &t_ThreadToken))
-            return queue.m_WorkerCount;
-        return -1;
+        if (seen != &t_ThreadToken &&
+            !(seen == nullptr && owner.compare_exchange_strong(seen, &t_ThreadToken)))
+            return -1;
+        t_OwnedMainSlotQueue = &queue;
+        t_OwnedMainSlotSerial = queue.m_Serial;
+        return queue.m_WorkerCount;
     }
 
     static int SlotCount(const JobQueue& queue) { return queue.m_WorkerCount + 1; }
@@ -458,18 +489,41 @@ struct JobQueueInternals
     // read-modify-write ReleaseWorkers uses for the submission queue, whose link is only released.
     static void WakeForReady(JobQueue& queue, size_t count)
     {
-        if (count == 0 || queue.m_WorkerCount == 0)
-            return;
-        if (t_WorkerQueue == &queue && --count == 0)
-            return;
-        const int32_t want = static_cast<int32_t>(std::min(count, static_cast<size_t>(queue.m_WorkerCount)));
-        int32_t searching = queue.m_SearchingWorkers.load(std::memory_order_seq_cst);
+        WakeOthers(queue, WorkersWanted(queue, count));
+    }
+
+    // Wakes workers for count jobs that the calling thread leaves to others.
+    static void WakeOthers(JobQueue& queue, size_t count)
+    {
+        count = std::min(count, static_cast<size_t>(queue.m_WorkerCount));
+        if (count != 0)
+            WakeUpTo(queue, count, queue.m_SearchingWorkers.load(std::memory_order_seq_cst));
+    }
+
+    // How many of count new ready jobs the calling thread leaves to others. A worker between two
+    // jobs feeds itself one of them: it takes its own queue next. Inside a job (or a job run by a
+    // waiting job) it does not: that job may run on, or block on what the new job does, while the
+    // other workers sleep.
+    static size_t WorkersWanted(const JobQueue& queue, size_t count)
+    {
+        if (count != 0 && t_WorkerQueue == &queue && t_JobDepth == 0)
+            --count;
+        return count;
+    }
+
+    // Raises the searching count to want, seen last at searching, and wakes sleepers for the
+    // difference. A wake-up not used at once stays as a semaphore unit, so a worker on its way to
+    // sleep cannot miss it; the units never exceed the count, which never exceeds the worker count.
+    static void WakeUpTo(JobQueue& queue, size_t wanted, int32_t searching)
+    {
+        const int32_t want = static_cast<int32_t>(wanted);
         while (searching < want)
         {
             const int32_t wake = want - searching;
             if (queue.m_SearchingWorkers.compare_exchange_weak(searching, searching + wake,
                                                                std::memory_order_seq_cst))
             {
+                queue.m_WakeUps.fetch_add(static_cast<uint64_t>(wake), std::memory_order_relaxed);
                 SemaphoreCounterRelease(queue.m_Semaphore, wake);
                 return;
             }
@@ -579,24 +633,24 @@ struct JobQueueInternals
         {
             bool more = false;
             JobInfo* job = FindJob(queue, slot, more);
-            const bool queued = job == nullptr && !AtomicQueueIsEmpty(queue.m_SubmissionQueue);
-            if (job != nullptr || queued)
+            AtomicNode* queued = job == nullptr ? AtomicQueueDequeue(queue.m_SubmissionQueue) : nullptr;
+            if (job != nullptr || queued != nullptr)
             {
                 if (counted)
                 {
-                    // The last searcher to find work hands the search on to a sleeper.
+                    // The last searcher to find work hands the search on to a sleeper when work is
+                    // left besides what it took. It looks everywhere after leaving the count: a
+                    // submission that saw it counted woke nobody, and its jobs may sit in any queue.
                     const int32_t before = queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                     counted = false;
-                    if (before == 1 && (more || queued))
-                        WakeForReady(queue, 2);
+                    if (before == 1 && (more || AnyWork(queue)))
+                        WakeUpTo(queue, 1, queue.m_SearchingWorkers.load(std::memory_order_seq_cst));
                 }
                 if (job != nullptr)
-                {
                     queue.ExecuteJob(job, 1);
-                    return true;
-                }
-                if (queue.TakeQueuedGroup())
-                    return true;
+                else
+                    DispatchQueuedNode(queue, queued);
+                return true;
             }
             const JobQueueQuitMode quit = queue.m_QuitMode.load();
             if (quit == JobQueueQuitMode::kStopNow)
@@ -627,7 +681,8 @@ struct JobQueueInternals
                 continue;
             }
             bool seen = false;
-            for (int i = 0; i < kJobIdleSpinPolls && !(seen = ProbeWork(queue, slot)); i += kJobIdlePollStride)
+            for (int i = 0; i < kJobIdleSpinPolls && !(seen = ProbeWork(queue, slot));
+                 i += kJobIdlePollStride)
                 for (int k = 0; k < kJobIdlePollStride; ++k)
                     YieldProcessor();
             // One idle loop ends by giving the processor up once, as a zero-length sleep.
@@ -637,6 +692,16 @@ struct JobQueueInternals
         if (counted)
             queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
         return false;
+    }
+
+    // A node just taken from the submission queue. Dequeuing hands back another node carrying the
+    // payload: it is re-linked to its group.
+    static void DispatchQueuedNode(JobQueue& queue, AtomicNode* node)
+    {
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+        group->node = node;
+        node->SetNext(nullptr);
+        queue.DispatchFromQueue(group, true);
     }
 
     static int32_t MaxSearchingWorkers(const JobQueue& queue) { return std::max(1, queue.m_WorkerCount / 2); }
@@ -676,8 +741,8 @@ int JobSystemReadIdleLoops()
 
 JobQueue::JobQueue(int workerCount, size_t tempAllocatorSize, int firstProcessor, JobQueueFlags,
                    const char* queueName, const char* threadName)
-    : m_WorkerCount(std::max(workerCount, 0)), m_QueueName(queueName), m_ThreadName(threadName),
-      m_Semaphore(std::max(workerCount, 1))
+    : m_WorkerCount(std::max(workerCount, 0)), m_Serial(s_NextQueueSerial.fetch_add(1)),
+      m_QueueName(queueName), m_ThreadName(threadName), m_Semaphore(std::max(workerCount, 1))
 {
     m_ReadyStack = AtomicStackCreate();
     m_SubmissionQueue = AtomicQueueCreate(kMemThread);
@@ -787,6 +852,16 @@ void JobQueue::DrainSubmissionQueue()
     }
 }
 
+int JobQueue::GetSleepingWorkerCount() const
+{
+    return std::max(0, -m_Semaphore.GetCount());
+}
+
+uint64_t JobQueue::GetWakeUpCount() const
+{
+    return m_WakeUps.load(std::memory_order_relaxed);
+}
+
 int32_t JobQueue::GetPendingJobs() const
 {
     return static_cast<int32_t>(JobQueueInternals::SumPending(*this));
@@ -874,28 +949,14 @@ JobFence JobQueue::ResolveDependency(JobFence dependency, JobScheduleFlags flags
 
 void JobQueue::ReleaseWorkers(size_t count)
 {
-    if (count == 0 || m_WorkerCount == 0)
+    count = std::min(JobQueueInternals::WorkersWanted(*this, count), static_cast<size_t>(m_WorkerCount));
+    if (count == 0)
         return;
-    // A worker feeds itself one of the jobs it made ready.
-    if (t_WorkerQueue == this && --count == 0)
-        return;
-    // Read with a read-modify-write after the jobs were published: a worker that stops searching
-    // changes the count the same way and then looks once more, so either it sees the jobs or this
+    // Read with a read-modify-write after the groups were published: a worker that stops searching
+    // changes the count the same way and then looks once more, so either it sees the groups or this
     // sees it gone and wakes a sleeper. The waker counts the workers it wakes as searching at once,
-    // so the submissions that follow before they are up wake nobody else. A wake-up not used at
-    // once stays as a semaphore unit, so a worker on its way to sleep cannot miss it; the units
-    // never exceed the count, which never exceeds the worker count.
-    const int32_t want = static_cast<int32_t>(std::min(count, static_cast<size_t>(m_WorkerCount)));
-    int32_t searching = m_SearchingWorkers.fetch_add(0, std::memory_order_seq_cst);
-    while (searching < want)
-    {
-        const int32_t wake = want - searching;
-        if (m_SearchingWorkers.compare_exchange_weak(searching, searching + wake, std::memory_order_seq_cst))
-        {
-            SemaphoreCounterRelease(m_Semaphore, wake);
-            return;
-        }
-    }
+    // so the submissions that follow before they are up wake nobody else.
+    JobQueueInternals::WakeUpTo(*this, count, m_SearchingWorkers.fetch_add(0, std::memory_order_seq_cst));
 }
 
 void JobQueue::PushReady(JobInfo* first, JobInfo* last, size_t)
@@ -932,7 +993,9 @@ JobFence JobQueue::SubmitGroup(JobGroup* group, JobScheduleFlags flags)
     {
         group->remaining.fetch_or(kGroupHoldBit);
         AtomicQueueEnqueue(m_SubmissionQueue, group->node);
-        ReleaseWorkers(jobs);
+        // Until a thread takes it out, the group feeds one worker; that one wakes others for the
+        // rest of its jobs.
+        ReleaseWorkers(1);
     }
     return fence;
 }
@@ -987,12 +1050,19 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
                                      ? group->dependencies[job->index & kJobIndexMask]
                                      : group->dependency;
     if (IsRealDependency(dependency) && !FenceIsDone(dependency))
+    {
+        // Jobs run meanwhile count as nested: this thread is not free for what they make ready.
+        JobBodyScope waiting;
         WaitImpl(dependency, false);
+    }
 
-    if ((job->index & kJobCallWithIndex) != 0)
-        reinterpret_cast<JobForEachFunc>(job->function)(job->userData, job->index & kJobIndexMask);
-    else
-        reinterpret_cast<JobFunc>(job->function)(job->userData);
+    {
+        JobBodyScope body;
+        if ((job->index & kJobCallWithIndex) != 0)
+            reinterpret_cast<JobForEachFunc>(job->function)(job->userData, job->index & kJobIndexMask);
+        else
+            reinterpret_cast<JobFunc>(job->function)(job->userData);
+    }
 
     // Read before the decrement: once it is done another thread may recycle the group.
     const JobFunc completion = group->completion;
@@ -1000,7 +1070,10 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
         group->remaining.fetch_sub(static_cast<uint32_t>(decrement)) - static_cast<uint32_t>(decrement);
     if (completion != nullptr && (r & ~kGroupHoldBit) == 1)
     {
-        completion(group->completionData);
+        {
+            JobBodyScope body;
+            completion(group->completionData);
+        }
         r = group->remaining.fetch_sub(1) - 1;
     }
     else if ((r & ~kGroupHoldBit) != 0)
@@ -1032,8 +1105,21 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
         }
         w = next;
     }
-    PushReady(first, last, count);
-    JobQueueInternals::WakeForReady(*this, count);
+    // A worker between two jobs runs one of the jobs it released next, without publishing it
+    // (nobody else could take it sooner); the others go on its ready queue for the thieves.
+    if (first != nullptr && t_WorkerQueue == this && t_JobDepth == 0 && t_NextJob == nullptr)
+    {
+        t_NextJob = first;
+        first = first == last ? nullptr : first->NextJob();
+        --count;
+        PushReady(first, last, count);
+        JobQueueInternals::WakeOthers(*this, count);
+    }
+    else
+    {
+        PushReady(first, last, count);
+        JobQueueInternals::WakeForReady(*this, count);
+    }
     if (r == 0)
         RecycleGroup(group);
     FreeJob(job);
@@ -1055,7 +1141,13 @@ bool JobQueue::DispatchFromQueue(JobGroup* group, bool holdsQueue)
         {
             JobInfo* rest = first->NextJob();
             if (rest != nullptr)
+            {
+                // This thread runs the first job; the submission woke one worker for the whole
+                // group, so others are woken for the rest here.
+                const size_t others = GroupJobCount(group) - 1;
                 PushReady(rest, group->lastJob, 0);
+                JobQueueInternals::WakeOthers(*this, others);
+            }
             holdConsumed = holdsQueue;
             finished = ExecuteJob(first, holdsQueue ? static_cast<int32_t>(1u + kGroupHoldBit) : 1);
         }
@@ -1077,12 +1169,7 @@ bool JobQueue::TakeQueuedGroup()
     AtomicNode* node = AtomicQueueDequeue(m_SubmissionQueue);
     if (node == nullptr)
         return false;
-    // Dequeuing hands back another node carrying the payload: re-link it to its
-    // group.
-    JobGroup* group = static_cast<JobGroup*>(node->Data(0));
-    group->node = node;
-    node->SetNext(nullptr);
-    DispatchFromQueue(group, true);
+    JobQueueInternals::DispatchQueuedNode(*this, node);
     return true;
 }
 
@@ -1167,18 +1254,23 @@ void* JobQueue::WorkerLoop(void* userData)
     const int slot = own->index;
     t_WorkerQueue = queue;
     t_WorkerIndex = slot;
-    t_CachesGroups = true;
     const int idleLoops = JobSystemReadIdleLoops();
     bool woken = false;
     while (queue->m_QuitMode.load() != JobQueueQuitMode::kStopNow)
     {
         // Running: the jobs this worker made ready itself, without counting as searching.
         if (!woken)
-            if (JobInfo* job = own->Take())
+        {
+            JobInfo* job = t_NextJob;
+            t_NextJob = nullptr;
+            if (job == nullptr)
+                job = own->Take();
+            if (job != nullptr)
             {
                 queue->ExecuteJob(job, 1);
                 continue;
             }
+        }
         // Out of its own work: the groups it finished go back to the threads that schedule.
         FlushCache(CachesForPut().groups, s_GroupFreeList);
         const bool ran = JobQueueInternals::Search(*queue, slot, idleLoops, woken);
@@ -1191,8 +1283,11 @@ void* JobQueue::WorkerLoop(void* userData)
         SemaphoreCounterWait(queue->m_Semaphore);
         woken = true;
     }
+    // Stopped now with a job kept for itself: left where the queue drops the jobs never started.
+    if (t_NextJob != nullptr && !own->Push(t_NextJob))
+        AtomicStackPush(queue->m_ReadyStack, t_NextJob);
+    t_NextJob = nullptr;
     FlushCache(CachesForPut().groups, s_GroupFreeList);
-    t_CachesGroups = false;
     t_WorkerQueue = nullptr;
     t_WorkerIndex = -1;
     return nullptr;
@@ -1288,16 +1383,18 @@ void JobQueue::SubmitBatch(JobGroup* first, JobGroup* last)
 {
     if (first == nullptr)
         return;
-    size_t total = 0;
+    size_t groups = 0;
     for (AtomicNode* node = first->node; node != nullptr; node = node->Next())
     {
-        total += GroupJobCount(static_cast<JobGroup*>(node->Data(0)));
+        if (GroupJobCount(static_cast<JobGroup*>(node->Data(0))) != 0)
+            ++groups;
         if (node == last->node)
             break;
     }
     AtomicQueueEnqueueAll(m_SubmissionQueue, first->node, last->node);
-    // One wake-up for the lot, for no more workers than it has jobs.
-    ReleaseWorkers(total);
+    // One wake-up for the lot, for no more workers than it can feed: one per group, each of which
+    // wakes others for the rest of its jobs when it is taken out.
+    ReleaseWorkers(groups);
 }
 
 JobFence JobQueue::ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency,

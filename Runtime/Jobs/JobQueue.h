@@ -16,7 +16,12 @@
 // Idle workers search for work a number of loops (the idle-loop boot option)
 // before they sleep, at most half of them at a time; a submission wakes
 // sleeping workers only for the jobs the searching ones cannot take, never more
-// than it has jobs for.
+// than it has jobs for. A worker between two jobs keeps one job it made ready
+// for itself; inside a job it wakes others for all of them. Sleeping is
+// announce-then-look: a worker leaves the searching count and then looks at
+// every queue once more, a submitter publishes and then reads the count, so one
+// of the two always sees the other. The last searcher to find a job looks again
+// the same way and hands the search on when work is left.
 // The free functions below work on the main queue ("Durez Job System").
 
 #include <atomic>
@@ -96,7 +101,8 @@ public:
     // run); HoldForBatch keeps the group alive until its chain is submitted and
     // returns its fence; SubmitBatch appends a chain of held groups, linked with
     // LinkBatch, to the submission queue in one operation and wakes workers once
-    // for the lot.
+    // for the lot: at most one per group (the worker that takes a group out
+    // wakes others for the rest of its jobs).
     JobGroup* BuildJobGroup(JobFunc function, void* userData, JobFence dependency, JobScheduleFlags flags);
     JobGroup* BuildForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
                                 JobFence dependency, JobScheduleFlags flags);
@@ -118,6 +124,10 @@ public:
     const JobFence& GetDefaultFence() const { return m_DefaultFence; }
     // Jobs submitted and not yet started (parked behind a dependency included).
     int32_t GetPendingJobs() const;
+    // Diagnostics: workers asleep (or on their way into the sleep they committed to), and the
+    // wake-ups handed out so far (shutdown's excepted).
+    int GetSleepingWorkerCount() const;
+    uint64_t GetWakeUpCount() const;
 
 private:
     // The scheduler's internals live in the source file; they reach the members through this.
@@ -135,7 +145,7 @@ private:
     // After the workers stopped: releases the groups still in the submission queue.
     void DrainSubmissionQueue();
     void WaitImpl(JobFence fence, bool mayBlock);
-    // Wakes sleeping workers for count new ready jobs, unless searching workers will find them.
+    // Wakes sleeping workers for count groups just queued, unless searching workers will find them.
     void ReleaseWorkers(size_t count);
 
     // Ready jobs pushed by threads that own no ready queue of this queue.
@@ -145,6 +155,8 @@ private:
     JobWorkerQueue* m_LocalQueues = nullptr;
     JobFence m_DefaultFence;
     int m_WorkerCount = 0;
+    // Unique per queue made in this process.
+    uint64_t m_Serial = 0;
     Thread* m_Workers = nullptr;
     std::atomic<JobQueueQuitMode> m_QuitMode{JobQueueQuitMode::kRunning};
     const char* m_QueueName;
@@ -153,6 +165,8 @@ private:
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_PendingJobs{0};
     // Workers awake and looking for work (not running a job, not asleep).
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_SearchingWorkers{0};
+    // Written only with a wake-up, right after the searching count.
+    std::atomic<uint64_t> m_WakeUps{0};
 };
 
 // Lifetime (player start-up and shutdown).

@@ -1,6 +1,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -613,6 +615,10 @@ struct StressNode
 {
     std::vector<StressNode*> dependencies;
     unsigned items = 0; // 0: a single job
+    // Set for a single job that schedules two chained jobs of its own on this queue and waits.
+    JobQueue* nestedQueue = nullptr;
+    std::atomic<int> firstChildRuns{0};
+    std::atomic<int> secondChildRuns{0};
     std::vector<std::atomic<int>> itemRuns;
     std::atomic<int> runs{0};
     std::atomic<int> completions{0};
@@ -631,6 +637,36 @@ void RunStressJob(void* data)
 {
     StressNode* node = static_cast<StressNode*>(data);
     node->CheckDependencies();
+    node->runs.fetch_add(1);
+    node->done.store(true);
+}
+
+void RunFirstChild(void* data)
+{
+    static_cast<StressNode*>(data)->firstChildRuns.fetch_add(1);
+}
+
+void RunSecondChild(void* data)
+{
+    StressNode* node = static_cast<StressNode*>(data);
+    if (node->firstChildRuns.load() != 1)
+        node->orderBroken.store(true);
+    node->secondChildRuns.fetch_add(1);
+}
+
+// Its children start on this worker's own ready queue, where idle threads steal them; the second
+// must still wait for the first.
+void RunNestedStressJob(void* data)
+{
+    StressNode* node = static_cast<StressNode*>(data);
+    node->CheckDependencies();
+    JobQueue& queue = *node->nestedQueue;
+    const JobFence first =
+        queue.ScheduleJob(&RunFirstChild, node, JobFence(),
+                          JobScheduleFlags::kSubmitImmediate | JobScheduleFlags::kNoDefaultDependency);
+    queue.WaitForFence(queue.ScheduleJob(&RunSecondChild, node, first, JobScheduleFlags::kSubmitImmediate));
+    if (node->secondChildRuns.load() != 1)
+        node->orderBroken.store(true);
     node->runs.fetch_add(1);
     node->done.store(true);
 }
@@ -664,8 +700,9 @@ bool StressNodeRanRight(const StressNode& node)
     return node.completions.load() == 1 && node.runs.load() == static_cast<int>(node.items);
 }
 
-// Random graphs of single and parallel jobs on one queue, each node after up to three earlier ones,
-// in both submission modes; every node must run exactly once and only after its dependencies.
+// Random graphs of single, nested and parallel jobs on one queue, each node after up to three
+// earlier ones, in both submission modes; every node must run exactly once and only after its
+// dependencies.
 void RunStressGraphs(JobQueue& queue, unsigned seed, int rounds, std::atomic<int>& failures)
 {
     std::mt19937 random(seed);
@@ -694,6 +731,11 @@ void RunStressGraphs(JobQueue& queue, unsigned seed, int rounds, std::atomic<int
                 node.itemRuns = std::vector<std::atomic<int>>(node.items);
                 fences[i] = queue.ScheduleForEach(&RunStressItem, &node, node.items, &CompleteStressGroup,
                                                   dependency, mode);
+            }
+            else if (random() % 4 == 0)
+            {
+                node.nestedQueue = &queue;
+                fences[i] = queue.ScheduleJob(&RunNestedStressJob, &node, dependency, mode);
             }
             else
                 fences[i] = queue.ScheduleJob(&RunStressJob, &node, dependency, mode);
@@ -851,4 +893,369 @@ TEST_F(JobSystemTest, JobMadeReadyOnABusyThreadIsTakenByAnother)
             queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
             EXPECT_EQ(c.innerRuns.load(), 1) << workers << " workers, round " << round;
         }
+}
+
+namespace
+{
+// Workers that sleep at their first miss, in the main queue and in the queues a test makes beside
+// it (which use the main one's lists of free records). The option is set before any worker starts:
+// each reads it once as it starts.
+class JobSystemProgress : public JobSystemTest
+{
+protected:
+    void SetUp() override
+    {
+        BootConfigSetValue(GetBootConfigData(), kJobIdleLoopsBootOption, strlen(kJobIdleLoopsBootOption), "0",
+                           1);
+        JobSystemTest::SetUp();
+    }
+    void TearDown() override
+    {
+        JobSystemTest::TearDown();
+        BootConfigClear(GetBootConfigData());
+    }
+};
+
+// Only a job nobody takes ever reaches this: a working scheduler hands a job over in microseconds,
+// on a loaded machine and under the sanitizers too. It bounds how long a broken one hangs the test.
+constexpr auto kProgressDeadline = std::chrono::seconds(20);
+
+// Polls without running jobs (a waiting thread would run the awaited job itself and hide the fault).
+template <class Condition>
+bool PollUntil(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kProgressDeadline;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        ThreadSleep(0);
+    }
+    return true;
+}
+
+bool PollUntilSet(const std::atomic<bool>& flag)
+{
+    return PollUntil([&] { return flag.load(); });
+}
+
+// A job that occupies its worker until its partner job has run on another thread.
+struct BlockedPair
+{
+    JobQueue* queue = nullptr;
+    JobScheduleFlags partnerMode = JobScheduleFlags::kSubmitImmediate;
+    std::atomic<bool> partnerRan{false};
+    std::atomic<bool> blockerDone{false};
+    std::atomic<bool> partnerLost{false};
+};
+
+void RunPartner(void* data)
+{
+    static_cast<BlockedPair*>(data)->partnerRan.store(true);
+}
+
+void BlockUntilPartnerRan(void* data)
+{
+    BlockedPair* pair = static_cast<BlockedPair*>(data);
+    if (!PollUntilSet(pair->partnerRan))
+        pair->partnerLost.store(true);
+    pair->blockerDone.store(true);
+}
+
+void SchedulePartnerThenBlock(void* data)
+{
+    BlockedPair* pair = static_cast<BlockedPair*>(data);
+    pair->queue->ScheduleJob(&RunPartner, pair, JobFence(),
+                             pair->partnerMode | JobScheduleFlags::kNoDefaultDependency);
+    BlockUntilPartnerRan(data);
+}
+
+void SetFlagJob(void* data)
+{
+    static_cast<std::atomic<bool>*>(data)->store(true);
+}
+
+const char* ModeName(JobScheduleFlags mode)
+{
+    return HasFlag(mode, JobScheduleFlags::kSubmitImmediate) ? "immediate" : "queued";
+}
+} // namespace
+
+// A job scheduled from inside a running job that then blocks (until that job has run, not through
+// the job system) must be taken by another worker: the busy worker cannot feed itself. Workers
+// sleep at their first miss, so the others are asleep when the job is scheduled.
+TEST_F(JobSystemProgress, JobScheduledInsideABlockingJobIsTakenByAnotherWorker)
+{
+    for (int workers : {2, 7, 16})
+        for (JobScheduleFlags mode : {JobScheduleFlags::kSubmitImmediate, JobScheduleFlags::kSubmitQueued})
+        {
+            JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Progress Queue",
+                           "Progress Worker");
+            for (int round = 0; round < 10; ++round)
+            {
+                BlockedPair pair;
+                pair.queue = &queue;
+                pair.partnerMode = mode;
+                queue.ScheduleJob(&SchedulePartnerThenBlock, &pair, JobFence(),
+                                  JobScheduleFlags::kSubmitImmediate);
+                const bool blockerDone = PollUntilSet(pair.blockerDone);
+                if (!blockerDone || pair.partnerLost.load())
+                {
+                    ADD_FAILURE() << workers << " workers, " << ModeName(mode) << ", round " << round
+                                  << ": blocking job " << (blockerDone ? "ran" : "never finished")
+                                  << ", its partner " << (pair.partnerRan.load() ? "ran late" : "never ran");
+                    // Runs what is left before the pair goes out of scope.
+                    queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+                    break;
+                }
+            }
+            queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+        }
+}
+
+namespace
+{
+// A blocking job and its partner submitted at the same moment from two threads that do not wait
+// through the job system (one with a ready queue of its own, one without): whichever worker finds
+// one of them must leave the other to another worker, whether the workers were searching or asleep.
+void RunPairsSubmittedTogether(const char* idleLoops)
+{
+    for (int workers : {2, 7, 16})
+    {
+        JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Progress Queue",
+                       "Progress Worker");
+        std::mt19937 random(static_cast<unsigned>(workers) * 31u + static_cast<unsigned>(idleLoops[0]));
+        for (int round = 0; round < 40; ++round)
+        {
+            BlockedPair pair;
+            pair.queue = &queue;
+            const bool blockerFromOtherThread = random() % 2 == 0;
+            const JobScheduleFlags otherMode =
+                random() % 4 == 0 ? JobScheduleFlags::kSubmitQueued : JobScheduleFlags::kSubmitImmediate;
+            const JobFunc otherJob = blockerFromOtherThread ? &BlockUntilPartnerRan : &RunPartner;
+            const JobFunc mainJob = blockerFromOtherThread ? &RunPartner : &BlockUntilPartnerRan;
+            std::atomic<int> ready{0};
+            std::thread other(
+                [&]
+                {
+                    ready.fetch_add(1);
+                    while (ready.load() != 2)
+                        ThreadSleep(0);
+                    queue.ScheduleJob(otherJob, &pair, JobFence(), otherMode);
+                });
+            ready.fetch_add(1);
+            while (ready.load() != 2)
+                ThreadSleep(0);
+            queue.ScheduleJob(mainJob, &pair, JobFence(), JobScheduleFlags::kSubmitImmediate);
+            other.join();
+            const bool blockerDone = PollUntilSet(pair.blockerDone);
+            if (!blockerDone || pair.partnerLost.load())
+            {
+                ADD_FAILURE() << workers << " workers, idle loops " << idleLoops << ", round " << round
+                              << ": blocking job " << (blockerDone ? "ran" : "never finished")
+                              << ", its partner " << (pair.partnerRan.load() ? "ran late" : "never ran");
+                queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+                break;
+            }
+        }
+        queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+    }
+}
+} // namespace
+
+TEST_F(JobSystemProgress, JobsSubmittedTogetherFromTwoThreadsBothRun)
+{
+    RunPairsSubmittedTogether("0");
+}
+
+// The same with workers that search the default number of idle loops before they sleep.
+TEST_F(JobSystemTest, JobsSubmittedTogetherFromTwoThreadsBothRunWhileWorkersSearch)
+{
+    RunPairsSubmittedTogether("10");
+}
+
+namespace
+{
+// Submits one job at a time and polls for it; returns how many never ran. Between two submissions
+// it spins a random while, so that each lands at another point of the workers' way to sleep.
+int SubmitOneAtATime(JobQueue& queue, unsigned seed, int rounds)
+{
+    std::mt19937 random(seed);
+    int lost = 0;
+    for (int round = 0; round < rounds; ++round)
+    {
+        std::atomic<bool> ran{false};
+        const JobScheduleFlags mode =
+            round % 3 == 0 ? JobScheduleFlags::kSubmitQueued : JobScheduleFlags::kSubmitImmediate;
+        queue.ScheduleJob(&SetFlagJob, &ran, JobFence(), mode);
+        if (!PollUntilSet(ran))
+            ++lost;
+        volatile unsigned sink = 0;
+        for (unsigned spin = random() % 20000; spin > 0; --spin)
+            sink = sink + spin;
+    }
+    return lost;
+}
+} // namespace
+
+// Every job must run without a later submission to wake a worker for it, submitted by the main
+// thread (onto its own ready queue) or by another thread (onto the shared stack), while the
+// workers fall asleep at their first miss.
+TEST_F(JobSystemProgress, JobSubmittedWhileTheWorkersFallAsleepRuns)
+{
+    for (int workers : {1, 2, 7, 16})
+    {
+        JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Progress Queue",
+                       "Progress Worker");
+        EXPECT_EQ(SubmitOneAtATime(queue, static_cast<unsigned>(workers), 150), 0)
+            << workers << " workers, main";
+        int lostFromOther = 0;
+        std::thread other(
+            [&] { lostFromOther = SubmitOneAtATime(queue, 100u + static_cast<unsigned>(workers), 150); });
+        other.join();
+        EXPECT_EQ(lostFromOther, 0) << workers << " workers, other thread";
+        queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+    }
+}
+
+namespace
+{
+struct HeldJobs
+{
+    std::atomic<int> started{0};
+    std::atomic<bool> open{false};
+};
+
+void HoldUntilOpen(void* data)
+{
+    HeldJobs* held = static_cast<HeldJobs*>(data);
+    held->started.fetch_add(1);
+    while (!held->open.load())
+        ThreadSleep(0);
+}
+
+void HoldItemUntilOpen(void* data, unsigned)
+{
+    HoldUntilOpen(data);
+}
+
+enum class SubmitPath
+{
+    kForEachImmediate,
+    kForEachQueued,
+    kBatchOfSingleJobs,
+};
+
+const char* SubmitPathName(SubmitPath path)
+{
+    switch (path)
+    {
+        case SubmitPath::kForEachImmediate:
+            return "parallel group, immediate";
+        case SubmitPath::kForEachQueued:
+            return "parallel group, queued";
+        case SubmitPath::kBatchOfSingleJobs:
+            return "batch of single jobs";
+    }
+    return "?";
+}
+
+// The fences are waited for only after the jobs started: a wait (or combining the fences) could
+// dispatch a queued group on this thread.
+std::vector<JobFence> SubmitHeldJobs(JobQueue& queue, SubmitPath path, int count, HeldJobs& held)
+{
+    if (path == SubmitPath::kBatchOfSingleJobs)
+    {
+        JobBatchDispatcher dispatcher;
+        JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNoDefaultDependency, kJobBatchNeverAutoSubmit,
+                               &queue);
+        std::vector<JobFence> fences(static_cast<size_t>(count));
+        for (JobFence& fence : fences)
+            ScheduleJobWithDependency(dispatcher, fence, &HoldUntilOpen, &held, JobFence());
+        JobBatchDispatcherKick(dispatcher);
+        return fences;
+    }
+    const JobScheduleFlags mode = path == SubmitPath::kForEachImmediate ? JobScheduleFlags::kSubmitImmediate
+                                                                        : JobScheduleFlags::kSubmitQueued;
+    return {queue.ScheduleForEach(&HoldItemUntilOpen, &held, static_cast<unsigned>(count), nullptr,
+                                  JobFence(), mode | JobScheduleFlags::kNoDefaultDependency)};
+}
+} // namespace
+
+// With every worker asleep, a submission of n jobs (n up to the worker count) wakes exactly n
+// workers, whichever way it is submitted: each woken worker takes one job and holds it, and none
+// hands the search on, since nothing is left.
+TEST_F(JobSystemProgress, SubmissionWakesAsManyWorkersAsItHasJobs)
+{
+    constexpr int kWorkers = 7;
+    JobQueue queue(kWorkers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Wake Queue",
+                   "Wake Worker");
+    for (SubmitPath path :
+         {SubmitPath::kForEachImmediate, SubmitPath::kForEachQueued, SubmitPath::kBatchOfSingleJobs})
+        for (int jobs : {1, 3, kWorkers})
+        {
+            ASSERT_TRUE(PollUntil([&] { return queue.GetSleepingWorkerCount() == kWorkers; }))
+                << queue.GetSleepingWorkerCount() << " of " << kWorkers << " workers asleep";
+            const uint64_t wakeUpsBefore = queue.GetWakeUpCount();
+            HeldJobs held;
+            const std::vector<JobFence> fences = SubmitHeldJobs(queue, path, jobs, held);
+            EXPECT_TRUE(PollUntil([&] { return held.started.load() == jobs; }))
+                << SubmitPathName(path) << ": " << held.started.load() << " of " << jobs << " jobs started";
+            EXPECT_EQ(queue.GetWakeUpCount() - wakeUpsBefore, static_cast<uint64_t>(jobs))
+                << SubmitPathName(path) << ", " << jobs << " jobs";
+            held.open.store(true);
+            for (const JobFence& fence : fences)
+                queue.WaitForFence(fence);
+        }
+    queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+}
+
+namespace
+{
+struct ChainLink
+{
+    std::atomic<int>* position;
+    int index;
+    std::atomic<int> runs{0};
+    std::atomic<bool> outOfOrder{false};
+};
+
+void RunChainLink(void* data)
+{
+    ChainLink* link = static_cast<ChainLink*>(data);
+    // Each link finds exactly its predecessors done.
+    if (link->position->load() != link->index)
+        link->outOfOrder.store(true);
+    link->runs.fetch_add(1);
+    link->position->store(link->index + 1);
+}
+} // namespace
+
+// A long chain of jobs, each after the one before: a worker that finishes a link runs the next one
+// itself, and every link still runs once, in order, whoever runs it. Half the links are queued.
+TEST_F(JobSystemTest, DependentChainRunsEachLinkOnceInOrderAtEachWorkerCount)
+{
+    constexpr int kLinks = 500;
+    for (int workers : StressWorkerCounts())
+    {
+        JobQueue queue(workers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Chain Queue",
+                       "Chain Worker");
+        std::atomic<int> position{0};
+        std::vector<ChainLink> links(kLinks);
+        JobFence previous;
+        for (int i = 0; i < kLinks; ++i)
+        {
+            links[i].position = &position;
+            links[i].index = i;
+            previous = queue.ScheduleJob(&RunChainLink, &links[i], previous,
+                                         i % 2 == 0 ? JobScheduleFlags::kSubmitImmediate
+                                                    : JobScheduleFlags::kSubmitQueued);
+        }
+        queue.WaitForFence(previous);
+        EXPECT_EQ(position.load(), kLinks) << workers << " workers";
+        for (const ChainLink& link : links)
+            ASSERT_TRUE(link.runs.load() == 1 && !link.outOfOrder.load())
+                << workers << " workers, link " << link.index << " ran " << link.runs.load() << " times";
+        queue.Shutdown(JobQueueQuitMode::kStopWhenDrained);
+    }
 }
