@@ -98,7 +98,10 @@ protected:
         }
         return lowest;
     }
-    static int32_t SceneObjectID(int32_t firstID, int64_t pathID) { return int32_t(firstID + 2 * (pathID - 1)); }
+    static int32_t SceneObjectID(int32_t firstID, int64_t pathID)
+    {
+        return int32_t(firstID + 2 * (pathID - 1));
+    }
     static size_t LiveProbeCount()
     {
         dynamic_array<Object*> live(kMemTempAlloc);
@@ -436,6 +439,17 @@ protected:
         LoadSceneOperationTest::TearDown();
         g_Recorder = nullptr;
     }
+    struct CallbackCounts
+    {
+        int releases = 0;
+        int completions = 0;
+    };
+    static void CountCallbacks(LoadSceneOperation& operation, CallbackCounts& counts)
+    {
+        operation.SetCompletionCallback(
+            [](Object*, void* data) { ++static_cast<CallbackCounts*>(data)->completions; },
+            [](void* data) { ++static_cast<CallbackCounts*>(data)->releases; }, &counts, 0);
+    }
     SceneRecorder recorder;
 };
 
@@ -494,18 +508,11 @@ TEST_F(SceneServicesTest, StopWithAQueuedSceneRunsOnlyItsReleaseCallbackAndReads
 {
     const SceneFiles files = WriteScene();
     LoadSceneOperation* operation = Queue(files, SceneLoadMode::kSingle);
-    int releases = 0;
-    int completions = 0;
-    struct Counts
-    {
-        int* releases;
-        int* completions;
-    } counts{&releases, &completions};
-    operation->SetCompletionCallback([](Object*, void* data) { ++*static_cast<Counts*>(data)->completions; },
-                                     [](void* data) { ++*static_cast<Counts*>(data)->releases; }, &counts, 0);
+    CallbackCounts counts;
+    CountCallbacks(*operation, counts);
     StopPreloadManager();
-    EXPECT_EQ(releases, 1);
-    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(counts.releases, 1);
+    EXPECT_EQ(counts.completions, 0);
     EXPECT_TRUE(GetProbeLog().Reads().empty());
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_EQ(operation->GetState(), AsyncOperationState::kQueued);
@@ -519,15 +526,8 @@ TEST_F(SceneServicesTest, StopWithALoadedSceneAbandonsItWithoutActivation)
     const SceneFiles files = WriteScene();
     LoadSceneOperation* operation = Queue(files, SceneLoadMode::kFirstScene);
     operation->SetScene(reinterpret_cast<DurezScene*>(&recorder));
-    int releases = 0;
-    int completions = 0;
-    struct Counts
-    {
-        int* releases;
-        int* completions;
-    } counts{&releases, &completions};
-    operation->SetCompletionCallback([](Object*, void* data) { ++*static_cast<Counts*>(data)->completions; },
-                                     [](void* data) { ++*static_cast<Counts*>(data)->releases; }, &counts, 0);
+    CallbackCounts counts;
+    CountCallbacks(*operation, counts);
     StartLoadingThread();
     WaitUntilLoaded(*operation);
     // One update integrates the assets; activation would come with the next.
@@ -535,8 +535,8 @@ TEST_F(SceneServicesTest, StopWithALoadedSceneAbandonsItWithoutActivation)
     ASSERT_EQ(operation->GetState(), AsyncOperationState::kLoaded);
     ASSERT_EQ(operation->GetAwakeQueue().GetItemCount(), 2u);
     StopPreloadManager();
-    EXPECT_EQ(releases, 1);
-    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(counts.releases, 1);
+    EXPECT_EQ(counts.completions, 0);
     EXPECT_EQ(operation->GetState(), AsyncOperationState::kLoaded);
     EXPECT_TRUE(recorder.events.empty()); // not started, activated nor completed
     EXPECT_TRUE(GetProbeLog().Awakes().empty());
