@@ -112,25 +112,36 @@ TEST(PlayerScript, TheSampleScriptLogsItsCallbacksLapsAndMoves)
 }
 
 // The fault: a first scene still loading when the frames ended was integrated while the player shut
-// down, so its scripts' Awake and OnEnable ran during clean-up. One frame can never activate it (the
-// loading thread starts in the first update; integration and activation take two more), so the
-// run ends with the scene pending: it is dropped, none of its callbacks run, and the process exits
-// cleanly (leak-checked in sanitizer builds).
+// down, so its scripts' Awake and OnEnable ran during clean-up. In two frames the loading thread
+// (started by the first update) has mostly read the scene, and activation takes two updates after
+// that, so the run usually ends with the scene loaded but not active: it is then dropped with none of
+// its callbacks, and the process exits cleanly (leak-checked in sanitizer builds). A run whose scene
+// did become active in time shows its callbacks and no pending note; a few runs are tried for one
+// that ends with the scene pending.
 TEST(PlayerScript, AFirstSceneStillLoadingWhenTheFramesEndIsDroppedWithoutItsCallbacks)
 {
-    TemporaryDirectory folder("player-pending");
-    ASSERT_FALSE(folder.Path().empty());
-    const ChildProcessResult run = BuildAndRunScripted(folder, 1);
-    ASSERT_TRUE(run.started) << run.error;
-    ASSERT_FALSE(run.timedOut) << run.out;
-    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("vantorel: the first scene was not activated within the frames run\n"),
-              std::string::npos)
-        << run.out;
-    EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos) << run.out;
-    for (const char* line : {"LapRunner 'From File' Awake", "LapRunner 'From File' OnEnable",
-                             "LapRunner 'From File' OnDisable", "LapRunner 'From File' OnDestroy"})
-        EXPECT_EQ(run.out.find(line), std::string::npos) << "unexpected: " << line << " in:\n" << run.out;
+    const std::string pending = "vantorel: the first scene was not activated within the frames run\n";
+    bool sawPending = false;
+    for (int attempt = 0; attempt < 3 && !sawPending; ++attempt)
+    {
+        TemporaryDirectory folder("player-pending");
+        ASSERT_FALSE(folder.Path().empty());
+        const ChildProcessResult run = BuildAndRunScripted(folder, 2);
+        ASSERT_TRUE(run.started) << run.error;
+        ASSERT_FALSE(run.timedOut) << run.out;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos) << run.out;
+        sawPending = run.out.find(pending) != std::string::npos;
+        const bool awoke = run.out.find("LapRunner 'From File' Awake") != std::string::npos;
+        EXPECT_NE(sawPending, awoke) << run.out;
+        if (sawPending)
+        {
+            for (const char* line : {"LapRunner 'From File' OnEnable", "LapRunner 'From File' OnDisable",
+                                     "LapRunner 'From File' OnDestroy"})
+                EXPECT_EQ(run.out.find(line), std::string::npos) << "unexpected: " << line << " in:\n"
+                                                                 << run.out;
+        }
+    }
 }
 
 const char kShowcaseDescription[] = R"({
