@@ -137,21 +137,12 @@ ActivationRecord* FindOrProduceActivationRecord(PersistentManager& manager, Seri
     return &inserted.first->second;
 }
 
-void CompleteActivationRecord(PersistentManager& manager, int32_t instanceID, const TypeTree* tree,
-                              bool typeChecked, PersistentLockFlags held)
+// `object` is the record's, taken by the caller when it marked the read in progress: integration
+// leaves such a record and its object alone until it is completed here.
+void CompleteActivationRecord(PersistentManager& manager, int32_t instanceID, Object& object,
+                              const TypeTree* tree, bool typeChecked, PersistentLockFlags held)
 {
-    Object* object = nullptr;
-    {
-        PersistentLocks integration(manager, kLockIntegration, held);
-        ActivationTable::Records& records = RecordsOf(manager);
-        auto found = records.find(instanceID);
-        if (found == records.end())
-            return;
-        object = found->second.object;
-    }
-    // Not completed yet, so no other thread takes the object meanwhile.
-    if (object != nullptr)
-        object->AwakeFromLoadThreaded();
+    object.AwakeFromLoadThreaded();
     PersistentLocks integration(manager, kLockIntegration, held);
     ActivationTable::Records& records = RecordsOf(manager);
     auto found = records.find(instanceID);
@@ -348,7 +339,7 @@ Object* ReadObjectThreaded(PersistentManager& manager, int32_t instanceID, const
         SerializedFileReadObject(*reader, identifier.pathID, ReadProduceMode::kProduceUnread, persistent,
                                  &tree, &typeChecked, *object);
     }
-    CompleteActivationRecord(manager, instanceID, tree, typeChecked, held);
+    CompleteActivationRecord(manager, instanceID, *object, tree, typeChecked, held);
     return object;
 }
 
