@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/BatchDeleteObjects.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/LoadSceneOperation.h"
 #include "Runtime/Misc/Player.h"
@@ -121,6 +123,14 @@ bool WriteBuild(const PlayerDataBuild& build, const std::string& folder, bool ar
     return true;
 }
 
+// Objects the deletion thread has deleted (its observer, set at start-up).
+std::atomic<int64_t> gBatchDeleted{0};
+
+void CountBatchDeleted(void*, int32_t, int32_t deleted)
+{
+    gBatchDeleted.fetch_add(deleted, std::memory_order_release);
+}
+
 struct Fixture
 {
     std::string root;       // the temporary folder, removed at exit
@@ -167,6 +177,7 @@ bool StartEngine(Fixture& f)
         return false;
     if (!GetSceneManager().CreateEmptySceneAndSetActive())
         return false;
+    SetBatchDeleteObserver(&CountBatchDeleted, nullptr);
     // The loading thread's own priority gives the 4 ms budget of a frame.
     PreloadManager& preload = GetPreloadManager();
     return PreloadManager::GetBudgetForPriority(int32_t(preload.GetThreadPriority())) == kAsyncBudgetMs;
@@ -176,6 +187,7 @@ void StopEngine(Fixture& f)
 {
     if (!f.engineUp)
         return;
+    SetBatchDeleteObserver(nullptr, nullptr);
     PlayerCleanup(PlayerQuitMode::kForce);
     DestroyGfxDevice();
     RuntimeCleanup();
@@ -228,12 +240,20 @@ ScenePaths PathsIn(const std::string& folder)
     return {folder + "/" + kPlayerDataFirstLevelName, folder + "/" + kPlayerDataSharedAssetsName};
 }
 
-// Unloads the scene and closes its file, so the next load reads it again.
-bool UnloadScene(DurezScene* scene, const ScenePaths& paths)
+// Unloads the scene (its `objects` objects) and closes its file, so the next load reads it again. The
+// unload hands the objects to the deletion thread; it is waited for (a bounded wait), so that no
+// deletion of this iteration runs into the next timed load.
+bool UnloadScene(DurezScene* scene, const ScenePaths& paths, size_t objects)
 {
+    const int64_t before = gBatchDeleted.load(std::memory_order_acquire);
     RuntimeSceneManager& scenes = GetSceneManager();
     const bool unloaded = scene != nullptr && scenes.UnloadSceneInternal(scene);
     GetPersistentManager().UnloadStreamByPath(paths.level.c_str(), StreamUnloadMode::kForgetExcludedPathIDs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (unloaded && IsBatchDeleteThreadRunning() &&
+           gBatchDeleted.load(std::memory_order_acquire) - before < int64_t(objects) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     return unloaded;
 }
 
@@ -297,7 +317,7 @@ void RunSyncLoad(benchmark::State& state, const std::string& folder, size_t obje
         DurezScene* scene = LoadSceneOnce(paths, wait);
         state.PauseTiming();
         const size_t roots = RootCountOf(scene);
-        if (!UnloadScene(scene, paths) || roots != expectedRoots)
+        if (!UnloadScene(scene, paths, objects) || roots != expectedRoots)
         {
             state.SkipWithError("the scene did not load whole");
             break;
@@ -485,7 +505,7 @@ void BM_LoadScene10kAsync_Engine(benchmark::State& state)
         framesTotal += double(frames);
         state.PauseTiming();
         const size_t roots = RootCountOf(scene);
-        if (!UnloadScene(scene, paths) || roots != kRootCount)
+        if (!UnloadScene(scene, paths, kLargeSceneObjectCount) || roots != kRootCount)
         {
             state.SkipWithError("the scene did not load whole");
             break;
