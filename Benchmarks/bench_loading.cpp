@@ -12,7 +12,10 @@
 // - LoadScene10kLz4/Engine: LoadScene10k/Engine from the mounted LZ4 archive.
 // - LoadScene10kAsync/Engine: the same load asynchronously, one preload update per 60 Hz frame with
 //   the 4 ms integration budget; counters: frames to done, the longest update (ms) and its ratio to
-//   1.25x the budget (frames over it are counted too).
+//   1.25x the budget (frames over it are counted too), each also for the updates other than the one
+//   that activates the scene (registering and awaking all its objects is one step), and the
+//   activating update alone. The *_cpu_ms counters are the main thread's own CPU time in the
+//   update, which a shared machine's preemption does not inflate.
 // - SyncLoad/Engine against SyncLoad/SleepRounds: a 10-object scene loaded synchronously, the wait
 //   blocking on the loading thread's progress signal against the fixed-sleep wait as it was first
 //   written (after each integration step that does not finish, sleep 10 ms and then 1 ms).
@@ -22,10 +25,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -33,6 +38,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/BatchDeleteObjects.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/LoadSceneOperation.h"
 #include "Runtime/Misc/Player.h"
@@ -117,6 +123,14 @@ bool WriteBuild(const PlayerDataBuild& build, const std::string& folder, bool ar
     return true;
 }
 
+// Objects the deletion thread has deleted (its observer, set at start-up).
+std::atomic<int64_t> gBatchDeleted{0};
+
+void CountBatchDeleted(void*, int32_t, int32_t deleted)
+{
+    gBatchDeleted.fetch_add(deleted, std::memory_order_release);
+}
+
 struct Fixture
 {
     std::string root;       // the temporary folder, removed at exit
@@ -163,6 +177,7 @@ bool StartEngine(Fixture& f)
         return false;
     if (!GetSceneManager().CreateEmptySceneAndSetActive())
         return false;
+    SetBatchDeleteObserver(&CountBatchDeleted, nullptr);
     // The loading thread's own priority gives the 4 ms budget of a frame.
     PreloadManager& preload = GetPreloadManager();
     return PreloadManager::GetBudgetForPriority(int32_t(preload.GetThreadPriority())) == kAsyncBudgetMs;
@@ -172,6 +187,7 @@ void StopEngine(Fixture& f)
 {
     if (!f.engineUp)
         return;
+    SetBatchDeleteObserver(nullptr, nullptr);
     PlayerCleanup(PlayerQuitMode::kForce);
     DestroyGfxDevice();
     RuntimeCleanup();
@@ -224,12 +240,20 @@ ScenePaths PathsIn(const std::string& folder)
     return {folder + "/" + kPlayerDataFirstLevelName, folder + "/" + kPlayerDataSharedAssetsName};
 }
 
-// Unloads the scene and closes its file, so the next load reads it again.
-bool UnloadScene(DurezScene* scene, const ScenePaths& paths)
+// Unloads the scene (its `objects` objects) and closes its file, so the next load reads it again. The
+// unload hands the objects to the deletion thread; it is waited for (a bounded wait), so that no
+// deletion of this iteration runs into the next timed load.
+bool UnloadScene(DurezScene* scene, const ScenePaths& paths, size_t objects)
 {
+    const int64_t before = gBatchDeleted.load(std::memory_order_acquire);
     RuntimeSceneManager& scenes = GetSceneManager();
     const bool unloaded = scene != nullptr && scenes.UnloadSceneInternal(scene);
     GetPersistentManager().UnloadStreamByPath(paths.level.c_str(), StreamUnloadMode::kForgetExcludedPathIDs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (unloaded && IsBatchDeleteThreadRunning() &&
+           gBatchDeleted.load(std::memory_order_acquire) - before < int64_t(objects) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     return unloaded;
 }
 
@@ -255,6 +279,29 @@ enum class SceneWait
     kSleepRounds, // queued, then the fixed-sleep wait
 };
 
+// The timed part of one synchronous load. Kept out of line (as is the fast path's read below), so
+// that an instruction count can be taken of the timed parts alone (callgrind --toggle-collect on
+// these and on the loading thread's PreloadManager::ProcessNextOperation).
+[[gnu::noinline]] DurezScene* LoadSceneOnce(const ScenePaths& paths, SceneWait wait)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    const GUID noGUID{};
+    DurezScene* scene = nullptr;
+    if (wait == SceneWait::kEngine)
+    {
+        scenes.LoadScene(paths.level.c_str(), paths.level.c_str(), paths.sharedAssets.c_str(), noGUID, 0,
+                         SceneLoadMode::kAdditive, false, &scene);
+        return scene;
+    }
+    LoadSceneOperation* operation =
+        scenes.LoadSceneAsync(paths.level.c_str(), paths.level.c_str(), paths.sharedAssets.c_str(), noGUID, 0,
+                              SceneLoadMode::kAdditive, false, &scene);
+    WaitWithSleepRounds(GetPreloadManager());
+    if (operation != nullptr)
+        operation->Release();
+    return scene;
+}
+
 // One synchronous load per iteration; `expectedRoots` checks that the whole scene arrived.
 void RunSyncLoad(benchmark::State& state, const std::string& folder, size_t objects, size_t expectedRoots,
                  SceneWait wait)
@@ -265,26 +312,12 @@ void RunSyncLoad(benchmark::State& state, const std::string& folder, size_t obje
         return;
     }
     const ScenePaths paths = PathsIn(folder);
-    RuntimeSceneManager& scenes = GetSceneManager();
-    const GUID noGUID{};
     for (auto _ : state)
     {
-        DurezScene* scene = nullptr;
-        if (wait == SceneWait::kEngine)
-            scenes.LoadScene(paths.level.c_str(), paths.level.c_str(), paths.sharedAssets.c_str(), noGUID, 0,
-                             SceneLoadMode::kAdditive, false, &scene);
-        else
-        {
-            LoadSceneOperation* operation =
-                scenes.LoadSceneAsync(paths.level.c_str(), paths.level.c_str(), paths.sharedAssets.c_str(),
-                                      noGUID, 0, SceneLoadMode::kAdditive, false, &scene);
-            WaitWithSleepRounds(GetPreloadManager());
-            if (operation != nullptr)
-                operation->Release();
-        }
+        DurezScene* scene = LoadSceneOnce(paths, wait);
         state.PauseTiming();
         const size_t roots = RootCountOf(scene);
-        if (!UnloadScene(scene, paths) || roots != expectedRoots)
+        if (!UnloadScene(scene, paths, objects) || roots != expectedRoots)
         {
             state.SkipWithError("the scene did not load whole");
             break;
@@ -314,6 +347,43 @@ void BM_SyncLoad_SleepRounds(benchmark::State& state)
     RunSyncLoad(state, GetFixture().smallLoose, kSmallSceneObjectCount, 1, SceneWait::kSleepRounds);
 }
 
+// The timed part of the fast path: open the file, produce its objects, read them.
+[[gnu::noinline]] SerializedFileReader* ReadSceneFileOnce(const std::string& path, int32_t fileIndex,
+                                                          dynamic_array<int64_t>& pathIDs,
+                                                          std::vector<Object*>& produced)
+{
+    PersistentManager& manager = GetPersistentManager();
+    SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
+    if (SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(), kSerializedFileCacheSize,
+                                     0) != kSerializedFileOK)
+    {
+        SerializedFileRelease(reader);
+        return nullptr;
+    }
+    pathIDs.clear();
+    SerializedFileGetAllPathIDs(*reader, pathIDs);
+    for (int64_t pathID : pathIDs)
+    {
+        const int32_t instanceID = manager.GetInstanceIDFromPathAndPathID(path.c_str(), pathID);
+        Object* object =
+            ProduceObjectFromType(Object::GetClassRuntimeType(), SerializedFileGetObjectType(*reader, pathID),
+                                  instanceID, kMemBaseObject, kCreateObjectDefault);
+        produced.push_back(object);
+    }
+    Mutex::AutoLock main(manager.GetMainMutex());
+    manager.SetActiveReadFileIndex(fileIndex);
+    for (size_t i = 0; i < pathIDs.size(); ++i)
+    {
+        if (produced[i] == nullptr)
+            continue;
+        bool checked = false;
+        SerializedFileReadObject(*reader, pathIDs[i], ReadProduceMode::kProduceUnread, true, nullptr,
+                                 &checked, *produced[i]);
+    }
+    manager.SetActiveReadFileIndex(-1);
+    return reader;
+}
+
 // The serialized-file fast path alone, on its own copy of the scene file: open it, produce every
 // object under the instance ID its (file, path ID) maps to, then read each one with the file as the
 // active read file, so references between the objects resolve to the objects just produced. Nothing
@@ -333,36 +403,11 @@ void BM_LoadScene10k_ReadOnly(benchmark::State& state)
     dynamic_array<int64_t> pathIDs(kMemTempAlloc);
     for (auto _ : state)
     {
-        SerializedFileReader* reader = CreateSerializedFileReader(kMemSerialization);
-        if (SerializedFileInitializeRead(*reader, path.c_str(), ResourceImageGroup(),
-                                         kSerializedFileCacheSize, 0) != kSerializedFileOK)
+        SerializedFileReader* reader = ReadSceneFileOnce(path, fileIndex, pathIDs, produced);
+        if (reader == nullptr)
         {
-            SerializedFileRelease(reader);
             state.SkipWithError("the scene file did not open");
             break;
-        }
-        pathIDs.clear();
-        SerializedFileGetAllPathIDs(*reader, pathIDs);
-        for (int64_t pathID : pathIDs)
-        {
-            const int32_t instanceID = manager.GetInstanceIDFromPathAndPathID(path.c_str(), pathID);
-            Object* object = ProduceObjectFromType(Object::GetClassRuntimeType(),
-                                                   SerializedFileGetObjectType(*reader, pathID), instanceID,
-                                                   kMemBaseObject, kCreateObjectDefault);
-            produced.push_back(object);
-        }
-        {
-            Mutex::AutoLock main(manager.GetMainMutex());
-            manager.SetActiveReadFileIndex(fileIndex);
-            for (size_t i = 0; i < pathIDs.size(); ++i)
-            {
-                if (produced[i] == nullptr)
-                    continue;
-                bool checked = false;
-                SerializedFileReadObject(*reader, pathIDs[i], ReadProduceMode::kProduceUnread, true, nullptr,
-                                         &checked, *produced[i]);
-            }
-            manager.SetActiveReadFileIndex(-1);
         }
         state.PauseTiming();
         const size_t count = size_t(std::count_if(produced.begin(), produced.end(),
@@ -384,6 +429,35 @@ void BM_LoadScene10k_ReadOnly(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations() * kLargeSceneObjectCount));
 }
 
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+// The longest update of a set of frames, wall-clock and CPU, and how many went over the limit.
+struct FrameTimes
+{
+    double longestMs = 0;
+    double longestCpuMs = 0;
+    double overLimit = 0;
+
+    void Add(double ms, double cpuMs, double limitMs)
+    {
+        longestMs = std::max(longestMs, ms);
+        longestCpuMs = std::max(longestCpuMs, cpuMs);
+        overLimit += ms > limitMs ? 1 : 0;
+    }
+    void Report(benchmark::State& state, const std::string& prefix, double limitMs, double iterations) const
+    {
+        state.counters["longest_" + prefix + "frame_ms"] = longestMs;
+        state.counters["longest_" + prefix + "frame_cpu_ms"] = longestCpuMs;
+        state.counters["longest_" + prefix + "vs_1.25_budget"] = longestMs / limitMs;
+        state.counters[prefix + "frames_over_limit"] = overLimit / iterations;
+    }
+};
+
 // Frames of one preload update each, paced at 60 Hz, until the operation is done.
 void BM_LoadScene10kAsync_Engine(benchmark::State& state)
 {
@@ -397,9 +471,10 @@ void BM_LoadScene10kAsync_Engine(benchmark::State& state)
     PreloadManager& preload = GetPreloadManager();
     const GUID noGUID{};
     const double limitMs = kAsyncFrameLimitFactor * kAsyncBudgetMs;
+    FrameTimes all;
+    FrameTimes others;
+    FrameTimes activation;
     double framesTotal = 0;
-    double longestMs = 0;
-    double framesOverLimit = 0;
     for (auto _ : state)
     {
         DurezScene* scene = nullptr;
@@ -416,11 +491,13 @@ void BM_LoadScene10kAsync_Engine(benchmark::State& state)
         while (!operation->IsDone())
         {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ThreadCpuMs();
             preload.UpdatePreloading();
+            const double cpuMs = ThreadCpuMs() - cpuStart;
             const auto end = std::chrono::steady_clock::now();
             const double ms = std::chrono::duration<double, std::milli>(end - start).count();
-            longestMs = std::max(longestMs, ms);
-            framesOverLimit += ms > limitMs ? 1 : 0;
+            all.Add(ms, cpuMs, limitMs);
+            (operation->IsDone() ? activation : others).Add(ms, cpuMs, limitMs);
             ++frames;
             std::this_thread::sleep_until(start + kFramePeriod);
         }
@@ -428,7 +505,7 @@ void BM_LoadScene10kAsync_Engine(benchmark::State& state)
         framesTotal += double(frames);
         state.PauseTiming();
         const size_t roots = RootCountOf(scene);
-        if (!UnloadScene(scene, paths) || roots != kRootCount)
+        if (!UnloadScene(scene, paths, kLargeSceneObjectCount) || roots != kRootCount)
         {
             state.SkipWithError("the scene did not load whole");
             break;
@@ -437,10 +514,11 @@ void BM_LoadScene10kAsync_Engine(benchmark::State& state)
     }
     const double iterations = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["frames_to_done"] = framesTotal / iterations;
-    state.counters["longest_frame_ms"] = longestMs;
     state.counters["budget_ms"] = kAsyncBudgetMs;
-    state.counters["longest_vs_1.25_budget"] = longestMs / limitMs;
-    state.counters["frames_over_limit"] = framesOverLimit / iterations;
+    all.Report(state, "", limitMs, iterations);
+    others.Report(state, "other_", limitMs, iterations);
+    state.counters["activation_ms"] = activation.longestMs;
+    state.counters["activation_cpu_ms"] = activation.longestCpuMs;
 }
 
 // The engine's load runs on two threads: its CPU column is the whole process's (every thread), so the

@@ -51,18 +51,29 @@ double UpdatePositionX(const std::string& out, int call)
     return x;
 }
 
+// Builds Data/ in the folder from the scripted description and runs the player on it for the frames;
+// a failed build comes back as a run that did not start.
+ChildProcessResult BuildAndRunScripted(const TemporaryDirectory& folder, int frames)
+{
+    const std::string description = folder.Write("scripted.json", kScriptedDescription);
+    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path()},
+                                                     kPlayerDataBuilderDeadlineSeconds);
+    if (built.exitCode != 0)
+    {
+        ChildProcessResult failed;
+        failed.error = "the data builder failed: " + built.out + built.err;
+        return failed;
+    }
+    return RunChildProcess(
+        kPlayer, {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames", std::to_string(frames)},
+        kPlayerDeadlineSeconds);
+}
+
 TEST(PlayerScript, TheSampleScriptLogsItsCallbacksLapsAndMoves)
 {
     TemporaryDirectory folder("player-script");
     ASSERT_FALSE(folder.Path().empty());
-    const std::string description = folder.Write("scripted.json", kScriptedDescription);
-    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path()},
-                                                     kPlayerDataBuilderDeadlineSeconds);
-    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
-
-    const ChildProcessResult run = RunChildProcess(
-        kPlayer, {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames", std::to_string(kFrames)},
-        kPlayerDeadlineSeconds);
+    const ChildProcessResult run = BuildAndRunScripted(folder, kFrames);
     ASSERT_TRUE(run.started) << run.error;
     ASSERT_FALSE(run.timedOut) << run.out;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -100,6 +111,39 @@ TEST(PlayerScript, TheSampleScriptLogsItsCallbacksLapsAndMoves)
     EXPECT_GT(sixtieth, first) << run.out;
 }
 
+// The fault: a first scene still loading when the frames ended was integrated while the player shut
+// down, so its scripts' Awake and OnEnable ran during clean-up. In two frames the loading thread
+// (started by the first update) has mostly read the scene, and activation takes two updates after
+// that, so the run usually ends with the scene loaded but not active: it is then dropped with none of
+// its callbacks, and the process exits cleanly (leak-checked in sanitizer builds). A run whose scene
+// did become active in time shows its callbacks and no pending note; a few runs are tried for one
+// that ends with the scene pending.
+TEST(PlayerScript, AFirstSceneStillLoadingWhenTheFramesEndIsDroppedWithoutItsCallbacks)
+{
+    const std::string pending = "vantorel: the first scene was not activated within the frames run\n";
+    bool sawPending = false;
+    for (int attempt = 0; attempt < 3 && !sawPending; ++attempt)
+    {
+        TemporaryDirectory folder("player-pending");
+        ASSERT_FALSE(folder.Path().empty());
+        const ChildProcessResult run = BuildAndRunScripted(folder, 2);
+        ASSERT_TRUE(run.started) << run.error;
+        ASSERT_FALSE(run.timedOut) << run.out;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos) << run.out;
+        sawPending = run.out.find(pending) != std::string::npos;
+        const bool awoke = run.out.find("LapRunner 'From File' Awake") != std::string::npos;
+        EXPECT_NE(sawPending, awoke) << run.out;
+        if (sawPending)
+        {
+            for (const char* line : {"LapRunner 'From File' OnEnable", "LapRunner 'From File' OnDisable",
+                                     "LapRunner 'From File' OnDestroy"})
+                EXPECT_EQ(run.out.find(line), std::string::npos) << "unexpected: " << line << " in:\n"
+                                                                 << run.out;
+        }
+    }
+}
+
 const char kShowcaseDescription[] = R"({
     "scene": {
         "path": "Assets/Scenes/Showcase.durez",
@@ -122,8 +166,9 @@ TEST(PlayerScript, TheShowcaseScriptReachesItsSceneThroughStoredReferences)
     ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
 
     ASSERT_EQ(setenv("SCRIPTING_RUNTIME_COLLECT_EVERY", "50", 1), 0);
-    const ChildProcessResult run = RunChildProcess(
-        kPlayer, {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames", "60"}, kPlayerDeadlineSeconds);
+    const ChildProcessResult run =
+        RunChildProcess(kPlayer, {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames", "60"},
+                        kPlayerDeadlineSeconds);
     unsetenv("SCRIPTING_RUNTIME_COLLECT_EVERY");
     ASSERT_TRUE(run.started) << run.error;
     ASSERT_FALSE(run.timedOut) << run.out;

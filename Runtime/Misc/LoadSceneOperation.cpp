@@ -166,10 +166,12 @@ void LoadSceneOperation::Perform()
     LoadObjectsThreaded(*manager, preload.data(), preload.size(), progress, true);
     preload.clear();
 
+    // The scene file (opened by the listing above) is tagged with the scene, so that unloading the
+    // scene closes it; tagged again below in case it was closed meanwhile.
+    if (Services().markSceneFile != nullptr)
+        Services().markSceneFile(m_Scene, m_ScenePath.c_str());
     if (!m_SharedAssetsPath.empty())
     {
-        if (Services().markSceneFile != nullptr)
-            Services().markSceneFile(m_Scene, m_SharedAssetsPath.c_str());
         // A missing shared-assets file is tolerated: the scene may not have one.
         LoadFileCompletelyThreaded(*manager, m_SharedAssetsPath.c_str(), nullptr, nullptr, -1,
                                    LoadFileFlags::kNone, progress, PersistentLockFlags::kLockNone);
@@ -186,10 +188,13 @@ void LoadSceneOperation::Perform()
             Mutex::AutoLock main(manager->GetMainMutex());
             Services().markSceneFile(m_Scene, m_ScenePath.c_str());
         }
+        // The scene's objects take one preallocated range of instance IDs: they are read as scene
+        // objects (not persistent) and leave nothing in the remapper, so activation has no mapping to
+        // remove. A file too sparse for a range falls back to IDs mapped one by one.
         dynamic_array<int32_t> loadedIDs(kMemTempAlloc);
         loadedIDs.resize(pathIDs.size(), 0);
         if (LoadFileCompletelyThreaded(*manager, m_ScenePath.c_str(), pathIDs.data(), loadedIDs.data(),
-                                       int64_t(pathIDs.size()), LoadFileFlags::kNone, progress,
+                                       int64_t(pathIDs.size()), LoadFileFlags::kPreallocateIDs, progress,
                                        PersistentLockFlags::kLockNone) != 0)
             ErrorStringMsg("The scene file '%s' could not be opened.", m_ScenePath.c_str());
         // The scene's own objects wait in the awake queue for activation; the rest is integrated

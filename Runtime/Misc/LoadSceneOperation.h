@@ -30,7 +30,8 @@ class LoadSceneOperation;
 struct LoadSceneServices
 {
     void (*releaseScene)(DurezScene* scene) = nullptr;
-    // The scene file's serialized file is tagged with the scene handle.
+    // The open serialized file at path is tagged with the scene's handle (loading thread; the
+    // persistent manager's main mutex may be held); unloading the scene releases its tagged files.
     void (*markSceneFile)(DurezScene* scene, const char* path) = nullptr;
     // Pushed on the completed-load stack before activation; completed after it.
     void (*sceneLoadStarted)(DurezScene* scene) = nullptr;

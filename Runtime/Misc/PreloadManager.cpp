@@ -287,34 +287,69 @@ void PreloadManager::CompleteAllNow()
     ThreadSetPriority(m_Thread, previous);
 }
 
+void PreloadManager::AbandonLoadedOperations(dynamic_array<PreloadManagerOperation*>& abandoned)
+{
+    Mutex::AutoLock lock(m_QueueMutex);
+    size_t kept = 0;
+    for (PreloadManagerOperation* operation : m_Integrating)
+    {
+        // The one the loading thread is still performing stays until its loading step ends.
+        if (operation->GetState() == AsyncOperationState::kQueued)
+        {
+            m_Integrating[kept++] = operation;
+            continue;
+        }
+        abandoned.push_back(operation);
+        // A non-threaded operation holds the loading thread until its main-thread step, which will
+        // not run now: let the thread go on to its exit.
+        if (!operation->CanLoadObjectsThreaded())
+            m_IntegrationDoneSemaphore.Signal();
+    }
+    m_Integrating.resize(kept);
+}
+
 void PreloadManager::Stop()
 {
     // The quit request is a sequentially consistent store, ordered before the wake-up it precedes.
     ThreadSignalQuit(m_Thread);
     m_WorkSemaphore.Signal();
+    // A loading step in progress runs to its end; nothing is integrated or activated any more. What
+    // was loaded but not integrated is abandoned like what is still queued: the release callbacks
+    // run, the completion callbacks and activations do not (a scene that never became active must
+    // not awake its objects during shutdown). The operations free what they hold when released; the
+    // persistent manager deletes the objects read for them that were never integrated.
+    dynamic_array<PreloadManagerOperation*> abandoned(kMemTempAlloc);
     for (;;)
     {
-        const bool threadLive = m_Thread.IsRunning() && !m_ThreadFinished.load(std::memory_order_acquire);
-        if (!threadLive && GetIntegratingCount() == 0)
+        AbandonLoadedOperations(abandoned);
+        if (!m_Thread.IsRunning() || m_ThreadFinished.load(std::memory_order_acquire))
             break;
-        if (!UpdateLoadedOperation(PreloadUpdateFlags::kNoThreadStart, std::numeric_limits<int32_t>::max()) &&
-            threadLive)
-            WaitForLoadingProgress();
+        // Signalled when an operation finishes its loading step and when the thread exits.
+        m_ProgressSemaphore.WaitForSignal();
     }
     ThreadWaitForExit(m_Thread, false);
+    AbandonLoadedOperations(abandoned);
     while (m_WorkSemaphore.TryWaitForSignal())
     {
     }
     while (m_ProgressSemaphore.TryWaitForSignal())
     {
     }
-    dynamic_array<PreloadManagerOperation*> cancelled(kMemTempAlloc);
+    while (m_IntegrationDoneSemaphore.TryWaitForSignal())
+    {
+    }
     {
         Mutex::AutoLock lock(m_QueueMutex);
-        cancelled.swap(m_Queued);
+        for (PreloadManagerOperation* operation : m_Queued)
+            abandoned.push_back(operation);
+        m_Queued.clear();
+        // Performed by nobody now (a thread that never started): nothing is left to wait for.
+        for (PreloadManagerOperation* operation : m_Integrating)
+            abandoned.push_back(operation);
+        m_Integrating.clear();
     }
     // Callbacks run outside the queue mutex.
-    for (PreloadManagerOperation* operation : cancelled)
+    for (PreloadManagerOperation* operation : abandoned)
     {
         operation->CancelCallbacks();
         operation->Release();

@@ -61,8 +61,10 @@ public:
     // Finishes every queued and integrating operation now (activation allowed regardless).
     void WaitForAllAsyncOperationsToComplete();
     bool IsLoadingOrQueued();
-    // Stops the loading thread, integrates what it loaded, and cancels what is still queued
-    // (release callbacks only; nothing of theirs runs).
+    // Stops the loading thread after the loading step in progress and abandons every operation
+    // that is not done, loaded or still queued: release callbacks only; nothing is integrated,
+    // activated or completed. The list references are dropped (each operation frees what it holds
+    // when its last reference goes).
     void Stop();
 
     // Integrates the head of the integration list; true when an operation completed.
@@ -86,6 +88,9 @@ private:
     void StartThreadIfNeeded(PreloadUpdateFlags flags);
     PreloadManagerOperation* GetIntegrationHead();
     void WaitForLoadingProgress();
+    // Takes out of the integration list every operation whose loading step has ended (appended to
+    // `abandoned`), releasing the loading thread where one waits for a main-thread step.
+    void AbandonLoadedOperations(dynamic_array<PreloadManagerOperation*>& abandoned);
     void CompleteAllNow();
 
     Thread m_Thread;

@@ -224,6 +224,13 @@ void ServiceReportTimings(int32_t buildIndex, float loadingMs, float mainThreadM
                                                                          integrationMs, totalMs, sceneName);
 }
 
+void ServiceMarkSceneFile(DurezScene* scene, const char* path)
+{
+    PersistentManager* manager = GetPersistentManagerPtr();
+    if (scene != nullptr && manager != nullptr && path != nullptr)
+        (void)manager->TagLoadedFileWithScene(path, scene->GetHandle());
+}
+
 void EngineUnloadScenes()
 {
     if (g_SceneManager != nullptr)
@@ -234,6 +241,7 @@ const LoadSceneServices kLoadSceneServices = []
 {
     LoadSceneServices services;
     services.releaseScene = &ServiceReleaseScene;
+    services.markSceneFile = &ServiceMarkSceneFile;
     services.sceneLoadStarted = &ServiceSceneLoadStarted;
     services.completeSceneLoad = &ServiceCompleteSceneLoad;
     services.registerSceneLevelManagers = &ServiceRegisterLevelManagers;
@@ -729,6 +737,9 @@ void RuntimeSceneManager::UnloadSceneContents(DurezScene* scene)
     DestroyRoots(*scene);
     GlobalCallbacksGet()[kGlobalCallbackSceneUnloaded].InvokeAllWith<int32_t>(scene->GetHandle());
     DestroyLevelManagers(*scene);
+    // The scene's objects are its own (not persistent): the files loaded for it are not needed now.
+    if (PersistentManager* manager = GetPersistentManagerPtr())
+        manager->UnloadFilesTaggedWithScene(scene->GetHandle());
     scene->SetLoadingState(SceneLoadingState::kNotLoaded);
 }
 
@@ -777,6 +788,8 @@ void RuntimeSceneManager::UnloadAllScenes()
             scene->GetRoots(roots);
             for (Transform* root : roots)
                 DurezScene::RemoveRootTransform(*root);
+            if (PersistentManager* manager = GetPersistentManagerPtr())
+                manager->UnloadFilesTaggedWithScene(scene->GetHandle());
         }
         scene->Release();
     }

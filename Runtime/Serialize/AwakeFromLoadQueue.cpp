@@ -140,7 +140,22 @@ bool AwakeFromLoadQueue::Add(Object* object)
     item.object = object;
     item.instanceID = object->GetInstanceID();
     item.type = ItemType(object);
-    return m_Lists[AwakeQueueIndexForType(item.type)].push_back(item);
+    return m_Lists[ListIndexFor(item.type)].push_back(item);
+}
+
+size_t AwakeFromLoadQueue::ListIndexFor(const RuntimeTypeRecord* type)
+{
+    for (size_t i = 0; i < 2; ++i)
+    {
+        if (type != nullptr && m_RecentTypes[i] == type)
+            return m_RecentLists[i];
+    }
+    const size_t index = AwakeQueueIndexForType(type);
+    m_RecentTypes[1] = m_RecentTypes[0];
+    m_RecentLists[1] = m_RecentLists[0];
+    m_RecentTypes[0] = type;
+    m_RecentLists[0] = index;
+    return index;
 }
 
 void AwakeFromLoadQueue::RegisterAll()
@@ -180,9 +195,11 @@ void AwakeFromLoadQueue::SortAndAwakeAll()
     for (size_t i = 0; i < kAwakeQueueListCount; ++i)
     {
         dynamic_array<AwakeQueueItem>& list = m_Lists[i];
-        std::stable_sort(list.begin(), list.end(),
-                         [](const AwakeQueueItem& a, const AwakeQueueItem& b)
-                         { return a.instanceID < b.instanceID; });
+        const auto byID = [](const AwakeQueueItem& a, const AwakeQueueItem& b)
+        { return a.instanceID < b.instanceID; };
+        // A scene file's objects arrive in file order under one ascending ID range: mostly sorted.
+        if (!std::is_sorted(list.begin(), list.end(), byID))
+            std::stable_sort(list.begin(), list.end(), byID);
         if (i == kAwakeQueueGameObjects)
         {
             const GlobalStateFlags previous = SetGlobalStateFlags(GlobalStateFlags::kAwakingLoadedObjects);
@@ -237,6 +254,7 @@ void AwakeFromLoadQueue::Clear()
 {
     for (dynamic_array<AwakeQueueItem>& list : m_Lists)
         list.clear();
+    m_RecentTypes[0] = m_RecentTypes[1] = nullptr;
 }
 
 size_t AwakeFromLoadQueue::GetItemCount() const

@@ -93,8 +93,14 @@ public:
 
 private:
     void AwakeList(size_t index, AwakeFromLoadMode mode);
+    // AwakeQueueIndexForType, with the last two answers kept: loaded objects come in runs of a few
+    // classes (a game object, its transform, ...). The scripting overrides are taken as fixed while
+    // objects are queued; Clear forgets the answers.
+    size_t ListIndexFor(const RuntimeTypeRecord* type);
 
     dynamic_array<AwakeQueueItem> m_Lists[kAwakeQueueListCount];
+    const RuntimeTypeRecord* m_RecentTypes[2] = {};
+    size_t m_RecentLists[2] = {};
 };
 
 // Free-function forms of the queue operations.

@@ -69,8 +69,8 @@ Mutex& IntegrationMutexOf(PersistentManager& manager)
 
 // ---- Production and reading ----
 
-Object* ProduceObject(PersistentManager& manager, SerializedFileReader& reader, int32_t fileIndex, int64_t pathID,
-                      int32_t instanceID, PersistentLockFlags held)
+Object* ProduceObject(PersistentManager& manager, SerializedFileReader& reader, int32_t fileIndex,
+                      int64_t pathID, int32_t instanceID, PersistentLockFlags held)
 {
     const RuntimeTypeRecord* type = nullptr;
     ScriptTypeReference script;
@@ -127,24 +127,22 @@ ActivationRecord* FindOrProduceActivationRecord(PersistentManager& manager, Seri
     record.instanceID = instanceID;
     record.object = object;
     record.readRequested = readRequested;
-    return &records.emplace(instanceID, record).first->second;
+    auto inserted = records.insert(instanceID, record);
+    if (inserted.first == records.end())
+    {
+        // The table could not grow (logged): the object has no record to live in.
+        DeleteObjectNoNotify(object);
+        return nullptr;
+    }
+    return &inserted.first->second;
 }
 
-void CompleteActivationRecord(PersistentManager& manager, int32_t instanceID, const TypeTree* tree,
-                              bool typeChecked, PersistentLockFlags held)
+// `object` is the record's, taken by the caller when it marked the read in progress: integration
+// leaves such a record and its object alone until it is completed here.
+void CompleteActivationRecord(PersistentManager& manager, int32_t instanceID, Object& object,
+                              const TypeTree* tree, bool typeChecked, PersistentLockFlags held)
 {
-    Object* object = nullptr;
-    {
-        PersistentLocks integration(manager, kLockIntegration, held);
-        ActivationTable::Records& records = RecordsOf(manager);
-        auto found = records.find(instanceID);
-        if (found == records.end())
-            return;
-        object = found->second.object;
-    }
-    // Not completed yet, so no other thread takes the object meanwhile.
-    if (object != nullptr)
-        object->AwakeFromLoadThreaded();
+    object.AwakeFromLoadThreaded();
     PersistentLocks integration(manager, kLockIntegration, held);
     ActivationTable::Records& records = RecordsOf(manager);
     auto found = records.find(instanceID);
@@ -282,8 +280,8 @@ void ExtractAllActivationObjects(PersistentManager& manager, AwakeFromLoadQueue&
 
 void ActivationTable::DeleteObjectsAndClear()
 {
-    for (auto& [id, record] : m_Records)
-        DeleteObjectNoNotify(record.object);
+    for (auto& entry : m_Records)
+        DeleteObjectNoNotify(entry.second.object);
     m_Records.clear();
 }
 
@@ -320,8 +318,8 @@ Object* ReadObjectThreaded(PersistentManager& manager, int32_t instanceID, const
     Object* object = nullptr;
     {
         PersistentLocks locks(manager, kLockMain | kLockIntegration, held);
-        ActivationRecord* record = FindOrProduceActivationRecord(manager, *reader, identifier.fileIndex,
-                                                                 identifier.pathID, instanceID, true, locks.Flags());
+        ActivationRecord* record = FindOrProduceActivationRecord(
+            manager, *reader, identifier.fileIndex, identifier.pathID, instanceID, true, locks.Flags());
         if (record == nullptr)
             return nullptr;
         record->readAttempted = true;
@@ -341,7 +339,7 @@ Object* ReadObjectThreaded(PersistentManager& manager, int32_t instanceID, const
         SerializedFileReadObject(*reader, identifier.pathID, ReadProduceMode::kProduceUnread, persistent,
                                  &tree, &typeChecked, *object);
     }
-    CompleteActivationRecord(manager, instanceID, tree, typeChecked, held);
+    CompleteActivationRecord(manager, instanceID, *object, tree, typeChecked, held);
     return object;
 }
 
@@ -375,13 +373,14 @@ void ReadUnreadActivationObjects(PersistentManager& manager, PersistentLockFlags
         {
             PersistentLocks integration(manager, kLockIntegration, held);
             // Each record is tried once: one that cannot be read would otherwise come back every round.
-            for (auto& [id, record] : RecordsOf(manager))
+            for (auto& slot : RecordsOf(manager))
             {
+                ActivationRecord& record = slot.second;
                 if (record.readRequested || record.readAttempted)
                     continue;
                 record.readAttempted = true;
                 BatchRecord entry;
-                entry.instanceID = id;
+                entry.instanceID = slot.first;
                 batch.push_back(entry);
             }
         }
@@ -527,9 +526,8 @@ Object* FindOrProduceObject(PersistentManager& manager, int32_t instanceID, Pers
     // Integrated meanwhile; a record completed meanwhile is found by the production step.
     if (Object* found = FindObjectInLockedInstanceIDMap(instanceID))
         return found;
-    ActivationRecord* record =
-        FindOrProduceActivationRecord(manager, *reader, identifier.fileIndex, identifier.pathID, instanceID, false,
-                                      locks.Flags());
+    ActivationRecord* record = FindOrProduceActivationRecord(
+        manager, *reader, identifier.fileIndex, identifier.pathID, instanceID, false, locks.Flags());
     return record != nullptr ? record->object : nullptr;
 }
 
@@ -559,7 +557,7 @@ void FilterLoadedOrQueuedInstanceIDs(PersistentManager& manager, int32_t* instan
         ActivationTable::Records& records = RecordsOf(manager);
         for (size_t i = 0; i < count; ++i)
         {
-            if (records.count(instanceIDs[i]) != 0)
+            if (records.find(instanceIDs[i]) != records.end())
                 instanceIDs[i] = 0;
         }
     }
@@ -578,10 +576,10 @@ void CollectActivationInstanceIDs(PersistentManager& manager, dynamic_array<int3
     AwakeFromLoadQueue queue(kMemTempAlloc);
     {
         PersistentLocks integration(manager, kLockIntegration, held);
-        for (auto& [id, record] : RecordsOf(manager))
+        for (auto& slot : RecordsOf(manager))
         {
-            if (record.object != nullptr)
-                queue.Add(record.object);
+            if (slot.second.object != nullptr)
+                queue.Add(slot.second.object);
         }
     }
     for (size_t list = 0; list < kAwakeQueueListCount; ++list)

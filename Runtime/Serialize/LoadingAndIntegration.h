@@ -29,14 +29,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/EnumFlags.h"
+#include "Runtime/Utilities/HashTable.h"
 
 class AwakeFromLoadQueue;
 class Object;
@@ -66,11 +65,11 @@ struct ActivationRecord
 class ActivationTable
 {
 public:
-    using Records =
-        std::unordered_map<int32_t, ActivationRecord, std::hash<int32_t>, std::equal_to<int32_t>,
-                           stl_allocator<std::pair<const int32_t, ActivationRecord>, kMemManagerId>>;
+    // One flat table (label Manager): a scene's thousands of records cost no allocation each. An
+    // insertion may move the records, so a record pointer is good only until the next insertion.
+    using Records = HashTable<int32_t, ActivationRecord>;
 
-    ActivationTable() = default;
+    ActivationTable() : m_Records(kMemManager) {}
     ActivationTable(const ActivationTable&) = delete;
     ActivationTable& operator=(const ActivationTable&) = delete;
 

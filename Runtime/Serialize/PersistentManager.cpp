@@ -387,6 +387,7 @@ void PersistentManager::UnloadStreamEntry(StreamEntry& entry, StreamUnloadMode m
     if (entry.reader != nullptr)
         SerializedFileRelease(entry.reader);
     entry.reader = nullptr;
+    entry.sceneHandle = 0;
     DestroyResourceImages(entry.resourceImages);
 }
 
@@ -429,6 +430,42 @@ void PersistentManager::UnloadStreamByPath(const char* path, StreamUnloadMode mo
     ReleaseStream(fileIndex, mode);
     Mutex::AutoLock kept(m_KeptPathMutex);
     m_KeptPaths.erase(core::string(path));
+}
+
+bool PersistentManager::TagLoadedFileWithScene(const char* path, int32_t sceneHandle)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    StreamEntry* entry = GetStreamEntry(InsertPathName(path, kFindOnly));
+    if (entry == nullptr || entry->reader == nullptr)
+        return false;
+    entry->sceneHandle = sceneHandle;
+    return true;
+}
+
+int32_t PersistentManager::GetSceneTagOfFile(const char* path)
+{
+    Mutex::AutoLock lock(m_MainMutex);
+    const StreamEntry* entry = GetStreamEntry(InsertPathName(path, kFindOnly));
+    return entry != nullptr && entry->reader != nullptr ? entry->sceneHandle : 0;
+}
+
+size_t PersistentManager::UnloadFilesTaggedWithScene(int32_t sceneHandle)
+{
+    if (sceneHandle == 0)
+        return 0;
+    size_t released = 0;
+    Mutex::AutoLock lock(m_MainMutex);
+    for (size_t i = 0; i < m_Streams.size(); ++i)
+    {
+        if (m_Streams[i].reader == nullptr || m_Streams[i].sceneHandle != sceneHandle)
+            continue;
+        const core::string path = GetPathName(int32_t(i));
+        ReleaseStream(int32_t(i), StreamUnloadMode::kKeepExcludedPathIDs);
+        ++released;
+        Mutex::AutoLock kept(m_KeptPathMutex);
+        m_KeptPaths.erase(path);
+    }
+    return released;
 }
 
 bool PersistentManager::IsPathKeptLoaded(const char* path)

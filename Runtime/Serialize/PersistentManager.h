@@ -80,6 +80,8 @@ struct StreamEntry
     SerializedFileInitResult loadResult = kSerializedFileOK;
     // Companion "resG" / "res" images handed to the reader; owned here, freed after the reader.
     ResourceImageGroup resourceImages;
+    // The handle of the scene the open file was last loaded for; 0 for none. Goes with the reader.
+    int32_t sceneHandle = 0;
 };
 
 // file index <-> file ID of one stream's file: a vector of pairs in ascending key order.
@@ -156,6 +158,16 @@ public:
     size_t UnloadUnusedStreams();
     void UnloadStreamByPath(const char* path, StreamUnloadMode mode);
     bool IsPathKeptLoaded(const char* path);
+    // ---- Scene files ----
+    // Tags the open file at path with the scene handle (a later tag replaces an earlier one); false,
+    // and nothing tagged, when the file is not open. The main mutex is taken (a caller may hold it).
+    bool TagLoadedFileWithScene(const char* path, int32_t sceneHandle);
+    // The tag of the open file at path; 0 when it has none or is not open.
+    int32_t GetSceneTagOfFile(const char* path);
+    // Releases every open file tagged with the scene handle (handle 0 names no scene), keeping their
+    // excluded path IDs; a read in progress keeps its retained reader until it ends. The count
+    // released.
+    size_t UnloadFilesTaggedWithScene(int32_t sceneHandle);
     // The file-index maps of a stream (tests and tools); -1 when absent.
     int32_t GlobalToLocalFileID(int32_t fileIndex, int32_t otherFileIndex);
     int32_t LocalToGlobalFileIndex(int32_t fileIndex, int32_t fileID);

@@ -86,6 +86,28 @@ protected:
         return GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), pathID);
     }
     static Object* Mapped(int32_t instanceID) { return FindObjectInInstanceIDMap(instanceID); }
+    // A scene file's objects take one preallocated range of instance IDs, first + 2 x path ID, and
+    // are not entered in the remapper: path ID 1's is the lowest ID the operation queued for awake.
+    static int32_t FirstSceneObjectID(const LoadSceneOperation& operation)
+    {
+        int32_t lowest = 0;
+        for (size_t list = 0; list < kAwakeQueueListCount; ++list)
+        {
+            for (const AwakeQueueItem& item : operation.GetAwakeQueue().GetList(list))
+                lowest = lowest == 0 ? item.instanceID : std::min(lowest, item.instanceID);
+        }
+        return lowest;
+    }
+    static int32_t SceneObjectID(int32_t firstID, int64_t pathID)
+    {
+        return int32_t(firstID + 2 * (pathID - 1));
+    }
+    static size_t LiveProbeCount()
+    {
+        dynamic_array<Object*> live(kMemTempAlloc);
+        FindAllObjectsOfType(PreloadProbe::GetClassRuntimeType(), live, ObjectSortMode::kUnsorted);
+        return live.size();
+    }
     template <class T>
     T* Own(T* operation)
     {
@@ -254,6 +276,8 @@ TEST_F(LoadSceneOperationTest, DoneOneUpdateAfterIntegrationWithTheSceneAwokenAt
     WaitUntilLoaded(*operation);
     EXPECT_FLOAT_EQ(operation->GetProgress(), kLoadingProgressUpperBound);
     EXPECT_EQ(GetProbeLog().Reads(), (std::vector<bool>{false, false}));
+    const int32_t sceneFirst = FirstSceneObjectID(*operation);
+    ASSERT_NE(sceneFirst, 0);
 
     PreloadManager& manager = GetPreloadManager();
     manager.UpdatePreloading();
@@ -261,18 +285,23 @@ TEST_F(LoadSceneOperationTest, DoneOneUpdateAfterIntegrationWithTheSceneAwokenAt
     EXPECT_EQ(operation->GetState(), AsyncOperationState::kLoaded);
     EXPECT_NE(Mapped(IDOf(files.preloaded, 7)), nullptr);
     EXPECT_NE(Mapped(IDOf(files.shared, 2)), nullptr);
-    EXPECT_NE(Mapped(IDOf(files.scene, 3)), nullptr);
-    EXPECT_EQ(Mapped(IDOf(files.scene, 1)), nullptr);
+    // The scene's own texture is integrated with the assets.
+    EXPECT_NE(Mapped(SceneObjectID(sceneFirst, 3)), nullptr);
+    EXPECT_EQ(Mapped(sceneFirst), nullptr);
     EXPECT_TRUE(GetProbeLog().Awakes().empty());
 
     manager.UpdatePreloading();
     EXPECT_TRUE(operation->IsDone());
     EXPECT_FLOAT_EQ(operation->GetProgress(), 1.0f);
-    PreloadProbe* first = static_cast<PreloadProbe*>(Mapped(IDOf(files.scene, 1)));
+    PreloadProbe* first = static_cast<PreloadProbe*>(Mapped(sceneFirst));
     ASSERT_NE(first, nullptr);
-    ASSERT_NE(Mapped(IDOf(files.scene, 2)), nullptr);
+    ASSERT_NE(Mapped(SceneObjectID(sceneFirst, 2)), nullptr);
     EXPECT_EQ(first->m_Value, 100);
-    EXPECT_EQ(first->m_Ref.GetInstanceID(), IDOf(files.scene, 2));
+    EXPECT_EQ(first->m_Ref.GetInstanceID(), SceneObjectID(sceneFirst, 2));
+    // Scene objects: not persistent, and the remapper holds nothing of them.
+    EXPECT_FALSE(first->IsPersistent());
+    GlobalIdentifier global;
+    EXPECT_FALSE(GetPersistentManager().InstanceIDToGlobalIdentifier(sceneFirst, global));
     const std::vector<ProbeAwake> awakes = GetProbeLog().Awakes();
     ASSERT_EQ(awakes.size(), 2u);
     for (const ProbeAwake& awake : awakes)
@@ -290,17 +319,19 @@ TEST_F(LoadSceneOperationTest, DisallowedActivationHoldsTheSceneUntilItIsAllowed
     operation->SetAllowSceneActivation(false);
     StartLoadingThread();
     WaitUntilLoaded(*operation);
+    const int32_t sceneFirst = FirstSceneObjectID(*operation);
+    ASSERT_NE(sceneFirst, 0);
     PreloadManager& manager = GetPreloadManager();
     for (int update = 0; update < 4; ++update)
     {
         manager.UpdatePreloading();
         EXPECT_EQ(operation->GetState(), AsyncOperationState::kLoaded);
     }
-    EXPECT_EQ(Mapped(IDOf(files.scene, 1)), nullptr);
+    EXPECT_EQ(Mapped(sceneFirst), nullptr);
     operation->SetAllowSceneActivation(true);
     manager.UpdatePreloading();
     EXPECT_TRUE(operation->IsDone());
-    EXPECT_NE(Mapped(IDOf(files.scene, 1)), nullptr);
+    EXPECT_NE(Mapped(sceneFirst), nullptr);
     EXPECT_EQ(GetProbeLog().Awakes().size(), 2u);
 }
 
@@ -340,11 +371,12 @@ TEST_F(LoadSceneOperationTest, ASceneReadStoppedInsideATransferLeavesTheMainLock
     gate.release.count_down();
     WaitUntilLoaded(*operation);
     g_ProbeReadGate = nullptr;
+    const int32_t sceneFirst = FirstSceneObjectID(*operation);
     PreloadManager& manager = GetPreloadManager();
     manager.UpdatePreloading();
     manager.UpdatePreloading();
     EXPECT_TRUE(operation->IsDone());
-    const PreloadProbe* second = static_cast<PreloadProbe*>(Mapped(IDOf(files.scene, 2)));
+    const PreloadProbe* second = static_cast<PreloadProbe*>(Mapped(SceneObjectID(sceneFirst, 2)));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->m_Value, 200);
     EXPECT_EQ(GetProbeLog().Awakes().size(), 2u);
@@ -407,6 +439,17 @@ protected:
         LoadSceneOperationTest::TearDown();
         g_Recorder = nullptr;
     }
+    struct CallbackCounts
+    {
+        int releases = 0;
+        int completions = 0;
+    };
+    static void CountCallbacks(LoadSceneOperation& operation, CallbackCounts& counts)
+    {
+        operation.SetCompletionCallback(
+            [](Object*, void* data) { ++static_cast<CallbackCounts*>(data)->completions; },
+            [](void* data) { ++static_cast<CallbackCounts*>(data)->releases; }, &counts, 0);
+    }
     SceneRecorder recorder;
 };
 
@@ -436,6 +479,7 @@ TEST_F(SceneServicesTest, ActivationStepsFollowTheLoadMode)
         Object* kept = ProduceObjectFromType(nullptr, PreloadProbe::GetClassRuntimeType(), 0, kMemDefault,
                                              kCreateObjectDefault);
         recorder.dontDestroy = kept;
+        const size_t probesBefore = LiveProbeCount();
         // Each row loads its own copy of the files.
         const SceneFiles files = WriteScene(std::to_string(int(row.mode)));
         LoadSceneOperation* operation = Queue(files, row.mode, 5);
@@ -450,7 +494,7 @@ TEST_F(SceneServicesTest, ActivationStepsFollowTheLoadMode)
         EXPECT_EQ(recorder.keptDuringUnload, activates) << int(row.mode);
         EXPECT_EQ(kept->GetHideFlags() & 4u, 0u); // cleared again after the unload
         // Without activation the objects are entered, not awoken.
-        EXPECT_NE(Mapped(IDOf(files.scene, 1)), nullptr);
+        EXPECT_EQ(LiveProbeCount() - probesBefore, 2u) << int(row.mode);
         EXPECT_EQ(GetProbeLog().Awakes().size(), row.mode == SceneLoadMode::kWithoutActivation ? 0u : 2u);
         recorder.events.clear();
         operation->Release();
@@ -464,21 +508,46 @@ TEST_F(SceneServicesTest, StopWithAQueuedSceneRunsOnlyItsReleaseCallbackAndReads
 {
     const SceneFiles files = WriteScene();
     LoadSceneOperation* operation = Queue(files, SceneLoadMode::kSingle);
-    int releases = 0;
-    int completions = 0;
-    struct Counts
-    {
-        int* releases;
-        int* completions;
-    } counts{&releases, &completions};
-    operation->SetCompletionCallback([](Object*, void* data) { ++*static_cast<Counts*>(data)->completions; },
-                                     [](void* data) { ++*static_cast<Counts*>(data)->releases; }, &counts, 0);
+    CallbackCounts counts;
+    CountCallbacks(*operation, counts);
     StopPreloadManager();
-    EXPECT_EQ(releases, 1);
-    EXPECT_EQ(completions, 0);
+    EXPECT_EQ(counts.releases, 1);
+    EXPECT_EQ(counts.completions, 0);
     EXPECT_TRUE(GetProbeLog().Reads().empty());
     EXPECT_TRUE(recorder.events.empty());
     EXPECT_EQ(operation->GetState(), AsyncOperationState::kQueued);
+}
+
+// The fault: a first scene still loading when the frames ended was integrated and activated by the
+// stop, so its objects awoke (and the scene's completion steps ran) during shutdown. The stop now
+// abandons it: nothing of its activation runs, and releasing it frees the objects it held.
+TEST_F(SceneServicesTest, StopWithALoadedSceneAbandonsItWithoutActivation)
+{
+    const SceneFiles files = WriteScene();
+    LoadSceneOperation* operation = Queue(files, SceneLoadMode::kFirstScene);
+    operation->SetScene(reinterpret_cast<DurezScene*>(&recorder));
+    CallbackCounts counts;
+    CountCallbacks(*operation, counts);
+    StartLoadingThread();
+    WaitUntilLoaded(*operation);
+    // One update integrates the assets; activation would come with the next.
+    GetPreloadManager().UpdatePreloading();
+    ASSERT_EQ(operation->GetState(), AsyncOperationState::kLoaded);
+    ASSERT_EQ(operation->GetAwakeQueue().GetItemCount(), 2u);
+    StopPreloadManager();
+    EXPECT_EQ(counts.releases, 1);
+    EXPECT_EQ(counts.completions, 0);
+    EXPECT_EQ(operation->GetState(), AsyncOperationState::kLoaded);
+    EXPECT_TRUE(recorder.events.empty()); // not started, activated nor completed
+    EXPECT_TRUE(GetProbeLog().Awakes().empty());
+    EXPECT_FALSE(GetPreloadManager().IsLoadingOrQueued());
+    EXPECT_EQ(operation->GetRefCount(), 1);
+    // The last reference frees the scene objects that were never registered (the leak check sees
+    // them otherwise) and gives the scene record back.
+    operation->Release();
+    m_Owned.pop_back();
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"release"}));
+    EXPECT_TRUE(GetProbeLog().Awakes().empty());
 }
 
 TEST_F(LoadSceneOperationTest, MissingSceneFileIsReportedAndTheOperationStillCompletes)
@@ -502,11 +571,12 @@ TEST_F(LoadSceneOperationTest, AnOperationReleasedBeforeActivationFreesTheObject
     operation->SetSharedAssetsPath(files.shared.c_str());
     operation->Perform();
     EXPECT_EQ(operation->GetAwakeQueue().GetItemCount(), 2u);
-    EXPECT_EQ(Mapped(IDOf(files.scene, 1)), nullptr);
+    const int32_t sceneFirst = FirstSceneObjectID(*operation);
+    EXPECT_EQ(Mapped(sceneFirst), nullptr);
     // The scene's objects are owned by nobody else: the release frees them (the leak check of
     // every test sees it otherwise).
     operation->Release();
-    EXPECT_EQ(Mapped(IDOf(files.scene, 1)), nullptr);
+    EXPECT_EQ(Mapped(sceneFirst), nullptr);
     EXPECT_TRUE(GetProbeLog().Awakes().empty());
 }
 

@@ -256,29 +256,39 @@ TEST_F(PreloadManagerTest, StopWithQueuedOperationsRunsOnlyTheirReleaseCallbacks
     EXPECT_EQ(withCallbacks->GetState(), AsyncOperationState::kQueued);
 }
 
-TEST_F(PreloadManagerTest, StopIntegratesWhatWasLoadedAndCancelsTheRest)
+// The fault: the stop integrated and activated (with forced activation) whatever the loading thread
+// had loaded, so a load still pending at quit ran its main-thread step and completion during
+// shutdown. Now everything not done is abandoned: release callbacks only.
+TEST_F(PreloadManagerTest, StopAbandonsWhatWasLoadedAndCancelsTheRest)
 {
     PreloadManager& manager = GetPreloadManager();
-    // A non-threaded head keeps the loading thread waiting, so the operation queued after it is
-    // still queued when the stop is requested.
+    // A non-threaded head keeps the loading thread waiting for its main-thread step, so the
+    // operation queued after it is still queued when the stop is requested.
     RecordingOperation* loaded = MakeOperation("loaded");
     loaded->threaded = false;
-    loaded->allowActivation = false; // the stop forces activation
+    CallbackRecord loadedRecord;
+    loaded->SetCompletionCallback(&RecordCompletion, &RecordRelease, &loadedRecord, 0);
     manager.AddToQueue(loaded);
     StartLoadingThread();
     WaitUntilLoaded(*loaded);
     RecordingOperation* queued = MakeOperation("queued");
-    CallbackRecord record;
-    queued->SetCompletionCallback(&RecordCompletion, &RecordRelease, &record, 0);
+    CallbackRecord queuedRecord;
+    queued->SetCompletionCallback(&RecordCompletion, &RecordRelease, &queuedRecord, 0);
     manager.AddToQueue(queued);
     manager.Stop();
-    EXPECT_TRUE(loaded->IsDone());
     EXPECT_FALSE(manager.IsThreadRunning());
-    EXPECT_EQ(queued->GetState(), AsyncOperationState::kQueued);
-    EXPECT_EQ(record.completions, 0);
-    EXPECT_EQ(record.releases, 1);
     EXPECT_FALSE(manager.IsLoadingOrQueued());
-    EXPECT_EQ(Events(), (std::vector<std::string>{"loaded:perform", "loaded:main"}));
+    EXPECT_EQ(loaded->GetState(), AsyncOperationState::kLoaded);
+    EXPECT_EQ(queued->GetState(), AsyncOperationState::kQueued);
+    for (const CallbackRecord* record : {&loadedRecord, &queuedRecord})
+    {
+        EXPECT_EQ(record->completions, 0);
+        EXPECT_EQ(record->releases, 1);
+    }
+    // Only the owners' references are left.
+    EXPECT_EQ(loaded->GetRefCount(), 1);
+    EXPECT_EQ(queued->GetRefCount(), 1);
+    EXPECT_EQ(Events(), (std::vector<std::string>{"loaded:perform"}));
 }
 
 // The fault: a synchronous completion asked for from a completion callback re-entered the walk

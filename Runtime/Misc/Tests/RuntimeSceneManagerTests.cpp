@@ -409,6 +409,47 @@ TEST_F(RuntimeSceneManagerTest, TheLastLoadedSceneCannotBeUnloadedAndUnloadingTh
     EXPECT_EQ(capture.Count("Unloading the last loaded scene Assets/Loaded.durez(build index: -1)"), 1u);
 }
 
+// ---- Scene files ----
+
+namespace
+{
+bool IsFileOpen(const std::string& path)
+{
+    PersistentManager& pm = GetPersistentManager();
+    Mutex::AutoLock lock(pm.GetMainMutex());
+    const StreamEntry* entry = pm.GetStreamEntry(pm.InsertPathName(path.c_str(), PathInsertMode::kFindOnly));
+    return entry != nullptr && entry->reader != nullptr;
+}
+} // namespace
+
+// A loaded scene's file is tagged with the scene and unloading the scene closes it; a file loaded
+// again for a newer scene belongs to that one. (A single load's unused-asset step closes every file
+// without exclusions anyway.)
+TEST_F(RuntimeSceneManagerTest, UnloadingASceneClosesTheFilesTaggedWithIt)
+{
+    ASSERT_TRUE(Scenes().CreateEmptySceneAndSetActive());
+    PersistentManager& pm = GetPersistentManager();
+    const std::string first = WriteScene("tagged", {{"a"}});
+    const std::string second = WriteScene("other", {{"b"}});
+    DurezScene* one = LoadSync(first, SceneLoadMode::kAdditive);
+    DurezScene* two = LoadSync(second, SceneLoadMode::kAdditive);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(pm.GetSceneTagOfFile(first.c_str()), one->GetHandle());
+    EXPECT_EQ(pm.GetSceneTagOfFile(second.c_str()), two->GetHandle());
+    EXPECT_TRUE(Scenes().UnloadSceneInternal(one));
+    EXPECT_FALSE(IsFileOpen(first));
+    EXPECT_TRUE(IsFileOpen(second));
+
+    // The same file for two scenes: the older scene's unload leaves it to the newer one.
+    DurezScene* three = LoadSync(second, SceneLoadMode::kAdditive);
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(pm.GetSceneTagOfFile(second.c_str()), three->GetHandle());
+    EXPECT_TRUE(Scenes().UnloadSceneInternal(two));
+    EXPECT_TRUE(IsFileOpen(second));
+    EXPECT_EQ(RootNames(*three), std::vector<std::string>{"b"});
+}
+
 // ---- DontDestroyOnLoad ----
 
 TEST_F(RuntimeSceneManagerTest, DontDestroyOnLoadObjectsSurviveASingleLoad)
@@ -524,18 +565,22 @@ TEST_F(RuntimeSceneManagerTest, TwoLevelManagersOfOneTypeLogAndTheFirstStays)
     EXPECT_EQ(GetManagerFromContext(kManagerOcclusionCullingSettings), nullptr);
 
     const std::string path = WriteScene("managers", {{"root"}}, 2);
-    const int32_t firstID = GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), 3);
-    const int32_t secondID = GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), 4);
     LogCapture capture;
     DurezScene* loaded = LoadSync(path, SceneLoadMode::kSingle, 0);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(capture.Count("Multiple managers are loaded of type: RenderSettings"), 1u);
 
-    // The file's first RenderSettings (path ID 3, after the game object and its transform) stays.
+    // The file's first RenderSettings (path ID 3, after the game object and its transform) stays. A
+    // scene file's objects take instance IDs first + 2 x path ID, so it is the root's ID + 4.
+    dynamic_array<Transform*> roots(kMemTempAlloc);
+    loaded->GetRoots(roots);
+    ASSERT_EQ(roots.size(), 1u);
+    ASSERT_NE(roots[0]->GetGameObjectPtr(), nullptr);
+    const int32_t firstID = roots[0]->GetGameObjectPtr()->GetInstanceID() + 4;
     Object* kept = FindObjectInInstanceIDMap(loaded->GetLevelManager(1));
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->GetInstanceID(), firstID);
-    EXPECT_NE(loaded->GetLevelManager(1), secondID);
+    EXPECT_NE(loaded->GetLevelManager(1), firstID + 2); // not the second one (path ID 4)
     EXPECT_EQ(GetManagerFromContext(kManagerRenderSettings), kept);
     // The missing one is made for the scene; the empty scene's managers went with it.
     ASSERT_NE(loaded->GetLevelManager(3), 0);

@@ -412,3 +412,53 @@ TEST_F(PersistentManagerTest, UnloadStreamByPathReleasesOnlyKnownOpenFiles)
     EXPECT_EQ(pm.LocalToGlobalFileIndex(pm.InsertPathName(a.c_str(), PathInsertMode::kFindOnly), 0), -1);
 }
 } // namespace
+
+namespace
+{
+bool IsOpen(PersistentManager& pm, const std::string& path)
+{
+    Mutex::AutoLock lock(pm.GetMainMutex());
+    const StreamEntry* entry = pm.GetStreamEntry(pm.InsertPathName(path.c_str(), PathInsertMode::kFindOnly));
+    return entry != nullptr && entry->reader != nullptr;
+}
+
+TEST_F(PersistentManagerTest, SceneTagsNameOpenFilesAndTheirSceneReleasesThem)
+{
+    const std::string a = WriteThings("a", {{1, 1}});
+    const std::string b = WriteThings("b", {{1, 2}});
+    const std::string c = WriteThings("c", {{1, 3}});
+    PersistentManager& pm = Manager();
+    // Only an open file takes a tag: an unknown path and a named but closed file do not.
+    EXPECT_FALSE(pm.TagLoadedFileWithScene("not named", 7));
+    EXPECT_EQ(pm.InsertPathName("not named", PathInsertMode::kFindOnly), -1);
+    (void)pm.GetInstanceIDFromPathAndPathID(c.c_str(), 1); // named, never opened
+    EXPECT_FALSE(pm.TagLoadedFileWithScene(c.c_str(), 7));
+    EXPECT_EQ(pm.GetSceneTagOfFile(c.c_str()), 0);
+
+    for (const std::string& path : {a, b, c})
+        ASSERT_NE(pm.GetSerializedFileForPath(path.c_str()), nullptr);
+    const int32_t kept = pm.GetInstanceIDFromPathAndPathID(a.c_str(), 1);
+    EXPECT_TRUE(pm.TagLoadedFileWithScene(a.c_str(), 7));
+    EXPECT_TRUE(pm.TagLoadedFileWithScene(b.c_str(), 7));
+    EXPECT_TRUE(pm.TagLoadedFileWithScene(b.c_str(), 9)); // a later load of the file for another scene
+    EXPECT_EQ(pm.GetSceneTagOfFile(a.c_str()), 7);
+    EXPECT_EQ(pm.GetSceneTagOfFile(b.c_str()), 9);
+    EXPECT_EQ(pm.GetSceneTagOfFile(c.c_str()), 0);
+
+    EXPECT_EQ(pm.UnloadFilesTaggedWithScene(0), 0u); // no scene
+    EXPECT_EQ(pm.UnloadFilesTaggedWithScene(8), 0u);
+    EXPECT_EQ(pm.UnloadFilesTaggedWithScene(7), 1u);
+    EXPECT_FALSE(IsOpen(pm, a));
+    EXPECT_TRUE(IsOpen(pm, b));
+    EXPECT_TRUE(IsOpen(pm, c));
+    EXPECT_EQ(pm.GetSceneTagOfFile(a.c_str()), 0);
+    EXPECT_EQ(pm.UnloadFilesTaggedWithScene(7), 0u);
+
+    // Reopened on use, untagged, its objects under the IDs they had.
+    ASSERT_NE(pm.GetSerializedFileForPath(a.c_str()), nullptr);
+    EXPECT_EQ(pm.GetSceneTagOfFile(a.c_str()), 0);
+    EXPECT_EQ(pm.GetInstanceIDFromPathAndPathID(a.c_str(), 1), kept);
+    EXPECT_EQ(pm.UnloadFilesTaggedWithScene(9), 1u);
+    EXPECT_FALSE(IsOpen(pm, b));
+}
+} // namespace
