@@ -246,12 +246,8 @@ TEST_F(CoreModuleRotations, RotationOfAPointGivesTheScalarFormulasBits)
     // every product and sum must land where the formula puts it.
     const float pool[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, kHalfSqrt2, -0.3f, 0.1f, 3.0f, 1e-20f,
                           -7e-39f, 1e20f, -3e38f, std::numeric_limits<float>::infinity(), 0.123456f, -2.5f};
-    constexpr std::uint32_t kPool = sizeof(pool) / sizeof(pool[0]);
-    std::uint32_t state = 12345u;
-    auto next = [&] {
-        state = state * 1664525u + 1013904223u;
-        return pool[(state >> 12) % kPool];
-    };
+    valuetypetests::PoolDraws draws(pool, 12345u);
+    auto next = [&] { return draws.Next(); };
     for (int i = 0; i < 4000; ++i)
     {
         const Quaternion q{next(), next(), next(), next()};

@@ -77,12 +77,8 @@ INSTANTIATE_TEST_SUITE_P(CoreModule, Vector3Normalize,
 TEST(CoreModuleVectors, NormaliseGivesTheScalarDivisionsBits)
 {
     const float pool[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.3f, -0.7f, 1e-6f, 3e-6f, 2.5f, 1e18f, -1e-19f, 0.1f};
-    constexpr std::uint32_t kPool = sizeof(pool) / sizeof(pool[0]);
-    std::uint32_t state = 777u;
-    auto next = [&] {
-        state = state * 1664525u + 1013904223u;
-        return pool[(state >> 12) % kPool];
-    };
+    valuetypetests::PoolDraws draws(pool, 777u);
+    auto next = [&] { return draws.Next(); };
     for (int i = 0; i < 3000; ++i)
     {
         const Vector4 v{next(), next(), next(), next()};
