@@ -381,7 +381,8 @@ struct EventCall : EventCallBase
         m_TargetIsEngineObject =
             callback != nullptr && callback->m_Target != nullptr && IsEngineObject(callback->m_Target);
         m_PreparedCallback = nullptr;
-        if (callback != nullptr && static_cast<scripting::MulticastDelegate*>(callback)->m_InvocationList == nullptr &&
+        if (callback != nullptr &&
+            static_cast<scripting::MulticastDelegate*>(callback)->m_InvocationList == nullptr &&
             scripting::PrepareCall(m_Prepared, callback->m_Method, callback->m_Target, kArity))
             m_PreparedCallback = callback;
     }

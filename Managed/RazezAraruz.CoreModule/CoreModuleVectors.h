@@ -866,8 +866,10 @@ inline Vector3 Quaternion::op_Multiply(Quaternion rotation, Vector3 point)
     const Lanes q{rotation.x, rotation.y, rotation.z, rotation.w};
     const Lanes q2 = q + q;       // x2, y2, z2
     const Lanes squares = q * q2; // xx, yy, zz
-    const Lanes pairs = __builtin_shufflevector(q, q, 0, 0, 1, 3) * __builtin_shufflevector(q2, q2, 2, 1, 2, 3);
-    const Lanes withW = __builtin_shufflevector(q, q, 3, 3, 3, 3) * __builtin_shufflevector(q2, q2, 1, 2, 0, 3);
+    const Lanes pairs =
+        __builtin_shufflevector(q, q, 0, 0, 1, 3) * __builtin_shufflevector(q2, q2, 2, 1, 2, 3);
+    const Lanes withW =
+        __builtin_shufflevector(q, q, 3, 3, 3, 3) * __builtin_shufflevector(q2, q2, 1, 2, 0, 3);
     // pairs: xz, xy, yz; withW: wy, wz, wx.
     const Lanes sums = pairs + withW; // xz + wy, xy + wz, yz + wx
     const Lanes differencesByPair = pairs - withW;
@@ -877,9 +879,11 @@ inline Vector3 Quaternion::op_Multiply(Quaternion rotation, Vector3 point)
         vectormath::Broadcast(1.0f) - (__builtin_shufflevector(squares, squares, 1, 0, 0, 3) +
                                        __builtin_shufflevector(squares, squares, 2, 2, 1, 3));
     const Lanes p = vectormath::LoadLanes(&point.x);
-    const Lanes diagonalTerms = diagonal * p;                                      // result x, y, z
-    const Lanes sumTerms = sums * __builtin_shufflevector(p, p, 2, 0, 1, 3);       // x's third, y's first, z's second
-    const Lanes differenceTerms = differences * __builtin_shufflevector(p, p, 1, 2, 0, 3); // x's second, y's third, z's first
+    const Lanes diagonalTerms = diagonal * p; // result x, y, z
+    const Lanes sumTerms =
+        sums * __builtin_shufflevector(p, p, 2, 0, 1, 3); // x's third, y's first, z's second
+    const Lanes differenceTerms =
+        differences * __builtin_shufflevector(p, p, 1, 2, 0, 3); // x's second, y's third, z's first
     // Lanes 0..3 name the first operand's lanes, 4..7 the second's.
     const Lanes firstTwo = __builtin_shufflevector(diagonalTerms, differenceTerms, 0, 1, 6, 7) +
                            __builtin_shufflevector(sumTerms, differenceTerms, 4, 1, 2, 3);

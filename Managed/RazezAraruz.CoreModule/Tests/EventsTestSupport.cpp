@@ -4,8 +4,8 @@
 
 #include <sstream>
 
-#include "ScriptingRuntime/StackFrames.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/StackFrames.h"
 
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Registration.h"

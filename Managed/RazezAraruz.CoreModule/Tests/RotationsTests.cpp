@@ -244,8 +244,10 @@ TEST_F(CoreModuleRotations, RotationOfAPointGivesTheScalarFormulasBits)
 {
     // Components drawn from values where rounding, signed zeros and overflow show: every lane of
     // every product and sum must land where the formula puts it.
-    const float pool[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, kHalfSqrt2, -0.3f, 0.1f, 3.0f, 1e-20f,
-                          -7e-39f, 1e20f, -3e38f, std::numeric_limits<float>::infinity(), 0.123456f, -2.5f};
+    const float pool[] = {
+        0.0f,      -0.0f, 1.0f,   -1.0f,   0.5f,  kHalfSqrt2, -0.3f,
+        0.1f,      3.0f,  1e-20f, -7e-39f, 1e20f, -3e38f,     std::numeric_limits<float>::infinity(),
+        0.123456f, -2.5f};
     valuetypetests::PoolDraws draws(pool, 12345u);
     auto next = [&] { return draws.Next(); };
     for (int i = 0; i < 4000; ++i)

@@ -89,7 +89,8 @@ TEST(CoreModuleVectors, NormaliseGivesTheScalarDivisionsBits)
         const float m4 = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w);
         const Vector4 expected4 =
             m4 > 1e-5f ? Vector4{v.x / m4, v.y / m4, v.z / m4, v.w / m4} : Vector4{0, 0, 0, 0};
-        ASSERT_TRUE(SameBits(Vector4::Normalize(v), expected4)) << v.x << ", " << v.y << ", " << v.z << ", " << v.w;
+        ASSERT_TRUE(SameBits(Vector4::Normalize(v), expected4))
+            << v.x << ", " << v.y << ", " << v.z << ", " << v.w;
     }
 }
 
