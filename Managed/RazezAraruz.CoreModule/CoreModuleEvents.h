@@ -33,6 +33,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/PreparedCall.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -310,6 +311,13 @@ struct EventCall : EventCallBase
     // Whether the slot's target is an engine object, worked out whenever the slot changes, so that
     // an invocation tests only the target's native pointer.
     bool m_TargetIsEngineObject;
+    // The slot's single delegate as prepared when the slot last changed (null when it was empty,
+    // combined or not callable as prepared), and its prepared call. Delegates never change, so while
+    // the slot still holds this delegate the prepared call is its call; anything that writes the
+    // slot another way simply takes the unprepared path. The field keeps the delegate, and so the
+    // prepared target, alive.
+    Callback* m_PreparedCallback;
+    scripting::PreparedCall m_Prepared;
 
     // From a target and a method through DelegateHelpers (the base's checks first).
     void ConstructFromMethod(scripting::Object* target, scripting::MethodInfo* method)
@@ -372,6 +380,11 @@ struct EventCall : EventCallBase
         Callback* callback = m_Callback;
         m_TargetIsEngineObject =
             callback != nullptr && callback->m_Target != nullptr && IsEngineObject(callback->m_Target);
+        m_PreparedCallback = nullptr;
+        if (callback != nullptr &&
+            static_cast<scripting::MulticastDelegate*>(callback)->m_InvocationList == nullptr &&
+            scripting::PrepareCall(m_Prepared, callback->m_Method, callback->m_Target, kArity))
+            m_PreparedCallback = callback;
     }
     // CanInvoke of the slot, with the target's kind known.
     bool CanInvokeSlot()
@@ -384,13 +397,30 @@ struct EventCall : EventCallBase
 
     // The typed invoke; for one argument the managed virtual (a fixed-argument call passes its own).
     void InvokeTyped(T... values);
-    // The plain typed call: the CanInvoke test, then the callback.
+    // The plain typed call: the CanInvoke test, then the callback (its prepared call while the slot
+    // holds the delegate it was prepared from).
     void InvokeCallback(T... values)
     {
-        if (!CanInvokeSlot())
-            return;
+        scripting::PreparedCallRun run;
+        InvokeCallbackIn(run, values...);
+    }
+    // The same as one call of a run of calls made at one frame depth.
+    void InvokeCallbackIn(scripting::PreparedCallRun& run, T... values)
+    {
+        Callback* callback = m_Callback;
         void* arguments[kArity + 1] = {detail::ArgumentPointer(values)...};
-        detail::InvokeDelegate(m_Callback, arguments, kArity);
+        if (callback == m_PreparedCallback && callback != nullptr) [[likely]]
+        {
+            if (m_TargetIsEngineObject &&
+                static_cast<RazezAraruz::Object*>(m_Prepared.target)->m_CachedPtr == nullptr)
+                return;
+            run.Invoke(m_Prepared, arguments);
+            return;
+        }
+        // Also a slot written other than through the members above: the full test of its target.
+        if (!CanInvoke(callback))
+            return;
+        detail::InvokeDelegate(callback, arguments, kArity);
     }
 
     // The array form: the parameterless call ignores the array; the others validate it.
@@ -440,6 +470,8 @@ struct EventCall : EventCallBase
         builder.template Field<&EventCall::m_Callback>("m_Callback", scripting::kFieldPrivate);
         builder.template Field<&EventCall::m_TargetIsEngineObject>(
             "m_TargetIsEngineObject", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+        builder.template Field<&EventCall::m_PreparedCallback>(
+            "m_PreparedCallback", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
         scripting::ClassRecord& record = builder.Record();
         detail::AddSharedMethod<EventCallBase, &EventCall::ConstructFromMethod>(record, ".ctor",
                                                                                 scripting::kMethodPublic);
@@ -787,6 +819,7 @@ struct DurezEvent : DurezEventBase
     {
         EventCallList::CallList* calls = CollectCalls();
         scripting::ClassRecord* const typed = Call::ManagedClass();
+        scripting::PreparedCallRun run;
         for (std::int32_t i = 0; i < calls->m_Size; ++i)
         {
             EventCallBase* call = calls->Data()[i];
@@ -794,7 +827,7 @@ struct DurezEvent : DurezEventBase
             // callback is called here, without the dispatch the other kinds take.
             if (call->m_Class == typed) [[likely]]
             {
-                static_cast<Call*>(call)->InvokeCallback(values...);
+                static_cast<Call*>(call)->InvokeCallbackIn(run, values...);
                 continue;
             }
             switch (detail::CallKindOf(call->m_Class, typed))

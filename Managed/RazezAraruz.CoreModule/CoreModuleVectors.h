@@ -98,6 +98,29 @@ inline std::int32_t ShiftLeft(std::int32_t value, int n)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << n);
 }
 
+// Four single-precision lanes (the compiler's vector extension). A lane operation is the same IEEE
+// operation as its scalar form, so an expression written over lanes gives the scalar expression's
+// result bit for bit; written this way the compiler keeps it in whole SSE registers (one division
+// for Normalize, three products for a rotation) instead of splitting it into scalar instructions.
+using Lanes = float __attribute__((vector_size(16)));
+
+inline Lanes Broadcast(float value)
+{
+    return Lanes{value, value, value, value};
+}
+
+// x, y, z and 0 from three consecutive floats, loaded as two vector halves so that the compiler
+// derives permutations of the point by shuffles instead of rebuilding each from scalars.
+inline Lanes LoadLanes(const void* xyz)
+{
+    using Half = float __attribute__((vector_size(8)));
+    Half xy;
+    Half z0{0.0f, 0.0f};
+    std::memcpy(&xy, xyz, sizeof(xy));
+    std::memcpy(&z0, static_cast<const float*>(xyz) + 2, sizeof(float));
+    return __builtin_shufflevector(xy, z0, 0, 1, 2, 3);
+}
+
 // Out of line (CoreModuleVectors.cpp): raise IndexOutOfRangeException with the message.
 [[noreturn]] void RaiseIndexOutOfRange(const char* message);
 inline constexpr const char* kVector2IndexMessage = "Vector2 index out of range: expected 0 or 1.";
@@ -307,7 +330,11 @@ struct Vector3
     {
         const float m = Magnitude(v);
         if (m > vectormath::kNormalizeThreshold)
-            return Vector3{v.x / m, v.y / m, v.z / m};
+        {
+            // x / m, y / m, z / m in one division (the fourth lane is 0 / m, unused).
+            const vectormath::Lanes q = vectormath::Lanes{v.x, v.y, v.z, 0.0f} / vectormath::Broadcast(m);
+            return Vector3{q[0], q[1], q[2]};
+        }
         return Vector3{0.0f, 0.0f, 0.0f};
     }
     void Normalize() { *this = Normalize(*this); }
@@ -463,7 +490,10 @@ struct Vector4
     {
         const float m = Magnitude(v);
         if (m > vectormath::kNormalizeThreshold)
-            return Vector4{v.x / m, v.y / m, v.z / m, v.w / m};
+        {
+            const vectormath::Lanes q = vectormath::Lanes{v.x, v.y, v.z, v.w} / vectormath::Broadcast(m);
+            return Vector4{q[0], q[1], q[2], q[3]};
+        }
         return Vector4{0.0f, 0.0f, 0.0f, 0.0f};
     }
     void Normalize() { *this = Normalize(*this); }
@@ -821,23 +851,46 @@ inline Vector2 Vector4::ToVector2(Vector4 v)
     return Vector2{v.x, v.y};
 }
 
+// Written over lanes with the scalar definition's every product and sum, in the same order:
+//   x2 = x + x ...; xx = x * x2, yy = y * y2, zz = z * z2; xy = x * y2, xz = x * z2, yz = y * z2;
+//   wx = w * x2, wy = w * y2, wz = w * z2;
+//   result.x = (1 - (yy + zz)) * p.x + (xy - wz) * p.y + (xz + wy) * p.z
+//   result.y = (xy + wz) * p.x + (1 - (xx + zz)) * p.y + (yz - wx) * p.z
+//   result.z = (xz - wy) * p.x + (yz + wx) * p.y + (1 - (xx + yy)) * p.z
+// The diagonal terms, the sums and the differences each form one vector laid out by result lane, so
+// every term is one lane of three products; the first two terms of each lane are added (one lane
+// has them swapped: addition commutes), then the third.
 inline Vector3 Quaternion::op_Multiply(Quaternion rotation, Vector3 point)
 {
-    const float x2 = rotation.x + rotation.x;
-    const float y2 = rotation.y + rotation.y;
-    const float z2 = rotation.z + rotation.z;
-    const float xx = rotation.x * x2;
-    const float yy = rotation.y * y2;
-    const float zz = rotation.z * z2;
-    const float xy = rotation.x * y2;
-    const float xz = rotation.x * z2;
-    const float yz = rotation.y * z2;
-    const float wx = rotation.w * x2;
-    const float wy = rotation.w * y2;
-    const float wz = rotation.w * z2;
-    return Vector3{(1.0f - (yy + zz)) * point.x + (xy - wz) * point.y + (xz + wy) * point.z,
-                   (xy + wz) * point.x + (1.0f - (xx + zz)) * point.y + (yz - wx) * point.z,
-                   (xz - wy) * point.x + (yz + wx) * point.y + (1.0f - (xx + yy)) * point.z};
+    using vectormath::Lanes;
+    const Lanes q{rotation.x, rotation.y, rotation.z, rotation.w};
+    const Lanes q2 = q + q;       // x2, y2, z2
+    const Lanes squares = q * q2; // xx, yy, zz
+    const Lanes pairs =
+        __builtin_shufflevector(q, q, 0, 0, 1, 3) * __builtin_shufflevector(q2, q2, 2, 1, 2, 3);
+    const Lanes withW =
+        __builtin_shufflevector(q, q, 3, 3, 3, 3) * __builtin_shufflevector(q2, q2, 1, 2, 0, 3);
+    // pairs: xz, xy, yz; withW: wy, wz, wx.
+    const Lanes sums = pairs + withW; // xz + wy, xy + wz, yz + wx
+    const Lanes differencesByPair = pairs - withW;
+    const Lanes differences = __builtin_shufflevector(differencesByPair, differencesByPair, 1, 2, 0, 3);
+    // differences: xy - wz, yz - wx, xz - wy
+    const Lanes diagonal =
+        vectormath::Broadcast(1.0f) - (__builtin_shufflevector(squares, squares, 1, 0, 0, 3) +
+                                       __builtin_shufflevector(squares, squares, 2, 2, 1, 3));
+    const Lanes p = vectormath::LoadLanes(&point.x);
+    const Lanes diagonalTerms = diagonal * p; // result x, y, z
+    const Lanes sumTerms =
+        sums * __builtin_shufflevector(p, p, 2, 0, 1, 3); // x's third, y's first, z's second
+    const Lanes differenceTerms =
+        differences * __builtin_shufflevector(p, p, 1, 2, 0, 3); // x's second, y's third, z's first
+    // Lanes 0..3 name the first operand's lanes, 4..7 the second's.
+    const Lanes firstTwo = __builtin_shufflevector(diagonalTerms, differenceTerms, 0, 1, 6, 7) +
+                           __builtin_shufflevector(sumTerms, differenceTerms, 4, 1, 2, 3);
+    const Lanes thirdSumDifference = __builtin_shufflevector(sumTerms, differenceTerms, 0, 0, 5, 5);
+    const Lanes third = __builtin_shufflevector(thirdSumDifference, diagonalTerms, 0, 2, 6, 6);
+    const Lanes result = firstTwo + third;
+    return Vector3{result[0], result[1], result[2]};
 }
 inline Vector3 operator*(Quaternion rotation, Vector3 point)
 {

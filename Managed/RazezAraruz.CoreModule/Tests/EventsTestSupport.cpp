@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/StackFrames.h"
 
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Registration.h"
@@ -72,6 +73,14 @@ void Recorder::Act()
                 m_Event->Invoke();
             }
             break;
+        case Action::kRecordFrame:
+        {
+            const std::vector<scripting::ManagedFrame> frames = scripting::ThreadCaptureFrames(0);
+            const std::string innermost =
+                frames.empty() || frames[0].method == nullptr ? "none" : frames[0].method->m_Name;
+            Calls().push_back("frame:" + innermost + ":" + std::to_string(scripting::ThreadFrameDepth()));
+            break;
+        }
         case Action::kThrow:
             scripting::Raise(
                 scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "boom"));

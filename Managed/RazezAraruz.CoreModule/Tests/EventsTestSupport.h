@@ -32,6 +32,7 @@ enum class Action : std::int32_t
     kRemoveSelf,    // removes its own Act from m_Event
     kAddThenInvoke, // adds m_Other's Act, then invokes m_Event once more (only on the first call)
     kThrow,         // raises InvalidOperationException
+    kRecordFrame,   // records "frame:<innermost recorded method>:<frame depth>"
 };
 
 struct Recorder : RazezAraruz::Object

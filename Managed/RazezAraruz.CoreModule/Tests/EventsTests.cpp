@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/StackFrames.h"
 
 namespace eventstests
 {
@@ -173,6 +174,68 @@ TEST_F(EventsTest, ListenerExceptionEndsTheInvoke)
 
     EXPECT_EQ(RaisedClass([&] { event->Invoke(); }), scripting::InvalidOperationException::ManagedClass());
     EXPECT_EQ(Calls(), (Strings{"1:Act()"}));
+}
+
+// Frames pushed around an invocation, to run it deeper than the recorded frames.
+void InvokeAtDepth(std::size_t extraFrames, scripting::MethodRecord* method, DurezEvent<>* event)
+{
+    if (extraFrames == 0)
+    {
+        event->Invoke();
+        return;
+    }
+    scripting::ManagedFrameScope frame(method);
+    InvokeAtDepth(extraFrames - 1, method, event);
+}
+
+TEST_F(EventsTest, EachListenerIsTheInnermostFrameWhileItRunsAndTheDepthComesBack)
+{
+    auto* event = DurezEvent<>::New();
+    Recorder* first = NewRecorder(1);
+    Recorder* second = NewRecorder(2);
+    first->m_Action = Action::kRecordFrame;
+    second->m_Action = Action::kRecordFrame;
+    event->AddListener(CallbackOf<>(first, "Act"));
+    event->AddListener(CallbackOf<>(second, "Act"));
+
+    const std::size_t depth = scripting::ThreadFrameDepth();
+    const std::string inner = ":" + std::to_string(depth + 1);
+    event->Invoke();
+    EXPECT_EQ(Calls(), (Strings{"1:Act()", "frame:Act" + inner, "2:Act()", "frame:Act" + inner}));
+    EXPECT_EQ(scripting::ThreadFrameDepth(), depth);
+
+    // Beyond the recorded frames a listener is counted, and the deepest recorded frame is left as it was.
+    Calls().clear();
+    scripting::MethodRecord* marker = MethodOf(first, "None")->m_Handle;
+    const std::size_t extra = scripting::kMaxRecordedFrames + 2 - depth;
+    InvokeAtDepth(extra, marker, event);
+    const std::string deep = ":" + std::to_string(depth + extra + 1);
+    EXPECT_EQ(Calls(), (Strings{"1:Act()", "frame:None" + deep, "2:Act()", "frame:None" + deep}));
+    EXPECT_EQ(scripting::ThreadFrameDepth(), depth);
+
+    // A listener's exception puts the depth back too.
+    Recorder* thrower = NewRecorder(3);
+    thrower->m_Action = Action::kThrow;
+    event->AddListener(CallbackOf<>(thrower, "Act"));
+    EXPECT_EQ(RaisedClass([&] { event->Invoke(); }), scripting::InvalidOperationException::ManagedClass());
+    EXPECT_EQ(scripting::ThreadFrameDepth(), depth);
+}
+
+TEST_F(EventsTest, ASlotWrittenDirectlyCallsTheDelegateItHolds)
+{
+    // The call remembers the delegate it last prepared; a slot written past its members (as a field
+    // write does) must call what the slot holds now, with the full test of its target.
+    Recorder* first = NewRecorder(1);
+    Recorder* second = NewRecorder(2);
+    auto* call = EventCall<>::New(CallbackOf<>(first, "Act"));
+    call->InvokeTyped();
+    call->m_Callback = CallbackOf<>(second, "Act");
+    call->InvokeTyped();
+    Destroy(second);
+    call->InvokeTyped();
+    call->m_Callback = CallbackOf<>(first, "None");
+    call->InvokeTyped();
+    EXPECT_EQ(Calls(), (Strings{"1:Act()", "2:Act()", "1:None()"}));
 }
 
 TEST_F(EventsTest, AddListenerWithNullRaisesAndAddsNothing)

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -219,6 +220,48 @@ TEST_F(CoreModuleRotations, ProductsComposeAndRotate)
     ExpectNear((aboutX * aboutY) * Vector3{0, 0, 1}, Vector3{1, 0, 0});
     // Not normalised first: (0, 0, 1, 1) turns and scales.
     EXPECT_TRUE(SameBits(Quaternion{0, 0, 1, 1} * Vector3{1, 0, 0}, Vector3{-1, 2, 0}));
+}
+
+// The scalar definition of q * p, written out; the type computes it over vector lanes.
+Vector3 ScalarRotate(Quaternion r, Vector3 p)
+{
+    const float x2 = r.x + r.x, y2 = r.y + r.y, z2 = r.z + r.z;
+    const float xx = r.x * x2, yy = r.y * y2, zz = r.z * z2;
+    const float xy = r.x * y2, xz = r.x * z2, yz = r.y * z2;
+    const float wx = r.w * x2, wy = r.w * y2, wz = r.w * z2;
+    return Vector3{(1.0f - (yy + zz)) * p.x + (xy - wz) * p.y + (xz + wy) * p.z,
+                   (xy + wz) * p.x + (1.0f - (xx + zz)) * p.y + (yz - wx) * p.z,
+                   (xz - wy) * p.x + (yz + wx) * p.y + (1.0f - (xx + yy)) * p.z};
+}
+
+// Equal bits, or NaN in both (the payload of a NaN is not part of the result).
+bool SameComponent(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+TEST_F(CoreModuleRotations, RotationOfAPointGivesTheScalarFormulasBits)
+{
+    // Components drawn from values where rounding, signed zeros and overflow show: every lane of
+    // every product and sum must land where the formula puts it.
+    const float pool[] = {
+        0.0f,      -0.0f, 1.0f,   -1.0f,   0.5f,  kHalfSqrt2, -0.3f,
+        0.1f,      3.0f,  1e-20f, -7e-39f, 1e20f, -3e38f,     std::numeric_limits<float>::infinity(),
+        0.123456f, -2.5f};
+    valuetypetests::PoolDraws draws(pool, 12345u);
+    auto next = [&] { return draws.Next(); };
+    for (int i = 0; i < 4000; ++i)
+    {
+        const Quaternion q{next(), next(), next(), next()};
+        const Vector3 p{next(), next(), next()};
+        const Vector3 lanes = q * p;
+        const Vector3 scalar = ScalarRotate(q, p);
+        ASSERT_TRUE(SameComponent(lanes.x, scalar.x) && SameComponent(lanes.y, scalar.y) &&
+                    SameComponent(lanes.z, scalar.z))
+            << "q (" << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ") p (" << p.x << ", " << p.y
+            << ", " << p.z << "): (" << lanes.x << ", " << lanes.y << ", " << lanes.z << ") against ("
+            << scalar.x << ", " << scalar.y << ", " << scalar.z << ")";
+    }
 }
 
 TEST_F(CoreModuleRotations, QuaternionIndexerRaisesOutsideItsComponents)

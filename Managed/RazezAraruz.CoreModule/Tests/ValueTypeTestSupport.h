@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -87,6 +89,27 @@ bool SameBits(const T& a, const T& b)
 {
     return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
+
+// A seeded sequence of draws from a small pool of values (chosen where rounding, signed zeros and
+// overflow show), the same on every run.
+class PoolDraws
+{
+public:
+    template <std::size_t N>
+    PoolDraws(const float (&pool)[N], std::uint32_t seed) : m_Pool(pool), m_Count(N), m_State(seed)
+    {
+    }
+    float Next()
+    {
+        m_State = m_State * 1664525u + 1013904223u;
+        return m_Pool[(m_State >> 12) % m_Count];
+    }
+
+private:
+    const float* m_Pool;
+    std::uint32_t m_Count;
+    std::uint32_t m_State;
+};
 
 inline std::string Utf8(scripting::String* text)
 {

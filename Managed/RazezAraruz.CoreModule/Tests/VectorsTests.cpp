@@ -72,6 +72,28 @@ INSTANTIATE_TEST_SUITE_P(CoreModule, Vector3Normalize,
                              NormalizeCase{{0, 0, 0}, {0, 0, 0}}, NormalizeCase{{3, 0, 4}, {0.6f, 0, 0.8f}},
                              NormalizeCase{{0, -2, 0}, {0, -1, 0}}));
 
+// Normalize divides every component by the magnitude in one vector division: the same bits as the
+// three (four) scalar divisions, over values where rounding and signed zeros show.
+TEST(CoreModuleVectors, NormaliseGivesTheScalarDivisionsBits)
+{
+    const float pool[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.3f, -0.7f, 1e-6f, 3e-6f, 2.5f, 1e18f, -1e-19f, 0.1f};
+    valuetypetests::PoolDraws draws(pool, 777u);
+    auto next = [&] { return draws.Next(); };
+    for (int i = 0; i < 3000; ++i)
+    {
+        const Vector4 v{next(), next(), next(), next()};
+        const float m3 = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+        const Vector3 expected3 = m3 > 1e-5f ? Vector3{v.x / m3, v.y / m3, v.z / m3} : Vector3{0, 0, 0};
+        ASSERT_TRUE(SameBits(Vector3::Normalize(Vector3{v.x, v.y, v.z}), expected3))
+            << v.x << ", " << v.y << ", " << v.z;
+        const float m4 = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z + v.w * v.w);
+        const Vector4 expected4 =
+            m4 > 1e-5f ? Vector4{v.x / m4, v.y / m4, v.z / m4, v.w / m4} : Vector4{0, 0, 0, 0};
+        ASSERT_TRUE(SameBits(Vector4::Normalize(v), expected4))
+            << v.x << ", " << v.y << ", " << v.z << ", " << v.w;
+    }
+}
+
 TEST(CoreModuleVectors, Vector2AndVector4NormaliseWithTheSameThreshold)
 {
     EXPECT_TRUE(SameBits(Vector2{0.00001f, 0}.get_normalized(), Vector2{0, 0}));
