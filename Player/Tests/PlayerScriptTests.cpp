@@ -51,29 +51,40 @@ double UpdatePositionX(const std::string& out, int call)
     return x;
 }
 
-// Builds Data/ in the folder from the scripted description and runs the player on it for the frames;
-// a failed build comes back as a run that did not start.
-ChildProcessResult BuildAndRunScripted(const TemporaryDirectory& folder, int frames)
+// Builds Data/ in the folder from the description and runs the player on it for the frames, with the
+// managed runtime collecting on every 50th allocation when asked; a failed build comes back as a run
+// that did not start.
+ChildProcessResult BuildAndRun(const TemporaryDirectory& folder, const char* description, int frames,
+                               bool collectOften = false)
 {
-    const std::string description = folder.Write("scripted.json", kScriptedDescription);
-    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path()},
-                                                     kPlayerDataBuilderDeadlineSeconds);
+    const std::string path = folder.Write("description.json", description);
+    const ChildProcessResult built =
+        RunChildProcess(PLAYER_DATA_BUILDER_PATH, {path, folder.Path()}, kPlayerDataBuilderDeadlineSeconds);
     if (built.exitCode != 0)
     {
         ChildProcessResult failed;
         failed.error = "the data builder failed: " + built.out + built.err;
         return failed;
     }
-    return RunChildProcess(
+    if (collectOften && setenv("SCRIPTING_RUNTIME_COLLECT_EVERY", "50", 1) != 0)
+    {
+        ChildProcessResult failed;
+        failed.error = "SCRIPTING_RUNTIME_COLLECT_EVERY could not be set";
+        return failed;
+    }
+    ChildProcessResult run = RunChildProcess(
         kPlayer, {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames", std::to_string(frames)},
         kPlayerDeadlineSeconds);
+    if (collectOften)
+        unsetenv("SCRIPTING_RUNTIME_COLLECT_EVERY");
+    return run;
 }
 
 TEST(PlayerScript, TheSampleScriptLogsItsCallbacksLapsAndMoves)
 {
     TemporaryDirectory folder("player-script");
     ASSERT_FALSE(folder.Path().empty());
-    const ChildProcessResult run = BuildAndRunScripted(folder, kFrames);
+    const ChildProcessResult run = BuildAndRun(folder, kScriptedDescription, kFrames);
     ASSERT_TRUE(run.started) << run.error;
     ASSERT_FALSE(run.timedOut) << run.out;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -126,7 +137,7 @@ TEST(PlayerScript, AFirstSceneStillLoadingWhenTheFramesEndIsDroppedWithoutItsCal
     {
         TemporaryDirectory folder("player-pending");
         ASSERT_FALSE(folder.Path().empty());
-        const ChildProcessResult run = BuildAndRunScripted(folder, 2);
+        const ChildProcessResult run = BuildAndRun(folder, kScriptedDescription, 2);
         ASSERT_TRUE(run.started) << run.error;
         ASSERT_FALSE(run.timedOut) << run.out;
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -160,16 +171,7 @@ TEST(PlayerScript, TheShowcaseScriptReachesItsSceneThroughStoredReferences)
 {
     TemporaryDirectory folder("player-showcase");
     ASSERT_FALSE(folder.Path().empty());
-    const std::string description = folder.Write("showcase.json", kShowcaseDescription);
-    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path()},
-                                                     kPlayerDataBuilderDeadlineSeconds);
-    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
-
-    ASSERT_EQ(setenv("SCRIPTING_RUNTIME_COLLECT_EVERY", "50", 1), 0);
-    const ChildProcessResult run =
-        RunChildProcess(kPlayer, {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames", "60"},
-                        kPlayerDeadlineSeconds);
-    unsetenv("SCRIPTING_RUNTIME_COLLECT_EVERY");
+    const ChildProcessResult run = BuildAndRun(folder, kShowcaseDescription, 60, true);
     ASSERT_TRUE(run.started) << run.error;
     ASSERT_FALSE(run.timedOut) << run.out;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -229,13 +231,7 @@ TEST(PlayerScript, AStoredEventCallsItsPersistentListenersInOrderWithTheirStored
 {
     TemporaryDirectory folder("player-signal");
     ASSERT_FALSE(folder.Path().empty());
-    const std::string description = folder.Write("signal.json", kSignalDescription);
-    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path()},
-                                                     kPlayerDataBuilderDeadlineSeconds);
-    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
-
-    const ChildProcessResult run = RunChildProcess(
-        kPlayer, {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames", "5"}, kPlayerDeadlineSeconds);
+    const ChildProcessResult run = BuildAndRun(folder, kSignalDescription, 5);
     ASSERT_TRUE(run.started) << run.error;
     ASSERT_FALSE(run.timedOut) << run.out;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
