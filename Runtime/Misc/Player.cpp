@@ -547,8 +547,13 @@ bool PlayerCleanup(PlayerQuitMode mode)
     g_Player.engineInitializeAttempted = false;
     // After the scripting manager went with the other objects.
     SetManagedLivenessWalk(nullptr);
-    // The last finalizers, on the main thread, while the runtime is still up.
+    // The last finalizers, on the main thread, while the runtime and the graphics device are still
+    // up. A player that set the main thread up owns the process, which ends after this clean-up: the
+    // finalizers of every managed object left run too (a test process that starts the player again
+    // keeps its managed objects as they are).
     RunManagedFinalizersAtShutdown();
+    if (g_Player.attachedMainThread)
+        RunAllManagedFinalizersAtExit();
     ShutdownScriptingRuntime();
     if (g_Player.createdSceneManager)
         DestroyRuntimeSceneManager();
