@@ -8,7 +8,8 @@
 // PlayerCleanup(1) and RuntimeCleanup.
 //
 // "--frames N" runs N frames (0: until SIGINT or SIGTERM; the default is kDefaultFrameCount); either
-// signal ends the run cleanly after the current frame. "-batchmode" sets the batch flag (frames are
+// signal ends the run cleanly after the current frame. SIGTSTP pauses the player (the scripts hear
+// the focus and pause messages) before the process stops; SIGCONT resumes it. "-batchmode" sets the batch flag (frames are
 // not rendered). "--dump-scene" prints the active scene once the first scene is activated. "--help"
 // and "--version" are answered before anything starts. The log goes to standard output.
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 64 bad usage.
@@ -256,11 +257,10 @@ void CheckFirstScene(FrameState& state)
         PrintActiveScene();
 }
 
-// One host frame: the touch update (the touches of this frame drive the simulated mouse before the
-// loop processes input), rendering unless in batch mode, then one iteration of the loop.
-void RunFrame(void* userData)
+// One iteration of the loop: the touch update (the touches of this frame drive the simulated mouse
+// before the loop processes input), rendering unless in batch mode, then the player loop.
+void RunPlayerFrame(FrameState& state)
 {
-    FrameState& state = *static_cast<FrameState*>(userData);
     UpdateMouseFromTouches(0);
     SetFrameRenderingEnabled(!IsBatchMode());
     PlayerLoop();
@@ -268,6 +268,40 @@ void RunFrame(void* userData)
     CheckFirstScene(state);
     if (state.frames % kFramesPerProgressLine == 0)
         PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
+}
+
+// SIGTSTP, as the phone's resignation and return: the focus goes, the pause is announced and one more
+// frame delivers "OnApplicationPause"(true), the player pauses and the process stops. Once continued
+// the resume is announced (the next frame delivers "OnApplicationPause"(false)) and the focus comes
+// back. A player the game had paused already stays paused and hears no pause message.
+void SuspendAndResume(FrameState& state)
+{
+    DurezSetFocus(false);
+    const bool pausedBefore = DurezQueryPaused();
+    if (!pausedBefore)
+    {
+        DurezAnnouncePause();
+        RunPlayerFrame(state);
+        DurezPause(true);
+    }
+    PrintConsole("vantorel: paused by SIGTSTP after %" PRIu64 " frames\n", state.frames);
+    SuspendHostProcess();
+    PrintConsole("vantorel: resumed by SIGCONT\n");
+    if (!pausedBefore)
+    {
+        DurezAnnounceResume();
+        DurezPause(false);
+    }
+    DurezSetFocus(true);
+}
+
+// One host frame: a pending suspend first, then the frame.
+void RunFrame(void* userData)
+{
+    FrameState& state = *static_cast<FrameState*>(userData);
+    if (TakeHostSuspendRequest())
+        SuspendAndResume(state);
+    RunPlayerFrame(state);
 }
 
 // Runs the frames; false (logged) when the host loop refused to run.
@@ -357,7 +391,8 @@ int main(int argc, char** argv)
     RuntimeInitialize();
     StoreCommandLine(argc, argv);
     char dataFolder[kDataFolderCapacity];
-    if (!ReadBootConfig(argc, argv, dataFolder, sizeof(dataFolder)) || !InstallHostLoopStopSignals())
+    if (!ReadBootConfig(argc, argv, dataFolder, sizeof(dataFolder)) || !InstallHostLoopStopSignals() ||
+        !InstallHostSuspendSignal())
     {
         PrintConsole("   %s\n", kEngineInitializationFailed);
         PlayerCleanup(PlayerQuitMode::kForce);

@@ -9,6 +9,12 @@
 // the entry points by name (CallLowMemory, CallLogCallback, Internal_ApplicationWantsToQuit,
 // Internal_ApplicationQuit, InvokeOnBeforeRender).
 //
+// The engine hands every log entry to CallLogCallback once the domain is callable; entries it
+// cannot hand over at once (the runtime kit's own lines, threads not attached) follow later on the
+// main thread, and a handler's own log lines are not handed back to it
+// (Runtime/Scripting/ManagedLogCallback.h). Scripts hear the host's pause and focus through the
+// "OnApplicationPause" and "OnApplicationFocus" messages (Runtime/Misc/Player.h), not through here.
+//
 // Threads: the main thread, except CallLogCallback, which any attached thread may reach (only the
 // threaded slot runs for those calls), and the before-render list, read under its own monitor.
 

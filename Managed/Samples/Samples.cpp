@@ -85,6 +85,16 @@ void LapRunner::FixedUpdate()
         LogLine(*this, kFixedUpdateFormat, m_FixedUpdateCount);
 }
 
+void LapRunner::OnApplicationPause(bool paused)
+{
+    LogLine(*this, kPauseFormat, paused ? "True" : "False");
+}
+
+void LapRunner::OnApplicationFocus(bool focused)
+{
+    LogLine(*this, kFocusFormat, focused ? "True" : "False");
+}
+
 scripting::IEnumerator* LapRunner::LapLoop()
 {
     auto* enumerator = static_cast<LapLoopEnumerator*>(
@@ -149,6 +159,8 @@ SCRIPTING_CLASS(Samples::LapRunner, Samples::kSamplesNamespace, Samples::kLapRun
     builder.Method<&LapRunner::Update>("Update", callback);
     builder.Method<&LapRunner::LateUpdate>("LateUpdate", callback);
     builder.Method<&LapRunner::FixedUpdate>("FixedUpdate", callback);
+    builder.Method<&LapRunner::OnApplicationPause>("OnApplicationPause", callback);
+    builder.Method<&LapRunner::OnApplicationFocus>("OnApplicationFocus", callback);
     builder.Method<&LapRunner::LapLoop>("LapLoop", callback);
 }
 

@@ -44,6 +44,9 @@ inline constexpr const char* kUpdateFormat = "LapRunner '%s' Update %d position 
 inline constexpr const char* kLateUpdateFormat = "LapRunner '%s' LateUpdate %d";
 inline constexpr const char* kFixedUpdateFormat = "LapRunner '%s' FixedUpdate %d";
 inline constexpr const char* kLapFormat = "LapRunner '%s' lap %d";
+// The host's pause and focus messages; %s after the label is "True" or "False".
+inline constexpr const char* kPauseFormat = "LapRunner '%s' OnApplicationPause %s";
+inline constexpr const char* kFocusFormat = "LapRunner '%s' OnApplicationFocus %s";
 
 // The text of a printf format and its arguments, sized to fit (never cut); "" for a bad format.
 template <class... Arguments>
@@ -86,6 +89,8 @@ struct LapRunner : RazezAraruz::MonoBehaviour
     void Update();
     void LateUpdate();
     void FixedUpdate();
+    void OnApplicationPause(bool paused);
+    void OnApplicationFocus(bool focused);
     // The lap loop as an IEnumerator: yields a WaitForSeconds(kLapSeconds), then counts the lap,
     // for as long as the behaviour runs it.
     scripting::IEnumerator* LapLoop();

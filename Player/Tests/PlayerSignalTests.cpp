@@ -12,8 +12,10 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "Player/Tests/PlayerTestData.h"
+#include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
 
 namespace
@@ -39,14 +41,44 @@ struct SignalledRun
     std::string out;
 };
 
-// Starts the player with standard output on a pipe (standard error joins it), sends `signal` once
-// the running line has arrived, and reads until the player closes its output.
-SignalledRun RunAndSignal(const std::string& dataFolder, int signal)
+// Polls until the child has stopped; false when the deadline passed first.
+bool WaitUntilStopped(pid_t pid, double deadline)
+{
+    while (MonotonicSeconds() < deadline)
+    {
+        int status = 0;
+        const pid_t changed = waitpid(pid, &status, WUNTRACED | WNOHANG);
+        if (changed == pid && WIFSTOPPED(status))
+            return true;
+        if (changed < 0 && errno != EINTR)
+            return false;
+        usleep(1000);
+    }
+    return false;
+}
+
+// One step of a run: once `waitFor` has appeared in the output (after the previous step's text),
+// `signal` is sent.
+struct SignalStep
+{
+    std::string waitFor;
+    int signal;
+};
+
+// Starts the player with standard output on a pipe (standard error joins it), with `arguments` after
+// the data folder, sends each step's signal once its text has arrived, and reads until the player
+// closes its output.
+SignalledRun RunWithSignals(const std::string& dataFolder, const std::vector<std::string>& arguments,
+                            const std::vector<SignalStep>& steps)
 {
     SignalledRun run;
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return run;
+    std::vector<const char*> argv = {kPlayer, "--data-dir", dataFolder.c_str()};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid < 0)
     {
@@ -63,14 +95,14 @@ SignalledRun RunAndSignal(const std::string& dataFolder, int signal)
         dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        execl(kPlayer, kPlayer, "--data-dir", dataFolder.c_str(), "--frames", "0",
-              static_cast<char*>(nullptr));
+        execv(kPlayer, const_cast<char* const*>(argv.data()));
         _exit(127);
     }
     close(pipeFds[1]);
     run.started = true;
     const double deadline = MonotonicSeconds() + kDeadlineSeconds;
-    bool signalled = false;
+    size_t step = 0;
+    size_t searchFrom = 0;
     for (;;)
     {
         const double left = deadline - MonotonicSeconds();
@@ -78,6 +110,7 @@ SignalledRun RunAndSignal(const std::string& dataFolder, int signal)
         {
             run.timedOut = true;
             kill(pid, SIGKILL);
+            kill(pid, SIGCONT);
             break;
         }
         pollfd readable{pipeFds[0], POLLIN, 0};
@@ -93,11 +126,24 @@ SignalledRun RunAndSignal(const std::string& dataFolder, int signal)
         if (got <= 0)
             break; // the player closed its output: it has ended
         run.out.append(buffer, static_cast<size_t>(got));
-        if (!signalled && run.out.find(kRunning) != std::string::npos)
+        while (step < steps.size())
         {
-            run.sawRunning = true;
-            signalled = true;
-            kill(pid, signal);
+            const size_t at = run.out.find(steps[step].waitFor, searchFrom);
+            if (at == std::string::npos)
+                break;
+            if (step == 0)
+                run.sawRunning = true;
+            searchFrom = at + steps[step].waitFor.size();
+            // The player prints its pause line just before it stops itself: a continue sent before
+            // the stop would be lost.
+            if (steps[step].signal == SIGCONT && !WaitUntilStopped(pid, deadline))
+            {
+                run.timedOut = true;
+                kill(pid, SIGKILL);
+                break;
+            }
+            kill(pid, steps[step].signal);
+            ++step;
         }
     }
     close(pipeFds[0]);
@@ -110,6 +156,11 @@ SignalledRun RunAndSignal(const std::string& dataFolder, int signal)
     if (WIFSIGNALED(status))
         run.signal = WTERMSIG(status);
     return run;
+}
+
+SignalledRun RunAndSignal(const std::string& dataFolder, int signal)
+{
+    return RunWithSignals(dataFolder, {"--frames", "0"}, {{kRunning, signal}});
 }
 
 class PlayerStopSignal : public ::testing::TestWithParam<int>
@@ -134,4 +185,53 @@ TEST_P(PlayerStopSignal, EndsTheRunAndShutsDownCleanly)
 INSTANTIATE_TEST_SUITE_P(Signals, PlayerStopSignal, ::testing::Values(SIGINT, SIGTERM),
                          [](const ::testing::TestParamInfo<int>& info)
                          { return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM"); });
+// SIGTSTP while the scene's script runs: the script hears the focus go and the pause (delivered in
+// one more frame), the process stops, and after SIGCONT it hears the focus come back and the resume
+// in the next frame; then SIGTERM ends the run cleanly.
+const char kScriptedDescription[] = R"({
+    "scene": {
+        "path": "Assets/Scenes/Paused.durez",
+        "objects": [ { "name": "Runner", "scripts": [ { "class": "Samples.LapRunner",
+                       "fields": { "speed": 1.0, "label": "Host" } } ] } ]
+    }
+})";
+
+TEST(PlayerSuspendSignal, PausesTheScriptsBeforeStoppingAndResumesThemOnContinue)
+{
+    TemporaryDirectory folder("player-suspend");
+    ASSERT_FALSE(folder.Path().empty());
+    const std::string description = folder.Write("scripted.json", kScriptedDescription);
+    const ChildProcessResult built = RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, folder.Path()},
+                                                     kPlayerDataBuilderDeadlineSeconds);
+    ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
+
+    const std::string pausedLine = "vantorel: paused by SIGTSTP after ";
+    const std::string resumeLine = "LapRunner 'Host' OnApplicationPause False\n";
+    const SignalledRun run = RunWithSignals(folder.Path() + "/Data", {"-batchmode", "--frames", "0"},
+                                            {{kRunning, 0},
+                                             {"LapRunner 'Host' Update 2 ", SIGTSTP},
+                                             {pausedLine, SIGCONT},
+                                             {resumeLine, SIGTERM}});
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << "the player did not stop within " << kDeadlineSeconds << " s\n" << run.out;
+    EXPECT_EQ(run.signal, 0) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out.find("Exception"), std::string::npos) << run.out;
+    const std::vector<std::string> ordered = {
+        "LapRunner 'Host' OnApplicationFocus False\n", "LapRunner 'Host' OnApplicationPause True\n",
+        pausedLine,                                    "vantorel: resumed by SIGCONT\n",
+        "LapRunner 'Host' OnApplicationFocus True\n",  resumeLine,
+        "vantorel: shut down cleanly\n",
+    };
+    size_t previous = 0;
+    for (const std::string& line : ordered)
+    {
+        const size_t at = run.out.find(line, previous);
+        ASSERT_NE(at, std::string::npos) << "missing or out of order: " << line << "\n" << run.out;
+        previous = at + line.size();
+    }
+    // Each message once.
+    for (const std::string& line : {ordered[0], ordered[1], ordered[4], ordered[5]})
+        EXPECT_EQ(run.out.find(line, run.out.find(line) + 1), std::string::npos) << line << run.out;
+}
 } // namespace

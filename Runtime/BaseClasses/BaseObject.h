@@ -411,5 +411,10 @@ GlobalStateFlags GetGlobalStateFlags();
 // Replaces the word; returns the previous one so that callers restore it.
 GlobalStateFlags SetGlobalStateFlags(GlobalStateFlags flags);
 bool IsPlaying();
+// The object table's lock (recursive). Lock order: the persistent manager's locks (read, main,
+// integration) come before it, never after: the loading code looks objects up while holding them,
+// and deleting a persistent object tells the persistent manager before it takes this lock. So code
+// that holds this lock calls nothing that may reach the persistent manager (a deletion through
+// DeleteObjectInternal, a load, a callback into other code); it looks up, enters or erases and lets go.
 void LockObjectTable();
 void UnlockObjectTable();

@@ -146,6 +146,11 @@ void ResetTouchMouseState()
     gTouchMouse = TouchMouseState();
 }
 
+void ResetTouchInput()
+{
+    ClearScriptedTouches();
+}
+
 void UpdateMouseFromTouches(int32_t displayIndex)
 {
     InputManager* input = GetInputManagerPtr();

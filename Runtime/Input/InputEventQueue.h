@@ -48,3 +48,7 @@ GUIEventManager* GetInputEventQueue();
 void UpdateMouseFromTouches(int32_t displayIndex);
 // Forgets the previous frame's touch count, position and button states.
 void ResetTouchMouseState();
+// Focus loss: the platform's touches are dropped (a finger still down comes back as a new touch with
+// its next event). The touch-driven mouse keeps its previous frame, so the next update releases the
+// buttons those touches held and queues their mouse-up.
+void ResetTouchInput();

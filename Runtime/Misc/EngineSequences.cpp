@@ -182,7 +182,8 @@ void ShutDownScripts()
 }
 
 // Deletes in memory every live object the predicate accepts, re-resolving each ID (a deletion may
-// take others with it).
+// take others with it). The object table is locked only for each look-up: a deletion first tells the
+// persistent manager, whose locks come before the object table's (see BaseObject.h).
 template <class Accept>
 void DeleteObjectsInMemory(Accept accept)
 {
@@ -190,7 +191,9 @@ void DeleteObjectsInMemory(Accept accept)
     FindAllObjectIDsOfType(Object::GetClassRuntimeType(), ids, ObjectSortMode::kByInstanceID);
     for (int32_t id : ids)
     {
+        LockObjectTable();
         Object* object = FindObjectInInstanceIDMap(id);
+        UnlockObjectTable();
         if (object != nullptr && accept(*object))
             DeleteObjectInternal(object);
     }
@@ -472,7 +475,8 @@ void CleanupAllObjects()
                            { return transform != nullptr && transform->GetParent() == nullptr; });
     ShutDownScripts();
 
-    LockObjectTable();
+    // Main thread, with the loading thread gone: each deletion locks the object table itself, so the
+    // table is not held across the persistent manager's locks or the callbacks below.
     const RuntimeTypeRecord* managerType = GameManager::GetClassRuntimeType();
     DeleteObjectsInMemory([managerType](Object& object)
                           { return !object.IsDerivedFrom(managerType) && !HasKeepFlag(object); });
@@ -488,7 +492,6 @@ void CleanupAllObjects()
     }
     DeleteObjectsInMemory([](Object&) { return true; });
     SetManagerInContext(0, nullptr);
-    UnlockObjectTable();
     CleanObjectTables();
     InvokeGlobal(kGlobalCallbackAfterAllObjectsDestroyed);
 }

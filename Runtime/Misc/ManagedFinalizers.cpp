@@ -34,3 +34,10 @@ size_t RunManagedFinalizersAtShutdown()
     scripting::CollectGarbage();
     return scripting::FinalizersRun();
 }
+
+size_t RunAllManagedFinalizersAtExit()
+{
+    if (!MayRunFinalizers())
+        return 0;
+    return scripting::FinalizersRunAll();
+}

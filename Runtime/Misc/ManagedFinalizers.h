@@ -12,3 +12,8 @@
 size_t RunManagedFinalizers();
 // Shutdown: a full collection, then the finalizers it queued. Nothing while the runtime is not up.
 size_t RunManagedFinalizersAtShutdown();
+// The end of the process (the player's, a tool's, a test program's, after its last test): the
+// finalizer of every object still registered, reachable or not, so native memory only finalizers
+// release is back before the leak check at exit. No managed code may run afterwards; a player that
+// starts again in the same process must not call it. Nothing while the runtime is not up.
+size_t RunAllManagedFinalizersAtExit();

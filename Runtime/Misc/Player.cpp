@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/MessageParameterTypes.h"
@@ -84,6 +85,10 @@ struct PlayerState
     bool managedPromptShown = false;
     bool focused = true;
     PlayerPauseState pause = PlayerPauseState::kRunning;
+    // The host's pause protocol: an announced change leaves its message to the next frame.
+    bool pauseAnnounced = false;
+    bool pauseEventQueued = false;
+    bool resumeEventQueued = false;
     int targetFrameRate = -1;
 };
 
@@ -405,12 +410,78 @@ void SetPlayerFocus(bool focused)
     if (GetBuildSettingsPtr() == nullptr || focused == g_Player.focused)
         return;
     g_Player.focused = focused;
+    // Touches held when the focus went are not followed any further (the next frame releases them).
+    if (!focused)
+        ResetTouchInput();
     SendBoolToActiveGameObjects(kOnApplicationFocus, focused);
 }
 
 bool GetPlayerFocus()
 {
     return g_Player.focused;
+}
+
+namespace
+{
+void WarnWhenOffMainThread()
+{
+    if (!IsMainThread())
+    {
+        std::printf("%s", kPauseOffMainThreadWarning);
+        std::fflush(stdout);
+    }
+}
+} // namespace
+
+void DurezPause(bool pause)
+{
+    WarnWhenOffMainThread();
+    if (!g_Player.pauseAnnounced)
+        SendBoolToActiveGameObjects(kOnApplicationPause, pause);
+    g_Player.pauseAnnounced = false;
+    SetPlayerPause(pause ? PlayerPauseState::kPausedInBackground : PlayerPauseState::kRunning, true);
+}
+
+void DurezAnnouncePause()
+{
+    WarnWhenOffMainThread();
+    if (g_Player.pause == PlayerPauseState::kPausedInBackground || g_Player.resumeEventQueued)
+        return;
+    g_Player.pauseAnnounced = true;
+    g_Player.pauseEventQueued = true;
+}
+
+void DurezAnnounceResume()
+{
+    WarnWhenOffMainThread();
+    if (g_Player.pause != PlayerPauseState::kPausedInBackground || g_Player.pauseEventQueued)
+        return;
+    g_Player.pauseAnnounced = true;
+    g_Player.resumeEventQueued = true;
+}
+
+bool DurezQueryPaused()
+{
+    return g_Player.pause == PlayerPauseState::kPausedInBackground;
+}
+
+void DurezSetFocus(bool focused)
+{
+    SetPlayerFocus(focused);
+}
+
+void DeliverPlatformEvents()
+{
+    if (g_Player.pauseEventQueued)
+    {
+        g_Player.pauseEventQueued = false;
+        SendBoolToActiveGameObjects(kOnApplicationPause, true);
+    }
+    if (g_Player.resumeEventQueued)
+    {
+        g_Player.resumeEventQueued = false;
+        SendBoolToActiveGameObjects(kOnApplicationPause, false);
+    }
 }
 
 void PlayerLowMemory()
@@ -476,8 +547,13 @@ bool PlayerCleanup(PlayerQuitMode mode)
     g_Player.engineInitializeAttempted = false;
     // After the scripting manager went with the other objects.
     SetManagedLivenessWalk(nullptr);
-    // The last finalizers, on the main thread, while the runtime is still up.
+    // The last finalizers, on the main thread, while the runtime and the graphics device are still
+    // up. A player that set the main thread up owns the process, which ends after this clean-up: the
+    // finalizers of every managed object left run too (a test process that starts the player again
+    // keeps its managed objects as they are).
     RunManagedFinalizersAtShutdown();
+    if (g_Player.attachedMainThread)
+        RunAllManagedFinalizersAtExit();
     ShutdownScriptingRuntime();
     if (g_Player.createdSceneManager)
         DestroyRuntimeSceneManager();
@@ -492,6 +568,7 @@ bool PlayerCleanup(PlayerQuitMode mode)
     FreeDataFolder();
     g_Player.pause = PlayerPauseState::kRunning;
     g_Player.focused = true;
+    g_Player.pauseAnnounced = g_Player.pauseEventQueued = g_Player.resumeEventQueued = false;
     return true;
 }
 

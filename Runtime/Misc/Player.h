@@ -78,8 +78,39 @@ LoadSceneOperation* PlayerLoadFirstScene(FirstSceneLoadMode mode, bool* failed =
 bool SetPlayerPause(PlayerPauseState state, bool notify);
 PlayerPauseState GetPlayerPause();
 
+// Focus loss also drops the platform's touches (ResetTouchInput). Both send "OnApplicationFocus"
+// to the scripts of active game objects when the focus changes.
 void SetPlayerFocus(bool focused);
 bool GetPlayerFocus();
+
+// ---- The host's pause protocol ----
+// The host (the Linux player's stop and continue signals, a test) pauses and resumes the player
+// through these, and the scripts of active game objects hear "OnApplicationPause". Either at once,
+// from DurezPause, or, when the host announced the change first, from the next frame's
+// "EarlyUpdate/DeliverIosPlatformEvents" (DeliverPlatformEvents), so a game sees the message inside
+// a frame it still runs. The host's resignation: DurezSetFocus(false), DurezAnnouncePause, one more
+// frame, DurezPause(true). Its return: DurezAnnounceResume, DurezPause(false), the next frame
+// delivers the message, DurezSetFocus(true).
+//
+// Threads: main thread. A call from another thread prints a warning and carries on (the flags are
+// the main thread's).
+inline constexpr char kPauseOffMainThreadWarning[] =
+    "Warning: Calling DurezPause functions should be done on the main thread!";
+
+// Sends "OnApplicationPause"(pause) unless a change was announced (its message is queued), then
+// moves the player to paused in the background or running (SetPlayerPause, notifying).
+void DurezPause(bool pause);
+// Queue "OnApplicationPause"(true) for the next frame, unless the player is paused already or a
+// resume is still queued.
+void DurezAnnouncePause();
+// Queue "OnApplicationPause"(false) for the next frame, when paused and no pause is still queued.
+void DurezAnnounceResume();
+// True exactly while paused in the background.
+bool DurezQueryPaused();
+void DurezSetFocus(bool focused);
+// The player-loop system "EarlyUpdate/DeliverIosPlatformEvents": the queued pause message, then the
+// queued resume message (each flag cleared as its message goes).
+void DeliverPlatformEvents();
 
 // The low-memory callbacks, then (when scripts can run) the managed Application.CallLowMemory.
 void PlayerLowMemory();

@@ -6,6 +6,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Scripting/ManagedLogCallback.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/PlayerLoopSystemTypes.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -295,8 +296,10 @@ void PlayerLoop()
         g_CurrentPlayerLoop = &g_DefaultPlayerLoop;
     if (!g_CurrentPlayerLoop->empty())
         RunPlayerLoopEntry(g_CurrentPlayerLoop->data());
-    // The frame's end: finalizers run here, on the main thread, and nowhere else during play.
+    // The frame's end: finalizers run here, on the main thread, and nowhere else during play; log
+    // entries that had to wait reach the game's log handlers.
     RunManagedFinalizers();
+    DeliverQueuedManagedLogEntries();
     g_PlayerLoopRunning = false;
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
@@ -456,6 +457,7 @@ void RegisterPlayerLoopCallbacks()
     Install(S::EarlyUpdate_ResetFrameStatsAfterPresent, &ResetFrameStatsAfterPresent);
     Install(S::EarlyUpdate_PlayerCleanupCachedData, &PlayerCleanupCachedData);
     Install(S::EarlyUpdate_ScriptRunDelayedStartupFrame, &ScriptRunDelayedStartupFrame);
+    Install(S::EarlyUpdate_DeliverIosPlatformEvents, &DeliverPlatformEvents);
     Install(S::EarlyUpdate_UpdateInputManager, &UpdateInputManager);
     Install(S::PreUpdate_CheckTexFieldInput, &CheckTexFieldInput);
     Install(S::FixedUpdate_ClearLines, &DoNothing);

@@ -14,6 +14,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/UnicodeConversion.h"
@@ -969,7 +970,9 @@ void LogStackTraceHook(const core::string& /*message*/, core::string& strippedSt
                        core::string& stackTrace, int32_t /*errorCode*/, core::string& file, int32_t& line,
                        uint32_t mode, int32_t /*instanceID*/)
 {
-    if ((mode & kLogModeDontExtractStackTrace) != 0 || !scripting::ThreadIsAttached() || t_InStackTraceHook)
+    // The runtime kit's own lines may come from under its locks, where managed code must not run.
+    if ((mode & kLogModeDontExtractStackTrace) != 0 || !scripting::ThreadIsAttached() || t_InStackTraceHook ||
+        IsLoggingFromScriptingRuntime())
         return;
     // A message the managed side logs while it extracts the trace gets none (no recursion).
     t_InStackTraceHook = true;

@@ -10,6 +10,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ManagedLogCallback.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -185,6 +186,7 @@ MonoManager::~MonoManager()
     m_ConverterTablesCreated = false;
     if (m_ManagedSideCallable)
     {
+        RemoveManagedLogCallback();
         SetStackTraceProvider(nullptr);
         ScriptingDomainUnloading();
         m_ManagedSideCallable = false;
@@ -277,6 +279,8 @@ void MonoManager::MakeManagedSideCallable()
 
     BuildNativeTypeMaps(*this);
     SetStackTraceProvider(&LogStackTraceHook);
+    // From here on the game's log handlers hear the log (Application.logMessageReceived).
+    InstallManagedLogCallback();
     if (g_ConverterTableHooks.create != nullptr)
     {
         g_ConverterTableHooks.create();

@@ -33,10 +33,20 @@ ScriptingDomainPtr KitDomain()
 constexpr ScriptingRuntimeBackend kKitBackend{&scripting::RuntimeInitialize, &KitIsInitialized, &KitDomain};
 const ScriptingRuntimeBackend* g_Backend = &kKitBackend;
 
-// The kit reports misuse (null handles, wrong kinds, allocation on an unattached thread) here.
+// Set while the kit's own line is being logged on this thread.
+thread_local bool t_LoggingFromRuntime = false;
+
+// The kit reports misuse (null handles, wrong kinds, allocation on an unattached thread) here, at
+// times under its own locks.
 void RouteRuntimeLog(scripting::LogLevel level, const char* message, void*)
 {
     const char* text = message != nullptr ? message : "";
+    struct Marked
+    {
+        bool previous = t_LoggingFromRuntime;
+        Marked() { t_LoggingFromRuntime = true; }
+        ~Marked() { t_LoggingFromRuntime = previous; }
+    } marked;
     switch (level)
     {
         case scripting::LogLevel::kInfo:
@@ -167,6 +177,11 @@ bool StartScriptingRuntime(const core::string& configurationFolder, const core::
         scripting::RuntimeSetLogCallback(nullptr, nullptr);
     }
     return g_Started;
+}
+
+bool IsLoggingFromScriptingRuntime()
+{
+    return t_LoggingFromRuntime;
 }
 
 bool IsScriptingRuntimeStarted()

@@ -120,6 +120,9 @@ bool StartScriptingRuntime(const core::string& configurationFolder, const core::
                            int argumentCount, const char* const* arguments);
 // True between a successful start and the shut-down.
 bool IsScriptingRuntimeStarted();
+// True on a thread while it logs a line the runtime kit reported (the kit may hold its own locks
+// then, so log callbacks must not run managed code from there).
+bool IsLoggingFromScriptingRuntime();
 const ScriptingRuntimeSettings& GetScriptingRuntimeSettings();
 // Removes the log's stack-trace provider and the runtime's log route; the runtime itself lives for
 // the process (the kit cannot be initialised twice), so a later start finds it up. Safe when not

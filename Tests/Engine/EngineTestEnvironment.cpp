@@ -15,6 +15,7 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
@@ -138,6 +139,10 @@ public:
         SetConsoleHook(nullptr);
         ASSERT_TRUE(started);
     }
+
+    // After the last test: the finalizers of what the process still holds (native memory owned by
+    // managed objects, such as curves), before the leak check at exit.
+    void TearDown() override { RunAllManagedFinalizersAtExit(); }
 
 private:
     static int Quiet(int, const char*, va_list) { return 0; }

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Misc/ManagedFinalizers.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
@@ -360,6 +361,8 @@ int main(int argc, char** argv)
     MemoryManagerAttachThread(0x100000);
     const int status = Run(options);
     std::fflush(stdout);
+    // The scripts' native memory that only their finalizers release (curves) goes before the exit.
+    RunAllManagedFinalizersAtExit();
     MemoryManagerDetachThread();
     return status;
 }

@@ -10,6 +10,9 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 
+#include <gc/javaxfc.h>
+
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -19,6 +22,8 @@ namespace
 {
 std::once_flag g_OnDemandOnce;
 thread_local bool t_RunningFinalizers = false;
+// Finalizers run so far (GC_finalize_all does not count them).
+std::atomic<std::size_t> g_FinalizersRun{0};
 
 // Cached on the class record, so the allocation path reads it without a lock. Racing first lookups
 // work out the same method and store the same value.
@@ -41,6 +46,7 @@ MethodRecord* FinalizerOf(ClassRecord* klass)
 void RunFinalizer(void* object, void* clientData)
 {
     auto* method = static_cast<MethodRecord*>(clientData);
+    g_FinalizersRun.fetch_add(1, std::memory_order_relaxed);
     Exception* exception = nullptr;
     RuntimeInvoke(method, object, nullptr, 0, &exception);
     if (exception != nullptr)
@@ -58,22 +64,42 @@ void Register(Object* object, MethodRecord* method)
     std::call_once(g_OnDemandOnce, [] { GC_set_finalize_on_demand(1); });
     GC_register_finalizer_no_order(object, &RunFinalizer, method, nullptr, nullptr);
 }
-} // namespace
 
-std::size_t FinalizersRun()
+// The checks of both runs: an attached thread, not inside a finalizer. True when the run may go on.
+bool BeginRun(const char* caller)
 {
     detail::EnsureRuntimeInitialized();
     if (!ThreadIsAttached())
     {
-        detail::Log(LogLevel::kError, "FinalizersRun called on a thread not attached to the runtime");
-        return 0;
+        detail::Log(LogLevel::kError, "%s called on a thread not attached to the runtime", caller);
+        return false;
     }
     if (t_RunningFinalizers)
-        return 0;
+        return false;
     t_RunningFinalizers = true;
+    return true;
+}
+} // namespace
+
+std::size_t FinalizersRun()
+{
+    if (!BeginRun("FinalizersRun"))
+        return 0;
     const int count = GC_invoke_finalizers();
     t_RunningFinalizers = false;
     return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+std::size_t FinalizersRunAll()
+{
+    if (!BeginRun("FinalizersRunAll"))
+        return 0;
+    const std::size_t before = g_FinalizersRun.load(std::memory_order_relaxed);
+    // Queued ones first, then every registration left; GC_finalize_all repeats until none remains.
+    GC_invoke_finalizers();
+    GC_finalize_all();
+    t_RunningFinalizers = false;
+    return g_FinalizersRun.load(std::memory_order_relaxed) - before;
 }
 
 bool FinalizersPending()

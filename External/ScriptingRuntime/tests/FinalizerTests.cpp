@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace scripting;
@@ -236,4 +238,35 @@ TEST(FinalizerRegistration, ConcurrentFirstUseStress)
     for (void* block : blocks)
         EXPECT_EQ(block, blocks[0]);
     EXPECT_EQ(ClassGetStaticData(mortal::Tally::ManagedClass()), blocks[0]);
+}
+
+// FinalizersRunAll finalizes whatever the process still holds, so it runs in a child process of its
+// own: a reachable object (held by a handle) is finalized once, a suppressed one not at all, and a
+// second call finds nothing left.
+TEST(FinalizersAtExit, EveryRegisteredObjectIsFinalizedOnceReachableOrNot)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            mortal::Reset();
+            auto* kept = static_cast<mortal::Mortal*>(ObjectNew(mortal::Mortal::ManagedClass()));
+            kept->m_Id = 1;
+            const GCHandle keptHandle = GCHandleNew(kept, false);
+            auto* child = static_cast<mortal::Mortal*>(ObjectNew(mortal::Child::ManagedClass()));
+            child->m_Id = 2;
+            const GCHandle childHandle = GCHandleNew(child, false);
+            auto* suppressed = static_cast<mortal::Mortal*>(ObjectNew(mortal::Mortal::ManagedClass()));
+            suppressed->m_Id = 3;
+            GCSuppressFinalize(suppressed);
+            const GCHandle suppressedHandle = GCHandleNew(suppressed, false);
+            const std::size_t ran = FinalizersRunAll();
+            const bool once = mortal::g_Runs[1] == 1 && mortal::g_Runs[2] == 1 && mortal::g_Runs[3] == 0;
+            const bool counted = ran >= 2 && static_cast<std::size_t>(mortal::Total()) <= ran;
+            const bool nothingLeft = FinalizersRunAll() == 0 && mortal::g_Runs[1] == 1;
+            const bool stillHeld = GCHandleGetTarget(keptHandle) == kept && GCHandleGetTarget(childHandle) == child &&
+                                   GCHandleGetTarget(suppressedHandle) == suppressed;
+            // _exit: the child skips the exit-time checks of the parent's sanitizers.
+            _exit(once && counted && nothingLeft && stillHeld && !mortal::g_OnOtherThread ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

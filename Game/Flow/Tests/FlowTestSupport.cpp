@@ -14,15 +14,6 @@
 #include "ScriptingRuntime/StaticFields.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
-// The ball's squash curve is engine memory owned by a managed AnimationCurve and released by its
-// finaliser. The leak check at exit does not see the collector's heap, so a curve whose wrapper the
-// conservative collector still counts as reachable (a stale word is enough) would be reported there;
-// curves are left out of that check. The per-test label check leaves them out too (FlowTest::SetUp).
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:AnimationCurve_Internal_Create\n";
-}
-
 namespace flowtests
 {
 namespace

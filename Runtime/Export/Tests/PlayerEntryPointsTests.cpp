@@ -9,15 +9,19 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSynchronizationContext.h"
+#include "PlatformDependent/Linux/Backends/Headless/PlatformInput.h"
+#include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Interfaces/MessageParameterTypes.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/Player.h"
@@ -28,6 +32,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ManagedLogCallback.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "ScriptingRuntime/Classes.h"
@@ -39,6 +44,7 @@
 #include "ScriptingRuntime/Threading.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
+#include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -129,8 +135,45 @@ struct LifeCycleHandlers : scripting::Object
     }
     static void Quitting() { g_LifeCycle.push_back("quitting"); }
 };
+
+// What the log handlers heard: "<slot> <message> <type>".
+inline std::vector<std::string> g_Heard;
+// The main-thread handler logs a line of its own when set.
+inline bool g_HandlerLogs = false;
+// A handle the main-thread handler reads, so that a call from under the kit's handle-table lock
+// would deadlock.
+inline scripting::GCHandle g_HandlerHandle = 0;
+struct LogHandlers : scripting::Object
+{
+    SCRIPTING_OBJECT(LogHandlers, scripting::Object)
+    static void Record(const char* slot, scripting::String* text, RazezAraruz::LogType type)
+    {
+        std::string message;
+        scripting::StringToUtf8(text, message);
+        g_Heard.push_back(std::string(slot) + " " + message + " " + std::to_string(static_cast<int>(type)));
+    }
+    static void Main(scripting::String* text, scripting::String*, RazezAraruz::LogType type)
+    {
+        Record("main", text, type);
+        if (g_HandlerHandle != 0)
+            scripting::GCHandleGetTarget(g_HandlerHandle);
+        if (g_HandlerLogs)
+            LogString("said by the handler");
+    }
+    static void Threaded(scripting::String* text, scripting::String*, RazezAraruz::LogType type)
+    {
+        Record("threaded", text, type);
+    }
+};
 } // namespace entrypoints
 } // namespace enginetests
+
+SCRIPTING_CLASS(enginetests::entrypoints::LogHandlers, "ExportTests", "LogHandlers",
+                enginetests::kExportTestAssembly)
+{
+    builder.Method<&enginetests::entrypoints::LogHandlers::Main>("Main");
+    builder.Method<&enginetests::entrypoints::LogHandlers::Threaded>("Threaded");
+}
 
 SCRIPTING_CLASS(enginetests::entrypoints::LifeCycleScript, "ExportTests", "LifeCycleScript",
                 enginetests::kExportTestAssembly)
@@ -464,6 +507,221 @@ TEST_F(PlayerLifeCycleEvents, AQuitTellsTheScriptsAsksTheGameAndRunsTheQuittingH
     RazezAraruz::Application::remove_wantsToQuit(wants);
     RazezAraruz::Application::remove_quitting(quitting);
     EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 quit", "wants to quit", "quitting"}));
+}
+// ---- The host's pause protocol ----
+
+// DurezPause without an announcement tells the scripts itself, every time; an announced pause is
+// told by the next frame's platform-event delivery and DurezPause stays silent.
+TEST_F(PlayerLifeCycleEvents, AnUnannouncedPauseTellsTheScriptsAtOnceEachTime)
+{
+    AddListener(1);
+    AddListener(2, false);
+    DurezPause(true);
+    EXPECT_TRUE(DurezQueryPaused());
+    DurezPause(true);
+    EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 pause true", "1 pause true"}));
+    DurezPause(false);
+    EXPECT_FALSE(DurezQueryPaused());
+    EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 pause true", "1 pause true", "1 pause false"}));
+}
+
+TEST_F(PlayerLifeCycleEvents, AnAnnouncedPauseAndResumeReachTheScriptsInTheNextFrame)
+{
+    RegisterPlayerLoopCallbacks();
+    PlayerLoopCallback deliver = PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_DeliverIosPlatformEvents);
+    ASSERT_EQ(deliver, &DeliverPlatformEvents);
+    AddListener(1);
+    DurezSetFocus(false);
+    DurezAnnouncePause();
+    EXPECT_EQ(entrypoints::g_LifeCycle, Records{"1 focus false"}) << "queued, not sent";
+    deliver();
+    EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 focus false", "1 pause true"}));
+    DurezPause(true);
+    EXPECT_TRUE(DurezQueryPaused());
+    EXPECT_EQ(entrypoints::g_LifeCycle.size(), 2u) << "an announced pause is not told twice";
+
+    DurezAnnounceResume();
+    DurezPause(false);
+    DurezSetFocus(true);
+    EXPECT_FALSE(DurezQueryPaused());
+    EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 focus false", "1 pause true", "1 focus true"}));
+    deliver();
+    deliver();
+    EXPECT_EQ(entrypoints::g_LifeCycle,
+              (Records{"1 focus false", "1 pause true", "1 focus true", "1 pause false"}));
+}
+
+// The announcements' refusals: a resume is not announced while running, a pause not while paused,
+// and neither while the other's message is still queued; DurezPause then tells the scripts itself.
+TEST_F(PlayerLifeCycleEvents, AnnouncementsThatCannotBeQueuedLeaveTheMessageToDurezPause)
+{
+    AddListener(1);
+    DurezAnnounceResume(); // running: nothing to resume
+    DeliverPlatformEvents();
+    EXPECT_TRUE(entrypoints::g_LifeCycle.empty());
+
+    DurezPause(true);
+    DurezAnnouncePause(); // paused already
+    DeliverPlatformEvents();
+    EXPECT_EQ(entrypoints::g_LifeCycle, Records{"1 pause true"});
+
+    DurezAnnounceResume();
+    DurezPause(false);    // announced: silent
+    DurezAnnouncePause(); // refused: the resume is still queued
+    DurezPause(true);     // so this one tells
+    EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 pause true", "1 pause true"}));
+    DeliverPlatformEvents(); // the queued resume, late
+    EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 pause true", "1 pause true", "1 pause false"}));
+
+    entrypoints::g_LifeCycle.clear();
+    DurezPause(false);
+    DurezAnnouncePause();
+    DurezPause(true);      // announced: silent
+    DurezAnnounceResume(); // refused: the pause is still queued
+    DurezPause(false);     // so this one tells
+    DeliverPlatformEvents();
+    EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 pause false", "1 pause false", "1 pause true"}));
+}
+
+// Focus loss drops the platform's touches before the scripts hear it.
+TEST_F(PlayerLifeCycleEvents, FocusLossDropsTheTouches)
+{
+    Touch touch;
+    touch.phase = TouchPhase::kMoved;
+    ASSERT_TRUE(SetScriptedTouches(&touch, 1));
+    DurezSetFocus(true);
+    EXPECT_EQ(InputGetTouchCount(), 1) << "no change of focus, nothing dropped";
+    DurezSetFocus(false);
+    EXPECT_EQ(InputGetTouchCount(), 0);
+    ClearScriptedTouches();
+}
+
+// ---- The game's log handlers ----
+
+class ManagedLogForwarding : public PlayerLifeCycleEvents
+{
+protected:
+    void SetUp() override
+    {
+        PlayerLifeCycleEvents::SetUp();
+        if (HasFatalFailure())
+            return;
+        entrypoints::g_Heard.clear();
+        m_Main = LogHandler("Main");
+        m_Threaded = LogHandler("Threaded");
+        RazezAraruz::Application::add_logMessageReceived(m_Main);
+        RazezAraruz::Application::add_logMessageReceivedThreaded(m_Threaded);
+    }
+    void TearDown() override
+    {
+        RazezAraruz::Application::remove_logMessageReceived(m_Main);
+        RazezAraruz::Application::remove_logMessageReceivedThreaded(m_Threaded);
+        entrypoints::g_HandlerLogs = false;
+        if (entrypoints::g_HandlerHandle != 0)
+            scripting::GCHandleFree(entrypoints::g_HandlerHandle);
+        entrypoints::g_HandlerHandle = 0;
+        PlayerLifeCycleEvents::TearDown();
+        std::vector<std::string>().swap(entrypoints::g_Heard);
+    }
+    static scripting::Delegate* LogHandler(const char* method)
+    {
+        return scripting::DelegateNew(RazezAraruz::LogCallback::ManagedClass(), nullptr,
+                                      scripting::ClassGetMethodFromName(entrypoints::LogHandlers::ManagedClass(),
+                                                                        method, scripting::kAnyParameterCount),
+                                      nullptr);
+    }
+    scripting::Delegate* m_Main = nullptr;
+    scripting::Delegate* m_Threaded = nullptr;
+};
+
+TEST_F(ManagedLogForwarding, MainThreadEntriesReachBothHandlersWithTheirType)
+{
+    LogString("plain");
+    WarningString("careful");
+    EXPECT_EQ(entrypoints::g_Heard, (Records{"main plain 3", "threaded plain 3", "main careful 2",
+                                             "threaded careful 2"}));
+}
+
+// A thread not attached to the runtime may not run managed code: its entries wait and reach only the
+// threaded handler, on the main thread, before the main thread's next entry (or at the frame's end).
+TEST_F(ManagedLogForwarding, EntriesOfUnattachedThreadsReachTheThreadedHandlerLaterInOrder)
+{
+    std::thread worker(
+        []
+        {
+            LogString("one");
+            LogString("two");
+        });
+    worker.join();
+    EXPECT_TRUE(entrypoints::g_Heard.empty());
+    EXPECT_EQ(GetQueuedManagedLogEntryCount(), 2u);
+    LogString("three");
+    EXPECT_EQ(entrypoints::g_Heard,
+              (Records{"threaded one 3", "threaded two 3", "main three 3", "threaded three 3"}));
+
+    entrypoints::g_Heard.clear();
+    std::thread again([] { ErrorString("four"); });
+    again.join();
+    EXPECT_EQ(DeliverQueuedManagedLogEntries(), 1u);
+    EXPECT_EQ(entrypoints::g_Heard, Records{"threaded four 0"});
+    EXPECT_EQ(GetQueuedManagedLogEntryCount(), 0u);
+}
+
+// An attached thread's entry goes at once, to the threaded handler only.
+TEST_F(ManagedLogForwarding, EntriesOfAttachedThreadsReachOnlyTheThreadedHandlerAtOnce)
+{
+    std::thread worker(
+        []
+        {
+            scripting::ThreadAttach(scripting::DomainGet());
+            WarningString("from a worker");
+        });
+    worker.join();
+    EXPECT_EQ(GetQueuedManagedLogEntryCount(), 0u);
+    EXPECT_EQ(entrypoints::g_Heard, Records{"threaded from a worker 2"});
+}
+
+// The kit reports a stale handle under its handle-table lock: the handlers (which use that table) hear
+// it only afterwards, at the frame's end; a handler run from under the lock would deadlock here.
+TEST_F(ManagedLogForwarding, TheKitsOwnLinesWaitUntilItsLocksAreReleased)
+{
+    entrypoints::g_HandlerHandle = scripting::GCHandleNew(scripting::StringNew("kept"), false);
+    LogCapture capture;
+    EXPECT_EQ(scripting::GCHandleGetTarget(0x7ffffff0u), nullptr);
+    ASSERT_EQ(capture.Count("stale or invalid handle"), 1u);
+    EXPECT_TRUE(entrypoints::g_Heard.empty());
+    EXPECT_EQ(GetQueuedManagedLogEntryCount(), 1u);
+    EXPECT_EQ(DeliverQueuedManagedLogEntries(), 1u);
+    ASSERT_EQ(entrypoints::g_Heard.size(), 2u);
+    EXPECT_NE(entrypoints::g_Heard[0].find("main GCHandleGetTarget: stale or invalid handle"), std::string::npos);
+    EXPECT_NE(entrypoints::g_Heard[1].find("threaded GCHandleGetTarget: stale"), std::string::npos);
+}
+
+// A handler that logs is not handed its own line (which still reaches the log): one call per entry.
+TEST_F(ManagedLogForwarding, AHandlerThatLogsDoesNotHearItself)
+{
+    entrypoints::g_HandlerLogs = true;
+    LogCapture capture;
+    LogString("outer");
+    EXPECT_EQ(entrypoints::g_Heard, (Records{"main outer 3", "threaded outer 3"}));
+    EXPECT_EQ(capture.Count("said by the handler"), 1u);
+}
+
+// Full queue: the entries past the bound are dropped and counted; the rest arrive.
+TEST_F(ManagedLogForwarding, AFullQueueDropsAndCountsTheRest)
+{
+    const size_t droppedBefore = GetDroppedManagedLogEntryCount();
+    std::thread worker(
+        []
+        {
+            for (size_t i = 0; i < kMaxQueuedManagedLogEntries + 3; ++i)
+                LogString("queued");
+        });
+    worker.join();
+    EXPECT_EQ(GetQueuedManagedLogEntryCount(), kMaxQueuedManagedLogEntries);
+    EXPECT_EQ(GetDroppedManagedLogEntryCount() - droppedBefore, 3u);
+    EXPECT_EQ(DeliverQueuedManagedLogEntries(), kMaxQueuedManagedLogEntries);
+    EXPECT_EQ(entrypoints::g_Heard.size(), kMaxQueuedManagedLogEntries);
 }
 } // namespace
 } // namespace enginetests

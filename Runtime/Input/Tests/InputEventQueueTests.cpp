@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "PlatformDependent/Linux/Backends/Headless/PlatformInput.h"
 #include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
 #include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -133,6 +134,36 @@ TEST_F(TouchMouseTest, OneFingerPressesDragsAndReleasesButtonZero)
     // No touches: nothing more, and the mouse stays where it was.
     EXPECT_TRUE(Frame({}).empty());
     EXPECT_EQ(input->GetMousePositionX(), 110.0f);
+}
+
+// Focus loss drops the held touches: the next update (with nothing scripted since) releases the
+// buttons they held and queues the mouse-up, and a finger still down comes back as a new touch.
+TEST_F(TouchMouseTest, ResettingTouchInputReleasesTheHeldButtonsOnTheNextUpdate)
+{
+    Frame({At(100, 100, TouchPhase::kBegan), At(300, 500, TouchPhase::kMoved)});
+    ASSERT_TRUE(input->GetKey(kMouse0));
+    ASSERT_TRUE(input->GetKey(kMouse1));
+    EndFrame();
+
+    ResetTouchInput();
+    EXPECT_EQ(InputGetTouchCount(), 0);
+    EXPECT_EQ(ActiveTouchCount(), 0);
+    UpdateMouseFromTouches(kDisplay);
+    EXPECT_TRUE(input->GetKeyUp(kMouse0));
+    EXPECT_TRUE(input->GetKeyUp(kMouse1));
+    EXPECT_FALSE(input->GetKey(kMouse0));
+    EXPECT_FALSE(input->GetKey(kMouse1));
+    bool mouseUp = false;
+    InputEvent event;
+    while (queue->PopEvent(event))
+        mouseUp = mouseUp || event.type == InputEventType::kMouseUp;
+    EXPECT_TRUE(mouseUp);
+    EndFrame();
+
+    // The finger that was still down reaches the game as a new press.
+    ExpectEvents(Frame({At(120, 100, TouchPhase::kMoved)}),
+                 {{InputEventType::kMouseDown, 0, 120, kScreenHeight - 100, 1}});
+    EXPECT_TRUE(input->GetKeyDown(kMouse0));
 }
 
 TEST_F(TouchMouseTest, TwoFingersPressBothButtonsAtTheirMidpointAndDragReportsButtonOne)

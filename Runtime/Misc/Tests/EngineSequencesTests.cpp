@@ -23,6 +23,8 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Misc/Tests/SceneStandIns.h"
+#include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/LogCapture.h"
@@ -394,6 +396,32 @@ TEST_F(EngineSequencesTest, KeptRootGoesInTheSecondRootPass)
                                                  "after plain: kept bare alive", "after all 0"}));
     EXPECT_EQ(FindObjectInInstanceIDMap(bareID), nullptr);
     EXPECT_EQ(FindObjectInInstanceIDMap(keptBareID), nullptr);
+}
+
+// The persistent manager's locks come before the object table's: a look-up through the loading code
+// takes the table under them, and the clean-up's deletion of a persistent object tells the manager
+// without holding the table. (Under ThreadSanitizer the two orders would be reported as a
+// lock-order inversion.) The object goes, and the manager no longer maps its file entry to it.
+TEST_F(EngineSequencesTest, CleanupForgetsPersistentObjectsWithoutHoldingTheObjectTable)
+{
+    RegisterTestClasses();
+    ASSERT_TRUE(InitializeEngine());
+    InitPersistentManager();
+    PersistentManager& pm = GetPersistentManager();
+    const char kPath[] = "library/persistent-probe.assets";
+    const int32_t id = pm.GetInstanceIDFromPathAndPathID(kPath, 7);
+    ASSERT_GT(id, 0);
+    Object* object = ProduceObjectFromType(nullptr, SequenceProbe::GetClassRuntimeType(), id, kMemBaseObject,
+                                           kCreateObjectDefault);
+    ASSERT_NE(object, nullptr);
+    SetObjectPersistent(object, true);
+    EXPECT_EQ(FindOrProduceObject(pm, id, PersistentLockFlags::kLockNone), object);
+
+    CleanupAllObjects();
+    EXPECT_EQ(FindObjectInInstanceIDMap(id), nullptr);
+    EXPECT_EQ(GetLiveObjectCount(), 0u);
+    EXPECT_NE(pm.GetInstanceIDFromPathAndPathID(kPath, 7), id) << "the deleted object's entry was excluded";
+    CleanupPersistentManager();
 }
 
 TEST_F(EngineSequencesTest, UnregisteredScriptsAreDisabledInExecutionOrder)

@@ -27,6 +27,7 @@
 #include "Game/Flow/LevelLoader.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -41,14 +42,6 @@
 extern "C" const char* __asan_default_options()
 {
     return "detect_stack_use_after_return=0";
-}
-
-// A ball's squash curve is engine memory owned by a managed AnimationCurve and released by its
-// finaliser (or the ball's OnDestroy). The leak check at exit does not see the collector's heap, so a
-// curve whose holder the conservative collector still counts as reachable would be reported there.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:AnimationCurve_Internal_Create\n";
 }
 
 namespace levelpack
@@ -311,6 +304,9 @@ public:
     {
         delete s_Pack;
         delete s_Folder;
+        // What the process still holds is finalized before the leak check at exit (a ball's squash
+        // curve is engine memory its managed AnimationCurve's finaliser releases).
+        RunAllManagedFinalizersAtExit();
     }
     static const BuiltPack& Pack() { return *s_Pack; }
 

@@ -20,6 +20,13 @@ namespace scripting
 std::size_t FinalizersRun();
 // True when the collector has queued objects whose finalizers have not run yet.
 bool FinalizersPending();
+// For the end of the process: runs the finalizer of every registered object, reachable or not, on
+// the calling thread (attached), again for objects those finalizers register, until none is left;
+// returns how many ran. Native memory that only finalizers release (curves, buffers) is given back
+// before the leak check at exit. A finalized object that is still referenced sees what its finalizer
+// left (typically a cleared native pointer), so no managed code may run in the process afterwards.
+// A call from inside a finalizer runs nothing and returns 0.
+std::size_t FinalizersRunAll();
 
 // GC.SuppressFinalize and GC.ReRegisterForFinalize; a null object raises ArgumentNullException
 // ("obj"). Objects of classes without a finalizer are left alone.

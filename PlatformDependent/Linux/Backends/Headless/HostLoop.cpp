@@ -13,6 +13,7 @@
 namespace
 {
 std::atomic<bool> g_StopRequested{false};
+std::atomic<bool> g_SuspendRequested{false};
 std::atomic<int> g_TargetFrameRate{-1};
 static_assert(std::atomic<bool>::is_always_lock_free, "the stop flag is set from signal handlers");
 
@@ -60,6 +61,25 @@ void WaitForDeadline(const HostLoopOptions& options, int64_t nowNs, int64_t dead
 void OnStopSignal(int)
 {
     RequestHostLoopStop();
+}
+
+void OnSuspendSignal(int)
+{
+    g_SuspendRequested.store(true, std::memory_order_relaxed);
+}
+
+bool InstallHandler(int signalNumber, void (*handler)(int), const char* caller)
+{
+    struct sigaction action;
+    memset(&action, 0, sizeof(action));
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a pacing sleep returns at once
+    if (sigaction(signalNumber, &action, nullptr) == 0)
+        return true;
+    ErrorStringMsg("%s: could not install the handler for %s: %s", caller, sigabbrev_np(signalNumber),
+                   strerrordesc_np(errno));
+    return false;
 }
 } // namespace
 
@@ -112,22 +132,25 @@ void ClearHostLoopStopRequest()
 
 bool InstallHostLoopStopSignals()
 {
-    struct sigaction action;
-    memset(&action, 0, sizeof(action));
-    action.sa_handler = &OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0; // no SA_RESTART: a pacing sleep returns at once
     bool ok = true;
     for (int signalNumber : {SIGINT, SIGTERM})
-    {
-        if (sigaction(signalNumber, &action, nullptr) != 0)
-        {
-            ErrorStringMsg("InstallHostLoopStopSignals: could not install the handler for %s: %s",
-                           sigabbrev_np(signalNumber), strerrordesc_np(errno));
-            ok = false;
-        }
-    }
+        ok = InstallHandler(signalNumber, &OnStopSignal, "InstallHostLoopStopSignals") && ok;
     return ok;
+}
+
+bool InstallHostSuspendSignal()
+{
+    return InstallHandler(SIGTSTP, &OnSuspendSignal, "InstallHostSuspendSignal");
+}
+
+bool TakeHostSuspendRequest()
+{
+    return g_SuspendRequested.exchange(false, std::memory_order_relaxed);
+}
+
+void SuspendHostProcess()
+{
+    raise(SIGSTOP);
 }
 
 void callbackFramerateChange(int targetFrameRate)

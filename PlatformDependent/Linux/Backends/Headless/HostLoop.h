@@ -59,6 +59,15 @@ void ClearHostLoopStopRequest();
 // pacing sleep ends at once). False, with a logged error, when a handler could not be installed.
 bool InstallHostLoopStopSignals();
 
+// Installs a handler for SIGTSTP (the terminal's suspend key) that records a suspend request
+// instead of stopping the process at once, so the host can pause the player first and then stop
+// itself with SuspendHostProcess. False, with a logged error, when the handler could not be installed.
+bool InstallHostSuspendSignal();
+// True once for each run of SIGTSTP received since the last call. Async-signal-safe.
+bool TakeHostSuspendRequest();
+// Stops the process (SIGSTOP, which cannot be caught) and returns once it is continued (SIGCONT).
+void SuspendHostProcess();
+
 // The display-link holder's frame-rate change hook: called when the target frame rate changes
 // (-1 or 0 = no target, 60 Hz). The running loop re-times its pacing before the next frame.
 void callbackFramerateChange(int targetFrameRate);

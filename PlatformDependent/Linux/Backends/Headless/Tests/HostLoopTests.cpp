@@ -134,6 +134,20 @@ TEST_F(HostLoopTest, SigintThroughTheInstalledHandlerStopsTheLoop)
     signal(SIGTERM, SIG_DFL);
 }
 
+// SIGTSTP through the installed handler neither stops the process nor the loop: it leaves one
+// suspend request, taken once however many signals came.
+TEST_F(HostLoopTest, SigtstpThroughTheInstalledHandlerLeavesOneSuspendRequest)
+{
+    ASSERT_TRUE(InstallHostSuspendSignal());
+    EXPECT_FALSE(TakeHostSuspendRequest());
+    raise(SIGTSTP);
+    raise(SIGTSTP);
+    EXPECT_FALSE(IsHostLoopStopRequested());
+    EXPECT_TRUE(TakeHostSuspendRequest());
+    EXPECT_FALSE(TakeHostSuspendRequest());
+    signal(SIGTSTP, SIG_DFL);
+}
+
 TEST_F(HostLoopTest, FrameRateHookRetimesTheFollowingInterval)
 {
     m_Recorder.rateChangeAt = 2;
