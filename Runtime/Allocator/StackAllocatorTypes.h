@@ -73,18 +73,20 @@ struct StackAllocatorState
         // The top is always a live block: popping removes freed tops.
         if (pointer == nullptr || pointer != top)
             return false;
-        const size_t size = SizeOf(top);
+        const StackBlockHeader& header = HeaderOf(top);
+        const size_t size = header.sizeAndFreed >> 1;
         CountFree(size);
         PoisonAllocatorRange(top, size);
         // The block leaves the stack, so its freed flag is never read again.
-        PopFrom(PreviousTop(top));
+        PopFromOffset(header.previousTop);
         return true;
     }
 
     uint64_t CheckWord(const char* at, size_t size) const
     {
-        const uint64_t mixed = (reinterpret_cast<uintptr_t>(at) ^ checkSeed) * 0x9E3779B97F4A7C15ull;
-        return (mixed ^ (mixed >> 29)) + size * 0xBF58476D1CE4E5B9ull;
+        // One multiplication mixes the address (keyed by the seed) and the size over all 64 bits.
+        return ((reinterpret_cast<uintptr_t>(at) ^ checkSeed) + size * 0xBF58476D1CE4E5B9ull) *
+               0x9E3779B97F4A7C15ull;
     }
     void WriteHeader(char* at, uint32_t previousTop, size_t size)
     {
@@ -109,11 +111,20 @@ struct StackAllocatorState
         freeArea = newTop != nullptr ? newTop + SizeOf(newTop) : block;
     }
     // Makes newTop the top, first popping it and every block below it that is marked freed.
-    void PopFrom(char* newTop)
+    void PopFrom(char* newTop) { PopFromOffset(OffsetOf(newTop)); }
+    // The same for the block at this offset from the block start (0 = none, the stack empties).
+    void PopFromOffset(uint32_t offset)
     {
-        while (newTop != nullptr && (HeaderOf(newTop).sizeAndFreed & kFreedFlag) != 0)
-            newTop = PreviousTop(newTop);
-        SetTop(newTop);
+        while (offset != 0 && (HeaderOf(block + offset).sizeAndFreed & kFreedFlag) != 0)
+            offset = HeaderOf(block + offset).previousTop;
+        if (offset == 0)
+        {
+            top = nullptr;
+            freeArea = block;
+            return;
+        }
+        top = block + offset;
+        freeArea = top + SizeOf(top);
     }
 
     // Counters: written by the owning thread only, read by any.
