@@ -20,7 +20,8 @@ enum AllocateOptions : uint32_t
 };
 
 inline constexpr size_t kDefaultMemoryAlignment = 16;
-static_assert(kStackFastAlignment == kDefaultMemoryAlignment, "the temporary stack's inline path serves the default alignment");
+static_assert(kStackFastAlignment == kDefaultMemoryAlignment,
+              "the temporary stack's inline path serves the default alignment");
 
 // The full paths behind AllocateWithLabel and FreeWithLabel, for what the inline paths below do not serve.
 void* AllocateWithLabelFullPath(size_t size, size_t alignment, MemLabelId label, uint32_t options,

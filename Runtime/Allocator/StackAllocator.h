@@ -78,11 +78,17 @@ private:
     static constexpr uint32_t kFreedFlag = StackAllocatorState::kFreedFlag;
 
     uint64_t CheckWord(const char* block, size_t size) const { return m_State.CheckWord(block, size); }
-    void WriteHeader(char* block, uint32_t previousTop, size_t size) { m_State.WriteHeader(block, previousTop, size); }
+    void WriteHeader(char* block, uint32_t previousTop, size_t size)
+    {
+        m_State.WriteHeader(block, previousTop, size);
+    }
     static Header& HeaderOf(const char* block) { return StackAllocatorState::HeaderOf(block); }
     static size_t SizeOf(const char* block) { return StackAllocatorState::SizeOf(block); }
     static size_t LoadCounter(const size_t& counter) { return StackAllocatorState::LoadCounter(counter); }
-    static void StoreCounter(size_t& counter, size_t value) { StackAllocatorState::StoreCounter(counter, value); }
+    static void StoreCounter(size_t& counter, size_t value)
+    {
+        StackAllocatorState::StoreCounter(counter, value);
+    }
     void CountAllocation(size_t size) { m_State.CountAllocation(size); }
     void CountFree(size_t size) { m_State.CountFree(size); }
     char* PreviousTop(const char* block) const { return m_State.PreviousTop(block); }

@@ -129,7 +129,10 @@ struct StackAllocatorState
 
     // Counters: written by the owning thread only, read by any.
     static size_t LoadCounter(const size_t& counter) { return __atomic_load_n(&counter, __ATOMIC_RELAXED); }
-    static void StoreCounter(size_t& counter, size_t value) { __atomic_store_n(&counter, value, __ATOMIC_RELAXED); }
+    static void StoreCounter(size_t& counter, size_t value)
+    {
+        __atomic_store_n(&counter, value, __ATOMIC_RELAXED);
+    }
     void CountAllocation(size_t size)
     {
         const size_t used = usedBytes + size;

@@ -238,7 +238,8 @@ void ExpectCollidingKeysStayApart(const std::vector<K>& keys)
     using Map = Dictionary<K, std::int32_t>;
     using Comparer = collections::EqualityComparer<K>;
     for (const K& key : keys)
-        ASSERT_EQ(Comparer::Hash(key) & collections::kHashCodeMask, Comparer::Hash(keys[0]) & collections::kHashCodeMask);
+        ASSERT_EQ(Comparer::Hash(key) & collections::kHashCodeMask,
+                  Comparer::Hash(keys[0]) & collections::kHashCodeMask);
     Map* map = Map::New();
     for (std::size_t i = 0; i < keys.size(); ++i)
         map->Add(keys[i], static_cast<std::int32_t>(i));

@@ -440,7 +440,8 @@ TEST(StackAllocatorFastPath, FillsOddBlocksExactlyAsTheFullPathDoes)
                 fullBlocks.push_back(block);
             }
             EXPECT_EQ(fastBlocks.size(), fullBlocks.size()) << blockSize << " " << size;
-            EXPECT_EQ(fast.GetAllocatedMemorySize(), full.GetAllocatedMemorySize()) << blockSize << " " << size;
+            EXPECT_EQ(fast.GetAllocatedMemorySize(), full.GetAllocatedMemorySize())
+                << blockSize << " " << size;
             for (size_t i = fastBlocks.size(); i > 0; --i)
                 EXPECT_TRUE(fast.TryFreeTop(fastBlocks[i - 1]));
             for (size_t i = fullBlocks.size(); i > 0; --i)
