@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Allocator/StackAllocatorTypes.h"
 
 enum AllocateOptions : uint32_t
 {
@@ -19,13 +20,48 @@ enum AllocateOptions : uint32_t
 };
 
 inline constexpr size_t kDefaultMemoryAlignment = 16;
+static_assert(kStackFastAlignment == kDefaultMemoryAlignment,
+              "the temporary stack's inline path serves the default alignment");
 
-void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, uint32_t options, const char* file,
-                        int line);
+// The full paths behind AllocateWithLabel and FreeWithLabel, for what the inline paths below do not serve.
+void* AllocateWithLabelFullPath(size_t size, size_t alignment, MemLabelId label, uint32_t options,
+                                const char* file, int line);
+void FreeWithLabelFullPath(void* ptr, MemLabelId label);
+
+// The calling thread's temporary stack in the process-wide memory manager, or null (set when the
+// manager attaches the thread, cleared before it detaches it).
+extern constinit thread_local StackAllocatorState* t_ProcessTempStack;
+
+// Temporary memory at the default alignment is a bump in the calling thread's stack, inline in the
+// caller; anything the stack cannot serve takes the full path.
+inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, uint32_t options,
+                               const char* file, int line)
+{
+    if (label.identifier == kMemTempAllocId && alignment - 1 < kDefaultMemoryAlignment)
+    {
+        if (StackAllocatorState* stack = t_ProcessTempStack)
+        {
+            if (void* block = stack->TryAllocateFast(size != 0 ? size : 1))
+                return block;
+        }
+    }
+    return AllocateWithLabelFullPath(size, alignment, label, options, file, line);
+}
+
+// The free of the top temporary block is a pop, inline in the caller.
+inline void FreeWithLabel(void* ptr, MemLabelId label)
+{
+    if (label.identifier == kMemTempAllocId)
+    {
+        if (StackAllocatorState* stack = t_ProcessTempStack; stack != nullptr && stack->TryFreeTop(ptr))
+            return;
+    }
+    FreeWithLabelFullPath(ptr, label);
+}
+
 void* AllocateWithLabelNoOptions(size_t size, MemLabelId label, size_t alignment, const char* file, int line);
 void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelId label, uint32_t options,
                           const char* file, int line);
-void FreeWithLabel(void* ptr, MemLabelId label);
 
 #define MALLOC_WITH_LABEL(label, size)                                                                       \
     AllocateWithLabel((size), kDefaultMemoryAlignment, (label), kAllocateOptionNone, __FILE__, __LINE__)

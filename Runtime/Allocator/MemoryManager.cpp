@@ -591,13 +591,8 @@ BaseAllocator* MemoryManager::GetListedAllocator(size_t index) const
     return index < m_AllocatorCount ? m_Allocators[index] : nullptr;
 }
 
-namespace
-{
-// The calling thread's stack in the process-wide manager, read by the inlined temporary-label path
-// of the allocation entry points. Set when the process-wide manager attaches the thread and cleared
-// before it detaches it.
-constinit thread_local StackAllocator* t_ProcessTempStack = nullptr;
-} // namespace
+// Read by the inlined temporary-label paths of the allocation entry points (MemoryMacros.h).
+constinit thread_local StackAllocatorState* t_ProcessTempStack = nullptr;
 
 void MemoryManager::AttachThread(size_t tempSize)
 {
@@ -608,7 +603,8 @@ void MemoryManager::AttachThread(size_t tempSize)
         if (t_LabelCountSlot != kSharedLabelCountSlot)
             t_ProcessLabelCounts = m_LabelCounts[t_LabelCountSlot].live;
         auto* threadTemp = static_cast<TLSAllocator*>(GetThreadTempAllocator());
-        t_ProcessTempStack = threadTemp != nullptr ? threadTemp->GetThreadAllocator() : nullptr;
+        StackAllocator* stack = threadTemp != nullptr ? threadTemp->GetThreadAllocator() : nullptr;
+        t_ProcessTempStack = stack != nullptr ? stack->GetState() : nullptr;
     }
 }
 
@@ -831,25 +827,14 @@ bool ProcessNewDeleteFreeSmall(void* pointer)
     return manager != nullptr && pointer != nullptr && manager->FreeSmall(pointer, kMemNewDelete);
 }
 
-void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, uint32_t options, const char* file,
-                        int line)
+void* AllocateWithLabelFullPath(size_t size, size_t alignment, MemLabelId label, uint32_t options,
+                                const char* file, int line)
 {
     if (label.identifier != kMemTempAllocId)
     {
         if (MemoryManager* manager = ProcessManagerInForce())
         {
             if (void* block = manager->AllocateSmall(size, alignment, label))
-                return block;
-        }
-        return AllocateThroughManager(size, alignment, label, options, file, line);
-    }
-    // Temporary memory at the default alignment is a bump in the calling thread's stack; anything
-    // the stack cannot serve takes the manager's full path.
-    if (label.identifier == kMemTempAllocId && alignment - 1 < kDefaultMemoryAlignment)
-    {
-        if (StackAllocator* stack = t_ProcessTempStack)
-        {
-            if (void* block = stack->TryAllocateFast(size != 0 ? size : 1))
                 return block;
         }
     }
@@ -867,17 +852,15 @@ void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelId l
     return GetMemoryManager().Reallocate(ptr, size, alignment, label, options, file, line);
 }
 
-void FreeWithLabel(void* ptr, MemLabelId label)
+void FreeWithLabelFullPath(void* ptr, MemLabelId label)
 {
-    if (label.identifier == kMemTempAllocId)
+    if (label.identifier != kMemTempAllocId)
     {
-        if (StackAllocator* stack = t_ProcessTempStack; stack != nullptr && stack->TryFreeTop(ptr))
-            return;
-    }
-    else if (MemoryManager* manager = ProcessManagerInForce(); manager != nullptr && ptr != nullptr)
-    {
-        if (manager->FreeSmall(ptr, label))
-            return;
+        if (MemoryManager* manager = ProcessManagerInForce(); manager != nullptr && ptr != nullptr)
+        {
+            if (manager->FreeSmall(ptr, label))
+                return;
+        }
     }
     FreeThroughManager(ptr, label);
 }

@@ -40,10 +40,9 @@ size_t FallbackAlignment(size_t alignment)
 
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const char* name,
                                MemoryManager* manager)
-    : BaseAllocator(name), m_FallbackLabel(fallbackLabel), m_Manager(manager),
-      m_CheckSeed(reinterpret_cast<uintptr_t>(this) * 0x94D049BB133111EBull ^ 0x5851F42D4C957F2Dull)
+    : BaseAllocator(name), m_FallbackLabel(fallbackLabel), m_Manager(manager)
 {
-    static_assert(sizeof(Header) == kStackHeaderSize, "the stack header is 16 bytes");
+    m_State.checkSeed = reinterpret_cast<uintptr_t>(this) * 0x94D049BB133111EBull ^ 0x5851F42D4C957F2Dull;
     // A fallback to the thread-temporary label would come straight back to this stack.
     AssertMsg(fallbackLabel != kMemTempAlloc, "Stack allocator %s: the fallback label cannot be TempAlloc",
               name);
@@ -55,19 +54,19 @@ StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const
 
 StackAllocator::~StackAllocator()
 {
-    UnpoisonAllocatorRange(m_Block, m_BlockSize);
-    free(m_Block);
+    UnpoisonAllocatorRange(m_State.block, m_State.blockSize);
+    free(m_State.block);
 }
 
 char* StackAllocator::FreeAreaStart() const
 {
-    return m_FreeArea;
+    return m_State.freeArea;
 }
 
 bool StackAllocator::IsInsideBlock(const void* pointer) const
 {
     const char* p = static_cast<const char*>(pointer);
-    return m_Block != nullptr && p >= m_Block && p < m_Block + m_BlockSize;
+    return m_State.block != nullptr && p >= m_State.block && p < m_State.block + m_State.blockSize;
 }
 
 // A live block lies at or below the top, leaves room for its header, carries its check word and is
@@ -75,7 +74,7 @@ bool StackAllocator::IsInsideBlock(const void* pointer) const
 // block's own data), as does any address that was never handed out.
 bool StackAllocator::IsLiveBlock(const char* block) const
 {
-    if (m_Top == nullptr || block > m_Top || block < m_Block + kStackHeaderSize)
+    if (m_State.top == nullptr || block > m_State.top || block < m_State.block + kStackHeaderSize)
         return false;
     if (reinterpret_cast<uintptr_t>(block) % kStackMinAlignment != 0)
         return false;
@@ -89,9 +88,9 @@ bool StackAllocator::IsLiveBlock(const char* block) const
 
 void StackAllocator::CountResize(size_t oldSize, size_t newSize)
 {
-    const size_t used = LoadCounter(m_UsedBytes) - oldSize + newSize;
-    StoreCounter(m_UsedBytes, used);
-    StoreCounter(m_PeakUsedBytes, std::max(LoadCounter(m_PeakUsedBytes), used));
+    const size_t used = LoadCounter(m_State.usedBytes) - oldSize + newSize;
+    StoreCounter(m_State.usedBytes, used);
+    StoreCounter(m_State.peakUsedBytes, std::max(LoadCounter(m_State.peakUsedBytes), used));
 }
 
 void* StackAllocator::Allocate(size_t size, size_t alignment)
@@ -102,18 +101,18 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
         ErrorStringMsg("Stack allocator %s: alignment %zu is not a power of two", m_Name, alignment);
         return nullptr;
     }
-    if (m_Block == nullptr || size > m_BlockSize || a > m_BlockSize)
+    if (m_State.block == nullptr || size > m_State.blockSize || a > m_State.blockSize)
         return FallbackAllocate(size, a);
 
     const uintptr_t start = AlignUp(reinterpret_cast<uintptr_t>(FreeAreaStart()), a);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(m_State.block) + m_State.blockSize;
     const size_t headerRoom = AlignUp(kStackHeaderSize, a);
     if (start >= end || end - start < AlignUp(size + headerRoom, a))
         return FallbackAllocate(size, a);
 
     char* block = reinterpret_cast<char*>(start + headerRoom);
     UnpoisonAllocatorRange(reinterpret_cast<char*>(start), headerRoom + size);
-    WriteHeader(block, OffsetOf(m_Top), size);
+    WriteHeader(block, OffsetOf(m_State.top), size);
     SetTop(block);
     CountAllocation(size);
     return block;
@@ -144,19 +143,19 @@ void* StackAllocator::Reallocate(void* block, size_t size, size_t alignment)
 void* StackAllocator::ReallocateInside(char* block, size_t size, size_t alignment)
 {
     const size_t oldSize = SizeOf(block);
-    const uintptr_t end = reinterpret_cast<uintptr_t>(m_Block) + m_BlockSize;
+    const uintptr_t end = reinterpret_cast<uintptr_t>(m_State.block) + m_State.blockSize;
     const uintptr_t freeStart = AlignUp(reinterpret_cast<uintptr_t>(FreeAreaStart()), alignment);
     const size_t room = freeStart < end ? end - freeStart : 0;
     const bool aligned = reinterpret_cast<uintptr_t>(block) % alignment == 0;
     // An inner block may only shrink in place; the top may also grow into the free room.
-    if ((oldSize >= size || block == m_Top) && aligned && oldSize + room > size)
+    if ((oldSize >= size || block == m_State.top) && aligned && oldSize + room > size)
     {
         if (size > oldSize)
             UnpoisonAllocatorRange(block, size);
         else
             PoisonAllocatorRange(block + size, oldSize - size);
         WriteHeader(block, HeaderOf(block).previousTop, size); // a live block: the freed flag is clear
-        if (block == m_Top)
+        if (block == m_State.top)
             SetTop(block);
         CountResize(oldSize, size);
         return block;
@@ -188,7 +187,7 @@ void StackAllocator::Deallocate(void* block)
     CountFree(SizeOf(u));
     PoisonAllocatorRange(u, SizeOf(u));
     HeaderOf(u).sizeAndFreed |= kFreedFlag;
-    if (u == m_Top)
+    if (u == m_State.top)
         Pop();
 }
 
@@ -211,7 +210,7 @@ bool StackAllocator::FreeIfOwned(void* block)
 // manager's owner search asks before the thread-temporary allocator.
 bool StackAllocator::OwnsPointer(const void* pointer)
 {
-    return pointer != nullptr && m_Top != nullptr && IsInsideBlock(pointer);
+    return pointer != nullptr && m_State.top != nullptr && IsInsideBlock(pointer);
 }
 
 size_t StackAllocator::BlockSize(const void* block)
@@ -232,38 +231,38 @@ void StackAllocator::SetDesiredBlockSize(size_t size)
 void StackAllocator::FrameMaintenance(bool)
 {
     // A block that could not be allocated has size 0 and is tried again here.
-    if (m_Top == nullptr && m_BlockSize != m_DesiredBlockSize)
+    if (m_State.top == nullptr && m_State.blockSize != m_DesiredBlockSize)
         ResizeBlock(m_DesiredBlockSize);
 }
 
 // The stack's memory comes straight from the system heap: it is the memory behind a label.
 void StackAllocator::ResizeBlock(size_t size)
 {
-    UnpoisonAllocatorRange(m_Block, m_BlockSize);
+    UnpoisonAllocatorRange(m_State.block, m_State.blockSize);
     if (size == 0)
     {
-        free(m_Block);
-        m_Block = nullptr;
+        free(m_State.block);
+        m_State.block = nullptr;
     }
     else
     {
-        char* resized = static_cast<char*>(realloc(m_Block, size));
+        char* resized = static_cast<char*>(realloc(m_State.block, size));
         if (resized == nullptr)
         {
             ErrorStringMsg("Stack allocator %s: could not allocate its block of %zu bytes", m_Name, size);
             return;
         }
-        m_Block = resized;
+        m_State.block = resized;
     }
-    m_BlockSize = size;
-    m_FreeArea = m_Block; // only an empty stack changes its block
-    PoisonAllocatorRange(m_Block, m_BlockSize);
+    m_State.blockSize = size;
+    m_State.freeArea = m_State.block; // only an empty stack changes its block
+    PoisonAllocatorRange(m_State.block, m_State.blockSize);
     StoreCounter(m_ReservedBytes, size);
 }
 
 size_t StackAllocator::GetAllocatedMemorySize() const
 {
-    return LoadCounter(m_UsedBytes);
+    return LoadCounter(m_State.usedBytes);
 }
 
 size_t StackAllocator::GetReservedMemorySize() const
@@ -273,18 +272,18 @@ size_t StackAllocator::GetReservedMemorySize() const
 
 size_t StackAllocator::GetPeakAllocatedMemorySize() const
 {
-    return LoadCounter(m_PeakUsedBytes);
+    return LoadCounter(m_State.peakUsedBytes);
 }
 
 size_t StackAllocator::GetBookKeepingMemorySize() const
 {
     // One header per live block.
-    return LoadCounter(m_NumAllocations) * kStackHeaderSize;
+    return LoadCounter(m_State.numAllocations) * kStackHeaderSize;
 }
 
 size_t StackAllocator::GetNumberOfAllocations() const
 {
-    return LoadCounter(m_NumAllocations);
+    return LoadCounter(m_State.numAllocations);
 }
 
 MemoryManager& StackAllocator::Manager() const

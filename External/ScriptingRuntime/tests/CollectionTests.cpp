@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -227,6 +228,50 @@ TEST(Dictionary, ObjectKeysUseRecordedEqualityElseReference)
     byReference->Add(token, 1);
     EXPECT_TRUE(byReference->ContainsKey(token));
     EXPECT_FALSE(byReference->ContainsKey(static_cast<Token*>(ObjectNew(Token::ManagedClass()))));
+}
+
+// Integral keys whose hash codes are equal (in one chain): every key finds its own value, a removal
+// takes out only its key, and a re-added key takes the freed slot.
+template <class K>
+void ExpectCollidingKeysStayApart(const std::vector<K>& keys)
+{
+    using Map = Dictionary<K, std::int32_t>;
+    using Comparer = collections::EqualityComparer<K>;
+    for (const K& key : keys)
+        ASSERT_EQ(Comparer::Hash(key) & collections::kHashCodeMask,
+                  Comparer::Hash(keys[0]) & collections::kHashCodeMask);
+    Map* map = Map::New();
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        map->Add(keys[i], static_cast<std::int32_t>(i));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        EXPECT_EQ(map->Get(keys[i]), static_cast<std::int32_t>(i)) << i;
+    EXPECT_TRUE(IsA(Caught([&] { map->Add(keys[1], 0); }), ArgumentException::ManagedClass()));
+    ASSERT_TRUE(map->Remove(keys[1]));
+    EXPECT_FALSE(map->Remove(keys[1]));
+    EXPECT_FALSE(map->ContainsKey(keys[1]));
+    for (std::size_t i = 0; i < keys.size(); ++i)
+    {
+        if (i != 1)
+        {
+            EXPECT_EQ(map->Get(keys[i]), static_cast<std::int32_t>(i)) << i;
+        }
+    }
+    map->Add(keys[1], 100);
+    std::vector<K> order;
+    for (auto e = map->GetEnumerator(); e.MoveNext();)
+        order.push_back(e.Key());
+    EXPECT_EQ(order, keys) << "the re-added key took its freed slot";
+    EXPECT_EQ(map->Get(keys[1]), 100);
+}
+
+TEST(Dictionary, IntegralKeysWithEqualHashCodesStayApart)
+{
+    // Masked to 31 bits, -1 and the largest value hash alike, as do 0 and the smallest value.
+    ExpectCollidingKeysStayApart<std::int32_t>({-1, INT32_MAX});
+    ExpectCollidingKeysStayApart<std::int32_t>({0, INT32_MIN});
+    // 64-bit keys hash as the exclusive or of their halves.
+    ExpectCollidingKeysStayApart<std::int64_t>({0, 0x100000001, -1, 0x200000002});
+    ExpectCollidingKeysStayApart<std::uint64_t>({7, 0x100000006, 0x700000000});
 }
 
 TEST(Dictionary, FloatingPointKeysFollowValueEquality)

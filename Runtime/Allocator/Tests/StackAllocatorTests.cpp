@@ -404,3 +404,50 @@ TEST_F(StackAllocatorTest, FastPathDeclinesWhatDoesNotFit)
     EXPECT_TRUE(stack.TryFreeTop(most));
     ExpectEmptyCounters();
 }
+
+// Blocks whose size is no multiple of the alignment (and no block at all): the fast path fills the
+// block exactly as far as the full path does, never hands out a byte past its end, and declines
+// where the full path sends the request to the fallback label.
+TEST(StackAllocatorFastPath, FillsOddBlocksExactlyAsTheFullPathDoes)
+{
+    StartedManager started;
+    const size_t blockSizes[] = {0, 40, 72, 100, 4104};
+    const size_t requestSizes[] = {1, 8, 24, 40};
+    for (size_t blockSize : blockSizes)
+    {
+        for (size_t size : requestSizes)
+        {
+            StackAllocator fast{blockSize, kMemTempOverflow, "FAST_STACK", started.manager.get()};
+            StackAllocator full{blockSize, kMemTempOverflow, "FULL_STACK", started.manager.get()};
+            std::vector<void*> fastBlocks;
+            std::vector<void*> fullBlocks;
+            while (void* block = fast.TryAllocateFast(size))
+            {
+                fastBlocks.push_back(block);
+                EXPECT_TRUE(fast.IsInsideBlock(static_cast<char*>(block) + size - 1))
+                    << blockSize << " " << size << " " << fastBlocks.size();
+                ASSERT_LE(fastBlocks.size(), blockSize / 16);
+            }
+            for (;;)
+            {
+                void* block = full.Allocate(size, 16);
+                ASSERT_NE(block, nullptr);
+                if (!full.IsInsideBlock(block))
+                {
+                    full.Deallocate(block); // served by the fallback label
+                    break;
+                }
+                fullBlocks.push_back(block);
+            }
+            EXPECT_EQ(fastBlocks.size(), fullBlocks.size()) << blockSize << " " << size;
+            EXPECT_EQ(fast.GetAllocatedMemorySize(), full.GetAllocatedMemorySize())
+                << blockSize << " " << size;
+            for (size_t i = fastBlocks.size(); i > 0; --i)
+                EXPECT_TRUE(fast.TryFreeTop(fastBlocks[i - 1]));
+            for (size_t i = fullBlocks.size(); i > 0; --i)
+                full.Deallocate(fullBlocks[i - 1]);
+            EXPECT_TRUE(fast.IsEmpty());
+            EXPECT_EQ(fast.GetNumberOfAllocations(), 0u);
+        }
+    }
+}

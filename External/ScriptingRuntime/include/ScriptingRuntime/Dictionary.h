@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/Runtime.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace scripting
 {
@@ -136,7 +137,7 @@ struct Dictionary : Object
         std::int32_t previous = collections::kNoEntry;
         for (std::int32_t i = *bucket - 1; i >= 0; previous = i, i = entries[i].m_Next)
         {
-            if (entries[i].m_HashCode != hash || !KeyComparer::Equals(entries[i].m_Key, key))
+            if (!Matches(entries[i], hash, key))
                 continue;
             if (previous < 0)
                 *bucket = entries[i].m_Next + 1;
@@ -172,7 +173,7 @@ struct Dictionary : Object
         const std::int32_t hash = KeyComparer::Hash(key) & collections::kHashCodeMask;
         const Entry* entries = Entries();
         for (std::int32_t i = Buckets()[BucketOf(hash)] - 1; i >= 0; i = entries[i].m_Next)
-            if (entries[i].m_HashCode == hash && KeyComparer::Equals(entries[i].m_Key, key))
+            if (Matches(entries[i], hash, key))
                 return i;
         return -1;
     }
@@ -238,6 +239,17 @@ struct Dictionary : Object
     }
 
 private:
+    // Integral and enum keys are equal exactly when their values are, and equal values have equal
+    // hash codes; a bucket chain holds live entries only. So for them the key alone decides, without
+    // the stored hash code's load and compare; other keys check the hash code before the comparer.
+    static bool Matches(const Entry& entry, std::int32_t hash, const K& key)
+    {
+        if constexpr (std::is_integral_v<K> || std::is_enum_v<K>)
+            return entry.m_Key == key;
+        else
+            return entry.m_HashCode == hash && KeyComparer::Equals(entry.m_Key, key);
+    }
+
     std::int32_t* Buckets() { return ArrayData<std::int32_t>(m_Buckets); }
     Entry* Entries() { return ArrayData<Entry>(m_Entries); }
     std::int32_t BucketOf(std::int32_t hash) const
@@ -289,7 +301,7 @@ private:
         for (std::int32_t i = Buckets()[BucketOf(hash)] - 1; i >= 0; i = Entries()[i].m_Next)
         {
             Entry& entry = Entries()[i];
-            if (entry.m_HashCode != hash || !KeyComparer::Equals(entry.m_Key, key))
+            if (!Matches(entry, hash, key))
                 continue;
             if (add)
                 collections::RaiseDuplicateKey();
