@@ -662,15 +662,6 @@ struct JobQueueInternals
                     break;
                 continue;
             }
-            if (!counted)
-            {
-                // Work still visible (a lost race): search on rather than sleep beside it.
-                if (!AnyWork(queue))
-                    return false;
-                queue.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
-                counted = true;
-                continue;
-            }
             // Beyond half the workers, searchers only take processor time from the ones running
             // jobs (and from other processes): the extra ones sleep at once.
             if (idle >= idleLoops ||
@@ -678,6 +669,15 @@ struct JobQueueInternals
             {
                 queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                 counted = false;
+                // The last look, after leaving the count. Work seen now (a lost race, or a submission
+                // that saw this worker counted) is searched for again as a counted searcher, never
+                // taken uncounted: a submission made while this worker was
+                // counted woke nobody, so whoever takes part of its work must be able to hand the
+                // rest on (above), which only a counted searcher does.
+                if (!AnyWork(queue))
+                    return false;
+                queue.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
+                counted = true;
                 continue;
             }
             bool seen = false;
