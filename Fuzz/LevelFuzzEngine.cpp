@@ -57,20 +57,7 @@ void StartGameEngine(const char* program)
 
 MonoBehaviour* AddScript(GameObject& gameObject, scripting::ClassRecord* klass)
 {
-    auto* behaviour = static_cast<MonoBehaviour*>(ProduceObjectFromType(
-        nullptr, MonoBehaviour::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-    if (behaviour == nullptr)
-        return nullptr;
-    const int32_t id = behaviour->GetInstanceID();
-    if (!GameObjectAddComponentInternal(gameObject, behaviour))
-        return nullptr;
-    MonoBehaviourSetScriptClass(*behaviour, klass, nullptr);
-    if (FindObjectInInstanceIDMap(id) == nullptr)
-        return nullptr;
-    behaviour->Reset();
-    behaviour->PostReset();
-    behaviour->AwakeFromLoad(kAwakeAfterAddOrClone);
-    return FindObjectInInstanceIDMap(id) != nullptr ? behaviour : nullptr;
+    return AddScriptBehaviourOfClass(gameObject, klass);
 }
 
 GameObject* NewGameObject(const char* name, bool active)

@@ -388,3 +388,28 @@ ScriptingArrayPtr GetScriptRequiredComponents(ScriptingClassPtr klass)
 {
     return klass != nullptr ? GetRequiredComponents(GetAttributeHelperObject(), klass) : nullptr;
 }
+
+MonoBehaviour* AddScriptBehaviourOfClass(GameObject& gameObject, ScriptingClassPtr klass, bool enabled,
+                                         int32_t* madeID)
+{
+    if (madeID != nullptr)
+        *madeID = 0;
+    auto* behaviour = static_cast<MonoBehaviour*>(ProduceObjectFromType(
+        nullptr, MonoBehaviour::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (behaviour == nullptr)
+        return nullptr;
+    const int32_t id = behaviour->GetInstanceID();
+    if (madeID != nullptr)
+        *madeID = id;
+    if (!GameObjectAddComponentInternal(gameObject, behaviour))
+        return nullptr;
+    if (!enabled)
+        behaviour->SetEnabled(false);
+    MonoBehaviourSetScriptClass(*behaviour, klass, nullptr);
+    if (FindObjectInInstanceIDMap(id) == nullptr)
+        return nullptr;
+    behaviour->Reset();
+    behaviour->PostReset();
+    behaviour->AwakeFromLoad(kAwakeAfterAddOrClone);
+    return FindObjectInInstanceIDMap(id) != nullptr ? behaviour : nullptr;
+}

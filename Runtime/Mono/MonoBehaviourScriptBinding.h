@@ -21,6 +21,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 
+class GameObject;
 class MonoBehaviour;
 class Object;
 
@@ -43,6 +44,14 @@ void MonoBehaviourSetScriptClassAndRebuild(MonoBehaviour& behaviour, ScriptingCl
 void MonoBehaviourRebuildMonoInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass,
                                       ScriptingObjectPtr instance, MonoScript* script);
 void MonoBehaviourReleaseMonoInstance(MonoBehaviour& behaviour);
+
+// A script behaviour of the class, without a script asset, added to the game object and brought up
+// as an added component is: produced, attached (disabled first when asked), bound to the class, reset
+// and awoken. madeID (may be null) receives the new behaviour's instance ID as soon as it exists, so
+// a caller that destroys what it made has it even when a later step fails. Null when a step fails or
+// the behaviour was destroyed while it was bound or woke.
+MonoBehaviour* AddScriptBehaviourOfClass(GameObject& gameObject, ScriptingClassPtr klass, bool enabled = true,
+                                         int32_t* madeID = nullptr);
 void MonoBehaviourAcquireScriptCache(MonoBehaviour& behaviour, ScriptingClassPtr klass, MonoScript* script);
 void MonoBehaviourCheckMissingScript(const MonoBehaviour& behaviour);
 core::string MonoBehaviourGetScriptFullClassName(const MonoBehaviour& behaviour);

@@ -321,8 +321,13 @@ Object* EngineTest::NewObjectOfType(const RuntimeTypeRecord* type)
 {
     Object* object = ProduceObjectFromType(nullptr, type, 0, kMemBaseObject, kCreateObjectDefault);
     if (object != nullptr)
-        CreatedObjects().push_back(object->GetInstanceID());
+        DestroyAtTearDown(object->GetInstanceID());
     return object;
+}
+
+void EngineTest::DestroyAtTearDown(int32_t instanceID)
+{
+    CreatedObjects().push_back(instanceID);
 }
 
 ScriptingExceptionPtr CatchManaged(const std::function<void()>& body)

@@ -69,6 +69,8 @@ protected:
         return static_cast<T*>(NewObjectOfType(T::GetClassRuntimeType()));
     }
     Object* NewObjectOfType(const RuntimeTypeRecord* type);
+    // Destroys the object of the ID at tear-down when it is still alive.
+    static void DestroyAtTearDown(int32_t instanceID);
 
     MonoManager* manager = nullptr;
 };

@@ -12,7 +12,6 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
@@ -21,6 +20,7 @@
 #include "Runtime/Mono/MonoBehaviourScriptBinding.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace enginetests
 {
@@ -59,20 +59,11 @@ protected:
     // it (attached, bound, reset, woken); null when it is gone after its wake.
     MonoBehaviour* AddScript(GameObject& gameObject, ScriptingClassPtr klass)
     {
-        MonoBehaviour* behaviour =
-            static_cast<MonoBehaviour*>(NewObjectOfType(MonoBehaviour::GetClassRuntimeType()));
-        if (behaviour == nullptr)
-            return nullptr;
-        const int32_t id = behaviour->GetInstanceID();
-        if (!GameObjectAddComponentInternal(gameObject, behaviour))
-            return nullptr;
-        MonoBehaviourSetScriptClass(*behaviour, klass, nullptr);
-        if (FindObjectInInstanceIDMap(id) == nullptr)
-            return nullptr;
-        behaviour->Reset();
-        behaviour->PostReset();
-        behaviour->AwakeFromLoad(kAwakeAfterAddOrClone);
-        return FindObjectInInstanceIDMap(id) != nullptr ? behaviour : nullptr;
+        int32_t id = 0;
+        MonoBehaviour* behaviour = AddScriptBehaviourOfClass(gameObject, klass, true, &id);
+        if (id != 0)
+            DestroyAtTearDown(id);
+        return behaviour;
     }
     // Destroys the object at tear-down when still alive (objects the calls under test made).
     void Track(Object* object)

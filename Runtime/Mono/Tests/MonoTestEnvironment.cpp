@@ -218,24 +218,13 @@ GameObject* MonoTest::NewGameObject(const char* name, bool active)
 MonoBehaviour* MonoTest::AddScript(GameObject& gameObject, ScriptingClassPtr klass, bool enabled,
                                    int32_t* instanceID)
 {
-    MonoBehaviour* behaviour = Produce<MonoBehaviour>();
-    if (behaviour == nullptr)
-        return nullptr;
-    const int32_t id = behaviour->GetInstanceID();
+    int32_t id = 0;
+    MonoBehaviour* behaviour = AddScriptBehaviourOfClass(gameObject, klass, enabled, &id);
+    if (id != 0)
+        CreatedObjects().push_back(id);
     if (instanceID != nullptr)
         *instanceID = id;
-    CreatedObjects().push_back(id);
-    if (!GameObjectAddComponentInternal(gameObject, behaviour))
-        return nullptr;
-    if (!enabled)
-        behaviour->SetEnabled(false);
-    MonoBehaviourSetScriptClass(*behaviour, klass, nullptr);
-    if (!IsAlive(id))
-        return nullptr;
-    behaviour->Reset();
-    behaviour->PostReset();
-    behaviour->AwakeFromLoad(kAwakeAfterAddOrClone);
-    return IsAlive(id) ? behaviour : nullptr;
+    return behaviour;
 }
 
 MonoBehaviour* MonoTest::NewBareBehaviour(GameObject* gameObject)
