@@ -10,7 +10,8 @@
 // lists of every attached thread are chained together and marked at each collection, and a thread's
 // lists are dropped when it detaches (their objects are garbage from then on). The chain changes only
 // under the collector's allocation lock, which a collection holds throughout. All heads are null on a
-// thread that is not attached, so the fast path needs no attachment test of its own.
+// thread that is not attached, so the fast path needs no attachment test of its own. The collector
+// never runs incrementally here, so taking an object owes it no notice of a changed page.
 
 #include "RuntimeInternal.h"
 
