@@ -19,10 +19,8 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -235,28 +233,6 @@ TEST(Allocation, ObjectsOfEverySmallSizeDoNotOverlap)
     }
     EXPECT_EQ(damaged, 0u);
 }
-
-namespace
-{
-struct Handshake
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    int stage = 0;
-
-    void Advance(int to)
-    {
-        std::lock_guard lock(mutex);
-        stage = to;
-        changed.notify_all();
-    }
-    void WaitFor(int at)
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stage >= at; });
-    }
-};
-} // namespace
 
 // The collector marks the lists of every attached thread, not only the collecting one's: a worker
 // whose lists are full while another thread collects gets no object twice afterwards.
