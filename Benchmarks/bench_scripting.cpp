@@ -3,7 +3,8 @@
 //     against a virtual call the compiler cannot devirtualise; /RuntimeInvoke adds the full call
 //     boundary (argument checks and the exception translation) around the same invoker.
 //   BM_AllocSmall: 32-byte managed objects, dropped at once so the collector runs as it needs to,
-//     on a heap grown up front, against malloc and free of 32 bytes.
+//     on a heap grown up front, against malloc and free of 32 bytes; on one thread and on eight
+//     (each attached to the runtime, collections stopping all of them).
 //   BM_DictionaryFind: lookups of present keys in a Dictionary of int to int against
 //     std::unordered_map, same keys and order.
 
@@ -133,11 +134,19 @@ void BM_InvokeNoArgs_VirtualCall(benchmark::State& state)
 
 void BM_AllocSmall_Engine(benchmark::State& state)
 {
+    // The benchmark's own threads attach here; they detach when they end.
+    if (!ThreadIsAttached() && ThreadAttach(DomainGet()) == nullptr)
+    {
+        state.SkipWithError("the thread cannot attach to the runtime");
+        return;
+    }
     ClassRecord* klass = bench::Small::ManagedClass();
     const std::size_t collectionsBefore = CollectionCount();
     for (auto _ : state)
         benchmark::DoNotOptimize(ObjectNew(klass));
-    state.counters["collections"] = static_cast<double>(CollectionCount() - collectionsBefore);
+    // Thread counters are summed: the run's collections are counted once.
+    if (state.thread_index() == 0)
+        state.counters["collections"] = static_cast<double>(CollectionCount() - collectionsBefore);
 }
 
 void BM_AllocSmall_Malloc(benchmark::State& state)
@@ -201,6 +210,8 @@ BENCHMARK(BM_InvokeNoArgs_RuntimeInvoke)->Name("BM_InvokeNoArgs/RuntimeInvoke");
 BENCHMARK(BM_InvokeNoArgs_VirtualCall)->Name("BM_InvokeNoArgs/VirtualCall");
 BENCHMARK(BM_AllocSmall_Engine)->Name("BM_AllocSmall/Engine");
 BENCHMARK(BM_AllocSmall_Malloc)->Name("BM_AllocSmall/Malloc");
+BENCHMARK(BM_AllocSmall_Engine)->Name("BM_AllocSmall/Engine")->Threads(8);
+BENCHMARK(BM_AllocSmall_Malloc)->Name("BM_AllocSmall/Malloc")->Threads(8);
 BENCHMARK(BM_DictionaryFind_Engine)->Name("BM_DictionaryFind/Engine");
 BENCHMARK(BM_DictionaryFind_Std)->Name("BM_DictionaryFind/Std");
 

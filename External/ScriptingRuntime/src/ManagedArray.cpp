@@ -1,5 +1,6 @@
 // Managed arrays: creation with length checks, addressing, multi-dimensional bounds.
 
+#include "ObjectAllocation.h"
 #include "RuntimeInternal.h"
 
 #include "ScriptingRuntime/Classes.h"

@@ -1,5 +1,6 @@
 // Object allocation, construction, type tests and boxing.
 
+#include "ObjectAllocation.h"
 #include "RuntimeInternal.h"
 
 #include "ScriptingRuntime/Classes.h"

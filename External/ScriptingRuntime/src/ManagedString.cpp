@@ -1,5 +1,6 @@
 // Managed strings and the UTF-8 / UTF-16 conversions.
 
+#include "ObjectAllocation.h"
 #include "RuntimeInternal.h"
 
 #include "ScriptingRuntime/CoreClasses.h"

@@ -1,8 +1,7 @@
 // Start-up, the domain, thread attachment and the collector switches.
 
+#include "ObjectAllocation.h"
 #include "RuntimeInternal.h"
-
-#include <gc/gc_inline.h>
 
 #include <atomic>
 #include <cstdarg>
@@ -36,8 +35,6 @@ namespace
 std::once_flag g_InitOnce;
 std::atomic<bool> g_Initialized{false};
 std::atomic<bool> g_CollectionEnabled{true};
-std::atomic<std::size_t> g_CollectEvery{0};
-std::atomic<std::size_t> g_AllocationCount{0};
 std::atomic<LogCallback> g_LogCallback{nullptr};
 std::atomic<void*> g_LogUserData{nullptr};
 DomainRecord g_RootDomain{"root"};
@@ -60,6 +57,8 @@ struct ThreadAttachment
         if (record == nullptr)
             return;
         std::lock_guard<std::mutex> lock(g_AttachMutex);
+        // Before the thread leaves the collector: its lists hold objects only it may hand out.
+        detail::UnlinkThreadFreeLists();
         if (registeredByRuntime)
             GC_unregister_my_thread();
         registeredByRuntime = false;
@@ -86,6 +85,17 @@ std::size_t ReadSizeFromEnvironment(const char* name, std::size_t fallback)
     return static_cast<std::size_t>(value);
 }
 
+// The heap with the blocks the collector has handed back to the system after they stayed free for
+// a few collections: they are still the heap's, mapped again when needed, so growing the heap to a
+// size counts them.
+std::size_t HeapBytes()
+{
+    GC_word mapped = 0;
+    GC_word unmapped = 0;
+    GC_get_heap_usage_safe(&mapped, nullptr, &unmapped, nullptr, nullptr);
+    return static_cast<std::size_t>(mapped + unmapped);
+}
+
 // Also called during initialisation, before the runtime counts as initialised.
 bool GrowHeap(std::size_t bytes)
 {
@@ -95,7 +105,7 @@ bool GrowHeap(std::size_t bytes)
                     kMaxHeapReserve);
         return false;
     }
-    const std::size_t current = GC_get_heap_size();
+    const std::size_t current = HeapBytes();
     if (bytes <= current)
         return true;
     if (GC_expand_hp(bytes - current) == 0)
@@ -111,11 +121,13 @@ void DoInitialize(const RuntimeOptions& options)
     bool collect = options.collectionEnabled;
     if (ReadSizeFromEnvironment("SCRIPTING_RUNTIME_NO_COLLECTION", 0) != 0)
         collect = false;
-    g_CollectEvery.store(
+    detail::g_CollectEvery.store(
         ReadSizeFromEnvironment("SCRIPTING_RUNTIME_COLLECT_EVERY", options.collectEveryNthAllocation));
 
-    GC_INIT(); // registers the calling thread
+    GC_set_all_interior_pointers(1); // before the collector starts; see detail::kPaddingBytes
+    GC_INIT();                       // registers the calling thread
     GC_allow_register_threads();
+    detail::MarkFreeListsAtEachCollection();
     g_CollectionEnabled.store(collect);
     // The collector runs on its own only where it can stop the other threads; elsewhere a requested
     // collection switches it on for its own length (CollectAlone).
@@ -125,6 +137,7 @@ void DoInitialize(const RuntimeOptions& options)
         GrowHeap(options.initialHeapSize);
     std::lock_guard<std::mutex> lock(g_AttachMutex);
     t_Attachment.record = new ThreadRecord{&g_RootDomain};
+    detail::LinkThreadFreeLists();
     ++g_AttachedThreads;
     // Initialised from a thread other than the process's first: that thread may end before the
     // process does, so it must leave the collector like any attached worker.
@@ -184,6 +197,7 @@ ThreadRecord* ThreadAttach(DomainRecord* domain)
     const int result = GC_register_my_thread(&base);
     t_Attachment.registeredByRuntime = result == GC_SUCCESS;
     t_Attachment.record = new ThreadRecord{domain != nullptr ? domain : &g_RootDomain};
+    detail::LinkThreadFreeLists();
     ++g_AttachedThreads;
     return t_Attachment.record;
 }
@@ -246,13 +260,13 @@ void SetCollectionEnabled(bool enabled)
 
 void SetCollectEveryNthAllocation(std::size_t n)
 {
-    g_CollectEvery.store(n);
+    detail::g_CollectEvery.store(n);
 }
 
 std::size_t HeapSize()
 {
     detail::EnsureRuntimeInitialized();
-    return GC_get_heap_size();
+    return HeapBytes();
 }
 
 bool ReserveHeap(std::size_t bytes)
@@ -263,7 +277,7 @@ bool ReserveHeap(std::size_t bytes)
 
 std::size_t CollectEveryNthAllocation()
 {
-    return g_CollectEvery.load();
+    return detail::g_CollectEvery.load();
 }
 
 std::size_t CollectionCount()
@@ -282,34 +296,6 @@ void EnsureRuntimeInitialized()
 {
     if (!g_Initialized.load(std::memory_order_acquire))
         RuntimeInitialize(RuntimeOptions{});
-}
-
-Object* AllocateObject(ClassRecord* klass, std::size_t size, bool pointerFree)
-{
-    EnsureRuntimeInitialized();
-    if (!ThreadIsAttached())
-    {
-        Log(LogLevel::kError, "Managed allocation of %s on a thread not attached to the runtime",
-            klass->m_Name.c_str());
-        return nullptr;
-    }
-    const std::size_t every = g_CollectEvery.load(std::memory_order_relaxed);
-    if (every != 0 && g_AllocationCount.fetch_add(1, std::memory_order_relaxed) % every == every - 1)
-        CollectGarbage();
-    // Straight to the collector's per-thread free lists for the kind (GC_MALLOC would add a call).
-    void* memory = GC_malloc_kind(size, pointerFree ? GC_I_PTRFREE : GC_I_NORMAL);
-    if (memory == nullptr)
-    {
-        Log(LogLevel::kError, "Out of managed memory allocating %zu bytes for %s", size,
-            klass->m_Name.c_str());
-        return nullptr;
-    }
-    if (pointerFree)
-        std::memset(memory, 0, size); // pointer-free memory is not cleared by the collector
-    Object* object = static_cast<Object*>(memory);
-    object->m_Class = klass;
-    object->m_Sync = 0;
-    return object;
 }
 
 void Log(LogLevel level, const char* format, ...)

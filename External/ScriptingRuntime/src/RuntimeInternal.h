@@ -1,7 +1,7 @@
 #pragma once
 
-// Private to the runtime: the collector's header with the configuration used everywhere, managed
-// allocation, the log helper and the metadata registry.
+// Private to the runtime: the collector's header with the configuration used everywhere, the log
+// helper and the metadata registry (managed allocation is in ObjectAllocation.h).
 
 #define GC_THREADS
 #define GC_NO_THREAD_REDIRECTS
@@ -18,10 +18,6 @@ namespace scripting::detail
 {
 // Initialises on first use (the collector, the attach of the calling thread).
 void EnsureRuntimeInitialized();
-
-// Managed allocation: zeroed, class word set. Scanned memory for objects that may hold references,
-// pointer-free memory otherwise. Null when the collector cannot provide the memory.
-Object* AllocateObject(ClassRecord* klass, std::size_t size, bool pointerFree);
 
 // ClassRecord::m_AllocationFlags, worked out once per described class by ObjectNew.
 inline constexpr std::uint8_t kAllocationKnown = 1;       // the other bits are valid

@@ -1,13 +1,14 @@
 #pragma once
 
-// Test support: records the runtime's log messages while alive, reads managed strings as UTF-8,
-// catches the managed exception an action raises, and helps collector tests keep stale copies of
-// pointers off the stack.
+// Test support: records the runtime's log messages while alive, steps a worker thread through a
+// handshake, reads managed strings as UTF-8, catches the managed exception an action raises, and
+// helps collector tests keep stale copies of pointers off the stack.
 
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -15,6 +16,26 @@
 
 // The heap the test environment asks for at initialisation (RuntimeOptions::initialHeapSize).
 inline constexpr std::size_t kTestInitialHeapSize = std::size_t{24} << 20;
+
+// A staged handshake between a test and one worker: each side waits for the stage the other reaches.
+struct Handshake
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int stage = 0;
+
+    void Advance(int to)
+    {
+        std::lock_guard lock(mutex);
+        stage = to;
+        changed.notify_all();
+    }
+    void WaitFor(int at)
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return stage >= at; });
+    }
+};
 
 class RuntimeLogCapture
 {

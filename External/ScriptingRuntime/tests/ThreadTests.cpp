@@ -20,26 +20,6 @@ using fixture::Collar;
 
 namespace
 {
-// A two-step handshake between the test and one worker.
-struct Handshake
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    int stage = 0;
-
-    void Advance(int to)
-    {
-        std::lock_guard lock(mutex);
-        stage = to;
-        changed.notify_all();
-    }
-    void WaitFor(int at)
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stage >= at; });
-    }
-};
-
 __attribute__((noinline)) void ChurnCollars()
 {
     for (int i = 0; i < 20000; ++i)

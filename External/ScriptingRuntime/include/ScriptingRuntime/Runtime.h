@@ -69,7 +69,8 @@ void SetCollectionEnabled(bool enabled);
 void SetCollectEveryNthAllocation(std::size_t n);
 std::size_t CollectEveryNthAllocation();
 std::size_t CollectionCount();
-// Bytes of the collector's heap, free blocks included.
+// Bytes of the collector's heap, free blocks included, also those the collector has handed back to
+// the system after they stayed unused (they are mapped again when needed).
 std::size_t HeapSize();
 // Grows the heap to at least `bytes` (nothing when it is already that large). False, with a logged
 // warning, for a size above kMaxHeapReserve or when the system refuses the memory.

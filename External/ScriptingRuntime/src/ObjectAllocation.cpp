@@ -1,0 +1,106 @@
+// Managed allocation: the free lists' marking, their chain and the out-of-line path.
+
+#include "ObjectAllocation.h"
+
+#include <gc/gc_mark.h>
+
+namespace scripting::detail
+{
+constinit thread_local FreeLists t_FreeLists{};
+std::atomic<std::size_t> g_CollectEvery{0};
+
+namespace
+{
+std::atomic<std::size_t> g_AllocationCount{0};
+FreeLists* g_AllFreeLists = nullptr;                 // guarded by the collector's allocation lock
+GC_push_other_roots_proc g_PushOtherRoots = nullptr; // the collector's own, which runs first
+
+// Runs while the world is stopped. Scanned objects link to the next through a word the collector
+// reads, so marking the heads marks their lists; pointer-free objects are never read, so each one is
+// marked by itself. Marking eagerly keeps the collector's mark stack out of it.
+void GC_CALLBACK MarkFreeLists()
+{
+    if (g_PushOtherRoots != nullptr)
+        g_PushOtherRoots();
+    for (FreeLists* lists = g_AllFreeLists; lists != nullptr; lists = lists->next)
+    {
+        void** scanned = lists->heads[GC_I_NORMAL];
+        GC_push_all_eager(scanned, scanned + kFreeListSizes);
+        for (void* head : lists->heads[GC_I_PTRFREE])
+            for (void** link = &head; *link != nullptr; link = static_cast<void**>(*link))
+                GC_push_all_eager(link, link + 1);
+    }
+}
+
+void* GC_CALLBACK Link(void* data)
+{
+    auto* lists = static_cast<FreeLists*>(data);
+    lists->previous = nullptr;
+    lists->next = g_AllFreeLists;
+    if (g_AllFreeLists != nullptr)
+        g_AllFreeLists->previous = lists;
+    g_AllFreeLists = lists;
+    return nullptr;
+}
+
+void* GC_CALLBACK Unlink(void* data)
+{
+    auto* lists = static_cast<FreeLists*>(data);
+    (lists->previous != nullptr ? lists->previous->next : g_AllFreeLists) = lists->next;
+    if (lists->next != nullptr)
+        lists->next->previous = lists->previous;
+    *lists = FreeLists{};
+    return nullptr;
+}
+
+// As PopFreeList, refilling the list from the collector when it is empty. Null when out of memory.
+void* TakeFromFreeList(void** head, std::size_t granules, int kind)
+{
+    if (*head == nullptr)
+        GC_generic_malloc_many(granules * kGranuleBytes, kind, head); // the slot size, padding included
+    return *head != nullptr ? PopFreeList(head) : nullptr;
+}
+} // namespace
+
+void MarkFreeListsAtEachCollection()
+{
+    g_PushOtherRoots = GC_get_push_other_roots();
+    GC_set_push_other_roots(&MarkFreeLists);
+}
+
+void LinkThreadFreeLists()
+{
+    GC_call_with_alloc_lock(&Link, &t_FreeLists);
+}
+
+void UnlinkThreadFreeLists()
+{
+    GC_call_with_alloc_lock(&Unlink, &t_FreeLists);
+}
+
+Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFree)
+{
+    EnsureRuntimeInitialized();
+    if (!ThreadIsAttached())
+    {
+        Log(LogLevel::kError, "Managed allocation of %s on a thread not attached to the runtime",
+            klass->m_Name.c_str());
+        return nullptr;
+    }
+    const std::size_t every = g_CollectEvery.load(std::memory_order_relaxed);
+    if (every != 0 && g_AllocationCount.fetch_add(1, std::memory_order_relaxed) % every == every - 1)
+        CollectGarbage();
+    const int kind = pointerFree ? GC_I_PTRFREE : GC_I_NORMAL;
+    const std::size_t granules = GranulesFor(size);
+    void* memory = size <= kLargestListedObject
+                       ? TakeFromFreeList(&t_FreeLists.heads[kind][granules], granules, kind)
+                       : GC_malloc_kind(size, kind);
+    if (memory == nullptr)
+    {
+        Log(LogLevel::kError, "Out of managed memory allocating %zu bytes for %s", size,
+            klass->m_Name.c_str());
+        return nullptr;
+    }
+    return InitializeObject(memory, klass, size, pointerFree);
+}
+} // namespace scripting::detail

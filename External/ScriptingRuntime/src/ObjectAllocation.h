@@ -1,0 +1,112 @@
+#pragma once
+
+// Managed allocation, private to the runtime. Small objects come from free lists of the allocating
+// thread's own, one per kind (the collector's kind numbers index them) and size in granules, refilled
+// a block's worth at a time by the collector. Taking an object is a thread-local load and store,
+// inlined into the callers: no lock, no call. Larger objects, empty lists and the every-Nth-allocation
+// collection setting go to the out-of-line path.
+//
+// The collector must see every object waiting on a list or it would hand it out a second time: the
+// lists of every attached thread are chained together and marked at each collection, and a thread's
+// lists are dropped when it detaches (their objects are garbage from then on). The chain changes only
+// under the collector's allocation lock, which a collection holds throughout. All heads are null on a
+// thread that is not attached, so the fast path needs no attachment test of its own. The collector
+// never runs incrementally here, so taking an object owes it no notice of a changed page.
+
+#include "RuntimeInternal.h"
+
+#include <gc/gc_inline.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace scripting::detail
+{
+inline constexpr std::size_t kGranuleBytes = GC_GRANULE_BYTES;
+inline constexpr std::size_t kFreeListSizes = GC_TINY_FREELISTS;
+// The collector recognises interior pointers (ObjectUnbox and field addresses rely on it) and so
+// pads every request by a byte, so that a pointer just past an object still points into it.
+inline constexpr std::size_t kPaddingBytes = 1;
+
+// Granules of the slot an object of `bytes` takes: the index of its free list.
+constexpr std::size_t GranulesFor(std::size_t bytes)
+{
+    return (bytes + kPaddingBytes + kGranuleBytes - 1) / kGranuleBytes;
+}
+// Larger objects come straight from the collector.
+inline constexpr std::size_t kLargestListedObject = (kFreeListSizes - 1) * kGranuleBytes - kPaddingBytes;
+static_assert(GranulesFor(kLargestListedObject) == kFreeListSizes - 1);
+static_assert(GranulesFor(kLargestListedObject + 1) == kFreeListSizes);
+
+// Trivially constructed and destroyed, so every access is a plain thread-local address.
+struct FreeLists
+{
+    void* heads[2][kFreeListSizes]; // [GC_I_PTRFREE or GC_I_NORMAL][granules]
+    FreeLists* previous;
+    FreeLists* next;
+};
+extern constinit thread_local FreeLists t_FreeLists;
+
+// Collect on every Nth managed allocation (0: never); such allocations take the out-of-line path.
+extern std::atomic<std::size_t> g_CollectEvery;
+
+// Called once while the collector starts.
+void MarkFreeListsAtEachCollection();
+// The calling thread's lists join the chain when it attaches and leave it, emptied, when it detaches.
+void LinkThreadFreeLists();
+void UnlinkThreadFreeLists();
+
+// Everything the inline path does not: initialisation, the attachment check and its logged error,
+// the every-Nth collection, refills, large objects, out of memory (logged, null).
+Object* AllocateObjectSlow(ClassRecord* klass, std::size_t size, bool pointerFree);
+
+// Takes the first object of a non-empty list. The new head is stored before the object is written:
+// a collection that stops this thread in between finds the object in its registers and the rest of
+// the list intact.
+inline void* PopFreeList(void** head)
+{
+    void* memory = *head;
+    void* next = *static_cast<void**>(memory);
+    *head = next;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    __builtin_prefetch(next, 1);
+    return memory;
+}
+
+// The object's header; the rest is cleared (scanned kinds come cleared from the collector, apart from
+// the link word the header overwrites). Pointer-free memory is cleared word by word up to the size
+// rounded to a word (the slot is larger still): objects are small, and the string store a memset of
+// unknown length compiles to costs more than the rest of the allocation.
+inline Object* InitializeObject(void* memory, ClassRecord* klass, std::size_t size, bool pointerFree)
+{
+    if (pointerFree)
+    {
+        auto* word = static_cast<std::uint64_t*>(memory) + kObjectHeaderSize / sizeof(std::uint64_t);
+        auto* end = static_cast<std::uint64_t*>(memory) + (size + 7) / sizeof(std::uint64_t);
+        for (; word < end; ++word)
+        {
+            *word = 0;
+            asm("" : "+r"(word)); // keeps the loop a loop
+        }
+    }
+    Object* object = static_cast<Object*>(memory);
+    object->m_Class = klass;
+    object->m_Sync = 0;
+    return object;
+}
+
+// Managed allocation: zeroed, class word set. Scanned memory for objects that may hold references,
+// pointer-free memory otherwise. Null when the thread is not attached or the collector cannot provide
+// the memory (both logged).
+inline Object* AllocateObject(ClassRecord* klass, std::size_t size, bool pointerFree)
+{
+    if (size <= kLargestListedObject && g_CollectEvery.load(std::memory_order_relaxed) == 0) [[likely]]
+    {
+        void** head = &t_FreeLists.heads[pointerFree ? GC_I_PTRFREE : GC_I_NORMAL][GranulesFor(size)];
+        if (*head != nullptr) [[likely]]
+            return InitializeObject(PopFreeList(head), klass, size, pointerFree);
+    }
+    return AllocateObjectSlow(klass, size, pointerFree);
+}
+} // namespace scripting::detail

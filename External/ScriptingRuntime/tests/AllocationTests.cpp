@@ -1,0 +1,318 @@
+// Small managed objects come from free lists each attached thread keeps for itself. These tests
+// check what the collector must never lose sight of: objects waiting on a list are not handed out
+// twice, slots never overlap, memory comes back cleared, and lists follow their threads through
+// attach and detach.
+
+#include "Fixtures.h"
+#include "TestSupport.h"
+
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+#define GC_THREADS
+#define GC_NO_THREAD_REDIRECTS
+#include <gc/gc.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace allocfix
+{
+using scripting::Object;
+using scripting::String;
+
+inline constexpr const char* kImage = "AllocationFixture.dll";
+
+// Pointer-free, three words past the header.
+struct Tally : Object
+{
+    SCRIPTING_OBJECT(Tally, Object)
+    std::int32_t m_A, m_B, m_C, m_D, m_E;
+};
+static_assert(sizeof(Tally) == 40);
+
+// Holds a reference, so it is scanned.
+struct Note : Object
+{
+    SCRIPTING_OBJECT(Note, Object)
+    std::int64_t m_Stamp;
+    String* m_Text;
+    std::int64_t m_Spare;
+};
+} // namespace allocfix
+
+SCRIPTING_CLASS(allocfix::Tally, "AllocFix", "Tally", allocfix::kImage)
+{
+    builder.Field<&allocfix::Tally::m_A>("a");
+    builder.Field<&allocfix::Tally::m_B>("b");
+    builder.Field<&allocfix::Tally::m_C>("c");
+    builder.Field<&allocfix::Tally::m_D>("d");
+    builder.Field<&allocfix::Tally::m_E>("e");
+}
+
+SCRIPTING_CLASS(allocfix::Note, "AllocFix", "Note", allocfix::kImage)
+{
+    builder.Field<&allocfix::Note::m_Stamp>("stamp");
+    builder.Field<&allocfix::Note::m_Text>("text");
+    builder.Field<&allocfix::Note::m_Spare>("spare");
+}
+
+using namespace scripting;
+
+namespace
+{
+struct ClassCase
+{
+    const char* name;
+    ClassRecord* (*klass)();
+    bool pointerFree;
+};
+
+// One pointer-free and one scanned class of the fixtures, and the two of this file.
+const ClassCase kClassCases[] = {
+    {"Collar", &fixture::Collar::ManagedClass, true},
+    {"Tally", &allocfix::Tally::ManagedClass, true},
+    {"Animal", &fixture::Animal::ManagedClass, false},
+    {"Note", &allocfix::Note::ManagedClass, false},
+};
+
+// The object's bytes past the header.
+unsigned char* Body(Object* object)
+{
+    return reinterpret_cast<unsigned char*>(object) + kObjectHeaderSize;
+}
+
+std::size_t BodySize(ClassRecord* klass)
+{
+    return klass->m_InstanceSize - kObjectHeaderSize;
+}
+
+// Fills the first word of the body with the index: a pattern unique to the object.
+void Stamp(Object* object, std::size_t index)
+{
+    std::memcpy(Body(object), &index, sizeof(std::int32_t));
+}
+
+std::size_t StampOf(Object* object)
+{
+    std::int32_t index = 0;
+    std::memcpy(&index, Body(object), sizeof(index));
+    return static_cast<std::size_t>(index);
+}
+
+// Allocates `count` objects of the class, each stamped and kept in a managed array, collecting right
+// after the first (the thread's list is full then) and every `collectEvery` objects after. Returns the
+// number of objects whose address was handed out before or whose stamp changed.
+__attribute__((noinline)) std::size_t AllocateKeptObjects(ClassRecord* klass, std::size_t count,
+                                                          std::size_t collectEvery)
+{
+    Exception* exception = nullptr;
+    Array* kept = ArrayNew(klass, static_cast<std::intptr_t>(count), &exception);
+    if (kept == nullptr)
+        return count;
+    std::set<Object*> seen;
+    std::size_t faults = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Object* object = ObjectNew(klass);
+        if (object == nullptr || !seen.insert(object).second)
+        {
+            ++faults;
+            continue;
+        }
+        Stamp(object, i);
+        ArraySetReference(kept, i, object);
+        if (i % collectEvery == 0)
+            CollectGarbage();
+    }
+    CollectGarbage();
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Object* object = ArrayGetReference(kept, i);
+        if (object != nullptr && (ObjectGetClass(object) != klass || StampOf(object) != i))
+            ++faults;
+    }
+    return faults;
+}
+
+// Allocates objects of the class, fills their bodies with ones and drops them.
+__attribute__((noinline)) void LitterObjects(ClassRecord* klass, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        if (Object* object = ObjectNew(klass))
+            std::memset(Body(object), 0xFF, BodySize(klass));
+}
+
+// Objects of the class whose body holds a non-zero byte.
+__attribute__((noinline)) std::size_t CountDirtyObjects(ClassRecord* klass, std::size_t count)
+{
+    std::size_t dirty = 0;
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        Object* object = ObjectNew(klass);
+        if (object == nullptr || object->m_Sync != 0)
+        {
+            ++dirty;
+            continue;
+        }
+        const unsigned char* body = Body(object);
+        for (std::size_t b = 0; b < BodySize(klass); ++b)
+            if (body[b] != 0)
+            {
+                ++dirty;
+                break;
+            }
+    }
+    return dirty;
+}
+} // namespace
+
+TEST(Allocation, ObjectsWaitingOnTheThreadsListSurviveCollectionsAndAreHandedOutOnce)
+{
+    if (!CollectionEnabled())
+        GTEST_SKIP() << "collection is disabled in this build";
+    for (const ClassCase& c : kClassCases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(AllocateKeptObjects(c.klass(), 3000, 211), 0u);
+    }
+}
+
+TEST(Allocation, ObjectsComeClearedWhateverTheirMemoryHeldBefore)
+{
+    for (const ClassCase& c : kClassCases)
+    {
+        SCOPED_TRACE(c.name);
+        EnsureClassDescribed(c.klass());
+        ASSERT_EQ(c.klass()->m_HasReferences, !c.pointerFree) << "the case's kind";
+        LitterObjects(c.klass(), 5000);
+        CollectWithCleanStack();
+        EXPECT_EQ(CountDirtyObjects(c.klass(), 5000), 0u);
+    }
+}
+
+// Byte arrays of every length that takes an object across the sizes kept on free lists and past
+// them: each is filled with its own byte, and every one must still hold only that byte at the end,
+// so no two slots overlap whatever the size.
+TEST(Allocation, ObjectsOfEverySmallSizeDoNotOverlap)
+{
+    constexpr std::size_t kLongest = 420;
+    constexpr std::size_t kPerLength = 3;
+    std::vector<GCHandle> handles;
+    for (std::size_t length = 0; length <= kLongest; ++length)
+        for (std::size_t copy = 0; copy < kPerLength; ++copy)
+        {
+            Exception* exception = nullptr;
+            Array* array = ArrayNew(ByteClass(), static_cast<std::intptr_t>(length), &exception);
+            ASSERT_NE(array, nullptr);
+            const auto fill = static_cast<unsigned char>(handles.size() % 251 + 1);
+            std::memset(ArrayData<unsigned char>(array), fill, length);
+            handles.push_back(GCHandleNew(array, false));
+        }
+    CollectGarbage();
+    std::size_t damaged = 0;
+    for (std::size_t i = 0; i < handles.size(); ++i)
+    {
+        auto* array = static_cast<Array*>(GCHandleGetTarget(handles[i]));
+        const std::size_t length = i / kPerLength;
+        const auto fill = static_cast<unsigned char>(i % 251 + 1);
+        bool intact = array != nullptr && ArrayLength(array) == length;
+        for (std::size_t b = 0; intact && b < length; ++b)
+            intact = ArrayData<unsigned char>(array)[b] == fill;
+        damaged += intact ? 0 : 1;
+        GCHandleFree(handles[i]);
+    }
+    EXPECT_EQ(damaged, 0u);
+}
+
+// The collector marks the lists of every attached thread, not only the collecting one's: a worker
+// whose lists are full while another thread collects gets no object twice afterwards.
+TEST(Allocation, AnotherThreadsListsSurviveCollectionsItDidNotRun)
+{
+    if (!CollectionEnabled() || !CollectionStopsOtherThreads())
+        GTEST_SKIP() << "collections cannot run while another thread is attached in this build";
+    Handshake handshake;
+    std::size_t faults = 0;
+    std::thread worker(
+        [&]
+        {
+            ThreadAttach(DomainGet());
+            for (const ClassCase& c : kClassCases)
+                ObjectNew(c.klass()); // fills this thread's lists
+            handshake.Advance(1);
+            handshake.WaitFor(2);
+            for (const ClassCase& c : kClassCases)
+                faults += AllocateKeptObjects(c.klass(), 1500, 100000);
+        });
+    handshake.WaitFor(1);
+    CollectWithCleanStack();
+    CollectWithCleanStack();
+    handshake.Advance(2);
+    worker.join();
+    EXPECT_EQ(faults, 0u);
+}
+
+// A thread that detaches gives its lists up and gets fresh ones when it attaches again; collections
+// after it has ended do not reach for them.
+TEST(Allocation, ListsFollowTheirThreadThroughDetachAndReattach)
+{
+    std::size_t faults = 0;
+    bool reattached = false;
+    std::thread worker(
+        [&]
+        {
+            for (int round = 0; round < 3; ++round)
+            {
+                ThreadAttach(DomainGet());
+                reattached = ThreadIsAttached();
+                for (const ClassCase& c : kClassCases)
+                    faults += AllocateKeptObjects(c.klass(), 300, 100000);
+                ThreadDetach();
+            }
+            RuntimeLogCapture log;
+            EXPECT_EQ(ObjectNew(fixture::Collar::ManagedClass()), nullptr)
+                << "a detached thread has no list to take from";
+            EXPECT_TRUE(log.Contains("not attached"));
+        });
+    worker.join();
+    EXPECT_TRUE(reattached);
+    EXPECT_EQ(faults, 0u);
+    if (CollectionEnabled())
+    {
+        const std::size_t before = CollectionCount();
+        CollectWithCleanStack();
+        EXPECT_GT(CollectionCount(), before);
+    }
+    for (const ClassCase& c : kClassCases)
+        EXPECT_EQ(AllocateKeptObjects(c.klass(), 300, 50), 0u) << c.name;
+}
+
+// Blocks that stay free for a few collections go back to the system (torture runs reach that after a
+// few hundred allocations); they are still the heap's, so the heap size and the growth requests
+// count them: a reserve of the size already held maps nothing new.
+TEST(Allocation, TheHeapSizeCountsBlocksHandedBackToTheSystem)
+{
+    if (!CollectionEnabled())
+        GTEST_SKIP() << "collection is disabled in this build";
+    ASSERT_TRUE(ReserveHeap(HeapSize() + (std::size_t{4} << 20)));
+    const std::size_t held = HeapSize();
+    LitterObjects(allocfix::Tally::ManagedClass(), 2000);
+    ClobberStack();
+    for (int i = 0; i < 8; ++i) // the collector hands a block back after six collections unused
+        CollectGarbage();
+    if (GC_get_unmapped_bytes() == 0)
+        GTEST_SKIP() << "the collector returns no memory to the system in this build";
+    EXPECT_GE(HeapSize(), held);
+    const std::size_t obtained = GC_get_obtained_from_os_bytes();
+    EXPECT_TRUE(ReserveHeap(held));
+    EXPECT_EQ(GC_get_obtained_from_os_bytes(), obtained) << "nothing new for a size already held";
+}
