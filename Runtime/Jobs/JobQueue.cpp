@@ -721,14 +721,65 @@ struct JobQueueInternals
         return other != slot && !queue.m_LocalQueues[other].IsEmpty();
     }
 
-    // Abandons the ready jobs of every queue (after the workers stopped).
+    // Abandons the ready jobs of every queue (after the workers stopped). A dropped job counts as
+    // done for its group, without its function or the group's completion running: a group left
+    // with nothing to run completes (its fence reads as done, a thread blocked on it wakes) and is
+    // recycled, and the jobs that waited for it are dropped the same way.
     static void DropReadyJobs(JobQueue& queue)
     {
+        JobInfo* dropped = nullptr;
+        const auto collect = [&dropped](JobInfo* job)
+        {
+            job->SetNext(dropped);
+            dropped = job;
+        };
         for (int i = 0; i < SlotCount(queue); ++i)
             while (JobInfo* job = queue.m_LocalQueues[i].Steal())
-                ReleaseGroupJob(job);
+                collect(job);
         while (AtomicNode* node = AtomicStackPop(queue.m_ReadyStack))
-            ReleaseGroupJob(static_cast<JobInfo*>(node));
+            collect(static_cast<JobInfo*>(node));
+        while (dropped != nullptr)
+        {
+            JobInfo* job = dropped;
+            dropped = job->NextJob();
+            AbandonJob(queue, job, collect);
+        }
+    }
+
+    template <typename Collect>
+    static void AbandonJob(JobQueue& queue, JobInfo* job, const Collect& collect)
+    {
+        AddPending(queue, -1);
+        JobGroup* group = job->group;
+        const bool inlined = IsInlineJob(job, group);
+        const uint64_t completionTag = LoadHead(group).counter + 1;
+        uint32_t r = group->remaining.fetch_sub(1) - 1;
+        if (group->completion != nullptr && (r & ~kGroupHoldBit) == 1)
+            r = group->remaining.fetch_sub(1) - 1;
+        if ((r & ~kGroupHoldBit) != 0)
+        {
+            if (!inlined)
+                FreeJob(job);
+            return;
+        }
+        const AtomicTaggedPointer waiters = ExchangeHead(group, AtomicTaggedPointer{nullptr, completionTag});
+        for (JobInfo* w = static_cast<JobInfo*>(waiters.node); w != nullptr;)
+        {
+            JobInfo* next = w->NextJob();
+            if (w->function == reinterpret_cast<void*>(&SignalWaiter))
+            {
+                Semaphore* semaphore = static_cast<Semaphore*>(w->userData);
+                FreeJob(w);
+                semaphore->Signal();
+            }
+            else
+                collect(w);
+            w = next;
+        }
+        if (r == 0)
+            RecycleGroup(group);
+        if (!inlined)
+            FreeJob(job);
     }
 };
 
@@ -806,7 +857,8 @@ void JobQueue::Shutdown(JobQueueQuitMode mode)
         FREE_WITH_LABEL(kMemThread, m_Workers);
     }
     m_Workers = nullptr;
-    // Jobs never started (stop now) are abandoned: keep their records for reuse.
+    // Jobs never started (stop now) are abandoned: their groups complete without them, the records
+    // are kept for reuse.
     JobQueueInternals::DropReadyJobs(*this);
     DrainSubmissionQueue();
     RecycleGroup(m_DefaultFence.group);
