@@ -1,11 +1,13 @@
 // The job system against the task library's equivalents, in one run on the same machine.
 // EmptyJobs: 1,000 empty jobs scheduled one by one and waited for (per-job overhead), also collected
-// by a batch dispatcher and submitted at once, against tbb::task_group::run and wait. ParallelFor: one pass
-// over 1,000,000 floats split into batches with ScheduleJobForEach (as ConfigureJobBatches splits it, and in
-// batches of 4,096), against tbb::parallel_for and a serial loop. DependentChain: 1,000 jobs, each depending on the one before (scheduling plus hand-over latency),
-// against a task group in which each task runs the next. The engine's main queue has processors - 1
-// workers and the waiting thread runs jobs too; the task library uses every processor, the calling
-// thread included. Runs standalone: `bench_jobs --benchmark_repetitions=5`; compare the medians.
+// by a batch dispatcher and submitted at once, against tbb::task_group::run and wait. ParallelFor: one
+// pass over 1,000,000 floats split into batches with ScheduleJobForEach (as ConfigureJobBatches splits
+// it, and in batches of 4,096), against tbb::parallel_for and a serial loop. ParallelForCompute: the
+// same over 250,000 floats with 16 rounds of work each (compute-bound). DependentChain: 1,000 jobs,
+// each depending on the one before (scheduling plus hand-over latency), against a task group in
+// which each task runs the next. The engine's main queue has processors - 1 workers and the waiting
+// thread runs jobs too; the task library uses every processor, the calling thread included. Runs
+// standalone: `bench_jobs --benchmark_repetitions=5`; compare the medians.
 
 #include <algorithm>
 #include <cmath>
@@ -185,6 +187,73 @@ void BM_ParallelFor_Serial(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
 }
 
+// A compute-bound pass: fewer floats, many rounds of the same work on each, so memory traffic is
+// small next to the arithmetic. Beside BM_ParallelFor it shows how much of the gap to (workers + 1)
+// times the serial speed is the machine's memory system rather than the scheduling.
+constexpr size_t kComputeFloats = 250000;
+constexpr int kComputeRounds = 16;
+
+inline float ComputeWork(float x)
+{
+    for (int round = 0; round < kComputeRounds; ++round)
+        x = Work(x);
+    return x;
+}
+
+void ProcessComputeBatch(void* data, unsigned index)
+{
+    ParallelData* parallel = static_cast<ParallelData*>(data);
+    const JobBatchRange& range = parallel->ranges[index];
+    float* values = parallel->values;
+    for (uint32_t i = range.start, end = range.start + range.count; i < end; ++i)
+        values[i] = ComputeWork(values[i]);
+}
+
+void BM_ParallelForCompute_Engine(benchmark::State& state)
+{
+    EnsureJobSystem();
+    std::vector<float> values(kComputeFloats, 1.0f);
+    ParallelData data{values.data(), {}};
+    for (auto _ : state)
+    {
+        const int batches = ConfigureJobBatches(data.ranges, kComputeFloats, 4096);
+        JobFence fence;
+        ScheduleJobForEach(fence, &ProcessComputeBatch, &data, static_cast<unsigned>(batches), nullptr);
+        SyncFence(fence);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kComputeFloats));
+}
+
+void BM_ParallelForCompute_Tbb(benchmark::State& state)
+{
+    std::vector<float> values(kComputeFloats, 1.0f);
+    float* data = values.data();
+    for (auto _ : state)
+    {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, kComputeFloats),
+                          [data](const tbb::blocked_range<size_t>& r)
+                          {
+                              for (size_t i = r.begin(); i != r.end(); ++i)
+                                  data[i] = ComputeWork(data[i]);
+                          });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kComputeFloats));
+}
+
+void BM_ParallelForCompute_Serial(benchmark::State& state)
+{
+    std::vector<float> values(kComputeFloats, 1.0f);
+    for (auto _ : state)
+    {
+        for (float& value : values)
+            value = ComputeWork(value);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kComputeFloats));
+}
+
 void BM_DependentChain_Engine(benchmark::State& state)
 {
     EnsureJobSystem();
@@ -235,6 +304,9 @@ BENCHMARK(BM_ParallelFor_Engine)->Name("BM_ParallelFor/Engine")->UseRealTime();
 BENCHMARK(BM_ParallelFor_EngineFine)->Name("BM_ParallelFor/EngineFine")->UseRealTime();
 BENCHMARK(BM_ParallelFor_Tbb)->Name("BM_ParallelFor/Tbb")->UseRealTime();
 BENCHMARK(BM_ParallelFor_Serial)->Name("BM_ParallelFor/Serial")->UseRealTime();
+BENCHMARK(BM_ParallelForCompute_Engine)->Name("BM_ParallelForCompute/Engine")->UseRealTime();
+BENCHMARK(BM_ParallelForCompute_Tbb)->Name("BM_ParallelForCompute/Tbb")->UseRealTime();
+BENCHMARK(BM_ParallelForCompute_Serial)->Name("BM_ParallelForCompute/Serial")->UseRealTime();
 BENCHMARK(BM_DependentChain_Engine)->Name("BM_DependentChain/Engine")->UseRealTime();
 BENCHMARK(BM_DependentChain_Tbb)->Name("BM_DependentChain/Tbb")->UseRealTime();
 
