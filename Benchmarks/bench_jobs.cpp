@@ -50,7 +50,7 @@ void EnsureJobSystem()
 
 void EmptyJob(void*) {}
 
-inline float Work(float x)
+float Work(float x)
 {
     return std::sqrt(x * x + 1.0f) * 0.5f + 0.25f;
 }
@@ -105,29 +105,69 @@ struct ParallelData
     JobBatchRange ranges[kJobMaxBatchCount];
 };
 
+// A pass over Count floats with Kernel: in batches as ConfigureJobBatches splits them (one job each),
+// with the task library's own split, and in a serial loop.
+template <float (*Kernel)(float)>
 void ProcessBatch(void* data, unsigned index)
 {
     ParallelData* parallel = static_cast<ParallelData*>(data);
     const JobBatchRange& range = parallel->ranges[index];
     float* values = parallel->values;
     for (uint32_t i = range.start, end = range.start + range.count; i < end; ++i)
-        values[i] = Work(values[i]);
+        values[i] = Kernel(values[i]);
+}
+
+template <float (*Kernel)(float), size_t Count>
+void RunParallelForEngine(benchmark::State& state)
+{
+    EnsureJobSystem();
+    std::vector<float> values(Count, 1.0f);
+    ParallelData data{values.data(), {}};
+    for (auto _ : state)
+    {
+        const int batches = ConfigureJobBatches(data.ranges, Count, 4096);
+        JobFence fence;
+        ScheduleJobForEach(fence, &ProcessBatch<Kernel>, &data, static_cast<unsigned>(batches), nullptr);
+        SyncFence(fence);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Count));
+}
+
+template <float (*Kernel)(float), size_t Count>
+void RunParallelForTbb(benchmark::State& state)
+{
+    std::vector<float> values(Count, 1.0f);
+    float* data = values.data();
+    for (auto _ : state)
+    {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, Count),
+                          [data](const tbb::blocked_range<size_t>& r)
+                          {
+                              for (size_t i = r.begin(); i != r.end(); ++i)
+                                  data[i] = Kernel(data[i]);
+                          });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Count));
+}
+
+template <float (*Kernel)(float), size_t Count>
+void RunParallelForSerial(benchmark::State& state)
+{
+    std::vector<float> values(Count, 1.0f);
+    for (auto _ : state)
+    {
+        for (float& value : values)
+            value = Kernel(value);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Count));
 }
 
 void BM_ParallelFor_Engine(benchmark::State& state)
 {
-    EnsureJobSystem();
-    std::vector<float> values(kFloats, 1.0f);
-    ParallelData data{values.data(), {}};
-    for (auto _ : state)
-    {
-        const int batches = ConfigureJobBatches(data.ranges, kFloats, 4096);
-        JobFence fence;
-        ScheduleJobForEach(fence, &ProcessBatch, &data, static_cast<unsigned>(batches), nullptr);
-        SyncFence(fence);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
+    RunParallelForEngine<Work, kFloats>(state);
 }
 
 // The same pass in batches of 4,096 floats (245 jobs), as fine as the task library's own split: idle
@@ -160,31 +200,12 @@ void BM_ParallelFor_EngineFine(benchmark::State& state)
 
 void BM_ParallelFor_Tbb(benchmark::State& state)
 {
-    std::vector<float> values(kFloats, 1.0f);
-    float* data = values.data();
-    for (auto _ : state)
-    {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, kFloats),
-                          [data](const tbb::blocked_range<size_t>& r)
-                          {
-                              for (size_t i = r.begin(); i != r.end(); ++i)
-                                  data[i] = Work(data[i]);
-                          });
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
+    RunParallelForTbb<Work, kFloats>(state);
 }
 
 void BM_ParallelFor_Serial(benchmark::State& state)
 {
-    std::vector<float> values(kFloats, 1.0f);
-    for (auto _ : state)
-    {
-        for (float& value : values)
-            value = Work(value);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
+    RunParallelForSerial<Work, kFloats>(state);
 }
 
 // A compute-bound pass: fewer floats, many rounds of the same work on each, so memory traffic is
@@ -193,65 +214,26 @@ void BM_ParallelFor_Serial(benchmark::State& state)
 constexpr size_t kComputeFloats = 250000;
 constexpr int kComputeRounds = 16;
 
-inline float ComputeWork(float x)
+float ComputeWork(float x)
 {
     for (int round = 0; round < kComputeRounds; ++round)
         x = Work(x);
     return x;
 }
 
-void ProcessComputeBatch(void* data, unsigned index)
-{
-    ParallelData* parallel = static_cast<ParallelData*>(data);
-    const JobBatchRange& range = parallel->ranges[index];
-    float* values = parallel->values;
-    for (uint32_t i = range.start, end = range.start + range.count; i < end; ++i)
-        values[i] = ComputeWork(values[i]);
-}
-
 void BM_ParallelForCompute_Engine(benchmark::State& state)
 {
-    EnsureJobSystem();
-    std::vector<float> values(kComputeFloats, 1.0f);
-    ParallelData data{values.data(), {}};
-    for (auto _ : state)
-    {
-        const int batches = ConfigureJobBatches(data.ranges, kComputeFloats, 4096);
-        JobFence fence;
-        ScheduleJobForEach(fence, &ProcessComputeBatch, &data, static_cast<unsigned>(batches), nullptr);
-        SyncFence(fence);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kComputeFloats));
+    RunParallelForEngine<ComputeWork, kComputeFloats>(state);
 }
 
 void BM_ParallelForCompute_Tbb(benchmark::State& state)
 {
-    std::vector<float> values(kComputeFloats, 1.0f);
-    float* data = values.data();
-    for (auto _ : state)
-    {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, kComputeFloats),
-                          [data](const tbb::blocked_range<size_t>& r)
-                          {
-                              for (size_t i = r.begin(); i != r.end(); ++i)
-                                  data[i] = ComputeWork(data[i]);
-                          });
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kComputeFloats));
+    RunParallelForTbb<ComputeWork, kComputeFloats>(state);
 }
 
 void BM_ParallelForCompute_Serial(benchmark::State& state)
 {
-    std::vector<float> values(kComputeFloats, 1.0f);
-    for (auto _ : state)
-    {
-        for (float& value : values)
-            value = ComputeWork(value);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kComputeFloats));
+    RunParallelForSerial<ComputeWork, kComputeFloats>(state);
 }
 
 void BM_DependentChain_Engine(benchmark::State& state)

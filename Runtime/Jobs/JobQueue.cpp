@@ -296,6 +296,27 @@ void RecycleGroup(JobGroup* group)
     PutFreeNode(CachesForPut().groups, s_GroupFreeList, group->node, kJobFreeGroupCacheCapacity);
 }
 
+// Moves a finished group to its completion tag and takes its waiters: a thread sleeping on the
+// group is woken (its record recycled), every continuation job goes to continuation(job).
+template <typename Continuation>
+void CompleteGroup(JobGroup* group, uint64_t completionTag, const Continuation& continuation)
+{
+    const AtomicTaggedPointer waiters = ExchangeHead(group, AtomicTaggedPointer{nullptr, completionTag});
+    for (JobInfo* w = static_cast<JobInfo*>(waiters.node); w != nullptr;)
+    {
+        JobInfo* next = w->NextJob();
+        if (w->function == reinterpret_cast<void*>(&SignalWaiter))
+        {
+            Semaphore* semaphore = static_cast<Semaphore*>(w->userData);
+            FreeJob(w);
+            semaphore->Signal();
+        }
+        else
+            continuation(w);
+        w = next;
+    }
+}
+
 bool FenceIsDone(const JobFence& fence)
 {
     if (fence.group == nullptr)
@@ -762,20 +783,7 @@ struct JobQueueInternals
                 FreeJob(job);
             return;
         }
-        const AtomicTaggedPointer waiters = ExchangeHead(group, AtomicTaggedPointer{nullptr, completionTag});
-        for (JobInfo* w = static_cast<JobInfo*>(waiters.node); w != nullptr;)
-        {
-            JobInfo* next = w->NextJob();
-            if (w->function == reinterpret_cast<void*>(&SignalWaiter))
-            {
-                Semaphore* semaphore = static_cast<Semaphore*>(w->userData);
-                FreeJob(w);
-                semaphore->Signal();
-            }
-            else
-                collect(w);
-            w = next;
-        }
+        CompleteGroup(group, completionTag, collect);
         if (r == 0)
             RecycleGroup(group);
         if (!inlined)
@@ -1141,29 +1149,18 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
         return false;
     }
 
-    AtomicTaggedPointer waiters = ExchangeHead(group, AtomicTaggedPointer{nullptr, completionTag});
     JobInfo* first = nullptr;
     JobInfo* last = nullptr;
     size_t count = 0;
-    for (JobInfo* w = static_cast<JobInfo*>(waiters.node); w != nullptr;)
-    {
-        JobInfo* next = w->NextJob();
-        if (w->function == reinterpret_cast<void*>(&SignalWaiter))
-        {
-            Semaphore* semaphore = static_cast<Semaphore*>(w->userData);
-            FreeJob(w);
-            semaphore->Signal();
-        }
-        else
-        {
-            w->SetNext(first);
-            if (first == nullptr)
-                last = w;
-            first = w;
-            ++count;
-        }
-        w = next;
-    }
+    CompleteGroup(group, completionTag,
+                  [&](JobInfo* w)
+                  {
+                      w->SetNext(first);
+                      if (first == nullptr)
+                          last = w;
+                      first = w;
+                      ++count;
+                  });
     // A worker between two jobs runs one of the jobs it released next, without publishing it
     // (nobody else could take it sooner); the others go on its ready queue for the thieves.
     if (first != nullptr && t_WorkerQueue == this && t_JobDepth == 0 && t_NextJob == nullptr)
