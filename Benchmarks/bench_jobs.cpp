@@ -123,6 +123,7 @@ void RunParallelForEngine(benchmark::State& state)
     EnsureJobSystem();
     std::vector<float> values(Count, 1.0f);
     ParallelData data{values.data(), {}};
+    const uint64_t wakeUpsBefore = GetJobQueue()->GetWakeUpCount();
     for (auto _ : state)
     {
         const int batches = ConfigureJobBatches(data.ranges, Count, 4096);
@@ -132,6 +133,10 @@ void RunParallelForEngine(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Count));
+    // Sleeping workers woken per pass: each arrives late by a futex wake-up.
+    state.counters["wakeups"] =
+        benchmark::Counter(static_cast<double>(GetJobQueue()->GetWakeUpCount() - wakeUpsBefore),
+                           benchmark::Counter::kAvgIterations);
 }
 
 template <float (*Kernel)(float), size_t Count>
