@@ -6,7 +6,8 @@
 // shared lock-free stack that workers empty into their own queues. Groups
 // submitted in queued mode wait on a lock-free queue (first in, first out).
 // Groups and job records are recycled through two process-wide lock-free free
-// lists created by JobSystemCreate and freed by JobSystemDestroy (each thread
+// lists (a group of one job carries its job's record with it) created by
+// JobSystemCreate and freed by JobSystemDestroy (each thread
 // takes from them a chain at a time and keeps the job records it frees in a
 // small cache), so every queue must be created between those two calls.
 // Threads: every scheduling and waiting call may be made from any thread. A
