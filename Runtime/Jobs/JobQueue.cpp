@@ -688,15 +688,15 @@ struct JobQueueInternals
                     break;
                 continue;
             }
-            // Every idle worker searches its idle loops before it sleeps: one that slept at once
-            // (as when searchers were capped at half the workers) has to be woken with a futex for
-            // the next parallel pass, and arrives tens of microseconds after the others.
             // Out of work (the first look of this search found nothing): the groups this worker
             // finished go back to the threads that schedule. Not sooner: while every look finds
             // work, handing back one group per job made all searchers push onto the one global
             // head per job.
             if (idle == 0)
                 FlushCache(CachesForPut().groups, s_GroupFreeList);
+            // Every idle worker searches its idle loops before it sleeps: one that slept at once
+            // (as when searchers were capped at half the workers) has to be woken with a futex for
+            // the next parallel pass, and arrives tens of microseconds after the others.
             if (idle >= idleLoops)
             {
                 queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
