@@ -1,11 +1,13 @@
 // The job system against the task library's equivalents, in one run on the same machine.
 // EmptyJobs: 1,000 empty jobs scheduled one by one and waited for (per-job overhead), also collected
-// by a batch dispatcher and submitted at once, against tbb::task_group::run and wait. ParallelFor: one pass
-// over 1,000,000 floats split into batches with ScheduleJobForEach (as ConfigureJobBatches splits it, and in
-// batches of 4,096), against tbb::parallel_for and a serial loop. DependentChain: 1,000 jobs, each depending on the one before (scheduling plus hand-over latency),
-// against a task group in which each task runs the next. The engine's main queue has processors - 1
-// workers and the waiting thread runs jobs too; the task library uses every processor, the calling
-// thread included. Runs standalone: `bench_jobs --benchmark_repetitions=5`; compare the medians.
+// by a batch dispatcher and submitted at once, against tbb::task_group::run and wait. ParallelFor: one
+// pass over 1,000,000 floats split into batches with ScheduleJobForEach (as ConfigureJobBatches splits
+// it, and in batches of 4,096), against tbb::parallel_for and a serial loop. ParallelForCompute: the
+// same over 250,000 floats with 16 rounds of work each (compute-bound). DependentChain: 1,000 jobs,
+// each depending on the one before (scheduling plus hand-over latency), against a task group in
+// which each task runs the next. The engine's main queue has processors - 1 workers and the waiting
+// thread runs jobs too; the task library uses every processor, the calling thread included. Runs
+// standalone: `bench_jobs --benchmark_repetitions=5`; compare the medians.
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +50,7 @@ void EnsureJobSystem()
 
 void EmptyJob(void*) {}
 
-inline float Work(float x)
+float Work(float x)
 {
     return std::sqrt(x * x + 1.0f) * 0.5f + 0.25f;
 }
@@ -103,29 +105,74 @@ struct ParallelData
     JobBatchRange ranges[kJobMaxBatchCount];
 };
 
+// A pass over Count floats with Kernel: in batches as ConfigureJobBatches splits them (one job each),
+// with the task library's own split, and in a serial loop.
+template <float (*Kernel)(float)>
 void ProcessBatch(void* data, unsigned index)
 {
     ParallelData* parallel = static_cast<ParallelData*>(data);
     const JobBatchRange& range = parallel->ranges[index];
     float* values = parallel->values;
     for (uint32_t i = range.start, end = range.start + range.count; i < end; ++i)
-        values[i] = Work(values[i]);
+        values[i] = Kernel(values[i]);
+}
+
+template <float (*Kernel)(float), size_t Count>
+void RunParallelForEngine(benchmark::State& state)
+{
+    EnsureJobSystem();
+    std::vector<float> values(Count, 1.0f);
+    ParallelData data{values.data(), {}};
+    const uint64_t wakeUpsBefore = GetJobQueue()->GetWakeUpCount();
+    for (auto _ : state)
+    {
+        const int batches = ConfigureJobBatches(data.ranges, Count, 4096);
+        JobFence fence;
+        ScheduleJobForEach(fence, &ProcessBatch<Kernel>, &data, static_cast<unsigned>(batches), nullptr);
+        SyncFence(fence);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Count));
+    // Sleeping workers woken per pass: each arrives late by a futex wake-up.
+    state.counters["wakeups"] =
+        benchmark::Counter(static_cast<double>(GetJobQueue()->GetWakeUpCount() - wakeUpsBefore),
+                           benchmark::Counter::kAvgIterations);
+}
+
+template <float (*Kernel)(float), size_t Count>
+void RunParallelForTbb(benchmark::State& state)
+{
+    std::vector<float> values(Count, 1.0f);
+    float* data = values.data();
+    for (auto _ : state)
+    {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, Count),
+                          [data](const tbb::blocked_range<size_t>& r)
+                          {
+                              for (size_t i = r.begin(); i != r.end(); ++i)
+                                  data[i] = Kernel(data[i]);
+                          });
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Count));
+}
+
+template <float (*Kernel)(float), size_t Count>
+void RunParallelForSerial(benchmark::State& state)
+{
+    std::vector<float> values(Count, 1.0f);
+    for (auto _ : state)
+    {
+        for (float& value : values)
+            value = Kernel(value);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Count));
 }
 
 void BM_ParallelFor_Engine(benchmark::State& state)
 {
-    EnsureJobSystem();
-    std::vector<float> values(kFloats, 1.0f);
-    ParallelData data{values.data(), {}};
-    for (auto _ : state)
-    {
-        const int batches = ConfigureJobBatches(data.ranges, kFloats, 4096);
-        JobFence fence;
-        ScheduleJobForEach(fence, &ProcessBatch, &data, static_cast<unsigned>(batches), nullptr);
-        SyncFence(fence);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
+    RunParallelForEngine<Work, kFloats>(state);
 }
 
 // The same pass in batches of 4,096 floats (245 jobs), as fine as the task library's own split: idle
@@ -158,31 +205,40 @@ void BM_ParallelFor_EngineFine(benchmark::State& state)
 
 void BM_ParallelFor_Tbb(benchmark::State& state)
 {
-    std::vector<float> values(kFloats, 1.0f);
-    float* data = values.data();
-    for (auto _ : state)
-    {
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, kFloats),
-                          [data](const tbb::blocked_range<size_t>& r)
-                          {
-                              for (size_t i = r.begin(); i != r.end(); ++i)
-                                  data[i] = Work(data[i]);
-                          });
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
+    RunParallelForTbb<Work, kFloats>(state);
 }
 
 void BM_ParallelFor_Serial(benchmark::State& state)
 {
-    std::vector<float> values(kFloats, 1.0f);
-    for (auto _ : state)
-    {
-        for (float& value : values)
-            value = Work(value);
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kFloats));
+    RunParallelForSerial<Work, kFloats>(state);
+}
+
+// A compute-bound pass: fewer floats, many rounds of the same work on each, so memory traffic is
+// small next to the arithmetic. Beside BM_ParallelFor it shows how much of the gap to (workers + 1)
+// times the serial speed is the machine's memory system rather than the scheduling.
+constexpr size_t kComputeFloats = 250000;
+constexpr int kComputeRounds = 16;
+
+float ComputeWork(float x)
+{
+    for (int round = 0; round < kComputeRounds; ++round)
+        x = Work(x);
+    return x;
+}
+
+void BM_ParallelForCompute_Engine(benchmark::State& state)
+{
+    RunParallelForEngine<ComputeWork, kComputeFloats>(state);
+}
+
+void BM_ParallelForCompute_Tbb(benchmark::State& state)
+{
+    RunParallelForTbb<ComputeWork, kComputeFloats>(state);
+}
+
+void BM_ParallelForCompute_Serial(benchmark::State& state)
+{
+    RunParallelForSerial<ComputeWork, kComputeFloats>(state);
 }
 
 void BM_DependentChain_Engine(benchmark::State& state)
@@ -235,6 +291,9 @@ BENCHMARK(BM_ParallelFor_Engine)->Name("BM_ParallelFor/Engine")->UseRealTime();
 BENCHMARK(BM_ParallelFor_EngineFine)->Name("BM_ParallelFor/EngineFine")->UseRealTime();
 BENCHMARK(BM_ParallelFor_Tbb)->Name("BM_ParallelFor/Tbb")->UseRealTime();
 BENCHMARK(BM_ParallelFor_Serial)->Name("BM_ParallelFor/Serial")->UseRealTime();
+BENCHMARK(BM_ParallelForCompute_Engine)->Name("BM_ParallelForCompute/Engine")->UseRealTime();
+BENCHMARK(BM_ParallelForCompute_Tbb)->Name("BM_ParallelForCompute/Tbb")->UseRealTime();
+BENCHMARK(BM_ParallelForCompute_Serial)->Name("BM_ParallelForCompute/Serial")->UseRealTime();
 BENCHMARK(BM_DependentChain_Engine)->Name("BM_DependentChain/Engine")->UseRealTime();
 BENCHMARK(BM_DependentChain_Tbb)->Name("BM_DependentChain/Tbb")->UseRealTime();
 

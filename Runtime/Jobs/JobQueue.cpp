@@ -48,6 +48,9 @@ struct alignas(16) JobGroup
     JobFence* dependencies = nullptr;
     JobFence dependency;
     size_t dependencyCount = 0;
+    // The job of a group of one job: taken and recycled with the group, so scheduling a single
+    // job takes one free record instead of two. Never put on the job free list.
+    JobInfo inlineJob{};
 };
 
 namespace
@@ -238,6 +241,19 @@ void FreeJob(JobInfo* job)
     PutFreeNode(CachesForPut().jobs, s_JobFreeList, job);
 }
 
+bool IsInlineJob(const JobInfo* job, const JobGroup* group)
+{
+    return job == &group->inlineJob;
+}
+
+// A job of a group that is not complete: its record goes back to the free list unless it is the
+// group's own.
+void ReleaseGroupJob(JobInfo* job)
+{
+    if (!IsInlineJob(job, job->group))
+        FreeJob(job);
+}
+
 AtomicTaggedPointer LoadHead(JobGroup* group)
 {
     return AtomicTagged::Load(&group->head);
@@ -278,6 +294,27 @@ void RecycleGroup(JobGroup* group)
     // Kept in the thread's cache (no shared write per group); the cache goes back to the global
     // list a chain at a time, where the scheduling threads take it in one exchange.
     PutFreeNode(CachesForPut().groups, s_GroupFreeList, group->node, kJobFreeGroupCacheCapacity);
+}
+
+// Moves a finished group to its completion tag and takes its waiters: a thread sleeping on the
+// group is woken (its record recycled), every continuation job goes to continuation(job).
+template <typename Continuation>
+void CompleteGroup(JobGroup* group, uint64_t completionTag, const Continuation& continuation)
+{
+    const AtomicTaggedPointer waiters = ExchangeHead(group, AtomicTaggedPointer{nullptr, completionTag});
+    for (JobInfo* w = static_cast<JobInfo*>(waiters.node); w != nullptr;)
+    {
+        JobInfo* next = w->NextJob();
+        if (w->function == reinterpret_cast<void*>(&SignalWaiter))
+        {
+            Semaphore* semaphore = static_cast<Semaphore*>(w->userData);
+            FreeJob(w);
+            semaphore->Signal();
+        }
+        else
+            continuation(w);
+        w = next;
+    }
 }
 
 bool FenceIsDone(const JobFence& fence)
@@ -556,25 +593,19 @@ struct JobQueueInternals
         AtomicStackPushAll(queue.m_ReadyStack, first, last);
     }
 
-    // A ready job for the calling thread, or null; more is set when the place it came from still
-    // holds jobs.
-    static JobInfo* FindJob(JobQueue& queue, int slot, bool& more)
+    // A ready job for the calling thread, or null.
+    static JobInfo* FindJob(JobQueue& queue, int slot)
     {
-        more = false;
         if (slot >= 0)
         {
             if (JobInfo* job = queue.m_LocalQueues[slot].Take())
-            {
-                more = !queue.m_LocalQueues[slot].IsEmpty();
                 return job;
-            }
         }
         if (StackHasJobs(queue))
         {
             if (slot < 0)
             {
                 AtomicNode* node = AtomicStackPop(queue.m_ReadyStack);
-                more = !AtomicStackIsEmpty(queue.m_ReadyStack);
                 if (node != nullptr)
                     return static_cast<JobInfo*>(node);
             }
@@ -584,10 +615,7 @@ struct JobQueueInternals
                 JobInfo* job = static_cast<JobInfo*>(chain);
                 JobInfo* rest = job->NextJob();
                 if (rest != nullptr)
-                {
                     PushChain(queue, slot, rest, nullptr);
-                    more = true;
-                }
                 return job;
             }
         }
@@ -599,10 +627,7 @@ struct JobQueueInternals
             if (victim == slot)
                 continue;
             if (JobInfo* job = queue.m_LocalQueues[victim].Steal())
-            {
-                more = !queue.m_LocalQueues[victim].IsEmpty();
                 return job;
-            }
         }
         return nullptr;
     }
@@ -631,8 +656,7 @@ struct JobQueueInternals
         bool counted = true;
         for (int idle = 0;; ++idle)
         {
-            bool more = false;
-            JobInfo* job = FindJob(queue, slot, more);
+            JobInfo* job = FindJob(queue, slot);
             AtomicNode* queued = job == nullptr ? AtomicQueueDequeue(queue.m_SubmissionQueue) : nullptr;
             if (job != nullptr || queued != nullptr)
             {
@@ -641,9 +665,11 @@ struct JobQueueInternals
                     // The last searcher to find work hands the search on to a sleeper when work is
                     // left besides what it took. It looks everywhere after leaving the count: a
                     // submission that saw it counted woke nobody, and its jobs may sit in any queue.
+                    // Only that look counts: what it saw as it took its job may have been taken by
+                    // the other searchers since, and a wake-up for it would find nothing.
                     const int32_t before = queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                     counted = false;
-                    if (before == 1 && (more || AnyWork(queue)))
+                    if (before == 1 && AnyWork(queue))
                         WakeUpTo(queue, 1, queue.m_SearchingWorkers.load(std::memory_order_seq_cst));
                 }
                 if (job != nullptr)
@@ -662,10 +688,16 @@ struct JobQueueInternals
                     break;
                 continue;
             }
-            // Beyond half the workers, searchers only take processor time from the ones running
-            // jobs (and from other processes): the extra ones sleep at once.
-            if (idle >= idleLoops ||
-                queue.m_SearchingWorkers.load(std::memory_order_relaxed) > MaxSearchingWorkers(queue))
+            // Out of work (the first look of this search found nothing): the groups this worker
+            // finished go back to the threads that schedule. Not sooner: while every look finds
+            // work, handing back one group per job made all searchers push onto the one global
+            // head per job.
+            if (idle == 0)
+                FlushCache(CachesForPut().groups, s_GroupFreeList);
+            // Every idle worker searches its idle loops before it sleeps: one that slept at once
+            // (as when searchers were capped at half the workers) has to be woken with a futex for
+            // the next parallel pass, and arrives tens of microseconds after the others.
+            if (idle >= idleLoops)
             {
                 queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                 counted = false;
@@ -704,8 +736,6 @@ struct JobQueueInternals
         queue.DispatchFromQueue(group, true);
     }
 
-    static int32_t MaxSearchingWorkers(const JobQueue& queue) { return std::max(1, queue.m_WorkerCount / 2); }
-
     // A spinning worker's cheap look between two searches: the shared stack, the submission queue,
     // the main thread's ready queue (where most work starts) and one other queue in turn, so that
     // idle workers do not all read every queue's indices while their owners write them.
@@ -718,14 +748,52 @@ struct JobQueueInternals
         return other != slot && !queue.m_LocalQueues[other].IsEmpty();
     }
 
-    // Abandons the ready jobs of every queue (after the workers stopped).
+    // Abandons the ready jobs of every queue (after the workers stopped). A dropped job counts as
+    // done for its group, without its function or the group's completion running: a group left
+    // with nothing to run completes (its fence reads as done, a thread blocked on it wakes) and is
+    // recycled, and the jobs that waited for it are dropped the same way.
     static void DropReadyJobs(JobQueue& queue)
     {
+        JobInfo* dropped = nullptr;
+        const auto collect = [&dropped](JobInfo* job)
+        {
+            job->SetNext(dropped);
+            dropped = job;
+        };
         for (int i = 0; i < SlotCount(queue); ++i)
             while (JobInfo* job = queue.m_LocalQueues[i].Steal())
-                FreeJob(job);
+                collect(job);
         while (AtomicNode* node = AtomicStackPop(queue.m_ReadyStack))
-            FreeJob(static_cast<JobInfo*>(node));
+            collect(static_cast<JobInfo*>(node));
+        while (dropped != nullptr)
+        {
+            JobInfo* job = dropped;
+            dropped = job->NextJob();
+            AbandonJob(queue, job, collect);
+        }
+    }
+
+    template <typename Collect>
+    static void AbandonJob(JobQueue& queue, JobInfo* job, const Collect& collect)
+    {
+        AddPending(queue, -1);
+        JobGroup* group = job->group;
+        const bool inlined = IsInlineJob(job, group);
+        const uint64_t completionTag = LoadHead(group).counter + 1;
+        uint32_t r = group->remaining.fetch_sub(1) - 1;
+        if (group->completion != nullptr && (r & ~kGroupHoldBit) == 1)
+            r = group->remaining.fetch_sub(1) - 1;
+        if ((r & ~kGroupHoldBit) != 0)
+        {
+            if (!inlined)
+                FreeJob(job);
+            return;
+        }
+        CompleteGroup(group, completionTag, collect);
+        if (r == 0)
+            RecycleGroup(group);
+        if (!inlined)
+            FreeJob(job);
     }
 };
 
@@ -803,7 +871,8 @@ void JobQueue::Shutdown(JobQueueQuitMode mode)
         FREE_WITH_LABEL(kMemThread, m_Workers);
     }
     m_Workers = nullptr;
-    // Jobs never started (stop now) are abandoned: keep their records for reuse.
+    // Jobs never started (stop now) are abandoned: their groups complete without them, the records
+    // are kept for reuse.
     JobQueueInternals::DropReadyJobs(*this);
     DrainSubmissionQueue();
     RecycleGroup(m_DefaultFence.group);
@@ -836,7 +905,7 @@ void JobQueue::DrainSubmissionQueue()
             {
                 JobInfo* next = job->NextJob();
                 JobQueueInternals::AddPending(*this, -1);
-                FreeJob(job);
+                ReleaseGroupJob(job);
                 job = next;
             }
             group->remaining.store(0);
@@ -920,7 +989,7 @@ JobGroup* JobQueue::CreateGroup(size_t jobCount, JobFence dependency)
     JobInfo* last = nullptr;
     for (size_t i = 0; i < jobCount; ++i)
     {
-        JobInfo* job = AllocateJob();
+        JobInfo* job = jobCount == 1 ? &group->inlineJob : AllocateJob();
         job->group = group;
         job->index = 0;
         job->SetNext(nullptr);
@@ -1045,6 +1114,9 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
 {
     JobQueueInternals::AddPending(*this, -1);
     JobGroup* group = job->group;
+    // The group's own record is not freed here: once the group is finished, a holder of its
+    // submission may recycle it (record included) while this thread is still on its way out.
+    const bool inlined = IsInlineJob(job, group);
     const uint64_t completionTag = LoadHead(group).counter + 1;
     const JobFence& dependency = (job->index & kJobOwnDependency) != 0
                                      ? group->dependencies[job->index & kJobIndexMask]
@@ -1078,33 +1150,23 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
     }
     else if ((r & ~kGroupHoldBit) != 0)
     {
-        FreeJob(job);
+        if (!inlined)
+            FreeJob(job);
         return false;
     }
 
-    AtomicTaggedPointer waiters = ExchangeHead(group, AtomicTaggedPointer{nullptr, completionTag});
     JobInfo* first = nullptr;
     JobInfo* last = nullptr;
     size_t count = 0;
-    for (JobInfo* w = static_cast<JobInfo*>(waiters.node); w != nullptr;)
-    {
-        JobInfo* next = w->NextJob();
-        if (w->function == reinterpret_cast<void*>(&SignalWaiter))
-        {
-            Semaphore* semaphore = static_cast<Semaphore*>(w->userData);
-            FreeJob(w);
-            semaphore->Signal();
-        }
-        else
-        {
-            w->SetNext(first);
-            if (first == nullptr)
-                last = w;
-            first = w;
-            ++count;
-        }
-        w = next;
-    }
+    CompleteGroup(group, completionTag,
+                  [&](JobInfo* w)
+                  {
+                      w->SetNext(first);
+                      if (first == nullptr)
+                          last = w;
+                      first = w;
+                      ++count;
+                  });
     // A worker between two jobs runs one of the jobs it released next, without publishing it
     // (nobody else could take it sooner); the others go on its ready queue for the thieves.
     if (first != nullptr && t_WorkerQueue == this && t_JobDepth == 0 && t_NextJob == nullptr)
@@ -1122,7 +1184,8 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
     }
     if (r == 0)
         RecycleGroup(group);
-    FreeJob(job);
+    if (!inlined)
+        FreeJob(job);
     return true;
 }
 
@@ -1175,8 +1238,7 @@ bool JobQueue::TakeQueuedGroup()
 
 bool JobQueue::ExecuteOne()
 {
-    bool more = false;
-    if (JobInfo* job = JobQueueInternals::FindJob(*this, JobQueueInternals::OwnSlot(*this), more))
+    if (JobInfo* job = JobQueueInternals::FindJob(*this, JobQueueInternals::OwnSlot(*this)))
     {
         ExecuteJob(job, 1);
         return true;
@@ -1201,8 +1263,7 @@ void JobQueue::WaitImpl(JobFence fence, bool mayBlock)
         }
         if (seen.counter != fence.tag - kJobTagRunningOffset)
             return;
-        bool more = false;
-        if (JobInfo* job = JobQueueInternals::FindJob(*this, slot, more))
+        if (JobInfo* job = JobQueueInternals::FindJob(*this, slot))
         {
             ExecuteJob(job, 1);
             spins = 0;
@@ -1265,14 +1326,19 @@ void* JobQueue::WorkerLoop(void* userData)
             t_NextJob = nullptr;
             if (job == nullptr)
                 job = own->Take();
+            // One look at the other ready queues before joining the searching count: while jobs
+            // keep coming, a worker goes from one to the next without writing the count (which
+            // every submission reads). Safe uncounted: since its last job this worker was not
+            // counted, so no submission relied on it, and whoever it takes a job from was
+            // arranged enough searchers for what remains.
+            if (job == nullptr)
+                job = JobQueueInternals::FindJob(*queue, slot);
             if (job != nullptr)
             {
                 queue->ExecuteJob(job, 1);
                 continue;
             }
         }
-        // Out of its own work: the groups it finished go back to the threads that schedule.
-        FlushCache(CachesForPut().groups, s_GroupFreeList);
         const bool ran = JobQueueInternals::Search(*queue, slot, idleLoops, woken);
         woken = false;
         if (ran)
@@ -1338,7 +1404,7 @@ JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence depend
     // One job with nothing to wait for: the group goes straight to running, without its chain
     // passing through the head, and its job onto the calling thread's ready queue.
     JobGroup* group = TakeGroup();
-    JobInfo* job = AllocateJob();
+    JobInfo* job = &group->inlineJob;
     job->function = reinterpret_cast<void*>(function);
     job->userData = userData;
     job->index = 0;

@@ -6,7 +6,8 @@
 // shared lock-free stack that workers empty into their own queues. Groups
 // submitted in queued mode wait on a lock-free queue (first in, first out).
 // Groups and job records are recycled through two process-wide lock-free free
-// lists created by JobSystemCreate and freed by JobSystemDestroy (each thread
+// lists (a group of one job carries its job's record with it) created by
+// JobSystemCreate and freed by JobSystemDestroy (each thread
 // takes from them a chain at a time and keeps the job records it frees in a
 // small cache), so every queue must be created between those two calls.
 // Threads: every scheduling and waiting call may be made from any thread. A
@@ -14,10 +15,11 @@
 // thread blocks (on its own semaphore), other threads keep polling with the
 // processor's spin-wait hint.
 // Idle workers search for work a number of loops (the idle-loop boot option)
-// before they sleep, at most half of them at a time; a submission wakes
+// before they sleep (each of them: none sleeps at once); a submission wakes
 // sleeping workers only for the jobs the searching ones cannot take, never more
 // than it has jobs for. A worker between two jobs keeps one job it made ready
-// for itself; inside a job it wakes others for all of them. Sleeping is
+// for itself; inside a job it wakes others for all of them. A worker out of its
+// own jobs looks at the other queues once uncounted before it searches. Sleeping is
 // announce-then-look: a worker leaves the searching count and then looks at
 // every queue once more, a submitter publishes and then reads the count, so one
 // of the two always sees the other. The last searcher to find a job looks again

@@ -54,6 +54,11 @@ void IncrementJob(void* data)
     static_cast<std::atomic<int>*>(data)->fetch_add(1);
 }
 
+void IncrementItem(void* data, unsigned)
+{
+    IncrementJob(data);
+}
+
 void OpenGateWhenStarted(Gate* gate)
 {
     while (!gate->started.load())
@@ -510,6 +515,52 @@ TEST_F(JobSystemTest, ShutdownNowDropsQueuedGroupsAndMarksTheirFencesDone)
     EXPECT_TRUE(JobFenceIsDone(fence));
     EXPECT_EQ(queue->GetPendingJobs(), 0);
     DeleteWithLabel(queue, kMemThread);
+}
+
+// Jobs made ready and never run (a queue without workers, stopped now) are dropped: single jobs,
+// parallel groups, a parallel group of one with a completion, and a job parked behind one of them.
+// Their groups complete without running anything, so every fence reads as done and nothing stays
+// pending; the records go back where they came from, so the main queue's jobs that reuse them
+// afterwards each run exactly once, and the teardown frees every record once (a leaked group or a
+// record freed twice fails under the sanitizers).
+TEST_F(JobSystemTest, ShutdownNowDropsReadyJobsAndCompletesTheirFences)
+{
+    std::atomic<int> dropped{0};
+    JobQueue* queue = NEW_WITH_LABEL(JobQueue, kMemThread)(0, 32768, kJobNoProcessorAffinity,
+                                                           JobQueueFlags::kNone, "Test Queue", "Test Worker");
+    const JobScheduleFlags ready =
+        JobScheduleFlags::kSubmitImmediate | JobScheduleFlags::kNoDefaultDependency;
+    std::vector<JobFence> droppedFences;
+    for (int i = 0; i < 40; ++i)
+        droppedFences.push_back(queue->ScheduleJob(&IncrementJob, &dropped, JobFence(), ready));
+    droppedFences.push_back(queue->ScheduleForEach(&IncrementItem, &dropped, 7, nullptr, JobFence(), ready));
+    droppedFences.push_back(
+        queue->ScheduleForEach(&IncrementItem, &dropped, 1, &IncrementJob, JobFence(), ready));
+    droppedFences.push_back(queue->ScheduleJob(&IncrementJob, &dropped, droppedFences[3], ready));
+    for (const JobFence& fence : droppedFences)
+        EXPECT_FALSE(JobFenceIsDone(fence));
+    queue->Shutdown(JobQueueQuitMode::kStopNow);
+    EXPECT_EQ(dropped.load(), 0);
+    for (size_t i = 0; i < droppedFences.size(); ++i)
+        EXPECT_TRUE(JobFenceIsDone(droppedFences[i])) << "fence " << i;
+    EXPECT_EQ(queue->GetPendingJobs(), 0);
+    DeleteWithLabel(queue, kMemThread);
+
+    std::atomic<int> counter{0};
+    std::vector<JobFence> fences;
+    for (int round = 0; round < 5; ++round)
+    {
+        for (int i = 0; i < 40; ++i)
+            fences.push_back(ScheduleJobAndReturnFence(&IncrementJob, &counter));
+        JobFence each;
+        ScheduleJobForEach(each, &IncrementItem, &counter, 7, nullptr);
+        fences.push_back(each);
+        for (JobFence& fence : fences)
+            SyncFence(fence);
+        fences.clear();
+    }
+    EXPECT_EQ(counter.load(), 5 * (40 + 7));
+    EXPECT_EQ(dropped.load(), 0);
 }
 
 TEST(JobSystemLifetime, StopWithoutCreateAndCallsAfterDestroyAreHarmless)
