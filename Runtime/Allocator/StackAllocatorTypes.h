@@ -11,7 +11,9 @@
 // pointer to it never passes for a live block, even where a later block has left its header intact.
 //
 // The free area starts at a 16-byte boundary at or above the top block's end: the next header may
-// go there. A pop moves it back to where the lowest popped block's header began.
+// go there. A pop moves it back to where the lowest popped block's header began (to the block start
+// when the stack empties), so the padding below an aligned block stays unused until the block below
+// it is popped too.
 //
 // Speed: a bump and a pop each carry one short chain through memory from call to call (the free
 // area and the packed counter word), so the inline paths keep those to one addition each; the size
