@@ -3,7 +3,9 @@
 // last in first out (how scoped temporary buffers are used), both 16 to 256 bytes and scratch
 // buffers of 64 bytes to 16 KiB. For the default label every thread keeps a resident set of blocks
 // alive while it runs, as a running engine does, so neither heap starts each batch empty; temporary
-// memory has no long-lived blocks. Runs at 1 and 8 threads; items per second count blocks.
+// memory has no long-lived blocks. Runs at 1 and 8 threads; items per second count blocks. The
+// temporary cases also show how many blocks of a batch did not fit in the thread's temporary stack
+// (outside_stack, averaged over the threads; 0 when the whole batch is served inline).
 // Baselines: glibc's malloc, and two other general-purpose heaps loaded privately (dlopen without
 // global symbols, so they do not replace malloc for the rest of the process); a machine without them
 // skips those cases. Global new and delete of this binary go through the engine's memory manager.
@@ -217,10 +219,38 @@ void BM_Alloc16to256_Malloc(benchmark::State& state)
     RunShuffled(state, SmallBlocks(), MallocAllocate, MallocFree);
 }
 
-void BM_TempAlloc_Engine(benchmark::State& state)
+// How many blocks of one batch the calling thread's temporary stack cannot hold (they take the full
+// path to the fallback label), shown beside the temporary-label figures. Measured once, before the
+// timed loop.
+size_t BlocksOutsideThreadStack(const Pattern& pattern)
+{
+    const StackAllocatorState* stack = t_ProcessTempStack;
+    void* blocks[kBatch];
+    size_t outside = 0;
+    for (size_t i = 0; i < kBatch; ++i)
+    {
+        blocks[i] = EngineTempAllocate(pattern.sizes[i]);
+        const char* block = static_cast<const char*>(blocks[i]);
+        if (stack == nullptr || block < stack->block || block >= stack->limit)
+            ++outside;
+    }
+    for (size_t i = kBatch; i > 0; --i)
+        EngineTempFree(blocks[i - 1]);
+    return outside;
+}
+
+void RunEngineTemporary(benchmark::State& state, const Pattern& pattern)
 {
     ThreadAttachment attachment;
-    RunLastInFirstOut(state, ScratchBuffers(), EngineTempAllocate, EngineTempFree);
+    const size_t outside = BlocksOutsideThreadStack(pattern);
+    RunLastInFirstOut(state, pattern, EngineTempAllocate, EngineTempFree);
+    state.counters["outside_stack"] =
+        benchmark::Counter(static_cast<double>(outside), benchmark::Counter::kAvgThreads);
+}
+
+void BM_TempAlloc_Engine(benchmark::State& state)
+{
+    RunEngineTemporary(state, ScratchBuffers());
 }
 
 void BM_TempAlloc_Malloc(benchmark::State& state)
@@ -230,8 +260,7 @@ void BM_TempAlloc_Malloc(benchmark::State& state)
 
 void BM_TempAlloc16to256_Engine(benchmark::State& state)
 {
-    ThreadAttachment attachment;
-    RunLastInFirstOut(state, SmallBlocks(), EngineTempAllocate, EngineTempFree);
+    RunEngineTemporary(state, SmallBlocks());
 }
 
 void BM_TempAlloc16to256_Malloc(benchmark::State& state)

@@ -63,6 +63,27 @@ char* StackAllocator::FreeAreaStart() const
     return m_State.freeArea;
 }
 
+void StackAllocatorState::PopFreedFrom(uint32_t offset)
+{
+    char* lowest = nullptr;
+    while (offset != 0 && (HeaderOf(block + offset).sizeAndFreed & kFreedFlag) != 0)
+    {
+        lowest = block + offset;
+        StackBlockHeader& header = HeaderOf(lowest);
+        header.check = 0; // the block leaves the stack
+        offset = header.previousTop;
+    }
+    if (offset == 0)
+    {
+        top = nullptr;
+        freeArea = block;
+        return;
+    }
+    top = block + offset;
+    if (lowest != nullptr)
+        freeArea = lowest - kStackHeaderSize;
+}
+
 bool StackAllocator::IsInsideBlock(const void* pointer) const
 {
     const char* p = static_cast<const char*>(pointer);
@@ -80,17 +101,9 @@ bool StackAllocator::IsLiveBlock(const char* block) const
         return false;
     if (IsAllocatorRangePoisoned(block - kStackHeaderSize, kStackHeaderSize))
         return false;
-    const Header& header = HeaderOf(block);
-    if (header.check != CheckWord(block, header.sizeAndFreed >> 1))
+    if (!m_State.HasValidCheck(block))
         return false;
-    return (header.sizeAndFreed & kFreedFlag) == 0;
-}
-
-void StackAllocator::CountResize(size_t oldSize, size_t newSize)
-{
-    const size_t used = LoadCounter(m_State.usedBytes) - oldSize + newSize;
-    StoreCounter(m_State.usedBytes, used);
-    StoreCounter(m_State.peakUsedBytes, std::max(LoadCounter(m_State.peakUsedBytes), used));
+    return (HeaderOf(block).sizeAndFreed & kFreedFlag) == 0;
 }
 
 void* StackAllocator::Allocate(size_t size, size_t alignment)
@@ -113,7 +126,8 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
     char* block = reinterpret_cast<char*>(start + headerRoom);
     UnpoisonAllocatorRange(reinterpret_cast<char*>(start), headerRoom + size);
     WriteHeader(block, OffsetOf(m_State.top), size);
-    SetTop(block);
+    m_State.top = block;
+    m_State.SetTopEnd();
     CountAllocation(size);
     return block;
 }
@@ -133,7 +147,8 @@ void* StackAllocator::Reallocate(void* block, size_t size, size_t alignment)
     char* u = static_cast<char*>(block);
     if (!IsLiveBlock(u))
     {
-        ErrorStringMsg("Stack allocator %s: reallocating %p, which is not a live block; refused", m_Name, block);
+        ErrorStringMsg("Stack allocator %s: reallocating %p, which is not a live block; refused", m_Name,
+                       block);
         MarkRequestRefused();
         return nullptr;
     }
@@ -144,7 +159,10 @@ void* StackAllocator::ReallocateInside(char* block, size_t size, size_t alignmen
 {
     const size_t oldSize = SizeOf(block);
     const uintptr_t end = reinterpret_cast<uintptr_t>(m_State.block) + m_State.blockSize;
-    const uintptr_t freeStart = AlignUp(reinterpret_cast<uintptr_t>(FreeAreaStart()), alignment);
+    // The room above the top starts at the top's own end (the free area may start higher, after a
+    // pop left the padding of an aligned block behind).
+    const size_t topSize = SizeOf(m_State.top);
+    const uintptr_t freeStart = AlignUp(reinterpret_cast<uintptr_t>(m_State.top) + topSize, alignment);
     const size_t room = freeStart < end ? end - freeStart : 0;
     const bool aligned = reinterpret_cast<uintptr_t>(block) % alignment == 0;
     // An inner block may only shrink in place; the top may also grow into the free room.
@@ -156,8 +174,8 @@ void* StackAllocator::ReallocateInside(char* block, size_t size, size_t alignmen
             PoisonAllocatorRange(block + size, oldSize - size);
         WriteHeader(block, HeaderOf(block).previousTop, size); // a live block: the freed flag is clear
         if (block == m_State.top)
-            SetTop(block);
-        CountResize(oldSize, size);
+            m_State.SetTopEnd();
+        m_State.CountResize(oldSize, size);
         return block;
     }
     void* moved = Allocate(size, alignment);
@@ -188,7 +206,7 @@ void StackAllocator::Deallocate(void* block)
     PoisonAllocatorRange(u, SizeOf(u));
     HeaderOf(u).sizeAndFreed |= kFreedFlag;
     if (u == m_State.top)
-        Pop();
+        m_State.PopFreedFrom(OffsetOf(u));
 }
 
 bool StackAllocator::FreeIfOwned(void* block)
@@ -255,35 +273,38 @@ void StackAllocator::ResizeBlock(size_t size)
         m_State.block = resized;
     }
     m_State.blockSize = size;
+    m_State.limit = m_State.block != nullptr ? m_State.block + size : nullptr;
     m_State.freeArea = m_State.block; // only an empty stack changes its block
+    AssertMsg(reinterpret_cast<uintptr_t>(m_State.block) % kStackFastAlignment == 0,
+              "Stack allocator %s: the system heap returned a block below the default alignment", m_Name);
     PoisonAllocatorRange(m_State.block, m_State.blockSize);
-    StoreCounter(m_ReservedBytes, size);
+    __atomic_store_n(&m_ReservedBytes, size, __ATOMIC_RELAXED);
 }
 
 size_t StackAllocator::GetAllocatedMemorySize() const
 {
-    return LoadCounter(m_State.usedBytes);
+    return m_State.UsedBytes();
 }
 
 size_t StackAllocator::GetReservedMemorySize() const
 {
-    return LoadCounter(m_ReservedBytes);
+    return __atomic_load_n(&m_ReservedBytes, __ATOMIC_RELAXED);
 }
 
 size_t StackAllocator::GetPeakAllocatedMemorySize() const
 {
-    return LoadCounter(m_State.peakUsedBytes);
+    return m_State.PeakUsedBytes();
 }
 
 size_t StackAllocator::GetBookKeepingMemorySize() const
 {
     // One header per live block.
-    return LoadCounter(m_State.numAllocations) * kStackHeaderSize;
+    return m_State.LiveBlocks() * kStackHeaderSize;
 }
 
 size_t StackAllocator::GetNumberOfAllocations() const
 {
-    return LoadCounter(m_State.numAllocations);
+    return m_State.LiveBlocks();
 }
 
 MemoryManager& StackAllocator::Manager() const

@@ -12,9 +12,11 @@
 // Each live block has a 16-byte header in front of it: the previous top as a 32-bit offset from the
 // block start (0 = none; no block starts at offset 0), the requested size shifted left by one with
 // bit 0 as the freed flag (that is why a stack block is limited to kMaxStackBlockSize), and a check
-// word derived from the block's address, its size and this stack. A free or reallocation verifies the
-// check word before it trusts the header, so a pointer into the middle of a block (whose "header" is
-// the caller's data) is refused and logged instead of corrupting the block's owner. In address-
+// word derived from the block's address, the other two fields and this stack. A free or reallocation
+// verifies the check word before it trusts the header, so a pointer into the middle of a block (whose
+// "header" is the caller's data) is refused and logged instead of corrupting the block's owner; a
+// block leaving the stack has its check word cleared, so a stale pointer to it is refused as well,
+// even once a later block covers its old header without writing over it. In address-
 // sanitizer builds the memory no live block covers is poisoned (AllocatorPoisoning.h), so a use of a
 // freed temporary block is reported even though the stack still holds the memory.
 
@@ -77,29 +79,20 @@ private:
     using Header = StackBlockHeader;
     static constexpr uint32_t kFreedFlag = StackAllocatorState::kFreedFlag;
 
-    uint64_t CheckWord(const char* block, size_t size) const { return m_State.CheckWord(block, size); }
     void WriteHeader(char* block, uint32_t previousTop, size_t size)
     {
         m_State.WriteHeader(block, previousTop, size);
     }
     static Header& HeaderOf(const char* block) { return StackAllocatorState::HeaderOf(block); }
     static size_t SizeOf(const char* block) { return StackAllocatorState::SizeOf(block); }
-    static size_t LoadCounter(const size_t& counter) { return StackAllocatorState::LoadCounter(counter); }
-    static void StoreCounter(size_t& counter, size_t value)
-    {
-        StackAllocatorState::StoreCounter(counter, value);
-    }
     void CountAllocation(size_t size) { m_State.CountAllocation(size); }
     void CountFree(size_t size) { m_State.CountFree(size); }
     char* PreviousTop(const char* block) const { return m_State.PreviousTop(block); }
     uint32_t OffsetOf(const char* block) const { return m_State.OffsetOf(block); }
-    void SetTop(char* top) { m_State.SetTop(top); }
-    void Pop() { m_State.PopFrom(m_State.top); }
     char* FreeAreaStart() const;
     bool IsLiveBlock(const char* block) const;
     void ResizeBlock(size_t size);
     void* ReallocateInside(char* block, size_t size, size_t alignment);
-    void CountResize(size_t oldSize, size_t newSize);
 
     MemoryManager& Manager() const;
     BaseAllocator* FallbackAllocator() const;

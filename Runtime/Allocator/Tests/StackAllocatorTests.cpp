@@ -302,7 +302,8 @@ TEST_F(StackAllocatorTest, InteriorAndForeignPointersAreRefusedAndLeaveTheOwners
         // A block of another stack copied into this one's range keeps its foreign check word.
         LogCapture capture;
         char* copied = static_cast<char*>(top) + 32;
-        std::memcpy(copied - kStackHeaderSize, static_cast<char*>(foreign) - kStackHeaderSize, kStackHeaderSize);
+        std::memcpy(copied - kStackHeaderSize, static_cast<char*>(foreign) - kStackHeaderSize,
+                    kStackHeaderSize);
         stack.Deallocate(copied);
         EXPECT_EQ(capture.Count("which is not a live block"), 1u);
         std::memset(copied - kStackHeaderSize, 0x10, kStackHeaderSize);
@@ -450,4 +451,115 @@ TEST(StackAllocatorFastPath, FillsOddBlocksExactlyAsTheFullPathDoes)
             EXPECT_EQ(fast.GetNumberOfAllocations(), 0u);
         }
     }
+}
+
+// A block that left the stack is refused when freed again, also once a later, larger block covers
+// its old header without writing over it (the stale header would otherwise still look valid).
+TEST_F(StackAllocatorTest, AStalePointerUnderALaterBlockIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        bool fastPaths;
+    };
+    const Case cases[] = {{"inline paths", true}, {"full paths", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto allocate = [&](size_t size)
+        { return c.fastPaths ? stack.TryAllocateFast(size) : stack.Allocate(size, 16); };
+        auto release = [&](void* block)
+        {
+            if (!c.fastPaths || !stack.TryFreeTop(block))
+                stack.Deallocate(block);
+        };
+        char* below = static_cast<char*>(allocate(32));
+        char* stale = static_cast<char*>(allocate(32));
+        ASSERT_TRUE(below && stale);
+        release(stale);
+        release(below);
+        // The new block starts where `below` did and reaches over the stale block's header.
+        char* cover = static_cast<char*>(allocate(128));
+        void* above = allocate(16);
+        ASSERT_EQ(cover, below);
+        ASSERT_NE(above, nullptr);
+        Fill(cover, 16, 5);
+        {
+            LogCapture capture;
+            stack.Deallocate(stale);
+            EXPECT_EQ(stack.Reallocate(stale, 8, 16), nullptr);
+            EXPECT_EQ(capture.Count("which is not a live block"), 2u);
+        }
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
+        EXPECT_EQ(stack.GetAllocatedMemorySize(), 144u);
+        EXPECT_TRUE(Holds(cover, 16, 5));
+        release(above);
+        release(cover);
+        ExpectEmptyCounters();
+    }
+}
+
+// The check word covers the whole header: an inner block whose offset or size field was written
+// over (a neighbour's overrun, say) is refused instead of being trusted.
+TEST_F(StackAllocatorTest, AnInnerBlockWithAnOverwrittenHeaderIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        size_t offset; // from the header start
+        uint32_t value;
+    };
+    const Case cases[] = {{"previous top", 0, 0x40}, {"size", 4, 8u << 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        void* first = stack.Allocate(48, 16);
+        char* inner = static_cast<char*>(stack.Allocate(48, 16));
+        void* top = stack.Allocate(48, 16);
+        ASSERT_TRUE(first && inner && top);
+        char* field = inner - kStackHeaderSize + c.offset;
+        uint32_t saved;
+        std::memcpy(&saved, field, sizeof(saved));
+        std::memcpy(field, &c.value, sizeof(c.value));
+        {
+            LogCapture capture;
+            stack.Deallocate(inner);
+            EXPECT_EQ(capture.Count("which is not a live block"), 1u);
+        }
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 3u);
+        std::memcpy(field, &saved, sizeof(saved));
+        stack.Deallocate(inner);
+        EXPECT_EQ(stack.GetNumberOfAllocations(), 2u);
+        stack.Deallocate(top);
+        stack.Deallocate(first);
+        ExpectEmptyCounters();
+    }
+}
+
+// Popping a block placed at a larger alignment leaves its padding behind until the block below goes;
+// the top below still grows in place into all the room above its own end, and the stack's layout
+// returns to the start once it is empty.
+TEST_F(StackAllocatorTest, PoppingAnAlignedBlockKeepsTheRoomAboveTheTop)
+{
+    char* base = static_cast<char*>(stack.Allocate(8, 16));
+    char* aligned = static_cast<char*>(stack.Allocate(16, 256));
+    ASSERT_TRUE(base && aligned);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(aligned) % 256, 0u);
+    EXPECT_TRUE(stack.TryFreeTop(aligned));
+    EXPECT_EQ(stack.GetNumberOfAllocations(), 1u);
+    EXPECT_EQ(stack.TryAllocateFast(16), aligned) << "the padding stays until the block below goes";
+    EXPECT_TRUE(stack.TryFreeTop(aligned));
+    // The top grows in place into the room above its own end, padding included.
+    EXPECT_EQ(stack.Reallocate(base, 600, 16), base);
+    EXPECT_EQ(stack.GetAllocatedMemorySize(), 600u);
+    EXPECT_EQ(stack.GetPeakAllocatedMemorySize(), 600u);
+    EXPECT_EQ(stack.Reallocate(base, 8, 16), base);
+    void* after = stack.TryAllocateFast(16);
+    EXPECT_EQ(static_cast<char*>(after), base + 16 + kStackHeaderSize)
+        << "after the shrunk top's end, aligned";
+    EXPECT_TRUE(stack.TryFreeTop(after));
+    EXPECT_TRUE(stack.TryFreeTop(base));
+    ExpectEmptyCounters();
+    EXPECT_EQ(stack.TryAllocateFast(8), base);
+    stack.Deallocate(base);
 }
