@@ -82,6 +82,15 @@ constinit thread_local std::atomic<int64_t>* t_ProcessLabelCounts = nullptr;
 // shutdown) the entry points reach it through s_ProcessManagerInForce without the construction guard.
 alignas(MemoryManager) unsigned char s_ProcessManagerStorage[sizeof(MemoryManager)];
 constinit std::atomic<MemoryManager*> s_ProcessManagerInForce{nullptr};
+// The size classes of each built-in label of the process-wide manager (its m_Labels[].sizeClasses)
+// with the heap's slot, so the entry points reach the calling thread's cache of a label's heap with
+// no load from the heap itself on the way.
+struct ProcessLabelHeap
+{
+    std::atomic<SizeClassHeap*> heap;
+    std::atomic<uint32_t> slot;
+};
+constinit ProcessLabelHeap s_ProcessLabelHeaps[kMemLabelCount] = {};
 
 bool IsProcessManager(const MemoryManager* manager)
 {
@@ -168,7 +177,21 @@ void MemoryManager::PointLabel(MemLabelIdentifier label, BaseAllocator* allocato
     // Temporary labels always take the full path; so does every label while bootstrapped.
     SizeClassHeap* sizeClasses =
         label >= kMemRegularLabelsId && IsInitialized() ? allocator->GetSizeClasses() : nullptr;
+    SetSizeClasses(label, sizeClasses);
+}
+
+void MemoryManager::SetSizeClasses(int32_t label, SizeClassHeap* sizeClasses)
+{
     m_Labels[label].sizeClasses.store(sizeClasses, std::memory_order_relaxed);
+    if (IsProcessManager(this))
+    {
+        // The slot of a heap being set is stored first: a reader that sees the heap sees its slot. A
+        // reader that pairs a cleared or replaced heap with a stale slot finds no cache of its own
+        // that names that heap as owner, and takes the manager's path.
+        if (sizeClasses != nullptr)
+            s_ProcessLabelHeaps[label].slot.store(sizeClasses->GetSlot(), std::memory_order_relaxed);
+        s_ProcessLabelHeaps[label].heap.store(sizeClasses, std::memory_order_release);
+    }
 }
 
 void MemoryManager::StartUp()
@@ -222,8 +245,7 @@ void MemoryManager::StartUp()
     m_ThreadTempReady = true;
     m_Initialized.store(true, std::memory_order_release);
     for (int32_t id = kMemRegularLabelsId; id < kMemLabelCount; ++id)
-        m_Labels[id].sizeClasses.store(GetAllocator(MakeMemLabel(id))->GetSizeClasses(),
-                                       std::memory_order_relaxed);
+        SetSizeClasses(id, GetAllocator(MakeMemLabel(id))->GetSizeClasses());
     if (IsProcessManager(this))
         s_ProcessManagerInForce.store(this, std::memory_order_release);
 }
@@ -239,8 +261,8 @@ void MemoryManager::ShutDown()
     m_ThreadTemp.store(nullptr, std::memory_order_release);
     m_Initialized.store(false, std::memory_order_release);
     // Frees made by the allocators' destructors take the full path, which checks their owners.
-    for (LabelEntry& entry : m_Labels)
-        entry.sizeClasses.store(nullptr, std::memory_order_relaxed);
+    for (int32_t id = 0; id < kMemLabelCount; ++id)
+        SetSizeClasses(id, nullptr);
     while (m_AllocatorCount > 0)
     {
         BaseAllocator* allocator = m_Allocators[m_AllocatorCount - 1];
@@ -813,16 +835,67 @@ MemoryManager* ProcessManagerInForce()
 {
     GetMemoryManager().Free(ptr, label);
 }
+
+void AddToOwnCount(std::atomic<int64_t>& live, int64_t delta)
+{
+    live.store(live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
+}
+
+// The common case of the process-wide manager's Allocate, as AllocateSmall serves it, for a thread
+// with a live-count slot of its own and a cache that holds a block of the class: no call, no lock,
+// no locked instruction. Null sends the request through the manager, which serves everything else
+// (the thread's first block of a heap, a cache run dry, other sizes and alignments, unknown labels).
+inline void* AllocateProcessSmall(size_t size, size_t alignment, uint32_t id)
+{
+    if (id >= uint32_t(kMemLabelCount) || size - 1 >= kMaxSizeClassBlock || alignment > kDefaultMemoryAlignment)
+        return nullptr;
+    SizeClassHeap* heap = s_ProcessLabelHeaps[id].heap.load(std::memory_order_acquire);
+    const uint32_t slot = s_ProcessLabelHeaps[id].slot.load(std::memory_order_relaxed);
+    std::atomic<int64_t>* counts = t_ProcessLabelCounts;
+    if (heap == nullptr || counts == nullptr)
+        return nullptr;
+    void* block = heap->AllocateCached(size, slot);
+    if (block != nullptr)
+        AddToOwnCount(counts[id], 1);
+    return block;
+}
+
+// The common case of the process-wide manager's Free in the same way: true when the pointer was a
+// live block of the label's size classes and went to the calling thread's cache. Anything else (a
+// block of another allocator, a stray or repeated free, a thread without a cache) is left to the
+// manager, which frees or reports it.
+inline bool FreeProcessSmall(void* pointer, uint32_t id)
+{
+    if (id >= uint32_t(kMemLabelCount))
+        return false;
+    SizeClassHeap* heap = s_ProcessLabelHeaps[id].heap.load(std::memory_order_acquire);
+    const uint32_t slot = s_ProcessLabelHeaps[id].slot.load(std::memory_order_relaxed);
+    std::atomic<int64_t>* counts = t_ProcessLabelCounts;
+    if (heap == nullptr || counts == nullptr)
+        return false;
+    size_t sizeClass = 0;
+    SizeClassThreadCache* cache = heap->FreeCached(pointer, sizeClass, slot);
+    if (cache == nullptr)
+        return false;
+    AddToOwnCount(counts[id], -1);
+    if (SizeClassHeap::IsOverfull(*cache, sizeClass)) [[unlikely]]
+        heap->TrimCache(*cache, sizeClass);
+    return true;
+}
 } // namespace
 
 void* ProcessNewDeleteAllocateSmall(size_t size, size_t alignment)
 {
+    if (void* block = AllocateProcessSmall(size, alignment, kMemNewDeleteId)) [[likely]]
+        return block;
     MemoryManager* manager = ProcessManagerInForce();
     return manager != nullptr ? manager->AllocateSmall(size, alignment, kMemNewDelete) : nullptr;
 }
 
 bool ProcessNewDeleteFreeSmall(void* pointer)
 {
+    if (FreeProcessSmall(pointer, kMemNewDeleteId)) [[likely]]
+        return true;
     MemoryManager* manager = ProcessManagerInForce();
     return manager != nullptr && pointer != nullptr && manager->FreeSmall(pointer, kMemNewDelete);
 }
@@ -830,14 +903,9 @@ bool ProcessNewDeleteFreeSmall(void* pointer)
 void* AllocateWithLabelFullPath(size_t size, size_t alignment, MemLabelId label, uint32_t options,
                                 const char* file, int line)
 {
-    if (label.identifier != kMemTempAllocId)
-    {
-        if (MemoryManager* manager = ProcessManagerInForce())
-        {
-            if (void* block = manager->AllocateSmall(size, alignment, label))
-                return block;
-        }
-    }
+    // Temporary labels have no size classes, so the thread's stack keeps serving them.
+    if (void* block = AllocateProcessSmall(size, alignment, static_cast<uint32_t>(label.identifier))) [[likely]]
+        return block;
     return AllocateThroughManager(size, alignment, label, options, file, line);
 }
 
@@ -854,14 +922,8 @@ void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelId l
 
 void FreeWithLabelFullPath(void* ptr, MemLabelId label)
 {
-    if (label.identifier != kMemTempAllocId)
-    {
-        if (MemoryManager* manager = ProcessManagerInForce(); manager != nullptr && ptr != nullptr)
-        {
-            if (manager->FreeSmall(ptr, label))
-                return;
-        }
-    }
+    if (FreeProcessSmall(ptr, static_cast<uint32_t>(label.identifier))) [[likely]]
+        return;
     FreeThroughManager(ptr, label);
 }
 

@@ -189,6 +189,7 @@ private:
     void PointLabels(BaseAllocator* allocator);
     void PointLabel(MemLabelIdentifier label, BaseAllocator* allocator);
     void CountSmall(MemLabelId label, int64_t delta);
+    void SetSizeClasses(int32_t label, SizeClassHeap* sizeClasses);
 
     bool CheckRequest(size_t size, size_t alignment, uint32_t options) const;
     // Allocate, Reallocate (of a block, to a size above 0) and Free without the live count.

@@ -305,7 +305,7 @@ void* SizeClassHeap::AllocateSlow(size_t size)
             }
             const uint32_t carved = region->carved;
             const uint32_t take = std::min(batch, geometry.slotCount - carved);
-            char* first = reinterpret_cast<char*>(region) + kFirstSlotOffset + kSizeClassHeaderBytes;
+            char* first = reinterpret_cast<char*>(region) + geometry.firstBlock;
             // Carved from the top down, so the list hands them out in address order. A slot never
             // carved reads as zero (fresh pages), which is no heap's live tag.
             for (uint32_t i = take; i > 0; --i)
@@ -406,6 +406,11 @@ void SizeClassHeap::GiveBack(SizeClassThreadCache& cache, size_t sizeClass, uint
     LinkOf(tail) = state.freeList;
     state.freeList = rest;
     state.freeCount += moved;
+}
+
+void SizeClassHeap::TrimCache(SizeClassThreadCache& cache, size_t sizeClass)
+{
+    GiveBack(cache, sizeClass, kTables.geometry[sizeClass].batch);
 }
 
 bool SizeClassHeap::ResizeInPlace(void* block, size_t size)
