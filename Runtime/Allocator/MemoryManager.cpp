@@ -819,11 +819,6 @@ MemoryManager& GetMemoryManager()
 
 namespace
 {
-MemoryManager* ProcessManagerInForce()
-{
-    return s_ProcessManagerInForce.load(std::memory_order_acquire);
-}
-
 // Kept out of line so the entry points' fast paths stay small.
 [[gnu::noinline]] void* AllocateThroughManager(size_t size, size_t alignment, MemLabelId label,
                                                uint32_t options, const char* file, int line)
@@ -884,28 +879,32 @@ inline bool FreeProcessSmall(void* pointer, uint32_t id)
 }
 } // namespace
 
+// What these miss, the manager's own Allocate and Free serve (they try the size classes again, for the
+// thread's first block of a heap and a cache run dry or overfull).
 void* ProcessNewDeleteAllocateSmall(size_t size, size_t alignment)
 {
-    if (void* block = AllocateProcessSmall(size, alignment, kMemNewDeleteId)) [[likely]]
-        return block;
-    MemoryManager* manager = ProcessManagerInForce();
-    return manager != nullptr ? manager->AllocateSmall(size, alignment, kMemNewDelete) : nullptr;
+    return AllocateProcessSmall(size, alignment, kMemNewDeleteId);
 }
 
 bool ProcessNewDeleteFreeSmall(void* pointer)
 {
-    if (FreeProcessSmall(pointer, kMemNewDeleteId)) [[likely]]
-        return true;
-    MemoryManager* manager = ProcessManagerInForce();
-    return manager != nullptr && pointer != nullptr && manager->FreeSmall(pointer, kMemNewDelete);
+    return FreeProcessSmall(pointer, kMemNewDeleteId);
+}
+
+// Temporary labels have no size classes, so these leave them to the thread's stack and the full path.
+void* AllocateWithLabelCached(size_t size, MemLabelId label)
+{
+    return AllocateProcessSmall(size, kDefaultMemoryAlignment, static_cast<uint32_t>(label.identifier));
+}
+
+bool FreeWithLabelCached(void* ptr, MemLabelId label)
+{
+    return FreeProcessSmall(ptr, static_cast<uint32_t>(label.identifier));
 }
 
 void* AllocateWithLabelFullPath(size_t size, size_t alignment, MemLabelId label, uint32_t options,
                                 const char* file, int line)
 {
-    // Temporary labels have no size classes, so the thread's stack keeps serving them.
-    if (void* block = AllocateProcessSmall(size, alignment, static_cast<uint32_t>(label.identifier))) [[likely]]
-        return block;
     return AllocateThroughManager(size, alignment, label, options, file, line);
 }
 
@@ -922,8 +921,6 @@ void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelId l
 
 void FreeWithLabelFullPath(void* ptr, MemLabelId label)
 {
-    if (FreeProcessSmall(ptr, static_cast<uint32_t>(label.identifier))) [[likely]]
-        return;
     FreeThroughManager(ptr, label);
 }
 

@@ -226,7 +226,10 @@ SizeClassThreadCache* SizeClassHeap::AttachCache()
     SizeClassThreadCache* cache = t_SizeClassCaches[m_Slot];
     if (cache == nullptr)
     {
-        void* memory = calloc(1, sizeof(SizeClassThreadCache));
+        // Whole cache lines of its own, so no other thread's data shares a line with this thread's
+        // hottest writes.
+        constexpr size_t kLine = 64;
+        void* memory = aligned_alloc(kLine, (sizeof(SizeClassThreadCache) + kLine - 1) & ~(kLine - 1));
         if (memory == nullptr)
             return nullptr;
         cache = new (memory) SizeClassThreadCache();

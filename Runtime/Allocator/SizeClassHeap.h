@@ -124,11 +124,13 @@ constexpr size_t ComputeClassOf(size_t size)
 
 struct ClassGeometry
 {
-    uint32_t stride;
-    uint32_t slotCount;
-    uint32_t firstBlock; // the offset of the first block (past its header) in a region
     uint64_t inverse; // offset / stride == (offset * inverse) >> kInverseShift for offsets in a region
-    uint32_t batch;   // blocks moved between a thread cache and its class at a time
+    uint32_t stride;
+    uint32_t firstBlock; // the offset of the first block (past its header) in a region
+    uint32_t span;       // slotCount * stride: a block's offset from the first block lies below it
+    uint32_t slotCount;
+    uint32_t batch;    // blocks moved between a thread cache and its class at a time
+    uint32_t overfull; // 2 * batch: a thread cache's list longer than this gives blocks back
 };
 
 struct Tables
@@ -144,14 +146,16 @@ constexpr Tables MakeTables()
     for (size_t c = 0; c < kSizeClassCount; ++c)
     {
         const uint32_t stride = static_cast<uint32_t>(CapacityOf(c) + kSizeClassHeaderBytes);
-        const size_t batch = 16384 / stride;
-        tables.geometry[c] =
-            ClassGeometry{stride, static_cast<uint32_t>((kSizeClassRegionBytes - FirstSlotOffsetOf(c)) / stride),
-                          static_cast<uint32_t>(FirstSlotOffsetOf(c) + kSizeClassHeaderBytes),
-                          ((uint64_t(1) << kInverseShift) / stride) + 1,
-                          static_cast<uint32_t>(batch < 4    ? 4
-                                                : batch > 64 ? 64
-                                                             : batch)};
+        const size_t fit = 16384 / stride;
+        const size_t batch = fit < 4 ? 4 : fit > 64 ? 64 : fit;
+        const uint32_t slotCount = static_cast<uint32_t>((kSizeClassRegionBytes - FirstSlotOffsetOf(c)) / stride);
+        tables.geometry[c] = ClassGeometry{((uint64_t(1) << kInverseShift) / stride) + 1,
+                                           stride,
+                                           static_cast<uint32_t>(FirstSlotOffsetOf(c) + kSizeClassHeaderBytes),
+                                           slotCount * stride,
+                                           slotCount,
+                                           static_cast<uint32_t>(batch),
+                                           static_cast<uint32_t>(2 * batch)};
     }
     for (size_t units = 0; units <= kMaxSizeClassBlock / 16; ++units)
         tables.classOfUnits[units] = static_cast<uint8_t>(ComputeClassOf(units * 16));
@@ -378,12 +382,12 @@ inline bool SizeClassHeap::IsSlotStart(uintptr_t entry, const void* pointer, siz
         return false;
     sizeClass = entry & kEntryClassMask;
     const ClassGeometry& geometry = kTables.geometry[sizeClass];
-    const uintptr_t first = (entry & ~uintptr_t(kSizeClassRegionBytes - 1)) + geometry.firstBlock;
-    // A pointer below the first slot wraps to an offset above 2^63, which no index times the stride
-    // (below 2^40) matches.
-    const uint64_t offset = reinterpret_cast<uintptr_t>(pointer) - first;
+    // The entry is that of the pointer's own region, so the pointer's low bits are its offset there. A
+    // pointer below the first block wraps to an offset beyond the span.
+    const uint64_t offset =
+        (reinterpret_cast<uintptr_t>(pointer) & (kSizeClassRegionBytes - 1)) - geometry.firstBlock;
     const uint64_t index = (offset * geometry.inverse) >> kInverseShift;
-    return index * geometry.stride == offset && index < geometry.slotCount;
+    return offset < geometry.span && index * geometry.stride == offset;
 }
 
 
@@ -410,7 +414,7 @@ inline void SizeClassHeap::PushFree(SizeClassThreadCache& cache, char* start, si
 
 inline bool SizeClassHeap::IsOverfull(const SizeClassThreadCache& cache, size_t sizeClass)
 {
-    return cache.lists[sizeClass].count > 2 * SizeClassDetail::kTables.geometry[sizeClass].batch;
+    return cache.lists[sizeClass].count > SizeClassDetail::kTables.geometry[sizeClass].overfull;
 }
 
 inline SizeClassThreadCache* SizeClassHeap::FreeCached(void* block, size_t& sizeClass, uint32_t slot)
