@@ -881,14 +881,18 @@ inline bool FreeProcessSmall(void* pointer, uint32_t id)
 
 // What these miss, the manager's own Allocate and Free serve (they try the size classes again, for the
 // thread's first block of a heap and a cache run dry or overfull).
-void* ProcessNewDeleteAllocateSmall(size_t size, size_t alignment)
+void* ProcessNewDeleteAllocate(size_t size, size_t alignment, void* (*slow)(size_t, size_t))
 {
-    return AllocateProcessSmall(size, alignment, kMemNewDeleteId);
+    if (void* block = AllocateProcessSmall(size, alignment, kMemNewDeleteId)) [[likely]]
+        return block;
+    return slow(size, alignment);
 }
 
-bool ProcessNewDeleteFreeSmall(void* pointer)
+void ProcessNewDeleteFree(void* pointer, void (*slow)(void*) noexcept) noexcept
 {
-    return FreeProcessSmall(pointer, kMemNewDeleteId);
+    if (FreeProcessSmall(pointer, kMemNewDeleteId)) [[likely]]
+        return;
+    slow(pointer);
 }
 
 // Temporary labels have no size classes, so these leave them to the thread's stack and the full path.
