@@ -78,13 +78,12 @@ constinit thread_local uint32_t t_LabelCountSlot = kSharedLabelCountSlot;
 // detach (null otherwise): the entry points' fast paths count through it.
 constinit thread_local std::atomic<int64_t>* t_ProcessLabelCounts = nullptr;
 
-// The process-wide manager lives here (GetMemoryManager). While its label map is in force (start-up to
-// shutdown) the entry points reach it through s_ProcessManagerInForce without the construction guard.
+// The process-wide manager lives here (GetMemoryManager).
 alignas(MemoryManager) unsigned char s_ProcessManagerStorage[sizeof(MemoryManager)];
-constinit std::atomic<MemoryManager*> s_ProcessManagerInForce{nullptr};
-// The size classes of each built-in label of the process-wide manager (its m_Labels[].sizeClasses)
-// with the heap's slot, so the entry points reach the calling thread's cache of a label's heap with
-// no load from the heap itself on the way.
+// The size classes of each built-in label of the process-wide manager (its m_Labels[].sizeClasses,
+// set while its label map is in force, from start-up to shutdown) with the heap's slot, so the entry
+// points reach the calling thread's cache of a label's heap without the manager's construction guard
+// and with no load from the heap itself on the way.
 struct ProcessLabelHeap
 {
     std::atomic<SizeClassHeap*> heap;
@@ -246,8 +245,6 @@ void MemoryManager::StartUp()
     m_Initialized.store(true, std::memory_order_release);
     for (int32_t id = kMemRegularLabelsId; id < kMemLabelCount; ++id)
         SetSizeClasses(id, GetAllocator(MakeMemLabel(id))->GetSizeClasses());
-    if (IsProcessManager(this))
-        s_ProcessManagerInForce.store(this, std::memory_order_release);
 }
 
 // Destroys the start-up allocators, last created first; each leaves the list before its destructor
@@ -256,8 +253,6 @@ void MemoryManager::ShutDown()
 {
     if (!IsInitialized())
         return;
-    if (IsProcessManager(this))
-        s_ProcessManagerInForce.store(nullptr, std::memory_order_release);
     m_ThreadTemp.store(nullptr, std::memory_order_release);
     m_Initialized.store(false, std::memory_order_release);
     // Frees made by the allocators' destructors take the full path, which checks their owners.

@@ -23,7 +23,10 @@
 //
 // Fast paths: Allocate and TryFree are inline below (the class from a table, the region map, the
 // calling thread's cache), so the memory manager's entry points serve the common case in one call;
-// everything that takes a lock or attaches a cache is out of line.
+// everything that takes a lock or attaches a cache is out of line. AllocateCached and FreeCached are
+// their parts without any call, for entry points that hand every other case on by a tail call.
+// Each class's first slot sits at an offset of its own within the page, so the slots a thread reuses
+// most in different classes do not compete for the same cache sets.
 //
 // Life: a heap may be destroyed while other threads still hold caches of it (they drop them on their
 // next use or at their exit, without touching the heap's memory). Its regions are returned to the
@@ -67,8 +70,8 @@ namespace SizeClassDetail
 inline constexpr unsigned kRegionShift = 22;
 static_assert(kSizeClassRegionBytes == size_t(1) << kRegionShift, "regions are 4 MiB");
 // The region header lives in the first page; slots start after it, at an offset of their own per
-// class (a multiple of 64 below 4096), so the first slots of the classes, which a thread reuses most,
-// do not all fall in the same cache set and their headers do not alias one another at 4 KiB.
+// class (a multiple of 64 below 4096), so the first slots of the classes do not all fall in the same
+// cache set and their headers do not alias one another at 4 KiB.
 inline constexpr size_t kFirstSlotOffset = 4096;
 constexpr size_t FirstSlotOffsetOf(size_t sizeClass)
 {
