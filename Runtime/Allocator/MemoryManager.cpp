@@ -831,18 +831,33 @@ void AddToOwnCount(std::atomic<int64_t>& live, int64_t delta)
     live.store(live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }
 
+// What the fast paths below need of a built-in label: its heap (returned) with the heap's slot, and
+// the calling thread's own live counts. Null when the label has no size classes (or is not a built-in
+// one) or the thread counts in the shared slot.
+inline SizeClassHeap* ReachProcessLabel(uint32_t id, uint32_t& slot, std::atomic<int64_t>*& counts)
+{
+    if (id >= uint32_t(kMemLabelCount))
+        return nullptr;
+    counts = t_ProcessLabelCounts;
+    if (counts == nullptr)
+        return nullptr;
+    SizeClassHeap* heap = s_ProcessLabelHeaps[id].heap.load(std::memory_order_acquire);
+    slot = s_ProcessLabelHeaps[id].slot.load(std::memory_order_relaxed);
+    return heap;
+}
+
 // The common case of the process-wide manager's Allocate, as AllocateSmall serves it, for a thread
 // with a live-count slot of its own and a cache that holds a block of the class: no call, no lock,
 // no locked instruction. Null sends the request through the manager, which serves everything else
 // (the thread's first block of a heap, a cache run dry, other sizes and alignments, unknown labels).
 inline void* AllocateProcessSmall(size_t size, size_t alignment, uint32_t id)
 {
-    if (id >= uint32_t(kMemLabelCount) || size - 1 >= kMaxSizeClassBlock || alignment > kDefaultMemoryAlignment)
+    if (size - 1 >= kMaxSizeClassBlock || alignment > kDefaultMemoryAlignment)
         return nullptr;
-    SizeClassHeap* heap = s_ProcessLabelHeaps[id].heap.load(std::memory_order_acquire);
-    const uint32_t slot = s_ProcessLabelHeaps[id].slot.load(std::memory_order_relaxed);
-    std::atomic<int64_t>* counts = t_ProcessLabelCounts;
-    if (heap == nullptr || counts == nullptr)
+    uint32_t slot = 0;
+    std::atomic<int64_t>* counts = nullptr;
+    SizeClassHeap* heap = ReachProcessLabel(id, slot, counts);
+    if (heap == nullptr)
         return nullptr;
     void* block = heap->AllocateCached(size, slot);
     if (block != nullptr)
@@ -856,12 +871,10 @@ inline void* AllocateProcessSmall(size_t size, size_t alignment, uint32_t id)
 // manager, which frees or reports it.
 inline bool FreeProcessSmall(void* pointer, uint32_t id)
 {
-    if (id >= uint32_t(kMemLabelCount))
-        return false;
-    SizeClassHeap* heap = s_ProcessLabelHeaps[id].heap.load(std::memory_order_acquire);
-    const uint32_t slot = s_ProcessLabelHeaps[id].slot.load(std::memory_order_relaxed);
-    std::atomic<int64_t>* counts = t_ProcessLabelCounts;
-    if (heap == nullptr || counts == nullptr)
+    uint32_t slot = 0;
+    std::atomic<int64_t>* counts = nullptr;
+    SizeClassHeap* heap = ReachProcessLabel(id, slot, counts);
+    if (heap == nullptr)
         return false;
     size_t sizeClass = 0;
     SizeClassThreadCache* cache = heap->FreeCached(pointer, sizeClass, slot);
