@@ -143,10 +143,12 @@ public:
     // Exact only while no allocation or free under the label is in progress on another thread.
     int64_t GetLiveAllocationCount(MemLabelId label) const;
 
-    // The common case of Allocate and Free, which the entry points (MemoryMacros.h) try first: a block of
-    // 1 to kMaxSizeClassBlock bytes at the default alignment under a built-in regular label whose
-    // allocator keeps size classes, counted as Allocate and Free count it. Null, or false with nothing
-    // changed, when the request needs the full path (a refused free then reports itself there).
+    // The common case of Allocate and Free, which they try first: a block of 1 to kMaxSizeClassBlock
+    // bytes at the default alignment under a built-in regular label whose allocator keeps size
+    // classes, counted as Allocate and Free count it. Null, or false with nothing changed, when the
+    // request needs the full path (a refused free then reports itself there). The entry points
+    // (MemoryMacros.h, global new and delete) serve the same case on the process-wide manager from a
+    // table of their own before they reach the manager.
     void* AllocateSmall(size_t size, size_t alignment, MemLabelId label);
     bool FreeSmall(void* pointer, MemLabelId label);
 
