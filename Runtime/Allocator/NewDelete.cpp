@@ -44,7 +44,8 @@ void DeleteThroughManager(void* pointer) noexcept
 // The throwing forms ask for 4 bytes when given 0.
 void* New(size_t size, size_t alignment, bool array)
 {
-    return ProcessNewDeleteAllocate(size != 0 ? size : 4, alignment, array ? &NewOrThrow<true> : &NewOrThrow<false>);
+    return ProcessNewDeleteAllocate(size != 0 ? size : 4, alignment,
+                                    array ? &NewOrThrow<true> : &NewOrThrow<false>);
 }
 
 void* NewNoThrow(size_t size, size_t alignment, bool array) noexcept

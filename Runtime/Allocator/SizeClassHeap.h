@@ -151,14 +151,16 @@ constexpr Tables MakeTables()
         const uint32_t stride = static_cast<uint32_t>(CapacityOf(c) + kSizeClassHeaderBytes);
         const size_t fit = 16384 / stride;
         const size_t batch = fit < 4 ? 4 : fit > 64 ? 64 : fit;
-        const uint32_t slotCount = static_cast<uint32_t>((kSizeClassRegionBytes - FirstSlotOffsetOf(c)) / stride);
-        tables.geometry[c] = ClassGeometry{((uint64_t(1) << kInverseShift) / stride) + 1,
-                                           stride,
-                                           static_cast<uint32_t>(FirstSlotOffsetOf(c) + kSizeClassHeaderBytes),
-                                           slotCount * stride,
-                                           slotCount,
-                                           static_cast<uint32_t>(batch),
-                                           static_cast<uint32_t>(2 * batch)};
+        const uint32_t slotCount =
+            static_cast<uint32_t>((kSizeClassRegionBytes - FirstSlotOffsetOf(c)) / stride);
+        tables.geometry[c] =
+            ClassGeometry{((uint64_t(1) << kInverseShift) / stride) + 1,
+                          stride,
+                          static_cast<uint32_t>(FirstSlotOffsetOf(c) + kSizeClassHeaderBytes),
+                          slotCount * stride,
+                          slotCount,
+                          static_cast<uint32_t>(batch),
+                          static_cast<uint32_t>(2 * batch)};
     }
     for (size_t units = 0; units <= kMaxSizeClassBlock / 16; ++units)
         tables.classOfUnits[units] = static_cast<uint8_t>(ComputeClassOf(units * 16));
@@ -258,7 +260,10 @@ public:
     // returns that cache with the block's class; null, and nothing changed, for anything else or when
     // the thread has no cache (TryFree then decides). The caller ends with TrimCache when
     // IsOverfull says the cache's list of the class grew too long.
-    SizeClassThreadCache* FreeCached(void* block, size_t& sizeClass) { return FreeCached(block, sizeClass, m_Slot); }
+    SizeClassThreadCache* FreeCached(void* block, size_t& sizeClass)
+    {
+        return FreeCached(block, sizeClass, m_Slot);
+    }
     SizeClassThreadCache* FreeCached(void* block, size_t& sizeClass, uint32_t slot);
     static bool IsOverfull(const SizeClassThreadCache& cache, size_t sizeClass);
     void TrimCache(SizeClassThreadCache& cache, size_t sizeClass);
@@ -392,7 +397,6 @@ inline bool SizeClassHeap::IsSlotStart(uintptr_t entry, const void* pointer, siz
     const uint64_t index = (offset * geometry.inverse) >> kInverseShift;
     return offset < geometry.span && index * geometry.stride == offset;
 }
-
 
 inline bool SizeClassHeap::IsLiveBlockStart(const void* pointer, size_t& sizeClass) const
 {

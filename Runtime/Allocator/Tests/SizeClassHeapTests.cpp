@@ -171,7 +171,8 @@ TEST(SizeClassHeap, RegionEdgesAndFirstSlotOffsets)
             pageOffsets.push_back(Address(block) % 4096);
         const SizeClassDetail::ClassGeometry& geometry = SizeClassDetail::kTables.geometry[c];
         unsigned char* regionStart = block - Address(block) % kSizeClassRegionBytes;
-        unsigned char* pastLast = regionStart + geometry.firstBlock + size_t(geometry.slotCount) * geometry.stride;
+        unsigned char* pastLast =
+            regionStart + geometry.firstBlock + size_t(geometry.slotCount) * geometry.stride;
         if (pastLast + 16 <= regionStart + kSizeClassRegionBytes)
         {
             memcpy(pastLast - kSizeClassHeaderBytes, block - kSizeClassHeaderBytes, kSizeClassHeaderBytes);
