@@ -28,9 +28,9 @@ void* AllocateWithLabelFullPath(size_t size, size_t alignment, MemLabelId label,
                                 const char* file, int line);
 void FreeWithLabelFullPath(void* ptr, MemLabelId label);
 
-// The common case of every label but the temporary one on the process-wide manager: a block of 1 to 32768 bytes at the
-// default alignment from the calling thread's cache of the label's size classes, and its free there.
-// Null, or false with nothing changed, when the full path must serve (it also reports bad frees).
+// The common case of every label but the temporary one on the process-wide manager: a block of 1 to 32768
+// bytes at the default alignment from the calling thread's cache of the label's size classes, and its free
+// there. Null, or false with nothing changed, when the full path must serve (it also reports bad frees).
 void* AllocateWithLabelCached(size_t size, MemLabelId label);
 bool FreeWithLabelCached(void* ptr, MemLabelId label);
 
