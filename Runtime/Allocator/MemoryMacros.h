@@ -28,6 +28,12 @@ void* AllocateWithLabelFullPath(size_t size, size_t alignment, MemLabelId label,
                                 const char* file, int line);
 void FreeWithLabelFullPath(void* ptr, MemLabelId label);
 
+// The common case of every label but the temporary one on the process-wide manager: a block of 1 to 32768
+// bytes at the default alignment from the calling thread's cache of the label's size classes, and its free
+// there. Null, or false with nothing changed, when the full path must serve (it also reports bad frees).
+void* AllocateWithLabelCached(size_t size, MemLabelId label);
+bool FreeWithLabelCached(void* ptr, MemLabelId label);
+
 // The calling thread's temporary stack in the process-wide memory manager, or null (set when the
 // manager attaches the thread, cleared before it detaches it).
 extern constinit thread_local StackAllocatorState* t_ProcessTempStack;
@@ -45,6 +51,11 @@ inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, 
                 return block;
         }
     }
+    else if (alignment <= kDefaultMemoryAlignment)
+    {
+        if (void* block = AllocateWithLabelCached(size, label))
+            return block;
+    }
     return AllocateWithLabelFullPath(size, alignment, label, options, file, line);
 }
 
@@ -56,6 +67,8 @@ inline void FreeWithLabel(void* ptr, MemLabelId label)
         if (StackAllocatorState* stack = t_ProcessTempStack; stack != nullptr && stack->TryFreeTop(ptr))
             return;
     }
+    else if (FreeWithLabelCached(ptr, label))
+        return;
     FreeWithLabelFullPath(ptr, label);
 }
 

@@ -78,10 +78,18 @@ constinit thread_local uint32_t t_LabelCountSlot = kSharedLabelCountSlot;
 // detach (null otherwise): the entry points' fast paths count through it.
 constinit thread_local std::atomic<int64_t>* t_ProcessLabelCounts = nullptr;
 
-// The process-wide manager lives here (GetMemoryManager). While its label map is in force (start-up to
-// shutdown) the entry points reach it through s_ProcessManagerInForce without the construction guard.
+// The process-wide manager lives here (GetMemoryManager).
 alignas(MemoryManager) unsigned char s_ProcessManagerStorage[sizeof(MemoryManager)];
-constinit std::atomic<MemoryManager*> s_ProcessManagerInForce{nullptr};
+// The size classes of each built-in label of the process-wide manager (its m_Labels[].sizeClasses,
+// set while its label map is in force, from start-up to shutdown) with the heap's slot, so the entry
+// points reach the calling thread's cache of a label's heap without the manager's construction guard
+// and with no load from the heap itself on the way.
+struct ProcessLabelHeap
+{
+    std::atomic<SizeClassHeap*> heap;
+    std::atomic<uint32_t> slot;
+};
+constinit ProcessLabelHeap s_ProcessLabelHeaps[kMemLabelCount] = {};
 
 bool IsProcessManager(const MemoryManager* manager)
 {
@@ -168,7 +176,21 @@ void MemoryManager::PointLabel(MemLabelIdentifier label, BaseAllocator* allocato
     // Temporary labels always take the full path; so does every label while bootstrapped.
     SizeClassHeap* sizeClasses =
         label >= kMemRegularLabelsId && IsInitialized() ? allocator->GetSizeClasses() : nullptr;
+    SetSizeClasses(label, sizeClasses);
+}
+
+void MemoryManager::SetSizeClasses(int32_t label, SizeClassHeap* sizeClasses)
+{
     m_Labels[label].sizeClasses.store(sizeClasses, std::memory_order_relaxed);
+    if (IsProcessManager(this))
+    {
+        // The slot of a heap being set is stored first: a reader that sees the heap sees its slot. A
+        // reader that pairs a cleared or replaced heap with a stale slot finds no cache of its own
+        // that names that heap as owner, and takes the manager's path.
+        if (sizeClasses != nullptr)
+            s_ProcessLabelHeaps[label].slot.store(sizeClasses->GetSlot(), std::memory_order_relaxed);
+        s_ProcessLabelHeaps[label].heap.store(sizeClasses, std::memory_order_release);
+    }
 }
 
 void MemoryManager::StartUp()
@@ -222,10 +244,7 @@ void MemoryManager::StartUp()
     m_ThreadTempReady = true;
     m_Initialized.store(true, std::memory_order_release);
     for (int32_t id = kMemRegularLabelsId; id < kMemLabelCount; ++id)
-        m_Labels[id].sizeClasses.store(GetAllocator(MakeMemLabel(id))->GetSizeClasses(),
-                                       std::memory_order_relaxed);
-    if (IsProcessManager(this))
-        s_ProcessManagerInForce.store(this, std::memory_order_release);
+        SetSizeClasses(id, GetAllocator(MakeMemLabel(id))->GetSizeClasses());
 }
 
 // Destroys the start-up allocators, last created first; each leaves the list before its destructor
@@ -234,13 +253,11 @@ void MemoryManager::ShutDown()
 {
     if (!IsInitialized())
         return;
-    if (IsProcessManager(this))
-        s_ProcessManagerInForce.store(nullptr, std::memory_order_release);
     m_ThreadTemp.store(nullptr, std::memory_order_release);
     m_Initialized.store(false, std::memory_order_release);
     // Frees made by the allocators' destructors take the full path, which checks their owners.
-    for (LabelEntry& entry : m_Labels)
-        entry.sizeClasses.store(nullptr, std::memory_order_relaxed);
+    for (int32_t id = 0; id < kMemLabelCount; ++id)
+        SetSizeClasses(id, nullptr);
     while (m_AllocatorCount > 0)
     {
         BaseAllocator* allocator = m_Allocators[m_AllocatorCount - 1];
@@ -797,11 +814,6 @@ MemoryManager& GetMemoryManager()
 
 namespace
 {
-MemoryManager* ProcessManagerInForce()
-{
-    return s_ProcessManagerInForce.load(std::memory_order_acquire);
-}
-
 // Kept out of line so the entry points' fast paths stay small.
 [[gnu::noinline]] void* AllocateThroughManager(size_t size, size_t alignment, MemLabelId label,
                                                uint32_t options, const char* file, int line)
@@ -813,31 +825,98 @@ MemoryManager* ProcessManagerInForce()
 {
     GetMemoryManager().Free(ptr, label);
 }
-} // namespace
 
-void* ProcessNewDeleteAllocateSmall(size_t size, size_t alignment)
+void AddToOwnCount(std::atomic<int64_t>& live, int64_t delta)
 {
-    MemoryManager* manager = ProcessManagerInForce();
-    return manager != nullptr ? manager->AllocateSmall(size, alignment, kMemNewDelete) : nullptr;
+    live.store(live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }
 
-bool ProcessNewDeleteFreeSmall(void* pointer)
+// What the fast paths below need of a built-in label: its heap (returned) with the heap's slot, and
+// the calling thread's own live counts. Null when the label has no size classes (or is not a built-in
+// one) or the thread counts in the shared slot.
+inline SizeClassHeap* ReachProcessLabel(uint32_t id, uint32_t& slot, std::atomic<int64_t>*& counts)
 {
-    MemoryManager* manager = ProcessManagerInForce();
-    return manager != nullptr && pointer != nullptr && manager->FreeSmall(pointer, kMemNewDelete);
+    if (id >= uint32_t(kMemLabelCount))
+        return nullptr;
+    counts = t_ProcessLabelCounts;
+    if (counts == nullptr)
+        return nullptr;
+    SizeClassHeap* heap = s_ProcessLabelHeaps[id].heap.load(std::memory_order_acquire);
+    slot = s_ProcessLabelHeaps[id].slot.load(std::memory_order_relaxed);
+    return heap;
+}
+
+// The common case of the process-wide manager's Allocate, as AllocateSmall serves it, for a thread
+// with a live-count slot of its own and a cache that holds a block of the class: no call, no lock,
+// no locked instruction. Null sends the request through the manager, which serves everything else
+// (the thread's first block of a heap, a cache run dry, other sizes and alignments, unknown labels).
+inline void* AllocateProcessSmall(size_t size, size_t alignment, uint32_t id)
+{
+    if (size - 1 >= kMaxSizeClassBlock || alignment > kDefaultMemoryAlignment)
+        return nullptr;
+    uint32_t slot = 0;
+    std::atomic<int64_t>* counts = nullptr;
+    SizeClassHeap* heap = ReachProcessLabel(id, slot, counts);
+    if (heap == nullptr)
+        return nullptr;
+    void* block = heap->AllocateCached(size, slot);
+    if (block != nullptr)
+        AddToOwnCount(counts[id], 1);
+    return block;
+}
+
+// The common case of the process-wide manager's Free in the same way: true when the pointer was a
+// live block of the label's size classes and went to the calling thread's cache. Anything else (a
+// block of another allocator, a stray or repeated free, a thread without a cache) is left to the
+// manager, which frees or reports it.
+inline bool FreeProcessSmall(void* pointer, uint32_t id)
+{
+    uint32_t slot = 0;
+    std::atomic<int64_t>* counts = nullptr;
+    SizeClassHeap* heap = ReachProcessLabel(id, slot, counts);
+    if (heap == nullptr)
+        return false;
+    size_t sizeClass = 0;
+    SizeClassThreadCache* cache = heap->FreeCached(pointer, sizeClass, slot);
+    if (cache == nullptr)
+        return false;
+    AddToOwnCount(counts[id], -1);
+    if (SizeClassHeap::IsOverfull(*cache, sizeClass)) [[unlikely]]
+        heap->TrimCache(*cache, sizeClass);
+    return true;
+}
+} // namespace
+
+// What these miss, the manager's own Allocate and Free serve (they try the size classes again, for the
+// thread's first block of a heap and a cache run dry or overfull).
+void* ProcessNewDeleteAllocate(size_t size, size_t alignment, void* (*slow)(size_t, size_t))
+{
+    if (void* block = AllocateProcessSmall(size, alignment, kMemNewDeleteId)) [[likely]]
+        return block;
+    return slow(size, alignment);
+}
+
+void ProcessNewDeleteFree(void* pointer, void (*slow)(void*) noexcept) noexcept
+{
+    if (FreeProcessSmall(pointer, kMemNewDeleteId)) [[likely]]
+        return;
+    slow(pointer);
+}
+
+// Temporary labels have no size classes, so these leave them to the thread's stack and the full path.
+void* AllocateWithLabelCached(size_t size, MemLabelId label)
+{
+    return AllocateProcessSmall(size, kDefaultMemoryAlignment, static_cast<uint32_t>(label.identifier));
+}
+
+bool FreeWithLabelCached(void* ptr, MemLabelId label)
+{
+    return FreeProcessSmall(ptr, static_cast<uint32_t>(label.identifier));
 }
 
 void* AllocateWithLabelFullPath(size_t size, size_t alignment, MemLabelId label, uint32_t options,
                                 const char* file, int line)
 {
-    if (label.identifier != kMemTempAllocId)
-    {
-        if (MemoryManager* manager = ProcessManagerInForce())
-        {
-            if (void* block = manager->AllocateSmall(size, alignment, label))
-                return block;
-        }
-    }
     return AllocateThroughManager(size, alignment, label, options, file, line);
 }
 
@@ -854,14 +933,6 @@ void* ReallocateWithLabel(void* ptr, size_t size, size_t alignment, MemLabelId l
 
 void FreeWithLabelFullPath(void* ptr, MemLabelId label)
 {
-    if (label.identifier != kMemTempAllocId)
-    {
-        if (MemoryManager* manager = ProcessManagerInForce(); manager != nullptr && ptr != nullptr)
-        {
-            if (manager->FreeSmall(ptr, label))
-                return;
-        }
-    }
     FreeThroughManager(ptr, label);
 }
 

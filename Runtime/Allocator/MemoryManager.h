@@ -143,10 +143,12 @@ public:
     // Exact only while no allocation or free under the label is in progress on another thread.
     int64_t GetLiveAllocationCount(MemLabelId label) const;
 
-    // The common case of Allocate and Free, which the entry points (MemoryMacros.h) try first: a block of
-    // 1 to kMaxSizeClassBlock bytes at the default alignment under a built-in regular label whose
-    // allocator keeps size classes, counted as Allocate and Free count it. Null, or false with nothing
-    // changed, when the request needs the full path (a refused free then reports itself there).
+    // The common case of Allocate and Free, which they try first: a block of 1 to kMaxSizeClassBlock
+    // bytes at the default alignment under a built-in regular label whose allocator keeps size
+    // classes, counted as Allocate and Free count it. Null, or false with nothing changed, when the
+    // request needs the full path (a refused free then reports itself there). The entry points
+    // (MemoryMacros.h, global new and delete) serve the same case on the process-wide manager from a
+    // table of their own before they reach the manager.
     void* AllocateSmall(size_t size, size_t alignment, MemLabelId label);
     bool FreeSmall(void* pointer, MemLabelId label);
 
@@ -189,6 +191,7 @@ private:
     void PointLabels(BaseAllocator* allocator);
     void PointLabel(MemLabelIdentifier label, BaseAllocator* allocator);
     void CountSmall(MemLabelId label, int64_t delta);
+    void SetSizeClasses(int32_t label, SizeClassHeap* sizeClasses);
 
     bool CheckRequest(size_t size, size_t alignment, uint32_t options) const;
     // Allocate, Reallocate (of a block, to a size above 0) and Free without the live count.
@@ -225,7 +228,9 @@ private:
 // The process-wide manager, built on first call (also from static constructors) and never freed.
 MemoryManager& GetMemoryManager();
 
-// Global new and delete's common case on the process-wide manager while its label map is in force
-// (AllocateSmall and FreeSmall under label NewDelete): null or false when the full path must serve.
-void* ProcessNewDeleteAllocateSmall(size_t size, size_t alignment);
-bool ProcessNewDeleteFreeSmall(void* pointer);
+// Global new and delete's common case on the process-wide manager while its label map is in force:
+// a block of the calling thread's cache of the NewDelete size classes (counted as Allocate and Free
+// count it), and its free there. Anything else goes to slow, called with the same arguments as the
+// last thing done (so the caller's forms may throw from it).
+void* ProcessNewDeleteAllocate(size_t size, size_t alignment, void* (*slow)(size_t, size_t));
+void ProcessNewDeleteFree(void* pointer, void (*slow)(void*) noexcept) noexcept;

@@ -10,10 +10,10 @@
 
 namespace
 {
-void* NewOrThrow(size_t size, size_t alignment, bool array)
+// What the memory manager's common case does not serve (ProcessNewDeleteAllocate calls these last).
+template <bool array>
+void* NewOrThrow(size_t size, size_t alignment)
 {
-    if (void* block = ProcessNewDeleteAllocateSmall(size != 0 ? size : 4, alignment))
-        return block;
     for (;;)
     {
         MemoryManager& manager = GetMemoryManager();
@@ -28,20 +28,34 @@ void* NewOrThrow(size_t size, size_t alignment, bool array)
     }
 }
 
-void* NewOrNull(size_t size, size_t alignment, bool array) noexcept
+template <bool array>
+void* NewOrNull(size_t size, size_t alignment) noexcept
 {
-    if (void* block = ProcessNewDeleteAllocateSmall(size, alignment))
-        return block;
     MemoryManager& manager = GetMemoryManager();
     return array ? manager.OperatorNewArrayNoThrow(size, alignment)
                  : manager.OperatorNewNoThrow(size, alignment);
 }
 
+void DeleteThroughManager(void* pointer) noexcept
+{
+    GetMemoryManager().OperatorDelete(pointer);
+}
+
+// The throwing forms ask for 4 bytes when given 0.
+void* New(size_t size, size_t alignment, bool array)
+{
+    return ProcessNewDeleteAllocate(size != 0 ? size : 4, alignment,
+                                    array ? &NewOrThrow<true> : &NewOrThrow<false>);
+}
+
+void* NewNoThrow(size_t size, size_t alignment, bool array) noexcept
+{
+    return ProcessNewDeleteAllocate(size, alignment, array ? &NewOrNull<true> : &NewOrNull<false>);
+}
+
 void Delete(void* pointer) noexcept
 {
-    if (ProcessNewDeleteFreeSmall(pointer))
-        return;
-    GetMemoryManager().OperatorDelete(pointer);
+    ProcessNewDeleteFree(pointer, &DeleteThroughManager);
 }
 
 constexpr size_t kPlainAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
@@ -49,42 +63,42 @@ constexpr size_t kPlainAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 void* operator new(size_t size)
 {
-    return NewOrThrow(size, kPlainAlignment, false);
+    return New(size, kPlainAlignment, false);
 }
 
 void* operator new[](size_t size)
 {
-    return NewOrThrow(size, kPlainAlignment, true);
+    return New(size, kPlainAlignment, true);
 }
 
 void* operator new(size_t size, std::align_val_t alignment)
 {
-    return NewOrThrow(size, static_cast<size_t>(alignment), false);
+    return New(size, static_cast<size_t>(alignment), false);
 }
 
 void* operator new[](size_t size, std::align_val_t alignment)
 {
-    return NewOrThrow(size, static_cast<size_t>(alignment), true);
+    return New(size, static_cast<size_t>(alignment), true);
 }
 
 void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
-    return NewOrNull(size, kPlainAlignment, false);
+    return NewNoThrow(size, kPlainAlignment, false);
 }
 
 void* operator new[](size_t size, const std::nothrow_t&) noexcept
 {
-    return NewOrNull(size, kPlainAlignment, true);
+    return NewNoThrow(size, kPlainAlignment, true);
 }
 
 void* operator new(size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return NewOrNull(size, static_cast<size_t>(alignment), false);
+    return NewNoThrow(size, static_cast<size_t>(alignment), false);
 }
 
 void* operator new[](size_t size, std::align_val_t alignment, const std::nothrow_t&) noexcept
 {
-    return NewOrNull(size, static_cast<size_t>(alignment), true);
+    return NewNoThrow(size, static_cast<size_t>(alignment), true);
 }
 
 void operator delete(void* pointer) noexcept

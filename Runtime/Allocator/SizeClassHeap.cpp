@@ -226,7 +226,10 @@ SizeClassThreadCache* SizeClassHeap::AttachCache()
     SizeClassThreadCache* cache = t_SizeClassCaches[m_Slot];
     if (cache == nullptr)
     {
-        void* memory = calloc(1, sizeof(SizeClassThreadCache));
+        // Whole cache lines of its own, so no other thread's data shares a line with this thread's
+        // hottest writes.
+        constexpr size_t kLine = 64;
+        void* memory = aligned_alloc(kLine, (sizeof(SizeClassThreadCache) + kLine - 1) & ~(kLine - 1));
         if (memory == nullptr)
             return nullptr;
         cache = new (memory) SizeClassThreadCache();
@@ -305,7 +308,7 @@ void* SizeClassHeap::AllocateSlow(size_t size)
             }
             const uint32_t carved = region->carved;
             const uint32_t take = std::min(batch, geometry.slotCount - carved);
-            char* first = reinterpret_cast<char*>(region) + kFirstSlotOffset + kSizeClassHeaderBytes;
+            char* first = reinterpret_cast<char*>(region) + geometry.firstBlock;
             // Carved from the top down, so the list hands them out in address order. A slot never
             // carved reads as zero (fresh pages), which is no heap's live tag.
             for (uint32_t i = take; i > 0; --i)
@@ -406,6 +409,11 @@ void SizeClassHeap::GiveBack(SizeClassThreadCache& cache, size_t sizeClass, uint
     LinkOf(tail) = state.freeList;
     state.freeList = rest;
     state.freeCount += moved;
+}
+
+void SizeClassHeap::TrimCache(SizeClassThreadCache& cache, size_t sizeClass)
+{
+    GiveBack(cache, sizeClass, kTables.geometry[sizeClass].batch);
 }
 
 bool SizeClassHeap::ResizeInPlace(void* block, size_t size)

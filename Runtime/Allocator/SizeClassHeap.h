@@ -23,7 +23,10 @@
 //
 // Fast paths: Allocate and TryFree are inline below (the class from a table, the region map, the
 // calling thread's cache), so the memory manager's entry points serve the common case in one call;
-// everything that takes a lock or attaches a cache is out of line.
+// everything that takes a lock or attaches a cache is out of line. AllocateCached and FreeCached are
+// their parts without any call, for entry points that hand every other case on by a tail call.
+// Each class's first slot sits at an offset of its own within the page, so the slots a thread reuses
+// most in different classes do not compete for the same cache sets.
 //
 // Life: a heap may be destroyed while other threads still hold caches of it (they drop them on their
 // next use or at their exit, without touching the heap's memory). Its regions are returned to the
@@ -66,8 +69,14 @@ namespace SizeClassDetail
 {
 inline constexpr unsigned kRegionShift = 22;
 static_assert(kSizeClassRegionBytes == size_t(1) << kRegionShift, "regions are 4 MiB");
-// The region header lives in the first page; slots start after it.
+// The region header lives in the first page; slots start after it, at an offset of their own per
+// class (a multiple of 64 below 4096), so the first slots of the classes do not all fall in the same
+// cache set and their headers do not alias one another at 4 KiB.
 inline constexpr size_t kFirstSlotOffset = 4096;
+constexpr size_t FirstSlotOffsetOf(size_t sizeClass)
+{
+    return kFirstSlotOffset + ((sizeClass * 5) % 64) * 64;
+}
 inline constexpr uint64_t kFreeTag = 0x46524545464C4147ull;
 // offset / stride as (offset * inverse) >> kInverseShift: exact for offset * stride < 2^40.
 inline constexpr unsigned kInverseShift = 40;
@@ -118,10 +127,13 @@ constexpr size_t ComputeClassOf(size_t size)
 
 struct ClassGeometry
 {
-    uint32_t stride;
-    uint32_t slotCount;
     uint64_t inverse; // offset / stride == (offset * inverse) >> kInverseShift for offsets in a region
-    uint32_t batch;   // blocks moved between a thread cache and its class at a time
+    uint32_t stride;
+    uint32_t firstBlock; // the offset of the first block (past its header) in a region
+    uint32_t span;       // slotCount * stride: a block's offset from the first block lies below it
+    uint32_t slotCount;
+    uint32_t batch;    // blocks moved between a thread cache and its class at a time
+    uint32_t overfull; // 2 * batch: a thread cache's list longer than this gives blocks back
 };
 
 struct Tables
@@ -137,13 +149,18 @@ constexpr Tables MakeTables()
     for (size_t c = 0; c < kSizeClassCount; ++c)
     {
         const uint32_t stride = static_cast<uint32_t>(CapacityOf(c) + kSizeClassHeaderBytes);
-        const size_t batch = 16384 / stride;
+        const size_t fit = 16384 / stride;
+        const size_t batch = fit < 4 ? 4 : fit > 64 ? 64 : fit;
+        const uint32_t slotCount =
+            static_cast<uint32_t>((kSizeClassRegionBytes - FirstSlotOffsetOf(c)) / stride);
         tables.geometry[c] =
-            ClassGeometry{stride, static_cast<uint32_t>((kSizeClassRegionBytes - kFirstSlotOffset) / stride),
-                          ((uint64_t(1) << kInverseShift) / stride) + 1,
-                          static_cast<uint32_t>(batch < 4    ? 4
-                                                : batch > 64 ? 64
-                                                             : batch)};
+            ClassGeometry{((uint64_t(1) << kInverseShift) / stride) + 1,
+                          stride,
+                          static_cast<uint32_t>(FirstSlotOffsetOf(c) + kSizeClassHeaderBytes),
+                          slotCount * stride,
+                          slotCount,
+                          static_cast<uint32_t>(batch),
+                          static_cast<uint32_t>(2 * batch)};
     }
     for (size_t units = 0; units <= kMaxSizeClassBlock / 16; ++units)
         tables.classOfUnits[units] = static_cast<uint8_t>(ComputeClassOf(units * 16));
@@ -228,11 +245,28 @@ public:
     // A block of at least size bytes, 16-aligned; null when no region could be mapped. size must be
     // one Serves accepts. Inline: the calling thread's cache serves it unless it is empty.
     void* Allocate(size_t size);
+    // Allocate's inline part alone: null when the calling thread's cache cannot serve (no cache yet,
+    // or its list of the class is empty), and Allocate must be asked. No call, no lock.
+    void* AllocateCached(size_t size) { return AllocateCached(size, m_Slot); }
+    // The same for a caller that keeps the heap's slot (GetSlot) beside its pointer, which saves a
+    // dependent load on the hottest path.
+    void* AllocateCached(size_t size, uint32_t slot);
     // Frees a live block of this heap: false (nothing changed) for anything else.
     bool Free(void* block) { return TryFree(block) == SizeClassLookup::kLive; }
     // The same, telling a pointer in no region apart (the caller then looks elsewhere): kLive when it
     // was freed. Inline: the block goes to the calling thread's cache.
     SizeClassLookup TryFree(void* block);
+    // TryFree's inline part alone: frees a live block of this heap into the calling thread's cache and
+    // returns that cache with the block's class; null, and nothing changed, for anything else or when
+    // the thread has no cache (TryFree then decides). The caller ends with TrimCache when
+    // IsOverfull says the cache's list of the class grew too long.
+    SizeClassThreadCache* FreeCached(void* block, size_t& sizeClass)
+    {
+        return FreeCached(block, sizeClass, m_Slot);
+    }
+    SizeClassThreadCache* FreeCached(void* block, size_t& sizeClass, uint32_t slot);
+    static bool IsOverfull(const SizeClassThreadCache& cache, size_t sizeClass);
+    void TrimCache(SizeClassThreadCache& cache, size_t sizeClass);
     SizeClassLookup Classify(const void* block) const;
     // Resizes in place when the new size stays in the block's class; false otherwise (the block is
     // unchanged then and the caller moves it).
@@ -255,6 +289,8 @@ public:
     // The headers of the live blocks (the region headers and thread caches are the heap's own).
     size_t GetBookKeepingBytes() const;
     size_t GetRegionCount() const { return m_RegionCount.load(std::memory_order_relaxed); }
+    // The heap's slot among the kMaxSizeClassHeaps: fixed for its life.
+    uint32_t GetSlot() const { return m_Slot; }
 
     // Hands the calling thread's caches back to their heaps now (what thread exit does).
     static void FlushThreadCaches();
@@ -270,7 +306,8 @@ private:
     ~SizeClassHeap();
 
     // The calling thread's cache of this heap, or null when it has none yet (or one of a heap gone).
-    SizeClassThreadCache* CurrentCache() const;
+    SizeClassThreadCache* CurrentCache() const { return CurrentCache(m_Slot); }
+    SizeClassThreadCache* CurrentCache(uint32_t slot) const;
     SizeClassThreadCache* CacheForThisThread();
     [[gnu::noinline]] SizeClassThreadCache* AttachCache();
     // Allocate when the calling thread's cache cannot serve: attaches a cache, refills it.
@@ -279,7 +316,15 @@ private:
     [[gnu::noinline]] SizeClassLookup FreeWithoutCache(char* start, size_t sizeClass);
     [[gnu::noinline]] void GiveBack(SizeClassThreadCache& cache, size_t sizeClass, uint32_t keep);
     Region* NewRegion(size_t sizeClass);
-    char* BlockStart(uintptr_t entry, const void* pointer, size_t& sizeClass) const;
+    char* BlockStart(uintptr_t entry, const void* pointer, size_t& sizeClass) const
+    {
+        return IsSlotStart(entry, pointer, sizeClass) ? const_cast<char*>(static_cast<const char*>(pointer))
+                                                      : nullptr;
+    }
+    bool IsSlotStart(uintptr_t entry, const void* pointer, size_t& sizeClass) const;
+    // True, with its class, for the start of a live block of this heap.
+    bool IsLiveBlockStart(const void* pointer, size_t& sizeClass) const;
+    static void PushFree(SizeClassThreadCache& cache, char* start, size_t sizeClass);
 
     friend struct SizeClassThreadCache;
     friend void ReleaseThreadCache(SizeClassThreadCache* cache);
@@ -298,24 +343,24 @@ private:
     Region* m_Regions = nullptr;
 };
 
-inline SizeClassThreadCache* SizeClassHeap::CurrentCache() const
+inline SizeClassThreadCache* SizeClassHeap::CurrentCache(uint32_t slot) const
 {
-    SizeClassThreadCache* cache = t_SizeClassCaches[m_Slot];
+    SizeClassThreadCache* cache = t_SizeClassCaches[slot];
     if (cache != nullptr && cache->owner.load(std::memory_order_acquire) == this) [[likely]]
         return cache;
     return nullptr;
 }
 
-inline void* SizeClassHeap::Allocate(size_t size)
+inline void* SizeClassHeap::AllocateCached(size_t size, uint32_t slot)
 {
     using namespace SizeClassDetail;
-    SizeClassThreadCache* cache = CurrentCache();
+    SizeClassThreadCache* cache = CurrentCache(slot);
     if (cache == nullptr) [[unlikely]]
-        return AllocateSlow(size);
+        return nullptr;
     SizeClassThreadCache::List& list = cache->lists[ClassOf(size)];
     void* block = list.head;
     if (block == nullptr) [[unlikely]]
-        return AllocateSlow(size);
+        return nullptr;
     list.head = LinkOf(block);
     --list.count;
     uint64_t* header = HeaderOf(block);
@@ -329,24 +374,65 @@ inline void* SizeClassHeap::Allocate(size_t size)
     return block;
 }
 
-// The block start the pointer is, with its class, or null when it is not a slot start in one of
-// this heap's regions. Nothing but the region map is read.
-inline char* SizeClassHeap::BlockStart(uintptr_t entry, const void* pointer, size_t& sizeClass) const
+inline void* SizeClassHeap::Allocate(size_t size)
+{
+    if (void* block = AllocateCached(size)) [[likely]]
+        return block;
+    return AllocateSlow(size);
+}
+
+// True, with the class, when the pointer is a slot start in one of this heap's regions. Nothing but
+// the region map is read.
+inline bool SizeClassHeap::IsSlotStart(uintptr_t entry, const void* pointer, size_t& sizeClass) const
 {
     using namespace SizeClassDetail;
     if ((entry & (kEntrySlotMask << kEntrySlotShift)) != uintptr_t(m_Slot) << kEntrySlotShift)
-        return nullptr;
+        return false;
     sizeClass = entry & kEntryClassMask;
     const ClassGeometry& geometry = kTables.geometry[sizeClass];
-    const uintptr_t first =
-        (entry & ~uintptr_t(kSizeClassRegionBytes - 1)) + kFirstSlotOffset + kSizeClassHeaderBytes;
-    // A pointer below the first slot wraps to an offset above 2^63, which no index times the stride
-    // (below 2^40) matches.
-    const uint64_t offset = reinterpret_cast<uintptr_t>(pointer) - first;
+    // The entry is that of the pointer's own region, so the pointer's low bits are its offset there. A
+    // pointer below the first block wraps to an offset beyond the span.
+    const uint64_t offset =
+        (reinterpret_cast<uintptr_t>(pointer) & (kSizeClassRegionBytes - 1)) - geometry.firstBlock;
     const uint64_t index = (offset * geometry.inverse) >> kInverseShift;
-    if (index * geometry.stride != offset || index >= geometry.slotCount)
+    return offset < geometry.span && index * geometry.stride == offset;
+}
+
+inline bool SizeClassHeap::IsLiveBlockStart(const void* pointer, size_t& sizeClass) const
+{
+    const uintptr_t entry = SizeClassDetail::LookUpEntry(pointer);
+    return entry != 0 && IsSlotStart(entry, pointer, sizeClass) &&
+           SizeClassDetail::HeaderOf(pointer)[0] == m_LiveTag;
+}
+
+inline void SizeClassHeap::PushFree(SizeClassThreadCache& cache, char* start, size_t sizeClass)
+{
+    using namespace SizeClassDetail;
+    uint64_t* header = HeaderOf(start);
+    const size_t size = header[1];
+    header[0] = kFreeTag;
+    SizeClassThreadCache::List& list = cache.lists[sizeClass];
+    LinkOf(start) = list.head;
+    list.head = start;
+    ++list.count;
+    StoreCounter(cache.usedBytes, LoadCounter(cache.usedBytes) - size);
+    StoreCounter(cache.count, LoadCounter(cache.count) - 1);
+}
+
+inline bool SizeClassHeap::IsOverfull(const SizeClassThreadCache& cache, size_t sizeClass)
+{
+    return cache.lists[sizeClass].count > SizeClassDetail::kTables.geometry[sizeClass].overfull;
+}
+
+inline SizeClassThreadCache* SizeClassHeap::FreeCached(void* block, size_t& sizeClass, uint32_t slot)
+{
+    SizeClassThreadCache* cache = CurrentCache(slot);
+    if (cache == nullptr) [[unlikely]]
         return nullptr;
-    return const_cast<char*>(static_cast<const char*>(pointer));
+    if (!IsLiveBlockStart(block, sizeClass)) [[unlikely]]
+        return nullptr;
+    PushFree(*cache, static_cast<char*>(block), sizeClass);
+    return cache;
 }
 
 inline SizeClassLookup SizeClassHeap::TryFree(void* block)
@@ -362,17 +448,8 @@ inline SizeClassLookup SizeClassHeap::TryFree(void* block)
     SizeClassThreadCache* cache = CurrentCache();
     if (cache == nullptr) [[unlikely]]
         return FreeWithoutCache(start, sizeClass);
-    uint64_t* header = HeaderOf(start);
-    const size_t size = header[1];
-    header[0] = kFreeTag;
-    SizeClassThreadCache::List& list = cache->lists[sizeClass];
-    LinkOf(start) = list.head;
-    list.head = start;
-    ++list.count;
-    StoreCounter(cache->usedBytes, LoadCounter(cache->usedBytes) - size);
-    StoreCounter(cache->count, LoadCounter(cache->count) - 1);
-    const uint32_t batch = kTables.geometry[sizeClass].batch;
-    if (list.count > 2 * batch) [[unlikely]]
-        GiveBack(*cache, sizeClass, batch);
+    PushFree(*cache, start, sizeClass);
+    if (IsOverfull(*cache, sizeClass)) [[unlikely]]
+        TrimCache(*cache, sizeClass);
     return SizeClassLookup::kLive;
 }

@@ -1152,3 +1152,83 @@ TEST(ProcessLiveCounts, CrossThreadFreesThroughTheEntryPointsKeepTheCount)
     ExpectNoFailures(failures);
     EXPECT_EQ(manager.GetLiveAllocationCount(kMemUtility), before);
 }
+
+// The entry points' own fast paths on the process-wide manager (the label macros and global delete)
+// refuse what is not a live block of the label's heap just as the manager does: an interior pointer,
+// a stack pointer, a system-heap pointer and a second free are each logged once and change neither
+// the block nor the label's live count; the real free is silent.
+TEST(ProcessEntryPoints, RefuseInteriorForeignAndDoubleFrees)
+{
+    MemoryManager& manager = GetMemoryManager();
+    if (manager.IsPlainMalloc())
+        GTEST_SKIP() << "every label is served by the system heap in this run";
+    struct Case
+    {
+        const char* name;
+        MemLabelId label;
+        void* (*allocate)(size_t);
+        void (*release)(void*);
+    };
+    const Case cases[] = {
+        {"Default", kMemDefault, [](size_t size) { return MALLOC_WITH_LABEL(kMemDefault, size); },
+         [](void* pointer) { FREE_WITH_LABEL(kMemDefault, pointer); }},
+        {"Utility", kMemUtility, [](size_t size) { return MALLOC_WITH_LABEL(kMemUtility, size); },
+         [](void* pointer) { FREE_WITH_LABEL(kMemUtility, pointer); }},
+        {"NewDelete", kMemNewDelete, [](size_t size) { return ::operator new(size); },
+         [](void* pointer) { ::operator delete(pointer); }},
+    };
+    alignas(16) unsigned char local[64] = {};
+    void* system = malloc(64);
+    ASSERT_NE(system, nullptr);
+    for (const Case& c : cases)
+    {
+        for (const size_t size : {size_t(48), size_t(4000)})
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << size << " bytes");
+            unsigned char* block = static_cast<unsigned char*>(c.allocate(size));
+            ASSERT_NE(block, nullptr);
+            Fill(block, size, 3);
+            const int64_t live = manager.GetLiveAllocationCount(c.label);
+            // The capture's own records are new/delete blocks, so counts are read once it is gone.
+            const auto refusedOnce = [&](void* pointer)
+            {
+                {
+                    LogCapture capture;
+                    c.release(pointer);
+                    EXPECT_EQ(capture.Count("Freeing unknown memory pointer"), 1u) << pointer;
+                    EXPECT_EQ(capture.entries().size(), 1u);
+                }
+                EXPECT_EQ(manager.GetLiveAllocationCount(c.label), live);
+            };
+            refusedOnce(block + 16);
+            refusedOnce(local);
+            refusedOnce(system);
+            // An interior pointer behind a copy of the block's own header is still not a block start.
+            unsigned char forged[48];
+            memcpy(block + 16, block - 16, 16);
+            memcpy(forged, block + 16, sizeof(forged));
+            refusedOnce(block + 32);
+            EXPECT_EQ(memcmp(forged, block + 16, sizeof(forged)), 0);
+            Fill(block, size, 3);
+            {
+                LogCapture capture;
+                EXPECT_EQ(REALLOC_ALIGNED(c.label, local, 100, 16), nullptr);
+                EXPECT_EQ(capture.Count("Reallocating unknown memory pointer"), 1u);
+            }
+            EXPECT_TRUE(Holds(block, size, 3));
+            {
+                LogCapture capture;
+                c.release(block);
+                EXPECT_TRUE(capture.entries().empty());
+            }
+            EXPECT_EQ(manager.GetLiveAllocationCount(c.label), live - 1);
+            {
+                LogCapture capture;
+                c.release(block);
+                EXPECT_EQ(capture.Count("Freeing unknown memory pointer"), 1u) << "a double free";
+            }
+            EXPECT_EQ(manager.GetLiveAllocationCount(c.label), live - 1);
+        }
+    }
+    free(system);
+}

@@ -4,7 +4,9 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -147,6 +149,44 @@ TEST(SizeClassHeap, OwnershipTable)
     free(system);
     EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
     EXPECT_EQ(allocator->GetAllocatedMemorySize(), 0u);
+}
+
+// In every class, the slot-sized step past a region's last slot is not a block, even behind a copy
+// of a live header; and the first blocks of the small classes, the ones a thread reuses most, sit at
+// distinct offsets within their pages (so they do not compete for the same cache sets).
+TEST(SizeClassHeap, RegionEdgesAndFirstSlotOffsets)
+{
+    SizeClassHeap* heap = SizeClassHeap::Create();
+    ASSERT_NE(heap, nullptr);
+    std::vector<size_t> pageOffsets;
+    size_t tailsChecked = 0;
+    for (size_t c = 0; c < kSizeClassCount; ++c)
+    {
+        SCOPED_TRACE(c);
+        const size_t capacity = SizeClassHeap::ClassCapacity(c);
+        unsigned char* block = static_cast<unsigned char*>(heap->Allocate(capacity));
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(heap->Classify(block), SizeClassLookup::kLive);
+        if (c < 16)
+            pageOffsets.push_back(Address(block) % 4096);
+        const SizeClassDetail::ClassGeometry& geometry = SizeClassDetail::kTables.geometry[c];
+        unsigned char* regionStart = block - Address(block) % kSizeClassRegionBytes;
+        unsigned char* pastLast =
+            regionStart + geometry.firstBlock + size_t(geometry.slotCount) * geometry.stride;
+        if (pastLast + 16 <= regionStart + kSizeClassRegionBytes)
+        {
+            memcpy(pastLast - kSizeClassHeaderBytes, block - kSizeClassHeaderBytes, kSizeClassHeaderBytes);
+            EXPECT_EQ(heap->Classify(pastLast), SizeClassLookup::kNotLive);
+            EXPECT_FALSE(heap->Free(pastLast));
+            ++tailsChecked;
+        }
+        EXPECT_TRUE(heap->Free(block));
+    }
+    EXPECT_GT(tailsChecked, 0u);
+    std::sort(pageOffsets.begin(), pageOffsets.end());
+    EXPECT_EQ(std::unique(pageOffsets.begin(), pageOffsets.end()), pageOffsets.end());
+    SizeClassHeap::FlushThreadCaches();
+    SizeClassHeap::Destroy(heap);
 }
 
 TEST(SizeClassHeap, CountsAndReuse)
