@@ -340,6 +340,11 @@ size_t GroupJobCount(const JobGroup* group)
 constexpr int64_t kJobLocalQueueCapacity = 1024;
 // Spin-wait hints between two looks of an idle worker at the ready queues.
 constexpr int kJobIdlePollStride = 128;
+// JobQueue::m_StackMoves: a move adds kStackMoveStarted as it takes a chain off the shared stack
+// and kStackMoveArrived once the chain is in its ready queue (one under way less, one more done).
+constexpr uint64_t kStackMovesUnderWay = 0xFFFFFFFFu;
+constexpr uint64_t kStackMoveStarted = 1;
+constexpr uint64_t kStackMoveArrived = (uint64_t(1) << 32) - 1;
 static_assert((kJobLocalQueueCapacity & (kJobLocalQueueCapacity - 1)) == 0, "a power of two");
 
 struct alignas(kJobCacheLineSize) JobWorkerQueue
@@ -609,14 +614,18 @@ struct JobQueueInternals
                 if (node != nullptr)
                     return static_cast<JobInfo*>(node);
             }
-            else if (AtomicNode* chain = AtomicStackPopAll(queue.m_ReadyStack))
+            else
             {
-                // Moved into our own queue, where idle threads steal them one by one from us.
-                JobInfo* job = static_cast<JobInfo*>(chain);
-                JobInfo* rest = job->NextJob();
+                // Moved into our own queue, where idle threads steal them one by one from us. The
+                // move is announced: until the chain is pushed, no look would see it.
+                queue.m_StackMoves.fetch_add(kStackMoveStarted, std::memory_order_seq_cst);
+                JobInfo* job = static_cast<JobInfo*>(AtomicStackPopAll(queue.m_ReadyStack));
+                JobInfo* rest = job != nullptr ? job->NextJob() : nullptr;
                 if (rest != nullptr)
                     PushChain(queue, slot, rest, nullptr);
-                return job;
+                queue.m_StackMoves.fetch_add(kStackMoveArrived, std::memory_order_seq_cst);
+                if (job != nullptr)
+                    return job;
             }
         }
         const int slots = SlotCount(queue);
@@ -630,6 +639,18 @@ struct JobQueueInternals
                 return job;
         }
         return nullptr;
+    }
+
+    // Whether any ready job or queued group is visible to the calling thread, or may be where no
+    // look sees it: a chain on its way from the shared stack into a ready queue. A look that misses
+    // such a chain started after the chain left the stack and ended before it arrived, so the move
+    // was under way at the first read of m_StackMoves or began before the second.
+    static bool WorkMayBeLeft(const JobQueue& queue)
+    {
+        const uint64_t before = queue.m_StackMoves.load(std::memory_order_seq_cst);
+        if ((before & kStackMovesUnderWay) != 0 || AnyWork(queue))
+            return true;
+        return queue.m_StackMoves.load(std::memory_order_seq_cst) != before;
     }
 
     // Whether any ready job or queued group is visible to the calling thread.
@@ -669,7 +690,7 @@ struct JobQueueInternals
                     // the other searchers since, and a wake-up for it would find nothing.
                     const int32_t before = queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                     counted = false;
-                    if (before == 1 && AnyWork(queue))
+                    if (before == 1 && WorkMayBeLeft(queue))
                         WakeUpTo(queue, 1, queue.m_SearchingWorkers.load(std::memory_order_seq_cst));
                 }
                 if (job != nullptr)
@@ -699,14 +720,25 @@ struct JobQueueInternals
             // the next parallel pass, and arrives tens of microseconds after the others.
             if (idle >= idleLoops)
             {
+                // A miss while work is still there is a race lost to another thread (a steal, a
+                // dequeue, a chain on its way from the shared stack): searched again without leaving
+                // the count. Leaving it and joining again would let the last searcher to find a job
+                // meanwhile see this work, take the count for empty and wake a sleeper for a job
+                // this worker is about to take.
+                if (WorkMayBeLeft(queue))
+                {
+                    for (int k = 0; k < kJobIdlePollStride; ++k)
+                        YieldProcessor();
+                    continue;
+                }
                 queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                 counted = false;
-                // The last look, after leaving the count. Work seen now (a lost race, or a submission
-                // that saw this worker counted) is searched for again as a counted searcher, never
-                // taken uncounted: a submission made while this worker was
-                // counted woke nobody, so whoever takes part of its work must be able to hand the
-                // rest on (above), which only a counted searcher does.
-                if (!AnyWork(queue))
+                // The last look, after leaving the count. Work seen now (a submission that saw this
+                // worker counted) is searched for again as a counted searcher, never taken
+                // uncounted: a submission made while this worker was counted woke nobody, so
+                // whoever takes part of its work must be able to hand the rest on (above), which
+                // only a counted searcher does.
+                if (!WorkMayBeLeft(queue))
                     return false;
                 queue.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
                 counted = true;

@@ -169,6 +169,10 @@ private:
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_SearchingWorkers{0};
     // Written only with a wake-up, right after the searching count.
     std::atomic<uint64_t> m_WakeUps{0};
+    // Chains a thread took off the shared stack and has not yet pushed onto its ready queue, where
+    // no look sees them: the low half counts those on their way, the high half those that arrived
+    // (it wraps), so two reads around a look tell whether a move overlapped it.
+    alignas(kJobCacheLineSize) std::atomic<uint64_t> m_StackMoves{0};
 };
 
 // Lifetime (player start-up and shutdown).
