@@ -364,27 +364,43 @@ struct alignas(kJobCacheLineSize) JobWorkerQueue
     // at most bottom - topSeen jobs: a push reads the line the thieves write only when that bound
     // says full, and a take only when the bound says the queue may hold a job.
     int64_t topSeen = 0;
+    // The owner's copy of bottom (only the owner writes bottom): its pushes and takes read this
+    // line of its own, never the line the thieves read.
+    int64_t bottomOwn = 0;
+
+    // Owner only. Pushes the chain from first (to last, or to a null link when last is null) as
+    // far as it fits, publishing the lot with one store; returns the first job left out, or null.
+    JobInfo* PushChain(JobInfo* first, JobInfo* last)
+    {
+        int64_t b = bottomOwn;
+        while (first != nullptr)
+        {
+            if (b - topSeen >= kJobLocalQueueCapacity)
+            {
+                topSeen = top.load(std::memory_order_acquire);
+                if (b - topSeen >= kJobLocalQueueCapacity)
+                    break;
+            }
+            slots[b & (kJobLocalQueueCapacity - 1)].store(first, std::memory_order_relaxed);
+            ++b;
+            first = first == last ? nullptr : first->NextJob();
+        }
+        if (b != bottomOwn)
+        {
+            bottomOwn = b;
+            bottom.store(b, std::memory_order_seq_cst);
+        }
+        return first;
+    }
 
     // Owner only.
-    bool Push(JobInfo* job)
-    {
-        const int64_t b = bottom.load(std::memory_order_relaxed);
-        if (b - topSeen >= kJobLocalQueueCapacity)
-        {
-            topSeen = top.load(std::memory_order_acquire);
-            if (b - topSeen >= kJobLocalQueueCapacity)
-                return false;
-        }
-        slots[b & (kJobLocalQueueCapacity - 1)].store(job, std::memory_order_relaxed);
-        bottom.store(b + 1, std::memory_order_seq_cst);
-        return true;
-    }
+    bool Push(JobInfo* job) { return PushChain(job, job) == nullptr; }
 
     // Owner only: the most recently pushed job, or null.
     JobInfo* Take()
     {
         // The owner's bottom is exact and the top only grows: an empty look needs no write.
-        const int64_t b = bottom.load(std::memory_order_relaxed) - 1;
+        const int64_t b = bottomOwn - 1;
         if (b < topSeen)
             return nullptr;
         topSeen = top.load(std::memory_order_relaxed);
@@ -398,12 +414,14 @@ struct alignas(kJobCacheLineSize) JobWorkerQueue
             bottom.store(b + 1, std::memory_order_relaxed);
             return nullptr;
         }
+        bottomOwn = b;
         JobInfo* job = slots[b & (kJobLocalQueueCapacity - 1)].load(std::memory_order_relaxed);
         if (t == b)
         {
             // The last job: a thief may be taking it at the same moment; one of us wins the top.
             if (!top.compare_exchange_strong(t, t + 1, std::memory_order_seq_cst))
                 job = nullptr;
+            bottomOwn = b + 1;
             bottom.store(b + 1, std::memory_order_relaxed);
         }
         return job;
@@ -577,16 +595,7 @@ struct JobQueueInternals
     static void PushChain(JobQueue& queue, int slot, JobInfo* first, JobInfo* last)
     {
         if (slot >= 0)
-        {
-            JobWorkerQueue& own = queue.m_LocalQueues[slot];
-            while (first != nullptr)
-            {
-                JobInfo* next = first == last ? nullptr : first->NextJob();
-                if (!own.Push(first))
-                    break;
-                first = next;
-            }
-        }
+            first = queue.m_LocalQueues[slot].PushChain(first, last);
         if (first == nullptr)
             return;
         if (last == nullptr)
@@ -981,9 +990,19 @@ JobGroup* TakeGroup()
 {
     FreeNodeCache& groups = CachesForPut().groups;
     AtomicNode* node = TakeFreeNode(groups, s_GroupFreeList);
-    // The next group's node was fetched ahead by the take; fetch its group too.
-    if (groups.reserve != nullptr)
-        __builtin_prefetch(groups.reserve->Data(0), 1);
+    // Groups in the reserve were last written on the processors that finished them. The next
+    // one's node was fetched a take ago: fetch every line of its group, which the next scheduling
+    // writes, and the node after it, so these transfers overlap the work in between rather than
+    // holding up the store that publishes the next job.
+    if (AtomicNode* next = groups.reserve)
+    {
+        const char* lines = static_cast<const char*>(next->Data(0));
+        for (size_t offset = 0; offset < sizeof(JobGroup) + kJobCacheLineSize - 1;
+             offset += kJobCacheLineSize)
+            __builtin_prefetch(lines + offset, 1);
+        if (AtomicNode* after = next->Next())
+            __builtin_prefetch(after, 1);
+    }
     JobGroup* group;
     if (node == nullptr)
     {
