@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -464,6 +467,9 @@ std::atomic<uint64_t> s_NextQueueSerial{1};
 thread_local int t_JobDepth = 0;
 // A worker's next job: one it released as it finished a group, run before anything else.
 thread_local JobInfo* t_NextJob = nullptr;
+// Jobs taken from other threads in a row that ran for less than kJobShortJobTicks (see
+// StealBackOff), capped at kJobMaxStealBackOffSteps.
+thread_local int t_ShortSteals = 0;
 
 struct JobBodyScope
 {
@@ -472,6 +478,35 @@ struct JobBodyScope
     JobBodyScope(const JobBodyScope&) = delete;
     JobBodyScope& operator=(const JobBodyScope&) = delete;
 };
+
+// A cheap reading of the processor's cycle counter, or 0 where there is none (no back-off then).
+uint64_t ReadCycleCounter()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return 0;
+#endif
+}
+
+// A job taken from another thread costs its transfer: the lines of its queue slot, its record and
+// its group move to the taker, and the owner's next push onto that queue waits to get them back.
+// A job that runs for less than that is done sooner by its owner, whose lines are at hand: a
+// worker that keeps taking such jobs waits before it looks at the other queues again, twice as
+// long after each (kJobStealBackOffPolls spin-wait hints at first), until it takes one that runs
+// longer. Only the uncounted look between two jobs waits: a searcher counted by a submission
+// looks without delay, and the idle loops before sleeping are unchanged.
+constexpr uint64_t kJobShortJobTicks = 4000;
+constexpr int kJobStealBackOffPolls = 8;
+constexpr int kJobMaxStealBackOffSteps = 6;
+
+void StealBackOff()
+{
+    if (t_ShortSteals == 0)
+        return;
+    for (int k = kJobStealBackOffPolls << (t_ShortSteals - 1); k > 0; --k)
+        YieldProcessor();
+}
 
 uint32_t NextStealStart()
 {
@@ -703,7 +738,7 @@ struct JobQueueInternals
                         WakeUpTo(queue, 1, queue.m_SearchingWorkers.load(std::memory_order_seq_cst));
                 }
                 if (job != nullptr)
-                    queue.ExecuteJob(job, 1);
+                    RunTakenJob(queue, job);
                 else
                     DispatchQueuedNode(queue, queued);
                 return true;
@@ -765,6 +800,16 @@ struct JobQueueInternals
         if (counted)
             queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
         return false;
+    }
+
+    // Runs a job taken from another thread's queue (or the shared stack) and keeps count of those
+    // that ran too briefly to be worth taking (see StealBackOff).
+    static void RunTakenJob(JobQueue& queue, JobInfo* job)
+    {
+        const uint64_t start = ReadCycleCounter();
+        queue.ExecuteJob(job, 1);
+        const bool brief = ReadCycleCounter() - start < kJobShortJobTicks && start != 0;
+        t_ShortSteals = brief ? std::min(t_ShortSteals + 1, kJobMaxStealBackOffSteps) : 0;
     }
 
     // A node just taken from the submission queue. Dequeuing hands back another node carrying the
@@ -1382,11 +1427,15 @@ void* JobQueue::WorkerLoop(void* userData)
             // every submission reads). Safe uncounted: since its last job this worker was not
             // counted, so no submission relied on it, and whoever it takes a job from was
             // arranged enough searchers for what remains.
-            if (job == nullptr)
-                job = JobQueueInternals::FindJob(*queue, slot);
             if (job != nullptr)
             {
                 queue->ExecuteJob(job, 1);
+                continue;
+            }
+            StealBackOff();
+            if (JobInfo* taken = JobQueueInternals::FindJob(*queue, slot))
+            {
+                JobQueueInternals::RunTakenJob(*queue, taken);
                 continue;
             }
         }
