@@ -740,7 +740,11 @@ struct JobQueueInternals
                 if (job != nullptr)
                     RunTakenJob(queue, job);
                 else
+                {
+                    // A queued group is nobody's to run at hand: whoever takes it pays for it.
+                    t_ShortSteals = 0;
                     DispatchQueuedNode(queue, queued);
+                }
                 return true;
             }
             const JobQueueQuitMode quit = queue.m_QuitMode.load();
