@@ -55,10 +55,19 @@ float Work(float x)
     return std::sqrt(x * x + 1.0f) * 0.5f + 0.25f;
 }
 
+// Sleeping workers woken per iteration: each costs a futex wake-up and arrives late.
+void ReportWakeUps(benchmark::State& state, uint64_t wakeUpsBefore)
+{
+    state.counters["wakeups"] =
+        benchmark::Counter(static_cast<double>(GetJobQueue()->GetWakeUpCount() - wakeUpsBefore),
+                           benchmark::Counter::kAvgIterations);
+}
+
 void BM_EmptyJobs_Engine(benchmark::State& state)
 {
     EnsureJobSystem();
     std::vector<JobFence> fences(kEmptyJobs);
+    const uint64_t wakeUpsBefore = GetJobQueue()->GetWakeUpCount();
     for (auto _ : state)
     {
         for (JobFence& fence : fences)
@@ -67,6 +76,7 @@ void BM_EmptyJobs_Engine(benchmark::State& state)
             SyncFence(fence);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kEmptyJobs);
+    ReportWakeUps(state, wakeUpsBefore);
 }
 
 // The same jobs collected by a batch dispatcher: one submission and one wake-up for the lot.
@@ -133,10 +143,7 @@ void RunParallelForEngine(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(Count));
-    // Sleeping workers woken per pass: each arrives late by a futex wake-up.
-    state.counters["wakeups"] =
-        benchmark::Counter(static_cast<double>(GetJobQueue()->GetWakeUpCount() - wakeUpsBefore),
-                           benchmark::Counter::kAvgIterations);
+    ReportWakeUps(state, wakeUpsBefore);
 }
 
 template <float (*Kernel)(float), size_t Count>
@@ -244,6 +251,7 @@ void BM_ParallelForCompute_Serial(benchmark::State& state)
 void BM_DependentChain_Engine(benchmark::State& state)
 {
     EnsureJobSystem();
+    const uint64_t wakeUpsBefore = GetJobQueue()->GetWakeUpCount();
     for (auto _ : state)
     {
         JobFence previous;
@@ -256,6 +264,7 @@ void BM_DependentChain_Engine(benchmark::State& state)
         SyncFence(previous);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kChainLength);
+    ReportWakeUps(state, wakeUpsBefore);
 }
 
 // Each task starts the next one only when it runs, so the chain is strictly ordered like the

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <new>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
 
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -340,6 +343,11 @@ size_t GroupJobCount(const JobGroup* group)
 constexpr int64_t kJobLocalQueueCapacity = 1024;
 // Spin-wait hints between two looks of an idle worker at the ready queues.
 constexpr int kJobIdlePollStride = 128;
+// JobQueue::m_StackMoves: a move adds kStackMoveStarted as it takes a chain off the shared stack
+// and kStackMoveArrived once the chain is in its ready queue (one under way less, one more done).
+constexpr uint64_t kStackMovesUnderWay = 0xFFFFFFFFu;
+constexpr uint64_t kStackMoveStarted = 1;
+constexpr uint64_t kStackMoveArrived = (uint64_t(1) << 32) - 1;
 static_assert((kJobLocalQueueCapacity & (kJobLocalQueueCapacity - 1)) == 0, "a power of two");
 
 struct alignas(kJobCacheLineSize) JobWorkerQueue
@@ -359,27 +367,43 @@ struct alignas(kJobCacheLineSize) JobWorkerQueue
     // at most bottom - topSeen jobs: a push reads the line the thieves write only when that bound
     // says full, and a take only when the bound says the queue may hold a job.
     int64_t topSeen = 0;
+    // The owner's copy of bottom (only the owner writes bottom): its pushes and takes read this
+    // line of its own, never the line the thieves read.
+    int64_t bottomOwn = 0;
+
+    // Owner only. Pushes the chain from first (to last, or to a null link when last is null) as
+    // far as it fits, publishing the lot with one store; returns the first job left out, or null.
+    JobInfo* PushChain(JobInfo* first, JobInfo* last)
+    {
+        int64_t b = bottomOwn;
+        while (first != nullptr)
+        {
+            if (b - topSeen >= kJobLocalQueueCapacity)
+            {
+                topSeen = top.load(std::memory_order_acquire);
+                if (b - topSeen >= kJobLocalQueueCapacity)
+                    break;
+            }
+            slots[b & (kJobLocalQueueCapacity - 1)].store(first, std::memory_order_relaxed);
+            ++b;
+            first = first == last ? nullptr : first->NextJob();
+        }
+        if (b != bottomOwn)
+        {
+            bottomOwn = b;
+            bottom.store(b, std::memory_order_seq_cst);
+        }
+        return first;
+    }
 
     // Owner only.
-    bool Push(JobInfo* job)
-    {
-        const int64_t b = bottom.load(std::memory_order_relaxed);
-        if (b - topSeen >= kJobLocalQueueCapacity)
-        {
-            topSeen = top.load(std::memory_order_acquire);
-            if (b - topSeen >= kJobLocalQueueCapacity)
-                return false;
-        }
-        slots[b & (kJobLocalQueueCapacity - 1)].store(job, std::memory_order_relaxed);
-        bottom.store(b + 1, std::memory_order_seq_cst);
-        return true;
-    }
+    bool Push(JobInfo* job) { return PushChain(job, job) == nullptr; }
 
     // Owner only: the most recently pushed job, or null.
     JobInfo* Take()
     {
         // The owner's bottom is exact and the top only grows: an empty look needs no write.
-        const int64_t b = bottom.load(std::memory_order_relaxed) - 1;
+        const int64_t b = bottomOwn - 1;
         if (b < topSeen)
             return nullptr;
         topSeen = top.load(std::memory_order_relaxed);
@@ -393,12 +417,14 @@ struct alignas(kJobCacheLineSize) JobWorkerQueue
             bottom.store(b + 1, std::memory_order_relaxed);
             return nullptr;
         }
+        bottomOwn = b;
         JobInfo* job = slots[b & (kJobLocalQueueCapacity - 1)].load(std::memory_order_relaxed);
         if (t == b)
         {
             // The last job: a thief may be taking it at the same moment; one of us wins the top.
             if (!top.compare_exchange_strong(t, t + 1, std::memory_order_seq_cst))
                 job = nullptr;
+            bottomOwn = b + 1;
             bottom.store(b + 1, std::memory_order_relaxed);
         }
         return job;
@@ -441,6 +467,9 @@ std::atomic<uint64_t> s_NextQueueSerial{1};
 thread_local int t_JobDepth = 0;
 // A worker's next job: one it released as it finished a group, run before anything else.
 thread_local JobInfo* t_NextJob = nullptr;
+// Jobs taken from other threads in a row that ran for less than kJobShortJobTicks (see
+// StealBackOff), capped at kJobMaxStealBackOffSteps.
+thread_local int t_ShortSteals = 0;
 
 struct JobBodyScope
 {
@@ -449,6 +478,35 @@ struct JobBodyScope
     JobBodyScope(const JobBodyScope&) = delete;
     JobBodyScope& operator=(const JobBodyScope&) = delete;
 };
+
+// A cheap reading of the processor's cycle counter, or 0 where there is none (no back-off then).
+uint64_t ReadCycleCounter()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    return __rdtsc();
+#else
+    return 0;
+#endif
+}
+
+// A job taken from another thread costs its transfer: the lines of its queue slot, its record and
+// its group move to the taker, and the owner's next push onto that queue waits to get them back.
+// A job that runs for less than that is done sooner by its owner, whose lines are at hand: a
+// worker that keeps taking such jobs waits before it looks at the other queues again, twice as
+// long after each (kJobStealBackOffPolls spin-wait hints at first), until it takes one that runs
+// longer. Only the uncounted look between two jobs waits: a searcher counted by a submission
+// looks without delay, and the idle loops before sleeping are unchanged.
+constexpr uint64_t kJobShortJobTicks = 4000;
+constexpr int kJobStealBackOffPolls = 8;
+constexpr int kJobMaxStealBackOffSteps = 6;
+
+void StealBackOff()
+{
+    if (t_ShortSteals == 0)
+        return;
+    for (int k = kJobStealBackOffPolls << (t_ShortSteals - 1); k > 0; --k)
+        YieldProcessor();
+}
 
 uint32_t NextStealStart()
 {
@@ -572,16 +630,7 @@ struct JobQueueInternals
     static void PushChain(JobQueue& queue, int slot, JobInfo* first, JobInfo* last)
     {
         if (slot >= 0)
-        {
-            JobWorkerQueue& own = queue.m_LocalQueues[slot];
-            while (first != nullptr)
-            {
-                JobInfo* next = first == last ? nullptr : first->NextJob();
-                if (!own.Push(first))
-                    break;
-                first = next;
-            }
-        }
+            first = queue.m_LocalQueues[slot].PushChain(first, last);
         if (first == nullptr)
             return;
         if (last == nullptr)
@@ -609,14 +658,18 @@ struct JobQueueInternals
                 if (node != nullptr)
                     return static_cast<JobInfo*>(node);
             }
-            else if (AtomicNode* chain = AtomicStackPopAll(queue.m_ReadyStack))
+            else
             {
-                // Moved into our own queue, where idle threads steal them one by one from us.
-                JobInfo* job = static_cast<JobInfo*>(chain);
-                JobInfo* rest = job->NextJob();
+                // Moved into our own queue, where idle threads steal them one by one from us. The
+                // move is announced: until the chain is pushed, no look would see it.
+                queue.m_StackMoves.fetch_add(kStackMoveStarted, std::memory_order_seq_cst);
+                JobInfo* job = static_cast<JobInfo*>(AtomicStackPopAll(queue.m_ReadyStack));
+                JobInfo* rest = job != nullptr ? job->NextJob() : nullptr;
                 if (rest != nullptr)
                     PushChain(queue, slot, rest, nullptr);
-                return job;
+                queue.m_StackMoves.fetch_add(kStackMoveArrived, std::memory_order_seq_cst);
+                if (job != nullptr)
+                    return job;
             }
         }
         const int slots = SlotCount(queue);
@@ -630,6 +683,18 @@ struct JobQueueInternals
                 return job;
         }
         return nullptr;
+    }
+
+    // Whether any ready job or queued group is visible to the calling thread, or may be where no
+    // look sees it: a chain on its way from the shared stack into a ready queue. A look that misses
+    // such a chain started after the chain left the stack and ended before it arrived, so the move
+    // was under way at the first read of m_StackMoves or began before the second.
+    static bool WorkMayBeLeft(const JobQueue& queue)
+    {
+        const uint64_t before = queue.m_StackMoves.load(std::memory_order_seq_cst);
+        if ((before & kStackMovesUnderWay) != 0 || AnyWork(queue))
+            return true;
+        return queue.m_StackMoves.load(std::memory_order_seq_cst) != before;
     }
 
     // Whether any ready job or queued group is visible to the calling thread.
@@ -669,13 +734,17 @@ struct JobQueueInternals
                     // the other searchers since, and a wake-up for it would find nothing.
                     const int32_t before = queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                     counted = false;
-                    if (before == 1 && AnyWork(queue))
+                    if (before == 1 && WorkMayBeLeft(queue))
                         WakeUpTo(queue, 1, queue.m_SearchingWorkers.load(std::memory_order_seq_cst));
                 }
                 if (job != nullptr)
-                    queue.ExecuteJob(job, 1);
+                    RunTakenJob(queue, job);
                 else
+                {
+                    // A queued group is nobody's to run at hand: whoever takes it pays for it.
+                    t_ShortSteals = 0;
                     DispatchQueuedNode(queue, queued);
+                }
                 return true;
             }
             const JobQueueQuitMode quit = queue.m_QuitMode.load();
@@ -699,14 +768,25 @@ struct JobQueueInternals
             // the next parallel pass, and arrives tens of microseconds after the others.
             if (idle >= idleLoops)
             {
+                // A miss while work is still there is a race lost to another thread (a steal, a
+                // dequeue, a chain on its way from the shared stack): searched again without leaving
+                // the count. Leaving it and joining again would let the last searcher to find a job
+                // meanwhile see this work, take the count for empty and wake a sleeper for a job
+                // this worker is about to take.
+                if (WorkMayBeLeft(queue))
+                {
+                    for (int k = 0; k < kJobIdlePollStride; ++k)
+                        YieldProcessor();
+                    continue;
+                }
                 queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
                 counted = false;
-                // The last look, after leaving the count. Work seen now (a lost race, or a submission
-                // that saw this worker counted) is searched for again as a counted searcher, never
-                // taken uncounted: a submission made while this worker was
-                // counted woke nobody, so whoever takes part of its work must be able to hand the
-                // rest on (above), which only a counted searcher does.
-                if (!AnyWork(queue))
+                // The last look, after leaving the count. Work seen now (a submission that saw this
+                // worker counted) is searched for again as a counted searcher, never taken
+                // uncounted: a submission made while this worker was counted woke nobody, so
+                // whoever takes part of its work must be able to hand the rest on (above), which
+                // only a counted searcher does.
+                if (!WorkMayBeLeft(queue))
                     return false;
                 queue.m_SearchingWorkers.fetch_add(1, std::memory_order_seq_cst);
                 counted = true;
@@ -724,6 +804,16 @@ struct JobQueueInternals
         if (counted)
             queue.m_SearchingWorkers.fetch_sub(1, std::memory_order_seq_cst);
         return false;
+    }
+
+    // Runs a job taken from another thread's queue (or the shared stack) and keeps count of those
+    // that ran too briefly to be worth taking (see StealBackOff).
+    static void RunTakenJob(JobQueue& queue, JobInfo* job)
+    {
+        const uint64_t start = ReadCycleCounter();
+        queue.ExecuteJob(job, 1);
+        const bool brief = ReadCycleCounter() - start < kJobShortJobTicks && start != 0;
+        t_ShortSteals = brief ? std::min(t_ShortSteals + 1, kJobMaxStealBackOffSteps) : 0;
     }
 
     // A node just taken from the submission queue. Dequeuing hands back another node carrying the
@@ -949,9 +1039,19 @@ JobGroup* TakeGroup()
 {
     FreeNodeCache& groups = CachesForPut().groups;
     AtomicNode* node = TakeFreeNode(groups, s_GroupFreeList);
-    // The next group's node was fetched ahead by the take; fetch its group too.
-    if (groups.reserve != nullptr)
-        __builtin_prefetch(groups.reserve->Data(0), 1);
+    // Groups in the reserve were last written on the processors that finished them. The next
+    // one's node was fetched a take ago: fetch every line of its group, which the next scheduling
+    // writes, and the node after it, so these transfers overlap the work in between rather than
+    // holding up the store that publishes the next job.
+    if (AtomicNode* next = groups.reserve)
+    {
+        const char* lines = static_cast<const char*>(next->Data(0));
+        for (size_t offset = 0; offset < sizeof(JobGroup) + kJobCacheLineSize - 1;
+             offset += kJobCacheLineSize)
+            __builtin_prefetch(lines + offset, 1);
+        if (AtomicNode* after = next->Next())
+            __builtin_prefetch(after, 1);
+    }
     JobGroup* group;
     if (node == nullptr)
     {
@@ -1331,11 +1431,15 @@ void* JobQueue::WorkerLoop(void* userData)
             // every submission reads). Safe uncounted: since its last job this worker was not
             // counted, so no submission relied on it, and whoever it takes a job from was
             // arranged enough searchers for what remains.
-            if (job == nullptr)
-                job = JobQueueInternals::FindJob(*queue, slot);
             if (job != nullptr)
             {
                 queue->ExecuteJob(job, 1);
+                continue;
+            }
+            StealBackOff();
+            if (JobInfo* taken = JobQueueInternals::FindJob(*queue, slot))
+            {
+                JobQueueInternals::RunTakenJob(*queue, taken);
                 continue;
             }
         }

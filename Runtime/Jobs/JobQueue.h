@@ -19,7 +19,9 @@
 // sleeping workers only for the jobs the searching ones cannot take, never more
 // than it has jobs for. A worker between two jobs keeps one job it made ready
 // for itself; inside a job it wakes others for all of them. A worker out of its
-// own jobs looks at the other queues once uncounted before it searches. Sleeping is
+// own jobs looks at the other queues once uncounted before it searches; after a run of jobs taken
+// from others that each ran for less than their transfer costs, it waits a little first (doubling,
+// bounded), so that the owner of such jobs runs them itself. Sleeping is
 // announce-then-look: a worker leaves the searching count and then looks at
 // every queue once more, a submitter publishes and then reads the count, so one
 // of the two always sees the other. The last searcher to find a job looks again
@@ -169,6 +171,10 @@ private:
     alignas(kJobCacheLineSize) std::atomic<int32_t> m_SearchingWorkers{0};
     // Written only with a wake-up, right after the searching count.
     std::atomic<uint64_t> m_WakeUps{0};
+    // Chains a thread took off the shared stack and has not yet pushed onto its ready queue, where
+    // no look sees them: the low half counts those on their way, the high half those that arrived
+    // (it wraps), so two reads around a look tell whether a move overlapped it.
+    alignas(kJobCacheLineSize) std::atomic<uint64_t> m_StackMoves{0};
 };
 
 // Lifetime (player start-up and shutdown).

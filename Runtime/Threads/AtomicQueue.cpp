@@ -57,10 +57,27 @@ void AtomicQueueEnqueue(AtomicQueue* queue, AtomicNode* node)
     AtomicQueueEnqueueAll(queue, node, node);
 }
 
+namespace
+{
+// The head and its next link as they were at one moment. A null link read from a node that was the
+// head proves nothing once another consumer has taken that node: its new owner may already have
+// cleared the link (queued it again, reused it), while the queue still holds nodes. The link counts
+// only if the head is unchanged after it was read.
+AtomicTaggedPointer LoadHeadAndNext(const AtomicQueue* queue, AtomicNode*& next)
+{
+    for (;;)
+    {
+        const AtomicTaggedPointer seen = AtomicTagged::Load(&queue->m_Head);
+        next = seen.node->Next();
+        if (next != nullptr || AtomicTagged::Load(&queue->m_Head) == seen)
+            return seen;
+    }
+}
+} // namespace
+
 bool AtomicQueueDequeueBegin(AtomicQueue* queue, AtomicQueueDequeueAttempt& attempt)
 {
-    attempt.seen = AtomicTagged::Load(&queue->m_Head);
-    attempt.next = attempt.seen.node->Next();
+    attempt.seen = LoadHeadAndNext(queue, attempt.next);
     if (attempt.next == nullptr)
         return false;
     for (int i = 0; i < kAtomicNodePayloadWords; ++i)
@@ -95,5 +112,7 @@ AtomicNode* AtomicQueueDequeue(AtomicQueue* queue)
 
 bool AtomicQueueIsEmpty(const AtomicQueue* queue)
 {
-    return AtomicTagged::Load(&queue->m_Head).node->Next() == nullptr;
+    AtomicNode* next;
+    LoadHeadAndNext(queue, next);
+    return next == nullptr;
 }

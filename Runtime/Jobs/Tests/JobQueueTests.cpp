@@ -1193,6 +1193,9 @@ void HoldItemUntilOpen(void* data, unsigned)
 enum class SubmitPath
 {
     kForEachImmediate,
+    // From a thread without a ready queue of its own: the jobs go onto the shared stack, and the
+    // first worker to look moves them all into its own ready queue.
+    kForEachImmediateFromOtherThread,
     kForEachQueued,
     kBatchOfSingleJobs,
 };
@@ -1203,6 +1206,8 @@ const char* SubmitPathName(SubmitPath path)
     {
         case SubmitPath::kForEachImmediate:
             return "parallel group, immediate";
+        case SubmitPath::kForEachImmediateFromOtherThread:
+            return "parallel group, immediate, from another thread";
         case SubmitPath::kForEachQueued:
             return "parallel group, queued";
         case SubmitPath::kBatchOfSingleJobs:
@@ -1226,10 +1231,20 @@ std::vector<JobFence> SubmitHeldJobs(JobQueue& queue, SubmitPath path, int count
         JobBatchDispatcherKick(dispatcher);
         return fences;
     }
-    const JobScheduleFlags mode = path == SubmitPath::kForEachImmediate ? JobScheduleFlags::kSubmitImmediate
-                                                                        : JobScheduleFlags::kSubmitQueued;
-    return {queue.ScheduleForEach(&HoldItemUntilOpen, &held, static_cast<unsigned>(count), nullptr,
-                                  JobFence(), mode | JobScheduleFlags::kNoDefaultDependency)};
+    const JobScheduleFlags mode = (path == SubmitPath::kForEachQueued ? JobScheduleFlags::kSubmitQueued
+                                                                      : JobScheduleFlags::kSubmitImmediate) |
+                                  JobScheduleFlags::kNoDefaultDependency;
+    const auto submit = [&]
+    {
+        return queue.ScheduleForEach(&HoldItemUntilOpen, &held, static_cast<unsigned>(count), nullptr,
+                                     JobFence(), mode);
+    };
+    if (path != SubmitPath::kForEachImmediateFromOtherThread)
+        return {submit()};
+    JobFence fence;
+    std::thread other([&] { fence = submit(); });
+    other.join();
+    return {fence};
 }
 } // namespace
 
@@ -1241,8 +1256,8 @@ TEST_F(JobSystemProgress, SubmissionWakesAsManyWorkersAsItHasJobs)
     constexpr int kWorkers = 7;
     JobQueue queue(kWorkers, 32768, kJobNoProcessorAffinity, JobQueueFlags::kNone, "Wake Queue",
                    "Wake Worker");
-    for (SubmitPath path :
-         {SubmitPath::kForEachImmediate, SubmitPath::kForEachQueued, SubmitPath::kBatchOfSingleJobs})
+    for (SubmitPath path : {SubmitPath::kForEachImmediate, SubmitPath::kForEachImmediateFromOtherThread,
+                            SubmitPath::kForEachQueued, SubmitPath::kBatchOfSingleJobs})
         for (int jobs : {1, 3, kWorkers})
         {
             ASSERT_TRUE(PollUntil([&] { return queue.GetSleepingWorkerCount() == kWorkers; }))

@@ -221,3 +221,56 @@ TEST(AtomicQueueStress, EightProducersEightConsumersDeliverEachPayloadOnce)
     AtomicQueueDestroy(queue, kMemTest);
     AtomicStackDestroy(free);
 }
+
+// A queue filled beforehand with more nodes than its consumers take never reads as empty: every
+// dequeue finds a node and every emptiness check says no, even when the head a consumer loaded was
+// taken by another consumer, whose first act as its new owner is to clear the node's link, before
+// the first consumer read that link.
+TEST(AtomicQueueStress, QueueThatNeverEmptiesNeverReadsAsEmpty)
+{
+    constexpr int kThreads = 8;
+    constexpr int kPerThread = 20000;
+    constexpr int kNodes = kThreads * kPerThread + 1;
+
+    AtomicQueue* queue = AtomicQueueCreate(kMemTest);
+    ASSERT_NE(queue, nullptr);
+    for (int i = 0; i < kNodes; ++i)
+        AtomicQueueEnqueue(queue, NewNode(i));
+
+    std::vector<std::vector<AtomicNode*>> taken(kThreads);
+    std::atomic<int> emptyDequeues{0};
+    std::atomic<int> emptyChecks{0};
+    ThreadTest::RunOnThreads(kThreads,
+                             [&](int index)
+                             {
+                                 std::vector<AtomicNode*>& mine = taken[static_cast<size_t>(index)];
+                                 mine.reserve(kPerThread);
+                                 while (mine.size() < static_cast<size_t>(kPerThread))
+                                 {
+                                     if (AtomicQueueIsEmpty(queue))
+                                         emptyChecks.fetch_add(1);
+                                     AtomicNode* node = AtomicQueueDequeue(queue);
+                                     if (node == nullptr)
+                                     {
+                                         emptyDequeues.fetch_add(1);
+                                         continue;
+                                     }
+                                     node->SetNext(nullptr);
+                                     mine.push_back(node);
+                                 }
+                             });
+
+    EXPECT_EQ(emptyDequeues.load(), 0);
+    EXPECT_EQ(emptyChecks.load(), 0);
+    for (const std::vector<AtomicNode*>& mine : taken)
+        for (AtomicNode* node : mine)
+            FREE_WITH_LABEL(kMemTest, node);
+    int left = 0;
+    while (AtomicNode* node = AtomicQueueDequeue(queue))
+    {
+        FREE_WITH_LABEL(kMemTest, node);
+        ++left;
+    }
+    EXPECT_EQ(left, 1);
+    AtomicQueueDestroy(queue, kMemTest);
+}
