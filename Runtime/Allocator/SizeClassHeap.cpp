@@ -15,7 +15,8 @@
 using namespace SizeClassDetail;
 
 constinit std::atomic<RegionLeaf*> SizeClassDetail::s_RegionRoot[kRootCount] = {};
-constinit thread_local SizeClassThreadCache* t_SizeClassCaches[kMaxSizeClassHeaps] = {};
+constinit SizeClassThreadCache SizeClassDetail::s_NoThreadCache{};
+constinit thread_local ThreadCaches t_SizeClassCaches = NoThreadCaches();
 
 namespace
 {
@@ -224,7 +225,7 @@ SizeClassThreadCache* SizeClassHeap::CacheForThisThread()
 SizeClassThreadCache* SizeClassHeap::AttachCache()
 {
     SizeClassThreadCache* cache = t_SizeClassCaches[m_Slot];
-    if (cache == nullptr)
+    if (cache == &s_NoThreadCache)
     {
         // Whole cache lines of its own, so no other thread's data shares a line with this thread's
         // hottest writes.
@@ -244,6 +245,7 @@ SizeClassThreadCache* SizeClassHeap::AttachCache()
         cache->usedBytes = cache->count = cache->peakBytes = 0;
     }
     std::lock_guard<std::mutex> guard(s_HeapsLock);
+    cache->liveTag = m_LiveTag;
     cache->owner.store(this, std::memory_order_relaxed);
     cache->prev = nullptr;
     cache->next = m_Caches;
@@ -467,12 +469,12 @@ void SizeClassHeap::FlushThreadCaches()
     std::lock_guard<std::mutex> guard(s_HeapsLock);
     for (SizeClassThreadCache*& cache : t_SizeClassCaches)
     {
-        if (cache == nullptr)
+        if (cache == &s_NoThreadCache)
             continue;
         ReleaseThreadCache(cache);
         cache->~SizeClassThreadCache();
         free(cache);
-        cache = nullptr;
+        cache = &s_NoThreadCache;
     }
 }
 

@@ -189,6 +189,59 @@ TEST(SizeClassHeap, RegionEdgesAndFirstSlotOffsets)
     SizeClassHeap::Destroy(heap);
 }
 
+// The slot-start test (one multiplication) against plain division, at every byte around every slot
+// boundary of every class, past the last slot, and for offsets that wrapped below the first block.
+TEST(SizeClassHeap, SlotStartTestMatchesDivision)
+{
+    using SizeClassDetail::IsSlotOffset;
+    for (size_t c = 0; c < kSizeClassCount; ++c)
+    {
+        SCOPED_TRACE(c);
+        const SizeClassDetail::ClassGeometry& geometry = SizeClassDetail::kTables.geometry[c];
+        const auto expected = [&](uint64_t offset)
+        { return offset < geometry.span && offset % geometry.stride == 0; };
+        size_t mismatches = 0;
+        for (uint64_t slot = 0; slot <= geometry.slotCount; ++slot)
+        {
+            const uint64_t start = slot * geometry.stride;
+            for (uint64_t offset = start >= 16 ? start - 16 : 0; offset <= start + 16; ++offset)
+                mismatches += IsSlotOffset(geometry, offset) != expected(offset);
+        }
+        // The region's tail, and the whole region in steps that fall on and between slots.
+        const uint64_t regionEnd = kSizeClassRegionBytes - geometry.firstBlock;
+        for (uint64_t offset = geometry.span; offset < regionEnd; ++offset)
+            mismatches += IsSlotOffset(geometry, offset);
+        for (uint64_t offset = 0; offset < regionEnd; offset += 16)
+            mismatches += IsSlotOffset(geometry, offset) != expected(offset);
+        for (uint64_t below = 1; below <= geometry.firstBlock; ++below)
+            mismatches += IsSlotOffset(geometry, uint64_t(0) - below);
+        EXPECT_EQ(mismatches, 0u);
+    }
+}
+
+// A thread whose caches went back (what thread exit does) and that goes on allocating gets a fresh
+// cache: nothing is served from the one handed back, and the counts stay exact.
+TEST(SizeClassHeap, UseAfterTheThreadCachesWentBack)
+{
+    std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES"));
+    std::vector<void*> blocks;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 40; ++i)
+            blocks.push_back(allocator->Allocate(48, 16));
+        for (size_t i = 0; i < blocks.size(); i += 2)
+            EXPECT_TRUE(allocator->FreeIfOwned(blocks[i]));
+        SizeClassHeap::FlushThreadCaches();
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            EXPECT_TRUE(allocator->FreeIfOwned(blocks[i]));
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u) << round;
+        EXPECT_EQ(allocator->GetAllocatedMemorySize(), 0u) << round;
+        blocks.clear();
+    }
+    EXPECT_EQ(allocator->GetSizeClassHeap()->GetRegionCount(), 1u);
+    SizeClassHeap::FlushThreadCaches();
+}
+
 TEST(SizeClassHeap, CountsAndReuse)
 {
     std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES"));
