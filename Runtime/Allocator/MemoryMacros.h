@@ -47,7 +47,7 @@ inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, 
     {
         if (StackAllocatorState* stack = t_ProcessTempStack)
         {
-            if (void* block = stack->TryAllocateFast(size != 0 ? size : 1))
+            if (void* block = stack->TryAllocateFast(size))
                 return block;
         }
     }
