@@ -610,7 +610,7 @@ BaseAllocator* MemoryManager::GetListedAllocator(size_t index) const
 }
 
 // Read by the inlined temporary-label paths of the allocation entry points (MemoryMacros.h).
-constinit thread_local StackAllocatorState* t_ProcessTempStack = nullptr;
+constinit thread_local StackAllocatorState* t_ProcessTempStack = &s_NoThreadStack;
 
 void MemoryManager::AttachThread(size_t tempSize)
 {
@@ -622,7 +622,7 @@ void MemoryManager::AttachThread(size_t tempSize)
             t_ProcessLabelCounts = m_LabelCounts[t_LabelCountSlot].live;
         auto* threadTemp = static_cast<TLSAllocator*>(GetThreadTempAllocator());
         StackAllocator* stack = threadTemp != nullptr ? threadTemp->GetThreadAllocator() : nullptr;
-        t_ProcessTempStack = stack != nullptr ? stack->GetState() : nullptr;
+        t_ProcessTempStack = stack != nullptr ? stack->GetState() : &s_NoThreadStack;
     }
 }
 
@@ -652,7 +652,7 @@ void MemoryManager::AttachThreadStack(size_t tempSize)
 void MemoryManager::DetachThread()
 {
     if (this == &GetMemoryManager())
-        t_ProcessTempStack = nullptr;
+        t_ProcessTempStack = &s_NoThreadStack;
     for (size_t i = 0; i < m_AllocatorCount; ++i)
         m_Allocators[i]->DetachThread();
     if (IsMainThread())

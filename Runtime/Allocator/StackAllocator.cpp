@@ -38,6 +38,8 @@ size_t FallbackAlignment(size_t alignment)
 
 } // namespace
 
+constinit StackAllocatorState s_NoThreadStack{};
+
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const char* name,
                                MemoryManager* manager)
     : BaseAllocator(name), m_FallbackLabel(fallbackLabel), m_Manager(manager)

@@ -203,3 +203,7 @@ struct alignas(64) StackAllocatorState
             StoreCounter(peakUsedBytes, now & kUsedMask);
     }
 };
+
+// A stack without a block, for a thread that has none: nothing fits in it and no pointer is its top,
+// so the inline paths decline everything without a test of their own. Nothing writes it.
+extern constinit StackAllocatorState s_NoThreadStack;

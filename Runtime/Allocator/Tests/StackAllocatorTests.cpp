@@ -434,7 +434,7 @@ TEST_F(StackAllocatorTest, FastPathsLeaveTheBlockStartAndSizeZeroAlone)
 TEST(StackAllocatorEntryPoints, ZeroBytesUnderTheTemporaryLabelAreOneByteOfTheThreadsStack)
 {
     const StackAllocatorState* state = t_ProcessTempStack;
-    if (state == nullptr)
+    if (state->block == nullptr)
         GTEST_SKIP() << "this process serves labels from the system heap";
     BaseAllocator* threadTemp = GetMemoryManager().GetThreadTempAllocator();
     ASSERT_NE(threadTemp, nullptr);
