@@ -91,11 +91,21 @@ struct SizeClassHeap::ClassState
 
 namespace
 {
+// Set once the thread's caches went back at its exit. Thread-locals destroyed after that (those made
+// before the first cache) still allocate and free, but a cache made for them would never be handed
+// back, nor the slots it took: they are served as when no cache can be made (their frees go straight
+// back to the classes, their allocations to the caller's other path).
+constinit thread_local bool t_CachesRetired = false;
+
 // Hands the thread's caches back when it exits. Constructed on the thread's first cache.
 struct ThreadCacheExit
 {
     bool armed = false;
-    ~ThreadCacheExit() { SizeClassHeap::FlushThreadCaches(); }
+    ~ThreadCacheExit()
+    {
+        SizeClassHeap::FlushThreadCaches();
+        t_CachesRetired = true;
+    }
 };
 thread_local ThreadCacheExit t_CacheExit;
 
@@ -224,6 +234,8 @@ SizeClassThreadCache* SizeClassHeap::CacheForThisThread()
 
 SizeClassThreadCache* SizeClassHeap::AttachCache()
 {
+    if (t_CachesRetired)
+        return nullptr;
     SizeClassThreadCache* cache = t_SizeClassCaches[m_Slot];
     if (cache == &s_NoThreadCache)
     {

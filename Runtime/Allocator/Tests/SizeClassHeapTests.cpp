@@ -370,6 +370,48 @@ TEST(SizeClassHeap, ThreadExitReturnsItsCache)
     EXPECT_EQ(allocator->GetAllocatedMemorySize(), 0u);
 }
 
+// A thread-local object made before the thread's first cache is destroyed after the caches went back
+// at thread exit; the blocks it takes and frees then must not go to a cache that nothing hands back
+// (the slots that cache held would be lost to every other thread).
+TEST(SizeClassHeap, FreesAfterTheThreadsCachesWentBackLoseNoSlots)
+{
+    SizeClassRegionSource source{&BudgetRegions::Map, &BudgetRegions::Unmap};
+    BudgetRegions::budget = 1;
+    std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES", &source));
+    struct LateUser
+    {
+        SizeClassAllocator* allocator = nullptr;
+        ~LateUser()
+        {
+            if (allocator != nullptr)
+                allocator->Deallocate(allocator->Allocate(kMaxSizeClassBlock, 16));
+        }
+    };
+    std::thread(
+        [&]
+        {
+            // Made (and its destruction registered) before the thread's first cache.
+            thread_local LateUser late;
+            late.allocator = allocator.get();
+            allocator->Deallocate(allocator->Allocate(kMaxSizeClassBlock, 16));
+        })
+        .join();
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+    // The one region's 127 slots of the largest class are all there for this thread.
+    std::vector<void*> blocks;
+    size_t inRegion = 0;
+    for (int i = 0; i < 127; ++i)
+    {
+        blocks.push_back(allocator->Allocate(kMaxSizeClassBlock, 16));
+        ASSERT_NE(blocks.back(), nullptr);
+        inRegion += allocator->GetSizeClassHeap()->InRegion(blocks.back()) ? 1 : 0;
+    }
+    EXPECT_EQ(inRegion, 127u);
+    for (void* block : blocks)
+        EXPECT_TRUE(allocator->FreeIfOwned(block));
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+}
+
 // A heap destroyed while this thread still caches its slots: a new heap that takes the same slot
 // starts from a clean cache (the old lists name unmapped memory and are never followed).
 TEST(SizeClassHeap, DestroyedHeapLeavesNoCacheBehind)
