@@ -199,8 +199,9 @@ void BM_Alloc16to256_Tcmalloc(benchmark::State& state)
 void BM_NewDelete_Engine(benchmark::State& state)
 {
     ThreadAttachment attachment;
-    RunShuffled(state, SmallBlocks(), [](size_t size) { return ::operator new(size); },
-                [](void* block) { ::operator delete(block); });
+    RunShuffled(
+        state, SmallBlocks(), [](size_t size) { return ::operator new(size); },
+        [](void* block) { ::operator delete(block); });
 }
 
 void BM_NewDelete_Malloc(benchmark::State& state)
@@ -231,7 +232,7 @@ size_t BlocksOutsideThreadStack(const Pattern& pattern)
     {
         blocks[i] = EngineTempAllocate(pattern.sizes[i]);
         const char* block = static_cast<const char*>(blocks[i]);
-        if (stack == nullptr || block < stack->block || block >= stack->limit)
+        if (block < stack->block || block >= stack->limit)
             ++outside;
     }
     for (size_t i = kBatch; i > 0; --i)

@@ -34,8 +34,8 @@ void FreeWithLabelFullPath(void* ptr, MemLabelId label);
 void* AllocateWithLabelCached(size_t size, MemLabelId label);
 bool FreeWithLabelCached(void* ptr, MemLabelId label);
 
-// The calling thread's temporary stack in the process-wide memory manager, or null (set when the
-// manager attaches the thread, cleared before it detaches it).
+// The calling thread's temporary stack in the process-wide memory manager, or &s_NoThreadStack (set
+// when the manager attaches the thread, put back before it detaches it).
 extern constinit thread_local StackAllocatorState* t_ProcessTempStack;
 
 // Temporary memory at the default alignment is a bump in the calling thread's stack, inline in the
@@ -45,11 +45,8 @@ inline void* AllocateWithLabel(size_t size, size_t alignment, MemLabelId label, 
 {
     if (label.identifier == kMemTempAllocId && alignment - 1 < kDefaultMemoryAlignment)
     {
-        if (StackAllocatorState* stack = t_ProcessTempStack)
-        {
-            if (void* block = stack->TryAllocateFast(size != 0 ? size : 1))
-                return block;
-        }
+        if (void* block = t_ProcessTempStack->TryAllocateFast(size))
+            return block;
     }
     else if (alignment <= kDefaultMemoryAlignment)
     {
@@ -64,7 +61,7 @@ inline void FreeWithLabel(void* ptr, MemLabelId label)
 {
     if (label.identifier == kMemTempAllocId)
     {
-        if (StackAllocatorState* stack = t_ProcessTempStack; stack != nullptr && stack->TryFreeTop(ptr))
+        if (t_ProcessTempStack->TryFreeTop(ptr))
             return;
     }
     else if (FreeWithLabelCached(ptr, label))

@@ -1,4 +1,5 @@
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/ProcessHeapPaths.h"
 #include "Runtime/Allocator/SizeClassHeap.h"
 
 #include <cstdio>
@@ -12,6 +13,20 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/CurrentThread.h"
+
+using ProcessHeapDetail::AllocateProcessSmall;
+using ProcessHeapDetail::FreeProcessSmall;
+using ProcessHeapDetail::s_ProcessLabelHeaps;
+using ProcessHeapDetail::t_ProcessLabelCounts;
+
+// The counts of the calling thread's own slot in the process-wide manager, from its attach to its
+// detach (null otherwise): the entry points' fast paths count through it.
+constinit thread_local std::atomic<int64_t>* ProcessHeapDetail::t_ProcessLabelCounts = nullptr;
+// The size classes of each built-in label of the process-wide manager (its m_Labels[].sizeClasses,
+// set while its label map is in force, from start-up to shutdown) with the heap's slot, so the entry
+// points reach the calling thread's cache of a label's heap without the manager's construction guard
+// and with no load from the heap itself on the way.
+constinit ProcessHeapDetail::ProcessLabelHeap ProcessHeapDetail::s_ProcessLabelHeaps[kMemLabelCount] = {};
 
 namespace
 {
@@ -74,22 +89,8 @@ void DispatchMessage(const char* message, uint32_t mode)
 constexpr uint32_t kSharedLabelCountSlot = MemoryManager::kOwnLabelCountSlots;
 constinit std::atomic<bool> s_LabelCountSlotHeld[MemoryManager::kOwnLabelCountSlots] = {};
 constinit thread_local uint32_t t_LabelCountSlot = kSharedLabelCountSlot;
-// The counts of the calling thread's own slot in the process-wide manager, from its attach to its
-// detach (null otherwise): the entry points' fast paths count through it.
-constinit thread_local std::atomic<int64_t>* t_ProcessLabelCounts = nullptr;
-
 // The process-wide manager lives here (GetMemoryManager).
 alignas(MemoryManager) unsigned char s_ProcessManagerStorage[sizeof(MemoryManager)];
-// The size classes of each built-in label of the process-wide manager (its m_Labels[].sizeClasses,
-// set while its label map is in force, from start-up to shutdown) with the heap's slot, so the entry
-// points reach the calling thread's cache of a label's heap without the manager's construction guard
-// and with no load from the heap itself on the way.
-struct ProcessLabelHeap
-{
-    std::atomic<SizeClassHeap*> heap;
-    std::atomic<uint32_t> slot;
-};
-constinit ProcessLabelHeap s_ProcessLabelHeaps[kMemLabelCount] = {};
 
 bool IsProcessManager(const MemoryManager* manager)
 {
@@ -609,7 +610,7 @@ BaseAllocator* MemoryManager::GetListedAllocator(size_t index) const
 }
 
 // Read by the inlined temporary-label paths of the allocation entry points (MemoryMacros.h).
-constinit thread_local StackAllocatorState* t_ProcessTempStack = nullptr;
+constinit thread_local StackAllocatorState* t_ProcessTempStack = &s_NoThreadStack;
 
 void MemoryManager::AttachThread(size_t tempSize)
 {
@@ -621,7 +622,7 @@ void MemoryManager::AttachThread(size_t tempSize)
             t_ProcessLabelCounts = m_LabelCounts[t_LabelCountSlot].live;
         auto* threadTemp = static_cast<TLSAllocator*>(GetThreadTempAllocator());
         StackAllocator* stack = threadTemp != nullptr ? threadTemp->GetThreadAllocator() : nullptr;
-        t_ProcessTempStack = stack != nullptr ? stack->GetState() : nullptr;
+        t_ProcessTempStack = stack != nullptr ? stack->GetState() : &s_NoThreadStack;
     }
 }
 
@@ -651,7 +652,7 @@ void MemoryManager::AttachThreadStack(size_t tempSize)
 void MemoryManager::DetachThread()
 {
     if (this == &GetMemoryManager())
-        t_ProcessTempStack = nullptr;
+        t_ProcessTempStack = &s_NoThreadStack;
     for (size_t i = 0; i < m_AllocatorCount; ++i)
         m_Allocators[i]->DetachThread();
     if (IsMainThread())
@@ -826,82 +827,7 @@ namespace
     GetMemoryManager().Free(ptr, label);
 }
 
-void AddToOwnCount(std::atomic<int64_t>& live, int64_t delta)
-{
-    live.store(live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
-}
-
-// What the fast paths below need of a built-in label: its heap (returned) with the heap's slot, and
-// the calling thread's own live counts. Null when the label has no size classes (or is not a built-in
-// one) or the thread counts in the shared slot.
-inline SizeClassHeap* ReachProcessLabel(uint32_t id, uint32_t& slot, std::atomic<int64_t>*& counts)
-{
-    if (id >= uint32_t(kMemLabelCount))
-        return nullptr;
-    counts = t_ProcessLabelCounts;
-    if (counts == nullptr)
-        return nullptr;
-    SizeClassHeap* heap = s_ProcessLabelHeaps[id].heap.load(std::memory_order_acquire);
-    slot = s_ProcessLabelHeaps[id].slot.load(std::memory_order_relaxed);
-    return heap;
-}
-
-// The common case of the process-wide manager's Allocate, as AllocateSmall serves it, for a thread
-// with a live-count slot of its own and a cache that holds a block of the class: no call, no lock,
-// no locked instruction. Null sends the request through the manager, which serves everything else
-// (the thread's first block of a heap, a cache run dry, other sizes and alignments, unknown labels).
-inline void* AllocateProcessSmall(size_t size, size_t alignment, uint32_t id)
-{
-    if (size - 1 >= kMaxSizeClassBlock || alignment > kDefaultMemoryAlignment)
-        return nullptr;
-    uint32_t slot = 0;
-    std::atomic<int64_t>* counts = nullptr;
-    SizeClassHeap* heap = ReachProcessLabel(id, slot, counts);
-    if (heap == nullptr)
-        return nullptr;
-    void* block = heap->AllocateCached(size, slot);
-    if (block != nullptr)
-        AddToOwnCount(counts[id], 1);
-    return block;
-}
-
-// The common case of the process-wide manager's Free in the same way: true when the pointer was a
-// live block of the label's size classes and went to the calling thread's cache. Anything else (a
-// block of another allocator, a stray or repeated free, a thread without a cache) is left to the
-// manager, which frees or reports it.
-inline bool FreeProcessSmall(void* pointer, uint32_t id)
-{
-    uint32_t slot = 0;
-    std::atomic<int64_t>* counts = nullptr;
-    SizeClassHeap* heap = ReachProcessLabel(id, slot, counts);
-    if (heap == nullptr)
-        return false;
-    size_t sizeClass = 0;
-    SizeClassThreadCache* cache = heap->FreeCached(pointer, sizeClass, slot);
-    if (cache == nullptr)
-        return false;
-    AddToOwnCount(counts[id], -1);
-    if (SizeClassHeap::IsOverfull(*cache, sizeClass)) [[unlikely]]
-        heap->TrimCache(*cache, sizeClass);
-    return true;
-}
 } // namespace
-
-// What these miss, the manager's own Allocate and Free serve (they try the size classes again, for the
-// thread's first block of a heap and a cache run dry or overfull).
-void* ProcessNewDeleteAllocate(size_t size, size_t alignment, void* (*slow)(size_t, size_t))
-{
-    if (void* block = AllocateProcessSmall(size, alignment, kMemNewDeleteId)) [[likely]]
-        return block;
-    return slow(size, alignment);
-}
-
-void ProcessNewDeleteFree(void* pointer, void (*slow)(void*) noexcept) noexcept
-{
-    if (FreeProcessSmall(pointer, kMemNewDeleteId)) [[likely]]
-        return;
-    slow(pointer);
-}
 
 // Temporary labels have no size classes, so these leave them to the thread's stack and the full path.
 void* AllocateWithLabelCached(size_t size, MemLabelId label)

@@ -227,10 +227,3 @@ private:
 
 // The process-wide manager, built on first call (also from static constructors) and never freed.
 MemoryManager& GetMemoryManager();
-
-// Global new and delete's common case on the process-wide manager while its label map is in force:
-// a block of the calling thread's cache of the NewDelete size classes (counted as Allocate and Free
-// count it), and its free there. Anything else goes to slow, called with the same arguments as the
-// last thing done (so the caller's forms may throw from it).
-void* ProcessNewDeleteAllocate(size_t size, size_t alignment, void* (*slow)(size_t, size_t));
-void ProcessNewDeleteFree(void* pointer, void (*slow)(void*) noexcept) noexcept;

@@ -7,12 +7,14 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/ProcessHeapPaths.h"
 
 namespace
 {
-// What the memory manager's common case does not serve (ProcessNewDeleteAllocate calls these last).
+// What the memory manager's common case does not serve: each operator's last call. Out of line, so the
+// operators stay the common case and a tail call.
 template <bool array>
-void* NewOrThrow(size_t size, size_t alignment)
+[[gnu::noinline]] void* NewOrThrow(size_t size, size_t alignment)
 {
     for (;;)
     {
@@ -29,33 +31,39 @@ void* NewOrThrow(size_t size, size_t alignment)
 }
 
 template <bool array>
-void* NewOrNull(size_t size, size_t alignment) noexcept
+[[gnu::noinline]] void* NewOrNull(size_t size, size_t alignment) noexcept
 {
     MemoryManager& manager = GetMemoryManager();
     return array ? manager.OperatorNewArrayNoThrow(size, alignment)
                  : manager.OperatorNewNoThrow(size, alignment);
 }
 
-void DeleteThroughManager(void* pointer) noexcept
+[[gnu::noinline]] void DeleteThroughManager(void* pointer) noexcept
 {
     GetMemoryManager().OperatorDelete(pointer);
 }
 
-// The throwing forms ask for 4 bytes when given 0.
-void* New(size_t size, size_t alignment, bool array)
+// The common case is the process-wide manager's (ProcessHeapPaths.h). A size of 0 goes to the manager,
+// whose throwing forms ask for 4 bytes.
+inline void* New(size_t size, size_t alignment, bool array)
 {
-    return ProcessNewDeleteAllocate(size != 0 ? size : 4, alignment,
-                                    array ? &NewOrThrow<true> : &NewOrThrow<false>);
+    if (void* block = ProcessHeapDetail::AllocateProcessSmall(size, alignment, kMemNewDeleteId)) [[likely]]
+        return block;
+    return array ? NewOrThrow<true>(size, alignment) : NewOrThrow<false>(size, alignment);
 }
 
-void* NewNoThrow(size_t size, size_t alignment, bool array) noexcept
+inline void* NewNoThrow(size_t size, size_t alignment, bool array) noexcept
 {
-    return ProcessNewDeleteAllocate(size, alignment, array ? &NewOrNull<true> : &NewOrNull<false>);
+    if (void* block = ProcessHeapDetail::AllocateProcessSmall(size, alignment, kMemNewDeleteId)) [[likely]]
+        return block;
+    return array ? NewOrNull<true>(size, alignment) : NewOrNull<false>(size, alignment);
 }
 
-void Delete(void* pointer) noexcept
+inline void Delete(void* pointer) noexcept
 {
-    ProcessNewDeleteFree(pointer, &DeleteThroughManager);
+    if (ProcessHeapDetail::FreeProcessSmall(pointer, kMemNewDeleteId)) [[likely]]
+        return;
+    DeleteThroughManager(pointer);
 }
 
 constexpr size_t kPlainAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;

@@ -15,7 +15,8 @@
 using namespace SizeClassDetail;
 
 constinit std::atomic<RegionLeaf*> SizeClassDetail::s_RegionRoot[kRootCount] = {};
-constinit thread_local SizeClassThreadCache* t_SizeClassCaches[kMaxSizeClassHeaps] = {};
+constinit SizeClassThreadCache SizeClassDetail::s_NoThreadCache{};
+constinit thread_local ThreadCaches t_SizeClassCaches = NoThreadCaches();
 
 namespace
 {
@@ -90,11 +91,21 @@ struct SizeClassHeap::ClassState
 
 namespace
 {
+// Set once the thread's caches went back at its exit. Thread-locals destroyed after that (those made
+// before the first cache) still allocate and free, but a cache made for them would never be handed
+// back, nor the slots it took: they are served as when no cache can be made (their frees go straight
+// back to the classes, their allocations to the caller's other path).
+constinit thread_local bool t_CachesRetired = false;
+
 // Hands the thread's caches back when it exits. Constructed on the thread's first cache.
 struct ThreadCacheExit
 {
     bool armed = false;
-    ~ThreadCacheExit() { SizeClassHeap::FlushThreadCaches(); }
+    ~ThreadCacheExit()
+    {
+        SizeClassHeap::FlushThreadCaches();
+        t_CachesRetired = true;
+    }
 };
 thread_local ThreadCacheExit t_CacheExit;
 
@@ -223,8 +234,10 @@ SizeClassThreadCache* SizeClassHeap::CacheForThisThread()
 
 SizeClassThreadCache* SizeClassHeap::AttachCache()
 {
+    if (t_CachesRetired)
+        return nullptr;
     SizeClassThreadCache* cache = t_SizeClassCaches[m_Slot];
-    if (cache == nullptr)
+    if (cache == &s_NoThreadCache)
     {
         // Whole cache lines of its own, so no other thread's data shares a line with this thread's
         // hottest writes.
@@ -244,6 +257,7 @@ SizeClassThreadCache* SizeClassHeap::AttachCache()
         cache->usedBytes = cache->count = cache->peakBytes = 0;
     }
     std::lock_guard<std::mutex> guard(s_HeapsLock);
+    cache->liveTag = m_LiveTag;
     cache->owner.store(this, std::memory_order_relaxed);
     cache->prev = nullptr;
     cache->next = m_Caches;
@@ -467,12 +481,12 @@ void SizeClassHeap::FlushThreadCaches()
     std::lock_guard<std::mutex> guard(s_HeapsLock);
     for (SizeClassThreadCache*& cache : t_SizeClassCaches)
     {
-        if (cache == nullptr)
+        if (cache == &s_NoThreadCache)
             continue;
         ReleaseThreadCache(cache);
         cache->~SizeClassThreadCache();
         free(cache);
-        cache = nullptr;
+        cache = &s_NoThreadCache;
     }
 }
 

@@ -34,6 +34,7 @@
 // stray later use does not touch unmapped memory. At most kMaxSizeClassHeaps heaps exist at once;
 // Create returns null beyond that and the caller serves its blocks another way.
 
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstddef>
@@ -78,8 +79,14 @@ constexpr size_t FirstSlotOffsetOf(size_t sizeClass)
     return kFirstSlotOffset + ((sizeClass * 5) % 64) * 64;
 }
 inline constexpr uint64_t kFreeTag = 0x46524545464C4147ull;
-// offset / stride as (offset * inverse) >> kInverseShift: exact for offset * stride < 2^40.
-inline constexpr unsigned kInverseShift = 40;
+// Whether an offset is a whole number of strides, with one multiplication: with m = 2^40 / stride + 1
+// (rounded down, then one added), offset * m = q * 2^40 + (q * e + r * m) for offset = q * stride + r
+// and e = stride * m - 2^40 (0 < e <= stride). Below 2^22 the low 40 bits are q * e < m when r is 0
+// and at least m otherwise, so the test is "low 40 bits of offset * m below m". The multiplier is kept
+// shifted up by 24, which puts those 40 bits at the top of the 64-bit product and leaves the test a
+// single comparison against the multiplier itself.
+inline constexpr unsigned kStartTestBits = 40;
+inline constexpr unsigned kStartTestShift = 64 - kStartTestBits;
 
 // Region map: address >> 22 split into a root index and a leaf index (48-bit user addresses).
 inline constexpr unsigned kLeafBits = 10;
@@ -93,6 +100,13 @@ inline constexpr uintptr_t kEntryClassMask = 0x3F;
 inline constexpr unsigned kEntrySlotShift = 6;
 inline constexpr uintptr_t kEntrySlotMask = 0x1F;
 inline constexpr uintptr_t kEntryMapped = uintptr_t(1) << 11;
+// The bits of an entry that say who owns the region: a mapped region of the heap in that slot has
+// exactly OwnerBitsOf(slot) there, an empty entry (0) never does.
+inline constexpr uintptr_t kEntryOwnerMask = (kEntrySlotMask << kEntrySlotShift) | kEntryMapped;
+constexpr uintptr_t OwnerBitsOf(uint32_t slot)
+{
+    return (uintptr_t(slot) << kEntrySlotShift) | kEntryMapped;
+}
 inline constexpr uint32_t kOrphanSlot = 31;
 static_assert(kSizeClassCount <= kEntryClassMask + 1 && kMaxSizeClassHeaps <= kOrphanSlot, "entry fields");
 
@@ -127,7 +141,7 @@ constexpr size_t ComputeClassOf(size_t size)
 
 struct ClassGeometry
 {
-    uint64_t inverse; // offset / stride == (offset * inverse) >> kInverseShift for offsets in a region
+    uint64_t startTest; // (2^40 / stride + 1) << kStartTestShift: see kStartTestBits
     uint32_t stride;
     uint32_t firstBlock; // the offset of the first block (past its header) in a region
     uint32_t span;       // slotCount * stride: a block's offset from the first block lies below it
@@ -154,7 +168,7 @@ constexpr Tables MakeTables()
         const uint32_t slotCount =
             static_cast<uint32_t>((kSizeClassRegionBytes - FirstSlotOffsetOf(c)) / stride);
         tables.geometry[c] =
-            ClassGeometry{((uint64_t(1) << kInverseShift) / stride) + 1,
+            ClassGeometry{(((uint64_t(1) << kStartTestBits) / stride) + 1) << kStartTestShift,
                           stride,
                           static_cast<uint32_t>(FirstSlotOffsetOf(c) + kSizeClassHeaderBytes),
                           slotCount * stride,
@@ -169,17 +183,39 @@ constexpr Tables MakeTables()
 
 inline constexpr Tables kTables = MakeTables();
 
+// True when an offset from a class's first block is a slot start: below the span and a whole number
+// of strides. An offset that wrapped (a pointer below the first block) is beyond the span.
+inline bool IsSlotOffset(const ClassGeometry& geometry, uint64_t offset)
+{
+    return offset < geometry.span && offset * geometry.startTest < geometry.startTest;
+}
+
+// The test above holds for every offset below the span when q * stride + stride stays below the
+// multiplier (every low part of a non-start is then at least m, and none wraps past 2^40).
+constexpr bool StartTestsAreExact()
+{
+    for (const ClassGeometry& geometry : kTables.geometry)
+    {
+        const uint64_t m = geometry.startTest >> kStartTestShift;
+        if (geometry.span >= (uint64_t(1) << kRegionShift) || uint64_t(geometry.span) + geometry.stride >= m)
+            return false;
+    }
+    return true;
+}
+static_assert(StartTestsAreExact(), "the slot-start test needs offsets * strides well below 2^40");
+
 // The leaf entry of the region holding the pointer; 0 when no heap's region holds it.
 inline uintptr_t LookUpEntry(const void* pointer)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(pointer);
-    if ((address >> 48) != 0)
+    // An address at or above 2^48 has a root index past the table.
+    const uintptr_t rootIndex = address >> (kRegionShift + kLeafBits);
+    if (rootIndex >= kRootCount)
         return 0;
-    const uintptr_t index = address >> kRegionShift;
-    const RegionLeaf* leaf = s_RegionRoot[index >> kLeafBits].load(std::memory_order_acquire);
+    const RegionLeaf* leaf = s_RegionRoot[rootIndex].load(std::memory_order_acquire);
     if (leaf == nullptr)
         return 0;
-    return leaf->entries[index & (kLeafCount - 1)].load(std::memory_order_acquire);
+    return leaf->entries[(address >> kRegionShift) & (kLeafCount - 1)].load(std::memory_order_acquire);
 }
 
 inline uint64_t* HeaderOf(const void* block)
@@ -215,17 +251,36 @@ struct SizeClassThreadCache
         uint32_t count;
     };
     // This thread reads it on every operation; the heap clears it (under the heaps lock) when it goes.
+    // The owner's live tag and the counts every operation writes share its cache line, so the inline
+    // paths read nothing of the heap itself.
     std::atomic<SizeClassHeap*> owner{nullptr};
-    List lists[kSizeClassCount] = {};
+    uint64_t liveTag = 0; // the owner's, set with it
     size_t usedBytes = 0; // modulo 2^64: a thread that frees others' blocks goes below zero
     size_t count = 0;
     size_t peakBytes = 0;
+    List lists[kSizeClassCount] = {};
     SizeClassThreadCache* next = nullptr; // the heap's cache list, under the heaps lock
     SizeClassThreadCache* prev = nullptr;
 };
 
-// The calling thread's cache of each heap slot (null until its first use of that heap).
-extern constinit thread_local SizeClassThreadCache* t_SizeClassCaches[kMaxSizeClassHeaps];
+namespace SizeClassDetail
+{
+// What a thread's slot holds until its first use of that heap (and again after its caches went
+// back): an empty cache that no heap ever owns, so the inline paths test the owner alone. Nothing
+// writes it.
+extern constinit SizeClassThreadCache s_NoThreadCache;
+
+using ThreadCaches = std::array<SizeClassThreadCache*, kMaxSizeClassHeaps>;
+constexpr ThreadCaches NoThreadCaches()
+{
+    ThreadCaches caches{};
+    caches.fill(&s_NoThreadCache);
+    return caches;
+}
+} // namespace SizeClassDetail
+
+// The calling thread's cache of each heap slot (&s_NoThreadCache until its first use of that heap).
+extern constinit thread_local SizeClassDetail::ThreadCaches t_SizeClassCaches;
 
 class SizeClassHeap
 {
@@ -322,8 +377,8 @@ private:
                                                       : nullptr;
     }
     bool IsSlotStart(uintptr_t entry, const void* pointer, size_t& sizeClass) const;
-    // True, with its class, for the start of a live block of this heap.
-    bool IsLiveBlockStart(const void* pointer, size_t& sizeClass) const;
+    // The same for the heap in that slot (a caller that keeps the slot saves the load of m_Slot).
+    static bool IsSlotStart(uintptr_t entry, const void* pointer, size_t& sizeClass, uint32_t slot);
     static void PushFree(SizeClassThreadCache& cache, char* start, size_t sizeClass);
 
     friend struct SizeClassThreadCache;
@@ -346,7 +401,7 @@ private:
 inline SizeClassThreadCache* SizeClassHeap::CurrentCache(uint32_t slot) const
 {
     SizeClassThreadCache* cache = t_SizeClassCaches[slot];
-    if (cache != nullptr && cache->owner.load(std::memory_order_acquire) == this) [[likely]]
+    if (cache->owner.load(std::memory_order_acquire) == this) [[likely]]
         return cache;
     return nullptr;
 }
@@ -354,8 +409,8 @@ inline SizeClassThreadCache* SizeClassHeap::CurrentCache(uint32_t slot) const
 inline void* SizeClassHeap::AllocateCached(size_t size, uint32_t slot)
 {
     using namespace SizeClassDetail;
-    SizeClassThreadCache* cache = CurrentCache(slot);
-    if (cache == nullptr) [[unlikely]]
+    SizeClassThreadCache* cache = t_SizeClassCaches[slot];
+    if (cache->owner.load(std::memory_order_acquire) != this) [[unlikely]]
         return nullptr;
     SizeClassThreadCache::List& list = cache->lists[ClassOf(size)];
     void* block = list.head;
@@ -364,7 +419,7 @@ inline void* SizeClassHeap::AllocateCached(size_t size, uint32_t slot)
     list.head = LinkOf(block);
     --list.count;
     uint64_t* header = HeaderOf(block);
-    header[0] = m_LiveTag;
+    header[0] = cache->liveTag;
     header[1] = size;
     const size_t used = LoadCounter(cache->usedBytes) + size;
     StoreCounter(cache->usedBytes, used);
@@ -385,24 +440,20 @@ inline void* SizeClassHeap::Allocate(size_t size)
 // the region map is read.
 inline bool SizeClassHeap::IsSlotStart(uintptr_t entry, const void* pointer, size_t& sizeClass) const
 {
+    return IsSlotStart(entry, pointer, sizeClass, m_Slot);
+}
+
+inline bool SizeClassHeap::IsSlotStart(uintptr_t entry, const void* pointer, size_t& sizeClass, uint32_t slot)
+{
     using namespace SizeClassDetail;
-    if ((entry & (kEntrySlotMask << kEntrySlotShift)) != uintptr_t(m_Slot) << kEntrySlotShift)
+    if ((entry & kEntryOwnerMask) != OwnerBitsOf(slot))
         return false;
     sizeClass = entry & kEntryClassMask;
     const ClassGeometry& geometry = kTables.geometry[sizeClass];
-    // The entry is that of the pointer's own region, so the pointer's low bits are its offset there. A
-    // pointer below the first block wraps to an offset beyond the span.
+    // The entry is that of the pointer's own region, so the pointer's low bits are its offset there.
     const uint64_t offset =
         (reinterpret_cast<uintptr_t>(pointer) & (kSizeClassRegionBytes - 1)) - geometry.firstBlock;
-    const uint64_t index = (offset * geometry.inverse) >> kInverseShift;
-    return offset < geometry.span && index * geometry.stride == offset;
-}
-
-inline bool SizeClassHeap::IsLiveBlockStart(const void* pointer, size_t& sizeClass) const
-{
-    const uintptr_t entry = SizeClassDetail::LookUpEntry(pointer);
-    return entry != 0 && IsSlotStart(entry, pointer, sizeClass) &&
-           SizeClassDetail::HeaderOf(pointer)[0] == m_LiveTag;
+    return IsSlotOffset(geometry, offset);
 }
 
 inline void SizeClassHeap::PushFree(SizeClassThreadCache& cache, char* start, size_t sizeClass)
@@ -426,10 +477,13 @@ inline bool SizeClassHeap::IsOverfull(const SizeClassThreadCache& cache, size_t 
 
 inline SizeClassThreadCache* SizeClassHeap::FreeCached(void* block, size_t& sizeClass, uint32_t slot)
 {
-    SizeClassThreadCache* cache = CurrentCache(slot);
-    if (cache == nullptr) [[unlikely]]
+    SizeClassThreadCache* cache = t_SizeClassCaches[slot];
+    if (cache->owner.load(std::memory_order_acquire) != this) [[unlikely]]
         return nullptr;
-    if (!IsLiveBlockStart(block, sizeClass)) [[unlikely]]
+    // The cache's tag is this heap's: its owner is this heap.
+    const uintptr_t entry = SizeClassDetail::LookUpEntry(block);
+    if (!IsSlotStart(entry, block, sizeClass, slot) || SizeClassDetail::HeaderOf(block)[0] != cache->liveTag)
+        [[unlikely]]
         return nullptr;
     PushFree(*cache, static_cast<char*>(block), sizeClass);
     return cache;

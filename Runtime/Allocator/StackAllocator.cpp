@@ -38,6 +38,8 @@ size_t FallbackAlignment(size_t alignment)
 
 } // namespace
 
+constinit StackAllocatorState s_NoThreadStack{};
+
 StackAllocator::StackAllocator(size_t blockSize, MemLabelId fallbackLabel, const char* name,
                                MemoryManager* manager)
     : BaseAllocator(name), m_FallbackLabel(fallbackLabel), m_Manager(manager)
@@ -75,7 +77,7 @@ void StackAllocatorState::PopFreedFrom(uint32_t offset)
     }
     if (offset == 0)
     {
-        top = nullptr;
+        top = block;
         freeArea = block;
         return;
     }
@@ -95,7 +97,7 @@ bool StackAllocator::IsInsideBlock(const void* pointer) const
 // block's own data), as does any address that was never handed out.
 bool StackAllocator::IsLiveBlock(const char* block) const
 {
-    if (m_State.top == nullptr || block > m_State.top || block < m_State.block + kStackHeaderSize)
+    if (m_State.IsEmpty() || block > m_State.top || block < m_State.block + kStackHeaderSize)
         return false;
     if (reinterpret_cast<uintptr_t>(block) % kStackMinAlignment != 0)
         return false;
@@ -228,7 +230,7 @@ bool StackAllocator::FreeIfOwned(void* block)
 // manager's owner search asks before the thread-temporary allocator.
 bool StackAllocator::OwnsPointer(const void* pointer)
 {
-    return pointer != nullptr && m_State.top != nullptr && IsInsideBlock(pointer);
+    return pointer != nullptr && !m_State.IsEmpty() && IsInsideBlock(pointer);
 }
 
 size_t StackAllocator::BlockSize(const void* block)
@@ -249,7 +251,7 @@ void StackAllocator::SetDesiredBlockSize(size_t size)
 void StackAllocator::FrameMaintenance(bool)
 {
     // A block that could not be allocated has size 0 and is tried again here.
-    if (m_State.top == nullptr && m_State.blockSize != m_DesiredBlockSize)
+    if (m_State.IsEmpty() && m_State.blockSize != m_DesiredBlockSize)
         ResizeBlock(m_DesiredBlockSize);
 }
 
@@ -275,6 +277,7 @@ void StackAllocator::ResizeBlock(size_t size)
     m_State.blockSize = size;
     m_State.limit = m_State.block != nullptr ? m_State.block + size : nullptr;
     m_State.freeArea = m_State.block; // only an empty stack changes its block
+    m_State.top = m_State.block;
     AssertMsg(reinterpret_cast<uintptr_t>(m_State.block) % kStackFastAlignment == 0,
               "Stack allocator %s: the system heap returned a block below the default alignment", m_Name);
     PoisonAllocatorRange(m_State.block, m_State.blockSize);

@@ -64,7 +64,7 @@ public:
     MemLabelId GetFallbackLabel() const { return m_FallbackLabel; }
     MemoryManager* GetManager() const { return m_Manager; }
     void SetManager(MemoryManager* manager) { m_Manager = manager; }
-    bool IsEmpty() const { return m_State.top == nullptr; }
+    bool IsEmpty() const { return m_State.IsEmpty(); }
     // True when the pointer lies inside the stack's own block (not in a fallback block).
     bool IsInsideBlock(const void* pointer) const;
 
@@ -87,7 +87,6 @@ private:
     static size_t SizeOf(const char* block) { return StackAllocatorState::SizeOf(block); }
     void CountAllocation(size_t size) { m_State.CountAllocation(size); }
     void CountFree(size_t size) { m_State.CountFree(size); }
-    char* PreviousTop(const char* block) const { return m_State.PreviousTop(block); }
     uint32_t OffsetOf(const char* block) const { return m_State.OffsetOf(block); }
     char* FreeAreaStart() const;
     bool IsLiveBlock(const char* block) const;

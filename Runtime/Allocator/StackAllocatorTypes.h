@@ -57,22 +57,23 @@ struct alignas(64) StackAllocatorState
 
     char* freeArea = nullptr; // 16-byte aligned; the block start when the stack is empty
     char* limit = nullptr;    // end of the block
-    char* top = nullptr;      // the topmost live block, or null when the stack is empty
+    char* top = nullptr;      // the topmost live block, or the block start (offset 0) when the stack is empty
     char* block = nullptr;
     uint64_t checkSeed = 0; // differs per stack, so a header copied from another stack does not pass
     uint64_t counts = 0;    // used bytes | live blocks << 32
     size_t peakUsedBytes = 0;
     size_t blockSize = 0;
 
-    // A request at kStackFastAlignment that fits in the block: bumped and counted. Null sends the
-    // caller down the full path, which serves everything else with the same result.
+    // A request of 1 to kMaxStackBlockSize bytes at kStackFastAlignment that fits in the block: bumped
+    // and counted. Null sends the caller down the full path, which serves everything else (a size of 0
+    // too, as 1) with the same result.
     void* TryAllocateFast(size_t size)
     {
         char* const start = freeArea;
         // Header and size rounded up to the alignment; the size bound keeps the sum from wrapping.
         // A stack without a block has a null limit, so nothing fits.
         const size_t need = (size + kStackHeaderSize + kStackFastAlignment - 1) & ~(kStackFastAlignment - 1);
-        if (size > kMaxStackBlockSize ||
+        if (size - 1 >= kMaxStackBlockSize ||
             reinterpret_cast<uintptr_t>(start) + need > reinterpret_cast<uintptr_t>(limit))
             return nullptr;
         char* result = start + kStackHeaderSize;
@@ -88,8 +89,9 @@ struct alignas(64) StackAllocatorState
     // popped with it out of line.
     bool TryFreeTop(void* pointer)
     {
-        // The top is always a live block: popping removes freed tops.
-        if (pointer != top || pointer == nullptr)
+        // The top is always a live block (popping removes freed tops), unless the stack is empty and
+        // the top is the block start, which is no block.
+        if (pointer != top || pointer == block)
             return false;
         char* const freed = static_cast<char*>(pointer);
         StackBlockHeader& header = HeaderOf(freed);
@@ -101,7 +103,7 @@ struct alignas(64) StackAllocatorState
         header.check = 0; // the block leaves the stack
         if (below == 0)
         {
-            top = nullptr;
+            top = block;
             freeArea = block;
             return true;
         }
@@ -149,12 +151,9 @@ struct alignas(64) StackAllocatorState
         return *reinterpret_cast<StackBlockHeader*>(const_cast<char*>(at) - kStackHeaderSize);
     }
     static size_t SizeOf(const char* at) { return HeaderOf(at).sizeAndFreed >> 1; }
-    char* PreviousTop(const char* at) const
-    {
-        const uint32_t offset = HeaderOf(at).previousTop;
-        return offset != 0 ? block + offset : nullptr;
-    }
-    uint32_t OffsetOf(const char* at) const { return at != nullptr ? static_cast<uint32_t>(at - block) : 0; }
+    // The offset of a live block, or 0 for the top of an empty stack.
+    uint32_t OffsetOf(const char* at) const { return static_cast<uint32_t>(at - block); }
+    bool IsEmpty() const { return top == block; }
     static char* AlignedEnd(const char* at, size_t size)
     {
         const uintptr_t end = reinterpret_cast<uintptr_t>(at) + size;
@@ -204,3 +203,7 @@ struct alignas(64) StackAllocatorState
             StoreCounter(peakUsedBytes, now & kUsedMask);
     }
 };
+
+// A stack without a block, for a thread that has none: nothing fits in it and no pointer is its top,
+// so the inline paths decline everything without a test of their own. Nothing writes it.
+extern constinit StackAllocatorState s_NoThreadStack;

@@ -189,6 +189,59 @@ TEST(SizeClassHeap, RegionEdgesAndFirstSlotOffsets)
     SizeClassHeap::Destroy(heap);
 }
 
+// The slot-start test (one multiplication) against plain division, at every byte around every slot
+// boundary of every class, past the last slot, and for offsets that wrapped below the first block.
+TEST(SizeClassHeap, SlotStartTestMatchesDivision)
+{
+    using SizeClassDetail::IsSlotOffset;
+    for (size_t c = 0; c < kSizeClassCount; ++c)
+    {
+        SCOPED_TRACE(c);
+        const SizeClassDetail::ClassGeometry& geometry = SizeClassDetail::kTables.geometry[c];
+        const auto expected = [&](uint64_t offset)
+        { return offset < geometry.span && offset % geometry.stride == 0; };
+        size_t mismatches = 0;
+        for (uint64_t slot = 0; slot <= geometry.slotCount; ++slot)
+        {
+            const uint64_t start = slot * geometry.stride;
+            for (uint64_t offset = start >= 16 ? start - 16 : 0; offset <= start + 16; ++offset)
+                mismatches += IsSlotOffset(geometry, offset) != expected(offset);
+        }
+        // The region's tail, and the whole region in steps that fall on and between slots.
+        const uint64_t regionEnd = kSizeClassRegionBytes - geometry.firstBlock;
+        for (uint64_t offset = geometry.span; offset < regionEnd; ++offset)
+            mismatches += IsSlotOffset(geometry, offset);
+        for (uint64_t offset = 0; offset < regionEnd; offset += 16)
+            mismatches += IsSlotOffset(geometry, offset) != expected(offset);
+        for (uint64_t below = 1; below <= geometry.firstBlock; ++below)
+            mismatches += IsSlotOffset(geometry, uint64_t(0) - below);
+        EXPECT_EQ(mismatches, 0u);
+    }
+}
+
+// A thread whose caches went back (what thread exit does) and that goes on allocating gets a fresh
+// cache: nothing is served from the one handed back, and the counts stay exact.
+TEST(SizeClassHeap, UseAfterTheThreadCachesWentBack)
+{
+    std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES"));
+    std::vector<void*> blocks;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 40; ++i)
+            blocks.push_back(allocator->Allocate(48, 16));
+        for (size_t i = 0; i < blocks.size(); i += 2)
+            EXPECT_TRUE(allocator->FreeIfOwned(blocks[i]));
+        SizeClassHeap::FlushThreadCaches();
+        for (size_t i = 1; i < blocks.size(); i += 2)
+            EXPECT_TRUE(allocator->FreeIfOwned(blocks[i]));
+        EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u) << round;
+        EXPECT_EQ(allocator->GetAllocatedMemorySize(), 0u) << round;
+        blocks.clear();
+    }
+    EXPECT_EQ(allocator->GetSizeClassHeap()->GetRegionCount(), 1u);
+    SizeClassHeap::FlushThreadCaches();
+}
+
 TEST(SizeClassHeap, CountsAndReuse)
 {
     std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES"));
@@ -315,6 +368,48 @@ TEST(SizeClassHeap, ThreadExitReturnsItsCache)
     EXPECT_EQ(allocator->GetSizeClassHeap()->GetRegionCount(), regions);
     EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
     EXPECT_EQ(allocator->GetAllocatedMemorySize(), 0u);
+}
+
+// A thread-local object made before the thread's first cache is destroyed after the caches went back
+// at thread exit; the blocks it takes and frees then must not go to a cache that nothing hands back
+// (the slots that cache held would be lost to every other thread).
+TEST(SizeClassHeap, FreesAfterTheThreadsCachesWentBackLoseNoSlots)
+{
+    SizeClassRegionSource source{&BudgetRegions::Map, &BudgetRegions::Unmap};
+    BudgetRegions::budget = 1;
+    std::unique_ptr<SizeClassAllocator> allocator(MakeAllocator("ALLOC_SIZES", &source));
+    struct LateUser
+    {
+        SizeClassAllocator* allocator = nullptr;
+        ~LateUser()
+        {
+            if (allocator != nullptr)
+                allocator->Deallocate(allocator->Allocate(kMaxSizeClassBlock, 16));
+        }
+    };
+    std::thread(
+        [&]
+        {
+            // Made (and its destruction registered) before the thread's first cache.
+            thread_local LateUser late;
+            late.allocator = allocator.get();
+            allocator->Deallocate(allocator->Allocate(kMaxSizeClassBlock, 16));
+        })
+        .join();
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
+    // The one region's 127 slots of the largest class are all there for this thread.
+    std::vector<void*> blocks;
+    size_t inRegion = 0;
+    for (int i = 0; i < 127; ++i)
+    {
+        blocks.push_back(allocator->Allocate(kMaxSizeClassBlock, 16));
+        ASSERT_NE(blocks.back(), nullptr);
+        inRegion += allocator->GetSizeClassHeap()->InRegion(blocks.back()) ? 1 : 0;
+    }
+    EXPECT_EQ(inRegion, 127u);
+    for (void* block : blocks)
+        EXPECT_TRUE(allocator->FreeIfOwned(block));
+    EXPECT_EQ(allocator->GetNumberOfAllocations(), 0u);
 }
 
 // A heap destroyed while this thread still caches its slots: a new heap that takes the same slot

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/Tests/AllocatorTestSupport.h"
 #include "Runtime/Allocator/ThreadsafeLinearAllocator.h"
@@ -404,6 +405,48 @@ TEST_F(StackAllocatorTest, FastPathDeclinesWhatDoesNotFit)
     EXPECT_EQ(stack.TryAllocateFast(32), nullptr) << "no room is left after the header";
     EXPECT_TRUE(stack.TryFreeTop(most));
     ExpectEmptyCounters();
+}
+
+// The top of an empty stack is the block start, which no block ever is: the fast free refuses it (it
+// would read a header in front of the block) whether the stack is empty or not. A size of 0 is left
+// to the full path, which serves it as 1 byte.
+TEST_F(StackAllocatorTest, FastPathsLeaveTheBlockStartAndSizeZeroAlone)
+{
+    void* first = stack.TryAllocateFast(16);
+    ASSERT_NE(first, nullptr);
+    char* const start = static_cast<char*>(first) - kStackHeaderSize;
+    ASSERT_TRUE(stack.IsInsideBlock(start));
+    EXPECT_FALSE(stack.TryFreeTop(start));
+    EXPECT_TRUE(stack.TryFreeTop(first));
+    ExpectEmptyCounters();
+    EXPECT_FALSE(stack.TryFreeTop(start));
+    EXPECT_FALSE(stack.TryFreeTop(nullptr));
+    ExpectEmptyCounters();
+    EXPECT_EQ(stack.TryAllocateFast(16), first) << "the refused frees left the stack as it was";
+    EXPECT_TRUE(stack.TryFreeTop(first));
+
+    EXPECT_EQ(stack.TryAllocateFast(0), nullptr);
+    ExpectEmptyCounters();
+}
+
+// The entry points hand a temporary request of 0 bytes to the full path, which gives the thread's
+// stack a block of 1 byte, as the inline path did.
+TEST(StackAllocatorEntryPoints, ZeroBytesUnderTheTemporaryLabelAreOneByteOfTheThreadsStack)
+{
+    const StackAllocatorState* state = t_ProcessTempStack;
+    if (state->block == nullptr)
+        GTEST_SKIP() << "this process serves labels from the system heap";
+    BaseAllocator* threadTemp = GetMemoryManager().GetThreadTempAllocator();
+    ASSERT_NE(threadTemp, nullptr);
+    const size_t used = threadTemp->GetAllocatedMemorySize();
+    void* block = MALLOC_WITH_LABEL(kMemTempAlloc, 0);
+    ASSERT_NE(block, nullptr);
+    EXPECT_GE(static_cast<char*>(block), state->block);
+    EXPECT_LT(static_cast<char*>(block), state->limit);
+    EXPECT_EQ(threadTemp->BlockSize(block), 1u);
+    EXPECT_EQ(threadTemp->GetAllocatedMemorySize(), used + 1);
+    FREE_WITH_LABEL(kMemTempAlloc, block);
+    EXPECT_EQ(threadTemp->GetAllocatedMemorySize(), used);
 }
 
 // Blocks whose size is no multiple of the alignment (and no block at all): the fast path fills the
