@@ -1238,8 +1238,16 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
 
     // Read before the decrement: once it is done another thread may recycle the group.
     const JobFunc completion = group->completion;
-    uint32_t r =
-        group->remaining.fetch_sub(static_cast<uint32_t>(decrement)) - static_cast<uint32_t>(decrement);
+    uint32_t r = 0;
+    // A group's own record is its only job. When the count holds exactly what this thread gives
+    // back (no completion pending, no hold by the submission queue, or only the hold this thread
+    // carries), nobody else counts on the group any more: the count only falls once the group is
+    // submitted, so a stale read would be larger. Its finisher then owns it without a locked
+    // decrement.
+    if (inlined && group->remaining.load(std::memory_order_acquire) == static_cast<uint32_t>(decrement))
+        group->remaining.store(0, std::memory_order_relaxed);
+    else
+        r = group->remaining.fetch_sub(static_cast<uint32_t>(decrement)) - static_cast<uint32_t>(decrement);
     if (completion != nullptr && (r & ~kGroupHoldBit) == 1)
     {
         {
@@ -1534,7 +1542,9 @@ JobFence JobQueue::HoldForBatch(JobGroup* group)
 {
     // Counted as pending from here on: a waiter on its fence may already run it.
     JobQueueInternals::AddPending(*this, static_cast<int64_t>(GroupJobCount(group)));
-    group->remaining.fetch_or(kGroupHoldBit);
+    // Nobody holds the group's fence yet.
+    group->remaining.store(group->remaining.load(std::memory_order_relaxed) | kGroupHoldBit,
+                           std::memory_order_relaxed);
     group->node->SetNext(nullptr);
     return JobFence{group, LoadHead(group).counter + kJobTagSubmittedOffset};
 }
@@ -1553,18 +1563,65 @@ void JobQueue::SubmitBatch(JobGroup* first, JobGroup* last)
 {
     if (first == nullptr)
         return;
-    size_t groups = 0;
-    for (AtomicNode* node = first->node; node != nullptr; node = node->Next())
+    // The held groups are dispatched here, as an immediate submission would: their jobs go onto the
+    // calling thread's ready queue (or the shared stack) in one chain, published with one store, and
+    // the workers are woken once for the lot. A group a waiter already dispatched only loses its
+    // hold. Each link is read before its group is dispatched: from then on it may complete and be
+    // recycled.
+    JobInfo* readyFirst = nullptr;
+    JobInfo* readyLast = nullptr;
+    size_t ready = 0;
+    for (AtomicNode* node = first->node; node != nullptr;)
     {
-        if (GroupJobCount(static_cast<JobGroup*>(node->Data(0))) != 0)
-            ++groups;
-        if (node == last->node)
-            break;
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+        AtomicNode* next = node == last->node ? nullptr : node->Next();
+        node->SetNext(nullptr);
+        node = next;
+        JobInfo* jobs = ClaimHeldGroup(group);
+        if (jobs == nullptr)
+            continue;
+        const size_t count = GroupJobCount(group);
+        if (IsRealDependency(group->dependency))
+        {
+            PlaceBehind(jobs, group->lastJob, count, group->dependency);
+            continue;
+        }
+        if (readyLast != nullptr)
+            readyLast->SetNext(jobs);
+        else
+            readyFirst = jobs;
+        readyLast = group->lastJob;
+        ready += count;
     }
-    AtomicQueueEnqueueAll(m_SubmissionQueue, first->node, last->node);
-    // One wake-up for the lot, for no more workers than it can feed: one per group, each of which
-    // wakes others for the rest of its jobs when it is taken out.
-    ReleaseWorkers(groups);
+    if (readyFirst == nullptr)
+        return;
+    PushReady(readyFirst, readyLast, ready);
+    JobQueueInternals::WakeForReady(*this, ready);
+}
+
+JobInfo* JobQueue::ClaimHeldGroup(JobGroup* group)
+{
+    AtomicTaggedPointer seen = LoadHead(group);
+    while (seen.node != nullptr && (seen.counter & 1) == 0)
+    {
+        if (AtomicTagged::CompareAndSwap(&group->head, seen, AtomicTaggedPointer{nullptr, seen.counter + 1}))
+        {
+            // Nobody else counts on the group until its jobs are published: the hold goes with a
+            // plain store.
+            group->remaining.store(group->remaining.load(std::memory_order_relaxed) & ~kGroupHoldBit,
+                                   std::memory_order_relaxed);
+            return static_cast<JobInfo*>(seen.node);
+        }
+    }
+    // Dispatched by a thread that waited for it (or for a group behind it): once it is finished
+    // too, the last hand to let go recycles it.
+    if (group->remaining.fetch_sub(kGroupHoldBit) - kGroupHoldBit == 0)
+    {
+        while ((LoadHead(group).counter & 1) != 0)
+            YieldProcessor();
+        RecycleGroup(group);
+    }
+    return nullptr;
 }
 
 JobFence JobQueue::ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency,
