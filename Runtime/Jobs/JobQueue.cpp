@@ -551,9 +551,11 @@ struct JobQueueInternals
 
     // Pending jobs are counted where they are submitted or started: in the calling thread's own
     // share when it has a ready queue (no shared write), else in the queue's shared count.
-    static void AddPending(JobQueue& queue, int64_t n)
+    static void AddPending(JobQueue& queue, int64_t n) { AddPendingAt(queue, OwnSlot(queue), n); }
+
+    // The same for the caller's own slot, already looked up (OwnSlot).
+    static void AddPendingAt(JobQueue& queue, int slot, int64_t n)
     {
-        const int slot = OwnSlot(queue);
         if (slot < 0)
         {
             queue.m_PendingJobs.fetch_add(static_cast<int32_t>(n));
@@ -738,7 +740,7 @@ struct JobQueueInternals
                         WakeUpTo(queue, 1, queue.m_SearchingWorkers.load(std::memory_order_seq_cst));
                 }
                 if (job != nullptr)
-                    RunTakenJob(queue, job);
+                    RunTakenJob(queue, job, slot);
                 else
                 {
                     // A queued group is nobody's to run at hand: whoever takes it pays for it.
@@ -808,10 +810,10 @@ struct JobQueueInternals
 
     // Runs a job taken from another thread's queue (or the shared stack) and keeps count of those
     // that ran too briefly to be worth taking (see StealBackOff).
-    static void RunTakenJob(JobQueue& queue, JobInfo* job)
+    static void RunTakenJob(JobQueue& queue, JobInfo* job, int slot)
     {
         const uint64_t start = ReadCycleCounter();
-        queue.ExecuteJob(job, 1);
+        queue.ExecuteJob(job, 1, slot);
         const bool brief = ReadCycleCounter() - start < kJobShortJobTicks && start != 0;
         t_ShortSteals = brief ? std::min(t_ShortSteals + 1, kJobMaxStealBackOffSteps) : 0;
     }
@@ -1210,9 +1212,9 @@ void JobQueue::PlaceBehind(JobInfo* first, JobInfo* last, size_t count, JobFence
     JobQueueInternals::WakeForReady(*this, count);
 }
 
-bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
+bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement, int slot)
 {
-    JobQueueInternals::AddPending(*this, -1);
+    JobQueueInternals::AddPendingAt(*this, slot, -1);
     JobGroup* group = job->group;
     // The group's own record is not freed here: once the group is finished, a holder of its
     // submission may recycle it (record included) while this thread is still on its way out.
@@ -1282,12 +1284,14 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
         t_NextJob = first;
         first = first == last ? nullptr : first->NextJob();
         --count;
-        PushReady(first, last, count);
+        if (first != nullptr)
+            JobQueueInternals::PushChain(*this, slot, first, last);
         JobQueueInternals::WakeOthers(*this, count);
     }
     else
     {
-        PushReady(first, last, count);
+        if (first != nullptr)
+            JobQueueInternals::PushChain(*this, slot, first, last);
         JobQueueInternals::WakeForReady(*this, count);
     }
     if (r == 0)
@@ -1320,7 +1324,8 @@ bool JobQueue::DispatchFromQueue(JobGroup* group, bool holdsQueue)
                 JobQueueInternals::WakeOthers(*this, others);
             }
             holdConsumed = holdsQueue;
-            finished = ExecuteJob(first, holdsQueue ? static_cast<int32_t>(1u + kGroupHoldBit) : 1);
+            finished = ExecuteJob(first, holdsQueue ? static_cast<int32_t>(1u + kGroupHoldBit) : 1,
+                                  JobQueueInternals::OwnSlot(*this));
         }
     }
     if (holdsQueue && !holdConsumed)
@@ -1346,9 +1351,10 @@ bool JobQueue::TakeQueuedGroup()
 
 bool JobQueue::ExecuteOne()
 {
-    if (JobInfo* job = JobQueueInternals::FindJob(*this, JobQueueInternals::OwnSlot(*this)))
+    const int slot = JobQueueInternals::OwnSlot(*this);
+    if (JobInfo* job = JobQueueInternals::FindJob(*this, slot))
     {
-        ExecuteJob(job, 1);
+        ExecuteJob(job, 1, slot);
         return true;
     }
     return TakeQueuedGroup();
@@ -1373,7 +1379,7 @@ void JobQueue::WaitImpl(JobFence fence, bool mayBlock)
             return;
         if (JobInfo* job = JobQueueInternals::FindJob(*this, slot))
         {
-            ExecuteJob(job, 1);
+            ExecuteJob(job, 1, slot);
             spins = 0;
             continue;
         }
@@ -1441,13 +1447,13 @@ void* JobQueue::WorkerLoop(void* userData)
             // arranged enough searchers for what remains.
             if (job != nullptr)
             {
-                queue->ExecuteJob(job, 1);
+                queue->ExecuteJob(job, 1, slot);
                 continue;
             }
             StealBackOff();
             if (JobInfo* taken = JobQueueInternals::FindJob(*queue, slot))
             {
-                JobQueueInternals::RunTakenJob(*queue, taken);
+                JobQueueInternals::RunTakenJob(*queue, taken, slot);
                 continue;
             }
         }
@@ -1525,8 +1531,9 @@ JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence depend
     ResetGroup(group, job, 1, resolved);
     const uint64_t counter = UnsharedCounter(group);
     StoreHeadUnshared(group, AtomicTaggedPointer{nullptr, counter + kJobTagRunningOffset});
-    JobQueueInternals::AddPending(*this, 1);
-    PushReady(job, job, 1);
+    const int slot = JobQueueInternals::OwnSlot(*this);
+    JobQueueInternals::AddPendingAt(*this, slot, 1);
+    JobQueueInternals::PushChain(*this, slot, job, job);
     JobQueueInternals::WakeForReady(*this, 1);
     return JobFence{group, counter + kJobTagSubmittedOffset};
 }

@@ -143,8 +143,9 @@ private:
     bool IsRealDependency(const JobFence& fence) const;
     void PushReady(JobInfo* first, JobInfo* last, size_t count);
     void PlaceBehind(JobInfo* first, JobInfo* last, size_t count, JobFence dependency);
-    // Runs one job; returns true when it finished its group.
-    bool ExecuteJob(JobInfo* job, int32_t decrement);
+    // Runs one job on the calling thread, whose own ready queue is slot (OwnSlot; -1 for none);
+    // returns true when it finished its group.
+    bool ExecuteJob(JobInfo* job, int32_t decrement, int slot);
     bool DispatchFromQueue(JobGroup* group, bool holdsQueue);
     // Takes the chain of a held group for its dispatch and drops the hold; null (the hold dropped
     // too) when a waiter dispatched the group first.
