@@ -7,10 +7,13 @@
 // each depending on the one before (scheduling plus hand-over latency), against a task group in
 // which each task runs the next. The engine's main queue has processors - 1 workers and the waiting
 // thread runs jobs too; the task library uses every processor, the calling thread included. Runs
-// standalone: `bench_jobs --benchmark_repetitions=5`; compare the medians.
+// standalone: `bench_jobs --benchmark_repetitions=5`; compare the medians. ENGINE_BENCH_WORKERS=n
+// gives the engine's main queue n workers instead (how much of a figure is the other workers' share
+// of a loaded machine).
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -34,7 +37,10 @@ struct JobSystemScope
     JobSystemScope()
     {
         MemoryManagerAttachThread(0x100000);
-        JobSystemCreate();
+        if (const char* workers = getenv("ENGINE_BENCH_WORKERS"))
+            JobSystemCreateWithWorkers(atoi(workers));
+        else
+            JobSystemCreate();
     }
     ~JobSystemScope()
     {

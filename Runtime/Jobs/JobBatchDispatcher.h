@@ -1,7 +1,7 @@
 #pragma once
 // The batch dispatcher: collects job groups on the main queue and submits them together, so a
-// frame's many small schedulings cost one submission-queue operation and one worker wake-up, for
-// at most as many workers as it has jobs.
+// frame's many small schedulings cost one publication on the submitting thread's ready queue and
+// one worker wake-up, for at most as many workers as it has jobs.
 // Collected groups are held (never recycled) until their chain is submitted; their fences are
 // valid from the moment they are handed out, and waiting on one runs it on the waiting thread even
 // before the chain is submitted. A dispatcher is used by one thread at a time; the jobs it submits

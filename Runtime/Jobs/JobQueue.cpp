@@ -551,9 +551,11 @@ struct JobQueueInternals
 
     // Pending jobs are counted where they are submitted or started: in the calling thread's own
     // share when it has a ready queue (no shared write), else in the queue's shared count.
-    static void AddPending(JobQueue& queue, int64_t n)
+    static void AddPending(JobQueue& queue, int64_t n) { AddPendingAt(queue, OwnSlot(queue), n); }
+
+    // The same for the caller's own slot, already looked up (OwnSlot).
+    static void AddPendingAt(JobQueue& queue, int slot, int64_t n)
     {
-        const int slot = OwnSlot(queue);
         if (slot < 0)
         {
             queue.m_PendingJobs.fetch_add(static_cast<int32_t>(n));
@@ -738,7 +740,7 @@ struct JobQueueInternals
                         WakeUpTo(queue, 1, queue.m_SearchingWorkers.load(std::memory_order_seq_cst));
                 }
                 if (job != nullptr)
-                    RunTakenJob(queue, job);
+                    RunTakenJob(queue, job, slot);
                 else
                 {
                     // A queued group is nobody's to run at hand: whoever takes it pays for it.
@@ -808,10 +810,10 @@ struct JobQueueInternals
 
     // Runs a job taken from another thread's queue (or the shared stack) and keeps count of those
     // that ran too briefly to be worth taking (see StealBackOff).
-    static void RunTakenJob(JobQueue& queue, JobInfo* job)
+    static void RunTakenJob(JobQueue& queue, JobInfo* job, int slot)
     {
         const uint64_t start = ReadCycleCounter();
-        queue.ExecuteJob(job, 1);
+        queue.ExecuteJob(job, 1, slot);
         const bool brief = ReadCycleCounter() - start < kJobShortJobTicks && start != 0;
         t_ShortSteals = brief ? std::min(t_ShortSteals + 1, kJobMaxStealBackOffSteps) : 0;
     }
@@ -1210,9 +1212,9 @@ void JobQueue::PlaceBehind(JobInfo* first, JobInfo* last, size_t count, JobFence
     JobQueueInternals::WakeForReady(*this, count);
 }
 
-bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
+bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement, int slot)
 {
-    JobQueueInternals::AddPending(*this, -1);
+    JobQueueInternals::AddPendingAt(*this, slot, -1);
     JobGroup* group = job->group;
     // The group's own record is not freed here: once the group is finished, a holder of its
     // submission may recycle it (record included) while this thread is still on its way out.
@@ -1238,8 +1240,16 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
 
     // Read before the decrement: once it is done another thread may recycle the group.
     const JobFunc completion = group->completion;
-    uint32_t r =
-        group->remaining.fetch_sub(static_cast<uint32_t>(decrement)) - static_cast<uint32_t>(decrement);
+    uint32_t r = 0;
+    // A group's own record is its only job. When the count holds exactly what this thread gives
+    // back (no completion pending, no hold by the submission queue, or only the hold this thread
+    // carries), nobody else counts on the group any more: the count only falls once the group is
+    // submitted, so a stale read would be larger. Its finisher then owns it without a locked
+    // decrement.
+    if (inlined && group->remaining.load(std::memory_order_acquire) == static_cast<uint32_t>(decrement))
+        group->remaining.store(0, std::memory_order_relaxed);
+    else
+        r = group->remaining.fetch_sub(static_cast<uint32_t>(decrement)) - static_cast<uint32_t>(decrement);
     if (completion != nullptr && (r & ~kGroupHoldBit) == 1)
     {
         {
@@ -1274,12 +1284,14 @@ bool JobQueue::ExecuteJob(JobInfo* job, int32_t decrement)
         t_NextJob = first;
         first = first == last ? nullptr : first->NextJob();
         --count;
-        PushReady(first, last, count);
+        if (first != nullptr)
+            JobQueueInternals::PushChain(*this, slot, first, last);
         JobQueueInternals::WakeOthers(*this, count);
     }
     else
     {
-        PushReady(first, last, count);
+        if (first != nullptr)
+            JobQueueInternals::PushChain(*this, slot, first, last);
         JobQueueInternals::WakeForReady(*this, count);
     }
     if (r == 0)
@@ -1312,7 +1324,8 @@ bool JobQueue::DispatchFromQueue(JobGroup* group, bool holdsQueue)
                 JobQueueInternals::WakeOthers(*this, others);
             }
             holdConsumed = holdsQueue;
-            finished = ExecuteJob(first, holdsQueue ? static_cast<int32_t>(1u + kGroupHoldBit) : 1);
+            finished = ExecuteJob(first, holdsQueue ? static_cast<int32_t>(1u + kGroupHoldBit) : 1,
+                                  JobQueueInternals::OwnSlot(*this));
         }
     }
     if (holdsQueue && !holdConsumed)
@@ -1338,9 +1351,10 @@ bool JobQueue::TakeQueuedGroup()
 
 bool JobQueue::ExecuteOne()
 {
-    if (JobInfo* job = JobQueueInternals::FindJob(*this, JobQueueInternals::OwnSlot(*this)))
+    const int slot = JobQueueInternals::OwnSlot(*this);
+    if (JobInfo* job = JobQueueInternals::FindJob(*this, slot))
     {
-        ExecuteJob(job, 1);
+        ExecuteJob(job, 1, slot);
         return true;
     }
     return TakeQueuedGroup();
@@ -1365,7 +1379,7 @@ void JobQueue::WaitImpl(JobFence fence, bool mayBlock)
             return;
         if (JobInfo* job = JobQueueInternals::FindJob(*this, slot))
         {
-            ExecuteJob(job, 1);
+            ExecuteJob(job, 1, slot);
             spins = 0;
             continue;
         }
@@ -1433,13 +1447,13 @@ void* JobQueue::WorkerLoop(void* userData)
             // arranged enough searchers for what remains.
             if (job != nullptr)
             {
-                queue->ExecuteJob(job, 1);
+                queue->ExecuteJob(job, 1, slot);
                 continue;
             }
             StealBackOff();
             if (JobInfo* taken = JobQueueInternals::FindJob(*queue, slot))
             {
-                JobQueueInternals::RunTakenJob(*queue, taken);
+                JobQueueInternals::RunTakenJob(*queue, taken, slot);
                 continue;
             }
         }
@@ -1517,8 +1531,9 @@ JobFence JobQueue::ScheduleJob(JobFunc function, void* userData, JobFence depend
     ResetGroup(group, job, 1, resolved);
     const uint64_t counter = UnsharedCounter(group);
     StoreHeadUnshared(group, AtomicTaggedPointer{nullptr, counter + kJobTagRunningOffset});
-    JobQueueInternals::AddPending(*this, 1);
-    PushReady(job, job, 1);
+    const int slot = JobQueueInternals::OwnSlot(*this);
+    JobQueueInternals::AddPendingAt(*this, slot, 1);
+    JobQueueInternals::PushChain(*this, slot, job, job);
     JobQueueInternals::WakeForReady(*this, 1);
     return JobFence{group, counter + kJobTagSubmittedOffset};
 }
@@ -1534,7 +1549,9 @@ JobFence JobQueue::HoldForBatch(JobGroup* group)
 {
     // Counted as pending from here on: a waiter on its fence may already run it.
     JobQueueInternals::AddPending(*this, static_cast<int64_t>(GroupJobCount(group)));
-    group->remaining.fetch_or(kGroupHoldBit);
+    // Nobody holds the group's fence yet.
+    group->remaining.store(group->remaining.load(std::memory_order_relaxed) | kGroupHoldBit,
+                           std::memory_order_relaxed);
     group->node->SetNext(nullptr);
     return JobFence{group, LoadHead(group).counter + kJobTagSubmittedOffset};
 }
@@ -1553,18 +1570,65 @@ void JobQueue::SubmitBatch(JobGroup* first, JobGroup* last)
 {
     if (first == nullptr)
         return;
-    size_t groups = 0;
-    for (AtomicNode* node = first->node; node != nullptr; node = node->Next())
+    // The held groups are dispatched here, as an immediate submission would: their jobs go onto the
+    // calling thread's ready queue (or the shared stack) in one chain, published with one store, and
+    // the workers are woken once for the lot. A group a waiter already dispatched only loses its
+    // hold. Each link is read before its group is dispatched: from then on it may complete and be
+    // recycled.
+    JobInfo* readyFirst = nullptr;
+    JobInfo* readyLast = nullptr;
+    size_t ready = 0;
+    for (AtomicNode* node = first->node; node != nullptr;)
     {
-        if (GroupJobCount(static_cast<JobGroup*>(node->Data(0))) != 0)
-            ++groups;
-        if (node == last->node)
-            break;
+        JobGroup* group = static_cast<JobGroup*>(node->Data(0));
+        AtomicNode* next = node == last->node ? nullptr : node->Next();
+        node->SetNext(nullptr);
+        node = next;
+        JobInfo* jobs = ClaimHeldGroup(group);
+        if (jobs == nullptr)
+            continue;
+        const size_t count = GroupJobCount(group);
+        if (IsRealDependency(group->dependency))
+        {
+            PlaceBehind(jobs, group->lastJob, count, group->dependency);
+            continue;
+        }
+        if (readyLast != nullptr)
+            readyLast->SetNext(jobs);
+        else
+            readyFirst = jobs;
+        readyLast = group->lastJob;
+        ready += count;
     }
-    AtomicQueueEnqueueAll(m_SubmissionQueue, first->node, last->node);
-    // One wake-up for the lot, for no more workers than it can feed: one per group, each of which
-    // wakes others for the rest of its jobs when it is taken out.
-    ReleaseWorkers(groups);
+    if (readyFirst == nullptr)
+        return;
+    PushReady(readyFirst, readyLast, ready);
+    JobQueueInternals::WakeForReady(*this, ready);
+}
+
+JobInfo* JobQueue::ClaimHeldGroup(JobGroup* group)
+{
+    AtomicTaggedPointer seen = LoadHead(group);
+    while (seen.node != nullptr && (seen.counter & 1) == 0)
+    {
+        if (AtomicTagged::CompareAndSwap(&group->head, seen, AtomicTaggedPointer{nullptr, seen.counter + 1}))
+        {
+            // Nobody else counts on the group until its jobs are published: the hold goes with a
+            // plain store.
+            group->remaining.store(group->remaining.load(std::memory_order_relaxed) & ~kGroupHoldBit,
+                                   std::memory_order_relaxed);
+            return static_cast<JobInfo*>(seen.node);
+        }
+    }
+    // Dispatched by a thread that waited for it (or for a group behind it): once it is finished
+    // too, the last hand to let go recycles it.
+    if (group->remaining.fetch_sub(kGroupHoldBit) - kGroupHoldBit == 0)
+    {
+        while ((LoadHead(group).counter & 1) != 0)
+            YieldProcessor();
+        RecycleGroup(group);
+    }
+    return nullptr;
 }
 
 JobFence JobQueue::ScheduleMultiple(const JobFuncAndData* jobs, size_t count, JobFence dependency,

@@ -103,10 +103,11 @@ public:
     // Groups built but not yet submitted, for the batch dispatcher: Build* fill a
     // group exactly as the scheduling calls do (null when there is nothing to
     // run); HoldForBatch keeps the group alive until its chain is submitted and
-    // returns its fence; SubmitBatch appends a chain of held groups, linked with
-    // LinkBatch, to the submission queue in one operation and wakes workers once
-    // for the lot: at most one per group (the worker that takes a group out
-    // wakes others for the rest of its jobs).
+    // returns its fence; SubmitBatch dispatches a chain of held groups, linked with
+    // LinkBatch, as immediate submissions: the jobs of those without a pending
+    // dependency go onto the calling thread's ready queue in one chain (published
+    // with one store), and workers are woken once for the lot, for no more than it
+    // has jobs.
     JobGroup* BuildJobGroup(JobFunc function, void* userData, JobFence dependency, JobScheduleFlags flags);
     JobGroup* BuildForEachGroup(JobForEachFunc function, void* userData, unsigned count, JobFunc completion,
                                 JobFence dependency, JobScheduleFlags flags);
@@ -142,9 +143,13 @@ private:
     bool IsRealDependency(const JobFence& fence) const;
     void PushReady(JobInfo* first, JobInfo* last, size_t count);
     void PlaceBehind(JobInfo* first, JobInfo* last, size_t count, JobFence dependency);
-    // Runs one job; returns true when it finished its group.
-    bool ExecuteJob(JobInfo* job, int32_t decrement);
+    // Runs one job on the calling thread, whose own ready queue is slot (OwnSlot; -1 for none);
+    // returns true when it finished its group.
+    bool ExecuteJob(JobInfo* job, int32_t decrement, int slot);
     bool DispatchFromQueue(JobGroup* group, bool holdsQueue);
+    // Takes the chain of a held group for its dispatch and drops the hold; null (the hold dropped
+    // too) when a waiter dispatched the group first.
+    JobInfo* ClaimHeldGroup(JobGroup* group);
     bool TakeQueuedGroup();
     // After the workers stopped: releases the groups still in the submission queue.
     void DrainSubmissionQueue();

@@ -117,6 +117,49 @@ TEST_F(JobBatchDispatcherTest, WaitingOnACollectedJobRunsItAndTheLaterKickIsHarm
     EXPECT_EQ(counter.load(), 51);
 }
 
+// Collected groups dispatched before the kick, by a wait or by a job scheduled behind one, mixed
+// with groups only the kick dispatches: every job runs once, in dependency order, and the early
+// ones are recycled by whichever of the kick and their last job comes second.
+TEST_F(JobBatchDispatcherTest, GroupsDispatchedBeforeTheKickRunOnceAndAreRecycled)
+{
+    JobBatchDispatcher dispatcher;
+    JobBatchDispatcherInit(dispatcher, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
+    for (int round = 0; round < 20; ++round)
+    {
+        std::atomic<int> counter{0};
+        Ordered ordered;
+        JobFence waited, parallel, later, behind;
+        ScheduleJobWithDependency(dispatcher, waited, &IncrementJob, &counter, JobFence());
+        JobBatchDispatcherScheduleJob(dispatcher, parallel, &FirstStep, &ordered, 4, nullptr, JobFence());
+        JobBatchDispatcherScheduleJob(dispatcher, later, &IncrementAt, &counter, 3, nullptr, waited);
+        const JobFence waitedKept = waited;
+        const JobFence parallelKept = parallel;
+        WaitForJobFence(waited);
+        EXPECT_EQ(counter.load(), 1);
+        // Placed behind a collected group: the placement dispatches that group.
+        ScheduleJobWithFenceAndDependency(behind, &SecondStep, &ordered, parallel);
+        SyncFence(behind);
+        EXPECT_EQ(ordered.secondSawFirst.load(), 4);
+        EXPECT_FALSE(JobFenceIsDone(later)) << "only the kick or a wait dispatches a collected group";
+        JobBatchDispatcherKick(dispatcher);
+        SyncFence(later);
+        EXPECT_EQ(counter.load(), 4);
+        SyncFence(parallel);
+        SyncFence(waited);
+        EXPECT_EQ(ordered.firstDone.load(), 4);
+        EXPECT_EQ(GetJobQueue()->GetPendingJobs(), 0);
+        // Recycled groups: their old fences stay done.
+        for (int i = 0; i < 20; ++i)
+        {
+            JobFence again = ScheduleJobAndReturnFence(&IncrementJob, &counter);
+            SyncFence(again);
+        }
+        EXPECT_TRUE(JobFenceIsDone(waitedKept));
+        EXPECT_TRUE(JobFenceIsDone(parallelKept));
+        EXPECT_EQ(counter.load(), 24);
+    }
+}
+
 TEST_F(JobBatchDispatcherTest, ChainedDependencyAndCompletionKeepTheirOrder)
 {
     JobBatchDispatcher dispatcher;
