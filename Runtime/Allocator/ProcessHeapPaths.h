@@ -42,19 +42,39 @@ inline void AddToOwnCount(std::atomic<int64_t>& live, int64_t delta)
     live.store(live.load(std::memory_order_relaxed) + delta, std::memory_order_relaxed);
 }
 
-inline void* AllocateProcessSmall(size_t size, size_t alignment, uint32_t id)
+// What both paths need for a label: its heap and slot, and the calling thread's live count of it. False
+// (the request goes to the manager) for an unknown label, a label without size classes, or a thread
+// without counts of its own.
+struct ProcessHeapAccess
 {
-    if (size - 1 >= kMaxSizeClassBlock || alignment > kServedAlignment || id >= uint32_t(kMemLabelCount))
-        return nullptr;
+    SizeClassHeap* heap;
+    uint32_t slot;
+    std::atomic<int64_t>* live;
+};
+
+inline bool AccessProcessHeap(uint32_t id, ProcessHeapAccess& access)
+{
+    if (id >= uint32_t(kMemLabelCount))
+        return false;
     std::atomic<int64_t>* counts = t_ProcessLabelCounts;
     if (counts == nullptr)
+        return false;
+    access.heap = s_ProcessLabelHeaps[id].heap.load(std::memory_order_acquire);
+    if (access.heap == nullptr)
+        return false;
+    access.slot = s_ProcessLabelHeaps[id].slot.load(std::memory_order_relaxed);
+    access.live = &counts[id];
+    return true;
+}
+
+inline void* AllocateProcessSmall(size_t size, size_t alignment, uint32_t id)
+{
+    ProcessHeapAccess access;
+    if (size - 1 >= kMaxSizeClassBlock || alignment > kServedAlignment || !AccessProcessHeap(id, access))
         return nullptr;
-    SizeClassHeap* heap = s_ProcessLabelHeaps[id].heap.load(std::memory_order_acquire);
-    if (heap == nullptr)
-        return nullptr;
-    void* block = heap->AllocateCached(size, s_ProcessLabelHeaps[id].slot.load(std::memory_order_relaxed));
+    void* block = access.heap->AllocateCached(size, access.slot);
     if (block != nullptr)
-        AddToOwnCount(counts[id], 1);
+        AddToOwnCount(*access.live, 1);
     return block;
 }
 
@@ -62,22 +82,16 @@ inline void* AllocateProcessSmall(size_t size, size_t alignment, uint32_t id)
 // cache (which gives a batch back to its class when the list grew too long).
 inline bool FreeProcessSmall(void* pointer, uint32_t id)
 {
-    if (id >= uint32_t(kMemLabelCount))
-        return false;
-    std::atomic<int64_t>* counts = t_ProcessLabelCounts;
-    if (counts == nullptr)
-        return false;
-    SizeClassHeap* heap = s_ProcessLabelHeaps[id].heap.load(std::memory_order_acquire);
-    if (heap == nullptr)
+    ProcessHeapAccess access;
+    if (!AccessProcessHeap(id, access))
         return false;
     size_t sizeClass = 0;
-    SizeClassThreadCache* cache =
-        heap->FreeCached(pointer, sizeClass, s_ProcessLabelHeaps[id].slot.load(std::memory_order_relaxed));
+    SizeClassThreadCache* cache = access.heap->FreeCached(pointer, sizeClass, access.slot);
     if (cache == nullptr)
         return false;
-    AddToOwnCount(counts[id], -1);
+    AddToOwnCount(*access.live, -1);
     if (SizeClassHeap::IsOverfull(*cache, sizeClass)) [[unlikely]]
-        heap->TrimCache(*cache, sizeClass);
+        access.heap->TrimCache(*cache, sizeClass);
     return true;
 }
 } // namespace ProcessHeapDetail

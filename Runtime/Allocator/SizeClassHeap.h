@@ -409,8 +409,8 @@ inline SizeClassThreadCache* SizeClassHeap::CurrentCache(uint32_t slot) const
 inline void* SizeClassHeap::AllocateCached(size_t size, uint32_t slot)
 {
     using namespace SizeClassDetail;
-    SizeClassThreadCache* cache = t_SizeClassCaches[slot];
-    if (cache->owner.load(std::memory_order_acquire) != this) [[unlikely]]
+    SizeClassThreadCache* cache = CurrentCache(slot);
+    if (cache == nullptr) [[unlikely]]
         return nullptr;
     SizeClassThreadCache::List& list = cache->lists[ClassOf(size)];
     void* block = list.head;
@@ -477,8 +477,8 @@ inline bool SizeClassHeap::IsOverfull(const SizeClassThreadCache& cache, size_t 
 
 inline SizeClassThreadCache* SizeClassHeap::FreeCached(void* block, size_t& sizeClass, uint32_t slot)
 {
-    SizeClassThreadCache* cache = t_SizeClassCaches[slot];
-    if (cache->owner.load(std::memory_order_acquire) != this) [[unlikely]]
+    SizeClassThreadCache* cache = CurrentCache(slot);
+    if (cache == nullptr) [[unlikely]]
         return nullptr;
     // The cache's tag is this heap's: its owner is this heap.
     const uintptr_t entry = SizeClassDetail::LookUpEntry(block);
