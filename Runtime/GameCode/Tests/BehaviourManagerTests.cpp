@@ -181,6 +181,8 @@ AllocationCounter::AllocationCounter()
         if (BaseAllocator* previous = manager.ReplaceLabelAllocator(label, m_Wrappers.back().get()))
             m_Replaced.emplace_back(label, previous);
     }
+    // The wrappers made after the new-and-delete label's own went through it: counting starts here.
+    m_Count = 0;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     m_Hooked = InstallHooksOnce();
     g_HookCount.store(0);
