@@ -233,6 +233,9 @@ if(ENGINE_BUILD_TESTS)
     engine_area(PlayerTestSupport
         DIRS Tests/Player
         DEPS Export)
+    engine_test_code(TestSupport)
+    engine_test_code(EngineTestSupport)
+    engine_test_code(PlayerTestSupport)
 endif()
 
 # The managed programs start the managed runtime (and the bindings' and the game's programs warm up

@@ -118,7 +118,7 @@ function(engine_finish_areas)
             if(_tests)
                 get_filename_component(_leaf ${_dir} NAME)
                 set(_exe ${_leaf}_tests)
-                add_executable(${_exe} ${_tests})
+                engine_test_program(${_exe} ${_tests})
                 target_link_libraries(${_exe} PRIVATE ${_link} GTest::gmock ${_test_libs})
                 if(_exe IN_LIST _suite_programs)
                     engine_discover_suite_tests(${_exe} TIMEOUT 900)
@@ -128,6 +128,66 @@ function(engine_finish_areas)
             endif()
         endforeach()
     endforeach()
+endfunction()
+
+# engine_test_program(<name> <sources>...): a test program. Its objects are test code
+# (engine_test_code), and its sources are compiled in jumbo units of ENGINE_TEST_JUMBO sources each
+# when that is above 1.
+function(engine_test_program name)
+    set(_srcs ${ARGN})
+    if(ENGINE_TEST_JUMBO GREATER 1)
+        engine_jumbo_sources(_srcs ${name} ${ENGINE_TEST_JUMBO} ${_srcs})
+    endif()
+    add_executable(${name} ${_srcs})
+    engine_test_code(${name})
+endfunction()
+
+# engine_test_code(<target>): marks a target's objects as test code, compiled with the test
+# options of EngineOptions.cmake (ENGINE_TEST_OPTIMIZE in sanitizer builds) and, with
+# ENGINE_TEST_PCH, the test programs' precompiled header.
+function(engine_test_code target)
+    set_property(TARGET ${target} PROPERTY ENGINE_TEST_CODE ON)
+    if(ENGINE_TEST_PCH)
+        target_precompile_headers(${target} PRIVATE ${ENGINE_TEST_PCH_HEADERS})
+    endif()
+endfunction()
+
+# engine_jumbo_sources(<out-var> <name> <batch> <sources>...): generated units in the build folder,
+# each including <batch> of the sources by their path from the source root, so a unit's text (and
+# with it its compiler-cache key) is the same in every checkout. Sources outside the root stay as
+# they are. A unit is written only when its text changes.
+function(engine_jumbo_sources out name batch)
+    set(_result)
+    set(_text "")
+    set(_count 0)
+    set(_index 0)
+    foreach(_src IN LISTS ARGN)
+        file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_src})
+        if(_rel MATCHES "^\\.\\.")
+            list(APPEND _result ${_src})
+            continue()
+        endif()
+        string(APPEND _text "#include \"${_rel}\"\n")
+        math(EXPR _count "${_count} + 1")
+        if(_count EQUAL batch)
+            _engine_write_jumbo(_unit ${name} ${_index} "${_text}")
+            list(APPEND _result ${_unit})
+            set(_text "")
+            set(_count 0)
+            math(EXPR _index "${_index} + 1")
+        endif()
+    endforeach()
+    if(_count GREATER 0)
+        _engine_write_jumbo(_unit ${name} ${_index} "${_text}")
+        list(APPEND _result ${_unit})
+    endif()
+    set(${out} ${_result} PARENT_SCOPE)
+endfunction()
+
+function(_engine_write_jumbo out name index text)
+    set(_unit ${CMAKE_CURRENT_BINARY_DIR}/jumbo/${name}_${index}.cpp)
+    file(CONFIGURE OUTPUT ${_unit} CONTENT "${text}" @ONLY)
+    set(${out} ${_unit} PARENT_SCOPE)
 endfunction()
 
 # engine_link_areas(<target> <areas>...): links the closure of each area into an executable.
