@@ -100,7 +100,8 @@ def read_log(path):
     if lines[0] != LOG_HEADER:
         raise CostError(f"{path}: the first line is {lines[0][:40]!r}, expected {LOG_HEADER!r}")
     if lines[-1] != "":
-        raise CostError(f"{path}: the last line has no line end; the log was cut short")
+        raise CostError(f"{path}: the last line has no line end; the log was cut short "
+                        "(a build that is still running writes it in blocks: read it when the build is over)")
     entries = {}
     for number, line in enumerate(lines[1:-1], 2):
         output, entry = parse_log_line(path, number, line)
