@@ -7,7 +7,7 @@ FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps release-config run tools tour test bench tsan fuzz format clean
+.PHONY: deps release-config run tools tour test build-cost bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -52,6 +52,11 @@ test: deps
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j $(JOBS)
+
+# Where the test build's time went (by kind, by area, per 1,000 lines, the slowest units and
+# links), read from its ninja log; builds nothing.
+build-cost:
+	python3 tools/build-cost.py $(ASAN_DIR)
 
 bench: deps release-config
 	cmake --build $(REL_DIR) -j $(JOBS)
