@@ -45,8 +45,15 @@ tour: deps release-config
 	$(REL_DIR)/Tools/player-data-builder $(LEVEL_PACK) $(REL_DIR)/LevelPack
 	$(REL_DIR)/Tools/level-run --workers $(WORKERS) $(REL_DIR)/LevelPack/Data levels/tour Tools/Levels/plays/tour.play
 
+# The test build is clang's: with the same sanitizers it compiles the tree in half the processor
+# time g++ takes (DESIGN.md section 3). A tree configured with another compiler is made anew.
+TEST_CC   := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
 test: deps
-	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	@if [ -f $(ASAN_DIR)/CMakeCache.txt ] && \
+	    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(ASAN_DIR)/CMakeCache.txt; then \
+	    echo "$(ASAN_DIR) was configured with another compiler: configuring it anew"; rm -rf $(ASAN_DIR); fi
+	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug $(TEST_CC) \
 	    -DENGINE_SANITIZE=address,undefined -DENGINE_WERROR=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \

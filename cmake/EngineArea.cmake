@@ -130,64 +130,28 @@ function(engine_finish_areas)
     endforeach()
 endfunction()
 
-# engine_test_program(<name> <sources>...): a test program. Its objects are test code
-# (engine_test_code), and its sources are compiled in jumbo units of ENGINE_TEST_JUMBO sources each
-# when that is above 1.
+# engine_test_program(<name> <sources>...): a test program; its objects are test code.
 function(engine_test_program name)
-    set(_srcs ${ARGN})
-    if(ENGINE_TEST_JUMBO GREATER 1)
-        engine_jumbo_sources(_srcs ${name} ${ENGINE_TEST_JUMBO} ${_srcs})
-    endif()
-    add_executable(${name} ${_srcs})
+    add_executable(${name} ${ARGN})
     engine_test_code(${name})
 endfunction()
 
 # engine_test_code(<target>): marks a target's objects as test code, compiled with the test
-# options of EngineOptions.cmake (ENGINE_TEST_OPTIMIZE in sanitizer builds) and, with
-# ENGINE_TEST_PCH, the test programs' precompiled header.
+# options of EngineOptions.cmake (ENGINE_TEST_OPTIMIZE in sanitizer builds).
 function(engine_test_code target)
     set_property(TARGET ${target} PROPERTY ENGINE_TEST_CODE ON)
-    if(ENGINE_TEST_PCH)
-        target_precompile_headers(${target} PRIVATE ${ENGINE_TEST_PCH_HEADERS})
-    endif()
 endfunction()
 
-# engine_jumbo_sources(<out-var> <name> <batch> <sources>...): generated units in the build folder,
-# each including <batch> of the sources by their path from the source root, so a unit's text (and
-# with it its compiler-cache key) is the same in every checkout. Sources outside the root stay as
-# they are. A unit is written only when its text changes.
-function(engine_jumbo_sources out name batch)
-    set(_result)
-    set(_text "")
-    set(_count 0)
-    set(_index 0)
-    foreach(_src IN LISTS ARGN)
-        file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_src})
-        if(_rel MATCHES "^\\.\\.")
-            list(APPEND _result ${_src})
-            continue()
-        endif()
-        string(APPEND _text "#include \"${_rel}\"\n")
-        math(EXPR _count "${_count} + 1")
-        if(_count EQUAL batch)
-            _engine_write_jumbo(_unit ${name} ${_index} "${_text}")
-            list(APPEND _result ${_unit})
-            set(_text "")
-            set(_count 0)
-            math(EXPR _index "${_index} + 1")
-        endif()
-    endforeach()
-    if(_count GREATER 0)
-        _engine_write_jumbo(_unit ${name} ${_index} "${_text}")
-        list(APPEND _result ${_unit})
+# engine_use_rapidjson(<target>): the header-only JSON reader for a tool's, test's or benchmark's
+# sources. Its parse stack starts as a null pointer that it offsets before the first allocation,
+# which clang's pointer-overflow check reports on every parse; that one check is off for such a
+# target (g++'s sanitizer has no such check, so nothing is lost against it).
+function(engine_use_rapidjson target)
+    find_package(RapidJSON REQUIRED)
+    target_include_directories(${target} SYSTEM PRIVATE ${RAPIDJSON_INCLUDE_DIRS})
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND (ENGINE_SANITIZE MATCHES "undefined" OR ENGINE_FUZZ))
+        set_property(TARGET ${target} APPEND PROPERTY ENGINE_SANITIZE_OFF pointer-overflow)
     endif()
-    set(${out} ${_result} PARENT_SCOPE)
-endfunction()
-
-function(_engine_write_jumbo out name index text)
-    set(_unit ${CMAKE_CURRENT_BINARY_DIR}/jumbo/${name}_${index}.cpp)
-    file(CONFIGURE OUTPUT ${_unit} CONTENT "${text}" @ONLY)
-    set(${out} ${_unit} PARENT_SCOPE)
 endfunction()
 
 # engine_link_areas(<target> <areas>...): links the closure of each area into an executable.

@@ -15,11 +15,6 @@ endif()
 # the work and is most of the compiling: sanitizer builds compile it at ENGINE_TEST_OPTIMIZE while
 # the engine code the tests drive keeps -O1. The sanitizers instrument both alike.
 set(ENGINE_TEST_OPTIMIZE "-O0" CACHE STRING "Optimisation of test code in sanitizer builds")
-# Test programs' sources compiled in jumbo units of this many sources (1: one unit per source).
-set(ENGINE_TEST_JUMBO "1" CACHE STRING "Sources per jumbo unit of a test program")
-option(ENGINE_TEST_PCH "Precompile the heavy common headers of each test program" OFF)
-set(ENGINE_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <string> <vector> <memory> <functional>
-    <map> <unordered_map> <algorithm>)
 
 if(ENGINE_SANITIZE)
     set(_engine_opt "$<IF:$<BOOL:$<TARGET_PROPERTY:ENGINE_TEST_CODE>>,${ENGINE_TEST_OPTIMIZE},-O1>")
@@ -27,10 +22,8 @@ if(ENGINE_SANITIZE)
                                                     -fno-sanitize-recover=all)
     target_link_options(engine_options INTERFACE -fsanitize=${ENGINE_SANITIZE})
     target_compile_definitions(engine_options INTERFACE ENGINE_SANITIZER_BUILD=1)
-    # clang's function-type check: internal calls reach bindings declared with the plain object
-    # pointer through pointers typed with the managed classes (one pointer either way), which it
-    # reports on every such call, and clang 14 cannot emit it for C++20 coroutines ("Cannot
-    # represent a difference across sections"). g++ has no such check.
+    # Without clang's function-type check, for the reasons the fuzz build gives below (g++ has no
+    # such check).
     if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND ENGINE_SANITIZE MATCHES "undefined")
         target_compile_options(engine_options INTERFACE -fno-sanitize=function)
     endif()
@@ -44,4 +37,12 @@ if(ENGINE_FUZZ)
     target_compile_options(engine_options INTERFACE -g -O1 -fsanitize=fuzzer-no-link,address,undefined
                                                     -fno-sanitize=function)
     target_link_options(engine_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# A target's ENGINE_SANITIZE_OFF property lists checks its code is compiled without (after the
+# sanitizer flags above, so it wins); engine_use_rapidjson sets it.
+if(ENGINE_SANITIZE OR ENGINE_FUZZ)
+    set(_engine_off "$<TARGET_PROPERTY:ENGINE_SANITIZE_OFF>")
+    target_compile_options(engine_options INTERFACE
+        "$<$<BOOL:${_engine_off}>:-fno-sanitize=$<JOIN:${_engine_off},$<COMMA>>>")
 endif()

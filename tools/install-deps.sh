@@ -8,6 +8,8 @@ PACKAGES=(
     # toolchain and build
     g++ make cmake ninja-build pkg-config ccache git python3
     clang lld libclang-rt-14-dev clang-format
+    # the linker (cmake/BuildSpeed.cmake falls back to lld, then the default, without it)
+    mold
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # engine libraries

@@ -220,7 +220,7 @@ struct LifecycleCase
 {
     const char* label;
     // Builds the scene and drives it; the calls it makes are compared with `expected`.
-    std::function<void(MonoBehaviourTest& test)> run;
+    std::function<void(monotests::MonoTest& test)> run;
     Strings expected;
 };
 
@@ -232,11 +232,10 @@ public:
 
 const LifecycleCase kLifecycleCases[] = {
     {"a disabled script on an active object gets Awake only, OnEnable when enabled",
-     [](MonoBehaviourTest& t)
+     [](monotests::MonoTest& test)
      {
-         auto& test = static_cast<LifecycleTest&>(t);
          GameObject* go = test.NewGameObject("A");
-         MonoBehaviour* b = test.AddScript(*go, test.Class("Recorder"), false);
+         MonoBehaviour* b = test.AddScript(*go, MonoBehaviourTest::Class("Recorder"), false);
          ASSERT_NE(b, nullptr);
          test.RunFrame();
          test.RunFrame();
@@ -246,11 +245,10 @@ const LifecycleCase kLifecycleCases[] = {
      },
      {"A:Awake", "-- enable", "A:OnEnable", "A:Start", "A:Update"}},
     {"a script on an inactive object gets nothing until it is activated",
-     [](MonoBehaviourTest& t)
+     [](monotests::MonoTest& test)
      {
-         auto& test = static_cast<LifecycleTest&>(t);
          GameObject* go = test.NewGameObject("B", false);
-         ASSERT_NE(test.AddScript(*go, test.Class("Recorder")), nullptr);
+         ASSERT_NE(test.AddScript(*go, MonoBehaviourTest::Class("Recorder")), nullptr);
          test.RunFrame();
          Mark("-- activate");
          GameObjectActivate(*go);
@@ -258,11 +256,10 @@ const LifecycleCase kLifecycleCases[] = {
      },
      {"-- activate", "B:Awake", "B:OnEnable", "B:Start", "B:Update"}},
     {"enabled and disabled before the first delayed pass: no Start",
-     [](MonoBehaviourTest& t)
+     [](monotests::MonoTest& test)
      {
-         auto& test = static_cast<LifecycleTest&>(t);
          GameObject* go = test.NewGameObject("C");
-         MonoBehaviour* b = test.AddScript(*go, test.Class("Recorder"));
+         MonoBehaviour* b = test.AddScript(*go, MonoBehaviourTest::Class("Recorder"));
          ASSERT_NE(b, nullptr);
          b->SetEnabled(false);
          test.RunFrame();
@@ -270,24 +267,22 @@ const LifecycleCase kLifecycleCases[] = {
      },
      {"C:Awake", "C:OnEnable", "C:OnDisable"}},
     {"a script destroying its object in Awake gets neither OnEnable nor Start",
-     [](MonoBehaviourTest& t)
+     [](monotests::MonoTest& test)
      {
-         auto& test = static_cast<LifecycleTest&>(t);
          GameObject* go = test.NewGameObject("D");
          int32_t id = 0;
-         EXPECT_EQ(test.AddScript(*go, test.Class("SelfDestroyer"), true, &id), nullptr);
+         EXPECT_EQ(test.AddScript(*go, MonoBehaviourTest::Class("SelfDestroyer"), true, &id), nullptr);
          EXPECT_FALSE(monotests::MonoTest::IsAlive(id));
          test.RunFrame();
          test.RunFrame();
      },
      {"D:Awake", "D:OnDisable", "D:OnDestroy"}},
     {"an exception in Awake disables the behaviour",
-     [](MonoBehaviourTest& t)
+     [](monotests::MonoTest& test)
      {
-         auto& test = static_cast<LifecycleTest&>(t);
          GameObject* go = test.NewGameObject("E");
          LogCapture capture;
-         MonoBehaviour* b = test.AddScript(*go, test.Class("AwakeThrower"));
+         MonoBehaviour* b = test.AddScript(*go, MonoBehaviourTest::Class("AwakeThrower"));
          ASSERT_NE(b, nullptr);
          EXPECT_FALSE(b->GetEnabled());
          EXPECT_EQ(capture.Count("refused to wake"), 1u);
@@ -296,11 +291,10 @@ const LifecycleCase kLifecycleCases[] = {
      },
      {"E:Awake", "E:OnDisable"}},
     {"a Start coroutine takes its first step inside Start",
-     [](MonoBehaviourTest& t)
+     [](monotests::MonoTest& test)
      {
-         auto& test = static_cast<LifecycleTest&>(t);
          GameObject* go = test.NewGameObject("F");
-         ASSERT_NE(test.AddScript(*go, test.Class("CoroutineStarter")), nullptr);
+         ASSERT_NE(test.AddScript(*go, MonoBehaviourTest::Class("CoroutineStarter")), nullptr);
          test.RunFrame();
          Mark("-- frame");
          test.RunFrame();
@@ -308,23 +302,21 @@ const LifecycleCase kLifecycleCases[] = {
      {"F:Awake", "F:OnEnable", "F:Start", "F:Start step 1", "F:Update", "-- frame", "F:Update",
       "F:Start step 2"}},
     {"OnDestroy only after Awake: an object that was never active gets none",
-     [](MonoBehaviourTest& t)
+     [](monotests::MonoTest& test)
      {
-         auto& test = static_cast<LifecycleTest&>(t);
          GameObject* never = test.NewGameObject("G", false);
-         ASSERT_NE(test.AddScript(*never, test.Class("Recorder")), nullptr);
+         ASSERT_NE(test.AddScript(*never, MonoBehaviourTest::Class("Recorder")), nullptr);
          GameObject* woken = test.NewGameObject("H");
-         ASSERT_NE(test.AddScript(*woken, test.Class("Recorder")), nullptr);
+         ASSERT_NE(test.AddScript(*woken, MonoBehaviourTest::Class("Recorder")), nullptr);
          Mark("-- destroy");
          test.Destroy(never);
          test.Destroy(woken);
      },
      {"H:Awake", "H:OnEnable", "-- destroy", "H:OnDisable", "H:OnDestroy"}},
     {"a scriptable object gets Awake and OnEnable, and OnDisable and OnDestroy when destroyed",
-     [](MonoBehaviourTest& t)
+     [](monotests::MonoTest& test)
      {
-         auto& test = static_cast<LifecycleTest&>(t);
-         MonoBehaviour* asset = test.NewScriptableObject(test.Class("RecordingAsset"));
+         MonoBehaviour* asset = test.NewScriptableObject(MonoBehaviourTest::Class("RecordingAsset"));
          ASSERT_NE(asset, nullptr);
          test.RunFrame();
          Mark("-- destroy");
@@ -332,11 +324,10 @@ const LifecycleCase kLifecycleCases[] = {
      },
      {":Awake", ":OnEnable", "-- destroy", ":OnDisable", ":OnDestroy"}},
     {"Update is skipped while the game object is inactive",
-     [](MonoBehaviourTest& t)
+     [](monotests::MonoTest& test)
      {
-         auto& test = static_cast<LifecycleTest&>(t);
          GameObject* go = test.NewGameObject("I");
-         MonoBehaviour* b = test.AddScript(*go, test.Class("Recorder"));
+         MonoBehaviour* b = test.AddScript(*go, MonoBehaviourTest::Class("Recorder"));
          ASSERT_NE(b, nullptr);
          test.RunFrame();
          Mark("-- deactivate");
@@ -352,7 +343,7 @@ const LifecycleCase kLifecycleCases[] = {
 void WarmUpLifecycles(monotests::MonoTest& test)
 {
     for (const LifecycleCase& c : kLifecycleCases)
-        c.run(static_cast<MonoBehaviourTest&>(test));
+        c.run(test);
 }
 REGISTER_MONO_TEST_WARM_UP(&WarmUpLifecycles);
 
