@@ -7,7 +7,7 @@ FUZZ_DIR  := build/fuzz
 FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps release-config run tools tour test build-cost bench tsan fuzz format clean
+.PHONY: deps release-config run tools tour test-build test build-cost bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -49,13 +49,15 @@ tour: deps release-config
 # time g++ takes (DESIGN.md section 3). A tree configured with another compiler is made anew.
 TEST_CC   := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
-test: deps
+test-build: deps
 	@if [ -f $(ASAN_DIR)/CMakeCache.txt ] && \
 	    ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang++$$' $(ASAN_DIR)/CMakeCache.txt; then \
 	    echo "$(ASAN_DIR) was configured with another compiler: configuring it anew"; rm -rf $(ASAN_DIR); fi
 	cmake -S . -B $(ASAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug $(TEST_CC) \
 	    -DENGINE_SANITIZE=address,undefined -DENGINE_WERROR=ON
 	cmake --build $(ASAN_DIR) -j $(JOBS)
+
+test: test-build
 	cd $(ASAN_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	    ctest --output-on-failure -j $(JOBS)
