@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <lz4.h>
 #include <fcntl.h>
+#include <lz4.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,10 +19,10 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
 #include "Runtime/File/ArchiveStorageReader.h"
-#include "Runtime/File/FileEntry.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/CachedReader.h"
 #include "Runtime/File/FileCacherRead.h"
+#include "Runtime/File/FileEntry.h"
 #include "Runtime/File/MemoryCacherReadBlocks.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 
@@ -59,8 +59,15 @@ MemoryBlocks& GetMemoryBlocks()
 }
 
 // Both loops stay scalar: the case measures one 4-byte read at a time, not how well a plain sum over an
-// array vectorizes (the raw loop would otherwise run as 32-byte vector loads).
+// array vectorizes (the raw loop would otherwise run as 32-byte vector loads). g++ takes that as a
+// function attribute, clang as a pragma on the loop itself (it has no optimize attribute).
+#if defined(__clang__)
+#define CACHED_READ_SCALAR
+#define CACHED_READ_SCALAR_LOOP _Pragma("clang loop vectorize(disable)")
+#else
 #define CACHED_READ_SCALAR __attribute__((optimize("no-tree-vectorize")))
+#define CACHED_READ_SCALAR_LOOP
+#endif
 
 CACHED_READ_SCALAR void BM_CachedRead4B_Engine(benchmark::State& state)
 {
@@ -71,6 +78,7 @@ CACHED_READ_SCALAR void BM_CachedRead4B_Engine(benchmark::State& state)
         CachedReader reader;
         reader.InitAt(&backend, 0, m.bytes.size());
         uint32_t sum = 0;
+        CACHED_READ_SCALAR_LOOP
         for (size_t i = 0; i < kReadCount; ++i)
         {
             uint32_t value;
@@ -91,6 +99,7 @@ CACHED_READ_SCALAR void BM_CachedRead4B_RawPointer(benchmark::State& state)
         const uint8_t* cursor = m.bytes.data();
         benchmark::DoNotOptimize(cursor);
         uint32_t sum = 0;
+        CACHED_READ_SCALAR_LOOP
         for (size_t i = 0; i < kReadCount; ++i)
         {
             uint32_t value;
@@ -217,7 +226,8 @@ struct BenchArchive
             std::abort();
         close(fd);
         path = pattern;
-        static const char* const kWords[] = {"tile ", "board ", "match ", "cascade ", "score ", "level ", "gem "};
+        static const char* const kWords[] = {"tile ",  "board ", "match ", "cascade ",
+                                             "score ", "level ", "gem "};
         ArchiveWriterOptions options;
         options.blockCompression = ArchiveWriterCompression::kLz4;
         options.blockSize = 128 * 1024;
@@ -272,7 +282,8 @@ void BM_ArchiveRead_Engine(benchmark::State& state)
         for (size_t i = static_cast<size_t>(state.thread_index()); i < nodes.size(); i += step)
         {
             size_t got = 0;
-            if (!archive.reader->ReadData(nodes[i].offset, static_cast<size_t>(nodes[i].size), buffer.data(), got))
+            if (!archive.reader->ReadData(nodes[i].offset, static_cast<size_t>(nodes[i].size), buffer.data(),
+                                          got))
                 state.SkipWithError("archive read failed");
             benchmark::DoNotOptimize(buffer.data());
         }
@@ -298,8 +309,8 @@ void BM_ArchiveRead_Lz4(benchmark::State& state)
         {
             for (size_t i = m * perMember; i < (m + 1) * perMember; ++i)
             {
-                const char* source = reinterpret_cast<const char*>(archive.bytes.data() + archive.layout.dataOffset +
-                                                                   starts[i]);
+                const char* source = reinterpret_cast<const char*>(archive.bytes.data() +
+                                                                   archive.layout.dataOffset + starts[i]);
                 const int n = LZ4_decompress_safe(source, reinterpret_cast<char*>(buffer.data()),
                                                   static_cast<int>(blocks[i].compressedSize),
                                                   static_cast<int>(buffer.size()));

@@ -9,10 +9,10 @@
 //
 // "--frames N" runs N frames (0: until SIGINT or SIGTERM; the default is kDefaultFrameCount); either
 // signal ends the run cleanly after the current frame. SIGTSTP pauses the player (the scripts hear
-// the focus and pause messages) before the process stops; SIGCONT resumes it. "-batchmode" sets the batch flag (frames are
-// not rendered). "--dump-scene" prints the active scene once the first scene is activated. "--help"
-// and "--version" are answered before anything starts. The log goes to standard output.
-// Exit status: 0 ran and shut down, 1 start-up failed (printed), 64 bad usage.
+// the focus and pause messages) before the process stops; SIGCONT resumes it. "-batchmode" sets the batch
+// flag (frames are not rendered). "--dump-scene" prints the active scene once the first scene is activated.
+// "--help" and "--version" are answered before anything starts. The log goes to standard output. Exit status:
+// 0 ran and shut down, 1 start-up failed (printed), 64 bad usage.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include <sys/stat.h>
 
 #include "PlatformDependent/Linux/Backends/Headless/HostLoop.h"
+#include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -364,7 +365,7 @@ StartUp StartPlayer(const char* dataFolder, FrameState& state, HostGraphics& gra
 
 // Fake stacks would move locals off the thread stack, where the scripting runtime's collector does
 // not look for references (the runtime kit's rule for every program that links it).
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ENGINE_ADDRESS_SANITIZER)
 extern "C" const char* __asan_default_options()
 {
     return "detect_stack_use_after_return=0";

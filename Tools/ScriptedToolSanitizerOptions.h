@@ -7,7 +7,9 @@
 // managed objects (a ball's squash curve) needs no leak-check exception: the tools run every
 // finalizer before they exit (RunAllManagedFinalizersAtExit).
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "Runtime/Allocator/SanitizerFeatures.h"
+
+#if defined(ENGINE_ADDRESS_SANITIZER)
 extern "C" const char* __asan_default_options()
 {
     return "detect_stack_use_after_return=0";

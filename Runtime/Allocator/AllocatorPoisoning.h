@@ -12,12 +12,10 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "Runtime/Allocator/SanitizerFeatures.h"
+
+#if defined(ENGINE_ADDRESS_SANITIZER)
 #define ENGINE_ALLOCATOR_POISONING 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ENGINE_ALLOCATOR_POISONING 1
-#endif
 #endif
 
 #if defined(ENGINE_ALLOCATOR_POISONING)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 
+#include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/Threads/Mutex.h"
 
 class RetainedSystemBlocks
@@ -20,7 +21,7 @@ public:
     static constexpr size_t kMinRetainedBytes = size_t(64) << 10;
     static constexpr size_t kMaxRetainedBytes = size_t(16) << 20;
     static constexpr size_t kRetainedBudget = size_t(32) << 20;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
     static constexpr size_t kMaxRetainedBlocks = 0;
 #else
     static constexpr size_t kMaxRetainedBlocks = 16;

@@ -8,7 +8,9 @@
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
+#include "Runtime/Allocator/SanitizerFeatures.h"
+
+#if defined(ENGINE_ADDRESS_SANITIZER)
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -35,14 +37,14 @@ constinit SizeClassHeap* s_Heaps[kMaxSizeClassHeaps] = {};
 // block points at are still reachable.
 void WatchRegion([[maybe_unused]] void* region)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ENGINE_ADDRESS_SANITIZER)
     __lsan_register_root_region(region, kSizeClassRegionBytes);
 #endif
 }
 
 void UnwatchRegion([[maybe_unused]] void* region)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ENGINE_ADDRESS_SANITIZER)
     __lsan_unregister_root_region(region, kSizeClassRegionBytes);
 #endif
 }

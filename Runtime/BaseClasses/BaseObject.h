@@ -99,7 +99,8 @@ struct ScriptingObjectReference
     void* wrapper = nullptr; // used with kind 2
 };
 static_assert(sizeof(ScriptingObjectReference) == 16 && offsetof(ScriptingObjectReference, gcHandle) == 0 &&
-                  offsetof(ScriptingObjectReference, kind) == 4 && offsetof(ScriptingObjectReference, wrapper) == 8,
+                  offsetof(ScriptingObjectReference, kind) == 4 &&
+                  offsetof(ScriptingObjectReference, wrapper) == 8,
               "the wrapper record has the bridge's GC-handle record layout");
 
 // Extra, per-registration values a class's registration routine supplies.
@@ -267,9 +268,9 @@ public:
     RuntimeTypeRecord Class::s_RuntimeTypeStorage;                                                           \
     bool Class::RegisterClass(const char* moduleName, const ObjectClassRegistrationExtras& extras)           \
     {                                                                                                        \
-        return RegisterObjectClassRecord(&s_RuntimeTypeStorage, Class::Super::GetClassRuntimeType(),         \
-                                         ObjectClassFactoryFor<Class>(flags), #Class, (classNamespace),      \
-                                         moduleName, (classID), sizeof(Class), (flags), extras);             \
+        return RegisterObjectClassRecord(                                                                    \
+            &s_RuntimeTypeStorage, Class::Super::GetClassRuntimeType(), ObjectClassFactoryFor<Class>(flags), \
+            Class::kClassName, (classNamespace), moduleName, (classID), sizeof(Class), (flags), extras);     \
     }
 
 // Declares the class's Transfer template and the five VirtualTransfer overrides.

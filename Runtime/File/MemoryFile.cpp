@@ -326,7 +326,7 @@ bool MultiBlocksMemoryFileData::IsBlockAllocated(size_t index)
 // ---- MemoryFile ----
 
 MemoryFile::MemoryFile(MemLabelId label, MemoryFileData* contents, FileOpenMode mode)
-    : m_Contents(contents), m_Mode(mode), m_Label(label), m_Position(0)
+    : m_Contents(contents), m_Mode(mode), m_Position(0)
 {
     if (m_Contents != nullptr)
         m_Contents->Retain();

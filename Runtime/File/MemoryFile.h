@@ -141,7 +141,6 @@ private:
 
     MemoryFileData* m_Contents;
     FileOpenMode m_Mode;
-    MemLabelId m_Label;
     uint64_t m_Position;
 };
 

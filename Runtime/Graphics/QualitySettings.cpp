@@ -20,8 +20,6 @@ const QualitySettingsTargets* gTargets = nullptr;
 constexpr int16_t kQualitySettingsLastVersionWithPlatformDefaults = 4;
 constexpr int16_t kQualitySettingsLastVersionWithNamedLevels = 3;
 constexpr int16_t kQualitySettingsLastVersionWithoutShadowProjection = 2;
-// The awake modes of objects read from data.
-constexpr int32_t kAwakeModeLoadedBits = 1 | 2;
 constexpr int32_t kOldDefaultStandaloneQuality = 3;
 constexpr int32_t kOldDefaultMobileQuality = 2;
 // The six levels of version 3 and lower, stored as fields of their own.

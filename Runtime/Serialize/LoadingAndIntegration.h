@@ -42,7 +42,7 @@ class Object;
 class PersistentManager;
 class SerializedFileReader;
 struct GlobalIdentifier;
-struct TypeTree;
+class TypeTree;
 
 struct ActivationRecord
 {

@@ -70,7 +70,7 @@ void FileIndexMap::Set(int32_t key, int32_t value)
 
 // ---- Construction ----
 
-PersistentManager::PersistentManager(MemLabelId label) : m_Label(label), m_Streams(kMemManager)
+PersistentManager::PersistentManager(MemLabelId label) : m_Streams(label)
 {
     m_Remapper = NEW_WITH_LABEL(Remapper, kMemSerialization)();
 }

@@ -104,6 +104,8 @@ private:
 class PersistentManager
 {
 public:
+    // The stream table is allocated under label (the manager's own); readers, their exclusion
+    // lists and the remapper under kMemSerialization.
     explicit PersistentManager(MemLabelId label);
     virtual ~PersistentManager();
     PersistentManager(const PersistentManager&) = delete;
@@ -240,7 +242,6 @@ private:
     // Caller holds the main mutex.
     void UnpersistLocked(int32_t instanceID, Object* live, UnpersistMode mode);
 
-    MemLabelId m_Label;
     dynamic_array<StreamEntry> m_Streams;
     std::vector<FileIndexMap> m_GlobalToLocal;
     std::vector<FileIndexMap> m_LocalToGlobal;

@@ -307,8 +307,11 @@ TEST_F(BoardGridTest, CellsOutsideTheGridRaiseIndexOutOfRange)
     ASSERT_NE(block, nullptr);
     const std::pair<std::int32_t, std::int32_t> outside[] = {
         {-1, 0}, {0, -1}, {3, 0}, {0, 2}, {kIntMax, kIntMax}, {kIntMin, 0}};
-    for (const auto& [x, y] : outside)
+    for (const auto& cell : outside)
     {
+        // Plain locals: the lambdas below capture them (clang 14 cannot capture structured bindings).
+        const std::int32_t x = cell.first;
+        const std::int32_t y = cell.second;
         EXPECT_FALSE(board->InBounds(x, y));
         EXPECT_EQ(
             enginetests::ExceptionClassName(enginetests::CatchManaged([&] { board->Set(block, x, y); })),

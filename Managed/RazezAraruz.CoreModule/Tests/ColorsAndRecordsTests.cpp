@@ -25,6 +25,12 @@ using namespace RazezAraruz;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
+// The managed `<<` on an int, as the hash codes use it: bits shifted past bit 31 are dropped.
+constexpr std::int32_t ShiftLeft(std::int32_t value, int count)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) << count);
+}
+
 std::string Utf8(scripting::String* text)
 {
     std::string out;
@@ -129,7 +135,7 @@ TEST(Color, EqualityIsTolerantAndEqualsExact)
     EXPECT_FALSE(copy.Equals(static_cast<scripting::Object*>(nullptr)));
 
     const std::int32_t expectedHash =
-        std::bit_cast<std::int32_t>(1.0f) ^ (std::bit_cast<std::int32_t>(0.0f) << 2) ^
+        std::bit_cast<std::int32_t>(1.0f) ^ ShiftLeft(std::bit_cast<std::int32_t>(0.0f), 2) ^
         (std::bit_cast<std::int32_t>(0.0f) >> 2) ^ (std::bit_cast<std::int32_t>(1.0f) >> 1);
     EXPECT_EQ(copy.GetHashCode(), expectedHash);
     EXPECT_EQ(Utf8(copy.ToString()), "RGBA(1.000, 0.000, 0.000, 1.000)");
@@ -240,7 +246,7 @@ TEST(Rect, EqualityIsExactAndNaNEqualsItselfOnlyThroughEquals)
 
     Rect rect = MakeRect(1, -2, 3, -4);
     const auto h = [](float f) { return std::bit_cast<std::int32_t>(f); };
-    EXPECT_EQ(rect.GetHashCode(), h(1) ^ (h(3) << 2) ^ (h(-2) >> 2) ^ (h(-4) >> 1));
+    EXPECT_EQ(rect.GetHashCode(), h(1) ^ ShiftLeft(h(3), 2) ^ (h(-2) >> 2) ^ (h(-4) >> 1));
     EXPECT_EQ(Utf8(rect.ToString()), "(x:1.00, y:-2.00, width:3.00, height:-4.00)");
 }
 
@@ -280,10 +286,10 @@ TEST(Bounds, MinMaxAndEncapsulate)
     EXPECT_TRUE(a.Equals(Box(a)));
     const auto h = [](Vector3 v)
     {
-        return std::bit_cast<std::int32_t>(v.x) ^ (std::bit_cast<std::int32_t>(v.y) << 2) ^
+        return std::bit_cast<std::int32_t>(v.x) ^ ShiftLeft(std::bit_cast<std::int32_t>(v.y), 2) ^
                (std::bit_cast<std::int32_t>(v.z) >> 2);
     };
-    EXPECT_EQ(a.GetHashCode(), h(a.m_Center) ^ (h(a.m_Extents) << 2));
+    EXPECT_EQ(a.GetHashCode(), h(a.m_Center) ^ ShiftLeft(h(a.m_Extents), 2));
 }
 
 TEST(Plane, RaycastHitsParallelAndBehind)
@@ -363,8 +369,8 @@ TEST(Records, BoneWeightHashAndEquality)
     weight.set_weight2(0.125f);
     weight.set_weight3(-0.125f);
     const auto hf = [](float f) { return std::bit_cast<std::int32_t>(f); };
-    const std::int32_t expected = 1 ^ (2 << 2) ^ (8 >> 2) ^ (-4 >> 1) ^ (hf(0.5f) << 5) ^ (hf(0.25f) << 4) ^
-                                  (hf(0.125f) >> 4) ^ (hf(-0.125f) >> 3);
+    const std::int32_t expected = 1 ^ ShiftLeft(2, 2) ^ (8 >> 2) ^ (-4 >> 1) ^ ShiftLeft(hf(0.5f), 5) ^
+                                  ShiftLeft(hf(0.25f), 4) ^ (hf(0.125f) >> 4) ^ (hf(-0.125f) >> 3);
     EXPECT_EQ(weight.GetHashCode(), expected);
 
     BoneWeight other = weight;

@@ -133,7 +133,8 @@ TEST_F(FileEntryTest, CopyNeverCarriesTheOpenFileAndReattaches)
         assigned = entry;
         EXPECT_EQ(handler.attached, 3);
         EXPECT_EQ(assigned.fileData, nullptr);
-        assigned = assigned; // self-assignment does nothing
+        const FileEntry& self = assigned; // an alias, so the self-assignment is not flagged
+        assigned = self;                  // self-assignment does nothing
         EXPECT_EQ(handler.attached, 3);
         assigned = copy; // detaches from the old handler first
         EXPECT_EQ(handler.detached, 1);

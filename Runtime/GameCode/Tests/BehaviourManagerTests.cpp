@@ -8,6 +8,7 @@
 
 #include "Runtime/Allocator/BaseAllocator.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -17,7 +18,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Tests/LogCapture.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
 // The sanitizer runtimes' allocation hooks (the compiler ships no header for them).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
                                                          void (*freeHook)(const volatile void*));
@@ -152,7 +153,7 @@ private:
     bool m_Stopped = false;
 };
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
 std::atomic<bool> g_HookCounting{false};
 std::atomic<int> g_HookCount{0};
 void OnMallocHook(const volatile void*, size_t)
@@ -183,7 +184,7 @@ AllocationCounter::AllocationCounter()
     }
     // The wrappers made after the new-and-delete label's own went through it: counting starts here.
     m_Count = 0;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
     m_Hooked = InstallHooksOnce();
     g_HookCount.store(0);
     g_HookCounting.store(m_Hooked);
@@ -195,7 +196,7 @@ int AllocationCounter::Stop()
     if (!m_Stopped)
     {
         m_Stopped = true;
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(ENGINE_ADDRESS_SANITIZER) || defined(ENGINE_THREAD_SANITIZER)
         g_HookCounting.store(false);
         m_Count += g_HookCount.load();
 #endif

@@ -358,7 +358,8 @@ TEST_F(ScriptingInvocationTests, ACopyNormalisesBooleansAndPointsAtItsOwnSlots)
     ScriptingArguments copy(source);
     ScriptingArguments assigned;
     assigned = source;
-    assigned = assigned; // no effect on itself
+    const ScriptingArguments& self = assigned; // an alias, so the self-assignment is not flagged
+    assigned = self;                           // no effect on itself
     for (const ScriptingArguments* destination : {&copy, &assigned})
     {
         ASSERT_EQ(destination->count, source.count);

@@ -36,6 +36,14 @@ void BuildCurveTree(TypeTree& tree)
     AddNode(tree, array, "float", "data");
     AddNode(tree, root, "int", "m_Name");
 }
+
+// Replaces the tree's own string buffer with every byte of the literal: its names separated by
+// embedded zeros, the literal's terminating zero included.
+template <size_t N>
+void SetStringBuffer(TypeTree& tree, const char (&names)[N])
+{
+    tree.m_StringBuffer.assign(names, names + N);
+}
 } // namespace
 
 TEST(CommonStringBuffer, OffsetsAreTheStoredOnes)
@@ -157,7 +165,7 @@ TEST(TypeTree, OwnStringsAreStoredOnceAmongManyAndSurviveDirectBufferEdits)
 
     // The buffer replaced from outside (as a reader filling it from a file does): every answer
     // still names its own text, and texts already in the new buffer are found.
-    tree.m_StringBuffer.assign("m_A\0m_Field7\0", "m_A\0m_Field7\0" + 13);
+    SetStringBuffer(tree, "m_A\0m_Field7");
     EXPECT_EQ(TypeTreeStoreString(tree, "m_Field7"), 4u);
     EXPECT_EQ(TypeTreeStoreString(tree, "m_A"), 0u);
     const uint32_t added = TypeTreeStoreString(tree, "m_Field4999");
@@ -310,11 +318,11 @@ TEST(TypeTree, CompareUsesTextsNotReferences)
     TypeTree a;
     TypeTree b;
     TypeTreeSetTypeName(a, TypeTreeRoot(a), "Thing");
-    b.m_StringBuffer.assign("Thing", "Thing" + 6);
+    SetStringBuffer(b, "Thing");
     b.m_Nodes[0].m_TypeStrOffset = 0;
     EXPECT_TRUE(CompareTypeTrees(TypeTreeRoot(a), TypeTreeRoot(b)));
     TypeTreeSetFieldName(a, TypeTreeRoot(a), "int");
-    b.m_StringBuffer.assign("Thing\0int", "Thing\0int" + 10);
+    SetStringBuffer(b, "Thing\0int");
     b.m_Nodes[0].m_NameStrOffset = 6;
     EXPECT_TRUE(CompareTypeTrees(TypeTreeRoot(a), TypeTreeRoot(b)));
 }

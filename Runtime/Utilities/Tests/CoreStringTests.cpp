@@ -10,9 +10,10 @@
 #include <string>
 #include <utility>
 
+#include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Tests/LogCapture.h"
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ENGINE_ADDRESS_SANITIZER)
 #define CORE_STRING_TESTS_SEE_BLOCK_SIZES 1
 // From the sanitizer runtime (its header is not installed with g++).
 extern "C" size_t __sanitizer_get_allocated_size(const volatile void* p);

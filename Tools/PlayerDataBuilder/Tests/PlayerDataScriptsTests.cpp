@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -32,7 +33,7 @@
 
 // The collector finds references on thread stacks; AddressSanitizer's fake stacks would move locals
 // off them, so this executable keeps them on the real stack.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(ENGINE_ADDRESS_SANITIZER)
 extern "C" const char* __asan_default_options()
 {
     return "detect_stack_use_after_return=0";
@@ -430,7 +431,6 @@ TEST_F(PlayerDataScriptsTest, WithoutTypeTreesEveryObjectKeepsItsBytes)
     }
 }
 
-
 // The linked script on "Holder", "Other" with the fixture script beside it, and one prefab.
 std::string DescribedLinked(const std::string& fields)
 {
@@ -476,7 +476,8 @@ TEST_F(PlayerDataScriptsTest, EnumsNestedClassesListsAndReferencesAreStored)
     for (const char* printed : kPrinted)
         EXPECT_NE(dump.out.find(printed), std::string::npos) << printed << "\n" << dump.out;
     // The prefab: path ID 1 of the scene's second external file, resources.assets.
-    EXPECT_NE(dump.out.find("  prefab (PPtr<$GameObject>): file 2, path ID 1\n"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("  prefab (PPtr<$GameObject>): file 2, path ID 1\n"), std::string::npos)
+        << dump.out;
     EXPECT_NE(dump.out.find("  [1] \"resources.assets\""), std::string::npos) << dump.out;
 }
 
@@ -484,26 +485,32 @@ TEST_F(PlayerDataScriptsTest, LinkedValuesThatDoNotSuitAreRefusedWithTheirPlace)
 {
     const std::string where = "scene.objects[0].scripts[0].fields.";
     const std::pair<const char*, std::string> kCases[] = {
-        {R"("mode": "kSeventh")", where + "mode: the field \"mode\" (BuilderScripts.Mode) of BuilderScripts.Linked "
-                                          "on \"Holder\" takes the whole number of an enum value, not a string"},
+        {R"("mode": "kSeventh")",
+         where + "mode: the field \"mode\" (BuilderScripts.Mode) of BuilderScripts.Linked "
+                 "on \"Holder\" takes the whole number of an enum value, not a string"},
         {R"("inner": {"b": 1})", where + "inner.b: BuilderScripts.Inner has no serialized field \"b\" (its "
                                          "serialized fields: \"a\", \"p\", \"tags\")"},
-        {R"("inner": {"p": {"x": "1"}})", where + "inner.p.x: the field \"x\" (System.Int32) of the field \"p\""},
-        {R"("inner": 3)", where + "inner: the field \"inner\" (BuilderScripts.Inner) of BuilderScripts.Linked on "
-                                  "\"Holder\" takes an object of its fields, not a whole number"},
+        {R"("inner": {"p": {"x": "1"}})",
+         where + "inner.p.x: the field \"x\" (System.Int32) of the field \"p\""},
+        {R"("inner": 3)", where +
+                              "inner: the field \"inner\" (BuilderScripts.Inner) of BuilderScripts.Linked on "
+                              "\"Holder\" takes an object of its fields, not a whole number"},
         {R"("target": "Other")", where + "target: the field \"target\" (RazezAraruz.GameObject) of "
                                          "BuilderScripts.Linked on \"Holder\" takes a reference"},
-        {R"("target": {"object": "Nobody"})", where + "target: the field \"target\" (RazezAraruz.GameObject) of "
-                                                      "BuilderScripts.Linked on \"Holder\" names no object "
-                                                      "\"Nobody\" of its own hierarchy"},
+        {R"("target": {"object": "Nobody"})", where +
+                                                  "target: the field \"target\" (RazezAraruz.GameObject) of "
+                                                  "BuilderScripts.Linked on \"Holder\" names no object "
+                                                  "\"Nobody\" of its own hierarchy"},
         {R"("target": {"object": "P"})", where + "target: the field \"target\" (RazezAraruz.GameObject) of "
                                                  "BuilderScripts.Linked on \"Holder\" names no object \"P\""},
-        {R"("prefab": {"resource": "prefabs/q"})", where + "prefab: the field \"prefab\" (RazezAraruz.GameObject) "
-                                                           "of BuilderScripts.Linked on \"Holder\" names no "
-                                                           "resource \"prefabs/q\""},
-        {R"("peer": {"object": "Holder"})", where + "peer: the field \"peer\" (BuilderScripts.FieldKinds) of "
-                                                    "BuilderScripts.Linked on \"Holder\" cannot hold \"Holder\": "
-                                                    "it has no BuilderScripts.FieldKinds"},
+        {R"("prefab": {"resource": "prefabs/q"})",
+         where + "prefab: the field \"prefab\" (RazezAraruz.GameObject) "
+                 "of BuilderScripts.Linked on \"Holder\" names no "
+                 "resource \"prefabs/q\""},
+        {R"("peer": {"object": "Holder"})", where +
+                                                "peer: the field \"peer\" (BuilderScripts.FieldKinds) of "
+                                                "BuilderScripts.Linked on \"Holder\" cannot hold \"Holder\": "
+                                                "it has no BuilderScripts.FieldKinds"},
         {R"("inners": [{"a": 1}, 2])", where + "inners[1]: the field \"inners\""},
     };
     for (const auto& [fields, expected] : kCases)
