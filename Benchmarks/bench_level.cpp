@@ -53,9 +53,6 @@ namespace levelbench
 inline constexpr char kLevelPath[] = "levels/tour";
 inline constexpr char kSceneLoaderObject[] = "Level";
 inline constexpr double kFrameSeconds = 1.0 / 60.0;
-// The scene is read on the player's loading thread while frames run: on a busy machine that takes
-// many quick frames.
-inline constexpr int kMaxLoadFrames = 200000;
 // The direction of the card the frame case plays (East).
 inline constexpr int32_t kPlayDirection = 2;
 
@@ -136,7 +133,7 @@ bool SetUp()
         return false;
     }
     const std::string started = bench.player.Start(bench.folder + "/Data");
-    if (!started.empty() || !bench.player.RunUntilSceneActive(kFrameSeconds, kMaxLoadFrames))
+    if (!started.empty() || !bench.player.RunUntilSceneActive(kFrameSeconds))
     {
         std::fprintf(stderr, "bench_level: the player did not start: %s\n", started.c_str());
         return false;

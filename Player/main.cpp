@@ -11,8 +11,11 @@
 // signal ends the run cleanly after the current frame. SIGTSTP pauses the player (the scripts hear
 // the focus and pause messages) before the process stops; SIGCONT resumes it. "-batchmode" sets the batch
 // flag (frames are not rendered). "--dump-scene" prints the active scene once the first scene is activated.
-// "--help" and "--version" are answered before anything starts. The log goes to standard output. Exit status:
-// 0 ran and shut down, 1 start-up failed (printed), 64 bad usage.
+// "--wait-for-first-scene[=N]" counts the frames of "--frames" from the first scene's activation on:
+// the frames before it run as usual but do not count, for at most N (kDefaultFirstSceneWaitFrames)
+// frames, after which the run ends as a failed start-up. "--help" and "--version" are answered before
+// anything starts. The log goes to standard output.
+// Exit status: 0 ran and shut down, 1 start-up failed (printed), 64 bad usage.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -58,10 +61,13 @@ constexpr size_t kDataFolderCapacity = 4096;
 constexpr uint64_t kDefaultFrameCount = 60;
 // A progress line every this many frames.
 constexpr uint64_t kFramesPerProgressLine = 60;
+// The most frames "--wait-for-first-scene" waits for the first scene's activation: a minute at the
+// default 60 Hz, far longer than a first scene takes to load.
+constexpr uint64_t kDefaultFirstSceneWaitFrames = 3600;
 
 const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--frames N | --frames=N] "
                       "[--dump-scene] [-batchmode]\n"
-                      "                [-OPTION [VALUE]...]\n"
+                      "                [--wait-for-first-scene[=N]] [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
 const char kHelp[] =
@@ -78,6 +84,9 @@ const char kHelp[] =
     "                     SIGTERM, which also end a counted run early and cleanly\n"
     "  --dump-scene       print the active scene (roots, hierarchy, component classes) once the\n"
     "                     first scene is activated\n"
+    "  --wait-for-first-scene, --wait-for-first-scene=N\n"
+    "                     count the frames of --frames from the first scene's activation on; the\n"
+    "                     frames before it run uncounted, at most N of them (default 3600)\n"
     "  -batchmode         batch mode: frames run without rendering\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
@@ -86,8 +95,8 @@ const char kHelp[] =
     "\n"
     "Exit status:\n"
     "  0   ran and shut down cleanly (also when stopped by SIGINT or SIGTERM)\n"
-    "  1   start-up failed: a missing or unusable data folder or data file, or the engine could not\n"
-    "      start (the reason is printed)\n"
+    "  1   start-up failed: a missing or unusable data folder or data file, the engine could not\n"
+    "      start, or the first scene waited for was not active in time (the reason is printed)\n"
     "  64  bad usage\n";
 
 enum class PlayerRequest
@@ -100,6 +109,16 @@ enum class PlayerRequest
 
 const char kFramesOption[] = "--frames";
 const char kDumpSceneOption[] = "--dump-scene";
+const char kWaitForFirstSceneOption[] = "--wait-for-first-scene";
+
+// What the player's own options ask for.
+struct PlayerOptions
+{
+    uint64_t frameCount = kDefaultFrameCount;
+    bool dumpScene = false;
+    bool waitForFirstScene = false;
+    uint64_t firstSceneWaitFrames = kDefaultFirstSceneWaitFrames;
+};
 
 // The value of "--frames" ("--frames N" or "--frames=N"): null when the option is not given, "" when
 // it has no value after it.
@@ -131,24 +150,50 @@ bool ParseFrameCount(const char* text, uint64_t& count)
     return true;
 }
 
+// "--wait-for-first-scene" alone or with "=N": false (printed) for a limit that is not a count of
+// frames above 0.
+bool ReadFirstSceneWait(const char* argument, PlayerOptions& options)
+{
+    const size_t length = std::strlen(kWaitForFirstSceneOption);
+    if (std::strncmp(argument, kWaitForFirstSceneOption, length) != 0)
+        return true;
+    if (argument[length] != '\0' && argument[length] != '=')
+        return true;
+    options.waitForFirstScene = true;
+    if (argument[length] == '\0')
+        return true;
+    const char* limit = argument + length + 1;
+    if (!ParseFrameCount(limit, options.firstSceneWaitFrames) || options.firstSceneWaitFrames == 0)
+    {
+        std::fprintf(stderr, "vantorel: \"%s\" needs a number of frames (1 or more), not '%s'\n%s",
+                     kWaitForFirstSceneOption, limit, kUsage);
+        return false;
+    }
+    return true;
+}
+
 // The options the player answers itself; every argument also goes on to the command line and
 // boot.config, where engine options are read.
-PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, uint64_t& frameCount, bool& dumpScene)
+PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions& options)
 {
-    dumpScene = false;
+    options = PlayerOptions();
     for (int i = 1; i < argc; ++i)
     {
         if (std::strcmp(argv[i], "--help") == 0)
             return PlayerRequest::kHelp;
         if (std::strcmp(argv[i], "--version") == 0)
             return PlayerRequest::kVersion;
-        if (std::strcmp(argv[i], kDumpSceneOption) == 0)
-            dumpScene = true;
     }
-    frameCount = kDefaultFrameCount;
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], kDumpSceneOption) == 0)
+            options.dumpScene = true;
+        if (!ReadFirstSceneWait(argv[i], options))
+            return PlayerRequest::kBadUsage;
+    }
     if (const char* frames = FramesArgument(argc, argv))
     {
-        if (!ParseFrameCount(frames, frameCount))
+        if (!ParseFrameCount(frames, options.frameCount))
         {
             std::fprintf(stderr, "vantorel: \"--frames\" needs a number of frames (0 or more), not '%s'\n%s",
                          frames, kUsage);
@@ -232,7 +277,13 @@ struct FrameState
     uint64_t frames = 0;
     // The first scene's operation until it reports done (one reference).
     LoadSceneOperation* firstScene = nullptr;
-    bool dumpScene = false;
+    PlayerOptions options;
+    // "--wait-for-first-scene": the frames of "--frames" (none for 0) follow the activation, which
+    // came after framesBeforeScene frames; the frame that finds either the counted frames run or the
+    // wait's limit passed asks the host loop to stop.
+    uint64_t framesBeforeScene = 0;
+    bool countedFramesDone = false;
+    bool firstSceneWaitExpired = false;
 };
 
 void PrintActiveScene()
@@ -253,9 +304,33 @@ void CheckFirstScene(FrameState& state)
         return;
     state.firstScene->Release();
     state.firstScene = nullptr;
+    state.framesBeforeScene = state.frames;
     PrintConsole("vantorel: the first scene is active after %" PRIu64 " frames\n", state.frames);
-    if (state.dumpScene)
+    if (state.options.dumpScene)
         PrintActiveScene();
+}
+
+// With "--wait-for-first-scene", the end of the run: the counted frames after the activation, or the
+// wait's limit while the first scene is still not active.
+void CheckFrameCount(FrameState& state)
+{
+    const PlayerOptions& options = state.options;
+    if (!options.waitForFirstScene)
+        return;
+    if (state.firstScene != nullptr)
+    {
+        if (state.frames >= options.firstSceneWaitFrames)
+        {
+            state.firstSceneWaitExpired = true;
+            RequestHostLoopStop();
+        }
+        return;
+    }
+    if (options.frameCount != 0 && state.frames - state.framesBeforeScene >= options.frameCount)
+    {
+        state.countedFramesDone = true;
+        RequestHostLoopStop();
+    }
 }
 
 // One iteration of the loop: the touch update (the touches of this frame drive the simulated mouse
@@ -267,6 +342,7 @@ void RunPlayerFrame(FrameState& state)
     PlayerLoop();
     ++state.frames;
     CheckFirstScene(state);
+    CheckFrameCount(state);
     if (state.frames % kFramesPerProgressLine == 0)
         PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
 }
@@ -305,17 +381,23 @@ void RunFrame(void* userData)
     RunPlayerFrame(state);
 }
 
-// Runs the frames; false (logged) when the host loop refused to run.
-bool RunFrames(uint64_t frameCount, FrameState& state)
+// Runs the frames; false (logged) when the host loop refused to run or the first scene waited for
+// was not active within the wait's limit.
+bool RunFrames(FrameState& state)
 {
+    const uint64_t frameCount = state.options.frameCount;
+    const bool waitForFirstScene = state.options.waitForFirstScene;
     if (frameCount == 0)
         PrintConsole("vantorel: running frames until SIGINT or SIGTERM\n");
+    else if (waitForFirstScene)
+        PrintConsole("vantorel: running %" PRIu64 " frames once the first scene is active\n", frameCount);
     else
         PrintConsole("vantorel: running %" PRIu64 " frames\n", frameCount);
     HostLoopOptions options;
     options.frame = &RunFrame;
     options.userData = &state;
-    options.frameCount = frameCount == 0 ? kHostLoopUntilStopped : frameCount;
+    // While waiting, the frames' own check ends the run (CheckFrameCount).
+    options.frameCount = frameCount == 0 || waitForFirstScene ? kHostLoopUntilStopped : frameCount;
     const HostLoopResult result = RunHostLoop(options);
     switch (result.end)
     {
@@ -324,8 +406,20 @@ bool RunFrames(uint64_t frameCount, FrameState& state)
             ReportFrames();
             return true;
         case HostLoopEnd::StopRequested:
-            PrintConsole("vantorel: stopped by SIGINT or SIGTERM after %" PRIu64 " frames\n",
-                         result.framesRun);
+            if (state.firstSceneWaitExpired)
+            {
+                ErrorStringMsg("vantorel: the first scene was not active within the wait's limit of %" PRIu64
+                               " frames",
+                               state.frames);
+                return false;
+            }
+            if (state.countedFramesDone)
+                PrintConsole("vantorel: ran %" PRIu64 " frames once the first scene was active (%" PRIu64
+                             " in all)\n",
+                             frameCount, result.framesRun);
+            else
+                PrintConsole("vantorel: stopped by SIGINT or SIGTERM after %" PRIu64 " frames\n",
+                             result.framesRun);
             ReportFrames();
             return true;
         case HostLoopEnd::Refused:
@@ -374,9 +468,8 @@ extern "C" const char* __asan_default_options()
 
 int main(int argc, char** argv)
 {
-    uint64_t frameCount = 0;
-    bool dumpScene = false;
-    switch (ReadPlayerRequest(argc, argv, frameCount, dumpScene))
+    PlayerOptions playerOptions;
+    switch (ReadPlayerRequest(argc, argv, playerOptions))
     {
         case PlayerRequest::kHelp:
             std::printf("%s\n%s", kUsage, kHelp);
@@ -403,7 +496,7 @@ int main(int argc, char** argv)
     LogString("vantorel: runtime foundation started (memory manager, log, runtime statics)");
 
     FrameState state;
-    state.dumpScene = dumpScene;
+    state.options = playerOptions;
     HostGraphics graphics;
     const StartUp started = StartPlayer(dataFolder, state, graphics);
     bool ran = false;
@@ -419,7 +512,7 @@ int main(int argc, char** argv)
             ErrorString("vantorel: the first scene could not be loaded");
             break;
         case StartUp::kStarted:
-            ran = RunFrames(frameCount, state);
+            ran = RunFrames(state);
             if (state.firstScene != nullptr)
             {
                 PrintConsole("vantorel: the first scene was not activated within the frames run\n");

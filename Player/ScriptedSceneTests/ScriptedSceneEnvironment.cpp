@@ -31,7 +31,6 @@ namespace
 {
 constexpr int kBuilderDeadlineSeconds = 120;
 constexpr double kWarmUpFrameSeconds = 1.0 / 32.0;
-constexpr int kWarmUpMaxFrames = 600;
 constexpr int kWarmUpFramesAfterActivation = 130;
 constexpr int kWarmUpFramesAfterDestroy = 8;
 
@@ -123,7 +122,7 @@ private:
             LogCapture capture;
             ScriptedPlayer player;
             if (player.Start(SceneDataFolder(SceneData::kTypeTrees)).empty() &&
-                player.RunUntilSceneActive(kWarmUpFrameSeconds, kWarmUpMaxFrames))
+                player.RunUntilSceneActive(kWarmUpFrameSeconds))
             {
                 RunFrames(player, kWarmUpFramesAfterActivation);
                 if (GameObject* runner = FindRoot(kRunnerName))

@@ -48,7 +48,6 @@ namespace
 {
 // A power of two, so the clock's sums are exact: 16 frames make one lap's wait.
 constexpr double kFrameSeconds = 1.0 / 32.0;
-constexpr int kMaxLoadFrames = 600;
 constexpr int kFramesAfterActivation = 100;
 constexpr int kFramesAfterDestroy = 8;
 constexpr char kLinePrefix[] = "LapRunner 'Runner' ";
@@ -319,15 +318,10 @@ TEST_P(ScriptedScene, RunsTheScriptFromTheFileThroughThePlayerLoop)
     ASSERT_TRUE(recorder.Installed()) << "script behaviours have a production step";
 
     // The load: on the player's loading thread, the instance made before the fields were read.
-    std::vector<FrameRecord> frames;
-    while (frames.size() < static_cast<size_t>(kMaxLoadFrames) && FindRoot(kRunnerName) == nullptr)
-    {
-        player.Frame(kFrameSeconds);
-        scripting::CollectGarbage();
-        frames.push_back(FrameRecord());
-    }
+    player.RunFramesUntil(
+        kFrameSeconds, [] { return FindRoot(kRunnerName) != nullptr; }, [] { scripting::CollectGarbage(); });
     GameObject* runner = FindRoot(kRunnerName);
-    ASSERT_NE(runner, nullptr) << "the scene was not active after " << frames.size() << " frames";
+    ASSERT_NE(runner, nullptr) << "the scene was not active after " << player.FramesRun() << " frames";
     EXPECT_EQ(g_Production.produced.load(), 1);
     EXPECT_EQ(g_Production.offMainThread.load(), 1) << "produced on the loading thread";
     EXPECT_EQ(g_Production.withInstance.load(), 1) << "the instance exists before the fields are read";
@@ -444,13 +438,11 @@ TEST_P(ScriptedScene, TheDestroyedWrapperIsReclaimed)
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
     ScriptedPlayer player;
     ASSERT_EQ(player.Start(SceneDataFolder(GetParam())), "");
-    // Frames with a collection each, as the load above: bare frames of the injected clock are so
-    // short that a busy machine's loading thread may not finish within the frame bound.
-    int loadFrames = 0;
-    for (; loadFrames < kMaxLoadFrames && FindRoot(kRunnerName) == nullptr; ++loadFrames)
-        RunFramesWithCollections(player, 1);
+    // Frames with a collection each, as the load above.
+    player.RunFramesUntil(
+        kFrameSeconds, [] { return FindRoot(kRunnerName) != nullptr; }, [] { scripting::CollectGarbage(); });
     GameObject* runner = FindRoot(kRunnerName);
-    ASSERT_NE(runner, nullptr) << "the scene was not active after " << loadFrames << " frames";
+    ASSERT_NE(runner, nullptr) << "the scene was not active after " << player.FramesRun() << " frames";
     MonoBehaviour* behaviour = FindScriptBehaviour(*runner);
     ASSERT_NE(behaviour, nullptr);
     RunFramesWithCollections(player, kFramesAfterDestroy);

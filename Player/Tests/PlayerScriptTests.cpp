@@ -1,8 +1,10 @@
 // The player run as a process on a data folder whose scene holds a sample script, as `make run`
 // runs it: the script's log lines come out in callback order (Awake and OnEnable, then Start before
 // the first Update and LateUpdate, FixedUpdate as fixed steps fall due), carry the label stored in
-// the file, show the object moving along x, count laps, and the run ends with exit code 0. The host
-// loop paces frames at 60 Hz, so the frames run give at least their count / 60 s of game time.
+// the file, show the object moving along x, count laps, and the run ends with exit code 0. The frames
+// asked for are counted from the first scene's activation ("--wait-for-first-scene"), so a load that
+// a busy machine slows down takes none of them; the host loop paces frames at 60 Hz, so they give at
+// least their count / 60 s of game time.
 // The showcase script reaches its scene through references the file stores (a prefab and a holder),
 // with the managed runtime collecting on every 50th allocation.
 #include <gtest/gtest.h>
@@ -51,10 +53,18 @@ double UpdatePositionX(const std::string& out, int call)
     return x;
 }
 
+// Where the player starts counting the frames it is asked for.
+enum class FrameCounting
+{
+    kFromActivation, // "--wait-for-first-scene": the frames follow the first scene's activation
+    kFromStart,      // the first frame counts, whether or not the scene has been activated
+};
+
 // Builds Data/ in the folder from the description and runs the player on it for the frames, with the
 // managed runtime collecting on every 50th allocation when asked; a failed build comes back as a run
 // that did not start.
 ChildProcessResult BuildAndRun(const TemporaryDirectory& folder, const char* description, int frames,
+                               FrameCounting counting = FrameCounting::kFromActivation,
                                bool collectOften = false)
 {
     const std::string path = folder.Write("description.json", description);
@@ -72,9 +82,11 @@ ChildProcessResult BuildAndRun(const TemporaryDirectory& folder, const char* des
         failed.error = "SCRIPTING_RUNTIME_COLLECT_EVERY could not be set";
         return failed;
     }
-    ChildProcessResult run = RunChildProcess(
-        kPlayer, {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames", std::to_string(frames)},
-        kPlayerDeadlineSeconds);
+    std::vector<std::string> arguments = {"--data-dir", folder.Path() + "/Data", "-batchmode", "--frames",
+                                          std::to_string(frames)};
+    if (counting == FrameCounting::kFromActivation)
+        arguments.push_back("--wait-for-first-scene");
+    ChildProcessResult run = RunChildProcess(kPlayer, arguments, kPlayerDeadlineSeconds);
     if (collectOften)
         unsetenv("SCRIPTING_RUNTIME_COLLECT_EVERY");
     return run;
@@ -137,7 +149,8 @@ TEST(PlayerScript, AFirstSceneStillLoadingWhenTheFramesEndIsDroppedWithoutItsCal
     {
         TemporaryDirectory folder("player-pending");
         ASSERT_FALSE(folder.Path().empty());
-        const ChildProcessResult run = BuildAndRun(folder, kScriptedDescription, 2);
+        const ChildProcessResult run =
+            BuildAndRun(folder, kScriptedDescription, 2, FrameCounting::kFromStart);
         ASSERT_TRUE(run.started) << run.error;
         ASSERT_FALSE(run.timedOut) << run.out;
         EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
@@ -171,7 +184,8 @@ TEST(PlayerScript, TheShowcaseScriptReachesItsSceneThroughStoredReferences)
 {
     TemporaryDirectory folder("player-showcase");
     ASSERT_FALSE(folder.Path().empty());
-    const ChildProcessResult run = BuildAndRun(folder, kShowcaseDescription, 60, true);
+    const ChildProcessResult run =
+        BuildAndRun(folder, kShowcaseDescription, 60, FrameCounting::kFromActivation, true);
     ASSERT_TRUE(run.started) << run.error;
     ASSERT_FALSE(run.timedOut) << run.out;
     EXPECT_EQ(run.exitCode, 0) << run.out << run.err;

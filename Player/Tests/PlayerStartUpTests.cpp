@@ -2,7 +2,8 @@
 // one fault in its data: the exact text the player prints, exit status 1 for a failed start-up, and
 // a shutdown that stays quiet under LeakSanitizer (the sanitizer settings of the test run reach the
 // child; a leak would change its exit status and write a report on standard error). Rows whose data
-// is sound enough run frames and exit 0.
+// is sound enough run frames and exit 0. Runs that show the first scene wait for its activation
+// ("--wait-for-first-scene"): the loading thread's pace is the machine's, not a count of frames.
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ const std::vector<StartUpCase>& StartUpCases()
          {"running", kShutDown, "intialization failed", "the first scene is active"}},
         {"NoSharedAssetsIsTolerated",
          Fault::kNoSharedAssets,
-         {"--frames", "10", "--dump-scene"},
+         {"--wait-for-first-scene", "--frames", "10", "--dump-scene"},
          0,
          {"vantorel: the first scene is active after ", kPlayerTestSceneDump, kShutDown},
          {"intialization failed"}},
@@ -311,9 +312,10 @@ TEST_P(PlayerSceneDump, ShowsTheBuiltScene)
         ASSERT_TRUE(Corrupt(data + "/data.durez3d", 64));
     }
 
-    const ChildProcessResult result =
-        RunChildProcess(kPlayer, {"--data-dir", data, "-batchmode", "--frames", "10", "--dump-scene"},
-                        kPlayerDeadlineSeconds);
+    const ChildProcessResult result = RunChildProcess(
+        kPlayer,
+        {"--data-dir", data, "-batchmode", "--wait-for-first-scene", "--frames", "10", "--dump-scene"},
+        kPlayerDeadlineSeconds);
     ASSERT_TRUE(result.started) << result.error;
     ASSERT_FALSE(result.timedOut) << result.out;
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;

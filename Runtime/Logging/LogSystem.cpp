@@ -23,6 +23,8 @@ constinit std::atomic<int32_t> g_StackTraceOverride[kLogTypeTableSize] = {-1, -1
 constinit std::atomic<int32_t> g_StackTraceEffective[kLogTypeTableSize] = {1, 1, 1, 0, 1, 1};
 constinit std::atomic<ConsoleHook> g_ConsoleHook{nullptr};
 constinit std::atomic<StackTraceProvider> g_StackTraceProvider{nullptr};
+// Constant-initialised, so a setting made by another unit's static initialiser is never overwritten.
+constinit std::atomic<ConsoleStream> g_ConsoleStream{ConsoleStream::kStandardOutput};
 
 // Nested prints on this thread. A plain thread-local rather than a key recreated by the runtime
 // statics: the count returns to 0 after every print, so there is nothing to reset between engine
@@ -44,10 +46,9 @@ int32_t EffectiveStackTraceLogType(LogType type)
     return g_StackTraceEffective[type].load(std::memory_order_relaxed);
 }
 
-FILE* ConsoleStream()
+FILE* ConsoleFile()
 {
-    static FILE* const stream = stdout;
-    return stream;
+    return g_ConsoleStream.load(std::memory_order_relaxed) == ConsoleStream::kStandardError ? stderr : stdout;
 }
 
 void ConsoleWriteV(int severity, const char* format, va_list args)
@@ -62,7 +63,7 @@ void ConsoleWriteV(int severity, const char* format, va_list args)
         if (result == 0)
             return;
     }
-    FILE* stream = ConsoleStream();
+    FILE* stream = ConsoleFile();
     vfprintf(stream, format, args);
     fflush(stream);
 }
@@ -294,6 +295,16 @@ void PrintConsoleLines(const char* text, int maxLineLength)
 void SetConsoleHook(ConsoleHook hook)
 {
     g_ConsoleHook.store(hook, std::memory_order_release);
+}
+
+void SetConsoleStream(ConsoleStream stream)
+{
+    g_ConsoleStream.store(stream, std::memory_order_relaxed);
+}
+
+ConsoleStream GetConsoleStream()
+{
+    return g_ConsoleStream.load(std::memory_order_relaxed);
 }
 
 void SetStackTraceProvider(StackTraceProvider provider)

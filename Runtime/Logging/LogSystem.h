@@ -1,8 +1,9 @@
 #pragma once
 // The central log dispatcher. DispatchLogEntry classifies an entry by its mode bits, attaches a stack
 // trace by the per-type setting, invokes the log-entry callbacks and writes one formatted text to the
-// console (standard output, after the console hook when one is installed). PrintConsole writes plain
-// text to the same console without classification or callbacks.
+// console (standard output, or standard error when SetConsoleStream chose it; after the console hook
+// when one is installed). PrintConsole writes plain text to the same console without classification
+// or callbacks.
 //
 // Threads: DispatchLogEntry, PrintConsole, PrintConsoleLines and LogMessageOnce may be called from any
 // thread, also before and after main; they never fail towards their caller. Nested prints on one
@@ -33,9 +34,20 @@ void PrintConsoleV(const char* format, va_list args);
 void PrintConsoleLines(const char* text, int maxLineLength);
 
 // Console hook: receives the console severity, the format and its arguments. Returning 0 suppresses
-// the write to standard output. Null removes the hook.
+// the write to the console stream. Null removes the hook.
 using ConsoleHook = int (*)(int severity, const char* format, va_list args);
 void SetConsoleHook(ConsoleHook hook);
+
+// The stream the console writes to. Standard output unless a program whose standard output carries
+// results of its own (a benchmark's report) moves the console to standard error. It may be set at any
+// time, also by a static initialiser before main.
+enum class ConsoleStream
+{
+    kStandardOutput,
+    kStandardError,
+};
+void SetConsoleStream(ConsoleStream stream);
+ConsoleStream GetConsoleStream();
 
 // Stack-trace provider, used for the "ScriptOnly" setting: fills both traces and may rewrite the file
 // and line the console shows. Null removes it.

@@ -9,6 +9,7 @@
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/BootConfig.h"
 
@@ -49,18 +50,35 @@ void InProcessPlayer::Frame(double seconds)
     ++m_Frames;
 }
 
-bool InProcessPlayer::RunUntilSceneActive(double seconds, int maxFrames)
+bool InProcessPlayer::RunFramesUntil(double seconds, const std::function<bool()>& done,
+                                     const std::function<void()>& afterFrame)
 {
-    for (int i = 0; i < maxFrames && m_FirstScene != nullptr; ++i)
+    // A pause of this length between the waiting frames (a collection in afterFrame stops the
+    // loading thread too).
+    constexpr double kPauseSeconds = 0.001;
+    const double deadline = ReadMonotonicSeconds() + kLoadWaitSeconds;
+    while (!done())
     {
+        if (ReadMonotonicSeconds() > deadline)
+            return false;
         Frame(seconds);
-        if (m_FirstScene->IsDone())
-        {
-            m_FirstScene->Release();
-            m_FirstScene = nullptr;
-        }
+        if (afterFrame)
+            afterFrame();
+        ThreadSleep(kPauseSeconds);
     }
-    return m_FirstScene == nullptr;
+    return true;
+}
+
+bool InProcessPlayer::RunUntilSceneActive(double seconds)
+{
+    const bool active =
+        RunFramesUntil(seconds, [this] { return m_FirstScene == nullptr || m_FirstScene->IsDone(); });
+    if (active && m_FirstScene != nullptr)
+    {
+        m_FirstScene->Release();
+        m_FirstScene = nullptr;
+    }
+    return active;
 }
 
 void InProcessPlayer::Stop()

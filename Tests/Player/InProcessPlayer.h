@@ -8,8 +8,13 @@
 //
 // FindRoot and FindScriptBehaviour reach what the loaded scene holds.
 //
+// The scene is read on the loading thread at the machine's pace, which a busy machine slows down
+// without bound: a wait for it is a wait for the event (the scene active), bounded by a generous
+// wall-clock limit rather than by a count of frames, which the main thread can run through quickly.
+//
 // Threads: main thread only; the player's own loading thread reads the scene.
 
+#include <functional>
 #include <string>
 
 #include "Runtime/Graphics/HostGraphics.h"
@@ -21,6 +26,10 @@ class MonoBehaviour;
 
 namespace playertests
 {
+// How long RunFramesUntil waits for its event: far longer than any load of the tests' data takes,
+// however busy the machine.
+inline constexpr double kLoadWaitSeconds = 120.0;
+
 class InProcessPlayer
 {
 public:
@@ -33,8 +42,14 @@ public:
     std::string Start(const std::string& dataFolder);
     // Advances the clock by seconds, then one iteration of the player loop.
     void Frame(double seconds);
-    // Frames until the first scene's operation is done; false when it is not within maxFrames.
-    bool RunUntilSceneActive(double seconds, int maxFrames);
+    // Frames of seconds each until done() answers true (asked before every frame), afterFrame (when
+    // given) after each; false when done() still answers false after kLoadWaitSeconds of wall time.
+    // Between those frames the main thread pauses briefly, leaving the processor to the loading
+    // thread.
+    bool RunFramesUntil(double seconds, const std::function<bool()>& done,
+                        const std::function<void()>& afterFrame = {});
+    // RunFramesUntil the first scene's operation is done (the reference is then given up).
+    bool RunUntilSceneActive(double seconds);
     // PlayerCleanup and RuntimeCleanup (also at destruction when still running).
     void Stop();
 

@@ -50,6 +50,7 @@ protected:
     void TearDown() override
     {
         SetConsoleHook(nullptr);
+        SetConsoleStream(ConsoleStream::kStandardOutput);
         SetStackTraceProvider(nullptr);
         for (int type = 0; type < kLogTypeTableSize; ++type)
             SetStackTraceLogTypeOverride(static_cast<LogType>(type), kStackTraceLogNoOverride);
@@ -166,6 +167,33 @@ TEST_F(LogSystemTest, HookResultDecidesWhetherStandardOutputIsWritten)
         // Both the hook and standard output format the same arguments.
         EXPECT_EQ(out, result == 0 ? "" : g_Console[0].text);
         EXPECT_NE(g_Console[0].text.find("code 42 in loader"), std::string::npos);
+    }
+}
+
+// The console writes to the chosen stream only: log entries and plain console text alike.
+TEST_F(LogSystemTest, TheConsoleWritesToTheChosenStream)
+{
+    g_HookResult = 1;
+    EXPECT_EQ(GetConsoleStream(), ConsoleStream::kStandardOutput);
+    const struct
+    {
+        ConsoleStream stream;
+        bool toStandardError;
+    } kRows[] = {{ConsoleStream::kStandardError, true}, {ConsoleStream::kStandardOutput, false}};
+    for (const auto& row : kRows)
+    {
+        SetConsoleStream(row.stream);
+        EXPECT_EQ(GetConsoleStream(), row.stream);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        LogString("an entry");
+        PrintConsole("%d plain\n", 2);
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string& written = row.toStandardError ? err : out;
+        const std::string& other = row.toStandardError ? out : err;
+        EXPECT_EQ(written, "an entry\n2 plain\n") << row.toStandardError;
+        EXPECT_EQ(other, "") << row.toStandardError;
     }
 }
 

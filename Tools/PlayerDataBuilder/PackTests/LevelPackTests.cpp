@@ -49,9 +49,6 @@ namespace levelpack
 namespace
 {
 constexpr double kFrameSeconds = 1.0 / 60.0;
-// The scene is read on the player's loading thread while frames run: on a busy machine that takes
-// many quick frames.
-constexpr int kMaxLoadFrames = 200000;
 constexpr int kMaxMoveFrames = 1200;
 constexpr char kSceneLoaderObject[] = "Level";
 constexpr char kBlockListPath[] = "blocks/list";
@@ -347,8 +344,7 @@ void LevelPackEnvironment::WarmUp()
     {
         LogCapture capture;
         playertests::InProcessPlayer player;
-        if (player.Start(s_Pack->dataFolder).empty() &&
-            player.RunUntilSceneActive(kFrameSeconds, kMaxLoadFrames))
+        if (player.Start(s_Pack->dataFolder).empty() && player.RunUntilSceneActive(kFrameSeconds))
         {
             // What the tests do, once: every card of every level, on the pack's blocks and on blocks
             // made in code.
@@ -389,8 +385,7 @@ protected:
         ExemptMemoryLabelFromThisTest(kMemDynamicArray);
         ASSERT_EQ(LevelPackEnvironment::Pack().error, "");
         ASSERT_EQ(m_Player.Start(LevelPackEnvironment::Pack().dataFolder), "");
-        ASSERT_TRUE(m_Player.RunUntilSceneActive(kFrameSeconds, kMaxLoadFrames))
-            << "the level scene did not load";
+        ASSERT_TRUE(m_Player.RunUntilSceneActive(kFrameSeconds)) << "the level scene did not load";
     }
     void TearDown() override { m_Player.Stop(); }
 
