@@ -37,11 +37,15 @@
 
 struct AtomicStack;
 struct AtomicQueue;
-struct AtomicNode;
 struct JobInfo;
 struct JobWorkerQueue;
 class Thread;
 enum ThreadPriority : int32_t;
+namespace JobQueueDetail
+{
+struct JobReadyQueues;
+struct JobWorkerSearch;
+} // namespace JobQueueDetail
 
 inline constexpr size_t kJobWorkerTempAllocatorSize = 262144;
 inline constexpr int kJobMaxWorkerThreads = 128;
@@ -135,8 +139,10 @@ public:
     uint64_t GetWakeUpCount() const;
 
 private:
-    // The scheduler's internals live in the source file; they reach the members through this.
-    friend struct JobQueueInternals;
+    // The scheduler's internals (Runtime/Jobs/JobQueueInternal.h and the units it lists) reach the
+    // members through these.
+    friend struct JobQueueDetail::JobReadyQueues;
+    friend struct JobQueueDetail::JobWorkerSearch;
 
     static void* WorkerLoop(void* userData);
     JobFence ResolveDependency(JobFence dependency, JobScheduleFlags flags) const;
@@ -154,8 +160,6 @@ private:
     // After the workers stopped: releases the groups still in the submission queue.
     void DrainSubmissionQueue();
     void WaitImpl(JobFence fence, bool mayBlock);
-    // Wakes sleeping workers for count groups just queued, unless searching workers will find them.
-    void ReleaseWorkers(size_t count);
 
     // Ready jobs pushed by threads that own no ready queue of this queue.
     AtomicStack* m_ReadyStack = nullptr;
