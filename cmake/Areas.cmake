@@ -10,6 +10,8 @@
 # put it on.
 #
 # Areas, lowest first:
+#   Definitions  plain lists (X-macro headers without includes) that native areas and the managed
+#                modules both read: the player loop's phases, systems and managed classes
 #   Foundation   memory, logging, threads, strings, containers, callback arrays, runtime statics,
 #                boot configuration, hashes, decompressors and the platform pieces they stand on
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
@@ -25,7 +27,8 @@
 #   Interfaces   optional-module interface slots, message identifiers, joystick names, the
 #                director manager, the generic animation property binding
 #   Scripting    the layer over the managed runtime, internal-call hooks, scripting-class tables
-#   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit only)
+#   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit and
+#                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   Platform     the Linux host: monotonic clock and frame pacing, the virtual screen, debug prompt
@@ -47,6 +50,10 @@ pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdParty/lzma)
+
+# Headers only, standing on nothing, so that an area on the managed runtime kit alone may read them.
+engine_area(Definitions
+    DIRS Runtime/Definitions)
 
 # These units call one another (the allocator logs and locks, the log allocates and locks, the
 # locks report through the log), so they form one area.
@@ -125,12 +132,13 @@ engine_area(Interfaces
 # The managed runtime kit is declared after the areas; the name resolves when the build is generated.
 engine_area(Scripting
     DIRS Runtime/Scripting
-    DEPS Objects Jobs Profiler
+    DEPS Definitions Objects Jobs Profiler
     LIBS ScriptingRuntime)
 
 # Managed classes written against the kit; its tests resolve the engine's real class tables.
 engine_area(ManagedCoreModule
     DIRS Managed/RazezAraruz.CoreModule
+    DEPS Definitions
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 

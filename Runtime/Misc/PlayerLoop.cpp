@@ -6,8 +6,8 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
-#include "Runtime/Scripting/ManagedLogCallback.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ManagedLogCallback.h"
 #include "Runtime/Scripting/PlayerLoopSystemTypes.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -39,7 +39,7 @@ const char kRecursionError[] =
     "troubleshoot it.";
 
 #define PLAYER_LOOP_PHASE_NAME(phase) #phase,
-#define PLAYER_LOOP_SYSTEM_NAME(phase, system) #phase "/" #system,
+#define PLAYER_LOOP_SYSTEM_NAME(phase, system, ...) #phase "/" #system,
 const char* const kPhaseNames[kPlayerLoopPhaseCount] = {
     PLAYER_LOOP_TABLE(PLAYER_LOOP_PHASE_NAME, PLAYER_LOOP_IGNORE_SYSTEM)};
 const char* const kSystemNames[kPlayerLoopSystemCount] = {
@@ -48,7 +48,7 @@ const char* const kSystemNames[kPlayerLoopSystemCount] = {
 #undef PLAYER_LOOP_SYSTEM_NAME
 
 // Systems per phase, counted from the same list.
-#define PLAYER_LOOP_SYSTEM_PHASE(phase, system) PlayerLoopPhase::phase,
+#define PLAYER_LOOP_SYSTEM_PHASE(phase, system, ...) PlayerLoopPhase::phase,
 constexpr PlayerLoopPhase kSystemPhases[kPlayerLoopSystemCount] = {
     PLAYER_LOOP_TABLE(PLAYER_LOOP_IGNORE_PHASE, PLAYER_LOOP_SYSTEM_PHASE)};
 #undef PLAYER_LOOP_SYSTEM_PHASE

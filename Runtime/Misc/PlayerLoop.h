@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Definitions/PlayerLoopSystemList.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -29,133 +30,12 @@ inline constexpr size_t kPlayerLoopPhaseCount = 7;
 inline constexpr size_t kPlayerLoopSystemCount = 112;
 inline constexpr size_t kPlayerLoopEntryCount = 1 + kPlayerLoopPhaseCount + kPlayerLoopSystemCount;
 
-// Every phase and its systems, in table order: PHASE(Phase) then SYSTEM(Phase, System) for each of
-// its systems. The managed class of a phase is "Phase"; of a system "Phase/System".
-#define PLAYER_LOOP_TABLE(PHASE, SYSTEM)                                                                     \
-    PHASE(Initialization)                                                                                    \
-    SYSTEM(Initialization, PlayerUpdateTime)                                                                 \
-    SYSTEM(Initialization, AsyncUploadTimeSlicedUpdate)                                                      \
-    SYSTEM(Initialization, SynchronizeInputs)                                                                \
-    SYSTEM(Initialization, SynchronizeState)                                                                 \
-    SYSTEM(Initialization, XREarlyUpdate)                                                                    \
-    PHASE(EarlyUpdate)                                                                                       \
-    SYSTEM(EarlyUpdate, PollPlayerConnection)                                                                \
-    SYSTEM(EarlyUpdate, ProfilerStartFrame)                                                                  \
-    SYSTEM(EarlyUpdate, GpuTimestamp)                                                                        \
-    SYSTEM(EarlyUpdate, DurezConnectClientUpdate)                                                            \
-    SYSTEM(EarlyUpdate, CloudWebServicesUpdate)                                                              \
-    SYSTEM(EarlyUpdate, DurezWebRequestUpdate)                                                               \
-    SYSTEM(EarlyUpdate, ExecuteMainThreadJobs)                                                               \
-    SYSTEM(EarlyUpdate, ProcessMouseInWindow)                                                                \
-    SYSTEM(EarlyUpdate, ClearIntermediateRenderers)                                                          \
-    SYSTEM(EarlyUpdate, ClearLines)                                                                          \
-    SYSTEM(EarlyUpdate, PresentBeforeUpdate)                                                                 \
-    SYSTEM(EarlyUpdate, ResetFrameStatsAfterPresent)                                                         \
-    SYSTEM(EarlyUpdate, UpdateAllDurezWebStreams)                                                            \
-    SYSTEM(EarlyUpdate, UpdateAsyncReadbackManager)                                                          \
-    SYSTEM(EarlyUpdate, UpdateStreamingManager)                                                              \
-    SYSTEM(EarlyUpdate, UpdateTextureStreamingManager)                                                       \
-    SYSTEM(EarlyUpdate, UpdatePreloading)                                                                    \
-    SYSTEM(EarlyUpdate, RendererNotifyInvisible)                                                             \
-    SYSTEM(EarlyUpdate, PlayerCleanupCachedData)                                                             \
-    SYSTEM(EarlyUpdate, UpdateMainGameViewRect)                                                              \
-    SYSTEM(EarlyUpdate, UpdateCanvasRectTransform)                                                           \
-    SYSTEM(EarlyUpdate, XRUpdate)                                                                            \
-    SYSTEM(EarlyUpdate, UpdateInputManager)                                                                  \
-    SYSTEM(EarlyUpdate, ProcessRemoteInput)                                                                  \
-    SYSTEM(EarlyUpdate, TangoUpdate)                                                                         \
-    SYSTEM(EarlyUpdate, ScriptRunDelayedStartupFrame)                                                        \
-    SYSTEM(EarlyUpdate, UpdateKinect)                                                                        \
-    SYSTEM(EarlyUpdate, DeliverIosPlatformEvents)                                                            \
-    SYSTEM(EarlyUpdate, DispatchEventQueueEvents)                                                            \
-    SYSTEM(EarlyUpdate, DirectorSampleTime)                                                                  \
-    SYSTEM(EarlyUpdate, PhysicsResetInterpolatedTransformPosition)                                           \
-    SYSTEM(EarlyUpdate, SpriteAtlasManagerUpdate)                                                            \
-    SYSTEM(EarlyUpdate, PerformanceAnalyticsUpdate)                                                          \
-    PHASE(FixedUpdate)                                                                                       \
-    SYSTEM(FixedUpdate, ClearLines)                                                                          \
-    SYSTEM(FixedUpdate, NewInputFixedUpdate)                                                                 \
-    SYSTEM(FixedUpdate, DirectorFixedSampleTime)                                                             \
-    SYSTEM(FixedUpdate, AudioFixedUpdate)                                                                    \
-    SYSTEM(FixedUpdate, ScriptRunBehaviourFixedUpdate)                                                       \
-    SYSTEM(FixedUpdate, DirectorFixedUpdate)                                                                 \
-    SYSTEM(FixedUpdate, LegacyFixedAnimationUpdate)                                                          \
-    SYSTEM(FixedUpdate, XRFixedUpdate)                                                                       \
-    SYSTEM(FixedUpdate, PhysicsFixedUpdate)                                                                  \
-    SYSTEM(FixedUpdate, Physics2DFixedUpdate)                                                                \
-    SYSTEM(FixedUpdate, DirectorFixedUpdatePostPhysics)                                                      \
-    SYSTEM(FixedUpdate, ScriptRunDelayedFixedFrameRate)                                                      \
-    PHASE(PreUpdate)                                                                                         \
-    SYSTEM(PreUpdate, PhysicsUpdate)                                                                         \
-    SYSTEM(PreUpdate, Physics2DUpdate)                                                                       \
-    SYSTEM(PreUpdate, CheckTexFieldInput)                                                                    \
-    SYSTEM(PreUpdate, IMGUISendQueuedEvents)                                                                 \
-    SYSTEM(PreUpdate, NewInputUpdate)                                                                        \
-    SYSTEM(PreUpdate, SendMouseEvents)                                                                       \
-    SYSTEM(PreUpdate, AIUpdate)                                                                              \
-    SYSTEM(PreUpdate, WindUpdate)                                                                            \
-    SYSTEM(PreUpdate, UpdateVideo)                                                                           \
-    PHASE(Update)                                                                                            \
-    SYSTEM(Update, ScriptRunBehaviourUpdate)                                                                 \
-    SYSTEM(Update, ScriptRunDelayedDynamicFrameRate)                                                         \
-    SYSTEM(Update, ScriptRunDelayedTasks)                                                                    \
-    SYSTEM(Update, DirectorUpdate)                                                                           \
-    PHASE(PreLateUpdate)                                                                                     \
-    SYSTEM(PreLateUpdate, AIUpdatePostScript)                                                                \
-    SYSTEM(PreLateUpdate, DirectorUpdateAnimationBegin)                                                      \
-    SYSTEM(PreLateUpdate, LegacyAnimationUpdate)                                                             \
-    SYSTEM(PreLateUpdate, DirectorUpdateAnimationEnd)                                                        \
-    SYSTEM(PreLateUpdate, DirectorDeferredEvaluate)                                                          \
-    SYSTEM(PreLateUpdate, RUdoUpdate)                                                                        \
-    SYSTEM(PreLateUpdate, EndGraphicsJobsLate)                                                               \
-    SYSTEM(PreLateUpdate, ParticleSystemBeginUpdateAll)                                                      \
-    SYSTEM(PreLateUpdate, ScriptRunBehaviourLateUpdate)                                                      \
-    SYSTEM(PreLateUpdate, ConstraintManagerUpdate)                                                           \
-    PHASE(PostLateUpdate)                                                                                    \
-    SYSTEM(PostLateUpdate, PlayerSendFrameStarted)                                                           \
-    SYSTEM(PostLateUpdate, DirectorLateUpdate)                                                               \
-    SYSTEM(PostLateUpdate, ScriptRunDelayedDynamicFrameRate)                                                 \
-    SYSTEM(PostLateUpdate, PhysicsSkinnedClothBeginUpdate)                                                   \
-    SYSTEM(PostLateUpdate, UpdateRectTransform)                                                              \
-    SYSTEM(PostLateUpdate, UpdateCanvasRectTransform)                                                        \
-    SYSTEM(PostLateUpdate, PlayerUpdateCanvases)                                                             \
-    SYSTEM(PostLateUpdate, UpdateAudio)                                                                      \
-    SYSTEM(PostLateUpdate, ParticlesLegacyUpdateAllParticleSystems)                                          \
-    SYSTEM(PostLateUpdate, ParticleSystemEndUpdateAll)                                                       \
-    SYSTEM(PostLateUpdate, UpdateCustomRenderTextures)                                                       \
-    SYSTEM(PostLateUpdate, UpdateAllRenderers)                                                               \
-    SYSTEM(PostLateUpdate, EnlightenRuntimeUpdate)                                                           \
-    SYSTEM(PostLateUpdate, UpdateAllSkinnedMeshes)                                                           \
-    SYSTEM(PostLateUpdate, ProcessWebSendMessages)                                                           \
-    SYSTEM(PostLateUpdate, SortingGroupsUpdate)                                                              \
-    SYSTEM(PostLateUpdate, UpdateVideoTextures)                                                              \
-    SYSTEM(PostLateUpdate, UpdateVideo)                                                                      \
-    SYSTEM(PostLateUpdate, DirectorRenderImage)                                                              \
-    SYSTEM(PostLateUpdate, PlayerEmitCanvasGeometry)                                                         \
-    SYSTEM(PostLateUpdate, PhysicsSkinnedClothFinishUpdate)                                                  \
-    SYSTEM(PostLateUpdate, FinishFrameRendering)                                                             \
-    SYSTEM(PostLateUpdate, BatchModeUpdate)                                                                  \
-    SYSTEM(PostLateUpdate, PlayerSendFrameComplete)                                                          \
-    SYSTEM(PostLateUpdate, UpdateCaptureScreenshot)                                                          \
-    SYSTEM(PostLateUpdate, PresentAfterDraw)                                                                 \
-    SYSTEM(PostLateUpdate, ClearImmediateRenderers)                                                          \
-    SYSTEM(PostLateUpdate, PlayerSendFramePostPresent)                                                       \
-    SYSTEM(PostLateUpdate, UpdateResolution)                                                                 \
-    SYSTEM(PostLateUpdate, InputEndFrame)                                                                    \
-    SYSTEM(PostLateUpdate, TriggerEndOfFrameCallbacks)                                                       \
-    SYSTEM(PostLateUpdate, GUIClearEvents)                                                                   \
-    SYSTEM(PostLateUpdate, ShaderHandleErrors)                                                               \
-    SYSTEM(PostLateUpdate, ResetInputAxis)                                                                   \
-    SYSTEM(PostLateUpdate, ThreadedLoadingDebug)                                                             \
-    SYSTEM(PostLateUpdate, ProfilerSynchronizeStats)                                                         \
-    SYSTEM(PostLateUpdate, MemoryFrameMaintenance)                                                           \
-    SYSTEM(PostLateUpdate, ExecuteGameCenterCallbacks)                                                       \
-    SYSTEM(PostLateUpdate, ProfilerEndFrame)
+// Every phase and its systems, in table order: PHASE(Phase) then SYSTEM(Phase, System, ...) for each
+// of its systems (the list's TYPE_ONLY entries have no place in the loop).
+#define PLAYER_LOOP_TABLE(PHASE, SYSTEM) PLAYER_LOOP_SYSTEM_LIST(PHASE, SYSTEM, PLAYER_LOOP_IGNORE_SYSTEM)
 
-#define PLAYER_LOOP_IGNORE_PHASE(phase)
-#define PLAYER_LOOP_IGNORE_SYSTEM(phase, system)
 #define PLAYER_LOOP_PHASE_ENUM(phase) phase,
-#define PLAYER_LOOP_SYSTEM_ENUM(phase, system) phase##_##system,
+#define PLAYER_LOOP_SYSTEM_ENUM(phase, system, ...) phase##_##system,
 
 enum class PlayerLoopPhase : uint8_t
 {
@@ -170,6 +50,15 @@ enum class PlayerLoopSystem : uint8_t
 
 #undef PLAYER_LOOP_PHASE_ENUM
 #undef PLAYER_LOOP_SYSTEM_ENUM
+
+#define PLAYER_LOOP_COUNT_PHASE(phase) +1
+#define PLAYER_LOOP_COUNT_SYSTEM(phase, system, ...) +1
+static_assert(0 PLAYER_LOOP_TABLE(PLAYER_LOOP_COUNT_PHASE, PLAYER_LOOP_IGNORE_SYSTEM) ==
+              kPlayerLoopPhaseCount);
+static_assert(0 PLAYER_LOOP_TABLE(PLAYER_LOOP_IGNORE_PHASE, PLAYER_LOOP_COUNT_SYSTEM) ==
+              kPlayerLoopSystemCount);
+#undef PLAYER_LOOP_COUNT_PHASE
+#undef PLAYER_LOOP_COUNT_SYSTEM
 
 // The slots. Zero-initialised before main; subsystems fill theirs when they start, on the main
 // thread. E0 to E13 are called by the loop's own callbacks at fixed points (PlayerLoopCallbacks.h
@@ -213,7 +102,7 @@ struct PlayerLoopEntry
     PlayerLoopEntry& operator=(const PlayerLoopEntry& other);
 
     // What a run reads first, together at the front of the entry.
-    PlayerLoopCallback* callbackSlot = nullptr;  // null for the root and the phases
+    PlayerLoopCallback* callbackSlot = nullptr; // null for the root and the phases
     // Phase: its systems; root: every other entry. A system: 0.
     int32_t descendantCount = 0;
     PlayerLoopCondition loopCondition = nullptr; // "FixedUpdate" only in the default table

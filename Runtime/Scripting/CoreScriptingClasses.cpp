@@ -1,7 +1,10 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 
+#include <array>
 #include <cstring>
+#include <iterator>
 
+#include "Runtime/Definitions/PlayerLoopNameOrder.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingProxy.h"
 
@@ -14,16 +17,37 @@ namespace
 #define CORE_LOOP_PHASE_ROW(Phase)                                                                           \
     ScriptingClassRow{ScriptingClassRowKind::kRequiredClass, kPlayerLoopTypesNamespace, #Phase, nullptr,     \
                       offsetof(CoreScriptingClasses, playerLoop##Phase)},
-#define CORE_LOOP_SYSTEM_ROW(Phase, System)                                                                  \
+#define CORE_LOOP_SYSTEM_ROW(Phase, System, ...)                                                             \
     ScriptingClassRow{ScriptingClassRowKind::kRequiredClass, kPlayerLoopTypesNamespace, #Phase "/" #System,  \
                       nullptr, offsetof(CoreScriptingClasses, Phase##_##System)},
 
-constexpr ScriptingClassRow kCoreRows[] = {
-    CORE_SCRIPTING_ROWS_BEFORE_PLAYER_LOOP(CORE_CLASS_ROW, CORE_METHOD_ROW)
-        CORE_SCRIPTING_PLAYER_LOOP_ROWS(CORE_LOOP_PHASE_ROW, CORE_LOOP_SYSTEM_ROW)
-            CORE_SCRIPTING_ROWS_AFTER_PLAYER_LOOP(CORE_CLASS_ROW, CORE_METHOD_ROW)};
+constexpr ScriptingClassRow kRowsBeforePlayerLoop[] = {
+    CORE_SCRIPTING_ROWS_BEFORE_PLAYER_LOOP(CORE_CLASS_ROW, CORE_METHOD_ROW)};
+// In list order, like kPlayerLoopClassNames.
+constexpr ScriptingClassRow kPlayerLoopRows[] = {
+    PLAYER_LOOP_SYSTEM_LIST(CORE_LOOP_PHASE_ROW, CORE_LOOP_SYSTEM_ROW, CORE_LOOP_SYSTEM_ROW)};
+constexpr ScriptingClassRow kRowsAfterPlayerLoop[] = {
+    CORE_SCRIPTING_ROWS_AFTER_PLAYER_LOOP(CORE_CLASS_ROW, CORE_METHOD_ROW)};
+static_assert(std::size(kPlayerLoopRows) == kPlayerLoopClassCount);
 
-constexpr size_t kCoreRowCount = sizeof(kCoreRows) / sizeof(kCoreRows[0]);
+constexpr size_t kCoreRowCount =
+    std::size(kRowsBeforePlayerLoop) + std::size(kPlayerLoopRows) + std::size(kRowsAfterPlayerLoop);
+
+// The rows before the player loop, the player-loop rows in name order, the rows after.
+constexpr std::array<ScriptingClassRow, kCoreRowCount> JoinCoreRows()
+{
+    std::array<ScriptingClassRow, kCoreRowCount> rows{};
+    size_t at = 0;
+    for (const ScriptingClassRow& row : kRowsBeforePlayerLoop)
+        rows[at++] = row;
+    for (size_t index : kPlayerLoopNameOrder.index)
+        rows[at++] = kPlayerLoopRows[index];
+    for (const ScriptingClassRow& row : kRowsAfterPlayerLoop)
+        rows[at++] = row;
+    return rows;
+}
+
+constexpr std::array<ScriptingClassRow, kCoreRowCount> kCoreRows = JoinCoreRows();
 static_assert(kCoreRowCount * sizeof(void*) == sizeof(CoreScriptingClasses), "one handle per row");
 static_assert(sizeof(CoreScriptingClasses) <= kMaxScriptingClassTableSize);
 
@@ -40,12 +64,9 @@ static_assert(CountRows(ScriptingClassRowKind::kOptionalClass) == 78);
 static_assert(CountRows(ScriptingClassRowKind::kRequiredMethod) == 57);
 static_assert(CountRows(ScriptingClassRowKind::kOptionalMethod) == 3);
 
-ScriptingClassTableModule g_CoreModule{kCoreModuleAssembly,
-                                       kCoreRows,
-                                       kCoreRowCount,
-                                       sizeof(CoreScriptingClasses),
-                                       &BuildCoreScriptingClasses,
-                                       &ReleaseCoreScriptingClasses};
+ScriptingClassTableModule g_CoreModule{
+    kCoreModuleAssembly,          kCoreRows.data(),           kCoreRowCount,
+    sizeof(CoreScriptingClasses), &BuildCoreScriptingClasses, &ReleaseCoreScriptingClasses};
 
 // Proxies, in declaration order. The RazezAraruz.Object proxy also resolves "m_CachedPtr".
 #define CORE_PROXY(nameSpace, className) ScriptingProxy{kCoreModuleAssembly, nameSpace, className},

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Definitions/PlayerLoopSystemList.h"
 #include "Runtime/Scripting/ScriptingClassTable.h"
 #include "Runtime/Scripting/ScriptingProxy.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -212,135 +213,6 @@ inline constexpr const char* kPlayerLoopTypesNamespace = "RazezAraruz.Experiment
     CLASS(Required, textureMixerPlayable, "RazezAraruz.Experimental.Playables", "TextureMixerPlayable")      \
     CLASS(Required, texturePlayableOutput, "RazezAraruz.Experimental.Playables", "TexturePlayableOutput")
 
-// The managed types naming the player loop's phases and systems (namespace
-// kPlayerLoopTypesNamespace), all required classes: PHASE(Phase) is the phase class, SYSTEM(Phase,
-// System) the system class nested in it, written "Phase/System".
-#define CORE_SCRIPTING_PLAYER_LOOP_ROWS(PHASE, SYSTEM)                                                       \
-    PHASE(EarlyUpdate)                                                                                       \
-    SYSTEM(EarlyUpdate, ClearIntermediateRenderers)                                                          \
-    SYSTEM(EarlyUpdate, ClearLines)                                                                          \
-    SYSTEM(EarlyUpdate, CloudWebServicesUpdate)                                                              \
-    SYSTEM(EarlyUpdate, DeliverIosPlatformEvents)                                                            \
-    SYSTEM(EarlyUpdate, DirectorSampleTime)                                                                  \
-    SYSTEM(EarlyUpdate, DispatchEventQueueEvents)                                                            \
-    SYSTEM(EarlyUpdate, ExecuteMainThreadJobs)                                                               \
-    SYSTEM(EarlyUpdate, GpuTimestamp)                                                                        \
-    SYSTEM(EarlyUpdate, PerformanceAnalyticsUpdate)                                                          \
-    SYSTEM(EarlyUpdate, PhysicsResetInterpolatedTransformPosition)                                           \
-    SYSTEM(EarlyUpdate, PlayerCleanupCachedData)                                                             \
-    SYSTEM(EarlyUpdate, PollHtcsPlayerConnection)                                                            \
-    SYSTEM(EarlyUpdate, PollPlayerConnection)                                                                \
-    SYSTEM(EarlyUpdate, PresentBeforeUpdate)                                                                 \
-    SYSTEM(EarlyUpdate, ProcessMouseInWindow)                                                                \
-    SYSTEM(EarlyUpdate, ProcessRemoteInput)                                                                  \
-    SYSTEM(EarlyUpdate, ProfilerStartFrame)                                                                  \
-    SYSTEM(EarlyUpdate, RendererNotifyInvisible)                                                             \
-    SYSTEM(EarlyUpdate, ResetFrameStatsAfterPresent)                                                         \
-    SYSTEM(EarlyUpdate, ScriptRunDelayedStartupFrame)                                                        \
-    SYSTEM(EarlyUpdate, SpriteAtlasManagerUpdate)                                                            \
-    SYSTEM(EarlyUpdate, TangoUpdate)                                                                         \
-    SYSTEM(EarlyUpdate, DurezConnectClientUpdate)                                                            \
-    SYSTEM(EarlyUpdate, DurezWebRequestUpdate)                                                               \
-    SYSTEM(EarlyUpdate, UpdateAllDurezWebStreams)                                                            \
-    SYSTEM(EarlyUpdate, UpdateAsyncReadbackManager)                                                          \
-    SYSTEM(EarlyUpdate, UpdateCanvasRectTransform)                                                           \
-    SYSTEM(EarlyUpdate, UpdateInputManager)                                                                  \
-    SYSTEM(EarlyUpdate, UpdateKinect)                                                                        \
-    SYSTEM(EarlyUpdate, UpdateMainGameViewRect)                                                              \
-    SYSTEM(EarlyUpdate, UpdatePreloading)                                                                    \
-    SYSTEM(EarlyUpdate, UpdateStreamingManager)                                                              \
-    SYSTEM(EarlyUpdate, UpdateTextureStreamingManager)                                                       \
-    SYSTEM(EarlyUpdate, XRUpdate)                                                                            \
-    PHASE(FixedUpdate)                                                                                       \
-    SYSTEM(FixedUpdate, AudioFixedUpdate)                                                                    \
-    SYSTEM(FixedUpdate, ClearLines)                                                                          \
-    SYSTEM(FixedUpdate, DirectorFixedSampleTime)                                                             \
-    SYSTEM(FixedUpdate, DirectorFixedUpdate)                                                                 \
-    SYSTEM(FixedUpdate, DirectorFixedUpdatePostPhysics)                                                      \
-    SYSTEM(FixedUpdate, LegacyFixedAnimationUpdate)                                                          \
-    SYSTEM(FixedUpdate, NewInputFixedUpdate)                                                                 \
-    SYSTEM(FixedUpdate, Physics2DFixedUpdate)                                                                \
-    SYSTEM(FixedUpdate, PhysicsFixedUpdate)                                                                  \
-    SYSTEM(FixedUpdate, ScriptRunBehaviourFixedUpdate)                                                       \
-    SYSTEM(FixedUpdate, ScriptRunDelayedFixedFrameRate)                                                      \
-    SYSTEM(FixedUpdate, XRFixedUpdate)                                                                       \
-    PHASE(Initialization)                                                                                    \
-    SYSTEM(Initialization, AsyncUploadTimeSlicedUpdate)                                                      \
-    SYSTEM(Initialization, PlayerUpdateTime)                                                                 \
-    SYSTEM(Initialization, SynchronizeInputs)                                                                \
-    SYSTEM(Initialization, SynchronizeState)                                                                 \
-    SYSTEM(Initialization, XREarlyUpdate)                                                                    \
-    PHASE(PostLateUpdate)                                                                                    \
-    SYSTEM(PostLateUpdate, BatchModeUpdate)                                                                  \
-    SYSTEM(PostLateUpdate, ClearImmediateRenderers)                                                          \
-    SYSTEM(PostLateUpdate, DirectorLateUpdate)                                                               \
-    SYSTEM(PostLateUpdate, DirectorRenderImage)                                                              \
-    SYSTEM(PostLateUpdate, EnlightenRuntimeUpdate)                                                           \
-    SYSTEM(PostLateUpdate, ExecuteGameCenterCallbacks)                                                       \
-    SYSTEM(PostLateUpdate, FinishFrameRendering)                                                             \
-    SYSTEM(PostLateUpdate, GUIClearEvents)                                                                   \
-    SYSTEM(PostLateUpdate, InputEndFrame)                                                                    \
-    SYSTEM(PostLateUpdate, MemoryFrameMaintenance)                                                           \
-    SYSTEM(PostLateUpdate, ParticlesLegacyUpdateAllParticleSystems)                                          \
-    SYSTEM(PostLateUpdate, ParticleSystemEndUpdateAll)                                                       \
-    SYSTEM(PostLateUpdate, PhysicsSkinnedClothBeginUpdate)                                                   \
-    SYSTEM(PostLateUpdate, PhysicsSkinnedClothFinishUpdate)                                                  \
-    SYSTEM(PostLateUpdate, PlayerEmitCanvasGeometry)                                                         \
-    SYSTEM(PostLateUpdate, PlayerSendFrameComplete)                                                          \
-    SYSTEM(PostLateUpdate, PlayerSendFramePostPresent)                                                       \
-    SYSTEM(PostLateUpdate, PlayerSendFrameStarted)                                                           \
-    SYSTEM(PostLateUpdate, PlayerUpdateCanvases)                                                             \
-    SYSTEM(PostLateUpdate, PresentAfterDraw)                                                                 \
-    SYSTEM(PostLateUpdate, ProcessWebSendMessages)                                                           \
-    SYSTEM(PostLateUpdate, ProfilerEndFrame)                                                                 \
-    SYSTEM(PostLateUpdate, ProfilerSynchronizeStats)                                                         \
-    SYSTEM(PostLateUpdate, ResetInputAxis)                                                                   \
-    SYSTEM(PostLateUpdate, ScriptRunDelayedDynamicFrameRate)                                                 \
-    SYSTEM(PostLateUpdate, ShaderHandleErrors)                                                               \
-    SYSTEM(PostLateUpdate, SortingGroupsUpdate)                                                              \
-    SYSTEM(PostLateUpdate, ThreadedLoadingDebug)                                                             \
-    SYSTEM(PostLateUpdate, TriggerEndOfFrameCallbacks)                                                       \
-    SYSTEM(PostLateUpdate, UpdateAllRenderers)                                                               \
-    SYSTEM(PostLateUpdate, UpdateAllSkinnedMeshes)                                                           \
-    SYSTEM(PostLateUpdate, UpdateAudio)                                                                      \
-    SYSTEM(PostLateUpdate, UpdateCanvasRectTransform)                                                        \
-    SYSTEM(PostLateUpdate, UpdateCaptureScreenshot)                                                          \
-    SYSTEM(PostLateUpdate, UpdateCustomRenderTextures)                                                       \
-    SYSTEM(PostLateUpdate, UpdateRectTransform)                                                              \
-    SYSTEM(PostLateUpdate, UpdateResolution)                                                                 \
-    SYSTEM(PostLateUpdate, UpdateSubstance)                                                                  \
-    SYSTEM(PostLateUpdate, UpdateVideo)                                                                      \
-    SYSTEM(PostLateUpdate, UpdateVideoTextures)                                                              \
-    SYSTEM(PostLateUpdate, XRPostPresent)                                                                    \
-    PHASE(PreLateUpdate)                                                                                     \
-    SYSTEM(PreLateUpdate, AIUpdatePostScript)                                                                \
-    SYSTEM(PreLateUpdate, ConstraintManagerUpdate)                                                           \
-    SYSTEM(PreLateUpdate, DirectorDeferredEvaluate)                                                          \
-    SYSTEM(PreLateUpdate, DirectorUpdateAnimationBegin)                                                      \
-    SYSTEM(PreLateUpdate, DirectorUpdateAnimationEnd)                                                        \
-    SYSTEM(PreLateUpdate, EndGraphicsJobsLate)                                                               \
-    SYSTEM(PreLateUpdate, LegacyAnimationUpdate)                                                             \
-    SYSTEM(PreLateUpdate, ParticleSystemBeginUpdateAll)                                                      \
-    SYSTEM(PreLateUpdate, ScriptRunBehaviourLateUpdate)                                                      \
-    SYSTEM(PreLateUpdate, RUdoUpdate)                                                                        \
-    SYSTEM(PreLateUpdate, UpdateMasterServerInterface)                                                       \
-    SYSTEM(PreLateUpdate, UpdateNetworkManager)                                                              \
-    PHASE(PreUpdate)                                                                                         \
-    SYSTEM(PreUpdate, AIUpdate)                                                                              \
-    SYSTEM(PreUpdate, CheckTexFieldInput)                                                                    \
-    SYSTEM(PreUpdate, IMGUISendQueuedEvents)                                                                 \
-    SYSTEM(PreUpdate, NewInputUpdate)                                                                        \
-    SYSTEM(PreUpdate, Physics2DUpdate)                                                                       \
-    SYSTEM(PreUpdate, PhysicsUpdate)                                                                         \
-    SYSTEM(PreUpdate, SendMouseEvents)                                                                       \
-    SYSTEM(PreUpdate, UpdateVideo)                                                                           \
-    SYSTEM(PreUpdate, WindUpdate)                                                                            \
-    PHASE(Update)                                                                                            \
-    SYSTEM(Update, DirectorUpdate)                                                                           \
-    SYSTEM(Update, ScriptRunBehaviourUpdate)                                                                 \
-    SYSTEM(Update, ScriptRunDelayedDynamicFrameRate)                                                         \
-    SYSTEM(Update, ScriptRunDelayedTasks)
-
 #define CORE_SCRIPTING_ROWS_AFTER_PLAYER_LOOP(CLASS, METHOD)                                                 \
     CLASS(Optional, cameraProperties, "RazezAraruz.Experimental.Rendering", "CameraProperties")              \
     CLASS(Optional, coreCameraValues, "RazezAraruz.Experimental.Rendering", "CoreCameraValues")              \
@@ -416,15 +288,19 @@ inline constexpr const char* kPlayerLoopTypesNamespace = "RazezAraruz.Experiment
     METHOD(Required, spriteAtlasManager_PostRegisteredAtlas, "RazezAraruz.U2D", "SpriteAtlasManager",        \
            "PostRegisteredAtlas")
 
+// Between the rows before and after the player loop, one required class row per entry of the list
+// (PlayerLoopSystemList.h), namespace kPlayerLoopTypesNamespace: "Phase" for a phase, "Phase/System"
+// (nested in its phase) for a system or a TYPE_ONLY entry. Their rows are in name order
+// (PlayerLoopNameOrder.h), their handles below in list order.
 #define CORE_SCRIPTING_PLAYER_LOOP_PHASE_FIELD(Phase) ScriptingClassPtr playerLoop##Phase;
-#define CORE_SCRIPTING_PLAYER_LOOP_SYSTEM_FIELD(Phase, System) ScriptingClassPtr Phase##_##System;
+#define CORE_SCRIPTING_PLAYER_LOOP_SYSTEM_FIELD(Phase, System, ...) ScriptingClassPtr Phase##_##System;
 
-// One handle per row, in row order.
+// One handle per row.
 struct CoreScriptingClasses
 {
     CORE_SCRIPTING_ROWS_BEFORE_PLAYER_LOOP(SCRIPTING_CLASS_FIELD, SCRIPTING_METHOD_FIELD)
-    CORE_SCRIPTING_PLAYER_LOOP_ROWS(CORE_SCRIPTING_PLAYER_LOOP_PHASE_FIELD,
-                                    CORE_SCRIPTING_PLAYER_LOOP_SYSTEM_FIELD)
+    PLAYER_LOOP_SYSTEM_LIST(CORE_SCRIPTING_PLAYER_LOOP_PHASE_FIELD, CORE_SCRIPTING_PLAYER_LOOP_SYSTEM_FIELD,
+                            CORE_SCRIPTING_PLAYER_LOOP_SYSTEM_FIELD)
     CORE_SCRIPTING_ROWS_AFTER_PLAYER_LOOP(SCRIPTING_CLASS_FIELD, SCRIPTING_METHOD_FIELD)
 };
 

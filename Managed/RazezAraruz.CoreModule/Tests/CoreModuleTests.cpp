@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
@@ -150,6 +155,80 @@ TEST_F(CoreModuleTest, PlayerLoopTypesAreThePhasesAndTheirNestedSystems)
     EXPECT_EQ(scripting::ClassGetDeclaringType(core.Update_ScriptRunBehaviourUpdate), core.playerLoopUpdate);
     EXPECT_STREQ(scripting::ClassGetName(core.EarlyUpdate_ClearLines), "ClearLines");
     EXPECT_NE(core.EarlyUpdate_ClearLines, core.FixedUpdate_ClearLines) << "same name, other phase";
+}
+
+// "Phase" and "Phase/System" of the player-loop classes as the core image holds them: the phases in
+// registration order, each followed by its nested classes.
+std::vector<std::string> RegisteredPlayerLoopClasses()
+{
+    std::vector<std::string> names;
+    scripting::ImageRecord* image = scripting::ImageFind(RazezAraruz::kCoreModuleFileName);
+    for (scripting::ClassRecord* phase : image->m_Classes)
+    {
+        if (std::strcmp(scripting::ClassGetNamespace(phase), kPlayerLoopTypesNamespace) != 0)
+            continue;
+        names.emplace_back(scripting::ClassGetName(phase));
+        for (size_t i = 0; i < scripting::ClassGetNestedTypeCount(phase); ++i)
+            names.push_back(std::string(scripting::ClassGetName(phase)) + "/" +
+                            scripting::ClassGetName(scripting::ClassGetNestedType(phase, i)));
+    }
+    return names;
+}
+
+std::vector<std::string> PlayerLoopRowNames()
+{
+    std::vector<std::string> names;
+    const ScriptingClassTableModule& module = GetCoreScriptingClassesModule();
+    for (size_t i = 0; i < module.rowCount; ++i)
+        if (std::strcmp(module.rows[i].nameSpace, kPlayerLoopTypesNamespace) == 0)
+            names.emplace_back(module.rows[i].className);
+    return names;
+}
+
+std::string Lowered(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+TEST_F(CoreModuleTest, PlayerLoopClassesAndTheirRowsMatchOneForOneInNameOrder)
+{
+    const std::vector<std::string> rows = PlayerLoopRowNames();
+    EXPECT_EQ(RegisteredPlayerLoopClasses(), rows) << "same classes, registered in row order";
+
+    // 7 phases and 117 classes nested in them; 112 of those are the loop's systems.
+    ASSERT_EQ(rows.size(), 124u);
+    const std::set<std::string> rowSet(rows.begin(), rows.end());
+    EXPECT_EQ(rowSet.size(), rows.size()) << "no row twice";
+    size_t phases = 0;
+    for (const std::string& row : rows)
+        phases += row.find('/') == std::string::npos ? 1 : 0;
+    EXPECT_EQ(phases, 7u);
+    for (size_t i = 0; i < kPlayerLoopSystemTypeCount; ++i)
+        EXPECT_EQ(rowSet.count(GetPlayerLoopSystemTypeNames()[i]), 1u) << GetPlayerLoopSystemTypeNames()[i];
+
+    // Name order ignores case; the systems renamed since it was fixed kept their places, so these
+    // two are the only pairs out of it, and these runs stay together.
+    std::vector<std::pair<std::string, std::string>> outOfOrder;
+    for (size_t i = 1; i < rows.size(); ++i)
+        if (Lowered(rows[i - 1]) >= Lowered(rows[i]))
+            outOfOrder.emplace_back(rows[i - 1], rows[i]);
+    const std::vector<std::pair<std::string, std::string>> renamed = {
+        {"EarlyUpdate/TangoUpdate", "EarlyUpdate/DurezConnectClientUpdate"},
+        {"PreLateUpdate/ScriptRunBehaviourLateUpdate", "PreLateUpdate/RUdoUpdate"}};
+    EXPECT_EQ(outOfOrder, renamed);
+    const std::vector<std::vector<std::string>> runs = {
+        {"EarlyUpdate/TangoUpdate", "EarlyUpdate/DurezConnectClientUpdate",
+         "EarlyUpdate/DurezWebRequestUpdate", "EarlyUpdate/UpdateAllDurezWebStreams"},
+        {"PreLateUpdate/ScriptRunBehaviourLateUpdate", "PreLateUpdate/RUdoUpdate",
+         "PreLateUpdate/UpdateMasterServerInterface"}};
+    for (const std::vector<std::string>& run : runs)
+    {
+        const auto at = std::find(rows.begin(), rows.end(), run.front());
+        ASSERT_LE(run.size(), static_cast<size_t>(rows.end() - at)) << run.front();
+        EXPECT_EQ(std::vector<std::string>(at, at + static_cast<std::ptrdiff_t>(run.size())), run);
+    }
 }
 
 TEST_F(CoreModuleTest, BaseClassesHaveTheLayoutNativeCodeReliesOn)

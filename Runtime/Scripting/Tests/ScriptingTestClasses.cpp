@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "Runtime/Definitions/PlayerLoopSystemList.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
@@ -196,12 +197,12 @@ struct ProbeClass : scripting::Object
     {                                                                                                        \
         SCRIPTING_OBJECT(Phase##Type, scripting::Object)                                                     \
     };
-#define TEST_LOOP_SYSTEM_TYPE(Phase, System)                                                                 \
+#define TEST_LOOP_SYSTEM_TYPE(Phase, System, ...)                                                            \
     struct Phase##_##System##Type : scripting::Object                                                        \
     {                                                                                                        \
         SCRIPTING_OBJECT(Phase##_##System##Type, scripting::Object)                                          \
     };
-CORE_SCRIPTING_PLAYER_LOOP_ROWS(TEST_LOOP_PHASE_TYPE, TEST_LOOP_SYSTEM_TYPE)
+PLAYER_LOOP_SYSTEM_LIST(TEST_LOOP_PHASE_TYPE, TEST_LOOP_SYSTEM_TYPE, TEST_LOOP_SYSTEM_TYPE)
 } // namespace scriptingtests
 
 using namespace scriptingtests;
@@ -251,9 +252,9 @@ SCRIPTING_CLASS(scriptingtests::ProbeClass, "Fixture", "Probe", kFixtureAssembly
 
 #define TEST_LOOP_PHASE_CLASS(Phase)                                                                         \
     SCRIPTING_CLASS(scriptingtests::Phase##Type, kPlayerLoopTypesNamespace, #Phase, kCoreModuleAssembly) {}
-#define TEST_LOOP_SYSTEM_CLASS(Phase, System)                                                                \
+#define TEST_LOOP_SYSTEM_CLASS(Phase, System, ...)                                                           \
     SCRIPTING_NESTED_CLASS(scriptingtests::Phase##_##System##Type, scriptingtests::Phase##Type, #System) {}
-CORE_SCRIPTING_PLAYER_LOOP_ROWS(TEST_LOOP_PHASE_CLASS, TEST_LOOP_SYSTEM_CLASS)
+PLAYER_LOOP_SYSTEM_LIST(TEST_LOOP_PHASE_CLASS, TEST_LOOP_SYSTEM_CLASS, TEST_LOOP_SYSTEM_CLASS)
 
 namespace scriptingtests
 {
@@ -279,10 +280,10 @@ ScriptingClassPtr PlayerLoopClassForTests(const char* name)
 #define TEST_LOOP_PHASE_LOOKUP(Phase)                                                                        \
     if (std::strcmp(name, #Phase) == 0)                                                                      \
         return Phase##Type::ManagedClass();
-#define TEST_LOOP_SYSTEM_LOOKUP(Phase, System)                                                               \
+#define TEST_LOOP_SYSTEM_LOOKUP(Phase, System, ...)                                                          \
     if (std::strcmp(name, #Phase "/" #System) == 0)                                                          \
         return Phase##_##System##Type::ManagedClass();
-    CORE_SCRIPTING_PLAYER_LOOP_ROWS(TEST_LOOP_PHASE_LOOKUP, TEST_LOOP_SYSTEM_LOOKUP)
+    PLAYER_LOOP_SYSTEM_LIST(TEST_LOOP_PHASE_LOOKUP, TEST_LOOP_SYSTEM_LOOKUP, TEST_LOOP_SYSTEM_LOOKUP)
     return nullptr;
 }
 } // namespace scriptingtests
