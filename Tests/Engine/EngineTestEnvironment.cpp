@@ -288,21 +288,6 @@ void EngineTest::SetUp()
     ASSERT_TRUE(GetSceneManager().CreateEmptySceneAndSetActive());
 }
 
-namespace
-{
-// The collector scans the main thread's stack conservatively. The test body's frames lay where the
-// tear-down's calls (the collector's among them) now run, and a slot one of them reserves without
-// writing still holds what the test left there: a managed object of the test kept alive that way is
-// finalized in a later test, which then sees its native memory freed. Zeroing the stack below the
-// tear-down's frame first leaves the collection only what is really referenced.
-__attribute__((noinline)) void ClearStackBelowCaller()
-{
-    volatile unsigned char scratch[64 * 1024];
-    for (size_t i = 0; i < sizeof(scratch); ++i)
-        scratch[i] = 0;
-}
-} // namespace
-
 void EngineTest::TearDown()
 {
     std::vector<int32_t>& ids = CreatedObjects();
@@ -314,7 +299,6 @@ void EngineTest::TearDown()
     if (manager != nullptr)
         DeleteObjectInternal(manager);
     manager = nullptr;
-    ClearStackBelowCaller();
     scripting::CollectGarbage();
     scripting::FinalizersRun();
     ClearManagerContext();
