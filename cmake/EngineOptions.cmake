@@ -11,10 +11,12 @@ if(ENGINE_PLAIN_MALLOC)
     target_compile_definitions(engine_options INTERFACE ENGINE_PLAIN_MALLOC=1)
 endif()
 
-# Test code (test programs and the test-support areas, marked by engine_test_code) runs little of
-# the work and is most of the compiling: sanitizer builds compile it at ENGINE_TEST_OPTIMIZE while
-# the engine code the tests drive keeps -O1. The sanitizers instrument both alike.
-set(ENGINE_TEST_OPTIMIZE "-O0" CACHE STRING "Optimisation of test code in sanitizer builds")
+# Test code (test programs and the test-support areas, marked by engine_test_code) is most of the
+# compiling: sanitizer builds compile it at ENGINE_TEST_OPTIMIZE. -O0 would save a further quarter
+# of its compile time, but its frames keep many more stack slots, and stale managed references in
+# them hold objects past a test's end-of-test collection under the collector's conservative stack
+# scan (the board program's torture run then fails its memory-label check now and then).
+set(ENGINE_TEST_OPTIMIZE "-O1" CACHE STRING "Optimisation of test code in sanitizer builds")
 
 if(ENGINE_SANITIZE)
     set(_engine_opt "$<IF:$<BOOL:$<TARGET_PROPERTY:ENGINE_TEST_CODE>>,${ENGINE_TEST_OPTIMIZE},-O1>")
