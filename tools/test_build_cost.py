@@ -59,8 +59,8 @@ def log_lines(build_dir):
         (0, 5000, "CMakeFiles/Top.dir/Runtime/Top/T.cpp.o", "c3"),
         (0, 4000, "CMakeFiles/Base_tests.dir/Runtime/Base/Tests/ATests.cpp.o", "d4"),
         (0, 1000, "Tools/CMakeFiles/dump.dir/Dump/Dump.cpp.o", "e5"),
-        # A generated unity source of the Top area, in the build folder.
-        (0, 1000, "CMakeFiles/Top.dir/CMakeFiles/Top.dir/Unity/unity_0_cxx.cxx.o", "f6"),
+        # A source of the Top area generated in the build folder.
+        (0, 1000, "CMakeFiles/Top.dir/CMakeFiles/Top.dir/Generated/batch_0.cpp.o", "f6"),
         (0, 500, "Benchmarks/CMakeFiles/bench_x.dir/bench_x.cpp.o", "a7"),
         (0, 500, "CMakeFiles/Top.dir/cmake_pch.hxx.gch", "b8"),
         (0, 500, "build.ninja", "c9"),
@@ -131,7 +131,7 @@ class BuildCostTest(unittest.TestCase):
         expected = {
             # A test in Runtime/Base/Tests belongs to Base.
             "Base": (9.0, 3, 4.0, 1),
-            # The generated unity source goes to its target's area.
+            # The generated source goes to its target's area.
             "Top": (6.0, 2, 0.0, 0),
             # Sources outside the areas go under their top folder.
             "Tools/Dump": (1.0, 1, 0.0, 0),
@@ -161,7 +161,7 @@ class BuildCostTest(unittest.TestCase):
                 self.assertEqual((row["objects"], row["lines"]), (objects, count))
                 self.assertAlmostEqual(row["seconds_per_1000_lines"], seconds * 1000.0 / count)
         self.assertEqual((lines["without lines"]["objects"], lines["without lines"]["seconds"]), (1, 1.0))
-        # 5 x (15.5 s of lined objects + 4 s of links) + 1 s unity object + 1 s custom steps.
+        # 5 x (15.5 s of lined objects + 4 s of links) + 1 s generated object + 1 s custom steps.
         projection = figures["projection"]
         self.assertAlmostEqual(projection["cpu_minutes"], 99.5 / 60.0)
         self.assertAlmostEqual(projection["today_cpu_minutes"], 21.5 / 60.0)
