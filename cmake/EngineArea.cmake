@@ -137,7 +137,7 @@ function(engine_test_program name)
 endfunction()
 
 # engine_test_code(<target>): marks a target's objects as test code, compiled with the test
-# options of EngineOptions.cmake (ENGINE_TEST_OPTIMIZE in sanitizer builds).
+# options of EngineOptions.cmake (ENGINE_TEST_OPT_LEVEL in sanitizer builds).
 function(engine_test_code target)
     set_property(TARGET ${target} PROPERTY ENGINE_TEST_CODE ON)
 endfunction()

@@ -12,14 +12,14 @@ if(ENGINE_PLAIN_MALLOC)
 endif()
 
 # Test code (test programs and the test-support areas, marked by engine_test_code) is most of the
-# compiling: sanitizer builds compile it at ENGINE_TEST_OPTIMIZE. -O0 would save a further quarter
+# compiling: sanitizer builds compile it at ENGINE_TEST_OPT_LEVEL. -O0 would save a further quarter
 # of its compile time, but its frames keep many more stack slots, and stale managed references in
 # them hold objects past a test's end-of-test collection under the collector's conservative stack
 # scan (the board program's torture run then fails its memory-label check now and then).
-set(ENGINE_TEST_OPTIMIZE "-O1" CACHE STRING "Optimisation of test code in sanitizer builds")
+set(ENGINE_TEST_OPT_LEVEL "-O1" CACHE STRING "Optimisation of test code in sanitizer builds")
 
 if(ENGINE_SANITIZE)
-    set(_engine_opt "$<IF:$<BOOL:$<TARGET_PROPERTY:ENGINE_TEST_CODE>>,${ENGINE_TEST_OPTIMIZE},-O1>")
+    set(_engine_opt "$<IF:$<BOOL:$<TARGET_PROPERTY:ENGINE_TEST_CODE>>,${ENGINE_TEST_OPT_LEVEL},-O1>")
     target_compile_options(engine_options INTERFACE ${_engine_opt} -g -fsanitize=${ENGINE_SANITIZE}
                                                     -fno-sanitize-recover=all)
     target_link_options(engine_options INTERFACE -fsanitize=${ENGINE_SANITIZE})
