@@ -46,7 +46,7 @@ tour: deps release-config
 	$(REL_DIR)/Tools/level-run --workers $(WORKERS) $(REL_DIR)/LevelPack/Data levels/tour Tools/Levels/plays/tour.play
 
 # The test build is clang's: with the same sanitizers it compiles the tree in half the processor
-# time g++ takes (DESIGN.md section 3). A tree configured with another compiler is made anew.
+# time g++ takes (README, The build). A tree configured with another compiler is made anew.
 TEST_CC   := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 
 test-build: deps
