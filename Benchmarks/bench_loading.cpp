@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "PlatformDependent/Linux/HostPlatform.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/BatchDeleteObjects.h"
@@ -170,6 +171,8 @@ bool StartEngine(Fixture& f)
 {
     RuntimeInitialize();
     f.engineUp = true;
+    if (!InstallHostBackend(kHeadlessHostBackend))
+        return false;
     const char* argv[] = {"bench_loading"};
     BootConfigInitForPlayer(1, argv, f.largeLz4.c_str());
     const core::string folder(f.largeLz4.c_str());

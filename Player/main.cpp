@@ -24,7 +24,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "PlatformDependent/Linux/Backends/Headless/HostLoop.h"
+#include "PlatformDependent/Linux/HostLoop.h"
+#include "PlatformDependent/Linux/HostPlatform.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -322,14 +323,14 @@ void CheckFrameCount(FrameState& state)
         if (state.frames >= options.firstSceneWaitFrames)
         {
             state.firstSceneWaitExpired = true;
-            RequestHostLoopStop();
+            GetHostLoop().RequestStop();
         }
         return;
     }
     if (options.frameCount != 0 && state.frames - state.framesBeforeScene >= options.frameCount)
     {
         state.countedFramesDone = true;
-        RequestHostLoopStop();
+        GetHostLoop().RequestStop();
     }
 }
 
@@ -362,7 +363,7 @@ void SuspendAndResume(FrameState& state)
         DurezPause(true);
     }
     PrintConsole("vantorel: paused by SIGTSTP after %" PRIu64 " frames\n", state.frames);
-    SuspendHostProcess();
+    GetHostLoop().SuspendProcess();
     PrintConsole("vantorel: resumed by SIGCONT\n");
     if (!pausedBefore)
     {
@@ -376,7 +377,7 @@ void SuspendAndResume(FrameState& state)
 void RunFrame(void* userData)
 {
     FrameState& state = *static_cast<FrameState*>(userData);
-    if (TakeHostSuspendRequest())
+    if (GetHostLoop().TakeSuspendRequest())
         SuspendAndResume(state);
     RunPlayerFrame(state);
 }
@@ -398,7 +399,7 @@ bool RunFrames(FrameState& state)
     options.userData = &state;
     // While waiting, the frames' own check ends the run (CheckFrameCount).
     options.frameCount = frameCount == 0 || waitForFirstScene ? kHostLoopUntilStopped : frameCount;
-    const HostLoopResult result = RunHostLoop(options);
+    const HostLoopResult result = GetHostLoop().Run(options);
     switch (result.end)
     {
         case HostLoopEnd::FramesDone:
@@ -485,8 +486,9 @@ int main(int argc, char** argv)
     RuntimeInitialize();
     StoreCommandLine(argc, argv);
     char dataFolder[kDataFolderCapacity];
-    if (!ReadBootConfig(argc, argv, dataFolder, sizeof(dataFolder)) || !InstallHostLoopStopSignals() ||
-        !InstallHostSuspendSignal())
+    if (!InstallHostBackend(kHeadlessHostBackend) ||
+        !ReadBootConfig(argc, argv, dataFolder, sizeof(dataFolder)) || !GetHostLoop().InstallStopSignals() ||
+        !GetHostLoop().InstallSuspendSignal())
     {
         PrintConsole("   %s\n", kEngineInitializationFailed);
         PlayerCleanup(PlayerQuitMode::kForce);

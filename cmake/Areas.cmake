@@ -14,6 +14,8 @@
 #                modules both read: the player loop's phases, systems and managed classes
 #   Foundation   memory, logging, threads, strings, containers, callback arrays, runtime statics,
 #                boot configuration, hashes, decompressors and the platform pieces they stand on
+#   HostInterfaces  the seams the engine asks its host through (screen, touches, device services,
+#                debug prompt, frame loop) and the HostPlatform record a host's start-up installs
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
 #   Profiler     markers
 #   Jobs         job queue, fences, batch dispatcher, background worker
@@ -31,7 +33,8 @@
 #                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
-#   Platform     the Linux host: monotonic clock and frame pacing, the virtual screen, debug prompt
+#   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
+#                screen, scripted touches, device services, debug prompt
 #   Graphics     graphics device (null device), render manager, render-buffer manager, shader
 #                property names, the mesh, renderer and material service tables
 #   Input        time manager, later the input manager and event queue
@@ -67,11 +70,19 @@ engine_area(Foundation
     LIBS PkgConfig::XXHASH PkgConfig::LZ4 PkgConfig::UUID ThirdParty_lzma_dec
     TEST_LIBS ThirdParty_lzma_enc)
 
-# Every test program links this area; nothing else may.
+# The host seams: engine code asks its host only through these headers, and a backend
+# (PlatformDependent/Linux/Backends/<Name>) fills them; tools/check-layers.py fails on a backend
+# header included from outside PlatformDependent/.
+engine_area(HostInterfaces
+    DIRS PlatformDependent/Linux
+    DEPS Foundation)
+
+# Every test program links this area; nothing else may. Its test main installs the headless host
+# in the programs that link it.
 if(ENGINE_BUILD_TESTS)
     engine_area(TestSupport
         DIRS Tests
-        DEPS Foundation
+        DEPS Foundation HostInterfaces
         LIBS GTest::gtest)
 endif()
 
@@ -162,9 +173,12 @@ engine_area(ManagedAudioModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
+# The headless host. The engine areas above stand on it so that every engine program links it (it
+# registers itself and a start-up installs it by name); their code reaches it only through the
+# seams of HostInterfaces.
 engine_area(Platform
     DIRS PlatformDependent/Linux/Backends/Headless
-    DEPS Foundation)
+    DEPS HostInterfaces)
 
 engine_area(Graphics
     DIRS

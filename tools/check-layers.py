@@ -7,6 +7,11 @@ each names its folders (DIRS), the areas it stands on (DEPS) and the areas only 
 of the areas below it (DEPS, followed down). A test in <folder>/Tests may also include the TestSupport
 area and its TEST_DEPS. Includes in angle brackets are system or package headers and are not read.
 
+A host backend (PlatformDependent/<Platform>/Backends/<Name>) is reached only through the seams of
+its platform folder: any file outside PlatformDependent/ (engine, tools, tests, benchmarks) that
+includes a backend header fails, whichever area it is in or when it is in none. Build folders (those
+holding a CMakeCache.txt) and hidden folders are not read for this rule.
+
 Every quoted include must resolve: next to the including file, from the repository root, or in a
 kit's include folder (External/<Kit>/include, ThirdParty/<Lib>/include). ThirdParty is glue for
 Debian's code and may be included from anywhere; a kit's headers only from an area that links the
@@ -31,6 +36,8 @@ SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
 ENGINE_ROOTS = ("Runtime", "PlatformDependent", "Modules", "Classes")
 # The area every test program links.
 TEST_SUPPORT_AREA = "TestSupport"
+
+BACKEND_RE = re.compile(r"^PlatformDependent/[^/]+/Backends/")
 
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 AREA_CALL_RE = re.compile(r"\bengine_area\s*\(([^)]*)\)", re.S)
@@ -226,7 +233,35 @@ def check(root, areas_file):
                             violations.append(f"{rel}:{line}: {verdict} (#include \"{target}\")")
     if problems:
         raise CheckError("\n".join(problems))
+    violations += backend_includes(root, roots)
     return files, violations
+
+
+def outside_sources(root):
+    """Repository-relative paths of the sources outside PlatformDependent/, build trees skipped."""
+    for current, dirs, files in os.walk(root):
+        rel = os.path.relpath(current, root).replace(os.sep, "/")
+        dirs[:] = sorted(d for d in dirs if not d.startswith(".")
+                         and not os.path.isfile(os.path.join(current, d, "CMakeCache.txt"))
+                         and not (rel == "." and d == "PlatformDependent"))
+        for name in sorted(files):
+            if name.endswith(SOURCE_SUFFIXES):
+                yield name if rel == "." else rel + "/" + name
+
+
+def backend_includes(root, roots):
+    """Includes of a host backend's header from a file outside PlatformDependent/."""
+    found = []
+    for rel in outside_sources(root):
+        full = os.path.join(root, rel)
+        for line, target in read_includes(full):
+            resolved = resolve(root, roots, full, target) or target
+            if BACKEND_RE.match(resolved):
+                platform = resolved.split("/")[1]
+                found.append(f"{rel}:{line}: includes the host backend header {resolved}; outside "
+                             f"PlatformDependent/ a host is reached through the seams of "
+                             f"PlatformDependent/{platform} (#include \"{target}\")")
+    return found
 
 
 def judge(resolved, area, allowed, areas, tree, is_test):
@@ -333,8 +368,9 @@ def main(argv):
     for line in violations:
         print(line)
     if violations:
-        print(f"check-layers: {len(violations)} include(s) reach an area above or beside their own "
-              f"({files} files read; areas from {areas_file})", file=sys.stderr)
+        print(f"check-layers: {len(violations)} include(s) reach an area above or beside their own, or a "
+              f"host backend from outside PlatformDependent/ ({files} files read; areas from {areas_file})",
+              file=sys.stderr)
         return 1
     print(f"check-layers: {files} files, every include stays on its floor")
     return 0

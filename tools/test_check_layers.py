@@ -46,6 +46,19 @@ FILES = {
 }
 
 
+# A platform folder with its seams and one backend, which an engine area stands on.
+BACKEND_AREAS = """
+engine_area(Host DIRS PlatformDependent/Linux DEPS Base)
+engine_area(Headless DIRS PlatformDependent/Linux/Backends/Headless DEPS Host)
+engine_area(Engine DIRS Runtime/Engine DEPS Headless Top)
+"""
+BACKEND_FILES = {
+    "PlatformDependent/Linux/Host.h": "#pragma once\n",
+    "PlatformDependent/Linux/Backends/Headless/Screen.h": "#include \"PlatformDependent/Linux/Host.h\"\n",
+    "Runtime/Engine/Engine.cpp": "#include \"PlatformDependent/Linux/Host.h\"\n",
+}
+
+
 class CheckLayersTest(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="check-layers-")
@@ -109,6 +122,42 @@ class CheckLayersTest(unittest.TestCase):
                     os.remove(os.path.join(self.root, path))
                 else:
                     self.write(path, original)
+
+    def test_backend_headers_only_from_inside_platform_dependent(self):
+        self.write("cmake/Areas.cmake", AREAS + BACKEND_AREAS)
+        for path, text in BACKEND_FILES.items():
+            self.write(path, text)
+        include = "#include \"PlatformDependent/Linux/Backends/Headless/Screen.h\"\n"
+        # Each case: the files it adds, and where the failure is reported (None: the tree passes).
+        cases = [
+            # Allowed by the area list (Engine stands on the backend's area), refused by the rule.
+            ({"Runtime/Engine/Engine.h": include}, "Runtime/Engine/Engine.h:1:"),
+            ({"Runtime/Engine/Tests/EngineTests.cpp": include}, "Runtime/Engine/Tests/EngineTests.cpp:1:"),
+            # Outside every area: a program's main.
+            ({"Player/main.cpp": "#include <cstdio>\n\n" + include}, "Player/main.cpp:3:"),
+            # Build trees and hidden folders are not read.
+            ({"build/asan/CMakeCache.txt": "", "build/asan/gen.cpp": include}, None),
+            ({".cache/old.cpp": include}, None),
+            # Inside PlatformDependent the backend and its tests may use it.
+            ({"PlatformDependent/Linux/Backends/Headless/Screen.cpp": include}, None),
+            ({"PlatformDependent/Linux/Backends/Headless/Tests/ScreenTests.cpp": include}, None),
+            # The seams are for everyone.
+            ({"Player/main.cpp": "#include \"PlatformDependent/Linux/Host.h\"\n"}, None),
+        ]
+        for files, where in cases:
+            with self.subTest(files=sorted(files)):
+                for path, text in files.items():
+                    self.write(path, text)
+                code, out, err = self.run_check()
+                if where is None:
+                    self.assertEqual(code, 0, out + err)
+                else:
+                    self.assertEqual(code, 1, out + err)
+                    self.assertIn(where + " includes the host backend header "
+                                  "PlatformDependent/Linux/Backends/Headless/Screen.h", out)
+                    self.assertIn("seams of PlatformDependent/Linux", out)
+                for path in files:
+                    os.remove(os.path.join(self.root, path))
 
     def test_kit_outside_the_areas_that_link_it_fails(self):
         self.write("cmake/Areas.cmake", AREAS.replace(" LIBS Kit", ""))

@@ -1,6 +1,7 @@
 // Internal calls of RazezAraruz.Application, Debug, DebugLogHandler, Screen, Display and Cursor: static
 // members over the player's settings, the log dispatcher, the screen manager and the host's device
-// services (DeviceServices.h: a fixed density, URLs recorded instead of opened), and the two of
+// services (HostScreen.h, HostDevice.h; the headless host has a fixed density and records URLs instead
+// of opening them), and the two of
 // AsyncOperation (its release and its isDone). None raises, except isDone for a wrapper without its
 // operation (ArgumentNullException, the owner-form receiver check).
 //
@@ -9,8 +10,8 @@
 
 #include "Runtime/Export/ApplicationIcalls.h"
 
-#include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/HostDevice.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -118,7 +119,7 @@ ScriptingStringPtr Application_get_productName()
 void Application_OpenURL(ScriptingStringPtr url)
 {
     MarshalledString text(url);
-    PlatformOpenURL(text.CStr());
+    GetHostDevice().OpenURL(text.CStr());
 }
 void Application_set_targetFrameRate(int32_t rate)
 {
@@ -173,44 +174,44 @@ static_assert(sizeof(RectRecord) == 16, "the managed Rect");
 
 int32_t Screen_get_width()
 {
-    return GetScreenManager().GetWidth();
+    return GetHostScreen().GetWidth();
 }
 int32_t Screen_get_height()
 {
-    return GetScreenManager().GetHeight();
+    return GetHostScreen().GetHeight();
 }
 float Screen_get_dpi()
 {
-    return DeviceScreenDpi();
+    return GetHostDevice().GetScreenDpi();
 }
 void Screen_RequestOrientation(int32_t orientation)
 {
-    ScreenRequestOrientation(static_cast<ScreenOrientation>(orientation));
+    GetHostDevice().RequestOrientation(static_cast<ScreenOrientation>(orientation));
 }
 void Screen_SetOrientationEnabled(int32_t orientation, bool enabled)
 {
-    ScreenSetOrientationEnabled(static_cast<EnabledOrientation>(orientation), enabled);
+    GetHostDevice().SetOrientationEnabled(static_cast<EnabledOrientation>(orientation), enabled);
 }
 void Screen_get_currentResolution_Injected(ResolutionRecord* out)
 {
-    const ScreenManager& screen = GetScreenManager();
+    const HostScreen& screen = GetHostScreen();
     const ResolutionRecord value{screen.GetWidth(), screen.GetHeight(), kScreenRefreshRate};
     *out = value;
 }
 // Every full-screen mode but windowed (3), and the unspecified -1, counts as full screen.
 bool Screen_get_fullScreen()
 {
-    const int32_t mode = static_cast<int32_t>(ScreenGetFullScreenMode());
+    const int32_t mode = static_cast<int32_t>(GetHostDevice().GetFullScreenMode());
     return mode >= -1 && mode <= 2;
 }
 int32_t Screen_get_fullScreenMode()
 {
-    return static_cast<int32_t>(ScreenGetFullScreenMode());
+    return static_cast<int32_t>(GetHostDevice().GetFullScreenMode());
 }
 // The host's screen has no cut-outs: the safe area is the whole screen.
 void Screen_get_safeArea_Injected(RectRecord* out)
 {
-    const ScreenManager& screen = GetScreenManager();
+    const HostScreen& screen = GetHostScreen();
     const RectRecord value{0.0f, 0.0f, static_cast<float>(screen.GetWidth()),
                            static_cast<float>(screen.GetHeight())};
     *out = value;
@@ -222,7 +223,7 @@ void Display_GetSystemExtImpl(void* nativeDisplay, int32_t* width, int32_t* heig
 {
     if (nativeDisplay == nullptr)
         return;
-    const ScreenManager& screen = GetScreenManager();
+    const HostScreen& screen = GetHostScreen();
     *width = screen.GetWidth();
     *height = screen.GetHeight();
 }
@@ -244,7 +245,7 @@ bool Cursor_get_visible()
 }
 int32_t Cursor_get_lockState()
 {
-    return static_cast<int32_t>(GetScreenManager().GetCursorLockMode());
+    return static_cast<int32_t>(GetHostScreen().GetCursorLockMode());
 }
 // ---- AsyncOperation ----
 

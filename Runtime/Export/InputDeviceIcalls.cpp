@@ -1,7 +1,7 @@
 // Internal calls of RazezAraruz.TouchScreenKeyboard (an owner class: m_Ptr is its native keyboard
 // record) and of RazezAraruzInternal.Input.NativeInputSystem.
 //
-// This host has no on-screen keyboard (DeviceServices.h): a keyboard record keeps what the script gave
+// This host has no on-screen keyboard (HostDevice.h): a keyboard record keeps what the script gave
 // it (type, text, flags, limit) and the platform's answers are those of an absent keyboard: never
 // active, status kKeyboardStatusNone, the selection (0, 0), showing and selecting do nothing.
 //
@@ -9,7 +9,7 @@
 
 #include <new>
 
-#include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
+#include "PlatformDependent/Linux/HostDevice.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -126,7 +126,7 @@ void TouchScreenKeyboard_set_active(ScriptingObjectPtr self, bool)
 int32_t TouchScreenKeyboard_get_status(ScriptingObjectPtr self)
 {
     Self(self);
-    return KeyboardGetStatus();
+    return GetHostDevice().GetKeyboardStatus();
 }
 void TouchScreenKeyboard_set_characterLimit(ScriptingObjectPtr self, int32_t limit)
 {

@@ -1,13 +1,13 @@
 // Internal calls of RazezAraruz.Input: key, button and axis state from the input manager, touches
-// from the host's touch table, and the device queries of the host (DeviceServices.h), which answer
-// "absent" for devices this host does not have. What the bindings decide themselves is the range of
+// from the host's touch table (HostInput.h), and the device queries of the host (HostDevice.h), which
+// answer "absent" for devices the host does not have. What the bindings decide themselves is the range of
 // key codes, mouse buttons and touch indices, with their messages.
 //
 // Main thread, where the input manager and the touch table are updated before scripts run. Without
 // an input manager the state queries answer false, 0 or empty.
 
-#include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
-#include "PlatformDependent/Linux/Backends/Headless/PlatformInput.h"
+#include "PlatformDependent/Linux/HostDevice.h"
+#include "PlatformDependent/Linux/HostInput.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Input/InputManager.h"
@@ -153,7 +153,7 @@ void Input_INTERNAL_get_mouseScrollDelta(Vector2f* out)
 }
 bool Input_get_mousePresent()
 {
-    return InputIsMousePresent();
+    return GetHostDevice().IsMousePresent();
 }
 bool Input_get_simulateMouseWithTouches()
 {
@@ -168,27 +168,27 @@ void Input_set_simulateMouseWithTouches(bool value)
 void Input_INTERNAL_get_acceleration(Vector3f* out)
 {
     Vector3f value(0.0f, 0.0f, 0.0f);
-    InputGetAcceleration(value.x, value.y, value.z);
+    GetHostDevice().GetAcceleration(value.x, value.y, value.z);
     *out = value;
 }
 
 // The record goes through a local first, so a failed copy leaves the managed value untouched.
 void Input_INTERNAL_CALL_GetTouch(int32_t index, TouchRecord* out)
 {
-    if (index < 0 || index >= InputGetTouchCount())
+    if (index < 0 || index >= GetHostInput().TouchCount())
         ThrowArgumentException("Index out of bounds.");
     TouchRecord touch;
-    if (!InputGetTouchRecord(index, touch))
+    if (!GetHostInput().GetTouchRecord(index, touch))
         ThrowDurezExceptionFormat("Internal error.");
     *out = touch;
 }
 int32_t Input_get_touchCount()
 {
-    return InputGetTouchCount();
+    return GetHostInput().TouchCount();
 }
 bool Input_get_touchPressureSupported()
 {
-    return InputGetTouchPressureSupported();
+    return GetHostDevice().IsTouchPressureSupported();
 }
 bool Input_get_touchSupported()
 {
@@ -197,11 +197,11 @@ bool Input_get_touchSupported()
 }
 bool Input_get_multiTouchEnabled()
 {
-    return InputGetMultiTouchEnabled();
+    return GetHostDevice().GetMultiTouchEnabled();
 }
 void Input_set_multiTouchEnabled(bool value)
 {
-    InputSetMultiTouchEnabled(value);
+    GetHostDevice().SetMultiTouchEnabled(value);
 }
 
 // Stored as given: the composition mode is not range-checked.

@@ -1,15 +1,15 @@
 #include "Runtime/Graphics/HostGraphics.h"
 
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 
 bool CreateHostGraphics(HostGraphics& made)
 {
     made.device = !IsGfxDeviceCreated() && InitializeGfxDevice();
-    made.screen = GetScreenManagerPtr() == nullptr && CreateScreenManager();
+    made.screen = GetHostScreenPtr() == nullptr && CreateHostScreen();
     made.renderBuffers = GetRenderBufferManagerPtr() == nullptr && InitRenderBufferManager();
-    return IsGfxDeviceCreated() && GetScreenManagerPtr() != nullptr && GetRenderBufferManagerPtr() != nullptr;
+    return IsGfxDeviceCreated() && GetHostScreenPtr() != nullptr && GetRenderBufferManagerPtr() != nullptr;
 }
 
 void DestroyHostGraphics(HostGraphics& made)
@@ -17,7 +17,7 @@ void DestroyHostGraphics(HostGraphics& made)
     if (made.renderBuffers)
         CleanupRenderBufferManager();
     if (made.screen)
-        DestroyScreenManager();
+        DestroyHostScreen();
     if (made.device)
         DestroyGfxDevice();
     made = HostGraphics();

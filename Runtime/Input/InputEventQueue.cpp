@@ -2,9 +2,8 @@
 
 #include <utility>
 
-#include "PlatformDependent/Linux/Backends/Headless/PlatformInput.h"
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
-#include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
+#include "PlatformDependent/Linux/HostInput.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
@@ -26,7 +25,7 @@ TouchMouseState gTouchMouse;
 void InitMouseEvent(const InputManager& input, int32_t displayIndex, InputEvent& event)
 {
     InputEventInit(event, displayIndex);
-    const ScreenManager* screen = GetScreenManagerPtr();
+    const HostScreen* screen = GetHostScreenPtr();
     const float height = screen != nullptr ? static_cast<float>(screen->GetHeight()) : 0.0f;
     event.mousePositionX = input.GetMousePositionX();
     event.mousePositionY = height - input.GetMousePositionY();
@@ -34,10 +33,10 @@ void InitMouseEvent(const InputManager& input, int32_t displayIndex, InputEvent&
     event.deltaY = input.GetMouseDeltaY();
     event.pressure = 1.0f;
     event.clickCount = 1;
-    const int active = ActiveTouchCount();
+    const int active = GetHostInput().ActiveTouchCount();
     Touch touch;
     for (int i = 0; i < active; ++i)
-        if (InputGetTouch(i, touch) && touch.tapCount > event.clickCount)
+        if (GetHostInput().GetTouch(i, touch) && touch.tapCount > event.clickCount)
             event.clickCount = touch.tapCount;
 }
 
@@ -148,7 +147,7 @@ void ResetTouchMouseState()
 
 void ResetTouchInput()
 {
-    ClearScriptedTouches();
+    GetHostInput().ClearScriptedTouches();
 }
 
 void UpdateMouseFromTouches(int32_t displayIndex)
@@ -160,7 +159,7 @@ void UpdateMouseFromTouches(int32_t displayIndex)
     int active = 0;
     for (int i = 0; i < kSimulatedButtons; ++i)
     {
-        active = ActiveTouchCount();
+        active = GetHostInput().ActiveTouchCount();
         down[i] = i < active;
         if (!input->GetSimulateMouseWithTouches())
             continue;
@@ -171,7 +170,7 @@ void UpdateMouseFromTouches(int32_t displayIndex)
     }
     gTouchMouse.previousActiveCount = active;
 
-    const int count = InputGetTouchCount();
+    const int count = GetHostInput().TouchCount();
     if (count > 0)
     {
         float sumX = 0.0f;
@@ -179,7 +178,7 @@ void UpdateMouseFromTouches(int32_t displayIndex)
         Touch touch;
         for (int i = 0; i < count; ++i)
         {
-            if (!InputGetTouch(i, touch) || touch.type == kTouchTypeIndirect)
+            if (!GetHostInput().GetTouch(i, touch) || touch.type == kTouchTypeIndirect)
                 continue;
             if (touch.phase == TouchPhase::kCanceled)
             {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/BatchDeleteObjects.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -165,8 +165,9 @@ void ShutDownScripts()
     for (size_t i = 0; i < ids.size(); ++i)
     {
         Object* object = FindObjectInInstanceIDMap(ids[i]);
-        orders[i] = object != nullptr && services->getExecutionOrder != nullptr ? services->getExecutionOrder(object)
-                                                                               : 0;
+        orders[i] = object != nullptr && services->getExecutionOrder != nullptr
+                        ? services->getExecutionOrder(object)
+                        : 0;
         order[i] = i;
     }
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return orders[a] < orders[b]; });
@@ -209,23 +210,40 @@ const char* EngineStepName(EngineStep step)
 {
     switch (step)
     {
-        case EngineStep::MainThread: return "MainThread";
-        case EngineStep::Modules: return "Modules";
-        case EngineStep::JobSystem: return "JobSystem";
-        case EngineStep::FileSystem: return "FileSystem";
-        case EngineStep::BatchDeleteThread: return "BatchDeleteThread";
-        case EngineStep::EngineClasses: return "EngineClasses";
-        case EngineStep::ReadManager: return "ReadManager";
-        case EngineStep::RenderBuffers: return "RenderBuffers";
-        case EngineStep::ScreenManager: return "ScreenManager";
-        case EngineStep::ShaderTimeSource: return "ShaderTimeSource";
-        case EngineStep::RuntimeInitializeOnLoadHook: return "RuntimeInitializeOnLoadHook";
-        case EngineStep::PreloadManagerCallback: return "PreloadManagerCallback";
-        case EngineStep::PlayerLoopCallbacks: return "PlayerLoopCallbacks";
-        case EngineStep::BuiltinResources: return "BuiltinResources";
-        case EngineStep::InternalErrorShader: return "InternalErrorShader";
-        case EngineStep::GraphicsCallbacks: return "GraphicsCallbacks";
-        case EngineStep::Count: break;
+        case EngineStep::MainThread:
+            return "MainThread";
+        case EngineStep::Modules:
+            return "Modules";
+        case EngineStep::JobSystem:
+            return "JobSystem";
+        case EngineStep::FileSystem:
+            return "FileSystem";
+        case EngineStep::BatchDeleteThread:
+            return "BatchDeleteThread";
+        case EngineStep::EngineClasses:
+            return "EngineClasses";
+        case EngineStep::ReadManager:
+            return "ReadManager";
+        case EngineStep::RenderBuffers:
+            return "RenderBuffers";
+        case EngineStep::ScreenManager:
+            return "ScreenManager";
+        case EngineStep::ShaderTimeSource:
+            return "ShaderTimeSource";
+        case EngineStep::RuntimeInitializeOnLoadHook:
+            return "RuntimeInitializeOnLoadHook";
+        case EngineStep::PreloadManagerCallback:
+            return "PreloadManagerCallback";
+        case EngineStep::PlayerLoopCallbacks:
+            return "PlayerLoopCallbacks";
+        case EngineStep::BuiltinResources:
+            return "BuiltinResources";
+        case EngineStep::InternalErrorShader:
+            return "InternalErrorShader";
+        case EngineStep::GraphicsCallbacks:
+            return "GraphicsCallbacks";
+        case EngineStep::Count:
+            break;
     }
     return "unknown";
 }
@@ -258,7 +276,12 @@ void InstallEngineScriptShutdownServices(const EngineScriptShutdownServices* ser
 
 bool InitializeEngine()
 {
-    if (!RunStep(EngineStep::MainThread, [](bool&) { SetMainThread(); return true; }))
+    if (!RunStep(EngineStep::MainThread,
+                 [](bool&)
+                 {
+                     SetMainThread();
+                     return true;
+                 }))
         return false;
     // Before the services: a module's start-up may register callbacks the services invoke.
     if (!RunStep(EngineStep::Modules,
@@ -333,8 +356,8 @@ bool InitializeEngine()
     if (!RunStep(EngineStep::ScreenManager,
                  [](bool& owned)
                  {
-                     owned = GetScreenManagerPtr() == nullptr;
-                     return !owned || CreateScreenManager();
+                     owned = GetHostScreenPtr() == nullptr;
+                     return !owned || CreateHostScreen();
                  }))
         return false;
     if (!RunStep(EngineStep::ShaderTimeSource,
@@ -421,7 +444,8 @@ void CleanupEngine()
              {
                  DestroyPreloadManager();
                  PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdatePreloading) =
-                     gSavedLoopCallbacks.systems[static_cast<size_t>(PlayerLoopSystem::EarlyUpdate_UpdatePreloading)];
+                     gSavedLoopCallbacks
+                         .systems[static_cast<size_t>(PlayerLoopSystem::EarlyUpdate_UpdatePreloading)];
              });
     if (AreObjectTablesCreated())
         CleanupAllObjects();
@@ -438,7 +462,7 @@ void CleanupEngine()
     UndoStep(EngineStep::EngineClasses, [] { CleanupEngineClassList(); });
     UndoStep(EngineStep::RenderBuffers, [] { CleanupRenderBufferManager(); });
     UndoStep(EngineStep::ReadManager, [] { AsyncReadManagerDestroy(); });
-    UndoStep(EngineStep::ScreenManager, [] { DestroyScreenManager(); });
+    UndoStep(EngineStep::ScreenManager, [] { DestroyHostScreen(); });
     UndoStep(EngineStep::BatchDeleteThread, [] { StopBatchDeleteThread(); });
     UndoStep(EngineStep::JobSystem,
              []
@@ -469,8 +493,9 @@ void CleanupAllObjects()
         return;
     }
     // Roots outside the persistent data and without the keep flag, then the remaining roots.
-    DestroyRootGameObjects([](GameObject& gameObject, Transform* transform)
-                           { return !HasKeepFlag(gameObject) && (transform == nullptr || transform->GetParent() == nullptr); });
+    DestroyRootGameObjects(
+        [](GameObject& gameObject, Transform* transform)
+        { return !HasKeepFlag(gameObject) && (transform == nullptr || transform->GetParent() == nullptr); });
     DestroyRootGameObjects([](GameObject&, Transform* transform)
                            { return transform != nullptr && transform->GetParent() == nullptr; });
     ShutDownScripts();
@@ -527,7 +552,8 @@ void UnloadSceneObjects()
     if (gUnloadScenes != nullptr)
         gUnloadScenes();
     InvokeGlobal(kGlobalCallbackAfterSceneUnload);
-    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
     PrintConsole("UnloadTime: %f ms\n", static_cast<double>(elapsed.count()) * 1e-9 * 1e3);
 }
 

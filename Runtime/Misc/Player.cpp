@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "PlatformDependent/Linux/Backends/Headless/DebugPrompt.h"
-#include "PlatformDependent/Linux/Backends/Headless/HostLoop.h"
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/HostDebugPrompt.h"
+#include "PlatformDependent/Linux/HostLoop.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -30,6 +30,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
 #include "Runtime/Misc/LoadSceneOperation.h"
+#include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
@@ -37,7 +38,6 @@
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -365,7 +365,7 @@ bool SetPlayerPause(PlayerPauseState state, bool notify)
     if (TimeManager* time = GetTimeManagerPtr())
         time->RestartDeltaTime();
 
-    ScreenManager* screen = GetScreenManagerPtr();
+    HostScreen* screen = GetHostScreenPtr();
     if (state == PlayerPauseState::kPausedInBackground)
     {
         if (screen != nullptr)
@@ -400,7 +400,7 @@ PlayerPauseState GetPlayerPause()
 
 void SetPlayerFocus(bool focused)
 {
-    if (ScreenManager* screen = GetScreenManagerPtr())
+    if (HostScreen* screen = GetHostScreenPtr())
     {
         if (focused)
             screen->ClearCursorLockSuspension(CursorLockSuspension::Unfocused);
@@ -518,7 +518,7 @@ bool PlayerTryQuit(PlayerQuitMode mode)
         Application_Internal_ApplicationQuit();
     if (IAudio* audio = GetAudioModule())
         audio->StopAll();
-    if (ScreenManager* screen = GetScreenManagerPtr())
+    if (HostScreen* screen = GetHostScreenPtr())
     {
         screen->SetShowCursor(false);
         screen->SetRequestedCursorLockMode(CursorLockMode::None);
@@ -605,7 +605,7 @@ core::string GetDataFolder()
 void SetTargetFrameRate(int rate)
 {
     g_Player.targetFrameRate = rate;
-    callbackFramerateChange(rate);
+    GetHostLoop().SetTargetFrameRate(rate);
 }
 
 int GetTargetFrameRate()
@@ -618,7 +618,7 @@ void WaitForNativeDebugger()
     if (g_Player.nativePromptShown || !BootFlag(kWaitForNativeDebuggerOption))
         return;
     g_Player.nativePromptShown = true;
-    ShowDebugPrompt("You can attach a native debugger now if you want", &NoDebuggerStep, nullptr);
+    GetHostDebugPrompt().Show("You can attach a native debugger now if you want", &NoDebuggerStep, nullptr);
 }
 
 void WaitForManagedDebugger()
@@ -629,7 +629,7 @@ void WaitForManagedDebugger()
         !BootFlag(kWaitForManagedDebuggerOption))
         return;
     g_Player.managedPromptShown = true;
-    ShowDebugPrompt("You can attach a managed debugger now if you want", &NoDebuggerStep, nullptr);
+    GetHostDebugPrompt().Show("You can attach a managed debugger now if you want", &NoDebuggerStep, nullptr);
 }
 
 bool PlayerSettingsGetRunInBackground()

@@ -1,6 +1,6 @@
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/BehaviourManager.h"
@@ -286,7 +286,7 @@ void PlayerSendFramePostPresent()
 
 void UpdateResolution()
 {
-    if (ScreenManager* screen = GetScreenManagerPtr())
+    if (HostScreen* screen = GetHostScreenPtr())
         screen->ApplyPendingResolution();
 }
 
@@ -381,7 +381,7 @@ void PlayerRenderFrame(bool presentNow)
     if (!device->IsInsideFrame())
         device->BeginFrame();
 
-    ScreenManager* screen = GetScreenManagerPtr();
+    HostScreen* screen = GetHostScreenPtr();
     const int displayCount = screen != nullptr ? screen->GetDisplayCount() : 1;
     for (int display = 0; display < displayCount; ++display)
     {

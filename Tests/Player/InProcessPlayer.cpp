@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "PlatformDependent/Linux/HostPlatform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/LoadSceneOperation.h"
 #include "Runtime/Misc/Player.h"
@@ -27,6 +28,8 @@ std::string InProcessPlayer::Start(const std::string& dataFolder)
     m_Clock.Install();
     m_Running = true;
     RuntimeInitialize();
+    if (!InstallHostBackend(kHeadlessHostBackend))
+        return "the headless host is not linked";
     const char* argv[] = {"player"};
     BootConfigInitForPlayer(1, argv, dataFolder.c_str());
     const core::string folder(dataFolder.c_str());

@@ -36,6 +36,7 @@
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/LevelState.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "PlatformDependent/Linux/HostPlatform.h"
 #include "Runtime/Graphics/HostGraphics.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -214,6 +215,8 @@ public:
         m_Clock.Install();
         m_Running = true;
         RuntimeInitialize();
+        if (!InstallHostBackend(kHeadlessHostBackend))
+            return "the headless host is not linked";
         const char* argv[] = {"level-run"};
         BootConfigInitForPlayer(1, argv, dataFolder.c_str());
         // Before the engine's start-up, which keeps a job system it finds.

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
-#include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/HostDevice.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -119,14 +119,14 @@ protected:
         InitializeAllRuntimeTypes();
         InstallScriptingObjectLinks();
         SetScriptingClassForRuntimeTypeLookup(&ClassForGameObjects);
-        m_OwnsScreen = CreateScreenManager(640, 480);
-        ResetDeviceServices();
+        m_OwnsScreen = CreateHostScreen(640, 480);
+        GetHostDevice().Reset();
     }
     void TearDown() override
     {
-        ResetDeviceServices();
+        GetHostDevice().Reset();
         if (m_OwnsScreen)
-            DestroyScreenManager();
+            DestroyHostScreen();
         ClearManagerContext();
         for (Object* object : m_Objects)
             DeleteObjectInternal(object);
@@ -286,10 +286,10 @@ TEST_F(ApplicationIcalls, OpenURLRecordsAndOpensNothing)
 {
     Application::OpenURL(scripting::StringNew("https://example.com/a?b=\xC3\xA9"));
     Application::OpenURL(nullptr);
-    ASSERT_EQ(GetOpenedURLCount(), 2u);
-    EXPECT_EQ(GetOpenedURL(0), "https://example.com/a?b=\xC3\xA9");
-    EXPECT_EQ(GetOpenedURL(1), "");
-    EXPECT_EQ(GetOpenedURL(2), "");
+    ASSERT_EQ(GetHostDevice().GetOpenedURLCount(), 2u);
+    EXPECT_EQ(GetHostDevice().GetOpenedURL(0), "https://example.com/a?b=\xC3\xA9");
+    EXPECT_EQ(GetHostDevice().GetOpenedURL(1), "");
+    EXPECT_EQ(GetHostDevice().GetOpenedURL(2), "");
 }
 
 // ---- Screen and Cursor ----
@@ -300,9 +300,9 @@ TEST_F(ApplicationIcalls, ScreenAnswers)
     EXPECT_EQ(Screen::get_width(), 640);
     EXPECT_EQ(Screen::get_height(), 480);
     EXPECT_EQ(Screen::get_dpi(), kDefaultScreenDpi);
-    SetDeviceScreenDpi(326.0f);
+    GetHostDevice().SetScreenDpi(326.0f);
     EXPECT_EQ(Screen::get_dpi(), 326.0f);
-    SetDeviceScreenDpi(0.0f); // refused
+    GetHostDevice().SetScreenDpi(0.0f); // refused
     EXPECT_EQ(Screen::get_dpi(), 326.0f);
 
     const RazezAraruz::Resolution resolution = Screen::get_currentResolution();
@@ -316,21 +316,21 @@ TEST_F(ApplicationIcalls, ScreenAnswers)
     EXPECT_EQ(safe.m_Height, 480.0f);
 
     Screen::set_orientation(5);
-    EXPECT_TRUE(ScreenIsAutoRotationRequested());
+    EXPECT_TRUE(GetHostDevice().IsAutoRotationRequested());
     Screen::set_orientation(3);
-    EXPECT_FALSE(ScreenIsAutoRotationRequested());
-    EXPECT_EQ(ScreenGetRequestedOrientation(), ScreenOrientation::kLandscapeLeft);
+    EXPECT_FALSE(GetHostDevice().IsAutoRotationRequested());
+    EXPECT_EQ(GetHostDevice().GetRequestedOrientation(), ScreenOrientation::kLandscapeLeft);
     Screen::SetOrientationEnabled(4, false);
-    EXPECT_FALSE(ScreenIsOrientationEnabled(EnabledOrientation::kLandscapeLeft));
-    EXPECT_TRUE(ScreenIsOrientationEnabled(EnabledOrientation::kPortrait));
+    EXPECT_FALSE(GetHostDevice().IsOrientationEnabled(EnabledOrientation::kLandscapeLeft));
+    EXPECT_TRUE(GetHostDevice().IsOrientationEnabled(EnabledOrientation::kPortrait));
     Screen::SetOrientationEnabled(4, true);
-    EXPECT_TRUE(ScreenIsOrientationEnabled(EnabledOrientation::kLandscapeLeft));
+    EXPECT_TRUE(GetHostDevice().IsOrientationEnabled(EnabledOrientation::kLandscapeLeft));
 
     EXPECT_TRUE(Cursor::get_visible());
     EXPECT_EQ(Cursor::get_lockState(), 0);
-    GetScreenManager().SetRequestedCursorLockMode(CursorLockMode::Locked);
+    GetHostScreen().SetRequestedCursorLockMode(CursorLockMode::Locked);
     EXPECT_EQ(Cursor::get_lockState(), 1);
-    GetScreenManager().SetRequestedCursorLockMode(CursorLockMode::None);
+    GetHostScreen().SetRequestedCursorLockMode(CursorLockMode::None);
 }
 
 TEST_F(ApplicationIcalls, DisplaySizesAndTheAbsentMouse)
@@ -473,7 +473,7 @@ TEST_F(ApplicationIcalls, FullScreenIsEveryModeButWindowed)
     EXPECT_EQ(Screen::get_fullScreenMode(), 1) << "a phone's screen starts as a full-screen window";
     for (const Case& c : cases)
     {
-        ScreenSetFullScreenMode(static_cast<FullScreenMode>(c.mode));
+        GetHostDevice().SetFullScreenMode(static_cast<FullScreenMode>(c.mode));
         EXPECT_EQ(Screen::get_fullScreen(), c.fullScreen) << c.mode;
         EXPECT_EQ(Screen::get_fullScreenMode(), c.mode);
     }

@@ -8,9 +8,8 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
-#include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
+#include "PlatformDependent/Linux/HostDevice.h"
 #include "Runtime/Allocator/MemoryManager.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Interfaces/NewInputSystemModule.h"
 #include "Runtime/Misc/AsyncOperation.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -20,6 +19,7 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace enginetests
 {

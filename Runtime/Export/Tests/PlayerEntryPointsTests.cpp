@@ -15,8 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSynchronizationContext.h"
-#include "PlatformDependent/Linux/Backends/Headless/PlatformInput.h"
-#include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
+#include "PlatformDependent/Linux/HostInput.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/InputManager.h"
@@ -588,12 +587,12 @@ TEST_F(PlayerLifeCycleEvents, FocusLossDropsTheTouches)
 {
     Touch touch;
     touch.phase = TouchPhase::kMoved;
-    ASSERT_TRUE(SetScriptedTouches(&touch, 1));
+    ASSERT_TRUE(GetHostInput().SetScriptedTouches(&touch, 1));
     DurezSetFocus(true);
-    EXPECT_EQ(InputGetTouchCount(), 1) << "no change of focus, nothing dropped";
+    EXPECT_EQ(GetHostInput().TouchCount(), 1) << "no change of focus, nothing dropped";
     DurezSetFocus(false);
-    EXPECT_EQ(InputGetTouchCount(), 0);
-    ClearScriptedTouches();
+    EXPECT_EQ(GetHostInput().TouchCount(), 0);
+    GetHostInput().ClearScriptedTouches();
 }
 
 // ---- The game's log handlers ----
@@ -625,10 +624,11 @@ protected:
     }
     static scripting::Delegate* LogHandler(const char* method)
     {
-        return scripting::DelegateNew(RazezAraruz::LogCallback::ManagedClass(), nullptr,
-                                      scripting::ClassGetMethodFromName(entrypoints::LogHandlers::ManagedClass(),
-                                                                        method, scripting::kAnyParameterCount),
-                                      nullptr);
+        return scripting::DelegateNew(
+            RazezAraruz::LogCallback::ManagedClass(), nullptr,
+            scripting::ClassGetMethodFromName(entrypoints::LogHandlers::ManagedClass(), method,
+                                              scripting::kAnyParameterCount),
+            nullptr);
     }
     scripting::Delegate* m_Main = nullptr;
     scripting::Delegate* m_Threaded = nullptr;
@@ -638,8 +638,8 @@ TEST_F(ManagedLogForwarding, MainThreadEntriesReachBothHandlersWithTheirType)
 {
     LogString("plain");
     WarningString("careful");
-    EXPECT_EQ(entrypoints::g_Heard, (Records{"main plain 3", "threaded plain 3", "main careful 2",
-                                             "threaded careful 2"}));
+    EXPECT_EQ(entrypoints::g_Heard,
+              (Records{"main plain 3", "threaded plain 3", "main careful 2", "threaded careful 2"}));
 }
 
 // A thread not attached to the runtime may not run managed code: its entries wait and reach only the
@@ -693,7 +693,8 @@ TEST_F(ManagedLogForwarding, TheKitsOwnLinesWaitUntilItsLocksAreReleased)
     EXPECT_EQ(GetQueuedManagedLogEntryCount(), 1u);
     EXPECT_EQ(DeliverQueuedManagedLogEntries(), 1u);
     ASSERT_EQ(entrypoints::g_Heard.size(), 2u);
-    EXPECT_NE(entrypoints::g_Heard[0].find("main GCHandleGetTarget: stale or invalid handle"), std::string::npos);
+    EXPECT_NE(entrypoints::g_Heard[0].find("main GCHandleGetTarget: stale or invalid handle"),
+              std::string::npos);
     EXPECT_NE(entrypoints::g_Heard[1].find("threaded GCHandleGetTarget: stale"), std::string::npos);
 }
 

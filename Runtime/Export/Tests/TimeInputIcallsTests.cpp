@@ -11,11 +11,10 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
-#include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
-#include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
+#include "PlatformDependent/Linux/HostDevice.h"
+#include "PlatformDependent/Linux/HostInput.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/JoystickNameList.h"
@@ -23,6 +22,7 @@
 #include "Runtime/Utilities/EngineClock.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
 namespace enginetests
@@ -70,13 +70,13 @@ protected:
         SetManagerInContext(kManagerTimeManager, m_Time);
         SetManagerInContext(kManagerInputManager, m_Input);
         m_Time->ResetTime(true);
-        ClearScriptedTouches();
-        ResetDeviceServices();
+        GetHostInput().ClearScriptedTouches();
+        GetHostDevice().Reset();
     }
     void TearDown() override
     {
-        ClearScriptedTouches();
-        ResetDeviceServices();
+        GetHostInput().ClearScriptedTouches();
+        GetHostDevice().Reset();
         SetJoystickNameSource(nullptr, nullptr);
         ClearManagerContext();
         DeleteObjectInternal(m_Input);
@@ -297,7 +297,7 @@ TEST_F(TimeInputIcalls, TouchIndicesAreCheckedAgainstTheCount)
     touches[1].positionY = 40.0f;
     touches[1].tapCount = 2;
     touches[1].phase = TouchPhase::kMoved;
-    ASSERT_TRUE(SetScriptedTouches(touches, 2));
+    ASSERT_TRUE(GetHostInput().SetScriptedTouches(touches, 2));
     EXPECT_EQ(Input::get_touchCount(), 2);
     const RazezAraruz::Touch second = Input::GetTouch(1);
     EXPECT_EQ(second.m_FingerId, 9);
@@ -357,12 +357,12 @@ TEST_F(TimeInputIcalls, DevicesThisHostLacksAnswerAbsent)
     EXPECT_FALSE(Input::get_mousePresent());
     EXPECT_FALSE(Input::get_touchPressureSupported());
     EXPECT_TRUE(Input::get_touchSupported());
-    EXPECT_EQ(KeyboardGetStatus(), kKeyboardStatusNone);
+    EXPECT_EQ(GetHostDevice().GetKeyboardStatus(), kKeyboardStatusNone);
 
     EXPECT_FALSE(Input::get_multiTouchEnabled());
     Input::set_multiTouchEnabled(true);
     EXPECT_TRUE(Input::get_multiTouchEnabled());
-    EXPECT_TRUE(InputGetMultiTouchEnabled());
+    EXPECT_TRUE(GetHostDevice().GetMultiTouchEnabled());
 
     Input::set_simulateMouseWithTouches(false);
     EXPECT_FALSE(m_Input->GetSimulateMouseWithTouches());

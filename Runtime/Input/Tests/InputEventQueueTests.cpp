@@ -2,9 +2,8 @@
 
 #include <vector>
 
-#include "PlatformDependent/Linux/Backends/Headless/PlatformInput.h"
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
-#include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
+#include "PlatformDependent/Linux/HostInput.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
@@ -38,20 +37,20 @@ protected:
                                                                  0, kMemBaseObject, kCreateObjectDefault));
         ASSERT_NE(input, nullptr);
         SetManagerInContext(kManagerInputManager, input);
-        ASSERT_TRUE(CreateScreenManager(1280, int(kScreenHeight)));
+        ASSERT_TRUE(CreateHostScreen(1280, int(kScreenHeight)));
         ResetTouchMouseState();
-        ClearScriptedTouches();
+        GetHostInput().ClearScriptedTouches();
         queue = GetInputEventQueue();
         ASSERT_NE(queue, nullptr);
         queue->Clear();
     }
     void TearDown() override
     {
-        ClearScriptedTouches();
+        GetHostInput().ClearScriptedTouches();
         ResetTouchMouseState();
         if (queue != nullptr)
             queue->Clear();
-        DestroyScreenManager();
+        DestroyHostScreen();
         if (input != nullptr)
             DeleteObjectInternal(input);
         ClearManagerContext();
@@ -61,7 +60,7 @@ protected:
     // One frame: these touches, the touch update, the queue drained into the answer, frame end.
     std::vector<InputEvent> Frame(const std::vector<Touch>& touches)
     {
-        EXPECT_TRUE(SetScriptedTouches(touches.data(), touches.size()));
+        EXPECT_TRUE(GetHostInput().SetScriptedTouches(touches.data(), touches.size()));
         UpdateMouseFromTouches(kDisplay);
         std::vector<InputEvent> events;
         InputEvent event;
@@ -146,8 +145,8 @@ TEST_F(TouchMouseTest, ResettingTouchInputReleasesTheHeldButtonsOnTheNextUpdate)
     EndFrame();
 
     ResetTouchInput();
-    EXPECT_EQ(InputGetTouchCount(), 0);
-    EXPECT_EQ(ActiveTouchCount(), 0);
+    EXPECT_EQ(GetHostInput().TouchCount(), 0);
+    EXPECT_EQ(GetHostInput().ActiveTouchCount(), 0);
     UpdateMouseFromTouches(kDisplay);
     EXPECT_TRUE(input->GetKeyUp(kMouse0));
     EXPECT_TRUE(input->GetKeyUp(kMouse1));
@@ -248,8 +247,8 @@ TEST_F(TouchMouseTest, QueueKeepsOrderAndAnEmptyPopLeavesTheRecord)
     queue->Clear();
     EXPECT_EQ(queue->GetEventCount(), 0u);
 
-    EXPECT_FALSE(SetScriptedTouches(nullptr, 1));
+    EXPECT_FALSE(GetHostInput().SetScriptedTouches(nullptr, 1));
     std::vector<Touch> tooMany(kMaxScriptedTouches + 1);
-    EXPECT_FALSE(SetScriptedTouches(tooMany.data(), tooMany.size()));
+    EXPECT_FALSE(GetHostInput().SetScriptedTouches(tooMany.data(), tooMany.size()));
 }
 } // namespace

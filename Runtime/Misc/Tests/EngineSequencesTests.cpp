@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/BatchDeleteObjects.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -53,17 +53,26 @@ bool ServiceIsUp(EngineStep step, bool fallback)
 {
     switch (step)
     {
-        case EngineStep::JobSystem: return GetJobQueue() != nullptr;
-        case EngineStep::FileSystem: return FileSystemExists();
-        case EngineStep::BatchDeleteThread: return IsBatchDeleteThreadRunning();
-        case EngineStep::EngineClasses: return IsEngineClassListInitialized();
-        case EngineStep::ReadManager: return AsyncReadManagerExists();
-        case EngineStep::RenderBuffers: return GetRenderBufferManagerPtr() != nullptr;
-        case EngineStep::ScreenManager: return GetScreenManagerPtr() != nullptr;
-        case EngineStep::RuntimeInitializeOnLoadHook: return IsInitializeOnLoadSceneCallbackRegistered();
+        case EngineStep::JobSystem:
+            return GetJobQueue() != nullptr;
+        case EngineStep::FileSystem:
+            return FileSystemExists();
+        case EngineStep::BatchDeleteThread:
+            return IsBatchDeleteThreadRunning();
+        case EngineStep::EngineClasses:
+            return IsEngineClassListInitialized();
+        case EngineStep::ReadManager:
+            return AsyncReadManagerExists();
+        case EngineStep::RenderBuffers:
+            return GetRenderBufferManagerPtr() != nullptr;
+        case EngineStep::ScreenManager:
+            return GetHostScreenPtr() != nullptr;
+        case EngineStep::RuntimeInitializeOnLoadHook:
+            return IsInitializeOnLoadSceneCallbackRegistered();
         case EngineStep::PreloadManagerCallback:
             return PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdatePreloading) != nullptr;
-        default: return fallback;
+        default:
+            return fallback;
     }
 }
 
@@ -90,7 +99,8 @@ int CountConsoleLines(int severity, const char* format, va_list args)
     const std::string line(text);
     if (line.rfind("Initialize engine version: ", 0) == 0)
         ++gVersionLines;
-    if (line.rfind("UnloadTime: ", 0) == 0 && line.size() > 4 && line.compare(line.size() - 4, 4, " ms\n") == 0)
+    if (line.rfind("UnloadTime: ", 0) == 0 && line.size() > 4 &&
+        line.compare(line.size() - 4, 4, " ms\n") == 0)
         ++gUnloadTimeLines;
     return 0;
 }
@@ -138,9 +148,9 @@ protected:
     }
     GameObject* MakeRoot(const char* name, uint32_t hideFlags, bool withTransform, bool withProbe)
     {
-        GameObject* gameObject = withTransform
-                                     ? CreateGameObjectWithComponentsFlags(name, true, hideFlags, "Transform", nullptr)
-                                     : CreateGameObjectWithComponentsFlags(name, true, hideFlags, nullptr, nullptr);
+        GameObject* gameObject =
+            withTransform ? CreateGameObjectWithComponentsFlags(name, true, hideFlags, "Transform", nullptr)
+                          : CreateGameObjectWithComponentsFlags(name, true, hideFlags, nullptr, nullptr);
         if (gameObject != nullptr && withProbe)
             AddComponentDirect(*gameObject, SequenceProbe::GetClassRuntimeType());
         return gameObject;
@@ -197,7 +207,7 @@ TEST_F(EngineSequencesTest, ServicesComeUpInOrderAndGoDownInReverse)
     EXPECT_EQ(GetJobQueue(), nullptr);
     EXPECT_FALSE(AsyncReadManagerExists());
     EXPECT_FALSE(IsEngineClassListInitialized());
-    EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+    EXPECT_EQ(GetHostScreenPtr(), nullptr);
     EXPECT_EQ(GetRenderBufferManagerPtr(), nullptr);
     EXPECT_FALSE(IsInitializeOnLoadSceneCallbackRegistered());
     EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_UpdatePreloading), nullptr);
@@ -285,7 +295,7 @@ TEST_F(EngineSequencesTest, AFailedStepLeavesOnlyTheEarlierStepsToUndo)
         EXPECT_EQ(GetJobQueue(), nullptr);
         EXPECT_FALSE(AsyncReadManagerExists());
         EXPECT_FALSE(IsEngineClassListInitialized());
-        EXPECT_EQ(GetScreenManagerPtr(), nullptr);
+        EXPECT_EQ(GetHostScreenPtr(), nullptr);
         EXPECT_EQ(GetRenderBufferManagerPtr(), nullptr);
     }
     // After the failures a full start-up still works.
@@ -379,11 +389,13 @@ TEST_F(EngineSequencesTest, KeptRootGoesInTheSecondRootPass)
     sKeptBareID = keptBareID;
     // Before the plain objects go, the kept root without transform still lives; after, it is gone too.
     CallbackFunction beforeAll = [] { gEvents.push_back("before all"); };
-    CallbackFunction afterPlain = [] {
+    CallbackFunction afterPlain = []
+    {
         gEvents.push_back(FindObjectInInstanceIDMap(sKeptBareID) != nullptr ? "after plain: kept bare alive"
                                                                             : "after plain: kept bare gone");
     };
-    CallbackFunction afterAll = [] { gEvents.push_back("after all " + std::to_string(GetLiveObjectCount())); };
+    CallbackFunction afterAll = []
+    { gEvents.push_back("after all " + std::to_string(GetLiveObjectCount())); };
     GlobalCallbacksGet()[kGlobalCallbackBeforeCleanupAllObjects].RegisterWith(beforeAll);
     GlobalCallbacksGet()[kGlobalCallbackAfterNonManagersDestroyed].RegisterWith(afterPlain);
     GlobalCallbacksGet()[kGlobalCallbackAfterAllObjectsDestroyed].RegisterWith(afterAll);
@@ -431,8 +443,8 @@ TEST_F(EngineSequencesTest, UnregisteredScriptsAreDisabledInExecutionOrder)
     const int32_t orders[] = {10, -5, 0};
     for (int32_t order : orders)
     {
-        Object* script = ProduceObjectFromType(nullptr, MonoBehaviour::GetClassRuntimeType(), 0, kMemBaseObject,
-                                               kCreateObjectDefault);
+        Object* script = ProduceObjectFromType(nullptr, MonoBehaviour::GetClassRuntimeType(), 0,
+                                               kMemBaseObject, kCreateObjectDefault);
         ASSERT_NE(script, nullptr);
         gScriptOrders[script->GetInstanceID()] = order;
     }

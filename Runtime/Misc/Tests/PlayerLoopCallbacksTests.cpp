@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -147,7 +147,7 @@ protected:
         clock.Advance(1000.0);
         ASSERT_TRUE(InitializeEngineClassList());
         ASSERT_TRUE(InitializeGfxDevice());
-        ASSERT_TRUE(CreateScreenManager());
+        ASSERT_TRUE(CreateHostScreen());
         ASSERT_TRUE(InitRenderBufferManager());
         Object* object = ProduceObjectFromType(nullptr, TimeManager::GetClassRuntimeType(), 0, kMemBaseObject,
                                                kCreateObjectDefault);
@@ -166,7 +166,7 @@ protected:
         ClearManagerContext();
         CleanupEndOfFrameCallbacks();
         CleanupRenderBufferManager();
-        DestroyScreenManager();
+        DestroyHostScreen();
         DestroyGfxDevice();
         CleanupEngineClassList();
         clock.Uninstall();
@@ -268,7 +268,7 @@ TEST_F(PlayerLoopCallbacksTest, RenderingOffFrameSkipsRenderingPresentAndGatedCa
         EXPECT_EQ(Device().GetCounters().uploadSteps - before.uploadSteps, 1u);
         EXPECT_EQ(time->GetFrameCount(), timeFrames + 1);
         EXPECT_EQ(GetRenderBufferManager().GetFrameCount(), bufferFrames + 1);
-        EXPECT_EQ(GetScreenManager().GetCurrentDisplay(), 0);
+        EXPECT_EQ(GetHostScreen().GetCurrentDisplay(), 0);
     }
 }
 
@@ -482,7 +482,7 @@ TEST(PlayerLoopCallbacksWithoutServices, FramesRunAndSkipEveryAbsentManager)
     ASSERT_EQ(GetTimeManagerPtr(), nullptr);
     ASSERT_EQ(GetDelayedCallManagerPtr(), nullptr);
     ASSERT_FALSE(IsGfxDeviceCreated());
-    ASSERT_EQ(GetScreenManagerPtr(), nullptr);
+    ASSERT_EQ(GetHostScreenPtr(), nullptr);
     ASSERT_EQ(GetRenderBufferManagerPtr(), nullptr);
     RegisterPlayerLoopCallbacks();
     PlayerLoopSlot(PlayerLoopSystem::PreUpdate_AIUpdate) = &RecordAIUpdate;

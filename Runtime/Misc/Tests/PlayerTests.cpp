@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "PlatformDependent/Linux/Backends/Headless/HostLoop.h"
-#include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/HostLoop.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Director/DirectorManager.h"
@@ -72,8 +72,8 @@ protected:
         ClearManagerContext();
         for (Object* object : m_Made)
             DeleteObjectInternal(object);
-        if (GetScreenManagerPtr() != nullptr)
-            DestroyScreenManager();
+        if (GetHostScreenPtr() != nullptr)
+            DestroyHostScreen();
         CleanupEngineClassList();
     }
 
@@ -107,7 +107,7 @@ struct PauseStep
 TEST_F(PlayerLifeCycleTest, PauseChangesFollowTheirRules)
 {
     MakeManager<BuildSettings>(kManagerBuildSettings);
-    ASSERT_TRUE(CreateScreenManager());
+    ASSERT_TRUE(CreateHostScreen());
     using S = PlayerPauseState;
     const PauseStep steps[] = {
         {S::kRunning, true, false, S::kRunning, false}, // the current state
@@ -127,7 +127,7 @@ TEST_F(PlayerLifeCycleTest, PauseChangesFollowTheirRules)
     }
     EXPECT_EQ(m_Heard, (std::vector<bool>{true, true, false}));
     // Leaving the background pause lifts the cursor-lock suspension it set.
-    EXPECT_EQ(GetScreenManager().GetCursorLockSuspension() & CursorLockSuspension::Paused,
+    EXPECT_EQ(GetHostScreen().GetCursorLockSuspension() & CursorLockSuspension::Paused,
               CursorLockSuspension::None);
 }
 
@@ -159,14 +159,14 @@ TEST_F(PlayerLifeCycleTest, AnXRDeviceMayRefuseAPauseAndHearsTheOthers)
 TEST_F(PlayerLifeCycleTest, FocusSuspendsTheCursorLockAndIsStored)
 {
     MakeManager<BuildSettings>(kManagerBuildSettings);
-    ASSERT_TRUE(CreateScreenManager());
+    ASSERT_TRUE(CreateHostScreen());
     SetPlayerFocus(false);
     EXPECT_FALSE(GetPlayerFocus());
-    EXPECT_EQ(GetScreenManager().GetCursorLockSuspension() & CursorLockSuspension::Unfocused,
+    EXPECT_EQ(GetHostScreen().GetCursorLockSuspension() & CursorLockSuspension::Unfocused,
               CursorLockSuspension::Unfocused);
     SetPlayerFocus(true);
     EXPECT_TRUE(GetPlayerFocus());
-    EXPECT_EQ(GetScreenManager().GetCursorLockSuspension(), CursorLockSuspension::None);
+    EXPECT_EQ(GetHostScreen().GetCursorLockSuspension(), CursorLockSuspension::None);
 }
 
 TEST_F(PlayerLifeCycleTest, AQuitWithoutPlayerSettingsGoesAheadAtOnce)
@@ -182,14 +182,14 @@ TEST_F(PlayerLifeCycleTest, AQuitSetsTheQuitBytesAndResetsTheCursor)
     MakeManager<PlayerSettings>(kManagerPlayerSettings);
     InputManager* input = MakeManager<InputManager>(kManagerInputManager);
     ASSERT_NE(input, nullptr);
-    ASSERT_TRUE(CreateScreenManager());
-    GetScreenManager().SetRequestedCursorLockMode(CursorLockMode::Locked);
+    ASSERT_TRUE(CreateHostScreen());
+    GetHostScreen().SetRequestedCursorLockMode(CursorLockMode::Locked);
     // Nothing managed runs here, so nothing can veto the quit.
     EXPECT_TRUE(PlayerTryQuit(PlayerQuitMode::kAskFirst));
     EXPECT_TRUE(input->IsQuitRequested());
     EXPECT_TRUE(input->IsQuitConfirmed());
-    EXPECT_EQ(GetScreenManager().GetRequestedCursorLockMode(), CursorLockMode::None);
-    EXPECT_EQ(GetScreenManager().GetCursorLockMode(), CursorLockMode::None);
+    EXPECT_EQ(GetHostScreen().GetRequestedCursorLockMode(), CursorLockMode::None);
+    EXPECT_EQ(GetHostScreen().GetCursorLockMode(), CursorLockMode::None);
 }
 
 TEST_F(PlayerLifeCycleTest, RunInBackgroundComesFromThePlayerSettings)
@@ -205,10 +205,10 @@ TEST(PlayerTargetFrameRate, IsStoredAndReachesTheHostLoop)
 {
     SetTargetFrameRate(30);
     EXPECT_EQ(GetTargetFrameRate(), 30);
-    EXPECT_EQ(GetHostTargetFrameRate(), 30);
+    EXPECT_EQ(GetHostLoop().GetTargetFrameRate(), 30);
     SetTargetFrameRate(-1);
     EXPECT_EQ(GetTargetFrameRate(), -1);
-    EXPECT_EQ(GetHostTargetFrameRate(), -1);
+    EXPECT_EQ(GetHostLoop().GetTargetFrameRate(), -1);
 }
 
 TEST(PlayerDataFolderChoice, IsBuiltOnceAndHandedOutAsCopies)

@@ -4,6 +4,7 @@
 
 #include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 namespace
 {

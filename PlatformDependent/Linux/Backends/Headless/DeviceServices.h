@@ -1,43 +1,24 @@
 #pragma once
-// DeviceServices: what the engine asks of the phone's device layer, answered by this host. There is
-// no accelerometer, no on-screen keyboard, no mouse and no force touch: those
-// queries answer "absent" (a zero vector, keyboard status kKeyboardStatusNone, false). The
-// screen density is a fixed value; opening a URL opens nothing and is recorded, so tests can see what
-// a script asked for; the orientation request, the auto-rotation switches, the full-screen mode and
-// the multi-touch setting are stored and read back, as the device's view would keep them.
+// DeviceServices: the headless host's device services (its HostDevice), what the engine asks of the
+// phone's device layer. There is no accelerometer, no on-screen keyboard, no mouse and no force
+// touch: those queries answer "absent" (a zero vector, keyboard status kKeyboardStatusNone, false).
+// The screen density is a fixed value; opening a URL opens nothing and is recorded, so tests can see
+// what a script asked for; the orientation request, the auto-rotation switches, the full-screen mode
+// and the multi-touch setting are stored and read back, as the device's view would keep them.
 //
-// Also the touch record scripts receive: the 68-byte record of the touch table, made from the
-// scripted touches of TouchSource.h.
+// Also the touch record scripts receive (HostInput's TouchRecord), made from the scripted touches of
+// TouchSource.h.
 //
 // Threads: main thread only (the engine asks from scripts and the player loop).
 
 #include <cstddef>
 #include <cstdint>
 
+#include "PlatformDependent/Linux/HostDevice.h"
+#include "PlatformDependent/Linux/HostInput.h"
 #include "Runtime/Utilities/CoreString.h"
-#include "Runtime/Utilities/DynamicArray.h"
 
 // ---- Touch records ----
-
-// One touch as scripts see it; the layout is the managed Touch value's.
-struct TouchRecord
-{
-    int32_t fingerId;
-    float positionX, positionY;
-    float rawPositionX, rawPositionY;
-    float positionDeltaX, positionDeltaY;
-    float timeDelta;
-    int32_t tapCount;
-    int32_t phase;
-    int32_t type;
-    float pressure;
-    float maximumPossiblePressure;
-    float radius;
-    float radiusVariance;
-    float altitudeAngle;
-    float azimuthAngle;
-};
-static_assert(sizeof(TouchRecord) == 68, "the touch table's record");
 
 // Copies touch index of the current frame into out: false (out untouched) when index is not below
 // InputGetTouchCount. This host keeps no touch history, so the raw position is the position and the
@@ -50,7 +31,6 @@ void InputGetAcceleration(float& x, float& y, float& z);
 bool InputGetTouchPressureSupported();
 bool InputIsMousePresent();
 
-inline constexpr int32_t kKeyboardStatusNone = 2;
 // The on-screen keyboard's status; kKeyboardStatusNone without a keyboard (always here).
 int32_t KeyboardGetStatus();
 
@@ -58,31 +38,6 @@ int32_t KeyboardGetStatus();
 
 bool InputGetMultiTouchEnabled();
 void InputSetMultiTouchEnabled(bool enabled);
-
-enum class ScreenOrientation : int32_t
-{
-    kUnknown = 0,
-    kPortrait = 1,
-    kPortraitUpsideDown = 2,
-    kLandscapeLeft = 3,
-    kLandscapeRight = 4,
-    kAutoRotation = 5,
-};
-// The auto-rotation switches, one bit each.
-enum class EnabledOrientation : int32_t
-{
-    kPortrait = 1,
-    kPortraitUpsideDown = 2,
-    kLandscapeLeft = 4,
-    kLandscapeRight = 8,
-};
-enum class FullScreenMode : int32_t
-{
-    kExclusiveFullScreen = 0,
-    kFullScreenWindow = 1,
-    kMaximizedWindow = 2,
-    kWindowed = 3,
-};
 
 // Stores the request and whether it asks for auto-rotation. Values outside the enum are stored as
 // given (the device ignores them).
@@ -98,7 +53,6 @@ void ScreenSetFullScreenMode(FullScreenMode mode);
 
 // ---- Screen density ----
 
-inline constexpr float kDefaultScreenDpi = 160.0f;
 float DeviceScreenDpi();
 void SetDeviceScreenDpi(float dpi);
 

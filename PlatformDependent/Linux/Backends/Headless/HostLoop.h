@@ -1,8 +1,9 @@
 #pragma once
-// The host loop: what drives frames on this host in place of the phone's display link. It calls one
-// per-frame callback (the player passes its PlayerLoop step) a given number of times or until a
-// stop is requested, paced at 60 Hz or the target frame rate on absolute CLOCK_MONOTONIC deadlines
-// (clock_nanosleep with TIMER_ABSTIME; see FramePacer for the grid rules).
+// The headless host's frame loop (its HostLoop, whose types it uses): what drives frames in place of
+// the phone's display link. It calls one per-frame callback (the player passes its PlayerLoop step) a
+// given number of times or until a stop is requested, paced at 60 Hz or the target frame rate on
+// absolute CLOCK_MONOTONIC deadlines (clock_nanosleep with TIMER_ABSTIME; see FramePacer for the grid
+// rules).
 //
 // With a VirtualClock in the options the loop never sleeps: after each frame it advances that clock
 // to the next deadline, so tests and frame-stepping tools see exact one-interval steps (a frame
@@ -15,36 +16,7 @@
 
 #include <cstdint>
 
-class VirtualClock;
-
-using HostFrameCallback = void (*)(void* userData);
-
-// Frame count meaning "until a stop is requested".
-inline constexpr uint64_t kHostLoopUntilStopped = UINT64_MAX;
-
-struct HostLoopOptions
-{
-    HostFrameCallback frame = nullptr;
-    void* userData = nullptr;
-    uint64_t frameCount = kHostLoopUntilStopped;
-    // When set, the loop paces on this clock without sleeping (it must be the installed engine
-    // clock source for the rest of the engine to see the same time).
-    VirtualClock* virtualClock = nullptr;
-};
-
-enum class HostLoopEnd
-{
-    FramesDone,    // ran frameCount frames
-    StopRequested, // a stop request ended the loop (before or between frames)
-    Refused,       // the options were unusable (logged); nothing ran
-};
-
-struct HostLoopResult
-{
-    HostLoopEnd end = HostLoopEnd::Refused;
-    uint64_t framesRun = 0;
-    uint64_t missedDeadlines = 0;
-};
+#include "PlatformDependent/Linux/HostLoop.h"
 
 // Runs the loop. A stop request already pending when it is called ends it before the first frame;
 // the request stays set until ClearHostLoopStopRequest.

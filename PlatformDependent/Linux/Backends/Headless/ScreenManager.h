@@ -1,41 +1,18 @@
 #pragma once
-// ScreenManager: the virtual screen of this host, in place of the phone's screen manager. One display
-// of a fixed size (1280 x 720 unless created otherwise), the cursor-lock request with its suspension
-// bits, the cursor flag, the mouse-inside-screen flag, the current display, and a resolution request
-// that takes effect when the player loop applies it.
-//
-// The effective cursor lock is None while any suspension bit is set (the player suspends it while
-// paused and while the application has no focus) and the requested mode otherwise; the request itself
-// is kept across suspensions.
+// ScreenManager: the virtual screen of the headless host (its HostScreen), in place of the phone's
+// screen manager. One display of a fixed size (1280 x 720 unless created otherwise), the cursor-lock
+// request with its suspension bits, the cursor flag, the mouse-inside-screen flag, the current
+// display, and a resolution request that takes effect when the player loop applies it.
 //
 // Ownership: CreateScreenManager makes the process's one instance (in static storage, no heap) and
-// DestroyScreenManager ends it; the engine start-up and clean-up sequences call them. Main thread only.
+// DestroyScreenManager ends it; the headless host's screens (HeadlessHost.cpp) call them for the
+// engine's start-up and clean-up sequences. Main thread only.
 
-#include <cstdint>
+#include "PlatformDependent/Linux/HostScreen.h"
 
-#include "Runtime/Utilities/EnumFlags.h"
-
-enum class CursorLockMode
-{
-    None = 0,
-    Locked = 1,
-    Confined = 2,
-};
-
-// Reasons the cursor lock is suspended, as a set of bits.
-enum class CursorLockSuspension : uint32_t
-{
-    None = 0,
-    Paused = 1,    // the player is paused
-    Unfocused = 4, // the application lost input focus
-};
-ENGINE_ENUM_FLAGS(CursorLockSuspension)
-
-class ScreenManager
+class ScreenManager final : public HostScreen
 {
 public:
-    static constexpr int kDefaultWidth = 1280;
-    static constexpr int kDefaultHeight = 720;
     // Largest side a virtual screen may have; larger requests are refused.
     static constexpr int kMaxDimension = 16384;
 
@@ -44,38 +21,38 @@ public:
     // True for sizes of 1 to kMaxDimension pixels on each side.
     static bool IsValidSize(int width, int height);
 
-    int GetWidth() const { return m_Width; }
-    int GetHeight() const { return m_Height; }
+    int GetWidth() const override { return m_Width; }
+    int GetHeight() const override { return m_Height; }
 
     // Records a resolution change for the next ApplyPendingResolution. An invalid size is refused
     // with a logged error (false) and leaves any earlier request in place.
-    bool RequestResolution(int width, int height);
-    bool HasPendingResolution() const { return m_HasPending; }
+    bool RequestResolution(int width, int height) override;
+    bool HasPendingResolution() const override { return m_HasPending; }
     // Applies a pending request; true when the size changed.
-    bool ApplyPendingResolution();
+    bool ApplyPendingResolution() override;
 
-    int GetDisplayCount() const { return 1; }
-    bool IsDisplayActive(int displayIndex) const { return displayIndex == 0; }
-    int GetCurrentDisplay() const { return m_CurrentDisplay; }
+    int GetDisplayCount() const override { return 1; }
+    bool IsDisplayActive(int displayIndex) const override { return displayIndex == 0; }
+    int GetCurrentDisplay() const override { return m_CurrentDisplay; }
     // Refuses (logged, false) an index that is not a display; the current display stays.
-    bool SetCurrentDisplay(int displayIndex);
+    bool SetCurrentDisplay(int displayIndex) override;
 
-    void SetRequestedCursorLockMode(CursorLockMode mode);
-    CursorLockMode GetRequestedCursorLockMode() const { return m_RequestedLock; }
+    void SetRequestedCursorLockMode(CursorLockMode mode) override;
+    CursorLockMode GetRequestedCursorLockMode() const override { return m_RequestedLock; }
     // The mode in force: None while any suspension bit is set, else the request.
-    CursorLockMode GetCursorLockMode() const;
-    void SetCursorLockSuspension(CursorLockSuspension mask) { m_Suspension |= mask; }
-    void ClearCursorLockSuspension(CursorLockSuspension mask) { m_Suspension &= ~mask; }
-    CursorLockSuspension GetCursorLockSuspension() const { return m_Suspension; }
+    CursorLockMode GetCursorLockMode() const override;
+    void SetCursorLockSuspension(CursorLockSuspension mask) override { m_Suspension |= mask; }
+    void ClearCursorLockSuspension(CursorLockSuspension mask) override { m_Suspension &= ~mask; }
+    CursorLockSuspension GetCursorLockSuspension() const override { return m_Suspension; }
 
-    void SetShowCursor(bool show) { m_ShowCursor = show; }
-    bool GetShowCursor() const { return m_ShowCursor; }
+    void SetShowCursor(bool show) override { m_ShowCursor = show; }
+    bool GetShowCursor() const override { return m_ShowCursor; }
 
-    void SetIsMouseInsideScreen(bool inside) { m_MouseInside = inside; }
-    bool GetIsMouseInsideScreen() const { return m_MouseInside; }
+    void SetIsMouseInsideScreen(bool inside) override { m_MouseInside = inside; }
+    bool GetIsMouseInsideScreen() const override { return m_MouseInside; }
     // True when the point (pixels, origin bottom left) lies on the screen: 0 <= x < width,
     // 0 <= y < height. NaN is outside.
-    bool ContainsPoint(float x, float y) const;
+    bool ContainsPoint(float x, float y) const override;
 
 private:
     int m_Width;

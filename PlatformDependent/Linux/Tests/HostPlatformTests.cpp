@@ -1,0 +1,140 @@
+// The host record and its catalogue: a seam asked for before a host filled it logs once and answers
+// its absent implementation; a backend registered by name installs by that name; an unknown name
+// is refused and leaves the current host. This program links no backend of its own: the backends
+// it installs are the fixtures below.
+#include "PlatformDependent/Linux/HostPlatform.h"
+
+#include <gtest/gtest.h>
+
+#include "PlatformDependent/Linux/HostDebugPrompt.h"
+#include "PlatformDependent/Linux/HostDevice.h"
+#include "PlatformDependent/Linux/HostInput.h"
+#include "PlatformDependent/Linux/HostLoop.h"
+#include "PlatformDependent/Linux/HostScreen.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+// A host with only a touch seam: two touches, the first one active.
+class TwoTouches final : public HostInput
+{
+public:
+    int ActiveTouchCount() const override { return 1; }
+    int TouchCount() const override { return 2; }
+    bool GetTouch(int index, Touch& out) const override
+    {
+        if (index < 0 || index >= 2)
+            return false;
+        out = Touch();
+        out.fingerId = 10 + index;
+        return true;
+    }
+    bool GetTouchRecord(int, TouchRecord&) const override { return false; }
+    bool SetScriptedTouches(const Touch*, size_t) override { return false; }
+    void ClearScriptedTouches() override {}
+};
+
+TwoTouches g_TwoTouches;
+int g_Fills = 0;
+
+void FillTouchOnly(HostPlatform& host)
+{
+    ++g_Fills;
+    host.input = &g_TwoTouches;
+}
+
+HostBackend g_TouchOnly{"touch-only", &FillTouchOnly};
+const HostBackendRegistrar g_TouchOnlyRegistrar(g_TouchOnly);
+// A second backend under the same name is never the one installed.
+HostBackend g_Shadow{"touch-only", nullptr};
+const HostBackendRegistrar g_ShadowRegistrar(g_Shadow);
+
+class HostPlatformTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved = GetHostPlatform();
+        UninstallHostPlatform();
+        g_Fills = 0;
+    }
+    void TearDown() override { InstallHostPlatform(m_Saved); }
+
+private:
+    HostPlatform m_Saved;
+};
+
+TEST_F(HostPlatformTest, EverySeamAskedBeforeAHostLogsOnceAndAnswersAbsent)
+{
+    LogCapture capture;
+    for (int round = 0; round < 2; ++round)
+    {
+        EXPECT_EQ(GetHostScreenPtr(), nullptr);
+        EXPECT_FALSE(CreateHostScreen());
+        EXPECT_EQ(GetHostScreen().GetWidth(), HostScreen::kDefaultWidth);
+        EXPECT_EQ(GetHostScreen().GetDisplayCount(), 1);
+        EXPECT_EQ(GetHostInput().TouchCount(), 0);
+        Touch touch;
+        EXPECT_FALSE(GetHostInput().GetTouch(0, touch));
+        EXPECT_EQ(GetHostDevice().GetKeyboardStatus(), kKeyboardStatusNone);
+        EXPECT_EQ(GetHostDevice().GetScreenDpi(), kDefaultScreenDpi);
+        EXPECT_EQ(GetHostDevice().GetOpenedURL(0), "");
+        int steps = 0;
+        GetHostDebugPrompt().Show(
+            "nobody", [](void* count) { ++*static_cast<int*>(count); }, &steps);
+        EXPECT_EQ(steps, 1);
+        HostLoopOptions options;
+        options.frame = [](void*) {};
+        EXPECT_EQ(GetHostLoop().Run(options).end, HostLoopEnd::Refused);
+    }
+    const char* const seams[] = {"screen", "input", "device services", "debug prompt", "frame loop"};
+    for (const char* seam : seams)
+    {
+        const std::string text = std::string("The host's ") + seam + " was asked for before a host platform";
+        EXPECT_EQ(capture.Count(text.c_str()), 1u) << seam;
+    }
+}
+
+TEST_F(HostPlatformTest, ABackendInstallsByItsNameAndFillsOnlyItsSeams)
+{
+    EXPECT_TRUE(IsHostBackendLinked("touch-only"));
+    EXPECT_FALSE(IsHostBackendLinked("no-such-host"));
+    EXPECT_FALSE(IsHostBackendLinked(nullptr));
+    ASSERT_TRUE(InstallHostBackend("touch-only"));
+    EXPECT_EQ(g_Fills, 1) << "the first backend registered under the name";
+    EXPECT_STREQ(GetHostPlatform().name, "touch-only");
+
+    LogCapture capture;
+    EXPECT_EQ(GetHostInput().TouchCount(), 2);
+    EXPECT_EQ(GetHostInput().ActiveTouchCount(), 1);
+    Touch touch;
+    ASSERT_TRUE(GetHostInput().GetTouch(1, touch));
+    EXPECT_EQ(touch.fingerId, 11);
+    EXPECT_EQ(capture.Count("was asked for before"), 0u);
+    EXPECT_EQ(GetHostScreenPtr(), nullptr);
+    EXPECT_EQ(capture.Count("The host's screen was asked for before"), 1u) << "an unfilled seam of a host";
+}
+
+TEST_F(HostPlatformTest, AnUnknownNameIsRefusedAndTheHostStays)
+{
+    ASSERT_TRUE(InstallHostBackend("touch-only"));
+    LogCapture capture;
+    EXPECT_FALSE(InstallHostBackend("no-such-host"));
+    EXPECT_FALSE(InstallHostBackend(nullptr));
+    EXPECT_EQ(capture.Count("No host backend 'no-such-host' is linked into this program (linked: "), 1u);
+    EXPECT_EQ(capture.Count("touch-only"), 2u) << "the refusals name what is linked";
+    EXPECT_STREQ(GetHostPlatform().name, "touch-only");
+    EXPECT_EQ(GetHostInput().TouchCount(), 2);
+}
+
+TEST_F(HostPlatformTest, AReinstallReportsAnUnfilledSeamAgain)
+{
+    LogCapture capture;
+    GetHostInput();
+    GetHostInput();
+    UninstallHostPlatform();
+    GetHostInput();
+    EXPECT_EQ(capture.Count("The host's input was asked for before"), 2u);
+    EXPECT_EQ(GetHostPlatform().input, nullptr);
+}
+} // namespace
