@@ -262,7 +262,11 @@ ScriptingObjectPtr EnumeratorOf(MonoBehaviour& behaviour)
     return "";
 }
 
-[[gnu::noinline]] void ClearStack()
+// Zeroes the stack below the caller's frame, so a collection called next finds only what is really
+// referenced. Left out of AddressSanitizer's instrumentation: the red zones it puts around the array
+// would leave the few hundred bytes right below the caller as they were, and the collection's own
+// frames, whose unwritten slots it scans, lie exactly there.
+[[gnu::noinline]] __attribute__((no_sanitize("address"))) void ClearStack()
 {
     volatile char area[1024 * 1024];
     for (size_t i = 0; i < sizeof(area); ++i)
