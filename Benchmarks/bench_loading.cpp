@@ -1,5 +1,6 @@
 // Scene loading through the player's engine, started in this process the way the player starts it
-// (runtime, engine without and with graphics on the null device, the data folder's global managers).
+// (Runtime/Misc/PlayerStartUp.h: runtime, the headless host, engine without and with graphics on the
+// null device, the data folder's global managers).
 // The data folders are written at set-up by the data builder's writer (serialized-file writer and
 // archive writer) into a temporary folder: a loose folder and one holding only boot.config and an
 // LZ4 "data.durez3d", which is the engine's data folder (so the archive is mounted).
@@ -36,19 +37,16 @@
 #include <thread>
 #include <vector>
 
-#include "PlatformDependent/Linux/HostPlatform.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/BatchDeleteObjects.h"
-#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Misc/LoadSceneOperation.h"
-#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/Misc/PreloadManager.h"
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Threads/Mutex.h"
-#include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/GUID.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 
@@ -140,7 +138,7 @@ struct Fixture
     std::string readOnly;   // a copy of the loose folder for the fast-path read
     std::string smallLoose; // the 10-object scene
     bool attachedMemory = false;
-    bool engineUp = false;
+    PlayerStartUp startUp;
     bool ready = false;
 };
 
@@ -169,14 +167,10 @@ bool BuildFolders(Fixture& f)
 // The player's start-up on the LZ4 folder, as the host runs it (without the first scene).
 bool StartEngine(Fixture& f)
 {
-    RuntimeInitialize();
-    f.engineUp = true;
-    if (!InstallHostBackend(kHeadlessHostBackend))
-        return false;
-    const char* argv[] = {"bench_loading"};
-    BootConfigInitForPlayer(1, argv, f.largeLz4.c_str());
-    const core::string folder(f.largeLz4.c_str());
-    if (!PlayerInitEngineNoGraphics(folder, folder) || !InitializeGfxDevice() || !PlayerInitEngineGraphics())
+    static const char* const argv[] = {"bench_loading"};
+    PlayerStartOptions options = PlayerStartOptionsForFolder(f.largeLz4.c_str(), argv, nullptr);
+    options.firstScene = PlayerFirstScene::kNone;
+    if (f.startUp.Start(options) != PlayerStartStep::kStarted)
         return false;
     if (!GetSceneManager().CreateEmptySceneAndSetActive())
         return false;
@@ -188,13 +182,10 @@ bool StartEngine(Fixture& f)
 
 void StopEngine(Fixture& f)
 {
-    if (!f.engineUp)
+    if (!f.startUp.IsRunning())
         return;
     SetBatchDeleteObserver(nullptr, nullptr);
-    PlayerCleanup(PlayerQuitMode::kForce);
-    DestroyGfxDevice();
-    RuntimeCleanup();
-    f.engineUp = false;
+    f.startUp.Stop();
 }
 
 Fixture& GetFixture()

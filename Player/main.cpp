@@ -1,5 +1,6 @@
 // The player executable for Linux hosts, in place of the phone's application delegate. It drives the
-// player's life cycle (Runtime/Misc/Player.h) the way the platform layer does: the command line and
+// player's life cycle (Runtime/Misc/Player.h) the way the platform layer does, through the player's
+// start-up (Runtime/Misc/PlayerStartUp.h) on the headless host: the command line and
 // boot.config (from the data folder: "--data-dir", else Data/ beside the executable), the runtime
 // initialisation, the engine's no-graphics start-up (which starts the modules and the job system) with
 // the data folder's global managers, the null graphics device with the virtual screen and render
@@ -22,25 +23,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "PlatformDependent/Linux/HostLoop.h"
-#include "PlatformDependent/Linux/HostPlatform.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
-#include "Runtime/File/FileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
-#include "Runtime/Graphics/HostGraphics.h"
-#include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/LoadSceneOperation.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/Utilities/BootConfig.h"
-#include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineVersion.h"
 
 #ifndef VANTOREL_BUILD_TYPE
@@ -55,8 +49,6 @@ namespace
 constexpr int kExitOK = 0;
 constexpr int kExitStartUpFailed = 1;
 constexpr int kExitUsage = 64;
-
-constexpr size_t kDataFolderCapacity = 4096;
 
 // Frames run when "--frames" is not given: one second at the default 60 Hz.
 constexpr uint64_t kDefaultFrameCount = 60;
@@ -220,48 +212,6 @@ void PrintVersion()
         std::printf("vantorel %s (%s build)\n", kEngineVersionText, buildType);
 }
 
-// A folder named with "--data-dir" has to be there; the default one may be missing (then there is
-// simply no boot.config).
-bool CheckDataFolder(const char* folder, PlayerDataFolderSource source)
-{
-    if (source != PlayerDataFolderSource::kOption)
-        return true;
-    struct stat info;
-    if (stat(folder, &info) != 0)
-    {
-        ErrorStringMsg("the data folder '%s' cannot be used: %s", folder, std::strerror(errno));
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode))
-    {
-        ErrorStringMsg("the data folder '%s' is not a folder", folder);
-        return false;
-    }
-    return true;
-}
-
-// The data folder and boot.config: false when the folder cannot be had or is unusable.
-bool ReadBootConfig(int argc, const char* const* argv, char* dataFolder, size_t dataFolderSize)
-{
-    PlayerDataFolderSource source = PlayerDataFolderSource::kBesideExecutable;
-    if (!GetPlayerDataFolder(argc, argv, nullptr, dataFolder, dataFolderSize, &source) ||
-        !CheckDataFolder(dataFolder, source))
-        return false;
-    BootConfigInitForPlayer(argc, argv, dataFolder);
-    return true;
-}
-
-// The graphics services of this host (Runtime/Graphics/HostGraphics.h); false, logged, when any of
-// them could not start.
-bool CreateGraphicsDevice(HostGraphics& made)
-{
-    if (CreateHostGraphics(made))
-        return true;
-    ErrorString(
-        "vantorel: the graphics services (null device, virtual screen, render buffers) could not start");
-    return false;
-}
-
 // What the frames did, for the console.
 void ReportFrames()
 {
@@ -275,6 +225,7 @@ void ReportFrames()
 
 struct FrameState
 {
+    PlayerStartUp* startUp = nullptr;
     uint64_t frames = 0;
     // The first scene's operation until it reports done (one reference).
     LoadSceneOperation* firstScene = nullptr;
@@ -338,9 +289,7 @@ void CheckFrameCount(FrameState& state)
 // before the loop processes input), rendering unless in batch mode, then the player loop.
 void RunPlayerFrame(FrameState& state)
 {
-    UpdateMouseFromTouches(0);
-    SetFrameRenderingEnabled(!IsBatchMode());
-    PlayerLoop();
+    state.startUp->RunFrame(0.0);
     ++state.frames;
     CheckFirstScene(state);
     CheckFrameCount(state);
@@ -430,31 +379,44 @@ bool RunFrames(FrameState& state)
     return false;
 }
 
-enum class StartUp
+// The player's start-up: the data folder from the command line, the host's stop and suspend
+// signals, the first scene requested asynchronously; frames render unless in batch mode.
+PlayerStartOptions StartOptions(int argc, const char* const* argv)
 {
-    kEngineFailed,
-    kGraphicsFailed,
-    kFirstSceneFailed,
-    kStarted,
-};
+    PlayerStartOptions options;
+    options.argc = argc;
+    options.argv = argv;
+    options.storeCommandLine = true;
+    options.installHostSignals = true;
+    options.firstScene = PlayerFirstScene::kAsynchronous;
+    options.foundationMessage = "vantorel: runtime foundation started (memory manager, log, runtime statics)";
+    options.rendering = PlayerFrameRendering::kUnlessBatchMode;
+    options.touchesDriveMouse = true;
+    return options;
+}
 
-// The two start-up phases and the first-scene request. A failed phase prints nothing itself beyond
-// the phase's own texts; the caller prints the host's line and cleans up.
-StartUp StartPlayer(const char* dataFolder, FrameState& state, HostGraphics& graphics)
+// The host's line for a start-up that stopped at a step; a failed phase printed its own texts.
+void ReportStartUpFailure(PlayerStartStep failed)
 {
-    const core::string folder(dataFolder);
-    const core::string applicationFolder = GetFileSystem().GetApplicationFolder();
-    if (!PlayerInitEngineNoGraphics(folder, applicationFolder))
-        return StartUp::kEngineFailed;
-    if (!CreateGraphicsDevice(graphics) || !PlayerInitEngineGraphics())
-        return StartUp::kGraphicsFailed;
-    bool failed = false;
-    state.firstScene = PlayerLoadFirstScene(FirstSceneLoadMode::kAsynchronous, &failed);
-    if (failed)
-        return StartUp::kFirstSceneFailed;
-    if (state.firstScene != nullptr)
-        state.firstScene->SetAllowSceneActivation(true);
-    return StartUp::kStarted;
+    switch (failed)
+    {
+        case PlayerStartStep::kHostGraphics:
+            ErrorString("vantorel: the graphics services (null device, virtual screen, render buffers) could "
+                        "not start");
+            PrintConsole("   %s\n", kGfxInitializationFailed);
+            return;
+        case PlayerStartStep::kGraphics:
+            PrintConsole("   %s\n", kGfxInitializationFailed);
+            return;
+        case PlayerStartStep::kFirstScene:
+            ErrorString("vantorel: the first scene could not be loaded");
+            return;
+        case PlayerStartStep::kStarted:
+            return;
+        default:
+            PrintConsole("   %s\n", kEngineInitializationFailed);
+            return;
+    }
 }
 } // namespace
 
@@ -483,50 +445,25 @@ int main(int argc, char** argv)
         case PlayerRequest::kRun:
             break;
     }
-    RuntimeInitialize();
-    StoreCommandLine(argc, argv);
-    char dataFolder[kDataFolderCapacity];
-    if (!InstallHostBackend(kHeadlessHostBackend) ||
-        !ReadBootConfig(argc, argv, dataFolder, sizeof(dataFolder)) || !GetHostLoop().InstallStopSignals() ||
-        !GetHostLoop().InstallSuspendSignal())
-    {
-        PrintConsole("   %s\n", kEngineInitializationFailed);
-        PlayerCleanup(PlayerQuitMode::kForce);
-        RuntimeCleanup();
-        return kExitStartUpFailed;
-    }
-    LogString("vantorel: runtime foundation started (memory manager, log, runtime statics)");
-
-    FrameState state;
-    state.options = playerOptions;
-    HostGraphics graphics;
-    const StartUp started = StartPlayer(dataFolder, state, graphics);
+    PlayerStartUp startUp;
+    const PlayerStartStep failed = startUp.Start(StartOptions(argc, argv));
+    ReportStartUpFailure(failed);
     bool ran = false;
-    switch (started)
+    if (failed == PlayerStartStep::kStarted)
     {
-        case StartUp::kEngineFailed:
-            PrintConsole("   %s\n", kEngineInitializationFailed);
-            break;
-        case StartUp::kGraphicsFailed:
-            PrintConsole("   %s\n", kGfxInitializationFailed);
-            break;
-        case StartUp::kFirstSceneFailed:
-            ErrorString("vantorel: the first scene could not be loaded");
-            break;
-        case StartUp::kStarted:
-            ran = RunFrames(state);
-            if (state.firstScene != nullptr)
-            {
-                PrintConsole("vantorel: the first scene was not activated within the frames run\n");
-                state.firstScene->Release();
-                state.firstScene = nullptr;
-            }
-            break;
+        FrameState state;
+        state.startUp = &startUp;
+        state.options = playerOptions;
+        state.firstScene = startUp.TakeFirstScene();
+        ran = RunFrames(state);
+        if (state.firstScene != nullptr)
+        {
+            PrintConsole("vantorel: the first scene was not activated within the frames run\n");
+            state.firstScene->Release();
+            state.firstScene = nullptr;
+        }
     }
-
-    PlayerCleanup(PlayerQuitMode::kForce);
-    DestroyHostGraphics(graphics);
-    RuntimeCleanup();
+    startUp.Stop();
     if (!ran)
         return kExitStartUpFailed;
     std::printf("vantorel: shut down cleanly\n");

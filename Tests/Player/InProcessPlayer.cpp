@@ -2,17 +2,12 @@
 
 #include <cstring>
 
-#include "PlatformDependent/Linux/HostPlatform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/LoadSceneOperation.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/Utilities/BootConfig.h"
 
 namespace playertests
 {
@@ -25,32 +20,22 @@ std::string InProcessPlayer::Start(const std::string& dataFolder)
 {
     if (dataFolder.empty())
         return "there is no data folder";
-    m_Clock.Install();
-    m_Running = true;
-    RuntimeInitialize();
-    if (!InstallHostBackend(kHeadlessHostBackend))
-        return "the headless host is not linked";
-    const char* argv[] = {"player"};
-    BootConfigInitForPlayer(1, argv, dataFolder.c_str());
-    const core::string folder(dataFolder.c_str());
-    if (!PlayerInitEngineNoGraphics(folder, folder))
-        return "the no-graphics start-up failed";
-    if (!CreateHostGraphics(m_Graphics) || !PlayerInitEngineGraphics())
-        return "the graphics start-up failed";
-    bool failed = false;
-    m_FirstScene = PlayerLoadFirstScene(FirstSceneLoadMode::kAsynchronous, &failed);
-    if (failed || m_FirstScene == nullptr)
+    static const char* const argv[] = {"player"};
+    PlayerStartOptions options = PlayerStartOptionsForFolder(dataFolder.c_str(), argv, &m_Clock);
+    options.firstScene = PlayerFirstScene::kAsynchronous;
+    const PlayerStartStep failed = m_StartUp.Start(options);
+    if (failed != PlayerStartStep::kStarted && failed != PlayerStartStep::kFirstScene)
+        return PlayerStartFailureText(failed);
+    // Refused, or taken over by an XR device: either way no operation to wait for.
+    m_FirstScene = m_StartUp.TakeFirstScene();
+    if (m_FirstScene == nullptr)
         return "the first scene was not requested";
-    m_FirstScene->SetAllowSceneActivation(true);
     return "";
 }
 
 void InProcessPlayer::Frame(double seconds)
 {
-    m_Clock.Advance(seconds);
-    SetFrameRenderingEnabled(false);
-    PlayerLoop();
-    ++m_Frames;
+    m_StartUp.RunFrame(seconds);
 }
 
 bool InProcessPlayer::RunFramesUntil(double seconds, const std::function<bool()>& done,
@@ -86,16 +71,10 @@ bool InProcessPlayer::RunUntilSceneActive(double seconds)
 
 void InProcessPlayer::Stop()
 {
-    if (!m_Running)
-        return;
     if (m_FirstScene != nullptr)
         m_FirstScene->Release();
     m_FirstScene = nullptr;
-    PlayerCleanup(PlayerQuitMode::kForce);
-    DestroyHostGraphics(m_Graphics);
-    RuntimeCleanup();
-    m_Clock.Uninstall();
-    m_Running = false;
+    m_StartUp.Stop();
 }
 
 GameObject* FindRoot(const char* name)

@@ -1,6 +1,7 @@
 #pragma once
 // The player started in a test program's own process over a data folder, the way the host starts it
-// (Player/main.cpp): the runtime initialisation, the boot configuration of the folder, the engine's
+// (Player/main.cpp, through Runtime/Misc/PlayerStartUp.h): the runtime initialisation, the headless
+// host, the boot configuration of the folder, the engine's
 // two start-up phases with the null graphics device, the first scene requested asynchronously with
 // activation allowed, then frames of the real player loop, each after advancing an injected clock
 // (no wall time is read); at the end PlayerCleanup and RuntimeCleanup. The managed runtime must be
@@ -17,7 +18,7 @@
 #include <functional>
 #include <string>
 
-#include "Runtime/Graphics/HostGraphics.h"
+#include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/Utilities/EngineClock.h"
 
 class GameObject;
@@ -53,15 +54,13 @@ public:
     // PlayerCleanup and RuntimeCleanup (also at destruction when still running).
     void Stop();
 
-    bool IsRunning() const { return m_Running; }
-    int FramesRun() const { return m_Frames; }
+    bool IsRunning() const { return m_StartUp.IsRunning(); }
+    int FramesRun() const { return static_cast<int>(m_StartUp.FramesRun()); }
 
 private:
     VirtualClock m_Clock;
+    PlayerStartUp m_StartUp;
     LoadSceneOperation* m_FirstScene = nullptr;
-    bool m_Running = false;
-    HostGraphics m_Graphics;
-    int m_Frames = 0;
 };
 
 // The active scene's root game object of that name, or null.

@@ -1,5 +1,6 @@
 // level-run: plays a level of a data folder headless, from a play script, and prints what happened.
-// It starts the engine on the data folder as the player does (Player/main.cpp): the runtime
+// It starts the engine on the data folder with the player's start-up (Runtime/Misc/PlayerStartUp.h),
+// as the player does (Player/main.cpp): the runtime
 // initialisation, boot.config, the no-graphics start-up, the null graphics device, the graphics
 // start-up and the first scene, which must be the level scene (a game root, a level session and its
 // level loader). Two things differ, both for runs that repeat exactly: the engine clock is a virtual
@@ -36,15 +37,9 @@
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/LevelState.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
-#include "PlatformDependent/Linux/HostPlatform.h"
-#include "Runtime/Graphics/HostGraphics.h"
-#include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PlayerLoopCallbacks.h"
-#include "Runtime/Utilities/BootConfig.h"
+#include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/Utilities/EngineClock.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -204,65 +199,25 @@ std::string MessageOf(const scripting::ExceptionCarrier& carrier)
 class HeadlessEngine
 {
 public:
-    ~HeadlessEngine() { Stop(); }
-
     // "" when the engine runs with the first scene loaded, else what failed.
     std::string Start(const std::string& dataFolder, int workers)
     {
         struct stat info;
         if (stat(dataFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             return "the data folder '" + dataFolder + "' is not a folder";
-        m_Clock.Install();
-        m_Running = true;
-        RuntimeInitialize();
-        if (!InstallHostBackend(kHeadlessHostBackend))
-            return "the headless host is not linked";
-        const char* argv[] = {"level-run"};
-        BootConfigInitForPlayer(1, argv, dataFolder.c_str());
-        // Before the engine's start-up, which keeps a job system it finds.
-        JobSystemCreateWithWorkers(workers);
-        if (GetJobQueue() == nullptr)
-            return "the job system did not start";
-        const core::string folder(dataFolder.c_str());
-        if (!PlayerInitEngineNoGraphics(folder, folder))
-            return "the no-graphics start-up failed";
-        if (!CreateHostGraphics(m_Graphics) || !PlayerInitEngineGraphics())
-            return "the graphics start-up failed";
-        bool failed = false;
-        PlayerLoadFirstScene(FirstSceneLoadMode::kSynchronous, &failed);
-        if (failed)
-            return "the first scene could not be loaded";
-        return "";
+        static const char* const argv[] = {"level-run"};
+        PlayerStartOptions options = PlayerStartOptionsForFolder(dataFolder.c_str(), argv, &m_Clock);
+        options.jobWorkers = workers;
+        options.firstScene = PlayerFirstScene::kSynchronous;
+        return PlayerStartFailureText(m_StartUp.Start(options));
     }
 
-    void Frame()
-    {
-        m_Clock.Advance(kFrameStep);
-        SetFrameRenderingEnabled(false);
-        PlayerLoop();
-    }
-
-    void Stop()
-    {
-        if (!m_Running)
-            return;
-        m_Running = false;
-        PlayerCleanup(PlayerQuitMode::kForce);
-        DestroyHostGraphics(m_Graphics);
-        if (GetJobQueue() != nullptr)
-        {
-            JobSystemStop();
-            RunMainThreadCallbacks(GetBackgroundJobQueue());
-            JobSystemDestroy();
-        }
-        RuntimeCleanup();
-        m_Clock.Uninstall();
-    }
+    void Frame() { m_StartUp.RunFrame(kFrameStep); }
+    void Stop() { m_StartUp.Stop(); }
 
 private:
     VirtualClock m_Clock;
-    bool m_Running = false;
-    HostGraphics m_Graphics;
+    PlayerStartUp m_StartUp;
 };
 
 std::string HandText(LevelLoader* loader)
