@@ -52,6 +52,7 @@ engine_area(Host DIRS PlatformDependent/Linux DEPS Base)
 engine_area(Headless DIRS PlatformDependent/Linux/Backends/Headless DEPS Host)
 engine_area(Engine DIRS Runtime/Engine DEPS Headless Top)
 """
+SCREEN_HEADER = "PlatformDependent/Linux/Backends/Headless/Screen.h"
 BACKEND_FILES = {
     "PlatformDependent/Linux/Host.h": "#pragma once\n",
     "PlatformDependent/Linux/Backends/Headless/Screen.h": "#include \"PlatformDependent/Linux/Host.h\"\n",
@@ -83,6 +84,18 @@ class CheckLayersTest(unittest.TestCase):
             code = check_layers.main(["--root", self.root, *extra])
         return code, out.getvalue(), err.getvalue()
 
+    def assert_verdict(self, found):
+        """The tree passes when found is None; else the check fails with every text of found in its
+        report."""
+        code, out, err = self.run_check()
+        if found is None:
+            self.assertEqual(code, 0, out + err)
+            return
+        self.assertEqual(code, 1, out + err)
+        for text in found:
+            self.assertIn(text, out)
+        self.assertIn("reach an area above or beside", err)
+
     def test_allowed_tree_passes(self):
         code, out, err = self.run_check()
         self.assertEqual(code, 0, out + err)
@@ -110,14 +123,7 @@ class CheckLayersTest(unittest.TestCase):
             with self.subTest(path=path, text=text):
                 original = FILES.get(path)
                 self.write(path, text)
-                code, out, err = self.run_check()
-                if where is None:
-                    self.assertEqual(code, 0, out + err)
-                else:
-                    self.assertEqual(code, 1, out + err)
-                    self.assertIn(where, out)
-                    self.assertIn(message, out)
-                    self.assertIn("reach an area above or beside", err)
+                self.assert_verdict(None if where is None else (where, message))
                 if original is None:
                     os.remove(os.path.join(self.root, path))
                 else:
@@ -127,7 +133,7 @@ class CheckLayersTest(unittest.TestCase):
         self.write("cmake/Areas.cmake", AREAS + BACKEND_AREAS)
         for path, text in BACKEND_FILES.items():
             self.write(path, text)
-        include = "#include \"PlatformDependent/Linux/Backends/Headless/Screen.h\"\n"
+        include = f"#include \"{SCREEN_HEADER}\"\n"
         # Each case: the files it adds, and where the failure is reported (None: the tree passes).
         cases = [
             # Allowed by the area list (Engine stands on the backend's area), refused by the rule.
@@ -148,14 +154,9 @@ class CheckLayersTest(unittest.TestCase):
             with self.subTest(files=sorted(files)):
                 for path, text in files.items():
                     self.write(path, text)
-                code, out, err = self.run_check()
-                if where is None:
-                    self.assertEqual(code, 0, out + err)
-                else:
-                    self.assertEqual(code, 1, out + err)
-                    self.assertIn(where + " includes the host backend header "
-                                  "PlatformDependent/Linux/Backends/Headless/Screen.h", out)
-                    self.assertIn("seams of PlatformDependent/Linux", out)
+                backend = " includes the host backend header " + SCREEN_HEADER
+                seams = "seams of PlatformDependent/Linux"
+                self.assert_verdict(None if where is None else (where + backend, seams))
                 for path in files:
                     os.remove(os.path.join(self.root, path))
 
