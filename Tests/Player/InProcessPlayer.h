@@ -1,11 +1,11 @@
 #pragma once
 // The player started in a test program's own process over a data folder, the way the host starts it
 // (Player/main.cpp, through Runtime/Misc/PlayerStartUp.h): the runtime initialisation, the headless
-// host, the boot configuration of the folder, the engine's
-// two start-up phases with the null graphics device, the first scene requested asynchronously with
-// activation allowed, then frames of the real player loop, each after advancing an injected clock
-// (no wall time is read); at the end PlayerCleanup and RuntimeCleanup. The managed runtime must be
-// started before Start (the test program's environment does it once).
+// host, the boot configuration of the folder, the engine's two start-up phases with the null
+// graphics device, the first scene requested asynchronously with activation allowed, then frames of
+// the real player loop, each after advancing an injected clock (no wall time is read); at the end
+// PlayerCleanup and RuntimeCleanup. The managed runtime must be started before Start (the test
+// program's environment does it once).
 //
 // FindRoot and FindScriptBehaviour reach what the loaded scene holds.
 //
