@@ -852,103 +852,63 @@ SCRIPTING_CLASS(Game::GoalBlock, Game::kGameNamespace, "GoalBlock", Game::kGameI
 {
     SerializedField<&GoalBlock::m_Animator>(builder, "m_Animator");
     SerializedField<&GoalBlock::m_Particles>(builder, "m_Particles");
-    builder.Method<&GoalBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
-    builder.Method<&GoalBlock::OnEnterBody>("OnEnter", kVirtual);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     builder.Method<&GoalBlock::PlayAnimation>("PlayAnimation");
     builder.Method<&GoalBlock::PlayEffects>("PlayEffects");
-}
-SCRIPTING_VIRTUALS(Game::GoalBlock, Game::BoardBlockVirtuals)
-{
-    table.IsSafeGround = VirtualThunk<BoardBlock, &GoalBlock::IsSafeGroundBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &GoalBlock::OnEnterBody>;
 }
 
 SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameImageName)
 {
     SerializedField<&HoleBlock::m_Particles>(builder, "m_Particles");
-    builder.Method<&HoleBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
-    builder.Method<&HoleBlock::IsHoleBody>("IsHole", kVirtual);
-    builder.Method<&HoleBlock::CanEnterBody>("CanEnter", kVirtual);
-    builder.Method<&HoleBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&HoleBlock::OnLeaveBody>("OnLeave", kVirtual);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
     builder.Method<&HoleBlock::PlayParticles>("PlayParticles");
-}
-SCRIPTING_VIRTUALS(Game::HoleBlock, Game::BoardBlockVirtuals)
-{
-    table.IsSafeGround = VirtualThunk<BoardBlock, &HoleBlock::IsSafeGroundBody>;
-    table.IsHole = VirtualThunk<BoardBlock, &HoleBlock::IsHoleBody>;
-    table.CanEnter = VirtualThunk<BoardBlock, &HoleBlock::CanEnterBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &HoleBlock::OnEnterBody>;
-    table.OnLeave = VirtualThunk<BoardBlock, &HoleBlock::OnLeaveBody>;
 }
 
 SCRIPTING_CLASS(Game::AbyssBlock, Game::kGameNamespace, "AbyssBlock", Game::kGameImageName)
 {
     SerializedField<&AbyssBlock::m_Particles>(builder, "m_Particles");
-    builder.Method<&AbyssBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
-    builder.Method<&AbyssBlock::IsHoleBody>("IsHole", kVirtual);
-    builder.Method<&AbyssBlock::CanEnterBody>("CanEnter", kVirtual);
-    builder.Method<&AbyssBlock::OnEnterBody>("OnEnter", kVirtual);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     builder.Method<&AbyssBlock::PlayParticles>("PlayParticles");
-}
-SCRIPTING_VIRTUALS(Game::AbyssBlock, Game::BoardBlockVirtuals)
-{
-    table.IsSafeGround = VirtualThunk<BoardBlock, &AbyssBlock::IsSafeGroundBody>;
-    table.IsHole = VirtualThunk<BoardBlock, &AbyssBlock::IsHoleBody>;
-    table.CanEnter = VirtualThunk<BoardBlock, &AbyssBlock::CanEnterBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &AbyssBlock::OnEnterBody>;
 }
 
 SCRIPTING_CLASS(Game::WaterBlock, Game::kGameNamespace, "WaterBlock", Game::kGameImageName)
 {
     SerializedField<&WaterBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
     SerializedField<&WaterBlock::m_Particles>(builder, "m_Particles");
-    builder.Method<&WaterBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
-    builder.Method<&WaterBlock::IsHoleBody>("IsHole", kVirtual);
-    builder.Method<&WaterBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&WaterBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&WaterBlock::ResetStateBody>("ResetState", kVirtual);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
     builder.Method<&WaterBlock::PlayParticles>("PlayParticles");
-}
-SCRIPTING_VIRTUALS(Game::WaterBlock, Game::BoardBlockVirtuals)
-{
-    table.IsSafeGround = VirtualThunk<BoardBlock, &WaterBlock::IsSafeGroundBody>;
-    table.IsHole = VirtualThunk<BoardBlock, &WaterBlock::IsHoleBody>;
-    table.OnInit = VirtualThunk<BoardBlock, &WaterBlock::OnInitBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &WaterBlock::OnEnterBody>;
-    table.ResetState = VirtualThunk<BoardBlock, &WaterBlock::ResetStateBody>;
 }
 
 SCRIPTING_CLASS(Game::QuicksandBlock, Game::kGameNamespace, "QuicksandBlock", Game::kGameImageName)
 {
     SerializedField<&QuicksandBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
     SerializedField<&QuicksandBlock::m_Animator>(builder, "m_Animator");
-    builder.Method<&QuicksandBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
-    builder.Method<&QuicksandBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&QuicksandBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&QuicksandBlock::ResetStateBody>("ResetState", kVirtual);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
     builder.Method<&QuicksandBlock::PlaySink>("PlaySink");
-}
-SCRIPTING_VIRTUALS(Game::QuicksandBlock, Game::BoardBlockVirtuals)
-{
-    table.IsSafeGround = VirtualThunk<BoardBlock, &QuicksandBlock::IsSafeGroundBody>;
-    table.OnInit = VirtualThunk<BoardBlock, &QuicksandBlock::OnInitBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &QuicksandBlock::OnEnterBody>;
-    table.ResetState = VirtualThunk<BoardBlock, &QuicksandBlock::ResetStateBody>;
 }
 
 SCRIPTING_CLASS(Game::IceBlock, Game::kGameNamespace, "IceBlock", Game::kGameImageName)
 {
     SerializedField<&IceBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
     builder.Method<&IceBlock::ShouldSlide>("ShouldSlide");
-    builder.Method<&IceBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&IceBlock::OnEnterBody>("OnEnter", kVirtual);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     builder.Method<&IceBlock::SlideBody>("Slide", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::IceBlock, Game::BoardBlockVirtuals)
-{
-    table.OnInit = VirtualThunk<BoardBlock, &IceBlock::OnInitBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &IceBlock::OnEnterBody>;
 }
 SCRIPTING_VIRTUALS(Game::IceBlock, Game::IceBlockVirtuals)
 {
@@ -961,17 +921,11 @@ SCRIPTING_CLASS(Game::ThinIceBlock, Game::kGameNamespace, "ThinIceBlock", Game::
     SerializedField<&ThinIceBlock::m_IntactSprite>(builder, "m_IntactSprite");
     SerializedField<&ThinIceBlock::m_BrokenSprite>(builder, "m_BrokenSprite");
     RuntimeField<&ThinIceBlock::m_IsBroken>(builder, "m_IsBroken");
-    builder.Method<&ThinIceBlock::AbsorbsLandingBody>("AbsorbsLanding", kVirtual);
-    builder.Method<&ThinIceBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&ThinIceBlock::ResetStateBody>("ResetState", kVirtual);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, AbsorbsLanding, AbsorbsLandingBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
     builder.Method<&ThinIceBlock::SlideBody>("Slide", kVirtual);
     builder.Method<&ThinIceBlock::SetBroken>("SetBroken");
-}
-SCRIPTING_VIRTUALS(Game::ThinIceBlock, Game::BoardBlockVirtuals)
-{
-    table.AbsorbsLanding = VirtualThunk<BoardBlock, &ThinIceBlock::AbsorbsLandingBody>;
-    table.OnInit = VirtualThunk<BoardBlock, &ThinIceBlock::OnInitBody>;
-    table.ResetState = VirtualThunk<BoardBlock, &ThinIceBlock::ResetStateBody>;
 }
 SCRIPTING_VIRTUALS(Game::ThinIceBlock, Game::IceBlockVirtuals)
 {
@@ -981,72 +935,43 @@ SCRIPTING_VIRTUALS(Game::ThinIceBlock, Game::IceBlockVirtuals)
 SCRIPTING_CLASS(Game::BoostBlock, Game::kGameNamespace, "BoostBlock", Game::kGameImageName)
 {
     SerializedField<&BoostBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
-    builder.Method<&BoostBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&BoostBlock::OnEnterBody>("OnEnter", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::BoostBlock, Game::BoardBlockVirtuals)
-{
-    table.OnInit = VirtualThunk<BoardBlock, &BoostBlock::OnInitBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &BoostBlock::OnEnterBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
 }
 
 SCRIPTING_CLASS(Game::ArrowBlock, Game::kGameNamespace, "ArrowBlock", Game::kGameImageName)
 {
     SerializedField<&ArrowBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
-    builder.Method<&ArrowBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&ArrowBlock::OnEnterBody>("OnEnter", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::ArrowBlock, Game::BoardBlockVirtuals)
-{
-    table.OnInit = VirtualThunk<BoardBlock, &ArrowBlock::OnInitBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &ArrowBlock::OnEnterBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
 }
 
 SCRIPTING_CLASS(Game::CornerBlock, Game::kGameNamespace, "CornerBlock", Game::kGameImageName)
 {
     builder.Method<&CornerBlock::IsOpenSide>("IsOpenSide");
     builder.Method<&CornerBlock::Turn>("Turn");
-    builder.Method<&CornerBlock::CanEnterBody>("CanEnter", kVirtual);
-    builder.Method<&CornerBlock::OnLeaveBody>("OnLeave", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::CornerBlock, Game::BoardBlockVirtuals)
-{
-    table.CanEnter = VirtualThunk<BoardBlock, &CornerBlock::CanEnterBody>;
-    table.OnLeave = VirtualThunk<BoardBlock, &CornerBlock::OnLeaveBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
 }
 
 SCRIPTING_CLASS(Game::LauncherBlock, Game::kGameNamespace, "LauncherBlock", Game::kGameImageName)
 {
-    builder.Method<&LauncherBlock::OnEnterBody>("OnEnter", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::LauncherBlock, Game::BoardBlockVirtuals)
-{
-    table.OnEnter = VirtualThunk<BoardBlock, &LauncherBlock::OnEnterBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
 }
 
 SCRIPTING_CLASS(Game::StickyBlock, Game::kGameNamespace, "StickyBlock", Game::kGameImageName)
 {
-    builder.Method<&StickyBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&StickyBlock::OnLeaveBody>("OnLeave", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::StickyBlock, Game::BoardBlockVirtuals)
-{
-    table.OnEnter = VirtualThunk<BoardBlock, &StickyBlock::OnEnterBody>;
-    table.OnLeave = VirtualThunk<BoardBlock, &StickyBlock::OnLeaveBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
 }
 
 SCRIPTING_CLASS(Game::TrampolineBlock, Game::kGameNamespace, "TrampolineBlock", Game::kGameImageName)
 {
     SerializedField<&TrampolineBlock::m_Animator>(builder, "m_Animator");
-    builder.Method<&TrampolineBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&TrampolineBlock::ResetStateBody>("ResetState", kVirtual);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
     builder.Method<&TrampolineBlock::PlayHop>("PlayHop");
     builder.Method<&TrampolineBlock::PlayLaunch>("PlayLaunch");
-}
-SCRIPTING_VIRTUALS(Game::TrampolineBlock, Game::BoardBlockVirtuals)
-{
-    table.OnEnter = VirtualThunk<BoardBlock, &TrampolineBlock::OnEnterBody>;
-    table.ResetState = VirtualThunk<BoardBlock, &TrampolineBlock::ResetStateBody>;
 }
 
 SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kGameImageName)
@@ -1054,17 +979,10 @@ SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kG
     RuntimeField<&PortalBlock::m_Partner>(builder, "m_Partner");
     RuntimeField<&PortalBlock::m_Arrived>(builder, "m_Arrived");
     builder.Method<&PortalBlock::FindPartner>("FindPartner");
-    builder.Method<&PortalBlock::OnRefreshBody>("OnRefresh", kVirtual);
-    builder.Method<&PortalBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&PortalBlock::OnLeaveBody>("OnLeave", kVirtual);
-    builder.Method<&PortalBlock::ResetStateBody>("ResetState", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::PortalBlock, Game::BoardBlockVirtuals)
-{
-    table.OnRefresh = VirtualThunk<BoardBlock, &PortalBlock::OnRefreshBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &PortalBlock::OnEnterBody>;
-    table.OnLeave = VirtualThunk<BoardBlock, &PortalBlock::OnLeaveBody>;
-    table.ResetState = VirtualThunk<BoardBlock, &PortalBlock::ResetStateBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnRefresh, OnRefreshBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
 }
 
 // Steps.

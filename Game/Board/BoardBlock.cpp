@@ -229,19 +229,6 @@ using Game::BlockViewVirtuals;
 using Game::BoardBlock;
 using Game::BoardBlockVirtuals;
 
-SCRIPTING_VIRTUALS(BoardBlock, BoardBlockVirtuals)
-{
-    table.IsSafeGround = scripting::VirtualThunk<BoardBlock, &BoardBlock::IsSafeGroundBody>;
-    table.IsHole = scripting::VirtualThunk<BoardBlock, &BoardBlock::IsHoleBody>;
-    table.AbsorbsLanding = scripting::VirtualThunk<BoardBlock, &BoardBlock::AbsorbsLandingBody>;
-    table.OnInit = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnInitBody>;
-    table.OnRefresh = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnRefreshBody>;
-    table.OnEnter = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnEnterBody>;
-    table.OnLeave = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnLeaveBody>;
-    table.ResetState = scripting::VirtualThunk<BoardBlock, &BoardBlock::ResetStateBody>;
-    table.CanEnter = scripting::VirtualThunk<BoardBlock, &BoardBlock::CanEnterBody>;
-}
-
 SCRIPTING_VIRTUALS(BlockView, BlockViewVirtuals)
 {
     table.Setup = scripting::VirtualThunk<BlockView, &BlockView::SetupBody>;
@@ -262,16 +249,15 @@ SCRIPTING_CLASS(BoardBlock, Game::kGameNamespace, "BoardBlock", Game::kGameImage
     Game::RuntimeField<&BoardBlock::m_Decoration>(builder, "m_Decoration");
     Game::RuntimeField<&BoardBlock::m_Board>(builder, "m_Board");
 
-    const std::uint16_t overridable = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&BoardBlock::IsSafeGroundBody>("IsSafeGround", overridable);
-    builder.Method<&BoardBlock::IsHoleBody>("IsHole", overridable);
-    builder.Method<&BoardBlock::AbsorbsLandingBody>("AbsorbsLanding", overridable);
-    builder.Method<&BoardBlock::OnInitBody>("OnInit", overridable);
-    builder.Method<&BoardBlock::OnRefreshBody>("OnRefresh", overridable);
-    builder.Method<&BoardBlock::OnEnterBody>("OnEnter", overridable);
-    builder.Method<&BoardBlock::OnLeaveBody>("OnLeave", overridable);
-    builder.Method<&BoardBlock::ResetStateBody>("ResetState", overridable);
-    builder.Method<&BoardBlock::CanEnterBody>("CanEnter", overridable);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, IsHole, IsHoleBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, AbsorbsLanding, AbsorbsLandingBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnRefresh, OnRefreshBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnLeave, OnLeaveBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, ResetState, ResetStateBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, CanEnter, CanEnterBody);
 
     builder.Method<&BoardBlock::get_Data>("get_Data");
     builder.Method<&BoardBlock::set_Data>("set_Data");
