@@ -908,11 +908,7 @@ SCRIPTING_CLASS(Game::IceBlock, Game::kGameNamespace, "IceBlock", Game::kGameIma
     builder.Method<&IceBlock::ShouldSlide>("ShouldSlide");
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    builder.Method<&IceBlock::SlideBody>("Slide", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::IceBlock, Game::IceBlockVirtuals)
-{
-    table.Slide = VirtualThunk<IceBlock, &IceBlock::SlideBody>;
+    SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
 }
 
 SCRIPTING_CLASS(Game::ThinIceBlock, Game::kGameNamespace, "ThinIceBlock", Game::kGameImageName)
@@ -924,12 +920,8 @@ SCRIPTING_CLASS(Game::ThinIceBlock, Game::kGameNamespace, "ThinIceBlock", Game::
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, AbsorbsLanding, AbsorbsLandingBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    builder.Method<&ThinIceBlock::SlideBody>("Slide", kVirtual);
+    SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
     builder.Method<&ThinIceBlock::SetBroken>("SetBroken");
-}
-SCRIPTING_VIRTUALS(Game::ThinIceBlock, Game::IceBlockVirtuals)
-{
-    table.Slide = VirtualThunk<IceBlock, &ThinIceBlock::SlideBody>;
 }
 
 SCRIPTING_CLASS(Game::BoostBlock, Game::kGameNamespace, "BoostBlock", Game::kGameImageName)
