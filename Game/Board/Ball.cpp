@@ -784,17 +784,9 @@ SCRIPTING_CLASS(Game::BlinkStep, Game::kGameNamespace, "BlinkStep", Game::kGameI
     builder.Constructor<static_cast<void (BlinkStep::*)(Ball*)>(&BlinkStep::Construct)>();
     builder
         .Constructor<static_cast<void (BlinkStep::*)(Ball*, float, std::int32_t)>(&BlinkStep::Construct)>();
-    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&BlinkStep::DurationBody>("get_Duration", member);
-    builder.Method<&BlinkStep::OnUpdateBody>("OnUpdate", member);
-    builder.Method<&BlinkStep::OnFinishBody>("OnFinish", member);
-}
-
-SCRIPTING_VIRTUALS(Game::BlinkStep, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &BlinkStep::DurationBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &BlinkStep::OnUpdateBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &BlinkStep::OnFinishBody>;
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::BumpStep, Game::kGameNamespace, "BumpStep", Game::kGameImageName)
@@ -802,12 +794,7 @@ SCRIPTING_CLASS(Game::BumpStep, Game::kGameNamespace, "BumpStep", Game::kGameIma
     Game::RuntimeField<&BumpStep::m_Ball>(builder, "m_Ball");
     Game::RuntimeField<&BumpStep::m_Direction>(builder, "m_Direction");
     builder.Constructor<&BumpStep::Construct>();
-    builder.Method<&BumpStep::OnStartBody>("OnStart", scripting::kMethodPublic | scripting::kMethodVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::BumpStep, TimedStepVirtuals)
-{
-    table.OnStart = scripting::VirtualThunk<TimedStep, &BumpStep::OnStartBody>;
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
 }
 
 SCRIPTING_CLASS(Game::ShadowStep, Game::kGameNamespace, "ShadowStep", Game::kGameImageName)
@@ -815,11 +802,5 @@ SCRIPTING_CLASS(Game::ShadowStep, Game::kGameNamespace, "ShadowStep", Game::kGam
     Game::RuntimeField<&ShadowStep::m_Visible>(builder, "m_Visible");
     Game::RuntimeField<&ShadowStep::m_Ball>(builder, "m_Ball");
     builder.Constructor<&ShadowStep::Construct>();
-    builder.Method<&ShadowStep::OnFinishBody>("OnFinish",
-                                              scripting::kMethodPublic | scripting::kMethodVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::ShadowStep, TimedStepVirtuals)
-{
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &ShadowStep::OnFinishBody>;
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }

@@ -383,21 +383,13 @@ SCRIPTING_CLASS(Game::BallMove, Game::kGameNamespace, "BallMove", Game::kGameIma
     Game::RuntimeField<&BallMove::m_WasAirborne>(builder, "m_WasAirborne");
     Game::RuntimeField<&BallMove::m_Rising>(builder, "m_Rising");
     builder.Constructor<&BallMove::Construct>();
-    builder.Method<&BallMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&BallMove::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&BallMove::OnUpdateBody>("OnUpdate", kVirtual);
-    builder.Method<&BallMove::OnFinishBody>("OnFinish", kVirtual);
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
     builder.Method<&BallMove::ApplyBody>("Apply", kVirtual);
     builder.Method<&BallMove::GetPositionBody>("GetPosition", kVirtual);
     builder.Method<&BallMove::GetAirFactorBody>("GetAirFactor", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::BallMove, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &BallMove::DurationBody>;
-    table.OnStart = scripting::VirtualThunk<TimedStep, &BallMove::OnStartBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &BallMove::OnUpdateBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &BallMove::OnFinishBody>;
 }
 
 SCRIPTING_VIRTUALS(Game::BallMove, BallMoveVirtuals)
@@ -415,16 +407,10 @@ SCRIPTING_CLASS(Game::EnterMove, Game::kGameNamespace, "EnterMove", Game::kGameI
     Game::RuntimeField<&EnterMove::m_JumpsAtStart>(builder, "m_JumpsAtStart");
     Game::RuntimeField<&EnterMove::m_Landing>(builder, "m_Landing");
     builder.Constructor<&EnterMove::Construct>();
-    builder.Method<&EnterMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&EnterMove::OnStartBody>("OnStart", kVirtual);
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
     builder.Method<&EnterMove::ApplyBody>("Apply", kVirtual);
     builder.Method<&EnterMove::GetPositionBody>("GetPosition", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::EnterMove, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &EnterMove::DurationBody>;
-    table.OnStart = scripting::VirtualThunk<TimedStep, &EnterMove::OnStartBody>;
 }
 
 SCRIPTING_VIRTUALS(Game::EnterMove, BallMoveVirtuals)
@@ -447,16 +433,10 @@ SCRIPTING_CLASS(Game::FallMove, Game::kGameNamespace, "FallMove", Game::kGameIma
     builder.Method<&FallMove::DepthBody>("Depth", kVirtual);
     builder.Method<&FallMove::FallTimeBody>("FallTime", kVirtual);
     builder.Method<&FallMove::WaitTimeBody>("WaitTime", kVirtual);
-    builder.Method<&FallMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&FallMove::OnUpdateBody>("OnUpdate", kVirtual);
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
     builder.Method<&FallMove::GetPositionBody>("GetPosition", kVirtual);
     builder.Method<&FallMove::ReturnToBlock>("ReturnToBlock");
-}
-
-SCRIPTING_VIRTUALS(Game::FallMove, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &FallMove::DurationBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &FallMove::OnUpdateBody>;
 }
 
 SCRIPTING_VIRTUALS(Game::FallMove, BallMoveVirtuals)
@@ -474,45 +454,24 @@ SCRIPTING_VIRTUALS(Game::FallMove, FallMoveVirtuals)
 SCRIPTING_CLASS(Game::WobbleMove, Game::kGameNamespace, "WobbleMove", Game::kGameImageName)
 {
     builder.Constructor<&WobbleMove::Construct>();
-    builder.Method<&WobbleMove::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&WobbleMove::OnUpdateBody>("OnUpdate", kVirtual);
-    builder.Method<&WobbleMove::OnFinishBody>("OnFinish", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::WobbleMove, TimedStepVirtuals)
-{
-    table.OnStart = scripting::VirtualThunk<TimedStep, &WobbleMove::OnStartBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &WobbleMove::OnUpdateBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &WobbleMove::OnFinishBody>;
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::HopMove, Game::kGameNamespace, "HopMove", Game::kGameImageName)
 {
     builder.Constructor<&HopMove::Construct>();
-    builder.Method<&HopMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&HopMove::OnUpdateBody>("OnUpdate", kVirtual);
-    builder.Method<&HopMove::OnFinishBody>("OnFinish", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::HopMove, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &HopMove::DurationBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &HopMove::OnUpdateBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &HopMove::OnFinishBody>;
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::TeleportMove, Game::kGameNamespace, "TeleportMove", Game::kGameImageName)
 {
     Game::RuntimeField<&TeleportMove::m_Destination>(builder, "m_Destination");
     builder.Constructor<&TeleportMove::Construct>();
-    builder.Method<&TeleportMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&TeleportMove::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&TeleportMove::OnFinishBody>("OnFinish", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::TeleportMove, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &TeleportMove::DurationBody>;
-    table.OnStart = scripting::VirtualThunk<TimedStep, &TeleportMove::OnStartBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &TeleportMove::OnFinishBody>;
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }

@@ -987,24 +987,15 @@ SCRIPTING_CLASS(Game::BlockStep, Game::kGameNamespace, "BlockStep", Game::kGameI
 SCRIPTING_CLASS(Game::BounceAnimStep, Game::kGameNamespace, "BounceAnimStep", Game::kGameImageName)
 {
     builder.Field<&BounceAnimStep::m_Hop>("m_Hop", scripting::kFieldPrivate);
-    builder.Method<&BounceAnimStep::OnStartBody>("OnStart", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::BounceAnimStep, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &BounceAnimStep::OnStartBody>;
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
 }
 
 SCRIPTING_CLASS(Game::GoalStep, Game::kGameNamespace, "GoalStep", Game::kGameImageName)
 {
     builder.Field<&GoalStep::m_Ball>("m_Ball", scripting::kFieldPrivate);
     builder.Field<&GoalStep::m_Goal>("m_Goal", scripting::kFieldPrivate);
-    builder.Method<&GoalStep::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&GoalStep::OnStartBody>("OnStart", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::GoalStep, Game::TimedStepVirtuals)
-{
-    table.Duration = VirtualThunk<TimedStep, &GoalStep::DurationBody>;
-    table.OnStart = VirtualThunk<TimedStep, &GoalStep::OnStartBody>;
+    SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
 }
 
 // Moves.
@@ -1024,26 +1015,16 @@ SCRIPTING_CLASS(Game::HoleFall, Game::kGameNamespace, "HoleFall", Game::kGameIma
 {
     builder.Field<&HoleFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
     builder.Constructor<&HoleFall::Construct>();
-    builder.Method<&HoleFall::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&HoleFall::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::HoleFall, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &HoleFall::OnStartBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &HoleFall::OnFinishBody>;
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::AbyssFall, Game::kGameNamespace, "AbyssFall", Game::kGameImageName)
 {
     builder.Field<&AbyssFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
     builder.Constructor<&AbyssFall::Construct>();
-    builder.Method<&AbyssFall::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&AbyssFall::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::AbyssFall, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &AbyssFall::OnStartBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &AbyssFall::OnFinishBody>;
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::WaterFall, Game::kGameNamespace, "WaterFall", Game::kGameImageName)
@@ -1053,15 +1034,9 @@ SCRIPTING_CLASS(Game::WaterFall, Game::kGameNamespace, "WaterFall", Game::kGameI
     builder.Constructor<&WaterFall::Construct>();
     builder.Method<&WaterFall::DepthBody>("Depth", kVirtual);
     builder.Method<&WaterFall::FallTimeBody>("FallTime", kVirtual);
-    builder.Method<&WaterFall::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&WaterFall::OnUpdateBody>("OnUpdate", kVirtual);
-    builder.Method<&WaterFall::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::WaterFall, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &WaterFall::OnStartBody>;
-    table.OnUpdate = VirtualThunk<TimedStep, &WaterFall::OnUpdateBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &WaterFall::OnFinishBody>;
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 SCRIPTING_VIRTUALS(Game::WaterFall, Game::FallMoveVirtuals)
 {
@@ -1075,13 +1050,8 @@ SCRIPTING_CLASS(Game::QuicksandFall, Game::kGameNamespace, "QuicksandFall", Game
     builder.Constructor<&QuicksandFall::Construct>();
     builder.Method<&QuicksandFall::DepthBody>("Depth", kVirtual);
     builder.Method<&QuicksandFall::FallTimeBody>("FallTime", kVirtual);
-    builder.Method<&QuicksandFall::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&QuicksandFall::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::QuicksandFall, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &QuicksandFall::OnStartBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &QuicksandFall::OnFinishBody>;
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 SCRIPTING_VIRTUALS(Game::QuicksandFall, Game::FallMoveVirtuals)
 {
@@ -1095,13 +1065,8 @@ SCRIPTING_CLASS(Game::ThinIceFall, Game::kGameNamespace, "ThinIceFall", Game::kG
     builder.Constructor<&ThinIceFall::Construct>();
     builder.Method<&ThinIceFall::DepthBody>("Depth", kVirtual);
     builder.Method<&ThinIceFall::FallTimeBody>("FallTime", kVirtual);
-    builder.Method<&ThinIceFall::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&ThinIceFall::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::ThinIceFall, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &ThinIceFall::OnStartBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &ThinIceFall::OnFinishBody>;
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 SCRIPTING_VIRTUALS(Game::ThinIceFall, Game::FallMoveVirtuals)
 {
@@ -1113,11 +1078,7 @@ SCRIPTING_CLASS(Game::PortalExitMove, Game::kGameNamespace, "PortalExitMove", Ga
 {
     builder.Constructor<&PortalExitMove::Construct>();
     builder.Method<&PortalExitMove::GetAirFactorBody>("GetAirFactor", kVirtual);
-    builder.Method<&PortalExitMove::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::PortalExitMove, Game::TimedStepVirtuals)
-{
-    table.OnFinish = VirtualThunk<TimedStep, &PortalExitMove::OnFinishBody>;
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 SCRIPTING_VIRTUALS(Game::PortalExitMove, Game::BallMoveVirtuals)
 {
@@ -1129,13 +1090,7 @@ SCRIPTING_CLASS(Game::PortalTeleportMove, Game::kGameNamespace, "PortalTeleportM
     builder.Field<&PortalTeleportMove::m_FromPortal>("m_FromPortal", scripting::kFieldPrivate);
     builder.Field<&PortalTeleportMove::m_ToPortal>("m_ToPortal", scripting::kFieldPrivate);
     builder.Constructor<&PortalTeleportMove::Construct>();
-    builder.Method<&PortalTeleportMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&PortalTeleportMove::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&PortalTeleportMove::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::PortalTeleportMove, Game::TimedStepVirtuals)
-{
-    table.Duration = VirtualThunk<TimedStep, &PortalTeleportMove::DurationBody>;
-    table.OnStart = VirtualThunk<TimedStep, &PortalTeleportMove::OnStartBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &PortalTeleportMove::OnFinishBody>;
+    SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }

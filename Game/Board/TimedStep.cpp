@@ -176,29 +176,15 @@ using Game::StopSoundStep;
 using Game::TimedStep;
 using Game::TimedStepVirtuals;
 
-SCRIPTING_VIRTUALS(TimedStep, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &TimedStep::DurationBody>;
-    table.OnStart = scripting::VirtualThunk<TimedStep, &TimedStep::OnStartBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &TimedStep::OnUpdateBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &TimedStep::OnFinishBody>;
-}
-
-SCRIPTING_VIRTUALS(StopSoundStep, TimedStepVirtuals)
-{
-    table.OnStart = scripting::VirtualThunk<TimedStep, &StopSoundStep::OnStartBody>;
-}
-
 SCRIPTING_CLASS(TimedStep, Game::kGameNamespace, "TimedStep", Game::kGameImageName)
 {
     builder.Field<&TimedStep::m_Started>("m_Started", scripting::kFieldFamily);
     builder.Field<&TimedStep::m_Elapsed>("m_Elapsed", scripting::kFieldFamily);
     builder.Field<&TimedStep::m_Progress>("m_Progress", scripting::kFieldFamily);
-    const std::uint16_t overridable = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&TimedStep::DurationBody>("get_Duration", overridable);
-    builder.Method<&TimedStep::OnStartBody>("OnStart", overridable);
-    builder.Method<&TimedStep::OnUpdateBody>("OnUpdate", overridable);
-    builder.Method<&TimedStep::OnFinishBody>("OnFinish", overridable);
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
     builder.Method<&TimedStep::Tick>("Tick");
 }
 
@@ -222,6 +208,5 @@ SCRIPTING_CLASS(StopSoundStep, Game::kGameNamespace, "StopSoundStep", Game::kGam
 {
     builder.Field<&StopSoundStep::m_Sound>("m_Sound", scripting::kFieldPrivate);
     builder.Constructor<&StopSoundStep::Construct>();
-    builder.Method<&StopSoundStep::OnStartBody>("OnStart",
-                                                scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
 }
