@@ -387,16 +387,9 @@ SCRIPTING_CLASS(Game::BallMove, Game::kGameNamespace, "BallMove", Game::kGameIma
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
-    builder.Method<&BallMove::ApplyBody>("Apply", kVirtual);
-    builder.Method<&BallMove::GetPositionBody>("GetPosition", kVirtual);
-    builder.Method<&BallMove::GetAirFactorBody>("GetAirFactor", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::BallMove, BallMoveVirtuals)
-{
-    table.Apply = scripting::VirtualThunk<BallMove, &BallMove::ApplyBody>;
-    table.GetPosition = scripting::VirtualThunk<BallMove, &BallMove::GetPositionBody>;
-    table.GetAirFactor = scripting::VirtualThunk<BallMove, &BallMove::GetAirFactorBody>;
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, Apply, ApplyBody);
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetAirFactor, GetAirFactorBody);
 }
 
 SCRIPTING_CLASS(Game::EnterMove, Game::kGameNamespace, "EnterMove", Game::kGameImageName)
@@ -409,14 +402,8 @@ SCRIPTING_CLASS(Game::EnterMove, Game::kGameNamespace, "EnterMove", Game::kGameI
     builder.Constructor<&EnterMove::Construct>();
     SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
-    builder.Method<&EnterMove::ApplyBody>("Apply", kVirtual);
-    builder.Method<&EnterMove::GetPositionBody>("GetPosition", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::EnterMove, BallMoveVirtuals)
-{
-    table.Apply = scripting::VirtualThunk<BallMove, &EnterMove::ApplyBody>;
-    table.GetPosition = scripting::VirtualThunk<BallMove, &EnterMove::GetPositionBody>;
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, Apply, ApplyBody);
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
 }
 
 SCRIPTING_CLASS(Game::ExitMove, Game::kGameNamespace, "ExitMove", Game::kGameImageName)
@@ -435,13 +422,8 @@ SCRIPTING_CLASS(Game::FallMove, Game::kGameNamespace, "FallMove", Game::kGameIma
     builder.Method<&FallMove::WaitTimeBody>("WaitTime", kVirtual);
     SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
-    builder.Method<&FallMove::GetPositionBody>("GetPosition", kVirtual);
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
     builder.Method<&FallMove::ReturnToBlock>("ReturnToBlock");
-}
-
-SCRIPTING_VIRTUALS(Game::FallMove, BallMoveVirtuals)
-{
-    table.GetPosition = scripting::VirtualThunk<BallMove, &FallMove::GetPositionBody>;
 }
 
 SCRIPTING_VIRTUALS(Game::FallMove, FallMoveVirtuals)

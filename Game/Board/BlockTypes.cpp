@@ -1002,13 +1002,8 @@ SCRIPTING_CLASS(Game::GoalStep, Game::kGameNamespace, "GoalStep", Game::kGameIma
 SCRIPTING_CLASS(Game::DropInMove, Game::kGameNamespace, "DropInMove", Game::kGameImageName)
 {
     builder.Constructor<&DropInMove::Construct>();
-    builder.Method<&DropInMove::GetAirFactorBody>("GetAirFactor", kVirtual);
-    builder.Method<&DropInMove::GetPositionBody>("GetPosition", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::DropInMove, Game::BallMoveVirtuals)
-{
-    table.GetAirFactor = VirtualThunk<BallMove, &DropInMove::GetAirFactorBody>;
-    table.GetPosition = VirtualThunk<BallMove, &DropInMove::GetPositionBody>;
+    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetAirFactor, GetAirFactorBody);
+    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetPosition, GetPositionBody);
 }
 
 SCRIPTING_CLASS(Game::HoleFall, Game::kGameNamespace, "HoleFall", Game::kGameImageName)
@@ -1077,12 +1072,8 @@ SCRIPTING_VIRTUALS(Game::ThinIceFall, Game::FallMoveVirtuals)
 SCRIPTING_CLASS(Game::PortalExitMove, Game::kGameNamespace, "PortalExitMove", Game::kGameImageName)
 {
     builder.Constructor<&PortalExitMove::Construct>();
-    builder.Method<&PortalExitMove::GetAirFactorBody>("GetAirFactor", kVirtual);
+    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetAirFactor, GetAirFactorBody);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
-}
-SCRIPTING_VIRTUALS(Game::PortalExitMove, Game::BallMoveVirtuals)
-{
-    table.GetAirFactor = VirtualThunk<BallMove, &PortalExitMove::GetAirFactorBody>;
 }
 
 SCRIPTING_CLASS(Game::PortalTeleportMove, Game::kGameNamespace, "PortalTeleportMove", Game::kGameImageName)
