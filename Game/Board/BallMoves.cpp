@@ -417,20 +417,13 @@ SCRIPTING_CLASS(Game::FallMove, Game::kGameNamespace, "FallMove", Game::kGameIma
     Game::RuntimeField<&FallMove::m_JumpsAtStart>(builder, "m_JumpsAtStart");
     Game::RuntimeField<&FallMove::m_Landing>(builder, "m_Landing");
     builder.Constructor<&FallMove::Construct>();
-    builder.Method<&FallMove::DepthBody>("Depth", kVirtual);
-    builder.Method<&FallMove::FallTimeBody>("FallTime", kVirtual);
-    builder.Method<&FallMove::WaitTimeBody>("WaitTime", kVirtual);
+    SCRIPTING_OVERRIDE(FallMoveVirtuals, Depth, DepthBody);
+    SCRIPTING_OVERRIDE(FallMoveVirtuals, FallTime, FallTimeBody);
+    SCRIPTING_OVERRIDE(FallMoveVirtuals, WaitTime, WaitTimeBody);
     SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
     SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
     builder.Method<&FallMove::ReturnToBlock>("ReturnToBlock");
-}
-
-SCRIPTING_VIRTUALS(Game::FallMove, FallMoveVirtuals)
-{
-    table.Depth = scripting::VirtualThunk<FallMove, &FallMove::DepthBody>;
-    table.FallTime = scripting::VirtualThunk<FallMove, &FallMove::FallTimeBody>;
-    table.WaitTime = scripting::VirtualThunk<FallMove, &FallMove::WaitTimeBody>;
 }
 
 SCRIPTING_CLASS(Game::WobbleMove, Game::kGameNamespace, "WobbleMove", Game::kGameImageName)

@@ -1027,46 +1027,31 @@ SCRIPTING_CLASS(Game::WaterFall, Game::kGameNamespace, "WaterFall", Game::kGameI
     builder.Field<&WaterFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
     builder.Field<&WaterFall::m_Vanished>("m_Vanished", scripting::kFieldPrivate);
     builder.Constructor<&WaterFall::Construct>();
-    builder.Method<&WaterFall::DepthBody>("Depth", kVirtual);
-    builder.Method<&WaterFall::FallTimeBody>("FallTime", kVirtual);
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnUpdate, OnUpdateBody);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
-}
-SCRIPTING_VIRTUALS(Game::WaterFall, Game::FallMoveVirtuals)
-{
-    table.Depth = VirtualThunk<FallMove, &WaterFall::DepthBody>;
-    table.FallTime = VirtualThunk<FallMove, &WaterFall::FallTimeBody>;
 }
 
 SCRIPTING_CLASS(Game::QuicksandFall, Game::kGameNamespace, "QuicksandFall", Game::kGameImageName)
 {
     builder.Field<&QuicksandFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
     builder.Constructor<&QuicksandFall::Construct>();
-    builder.Method<&QuicksandFall::DepthBody>("Depth", kVirtual);
-    builder.Method<&QuicksandFall::FallTimeBody>("FallTime", kVirtual);
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
-}
-SCRIPTING_VIRTUALS(Game::QuicksandFall, Game::FallMoveVirtuals)
-{
-    table.Depth = VirtualThunk<FallMove, &QuicksandFall::DepthBody>;
-    table.FallTime = VirtualThunk<FallMove, &QuicksandFall::FallTimeBody>;
 }
 
 SCRIPTING_CLASS(Game::ThinIceFall, Game::kGameNamespace, "ThinIceFall", Game::kGameImageName)
 {
     builder.Field<&ThinIceFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
     builder.Constructor<&ThinIceFall::Construct>();
-    builder.Method<&ThinIceFall::DepthBody>("Depth", kVirtual);
-    builder.Method<&ThinIceFall::FallTimeBody>("FallTime", kVirtual);
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
-}
-SCRIPTING_VIRTUALS(Game::ThinIceFall, Game::FallMoveVirtuals)
-{
-    table.Depth = VirtualThunk<FallMove, &ThinIceFall::DepthBody>;
-    table.FallTime = VirtualThunk<FallMove, &ThinIceFall::FallTimeBody>;
 }
 
 SCRIPTING_CLASS(Game::PortalExitMove, Game::kGameNamespace, "PortalExitMove", Game::kGameImageName)
