@@ -367,11 +367,6 @@ using Game::TimedStep;
 using Game::TimedStepVirtuals;
 using Game::WobbleMove;
 
-namespace
-{
-constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-} // namespace
-
 SCRIPTING_CLASS(Game::BallMove, Game::kGameNamespace, "BallMove", Game::kGameImageName)
 {
     Game::RuntimeField<&BallMove::m_Block>(builder, "m_Block");

@@ -838,12 +838,6 @@ void PortalTeleportMove::OnFinishBody()
 // ---- Registration -------------------------------------------------------------------------------
 
 using namespace Game;
-using scripting::VirtualThunk;
-
-namespace
-{
-constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-} // namespace
 
 SCRIPTING_CLASS(Game::StartBlock, Game::kGameNamespace, "StartBlock", Game::kGameImageName) {}
 SCRIPTING_CLASS(Game::FloorBlock, Game::kGameNamespace, "FloorBlock", Game::kGameImageName) {}

@@ -526,46 +526,10 @@ void SpriteGroup::SetTarget(scripting::Object* target)
 
 using namespace Game;
 
-// ---- Virtual entries ----
-
-SCRIPTING_VIRTUALS(BlockMaterialTint, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &BlockMaterialTint::SetupBody>;
-}
-SCRIPTING_VIRTUALS(PaletteMaterialTint, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &PaletteMaterialTint::SetupBody>;
-}
-SCRIPTING_VIRTUALS(BlockSpriteView, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &BlockSpriteView::SetupBody>;
-}
-SCRIPTING_VIRTUALS(ColorIndexSprite, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &ColorIndexSprite::SetupBody>;
-}
-SCRIPTING_VIRTUALS(PaletteTintSprite, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &PaletteTintSprite::SetupBody>;
-}
-SCRIPTING_VIRTUALS(RandomBlockSprite, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &RandomBlockSprite::SetupBody>;
-}
-SCRIPTING_VIRTUALS(FacingSprite, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &FacingSprite::SetupBody>;
-}
-SCRIPTING_VIRTUALS(EdgeShade, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &EdgeShade::SetupBody>;
-}
-
 // ---- Class records ----
 
 namespace
 {
-constexpr std::uint16_t kVirtualMethod = scripting::kMethodPublic | scripting::kMethodVirtual;
 constexpr std::uint16_t kMessageMethod = scripting::kMethodPrivate;
 } // namespace
 
@@ -584,12 +548,12 @@ SCRIPTING_CLASS(Game::BlockMaterialTint, Game::kGameNamespace, "BlockMaterialTin
     RuntimeField<&BlockMaterialTint::m_MaterialInstance>(builder, "m_MaterialInstance");
     RuntimeField<&BlockMaterialTint::m_ReportedMissing>(builder, "m_ReportedMissing");
     builder.Method<&BlockMaterialTint::Awake>("Awake", kMessageMethod);
-    builder.Method<&BlockMaterialTint::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::PaletteMaterialTint, Game::kGameNamespace, "PaletteMaterialTint", Game::kGameImageName)
 {
-    builder.Method<&PaletteMaterialTint::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::BlockSpriteView, Game::kGameNamespace, "BlockSpriteView", Game::kGameImageName)
@@ -597,17 +561,17 @@ SCRIPTING_CLASS(Game::BlockSpriteView, Game::kGameNamespace, "BlockSpriteView", 
     SerializedField<&BlockSpriteView::m_SpriteRenderer>(builder, "m_SpriteRenderer");
     RuntimeField<&BlockSpriteView::m_ReportedMissing>(builder, "m_ReportedMissing");
     builder.Method<&BlockSpriteView::Awake>("Awake", kMessageMethod);
-    builder.Method<&BlockSpriteView::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::ColorIndexSprite, Game::kGameNamespace, "ColorIndexSprite", Game::kGameImageName)
 {
-    builder.Method<&ColorIndexSprite::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::PaletteTintSprite, Game::kGameNamespace, "PaletteTintSprite", Game::kGameImageName)
 {
-    builder.Method<&PaletteTintSprite::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::RandomBlockSprite, Game::kGameNamespace, "RandomBlockSprite", Game::kGameImageName)
@@ -618,7 +582,7 @@ SCRIPTING_CLASS(Game::RandomBlockSprite, Game::kGameNamespace, "RandomBlockSprit
     SerializedField<&RandomBlockSprite::m_RandomFlipX>(builder, "m_RandomFlipX");
     SerializedField<&RandomBlockSprite::m_RandomFlipY>(builder, "m_RandomFlipY");
     builder.Constructor<&RandomBlockSprite::Construct>();
-    builder.Method<&RandomBlockSprite::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::FacingSprite, Game::kGameNamespace, "FacingSprite", Game::kGameImageName)
@@ -628,7 +592,7 @@ SCRIPTING_CLASS(Game::FacingSprite, Game::kGameNamespace, "FacingSprite", Game::
     SerializedField<&FacingSprite::m_North>(builder, "m_North");
     SerializedField<&FacingSprite::m_East>(builder, "m_East");
     SerializedField<&FacingSprite::m_South>(builder, "m_South");
-    builder.Method<&FacingSprite::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::EdgeShade, Game::kGameNamespace, "EdgeShade", Game::kGameImageName)
@@ -643,7 +607,7 @@ SCRIPTING_CLASS(Game::EdgeShade, Game::kGameNamespace, "EdgeShade", Game::kGameI
     RuntimeField<&EdgeShade::m_Owner>(builder, "m_Owner");
     RuntimeField<&EdgeShade::m_AuthoredZ>(builder, "m_AuthoredZ");
     RuntimeField<&EdgeShade::m_HasAuthoredZ>(builder, "m_HasAuthoredZ");
-    builder.Method<&EdgeShade::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
     builder.Method<&EdgeShade::Blends>("Blends");
     builder.Method<&EdgeShade::HeightMatch>("HeightMatch", scripting::kMethodPrivate);
     builder.Method<&EdgeShade::UpdateBlackPillar>("UpdateBlackPillar");

@@ -229,12 +229,6 @@ using Game::BlockViewVirtuals;
 using Game::BoardBlock;
 using Game::BoardBlockVirtuals;
 
-SCRIPTING_VIRTUALS(BlockView, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &BlockView::SetupBody>;
-    table.Clear = scripting::VirtualThunk<BlockView, &BlockView::ClearBody>;
-}
-
 SCRIPTING_CLASS(BoardBlock, Game::kGameNamespace, "BoardBlock", Game::kGameImageName)
 {
     Game::SerializedField<&BoardBlock::m_DecorationPrefab>(builder, "m_DecorationPrefab");
@@ -288,9 +282,8 @@ SCRIPTING_CLASS(BoardBlock, Game::kGameNamespace, "BoardBlock", Game::kGameImage
 SCRIPTING_CLASS(BlockView, Game::kGameNamespace, "BlockView", Game::kGameImageName)
 {
     Game::RuntimeField<&BlockView::m_Block>(builder, "m_Block");
-    const std::uint16_t overridable = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&BlockView::SetupBody>("Setup", overridable);
-    builder.Method<&BlockView::ClearBody>("Clear", overridable);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Clear, ClearBody);
 }
 
 SCRIPTING_CLASS(BlockDecoration, Game::kGameNamespace, "BlockDecoration", Game::kGameImageName)
