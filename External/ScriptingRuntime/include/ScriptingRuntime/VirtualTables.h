@@ -196,15 +196,6 @@ std::vector<ClassRecord*> VirtualFamilyClasses(std::size_t family);
 // slot of the family whose slot the class does not fill, or a slot overridden under another name
 // than its base gave it. Describes the class; works nothing out and publishes nothing.
 std::vector<std::string> VirtualTableProblems(std::size_t family, ClassRecord* klass);
-
-template <class Table>
-struct VirtualRegistrar
-{
-    VirtualRegistrar(detail::VirtualClassGetter klass, detail::VirtualApply apply)
-    {
-        detail::RegisterVirtualEntries(detail::VirtualFamilyId<Table>(), klass, apply);
-    }
-};
 } // namespace scripting
 
 // Inside a class block (Registration.h): the class's Body as the managed virtual named after Slot,
@@ -216,20 +207,3 @@ struct VirtualRegistrar
 #define SCRIPTING_OVERRIDE_AS(Table, Slot, Body, Name, ...)                                                  \
     ::scripting::Override<&Table::Slot, SCRIPTING_MEMBER_POINTER(Body)>(builder,                             \
                                                                         Name __VA_OPT__(, ) __VA_ARGS__)
-
-#define SCRIPTING_VIRTUALS_CONCAT2(a, b) a##b
-#define SCRIPTING_VIRTUALS_CONCAT(a, b) SCRIPTING_VIRTUALS_CONCAT2(a, b)
-#define SCRIPTING_VIRTUALS_IMPL(Type, Table, Name)                                                           \
-    static void SCRIPTING_VIRTUALS_CONCAT(Name, _Body)(Table & table);                                       \
-    static void SCRIPTING_VIRTUALS_CONCAT(Name, _Apply)(void* table)                                         \
-    {                                                                                                        \
-        SCRIPTING_VIRTUALS_CONCAT(Name, _Body)(*static_cast<Table*>(table));                                 \
-    }                                                                                                        \
-    [[maybe_unused]] static const ::scripting::VirtualRegistrar<Table> Name(                                 \
-        &Type::ManagedClass, &SCRIPTING_VIRTUALS_CONCAT(Name, _Apply));                                      \
-    static void SCRIPTING_VIRTUALS_CONCAT(Name, _Body)(Table & table)
-
-// The entries class Type (a managed class) sets in family Table; the body assigns to `table`.
-// Global scope, in a source file.
-#define SCRIPTING_VIRTUALS(Type, Table)                                                                      \
-    SCRIPTING_VIRTUALS_IMPL(Type, Table, SCRIPTING_VIRTUALS_CONCAT(g_ScriptingVirtuals_, __LINE__))
