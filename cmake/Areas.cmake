@@ -27,8 +27,10 @@
 #   Interfaces   optional-module interface slots, message identifiers, joystick names, the
 #                director manager, the generic animation property binding
 #   Scripting    the layer over the managed runtime, internal-call hooks, scripting-class tables
-#   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit and
-#                the plain lists only)
+#   InternalCallNames  the signature texts of the internal calls the managed members make and the
+#                bindings answer, written once for both (headers only, standing on nothing)
+#   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit, the
+#                plain lists and the call texts only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   Platform     the Linux host: monotonic clock and frame pacing, the virtual screen, debug prompt
@@ -135,10 +137,16 @@ engine_area(Scripting
     DEPS Definitions Objects Jobs Profiler
     LIBS ScriptingRuntime)
 
+# The texts both sides of an internal call name it by: the managed member's slot takes the whole text,
+# the binding's entry the part before the parameter list. Plain constants, so the managed modules and
+# the bindings may both include them without standing on each other.
+engine_area(InternalCallNames
+    DIRS Managed/InternalCalls)
+
 # Managed classes written against the kit; its tests resolve the engine's real class tables.
 engine_area(ManagedCoreModule
     DIRS Managed/RazezAraruz.CoreModule
-    DEPS Definitions
+    DEPS Definitions InternalCallNames
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
@@ -205,7 +213,7 @@ engine_area(Mono
 # runtime starts.
 engine_area(Export
     DIRS Runtime/Export
-    DEPS Mono
+    DEPS Mono InternalCallNames
     TEST_DEPS ManagedCoreModule Writer EngineTestSupport)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);

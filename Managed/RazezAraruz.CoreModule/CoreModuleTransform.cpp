@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Managed/InternalCalls/TransformCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
@@ -25,84 +26,54 @@ namespace
 // Degrees to radians as the managed Rotate passes them (180 degrees give 3.14159274).
 constexpr float kDegreesToRadians = vectormath::kDeg2Rad;
 
-SCRIPTING_INTERNAL_CALL(g_GetPosition, "RazezAraruz.Transform::get_position_Injected(RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_GetPosition, icall::Transform::get_position_Injected, void(Transform*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_SetPosition, icall::Transform::set_position_Injected, void(Transform*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GetLocalPosition, icall::Transform::get_localPosition_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_SetPosition, "RazezAraruz.Transform::set_position_Injected(RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_SetLocalPosition, icall::Transform::set_localPosition_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalPosition,
-                        "RazezAraruz.Transform::get_localPosition_Injected(RazezAraruz.Vector3&)",
-                        void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_SetLocalPosition,
-                        "RazezAraruz.Transform::set_localPosition_Injected(RazezAraruz.Vector3&)",
-                        void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetRotation,
-                        "RazezAraruz.Transform::get_rotation_Injected(RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_GetRotation, icall::Transform::get_rotation_Injected,
                         void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_SetRotation,
-                        "RazezAraruz.Transform::set_rotation_Injected(RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_SetRotation, icall::Transform::set_rotation_Injected,
                         void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalRotation,
-                        "RazezAraruz.Transform::get_localRotation_Injected(RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_GetLocalRotation, icall::Transform::get_localRotation_Injected,
                         void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_SetLocalRotation,
-                        "RazezAraruz.Transform::set_localRotation_Injected(RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_SetLocalRotation, icall::Transform::set_localRotation_Injected,
                         void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalScale,
-                        "RazezAraruz.Transform::get_localScale_Injected(RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_GetLocalScale, icall::Transform::get_localScale_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_SetLocalScale,
-                        "RazezAraruz.Transform::set_localScale_Injected(RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_SetLocalScale, icall::Transform::set_localScale_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetParent, "RazezAraruz.Transform::GetParent()", Transform*(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetParent, "RazezAraruz.Transform::SetParent(RazezAraruz.Transform,System.Boolean)",
-                        void(Transform*, Transform*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetWorldToLocalMatrix,
-                        "RazezAraruz.Transform::get_worldToLocalMatrix_Injected(RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_GetParent, icall::Transform::GetParent, Transform*(Transform*));
+SCRIPTING_INTERNAL_CALL(g_SetParent, icall::Transform::SetParent, void(Transform*, Transform*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetWorldToLocalMatrix, icall::Transform::get_worldToLocalMatrix_Injected,
                         void(Transform*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalToWorldMatrix,
-                        "RazezAraruz.Transform::get_localToWorldMatrix_Injected(RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_GetLocalToWorldMatrix, icall::Transform::get_localToWorldMatrix_Injected,
                         void(Transform*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(
-    g_RotateAroundInternal,
-    "RazezAraruz.Transform::RotateAroundInternal_Injected(RazezAraruz.Vector3&,System.Single)",
-    void(Transform*, Vector3*, float));
-SCRIPTING_INTERNAL_CALL(
-    g_LookAt, "RazezAraruz.Transform::Internal_LookAt_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-    void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(
-    g_TransformDirection,
-    "RazezAraruz.Transform::TransformDirection_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-    void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(
-    g_InverseTransformDirection,
-    "RazezAraruz.Transform::InverseTransformDirection_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-    void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(
-    g_TransformPoint,
-    "RazezAraruz.Transform::TransformPoint_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-    void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(
-    g_InverseTransformPoint,
-    "RazezAraruz.Transform::InverseTransformPoint_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-    void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetRoot, "RazezAraruz.Transform::GetRoot()", Transform*(Transform*));
-SCRIPTING_INTERNAL_CALL(g_GetChildCount, "RazezAraruz.Transform::get_childCount()", std::int32_t(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetAsFirstSibling, "RazezAraruz.Transform::SetAsFirstSibling()", void(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetAsLastSibling, "RazezAraruz.Transform::SetAsLastSibling()", void(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetSiblingIndex, "RazezAraruz.Transform::SetSiblingIndex(System.Int32)",
-                        void(Transform*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetLossyScale,
-                        "RazezAraruz.Transform::get_lossyScale_Injected(RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_RotateAroundInternal, icall::Transform::RotateAroundInternal_Injected,
+                        void(Transform*, Vector3*, float));
+SCRIPTING_INTERNAL_CALL(g_LookAt, icall::Transform::Internal_LookAt_Injected,
+                        void(Transform*, Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_TransformDirection, icall::Transform::TransformDirection_Injected,
+                        void(Transform*, Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_InverseTransformDirection, icall::Transform::InverseTransformDirection_Injected,
+                        void(Transform*, Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_TransformPoint, icall::Transform::TransformPoint_Injected,
+                        void(Transform*, Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_InverseTransformPoint, icall::Transform::InverseTransformPoint_Injected,
+                        void(Transform*, Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GetRoot, icall::Transform::GetRoot, Transform*(Transform*));
+SCRIPTING_INTERNAL_CALL(g_GetChildCount, icall::Transform::get_childCount, std::int32_t(Transform*));
+SCRIPTING_INTERNAL_CALL(g_SetAsFirstSibling, icall::Transform::SetAsFirstSibling, void(Transform*));
+SCRIPTING_INTERNAL_CALL(g_SetAsLastSibling, icall::Transform::SetAsLastSibling, void(Transform*));
+SCRIPTING_INTERNAL_CALL(g_SetSiblingIndex, icall::Transform::SetSiblingIndex, void(Transform*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetLossyScale, icall::Transform::get_lossyScale_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_IsChildOf, "RazezAraruz.Transform::IsChildOf(RazezAraruz.Transform)",
-                        bool(Transform*, Transform*));
-SCRIPTING_INTERNAL_CALL(g_GetHasChanged, "RazezAraruz.Transform::get_hasChanged()", bool(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetHasChanged, "RazezAraruz.Transform::set_hasChanged(System.Boolean)",
-                        void(Transform*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetChild, "RazezAraruz.Transform::GetChild(System.Int32)",
-                        Transform*(Transform*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetHierarchyCapacity,
-                        "RazezAraruz.Transform::internal_setHierarchyCapacity(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_IsChildOf, icall::Transform::IsChildOf, bool(Transform*, Transform*));
+SCRIPTING_INTERNAL_CALL(g_GetHasChanged, icall::Transform::get_hasChanged, bool(Transform*));
+SCRIPTING_INTERNAL_CALL(g_SetHasChanged, icall::Transform::set_hasChanged, void(Transform*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetChild, icall::Transform::GetChild, Transform*(Transform*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetHierarchyCapacity, icall::Transform::internal_setHierarchyCapacity,
                         void(Transform*, std::int32_t));
 } // namespace
 

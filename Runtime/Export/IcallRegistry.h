@@ -12,6 +12,7 @@
 //
 // Threads: lists are added by static initialisers; registration runs on the main thread at start-up.
 
+#include <array>
 #include <cstddef>
 #include <type_traits>
 
@@ -53,6 +54,33 @@ IcallEntry MakeIcallEntry(const char* name, F* function)
 }
 
 #define ICALL_ENTRY(name, function) MakeIcallEntry(name, &function)
+
+// The name part of an internal call's signature text (the text before its parameter list), made at
+// compile time and kept for the process.
+template <const auto& Signature>
+struct IcallNameOf
+{
+    static constexpr size_t Length()
+    {
+        size_t length = 0;
+        while (Signature[length] != '\0' && Signature[length] != '(')
+            ++length;
+        return length;
+    }
+    static constexpr std::array<char, Length() + 1> Build()
+    {
+        std::array<char, Length() + 1> name{};
+        for (size_t i = 0; i < Length(); ++i)
+            name[i] = Signature[i];
+        return name;
+    }
+    static constexpr std::array<char, Length() + 1> kName = Build();
+};
+
+// The entry for a call whose signature text the managed member shares (Managed/InternalCalls):
+//     ICALL_ENTRY_FOR(icall::Transform::GetRoot, Transform_GetRoot)
+// registers Transform_GetRoot as "RazezAraruz.Transform::GetRoot".
+#define ICALL_ENTRY_FOR(signature, function) MakeIcallEntry(IcallNameOf<signature>::kName.data(), &function)
 
 struct IcallListRegistrar
 {
