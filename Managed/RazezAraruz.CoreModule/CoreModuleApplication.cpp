@@ -1,6 +1,7 @@
 // RazezAraruz.Application, UnhandledExceptionHandler, BootConfigData, Screen, Display and Cursor.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/InternalCalls/ApplicationCalls.h"
 
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
@@ -19,58 +20,46 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Quit, "RazezAraruz.Application::Quit()", void());
-SCRIPTING_INTERNAL_CALL(g_IsPlaying, "RazezAraruz.Application::get_isPlaying()", bool());
-SCRIPTING_INTERNAL_CALL(g_Platform, "RazezAraruz.Application::get_platform()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RunInBackground, "RazezAraruz.Application::get_runInBackground()", bool());
-SCRIPTING_INTERNAL_CALL(g_DataPath, "RazezAraruz.Application::get_dataPath()", scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_PersistentDataPath, "RazezAraruz.Application::get_persistentDataPath()",
+SCRIPTING_INTERNAL_CALL(g_Quit, icall::Application::Quit, void());
+SCRIPTING_INTERNAL_CALL(g_IsPlaying, icall::Application::get_isPlaying, bool());
+SCRIPTING_INTERNAL_CALL(g_Platform, icall::Application::get_platform, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_RunInBackground, icall::Application::get_runInBackground, bool());
+SCRIPTING_INTERNAL_CALL(g_DataPath, icall::Application::get_dataPath, scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_PersistentDataPath, icall::Application::get_persistentDataPath,
                         scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_DurezVersion, "RazezAraruz.Application::get_durezVersion()", scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_Identifier, "RazezAraruz.Application::get_identifier()", scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_ProductName, "RazezAraruz.Application::get_productName()", scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_OpenURL, "RazezAraruz.Application::OpenURL(System.String)",
-                        void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_SetTargetFrameRate, "RazezAraruz.Application::set_targetFrameRate(System.Int32)",
-                        void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SystemLanguage, "RazezAraruz.Application::get_systemLanguage()", std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_DurezVersion, icall::Application::get_durezVersion, scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_Identifier, icall::Application::get_identifier, scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_ProductName, icall::Application::get_productName, scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_OpenURL, icall::Application::OpenURL, void(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_SetTargetFrameRate, icall::Application::set_targetFrameRate, void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SystemLanguage, icall::Application::get_systemLanguage, std::int32_t());
 
 SCRIPTING_INTERNAL_CALL(g_NativeUnhandledExceptionHandler,
                         "RazezAraruz.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System."
                         "String,System.String,System.String)",
                         void(scripting::String*, scripting::String*, scripting::String*));
 
-SCRIPTING_INTERNAL_CALL(g_ScreenWidth, "RazezAraruz.Screen::get_width()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_ScreenHeight, "RazezAraruz.Screen::get_height()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_ScreenDpi, "RazezAraruz.Screen::get_dpi()", float());
-SCRIPTING_INTERNAL_CALL(g_RequestOrientation,
-                        "RazezAraruz.Screen::RequestOrientation(RazezAraruz.ScreenOrientation)",
-                        void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(
-    g_SetOrientationEnabled,
-    "RazezAraruz.Screen::SetOrientationEnabled(RazezAraruz.EnabledOrientation,System.Boolean)",
-    void(std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_CurrentResolution,
-                        "RazezAraruz.Screen::get_currentResolution_Injected(RazezAraruz.Resolution&)",
+SCRIPTING_INTERNAL_CALL(g_ScreenWidth, icall::Screen::get_width, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_ScreenHeight, icall::Screen::get_height, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_ScreenDpi, icall::Screen::get_dpi, float());
+SCRIPTING_INTERNAL_CALL(g_RequestOrientation, icall::Screen::RequestOrientation, void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetOrientationEnabled, icall::Screen::SetOrientationEnabled,
+                        void(std::int32_t, bool));
+SCRIPTING_INTERNAL_CALL(g_CurrentResolution, icall::Screen::get_currentResolution_Injected,
                         void(Resolution*));
-SCRIPTING_INTERNAL_CALL(g_FullScreen, "RazezAraruz.Screen::get_fullScreen()", bool());
-SCRIPTING_INTERNAL_CALL(g_FullScreenMode, "RazezAraruz.Screen::get_fullScreenMode()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SafeArea, "RazezAraruz.Screen::get_safeArea_Injected(RazezAraruz.Rect&)",
-                        void(Rect*));
+SCRIPTING_INTERNAL_CALL(g_FullScreen, icall::Screen::get_fullScreen, bool());
+SCRIPTING_INTERNAL_CALL(g_FullScreenMode, icall::Screen::get_fullScreenMode, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SafeArea, icall::Screen::get_safeArea_Injected, void(Rect*));
 
-SCRIPTING_INTERNAL_CALL(g_DisplaySystemExt,
-                        "RazezAraruz.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
+SCRIPTING_INTERNAL_CALL(g_DisplaySystemExt, icall::Display::GetSystemExtImpl,
                         void(void*, std::int32_t*, std::int32_t*));
-SCRIPTING_INTERNAL_CALL(g_DisplayRenderingExt,
-                        "RazezAraruz.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
+SCRIPTING_INTERNAL_CALL(g_DisplayRenderingExt, icall::Display::GetRenderingExtImpl,
                         void(void*, std::int32_t*, std::int32_t*));
-SCRIPTING_INTERNAL_CALL(
-    g_DisplayRelativeMouseAt,
-    "RazezAraruz.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)",
-    std::int32_t(std::int32_t, std::int32_t, std::int32_t*, std::int32_t*));
+SCRIPTING_INTERNAL_CALL(g_DisplayRelativeMouseAt, icall::Display::RelativeMouseAtImpl,
+                        std::int32_t(std::int32_t, std::int32_t, std::int32_t*, std::int32_t*));
 
-SCRIPTING_INTERNAL_CALL(g_CursorVisible, "RazezAraruz.Cursor::get_visible()", bool());
-SCRIPTING_INTERNAL_CALL(g_CursorLockState, "RazezAraruz.Cursor::get_lockState()", std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_CursorVisible, icall::Cursor::get_visible, bool());
+SCRIPTING_INTERNAL_CALL(g_CursorLockState, icall::Cursor::get_lockState, std::int32_t());
 } // namespace
 
 namespace

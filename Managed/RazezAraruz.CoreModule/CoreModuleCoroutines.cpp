@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "Managed/InternalCalls/ApplicationCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "ScriptingRuntime/Classes.h"
@@ -81,10 +82,8 @@ bool UnboxBool(scripting::Object* box)
 SCRIPTING_INTERNAL_CALL(s_ReleaseCoroutine, "RazezAraruz.Coroutine::ReleaseCoroutine(System.IntPtr)",
                         void(void*));
 // The release of an operation's reference; bound by the engine.
-SCRIPTING_INTERNAL_CALL(s_AsyncOperationInternalDestroy,
-                        "RazezAraruz.AsyncOperation::InternalDestroy(System.IntPtr)", void(void*));
-SCRIPTING_INTERNAL_CALL(s_AsyncOperationIsDone, "RazezAraruz.AsyncOperation::get_isDone()",
-                        bool(AsyncOperation*));
+SCRIPTING_INTERNAL_CALL(s_AsyncOperationInternalDestroy, icall::AsyncOperation::InternalDestroy, void(void*));
+SCRIPTING_INTERNAL_CALL(s_AsyncOperationIsDone, icall::AsyncOperation::get_isDone, bool(AsyncOperation*));
 } // namespace
 
 void SetupCoroutine::InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress)

@@ -1,6 +1,7 @@
 // Debug, Logger, DebugLogHandler, DurezLogWriter, ClassLibraryInitializer and StackTraceUtility.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/InternalCalls/ApplicationCalls.h"
 
 #include <atomic>
 #include <string>
@@ -23,16 +24,12 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(
-    g_Log, "RazezAraruz.DebugLogHandler::Internal_Log(RazezAraruz.LogType,System.String,RazezAraruz.Object)",
-    void(LogType, scripting::String*, Object*));
-SCRIPTING_INTERNAL_CALL(
-    g_LogException, "RazezAraruz.DebugLogHandler::Internal_LogException(System.Exception,RazezAraruz.Object)",
-    void(scripting::Exception*, Object*));
-SCRIPTING_INTERNAL_CALL(g_IsDebugBuild, "RazezAraruz.Debug::get_isDebugBuild()", bool());
-SCRIPTING_INTERNAL_CALL(g_DrawLine,
-                        "RazezAraruz.Debug::DrawLine_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&,"
-                        "RazezAraruz.Color&,System.Single,System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_Log, icall::DebugLogHandler::Internal_Log,
+                        void(LogType, scripting::String*, Object*));
+SCRIPTING_INTERNAL_CALL(g_LogException, icall::DebugLogHandler::Internal_LogException,
+                        void(scripting::Exception*, Object*));
+SCRIPTING_INTERNAL_CALL(g_IsDebugBuild, icall::Debug::get_isDebugBuild, bool());
+SCRIPTING_INTERNAL_CALL(g_DrawLine, icall::Debug::DrawLine_Injected,
                         void(Vector3*, Vector3*, Color*, float, bool));
 SCRIPTING_LATER_INTERNAL_CALL(g_WriteStringToDurezLogImpl,
                               "RazezAraruz.DurezLogWriter::WriteStringToDurezLogImpl(System.String)",
