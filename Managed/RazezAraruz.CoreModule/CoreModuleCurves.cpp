@@ -2,6 +2,7 @@
 // the gradient's key values.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Managed/InternalCalls/CurveCalls.h"
 
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -14,58 +15,42 @@ namespace RazezAraruz
 {
 namespace curveslots
 {
-SCRIPTING_INTERNAL_CALL(g_Evaluate, "RazezAraruz.AnimationCurve::Evaluate(System.Single)",
-                        float(AnimationCurve*, float));
+SCRIPTING_INTERNAL_CALL(g_Evaluate, icall::AnimationCurve::Evaluate, float(AnimationCurve*, float));
 } // namespace curveslots
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_CurveCreate, "RazezAraruz.AnimationCurve::Internal_Create(RazezAraruz.Keyframe[])",
-                        void*(scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_CurveDestroy, "RazezAraruz.AnimationCurve::Internal_Destroy(System.IntPtr)",
-                        void(void*));
-SCRIPTING_INTERNAL_CALL(g_CurveAddKey,
-                        "RazezAraruz.AnimationCurve::AddKey_Internal_Injected(RazezAraruz.Keyframe&)",
+SCRIPTING_INTERNAL_CALL(g_CurveCreate, icall::AnimationCurve::Internal_Create, void*(scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_CurveDestroy, icall::AnimationCurve::Internal_Destroy, void(void*));
+SCRIPTING_INTERNAL_CALL(g_CurveAddKey, icall::AnimationCurve::AddKey_Internal_Injected,
                         std::int32_t(AnimationCurve*, Keyframe*));
-SCRIPTING_INTERNAL_CALL(g_CurveLength, "RazezAraruz.AnimationCurve::get_length()",
-                        std::int32_t(AnimationCurve*));
-SCRIPTING_INTERNAL_CALL(g_CurveSetKeys, "RazezAraruz.AnimationCurve::SetKeys(RazezAraruz.Keyframe[])",
+SCRIPTING_INTERNAL_CALL(g_CurveLength, icall::AnimationCurve::get_length, std::int32_t(AnimationCurve*));
+SCRIPTING_INTERNAL_CALL(g_CurveSetKeys, icall::AnimationCurve::SetKeys,
                         void(AnimationCurve*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetKey,
-                        "RazezAraruz.AnimationCurve::GetKey_Injected(System.Int32,RazezAraruz.Keyframe&)",
+SCRIPTING_INTERNAL_CALL(g_CurveGetKey, icall::AnimationCurve::GetKey_Injected,
                         void(AnimationCurve*, std::int32_t, Keyframe*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetKeys, "RazezAraruz.AnimationCurve::GetKeys()",
-                        scripting::Array*(AnimationCurve*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetPreWrapMode, "RazezAraruz.AnimationCurve::get_preWrapMode()",
+SCRIPTING_INTERNAL_CALL(g_CurveGetKeys, icall::AnimationCurve::GetKeys, scripting::Array*(AnimationCurve*));
+SCRIPTING_INTERNAL_CALL(g_CurveGetPreWrapMode, icall::AnimationCurve::get_preWrapMode,
                         std::int32_t(AnimationCurve*));
-SCRIPTING_INTERNAL_CALL(g_CurveSetPreWrapMode,
-                        "RazezAraruz.AnimationCurve::set_preWrapMode(RazezAraruz.WrapMode)",
+SCRIPTING_INTERNAL_CALL(g_CurveSetPreWrapMode, icall::AnimationCurve::set_preWrapMode,
                         void(AnimationCurve*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CurveGetPostWrapMode, "RazezAraruz.AnimationCurve::get_postWrapMode()",
+SCRIPTING_INTERNAL_CALL(g_CurveGetPostWrapMode, icall::AnimationCurve::get_postWrapMode,
                         std::int32_t(AnimationCurve*));
-SCRIPTING_INTERNAL_CALL(g_CurveSetPostWrapMode,
-                        "RazezAraruz.AnimationCurve::set_postWrapMode(RazezAraruz.WrapMode)",
+SCRIPTING_INTERNAL_CALL(g_CurveSetPostWrapMode, icall::AnimationCurve::set_postWrapMode,
                         void(AnimationCurve*, std::int32_t));
 
-SCRIPTING_INTERNAL_CALL(g_GradientInit, "RazezAraruz.Gradient::Init()", void*());
-SCRIPTING_INTERNAL_CALL(g_GradientCleanup, "RazezAraruz.Gradient::Cleanup()", void(Gradient*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetColorKeys, "RazezAraruz.Gradient::get_colorKeys()",
-                        scripting::Array*(Gradient*));
-SCRIPTING_INTERNAL_CALL(g_GradientSetColorKeys,
-                        "RazezAraruz.Gradient::set_colorKeys(RazezAraruz.GradientColorKey[])",
+SCRIPTING_INTERNAL_CALL(g_GradientInit, icall::Gradient::Init, void*());
+SCRIPTING_INTERNAL_CALL(g_GradientCleanup, icall::Gradient::Cleanup, void(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientGetColorKeys, icall::Gradient::get_colorKeys, scripting::Array*(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientSetColorKeys, icall::Gradient::set_colorKeys,
                         void(Gradient*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetAlphaKeys, "RazezAraruz.Gradient::get_alphaKeys()",
-                        scripting::Array*(Gradient*));
-SCRIPTING_INTERNAL_CALL(g_GradientSetAlphaKeys,
-                        "RazezAraruz.Gradient::set_alphaKeys(RazezAraruz.GradientAlphaKey[])",
+SCRIPTING_INTERNAL_CALL(g_GradientGetAlphaKeys, icall::Gradient::get_alphaKeys, scripting::Array*(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientSetAlphaKeys, icall::Gradient::set_alphaKeys,
                         void(Gradient*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetMode, "RazezAraruz.Gradient::get_mode()", std::int32_t(Gradient*));
-SCRIPTING_INTERNAL_CALL(g_GradientSetMode, "RazezAraruz.Gradient::set_mode(RazezAraruz.GradientMode)",
-                        void(Gradient*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(
-    g_GradientSetKeys,
-    "RazezAraruz.Gradient::SetKeys(RazezAraruz.GradientColorKey[],RazezAraruz.GradientAlphaKey[])",
-    void(Gradient*, scripting::Array*, scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_GradientGetMode, icall::Gradient::get_mode, std::int32_t(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientSetMode, icall::Gradient::set_mode, void(Gradient*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GradientSetKeys, icall::Gradient::SetKeys,
+                        void(Gradient*, scripting::Array*, scripting::Array*));
 } // namespace
 
 void GradientColorKey::Construct(Color col, float keyTime)
