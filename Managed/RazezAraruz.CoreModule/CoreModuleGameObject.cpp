@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Managed/InternalCalls/GameObjectCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "ScriptingRuntime/Classes.h"
@@ -17,11 +18,9 @@ namespace RazezAraruz
 {
 namespace detail
 {
-SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponentFastPath,
-                        "RazezAraruz.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
+SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponentFastPath, icall::GameObject::GetComponentFastPath,
                         void(GameObject*, scripting::SystemType*, void*));
-SCRIPTING_INTERNAL_CALL(g_ComponentGetComponentFastPath,
-                        "RazezAraruz.Component::GetComponentFastPath(System.Type,System.IntPtr)",
+SCRIPTING_INTERNAL_CALL(g_ComponentGetComponentFastPath, icall::Component::GetComponentFastPath,
                         void(Component*, scripting::SystemType*, void*));
 } // namespace detail
 
@@ -32,63 +31,41 @@ using scripting::String;
 using scripting::SystemType;
 
 // ---- GameObject ----
-SCRIPTING_INTERNAL_CALL(g_CreatePrimitive,
-                        "RazezAraruz.GameObject::CreatePrimitive(RazezAraruz.PrimitiveType)",
-                        GameObject*(PrimitiveType));
-SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponent, "RazezAraruz.GameObject::GetComponent(System.Type)",
+SCRIPTING_INTERNAL_CALL(g_CreatePrimitive, icall::GameObject::CreatePrimitive, GameObject*(PrimitiveType));
+SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponent, icall::GameObject::GetComponent,
                         Component*(GameObject*, SystemType*));
-SCRIPTING_INTERNAL_CALL(g_GetComponentInChildren,
-                        "RazezAraruz.GameObject::GetComponentInChildren(System.Type,System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_GetComponentInChildren, icall::GameObject::GetComponentInChildren,
                         Component*(GameObject*, SystemType*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetComponentInParent, "RazezAraruz.GameObject::GetComponentInParent(System.Type)",
+SCRIPTING_INTERNAL_CALL(g_GetComponentInParent, icall::GameObject::GetComponentInParent,
                         Component*(GameObject*, SystemType*));
-SCRIPTING_INTERNAL_CALL(
-    g_GetComponentsInternal,
-    "RazezAraruz.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,"
-    "System.Boolean,System.Boolean,System.Object)",
-    Array*(GameObject*, SystemType*, bool, bool, bool, bool, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_AddComponentWithType,
-                        "RazezAraruz.GameObject::Internal_AddComponentWithType(System.Type)",
+SCRIPTING_INTERNAL_CALL(g_GetComponentsInternal, icall::GameObject::GetComponentsInternal,
+                        Array*(GameObject*, SystemType*, bool, bool, bool, bool, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_AddComponentWithType, icall::GameObject::Internal_AddComponentWithType,
                         Component*(GameObject*, SystemType*));
-SCRIPTING_INTERNAL_CALL(g_GameObjectGetTransform, "RazezAraruz.GameObject::get_transform()",
-                        Transform*(GameObject*));
-SCRIPTING_INTERNAL_CALL(g_GetLayer, "RazezAraruz.GameObject::get_layer()", std::int32_t(GameObject*));
-SCRIPTING_INTERNAL_CALL(g_SetLayer, "RazezAraruz.GameObject::set_layer(System.Int32)",
-                        void(GameObject*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetActive, "RazezAraruz.GameObject::SetActive(System.Boolean)",
-                        void(GameObject*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetActiveSelf, "RazezAraruz.GameObject::get_activeSelf()", bool(GameObject*));
-SCRIPTING_INTERNAL_CALL(g_GetActiveInHierarchy, "RazezAraruz.GameObject::get_activeInHierarchy()",
-                        bool(GameObject*));
-SCRIPTING_INTERNAL_CALL(g_GetTag, "RazezAraruz.GameObject::get_tag()", String*(GameObject*));
-SCRIPTING_INTERNAL_CALL(g_SetTag, "RazezAraruz.GameObject::set_tag(System.String)",
+SCRIPTING_INTERNAL_CALL(g_GameObjectGetTransform, icall::GameObject::get_transform, Transform*(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_GetLayer, icall::GameObject::get_layer, std::int32_t(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_SetLayer, icall::GameObject::set_layer, void(GameObject*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetActive, icall::GameObject::SetActive, void(GameObject*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetActiveSelf, icall::GameObject::get_activeSelf, bool(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_GetActiveInHierarchy, icall::GameObject::get_activeInHierarchy, bool(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_GetTag, icall::GameObject::get_tag, String*(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_SetTag, icall::GameObject::set_tag, void(GameObject*, String*));
+SCRIPTING_INTERNAL_CALL(g_CompareTag, icall::GameObject::CompareTag, bool(GameObject*, String*));
+SCRIPTING_INTERNAL_CALL(g_SendMessage, icall::GameObject::SendMessage,
+                        void(GameObject*, String*, scripting::Object*, SendMessageOptions));
+SCRIPTING_INTERNAL_CALL(g_InternalCreateGameObject, icall::GameObject::Internal_CreateGameObject,
                         void(GameObject*, String*));
-SCRIPTING_INTERNAL_CALL(g_CompareTag, "RazezAraruz.GameObject::CompareTag(System.String)",
-                        bool(GameObject*, String*));
-SCRIPTING_INTERNAL_CALL(
-    g_SendMessage,
-    "RazezAraruz.GameObject::SendMessage(System.String,System.Object,RazezAraruz.SendMessageOptions)",
-    void(GameObject*, String*, scripting::Object*, SendMessageOptions));
-SCRIPTING_INTERNAL_CALL(
-    g_InternalCreateGameObject,
-    "RazezAraruz.GameObject::Internal_CreateGameObject(RazezAraruz.GameObject,System.String)",
-    void(GameObject*, String*));
 
 // ---- Component ----
-SCRIPTING_INTERNAL_CALL(g_ComponentGetTransform, "RazezAraruz.Component::get_transform()",
-                        Transform*(Component*));
-SCRIPTING_INTERNAL_CALL(g_ComponentGetGameObject, "RazezAraruz.Component::get_gameObject()",
-                        GameObject*(Component*));
-SCRIPTING_INTERNAL_CALL(g_GetComponentsForListInternal,
-                        "RazezAraruz.Component::GetComponentsForListInternal(System.Type,System.Object)",
+SCRIPTING_INTERNAL_CALL(g_ComponentGetTransform, icall::Component::get_transform, Transform*(Component*));
+SCRIPTING_INTERNAL_CALL(g_ComponentGetGameObject, icall::Component::get_gameObject, GameObject*(Component*));
+SCRIPTING_INTERNAL_CALL(g_GetComponentsForListInternal, icall::Component::GetComponentsForListInternal,
                         void(Component*, SystemType*, scripting::Object*));
 
 // ---- Behaviour ----
-SCRIPTING_INTERNAL_CALL(g_GetEnabled, "RazezAraruz.Behaviour::get_enabled()", bool(Behaviour*));
-SCRIPTING_INTERNAL_CALL(g_SetEnabled, "RazezAraruz.Behaviour::set_enabled(System.Boolean)",
-                        void(Behaviour*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetIsActiveAndEnabled, "RazezAraruz.Behaviour::get_isActiveAndEnabled()",
-                        bool(Behaviour*));
+SCRIPTING_INTERNAL_CALL(g_GetEnabled, icall::Behaviour::get_enabled, bool(Behaviour*));
+SCRIPTING_INTERNAL_CALL(g_SetEnabled, icall::Behaviour::set_enabled, void(Behaviour*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetIsActiveAndEnabled, icall::Behaviour::get_isActiveAndEnabled, bool(Behaviour*));
 
 GameObject& OwnerOf(Component* component)
 {
