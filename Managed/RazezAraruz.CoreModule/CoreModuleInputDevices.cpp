@@ -2,6 +2,7 @@
 // their internal calls.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
+#include "Managed/InternalCalls/InputDeviceCalls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "ScriptingRuntime/Finalizers.h"
@@ -17,36 +18,29 @@ namespace
 {
 using Arguments = TouchScreenKeyboard_InternalConstructorHelperArguments;
 
-SCRIPTING_INTERNAL_CALL(
-    g_KeyboardConstruct,
-    "RazezAraruz.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper(RazezAraruz."
-    "TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,System.String)",
-    void*(Arguments*, scripting::String*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardDestroy, "RazezAraruz.TouchScreenKeyboard::Internal_Destroy(System.IntPtr)",
-                        void(void*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetText, "RazezAraruz.TouchScreenKeyboard::get_text()",
+SCRIPTING_INTERNAL_CALL(g_KeyboardConstruct,
+                        icall::TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper,
+                        void*(Arguments*, scripting::String*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_KeyboardDestroy, icall::TouchScreenKeyboard::Internal_Destroy, void(void*));
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetText, icall::TouchScreenKeyboard::get_text,
                         scripting::String*(TouchScreenKeyboard*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetText, "RazezAraruz.TouchScreenKeyboard::set_text(System.String)",
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetText, icall::TouchScreenKeyboard::set_text,
                         void(TouchScreenKeyboard*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetActive, "RazezAraruz.TouchScreenKeyboard::get_active()",
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetActive, icall::TouchScreenKeyboard::get_active,
                         bool(TouchScreenKeyboard*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetActive, "RazezAraruz.TouchScreenKeyboard::set_active(System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetActive, icall::TouchScreenKeyboard::set_active,
                         void(TouchScreenKeyboard*, bool));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetStatus, "RazezAraruz.TouchScreenKeyboard::get_status()",
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetStatus, icall::TouchScreenKeyboard::get_status,
                         std::int32_t(TouchScreenKeyboard*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetCharacterLimit,
-                        "RazezAraruz.TouchScreenKeyboard::set_characterLimit(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetCharacterLimit, icall::TouchScreenKeyboard::set_characterLimit,
                         void(TouchScreenKeyboard*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetSelection,
-                        "RazezAraruz.TouchScreenKeyboard::GetSelection(System.Int32&,System.Int32&)",
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetSelection, icall::TouchScreenKeyboard::GetSelection,
                         void(std::int32_t*, std::int32_t*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetSelection,
-                        "RazezAraruz.TouchScreenKeyboard::SetSelection(System.Int32,System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetSelection, icall::TouchScreenKeyboard::SetSelection,
                         void(std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(
-    g_SetHasDeviceDiscoveredCallback,
-    "RazezAraruzInternal.Input.NativeInputSystem::set_hasDeviceDiscoveredCallback(System.Boolean)",
-    void(bool));
+SCRIPTING_INTERNAL_CALL(g_SetHasDeviceDiscoveredCallback,
+                        icall::Internal::Input::NativeInputSystem::set_hasDeviceDiscoveredCallback,
+                        void(bool));
 } // namespace
 
 struct KeyboardStatics
@@ -190,10 +184,11 @@ SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKey
                                                            scripting::kFieldPrivate);
     builder.Field<&TouchScreenKeyboard::m_CanSetSelection>("<canSetSelection>k__BackingField",
                                                            scripting::kFieldPrivate);
-    scripting::StaticField<&RazezAraruz::KeyboardStatics::s_HideInput>(builder, "s_HideInput", scripting::kFieldPrivate);
+    scripting::StaticField<&RazezAraruz::KeyboardStatics::s_HideInput>(builder, "s_HideInput",
+                                                                       scripting::kFieldPrivate);
     builder.Method<&TouchScreenKeyboard::Destroy>("Destroy", scripting::kMethodPrivate);
-    builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool, bool, bool,
-                                                        scripting::String*, std::int32_t)>(
+    builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool, bool,
+                                                        bool, scripting::String*, std::int32_t)>(
         &TouchScreenKeyboard::Open)>("Open");
     builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool, bool)>(
         &TouchScreenKeyboard::Open)>("Open");
