@@ -1,6 +1,7 @@
 // RazezAraruz.Time and RazezAraruz.Input as thin callers of their internal calls.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Managed/InternalCalls/InputCalls.h"
 
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
@@ -24,61 +25,37 @@ SCRIPTING_INTERNAL_CALL(g_FrameCount, "RazezAraruz.Time::get_frameCount()", std:
 SCRIPTING_INTERNAL_CALL(g_RenderedFrameCount, "RazezAraruz.Time::get_renderedFrameCount()", std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_RealtimeSinceStartup, "RazezAraruz.Time::get_realtimeSinceStartup()", float());
 
-SCRIPTING_INTERNAL_CALL(g_GetKeyInt, "RazezAraruz.Input::GetKeyInt(RazezAraruz.KeyCode)", bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetKeyDownInt, "RazezAraruz.Input::GetKeyDownInt(RazezAraruz.KeyCode)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetKeyUpInt, "RazezAraruz.Input::GetKeyUpInt(RazezAraruz.KeyCode)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMouseButton, "RazezAraruz.Input::GetMouseButton(System.Int32)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMouseButtonDown, "RazezAraruz.Input::GetMouseButtonDown(System.Int32)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMouseButtonUp, "RazezAraruz.Input::GetMouseButtonUp(System.Int32)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetAxis, "RazezAraruz.Input::GetAxis(System.String)", float(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetAxisRaw, "RazezAraruz.Input::GetAxisRaw(System.String)",
-                        float(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetButton, "RazezAraruz.Input::GetButton(System.String)", bool(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetButtonDown, "RazezAraruz.Input::GetButtonDown(System.String)",
-                        bool(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetButtonUp, "RazezAraruz.Input::GetButtonUp(System.String)",
-                        bool(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetJoystickNames, "RazezAraruz.Input::GetJoystickNames()", scripting::Array*());
-SCRIPTING_INTERNAL_CALL(g_GetMousePosition,
-                        "RazezAraruz.Input::INTERNAL_get_mousePosition(RazezAraruz.Vector3&)",
-                        void(Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetMouseScrollDelta,
-                        "RazezAraruz.Input::INTERNAL_get_mouseScrollDelta(RazezAraruz.Vector2&)",
-                        void(Vector2*));
-SCRIPTING_INTERNAL_CALL(g_GetMousePresent, "RazezAraruz.Input::get_mousePresent()", bool());
-SCRIPTING_INTERNAL_CALL(g_GetSimulateMouseWithTouches, "RazezAraruz.Input::get_simulateMouseWithTouches()",
-                        bool());
-SCRIPTING_INTERNAL_CALL(g_SetSimulateMouseWithTouches,
-                        "RazezAraruz.Input::set_simulateMouseWithTouches(System.Boolean)", void(bool));
-SCRIPTING_INTERNAL_CALL(g_GetAcceleration,
-                        "RazezAraruz.Input::INTERNAL_get_acceleration(RazezAraruz.Vector3&)", void(Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetTouch,
-                        "RazezAraruz.Input::INTERNAL_CALL_GetTouch(System.Int32,RazezAraruz.Touch&)",
-                        void(std::int32_t, Touch*));
-SCRIPTING_INTERNAL_CALL(g_GetTouchCount, "RazezAraruz.Input::get_touchCount()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_GetTouchPressureSupported, "RazezAraruz.Input::get_touchPressureSupported()",
-                        bool());
-SCRIPTING_INTERNAL_CALL(g_GetTouchSupported, "RazezAraruz.Input::get_touchSupported()", bool());
-SCRIPTING_INTERNAL_CALL(g_GetMultiTouchEnabled, "RazezAraruz.Input::get_multiTouchEnabled()", bool());
-SCRIPTING_INTERNAL_CALL(g_SetMultiTouchEnabled, "RazezAraruz.Input::set_multiTouchEnabled(System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_GetKeyInt, icall::Input::GetKeyInt, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetKeyDownInt, icall::Input::GetKeyDownInt, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetKeyUpInt, icall::Input::GetKeyUpInt, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetMouseButton, icall::Input::GetMouseButton, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetMouseButtonDown, icall::Input::GetMouseButtonDown, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetMouseButtonUp, icall::Input::GetMouseButtonUp, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetAxis, icall::Input::GetAxis, float(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetAxisRaw, icall::Input::GetAxisRaw, float(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetButton, icall::Input::GetButton, bool(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetButtonDown, icall::Input::GetButtonDown, bool(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetButtonUp, icall::Input::GetButtonUp, bool(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetJoystickNames, icall::Input::GetJoystickNames, scripting::Array*());
+SCRIPTING_INTERNAL_CALL(g_GetMousePosition, icall::Input::INTERNAL_get_mousePosition, void(Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GetMouseScrollDelta, icall::Input::INTERNAL_get_mouseScrollDelta, void(Vector2*));
+SCRIPTING_INTERNAL_CALL(g_GetMousePresent, icall::Input::get_mousePresent, bool());
+SCRIPTING_INTERNAL_CALL(g_GetSimulateMouseWithTouches, icall::Input::get_simulateMouseWithTouches, bool());
+SCRIPTING_INTERNAL_CALL(g_SetSimulateMouseWithTouches, icall::Input::set_simulateMouseWithTouches,
                         void(bool));
-SCRIPTING_INTERNAL_CALL(g_GetIMECompositionMode, "RazezAraruz.Input::get_imeCompositionMode()",
-                        std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SetIMECompositionMode,
-                        "RazezAraruz.Input::set_imeCompositionMode(RazezAraruz.IMECompositionMode)",
-                        void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetCompositionString, "RazezAraruz.Input::get_compositionString()",
-                        scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_GetCompositionCursorPos,
-                        "RazezAraruz.Input::INTERNAL_get_compositionCursorPos(RazezAraruz.Vector2&)",
+SCRIPTING_INTERNAL_CALL(g_GetAcceleration, icall::Input::INTERNAL_get_acceleration, void(Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GetTouch, icall::Input::INTERNAL_CALL_GetTouch, void(std::int32_t, Touch*));
+SCRIPTING_INTERNAL_CALL(g_GetTouchCount, icall::Input::get_touchCount, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_GetTouchPressureSupported, icall::Input::get_touchPressureSupported, bool());
+SCRIPTING_INTERNAL_CALL(g_GetTouchSupported, icall::Input::get_touchSupported, bool());
+SCRIPTING_INTERNAL_CALL(g_GetMultiTouchEnabled, icall::Input::get_multiTouchEnabled, bool());
+SCRIPTING_INTERNAL_CALL(g_SetMultiTouchEnabled, icall::Input::set_multiTouchEnabled, void(bool));
+SCRIPTING_INTERNAL_CALL(g_GetIMECompositionMode, icall::Input::get_imeCompositionMode, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SetIMECompositionMode, icall::Input::set_imeCompositionMode, void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetCompositionString, icall::Input::get_compositionString, scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_GetCompositionCursorPos, icall::Input::INTERNAL_get_compositionCursorPos,
                         void(Vector2*));
-SCRIPTING_INTERNAL_CALL(g_SetCompositionCursorPos,
-                        "RazezAraruz.Input::INTERNAL_set_compositionCursorPos(RazezAraruz.Vector2&)",
+SCRIPTING_INTERNAL_CALL(g_SetCompositionCursorPos, icall::Input::INTERNAL_set_compositionCursorPos,
                         void(Vector2*));
 } // namespace
 
