@@ -4,6 +4,7 @@
 // internal calls, resolved by their signature texts on the first call.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/InternalCalls/MathCalls.h"
 
 #include <cmath>
 #include <limits>
@@ -15,91 +16,49 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(
-    g_DecomposeProjection,
-    "RazezAraruz.Matrix4x4::DecomposeProjection_Injected(RazezAraruz.Matrix4x4&,RazezAraruz.FrustumPlanes&)",
-    void(const Matrix4x4*, FrustumPlanes*));
-SCRIPTING_INTERNAL_CALL(g_TRS,
-                        "RazezAraruz.Matrix4x4::TRS_Injected(RazezAraruz.Vector3&,RazezAraruz.Quaternion&,"
-                        "RazezAraruz.Vector3&,RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_DecomposeProjection, icall::Matrix4x4::DecomposeProjection_Injected,
+                        void(const Matrix4x4*, FrustumPlanes*));
+SCRIPTING_INTERNAL_CALL(g_TRS, icall::Matrix4x4::TRS_Injected,
                         void(const Vector3*, const Quaternion*, const Vector3*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(
-    g_MatrixInverse, "RazezAraruz.Matrix4x4::Inverse_Injected(RazezAraruz.Matrix4x4&,RazezAraruz.Matrix4x4&)",
-    void(const Matrix4x4*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Ortho,
-                        "RazezAraruz.Matrix4x4::Ortho_Injected(System.Single,System.Single,System.Single,"
-                        "System.Single,System.Single,System.Single,RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_MatrixInverse, icall::Matrix4x4::Inverse_Injected,
+                        void(const Matrix4x4*, Matrix4x4*));
+SCRIPTING_INTERNAL_CALL(g_Ortho, icall::Matrix4x4::Ortho_Injected,
                         void(float, float, float, float, float, float, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Perspective,
-                        "RazezAraruz.Matrix4x4::Perspective_Injected(System.Single,System.Single,System."
-                        "Single,System.Single,RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_Perspective, icall::Matrix4x4::Perspective_Injected,
                         void(float, float, float, float, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Frustum,
-                        "RazezAraruz.Matrix4x4::Frustum_Injected(System.Single,System.Single,System.Single,"
-                        "System.Single,System.Single,System.Single,RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_Frustum, icall::Matrix4x4::Frustum_Injected,
                         void(float, float, float, float, float, float, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Vector3Slerp,
-                        "RazezAraruz.Vector3::Slerp_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&,"
-                        "System.Single,RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_Vector3Slerp, icall::Vector3::Slerp_Injected,
                         void(const Vector3*, const Vector3*, float, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_OrthoNormalize2,
-                        "RazezAraruz.Vector3::OrthoNormalize2(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-                        void(Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_FromToRotation,
-                        "RazezAraruz.Quaternion::FromToRotation_Injected(RazezAraruz.Vector3&,RazezAraruz."
-                        "Vector3&,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_OrthoNormalize2, icall::Vector3::OrthoNormalize2, void(Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_FromToRotation, icall::Quaternion::FromToRotation_Injected,
                         void(const Vector3*, const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(
-    g_QuaternionInverse,
-    "RazezAraruz.Quaternion::Inverse_Injected(RazezAraruz.Quaternion&,RazezAraruz.Quaternion&)",
-    void(const Quaternion*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_QuaternionSlerp,
-                        "RazezAraruz.Quaternion::Slerp_Injected(RazezAraruz.Quaternion&,RazezAraruz."
-                        "Quaternion&,System.Single,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_QuaternionInverse, icall::Quaternion::Inverse_Injected,
+                        void(const Quaternion*, Quaternion*));
+SCRIPTING_INTERNAL_CALL(g_QuaternionSlerp, icall::Quaternion::Slerp_Injected,
                         void(const Quaternion*, const Quaternion*, float, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_QuaternionSlerpUnclamped,
-                        "RazezAraruz.Quaternion::SlerpUnclamped_Injected(RazezAraruz.Quaternion&,RazezAraruz."
-                        "Quaternion&,System.Single,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_QuaternionSlerpUnclamped, icall::Quaternion::SlerpUnclamped_Injected,
                         void(const Quaternion*, const Quaternion*, float, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_QuaternionLerp,
-                        "RazezAraruz.Quaternion::Lerp_Injected(RazezAraruz.Quaternion&,RazezAraruz."
-                        "Quaternion&,System.Single,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_QuaternionLerp, icall::Quaternion::Lerp_Injected,
                         void(const Quaternion*, const Quaternion*, float, Quaternion*));
-SCRIPTING_INTERNAL_CALL(
-    g_FromEulerRad,
-    "RazezAraruz.Quaternion::Internal_FromEulerRad_Injected(RazezAraruz.Vector3&,RazezAraruz.Quaternion&)",
-    void(const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(
-    g_ToEulerRad,
-    "RazezAraruz.Quaternion::Internal_ToEulerRad_Injected(RazezAraruz.Quaternion&,RazezAraruz.Vector3&)",
-    void(const Quaternion*, Vector3*));
-SCRIPTING_INTERNAL_CALL(
-    g_AngleAxis,
-    "RazezAraruz.Quaternion::AngleAxis_Injected(System.Single,RazezAraruz.Vector3&,RazezAraruz.Quaternion&)",
-    void(float, const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_LookRotation,
-                        "RazezAraruz.Quaternion::LookRotation_Injected(RazezAraruz.Vector3&,RazezAraruz."
-                        "Vector3&,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_FromEulerRad, icall::Quaternion::Internal_FromEulerRad_Injected,
+                        void(const Vector3*, Quaternion*));
+SCRIPTING_INTERNAL_CALL(g_ToEulerRad, icall::Quaternion::Internal_ToEulerRad_Injected,
+                        void(const Quaternion*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_AngleAxis, icall::Quaternion::AngleAxis_Injected,
+                        void(float, const Vector3*, Quaternion*));
+SCRIPTING_INTERNAL_CALL(g_LookRotation, icall::Quaternion::LookRotation_Injected,
                         void(const Vector3*, const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_ClosestPowerOfTwo, "RazezAraruz.Mathf::ClosestPowerOfTwo(System.Int32)",
-                        std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_NextPowerOfTwo, "RazezAraruz.Mathf::NextPowerOfTwo(System.Int32)",
-                        std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GammaToLinearSpace, "RazezAraruz.Mathf::GammaToLinearSpace(System.Single)",
-                        float(float));
-SCRIPTING_INTERNAL_CALL(g_PerlinNoise, "RazezAraruz.Mathf::PerlinNoise(System.Single,System.Single)",
-                        float(float, float));
-SCRIPTING_INTERNAL_CALL(g_RandomValue, "RazezAraruz.Random::get_value()", float());
-SCRIPTING_INTERNAL_CALL(g_RandomRange, "RazezAraruz.Random::Range(System.Single,System.Single)",
-                        float(float, float));
-SCRIPTING_INTERNAL_CALL(g_RandomRangeInt, "RazezAraruz.Random::RandomRangeInt(System.Int32,System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_ClosestPowerOfTwo, icall::Mathf::ClosestPowerOfTwo, std::int32_t(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_NextPowerOfTwo, icall::Mathf::NextPowerOfTwo, std::int32_t(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GammaToLinearSpace, icall::Mathf::GammaToLinearSpace, float(float));
+SCRIPTING_INTERNAL_CALL(g_PerlinNoise, icall::Mathf::PerlinNoise, float(float, float));
+SCRIPTING_INTERNAL_CALL(g_RandomValue, icall::Random::get_value, float());
+SCRIPTING_INTERNAL_CALL(g_RandomRange, icall::Random::Range, float(float, float));
+SCRIPTING_INTERNAL_CALL(g_RandomRangeInt, icall::Random::RandomRangeInt,
                         std::int32_t(std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_InsideUnitSphere,
-                        "RazezAraruz.Random::get_insideUnitSphere_Injected(RazezAraruz.Vector3&)",
-                        void(Vector3*));
-SCRIPTING_INTERNAL_CALL(g_RandomRotation,
-                        "RazezAraruz.Random::get_rotation_Injected(RazezAraruz.Quaternion&)",
-                        void(Quaternion*));
+SCRIPTING_INTERNAL_CALL(g_InsideUnitSphere, icall::Random::get_insideUnitSphere_Injected, void(Vector3*));
+SCRIPTING_INTERNAL_CALL(g_RandomRotation, icall::Random::get_rotation_Injected, void(Quaternion*));
 } // namespace
 
 namespace math
