@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Managed/InternalCalls/MonoBehaviourCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -27,47 +28,32 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_CancelInvokeAll,
-                        "RazezAraruz.MonoBehaviour::Internal_CancelInvokeAll(RazezAraruz.MonoBehaviour)",
+SCRIPTING_INTERNAL_CALL(g_CancelInvokeAll, icall::MonoBehaviour::Internal_CancelInvokeAll,
                         void(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_IsInvokingAll,
-                        "RazezAraruz.MonoBehaviour::Internal_IsInvokingAll(RazezAraruz.MonoBehaviour)",
-                        bool(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_InvokeDelayed,
-                        "RazezAraruz.MonoBehaviour::InvokeDelayed(RazezAraruz.MonoBehaviour,System.String,"
-                        "System.Single,System.Single)",
+SCRIPTING_INTERNAL_CALL(g_IsInvokingAll, icall::MonoBehaviour::Internal_IsInvokingAll, bool(MonoBehaviour*));
+SCRIPTING_INTERNAL_CALL(g_InvokeDelayed, icall::MonoBehaviour::InvokeDelayed,
                         void(MonoBehaviour*, scripting::String*, float, float));
-SCRIPTING_INTERNAL_CALL(g_CancelInvoke,
-                        "RazezAraruz.MonoBehaviour::CancelInvoke(RazezAraruz.MonoBehaviour,System.String)",
+SCRIPTING_INTERNAL_CALL(g_CancelInvoke, icall::MonoBehaviour::CancelInvoke,
                         void(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_IsInvoking,
-                        "RazezAraruz.MonoBehaviour::IsInvoking(RazezAraruz.MonoBehaviour,System.String)",
+SCRIPTING_INTERNAL_CALL(g_IsInvoking, icall::MonoBehaviour::IsInvoking,
                         bool(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_IsObjectMonoBehaviour,
-                        "RazezAraruz.MonoBehaviour::IsObjectMonoBehaviour(RazezAraruz.Object)",
-                        bool(Object*));
-SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged,
-                        "RazezAraruz.MonoBehaviour::StartCoroutineManaged(System.String,System.Object)",
+SCRIPTING_INTERNAL_CALL(g_IsObjectMonoBehaviour, icall::MonoBehaviour::IsObjectMonoBehaviour, bool(Object*));
+SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged, icall::MonoBehaviour::StartCoroutineManaged,
                         Coroutine*(MonoBehaviour*, scripting::String*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2,
-                        "RazezAraruz.MonoBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)",
+SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2, icall::MonoBehaviour::StartCoroutineManaged2,
                         Coroutine*(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged,
-                        "RazezAraruz.MonoBehaviour::StopCoroutineManaged(RazezAraruz.Coroutine)",
+SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged, icall::MonoBehaviour::StopCoroutineManaged,
                         void(MonoBehaviour*, Coroutine*));
-SCRIPTING_INTERNAL_CALL(
-    g_StopCoroutineFromEnumeratorManaged,
-    "RazezAraruz.MonoBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)",
-    void(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StopCoroutine, "RazezAraruz.MonoBehaviour::StopCoroutine(System.String)",
+SCRIPTING_INTERNAL_CALL(g_StopCoroutineFromEnumeratorManaged,
+                        icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
+                        void(MonoBehaviour*, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_StopCoroutine, icall::MonoBehaviour::StopCoroutine,
                         void(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_StopAllCoroutines, "RazezAraruz.MonoBehaviour::StopAllCoroutines()",
-                        void(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_GetUseGUILayout, "RazezAraruz.MonoBehaviour::get_useGUILayout()",
-                        bool(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_SetUseGUILayout, "RazezAraruz.MonoBehaviour::set_useGUILayout(System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_StopAllCoroutines, icall::MonoBehaviour::StopAllCoroutines, void(MonoBehaviour*));
+SCRIPTING_INTERNAL_CALL(g_GetUseGUILayout, icall::MonoBehaviour::get_useGUILayout, bool(MonoBehaviour*));
+SCRIPTING_INTERNAL_CALL(g_SetUseGUILayout, icall::MonoBehaviour::set_useGUILayout,
                         void(MonoBehaviour*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetScriptClassName, "RazezAraruz.MonoBehaviour::GetScriptClassName()",
+SCRIPTING_INTERNAL_CALL(g_GetScriptClassName, icall::MonoBehaviour::GetScriptClassName,
                         scripting::String*(MonoBehaviour*));
 SCRIPTING_INTERNAL_CALL(g_CreateScriptableObject,
                         "RazezAraruz.ScriptableObject::CreateScriptableObject(RazezAraruz.ScriptableObject)",
