@@ -3,6 +3,7 @@
 // of their internal calls; the receiver checks of those are the native side's.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/InternalCalls/ObjectCalls.h"
 
 #include <cstdint>
 #include <cstring>
@@ -25,38 +26,25 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Destroy, "RazezAraruz.Object::Destroy(RazezAraruz.Object,System.Single)",
-                        void(Object*, float));
-SCRIPTING_INTERNAL_CALL(g_DestroyImmediate,
-                        "RazezAraruz.Object::DestroyImmediate(RazezAraruz.Object,System.Boolean)",
-                        void(Object*, bool));
-SCRIPTING_INTERNAL_CALL(g_FindObjectsOfType, "RazezAraruz.Object::FindObjectsOfType(System.Type)",
+SCRIPTING_INTERNAL_CALL(g_Destroy, icall::Object::Destroy, void(Object*, float));
+SCRIPTING_INTERNAL_CALL(g_DestroyImmediate, icall::Object::DestroyImmediate, void(Object*, bool));
+SCRIPTING_INTERNAL_CALL(g_FindObjectsOfType, icall::Object::FindObjectsOfType,
                         scripting::Array*(scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_DontDestroyOnLoad, "RazezAraruz.Object::DontDestroyOnLoad(RazezAraruz.Object)",
-                        void(Object*));
-SCRIPTING_INTERNAL_CALL(g_GetHideFlags, "RazezAraruz.Object::get_hideFlags()", HideFlags(Object*));
-SCRIPTING_INTERNAL_CALL(g_SetHideFlags, "RazezAraruz.Object::set_hideFlags(RazezAraruz.HideFlags)",
-                        void(Object*, HideFlags));
-SCRIPTING_INTERNAL_CALL(g_GetOffsetOfInstanceID,
-                        "RazezAraruz.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_CloneSingle, "RazezAraruz.Object::Internal_CloneSingle(RazezAraruz.Object)",
-                        Object*(Object*));
-SCRIPTING_INTERNAL_CALL(g_CloneSingleWithParent,
-                        "RazezAraruz.Object::Internal_CloneSingleWithParent(RazezAraruz.Object,RazezAraruz."
-                        "Transform,System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_DontDestroyOnLoad, icall::Object::DontDestroyOnLoad, void(Object*));
+SCRIPTING_INTERNAL_CALL(g_GetHideFlags, icall::Object::get_hideFlags, HideFlags(Object*));
+SCRIPTING_INTERNAL_CALL(g_SetHideFlags, icall::Object::set_hideFlags, void(Object*, HideFlags));
+SCRIPTING_INTERNAL_CALL(g_GetOffsetOfInstanceID, icall::Object::GetOffsetOfInstanceIDInCPlusPlusObject,
+                        std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_CloneSingle, icall::Object::Internal_CloneSingle, Object*(Object*));
+SCRIPTING_INTERNAL_CALL(g_CloneSingleWithParent, icall::Object::Internal_CloneSingleWithParent,
                         Object*(Object*, Transform*, bool));
-SCRIPTING_INTERNAL_CALL(g_InstantiateSingle,
-                        "RazezAraruz.Object::Internal_InstantiateSingle_Injected(RazezAraruz.Object,"
-                        "RazezAraruz.Vector3&,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_InstantiateSingle, icall::Object::Internal_InstantiateSingle_Injected,
                         Object*(Object*, Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_ToString, "RazezAraruz.Object::ToString(RazezAraruz.Object)",
-                        scripting::String*(Object*));
-SCRIPTING_INTERNAL_CALL(g_GetName, "RazezAraruz.Object::GetName(RazezAraruz.Object)",
-                        scripting::String*(Object*));
-SCRIPTING_INTERNAL_CALL(g_SetName, "RazezAraruz.Object::SetName(RazezAraruz.Object,System.String)",
-                        void(Object*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_FindObjectFromInstanceID,
-                        "RazezAraruz.Object::FindObjectFromInstanceID(System.Int32)", Object*(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_ToString, icall::Object::ToString, scripting::String*(Object*));
+SCRIPTING_INTERNAL_CALL(g_GetName, icall::Object::GetName, scripting::String*(Object*));
+SCRIPTING_INTERNAL_CALL(g_SetName, icall::Object::SetName, void(Object*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_FindObjectFromInstanceID, icall::Object::FindObjectFromInstanceID,
+                        Object*(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_ResizeList,
                         "RazezAraruz.NoAllocHelpers::Internal_ResizeList(System.Object,System.Int32)",
                         void(scripting::Object*, std::int32_t));
