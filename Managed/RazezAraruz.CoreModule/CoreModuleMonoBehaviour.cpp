@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Managed/InternalCalls/MonoBehaviourCalls.h"
+#include "Managed/InternalCalls/ResourcesCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -55,11 +56,10 @@ SCRIPTING_INTERNAL_CALL(g_SetUseGUILayout, icall::MonoBehaviour::set_useGUILayou
                         void(MonoBehaviour*, bool));
 SCRIPTING_INTERNAL_CALL(g_GetScriptClassName, icall::MonoBehaviour::GetScriptClassName,
                         scripting::String*(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_CreateScriptableObject,
-                        "RazezAraruz.ScriptableObject::CreateScriptableObject(RazezAraruz.ScriptableObject)",
+SCRIPTING_INTERNAL_CALL(g_CreateScriptableObject, icall::ScriptableObject::CreateScriptableObject,
                         void(ScriptableObject*));
 SCRIPTING_INTERNAL_CALL(g_CreateScriptableObjectInstanceFromType,
-                        "RazezAraruz.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)",
+                        icall::ScriptableObject::CreateScriptableObjectInstanceFromType,
                         Object*(scripting::SystemType*));
 
 constexpr const char* kRepeatRateMessage = "Invoke repeat rate has to be larger than 0.00001F)";

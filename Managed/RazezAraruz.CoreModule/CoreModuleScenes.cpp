@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Managed/InternalCalls/ResourcesCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "ScriptingRuntime/Classes.h"
@@ -54,14 +55,12 @@ SCRIPTING_INTERNAL_CALL(
     "System.Int32,System.Boolean,System.Boolean)",
     AsyncOperation*(scripting::String*, std::int32_t, bool, bool));
 
-SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, "RazezAraruz.Resources::FindObjectsOfTypeAll(System.Type)",
+SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, icall::Resources::FindObjectsOfTypeAll,
                         scripting::Array*(scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_Load, "RazezAraruz.Resources::Load(System.String,System.Type)",
-                        Object*(scripting::String*, scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_LoadAll, "RazezAraruz.Resources::LoadAll(System.String,System.Type)",
+SCRIPTING_INTERNAL_CALL(g_Load, icall::Resources::Load, Object*(scripting::String*, scripting::SystemType*));
+SCRIPTING_INTERNAL_CALL(g_LoadAll, icall::Resources::LoadAll,
                         scripting::Array*(scripting::String*, scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_GetBuiltinResource,
-                        "RazezAraruz.Resources::GetBuiltinResource(System.Type,System.String)",
+SCRIPTING_INTERNAL_CALL(g_GetBuiltinResource, icall::Resources::GetBuiltinResource,
                         Object*(scripting::SystemType*, scripting::String*));
 
 // The text-asset natives come with their binding unit: declared as later slots.
