@@ -2,6 +2,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/InternalCalls/ApplicationCalls.h"
+#include "Managed/InternalCalls/RuntimeSupportCalls.h"
 
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
@@ -35,8 +36,7 @@ SCRIPTING_INTERNAL_CALL(g_SetTargetFrameRate, icall::Application::set_targetFram
 SCRIPTING_INTERNAL_CALL(g_SystemLanguage, icall::Application::get_systemLanguage, std::int32_t());
 
 SCRIPTING_INTERNAL_CALL(g_NativeUnhandledExceptionHandler,
-                        "RazezAraruz.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System."
-                        "String,System.String,System.String)",
+                        icall::UnhandledExceptionHandler::NativeUnhandledExceptionHandler,
                         void(scripting::String*, scripting::String*, scripting::String*));
 
 SCRIPTING_INTERNAL_CALL(g_ScreenWidth, icall::Screen::get_width, std::int32_t());

@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/InternalCalls/ObjectCalls.h"
+#include "Managed/InternalCalls/RuntimeSupportCalls.h"
 
 #include <cstdint>
 #include <cstring>
@@ -45,11 +46,9 @@ SCRIPTING_INTERNAL_CALL(g_GetName, icall::Object::GetName, scripting::String*(Ob
 SCRIPTING_INTERNAL_CALL(g_SetName, icall::Object::SetName, void(Object*, scripting::String*));
 SCRIPTING_INTERNAL_CALL(g_FindObjectFromInstanceID, icall::Object::FindObjectFromInstanceID,
                         Object*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ResizeList,
-                        "RazezAraruz.NoAllocHelpers::Internal_ResizeList(System.Object,System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_ResizeList, icall::NoAllocHelpers::Internal_ResizeList,
                         void(scripting::Object*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ExtractArrayFromList,
-                        "RazezAraruz.NoAllocHelpers::ExtractArrayFromList(System.Object)",
+SCRIPTING_INTERNAL_CALL(g_ExtractArrayFromList, icall::NoAllocHelpers::ExtractArrayFromList,
                         scripting::Array*(scripting::Object*));
 
 constexpr const char* kInstantiateNullMessage = "The Object you want to instantiate is null.";

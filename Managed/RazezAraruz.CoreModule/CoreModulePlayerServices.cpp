@@ -1,6 +1,7 @@
 // PlayerPrefs, PlayerPrefsException and the editor connection.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
+#include "Managed/InternalCalls/RuntimeSupportCalls.h"
 
 #include <chrono>
 #include <cstring>
@@ -41,20 +42,16 @@ SCRIPTING_LATER_INTERNAL_CALL(g_DeleteKey, "RazezAraruz.PlayerPrefs::DeleteKey(S
 SCRIPTING_LATER_INTERNAL_CALL(g_DeleteAll, "RazezAraruz.PlayerPrefs::DeleteAll()", void());
 SCRIPTING_LATER_INTERNAL_CALL(g_Save, "RazezAraruz.PlayerPrefs::Save()", void());
 
-SCRIPTING_INTERNAL_CALL(g_PciInitialize, "RazezAraruz.PlayerConnectionInternal::Initialize()", void());
-SCRIPTING_INTERNAL_CALL(g_PciDisconnectAll, "RazezAraruz.PlayerConnectionInternal::DisconnectAll()", void());
-SCRIPTING_INTERNAL_CALL(
-    g_PciSendMessage,
-    "RazezAraruz.PlayerConnectionInternal::SendMessage(System.String,System.Byte[],System.Int32)",
-    void(scripting::String*, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_PciPoll, "RazezAraruz.PlayerConnectionInternal::PollInternal()", void());
-SCRIPTING_INTERNAL_CALL(g_PciRegister,
-                        "RazezAraruz.PlayerConnectionInternal::RegisterInternal(System.String)",
+SCRIPTING_INTERNAL_CALL(g_PciInitialize, icall::PlayerConnectionInternal::Initialize, void());
+SCRIPTING_INTERNAL_CALL(g_PciDisconnectAll, icall::PlayerConnectionInternal::DisconnectAll, void());
+SCRIPTING_INTERNAL_CALL(g_PciSendMessage, icall::PlayerConnectionInternal::SendMessage,
+                        void(scripting::String*, scripting::Array*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_PciPoll, icall::PlayerConnectionInternal::PollInternal, void());
+SCRIPTING_INTERNAL_CALL(g_PciRegister, icall::PlayerConnectionInternal::RegisterInternal,
                         void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_PciUnregister,
-                        "RazezAraruz.PlayerConnectionInternal::UnregisterInternal(System.String)",
+SCRIPTING_INTERNAL_CALL(g_PciUnregister, icall::PlayerConnectionInternal::UnregisterInternal,
                         void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_PciIsConnected, "RazezAraruz.PlayerConnectionInternal::IsConnected()", bool());
+SCRIPTING_INTERNAL_CALL(g_PciIsConnected, icall::PlayerConnectionInternal::IsConnected, bool());
 
 constexpr const char* kPlayerPrefsRefused = "Could not store preference value";
 constexpr const char* kEmptyGuidMessage = "Cant be Guid.Empty";

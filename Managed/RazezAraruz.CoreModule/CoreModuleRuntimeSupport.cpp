@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Managed/InternalCalls/RuntimeSupportCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "ScriptingRuntime/Classes.h"
@@ -27,11 +28,9 @@ struct Device : scripting::Object
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_DeviceGeneration, "RazezAraruz.iOS.Device::get_generation()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_DestroyLocal, "RazezAraruz.iOS.NotificationHelper::DestroyLocal(System.IntPtr)",
-                        void(void*));
-SCRIPTING_INTERNAL_CALL(g_DestroyRemote, "RazezAraruz.iOS.NotificationHelper::DestroyRemote(System.IntPtr)",
-                        void(void*));
+SCRIPTING_INTERNAL_CALL(g_DeviceGeneration, icall::iOS::Device::get_generation, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_DestroyLocal, icall::iOS::NotificationHelper::DestroyLocal, void(void*));
+SCRIPTING_INTERNAL_CALL(g_DestroyRemote, icall::iOS::NotificationHelper::DestroyRemote, void(void*));
 } // namespace
 
 std::int32_t ios::Device::get_generation()
