@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Managed/InternalCalls/ResourcesCalls.h"
+#include "Managed/InternalCalls/SceneCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "ScriptingRuntime/Classes.h"
@@ -28,32 +29,22 @@ namespace
 using SceneManagement::LoadSceneMode;
 using SceneManagement::Scene;
 
-SCRIPTING_INTERNAL_CALL(g_SceneIsValid, "RazezAraruz.SceneManagement.Scene::IsValidInternal(System.Int32)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetName, "RazezAraruz.SceneManagement.Scene::GetNameInternal(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_SceneIsValid, icall::SceneManagement::Scene::IsValidInternal, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SceneGetName, icall::SceneManagement::Scene::GetNameInternal,
                         scripting::String*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetIsLoaded,
-                        "RazezAraruz.SceneManagement.Scene::GetIsLoadedInternal(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_SceneGetIsLoaded, icall::SceneManagement::Scene::GetIsLoadedInternal,
                         bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetBuildIndex,
-                        "RazezAraruz.SceneManagement.Scene::GetBuildIndexInternal(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_SceneGetBuildIndex, icall::SceneManagement::Scene::GetBuildIndexInternal,
                         std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetRootCount,
-                        "RazezAraruz.SceneManagement.Scene::GetRootCountInternal(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_SceneGetRootCount, icall::SceneManagement::Scene::GetRootCountInternal,
                         std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(
-    g_SceneGetRootGameObjects,
-    "RazezAraruz.SceneManagement.Scene::GetRootGameObjectsInternal(System.Int32,System.Object)",
-    void(std::int32_t, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(
-    g_GetActiveScene,
-    "RazezAraruz.SceneManagement.SceneManager::GetActiveScene_Injected(RazezAraruz.SceneManagement.Scene&)",
-    void(Scene*));
-SCRIPTING_INTERNAL_CALL(
-    g_LoadSceneAsyncNameIndex,
-    "RazezAraruz.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,"
-    "System.Int32,System.Boolean,System.Boolean)",
-    AsyncOperation*(scripting::String*, std::int32_t, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_SceneGetRootGameObjects, icall::SceneManagement::Scene::GetRootGameObjectsInternal,
+                        void(std::int32_t, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_GetActiveScene, icall::SceneManagement::SceneManager::GetActiveScene_Injected,
+                        void(Scene*));
+SCRIPTING_INTERNAL_CALL(g_LoadSceneAsyncNameIndex,
+                        icall::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal,
+                        AsyncOperation*(scripting::String*, std::int32_t, bool, bool));
 
 SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, icall::Resources::FindObjectsOfTypeAll,
                         scripting::Array*(scripting::SystemType*));
