@@ -2,6 +2,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/InternalCalls/InputCalls.h"
+#include "Managed/InternalCalls/TimeCalls.h"
 
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
@@ -10,20 +11,19 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Time, "RazezAraruz.Time::get_time()", float());
-SCRIPTING_INTERNAL_CALL(g_TimeSinceLevelLoad, "RazezAraruz.Time::get_timeSinceLevelLoad()", float());
-SCRIPTING_INTERNAL_CALL(g_DeltaTime, "RazezAraruz.Time::get_deltaTime()", float());
-SCRIPTING_INTERNAL_CALL(g_UnscaledTime, "RazezAraruz.Time::get_unscaledTime()", float());
-SCRIPTING_INTERNAL_CALL(g_UnscaledDeltaTime, "RazezAraruz.Time::get_unscaledDeltaTime()", float());
-SCRIPTING_INTERNAL_CALL(g_FixedDeltaTime, "RazezAraruz.Time::get_fixedDeltaTime()", float());
-SCRIPTING_INTERNAL_CALL(g_MaximumDeltaTime, "RazezAraruz.Time::get_maximumDeltaTime()", float());
-SCRIPTING_INTERNAL_CALL(g_SmoothDeltaTime, "RazezAraruz.Time::get_smoothDeltaTime()", float());
-SCRIPTING_INTERNAL_CALL(g_MaximumParticleDeltaTime, "RazezAraruz.Time::get_maximumParticleDeltaTime()",
-                        float());
-SCRIPTING_INTERNAL_CALL(g_TimeScale, "RazezAraruz.Time::get_timeScale()", float());
-SCRIPTING_INTERNAL_CALL(g_FrameCount, "RazezAraruz.Time::get_frameCount()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RenderedFrameCount, "RazezAraruz.Time::get_renderedFrameCount()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RealtimeSinceStartup, "RazezAraruz.Time::get_realtimeSinceStartup()", float());
+SCRIPTING_INTERNAL_CALL(g_Time, icall::Time::get_time, float());
+SCRIPTING_INTERNAL_CALL(g_TimeSinceLevelLoad, icall::Time::get_timeSinceLevelLoad, float());
+SCRIPTING_INTERNAL_CALL(g_DeltaTime, icall::Time::get_deltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_UnscaledTime, icall::Time::get_unscaledTime, float());
+SCRIPTING_INTERNAL_CALL(g_UnscaledDeltaTime, icall::Time::get_unscaledDeltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_FixedDeltaTime, icall::Time::get_fixedDeltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_MaximumDeltaTime, icall::Time::get_maximumDeltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_SmoothDeltaTime, icall::Time::get_smoothDeltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_MaximumParticleDeltaTime, icall::Time::get_maximumParticleDeltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_TimeScale, icall::Time::get_timeScale, float());
+SCRIPTING_INTERNAL_CALL(g_FrameCount, icall::Time::get_frameCount, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_RenderedFrameCount, icall::Time::get_renderedFrameCount, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_RealtimeSinceStartup, icall::Time::get_realtimeSinceStartup, float());
 
 SCRIPTING_INTERNAL_CALL(g_GetKeyInt, icall::Input::GetKeyInt, bool(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_GetKeyDownInt, icall::Input::GetKeyDownInt, bool(std::int32_t));
