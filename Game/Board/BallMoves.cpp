@@ -369,14 +369,14 @@ using Game::WobbleMove;
 
 SCRIPTING_CLASS(Game::BallMove, Game::kGameNamespace, "BallMove", Game::kGameImageName)
 {
-    Game::RuntimeField<&BallMove::m_Block>(builder, "m_Block");
-    Game::RuntimeField<&BallMove::m_Ball>(builder, "m_Ball");
-    Game::RuntimeField<&BallMove::m_Start>(builder, "m_Start");
-    Game::RuntimeField<&BallMove::m_End>(builder, "m_End");
-    Game::RuntimeField<&BallMove::m_StartAirFactor>(builder, "m_StartAirFactor");
-    Game::RuntimeField<&BallMove::m_EndAirFactor>(builder, "m_EndAirFactor");
-    Game::RuntimeField<&BallMove::m_WasAirborne>(builder, "m_WasAirborne");
-    Game::RuntimeField<&BallMove::m_Rising>(builder, "m_Rising");
+    GAME_RUNTIME_FIELD(m_Block);
+    GAME_RUNTIME_FIELD(m_Ball);
+    GAME_RUNTIME_FIELD(m_Start);
+    GAME_RUNTIME_FIELD(m_End);
+    GAME_RUNTIME_FIELD(m_StartAirFactor);
+    GAME_RUNTIME_FIELD(m_EndAirFactor);
+    GAME_RUNTIME_FIELD(m_WasAirborne);
+    GAME_RUNTIME_FIELD(m_Rising);
     builder.Constructor<&BallMove::Construct>();
     SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
@@ -389,11 +389,11 @@ SCRIPTING_CLASS(Game::BallMove, Game::kGameNamespace, "BallMove", Game::kGameIma
 
 SCRIPTING_CLASS(Game::EnterMove, Game::kGameNamespace, "EnterMove", Game::kGameImageName)
 {
-    Game::RuntimeField<&EnterMove::m_Settle>(builder, "m_Settle");
-    Game::RuntimeField<&EnterMove::m_Drops>(builder, "m_Drops");
-    Game::RuntimeField<&EnterMove::m_DropHeight>(builder, "m_DropHeight");
-    Game::RuntimeField<&EnterMove::m_JumpsAtStart>(builder, "m_JumpsAtStart");
-    Game::RuntimeField<&EnterMove::m_Landing>(builder, "m_Landing");
+    GAME_RUNTIME_FIELD(m_Settle);
+    GAME_RUNTIME_FIELD(m_Drops);
+    GAME_RUNTIME_FIELD(m_DropHeight);
+    GAME_RUNTIME_FIELD(m_JumpsAtStart);
+    GAME_RUNTIME_FIELD(m_Landing);
     builder.Constructor<&EnterMove::Construct>();
     SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
@@ -408,9 +408,9 @@ SCRIPTING_CLASS(Game::ExitMove, Game::kGameNamespace, "ExitMove", Game::kGameIma
 
 SCRIPTING_CLASS(Game::FallMove, Game::kGameNamespace, "FallMove", Game::kGameImageName)
 {
-    Game::RuntimeField<&FallMove::m_ReturnBlock>(builder, "m_ReturnBlock");
-    Game::RuntimeField<&FallMove::m_JumpsAtStart>(builder, "m_JumpsAtStart");
-    Game::RuntimeField<&FallMove::m_Landing>(builder, "m_Landing");
+    GAME_RUNTIME_FIELD(m_ReturnBlock);
+    GAME_RUNTIME_FIELD(m_JumpsAtStart);
+    GAME_RUNTIME_FIELD(m_Landing);
     builder.Constructor<&FallMove::Construct>();
     SCRIPTING_OVERRIDE(FallMoveVirtuals, Depth, DepthBody);
     SCRIPTING_OVERRIDE(FallMoveVirtuals, FallTime, FallTimeBody);
@@ -418,7 +418,7 @@ SCRIPTING_CLASS(Game::FallMove, Game::kGameNamespace, "FallMove", Game::kGameIma
     SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
     SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
-    builder.Method<&FallMove::ReturnToBlock>("ReturnToBlock");
+    SCRIPTING_METHOD(ReturnToBlock);
 }
 
 SCRIPTING_CLASS(Game::WobbleMove, Game::kGameNamespace, "WobbleMove", Game::kGameImageName)
@@ -439,7 +439,7 @@ SCRIPTING_CLASS(Game::HopMove, Game::kGameNamespace, "HopMove", Game::kGameImage
 
 SCRIPTING_CLASS(Game::TeleportMove, Game::kGameNamespace, "TeleportMove", Game::kGameImageName)
 {
-    Game::RuntimeField<&TeleportMove::m_Destination>(builder, "m_Destination");
+    GAME_RUNTIME_FIELD(m_Destination);
     builder.Constructor<&TeleportMove::Construct>();
     SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);

@@ -844,62 +844,62 @@ SCRIPTING_CLASS(Game::FloorBlock, Game::kGameNamespace, "FloorBlock", Game::kGam
 
 SCRIPTING_CLASS(Game::GoalBlock, Game::kGameNamespace, "GoalBlock", Game::kGameImageName)
 {
-    SerializedField<&GoalBlock::m_Animator>(builder, "m_Animator");
-    SerializedField<&GoalBlock::m_Particles>(builder, "m_Particles");
+    GAME_SERIALIZED_FIELD(m_Animator);
+    GAME_SERIALIZED_FIELD(m_Particles);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    builder.Method<&GoalBlock::PlayAnimation>("PlayAnimation");
-    builder.Method<&GoalBlock::PlayEffects>("PlayEffects");
+    SCRIPTING_METHOD(PlayAnimation);
+    SCRIPTING_METHOD(PlayEffects);
 }
 
 SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameImageName)
 {
-    SerializedField<&HoleBlock::m_Particles>(builder, "m_Particles");
+    GAME_SERIALIZED_FIELD(m_Particles);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
-    builder.Method<&HoleBlock::PlayParticles>("PlayParticles");
+    SCRIPTING_METHOD(PlayParticles);
 }
 
 SCRIPTING_CLASS(Game::AbyssBlock, Game::kGameNamespace, "AbyssBlock", Game::kGameImageName)
 {
-    SerializedField<&AbyssBlock::m_Particles>(builder, "m_Particles");
+    GAME_SERIALIZED_FIELD(m_Particles);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
-    builder.Method<&AbyssBlock::PlayParticles>("PlayParticles");
+    SCRIPTING_METHOD(PlayParticles);
 }
 
 SCRIPTING_CLASS(Game::WaterBlock, Game::kGameNamespace, "WaterBlock", Game::kGameImageName)
 {
-    SerializedField<&WaterBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
-    SerializedField<&WaterBlock::m_Particles>(builder, "m_Particles");
+    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
+    GAME_SERIALIZED_FIELD(m_Particles);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    builder.Method<&WaterBlock::PlayParticles>("PlayParticles");
+    SCRIPTING_METHOD(PlayParticles);
 }
 
 SCRIPTING_CLASS(Game::QuicksandBlock, Game::kGameNamespace, "QuicksandBlock", Game::kGameImageName)
 {
-    SerializedField<&QuicksandBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
-    SerializedField<&QuicksandBlock::m_Animator>(builder, "m_Animator");
+    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
+    GAME_SERIALIZED_FIELD(m_Animator);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    builder.Method<&QuicksandBlock::PlaySink>("PlaySink");
+    SCRIPTING_METHOD(PlaySink);
 }
 
 SCRIPTING_CLASS(Game::IceBlock, Game::kGameNamespace, "IceBlock", Game::kGameImageName)
 {
-    SerializedField<&IceBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
-    builder.Method<&IceBlock::ShouldSlide>("ShouldSlide");
+    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
+    SCRIPTING_METHOD(ShouldSlide);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
@@ -907,35 +907,35 @@ SCRIPTING_CLASS(Game::IceBlock, Game::kGameNamespace, "IceBlock", Game::kGameIma
 
 SCRIPTING_CLASS(Game::ThinIceBlock, Game::kGameNamespace, "ThinIceBlock", Game::kGameImageName)
 {
-    SerializedField<&ThinIceBlock::m_SpriteRenderer>(builder, "m_SpriteRenderer");
-    SerializedField<&ThinIceBlock::m_IntactSprite>(builder, "m_IntactSprite");
-    SerializedField<&ThinIceBlock::m_BrokenSprite>(builder, "m_BrokenSprite");
-    RuntimeField<&ThinIceBlock::m_IsBroken>(builder, "m_IsBroken");
+    GAME_SERIALIZED_FIELD(m_SpriteRenderer);
+    GAME_SERIALIZED_FIELD(m_IntactSprite);
+    GAME_SERIALIZED_FIELD(m_BrokenSprite);
+    GAME_RUNTIME_FIELD(m_IsBroken);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, AbsorbsLanding, AbsorbsLandingBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
     SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
-    builder.Method<&ThinIceBlock::SetBroken>("SetBroken");
+    SCRIPTING_METHOD(SetBroken);
 }
 
 SCRIPTING_CLASS(Game::BoostBlock, Game::kGameNamespace, "BoostBlock", Game::kGameImageName)
 {
-    SerializedField<&BoostBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
+    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
 }
 
 SCRIPTING_CLASS(Game::ArrowBlock, Game::kGameNamespace, "ArrowBlock", Game::kGameImageName)
 {
-    SerializedField<&ArrowBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
+    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
 }
 
 SCRIPTING_CLASS(Game::CornerBlock, Game::kGameNamespace, "CornerBlock", Game::kGameImageName)
 {
-    builder.Method<&CornerBlock::IsOpenSide>("IsOpenSide");
-    builder.Method<&CornerBlock::Turn>("Turn");
+    SCRIPTING_METHOD(IsOpenSide);
+    SCRIPTING_METHOD(Turn);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
 }
@@ -953,18 +953,18 @@ SCRIPTING_CLASS(Game::StickyBlock, Game::kGameNamespace, "StickyBlock", Game::kG
 
 SCRIPTING_CLASS(Game::TrampolineBlock, Game::kGameNamespace, "TrampolineBlock", Game::kGameImageName)
 {
-    SerializedField<&TrampolineBlock::m_Animator>(builder, "m_Animator");
+    GAME_SERIALIZED_FIELD(m_Animator);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
-    builder.Method<&TrampolineBlock::PlayHop>("PlayHop");
-    builder.Method<&TrampolineBlock::PlayLaunch>("PlayLaunch");
+    SCRIPTING_METHOD(PlayHop);
+    SCRIPTING_METHOD(PlayLaunch);
 }
 
 SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kGameImageName)
 {
-    RuntimeField<&PortalBlock::m_Partner>(builder, "m_Partner");
-    RuntimeField<&PortalBlock::m_Arrived>(builder, "m_Arrived");
-    builder.Method<&PortalBlock::FindPartner>("FindPartner");
+    GAME_RUNTIME_FIELD(m_Partner);
+    GAME_RUNTIME_FIELD(m_Arrived);
+    SCRIPTING_METHOD(FindPartner);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnRefresh, OnRefreshBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
     SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
@@ -974,20 +974,20 @@ SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kG
 // Steps.
 SCRIPTING_CLASS(Game::BlockStep, Game::kGameNamespace, "BlockStep", Game::kGameImageName)
 {
-    builder.Field<&BlockStep::m_Block>("m_Block", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Block, scripting::kFieldPrivate);
     builder.Constructor<&BlockStep::Construct>();
 }
 
 SCRIPTING_CLASS(Game::BounceAnimStep, Game::kGameNamespace, "BounceAnimStep", Game::kGameImageName)
 {
-    builder.Field<&BounceAnimStep::m_Hop>("m_Hop", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Hop, scripting::kFieldPrivate);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
 }
 
 SCRIPTING_CLASS(Game::GoalStep, Game::kGameNamespace, "GoalStep", Game::kGameImageName)
 {
-    builder.Field<&GoalStep::m_Ball>("m_Ball", scripting::kFieldPrivate);
-    builder.Field<&GoalStep::m_Goal>("m_Goal", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Goal, scripting::kFieldPrivate);
     SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
 }
@@ -1002,7 +1002,7 @@ SCRIPTING_CLASS(Game::DropInMove, Game::kGameNamespace, "DropInMove", Game::kGam
 
 SCRIPTING_CLASS(Game::HoleFall, Game::kGameNamespace, "HoleFall", Game::kGameImageName)
 {
-    builder.Field<&HoleFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     builder.Constructor<&HoleFall::Construct>();
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
@@ -1010,7 +1010,7 @@ SCRIPTING_CLASS(Game::HoleFall, Game::kGameNamespace, "HoleFall", Game::kGameIma
 
 SCRIPTING_CLASS(Game::AbyssFall, Game::kGameNamespace, "AbyssFall", Game::kGameImageName)
 {
-    builder.Field<&AbyssFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     builder.Constructor<&AbyssFall::Construct>();
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
@@ -1018,8 +1018,8 @@ SCRIPTING_CLASS(Game::AbyssFall, Game::kGameNamespace, "AbyssFall", Game::kGameI
 
 SCRIPTING_CLASS(Game::WaterFall, Game::kGameNamespace, "WaterFall", Game::kGameImageName)
 {
-    builder.Field<&WaterFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
-    builder.Field<&WaterFall::m_Vanished>("m_Vanished", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Vanished, scripting::kFieldPrivate);
     builder.Constructor<&WaterFall::Construct>();
     SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
     SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
@@ -1030,7 +1030,7 @@ SCRIPTING_CLASS(Game::WaterFall, Game::kGameNamespace, "WaterFall", Game::kGameI
 
 SCRIPTING_CLASS(Game::QuicksandFall, Game::kGameNamespace, "QuicksandFall", Game::kGameImageName)
 {
-    builder.Field<&QuicksandFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     builder.Constructor<&QuicksandFall::Construct>();
     SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
     SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
@@ -1040,7 +1040,7 @@ SCRIPTING_CLASS(Game::QuicksandFall, Game::kGameNamespace, "QuicksandFall", Game
 
 SCRIPTING_CLASS(Game::ThinIceFall, Game::kGameNamespace, "ThinIceFall", Game::kGameImageName)
 {
-    builder.Field<&ThinIceFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     builder.Constructor<&ThinIceFall::Construct>();
     SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
     SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
@@ -1057,8 +1057,8 @@ SCRIPTING_CLASS(Game::PortalExitMove, Game::kGameNamespace, "PortalExitMove", Ga
 
 SCRIPTING_CLASS(Game::PortalTeleportMove, Game::kGameNamespace, "PortalTeleportMove", Game::kGameImageName)
 {
-    builder.Field<&PortalTeleportMove::m_FromPortal>("m_FromPortal", scripting::kFieldPrivate);
-    builder.Field<&PortalTeleportMove::m_ToPortal>("m_ToPortal", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_FromPortal, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_ToPortal, scripting::kFieldPrivate);
     builder.Constructor<&PortalTeleportMove::Construct>();
     SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);

@@ -231,17 +231,17 @@ using Game::BoardBlockVirtuals;
 
 SCRIPTING_CLASS(BoardBlock, Game::kGameNamespace, "BoardBlock", Game::kGameImageName)
 {
-    Game::SerializedField<&BoardBlock::m_DecorationPrefab>(builder, "m_DecorationPrefab");
-    Game::SerializedField<&BoardBlock::m_Views>(builder, "m_Views");
-    Game::SerializedField<&BoardBlock::m_BaseHeight>(builder, "m_BaseHeight");
-    Game::SerializedField<&BoardBlock::m_IsRamp>(builder, "m_IsRamp");
-    Game::RuntimeField<&BoardBlock::m_Data>(builder, "m_Data");
-    Game::SerializedField<&BoardBlock::m_Surface>(builder, "m_Surface");
-    Game::SerializedField<&BoardBlock::m_DefaultPalette>(builder, "m_DefaultPalette");
-    Game::RuntimeField<&BoardBlock::m_Palette>(builder, "m_Palette");
-    Game::SerializedField<&BoardBlock::m_EditorIcon>(builder, "m_EditorIcon");
-    Game::RuntimeField<&BoardBlock::m_Decoration>(builder, "m_Decoration");
-    Game::RuntimeField<&BoardBlock::m_Board>(builder, "m_Board");
+    GAME_SERIALIZED_FIELD(m_DecorationPrefab);
+    GAME_SERIALIZED_FIELD(m_Views);
+    GAME_SERIALIZED_FIELD(m_BaseHeight);
+    GAME_SERIALIZED_FIELD(m_IsRamp);
+    GAME_RUNTIME_FIELD(m_Data);
+    GAME_SERIALIZED_FIELD(m_Surface);
+    GAME_SERIALIZED_FIELD(m_DefaultPalette);
+    GAME_RUNTIME_FIELD(m_Palette);
+    GAME_SERIALIZED_FIELD(m_EditorIcon);
+    GAME_RUNTIME_FIELD(m_Decoration);
+    GAME_RUNTIME_FIELD(m_Board);
 
     SCRIPTING_OVERRIDE(BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
     SCRIPTING_OVERRIDE(BoardBlockVirtuals, IsHole, IsHoleBody);
@@ -253,42 +253,42 @@ SCRIPTING_CLASS(BoardBlock, Game::kGameNamespace, "BoardBlock", Game::kGameImage
     SCRIPTING_OVERRIDE(BoardBlockVirtuals, ResetState, ResetStateBody);
     SCRIPTING_OVERRIDE(BoardBlockVirtuals, CanEnter, CanEnterBody);
 
-    builder.Method<&BoardBlock::get_Data>("get_Data");
-    builder.Method<&BoardBlock::set_Data>("set_Data");
-    builder.Method<&BoardBlock::get_X>("get_X");
-    builder.Method<&BoardBlock::get_Y>("get_Y");
-    builder.Method<&BoardBlock::get_Height>("get_Height");
-    builder.Method<&BoardBlock::get_Facing>("get_Facing");
-    builder.Method<&BoardBlock::get_ColorIndex>("get_ColorIndex");
-    builder.Method<&BoardBlock::get_Board>("get_Board");
-    builder.Method<&BoardBlock::get_Surface>("get_Surface");
-    builder.Method<&BoardBlock::get_IsRamp>("get_IsRamp");
-    builder.Method<&BoardBlock::Init>("Init");
-    builder.Method<&BoardBlock::Refresh>("Refresh");
-    builder.Method<&BoardBlock::Teardown>("Teardown");
-    builder.Method<&BoardBlock::Enter>("Enter");
-    builder.Method<&BoardBlock::Leave>("Leave");
-    builder.Method<&BoardBlock::ResetBlock>("ResetBlock");
+    SCRIPTING_METHOD(get_Data);
+    SCRIPTING_METHOD(set_Data);
+    SCRIPTING_METHOD(get_X);
+    SCRIPTING_METHOD(get_Y);
+    SCRIPTING_METHOD(get_Height);
+    SCRIPTING_METHOD(get_Facing);
+    SCRIPTING_METHOD(get_ColorIndex);
+    SCRIPTING_METHOD(get_Board);
+    SCRIPTING_METHOD(get_Surface);
+    SCRIPTING_METHOD(get_IsRamp);
+    SCRIPTING_METHOD(Init);
+    SCRIPTING_METHOD(Refresh);
+    SCRIPTING_METHOD(Teardown);
+    SCRIPTING_METHOD(Enter);
+    SCRIPTING_METHOD(Leave);
+    SCRIPTING_METHOD(ResetBlock);
     builder.Method<&BoardBlock::TotalHeight>("get_TotalHeight");
     builder.Method<&BoardBlock::SurfaceY>("get_SurfaceY");
     builder.Method<&BoardBlock::TopPoint>("get_TopPoint");
-    builder.Method<&BoardBlock::EdgePoint>("EdgePoint");
-    builder.Method<&BoardBlock::Neighbour>("Neighbour");
-    builder.Method<&BoardBlock::GetPalette>("GetPalette");
-    builder.Method<&BoardBlock::GetColor>("GetColor");
-    builder.Method<&BoardBlock::HopHeightFactor>("HopHeightFactor");
+    SCRIPTING_METHOD(EdgePoint);
+    SCRIPTING_METHOD(Neighbour);
+    SCRIPTING_METHOD(GetPalette);
+    SCRIPTING_METHOD(GetColor);
+    SCRIPTING_METHOD(HopHeightFactor);
 }
 
 SCRIPTING_CLASS(BlockView, Game::kGameNamespace, "BlockView", Game::kGameImageName)
 {
-    Game::RuntimeField<&BlockView::m_Block>(builder, "m_Block");
+    GAME_RUNTIME_FIELD(m_Block);
     SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
     SCRIPTING_OVERRIDE(BlockViewVirtuals, Clear, ClearBody);
 }
 
 SCRIPTING_CLASS(BlockDecoration, Game::kGameNamespace, "BlockDecoration", Game::kGameImageName)
 {
-    Game::SerializedField<&BlockDecoration::m_Views>(builder, "m_Views");
-    builder.Method<&BlockDecoration::SetupViews>("SetupViews");
-    builder.Method<&BlockDecoration::ClearViews>("ClearViews");
+    GAME_SERIALIZED_FIELD(m_Views);
+    SCRIPTING_METHOD(SetupViews);
+    SCRIPTING_METHOD(ClearViews);
 }
