@@ -33,14 +33,14 @@ using Game::WaitStep;
 
 SCRIPTING_CLASS(WaitStep, Game::kGameNamespace, "WaitStep", Game::kGameImageName)
 {
-    builder.Field<&WaitStep::m_Duration>("m_Duration", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
     builder.Constructor<&WaitStep::Construct>();
     SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
 }
 
 SCRIPTING_CLASS(SoundStep, Game::kGameNamespace, "SoundStep", Game::kGameImageName)
 {
-    builder.Field<&SoundStep::m_Sound>("m_Sound", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Sound, scripting::kFieldPrivate);
     builder.Constructor<&SoundStep::Construct>();
     SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
 }
