@@ -92,7 +92,7 @@ SCRIPTING_CLASS(gametests::ProbeBlock, "GameTests", "ProbeBlock", enginetests::k
 }
 SCRIPTING_CLASS(gametests::ProbeView, "GameTests", "ProbeView", enginetests::kExportTestAssembly)
 {
-    builder.Field<&gametests::ProbeView::m_Id>("m_Id");
+    SCRIPTING_FIELD(m_Id);
     SCRIPTING_OVERRIDE(Game::BlockViewVirtuals, Setup, SetupBody);
     SCRIPTING_OVERRIDE(Game::BlockViewVirtuals, Clear, ClearBody);
 }

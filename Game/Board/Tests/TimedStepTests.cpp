@@ -92,9 +92,9 @@ struct ProbeStep : Game::TimedStep
 
 SCRIPTING_CLASS(gametests::ProbeStep, "GameTests", "ProbeStep", enginetests::kExportTestAssembly)
 {
-    builder.Field<&gametests::ProbeStep::m_Duration>("m_Duration", scripting::kFieldPrivate);
-    builder.Field<&gametests::ProbeStep::m_StartDuration>("m_StartDuration", scripting::kFieldPrivate);
-    builder.Field<&gametests::ProbeStep::m_Id>("m_Id", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_StartDuration, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Id, scripting::kFieldPrivate);
     SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
     SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnUpdate, OnUpdateBody);
