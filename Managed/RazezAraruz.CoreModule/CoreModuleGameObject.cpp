@@ -310,10 +310,9 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SendMessageOptions, "RazezAraruz", "SendMessag
 
 SCRIPTING_CLASS(RazezAraruz::Component, "RazezAraruz", "Component", kCoreModuleFileName)
 {
-    builder.Method<&Component::get_transform>("get_transform");
-    builder.Method<&Component::get_gameObject>("get_gameObject");
-    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*)>(&Component::GetComponent)>(
-        "GetComponent");
+    SCRIPTING_METHOD(get_transform);
+    SCRIPTING_METHOD(get_gameObject);
+    SCRIPTING_OVERLOAD(GetComponent, Component * (scripting::SystemType*));
     builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*)>(
         &Component::GetComponentInChildren)>("GetComponentInChildren");
     builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*, bool)>(
@@ -328,16 +327,16 @@ SCRIPTING_CLASS(RazezAraruz::Component, "RazezAraruz", "Component", kCoreModuleF
         &Component::GetComponentsInChildren)>("GetComponentsInChildren");
     builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*, bool)>(
         &Component::GetComponentsInParent)>("GetComponentsInParent");
-    builder.Method<&Component::get_tag>("get_tag");
-    builder.Method<&Component::set_tag>("set_tag");
-    builder.Method<&Component::CompareTag>("CompareTag");
-    builder.Method<&Component::SendMessage>("SendMessage");
+    SCRIPTING_METHOD(get_tag);
+    SCRIPTING_METHOD(set_tag);
+    SCRIPTING_METHOD(CompareTag);
+    SCRIPTING_METHOD(SendMessage);
 }
 SCRIPTING_CLASS(RazezAraruz::Behaviour, "RazezAraruz", "Behaviour", kCoreModuleFileName)
 {
-    builder.Method<&Behaviour::get_enabled>("get_enabled");
-    builder.Method<&Behaviour::set_enabled>("set_enabled");
-    builder.Method<&Behaviour::get_isActiveAndEnabled>("get_isActiveAndEnabled");
+    SCRIPTING_METHOD(get_enabled);
+    SCRIPTING_METHOD(set_enabled);
+    SCRIPTING_METHOD(get_isActiveAndEnabled);
 }
 SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModuleFileName)
 {
@@ -345,15 +344,13 @@ SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModul
     builder.Constructor<&GameObject::Construct>();
     builder.Constructor<&GameObject::ConstructWithName>();
     builder.Constructor<&GameObject::ConstructWithComponents>();
-    builder.Method<&GameObject::CreatePrimitive>("CreatePrimitive");
-    builder
-        .Method<static_cast<Component* (GameObject::*)(scripting::SystemType*)>(&GameObject::GetComponent)>(
-            "GetComponent");
+    SCRIPTING_METHOD(CreatePrimitive);
+    SCRIPTING_OVERLOAD(GetComponent, Component * (scripting::SystemType*));
     builder.Method<static_cast<Component* (GameObject::*)(scripting::SystemType*)>(
         &GameObject::GetComponentInChildren)>("GetComponentInChildren");
     builder.Method<static_cast<Component* (GameObject::*)(scripting::SystemType*, bool)>(
         &GameObject::GetComponentInChildren)>("GetComponentInChildren");
-    builder.Method<&GameObject::GetComponentInParent>("GetComponentInParent");
+    SCRIPTING_METHOD(GetComponentInParent);
     builder.Method<static_cast<scripting::Array* (GameObject::*)(scripting::SystemType*)>(
         &GameObject::GetComponents)>("GetComponents");
     builder.Method<static_cast<void (GameObject::*)(scripting::SystemType*, scripting::Object*)>(
@@ -362,18 +359,16 @@ SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModul
         &GameObject::GetComponentsInChildren)>("GetComponentsInChildren");
     builder.Method<static_cast<scripting::Array* (GameObject::*)(scripting::SystemType*, bool)>(
         &GameObject::GetComponentsInParent)>("GetComponentsInParent");
-    builder
-        .Method<static_cast<Component* (GameObject::*)(scripting::SystemType*)>(&GameObject::AddComponent)>(
-            "AddComponent");
-    builder.Method<&GameObject::get_transform>("get_transform");
-    builder.Method<&GameObject::get_gameObject>("get_gameObject");
-    builder.Method<&GameObject::get_layer>("get_layer");
-    builder.Method<&GameObject::set_layer>("set_layer");
-    builder.Method<&GameObject::SetActive>("SetActive");
-    builder.Method<&GameObject::get_activeSelf>("get_activeSelf");
-    builder.Method<&GameObject::get_activeInHierarchy>("get_activeInHierarchy");
-    builder.Method<&GameObject::get_tag>("get_tag");
-    builder.Method<&GameObject::set_tag>("set_tag");
-    builder.Method<&GameObject::CompareTag>("CompareTag");
-    builder.Method<&GameObject::SendMessage>("SendMessage");
+    SCRIPTING_OVERLOAD(AddComponent, Component * (scripting::SystemType*));
+    SCRIPTING_METHOD(get_transform);
+    SCRIPTING_METHOD(get_gameObject);
+    SCRIPTING_METHOD(get_layer);
+    SCRIPTING_METHOD(set_layer);
+    SCRIPTING_METHOD(SetActive);
+    SCRIPTING_METHOD(get_activeSelf);
+    SCRIPTING_METHOD(get_activeInHierarchy);
+    SCRIPTING_METHOD(get_tag);
+    SCRIPTING_METHOD(set_tag);
+    SCRIPTING_METHOD(CompareTag);
+    SCRIPTING_METHOD(SendMessage);
 }
