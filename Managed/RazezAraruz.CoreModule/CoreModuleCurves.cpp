@@ -207,53 +207,52 @@ using namespace RazezAraruz;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::GradientColorKey, "RazezAraruz", "GradientColorKey", kCoreModuleFileName)
 {
-    builder.Field<&GradientColorKey::color>("color");
-    builder.Field<&GradientColorKey::time>("time");
+    SCRIPTING_FIELD(color);
+    SCRIPTING_FIELD(time);
     builder.Constructor<&GradientColorKey::Construct>();
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName)
 {
-    builder.Field<&GradientAlphaKey::alpha>("alpha");
-    builder.Field<&GradientAlphaKey::time>("time");
+    SCRIPTING_FIELD(alpha);
+    SCRIPTING_FIELD(time);
     builder.Constructor<&GradientAlphaKey::Construct>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::AnimationCurve, "RazezAraruz", "AnimationCurve", kCoreModuleFileName)
 {
-    builder.Field<&AnimationCurve::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     builder.Constructor<&AnimationCurve::Construct>();
     builder.Constructor<&AnimationCurve::ConstructWithKeys>();
-    builder.Method<&AnimationCurve::Internal_Create>("Internal_Create", scripting::kMethodPrivate);
-    builder.Method<&AnimationCurve::Internal_Destroy>("Internal_Destroy", scripting::kMethodPrivate);
-    builder.Method<&AnimationCurve::Finalize>("Finalize",
-                                              scripting::kMethodPrivate | scripting::kMethodVirtual);
-    builder.Method<&AnimationCurve::Evaluate>("Evaluate");
-    builder.Method<&AnimationCurve::AddKey>("AddKey");
-    builder.Method<&AnimationCurve::get_length>("get_length");
+    SCRIPTING_METHOD(Internal_Create, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Internal_Destroy, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Evaluate);
+    SCRIPTING_METHOD(AddKey);
+    SCRIPTING_METHOD(get_length);
     builder.Method<&AnimationCurve::GetKey>("get_Item");
-    builder.Method<&AnimationCurve::GetKey>("GetKey");
-    builder.Method<&AnimationCurve::get_keys>("get_keys");
-    builder.Method<&AnimationCurve::set_keys>("set_keys");
+    SCRIPTING_METHOD(GetKey);
+    SCRIPTING_METHOD(get_keys);
+    SCRIPTING_METHOD(set_keys);
     builder.Method<&AnimationCurve::get_keys>("GetKeys", scripting::kMethodPrivate);
     builder.Method<&AnimationCurve::set_keys>("SetKeys", scripting::kMethodPrivate);
-    builder.Method<&AnimationCurve::get_preWrapMode>("get_preWrapMode");
-    builder.Method<&AnimationCurve::set_preWrapMode>("set_preWrapMode");
-    builder.Method<&AnimationCurve::get_postWrapMode>("get_postWrapMode");
-    builder.Method<&AnimationCurve::set_postWrapMode>("set_postWrapMode");
-    builder.Method<&AnimationCurve::Linear>("Linear");
-    builder.Method<&AnimationCurve::EaseInOut>("EaseInOut");
+    SCRIPTING_METHOD(get_preWrapMode);
+    SCRIPTING_METHOD(set_preWrapMode);
+    SCRIPTING_METHOD(get_postWrapMode);
+    SCRIPTING_METHOD(set_postWrapMode);
+    SCRIPTING_METHOD(Linear);
+    SCRIPTING_METHOD(EaseInOut);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Gradient, "RazezAraruz", "Gradient", kCoreModuleFileName)
 {
-    builder.Field<&Gradient::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     builder.Constructor<&Gradient::Construct>();
-    builder.Method<&Gradient::Finalize>("Finalize", scripting::kMethodPrivate | scripting::kMethodVirtual);
-    builder.Method<&Gradient::get_colorKeys>("get_colorKeys");
-    builder.Method<&Gradient::set_colorKeys>("set_colorKeys");
-    builder.Method<&Gradient::get_alphaKeys>("get_alphaKeys");
-    builder.Method<&Gradient::set_alphaKeys>("set_alphaKeys");
-    builder.Method<&Gradient::get_mode>("get_mode");
-    builder.Method<&Gradient::set_mode>("set_mode");
-    builder.Method<&Gradient::SetKeys>("SetKeys");
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_colorKeys);
+    SCRIPTING_METHOD(set_colorKeys);
+    SCRIPTING_METHOD(get_alphaKeys);
+    SCRIPTING_METHOD(set_alphaKeys);
+    SCRIPTING_METHOD(get_mode);
+    SCRIPTING_METHOD(set_mode);
+    SCRIPTING_METHOD(SetKeys);
 }
