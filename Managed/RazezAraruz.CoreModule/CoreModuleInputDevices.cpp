@@ -176,17 +176,16 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperA
 SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKeyboard", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Field<&TouchScreenKeyboard::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     builder.Constructor<&TouchScreenKeyboard::Construct>();
-    builder.Method<&TouchScreenKeyboard::Finalize>("Finalize",
-                                                   scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
     builder.Field<&TouchScreenKeyboard::m_CanGetSelection>("<canGetSelection>k__BackingField",
                                                            scripting::kFieldPrivate);
     builder.Field<&TouchScreenKeyboard::m_CanSetSelection>("<canSetSelection>k__BackingField",
                                                            scripting::kFieldPrivate);
     scripting::StaticField<&RazezAraruz::KeyboardStatics::s_HideInput>(builder, "s_HideInput",
                                                                        scripting::kFieldPrivate);
-    builder.Method<&TouchScreenKeyboard::Destroy>("Destroy", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Destroy, scripting::kMethodPrivate);
     builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool, bool,
                                                         bool, scripting::String*, std::int32_t)>(
         &TouchScreenKeyboard::Open)>("Open");
@@ -194,21 +193,21 @@ SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKey
         &TouchScreenKeyboard::Open)>("Open");
     builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool)>(
         &TouchScreenKeyboard::Open)>("Open");
-    builder.Method<&TouchScreenKeyboard::get_canGetSelection>("get_canGetSelection");
-    builder.Method<&TouchScreenKeyboard::get_canSetSelection>("get_canSetSelection");
-    builder.Method<&TouchScreenKeyboard::set_hideInput>("set_hideInput");
-    builder.Method<&TouchScreenKeyboard::get_isSupported>("get_isSupported");
-    builder.Method<&TouchScreenKeyboard::get_text>("get_text");
-    builder.Method<&TouchScreenKeyboard::set_text>("set_text");
-    builder.Method<&TouchScreenKeyboard::get_active>("get_active");
-    builder.Method<&TouchScreenKeyboard::set_active>("set_active");
-    builder.Method<&TouchScreenKeyboard::set_characterLimit>("set_characterLimit");
+    SCRIPTING_METHOD(get_canGetSelection);
+    SCRIPTING_METHOD(get_canSetSelection);
+    SCRIPTING_METHOD(set_hideInput);
+    SCRIPTING_METHOD(get_isSupported);
+    SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(set_text);
+    SCRIPTING_METHOD(get_active);
+    SCRIPTING_METHOD(set_active);
+    SCRIPTING_METHOD(set_characterLimit);
 }
 SCRIPTING_CLASS(RazezAraruzInternal::Input::NativeInputSystem, "RazezAraruzInternal.Input",
                 "NativeInputSystem", RazezAraruzInternal::Input::kInputModuleFileName)
 {
-    builder.Method<&NativeInputSystem::set_hasDeviceDiscoveredCallback>("set_hasDeviceDiscoveredCallback");
-    builder.Method<&NativeInputSystem::NotifyBeforeUpdate>("NotifyBeforeUpdate");
-    builder.Method<&NativeInputSystem::NotifyUpdate>("NotifyUpdate");
-    builder.Method<&NativeInputSystem::NotifyDeviceDiscovered>("NotifyDeviceDiscovered");
+    SCRIPTING_METHOD(set_hasDeviceDiscoveredCallback);
+    SCRIPTING_METHOD(NotifyBeforeUpdate);
+    SCRIPTING_METHOD(NotifyUpdate);
+    SCRIPTING_METHOD(NotifyDeviceDiscovered);
 }

@@ -459,22 +459,21 @@ SCRIPTING_CLASS(RazezAraruz::PlayerPrefsException, "RazezAraruz", "PlayerPrefsEx
 
 SCRIPTING_CLASS(RazezAraruz::PlayerPrefs, "RazezAraruz", "PlayerPrefs", kCoreModuleFileName)
 {
-    builder.Method<&PlayerPrefs::TrySetInt>("TrySetInt", scripting::kMethodPrivate);
-    builder.Method<&PlayerPrefs::TrySetFloat>("TrySetFloat", scripting::kMethodPrivate);
-    builder.Method<&PlayerPrefs::TrySetSetString>("TrySetSetString", scripting::kMethodPrivate);
-    builder.Method<&PlayerPrefs::SetInt>("SetInt");
-    builder.Method<&PlayerPrefs::SetFloat>("SetFloat");
-    builder.Method<&PlayerPrefs::SetString>("SetString");
-    builder.Method<&PlayerPrefs::GetInt>("GetInt");
-    builder.Method<&PlayerPrefs::GetFloat>("GetFloat");
+    SCRIPTING_METHOD(TrySetInt, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(TrySetFloat, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(TrySetSetString, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SetInt);
+    SCRIPTING_METHOD(SetFloat);
+    SCRIPTING_METHOD(SetString);
+    SCRIPTING_METHOD(GetInt);
+    SCRIPTING_METHOD(GetFloat);
     builder.Method<static_cast<scripting::String* (*)(scripting::String*, scripting::String*)>(
         &PlayerPrefs::GetString)>("GetString");
-    builder.Method<static_cast<scripting::String* (*)(scripting::String*)>(&PlayerPrefs::GetString)>(
-        "GetString");
-    builder.Method<&PlayerPrefs::HasKey>("HasKey");
-    builder.Method<&PlayerPrefs::DeleteKey>("DeleteKey");
-    builder.Method<&PlayerPrefs::DeleteAll>("DeleteAll");
-    builder.Method<&PlayerPrefs::Save>("Save");
+    SCRIPTING_OVERLOAD(GetString, scripting::String * (scripting::String*));
+    SCRIPTING_METHOD(HasKey);
+    SCRIPTING_METHOD(DeleteKey);
+    SCRIPTING_METHOD(DeleteAll);
+    SCRIPTING_METHOD(Save);
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::IEditorConnectionNative, "RazezAraruz", "IEditorConnectionNative",
@@ -494,13 +493,13 @@ SCRIPTING_CLASS(RazezAraruz::PlayerConnectionInternal, "RazezAraruz", "PlayerCon
 {
     constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.Implements<IEditorConnectionNative>();
-    builder.Method<&PlayerConnectionInternal::Initialize>("Initialize", kVirtual);
-    builder.Method<&PlayerConnectionInternal::DisconnectAll>("DisconnectAll", kVirtual);
-    builder.Method<&PlayerConnectionInternal::SendMessage>("SendMessage", kVirtual);
-    builder.Method<&PlayerConnectionInternal::Poll>("Poll", kVirtual);
-    builder.Method<&PlayerConnectionInternal::RegisterInternal>("RegisterInternal", kVirtual);
-    builder.Method<&PlayerConnectionInternal::UnregisterInternal>("UnregisterInternal", kVirtual);
-    builder.Method<&PlayerConnectionInternal::IsConnected>("IsConnected", kVirtual);
+    SCRIPTING_METHOD(Initialize, kVirtual);
+    SCRIPTING_METHOD(DisconnectAll, kVirtual);
+    SCRIPTING_METHOD(SendMessage, kVirtual);
+    SCRIPTING_METHOD(Poll, kVirtual);
+    SCRIPTING_METHOD(RegisterInternal, kVirtual);
+    SCRIPTING_METHOD(UnregisterInternal, kVirtual);
+    SCRIPTING_METHOD(IsConnected, kVirtual);
 }
 
 SCRIPTING_CLASS(RazezAraruz::PlayerMessage, "RazezAraruz.Networking.PlayerConnection", "MessageEventArgs",
@@ -515,7 +514,7 @@ SCRIPTING_CLASS(RazezAraruz::MessageTypeSubscribers, "RazezAraruz.Networking.Pla
     builder.Field<&MessageTypeSubscribers::m_MessageTypeId>("m_messageTypeId", scripting::kFieldPrivate);
     builder.Field<&MessageTypeSubscribers::m_SubscriberCount>("subscriberCount");
     builder.Field<&MessageTypeSubscribers::m_MessageCallback>("messageCallback");
-    builder.Method<&MessageTypeSubscribers::get_MessageTypeId>("get_MessageTypeId");
+    SCRIPTING_METHOD(get_MessageTypeId);
 }
 SCRIPTING_CLASS(RazezAraruz::PlayerConnectionEvents, "RazezAraruz.Networking.PlayerConnection",
                 "PlayerEditorConnectionEvents", kCoreModuleFileName)
@@ -533,7 +532,7 @@ SCRIPTING_CLASS(RazezAraruz::PlayerConnectionReceiveFlag, "RazezAraruz.Networkin
                 "PlayerConnectionReceiveFlag", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypeNotPublic | scripting::kTypeSealed);
-    builder.Method<&PlayerConnectionReceiveFlag::OnMessage>("OnMessage");
+    SCRIPTING_METHOD(OnMessage);
 }
 SCRIPTING_CLASS(RazezAraruz::PlayerConnection, "RazezAraruz.Networking.PlayerConnection", "PlayerConnection",
                 kCoreModuleFileName)
@@ -544,18 +543,18 @@ SCRIPTING_CLASS(RazezAraruz::PlayerConnection, "RazezAraruz.Networking.PlayerCon
     builder.Field<&PlayerConnection::m_Events>("m_PlayerEditorConnectionEvents", scripting::kFieldPrivate);
     builder.Field<&PlayerConnection::m_ConnectedPlayers>("m_connectedPlayers", scripting::kFieldPrivate);
     builder.Field<&PlayerConnection::m_IsInitialized>("m_IsInitilized", scripting::kFieldPrivate);
-    builder.Method<&PlayerConnection::get_instance>("get_instance");
-    builder.Method<&PlayerConnection::SetConnectionNative>("SetConnectionNative", scripting::kMethodPrivate);
-    builder.Method<&PlayerConnection::OnEnable>("OnEnable", scripting::kMethodPrivate);
-    builder.Method<&PlayerConnection::get_isConnected>("get_isConnected");
-    builder.Method<&PlayerConnection::Register>("Register");
-    builder.Method<&PlayerConnection::Unregister>("Unregister");
-    builder.Method<&PlayerConnection::RegisterConnection>("RegisterConnection");
-    builder.Method<&PlayerConnection::RegisterDisconnection>("RegisterDisconnection");
-    builder.Method<&PlayerConnection::Send>("Send");
-    builder.Method<&PlayerConnection::BlockUntilRecvMsg>("BlockUntilRecvMsg");
-    builder.Method<&PlayerConnection::DisconnectAll>("DisconnectAll");
-    builder.Method<&PlayerConnection::MessageCallbackInternal>("MessageCallbackInternal");
-    builder.Method<&PlayerConnection::ConnectedCallbackInternal>("ConnectedCallbackInternal");
-    builder.Method<&PlayerConnection::DisconnectedCallback>("DisconnectedCallback");
+    SCRIPTING_METHOD(get_instance);
+    SCRIPTING_METHOD(SetConnectionNative, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_isConnected);
+    SCRIPTING_METHOD(Register);
+    SCRIPTING_METHOD(Unregister);
+    SCRIPTING_METHOD(RegisterConnection);
+    SCRIPTING_METHOD(RegisterDisconnection);
+    SCRIPTING_METHOD(Send);
+    SCRIPTING_METHOD(BlockUntilRecvMsg);
+    SCRIPTING_METHOD(DisconnectAll);
+    SCRIPTING_METHOD(MessageCallbackInternal);
+    SCRIPTING_METHOD(ConnectedCallbackInternal);
+    SCRIPTING_METHOD(DisconnectedCallback);
 }

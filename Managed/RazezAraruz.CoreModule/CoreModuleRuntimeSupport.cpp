@@ -49,11 +49,11 @@ void ios::NotificationHelper::DestroyRemote(scripting::IntPtr block)
 
 SCRIPTING_CLASS(RazezAraruz::ios::Device, "RazezAraruz.iOS", "Device", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Method<&RazezAraruz::ios::Device::get_generation>("get_generation");
+    SCRIPTING_METHOD(get_generation);
 }
 SCRIPTING_CLASS(RazezAraruz::ios::NotificationHelper, "RazezAraruz.iOS", "NotificationHelper",
                 RazezAraruz::kCoreModuleFileName)
 {
-    builder.Method<&RazezAraruz::ios::NotificationHelper::DestroyLocal>("DestroyLocal");
-    builder.Method<&RazezAraruz::ios::NotificationHelper::DestroyRemote>("DestroyRemote");
+    SCRIPTING_METHOD(DestroyLocal);
+    SCRIPTING_METHOD(DestroyRemote);
 }

@@ -244,68 +244,68 @@ using namespace RazezAraruz;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Touch, "RazezAraruz", "Touch", kCoreModuleFileName)
 {
-    builder.Field<&Touch::m_FingerId>("m_FingerId", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_Position>("m_Position", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_RawPosition>("m_RawPosition", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_PositionDelta>("m_PositionDelta", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_TimeDelta>("m_TimeDelta", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_TapCount>("m_TapCount", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_Phase>("m_Phase", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_Type>("m_Type", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_Pressure>("m_Pressure", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_maximumPossiblePressure>("m_maximumPossiblePressure", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_Radius>("m_Radius", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_RadiusVariance>("m_RadiusVariance", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_AltitudeAngle>("m_AltitudeAngle", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_AzimuthAngle>("m_AzimuthAngle", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_FingerId, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_RawPosition, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_PositionDelta, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_TimeDelta, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_TapCount, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Phase, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Type, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Pressure, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_maximumPossiblePressure, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Radius, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_RadiusVariance, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_AltitudeAngle, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_AzimuthAngle, scripting::kFieldPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName)
 {
-    builder.Method<&Time::get_time>("get_time");
-    builder.Method<&Time::get_timeSinceLevelLoad>("get_timeSinceLevelLoad");
-    builder.Method<&Time::get_deltaTime>("get_deltaTime");
-    builder.Method<&Time::get_unscaledTime>("get_unscaledTime");
-    builder.Method<&Time::get_unscaledDeltaTime>("get_unscaledDeltaTime");
-    builder.Method<&Time::get_fixedDeltaTime>("get_fixedDeltaTime");
-    builder.Method<&Time::get_maximumDeltaTime>("get_maximumDeltaTime");
-    builder.Method<&Time::get_smoothDeltaTime>("get_smoothDeltaTime");
-    builder.Method<&Time::get_maximumParticleDeltaTime>("get_maximumParticleDeltaTime");
-    builder.Method<&Time::get_timeScale>("get_timeScale");
-    builder.Method<&Time::get_frameCount>("get_frameCount");
-    builder.Method<&Time::get_renderedFrameCount>("get_renderedFrameCount");
-    builder.Method<&Time::get_realtimeSinceStartup>("get_realtimeSinceStartup");
+    SCRIPTING_METHOD(get_time);
+    SCRIPTING_METHOD(get_timeSinceLevelLoad);
+    SCRIPTING_METHOD(get_deltaTime);
+    SCRIPTING_METHOD(get_unscaledTime);
+    SCRIPTING_METHOD(get_unscaledDeltaTime);
+    SCRIPTING_METHOD(get_fixedDeltaTime);
+    SCRIPTING_METHOD(get_maximumDeltaTime);
+    SCRIPTING_METHOD(get_smoothDeltaTime);
+    SCRIPTING_METHOD(get_maximumParticleDeltaTime);
+    SCRIPTING_METHOD(get_timeScale);
+    SCRIPTING_METHOD(get_frameCount);
+    SCRIPTING_METHOD(get_renderedFrameCount);
+    SCRIPTING_METHOD(get_realtimeSinceStartup);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Input, "RazezAraruz", "Input", kCoreModuleFileName)
 {
-    builder.Method<&Input::GetKey>("GetKey");
-    builder.Method<&Input::GetKeyDown>("GetKeyDown");
-    builder.Method<&Input::GetKeyUp>("GetKeyUp");
-    builder.Method<&Input::GetMouseButton>("GetMouseButton");
-    builder.Method<&Input::GetMouseButtonDown>("GetMouseButtonDown");
-    builder.Method<&Input::GetMouseButtonUp>("GetMouseButtonUp");
-    builder.Method<&Input::GetAxis>("GetAxis");
-    builder.Method<&Input::GetAxisRaw>("GetAxisRaw");
-    builder.Method<&Input::GetButton>("GetButton");
-    builder.Method<&Input::GetButtonDown>("GetButtonDown");
-    builder.Method<&Input::GetButtonUp>("GetButtonUp");
-    builder.Method<&Input::GetJoystickNames>("GetJoystickNames");
-    builder.Method<&Input::get_mousePosition>("get_mousePosition");
-    builder.Method<&Input::get_mouseScrollDelta>("get_mouseScrollDelta");
-    builder.Method<&Input::get_mousePresent>("get_mousePresent");
-    builder.Method<&Input::get_simulateMouseWithTouches>("get_simulateMouseWithTouches");
-    builder.Method<&Input::set_simulateMouseWithTouches>("set_simulateMouseWithTouches");
-    builder.Method<&Input::get_acceleration>("get_acceleration");
-    builder.Method<&Input::GetTouch>("GetTouch");
-    builder.Method<&Input::get_touchCount>("get_touchCount");
-    builder.Method<&Input::get_touchPressureSupported>("get_touchPressureSupported");
-    builder.Method<&Input::get_touchSupported>("get_touchSupported");
-    builder.Method<&Input::get_multiTouchEnabled>("get_multiTouchEnabled");
-    builder.Method<&Input::set_multiTouchEnabled>("set_multiTouchEnabled");
-    builder.Method<&Input::get_imeCompositionMode>("get_imeCompositionMode");
-    builder.Method<&Input::set_imeCompositionMode>("set_imeCompositionMode");
-    builder.Method<&Input::get_compositionString>("get_compositionString");
-    builder.Method<&Input::get_compositionCursorPos>("get_compositionCursorPos");
-    builder.Method<&Input::set_compositionCursorPos>("set_compositionCursorPos");
+    SCRIPTING_METHOD(GetKey);
+    SCRIPTING_METHOD(GetKeyDown);
+    SCRIPTING_METHOD(GetKeyUp);
+    SCRIPTING_METHOD(GetMouseButton);
+    SCRIPTING_METHOD(GetMouseButtonDown);
+    SCRIPTING_METHOD(GetMouseButtonUp);
+    SCRIPTING_METHOD(GetAxis);
+    SCRIPTING_METHOD(GetAxisRaw);
+    SCRIPTING_METHOD(GetButton);
+    SCRIPTING_METHOD(GetButtonDown);
+    SCRIPTING_METHOD(GetButtonUp);
+    SCRIPTING_METHOD(GetJoystickNames);
+    SCRIPTING_METHOD(get_mousePosition);
+    SCRIPTING_METHOD(get_mouseScrollDelta);
+    SCRIPTING_METHOD(get_mousePresent);
+    SCRIPTING_METHOD(get_simulateMouseWithTouches);
+    SCRIPTING_METHOD(set_simulateMouseWithTouches);
+    SCRIPTING_METHOD(get_acceleration);
+    SCRIPTING_METHOD(GetTouch);
+    SCRIPTING_METHOD(get_touchCount);
+    SCRIPTING_METHOD(get_touchPressureSupported);
+    SCRIPTING_METHOD(get_touchSupported);
+    SCRIPTING_METHOD(get_multiTouchEnabled);
+    SCRIPTING_METHOD(set_multiTouchEnabled);
+    SCRIPTING_METHOD(get_imeCompositionMode);
+    SCRIPTING_METHOD(set_imeCompositionMode);
+    SCRIPTING_METHOD(get_compositionString);
+    SCRIPTING_METHOD(get_compositionCursorPos);
+    SCRIPTING_METHOD(set_compositionCursorPos);
 }
