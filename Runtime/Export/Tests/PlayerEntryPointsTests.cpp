@@ -171,31 +171,31 @@ struct LogHandlers : scripting::Object
 SCRIPTING_CLASS(enginetests::entrypoints::LogHandlers, "ExportTests", "LogHandlers",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::entrypoints::LogHandlers::Main>("Main");
-    builder.Method<&enginetests::entrypoints::LogHandlers::Threaded>("Threaded");
+    SCRIPTING_METHOD(Main);
+    SCRIPTING_METHOD(Threaded);
 }
 
 SCRIPTING_CLASS(enginetests::entrypoints::LifeCycleScript, "ExportTests", "LifeCycleScript",
                 enginetests::kExportTestAssembly)
 {
-    builder.Field<&enginetests::entrypoints::LifeCycleScript::m_Tag>("m_Tag");
-    builder.Method<&enginetests::entrypoints::LifeCycleScript::OnApplicationFocus>("OnApplicationFocus");
-    builder.Method<&enginetests::entrypoints::LifeCycleScript::OnApplicationPause>("OnApplicationPause");
-    builder.Method<&enginetests::entrypoints::LifeCycleScript::OnApplicationQuit>("OnApplicationQuit");
+    SCRIPTING_FIELD(m_Tag);
+    SCRIPTING_METHOD(OnApplicationFocus);
+    SCRIPTING_METHOD(OnApplicationPause);
+    SCRIPTING_METHOD(OnApplicationQuit);
 }
 SCRIPTING_CLASS(enginetests::entrypoints::LifeCycleHandlers, "ExportTests", "LifeCycleHandlers",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::entrypoints::LifeCycleHandlers::LowMemory>("LowMemory");
-    builder.Method<&enginetests::entrypoints::LifeCycleHandlers::WantsToQuit>("WantsToQuit");
-    builder.Method<&enginetests::entrypoints::LifeCycleHandlers::Quitting>("Quitting");
+    SCRIPTING_METHOD(LowMemory);
+    SCRIPTING_METHOD(WantsToQuit);
+    SCRIPTING_METHOD(Quitting);
 }
 
 SCRIPTING_CLASS(enginetests::entrypoints::Callbacks, "ExportTests", "EntryPointCallbacks",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::entrypoints::Callbacks::Posted>("Posted");
-    builder.Method<&enginetests::entrypoints::Callbacks::Loaded>("Loaded");
+    SCRIPTING_METHOD(Posted);
+    SCRIPTING_METHOD(Loaded);
 }
 SCRIPTING_CLASS(enginetests::entrypoints::SceneLoadedHandler, "ExportTests", "SceneLoadedHandler",
                 enginetests::kExportTestAssembly)
@@ -204,7 +204,7 @@ SCRIPTING_CLASS(enginetests::entrypoints::SceneLoadedHandler, "ExportTests", "Sc
 SCRIPTING_CLASS(enginetests::entrypoints::LoadListener, "ExportTests", "LoadListener",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::entrypoints::LoadListener::Completed>("Completed");
+    SCRIPTING_METHOD(Completed);
 }
 SCRIPTING_CLASS(enginetests::entrypoints::LoadCompletedHandler, "ExportTests", "LoadCompletedHandler",
                 enginetests::kExportTestAssembly)
@@ -625,10 +625,11 @@ protected:
     }
     static scripting::Delegate* LogHandler(const char* method)
     {
-        return scripting::DelegateNew(RazezAraruz::LogCallback::ManagedClass(), nullptr,
-                                      scripting::ClassGetMethodFromName(entrypoints::LogHandlers::ManagedClass(),
-                                                                        method, scripting::kAnyParameterCount),
-                                      nullptr);
+        return scripting::DelegateNew(
+            RazezAraruz::LogCallback::ManagedClass(), nullptr,
+            scripting::ClassGetMethodFromName(entrypoints::LogHandlers::ManagedClass(), method,
+                                              scripting::kAnyParameterCount),
+            nullptr);
     }
     scripting::Delegate* m_Main = nullptr;
     scripting::Delegate* m_Threaded = nullptr;
@@ -638,8 +639,8 @@ TEST_F(ManagedLogForwarding, MainThreadEntriesReachBothHandlersWithTheirType)
 {
     LogString("plain");
     WarningString("careful");
-    EXPECT_EQ(entrypoints::g_Heard, (Records{"main plain 3", "threaded plain 3", "main careful 2",
-                                             "threaded careful 2"}));
+    EXPECT_EQ(entrypoints::g_Heard,
+              (Records{"main plain 3", "threaded plain 3", "main careful 2", "threaded careful 2"}));
 }
 
 // A thread not attached to the runtime may not run managed code: its entries wait and reach only the
@@ -693,7 +694,8 @@ TEST_F(ManagedLogForwarding, TheKitsOwnLinesWaitUntilItsLocksAreReleased)
     EXPECT_EQ(GetQueuedManagedLogEntryCount(), 1u);
     EXPECT_EQ(DeliverQueuedManagedLogEntries(), 1u);
     ASSERT_EQ(entrypoints::g_Heard.size(), 2u);
-    EXPECT_NE(entrypoints::g_Heard[0].find("main GCHandleGetTarget: stale or invalid handle"), std::string::npos);
+    EXPECT_NE(entrypoints::g_Heard[0].find("main GCHandleGetTarget: stale or invalid handle"),
+              std::string::npos);
     EXPECT_NE(entrypoints::g_Heard[1].find("threaded GCHandleGetTarget: stale"), std::string::npos);
 }
 
