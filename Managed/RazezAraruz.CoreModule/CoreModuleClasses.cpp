@@ -306,7 +306,7 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::PlayableOutputHandle, "RazezAraruz.Playables",
 #define REGISTER_PLAYABLE(Type, NameSpace)                                                                   \
     SCRIPTING_VALUE_TYPE(RazezAraruz::Type, NameSpace, #Type, kCoreModuleFileName)                           \
     {                                                                                                        \
-        builder.Field<&Type::m_Handle>("m_Handle", scripting::kFieldPrivate);                                \
+        SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);                                                 \
     }
 REGISTER_PLAYABLE(Playable, "RazezAraruz.Playables")
 REGISTER_PLAYABLE(PlayableOutput, "RazezAraruz.Playables")

@@ -165,13 +165,12 @@ using RazezAraruzInternal::Input::NativeInputSystem;
 SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments, "RazezAraruz",
                      "TouchScreenKeyboard_InternalConstructorHelperArguments", kCoreModuleFileName)
 {
-    using A = RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments;
-    builder.Field<&A::keyboardType>("keyboardType");
-    builder.Field<&A::autocorrection>("autocorrection");
-    builder.Field<&A::multiline>("multiline");
-    builder.Field<&A::secure>("secure");
-    builder.Field<&A::alert>("alert");
-    builder.Field<&A::characterLimit>("characterLimit");
+    SCRIPTING_FIELD(keyboardType);
+    SCRIPTING_FIELD(autocorrection);
+    SCRIPTING_FIELD(multiline);
+    SCRIPTING_FIELD(secure);
+    SCRIPTING_FIELD(alert);
+    SCRIPTING_FIELD(characterLimit);
 }
 SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKeyboard", kCoreModuleFileName)
 {
