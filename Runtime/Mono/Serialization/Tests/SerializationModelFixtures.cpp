@@ -154,7 +154,7 @@ void DescribeGenericHolderOfInt(scripting::ClassBuilder<GenericHolderOfInt>& bui
 {
     builder.Flags(kSerializableClass);
     builder.GenericArguments({scripting::Int32Class()});
-    builder.Field<&GenericHolderOfInt::value>("value");
+    SCRIPTING_FIELD(value);
 }
 } // namespace
 
