@@ -126,9 +126,9 @@ TEST(MemberMacros, MethodsAndOverloadsReachTheirOwnFunctions)
     EXPECT_EQ(MethodGetFlags(scaledWithOffset), kMethodPrivate);
 
     // The two static overloads: found in registration order, each with its own parameter type.
-    ASSERT_EQ(ClassGetMethodCount(klass), 6u);
-    MethodRecord* twiceInt = ClassGetMethod(klass, 4);
-    MethodRecord* twiceFloat = ClassGetMethod(klass, 5);
+    ASSERT_EQ(ClassGetMethodCount(klass), 5u);
+    MethodRecord* twiceInt = ClassGetMethod(klass, 3);
+    MethodRecord* twiceFloat = ClassGetMethod(klass, 4);
     EXPECT_STREQ(MethodGetName(twiceInt), "Twice");
     EXPECT_STREQ(MethodGetName(twiceFloat), "Twice");
     EXPECT_FALSE(MethodIsInstance(twiceInt));
