@@ -10,6 +10,21 @@
 // Names are "Namespace.Class::member" (nested types joined with "/"; members taking structures by
 // pointer end in "_Injected"), without a parameter list; they are string literals kept for the process.
 //
+// A call both sides know is named once, by its managed signature text in Managed/InternalCalls
+// (a header of constants both the managed modules and the bindings include). A new engine-backed
+// member is then its managed side and its binding, each naming the call by that constant:
+//
+//     // Managed/InternalCalls/TransformCalls.h
+//     inline constexpr char get_childCount[] = "RazezAraruz.Transform::get_childCount()";
+//
+//     // the managed member (CoreModuleTransform.cpp): slot, body, registration
+//     SCRIPTING_INTERNAL_CALL(g_GetChildCount, icall::Transform::get_childCount, std::int32_t(Transform*));
+//     std::int32_t Transform::get_childCount() { return g_GetChildCount(this); }
+//     SCRIPTING_METHOD(get_childCount); // in the class block
+//
+//     // the binding (TransformIcalls.cpp), registered as "RazezAraruz.Transform::get_childCount"
+//     ICALL_ENTRY_FOR(icall::Transform::get_childCount, Transform_get_childCount)
+//
 // Threads: lists are added by static initialisers; registration runs on the main thread at start-up.
 
 #include <array>
