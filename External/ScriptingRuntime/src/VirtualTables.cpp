@@ -178,8 +178,12 @@ void CheckSlots(std::size_t family, ClassRecord* klass, const unsigned char* tab
         std::memcpy(&filled, table + offset, sizeof(filled));
         const VirtualOverride* entry = OwnOverride(family, klass, offset);
         if (filled != nullptr && entry == nullptr)
-            problems.push_back(FullName(klass) + ": " + SlotText(offset) +
+        {
+            const VirtualOverride* base = BaseOverride(family, klass, offset);
+            const std::string named = base != nullptr ? " (" + base->m_Method->m_Name + ")" : "";
+            problems.push_back(FullName(klass) + ": " + SlotText(offset) + named +
                                " is filled without a managed virtual registered with it");
+        }
         else if (entry != nullptr && filled != entry->m_Thunk)
             problems.push_back(FullName(klass) + ": " + SlotText(offset) + " does not hold the body of " +
                                entry->m_Method->m_Name);

@@ -194,7 +194,7 @@ TEST(VirtualTables, ChecksFindEachFaultAndPassTheSoundClasses)
         {Tile::ManagedClass(), ""},
         {Triangle::ManagedClass(), ""},
         {Unregistered::ManagedClass(),
-         "Tests.Unregistered: the slot at byte 0 is filled without a managed virtual"},
+         "Tests.Unregistered: the slot at byte 0 (Sides) is filled without a managed virtual"},
         {Unfilled::ManagedClass(), "Tests.Unfilled: the virtual Sides does not fill the slot at byte 0"},
         {Renamed::ManagedClass(),
          "Tests.Renamed: the slot at byte 0 is overridden as Corners, but Tests.Shape names it Sides"},

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,11 @@ std::string NameOf(scripting::ClassRecord* klass)
 {
     const std::string space = scripting::ClassGetNamespace(klass);
     return space.empty() ? scripting::ClassGetName(klass) : space + "." + scripting::ClassGetName(klass);
+}
+
+void PrintTo(const Family& family, std::ostream* out)
+{
+    *out << "the family of " << NameOf(family.root);
 }
 
 // Families and their roots are known from the registrations made during static initialisation;
