@@ -11,7 +11,8 @@
 #
 # Areas, lowest first:
 #   Definitions  plain lists (X-macro headers without includes) that native areas and the managed
-#                modules both read: the player loop's phases, systems and managed classes
+#                modules both read: the player loop's phases, systems and managed classes, and the
+#                signature texts of the internal calls the managed members make and the bindings answer
 #   Foundation   memory, logging, threads, strings, containers, callback arrays, runtime statics,
 #                boot configuration, hashes, decompressors and the platform pieces they stand on
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
@@ -27,10 +28,8 @@
 #   Interfaces   optional-module interface slots, message identifiers, joystick names, the
 #                director manager, the generic animation property binding
 #   Scripting    the layer over the managed runtime, internal-call hooks, scripting-class tables
-#   InternalCallNames  the signature texts of the internal calls the managed members make and the
-#                bindings answer, written once for both (headers only, standing on nothing)
-#   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit, the
-#                plain lists and the call texts only)
+#   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit and
+#                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   Platform     the Linux host: monotonic clock and frame pacing, the virtual screen, debug prompt
@@ -137,16 +136,10 @@ engine_area(Scripting
     DEPS Definitions Objects Jobs Profiler
     LIBS ScriptingRuntime)
 
-# The texts both sides of an internal call name it by: the managed member's slot takes the whole text,
-# the binding's entry the part before the parameter list. Plain constants, so the managed modules and
-# the bindings may both include them without standing on each other.
-engine_area(InternalCallNames
-    DIRS Managed/InternalCalls)
-
 # Managed classes written against the kit; its tests resolve the engine's real class tables.
 engine_area(ManagedCoreModule
     DIRS Managed/RazezAraruz.CoreModule
-    DEPS Definitions InternalCallNames
+    DEPS Definitions
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
@@ -213,7 +206,7 @@ engine_area(Mono
 # runtime starts.
 engine_area(Export
     DIRS Runtime/Export
-    DEPS Mono InternalCallNames
+    DEPS Mono
     TEST_DEPS ManagedCoreModule Writer EngineTestSupport)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);

@@ -1,8 +1,8 @@
 // RazezAraruz.Application, UnhandledExceptionHandler, BootConfigData, Screen, Display and Cursor.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
-#include "Managed/InternalCalls/ApplicationCalls.h"
-#include "Managed/InternalCalls/RuntimeSupportCalls.h"
+#include "Runtime/Definitions/ApplicationCalls.h"
+#include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "Managed/InternalCalls/ApplicationCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Runtime/Definitions/ApplicationCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"

@@ -2,7 +2,7 @@
 // the gradient's key values.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
-#include "Managed/InternalCalls/CurveCalls.h"
+#include "Runtime/Definitions/CurveCalls.h"
 
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"

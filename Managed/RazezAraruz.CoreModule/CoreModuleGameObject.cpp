@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Managed/InternalCalls/GameObjectCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Runtime/Definitions/GameObjectCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"

@@ -2,7 +2,7 @@
 // their internal calls.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
-#include "Managed/InternalCalls/InputDeviceCalls.h"
+#include "Runtime/Definitions/InputDeviceCalls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "ScriptingRuntime/Finalizers.h"

@@ -1,7 +1,7 @@
 // Debug, Logger, DebugLogHandler, DurezLogWriter, ClassLibraryInitializer and StackTraceUtility.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
-#include "Managed/InternalCalls/ApplicationCalls.h"
+#include "Runtime/Definitions/ApplicationCalls.h"
 
 #include <atomic>
 #include <string>

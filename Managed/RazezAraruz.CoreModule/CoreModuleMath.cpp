@@ -4,7 +4,7 @@
 // internal calls, resolved by their signature texts on the first call.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
-#include "Managed/InternalCalls/MathCalls.h"
+#include "Runtime/Definitions/MathCalls.h"
 
 #include <cmath>
 #include <limits>

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <string>
 
-#include "Managed/InternalCalls/MonoBehaviourCalls.h"
-#include "Managed/InternalCalls/ResourcesCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
+#include "Runtime/Definitions/MonoBehaviourCalls.h"
+#include "Runtime/Definitions/ResourcesCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"

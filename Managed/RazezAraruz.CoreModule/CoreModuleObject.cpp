@@ -3,8 +3,8 @@
 // of their internal calls; the receiver checks of those are the native side's.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Managed/InternalCalls/ObjectCalls.h"
-#include "Managed/InternalCalls/RuntimeSupportCalls.h"
+#include "Runtime/Definitions/ObjectCalls.h"
+#include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include <cstdint>
 #include <cstring>

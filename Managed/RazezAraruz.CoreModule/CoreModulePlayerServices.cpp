@@ -1,7 +1,7 @@
 // PlayerPrefs, PlayerPrefsException and the editor connection.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
-#include "Managed/InternalCalls/RuntimeSupportCalls.h"
+#include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include <chrono>
 #include <cstring>

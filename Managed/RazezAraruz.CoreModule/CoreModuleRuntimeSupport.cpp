@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Managed/InternalCalls/RuntimeSupportCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Runtime/Definitions/RuntimeSupportCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"

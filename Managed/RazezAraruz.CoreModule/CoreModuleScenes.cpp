@@ -7,10 +7,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Managed/InternalCalls/ResourcesCalls.h"
-#include "Managed/InternalCalls/SceneCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Runtime/Definitions/ResourcesCalls.h"
+#include "Runtime/Definitions/SceneCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"

@@ -1,8 +1,8 @@
 // RazezAraruz.Time and RazezAraruz.Input as thin callers of their internal calls.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
-#include "Managed/InternalCalls/InputCalls.h"
-#include "Managed/InternalCalls/TimeCalls.h"
+#include "Runtime/Definitions/InputCalls.h"
+#include "Runtime/Definitions/TimeCalls.h"
 
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"

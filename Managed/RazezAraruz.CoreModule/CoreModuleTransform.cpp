@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "Managed/InternalCalls/TransformCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Runtime/Definitions/TransformCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/InternalCalls.h"

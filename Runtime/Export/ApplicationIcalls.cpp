@@ -8,7 +8,7 @@
 // may call; the context object is read only on the main thread.
 
 #include "Runtime/Export/ApplicationIcalls.h"
-#include "Managed/InternalCalls/ApplicationCalls.h"
+#include "Runtime/Definitions/ApplicationCalls.h"
 
 #include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
 #include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"

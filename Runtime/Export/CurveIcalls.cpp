@@ -6,8 +6,8 @@
 //
 // Threads: the managed caller's; a holder is used by one thread at a time.
 
-#include "Managed/InternalCalls/CurveCalls.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Definitions/CurveCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Logging/LogAssert.h"

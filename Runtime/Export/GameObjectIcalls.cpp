@@ -4,7 +4,7 @@
 // free. Coroutine.ReleaseCoroutine is the coroutine unit's (Runtime/Mono/Coroutine.cpp).
 
 #include "Runtime/Export/GameObjectIcalls.h"
-#include "Managed/InternalCalls/GameObjectCalls.h"
+#include "Runtime/Definitions/GameObjectCalls.h"
 
 #include <cstdint>
 #include <cstring>

@@ -10,11 +10,11 @@
 // Names are "Namespace.Class::member" (nested types joined with "/"; members taking structures by
 // pointer end in "_Injected"), without a parameter list; they are string literals kept for the process.
 //
-// A call both sides know is named once, by its managed signature text in Managed/InternalCalls
+// A call both sides know is named once, by its managed signature text in Runtime/Definitions
 // (a header of constants both the managed modules and the bindings include). A new engine-backed
 // member is then its managed side and its binding, each naming the call by that constant:
 //
-//     // Managed/InternalCalls/TransformCalls.h
+//     // Runtime/Definitions/TransformCalls.h
 //     inline constexpr char get_childCount[] = "RazezAraruz.Transform::get_childCount()";
 //
 //     // the managed member (CoreModuleTransform.cpp): slot, body, registration
@@ -92,7 +92,7 @@ struct IcallNameOf
     static constexpr std::array<char, Length() + 1> kName = Build();
 };
 
-// The entry for a call whose signature text the managed member shares (Managed/InternalCalls):
+// The entry for a call whose signature text the managed member shares (Runtime/Definitions):
 //     ICALL_ENTRY_FOR(icall::Transform::GetRoot, Transform_GetRoot)
 // registers Transform_GetRoot as "RazezAraruz.Transform::GetRoot".
 #define ICALL_ENTRY_FOR(signature, function) MakeIcallEntry(IcallNameOf<signature>::kName.data(), &function)

@@ -9,9 +9,9 @@
 
 #include <new>
 
-#include "Managed/InternalCalls/InputDeviceCalls.h"
 #include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Definitions/InputDeviceCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Interfaces/NewInputSystemModule.h"

@@ -6,9 +6,9 @@
 // Main thread, where the input manager and the touch table are updated before scripts run. Without
 // an input manager the state queries answer false, 0 or empty.
 
-#include "Managed/InternalCalls/InputCalls.h"
 #include "PlatformDependent/Linux/Backends/Headless/DeviceServices.h"
 #include "PlatformDependent/Linux/Backends/Headless/PlatformInput.h"
+#include "Runtime/Definitions/InputCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Input/InputManager.h"

@@ -1,5 +1,5 @@
 #include "Runtime/Export/MathBindings.h"
-#include "Managed/InternalCalls/MathCalls.h"
+#include "Runtime/Definitions/MathCalls.h"
 
 #include <cmath>
 

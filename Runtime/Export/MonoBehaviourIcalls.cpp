@@ -4,7 +4,7 @@
 // is the engine's: coroutine starts and stops log their failures, nothing here raises past the checks.
 
 #include "Runtime/Export/MonoBehaviourIcalls.h"
-#include "Managed/InternalCalls/MonoBehaviourCalls.h"
+#include "Runtime/Definitions/MonoBehaviourCalls.h"
 
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"

@@ -4,7 +4,7 @@
 // engine as no object. Everything past the checks is logged by the engine, never raised.
 
 #include "Runtime/Export/ObjectIcalls.h"
-#include "Managed/InternalCalls/ObjectCalls.h"
+#include "Runtime/Definitions/ObjectCalls.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectInstanceIDOffset.h"

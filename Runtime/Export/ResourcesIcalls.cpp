@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "Managed/InternalCalls/ResourcesCalls.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Definitions/ResourcesCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/BindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"

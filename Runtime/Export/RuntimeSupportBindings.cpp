@@ -1,5 +1,5 @@
 #include "Runtime/Export/RuntimeSupportBindings.h"
-#include "Managed/InternalCalls/RuntimeSupportCalls.h"
+#include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include <atomic>
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "Managed/InternalCalls/SceneCalls.h"
+#include "Runtime/Definitions/SceneCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/BindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"

@@ -2,7 +2,7 @@
 // clocks as doubles; they reach managed code as the nearest float. Without a time manager (a program
 // that never loaded its settings) every getter answers 0; none raises.
 
-#include "Managed/InternalCalls/TimeCalls.h"
+#include "Runtime/Definitions/TimeCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Input/TimeManager.h"
 #include "ScriptingRuntime/ObjectTypes.h"
