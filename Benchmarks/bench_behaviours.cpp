@@ -28,18 +28,18 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourScriptBinding.h"
-#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoScriptCalls.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
-#include "ScriptingRuntime/Coroutine.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -75,7 +75,8 @@ bool RegisterNativeBenchBehaviour()
 {
     return NativeBenchBehaviour::RegisterClass("Core");
 }
-EngineClassRegistration g_NativeBenchRegistration{"NativeBenchBehaviour", 1000, &RegisterNativeBenchBehaviour};
+EngineClassRegistration g_NativeBenchRegistration{"NativeBenchBehaviour", 1000,
+                                                  &RegisterNativeBenchBehaviour};
 
 template <class T>
 T* Produce()
@@ -106,7 +107,8 @@ struct BenchEngine
         for (const char* name : {kEngineAssemblyName, RazezAraruz::kCoreModuleFileName, kBenchAssembly})
         {
             manager->m_AssemblyNames.push_back(core::string(name));
-            manager->m_AssemblyTypes.push_back(name == RazezAraruz::kCoreModuleFileName ? kAssemblyTypeEngine : 0);
+            manager->m_AssemblyTypes.push_back(name == RazezAraruz::kCoreModuleFileName ? kAssemblyTypeEngine
+                                                                                        : 0);
         }
         manager->LoadAssemblies();
         manager->MakeManagedSideCallable();
@@ -159,7 +161,7 @@ using namespace behavioursbench;
 
 SCRIPTING_CLASS(behavioursbench::EmptyUpdateScript, "Bench", "EmptyUpdateScript", kBenchAssembly)
 {
-    builder.Method<&EmptyUpdateScript::Update>("Update");
+    SCRIPTING_METHOD(Update);
 }
 
 static void BM_ScriptUpdate_Engine(benchmark::State& state)
@@ -231,9 +233,11 @@ struct CoroutineBench
     }
     static MonoBehaviour* AddScript(ScriptingClassPtr klass, GameObject** owner)
     {
-        GameObject* gameObject = CreateGameObjectWithComponentsFlags("coroutines", true, 0, "Transform", nullptr);
+        GameObject* gameObject =
+            CreateGameObjectWithComponentsFlags("coroutines", true, 0, "Transform", nullptr);
         MonoBehaviour* script = Produce<MonoBehaviour>();
-        if (gameObject == nullptr || script == nullptr || !GameObjectAddComponentInternal(*gameObject, script))
+        if (gameObject == nullptr || script == nullptr ||
+            !GameObjectAddComponentInternal(*gameObject, script))
             return nullptr;
         MonoBehaviourSetScriptClass(*script, klass, nullptr);
         ResetAndAwakeFromScript(*script, true);
@@ -284,8 +288,8 @@ StdYieldForever YieldForever(int64_t* counter)
 
 SCRIPTING_CLASS(coroutinebench::CoroutineScript, "Bench", "CoroutineScript", behavioursbench::kBenchAssembly)
 {
-    builder.Method<&coroutinebench::CoroutineScript::Run>("Run");
-    builder.Method<&coroutinebench::CoroutineScript::Ping>("Ping");
+    SCRIPTING_METHOD(Run);
+    SCRIPTING_METHOD(Ping);
 }
 
 static void BM_CoroutineYieldNull_Engine(benchmark::State& state)

@@ -16,9 +16,9 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -35,7 +35,7 @@ struct Counter : scripting::Object
 SCRIPTING_CLASS(bridgebench::Counter, "BridgeBench", "Counter", "BridgeBench.dll")
 {
     builder.Field<&bridgebench::Counter::m_Total>("total");
-    builder.Method<&bridgebench::Counter::Add>("Add");
+    SCRIPTING_METHOD(Add);
 }
 
 // ---- WrapperForNative and StringToUtf8 ----
@@ -62,7 +62,7 @@ IMPLEMENT_OBJECT_CLASS(BenchObject, 9401, "", kObjectClassNone)
 
 SCRIPTING_CLASS(wrapperbench::Wrapper, "BridgeBench", "Wrapper", "BridgeBench.dll")
 {
-    builder.Field<&wrapperbench::Wrapper::m_CachedPtr>("m_CachedPtr");
+    SCRIPTING_FIELD(m_CachedPtr);
 }
 
 namespace wrapperbench
@@ -161,8 +161,9 @@ void BM_StringToUtf8_Kit(benchmark::State& state)
     {
         benchmark::DoNotOptimize(string);
         size_t bytes = 0;
-        scripting::Utf16ToUtf8(scripting::StringChars(string), static_cast<size_t>(scripting::StringLength(string)),
-                               buffer, sizeof(buffer), &bytes);
+        scripting::Utf16ToUtf8(scripting::StringChars(string),
+                               static_cast<size_t>(scripting::StringLength(string)), buffer, sizeof(buffer),
+                               &bytes);
         benchmark::DoNotOptimize(bytes);
         benchmark::ClobberMemory();
     }

@@ -72,8 +72,8 @@ void BM_EventInvoke4_StdFunction(benchmark::State& state)
 
 SCRIPTING_CLASS(Sink, "BenchEvents", "Sink", "BenchEvents.dll")
 {
-    builder.Field<&Sink::m_Total>("m_Total");
-    builder.Method<&Sink::Add>("Add");
+    SCRIPTING_FIELD(m_Total);
+    SCRIPTING_METHOD(Add);
 }
 
 BENCHMARK(BM_EventInvoke4_Managed)->Name("BM_EventInvoke4/Managed");

@@ -95,7 +95,7 @@ private:
 
 SCRIPTING_CLASS(postbench::Callbacks, "Bench", "PostCallbacks", "BenchManagedServices.dll")
 {
-    builder.Method<&postbench::Callbacks::Count>("Count");
+    SCRIPTING_METHOD(Count);
 }
 
 namespace

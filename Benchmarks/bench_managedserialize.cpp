@@ -193,19 +193,19 @@ using namespace managedserializebench;
 
 SCRIPTING_CLASS(managedserializebench::BenchScript, "Bench", "BenchScript", kBenchAssembly)
 {
-    builder.Field<&BenchScript::a>("a");
-    builder.Field<&BenchScript::b>("b");
-    builder.Field<&BenchScript::c>("c");
-    builder.Field<&BenchScript::d>("d");
-    builder.Field<&BenchScript::e>("e");
-    builder.Field<&BenchScript::f>("f");
-    builder.Field<&BenchScript::g>("g");
-    builder.Field<&BenchScript::h>("h");
-    builder.Field<&BenchScript::position>("position");
-    builder.Field<&BenchScript::label>("label");
-    builder.Field<&BenchScript::values>("values").m_Type =
+    SCRIPTING_FIELD(a);
+    SCRIPTING_FIELD(b);
+    SCRIPTING_FIELD(c);
+    SCRIPTING_FIELD(d);
+    SCRIPTING_FIELD(e);
+    SCRIPTING_FIELD(f);
+    SCRIPTING_FIELD(g);
+    SCRIPTING_FIELD(h);
+    SCRIPTING_FIELD(position);
+    SCRIPTING_FIELD(label);
+    SCRIPTING_FIELD(values).m_Type =
         scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
-    builder.Field<&BenchScript::target>("target");
+    SCRIPTING_FIELD(target);
 }
 
 // ---- First transfer: building the command lists ----

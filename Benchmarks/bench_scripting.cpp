@@ -48,7 +48,7 @@ static_assert(sizeof(Small) == 32);
 SCRIPTING_CLASS(bench::Ticker, "Bench", "Ticker", "Bench.dll")
 {
     builder.Field<&bench::Ticker::m_Ticks>("ticks");
-    builder.Method<&bench::Ticker::Tick>("Tick");
+    SCRIPTING_METHOD(Tick);
 }
 
 SCRIPTING_CLASS(bench::Small, "Bench", "Small", "Bench.dll")

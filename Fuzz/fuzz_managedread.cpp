@@ -132,64 +132,60 @@ constexpr uint32_t kSerializableStruct = scripting::kTypePublic | scripting::kTy
 SCRIPTING_VALUE_TYPE(FuzzReadItem, fuzzread::kNamespace, "Item", fuzzread::kAssembly)
 {
     builder.Flags(kSerializableStruct);
-    builder.Field<&FuzzReadItem::flag>("flag");
-    builder.Field<&FuzzReadItem::value>("value");
+    SCRIPTING_FIELD(flag);
+    SCRIPTING_FIELD(value);
 }
 SCRIPTING_VALUE_TYPE(FuzzReadPoint, fuzzread::kNamespace, "Point", fuzzread::kAssembly)
 {
     builder.Flags(kSerializableStruct);
-    builder.Field<&FuzzReadPoint::x>("x");
-    builder.Field<&FuzzReadPoint::y>("y");
-    builder.Field<&FuzzReadPoint::z>("z");
+    SCRIPTING_FIELD(x);
+    SCRIPTING_FIELD(y);
+    SCRIPTING_FIELD(z);
 }
 SCRIPTING_CLASS(fuzzread::Hollow, fuzzread::kNamespace, "Hollow", fuzzread::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Field<&fuzzread::Hollow::notStored>("notStored",
-                                                scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(notStored, scripting::kFieldPublic | scripting::kFieldNotSerialized);
 }
 SCRIPTING_VALUE_TYPE(FuzzReadBuffer, fuzzread::kNamespace, "<buffer>e__FixedBuffer", fuzzread::kAssembly)
 {
-    builder.Field<&FuzzReadBuffer::FixedElementField>("FixedElementField");
+    SCRIPTING_FIELD(FixedElementField);
 }
 SCRIPTING_VALUE_TYPE(FuzzReadBufferHolder, fuzzread::kNamespace, "BufferHolder", fuzzread::kAssembly)
 {
     builder.Flags(kSerializableStruct);
-    builder.Field<&FuzzReadBufferHolder::buffer>("buffer").m_Attributes.push_back(
-        scripting::FixedBufferAttribute::ManagedClass());
-    builder.Field<&FuzzReadBufferHolder::tail>("tail");
+    SCRIPTING_FIELD(buffer).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
+    SCRIPTING_FIELD(tail);
 }
 SCRIPTING_CLASS(fuzzread::Inner, fuzzread::kNamespace, "Inner", fuzzread::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Field<&fuzzread::Inner::x>("x");
-    builder.Field<&fuzzread::Inner::name>("name");
+    SCRIPTING_FIELD(x);
+    SCRIPTING_FIELD(name);
 }
 SCRIPTING_CLASS(fuzzread::Script, fuzzread::kNamespace, "Script", fuzzread::kAssembly)
 {
     using fuzzread::Script;
-    builder.Field<&Script::count>("count");
-    builder.Field<&Script::enabled>("enabled");
-    builder.Field<&Script::scale>("scale");
-    builder.Field<&Script::label>("label");
-    builder.Field<&Script::position>("position");
-    builder.Field<&Script::matrix>("matrix");
-    builder.Field<&Script::property>("property");
-    builder.Field<&Script::ints>("ints").m_Type = ArrayTypeOf(scripting::Int32Class());
-    builder.Field<&Script::strings>("strings").m_Type = ArrayTypeOf(scripting::StringClass());
-    builder.Field<&Script::flags>("flags").m_Type = ArrayTypeOf(scripting::BooleanClass());
-    builder.Field<&Script::shorts>("shorts");
-    builder.Field<&Script::items>("items").m_Type =
-        ArrayTypeOf(scripting::ManagedClassOf<FuzzReadItem>::Get());
-    builder.Field<&Script::inner>("inner");
-    builder.Field<&Script::inners>("inners").m_Type = ArrayTypeOf(fuzzread::Inner::ManagedClass());
-    builder.Field<&Script::holder>("holder");
-    builder.Field<&Script::offset>("offset");
-    builder.Field<&Script::target>("target");
-    builder.Field<&Script::last>("last");
-    builder.Field<&Script::points>("points").m_Type =
-        ArrayTypeOf(scripting::ManagedClassOf<FuzzReadPoint>::Get());
-    builder.Field<&Script::hollows>("hollows").m_Type = ArrayTypeOf(fuzzread::Hollow::ManagedClass());
+    SCRIPTING_FIELD(count);
+    SCRIPTING_FIELD(enabled);
+    SCRIPTING_FIELD(scale);
+    SCRIPTING_FIELD(label);
+    SCRIPTING_FIELD(position);
+    SCRIPTING_FIELD(matrix);
+    SCRIPTING_FIELD(property);
+    SCRIPTING_FIELD(ints).m_Type = ArrayTypeOf(scripting::Int32Class());
+    SCRIPTING_FIELD(strings).m_Type = ArrayTypeOf(scripting::StringClass());
+    SCRIPTING_FIELD(flags).m_Type = ArrayTypeOf(scripting::BooleanClass());
+    SCRIPTING_FIELD(shorts);
+    SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(scripting::ManagedClassOf<FuzzReadItem>::Get());
+    SCRIPTING_FIELD(inner);
+    SCRIPTING_FIELD(inners).m_Type = ArrayTypeOf(fuzzread::Inner::ManagedClass());
+    SCRIPTING_FIELD(holder);
+    SCRIPTING_FIELD(offset);
+    SCRIPTING_FIELD(target);
+    SCRIPTING_FIELD(last);
+    SCRIPTING_FIELD(points).m_Type = ArrayTypeOf(scripting::ManagedClassOf<FuzzReadPoint>::Get());
+    SCRIPTING_FIELD(hollows).m_Type = ArrayTypeOf(fuzzread::Hollow::ManagedClass());
 }
 
 namespace

@@ -11,7 +11,8 @@
 #
 # Areas, lowest first:
 #   Definitions  plain lists (X-macro headers without includes) that native areas and the managed
-#                modules both read: the player loop's phases, systems and managed classes
+#                modules both read: the player loop's phases, systems and managed classes, and the
+#                signature texts of the internal calls the managed members make and the bindings answer
 #   Foundation   memory, logging, threads, strings, containers, callback arrays, runtime statics,
 #                boot configuration, hashes, decompressors and the platform pieces they stand on
 #   HostInterfaces  the seams the engine asks its host through (screen, touches, device services,

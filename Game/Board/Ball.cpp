@@ -689,137 +689,118 @@ SCRIPTING_CLASS(Game::Ball, Game::kGameNamespace, "Ball", Game::kGameImageName)
 {
     using Game::RuntimeField;
     using Game::SerializedField;
-    RuntimeField<&Ball::m_MoveFinished>(builder, "m_MoveFinished");
-    SerializedField<&Ball::m_SquashTarget>(builder, "m_SquashTarget");
-    SerializedField<&Ball::m_Body>(builder, "m_Body");
-    SerializedField<&Ball::m_Spinner>(builder, "m_Spinner");
-    SerializedField<&Ball::m_Shadow>(builder, "m_Shadow");
-    SerializedField<&Ball::m_Parts>(builder, "m_Parts");
-    SerializedField<&Ball::m_MoveParticles>(builder, "m_MoveParticles");
-    SerializedField<&Ball::m_TrailTemplate>(builder, "m_TrailTemplate");
-    SerializedField<&Ball::m_SquashCurve>(builder, "m_SquashCurve");
-    SerializedField<&Ball::m_SquashDuration>(builder, "m_SquashDuration");
-    SerializedField<&Ball::m_BumpParticles>(builder, "m_BumpParticles");
-    SerializedField<&Ball::m_AimArrow>(builder, "m_AimArrow");
-    RuntimeField<&Ball::m_Trail>(builder, "m_Trail");
-    RuntimeField<&Ball::m_Trails>(builder, "m_Trails");
-    RuntimeField<&Ball::m_Direction>(builder, "m_Direction");
-    RuntimeField<&Ball::m_Jumps>(builder, "m_Jumps");
-    RuntimeField<&Ball::m_Steps>(builder, "m_Steps");
-    RuntimeField<&Ball::m_IsAirborne>(builder, "m_IsAirborne");
-    RuntimeField<&Ball::m_IsHidden>(builder, "m_IsHidden");
-    RuntimeField<&Ball::m_IsBouncing>(builder, "m_IsBouncing");
-    RuntimeField<&Ball::m_CurrentBlock>(builder, "m_CurrentBlock");
-    RuntimeField<&Ball::m_PreviousBlock>(builder, "m_PreviousBlock");
-    RuntimeField<&Ball::m_MoveStartBlock>(builder, "m_MoveStartBlock");
-    RuntimeField<&Ball::m_LastSafeBlock>(builder, "m_LastSafeBlock");
-    RuntimeField<&Ball::m_TargetBlock>(builder, "m_TargetBlock");
-    RuntimeField<&Ball::m_Surface>(builder, "m_Surface");
-    RuntimeField<&Ball::m_MaxHeight>(builder, "m_MaxHeight");
-    RuntimeField<&Ball::m_AirFactor>(builder, "m_AirFactor");
-    RuntimeField<&Ball::m_Sequence>(builder, "m_Sequence");
-    RuntimeField<&Ball::m_ShadowBaseScale>(builder, "m_ShadowBaseScale");
-    RuntimeField<&Ball::m_Command>(builder, "m_Command");
-    RuntimeField<&Ball::m_RunRoutine>(builder, "m_RunRoutine");
-    RuntimeField<&Ball::m_SpinRoutine>(builder, "m_SpinRoutine");
-    RuntimeField<&Ball::m_SquashRoutine>(builder, "m_SquashRoutine");
-    RuntimeField<&Ball::m_RollingSound>(builder, "m_RollingSound");
-    RuntimeField<&Ball::m_StepPool>(builder, "m_StepPool");
+    GAME_RUNTIME_FIELD(m_MoveFinished);
+    GAME_SERIALIZED_FIELD(m_SquashTarget);
+    GAME_SERIALIZED_FIELD(m_Body);
+    GAME_SERIALIZED_FIELD(m_Spinner);
+    GAME_SERIALIZED_FIELD(m_Shadow);
+    GAME_SERIALIZED_FIELD(m_Parts);
+    GAME_SERIALIZED_FIELD(m_MoveParticles);
+    GAME_SERIALIZED_FIELD(m_TrailTemplate);
+    GAME_SERIALIZED_FIELD(m_SquashCurve);
+    GAME_SERIALIZED_FIELD(m_SquashDuration);
+    GAME_SERIALIZED_FIELD(m_BumpParticles);
+    GAME_SERIALIZED_FIELD(m_AimArrow);
+    GAME_RUNTIME_FIELD(m_Trail);
+    GAME_RUNTIME_FIELD(m_Trails);
+    GAME_RUNTIME_FIELD(m_Direction);
+    GAME_RUNTIME_FIELD(m_Jumps);
+    GAME_RUNTIME_FIELD(m_Steps);
+    GAME_RUNTIME_FIELD(m_IsAirborne);
+    GAME_RUNTIME_FIELD(m_IsHidden);
+    GAME_RUNTIME_FIELD(m_IsBouncing);
+    GAME_RUNTIME_FIELD(m_CurrentBlock);
+    GAME_RUNTIME_FIELD(m_PreviousBlock);
+    GAME_RUNTIME_FIELD(m_MoveStartBlock);
+    GAME_RUNTIME_FIELD(m_LastSafeBlock);
+    GAME_RUNTIME_FIELD(m_TargetBlock);
+    GAME_RUNTIME_FIELD(m_Surface);
+    GAME_RUNTIME_FIELD(m_MaxHeight);
+    GAME_RUNTIME_FIELD(m_AirFactor);
+    GAME_RUNTIME_FIELD(m_Sequence);
+    GAME_RUNTIME_FIELD(m_ShadowBaseScale);
+    GAME_RUNTIME_FIELD(m_Command);
+    GAME_RUNTIME_FIELD(m_RunRoutine);
+    GAME_RUNTIME_FIELD(m_SpinRoutine);
+    GAME_RUNTIME_FIELD(m_SquashRoutine);
+    GAME_RUNTIME_FIELD(m_RollingSound);
+    GAME_RUNTIME_FIELD(m_StepPool);
 
     builder.Constructor<&Ball::Construct>();
-    builder.Method<&Ball::get_Direction>("get_Direction");
-    builder.Method<&Ball::set_Direction>("set_Direction");
-    builder.Method<&Ball::get_Jumps>("get_Jumps");
-    builder.Method<&Ball::set_Jumps>("set_Jumps");
-    builder.Method<&Ball::get_Steps>("get_Steps");
-    builder.Method<&Ball::set_Steps>("set_Steps");
-    builder.Method<&Ball::get_IsAirborne>("get_IsAirborne");
-    builder.Method<&Ball::get_IsHidden>("get_IsHidden");
-    builder.Method<&Ball::get_IsBouncing>("get_IsBouncing");
-    builder.Method<&Ball::get_IsLanding>("get_IsLanding");
-    builder.Method<&Ball::get_CurrentBlock>("get_CurrentBlock");
-    builder.Method<&Ball::get_PreviousBlock>("get_PreviousBlock");
-    builder.Method<&Ball::get_MoveStartBlock>("get_MoveStartBlock");
-    builder.Method<&Ball::get_LastSafeBlock>("get_LastSafeBlock");
-    builder.Method<&Ball::set_LastSafeBlock>("set_LastSafeBlock");
-    builder.Method<&Ball::get_TargetBlock>("get_TargetBlock");
-    builder.Method<&Ball::set_TargetBlock>("set_TargetBlock");
-    builder.Method<&Ball::get_AimArrow>("get_AimArrow");
-    builder.Method<&Ball::get_MoveFinished>("get_MoveFinished");
-    builder.Method<&Ball::Play>("Play");
-    builder.Method<&Ball::Stop>("Stop");
-    builder.Method<&Ball::PlaceAt>("PlaceAt");
-    builder.Method<&Ball::SetBlock>("SetBlock");
-    builder.Method<&Ball::SetCurrentBlock>("SetCurrentBlock");
-    builder.Method<&Ball::AddStep>("AddStep");
-    builder.Method<&Ball::ConsumeStep>("ConsumeStep");
-    builder.Method<&Ball::ClearCounters>("ClearCounters");
-    builder.Method<&Ball::SetPosition>("SetPosition");
-    builder.Method<&Ball::SetShadowScale>("SetShadowScale");
-    builder.Method<&Ball::SetShadowActive>("SetShadowActive");
-    builder.Method<&Ball::SetHidden>("SetHidden");
-    builder.Method<&Ball::SpawnTrail>("SpawnTrail");
-    builder.Method<&Ball::DetachTrail>("DetachTrail");
-    builder.Method<&Ball::ClearTrails>("ClearTrails");
-    builder.Method<&Ball::Bump>("Bump");
-    builder.Method<&Ball::ResetSquash>("ResetSquash");
-    builder.Method<&Ball::StartSpin>("StartSpin");
-    builder.Method<&Ball::StopSpin>("StopSpin");
-    builder.Method<&Ball::SetSurface>("SetSurface");
-    builder.Method<&Ball::StopRollingSound>("StopRollingSound");
-    builder.Method<&Ball::RegisterCommand>("RegisterCommand");
-    builder.Method<&Ball::UnregisterCommand>("UnregisterCommand");
-    builder.Method<&Ball::EndSequence>("EndSequence", scripting::kMethodPrivate);
-    builder.Method<&Ball::Run>("Run", scripting::kMethodPrivate);
-    builder.Method<&Ball::Spin>("Spin", scripting::kMethodPrivate);
-    builder.Method<&Ball::Squash>("Squash", scripting::kMethodPrivate);
-    builder.Method<&Ball::OnDestroy>("OnDestroy", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_Direction);
+    SCRIPTING_METHOD(set_Direction);
+    SCRIPTING_METHOD(get_Jumps);
+    SCRIPTING_METHOD(set_Jumps);
+    SCRIPTING_METHOD(get_Steps);
+    SCRIPTING_METHOD(set_Steps);
+    SCRIPTING_METHOD(get_IsAirborne);
+    SCRIPTING_METHOD(get_IsHidden);
+    SCRIPTING_METHOD(get_IsBouncing);
+    SCRIPTING_METHOD(get_IsLanding);
+    SCRIPTING_METHOD(get_CurrentBlock);
+    SCRIPTING_METHOD(get_PreviousBlock);
+    SCRIPTING_METHOD(get_MoveStartBlock);
+    SCRIPTING_METHOD(get_LastSafeBlock);
+    SCRIPTING_METHOD(set_LastSafeBlock);
+    SCRIPTING_METHOD(get_TargetBlock);
+    SCRIPTING_METHOD(set_TargetBlock);
+    SCRIPTING_METHOD(get_AimArrow);
+    SCRIPTING_METHOD(get_MoveFinished);
+    SCRIPTING_METHOD(Play);
+    SCRIPTING_METHOD(Stop);
+    SCRIPTING_METHOD(PlaceAt);
+    SCRIPTING_METHOD(SetBlock);
+    SCRIPTING_METHOD(SetCurrentBlock);
+    SCRIPTING_METHOD(AddStep);
+    SCRIPTING_METHOD(ConsumeStep);
+    SCRIPTING_METHOD(ClearCounters);
+    SCRIPTING_METHOD(SetPosition);
+    SCRIPTING_METHOD(SetShadowScale);
+    SCRIPTING_METHOD(SetShadowActive);
+    SCRIPTING_METHOD(SetHidden);
+    SCRIPTING_METHOD(SpawnTrail);
+    SCRIPTING_METHOD(DetachTrail);
+    SCRIPTING_METHOD(ClearTrails);
+    SCRIPTING_METHOD(Bump);
+    SCRIPTING_METHOD(ResetSquash);
+    SCRIPTING_METHOD(StartSpin);
+    SCRIPTING_METHOD(StopSpin);
+    SCRIPTING_METHOD(SetSurface);
+    SCRIPTING_METHOD(StopRollingSound);
+    SCRIPTING_METHOD(RegisterCommand);
+    SCRIPTING_METHOD(UnregisterCommand);
+    SCRIPTING_METHOD(EndSequence, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Run, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Spin, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Squash, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnDestroy, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(Game::BlinkStep, Game::kGameNamespace, "BlinkStep", Game::kGameImageName)
 {
-    Game::RuntimeField<&BlinkStep::m_Duration>(builder, "m_Duration");
-    Game::RuntimeField<&BlinkStep::m_Count>(builder, "m_Count");
-    Game::RuntimeField<&BlinkStep::m_Ball>(builder, "m_Ball");
+    GAME_RUNTIME_FIELD(m_Duration);
+    GAME_RUNTIME_FIELD(m_Count);
+    GAME_RUNTIME_FIELD(m_Ball);
     builder.Constructor<static_cast<void (BlinkStep::*)(Ball*)>(&BlinkStep::Construct)>();
     builder
         .Constructor<static_cast<void (BlinkStep::*)(Ball*, float, std::int32_t)>(&BlinkStep::Construct)>();
-    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&BlinkStep::DurationBody>("get_Duration", member);
-    builder.Method<&BlinkStep::OnUpdateBody>("OnUpdate", member);
-    builder.Method<&BlinkStep::OnFinishBody>("OnFinish", member);
-}
-
-SCRIPTING_VIRTUALS(Game::BlinkStep, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &BlinkStep::DurationBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &BlinkStep::OnUpdateBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &BlinkStep::OnFinishBody>;
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::BumpStep, Game::kGameNamespace, "BumpStep", Game::kGameImageName)
 {
-    Game::RuntimeField<&BumpStep::m_Ball>(builder, "m_Ball");
-    Game::RuntimeField<&BumpStep::m_Direction>(builder, "m_Direction");
+    GAME_RUNTIME_FIELD(m_Ball);
+    GAME_RUNTIME_FIELD(m_Direction);
     builder.Constructor<&BumpStep::Construct>();
-    builder.Method<&BumpStep::OnStartBody>("OnStart", scripting::kMethodPublic | scripting::kMethodVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::BumpStep, TimedStepVirtuals)
-{
-    table.OnStart = scripting::VirtualThunk<TimedStep, &BumpStep::OnStartBody>;
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
 }
 
 SCRIPTING_CLASS(Game::ShadowStep, Game::kGameNamespace, "ShadowStep", Game::kGameImageName)
 {
-    Game::RuntimeField<&ShadowStep::m_Visible>(builder, "m_Visible");
-    Game::RuntimeField<&ShadowStep::m_Ball>(builder, "m_Ball");
+    GAME_RUNTIME_FIELD(m_Visible);
+    GAME_RUNTIME_FIELD(m_Ball);
     builder.Constructor<&ShadowStep::Construct>();
-    builder.Method<&ShadowStep::OnFinishBody>("OnFinish",
-                                              scripting::kMethodPublic | scripting::kMethodVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::ShadowStep, TimedStepVirtuals)
-{
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &ShadowStep::OnFinishBody>;
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }

@@ -367,70 +367,38 @@ using Game::TimedStep;
 using Game::TimedStepVirtuals;
 using Game::WobbleMove;
 
-namespace
-{
-constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-} // namespace
-
 SCRIPTING_CLASS(Game::BallMove, Game::kGameNamespace, "BallMove", Game::kGameImageName)
 {
-    Game::RuntimeField<&BallMove::m_Block>(builder, "m_Block");
-    Game::RuntimeField<&BallMove::m_Ball>(builder, "m_Ball");
-    Game::RuntimeField<&BallMove::m_Start>(builder, "m_Start");
-    Game::RuntimeField<&BallMove::m_End>(builder, "m_End");
-    Game::RuntimeField<&BallMove::m_StartAirFactor>(builder, "m_StartAirFactor");
-    Game::RuntimeField<&BallMove::m_EndAirFactor>(builder, "m_EndAirFactor");
-    Game::RuntimeField<&BallMove::m_WasAirborne>(builder, "m_WasAirborne");
-    Game::RuntimeField<&BallMove::m_Rising>(builder, "m_Rising");
+    GAME_RUNTIME_FIELD(m_Block);
+    GAME_RUNTIME_FIELD(m_Ball);
+    GAME_RUNTIME_FIELD(m_Start);
+    GAME_RUNTIME_FIELD(m_End);
+    GAME_RUNTIME_FIELD(m_StartAirFactor);
+    GAME_RUNTIME_FIELD(m_EndAirFactor);
+    GAME_RUNTIME_FIELD(m_WasAirborne);
+    GAME_RUNTIME_FIELD(m_Rising);
     builder.Constructor<&BallMove::Construct>();
-    builder.Method<&BallMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&BallMove::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&BallMove::OnUpdateBody>("OnUpdate", kVirtual);
-    builder.Method<&BallMove::OnFinishBody>("OnFinish", kVirtual);
-    builder.Method<&BallMove::ApplyBody>("Apply", kVirtual);
-    builder.Method<&BallMove::GetPositionBody>("GetPosition", kVirtual);
-    builder.Method<&BallMove::GetAirFactorBody>("GetAirFactor", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::BallMove, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &BallMove::DurationBody>;
-    table.OnStart = scripting::VirtualThunk<TimedStep, &BallMove::OnStartBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &BallMove::OnUpdateBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &BallMove::OnFinishBody>;
-}
-
-SCRIPTING_VIRTUALS(Game::BallMove, BallMoveVirtuals)
-{
-    table.Apply = scripting::VirtualThunk<BallMove, &BallMove::ApplyBody>;
-    table.GetPosition = scripting::VirtualThunk<BallMove, &BallMove::GetPositionBody>;
-    table.GetAirFactor = scripting::VirtualThunk<BallMove, &BallMove::GetAirFactorBody>;
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, Apply, ApplyBody);
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetAirFactor, GetAirFactorBody);
 }
 
 SCRIPTING_CLASS(Game::EnterMove, Game::kGameNamespace, "EnterMove", Game::kGameImageName)
 {
-    Game::RuntimeField<&EnterMove::m_Settle>(builder, "m_Settle");
-    Game::RuntimeField<&EnterMove::m_Drops>(builder, "m_Drops");
-    Game::RuntimeField<&EnterMove::m_DropHeight>(builder, "m_DropHeight");
-    Game::RuntimeField<&EnterMove::m_JumpsAtStart>(builder, "m_JumpsAtStart");
-    Game::RuntimeField<&EnterMove::m_Landing>(builder, "m_Landing");
+    GAME_RUNTIME_FIELD(m_Settle);
+    GAME_RUNTIME_FIELD(m_Drops);
+    GAME_RUNTIME_FIELD(m_DropHeight);
+    GAME_RUNTIME_FIELD(m_JumpsAtStart);
+    GAME_RUNTIME_FIELD(m_Landing);
     builder.Constructor<&EnterMove::Construct>();
-    builder.Method<&EnterMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&EnterMove::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&EnterMove::ApplyBody>("Apply", kVirtual);
-    builder.Method<&EnterMove::GetPositionBody>("GetPosition", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::EnterMove, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &EnterMove::DurationBody>;
-    table.OnStart = scripting::VirtualThunk<TimedStep, &EnterMove::OnStartBody>;
-}
-
-SCRIPTING_VIRTUALS(Game::EnterMove, BallMoveVirtuals)
-{
-    table.Apply = scripting::VirtualThunk<BallMove, &EnterMove::ApplyBody>;
-    table.GetPosition = scripting::VirtualThunk<BallMove, &EnterMove::GetPositionBody>;
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, Apply, ApplyBody);
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
 }
 
 SCRIPTING_CLASS(Game::ExitMove, Game::kGameNamespace, "ExitMove", Game::kGameImageName)
@@ -440,79 +408,40 @@ SCRIPTING_CLASS(Game::ExitMove, Game::kGameNamespace, "ExitMove", Game::kGameIma
 
 SCRIPTING_CLASS(Game::FallMove, Game::kGameNamespace, "FallMove", Game::kGameImageName)
 {
-    Game::RuntimeField<&FallMove::m_ReturnBlock>(builder, "m_ReturnBlock");
-    Game::RuntimeField<&FallMove::m_JumpsAtStart>(builder, "m_JumpsAtStart");
-    Game::RuntimeField<&FallMove::m_Landing>(builder, "m_Landing");
+    GAME_RUNTIME_FIELD(m_ReturnBlock);
+    GAME_RUNTIME_FIELD(m_JumpsAtStart);
+    GAME_RUNTIME_FIELD(m_Landing);
     builder.Constructor<&FallMove::Construct>();
-    builder.Method<&FallMove::DepthBody>("Depth", kVirtual);
-    builder.Method<&FallMove::FallTimeBody>("FallTime", kVirtual);
-    builder.Method<&FallMove::WaitTimeBody>("WaitTime", kVirtual);
-    builder.Method<&FallMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&FallMove::OnUpdateBody>("OnUpdate", kVirtual);
-    builder.Method<&FallMove::GetPositionBody>("GetPosition", kVirtual);
-    builder.Method<&FallMove::ReturnToBlock>("ReturnToBlock");
-}
-
-SCRIPTING_VIRTUALS(Game::FallMove, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &FallMove::DurationBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &FallMove::OnUpdateBody>;
-}
-
-SCRIPTING_VIRTUALS(Game::FallMove, BallMoveVirtuals)
-{
-    table.GetPosition = scripting::VirtualThunk<BallMove, &FallMove::GetPositionBody>;
-}
-
-SCRIPTING_VIRTUALS(Game::FallMove, FallMoveVirtuals)
-{
-    table.Depth = scripting::VirtualThunk<FallMove, &FallMove::DepthBody>;
-    table.FallTime = scripting::VirtualThunk<FallMove, &FallMove::FallTimeBody>;
-    table.WaitTime = scripting::VirtualThunk<FallMove, &FallMove::WaitTimeBody>;
+    SCRIPTING_OVERRIDE(FallMoveVirtuals, Depth, DepthBody);
+    SCRIPTING_OVERRIDE(FallMoveVirtuals, FallTime, FallTimeBody);
+    SCRIPTING_OVERRIDE(FallMoveVirtuals, WaitTime, WaitTimeBody);
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(BallMoveVirtuals, GetPosition, GetPositionBody);
+    SCRIPTING_METHOD(ReturnToBlock);
 }
 
 SCRIPTING_CLASS(Game::WobbleMove, Game::kGameNamespace, "WobbleMove", Game::kGameImageName)
 {
     builder.Constructor<&WobbleMove::Construct>();
-    builder.Method<&WobbleMove::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&WobbleMove::OnUpdateBody>("OnUpdate", kVirtual);
-    builder.Method<&WobbleMove::OnFinishBody>("OnFinish", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::WobbleMove, TimedStepVirtuals)
-{
-    table.OnStart = scripting::VirtualThunk<TimedStep, &WobbleMove::OnStartBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &WobbleMove::OnUpdateBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &WobbleMove::OnFinishBody>;
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::HopMove, Game::kGameNamespace, "HopMove", Game::kGameImageName)
 {
     builder.Constructor<&HopMove::Construct>();
-    builder.Method<&HopMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&HopMove::OnUpdateBody>("OnUpdate", kVirtual);
-    builder.Method<&HopMove::OnFinishBody>("OnFinish", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::HopMove, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &HopMove::DurationBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &HopMove::OnUpdateBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &HopMove::OnFinishBody>;
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::TeleportMove, Game::kGameNamespace, "TeleportMove", Game::kGameImageName)
 {
-    Game::RuntimeField<&TeleportMove::m_Destination>(builder, "m_Destination");
+    GAME_RUNTIME_FIELD(m_Destination);
     builder.Constructor<&TeleportMove::Construct>();
-    builder.Method<&TeleportMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&TeleportMove::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&TeleportMove::OnFinishBody>("OnFinish", kVirtual);
-}
-
-SCRIPTING_VIRTUALS(Game::TeleportMove, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &TeleportMove::DurationBody>;
-    table.OnStart = scripting::VirtualThunk<TimedStep, &TeleportMove::OnStartBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &TeleportMove::OnFinishBody>;
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
 }

@@ -838,394 +838,229 @@ void PortalTeleportMove::OnFinishBody()
 // ---- Registration -------------------------------------------------------------------------------
 
 using namespace Game;
-using scripting::VirtualThunk;
-
-namespace
-{
-constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
-} // namespace
 
 SCRIPTING_CLASS(Game::StartBlock, Game::kGameNamespace, "StartBlock", Game::kGameImageName) {}
 SCRIPTING_CLASS(Game::FloorBlock, Game::kGameNamespace, "FloorBlock", Game::kGameImageName) {}
 
 SCRIPTING_CLASS(Game::GoalBlock, Game::kGameNamespace, "GoalBlock", Game::kGameImageName)
 {
-    SerializedField<&GoalBlock::m_Animator>(builder, "m_Animator");
-    SerializedField<&GoalBlock::m_Particles>(builder, "m_Particles");
-    builder.Method<&GoalBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
-    builder.Method<&GoalBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&GoalBlock::PlayAnimation>("PlayAnimation");
-    builder.Method<&GoalBlock::PlayEffects>("PlayEffects");
-}
-SCRIPTING_VIRTUALS(Game::GoalBlock, Game::BoardBlockVirtuals)
-{
-    table.IsSafeGround = VirtualThunk<BoardBlock, &GoalBlock::IsSafeGroundBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &GoalBlock::OnEnterBody>;
+    GAME_SERIALIZED_FIELD(m_Animator);
+    GAME_SERIALIZED_FIELD(m_Particles);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_METHOD(PlayAnimation);
+    SCRIPTING_METHOD(PlayEffects);
 }
 
 SCRIPTING_CLASS(Game::HoleBlock, Game::kGameNamespace, "HoleBlock", Game::kGameImageName)
 {
-    SerializedField<&HoleBlock::m_Particles>(builder, "m_Particles");
-    builder.Method<&HoleBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
-    builder.Method<&HoleBlock::IsHoleBody>("IsHole", kVirtual);
-    builder.Method<&HoleBlock::CanEnterBody>("CanEnter", kVirtual);
-    builder.Method<&HoleBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&HoleBlock::OnLeaveBody>("OnLeave", kVirtual);
-    builder.Method<&HoleBlock::PlayParticles>("PlayParticles");
-}
-SCRIPTING_VIRTUALS(Game::HoleBlock, Game::BoardBlockVirtuals)
-{
-    table.IsSafeGround = VirtualThunk<BoardBlock, &HoleBlock::IsSafeGroundBody>;
-    table.IsHole = VirtualThunk<BoardBlock, &HoleBlock::IsHoleBody>;
-    table.CanEnter = VirtualThunk<BoardBlock, &HoleBlock::CanEnterBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &HoleBlock::OnEnterBody>;
-    table.OnLeave = VirtualThunk<BoardBlock, &HoleBlock::OnLeaveBody>;
+    GAME_SERIALIZED_FIELD(m_Particles);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
+    SCRIPTING_METHOD(PlayParticles);
 }
 
 SCRIPTING_CLASS(Game::AbyssBlock, Game::kGameNamespace, "AbyssBlock", Game::kGameImageName)
 {
-    SerializedField<&AbyssBlock::m_Particles>(builder, "m_Particles");
-    builder.Method<&AbyssBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
-    builder.Method<&AbyssBlock::IsHoleBody>("IsHole", kVirtual);
-    builder.Method<&AbyssBlock::CanEnterBody>("CanEnter", kVirtual);
-    builder.Method<&AbyssBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&AbyssBlock::PlayParticles>("PlayParticles");
-}
-SCRIPTING_VIRTUALS(Game::AbyssBlock, Game::BoardBlockVirtuals)
-{
-    table.IsSafeGround = VirtualThunk<BoardBlock, &AbyssBlock::IsSafeGroundBody>;
-    table.IsHole = VirtualThunk<BoardBlock, &AbyssBlock::IsHoleBody>;
-    table.CanEnter = VirtualThunk<BoardBlock, &AbyssBlock::CanEnterBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &AbyssBlock::OnEnterBody>;
+    GAME_SERIALIZED_FIELD(m_Particles);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_METHOD(PlayParticles);
 }
 
 SCRIPTING_CLASS(Game::WaterBlock, Game::kGameNamespace, "WaterBlock", Game::kGameImageName)
 {
-    SerializedField<&WaterBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
-    SerializedField<&WaterBlock::m_Particles>(builder, "m_Particles");
-    builder.Method<&WaterBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
-    builder.Method<&WaterBlock::IsHoleBody>("IsHole", kVirtual);
-    builder.Method<&WaterBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&WaterBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&WaterBlock::ResetStateBody>("ResetState", kVirtual);
-    builder.Method<&WaterBlock::PlayParticles>("PlayParticles");
-}
-SCRIPTING_VIRTUALS(Game::WaterBlock, Game::BoardBlockVirtuals)
-{
-    table.IsSafeGround = VirtualThunk<BoardBlock, &WaterBlock::IsSafeGroundBody>;
-    table.IsHole = VirtualThunk<BoardBlock, &WaterBlock::IsHoleBody>;
-    table.OnInit = VirtualThunk<BoardBlock, &WaterBlock::OnInitBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &WaterBlock::OnEnterBody>;
-    table.ResetState = VirtualThunk<BoardBlock, &WaterBlock::ResetStateBody>;
+    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
+    GAME_SERIALIZED_FIELD(m_Particles);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
+    SCRIPTING_METHOD(PlayParticles);
 }
 
 SCRIPTING_CLASS(Game::QuicksandBlock, Game::kGameNamespace, "QuicksandBlock", Game::kGameImageName)
 {
-    SerializedField<&QuicksandBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
-    SerializedField<&QuicksandBlock::m_Animator>(builder, "m_Animator");
-    builder.Method<&QuicksandBlock::IsSafeGroundBody>("IsSafeGround", kVirtual);
-    builder.Method<&QuicksandBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&QuicksandBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&QuicksandBlock::ResetStateBody>("ResetState", kVirtual);
-    builder.Method<&QuicksandBlock::PlaySink>("PlaySink");
-}
-SCRIPTING_VIRTUALS(Game::QuicksandBlock, Game::BoardBlockVirtuals)
-{
-    table.IsSafeGround = VirtualThunk<BoardBlock, &QuicksandBlock::IsSafeGroundBody>;
-    table.OnInit = VirtualThunk<BoardBlock, &QuicksandBlock::OnInitBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &QuicksandBlock::OnEnterBody>;
-    table.ResetState = VirtualThunk<BoardBlock, &QuicksandBlock::ResetStateBody>;
+    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
+    GAME_SERIALIZED_FIELD(m_Animator);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
+    SCRIPTING_METHOD(PlaySink);
 }
 
 SCRIPTING_CLASS(Game::IceBlock, Game::kGameNamespace, "IceBlock", Game::kGameImageName)
 {
-    SerializedField<&IceBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
-    builder.Method<&IceBlock::ShouldSlide>("ShouldSlide");
-    builder.Method<&IceBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&IceBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&IceBlock::SlideBody>("Slide", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::IceBlock, Game::BoardBlockVirtuals)
-{
-    table.OnInit = VirtualThunk<BoardBlock, &IceBlock::OnInitBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &IceBlock::OnEnterBody>;
-}
-SCRIPTING_VIRTUALS(Game::IceBlock, Game::IceBlockVirtuals)
-{
-    table.Slide = VirtualThunk<IceBlock, &IceBlock::SlideBody>;
+    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
+    SCRIPTING_METHOD(ShouldSlide);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
 }
 
 SCRIPTING_CLASS(Game::ThinIceBlock, Game::kGameNamespace, "ThinIceBlock", Game::kGameImageName)
 {
-    SerializedField<&ThinIceBlock::m_SpriteRenderer>(builder, "m_SpriteRenderer");
-    SerializedField<&ThinIceBlock::m_IntactSprite>(builder, "m_IntactSprite");
-    SerializedField<&ThinIceBlock::m_BrokenSprite>(builder, "m_BrokenSprite");
-    RuntimeField<&ThinIceBlock::m_IsBroken>(builder, "m_IsBroken");
-    builder.Method<&ThinIceBlock::AbsorbsLandingBody>("AbsorbsLanding", kVirtual);
-    builder.Method<&ThinIceBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&ThinIceBlock::ResetStateBody>("ResetState", kVirtual);
-    builder.Method<&ThinIceBlock::SlideBody>("Slide", kVirtual);
-    builder.Method<&ThinIceBlock::SetBroken>("SetBroken");
-}
-SCRIPTING_VIRTUALS(Game::ThinIceBlock, Game::BoardBlockVirtuals)
-{
-    table.AbsorbsLanding = VirtualThunk<BoardBlock, &ThinIceBlock::AbsorbsLandingBody>;
-    table.OnInit = VirtualThunk<BoardBlock, &ThinIceBlock::OnInitBody>;
-    table.ResetState = VirtualThunk<BoardBlock, &ThinIceBlock::ResetStateBody>;
-}
-SCRIPTING_VIRTUALS(Game::ThinIceBlock, Game::IceBlockVirtuals)
-{
-    table.Slide = VirtualThunk<IceBlock, &ThinIceBlock::SlideBody>;
+    GAME_SERIALIZED_FIELD(m_SpriteRenderer);
+    GAME_SERIALIZED_FIELD(m_IntactSprite);
+    GAME_SERIALIZED_FIELD(m_BrokenSprite);
+    GAME_RUNTIME_FIELD(m_IsBroken);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, AbsorbsLanding, AbsorbsLandingBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
+    SCRIPTING_OVERRIDE(Game::IceBlockVirtuals, Slide, SlideBody);
+    SCRIPTING_METHOD(SetBroken);
 }
 
 SCRIPTING_CLASS(Game::BoostBlock, Game::kGameNamespace, "BoostBlock", Game::kGameImageName)
 {
-    SerializedField<&BoostBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
-    builder.Method<&BoostBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&BoostBlock::OnEnterBody>("OnEnter", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::BoostBlock, Game::BoardBlockVirtuals)
-{
-    table.OnInit = VirtualThunk<BoardBlock, &BoostBlock::OnInitBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &BoostBlock::OnEnterBody>;
+    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
 }
 
 SCRIPTING_CLASS(Game::ArrowBlock, Game::kGameNamespace, "ArrowBlock", Game::kGameImageName)
 {
-    SerializedField<&ArrowBlock::m_SurfaceAnimator>(builder, "m_SurfaceAnimator");
-    builder.Method<&ArrowBlock::OnInitBody>("OnInit", kVirtual);
-    builder.Method<&ArrowBlock::OnEnterBody>("OnEnter", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::ArrowBlock, Game::BoardBlockVirtuals)
-{
-    table.OnInit = VirtualThunk<BoardBlock, &ArrowBlock::OnInitBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &ArrowBlock::OnEnterBody>;
+    GAME_SERIALIZED_FIELD(m_SurfaceAnimator);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
 }
 
 SCRIPTING_CLASS(Game::CornerBlock, Game::kGameNamespace, "CornerBlock", Game::kGameImageName)
 {
-    builder.Method<&CornerBlock::IsOpenSide>("IsOpenSide");
-    builder.Method<&CornerBlock::Turn>("Turn");
-    builder.Method<&CornerBlock::CanEnterBody>("CanEnter", kVirtual);
-    builder.Method<&CornerBlock::OnLeaveBody>("OnLeave", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::CornerBlock, Game::BoardBlockVirtuals)
-{
-    table.CanEnter = VirtualThunk<BoardBlock, &CornerBlock::CanEnterBody>;
-    table.OnLeave = VirtualThunk<BoardBlock, &CornerBlock::OnLeaveBody>;
+    SCRIPTING_METHOD(IsOpenSide);
+    SCRIPTING_METHOD(Turn);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, CanEnter, CanEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
 }
 
 SCRIPTING_CLASS(Game::LauncherBlock, Game::kGameNamespace, "LauncherBlock", Game::kGameImageName)
 {
-    builder.Method<&LauncherBlock::OnEnterBody>("OnEnter", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::LauncherBlock, Game::BoardBlockVirtuals)
-{
-    table.OnEnter = VirtualThunk<BoardBlock, &LauncherBlock::OnEnterBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
 }
 
 SCRIPTING_CLASS(Game::StickyBlock, Game::kGameNamespace, "StickyBlock", Game::kGameImageName)
 {
-    builder.Method<&StickyBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&StickyBlock::OnLeaveBody>("OnLeave", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::StickyBlock, Game::BoardBlockVirtuals)
-{
-    table.OnEnter = VirtualThunk<BoardBlock, &StickyBlock::OnEnterBody>;
-    table.OnLeave = VirtualThunk<BoardBlock, &StickyBlock::OnLeaveBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
 }
 
 SCRIPTING_CLASS(Game::TrampolineBlock, Game::kGameNamespace, "TrampolineBlock", Game::kGameImageName)
 {
-    SerializedField<&TrampolineBlock::m_Animator>(builder, "m_Animator");
-    builder.Method<&TrampolineBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&TrampolineBlock::ResetStateBody>("ResetState", kVirtual);
-    builder.Method<&TrampolineBlock::PlayHop>("PlayHop");
-    builder.Method<&TrampolineBlock::PlayLaunch>("PlayLaunch");
-}
-SCRIPTING_VIRTUALS(Game::TrampolineBlock, Game::BoardBlockVirtuals)
-{
-    table.OnEnter = VirtualThunk<BoardBlock, &TrampolineBlock::OnEnterBody>;
-    table.ResetState = VirtualThunk<BoardBlock, &TrampolineBlock::ResetStateBody>;
+    GAME_SERIALIZED_FIELD(m_Animator);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
+    SCRIPTING_METHOD(PlayHop);
+    SCRIPTING_METHOD(PlayLaunch);
 }
 
 SCRIPTING_CLASS(Game::PortalBlock, Game::kGameNamespace, "PortalBlock", Game::kGameImageName)
 {
-    RuntimeField<&PortalBlock::m_Partner>(builder, "m_Partner");
-    RuntimeField<&PortalBlock::m_Arrived>(builder, "m_Arrived");
-    builder.Method<&PortalBlock::FindPartner>("FindPartner");
-    builder.Method<&PortalBlock::OnRefreshBody>("OnRefresh", kVirtual);
-    builder.Method<&PortalBlock::OnEnterBody>("OnEnter", kVirtual);
-    builder.Method<&PortalBlock::OnLeaveBody>("OnLeave", kVirtual);
-    builder.Method<&PortalBlock::ResetStateBody>("ResetState", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::PortalBlock, Game::BoardBlockVirtuals)
-{
-    table.OnRefresh = VirtualThunk<BoardBlock, &PortalBlock::OnRefreshBody>;
-    table.OnEnter = VirtualThunk<BoardBlock, &PortalBlock::OnEnterBody>;
-    table.OnLeave = VirtualThunk<BoardBlock, &PortalBlock::OnLeaveBody>;
-    table.ResetState = VirtualThunk<BoardBlock, &PortalBlock::ResetStateBody>;
+    GAME_RUNTIME_FIELD(m_Partner);
+    GAME_RUNTIME_FIELD(m_Arrived);
+    SCRIPTING_METHOD(FindPartner);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnRefresh, OnRefreshBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnLeave, OnLeaveBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
 }
 
 // Steps.
 SCRIPTING_CLASS(Game::BlockStep, Game::kGameNamespace, "BlockStep", Game::kGameImageName)
 {
-    builder.Field<&BlockStep::m_Block>("m_Block", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Block, scripting::kFieldPrivate);
     builder.Constructor<&BlockStep::Construct>();
 }
 
 SCRIPTING_CLASS(Game::BounceAnimStep, Game::kGameNamespace, "BounceAnimStep", Game::kGameImageName)
 {
-    builder.Field<&BounceAnimStep::m_Hop>("m_Hop", scripting::kFieldPrivate);
-    builder.Method<&BounceAnimStep::OnStartBody>("OnStart", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::BounceAnimStep, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &BounceAnimStep::OnStartBody>;
+    SCRIPTING_FIELD(m_Hop, scripting::kFieldPrivate);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
 }
 
 SCRIPTING_CLASS(Game::GoalStep, Game::kGameNamespace, "GoalStep", Game::kGameImageName)
 {
-    builder.Field<&GoalStep::m_Ball>("m_Ball", scripting::kFieldPrivate);
-    builder.Field<&GoalStep::m_Goal>("m_Goal", scripting::kFieldPrivate);
-    builder.Method<&GoalStep::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&GoalStep::OnStartBody>("OnStart", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::GoalStep, Game::TimedStepVirtuals)
-{
-    table.Duration = VirtualThunk<TimedStep, &GoalStep::DurationBody>;
-    table.OnStart = VirtualThunk<TimedStep, &GoalStep::OnStartBody>;
+    SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Goal, scripting::kFieldPrivate);
+    SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
 }
 
 // Moves.
 SCRIPTING_CLASS(Game::DropInMove, Game::kGameNamespace, "DropInMove", Game::kGameImageName)
 {
     builder.Constructor<&DropInMove::Construct>();
-    builder.Method<&DropInMove::GetAirFactorBody>("GetAirFactor", kVirtual);
-    builder.Method<&DropInMove::GetPositionBody>("GetPosition", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::DropInMove, Game::BallMoveVirtuals)
-{
-    table.GetAirFactor = VirtualThunk<BallMove, &DropInMove::GetAirFactorBody>;
-    table.GetPosition = VirtualThunk<BallMove, &DropInMove::GetPositionBody>;
+    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetAirFactor, GetAirFactorBody);
+    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetPosition, GetPositionBody);
 }
 
 SCRIPTING_CLASS(Game::HoleFall, Game::kGameNamespace, "HoleFall", Game::kGameImageName)
 {
-    builder.Field<&HoleFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     builder.Constructor<&HoleFall::Construct>();
-    builder.Method<&HoleFall::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&HoleFall::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::HoleFall, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &HoleFall::OnStartBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &HoleFall::OnFinishBody>;
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::AbyssFall, Game::kGameNamespace, "AbyssFall", Game::kGameImageName)
 {
-    builder.Field<&AbyssFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     builder.Constructor<&AbyssFall::Construct>();
-    builder.Method<&AbyssFall::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&AbyssFall::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::AbyssFall, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &AbyssFall::OnStartBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &AbyssFall::OnFinishBody>;
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::WaterFall, Game::kGameNamespace, "WaterFall", Game::kGameImageName)
 {
-    builder.Field<&WaterFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
-    builder.Field<&WaterFall::m_Vanished>("m_Vanished", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Vanished, scripting::kFieldPrivate);
     builder.Constructor<&WaterFall::Construct>();
-    builder.Method<&WaterFall::DepthBody>("Depth", kVirtual);
-    builder.Method<&WaterFall::FallTimeBody>("FallTime", kVirtual);
-    builder.Method<&WaterFall::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&WaterFall::OnUpdateBody>("OnUpdate", kVirtual);
-    builder.Method<&WaterFall::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::WaterFall, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &WaterFall::OnStartBody>;
-    table.OnUpdate = VirtualThunk<TimedStep, &WaterFall::OnUpdateBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &WaterFall::OnFinishBody>;
-}
-SCRIPTING_VIRTUALS(Game::WaterFall, Game::FallMoveVirtuals)
-{
-    table.Depth = VirtualThunk<FallMove, &WaterFall::DepthBody>;
-    table.FallTime = VirtualThunk<FallMove, &WaterFall::FallTimeBody>;
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::QuicksandFall, Game::kGameNamespace, "QuicksandFall", Game::kGameImageName)
 {
-    builder.Field<&QuicksandFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     builder.Constructor<&QuicksandFall::Construct>();
-    builder.Method<&QuicksandFall::DepthBody>("Depth", kVirtual);
-    builder.Method<&QuicksandFall::FallTimeBody>("FallTime", kVirtual);
-    builder.Method<&QuicksandFall::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&QuicksandFall::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::QuicksandFall, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &QuicksandFall::OnStartBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &QuicksandFall::OnFinishBody>;
-}
-SCRIPTING_VIRTUALS(Game::QuicksandFall, Game::FallMoveVirtuals)
-{
-    table.Depth = VirtualThunk<FallMove, &QuicksandFall::DepthBody>;
-    table.FallTime = VirtualThunk<FallMove, &QuicksandFall::FallTimeBody>;
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::ThinIceFall, Game::kGameNamespace, "ThinIceFall", Game::kGameImageName)
 {
-    builder.Field<&ThinIceFall::m_Owner>("m_Owner", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
     builder.Constructor<&ThinIceFall::Construct>();
-    builder.Method<&ThinIceFall::DepthBody>("Depth", kVirtual);
-    builder.Method<&ThinIceFall::FallTimeBody>("FallTime", kVirtual);
-    builder.Method<&ThinIceFall::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&ThinIceFall::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::ThinIceFall, Game::TimedStepVirtuals)
-{
-    table.OnStart = VirtualThunk<TimedStep, &ThinIceFall::OnStartBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &ThinIceFall::OnFinishBody>;
-}
-SCRIPTING_VIRTUALS(Game::ThinIceFall, Game::FallMoveVirtuals)
-{
-    table.Depth = VirtualThunk<FallMove, &ThinIceFall::DepthBody>;
-    table.FallTime = VirtualThunk<FallMove, &ThinIceFall::FallTimeBody>;
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, Depth, DepthBody);
+    SCRIPTING_OVERRIDE(Game::FallMoveVirtuals, FallTime, FallTimeBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::PortalExitMove, Game::kGameNamespace, "PortalExitMove", Game::kGameImageName)
 {
     builder.Constructor<&PortalExitMove::Construct>();
-    builder.Method<&PortalExitMove::GetAirFactorBody>("GetAirFactor", kVirtual);
-    builder.Method<&PortalExitMove::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::PortalExitMove, Game::TimedStepVirtuals)
-{
-    table.OnFinish = VirtualThunk<TimedStep, &PortalExitMove::OnFinishBody>;
-}
-SCRIPTING_VIRTUALS(Game::PortalExitMove, Game::BallMoveVirtuals)
-{
-    table.GetAirFactor = VirtualThunk<BallMove, &PortalExitMove::GetAirFactorBody>;
+    SCRIPTING_OVERRIDE(Game::BallMoveVirtuals, GetAirFactor, GetAirFactorBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 SCRIPTING_CLASS(Game::PortalTeleportMove, Game::kGameNamespace, "PortalTeleportMove", Game::kGameImageName)
 {
-    builder.Field<&PortalTeleportMove::m_FromPortal>("m_FromPortal", scripting::kFieldPrivate);
-    builder.Field<&PortalTeleportMove::m_ToPortal>("m_ToPortal", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_FromPortal, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_ToPortal, scripting::kFieldPrivate);
     builder.Constructor<&PortalTeleportMove::Construct>();
-    builder.Method<&PortalTeleportMove::DurationBody>("get_Duration", kVirtual);
-    builder.Method<&PortalTeleportMove::OnStartBody>("OnStart", kVirtual);
-    builder.Method<&PortalTeleportMove::OnFinishBody>("OnFinish", kVirtual);
-}
-SCRIPTING_VIRTUALS(Game::PortalTeleportMove, Game::TimedStepVirtuals)
-{
-    table.Duration = VirtualThunk<TimedStep, &PortalTeleportMove::DurationBody>;
-    table.OnStart = VirtualThunk<TimedStep, &PortalTeleportMove::OnStartBody>;
-    table.OnFinish = VirtualThunk<TimedStep, &PortalTeleportMove::OnFinishBody>;
+    SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }

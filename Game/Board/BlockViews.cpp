@@ -526,46 +526,10 @@ void SpriteGroup::SetTarget(scripting::Object* target)
 
 using namespace Game;
 
-// ---- Virtual entries ----
-
-SCRIPTING_VIRTUALS(BlockMaterialTint, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &BlockMaterialTint::SetupBody>;
-}
-SCRIPTING_VIRTUALS(PaletteMaterialTint, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &PaletteMaterialTint::SetupBody>;
-}
-SCRIPTING_VIRTUALS(BlockSpriteView, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &BlockSpriteView::SetupBody>;
-}
-SCRIPTING_VIRTUALS(ColorIndexSprite, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &ColorIndexSprite::SetupBody>;
-}
-SCRIPTING_VIRTUALS(PaletteTintSprite, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &PaletteTintSprite::SetupBody>;
-}
-SCRIPTING_VIRTUALS(RandomBlockSprite, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &RandomBlockSprite::SetupBody>;
-}
-SCRIPTING_VIRTUALS(FacingSprite, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &FacingSprite::SetupBody>;
-}
-SCRIPTING_VIRTUALS(EdgeShade, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &EdgeShade::SetupBody>;
-}
-
 // ---- Class records ----
 
 namespace
 {
-constexpr std::uint16_t kVirtualMethod = scripting::kMethodPublic | scripting::kMethodVirtual;
 constexpr std::uint16_t kMessageMethod = scripting::kMethodPrivate;
 } // namespace
 
@@ -573,123 +537,122 @@ SCRIPTING_VALUE_TYPE(Game::BlockSpriteData, Game::kGameNamespace, "BlockSpriteDa
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    builder.Field<&BlockSpriteData::Sprite>("Sprite");
-    SerializedField<&BlockSpriteData::m_FlipX>(builder, "m_FlipX");
-    SerializedField<&BlockSpriteData::m_FlipY>(builder, "m_FlipY");
+    SCRIPTING_FIELD(Sprite);
+    GAME_SERIALIZED_FIELD(m_FlipX);
+    GAME_SERIALIZED_FIELD(m_FlipY);
 }
 
 SCRIPTING_CLASS(Game::BlockMaterialTint, Game::kGameNamespace, "BlockMaterialTint", Game::kGameImageName)
 {
-    SerializedField<&BlockMaterialTint::m_Renderer>(builder, "m_Renderer");
-    RuntimeField<&BlockMaterialTint::m_MaterialInstance>(builder, "m_MaterialInstance");
-    RuntimeField<&BlockMaterialTint::m_ReportedMissing>(builder, "m_ReportedMissing");
-    builder.Method<&BlockMaterialTint::Awake>("Awake", kMessageMethod);
-    builder.Method<&BlockMaterialTint::SetupBody>("Setup", kVirtualMethod);
+    GAME_SERIALIZED_FIELD(m_Renderer);
+    GAME_RUNTIME_FIELD(m_MaterialInstance);
+    GAME_RUNTIME_FIELD(m_ReportedMissing);
+    SCRIPTING_METHOD(Awake, kMessageMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::PaletteMaterialTint, Game::kGameNamespace, "PaletteMaterialTint", Game::kGameImageName)
 {
-    builder.Method<&PaletteMaterialTint::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::BlockSpriteView, Game::kGameNamespace, "BlockSpriteView", Game::kGameImageName)
 {
-    SerializedField<&BlockSpriteView::m_SpriteRenderer>(builder, "m_SpriteRenderer");
-    RuntimeField<&BlockSpriteView::m_ReportedMissing>(builder, "m_ReportedMissing");
-    builder.Method<&BlockSpriteView::Awake>("Awake", kMessageMethod);
-    builder.Method<&BlockSpriteView::SetupBody>("Setup", kVirtualMethod);
+    GAME_SERIALIZED_FIELD(m_SpriteRenderer);
+    GAME_RUNTIME_FIELD(m_ReportedMissing);
+    SCRIPTING_METHOD(Awake, kMessageMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::ColorIndexSprite, Game::kGameNamespace, "ColorIndexSprite", Game::kGameImageName)
 {
-    builder.Method<&ColorIndexSprite::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::PaletteTintSprite, Game::kGameNamespace, "PaletteTintSprite", Game::kGameImageName)
 {
-    builder.Method<&PaletteTintSprite::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::RandomBlockSprite, Game::kGameNamespace, "RandomBlockSprite", Game::kGameImageName)
 {
-    SerializedField<&RandomBlockSprite::m_Sprites>(builder, "m_Sprites");
-    SerializedField<&RandomBlockSprite::m_UseAltSprites>(builder, "m_UseAltSprites");
-    SerializedField<&RandomBlockSprite::m_AltSprites>(builder, "m_AltSprites");
-    SerializedField<&RandomBlockSprite::m_RandomFlipX>(builder, "m_RandomFlipX");
-    SerializedField<&RandomBlockSprite::m_RandomFlipY>(builder, "m_RandomFlipY");
+    GAME_SERIALIZED_FIELD(m_Sprites);
+    GAME_SERIALIZED_FIELD(m_UseAltSprites);
+    GAME_SERIALIZED_FIELD(m_AltSprites);
+    GAME_SERIALIZED_FIELD(m_RandomFlipX);
+    GAME_SERIALIZED_FIELD(m_RandomFlipY);
     builder.Constructor<&RandomBlockSprite::Construct>();
-    builder.Method<&RandomBlockSprite::SetupBody>("Setup", kVirtualMethod);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::FacingSprite, Game::kGameNamespace, "FacingSprite", Game::kGameImageName)
 {
-    SerializedField<&FacingSprite::m_Enabled>(builder, "m_Enabled");
-    SerializedField<&FacingSprite::m_West>(builder, "m_West");
-    SerializedField<&FacingSprite::m_North>(builder, "m_North");
-    SerializedField<&FacingSprite::m_East>(builder, "m_East");
-    SerializedField<&FacingSprite::m_South>(builder, "m_South");
-    builder.Method<&FacingSprite::SetupBody>("Setup", kVirtualMethod);
+    GAME_SERIALIZED_FIELD(m_Enabled);
+    GAME_SERIALIZED_FIELD(m_West);
+    GAME_SERIALIZED_FIELD(m_North);
+    GAME_SERIALIZED_FIELD(m_East);
+    GAME_SERIALIZED_FIELD(m_South);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
 }
 
 SCRIPTING_CLASS(Game::EdgeShade, Game::kGameNamespace, "EdgeShade", Game::kGameImageName)
 {
-    SerializedField<&EdgeShade::m_PillarMode>(builder, "m_PillarMode");
-    SerializedField<&EdgeShade::m_BlackPillar>(builder, "m_BlackPillar");
-    SerializedField<&EdgeShade::m_RampBlend>(builder, "m_RampBlend");
-    SerializedField<&EdgeShade::m_Offset>(builder, "m_Offset");
-    SerializedField<&EdgeShade::m_Side>(builder, "m_Side");
-    scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
-        SerializedField<&EdgeShade::m_PillarSide>(builder, "m_PillarSide"), "m_IsPillar");
-    RuntimeField<&EdgeShade::m_Owner>(builder, "m_Owner");
-    RuntimeField<&EdgeShade::m_AuthoredZ>(builder, "m_AuthoredZ");
-    RuntimeField<&EdgeShade::m_HasAuthoredZ>(builder, "m_HasAuthoredZ");
-    builder.Method<&EdgeShade::SetupBody>("Setup", kVirtualMethod);
-    builder.Method<&EdgeShade::Blends>("Blends");
-    builder.Method<&EdgeShade::HeightMatch>("HeightMatch", scripting::kMethodPrivate);
-    builder.Method<&EdgeShade::UpdateBlackPillar>("UpdateBlackPillar");
-    builder.Method<&EdgeShade::NeighbourHeight>("NeighbourHeight", scripting::kMethodPrivate);
-    scripting::AddAttribute<RazezAraruz::ContextMenu>(
-        builder.Method<&EdgeShade::VerifyNeighborBlend>("VerifyNeighborBlend"), kVerifyNeighborBlendCommand);
-    scripting::AddAttribute<RazezAraruz::ContextMenu>(
-        builder.Method<&EdgeShade::VerifyPillarBlend>("VerifyPillarBlend"), kVerifyPillarBlendCommand);
-    scripting::AddAttribute<RazezAraruz::ContextMenu>(
-        builder.Method<&EdgeShade::VerifyBlackPillarBlend>("VerifyBlackPillarBlend"),
-        kVerifyBlackPillarBlendCommand);
+    GAME_SERIALIZED_FIELD(m_PillarMode);
+    GAME_SERIALIZED_FIELD(m_BlackPillar);
+    GAME_SERIALIZED_FIELD(m_RampBlend);
+    GAME_SERIALIZED_FIELD(m_Offset);
+    GAME_SERIALIZED_FIELD(m_Side);
+    scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(GAME_SERIALIZED_FIELD(m_PillarSide),
+                                                                        "m_IsPillar");
+    GAME_RUNTIME_FIELD(m_Owner);
+    GAME_RUNTIME_FIELD(m_AuthoredZ);
+    GAME_RUNTIME_FIELD(m_HasAuthoredZ);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    SCRIPTING_METHOD(Blends);
+    SCRIPTING_METHOD(HeightMatch, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(UpdateBlackPillar);
+    SCRIPTING_METHOD(NeighbourHeight, scripting::kMethodPrivate);
+    scripting::AddAttribute<RazezAraruz::ContextMenu>(SCRIPTING_METHOD(VerifyNeighborBlend),
+                                                      kVerifyNeighborBlendCommand);
+    scripting::AddAttribute<RazezAraruz::ContextMenu>(SCRIPTING_METHOD(VerifyPillarBlend),
+                                                      kVerifyPillarBlendCommand);
+    scripting::AddAttribute<RazezAraruz::ContextMenu>(SCRIPTING_METHOD(VerifyBlackPillarBlend),
+                                                      kVerifyBlackPillarBlendCommand);
 }
 
 SCRIPTING_CLASS(Game::RandomSpriteView, Game::kGameNamespace, "RandomSpriteView", Game::kGameImageName)
 {
-    RuntimeField<&RandomSpriteView::m_Component>(builder, "m_Component");
-    SerializedField<&RandomSpriteView::m_SpriteRenderer>(builder, "m_SpriteRenderer");
-    SerializedField<&RandomSpriteView::m_Sprites>(builder, "m_Sprites");
-    RuntimeField<&RandomSpriteView::m_ReportedMissing>(builder, "m_ReportedMissing");
-    builder.Method<&RandomSpriteView::Awake>("Awake", kMessageMethod);
-    builder.Method<&RandomSpriteView::Setup>("Setup");
+    GAME_RUNTIME_FIELD(m_Component);
+    GAME_SERIALIZED_FIELD(m_SpriteRenderer);
+    GAME_SERIALIZED_FIELD(m_Sprites);
+    GAME_RUNTIME_FIELD(m_ReportedMissing);
+    SCRIPTING_METHOD(Awake, kMessageMethod);
+    SCRIPTING_METHOD(Setup);
 }
 
 SCRIPTING_CLASS(Game::PropScatter, Game::kGameNamespace, "PropScatter", Game::kGameImageName)
 {
-    SerializedField<&PropScatter::m_Block>(builder, "m_Block");
-    SerializedField<&PropScatter::m_PropPrefab>(builder, "m_PropPrefab");
-    SerializedField<&PropScatter::m_MaxProps>(builder, "m_MaxProps");
-    RuntimeField<&PropScatter::m_Props>(builder, "m_Props");
-    RuntimeField<&PropScatter::m_ReportedMissing>(builder, "m_ReportedMissing");
+    GAME_SERIALIZED_FIELD(m_Block);
+    GAME_SERIALIZED_FIELD(m_PropPrefab);
+    GAME_SERIALIZED_FIELD(m_MaxProps);
+    GAME_RUNTIME_FIELD(m_Props);
+    GAME_RUNTIME_FIELD(m_ReportedMissing);
     builder.Constructor<&PropScatter::Construct>();
-    builder.Method<&PropScatter::Scatter>("Scatter");
-    builder.Method<&PropScatter::Clear>("Clear");
+    SCRIPTING_METHOD(Scatter);
+    SCRIPTING_METHOD(Clear);
 }
 
 SCRIPTING_CLASS(Game::GroupedSprite, Game::kGameNamespace, "GroupedSprite", Game::kGameImageName)
 {
-    SerializedField<&GroupedSprite::m_SpriteRenderer>(builder, "m_SpriteRenderer");
-    SerializedField<&GroupedSprite::m_RestPosition>(builder, "m_RestPosition");
-    builder.Method<&GroupedSprite::RecordRestPosition>("RecordRestPosition");
+    GAME_SERIALIZED_FIELD(m_SpriteRenderer);
+    GAME_SERIALIZED_FIELD(m_RestPosition);
+    SCRIPTING_METHOD(RecordRestPosition);
 }
 
 SCRIPTING_CLASS(Game::SpriteGroup, Game::kGameNamespace, "SpriteGroup", Game::kGameImageName)
 {
-    SerializedField<&SpriteGroup::m_Members>(builder, "m_Members");
-    SerializedField<&SpriteGroup::m_Target>(builder, "m_Target");
+    GAME_SERIALIZED_FIELD(m_Members);
+    GAME_SERIALIZED_FIELD(m_Target);
     builder.Constructor<&SpriteGroup::Construct>();
-    builder.Method<&SpriteGroup::SetTarget>("SetTarget");
+    SCRIPTING_METHOD(SetTarget);
 }

@@ -271,32 +271,32 @@ SCRIPTING_VALUE_TYPE(Game::Direction, Game::kGameNamespace, "Direction", Game::k
 
 SCRIPTING_VALUE_TYPE(Game::GridOffset, Game::kGameNamespace, "GridOffset", Game::kGameImageName)
 {
-    builder.Field<&Game::GridOffset::dx>("dx");
-    builder.Field<&Game::GridOffset::dy>("dy");
+    SCRIPTING_FIELD(dx);
+    SCRIPTING_FIELD(dy);
 }
 
 SCRIPTING_VALUE_TYPE(Game::BlockData, Game::kGameNamespace, "BlockData", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    builder.Field<&BlockData::X>("X");
-    builder.Field<&BlockData::Y>("Y");
-    builder.Field<&BlockData::Type>("Type");
-    builder.Field<&BlockData::Height>("Height");
-    builder.Field<&BlockData::Facing>("Facing");
-    builder.Field<&BlockData::ColorIndex>("ColorIndex");
+    SCRIPTING_FIELD(X);
+    SCRIPTING_FIELD(Y);
+    SCRIPTING_FIELD(Type);
+    SCRIPTING_FIELD(Height);
+    SCRIPTING_FIELD(Facing);
+    SCRIPTING_FIELD(ColorIndex);
     builder.Constructor<&BlockData::Construct>();
 }
 
 SCRIPTING_CLASS(Directions, Game::kGameNamespace, "Directions", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    builder.Method<&Directions::Opposite>("Opposite");
-    builder.Method<&Directions::FromSwipe>("FromSwipe");
-    builder.Method<&Directions::Rotate>("Rotate");
-    builder.Method<&Directions::WorldVector>("WorldVector");
-    builder.Method<&Directions::Parse>("Parse");
-    builder.Method<&Directions::Name>("Name");
+    SCRIPTING_METHOD(Opposite);
+    SCRIPTING_METHOD(FromSwipe);
+    SCRIPTING_METHOD(Rotate);
+    SCRIPTING_METHOD(WorldVector);
+    SCRIPTING_METHOD(Parse);
+    SCRIPTING_METHOD(Name);
 }
 
 SCRIPTING_CLASS(Board, Game::kGameNamespace, "Board", Game::kGameImageName)
@@ -306,26 +306,26 @@ SCRIPTING_CLASS(Board, Game::kGameNamespace, "Board", Game::kGameImageName)
     scripting::detail::AddField(builder.Record(), "m_Cells",
                                 &scripting::ArrayClassOf(Game::BoardBlock::ManagedClass(), 2)->m_Type,
                                 scripting::kFieldPrivate, scripting::detail::MemberOffset(&Board::m_Cells));
-    builder.Field<&Board::m_StartBlock>("m_StartBlock", scripting::kFieldPrivate);
-    builder.Field<&Board::m_GoalBlock>("m_GoalBlock", scripting::kFieldPrivate);
-    builder.Field<&Board::m_Ball>("m_Ball", scripting::kFieldPrivate);
-    builder.Field<&Board::m_Level>("m_Level", scripting::kFieldPrivate);
-    builder.Field<&Board::m_Solved>("m_Solved", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_StartBlock, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_GoalBlock, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Level, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Solved, scripting::kFieldPrivate);
     builder.Constructor<&Board::Construct>();
-    builder.Method<&Board::get_SizeX>("get_SizeX");
-    builder.Method<&Board::get_SizeY>("get_SizeY");
-    builder.Method<&Board::get_Level>("get_Level");
-    builder.Method<&Board::set_Level>("set_Level");
-    builder.Method<&Board::get_Solved>("get_Solved");
-    builder.Method<&Board::get_Ball>("get_Ball");
-    builder.Method<&Board::get_StartBlock>("get_StartBlock");
-    builder.Method<&Board::get_GoalBlock>("get_GoalBlock");
-    builder.Method<&Board::Get>("Get");
-    builder.Method<&Board::Set>("Set");
-    builder.Method<&Board::SetBall>("SetBall");
-    builder.Method<&Board::InBounds>("InBounds");
-    builder.Method<&Board::Neighbour>("Neighbour");
-    builder.Method<&Board::ResetBlocks>("ResetBlocks");
-    builder.Method<&Board::MarkSolved>("MarkSolved");
-    builder.Method<&Board::DirectionOffset>("DirectionOffset");
+    SCRIPTING_METHOD(get_SizeX);
+    SCRIPTING_METHOD(get_SizeY);
+    SCRIPTING_METHOD(get_Level);
+    SCRIPTING_METHOD(set_Level);
+    SCRIPTING_METHOD(get_Solved);
+    SCRIPTING_METHOD(get_Ball);
+    SCRIPTING_METHOD(get_StartBlock);
+    SCRIPTING_METHOD(get_GoalBlock);
+    SCRIPTING_METHOD(Get);
+    SCRIPTING_METHOD(Set);
+    SCRIPTING_METHOD(SetBall);
+    SCRIPTING_METHOD(InBounds);
+    SCRIPTING_METHOD(Neighbour);
+    SCRIPTING_METHOD(ResetBlocks);
+    SCRIPTING_METHOD(MarkSolved);
+    SCRIPTING_METHOD(DirectionOffset);
 }

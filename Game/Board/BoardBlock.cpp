@@ -229,87 +229,66 @@ using Game::BlockViewVirtuals;
 using Game::BoardBlock;
 using Game::BoardBlockVirtuals;
 
-SCRIPTING_VIRTUALS(BoardBlock, BoardBlockVirtuals)
-{
-    table.IsSafeGround = scripting::VirtualThunk<BoardBlock, &BoardBlock::IsSafeGroundBody>;
-    table.IsHole = scripting::VirtualThunk<BoardBlock, &BoardBlock::IsHoleBody>;
-    table.AbsorbsLanding = scripting::VirtualThunk<BoardBlock, &BoardBlock::AbsorbsLandingBody>;
-    table.OnInit = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnInitBody>;
-    table.OnRefresh = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnRefreshBody>;
-    table.OnEnter = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnEnterBody>;
-    table.OnLeave = scripting::VirtualThunk<BoardBlock, &BoardBlock::OnLeaveBody>;
-    table.ResetState = scripting::VirtualThunk<BoardBlock, &BoardBlock::ResetStateBody>;
-    table.CanEnter = scripting::VirtualThunk<BoardBlock, &BoardBlock::CanEnterBody>;
-}
-
-SCRIPTING_VIRTUALS(BlockView, BlockViewVirtuals)
-{
-    table.Setup = scripting::VirtualThunk<BlockView, &BlockView::SetupBody>;
-    table.Clear = scripting::VirtualThunk<BlockView, &BlockView::ClearBody>;
-}
-
 SCRIPTING_CLASS(BoardBlock, Game::kGameNamespace, "BoardBlock", Game::kGameImageName)
 {
-    Game::SerializedField<&BoardBlock::m_DecorationPrefab>(builder, "m_DecorationPrefab");
-    Game::SerializedField<&BoardBlock::m_Views>(builder, "m_Views");
-    Game::SerializedField<&BoardBlock::m_BaseHeight>(builder, "m_BaseHeight");
-    Game::SerializedField<&BoardBlock::m_IsRamp>(builder, "m_IsRamp");
-    Game::RuntimeField<&BoardBlock::m_Data>(builder, "m_Data");
-    Game::SerializedField<&BoardBlock::m_Surface>(builder, "m_Surface");
-    Game::SerializedField<&BoardBlock::m_DefaultPalette>(builder, "m_DefaultPalette");
-    Game::RuntimeField<&BoardBlock::m_Palette>(builder, "m_Palette");
-    Game::SerializedField<&BoardBlock::m_EditorIcon>(builder, "m_EditorIcon");
-    Game::RuntimeField<&BoardBlock::m_Decoration>(builder, "m_Decoration");
-    Game::RuntimeField<&BoardBlock::m_Board>(builder, "m_Board");
+    GAME_SERIALIZED_FIELD(m_DecorationPrefab);
+    GAME_SERIALIZED_FIELD(m_Views);
+    GAME_SERIALIZED_FIELD(m_BaseHeight);
+    GAME_SERIALIZED_FIELD(m_IsRamp);
+    GAME_RUNTIME_FIELD(m_Data);
+    GAME_SERIALIZED_FIELD(m_Surface);
+    GAME_SERIALIZED_FIELD(m_DefaultPalette);
+    GAME_RUNTIME_FIELD(m_Palette);
+    GAME_SERIALIZED_FIELD(m_EditorIcon);
+    GAME_RUNTIME_FIELD(m_Decoration);
+    GAME_RUNTIME_FIELD(m_Board);
 
-    const std::uint16_t overridable = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&BoardBlock::IsSafeGroundBody>("IsSafeGround", overridable);
-    builder.Method<&BoardBlock::IsHoleBody>("IsHole", overridable);
-    builder.Method<&BoardBlock::AbsorbsLandingBody>("AbsorbsLanding", overridable);
-    builder.Method<&BoardBlock::OnInitBody>("OnInit", overridable);
-    builder.Method<&BoardBlock::OnRefreshBody>("OnRefresh", overridable);
-    builder.Method<&BoardBlock::OnEnterBody>("OnEnter", overridable);
-    builder.Method<&BoardBlock::OnLeaveBody>("OnLeave", overridable);
-    builder.Method<&BoardBlock::ResetStateBody>("ResetState", overridable);
-    builder.Method<&BoardBlock::CanEnterBody>("CanEnter", overridable);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, IsHole, IsHoleBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, AbsorbsLanding, AbsorbsLandingBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnRefresh, OnRefreshBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnEnter, OnEnterBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, OnLeave, OnLeaveBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, ResetState, ResetStateBody);
+    SCRIPTING_OVERRIDE(BoardBlockVirtuals, CanEnter, CanEnterBody);
 
-    builder.Method<&BoardBlock::get_Data>("get_Data");
-    builder.Method<&BoardBlock::set_Data>("set_Data");
-    builder.Method<&BoardBlock::get_X>("get_X");
-    builder.Method<&BoardBlock::get_Y>("get_Y");
-    builder.Method<&BoardBlock::get_Height>("get_Height");
-    builder.Method<&BoardBlock::get_Facing>("get_Facing");
-    builder.Method<&BoardBlock::get_ColorIndex>("get_ColorIndex");
-    builder.Method<&BoardBlock::get_Board>("get_Board");
-    builder.Method<&BoardBlock::get_Surface>("get_Surface");
-    builder.Method<&BoardBlock::get_IsRamp>("get_IsRamp");
-    builder.Method<&BoardBlock::Init>("Init");
-    builder.Method<&BoardBlock::Refresh>("Refresh");
-    builder.Method<&BoardBlock::Teardown>("Teardown");
-    builder.Method<&BoardBlock::Enter>("Enter");
-    builder.Method<&BoardBlock::Leave>("Leave");
-    builder.Method<&BoardBlock::ResetBlock>("ResetBlock");
+    SCRIPTING_METHOD(get_Data);
+    SCRIPTING_METHOD(set_Data);
+    SCRIPTING_METHOD(get_X);
+    SCRIPTING_METHOD(get_Y);
+    SCRIPTING_METHOD(get_Height);
+    SCRIPTING_METHOD(get_Facing);
+    SCRIPTING_METHOD(get_ColorIndex);
+    SCRIPTING_METHOD(get_Board);
+    SCRIPTING_METHOD(get_Surface);
+    SCRIPTING_METHOD(get_IsRamp);
+    SCRIPTING_METHOD(Init);
+    SCRIPTING_METHOD(Refresh);
+    SCRIPTING_METHOD(Teardown);
+    SCRIPTING_METHOD(Enter);
+    SCRIPTING_METHOD(Leave);
+    SCRIPTING_METHOD(ResetBlock);
     builder.Method<&BoardBlock::TotalHeight>("get_TotalHeight");
     builder.Method<&BoardBlock::SurfaceY>("get_SurfaceY");
     builder.Method<&BoardBlock::TopPoint>("get_TopPoint");
-    builder.Method<&BoardBlock::EdgePoint>("EdgePoint");
-    builder.Method<&BoardBlock::Neighbour>("Neighbour");
-    builder.Method<&BoardBlock::GetPalette>("GetPalette");
-    builder.Method<&BoardBlock::GetColor>("GetColor");
-    builder.Method<&BoardBlock::HopHeightFactor>("HopHeightFactor");
+    SCRIPTING_METHOD(EdgePoint);
+    SCRIPTING_METHOD(Neighbour);
+    SCRIPTING_METHOD(GetPalette);
+    SCRIPTING_METHOD(GetColor);
+    SCRIPTING_METHOD(HopHeightFactor);
 }
 
 SCRIPTING_CLASS(BlockView, Game::kGameNamespace, "BlockView", Game::kGameImageName)
 {
-    Game::RuntimeField<&BlockView::m_Block>(builder, "m_Block");
-    const std::uint16_t overridable = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&BlockView::SetupBody>("Setup", overridable);
-    builder.Method<&BlockView::ClearBody>("Clear", overridable);
+    GAME_RUNTIME_FIELD(m_Block);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Setup, SetupBody);
+    SCRIPTING_OVERRIDE(BlockViewVirtuals, Clear, ClearBody);
 }
 
 SCRIPTING_CLASS(BlockDecoration, Game::kGameNamespace, "BlockDecoration", Game::kGameImageName)
 {
-    Game::SerializedField<&BlockDecoration::m_Views>(builder, "m_Views");
-    builder.Method<&BlockDecoration::SetupViews>("SetupViews");
-    builder.Method<&BlockDecoration::ClearViews>("ClearViews");
+    GAME_SERIALIZED_FIELD(m_Views);
+    SCRIPTING_METHOD(SetupViews);
+    SCRIPTING_METHOD(ClearViews);
 }

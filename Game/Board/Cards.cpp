@@ -125,19 +125,19 @@ scripting::Array* RectSplit::Rows(RazezAraruz::Rect r, scripting::Array* weights
 SCRIPTING_CLASS(Game::CardData, Game::kGameNamespace, "CardData", Game::kGameImageName)
 {
     using Game::CardData;
-    builder.Field<&CardData::Id>("Id");
-    builder.Field<&CardData::Jumps>("Jumps");
-    builder.Field<&CardData::Steps>("Steps");
+    SCRIPTING_FIELD(Id);
+    SCRIPTING_FIELD(Jumps);
+    SCRIPTING_FIELD(Steps);
     builder.Constructor<&CardData::Construct>();
-    builder.Method<&CardData::get_Id>("get_Id");
-    builder.Method<&CardData::get_Jumps>("get_Jumps");
-    builder.Method<&CardData::get_Steps>("get_Steps");
+    SCRIPTING_METHOD(get_Id);
+    SCRIPTING_METHOD(get_Jumps);
+    SCRIPTING_METHOD(get_Steps);
 }
 
 SCRIPTING_CLASS(Game::AddCardCommand, Game::kGameNamespace, "AddCardCommand", Game::kGameImageName)
 {
     using Game::AddCardCommand;
-    builder.Method<&AddCardCommand::Execute>("Execute");
+    SCRIPTING_METHOD(Execute);
 }
 
 SCRIPTING_CLASS(Game::RectSplit, Game::kGameNamespace, "RectSplit", Game::kGameImageName)
@@ -145,11 +145,10 @@ SCRIPTING_CLASS(Game::RectSplit, Game::kGameNamespace, "RectSplit", Game::kGameI
     using Game::RectSplit;
     using RazezAraruz::Rect;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    builder.Method<static_cast<scripting::Array* (*)(Rect)>(&RectSplit::Columns)>("Columns");
-    builder.Method<static_cast<scripting::Array* (*)(Rect, float)>(&RectSplit::Columns)>("Columns");
-    builder.Method<static_cast<scripting::Array* (*)(Rect, scripting::Array*)>(&RectSplit::Columns)>(
-        "Columns");
-    builder.Method<static_cast<scripting::Array* (*)(Rect)>(&RectSplit::Rows)>("Rows");
-    builder.Method<static_cast<scripting::Array* (*)(Rect, float)>(&RectSplit::Rows)>("Rows");
-    builder.Method<static_cast<scripting::Array* (*)(Rect, scripting::Array*)>(&RectSplit::Rows)>("Rows");
+    SCRIPTING_OVERLOAD(Columns, scripting::Array * (Rect));
+    SCRIPTING_OVERLOAD(Columns, scripting::Array * (Rect, float));
+    SCRIPTING_OVERLOAD(Columns, scripting::Array * (Rect, scripting::Array*));
+    SCRIPTING_OVERLOAD(Rows, scripting::Array * (Rect));
+    SCRIPTING_OVERLOAD(Rows, scripting::Array * (Rect, float));
+    SCRIPTING_OVERLOAD(Rows, scripting::Array * (Rect, scripting::Array*));
 }

@@ -559,145 +559,144 @@ using RazezAraruz::CreateAssetMenuAttribute;
 SCRIPTING_CLASS(Game::ViewFraming, Game::kGameNamespace, "ViewFraming", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Field<&ViewFraming::m_HorizontalOffset>("m_HorizontalOffset");
-    builder.Field<&ViewFraming::m_VerticalOffset>("m_VerticalOffset");
-    builder.Field<&ViewFraming::m_SizeOffset>("m_SizeOffset");
-    builder.Field<&ViewFraming::m_HeightOffset>("m_HeightOffset");
+    SCRIPTING_FIELD(m_HorizontalOffset);
+    SCRIPTING_FIELD(m_VerticalOffset);
+    SCRIPTING_FIELD(m_SizeOffset);
+    SCRIPTING_FIELD(m_HeightOffset);
 }
 
 SCRIPTING_CLASS(Game::ColorPalette, Game::kGameNamespace, "ColorPalette", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kColorPaletteMenu, Game::kColorPaletteFileName);
-    Serialized(builder.Field<&ColorPalette::m_Surface>("m_Surface", kStored));
-    Serialized(builder.Field<&ColorPalette::m_MainColor>("m_MainColor", kStored));
-    Serialized(builder.Field<&ColorPalette::m_LightColor>("m_LightColor", kStored));
-    Serialized(builder.Field<&ColorPalette::m_DarkColor>("m_DarkColor", kStored));
-    Serialized(builder.Field<&ColorPalette::m_Colors>("m_Colors", kStored));
+    Serialized(SCRIPTING_FIELD(m_Surface, kStored));
+    Serialized(SCRIPTING_FIELD(m_MainColor, kStored));
+    Serialized(SCRIPTING_FIELD(m_LightColor, kStored));
+    Serialized(SCRIPTING_FIELD(m_DarkColor, kStored));
+    Serialized(SCRIPTING_FIELD(m_Colors, kStored));
     builder.Constructor<&ColorPalette::Construct>();
-    builder.Method<&ColorPalette::GetColor>("GetColor");
+    SCRIPTING_METHOD(GetColor);
 }
 
 SCRIPTING_CLASS(Game::WorldPalette, Game::kGameNamespace, "WorldPalette", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kWorldPaletteMenu, Game::kWorldPaletteFileName);
-    Serialized(builder.Field<&WorldPalette::m_BaseColor>("m_BaseColor", kStored));
-    Serialized(builder.Field<&WorldPalette::m_BlockPalettes>("m_BlockPalettes", kStored));
-    Serialized(builder.Field<&WorldPalette::m_UiColor0>("m_UiColor0", kStored));
-    Serialized(builder.Field<&WorldPalette::m_UiColor1>("m_UiColor1", kStored));
-    Serialized(builder.Field<&WorldPalette::m_UiColor2>("m_UiColor2", kStored));
-    Serialized(builder.Field<&WorldPalette::m_UiColor3>("m_UiColor3", kStored));
-    Serialized(builder.Field<&WorldPalette::m_UiColor4>("m_UiColor4", kStored));
-    Serialized(builder.Field<&WorldPalette::m_UiColor5>("m_UiColor5", kStored));
-    Serialized(builder.Field<&WorldPalette::m_UiColor6>("m_UiColor6", kStored));
-    Serialized(builder.Field<&WorldPalette::m_UiColor7>("m_UiColor7", kStored));
+    Serialized(SCRIPTING_FIELD(m_BaseColor, kStored));
+    Serialized(SCRIPTING_FIELD(m_BlockPalettes, kStored));
+    Serialized(SCRIPTING_FIELD(m_UiColor0, kStored));
+    Serialized(SCRIPTING_FIELD(m_UiColor1, kStored));
+    Serialized(SCRIPTING_FIELD(m_UiColor2, kStored));
+    Serialized(SCRIPTING_FIELD(m_UiColor3, kStored));
+    Serialized(SCRIPTING_FIELD(m_UiColor4, kStored));
+    Serialized(SCRIPTING_FIELD(m_UiColor5, kStored));
+    Serialized(SCRIPTING_FIELD(m_UiColor6, kStored));
+    Serialized(SCRIPTING_FIELD(m_UiColor7, kStored));
     builder.Constructor<&WorldPalette::Construct>();
-    builder.Method<&WorldPalette::GetPalette>("GetPalette");
-    builder.Method<&WorldPalette::GetUiColor>("GetUiColor");
+    SCRIPTING_METHOD(GetPalette);
+    SCRIPTING_METHOD(GetUiColor);
 }
 
 SCRIPTING_CLASS(Game::LevelData, Game::kGameNamespace, "LevelData", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kLevelMenu, Game::kLevelFileName);
-    Serialized(builder.Field<&LevelData::m_LevelList>("m_LevelList", kStored));
-    Serialized(builder.Field<&LevelData::m_Preview>("m_Preview", kStored));
-    builder.Field<&LevelData::m_Unread0>("m_Unread0", kPlaceholder);
-    Serialized(builder.Field<&LevelData::m_DisplayName>("m_DisplayName", kStored));
-    Serialized(builder.Field<&LevelData::m_Layout>("m_Layout", kStored));
-    Serialized(builder.Field<&LevelData::m_Hand>("m_Hand", kStored));
-    Serialized(builder.Field<&LevelData::m_TabletFraming>("m_TabletFraming", kStored));
-    Serialized(builder.Field<&LevelData::m_DefaultFraming>("m_DefaultFraming", kStored));
-    Serialized(builder.Field<&LevelData::m_PhoneFraming>("m_PhoneFraming", kStored));
-    Serialized(builder.Field<&LevelData::m_SpareFraming>("m_SpareFraming", kStored));
-    Serialized(builder.Field<&LevelData::m_AlwaysUnlocked>("m_AlwaysUnlocked", kStored));
-    Serialized(builder.Field<&LevelData::m_UnlockedByPrevious>("m_UnlockedByPrevious", kStored));
-    Serialized(builder.Field<&LevelData::m_Prerequisites>("m_Prerequisites", kStored));
-    Serialized(builder.Field<&LevelData::m_EnvironmentPrefab>("m_EnvironmentPrefab", kStored));
-    Serialized(builder.Field<&LevelData::m_WorldPalette>("m_WorldPalette", kStored));
-    builder.Field<&LevelData::m_Unread1>("m_Unread1", kPlaceholder);
-    Serialized(builder.Field<&LevelData::m_Unread2>("m_Unread2", kStored));
+    Serialized(SCRIPTING_FIELD(m_LevelList, kStored));
+    Serialized(SCRIPTING_FIELD(m_Preview, kStored));
+    SCRIPTING_FIELD(m_Unread0, kPlaceholder);
+    Serialized(SCRIPTING_FIELD(m_DisplayName, kStored));
+    Serialized(SCRIPTING_FIELD(m_Layout, kStored));
+    Serialized(SCRIPTING_FIELD(m_Hand, kStored));
+    Serialized(SCRIPTING_FIELD(m_TabletFraming, kStored));
+    Serialized(SCRIPTING_FIELD(m_DefaultFraming, kStored));
+    Serialized(SCRIPTING_FIELD(m_PhoneFraming, kStored));
+    Serialized(SCRIPTING_FIELD(m_SpareFraming, kStored));
+    Serialized(SCRIPTING_FIELD(m_AlwaysUnlocked, kStored));
+    Serialized(SCRIPTING_FIELD(m_UnlockedByPrevious, kStored));
+    Serialized(SCRIPTING_FIELD(m_Prerequisites, kStored));
+    Serialized(SCRIPTING_FIELD(m_EnvironmentPrefab, kStored));
+    Serialized(SCRIPTING_FIELD(m_WorldPalette, kStored));
+    SCRIPTING_FIELD(m_Unread1, kPlaceholder);
+    Serialized(SCRIPTING_FIELD(m_Unread2, kStored));
     builder.Constructor<&LevelData::Construct>();
     builder.Constructor<&LevelData::ConstructCopy>();
-    builder.Method<&LevelData::GetDisplayName>("GetDisplayName");
-    builder.Method<&LevelData::IsCompleted>("IsCompleted");
-    builder.Method<&LevelData::IsUnlocked>("IsUnlocked");
-    builder.Method<&LevelData::GetWorldPalette>("GetWorldPalette");
-    builder.Method<&LevelData::GetFraming>("GetFraming");
-    builder.Method<&LevelData::get_Layout>("get_Layout");
-    builder.Method<&LevelData::get_Hand>("get_Hand");
+    SCRIPTING_METHOD(GetDisplayName);
+    SCRIPTING_METHOD(IsCompleted);
+    SCRIPTING_METHOD(IsUnlocked);
+    SCRIPTING_METHOD(GetWorldPalette);
+    SCRIPTING_METHOD(GetFraming);
+    SCRIPTING_METHOD(get_Layout);
+    SCRIPTING_METHOD(get_Hand);
 }
 
 SCRIPTING_CLASS(Game::WorldData, Game::kGameNamespace, "WorldData", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kWorldMenu, Game::kWorldFileName);
-    Serialized(builder.Field<&WorldData::m_Levels>("m_Levels", kStored));
+    Serialized(SCRIPTING_FIELD(m_Levels, kStored));
     builder.Constructor<&WorldData::Construct>();
-    builder.Method<&WorldData::Find>("Find");
+    SCRIPTING_METHOD(Find);
 }
 
 SCRIPTING_CLASS(Game::LevelList, Game::kGameNamespace, "LevelList", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kLevelListMenu, Game::kLevelListFileName);
-    builder.Field<&LevelList::m_Unread0>("m_Unread0", kPlaceholder);
-    Serialized(builder.Field<&LevelList::m_WorldNumber>("m_WorldNumber", kStored));
-    Serialized(builder.Field<&LevelList::m_Music>("m_Music", kStored));
-    Serialized(builder.Field<&LevelList::m_WorldPalette>("m_WorldPalette", kStored));
-    builder.Field<&LevelList::m_Unread1>("m_Unread1", kPlaceholder);
-    Serialized(builder.Field<&LevelList::m_Levels>("m_Levels", kStored));
-    Serialized(builder.Field<&LevelList::m_ExtraLevels>("m_ExtraLevels", kStored));
-    builder.Field<&LevelList::m_AllLevels>("m_AllLevels", kCache);
+    SCRIPTING_FIELD(m_Unread0, kPlaceholder);
+    Serialized(SCRIPTING_FIELD(m_WorldNumber, kStored));
+    Serialized(SCRIPTING_FIELD(m_Music, kStored));
+    Serialized(SCRIPTING_FIELD(m_WorldPalette, kStored));
+    SCRIPTING_FIELD(m_Unread1, kPlaceholder);
+    Serialized(SCRIPTING_FIELD(m_Levels, kStored));
+    Serialized(SCRIPTING_FIELD(m_ExtraLevels, kStored));
+    SCRIPTING_FIELD(m_AllLevels, kCache);
     builder.Constructor<&LevelList::Construct>();
-    builder.Method<&LevelList::GetAllLevels>("GetAllLevels");
-    builder.Method<&LevelList::InvalidateCache>("InvalidateCache");
-    builder.Method<&LevelList::GetPrevious>("GetPrevious");
-    builder.Method<&LevelList::IndexOf>("IndexOf");
-    builder.Method<&LevelList::AllMainCompleted>("AllMainCompleted");
-    builder.Method<&LevelList::AllExtraCompleted>("AllExtraCompleted");
-    builder.Method<&LevelList::AllCompleted>("AllCompleted");
+    SCRIPTING_METHOD(GetAllLevels);
+    SCRIPTING_METHOD(InvalidateCache);
+    SCRIPTING_METHOD(GetPrevious);
+    SCRIPTING_METHOD(IndexOf);
+    SCRIPTING_METHOD(AllMainCompleted);
+    SCRIPTING_METHOD(AllExtraCompleted);
+    SCRIPTING_METHOD(AllCompleted);
 }
 
 SCRIPTING_CLASS(Game::BlockList, Game::kGameNamespace, "BlockList", Game::kGameImageName)
 {
     builder.Attribute<CreateAssetMenuAttribute>(Game::kBlockListMenu, Game::kBlockListFileName);
-    Serialized(builder.Field<&BlockList::m_Blocks>("m_Blocks", kStored));
-    builder.Field<&BlockList::m_NameCache>("m_NameCache", kCache).m_Type =
-        ArrayTypeOf(scripting::StringClass());
-    builder.Field<&BlockList::m_Dirty>("m_Dirty", kCache);
+    Serialized(SCRIPTING_FIELD(m_Blocks, kStored));
+    SCRIPTING_FIELD(m_NameCache, kCache).m_Type = ArrayTypeOf(scripting::StringClass());
+    SCRIPTING_FIELD(m_Dirty, kCache);
     builder.Constructor<&BlockList::Construct>();
-    builder.Method<&BlockList::get_Item>("get_Item");
-    builder.Method<&BlockList::get_Count>("get_Count");
-    builder.Method<&BlockList::IndexOf>("IndexOf");
-    builder.Method<&BlockList::GetNames>("GetNames");
-    builder.Method<&BlockList::MarkDirty>("MarkDirty");
+    SCRIPTING_METHOD(get_Item);
+    SCRIPTING_METHOD(get_Count);
+    SCRIPTING_METHOD(IndexOf);
+    SCRIPTING_METHOD(GetNames);
+    SCRIPTING_METHOD(MarkDirty);
 }
 
 SCRIPTING_CLASS(Game::MaterialPaletteEntry, Game::kGameNamespace, "MaterialPaletteEntry",
                 Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Field<&MaterialPaletteEntry::m_Name>("m_Name");
-    builder.Field<&MaterialPaletteEntry::m_Flag>("m_Flag");
-    builder.Field<&MaterialPaletteEntry::m_Color>("m_Color");
-    builder.Field<&MaterialPaletteEntry::m_Index>("m_Index");
-    builder.Field<&MaterialPaletteEntry::m_Material>("m_Material");
+    SCRIPTING_FIELD(m_Name);
+    SCRIPTING_FIELD(m_Flag);
+    SCRIPTING_FIELD(m_Color);
+    SCRIPTING_FIELD(m_Index);
+    SCRIPTING_FIELD(m_Material);
 }
 
 SCRIPTING_CLASS(Game::MaterialPalette, Game::kGameNamespace, "MaterialPalette", Game::kGameImageName)
 {
-    Serialized(builder.Field<&MaterialPalette::m_Entries>("m_Entries", kStored)).m_Type =
+    Serialized(SCRIPTING_FIELD(m_Entries, kStored)).m_Type =
         ArrayTypeOf(MaterialPaletteEntry::ManagedClass());
-    builder.Method<&MaterialPalette::get_Count>("get_Count");
-    builder.Method<&MaterialPalette::GetNames>("GetNames");
-    builder.Method<&MaterialPalette::AddEntry>("AddEntry");
-    builder.Method<&MaterialPalette::MoveUp>("MoveUp");
-    builder.Method<&MaterialPalette::MoveDown>("MoveDown");
-    builder.Method<&MaterialPalette::RemoveAt>("RemoveAt");
-    builder.Method<&MaterialPalette::GetMaterial>("GetMaterial");
+    SCRIPTING_METHOD(get_Count);
+    SCRIPTING_METHOD(GetNames);
+    SCRIPTING_METHOD(AddEntry);
+    SCRIPTING_METHOD(MoveUp);
+    SCRIPTING_METHOD(MoveDown);
+    SCRIPTING_METHOD(RemoveAt);
+    SCRIPTING_METHOD(GetMaterial);
 }
 
 SCRIPTING_CLASS(Game::NotesAsset, Game::kGameNamespace, "NotesAsset", Game::kGameImageName)
 {
-    Serialized(builder.Field<&NotesAsset::m_Version>("m_Version", kStored));
-    Serialized(builder.Field<&NotesAsset::m_Text0>("m_Text0", kStored));
-    Serialized(builder.Field<&NotesAsset::m_Text1>("m_Text1", kStored));
+    Serialized(SCRIPTING_FIELD(m_Version, kStored));
+    Serialized(SCRIPTING_FIELD(m_Text0, kStored));
+    Serialized(SCRIPTING_FIELD(m_Text1, kStored));
     builder.Constructor<&NotesAsset::Construct>();
 }

@@ -388,49 +388,48 @@ using namespace Game;
 SCRIPTING_CLASS(Game::BuilderColumn, Game::kGameNamespace, "BuilderColumn", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    SerializedField<&BuilderColumn::m_Layers>(builder, "m_Layers");
-    SerializedField<&BuilderColumn::m_Type>(builder, "m_Type");
-    SerializedField<&BuilderColumn::m_Position>(builder, "m_Position");
-    SerializedField<&BuilderColumn::m_Facing>(builder, "m_Facing");
-    SerializedField<&BuilderColumn::m_MinHeight>(builder, "m_MinHeight");
-    SerializedField<&BuilderColumn::m_MaxHeight>(builder, "m_MaxHeight");
+    GAME_SERIALIZED_FIELD(m_Layers);
+    GAME_SERIALIZED_FIELD(m_Type);
+    GAME_SERIALIZED_FIELD(m_Position);
+    GAME_SERIALIZED_FIELD(m_Facing);
+    GAME_SERIALIZED_FIELD(m_MinHeight);
+    GAME_SERIALIZED_FIELD(m_MaxHeight);
     builder.Constructor<&BuilderColumn::Construct>();
-    builder.Method<&BuilderColumn::Setup>("Setup");
-    builder.Method<&BuilderColumn::SetHeight>("SetHeight");
-    builder.Method<&BuilderColumn::TopHeight>("TopHeight");
-    builder.Method<&BuilderColumn::ToString>("ToString",
-                                             scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Setup);
+    SCRIPTING_METHOD(SetHeight);
+    SCRIPTING_METHOD(TopHeight);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(Game::BuilderLayer, Game::kGameNamespace, "BuilderLayer", Game::kGameImageName)
 {
-    SerializedField<&BuilderLayer::m_Renderer>(builder, "m_Renderer");
-    SerializedField<&BuilderLayer::m_IconObject>(builder, "m_IconObject");
-    SerializedField<&BuilderLayer::m_Height>(builder, "m_Height");
-    SerializedField<&BuilderLayer::m_Column>(builder, "m_Column");
-    builder.Method<&BuilderLayer::get_Type>("get_Type");
-    builder.Method<&BuilderLayer::get_Position>("get_Position");
-    builder.Method<&BuilderLayer::get_TopHeight>("get_TopHeight");
-    builder.Method<&BuilderLayer::get_LayerMaterial>("get_LayerMaterial");
-    builder.Method<&BuilderLayer::set_LayerMaterial>("set_LayerMaterial");
+    GAME_SERIALIZED_FIELD(m_Renderer);
+    GAME_SERIALIZED_FIELD(m_IconObject);
+    GAME_SERIALIZED_FIELD(m_Height);
+    GAME_SERIALIZED_FIELD(m_Column);
+    SCRIPTING_METHOD(get_Type);
+    SCRIPTING_METHOD(get_Position);
+    SCRIPTING_METHOD(get_TopHeight);
+    SCRIPTING_METHOD(get_LayerMaterial);
+    SCRIPTING_METHOD(set_LayerMaterial);
 }
 
 SCRIPTING_CLASS(Game::LevelBuilder, Game::kGameNamespace, "LevelBuilder", Game::kGameImageName)
 {
-    SerializedField<&LevelBuilder::m_SizeX>(builder, "m_SizeX");
-    SerializedField<&LevelBuilder::m_SizeZ>(builder, "m_SizeZ");
-    SerializedField<&LevelBuilder::m_MaxHeight>(builder, "m_MaxHeight");
-    SerializedField<&LevelBuilder::m_MinHeight>(builder, "m_MinHeight");
-    RuntimeField<&LevelBuilder::m_Unread0>(builder, "m_Unread0");
-    RuntimeField<&LevelBuilder::m_Unread1>(builder, "m_Unread1");
-    RuntimeField<&LevelBuilder::m_Unread2>(builder, "m_Unread2");
-    SerializedField<&LevelBuilder::m_LayerPrefab>(builder, "m_LayerPrefab");
-    SerializedField<&LevelBuilder::m_Layers>(builder, "m_Layers");
-    SerializedField<&LevelBuilder::m_BlockList>(builder, "m_BlockList");
-    SerializedField<&LevelBuilder::m_Columns>(builder, "m_Columns");
+    GAME_SERIALIZED_FIELD(m_SizeX);
+    GAME_SERIALIZED_FIELD(m_SizeZ);
+    GAME_SERIALIZED_FIELD(m_MaxHeight);
+    GAME_SERIALIZED_FIELD(m_MinHeight);
+    GAME_RUNTIME_FIELD(m_Unread0);
+    GAME_RUNTIME_FIELD(m_Unread1);
+    GAME_RUNTIME_FIELD(m_Unread2);
+    GAME_SERIALIZED_FIELD(m_LayerPrefab);
+    GAME_SERIALIZED_FIELD(m_Layers);
+    GAME_SERIALIZED_FIELD(m_BlockList);
+    GAME_SERIALIZED_FIELD(m_Columns);
     builder.Constructor<&LevelBuilder::Construct>();
-    builder.Method<&LevelBuilder::SelectBlock>("SelectBlock");
-    builder.Method<&LevelBuilder::Rebuild>("Rebuild");
-    builder.Method<&LevelBuilder::Clear>("Clear");
-    builder.Method<&LevelBuilder::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(SelectBlock);
+    SCRIPTING_METHOD(Rebuild);
+    SCRIPTING_METHOD(Clear);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }

@@ -258,47 +258,45 @@ using Game::SpriteFrameAnimator;
 
 SCRIPTING_CLASS(Game::MaterialAnimator, Game::kGameNamespace, "MaterialAnimator", Game::kGameImageName)
 {
-    Serialized(builder.Field<&MaterialAnimator::m_Renderer>("m_Renderer", kPrivate));
-    Serialized(builder.Field<&MaterialAnimator::m_ScrollSpeed>("m_ScrollSpeed", kPrivate));
-    Serialized(builder.Field<&MaterialAnimator::m_Tiling>("m_Tiling", kPrivate));
-    Serialized(builder.Field<&MaterialAnimator::m_Pulse>("m_Pulse", kPrivate));
-    Serialized(builder.Field<&MaterialAnimator::m_PulseFrequency>("m_PulseFrequency", kPrivate));
-    Serialized(builder.Field<&MaterialAnimator::m_KeepRotation>("m_KeepRotation", kPrivate));
-    builder.Field<&MaterialAnimator::m_Material>("m_Material", kPrivate);
-    builder.Field<&MaterialAnimator::m_ReportedNoRenderer>("m_ReportedNoRenderer",
-                                                           kPrivate | scripting::kFieldNotSerialized);
+    Serialized(SCRIPTING_FIELD(m_Renderer, kPrivate));
+    Serialized(SCRIPTING_FIELD(m_ScrollSpeed, kPrivate));
+    Serialized(SCRIPTING_FIELD(m_Tiling, kPrivate));
+    Serialized(SCRIPTING_FIELD(m_Pulse, kPrivate));
+    Serialized(SCRIPTING_FIELD(m_PulseFrequency, kPrivate));
+    Serialized(SCRIPTING_FIELD(m_KeepRotation, kPrivate));
+    SCRIPTING_FIELD(m_Material, kPrivate);
+    SCRIPTING_FIELD(m_ReportedNoRenderer, kPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&MaterialAnimator::Construct>();
-    builder.Method<&MaterialAnimator::Setup>("Setup");
-    builder.Method<&MaterialAnimator::Animate>("Animate");
-    builder.Method<&MaterialAnimator::Awake>("Awake", kCallback);
-    builder.Method<&MaterialAnimator::OnValidate>("OnValidate", kCallback);
-    builder.Method<&MaterialAnimator::Update>("Update", kCallback);
+    SCRIPTING_METHOD(Setup);
+    SCRIPTING_METHOD(Animate);
+    SCRIPTING_METHOD(Awake, kCallback);
+    SCRIPTING_METHOD(OnValidate, kCallback);
+    SCRIPTING_METHOD(Update, kCallback);
 }
 
 SCRIPTING_CLASS(Game::SpriteFrameAnimator, Game::kGameNamespace, "SpriteFrameAnimator", Game::kGameImageName)
 {
-    Serialized(builder.Field<&SpriteFrameAnimator::m_Frames>("m_Frames", kPrivate));
-    Serialized(builder.Field<&SpriteFrameAnimator::m_FrameTime>("m_FrameTime", kPrivate));
-    builder.Field<&SpriteFrameAnimator::m_LoopLength>("m_LoopLength", kPrivate);
-    builder.Field<&SpriteFrameAnimator::m_Timer>("m_Timer", kPrivate);
+    Serialized(SCRIPTING_FIELD(m_Frames, kPrivate));
+    Serialized(SCRIPTING_FIELD(m_FrameTime, kPrivate));
+    SCRIPTING_FIELD(m_LoopLength, kPrivate);
+    SCRIPTING_FIELD(m_Timer, kPrivate);
     builder.Constructor<&SpriteFrameAnimator::Construct>();
-    builder.Method<&SpriteFrameAnimator::Awake>("Awake", kCallback);
-    builder.Method<&SpriteFrameAnimator::Update>("Update", kCallback);
-    builder.Method<&SpriteFrameAnimator::StepFrames>("StepFrames");
+    SCRIPTING_METHOD(Awake, kCallback);
+    SCRIPTING_METHOD(Update, kCallback);
+    SCRIPTING_METHOD(StepFrames);
 }
 
 SCRIPTING_CLASS(Game::AimArrow, Game::kGameNamespace, "AimArrow", Game::kGameImageName)
 {
-    Serialized(builder.Field<&AimArrow::m_Renderer>("m_Renderer", kPrivate));
-    builder.Field<&AimArrow::m_Material>("m_Material", kPrivate);
-    builder.Field<&AimArrow::m_Visible>("m_Visible", kPrivate);
-    builder.Field<&AimArrow::m_Facing>("m_Facing", kPrivate);
-    builder.Field<&AimArrow::m_ReportedNoRenderer>("m_ReportedNoRenderer",
-                                                   kPrivate | scripting::kFieldNotSerialized);
-    builder.Method<&AimArrow::Awake>("Awake", kCallback);
-    builder.Method<&AimArrow::Start>("Start", kCallback);
-    builder.Method<&AimArrow::Update>("Update", kCallback);
-    builder.Method<&AimArrow::get_Visible>("get_Visible");
-    builder.Method<&AimArrow::SetVisible>("SetVisible");
-    builder.Method<&AimArrow::SetFacing>("SetFacing");
+    Serialized(SCRIPTING_FIELD(m_Renderer, kPrivate));
+    SCRIPTING_FIELD(m_Material, kPrivate);
+    SCRIPTING_FIELD(m_Visible, kPrivate);
+    SCRIPTING_FIELD(m_Facing, kPrivate);
+    SCRIPTING_FIELD(m_ReportedNoRenderer, kPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_METHOD(Awake, kCallback);
+    SCRIPTING_METHOD(Start, kCallback);
+    SCRIPTING_METHOD(Update, kCallback);
+    SCRIPTING_METHOD(get_Visible);
+    SCRIPTING_METHOD(SetVisible);
+    SCRIPTING_METHOD(SetFacing);
 }

@@ -176,52 +176,37 @@ using Game::StopSoundStep;
 using Game::TimedStep;
 using Game::TimedStepVirtuals;
 
-SCRIPTING_VIRTUALS(TimedStep, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &TimedStep::DurationBody>;
-    table.OnStart = scripting::VirtualThunk<TimedStep, &TimedStep::OnStartBody>;
-    table.OnUpdate = scripting::VirtualThunk<TimedStep, &TimedStep::OnUpdateBody>;
-    table.OnFinish = scripting::VirtualThunk<TimedStep, &TimedStep::OnFinishBody>;
-}
-
-SCRIPTING_VIRTUALS(StopSoundStep, TimedStepVirtuals)
-{
-    table.OnStart = scripting::VirtualThunk<TimedStep, &StopSoundStep::OnStartBody>;
-}
-
 SCRIPTING_CLASS(TimedStep, Game::kGameNamespace, "TimedStep", Game::kGameImageName)
 {
-    builder.Field<&TimedStep::m_Started>("m_Started", scripting::kFieldFamily);
-    builder.Field<&TimedStep::m_Elapsed>("m_Elapsed", scripting::kFieldFamily);
-    builder.Field<&TimedStep::m_Progress>("m_Progress", scripting::kFieldFamily);
-    const std::uint16_t overridable = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&TimedStep::DurationBody>("get_Duration", overridable);
-    builder.Method<&TimedStep::OnStartBody>("OnStart", overridable);
-    builder.Method<&TimedStep::OnUpdateBody>("OnUpdate", overridable);
-    builder.Method<&TimedStep::OnFinishBody>("OnFinish", overridable);
-    builder.Method<&TimedStep::Tick>("Tick");
+    SCRIPTING_FIELD(m_Started, scripting::kFieldFamily);
+    SCRIPTING_FIELD(m_Elapsed, scripting::kFieldFamily);
+    SCRIPTING_FIELD(m_Progress, scripting::kFieldFamily);
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnFinish, OnFinishBody);
+    SCRIPTING_METHOD(Tick);
 }
 
 SCRIPTING_CLASS(StepSequence, Game::kGameNamespace, "StepSequence", Game::kGameImageName)
 {
-    builder.Field<&StepSequence::m_Steps>("m_Steps", scripting::kFieldPrivate);
-    builder.Field<&StepSequence::m_Index>("m_Index", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Steps, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Index, scripting::kFieldPrivate);
     builder.Constructor<&StepSequence::Construct>();
-    builder.Method<&StepSequence::get_Steps>("get_Steps");
-    builder.Method<&StepSequence::set_Steps>("set_Steps");
-    builder.Method<&StepSequence::Add>("Add");
-    builder.Method<&StepSequence::Tick>("Tick");
+    SCRIPTING_METHOD(get_Steps);
+    SCRIPTING_METHOD(set_Steps);
+    SCRIPTING_METHOD(Add);
+    SCRIPTING_METHOD(Tick);
 }
 
 SCRIPTING_CLASS(StepPool, Game::kGameNamespace, "StepPool", Game::kGameImageName)
 {
-    builder.Field<&StepPool::m_Free>("m_Free", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Free, scripting::kFieldPrivate);
 }
 
 SCRIPTING_CLASS(StopSoundStep, Game::kGameNamespace, "StopSoundStep", Game::kGameImageName)
 {
-    builder.Field<&StopSoundStep::m_Sound>("m_Sound", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Sound, scripting::kFieldPrivate);
     builder.Constructor<&StopSoundStep::Construct>();
-    builder.Method<&StopSoundStep::OnStartBody>("OnStart",
-                                                scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
 }

@@ -18,6 +18,6 @@ using Game::GameBehaviour;
 
 SCRIPTING_CLASS(GameBehaviour, Game::kGameNamespace, "GameBehaviour", Game::kGameImageName)
 {
-    Game::RuntimeField<&GameBehaviour::m_CachedTransform>(builder, "m_CachedTransform");
-    builder.Method<&GameBehaviour::get_CachedTransform>("get_CachedTransform");
+    GAME_RUNTIME_FIELD(m_CachedTransform);
+    SCRIPTING_METHOD(get_CachedTransform);
 }

@@ -97,11 +97,11 @@ scripting::Delegate* GameEvent::MakeListener(scripting::Object* target, const ch
 SCRIPTING_CLASS(Game::GameEvent, Game::kGameNamespace, "GameEvent", Game::kGameImageName)
 {
     using Game::GameEvent;
-    builder.Field<&GameEvent::m_Listeners>("m_Listeners", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Listeners, scripting::kFieldPrivate);
     builder.Constructor<&GameEvent::Construct>();
-    builder.Method<&GameEvent::Subscribe>("Subscribe");
-    builder.Method<&GameEvent::Unsubscribe>("Unsubscribe");
-    builder.Method<&GameEvent::IsSubscribed>("IsSubscribed");
+    SCRIPTING_METHOD(Subscribe);
+    SCRIPTING_METHOD(Unsubscribe);
+    SCRIPTING_METHOD(IsSubscribed);
     builder.Method<&GameEvent::GetListenerCount>("get_ListenerCount");
-    builder.Method<&GameEvent::Raise>("Raise");
+    SCRIPTING_METHOD(Raise);
 }

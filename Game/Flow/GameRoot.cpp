@@ -221,58 +221,58 @@ DevConsole* LevelSession::RunningConsole()
 SCRIPTING_CLASS(Game::SaveData, Game::kGameNamespace, "SaveData", Game::kGameImageName)
 {
     using Game::SaveData;
-    builder.Field<&SaveData::m_CompletedLevels>("m_CompletedLevels", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_CompletedLevels, scripting::kFieldPrivate);
     builder.Constructor<&SaveData::Construct>();
-    builder.Method<&SaveData::IsLevelCompleted>("IsLevelCompleted");
-    builder.Method<&SaveData::MarkCompleted>("MarkCompleted");
-    builder.Method<&SaveData::get_CompletedCount>("get_CompletedCount");
+    SCRIPTING_METHOD(IsLevelCompleted);
+    SCRIPTING_METHOD(MarkCompleted);
+    SCRIPTING_METHOD(get_CompletedCount);
 }
 
 SCRIPTING_CLASS(Game::GameRoot, Game::kGameNamespace, "GameRoot", Game::kGameImageName)
 {
     using Game::GameRoot;
-    builder.Field<&GameRoot::m_SaveData>("m_SaveData", scripting::kFieldPrivate);
-    builder.Field<&GameRoot::m_UnlockAll>("m_UnlockAll");
-    builder.Field<&GameRoot::m_HapticsEnabled>("m_HapticsEnabled");
-    builder.Field<&GameRoot::m_AudioVolumes>("m_AudioVolumes", scripting::kFieldPrivate);
-    builder.Field<&GameRoot::m_LevelSession>("m_LevelSession", scripting::kFieldPrivate);
-    builder.Field<&GameRoot::m_SoundRequests>("m_SoundRequests", scripting::kFieldPrivate);
-    builder.Field<&GameRoot::m_LastSound>("m_LastSound", scripting::kFieldPrivate);
-    builder.Field<&GameRoot::m_StopRequests>("m_StopRequests", scripting::kFieldPrivate);
-    builder.Field<&GameRoot::m_LastStoppedSound>("m_LastStoppedSound", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_SaveData, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_UnlockAll);
+    SCRIPTING_FIELD(m_HapticsEnabled);
+    SCRIPTING_FIELD(m_AudioVolumes, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_LevelSession, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_SoundRequests, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_LastSound, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_StopRequests, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_LastStoppedSound, scripting::kFieldPrivate);
     scripting::StaticField<&Game::GameRootStatics::s_Instance>(builder, "s_Instance",
                                                                scripting::kFieldPrivate);
     builder.Constructor<&GameRoot::Construct>();
     const std::uint16_t callback = scripting::kMethodPrivate;
-    builder.Method<&GameRoot::Awake>("Awake", callback);
-    builder.Method<&GameRoot::OnDestroy>("OnDestroy", callback);
-    builder.Method<&GameRoot::get_Instance>("get_Instance");
-    builder.Method<&GameRoot::FindInstance>("FindInstance");
-    builder.Method<&GameRoot::get_LevelSession>("get_LevelSession");
-    builder.Method<&GameRoot::set_LevelSession>("set_LevelSession");
-    builder.Method<&GameRoot::get_SaveData>("get_SaveData");
-    builder.Method<&GameRoot::get_UnlockAll>("get_UnlockAll");
-    builder.Method<&GameRoot::set_UnlockAll>("set_UnlockAll");
-    builder.Method<&GameRoot::get_HapticsEnabled>("get_HapticsEnabled");
-    builder.Method<&GameRoot::set_HapticsEnabled>("set_HapticsEnabled");
-    builder.Method<&GameRoot::PlaySound>("PlaySound");
-    builder.Method<&GameRoot::StopSound>("StopSound");
-    builder.Method<&GameRoot::PlaySoundIndex>("PlaySoundIndex");
-    builder.Method<&GameRoot::StopSoundIndex>("StopSoundIndex");
+    SCRIPTING_METHOD(Awake, callback);
+    SCRIPTING_METHOD(OnDestroy, callback);
+    SCRIPTING_METHOD(get_Instance);
+    SCRIPTING_METHOD(FindInstance);
+    SCRIPTING_METHOD(get_LevelSession);
+    SCRIPTING_METHOD(set_LevelSession);
+    SCRIPTING_METHOD(get_SaveData);
+    SCRIPTING_METHOD(get_UnlockAll);
+    SCRIPTING_METHOD(set_UnlockAll);
+    SCRIPTING_METHOD(get_HapticsEnabled);
+    SCRIPTING_METHOD(set_HapticsEnabled);
+    SCRIPTING_METHOD(PlaySound);
+    SCRIPTING_METHOD(StopSound);
+    SCRIPTING_METHOD(PlaySoundIndex);
+    SCRIPTING_METHOD(StopSoundIndex);
 }
 
 SCRIPTING_CLASS(Game::LevelSession, Game::kGameNamespace, "LevelSession", Game::kGameImageName)
 {
     using Game::LevelSession;
-    builder.Field<&LevelSession::m_LevelLoader>("m_LevelLoader");
-    builder.Field<&LevelSession::m_Console>("m_Console", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_LevelLoader);
+    SCRIPTING_FIELD(m_Console, scripting::kFieldPrivate);
     const std::uint16_t callback = scripting::kMethodPrivate;
-    builder.Method<&LevelSession::Awake>("Awake", callback);
-    builder.Method<&LevelSession::OnDestroy>("OnDestroy", callback);
-    builder.Method<&LevelSession::get_LevelLoader>("get_LevelLoader");
-    builder.Method<&LevelSession::set_LevelLoader>("set_LevelLoader");
-    builder.Method<&LevelSession::get_Console>("get_Console");
-    builder.Method<&LevelSession::set_Console>("set_Console");
-    builder.Method<&LevelSession::RunningLoader>("RunningLoader");
-    builder.Method<&LevelSession::RunningConsole>("RunningConsole");
+    SCRIPTING_METHOD(Awake, callback);
+    SCRIPTING_METHOD(OnDestroy, callback);
+    SCRIPTING_METHOD(get_LevelLoader);
+    SCRIPTING_METHOD(set_LevelLoader);
+    SCRIPTING_METHOD(get_Console);
+    SCRIPTING_METHOD(set_Console);
+    SCRIPTING_METHOD(RunningLoader);
+    SCRIPTING_METHOD(RunningConsole);
 }

@@ -31,27 +31,16 @@ using Game::TimedStep;
 using Game::TimedStepVirtuals;
 using Game::WaitStep;
 
-SCRIPTING_VIRTUALS(WaitStep, TimedStepVirtuals)
-{
-    table.Duration = scripting::VirtualThunk<TimedStep, &WaitStep::DurationBody>;
-}
-
-SCRIPTING_VIRTUALS(SoundStep, TimedStepVirtuals)
-{
-    table.OnStart = scripting::VirtualThunk<TimedStep, &SoundStep::OnStartBody>;
-}
-
 SCRIPTING_CLASS(WaitStep, Game::kGameNamespace, "WaitStep", Game::kGameImageName)
 {
-    builder.Field<&WaitStep::m_Duration>("m_Duration", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
     builder.Constructor<&WaitStep::Construct>();
-    builder.Method<&WaitStep::DurationBody>("get_Duration",
-                                            scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERRIDE_AS(TimedStepVirtuals, Duration, DurationBody, "get_Duration");
 }
 
 SCRIPTING_CLASS(SoundStep, Game::kGameNamespace, "SoundStep", Game::kGameImageName)
 {
-    builder.Field<&SoundStep::m_Sound>("m_Sound", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Sound, scripting::kFieldPrivate);
     builder.Constructor<&SoundStep::Construct>();
-    builder.Method<&SoundStep::OnStartBody>("OnStart", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERRIDE(TimedStepVirtuals, OnStart, OnStartBody);
 }

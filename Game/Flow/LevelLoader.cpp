@@ -688,61 +688,61 @@ void LevelLoader::OnDestroy()
 SCRIPTING_CLASS(Game::UndoRecord, Game::kGameNamespace, "UndoRecord", Game::kGameImageName)
 {
     using Game::UndoRecord;
-    builder.Field<&UndoRecord::m_PrevPosition>("m_PrevPosition", scripting::kFieldPrivate);
-    builder.Field<&UndoRecord::m_Card>("m_Card", scripting::kFieldPrivate);
-    builder.Method<&UndoRecord::get_PrevPosition>("get_PrevPosition");
-    builder.Method<&UndoRecord::get_Card>("get_Card");
+    SCRIPTING_FIELD(m_PrevPosition, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Card, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_PrevPosition);
+    SCRIPTING_METHOD(get_Card);
 }
 
 SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kGameImageName)
 {
     using Game::LevelLoader;
     const std::uint16_t run = scripting::kFieldPrivate;
-    builder.Field<&LevelLoader::m_LevelLoaded>("m_LevelLoaded", run);
-    builder.Field<&LevelLoader::m_LevelUnloaded>("m_LevelUnloaded", run);
-    builder.Field<&LevelLoader::m_HandChanged>("m_HandChanged", run);
-    builder.Field<&LevelLoader::m_MoveFinished>("m_MoveFinished", run);
-    builder.Field<&LevelLoader::m_Undone>("m_Undone", run);
-    builder.Field<&LevelLoader::m_BlockList>("m_BlockList");
-    builder.Field<&LevelLoader::m_BallPrefab>("m_BallPrefab");
-    builder.Field<&LevelLoader::m_BorderBlock>("m_BorderBlock");
-    builder.Field<&LevelLoader::m_Level>("m_Level", run);
-    builder.Field<&LevelLoader::m_Board>("m_Board", run);
-    builder.Field<&LevelLoader::m_Ball>("m_Ball", run);
-    builder.Field<&LevelLoader::m_Hand>("m_Hand", run);
-    builder.Field<&LevelLoader::m_UndoStack>("m_UndoStack", run);
-    builder.Field<&LevelLoader::m_NextCardId>("m_NextCardId", run);
-    builder.Field<&LevelLoader::m_MoveCount>("m_MoveCount", run);
-    builder.Field<&LevelLoader::m_RestartCount>("m_RestartCount", run);
-    builder.Field<&LevelLoader::m_MoveRunning>("m_MoveRunning", run);
+    SCRIPTING_FIELD(m_LevelLoaded, run);
+    SCRIPTING_FIELD(m_LevelUnloaded, run);
+    SCRIPTING_FIELD(m_HandChanged, run);
+    SCRIPTING_FIELD(m_MoveFinished, run);
+    SCRIPTING_FIELD(m_Undone, run);
+    SCRIPTING_FIELD(m_BlockList);
+    SCRIPTING_FIELD(m_BallPrefab);
+    SCRIPTING_FIELD(m_BorderBlock);
+    SCRIPTING_FIELD(m_Level, run);
+    SCRIPTING_FIELD(m_Board, run);
+    SCRIPTING_FIELD(m_Ball, run);
+    SCRIPTING_FIELD(m_Hand, run);
+    SCRIPTING_FIELD(m_UndoStack, run);
+    SCRIPTING_FIELD(m_NextCardId, run);
+    SCRIPTING_FIELD(m_MoveCount, run);
+    SCRIPTING_FIELD(m_RestartCount, run);
+    SCRIPTING_FIELD(m_MoveRunning, run);
     builder.Constructor<&LevelLoader::Construct>();
     const std::uint16_t callback = scripting::kMethodPrivate;
-    builder.Method<&LevelLoader::Awake>("Awake", callback);
-    builder.Method<&LevelLoader::OnDestroy>("OnDestroy", callback);
-    builder.Method<&LevelLoader::OnBallMoveFinished>("OnBallMoveFinished", callback);
-    builder.Method<&LevelLoader::get_Board>("get_Board");
-    builder.Method<&LevelLoader::get_Ball>("get_Ball");
-    builder.Method<&LevelLoader::get_Level>("get_Level");
-    builder.Method<&LevelLoader::get_Hand>("get_Hand");
-    builder.Method<&LevelLoader::get_UndoStack>("get_UndoStack");
-    builder.Method<&LevelLoader::get_MoveCount>("get_MoveCount");
-    builder.Method<&LevelLoader::get_RestartCount>("get_RestartCount");
-    builder.Method<&LevelLoader::get_NextCardId>("get_NextCardId");
-    builder.Method<&LevelLoader::set_NextCardId>("set_NextCardId");
+    SCRIPTING_METHOD(Awake, callback);
+    SCRIPTING_METHOD(OnDestroy, callback);
+    SCRIPTING_METHOD(OnBallMoveFinished, callback);
+    SCRIPTING_METHOD(get_Board);
+    SCRIPTING_METHOD(get_Ball);
+    SCRIPTING_METHOD(get_Level);
+    SCRIPTING_METHOD(get_Hand);
+    SCRIPTING_METHOD(get_UndoStack);
+    SCRIPTING_METHOD(get_MoveCount);
+    SCRIPTING_METHOD(get_RestartCount);
+    SCRIPTING_METHOD(get_NextCardId);
+    SCRIPTING_METHOD(set_NextCardId);
     builder.Method<static_cast<scripting::Array* (LevelLoader::*)(scripting::String*)>(
         &LevelLoader::ParseLayout)>("ParseLayout");
     builder.Method<static_cast<scripting::List<Game::CardData*>* (LevelLoader::*)(scripting::String*)>(
         &LevelLoader::ParseHand)>("ParseHand");
-    builder.Method<static_cast<bool (LevelLoader::*)(Game::LevelData*, bool)>(&LevelLoader::Load)>("Load");
-    builder.Method<&LevelLoader::Restart>("Restart");
-    builder.Method<&LevelLoader::BuildBoard>("BuildBoard");
-    builder.Method<&LevelLoader::DealHand>("DealHand");
-    builder.Method<&LevelLoader::AddCard>("AddCard");
-    builder.Method<&LevelLoader::RemoveCard>("RemoveCard");
-    builder.Method<&LevelLoader::PlayCard>("PlayCard");
-    builder.Method<&LevelLoader::IsMoveRunning>("IsMoveRunning");
-    builder.Method<&LevelLoader::Undo>("Undo");
-    builder.Method<&LevelLoader::MarkSolved>("MarkSolved");
-    builder.Method<&LevelLoader::Stop>("Stop");
-    builder.Method<static_cast<void (LevelLoader::*)(bool, bool)>(&LevelLoader::Unload)>("Unload");
+    SCRIPTING_OVERLOAD(Load, bool(Game::LevelData*, bool));
+    SCRIPTING_METHOD(Restart);
+    SCRIPTING_METHOD(BuildBoard);
+    SCRIPTING_METHOD(DealHand);
+    SCRIPTING_METHOD(AddCard);
+    SCRIPTING_METHOD(RemoveCard);
+    SCRIPTING_METHOD(PlayCard);
+    SCRIPTING_METHOD(IsMoveRunning);
+    SCRIPTING_METHOD(Undo);
+    SCRIPTING_METHOD(MarkSolved);
+    SCRIPTING_METHOD(Stop);
+    SCRIPTING_OVERLOAD(Unload, void(bool, bool));
 }

@@ -307,51 +307,51 @@ CommandResult* BoardCommand::Execute(std::int32_t x, std::int32_t y)
 SCRIPTING_CLASS(Game::CommandResult, Game::kGameNamespace, "CommandResult", Game::kGameImageName)
 {
     using Game::CommandResult;
-    builder.Field<&CommandResult::m_Status>("m_Status", scripting::kFieldPrivate);
-    builder.Field<&CommandResult::m_Message>("m_Message", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Status, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Message, scripting::kFieldPrivate);
     builder.Constructor<static_cast<void (CommandResult::*)(std::int32_t, scripting::String*)>(
         &CommandResult::Construct)>();
-    builder.Method<&CommandResult::get_Status>("get_Status");
-    builder.Method<&CommandResult::get_Message>("get_Message");
+    SCRIPTING_METHOD(get_Status);
+    SCRIPTING_METHOD(get_Message);
 }
 
 SCRIPTING_CLASS(Game::DuplicateCommandException, Game::kGameNamespace, "DuplicateCommandException",
                 Game::kGameImageName)
 {
     using Game::DuplicateCommandException;
-    builder.Field<&DuplicateCommandException::m_Existing>("m_Existing", scripting::kFieldPrivate);
-    builder.Field<&DuplicateCommandException::m_Command>("m_Command", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Existing, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Command, scripting::kFieldPrivate);
 }
 
 SCRIPTING_CLASS(Game::ConsoleCommand, Game::kGameNamespace, "ConsoleCommand", Game::kGameImageName)
 {
     using Game::ConsoleCommand;
-    builder.Field<&ConsoleCommand::m_Console>("m_Console", scripting::kFieldPrivate);
-    builder.Field<&ConsoleCommand::m_Name>("m_Name", scripting::kFieldPrivate);
-    builder.Field<&ConsoleCommand::m_Help>("m_Help", scripting::kFieldPrivate);
-    builder.Field<&ConsoleCommand::m_Hidden>("m_Hidden", scripting::kFieldPrivate);
-    builder.Field<&ConsoleCommand::m_Enabled>("m_Enabled", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Console, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Help, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Hidden, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Enabled, scripting::kFieldPrivate);
     builder.Constructor<&ConsoleCommand::Construct>();
-    builder.Method<&ConsoleCommand::get_Name>("get_Name");
-    builder.Method<&ConsoleCommand::get_Help>("get_Help");
-    builder.Method<&ConsoleCommand::Run>("Run");
+    SCRIPTING_METHOD(get_Name);
+    SCRIPTING_METHOD(get_Help);
+    SCRIPTING_METHOD(Run);
 }
 
 SCRIPTING_CLASS(Game::DevConsole, Game::kGameNamespace, "DevConsole", Game::kGameImageName)
 {
     using Game::DevConsole;
-    builder.Field<&DevConsole::m_Commands>("m_Commands", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Commands, scripting::kFieldPrivate);
     builder.Constructor<&DevConsole::Construct>();
-    builder.Method<&DevConsole::RegisterCommand>("RegisterCommand");
-    builder.Method<&DevConsole::UnregisterCommand>("UnregisterCommand");
-    builder.Method<&DevConsole::Find>("Find");
-    builder.Method<&DevConsole::get_CommandCount>("get_CommandCount");
-    builder.Method<&DevConsole::Execute>("Execute");
+    SCRIPTING_METHOD(RegisterCommand);
+    SCRIPTING_METHOD(UnregisterCommand);
+    SCRIPTING_METHOD(Find);
+    SCRIPTING_METHOD(get_CommandCount);
+    SCRIPTING_METHOD(Execute);
 }
 
 SCRIPTING_CLASS(Game::BoardCommand, Game::kGameNamespace, "BoardCommand", Game::kGameImageName)
 {
     using Game::BoardCommand;
-    builder.Field<&BoardCommand::m_Ball>("m_Ball", scripting::kFieldPrivate);
-    builder.Method<&BoardCommand::Execute>("Execute");
+    SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Execute);
 }

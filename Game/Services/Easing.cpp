@@ -85,10 +85,10 @@ using Game::Easing;
 SCRIPTING_CLASS(Easing, Game::kGameNamespace, "Easing", Game::kGameImageName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    builder.Method<&Easing::CubicIn>("CubicIn");
-    builder.Method<&Easing::CubicOut>("CubicOut");
-    builder.Method<&Easing::SineIn>("SineIn");
-    builder.Method<&Easing::CircularIn>("CircularIn");
-    builder.Method<&Easing::ExpoIn>("ExpoIn");
-    builder.Method<&Easing::BounceOut>("BounceOut");
+    SCRIPTING_METHOD(CubicIn);
+    SCRIPTING_METHOD(CubicOut);
+    SCRIPTING_METHOD(SineIn);
+    SCRIPTING_METHOD(CircularIn);
+    SCRIPTING_METHOD(ExpoIn);
+    SCRIPTING_METHOD(BounceOut);
 }

@@ -40,9 +40,8 @@ SCRIPTING_IMAGE(RazezAraruz::kAnimationModuleFileName)
 SCRIPTING_CLASS(Animator, "RazezAraruz", "Animator", RazezAraruz::kAnimationModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Method<&Animator::SetTrigger>("SetTrigger");
-    builder.Method<&Animator::get_isInitialized>("get_isInitialized");
-    builder.Method<static_cast<void (Animator::*)()>(&Animator::Rebind)>("Rebind");
-    builder.Method<static_cast<void (Animator::*)(bool)>(&Animator::Rebind)>("Rebind",
-                                                                             scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SetTrigger);
+    SCRIPTING_METHOD(get_isInitialized);
+    SCRIPTING_OVERLOAD(Rebind, void());
+    SCRIPTING_OVERLOAD(Rebind, void(bool), scripting::kMethodPrivate);
 }

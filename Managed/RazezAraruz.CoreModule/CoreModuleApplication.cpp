@@ -1,6 +1,8 @@
 // RazezAraruz.Application, UnhandledExceptionHandler, BootConfigData, Screen, Display and Cursor.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Runtime/Definitions/ApplicationCalls.h"
+#include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
@@ -19,58 +21,45 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Quit, "RazezAraruz.Application::Quit()", void());
-SCRIPTING_INTERNAL_CALL(g_IsPlaying, "RazezAraruz.Application::get_isPlaying()", bool());
-SCRIPTING_INTERNAL_CALL(g_Platform, "RazezAraruz.Application::get_platform()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RunInBackground, "RazezAraruz.Application::get_runInBackground()", bool());
-SCRIPTING_INTERNAL_CALL(g_DataPath, "RazezAraruz.Application::get_dataPath()", scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_PersistentDataPath, "RazezAraruz.Application::get_persistentDataPath()",
+SCRIPTING_INTERNAL_CALL(g_Quit, icall::Application::Quit, void());
+SCRIPTING_INTERNAL_CALL(g_IsPlaying, icall::Application::get_isPlaying, bool());
+SCRIPTING_INTERNAL_CALL(g_Platform, icall::Application::get_platform, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_RunInBackground, icall::Application::get_runInBackground, bool());
+SCRIPTING_INTERNAL_CALL(g_DataPath, icall::Application::get_dataPath, scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_PersistentDataPath, icall::Application::get_persistentDataPath,
                         scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_DurezVersion, "RazezAraruz.Application::get_durezVersion()", scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_Identifier, "RazezAraruz.Application::get_identifier()", scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_ProductName, "RazezAraruz.Application::get_productName()", scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_OpenURL, "RazezAraruz.Application::OpenURL(System.String)",
-                        void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_SetTargetFrameRate, "RazezAraruz.Application::set_targetFrameRate(System.Int32)",
-                        void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SystemLanguage, "RazezAraruz.Application::get_systemLanguage()", std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_DurezVersion, icall::Application::get_durezVersion, scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_Identifier, icall::Application::get_identifier, scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_ProductName, icall::Application::get_productName, scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_OpenURL, icall::Application::OpenURL, void(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_SetTargetFrameRate, icall::Application::set_targetFrameRate, void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SystemLanguage, icall::Application::get_systemLanguage, std::int32_t());
 
 SCRIPTING_INTERNAL_CALL(g_NativeUnhandledExceptionHandler,
-                        "RazezAraruz.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System."
-                        "String,System.String,System.String)",
+                        icall::UnhandledExceptionHandler::NativeUnhandledExceptionHandler,
                         void(scripting::String*, scripting::String*, scripting::String*));
 
-SCRIPTING_INTERNAL_CALL(g_ScreenWidth, "RazezAraruz.Screen::get_width()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_ScreenHeight, "RazezAraruz.Screen::get_height()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_ScreenDpi, "RazezAraruz.Screen::get_dpi()", float());
-SCRIPTING_INTERNAL_CALL(g_RequestOrientation,
-                        "RazezAraruz.Screen::RequestOrientation(RazezAraruz.ScreenOrientation)",
-                        void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(
-    g_SetOrientationEnabled,
-    "RazezAraruz.Screen::SetOrientationEnabled(RazezAraruz.EnabledOrientation,System.Boolean)",
-    void(std::int32_t, bool));
-SCRIPTING_INTERNAL_CALL(g_CurrentResolution,
-                        "RazezAraruz.Screen::get_currentResolution_Injected(RazezAraruz.Resolution&)",
+SCRIPTING_INTERNAL_CALL(g_ScreenWidth, icall::Screen::get_width, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_ScreenHeight, icall::Screen::get_height, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_ScreenDpi, icall::Screen::get_dpi, float());
+SCRIPTING_INTERNAL_CALL(g_RequestOrientation, icall::Screen::RequestOrientation, void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetOrientationEnabled, icall::Screen::SetOrientationEnabled,
+                        void(std::int32_t, bool));
+SCRIPTING_INTERNAL_CALL(g_CurrentResolution, icall::Screen::get_currentResolution_Injected,
                         void(Resolution*));
-SCRIPTING_INTERNAL_CALL(g_FullScreen, "RazezAraruz.Screen::get_fullScreen()", bool());
-SCRIPTING_INTERNAL_CALL(g_FullScreenMode, "RazezAraruz.Screen::get_fullScreenMode()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SafeArea, "RazezAraruz.Screen::get_safeArea_Injected(RazezAraruz.Rect&)",
-                        void(Rect*));
+SCRIPTING_INTERNAL_CALL(g_FullScreen, icall::Screen::get_fullScreen, bool());
+SCRIPTING_INTERNAL_CALL(g_FullScreenMode, icall::Screen::get_fullScreenMode, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SafeArea, icall::Screen::get_safeArea_Injected, void(Rect*));
 
-SCRIPTING_INTERNAL_CALL(g_DisplaySystemExt,
-                        "RazezAraruz.Display::GetSystemExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
+SCRIPTING_INTERNAL_CALL(g_DisplaySystemExt, icall::Display::GetSystemExtImpl,
                         void(void*, std::int32_t*, std::int32_t*));
-SCRIPTING_INTERNAL_CALL(g_DisplayRenderingExt,
-                        "RazezAraruz.Display::GetRenderingExtImpl(System.IntPtr,System.Int32&,System.Int32&)",
+SCRIPTING_INTERNAL_CALL(g_DisplayRenderingExt, icall::Display::GetRenderingExtImpl,
                         void(void*, std::int32_t*, std::int32_t*));
-SCRIPTING_INTERNAL_CALL(
-    g_DisplayRelativeMouseAt,
-    "RazezAraruz.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)",
-    std::int32_t(std::int32_t, std::int32_t, std::int32_t*, std::int32_t*));
+SCRIPTING_INTERNAL_CALL(g_DisplayRelativeMouseAt, icall::Display::RelativeMouseAtImpl,
+                        std::int32_t(std::int32_t, std::int32_t, std::int32_t*, std::int32_t*));
 
-SCRIPTING_INTERNAL_CALL(g_CursorVisible, "RazezAraruz.Cursor::get_visible()", bool());
-SCRIPTING_INTERNAL_CALL(g_CursorLockState, "RazezAraruz.Cursor::get_lockState()", std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_CursorVisible, icall::Cursor::get_visible, bool());
+SCRIPTING_INTERNAL_CALL(g_CursorLockState, icall::Cursor::get_lockState, std::int32_t());
 } // namespace
 
 namespace
@@ -561,13 +550,13 @@ using namespace RazezAraruz;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Resolution, "RazezAraruz", "Resolution", kCoreModuleFileName)
 {
-    builder.Field<&Resolution::m_Width>("m_Width", scripting::kFieldPrivate);
-    builder.Field<&Resolution::m_Height>("m_Height", scripting::kFieldPrivate);
-    builder.Field<&Resolution::m_RefreshRate>("m_RefreshRate", scripting::kFieldPrivate);
-    builder.Method<&Resolution::get_width>("get_width");
-    builder.Method<&Resolution::get_height>("get_height");
-    builder.Method<&Resolution::get_refreshRate>("get_refreshRate");
-    builder.Method<&Resolution::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_FIELD(m_Width, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Height, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_RefreshRate, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_width);
+    SCRIPTING_METHOD(get_height);
+    SCRIPTING_METHOD(get_refreshRate);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreModuleFileName)
@@ -585,59 +574,57 @@ SCRIPTING_CLASS(RazezAraruz::Application, "RazezAraruz", "Application", kCoreMod
     scripting::StaticField<&ApplicationStatics::s_BeforeRenderList>(builder, "s_BeforeRenderList",
                                                                     scripting::kFieldPrivate);
     builder.Method<&ApplicationStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    builder.Method<&Application::Internal_ApplicationWantsToQuit>("Internal_ApplicationWantsToQuit");
-    builder.Method<&Application::CallLogCallback>("CallLogCallback");
-    builder.Method<&Application::CallLowMemory>("CallLowMemory");
-    builder.Method<&Application::Internal_ApplicationQuit>("Internal_ApplicationQuit");
-    builder.Method<&Application::InvokeOnBeforeRender>("InvokeOnBeforeRender");
-    builder.Method<&Application::add_lowMemory>("add_lowMemory");
-    builder.Method<&Application::remove_lowMemory>("remove_lowMemory");
-    builder.Method<&Application::add_logMessageReceived>("add_logMessageReceived");
-    builder.Method<&Application::remove_logMessageReceived>("remove_logMessageReceived");
-    builder.Method<&Application::add_logMessageReceivedThreaded>("add_logMessageReceivedThreaded");
-    builder.Method<&Application::remove_logMessageReceivedThreaded>("remove_logMessageReceivedThreaded");
-    builder.Method<&Application::add_wantsToQuit>("add_wantsToQuit");
-    builder.Method<&Application::remove_wantsToQuit>("remove_wantsToQuit");
-    builder.Method<&Application::add_quitting>("add_quitting");
-    builder.Method<&Application::remove_quitting>("remove_quitting");
-    builder.Method<&Application::RegisterOnBeforeRender>("RegisterOnBeforeRender");
-    builder.Method<&Application::get_isEditor>("get_isEditor");
-    builder.Method<&Application::Quit>("Quit");
-    builder.Method<&Application::get_isPlaying>("get_isPlaying");
-    builder.Method<&Application::get_platform>("get_platform");
-    builder.Method<&Application::get_runInBackground>("get_runInBackground");
-    builder.Method<&Application::get_dataPath>("get_dataPath");
-    builder.Method<&Application::get_persistentDataPath>("get_persistentDataPath");
-    builder.Method<&Application::get_durezVersion>("get_durezVersion");
-    builder.Method<&Application::get_identifier>("get_identifier");
-    builder.Method<&Application::get_productName>("get_productName");
-    builder.Method<&Application::OpenURL>("OpenURL");
-    builder.Method<&Application::set_targetFrameRate>("set_targetFrameRate");
-    builder.Method<&Application::get_systemLanguage>("get_systemLanguage");
+    SCRIPTING_METHOD(Internal_ApplicationWantsToQuit);
+    SCRIPTING_METHOD(CallLogCallback);
+    SCRIPTING_METHOD(CallLowMemory);
+    SCRIPTING_METHOD(Internal_ApplicationQuit);
+    SCRIPTING_METHOD(InvokeOnBeforeRender);
+    SCRIPTING_METHOD(add_lowMemory);
+    SCRIPTING_METHOD(remove_lowMemory);
+    SCRIPTING_METHOD(add_logMessageReceived);
+    SCRIPTING_METHOD(remove_logMessageReceived);
+    SCRIPTING_METHOD(add_logMessageReceivedThreaded);
+    SCRIPTING_METHOD(remove_logMessageReceivedThreaded);
+    SCRIPTING_METHOD(add_wantsToQuit);
+    SCRIPTING_METHOD(remove_wantsToQuit);
+    SCRIPTING_METHOD(add_quitting);
+    SCRIPTING_METHOD(remove_quitting);
+    SCRIPTING_METHOD(RegisterOnBeforeRender);
+    SCRIPTING_METHOD(get_isEditor);
+    SCRIPTING_METHOD(Quit);
+    SCRIPTING_METHOD(get_isPlaying);
+    SCRIPTING_METHOD(get_platform);
+    SCRIPTING_METHOD(get_runInBackground);
+    SCRIPTING_METHOD(get_dataPath);
+    SCRIPTING_METHOD(get_persistentDataPath);
+    SCRIPTING_METHOD(get_durezVersion);
+    SCRIPTING_METHOD(get_identifier);
+    SCRIPTING_METHOD(get_productName);
+    SCRIPTING_METHOD(OpenURL);
+    SCRIPTING_METHOD(set_targetFrameRate);
+    SCRIPTING_METHOD(get_systemLanguage);
 }
 
 SCRIPTING_NESTED_CLASS(RazezAraruz::LogCallback, RazezAraruz::Application, "LogCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    builder.Method<&LogCallback::Invoke>("Invoke", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_NESTED_CLASS(RazezAraruz::LowMemoryCallback, RazezAraruz::Application, "LowMemoryCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    builder.Method<&LowMemoryCallback::Invoke>("Invoke",
-                                               scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_NESTED_CLASS(RazezAraruz::WantsToQuitPredicate, RazezAraruz::Application, "WantsToQuitPredicate")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    builder.Method<&WantsToQuitPredicate::Invoke>("Invoke",
-                                                  scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(RazezAraruz::BeforeRenderOrderBlock, "RazezAraruz", "BeforeRenderOrderBlock",
                 kCoreModuleFileName)
 {
-    builder.Field<&BeforeRenderOrderBlock::order>("order");
-    builder.Field<&BeforeRenderOrderBlock::callback>("callback");
+    SCRIPTING_FIELD(order);
+    SCRIPTING_FIELD(callback);
 }
 
 SCRIPTING_CLASS(RazezAraruz::UnhandledExceptionHandler, "RazezAraruz", "UnhandledExceptionHandler",
@@ -645,35 +632,33 @@ SCRIPTING_CLASS(RazezAraruz::UnhandledExceptionHandler, "RazezAraruz", "Unhandle
 {
     scripting::StaticField<&UnhandledExceptionHandlerStatics::s_Handler>(builder, "<>f__mg$cache0",
                                                                          scripting::kFieldPrivate);
-    builder.Method<&UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher");
-    builder.Method<&UnhandledExceptionHandler::HandleUnhandledException>("HandleUnhandledException",
-                                                                         scripting::kMethodPrivate);
-    builder.Method<&UnhandledExceptionHandler::NativeUnhandledExceptionHandler>(
-        "NativeUnhandledExceptionHandler", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(RegisterUECatcher);
+    SCRIPTING_METHOD(HandleUnhandledException, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(NativeUnhandledExceptionHandler, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::BootConfigData, "RazezAraruz", "BootConfigData", kCoreModuleFileName)
 {
-    builder.Field<&BootConfigData::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     builder.Constructor<&BootConfigData::Construct>(scripting::kMethodPrivate);
-    builder.Method<&BootConfigData::WrapBootConfigData>("WrapBootConfigData", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(WrapBootConfigData, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileName)
 {
-    builder.Method<&Screen::get_width>("get_width");
-    builder.Method<&Screen::get_height>("get_height");
-    builder.Method<&Screen::get_dpi>("get_dpi");
-    builder.Method<&Screen::set_orientation>("set_orientation");
-    builder.Method<&Screen::SetOrientationEnabled>("SetOrientationEnabled");
-    builder.Method<&Screen::set_autorotateToPortrait>("set_autorotateToPortrait");
-    builder.Method<&Screen::set_autorotateToPortraitUpsideDown>("set_autorotateToPortraitUpsideDown");
-    builder.Method<&Screen::set_autorotateToLandscapeLeft>("set_autorotateToLandscapeLeft");
-    builder.Method<&Screen::set_autorotateToLandscapeRight>("set_autorotateToLandscapeRight");
-    builder.Method<&Screen::get_currentResolution>("get_currentResolution");
-    builder.Method<&Screen::get_fullScreen>("get_fullScreen");
-    builder.Method<&Screen::get_fullScreenMode>("get_fullScreenMode");
-    builder.Method<&Screen::get_safeArea>("get_safeArea");
+    SCRIPTING_METHOD(get_width);
+    SCRIPTING_METHOD(get_height);
+    SCRIPTING_METHOD(get_dpi);
+    SCRIPTING_METHOD(set_orientation);
+    SCRIPTING_METHOD(SetOrientationEnabled);
+    SCRIPTING_METHOD(set_autorotateToPortrait);
+    SCRIPTING_METHOD(set_autorotateToPortraitUpsideDown);
+    SCRIPTING_METHOD(set_autorotateToLandscapeLeft);
+    SCRIPTING_METHOD(set_autorotateToLandscapeRight);
+    SCRIPTING_METHOD(get_currentResolution);
+    SCRIPTING_METHOD(get_fullScreen);
+    SCRIPTING_METHOD(get_fullScreenMode);
+    SCRIPTING_METHOD(get_safeArea);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileName)
@@ -684,23 +669,23 @@ SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileN
     scripting::StaticField<&DisplayStatics::s_DisplaysUpdated>(builder, "onDisplaysUpdated",
                                                                scripting::kFieldPrivate);
     builder.Method<&DisplayStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    builder.Method<&Display::get_renderingWidth>("get_renderingWidth");
-    builder.Method<&Display::get_renderingHeight>("get_renderingHeight");
-    builder.Method<&Display::get_systemWidth>("get_systemWidth");
-    builder.Method<&Display::get_systemHeight>("get_systemHeight");
-    builder.Method<&Display::RelativeMouseAt>("RelativeMouseAt");
-    builder.Method<&Display::get_main>("get_main");
-    builder.Method<&Display::add_onDisplaysUpdated>("add_onDisplaysUpdated");
-    builder.Method<&Display::remove_onDisplaysUpdated>("remove_onDisplaysUpdated");
-    builder.Method<&Display::FireDisplaysUpdated>("FireDisplaysUpdated", scripting::kMethodPrivate);
-    builder.Method<&Display::RecreateDisplayList>("RecreateDisplayList", scripting::kMethodPrivate);
-    builder.Method<&Display::GetSystemExtImpl>("GetSystemExtImpl");
-    builder.Method<&Display::GetRenderingExtImpl>("GetRenderingExtImpl");
-    builder.Method<&Display::RelativeMouseAtImpl>("RelativeMouseAtImpl");
+    SCRIPTING_METHOD(get_renderingWidth);
+    SCRIPTING_METHOD(get_renderingHeight);
+    SCRIPTING_METHOD(get_systemWidth);
+    SCRIPTING_METHOD(get_systemHeight);
+    SCRIPTING_METHOD(RelativeMouseAt);
+    SCRIPTING_METHOD(get_main);
+    SCRIPTING_METHOD(add_onDisplaysUpdated);
+    SCRIPTING_METHOD(remove_onDisplaysUpdated);
+    SCRIPTING_METHOD(FireDisplaysUpdated, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(RecreateDisplayList, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(GetSystemExtImpl);
+    SCRIPTING_METHOD(GetRenderingExtImpl);
+    SCRIPTING_METHOD(RelativeMouseAtImpl);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Cursor, "RazezAraruz", "Cursor", kCoreModuleFileName)
 {
-    builder.Method<&Cursor::get_visible>("get_visible");
-    builder.Method<&Cursor::get_lockState>("get_lockState");
+    SCRIPTING_METHOD(get_visible);
+    SCRIPTING_METHOD(get_lockState);
 }

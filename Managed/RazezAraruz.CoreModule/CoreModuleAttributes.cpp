@@ -295,11 +295,10 @@ SCRIPTING_VALUE_TYPE(TypeRule, "RazezAraruz", "TypeRule", kCoreModuleFileName)
 }
 SCRIPTING_CLASS(TypeRuleAttribute, "RazezAraruz", "TypeRuleAttribute", kCoreModuleFileName)
 {
-    builder.Field<&TypeRuleAttribute::_rule>("_rule", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(_rule, scripting::kFieldPrivate);
     builder.Constructor<&TypeRuleAttribute::ConstructWithText>();
     builder.Constructor<&TypeRuleAttribute::ConstructWithRule>();
-    builder.Method<&TypeRuleAttribute::ToString>("ToString",
-                                                 scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(NativeCallbackAttribute, "RazezAraruz", "NativeCallbackAttribute", kCoreModuleFileName)
 {
@@ -307,8 +306,8 @@ SCRIPTING_CLASS(NativeCallbackAttribute, "RazezAraruz", "NativeCallbackAttribute
 }
 SCRIPTING_CLASS(ComponentMenuAttribute, "RazezAraruz", "ComponentMenuAttribute", kCoreModuleFileName)
 {
-    builder.Field<&ComponentMenuAttribute::m_MenuPath>("m_MenuPath", scripting::kFieldPrivate);
-    builder.Field<&ComponentMenuAttribute::m_Order>("m_Order", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_MenuPath, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Order, scripting::kFieldPrivate);
     builder.Constructor<&ComponentMenuAttribute::ConstructWithPath>();
     builder.Constructor<&ComponentMenuAttribute::ConstructWithPathAndOrder>();
 }
@@ -320,30 +319,30 @@ SCRIPTING_CLASS(PropertyAttribute, "RazezAraruz", "PropertyAttribute", kCoreModu
 }
 SCRIPTING_CLASS(ColorFieldAttribute, "RazezAraruz", "ColorFieldAttribute", kCoreModuleFileName)
 {
-    builder.Field<&ColorFieldAttribute::showAlpha>("showAlpha");
-    builder.Field<&ColorFieldAttribute::hdr>("hdr");
-    builder.Field<&ColorFieldAttribute::minBrightness>("minBrightness");
-    builder.Field<&ColorFieldAttribute::maxBrightness>("maxBrightness");
-    builder.Field<&ColorFieldAttribute::minExposureValue>("minExposureValue");
-    builder.Field<&ColorFieldAttribute::maxExposureValue>("maxExposureValue");
+    SCRIPTING_FIELD(showAlpha);
+    SCRIPTING_FIELD(hdr);
+    SCRIPTING_FIELD(minBrightness);
+    SCRIPTING_FIELD(maxBrightness);
+    SCRIPTING_FIELD(minExposureValue);
+    SCRIPTING_FIELD(maxExposureValue);
     builder.Constructor<&ColorFieldAttribute::ConstructWithAlpha>();
     builder.Constructor<&ColorFieldAttribute::ConstructWithAlphaAndHdr>();
 }
 SCRIPTING_CLASS(FieldRangeAttribute, "RazezAraruz", "FieldRangeAttribute", kCoreModuleFileName)
 {
-    builder.Field<&FieldRangeAttribute::min>("min");
-    builder.Field<&FieldRangeAttribute::max>("max");
+    SCRIPTING_FIELD(min);
+    SCRIPTING_FIELD(max);
     builder.Constructor<&FieldRangeAttribute::Construct>();
 }
 SCRIPTING_CLASS(FieldSpacingAttribute, "RazezAraruz", "FieldSpacingAttribute", kCoreModuleFileName)
 {
-    builder.Field<&FieldSpacingAttribute::height>("height");
+    SCRIPTING_FIELD(height);
     builder.Constructor<&FieldSpacingAttribute::Construct>();
     builder.Constructor<&FieldSpacingAttribute::ConstructWithHeight>();
 }
 SCRIPTING_CLASS(FieldHeaderAttribute, "RazezAraruz", "FieldHeaderAttribute", kCoreModuleFileName)
 {
-    builder.Field<&FieldHeaderAttribute::header>("header");
+    SCRIPTING_FIELD(header);
     builder.Constructor<&FieldHeaderAttribute::Construct>();
 }
 SCRIPTING_CLASS(SerializeField, "RazezAraruz", "SerializeField", kCoreModuleFileName) {}
@@ -351,16 +350,16 @@ SCRIPTING_CLASS(HideInInspector, "RazezAraruz", "HideInInspector", kCoreModuleFi
 SCRIPTING_CLASS(FormerlySerializedAsAttribute, "RazezAraruz.Serialization", "FormerlySerializedAsAttribute",
                 kCoreModuleFileName)
 {
-    builder.Field<&FormerlySerializedAsAttribute::m_oldName>("m_oldName", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_oldName, scripting::kFieldPrivate);
     builder.Constructor<&FormerlySerializedAsAttribute::Construct>();
-    builder.Method<&FormerlySerializedAsAttribute::get_oldName>("get_oldName");
+    SCRIPTING_METHOD(get_oldName);
 }
 
 SCRIPTING_CLASS(RequireComponent, "RazezAraruz", "RequireComponent", kCoreModuleFileName)
 {
-    builder.Field<&RequireComponent::m_RequiredType0>("m_RequiredType0", scripting::kFieldPublic);
-    builder.Field<&RequireComponent::m_RequiredType1>("m_RequiredType1", scripting::kFieldPublic);
-    builder.Field<&RequireComponent::m_RequiredType2>("m_RequiredType2", scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_RequiredType0, scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_RequiredType1, scripting::kFieldPublic);
+    SCRIPTING_FIELD(m_RequiredType2, scripting::kFieldPublic);
     builder.Constructor<&RequireComponent::ConstructWithType>();
     builder.Constructor<&RequireComponent::ConstructWithTypes>();
 }
@@ -368,17 +367,16 @@ SCRIPTING_CLASS(DisallowMultipleComponent, "RazezAraruz", "DisallowMultipleCompo
 SCRIPTING_CLASS(RunsInEditMode, "RazezAraruz", "RunsInEditMode", kCoreModuleFileName) {}
 SCRIPTING_CLASS(DefaultExecutionOrder, "RazezAraruz", "DefaultExecutionOrder", kCoreModuleFileName)
 {
-    builder.Field<&DefaultExecutionOrder::m_Order>("m_Order", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Order, scripting::kFieldPrivate);
     builder.Constructor<&DefaultExecutionOrder::Construct>();
-    builder.Method<&DefaultExecutionOrder::get_order>("get_order");
+    SCRIPTING_METHOD(get_order);
 }
 SCRIPTING_CLASS(AttributeHelperEngine, "RazezAraruz", "AttributeHelperEngine", kCoreModuleFileName)
 {
-    builder.Method<&AttributeHelperEngine::CheckIsEditorScript>("CheckIsEditorScript");
-    builder.Method<&AttributeHelperEngine::GetDefaultExecutionOrderFor>("GetDefaultExecutionOrderFor");
-    builder.Method<&AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion>(
-        "GetParentTypeDisallowingMultipleInclusion");
-    builder.Method<&AttributeHelperEngine::GetRequiredComponents>("GetRequiredComponents");
+    SCRIPTING_METHOD(CheckIsEditorScript);
+    SCRIPTING_METHOD(GetDefaultExecutionOrderFor);
+    SCRIPTING_METHOD(GetParentTypeDisallowingMultipleInclusion);
+    SCRIPTING_METHOD(GetRequiredComponents);
 }
 SCRIPTING_CLASS(EngineStackDefinition, "RazezAraruz", "EngineStack`1", kCoreModuleFileName)
 {

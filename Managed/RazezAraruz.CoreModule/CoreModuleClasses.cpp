@@ -171,7 +171,6 @@ void SendEvents(CullingGroup*, void*, std::int32_t) {}
 void DoSendMouseEvents(std::int32_t) {}
 void SetMouseMoved() {}
 
-
 void CleanupRenderPipeline() {}
 void DoRenderLoop_Internal(scripting::Object*, void*) {}
 // The built-in pipeline supports every bake type and mode; the fallback stays as given.
@@ -260,35 +259,31 @@ SCRIPTING_CLASS(RazezAraruz::FailedToLoadScriptObject, "RazezAraruz", "FailedToL
 SCRIPTING_CLASS(RazezAraruz::Mesh, "RazezAraruz", "Mesh", kCoreModuleFileName) {}
 SCRIPTING_CLASS(RazezAraruz::LowerResBlitTexture, "RazezAraruz", "LowerResBlitTexture", kCoreModuleFileName)
 {
-    builder.Method<&LowerResBlitTexture::LowerResBlitTextureDontStripMe>("LowerResBlitTextureDontStripMe");
+    SCRIPTING_METHOD(LowerResBlitTextureDontStripMe);
 }
 SCRIPTING_CLASS(RazezAraruz::PreloadData, "RazezAraruz", "PreloadData", kCoreModuleFileName)
 {
-    builder.Method<&PreloadData::PreloadDataDontStripMe>("PreloadDataDontStripMe");
+    SCRIPTING_METHOD(PreloadDataDontStripMe);
 }
 SCRIPTING_CLASS(RazezAraruz::Camera, "RazezAraruz", "Camera", kCoreModuleFileName)
 {
-    builder.Method<&Camera::FireOnPreCull>("FireOnPreCull", scripting::kMethodPrivate);
-    builder.Method<&Camera::FireOnPreRender>("FireOnPreRender", scripting::kMethodPrivate);
-    builder.Method<&Camera::FireOnPostRender>("FireOnPostRender", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(FireOnPreCull, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(FireOnPreRender, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(FireOnPostRender, scripting::kMethodPrivate);
 }
 // RazezAraruz.Display: CoreModuleApplication.cpp.
 // RazezAraruz.MeshFilter, Renderer, MeshRenderer: CoreModuleRenderers.cpp.
 // RazezAraruz.RectTransform: CoreModuleRectTransform.cpp.
 SCRIPTING_CLASS(RazezAraruz::ReflectionProbe, "RazezAraruz", "ReflectionProbe", kCoreModuleFileName)
 {
-    builder.Method<&ReflectionProbe::CallReflectionProbeEvent>("CallReflectionProbeEvent",
-                                                               scripting::kMethodPrivate);
-    builder.Method<&ReflectionProbe::CallSetDefaultReflection>("CallSetDefaultReflection",
-                                                               scripting::kMethodPrivate);
+    SCRIPTING_METHOD(CallReflectionProbeEvent, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(CallSetDefaultReflection, scripting::kMethodPrivate);
 }
 SCRIPTING_CLASS(RazezAraruz::PlayableAsset, "RazezAraruz.Playables", "PlayableAsset", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    builder.Method<&PlayableAsset::Internal_CreatePlayable>("Internal_CreatePlayable",
-                                                            scripting::kMethodPrivate);
-    builder.Method<&PlayableAsset::Internal_GetPlayableAssetDuration>("Internal_GetPlayableAssetDuration",
-                                                                      scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Internal_CreatePlayable, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Internal_GetPlayableAssetDuration, scripting::kMethodPrivate);
 }
 SCRIPTING_CLASS(RazezAraruz::PlayableBehaviour, "RazezAraruz.Playables", "PlayableBehaviour",
                 kCoreModuleFileName)
@@ -299,19 +294,19 @@ SCRIPTING_CLASS(RazezAraruz::PlayableBehaviour, "RazezAraruz.Playables", "Playab
 SCRIPTING_VALUE_TYPE(RazezAraruz::PlayableHandle, "RazezAraruz.Playables", "PlayableHandle",
                      kCoreModuleFileName)
 {
-    builder.Field<&PlayableHandle::m_Handle>("m_Handle", scripting::kFieldPrivate);
-    builder.Field<&PlayableHandle::m_Version>("m_Version", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::PlayableOutputHandle, "RazezAraruz.Playables", "PlayableOutputHandle",
                      kCoreModuleFileName)
 {
-    builder.Field<&PlayableOutputHandle::m_Handle>("m_Handle", scripting::kFieldPrivate);
-    builder.Field<&PlayableOutputHandle::m_Version>("m_Version", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
 }
 #define REGISTER_PLAYABLE(Type, NameSpace)                                                                   \
     SCRIPTING_VALUE_TYPE(RazezAraruz::Type, NameSpace, #Type, kCoreModuleFileName)                           \
     {                                                                                                        \
-        builder.Field<&Type::m_Handle>("m_Handle", scripting::kFieldPrivate);                                \
+        SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);                                                 \
     }
 REGISTER_PLAYABLE(Playable, "RazezAraruz.Playables")
 REGISTER_PLAYABLE(PlayableOutput, "RazezAraruz.Playables")
@@ -323,8 +318,8 @@ REGISTER_PLAYABLE(TexturePlayableOutput, "RazezAraruz.Experimental.Playables")
 SCRIPTING_VALUE_TYPE(RazezAraruz::SpriteBone, "RazezAraruz.Experimental.U2D", "SpriteBone",
                      kCoreModuleFileName)
 {
-    builder.Field<&SpriteBone::m_Name>("m_Name", scripting::kFieldPrivate);
-    builder.Field<&SpriteBone::m_ParentId>("m_ParentId", scripting::kFieldPrivate);
-    builder.Field<&SpriteBone::m_Length>("m_Length", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_ParentId, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Length, scripting::kFieldPrivate);
 }
 // RazezAraruz.Experimental.LowLevel.PlayerLoopSystemInternal: PlayerLoopTypes.cpp.

@@ -10,6 +10,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Runtime/Definitions/ApplicationCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -81,10 +82,8 @@ bool UnboxBool(scripting::Object* box)
 SCRIPTING_INTERNAL_CALL(s_ReleaseCoroutine, "RazezAraruz.Coroutine::ReleaseCoroutine(System.IntPtr)",
                         void(void*));
 // The release of an operation's reference; bound by the engine.
-SCRIPTING_INTERNAL_CALL(s_AsyncOperationInternalDestroy,
-                        "RazezAraruz.AsyncOperation::InternalDestroy(System.IntPtr)", void(void*));
-SCRIPTING_INTERNAL_CALL(s_AsyncOperationIsDone, "RazezAraruz.AsyncOperation::get_isDone()",
-                        bool(AsyncOperation*));
+SCRIPTING_INTERNAL_CALL(s_AsyncOperationInternalDestroy, icall::AsyncOperation::InternalDestroy, void(void*));
+SCRIPTING_INTERNAL_CALL(s_AsyncOperationIsDone, icall::AsyncOperation::get_isDone, bool(AsyncOperation*));
 } // namespace
 
 void SetupCoroutine::InvokeMoveNext(scripting::Object* enumerator, void* returnValueAddress)
@@ -207,22 +206,18 @@ SCRIPTING_CLASS(RazezAraruz::WaitForEndOfFrame, "RazezAraruz", "WaitForEndOfFram
 SCRIPTING_CLASS(RazezAraruz::Coroutine, "RazezAraruz", "Coroutine", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Field<&RazezAraruz::Coroutine::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
-    builder.Method<&RazezAraruz::Coroutine::Finalize>("Finalize",
-                                                      scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(RazezAraruz::AsyncOperation, "RazezAraruz", "AsyncOperation", kCoreModuleFileName)
 {
-    builder.Field<&RazezAraruz::AsyncOperation::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
-    builder.Field<&RazezAraruz::AsyncOperation::m_CompletionCallback>("m_CompletionCallback",
-                                                                      scripting::kFieldPrivate);
-    builder.Method<&RazezAraruz::AsyncOperation::get_isDone>("get_isDone");
-    builder.Method<&RazezAraruz::AsyncOperation::add_completed>("add_completed");
-    builder.Method<&RazezAraruz::AsyncOperation::remove_completed>("remove_completed");
-    builder.Method<&RazezAraruz::AsyncOperation::InvokeCompletionEvent>("InvokeCompletionEvent",
-                                                                        scripting::kMethodPrivate);
-    builder.Method<&RazezAraruz::AsyncOperation::Finalize>("Finalize", scripting::kMethodPrivate |
-                                                                           scripting::kMethodVirtual);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_CompletionCallback, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_isDone);
+    SCRIPTING_METHOD(add_completed);
+    SCRIPTING_METHOD(remove_completed);
+    SCRIPTING_METHOD(InvokeCompletionEvent, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYieldInstruction",
                 kCoreModuleFileName)
@@ -231,23 +226,21 @@ SCRIPTING_CLASS(RazezAraruz::CustomYieldInstruction, "RazezAraruz", "CustomYield
     builder.Implements<scripting::IEnumerator>();
     const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.AbstractMethod<bool()>("get_keepWaiting");
-    builder.Method<&RazezAraruz::CustomYieldInstruction::MoveNext>("MoveNext", member);
+    SCRIPTING_METHOD(MoveNext, member);
     builder.Method<&RazezAraruz::CustomYieldInstruction::GetCurrent>("get_Current", member);
-    builder.Method<&RazezAraruz::CustomYieldInstruction::Reset>("Reset", member);
+    SCRIPTING_METHOD(Reset, member);
 }
 SCRIPTING_CLASS(RazezAraruz::WaitForSecondsRealtime, "RazezAraruz", "WaitForSecondsRealtime",
                 kCoreModuleFileName)
 {
-    builder.Field<&RazezAraruz::WaitForSecondsRealtime::m_ResumeTime>("m_ResumeTime",
-                                                                      scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_ResumeTime, scripting::kFieldPrivate);
     builder.Constructor<&RazezAraruz::WaitForSecondsRealtime::Construct>();
-    builder.Method<&RazezAraruz::WaitForSecondsRealtime::get_keepWaiting>(
-        "get_keepWaiting", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_keepWaiting, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(RazezAraruz::SetupCoroutine, "RazezAraruz", "SetupCoroutine", kCoreModuleFileName)
 {
-    builder.Method<&RazezAraruz::SetupCoroutine::InvokeMoveNext>("InvokeMoveNext");
-    builder.Method<&RazezAraruz::SetupCoroutine::InvokeMember>("InvokeMember");
+    SCRIPTING_METHOD(InvokeMoveNext);
+    SCRIPTING_METHOD(InvokeMember);
 }
 SCRIPTING_CLASS(RazezAraruz::ImageEffectAfterScale, "RazezAraruz", "ImageEffectAfterScale",
                 kCoreModuleFileName)

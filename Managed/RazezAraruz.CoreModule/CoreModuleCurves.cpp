@@ -2,6 +2,7 @@
 // the gradient's key values.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Runtime/Definitions/CurveCalls.h"
 
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -14,58 +15,42 @@ namespace RazezAraruz
 {
 namespace curveslots
 {
-SCRIPTING_INTERNAL_CALL(g_Evaluate, "RazezAraruz.AnimationCurve::Evaluate(System.Single)",
-                        float(AnimationCurve*, float));
+SCRIPTING_INTERNAL_CALL(g_Evaluate, icall::AnimationCurve::Evaluate, float(AnimationCurve*, float));
 } // namespace curveslots
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_CurveCreate, "RazezAraruz.AnimationCurve::Internal_Create(RazezAraruz.Keyframe[])",
-                        void*(scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_CurveDestroy, "RazezAraruz.AnimationCurve::Internal_Destroy(System.IntPtr)",
-                        void(void*));
-SCRIPTING_INTERNAL_CALL(g_CurveAddKey,
-                        "RazezAraruz.AnimationCurve::AddKey_Internal_Injected(RazezAraruz.Keyframe&)",
+SCRIPTING_INTERNAL_CALL(g_CurveCreate, icall::AnimationCurve::Internal_Create, void*(scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_CurveDestroy, icall::AnimationCurve::Internal_Destroy, void(void*));
+SCRIPTING_INTERNAL_CALL(g_CurveAddKey, icall::AnimationCurve::AddKey_Internal_Injected,
                         std::int32_t(AnimationCurve*, Keyframe*));
-SCRIPTING_INTERNAL_CALL(g_CurveLength, "RazezAraruz.AnimationCurve::get_length()",
-                        std::int32_t(AnimationCurve*));
-SCRIPTING_INTERNAL_CALL(g_CurveSetKeys, "RazezAraruz.AnimationCurve::SetKeys(RazezAraruz.Keyframe[])",
+SCRIPTING_INTERNAL_CALL(g_CurveLength, icall::AnimationCurve::get_length, std::int32_t(AnimationCurve*));
+SCRIPTING_INTERNAL_CALL(g_CurveSetKeys, icall::AnimationCurve::SetKeys,
                         void(AnimationCurve*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetKey,
-                        "RazezAraruz.AnimationCurve::GetKey_Injected(System.Int32,RazezAraruz.Keyframe&)",
+SCRIPTING_INTERNAL_CALL(g_CurveGetKey, icall::AnimationCurve::GetKey_Injected,
                         void(AnimationCurve*, std::int32_t, Keyframe*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetKeys, "RazezAraruz.AnimationCurve::GetKeys()",
-                        scripting::Array*(AnimationCurve*));
-SCRIPTING_INTERNAL_CALL(g_CurveGetPreWrapMode, "RazezAraruz.AnimationCurve::get_preWrapMode()",
+SCRIPTING_INTERNAL_CALL(g_CurveGetKeys, icall::AnimationCurve::GetKeys, scripting::Array*(AnimationCurve*));
+SCRIPTING_INTERNAL_CALL(g_CurveGetPreWrapMode, icall::AnimationCurve::get_preWrapMode,
                         std::int32_t(AnimationCurve*));
-SCRIPTING_INTERNAL_CALL(g_CurveSetPreWrapMode,
-                        "RazezAraruz.AnimationCurve::set_preWrapMode(RazezAraruz.WrapMode)",
+SCRIPTING_INTERNAL_CALL(g_CurveSetPreWrapMode, icall::AnimationCurve::set_preWrapMode,
                         void(AnimationCurve*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_CurveGetPostWrapMode, "RazezAraruz.AnimationCurve::get_postWrapMode()",
+SCRIPTING_INTERNAL_CALL(g_CurveGetPostWrapMode, icall::AnimationCurve::get_postWrapMode,
                         std::int32_t(AnimationCurve*));
-SCRIPTING_INTERNAL_CALL(g_CurveSetPostWrapMode,
-                        "RazezAraruz.AnimationCurve::set_postWrapMode(RazezAraruz.WrapMode)",
+SCRIPTING_INTERNAL_CALL(g_CurveSetPostWrapMode, icall::AnimationCurve::set_postWrapMode,
                         void(AnimationCurve*, std::int32_t));
 
-SCRIPTING_INTERNAL_CALL(g_GradientInit, "RazezAraruz.Gradient::Init()", void*());
-SCRIPTING_INTERNAL_CALL(g_GradientCleanup, "RazezAraruz.Gradient::Cleanup()", void(Gradient*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetColorKeys, "RazezAraruz.Gradient::get_colorKeys()",
-                        scripting::Array*(Gradient*));
-SCRIPTING_INTERNAL_CALL(g_GradientSetColorKeys,
-                        "RazezAraruz.Gradient::set_colorKeys(RazezAraruz.GradientColorKey[])",
+SCRIPTING_INTERNAL_CALL(g_GradientInit, icall::Gradient::Init, void*());
+SCRIPTING_INTERNAL_CALL(g_GradientCleanup, icall::Gradient::Cleanup, void(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientGetColorKeys, icall::Gradient::get_colorKeys, scripting::Array*(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientSetColorKeys, icall::Gradient::set_colorKeys,
                         void(Gradient*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetAlphaKeys, "RazezAraruz.Gradient::get_alphaKeys()",
-                        scripting::Array*(Gradient*));
-SCRIPTING_INTERNAL_CALL(g_GradientSetAlphaKeys,
-                        "RazezAraruz.Gradient::set_alphaKeys(RazezAraruz.GradientAlphaKey[])",
+SCRIPTING_INTERNAL_CALL(g_GradientGetAlphaKeys, icall::Gradient::get_alphaKeys, scripting::Array*(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientSetAlphaKeys, icall::Gradient::set_alphaKeys,
                         void(Gradient*, scripting::Array*));
-SCRIPTING_INTERNAL_CALL(g_GradientGetMode, "RazezAraruz.Gradient::get_mode()", std::int32_t(Gradient*));
-SCRIPTING_INTERNAL_CALL(g_GradientSetMode, "RazezAraruz.Gradient::set_mode(RazezAraruz.GradientMode)",
-                        void(Gradient*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(
-    g_GradientSetKeys,
-    "RazezAraruz.Gradient::SetKeys(RazezAraruz.GradientColorKey[],RazezAraruz.GradientAlphaKey[])",
-    void(Gradient*, scripting::Array*, scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_GradientGetMode, icall::Gradient::get_mode, std::int32_t(Gradient*));
+SCRIPTING_INTERNAL_CALL(g_GradientSetMode, icall::Gradient::set_mode, void(Gradient*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GradientSetKeys, icall::Gradient::SetKeys,
+                        void(Gradient*, scripting::Array*, scripting::Array*));
 } // namespace
 
 void GradientColorKey::Construct(Color col, float keyTime)
@@ -222,53 +207,52 @@ using namespace RazezAraruz;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::GradientColorKey, "RazezAraruz", "GradientColorKey", kCoreModuleFileName)
 {
-    builder.Field<&GradientColorKey::color>("color");
-    builder.Field<&GradientColorKey::time>("time");
+    SCRIPTING_FIELD(color);
+    SCRIPTING_FIELD(time);
     builder.Constructor<&GradientColorKey::Construct>();
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::GradientAlphaKey, "RazezAraruz", "GradientAlphaKey", kCoreModuleFileName)
 {
-    builder.Field<&GradientAlphaKey::alpha>("alpha");
-    builder.Field<&GradientAlphaKey::time>("time");
+    SCRIPTING_FIELD(alpha);
+    SCRIPTING_FIELD(time);
     builder.Constructor<&GradientAlphaKey::Construct>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::AnimationCurve, "RazezAraruz", "AnimationCurve", kCoreModuleFileName)
 {
-    builder.Field<&AnimationCurve::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     builder.Constructor<&AnimationCurve::Construct>();
     builder.Constructor<&AnimationCurve::ConstructWithKeys>();
-    builder.Method<&AnimationCurve::Internal_Create>("Internal_Create", scripting::kMethodPrivate);
-    builder.Method<&AnimationCurve::Internal_Destroy>("Internal_Destroy", scripting::kMethodPrivate);
-    builder.Method<&AnimationCurve::Finalize>("Finalize",
-                                              scripting::kMethodPrivate | scripting::kMethodVirtual);
-    builder.Method<&AnimationCurve::Evaluate>("Evaluate");
-    builder.Method<&AnimationCurve::AddKey>("AddKey");
-    builder.Method<&AnimationCurve::get_length>("get_length");
+    SCRIPTING_METHOD(Internal_Create, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Internal_Destroy, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Evaluate);
+    SCRIPTING_METHOD(AddKey);
+    SCRIPTING_METHOD(get_length);
     builder.Method<&AnimationCurve::GetKey>("get_Item");
-    builder.Method<&AnimationCurve::GetKey>("GetKey");
-    builder.Method<&AnimationCurve::get_keys>("get_keys");
-    builder.Method<&AnimationCurve::set_keys>("set_keys");
+    SCRIPTING_METHOD(GetKey);
+    SCRIPTING_METHOD(get_keys);
+    SCRIPTING_METHOD(set_keys);
     builder.Method<&AnimationCurve::get_keys>("GetKeys", scripting::kMethodPrivate);
     builder.Method<&AnimationCurve::set_keys>("SetKeys", scripting::kMethodPrivate);
-    builder.Method<&AnimationCurve::get_preWrapMode>("get_preWrapMode");
-    builder.Method<&AnimationCurve::set_preWrapMode>("set_preWrapMode");
-    builder.Method<&AnimationCurve::get_postWrapMode>("get_postWrapMode");
-    builder.Method<&AnimationCurve::set_postWrapMode>("set_postWrapMode");
-    builder.Method<&AnimationCurve::Linear>("Linear");
-    builder.Method<&AnimationCurve::EaseInOut>("EaseInOut");
+    SCRIPTING_METHOD(get_preWrapMode);
+    SCRIPTING_METHOD(set_preWrapMode);
+    SCRIPTING_METHOD(get_postWrapMode);
+    SCRIPTING_METHOD(set_postWrapMode);
+    SCRIPTING_METHOD(Linear);
+    SCRIPTING_METHOD(EaseInOut);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Gradient, "RazezAraruz", "Gradient", kCoreModuleFileName)
 {
-    builder.Field<&Gradient::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     builder.Constructor<&Gradient::Construct>();
-    builder.Method<&Gradient::Finalize>("Finalize", scripting::kMethodPrivate | scripting::kMethodVirtual);
-    builder.Method<&Gradient::get_colorKeys>("get_colorKeys");
-    builder.Method<&Gradient::set_colorKeys>("set_colorKeys");
-    builder.Method<&Gradient::get_alphaKeys>("get_alphaKeys");
-    builder.Method<&Gradient::set_alphaKeys>("set_alphaKeys");
-    builder.Method<&Gradient::get_mode>("get_mode");
-    builder.Method<&Gradient::set_mode>("set_mode");
-    builder.Method<&Gradient::SetKeys>("SetKeys");
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_colorKeys);
+    SCRIPTING_METHOD(set_colorKeys);
+    SCRIPTING_METHOD(get_alphaKeys);
+    SCRIPTING_METHOD(set_alphaKeys);
+    SCRIPTING_METHOD(get_mode);
+    SCRIPTING_METHOD(set_mode);
+    SCRIPTING_METHOD(SetKeys);
 }

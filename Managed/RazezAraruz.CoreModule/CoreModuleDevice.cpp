@@ -255,32 +255,32 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureFormat, "RazezAraruz", "RenderTex
 
 SCRIPTING_CLASS(RazezAraruz::SystemInfo, "RazezAraruz", "SystemInfo", kCoreModuleFileName)
 {
-    builder.Method<&SystemInfo::get_operatingSystemFamily>("get_operatingSystemFamily");
-    builder.Method<&SystemInfo::get_deviceName>("get_deviceName");
-    builder.Method<&SystemInfo::get_deviceModel>("get_deviceModel");
-    builder.Method<&SystemInfo::get_graphicsDeviceType>("get_graphicsDeviceType");
-    builder.Method<&SystemInfo::get_graphicsUVStartsAtTop>("get_graphicsUVStartsAtTop");
-    builder.Method<&SystemInfo::get_graphicsShaderLevel>("get_graphicsShaderLevel");
-    builder.Method<&SystemInfo::get_supportsMotionVectors>("get_supportsMotionVectors");
-    builder.Method<&SystemInfo::get_supports3DRenderTextures>("get_supports3DRenderTextures");
-    builder.Method<&SystemInfo::get_copyTextureSupport>("get_copyTextureSupport");
-    builder.Method<&SystemInfo::get_supportsComputeShaders>("get_supportsComputeShaders");
-    builder.Method<&SystemInfo::get_supportedRenderTargetCount>("get_supportedRenderTargetCount");
-    builder.Method<&SystemInfo::get_usesReversedZBuffer>("get_usesReversedZBuffer");
-    builder.Method<&SystemInfo::SupportsRenderTextureFormat>("SupportsRenderTextureFormat");
-    builder.Method<&SystemInfo::SupportsTextureFormat>("SupportsTextureFormat");
-    builder.Method<&SystemInfo::IsFormatSupported>("IsFormatSupported");
+    SCRIPTING_METHOD(get_operatingSystemFamily);
+    SCRIPTING_METHOD(get_deviceName);
+    SCRIPTING_METHOD(get_deviceModel);
+    SCRIPTING_METHOD(get_graphicsDeviceType);
+    SCRIPTING_METHOD(get_graphicsUVStartsAtTop);
+    SCRIPTING_METHOD(get_graphicsShaderLevel);
+    SCRIPTING_METHOD(get_supportsMotionVectors);
+    SCRIPTING_METHOD(get_supports3DRenderTextures);
+    SCRIPTING_METHOD(get_copyTextureSupport);
+    SCRIPTING_METHOD(get_supportsComputeShaders);
+    SCRIPTING_METHOD(get_supportedRenderTargetCount);
+    SCRIPTING_METHOD(get_usesReversedZBuffer);
+    SCRIPTING_METHOD(SupportsRenderTextureFormat);
+    SCRIPTING_METHOD(SupportsTextureFormat);
+    SCRIPTING_METHOD(IsFormatSupported);
 }
 
 SCRIPTING_CLASS(RazezAraruz::QualitySettings, "RazezAraruz", "QualitySettings", kCoreModuleFileName)
 {
-    builder.Method<&QualitySettings::get_activeColorSpace>("get_activeColorSpace");
+    SCRIPTING_METHOD(get_activeColorSpace);
 }
 
 SCRIPTING_CLASS(RazezAraruz::WallClock, "RazezAraruz", "WallClock", kCoreModuleFileName)
 {
-    builder.Method<&WallClock::get_currentTime>("get_currentTime");
-    builder.Method<&WallClock::get_epoch>("get_epoch");
+    SCRIPTING_METHOD(get_currentTime);
+    SCRIPTING_METHOD(get_epoch);
 }
 
 SCRIPTING_CLASS(RazezAraruz::LocalNotification, "RazezAraruz.iOS", "LocalNotification", kCoreModuleFileName)
@@ -290,13 +290,11 @@ SCRIPTING_CLASS(RazezAraruz::LocalNotification, "RazezAraruz.iOS", "LocalNotific
     scripting::StaticField<&LocalNotificationStatics::m_NSReferenceDateTicks>(
         builder, "m_NSReferenceDateTicks", scripting::kFieldPrivate);
     builder.Method<&LocalNotificationStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    builder.Method<&LocalNotification::Finalize>("Finalize",
-                                                 scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(RazezAraruz::RemoteNotification, "RazezAraruz.iOS", "RemoteNotification", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Field<&RemoteNotification::m_Ptr>("notificationWrapper", scripting::kFieldPrivate);
-    builder.Method<&RemoteNotification::Finalize>("Finalize",
-                                                  scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
 }

@@ -632,13 +632,11 @@ SCRIPTING_CLASS(RazezAraruz::Events::DelegateHelpers, kEventsNamespace, "Delegat
 {
     using RazezAraruz::Events::DelegateHelpers;
     builder.Flags(scripting::kTypeNotPublic | scripting::kTypeAbstract | scripting::kTypeSealed);
-    builder
-        .Method<static_cast<scripting::Delegate* (*)(scripting::MethodInfo*, scripting::SystemType*,
-                                                     scripting::Object*)>(&DelegateHelpers::CreateDelegate)>(
-            "CreateDelegate");
+    SCRIPTING_OVERLOAD(CreateDelegate, scripting::Delegate * (scripting::MethodInfo*, scripting::SystemType*,
+                                                              scripting::Object*));
     builder.Method<static_cast<scripting::Delegate* (*)(scripting::SystemType*, scripting::MethodInfo*)>(
         &DelegateHelpers::CreateDelegate)>("CreateDelegate");
-    builder.Method<&DelegateHelpers::GetMethod>("GetMethod");
+    SCRIPTING_METHOD(GetMethod);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Events::EventCallBase, kEventsNamespace, "EventCallBase", kCoreModuleFileName)
@@ -649,24 +647,24 @@ SCRIPTING_CLASS(RazezAraruz::Events::EventCallBase, kEventsNamespace, "EventCall
     builder.Method<&EventCallBase::ConstructChecked>(".ctor");
     builder.AbstractMethod<void(scripting::Array*)>("Invoke");
     builder.AbstractMethod<bool(scripting::Object*, scripting::MethodInfo*)>("Matches");
-    builder.Method<&EventCallBase::CanInvoke>("CanInvoke");
-    builder.Method<&EventCallBase::CheckArgumentType>("CheckArgumentType");
+    SCRIPTING_METHOD(CanInvoke);
+    SCRIPTING_METHOD(CheckArgumentType);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Events::EventCallList, kEventsNamespace, "EventCallList", kCoreModuleFileName)
 {
     using RazezAraruz::Events::EventCallList;
     builder.Flags(scripting::kTypeNotPublic);
-    builder.Field<&EventCallList::m_PersistentCalls>("m_PersistentCalls", scripting::kFieldPrivate);
-    builder.Field<&EventCallList::m_RuntimeCalls>("m_RuntimeCalls", scripting::kFieldPrivate);
-    builder.Field<&EventCallList::m_CallsToInvoke>("m_CallsToInvoke", scripting::kFieldPrivate);
-    builder.Field<&EventCallList::m_NeedsRebuild>("m_NeedsRebuild", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_PersistentCalls, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_RuntimeCalls, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_CallsToInvoke, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_NeedsRebuild, scripting::kFieldPrivate);
     builder.Constructor<&EventCallList::Construct>();
-    builder.Method<&EventCallList::AddPersistentCall>("AddPersistentCall");
-    builder.Method<&EventCallList::AddRuntimeCall>("AddRuntimeCall");
-    builder.Method<&EventCallList::RemoveRuntimeCalls>("RemoveRuntimeCalls");
-    builder.Method<&EventCallList::ClearPersistentCalls>("ClearPersistentCalls");
-    builder.Method<&EventCallList::BuildInvokeList>("BuildInvokeList");
+    SCRIPTING_METHOD(AddPersistentCall);
+    SCRIPTING_METHOD(AddRuntimeCall);
+    SCRIPTING_METHOD(RemoveRuntimeCalls);
+    SCRIPTING_METHOD(ClearPersistentCalls);
+    SCRIPTING_METHOD(BuildInvokeList);
 }
 
 namespace
@@ -684,30 +682,27 @@ SCRIPTING_CLASS(RazezAraruz::Events::DurezEventBase, kEventsNamespace, "DurezEve
     using RazezAraruz::Events::EventCallBase;
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSerializable);
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    builder.Field<&DurezEventBase::m_Calls>("m_Calls",
-                                            scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.Field<&DurezEventBase::m_PersistentListeners>("m_PersistentListeners", scripting::kFieldPrivate)
+    SCRIPTING_FIELD(m_Calls, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_PersistentListeners, scripting::kFieldPrivate)
         .m_Attributes.push_back(SerializeFieldClass());
-    builder.Field<&DurezEventBase::m_TypeName>("m_TypeName", scripting::kFieldPrivate)
-        .m_Attributes.push_back(SerializeFieldClass());
-    builder.Field<&DurezEventBase::m_PersistentCallsDirty>(
-        "m_PersistentCallsDirty", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_TypeName, scripting::kFieldPrivate).m_Attributes.push_back(SerializeFieldClass());
+    SCRIPTING_FIELD(m_PersistentCallsDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     const std::uint16_t implemented = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.Constructor<&DurezEventBase::Construct>();
-    builder.Method<&DurezEventBase::OnBeforeSerialize>("OnBeforeSerialize", implemented);
-    builder.Method<&DurezEventBase::OnAfterDeserialize>("OnAfterDeserialize", implemented);
+    SCRIPTING_METHOD(OnBeforeSerialize, implemented);
+    SCRIPTING_METHOD(OnAfterDeserialize, implemented);
     builder.AbstractMethod<scripting::MethodInfo*(scripting::String*, scripting::Object*)>("FindEventMethod");
     builder.AbstractMethod<EventCallBase*(scripting::Object*, scripting::MethodInfo*)>("CreateCall");
-    builder.Method<&DurezEventBase::MarkPersistentCallsDirty>("MarkPersistentCallsDirty");
-    builder.Method<&DurezEventBase::RebuildPersistentCallsIfDirty>("RebuildPersistentCallsIfDirty");
-    builder.Method<&DurezEventBase::AddRuntimeCall>("AddRuntimeCall");
+    SCRIPTING_METHOD(MarkPersistentCallsDirty);
+    SCRIPTING_METHOD(RebuildPersistentCallsIfDirty);
+    SCRIPTING_METHOD(AddRuntimeCall);
     builder.Method<static_cast<void (DurezEventBase::*)(scripting::Object*, scripting::MethodInfo*)>(
         &DurezEventBase::RemoveListener)>("RemoveListener");
-    builder.Method<&DurezEventBase::CollectCalls>("CollectCalls");
-    builder.Method<&DurezEventBase::ToString>("ToString", implemented);
-    builder.Method<&DurezEventBase::FindListenerMethod>("FindListenerMethod");
-    builder.Method<&DurezEventBase::FindMethodForMode>("FindMethodForMode");
-    builder.Method<&DurezEventBase::FindValidMethod>("FindValidMethod");
+    SCRIPTING_METHOD(CollectCalls);
+    SCRIPTING_METHOD(ToString, implemented);
+    SCRIPTING_METHOD(FindListenerMethod);
+    SCRIPTING_METHOD(FindMethodForMode);
+    SCRIPTING_METHOD(FindValidMethod);
 }
 
 // The non-generic classes are found by name, so they exist from start-up.

@@ -7,6 +7,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Runtime/Definitions/GameObjectCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -17,11 +18,9 @@ namespace RazezAraruz
 {
 namespace detail
 {
-SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponentFastPath,
-                        "RazezAraruz.GameObject::GetComponentFastPath(System.Type,System.IntPtr)",
+SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponentFastPath, icall::GameObject::GetComponentFastPath,
                         void(GameObject*, scripting::SystemType*, void*));
-SCRIPTING_INTERNAL_CALL(g_ComponentGetComponentFastPath,
-                        "RazezAraruz.Component::GetComponentFastPath(System.Type,System.IntPtr)",
+SCRIPTING_INTERNAL_CALL(g_ComponentGetComponentFastPath, icall::Component::GetComponentFastPath,
                         void(Component*, scripting::SystemType*, void*));
 } // namespace detail
 
@@ -32,63 +31,41 @@ using scripting::String;
 using scripting::SystemType;
 
 // ---- GameObject ----
-SCRIPTING_INTERNAL_CALL(g_CreatePrimitive,
-                        "RazezAraruz.GameObject::CreatePrimitive(RazezAraruz.PrimitiveType)",
-                        GameObject*(PrimitiveType));
-SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponent, "RazezAraruz.GameObject::GetComponent(System.Type)",
+SCRIPTING_INTERNAL_CALL(g_CreatePrimitive, icall::GameObject::CreatePrimitive, GameObject*(PrimitiveType));
+SCRIPTING_INTERNAL_CALL(g_GameObjectGetComponent, icall::GameObject::GetComponent,
                         Component*(GameObject*, SystemType*));
-SCRIPTING_INTERNAL_CALL(g_GetComponentInChildren,
-                        "RazezAraruz.GameObject::GetComponentInChildren(System.Type,System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_GetComponentInChildren, icall::GameObject::GetComponentInChildren,
                         Component*(GameObject*, SystemType*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetComponentInParent, "RazezAraruz.GameObject::GetComponentInParent(System.Type)",
+SCRIPTING_INTERNAL_CALL(g_GetComponentInParent, icall::GameObject::GetComponentInParent,
                         Component*(GameObject*, SystemType*));
-SCRIPTING_INTERNAL_CALL(
-    g_GetComponentsInternal,
-    "RazezAraruz.GameObject::GetComponentsInternal(System.Type,System.Boolean,System.Boolean,"
-    "System.Boolean,System.Boolean,System.Object)",
-    Array*(GameObject*, SystemType*, bool, bool, bool, bool, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_AddComponentWithType,
-                        "RazezAraruz.GameObject::Internal_AddComponentWithType(System.Type)",
+SCRIPTING_INTERNAL_CALL(g_GetComponentsInternal, icall::GameObject::GetComponentsInternal,
+                        Array*(GameObject*, SystemType*, bool, bool, bool, bool, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_AddComponentWithType, icall::GameObject::Internal_AddComponentWithType,
                         Component*(GameObject*, SystemType*));
-SCRIPTING_INTERNAL_CALL(g_GameObjectGetTransform, "RazezAraruz.GameObject::get_transform()",
-                        Transform*(GameObject*));
-SCRIPTING_INTERNAL_CALL(g_GetLayer, "RazezAraruz.GameObject::get_layer()", std::int32_t(GameObject*));
-SCRIPTING_INTERNAL_CALL(g_SetLayer, "RazezAraruz.GameObject::set_layer(System.Int32)",
-                        void(GameObject*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetActive, "RazezAraruz.GameObject::SetActive(System.Boolean)",
-                        void(GameObject*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetActiveSelf, "RazezAraruz.GameObject::get_activeSelf()", bool(GameObject*));
-SCRIPTING_INTERNAL_CALL(g_GetActiveInHierarchy, "RazezAraruz.GameObject::get_activeInHierarchy()",
-                        bool(GameObject*));
-SCRIPTING_INTERNAL_CALL(g_GetTag, "RazezAraruz.GameObject::get_tag()", String*(GameObject*));
-SCRIPTING_INTERNAL_CALL(g_SetTag, "RazezAraruz.GameObject::set_tag(System.String)",
+SCRIPTING_INTERNAL_CALL(g_GameObjectGetTransform, icall::GameObject::get_transform, Transform*(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_GetLayer, icall::GameObject::get_layer, std::int32_t(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_SetLayer, icall::GameObject::set_layer, void(GameObject*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetActive, icall::GameObject::SetActive, void(GameObject*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetActiveSelf, icall::GameObject::get_activeSelf, bool(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_GetActiveInHierarchy, icall::GameObject::get_activeInHierarchy, bool(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_GetTag, icall::GameObject::get_tag, String*(GameObject*));
+SCRIPTING_INTERNAL_CALL(g_SetTag, icall::GameObject::set_tag, void(GameObject*, String*));
+SCRIPTING_INTERNAL_CALL(g_CompareTag, icall::GameObject::CompareTag, bool(GameObject*, String*));
+SCRIPTING_INTERNAL_CALL(g_SendMessage, icall::GameObject::SendMessage,
+                        void(GameObject*, String*, scripting::Object*, SendMessageOptions));
+SCRIPTING_INTERNAL_CALL(g_InternalCreateGameObject, icall::GameObject::Internal_CreateGameObject,
                         void(GameObject*, String*));
-SCRIPTING_INTERNAL_CALL(g_CompareTag, "RazezAraruz.GameObject::CompareTag(System.String)",
-                        bool(GameObject*, String*));
-SCRIPTING_INTERNAL_CALL(
-    g_SendMessage,
-    "RazezAraruz.GameObject::SendMessage(System.String,System.Object,RazezAraruz.SendMessageOptions)",
-    void(GameObject*, String*, scripting::Object*, SendMessageOptions));
-SCRIPTING_INTERNAL_CALL(
-    g_InternalCreateGameObject,
-    "RazezAraruz.GameObject::Internal_CreateGameObject(RazezAraruz.GameObject,System.String)",
-    void(GameObject*, String*));
 
 // ---- Component ----
-SCRIPTING_INTERNAL_CALL(g_ComponentGetTransform, "RazezAraruz.Component::get_transform()",
-                        Transform*(Component*));
-SCRIPTING_INTERNAL_CALL(g_ComponentGetGameObject, "RazezAraruz.Component::get_gameObject()",
-                        GameObject*(Component*));
-SCRIPTING_INTERNAL_CALL(g_GetComponentsForListInternal,
-                        "RazezAraruz.Component::GetComponentsForListInternal(System.Type,System.Object)",
+SCRIPTING_INTERNAL_CALL(g_ComponentGetTransform, icall::Component::get_transform, Transform*(Component*));
+SCRIPTING_INTERNAL_CALL(g_ComponentGetGameObject, icall::Component::get_gameObject, GameObject*(Component*));
+SCRIPTING_INTERNAL_CALL(g_GetComponentsForListInternal, icall::Component::GetComponentsForListInternal,
                         void(Component*, SystemType*, scripting::Object*));
 
 // ---- Behaviour ----
-SCRIPTING_INTERNAL_CALL(g_GetEnabled, "RazezAraruz.Behaviour::get_enabled()", bool(Behaviour*));
-SCRIPTING_INTERNAL_CALL(g_SetEnabled, "RazezAraruz.Behaviour::set_enabled(System.Boolean)",
-                        void(Behaviour*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetIsActiveAndEnabled, "RazezAraruz.Behaviour::get_isActiveAndEnabled()",
-                        bool(Behaviour*));
+SCRIPTING_INTERNAL_CALL(g_GetEnabled, icall::Behaviour::get_enabled, bool(Behaviour*));
+SCRIPTING_INTERNAL_CALL(g_SetEnabled, icall::Behaviour::set_enabled, void(Behaviour*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetIsActiveAndEnabled, icall::Behaviour::get_isActiveAndEnabled, bool(Behaviour*));
 
 GameObject& OwnerOf(Component* component)
 {
@@ -333,10 +310,9 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SendMessageOptions, "RazezAraruz", "SendMessag
 
 SCRIPTING_CLASS(RazezAraruz::Component, "RazezAraruz", "Component", kCoreModuleFileName)
 {
-    builder.Method<&Component::get_transform>("get_transform");
-    builder.Method<&Component::get_gameObject>("get_gameObject");
-    builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*)>(&Component::GetComponent)>(
-        "GetComponent");
+    SCRIPTING_METHOD(get_transform);
+    SCRIPTING_METHOD(get_gameObject);
+    SCRIPTING_OVERLOAD(GetComponent, Component * (scripting::SystemType*));
     builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*)>(
         &Component::GetComponentInChildren)>("GetComponentInChildren");
     builder.Method<static_cast<Component* (Component::*)(scripting::SystemType*, bool)>(
@@ -351,16 +327,16 @@ SCRIPTING_CLASS(RazezAraruz::Component, "RazezAraruz", "Component", kCoreModuleF
         &Component::GetComponentsInChildren)>("GetComponentsInChildren");
     builder.Method<static_cast<scripting::Array* (Component::*)(scripting::SystemType*, bool)>(
         &Component::GetComponentsInParent)>("GetComponentsInParent");
-    builder.Method<&Component::get_tag>("get_tag");
-    builder.Method<&Component::set_tag>("set_tag");
-    builder.Method<&Component::CompareTag>("CompareTag");
-    builder.Method<&Component::SendMessage>("SendMessage");
+    SCRIPTING_METHOD(get_tag);
+    SCRIPTING_METHOD(set_tag);
+    SCRIPTING_METHOD(CompareTag);
+    SCRIPTING_METHOD(SendMessage);
 }
 SCRIPTING_CLASS(RazezAraruz::Behaviour, "RazezAraruz", "Behaviour", kCoreModuleFileName)
 {
-    builder.Method<&Behaviour::get_enabled>("get_enabled");
-    builder.Method<&Behaviour::set_enabled>("set_enabled");
-    builder.Method<&Behaviour::get_isActiveAndEnabled>("get_isActiveAndEnabled");
+    SCRIPTING_METHOD(get_enabled);
+    SCRIPTING_METHOD(set_enabled);
+    SCRIPTING_METHOD(get_isActiveAndEnabled);
 }
 SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModuleFileName)
 {
@@ -368,15 +344,13 @@ SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModul
     builder.Constructor<&GameObject::Construct>();
     builder.Constructor<&GameObject::ConstructWithName>();
     builder.Constructor<&GameObject::ConstructWithComponents>();
-    builder.Method<&GameObject::CreatePrimitive>("CreatePrimitive");
-    builder
-        .Method<static_cast<Component* (GameObject::*)(scripting::SystemType*)>(&GameObject::GetComponent)>(
-            "GetComponent");
+    SCRIPTING_METHOD(CreatePrimitive);
+    SCRIPTING_OVERLOAD(GetComponent, Component * (scripting::SystemType*));
     builder.Method<static_cast<Component* (GameObject::*)(scripting::SystemType*)>(
         &GameObject::GetComponentInChildren)>("GetComponentInChildren");
     builder.Method<static_cast<Component* (GameObject::*)(scripting::SystemType*, bool)>(
         &GameObject::GetComponentInChildren)>("GetComponentInChildren");
-    builder.Method<&GameObject::GetComponentInParent>("GetComponentInParent");
+    SCRIPTING_METHOD(GetComponentInParent);
     builder.Method<static_cast<scripting::Array* (GameObject::*)(scripting::SystemType*)>(
         &GameObject::GetComponents)>("GetComponents");
     builder.Method<static_cast<void (GameObject::*)(scripting::SystemType*, scripting::Object*)>(
@@ -385,18 +359,16 @@ SCRIPTING_CLASS(RazezAraruz::GameObject, "RazezAraruz", "GameObject", kCoreModul
         &GameObject::GetComponentsInChildren)>("GetComponentsInChildren");
     builder.Method<static_cast<scripting::Array* (GameObject::*)(scripting::SystemType*, bool)>(
         &GameObject::GetComponentsInParent)>("GetComponentsInParent");
-    builder
-        .Method<static_cast<Component* (GameObject::*)(scripting::SystemType*)>(&GameObject::AddComponent)>(
-            "AddComponent");
-    builder.Method<&GameObject::get_transform>("get_transform");
-    builder.Method<&GameObject::get_gameObject>("get_gameObject");
-    builder.Method<&GameObject::get_layer>("get_layer");
-    builder.Method<&GameObject::set_layer>("set_layer");
-    builder.Method<&GameObject::SetActive>("SetActive");
-    builder.Method<&GameObject::get_activeSelf>("get_activeSelf");
-    builder.Method<&GameObject::get_activeInHierarchy>("get_activeInHierarchy");
-    builder.Method<&GameObject::get_tag>("get_tag");
-    builder.Method<&GameObject::set_tag>("set_tag");
-    builder.Method<&GameObject::CompareTag>("CompareTag");
-    builder.Method<&GameObject::SendMessage>("SendMessage");
+    SCRIPTING_OVERLOAD(AddComponent, Component * (scripting::SystemType*));
+    SCRIPTING_METHOD(get_transform);
+    SCRIPTING_METHOD(get_gameObject);
+    SCRIPTING_METHOD(get_layer);
+    SCRIPTING_METHOD(set_layer);
+    SCRIPTING_METHOD(SetActive);
+    SCRIPTING_METHOD(get_activeSelf);
+    SCRIPTING_METHOD(get_activeInHierarchy);
+    SCRIPTING_METHOD(get_tag);
+    SCRIPTING_METHOD(set_tag);
+    SCRIPTING_METHOD(CompareTag);
+    SCRIPTING_METHOD(SendMessage);
 }

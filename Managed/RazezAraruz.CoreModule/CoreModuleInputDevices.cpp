@@ -2,6 +2,7 @@
 // their internal calls.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
+#include "Runtime/Definitions/InputDeviceCalls.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "ScriptingRuntime/Finalizers.h"
@@ -17,36 +18,29 @@ namespace
 {
 using Arguments = TouchScreenKeyboard_InternalConstructorHelperArguments;
 
-SCRIPTING_INTERNAL_CALL(
-    g_KeyboardConstruct,
-    "RazezAraruz.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper(RazezAraruz."
-    "TouchScreenKeyboard_InternalConstructorHelperArguments&,System.String,System.String)",
-    void*(Arguments*, scripting::String*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardDestroy, "RazezAraruz.TouchScreenKeyboard::Internal_Destroy(System.IntPtr)",
-                        void(void*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetText, "RazezAraruz.TouchScreenKeyboard::get_text()",
+SCRIPTING_INTERNAL_CALL(g_KeyboardConstruct,
+                        icall::TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper,
+                        void*(Arguments*, scripting::String*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_KeyboardDestroy, icall::TouchScreenKeyboard::Internal_Destroy, void(void*));
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetText, icall::TouchScreenKeyboard::get_text,
                         scripting::String*(TouchScreenKeyboard*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetText, "RazezAraruz.TouchScreenKeyboard::set_text(System.String)",
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetText, icall::TouchScreenKeyboard::set_text,
                         void(TouchScreenKeyboard*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetActive, "RazezAraruz.TouchScreenKeyboard::get_active()",
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetActive, icall::TouchScreenKeyboard::get_active,
                         bool(TouchScreenKeyboard*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetActive, "RazezAraruz.TouchScreenKeyboard::set_active(System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetActive, icall::TouchScreenKeyboard::set_active,
                         void(TouchScreenKeyboard*, bool));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetStatus, "RazezAraruz.TouchScreenKeyboard::get_status()",
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetStatus, icall::TouchScreenKeyboard::get_status,
                         std::int32_t(TouchScreenKeyboard*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetCharacterLimit,
-                        "RazezAraruz.TouchScreenKeyboard::set_characterLimit(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetCharacterLimit, icall::TouchScreenKeyboard::set_characterLimit,
                         void(TouchScreenKeyboard*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_KeyboardGetSelection,
-                        "RazezAraruz.TouchScreenKeyboard::GetSelection(System.Int32&,System.Int32&)",
+SCRIPTING_INTERNAL_CALL(g_KeyboardGetSelection, icall::TouchScreenKeyboard::GetSelection,
                         void(std::int32_t*, std::int32_t*));
-SCRIPTING_INTERNAL_CALL(g_KeyboardSetSelection,
-                        "RazezAraruz.TouchScreenKeyboard::SetSelection(System.Int32,System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_KeyboardSetSelection, icall::TouchScreenKeyboard::SetSelection,
                         void(std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(
-    g_SetHasDeviceDiscoveredCallback,
-    "RazezAraruzInternal.Input.NativeInputSystem::set_hasDeviceDiscoveredCallback(System.Boolean)",
-    void(bool));
+SCRIPTING_INTERNAL_CALL(g_SetHasDeviceDiscoveredCallback,
+                        icall::Internal::Input::NativeInputSystem::set_hasDeviceDiscoveredCallback,
+                        void(bool));
 } // namespace
 
 struct KeyboardStatics
@@ -171,49 +165,48 @@ using RazezAraruzInternal::Input::NativeInputSystem;
 SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments, "RazezAraruz",
                      "TouchScreenKeyboard_InternalConstructorHelperArguments", kCoreModuleFileName)
 {
-    using A = RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments;
-    builder.Field<&A::keyboardType>("keyboardType");
-    builder.Field<&A::autocorrection>("autocorrection");
-    builder.Field<&A::multiline>("multiline");
-    builder.Field<&A::secure>("secure");
-    builder.Field<&A::alert>("alert");
-    builder.Field<&A::characterLimit>("characterLimit");
+    SCRIPTING_FIELD(keyboardType);
+    SCRIPTING_FIELD(autocorrection);
+    SCRIPTING_FIELD(multiline);
+    SCRIPTING_FIELD(secure);
+    SCRIPTING_FIELD(alert);
+    SCRIPTING_FIELD(characterLimit);
 }
 SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKeyboard", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Field<&TouchScreenKeyboard::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     builder.Constructor<&TouchScreenKeyboard::Construct>();
-    builder.Method<&TouchScreenKeyboard::Finalize>("Finalize",
-                                                   scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
     builder.Field<&TouchScreenKeyboard::m_CanGetSelection>("<canGetSelection>k__BackingField",
                                                            scripting::kFieldPrivate);
     builder.Field<&TouchScreenKeyboard::m_CanSetSelection>("<canSetSelection>k__BackingField",
                                                            scripting::kFieldPrivate);
-    scripting::StaticField<&RazezAraruz::KeyboardStatics::s_HideInput>(builder, "s_HideInput", scripting::kFieldPrivate);
-    builder.Method<&TouchScreenKeyboard::Destroy>("Destroy", scripting::kMethodPrivate);
-    builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool, bool, bool,
-                                                        scripting::String*, std::int32_t)>(
+    scripting::StaticField<&RazezAraruz::KeyboardStatics::s_HideInput>(builder, "s_HideInput",
+                                                                       scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Destroy, scripting::kMethodPrivate);
+    builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool, bool,
+                                                        bool, scripting::String*, std::int32_t)>(
         &TouchScreenKeyboard::Open)>("Open");
     builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool, bool)>(
         &TouchScreenKeyboard::Open)>("Open");
     builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool)>(
         &TouchScreenKeyboard::Open)>("Open");
-    builder.Method<&TouchScreenKeyboard::get_canGetSelection>("get_canGetSelection");
-    builder.Method<&TouchScreenKeyboard::get_canSetSelection>("get_canSetSelection");
-    builder.Method<&TouchScreenKeyboard::set_hideInput>("set_hideInput");
-    builder.Method<&TouchScreenKeyboard::get_isSupported>("get_isSupported");
-    builder.Method<&TouchScreenKeyboard::get_text>("get_text");
-    builder.Method<&TouchScreenKeyboard::set_text>("set_text");
-    builder.Method<&TouchScreenKeyboard::get_active>("get_active");
-    builder.Method<&TouchScreenKeyboard::set_active>("set_active");
-    builder.Method<&TouchScreenKeyboard::set_characterLimit>("set_characterLimit");
+    SCRIPTING_METHOD(get_canGetSelection);
+    SCRIPTING_METHOD(get_canSetSelection);
+    SCRIPTING_METHOD(set_hideInput);
+    SCRIPTING_METHOD(get_isSupported);
+    SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(set_text);
+    SCRIPTING_METHOD(get_active);
+    SCRIPTING_METHOD(set_active);
+    SCRIPTING_METHOD(set_characterLimit);
 }
 SCRIPTING_CLASS(RazezAraruzInternal::Input::NativeInputSystem, "RazezAraruzInternal.Input",
                 "NativeInputSystem", RazezAraruzInternal::Input::kInputModuleFileName)
 {
-    builder.Method<&NativeInputSystem::set_hasDeviceDiscoveredCallback>("set_hasDeviceDiscoveredCallback");
-    builder.Method<&NativeInputSystem::NotifyBeforeUpdate>("NotifyBeforeUpdate");
-    builder.Method<&NativeInputSystem::NotifyUpdate>("NotifyUpdate");
-    builder.Method<&NativeInputSystem::NotifyDeviceDiscovered>("NotifyDeviceDiscovered");
+    SCRIPTING_METHOD(set_hasDeviceDiscoveredCallback);
+    SCRIPTING_METHOD(NotifyBeforeUpdate);
+    SCRIPTING_METHOD(NotifyUpdate);
+    SCRIPTING_METHOD(NotifyDeviceDiscovered);
 }

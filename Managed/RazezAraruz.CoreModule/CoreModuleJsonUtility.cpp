@@ -14,9 +14,10 @@ namespace RazezAraruz
 namespace
 {
 SCRIPTING_LATER_INTERNAL_CALL(g_ToJsonInternal, kToJsonInternalSignature,
-                        scripting::String*(scripting::Object*, bool));
+                              scripting::String*(scripting::Object*, bool));
 SCRIPTING_LATER_INTERNAL_CALL(g_FromJsonInternal, kFromJsonInternalSignature,
-                        scripting::Object*(scripting::String*, scripting::Object*, scripting::SystemType*));
+                              scripting::Object*(scripting::String*, scripting::Object*,
+                                                 scripting::SystemType*));
 
 std::string FullName(scripting::ClassRecord* klass)
 {
@@ -54,7 +55,8 @@ scripting::Object* JsonUtility::FromJson(scripting::String* json, scripting::Sys
     scripting::ClassRecord* klass = scripting::ClassFromSystemType(type);
     if (klass == nullptr)
         scripting::RaiseArgumentNull("type");
-    if (scripting::ClassIsAbstract(klass) || scripting::ClassHasParent(klass, RazezAraruz::Object::ManagedClass()))
+    if (scripting::ClassIsAbstract(klass) ||
+        scripting::ClassHasParent(klass, RazezAraruz::Object::ManagedClass()))
     {
         const std::string message = "Cannot deserialize JSON to new instances of type '" + FullName(klass) +
                                     "': abstract types and engine objects cannot be created from JSON.";
@@ -67,9 +69,8 @@ scripting::Object* JsonUtility::FromJson(scripting::String* json, scripting::Sys
 SCRIPTING_CLASS(RazezAraruz::JsonUtility, "RazezAraruz", "JsonUtility", RazezAraruz::kCoreModuleFileName)
 {
     using RazezAraruz::JsonUtility;
-    builder.Method<static_cast<scripting::String* (*)(scripting::Object*, bool)>(&JsonUtility::ToJson)>(
-        "ToJson");
-    builder.Method<static_cast<scripting::String* (*)(scripting::Object*)>(&JsonUtility::ToJson)>("ToJson");
+    SCRIPTING_OVERLOAD(ToJson, scripting::String * (scripting::Object*, bool));
+    SCRIPTING_OVERLOAD(ToJson, scripting::String * (scripting::Object*));
     builder.Method<static_cast<scripting::Object* (*)(scripting::String*, scripting::SystemType*)>(
         &JsonUtility::FromJson)>("FromJson");
 }

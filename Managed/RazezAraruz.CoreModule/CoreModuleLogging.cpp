@@ -1,6 +1,7 @@
 // Debug, Logger, DebugLogHandler, DurezLogWriter, ClassLibraryInitializer and StackTraceUtility.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Runtime/Definitions/ApplicationCalls.h"
 
 #include <atomic>
 #include <string>
@@ -23,16 +24,12 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(
-    g_Log, "RazezAraruz.DebugLogHandler::Internal_Log(RazezAraruz.LogType,System.String,RazezAraruz.Object)",
-    void(LogType, scripting::String*, Object*));
-SCRIPTING_INTERNAL_CALL(
-    g_LogException, "RazezAraruz.DebugLogHandler::Internal_LogException(System.Exception,RazezAraruz.Object)",
-    void(scripting::Exception*, Object*));
-SCRIPTING_INTERNAL_CALL(g_IsDebugBuild, "RazezAraruz.Debug::get_isDebugBuild()", bool());
-SCRIPTING_INTERNAL_CALL(g_DrawLine,
-                        "RazezAraruz.Debug::DrawLine_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&,"
-                        "RazezAraruz.Color&,System.Single,System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_Log, icall::DebugLogHandler::Internal_Log,
+                        void(LogType, scripting::String*, Object*));
+SCRIPTING_INTERNAL_CALL(g_LogException, icall::DebugLogHandler::Internal_LogException,
+                        void(scripting::Exception*, Object*));
+SCRIPTING_INTERNAL_CALL(g_IsDebugBuild, icall::Debug::get_isDebugBuild, bool());
+SCRIPTING_INTERNAL_CALL(g_DrawLine, icall::Debug::DrawLine_Injected,
                         void(Vector3*, Vector3*, Color*, float, bool));
 SCRIPTING_LATER_INTERNAL_CALL(g_WriteStringToDurezLogImpl,
                               "RazezAraruz.DurezLogWriter::WriteStringToDurezLogImpl(System.String)",
@@ -738,12 +735,10 @@ SCRIPTING_INTERFACE(RazezAraruz::ILogger, "RazezAraruz", "ILogger", kCoreModuleF
 SCRIPTING_CLASS(RazezAraruz::DebugLogHandler, "RazezAraruz", "DebugLogHandler", kCoreModuleFileName)
 {
     builder.Implements<ILogHandler>();
-    builder.Method<&DebugLogHandler::LogFormat>("LogFormat",
-                                                scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&DebugLogHandler::LogException>("LogException",
-                                                   scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&DebugLogHandler::Internal_Log>("Internal_Log");
-    builder.Method<&DebugLogHandler::Internal_LogException>("Internal_LogException");
+    SCRIPTING_METHOD(LogFormat, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(LogException, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Internal_Log);
+    SCRIPTING_METHOD(Internal_LogException);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Logger, "RazezAraruz", "Logger", kCoreModuleFileName)
@@ -755,43 +750,43 @@ SCRIPTING_CLASS(RazezAraruz::Logger, "RazezAraruz", "Logger", kCoreModuleFileNam
     builder.Field<&Logger::m_LogEnabled>("<logEnabled>k__BackingField", scripting::kFieldPrivate);
     builder.Field<&Logger::m_FilterLogType>("<filterLogType>k__BackingField", scripting::kFieldPrivate);
     builder.Constructor<&Logger::Construct>();
-    builder.Method<&Logger::get_logHandler>("get_logHandler", kVirtual);
-    builder.Method<&Logger::set_logHandler>("set_logHandler", kVirtual);
-    builder.Method<&Logger::get_logEnabled>("get_logEnabled", kVirtual);
-    builder.Method<&Logger::set_logEnabled>("set_logEnabled", kVirtual);
-    builder.Method<&Logger::get_filterLogType>("get_filterLogType", kVirtual);
-    builder.Method<&Logger::set_filterLogType>("set_filterLogType", kVirtual);
-    builder.Method<&Logger::IsLogTypeAllowed>("IsLogTypeAllowed", kVirtual);
-    builder.Method<&Logger::Log>("Log", kVirtual);
+    SCRIPTING_METHOD(get_logHandler, kVirtual);
+    SCRIPTING_METHOD(set_logHandler, kVirtual);
+    SCRIPTING_METHOD(get_logEnabled, kVirtual);
+    SCRIPTING_METHOD(set_logEnabled, kVirtual);
+    SCRIPTING_METHOD(get_filterLogType, kVirtual);
+    SCRIPTING_METHOD(set_filterLogType, kVirtual);
+    SCRIPTING_METHOD(IsLogTypeAllowed, kVirtual);
+    SCRIPTING_METHOD(Log, kVirtual);
     builder.Method<&Logger::LogWithContext>("Log", kVirtual);
     builder.Method<&Logger::LogTagged>("Log", kVirtual);
-    builder.Method<&Logger::LogWarning>("LogWarning", kVirtual);
-    builder.Method<&Logger::LogError>("LogError", kVirtual);
-    builder.Method<&Logger::LogFormat>("LogFormat", kVirtual);
+    SCRIPTING_METHOD(LogWarning, kVirtual);
+    SCRIPTING_METHOD(LogError, kVirtual);
+    SCRIPTING_METHOD(LogFormat, kVirtual);
     builder.Method<&Logger::LogFormatWithContext>("LogFormat", kVirtual);
-    builder.Method<&Logger::LogException>("LogException", kVirtual);
+    SCRIPTING_METHOD(LogException, kVirtual);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Debug, "RazezAraruz", "Debug", kCoreModuleFileName)
 {
     scripting::StaticField<&DebugStatics::s_Logger>(builder, "s_Logger", scripting::kFieldPrivate);
     builder.Method<&DebugStaticConstructor>(".cctor", scripting::kMethodPrivate);
-    builder.Method<&Debug::get_defaultLogger>("get_defaultLogger");
-    builder.Method<&Debug::get_isDebugBuild>("get_isDebugBuild");
-    builder.Method<static_cast<void (*)(Vector3, Vector3, Color, float, bool)>(&Debug::DrawLine)>("DrawLine");
-    builder.Method<static_cast<void (*)(Vector3, Vector3, Color)>(&Debug::DrawLine)>("DrawLine");
-    builder.Method<static_cast<void (*)(Vector3, Vector3, Color, float)>(&Debug::DrawLine)>("DrawLine");
-    builder.Method<&Debug::Log>("Log");
-    builder.Method<&Debug::LogFormat>("LogFormat");
-    builder.Method<&Debug::LogWarning>("LogWarning");
+    SCRIPTING_METHOD(get_defaultLogger);
+    SCRIPTING_METHOD(get_isDebugBuild);
+    SCRIPTING_OVERLOAD(DrawLine, void(Vector3, Vector3, Color, float, bool));
+    SCRIPTING_OVERLOAD(DrawLine, void(Vector3, Vector3, Color));
+    SCRIPTING_OVERLOAD(DrawLine, void(Vector3, Vector3, Color, float));
+    SCRIPTING_METHOD(Log);
+    SCRIPTING_METHOD(LogFormat);
+    SCRIPTING_METHOD(LogWarning);
     builder.Method<&Debug::LogWarningWithContext>("LogWarning");
-    builder.Method<&Debug::LogWarningFormat>("LogWarningFormat");
+    SCRIPTING_METHOD(LogWarningFormat);
     builder.Method<&Debug::LogWarningFormatWithContext>("LogWarningFormat");
-    builder.Method<&Debug::LogError>("LogError");
+    SCRIPTING_METHOD(LogError);
     builder.Method<&Debug::LogErrorWithContext>("LogError");
-    builder.Method<&Debug::LogErrorFormat>("LogErrorFormat");
+    SCRIPTING_METHOD(LogErrorFormat);
     builder.Method<&Debug::LogErrorFormatWithContext>("LogErrorFormat");
-    builder.Method<&Debug::LogException>("LogException");
+    SCRIPTING_METHOD(LogException);
     builder.Method<&Debug::LogExceptionWithContext>("LogException");
 }
 
@@ -799,31 +794,30 @@ SCRIPTING_CLASS(RazezAraruz::DurezLogWriter, "RazezAraruz", "DurezLogWriter", kC
 {
     scripting::StaticField<&DurezLogWriterStatics::s_ConsoleOut>(builder, "s_ConsoleOut",
                                                                  scripting::kFieldPrivate);
-    builder.Method<&DurezLogWriter::WriteStringToDurezLog>("WriteStringToDurezLog");
+    SCRIPTING_METHOD(WriteStringToDurezLog);
     builder.Method<&DurezLogWriter::WriteChar>("Write", scripting::kMethodPublic | scripting::kMethodVirtual);
     builder.Method<&DurezLogWriter::WriteString>("Write",
                                                  scripting::kMethodPublic | scripting::kMethodVirtual);
     builder.Method<&DurezLogWriter::WriteRange>("Write",
                                                 scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&DurezLogWriter::Init>("Init");
-    builder.Method<&DurezLogWriter::GetConsoleOut>("GetConsoleOut");
+    SCRIPTING_METHOD(Init);
+    SCRIPTING_METHOD(GetConsoleOut);
 }
 
 SCRIPTING_CLASS(RazezAraruz::ClassLibraryInitializer, "RazezAraruz", "ClassLibraryInitializer",
                 kCoreModuleFileName)
 {
-    builder.Method<&ClassLibraryInitializer::Init>("Init");
+    SCRIPTING_METHOD(Init);
 }
 
 SCRIPTING_CLASS(RazezAraruz::StackTraceUtility, "RazezAraruz", "StackTraceUtility", kCoreModuleFileName)
 {
     scripting::StaticField<&StackTraceUtilityStatics::projectFolder>(builder, "projectFolder",
                                                                      scripting::kFieldPrivate);
-    builder.Method<&StackTraceUtility::SetProjectFolder>("SetProjectFolder");
-    builder.Method<&StackTraceUtility::ExtractStackTrace>("ExtractStackTrace");
-    builder.Method<&StackTraceUtility::ExtractStringFromExceptionInternal>(
-        "ExtractStringFromExceptionInternal");
-    builder.Method<&StackTraceUtility::PostprocessStacktrace>("PostprocessStacktrace");
-    builder.Method<&StackTraceUtility::IsSystemStacktraceType>("IsSystemStacktraceType");
-    builder.Method<&StackTraceUtility::ExtractFormattedStackTrace>("ExtractFormattedStackTrace");
+    SCRIPTING_METHOD(SetProjectFolder);
+    SCRIPTING_METHOD(ExtractStackTrace);
+    SCRIPTING_METHOD(ExtractStringFromExceptionInternal);
+    SCRIPTING_METHOD(PostprocessStacktrace);
+    SCRIPTING_METHOD(IsSystemStacktraceType);
+    SCRIPTING_METHOD(ExtractFormattedStackTrace);
 }

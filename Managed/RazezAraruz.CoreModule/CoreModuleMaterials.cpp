@@ -605,120 +605,100 @@ SCRIPTING_CLASS(RazezAraruz::Material, "RazezAraruz", "Material", kCoreModuleFil
     builder.Constructor<&Material::ConstructWithShader>();
     builder.Constructor<&Material::ConstructWithMaterial>();
     builder.Constructor<&Material::ConstructWithString>();
-    builder.Method<&Material::get_shader>("get_shader");
-    builder.Method<&Material::set_shader>("set_shader");
-    builder.Method<&Material::get_renderQueue>("get_renderQueue");
-    builder.Method<&Material::set_renderQueue>("set_renderQueue");
-    builder.Method<&Material::get_globalIlluminationFlags>("get_globalIlluminationFlags");
-    builder.Method<&Material::set_globalIlluminationFlags>("set_globalIlluminationFlags");
-    builder.Method<&Material::get_passCount>("get_passCount");
-    builder.Method<&Material::SetPass>("SetPass");
-    builder.Method<&Material::CopyPropertiesFromMaterial>("CopyPropertiesFromMaterial");
-    builder.Method<&Material::EnableKeyword>("EnableKeyword");
-    builder.Method<&Material::DisableKeyword>("DisableKeyword");
-    builder.Method<&Material::get_shaderKeywords>("get_shaderKeywords");
-    builder.Method<&Material::set_shaderKeywords>("set_shaderKeywords");
-    builder.Method<static_cast<bool (Material::*)(std::int32_t)>(&Material::HasProperty)>("HasProperty");
-    builder.Method<static_cast<bool (Material::*)(String*)>(&Material::HasProperty)>("HasProperty");
-    builder.Method<&Material::get_color>("get_color");
-    builder.Method<&Material::set_color>("set_color");
-    builder.Method<&Material::get_mainTexture>("get_mainTexture");
-    builder.Method<&Material::set_mainTexture>("set_mainTexture");
-    builder.Method<&Material::get_mainTextureOffset>("get_mainTextureOffset");
-    builder.Method<&Material::set_mainTextureOffset>("set_mainTextureOffset");
-    builder.Method<&Material::set_mainTextureScale>("set_mainTextureScale");
-    builder.Method<static_cast<void (Material::*)(String*, float)>(&Material::SetFloat)>("SetFloat");
-    builder.Method<static_cast<void (Material::*)(std::int32_t, float)>(&Material::SetFloat)>("SetFloat");
-    builder.Method<&Material::SetInt>("SetInt");
-    builder.Method<static_cast<void (Material::*)(String*, RazezAraruz::Color)>(&Material::SetColor)>(
-        "SetColor");
-    builder.Method<static_cast<void (Material::*)(std::int32_t, RazezAraruz::Color)>(&Material::SetColor)>(
-        "SetColor");
-    builder.Method<static_cast<void (Material::*)(String*, RazezAraruz::Vector4)>(&Material::SetVector)>(
-        "SetVector");
-    builder.Method<static_cast<void (Material::*)(std::int32_t, RazezAraruz::Vector4)>(&Material::SetVector)>(
-        "SetVector");
-    builder.Method<&Material::SetMatrix>("SetMatrix");
-    builder.Method<static_cast<void (Material::*)(String*, RazezAraruz::Texture*)>(&Material::SetTexture)>(
-        "SetTexture");
-    builder
-        .Method<static_cast<void (Material::*)(std::int32_t, RazezAraruz::Texture*)>(&Material::SetTexture)>(
-            "SetTexture");
-    builder.Method<static_cast<float (Material::*)(String*)>(&Material::GetFloat)>("GetFloat");
-    builder.Method<static_cast<float (Material::*)(std::int32_t)>(&Material::GetFloat)>("GetFloat");
-    builder.Method<static_cast<RazezAraruz::Color (Material::*)(String*)>(&Material::GetColor)>("GetColor");
-    builder.Method<static_cast<RazezAraruz::Color (Material::*)(std::int32_t)>(&Material::GetColor)>(
-        "GetColor");
-    builder.Method<static_cast<RazezAraruz::Vector4 (Material::*)(String*)>(&Material::GetVector)>(
-        "GetVector");
-    builder.Method<static_cast<RazezAraruz::Vector4 (Material::*)(std::int32_t)>(&Material::GetVector)>(
-        "GetVector");
-    builder.Method<static_cast<RazezAraruz::Texture* (Material::*)(String*)>(&Material::GetTexture)>(
-        "GetTexture");
-    builder.Method<static_cast<RazezAraruz::Texture* (Material::*)(std::int32_t)>(&Material::GetTexture)>(
-        "GetTexture");
-    builder.Method<&Material::SetTextureOffset>("SetTextureOffset");
-    builder.Method<&Material::SetTextureScale>("SetTextureScale");
-    builder.Method<static_cast<RazezAraruz::Vector2 (Material::*)(String*)>(&Material::GetTextureOffset)>(
-        "GetTextureOffset");
-    builder
-        .Method<static_cast<RazezAraruz::Vector2 (Material::*)(std::int32_t)>(&Material::GetTextureOffset)>(
-            "GetTextureOffset");
-    builder.Method<static_cast<RazezAraruz::Vector2 (Material::*)(String*)>(&Material::GetTextureScale)>(
-        "GetTextureScale");
-    builder.Method<static_cast<RazezAraruz::Vector2 (Material::*)(std::int32_t)>(&Material::GetTextureScale)>(
-        "GetTextureScale");
+    SCRIPTING_METHOD(get_shader);
+    SCRIPTING_METHOD(set_shader);
+    SCRIPTING_METHOD(get_renderQueue);
+    SCRIPTING_METHOD(set_renderQueue);
+    SCRIPTING_METHOD(get_globalIlluminationFlags);
+    SCRIPTING_METHOD(set_globalIlluminationFlags);
+    SCRIPTING_METHOD(get_passCount);
+    SCRIPTING_METHOD(SetPass);
+    SCRIPTING_METHOD(CopyPropertiesFromMaterial);
+    SCRIPTING_METHOD(EnableKeyword);
+    SCRIPTING_METHOD(DisableKeyword);
+    SCRIPTING_METHOD(get_shaderKeywords);
+    SCRIPTING_METHOD(set_shaderKeywords);
+    SCRIPTING_OVERLOAD(HasProperty, bool(std::int32_t));
+    SCRIPTING_OVERLOAD(HasProperty, bool(String*));
+    SCRIPTING_METHOD(get_color);
+    SCRIPTING_METHOD(set_color);
+    SCRIPTING_METHOD(get_mainTexture);
+    SCRIPTING_METHOD(set_mainTexture);
+    SCRIPTING_METHOD(get_mainTextureOffset);
+    SCRIPTING_METHOD(set_mainTextureOffset);
+    SCRIPTING_METHOD(set_mainTextureScale);
+    SCRIPTING_OVERLOAD(SetFloat, void(String*, float));
+    SCRIPTING_OVERLOAD(SetFloat, void(std::int32_t, float));
+    SCRIPTING_METHOD(SetInt);
+    SCRIPTING_OVERLOAD(SetColor, void(String*, RazezAraruz::Color));
+    SCRIPTING_OVERLOAD(SetColor, void(std::int32_t, RazezAraruz::Color));
+    SCRIPTING_OVERLOAD(SetVector, void(String*, RazezAraruz::Vector4));
+    SCRIPTING_OVERLOAD(SetVector, void(std::int32_t, RazezAraruz::Vector4));
+    SCRIPTING_METHOD(SetMatrix);
+    SCRIPTING_OVERLOAD(SetTexture, void(String*, RazezAraruz::Texture*));
+    SCRIPTING_OVERLOAD(SetTexture, void(std::int32_t, RazezAraruz::Texture*));
+    SCRIPTING_OVERLOAD(GetFloat, float(String*));
+    SCRIPTING_OVERLOAD(GetFloat, float(std::int32_t));
+    SCRIPTING_OVERLOAD(GetColor, RazezAraruz::Color(String*));
+    SCRIPTING_OVERLOAD(GetColor, RazezAraruz::Color(std::int32_t));
+    SCRIPTING_OVERLOAD(GetVector, RazezAraruz::Vector4(String*));
+    SCRIPTING_OVERLOAD(GetVector, RazezAraruz::Vector4(std::int32_t));
+    SCRIPTING_OVERLOAD(GetTexture, RazezAraruz::Texture * (String*));
+    SCRIPTING_OVERLOAD(GetTexture, RazezAraruz::Texture * (std::int32_t));
+    SCRIPTING_METHOD(SetTextureOffset);
+    SCRIPTING_METHOD(SetTextureScale);
+    SCRIPTING_OVERLOAD(GetTextureOffset, RazezAraruz::Vector2(String*));
+    SCRIPTING_OVERLOAD(GetTextureOffset, RazezAraruz::Vector2(std::int32_t));
+    SCRIPTING_OVERLOAD(GetTextureScale, RazezAraruz::Vector2(String*));
+    SCRIPTING_OVERLOAD(GetTextureScale, RazezAraruz::Vector2(std::int32_t));
 }
 SCRIPTING_CLASS(RazezAraruz::MaterialPropertyBlock, "RazezAraruz", "MaterialPropertyBlock",
                 kCoreModuleFileName)
 {
     using RazezAraruz::MaterialPropertyBlock;
-    builder.Field<&MaterialPropertyBlock::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     builder.Constructor<&MaterialPropertyBlock::Construct>();
-    builder.Method<&MaterialPropertyBlock::Clear>("Clear");
-    builder.Method<&MaterialPropertyBlock::SetFloat>("SetFloat");
-    builder.Method<&MaterialPropertyBlock::SetInt>("SetInt");
-    builder.Method<&MaterialPropertyBlock::SetVector>("SetVector");
-    builder.Method<&MaterialPropertyBlock::SetColor>("SetColor");
-    builder.Method<&MaterialPropertyBlock::SetMatrix>("SetMatrix");
-    builder.Method<&MaterialPropertyBlock::SetBuffer>("SetBuffer");
+    SCRIPTING_METHOD(Clear);
+    SCRIPTING_METHOD(SetFloat);
+    SCRIPTING_METHOD(SetInt);
+    SCRIPTING_METHOD(SetVector);
+    SCRIPTING_METHOD(SetColor);
+    SCRIPTING_METHOD(SetMatrix);
+    SCRIPTING_METHOD(SetBuffer);
     builder.Method<static_cast<void (MaterialPropertyBlock::*)(scripting::String*, RazezAraruz::Texture*)>(
         &MaterialPropertyBlock::SetTexture)>("SetTexture");
     builder.Method<static_cast<void (MaterialPropertyBlock::*)(std::int32_t, RazezAraruz::Texture*)>(
         &MaterialPropertyBlock::SetTexture)>("SetTexture");
-    builder.Method<&MaterialPropertyBlock::Dispose>("Dispose");
-    builder.Method<&MaterialPropertyBlock::Finalize>("Finalize",
-                                                     scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Dispose);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(RazezAraruz::Shader, "RazezAraruz", "Shader", kCoreModuleFileName)
 {
     using RazezAraruz::Shader;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Method<&Shader::Find>("Find");
-    builder.Method<&Shader::get_maximumLOD>("get_maximumLOD");
-    builder.Method<&Shader::set_maximumLOD>("set_maximumLOD");
-    builder.Method<&Shader::get_isSupported>("get_isSupported");
-    builder.Method<&Shader::PropertyToID>("PropertyToID");
-    builder.Method<&Shader::SetGlobalFloat>("SetGlobalFloat");
+    SCRIPTING_METHOD(Find);
+    SCRIPTING_METHOD(get_maximumLOD);
+    SCRIPTING_METHOD(set_maximumLOD);
+    SCRIPTING_METHOD(get_isSupported);
+    SCRIPTING_METHOD(PropertyToID);
+    SCRIPTING_METHOD(SetGlobalFloat);
 }
 SCRIPTING_CLASS(RazezAraruz::ComputeShader, "RazezAraruz", "ComputeShader", kCoreModuleFileName)
 {
     using RazezAraruz::ComputeShader;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Method<&ComputeShader::FindKernel>("FindKernel");
-    builder.Method<&ComputeShader::GetKernelThreadGroupSizes>("GetKernelThreadGroupSizes");
+    SCRIPTING_METHOD(FindKernel);
+    SCRIPTING_METHOD(GetKernelThreadGroupSizes);
 }
 SCRIPTING_CLASS(RazezAraruz::ComputeBuffer, "RazezAraruz", "ComputeBuffer", kCoreModuleFileName)
 {
     using RazezAraruz::ComputeBuffer;
-    builder.Field<&ComputeBuffer::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     builder.Constructor<&ComputeBuffer::Construct>();
     builder.Constructor<&ComputeBuffer::ConstructWithType>();
-    builder.Method<&ComputeBuffer::get_count>("get_count");
-    builder.Method<&ComputeBuffer::Release>("Release");
-    builder.Method<static_cast<void (ComputeBuffer::*)()>(&ComputeBuffer::Dispose)>("Dispose");
-    builder.Method<static_cast<void (ComputeBuffer::*)(bool)>(&ComputeBuffer::Dispose)>(
-        "Dispose", scripting::kMethodPrivate);
-    builder.Method<&ComputeBuffer::Finalize>("Finalize",
-                                             scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_count);
+    SCRIPTING_METHOD(Release);
+    SCRIPTING_OVERLOAD(Dispose, void());
+    SCRIPTING_OVERLOAD(Dispose, void(bool), scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
 }

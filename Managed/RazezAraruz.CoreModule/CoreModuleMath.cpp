@@ -4,6 +4,7 @@
 // internal calls, resolved by their signature texts on the first call.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Runtime/Definitions/MathCalls.h"
 
 #include <cmath>
 #include <limits>
@@ -15,91 +16,49 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(
-    g_DecomposeProjection,
-    "RazezAraruz.Matrix4x4::DecomposeProjection_Injected(RazezAraruz.Matrix4x4&,RazezAraruz.FrustumPlanes&)",
-    void(const Matrix4x4*, FrustumPlanes*));
-SCRIPTING_INTERNAL_CALL(g_TRS,
-                        "RazezAraruz.Matrix4x4::TRS_Injected(RazezAraruz.Vector3&,RazezAraruz.Quaternion&,"
-                        "RazezAraruz.Vector3&,RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_DecomposeProjection, icall::Matrix4x4::DecomposeProjection_Injected,
+                        void(const Matrix4x4*, FrustumPlanes*));
+SCRIPTING_INTERNAL_CALL(g_TRS, icall::Matrix4x4::TRS_Injected,
                         void(const Vector3*, const Quaternion*, const Vector3*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(
-    g_MatrixInverse, "RazezAraruz.Matrix4x4::Inverse_Injected(RazezAraruz.Matrix4x4&,RazezAraruz.Matrix4x4&)",
-    void(const Matrix4x4*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Ortho,
-                        "RazezAraruz.Matrix4x4::Ortho_Injected(System.Single,System.Single,System.Single,"
-                        "System.Single,System.Single,System.Single,RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_MatrixInverse, icall::Matrix4x4::Inverse_Injected,
+                        void(const Matrix4x4*, Matrix4x4*));
+SCRIPTING_INTERNAL_CALL(g_Ortho, icall::Matrix4x4::Ortho_Injected,
                         void(float, float, float, float, float, float, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Perspective,
-                        "RazezAraruz.Matrix4x4::Perspective_Injected(System.Single,System.Single,System."
-                        "Single,System.Single,RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_Perspective, icall::Matrix4x4::Perspective_Injected,
                         void(float, float, float, float, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Frustum,
-                        "RazezAraruz.Matrix4x4::Frustum_Injected(System.Single,System.Single,System.Single,"
-                        "System.Single,System.Single,System.Single,RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_Frustum, icall::Matrix4x4::Frustum_Injected,
                         void(float, float, float, float, float, float, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_Vector3Slerp,
-                        "RazezAraruz.Vector3::Slerp_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&,"
-                        "System.Single,RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_Vector3Slerp, icall::Vector3::Slerp_Injected,
                         void(const Vector3*, const Vector3*, float, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_OrthoNormalize2,
-                        "RazezAraruz.Vector3::OrthoNormalize2(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-                        void(Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_FromToRotation,
-                        "RazezAraruz.Quaternion::FromToRotation_Injected(RazezAraruz.Vector3&,RazezAraruz."
-                        "Vector3&,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_OrthoNormalize2, icall::Vector3::OrthoNormalize2, void(Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_FromToRotation, icall::Quaternion::FromToRotation_Injected,
                         void(const Vector3*, const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(
-    g_QuaternionInverse,
-    "RazezAraruz.Quaternion::Inverse_Injected(RazezAraruz.Quaternion&,RazezAraruz.Quaternion&)",
-    void(const Quaternion*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_QuaternionSlerp,
-                        "RazezAraruz.Quaternion::Slerp_Injected(RazezAraruz.Quaternion&,RazezAraruz."
-                        "Quaternion&,System.Single,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_QuaternionInverse, icall::Quaternion::Inverse_Injected,
+                        void(const Quaternion*, Quaternion*));
+SCRIPTING_INTERNAL_CALL(g_QuaternionSlerp, icall::Quaternion::Slerp_Injected,
                         void(const Quaternion*, const Quaternion*, float, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_QuaternionSlerpUnclamped,
-                        "RazezAraruz.Quaternion::SlerpUnclamped_Injected(RazezAraruz.Quaternion&,RazezAraruz."
-                        "Quaternion&,System.Single,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_QuaternionSlerpUnclamped, icall::Quaternion::SlerpUnclamped_Injected,
                         void(const Quaternion*, const Quaternion*, float, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_QuaternionLerp,
-                        "RazezAraruz.Quaternion::Lerp_Injected(RazezAraruz.Quaternion&,RazezAraruz."
-                        "Quaternion&,System.Single,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_QuaternionLerp, icall::Quaternion::Lerp_Injected,
                         void(const Quaternion*, const Quaternion*, float, Quaternion*));
-SCRIPTING_INTERNAL_CALL(
-    g_FromEulerRad,
-    "RazezAraruz.Quaternion::Internal_FromEulerRad_Injected(RazezAraruz.Vector3&,RazezAraruz.Quaternion&)",
-    void(const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(
-    g_ToEulerRad,
-    "RazezAraruz.Quaternion::Internal_ToEulerRad_Injected(RazezAraruz.Quaternion&,RazezAraruz.Vector3&)",
-    void(const Quaternion*, Vector3*));
-SCRIPTING_INTERNAL_CALL(
-    g_AngleAxis,
-    "RazezAraruz.Quaternion::AngleAxis_Injected(System.Single,RazezAraruz.Vector3&,RazezAraruz.Quaternion&)",
-    void(float, const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_LookRotation,
-                        "RazezAraruz.Quaternion::LookRotation_Injected(RazezAraruz.Vector3&,RazezAraruz."
-                        "Vector3&,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_FromEulerRad, icall::Quaternion::Internal_FromEulerRad_Injected,
+                        void(const Vector3*, Quaternion*));
+SCRIPTING_INTERNAL_CALL(g_ToEulerRad, icall::Quaternion::Internal_ToEulerRad_Injected,
+                        void(const Quaternion*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_AngleAxis, icall::Quaternion::AngleAxis_Injected,
+                        void(float, const Vector3*, Quaternion*));
+SCRIPTING_INTERNAL_CALL(g_LookRotation, icall::Quaternion::LookRotation_Injected,
                         void(const Vector3*, const Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_ClosestPowerOfTwo, "RazezAraruz.Mathf::ClosestPowerOfTwo(System.Int32)",
-                        std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_NextPowerOfTwo, "RazezAraruz.Mathf::NextPowerOfTwo(System.Int32)",
-                        std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GammaToLinearSpace, "RazezAraruz.Mathf::GammaToLinearSpace(System.Single)",
-                        float(float));
-SCRIPTING_INTERNAL_CALL(g_PerlinNoise, "RazezAraruz.Mathf::PerlinNoise(System.Single,System.Single)",
-                        float(float, float));
-SCRIPTING_INTERNAL_CALL(g_RandomValue, "RazezAraruz.Random::get_value()", float());
-SCRIPTING_INTERNAL_CALL(g_RandomRange, "RazezAraruz.Random::Range(System.Single,System.Single)",
-                        float(float, float));
-SCRIPTING_INTERNAL_CALL(g_RandomRangeInt, "RazezAraruz.Random::RandomRangeInt(System.Int32,System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_ClosestPowerOfTwo, icall::Mathf::ClosestPowerOfTwo, std::int32_t(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_NextPowerOfTwo, icall::Mathf::NextPowerOfTwo, std::int32_t(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GammaToLinearSpace, icall::Mathf::GammaToLinearSpace, float(float));
+SCRIPTING_INTERNAL_CALL(g_PerlinNoise, icall::Mathf::PerlinNoise, float(float, float));
+SCRIPTING_INTERNAL_CALL(g_RandomValue, icall::Random::get_value, float());
+SCRIPTING_INTERNAL_CALL(g_RandomRange, icall::Random::Range, float(float, float));
+SCRIPTING_INTERNAL_CALL(g_RandomRangeInt, icall::Random::RandomRangeInt,
                         std::int32_t(std::int32_t, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_InsideUnitSphere,
-                        "RazezAraruz.Random::get_insideUnitSphere_Injected(RazezAraruz.Vector3&)",
-                        void(Vector3*));
-SCRIPTING_INTERNAL_CALL(g_RandomRotation,
-                        "RazezAraruz.Random::get_rotation_Injected(RazezAraruz.Quaternion&)",
-                        void(Quaternion*));
+SCRIPTING_INTERNAL_CALL(g_InsideUnitSphere, icall::Random::get_insideUnitSphere_Injected, void(Vector3*));
+SCRIPTING_INTERNAL_CALL(g_RandomRotation, icall::Random::get_rotation_Injected, void(Quaternion*));
 } // namespace
 
 namespace math
@@ -513,60 +472,60 @@ SCRIPTING_CLASS(RazezAraruz::Mathf, "RazezAraruz", "Mathf", RazezAraruz::kCoreMo
 {
     using RazezAraruz::Mathf;
     using std::int32_t;
-    builder.Method<&Mathf::Sin>("Sin");
-    builder.Method<&Mathf::Cos>("Cos");
-    builder.Method<&Mathf::Tan>("Tan");
-    builder.Method<&Mathf::Asin>("Asin");
-    builder.Method<&Mathf::Acos>("Acos");
-    builder.Method<&Mathf::Atan>("Atan");
-    builder.Method<&Mathf::Atan2>("Atan2");
-    builder.Method<&Mathf::Sqrt>("Sqrt");
-    builder.Method<static_cast<float (*)(float)>(&Mathf::Abs)>("Abs");
-    builder.Method<static_cast<int32_t (*)(int32_t)>(&Mathf::Abs)>("Abs");
-    builder.Method<static_cast<float (*)(float, float)>(&Mathf::Min)>("Min");
-    builder.Method<static_cast<int32_t (*)(int32_t, int32_t)>(&Mathf::Min)>("Min");
-    builder.Method<static_cast<float (*)(float, float)>(&Mathf::Max)>("Max");
-    builder.Method<static_cast<int32_t (*)(int32_t, int32_t)>(&Mathf::Max)>("Max");
-    builder.Method<&Mathf::Pow>("Pow");
-    builder.Method<&Mathf::Exp>("Exp");
-    builder.Method<static_cast<float (*)(float, float)>(&Mathf::Log)>("Log");
-    builder.Method<static_cast<float (*)(float)>(&Mathf::Log)>("Log");
-    builder.Method<&Mathf::Log10>("Log10");
-    builder.Method<&Mathf::Ceil>("Ceil");
-    builder.Method<&Mathf::Floor>("Floor");
-    builder.Method<&Mathf::Round>("Round");
-    builder.Method<&Mathf::CeilToInt>("CeilToInt");
-    builder.Method<&Mathf::FloorToInt>("FloorToInt");
-    builder.Method<&Mathf::RoundToInt>("RoundToInt");
-    builder.Method<&Mathf::Sign>("Sign");
-    builder.Method<&Mathf::Clamp>("Clamp");
-    builder.Method<&Mathf::ClampInt>("ClampInt");
-    builder.Method<&Mathf::Clamp01>("Clamp01");
-    builder.Method<&Mathf::Lerp>("Lerp");
-    builder.Method<&Mathf::LerpUnclamped>("LerpUnclamped");
-    builder.Method<&Mathf::LerpAngle>("LerpAngle");
-    builder.Method<&Mathf::MoveTowards>("MoveTowards");
-    builder.Method<&Mathf::MoveTowardsAngle>("MoveTowardsAngle");
-    builder.Method<&Mathf::SmoothStep>("SmoothStep");
-    builder.Method<&Mathf::Approximately>("Approximately");
-    builder.Method<&Mathf::SmoothDamp>("SmoothDamp");
-    builder.Method<&Mathf::SmoothDampAngle>("SmoothDampAngle");
-    builder.Method<&Mathf::Repeat>("Repeat");
-    builder.Method<&Mathf::PingPong>("PingPong");
-    builder.Method<&Mathf::InverseLerp>("InverseLerp");
-    builder.Method<&Mathf::DeltaAngle>("DeltaAngle");
-    builder.Method<&RazezAraruz::Mathf::ClosestPowerOfTwo>("ClosestPowerOfTwo");
-    builder.Method<&RazezAraruz::Mathf::NextPowerOfTwo>("NextPowerOfTwo");
-    builder.Method<&RazezAraruz::Mathf::GammaToLinearSpace>("GammaToLinearSpace");
-    builder.Method<&RazezAraruz::Mathf::PerlinNoise>("PerlinNoise");
+    SCRIPTING_METHOD(Sin);
+    SCRIPTING_METHOD(Cos);
+    SCRIPTING_METHOD(Tan);
+    SCRIPTING_METHOD(Asin);
+    SCRIPTING_METHOD(Acos);
+    SCRIPTING_METHOD(Atan);
+    SCRIPTING_METHOD(Atan2);
+    SCRIPTING_METHOD(Sqrt);
+    SCRIPTING_OVERLOAD(Abs, float(float));
+    SCRIPTING_OVERLOAD(Abs, int32_t(int32_t));
+    SCRIPTING_OVERLOAD(Min, float(float, float));
+    SCRIPTING_OVERLOAD(Min, int32_t(int32_t, int32_t));
+    SCRIPTING_OVERLOAD(Max, float(float, float));
+    SCRIPTING_OVERLOAD(Max, int32_t(int32_t, int32_t));
+    SCRIPTING_METHOD(Pow);
+    SCRIPTING_METHOD(Exp);
+    SCRIPTING_OVERLOAD(Log, float(float, float));
+    SCRIPTING_OVERLOAD(Log, float(float));
+    SCRIPTING_METHOD(Log10);
+    SCRIPTING_METHOD(Ceil);
+    SCRIPTING_METHOD(Floor);
+    SCRIPTING_METHOD(Round);
+    SCRIPTING_METHOD(CeilToInt);
+    SCRIPTING_METHOD(FloorToInt);
+    SCRIPTING_METHOD(RoundToInt);
+    SCRIPTING_METHOD(Sign);
+    SCRIPTING_METHOD(Clamp);
+    SCRIPTING_METHOD(ClampInt);
+    SCRIPTING_METHOD(Clamp01);
+    SCRIPTING_METHOD(Lerp);
+    SCRIPTING_METHOD(LerpUnclamped);
+    SCRIPTING_METHOD(LerpAngle);
+    SCRIPTING_METHOD(MoveTowards);
+    SCRIPTING_METHOD(MoveTowardsAngle);
+    SCRIPTING_METHOD(SmoothStep);
+    SCRIPTING_METHOD(Approximately);
+    SCRIPTING_METHOD(SmoothDamp);
+    SCRIPTING_METHOD(SmoothDampAngle);
+    SCRIPTING_METHOD(Repeat);
+    SCRIPTING_METHOD(PingPong);
+    SCRIPTING_METHOD(InverseLerp);
+    SCRIPTING_METHOD(DeltaAngle);
+    SCRIPTING_METHOD(ClosestPowerOfTwo);
+    SCRIPTING_METHOD(NextPowerOfTwo);
+    SCRIPTING_METHOD(GammaToLinearSpace);
+    SCRIPTING_METHOD(PerlinNoise);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Random, "RazezAraruz", "Random", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Method<&RazezAraruz::Random::get_value>("get_value");
-    builder.Method<&RazezAraruz::Random::Range>("Range");
+    SCRIPTING_METHOD(get_value);
+    SCRIPTING_METHOD(Range);
     builder.Method<&RazezAraruz::Random::RangeInt>("Range");
-    builder.Method<&RazezAraruz::Random::RandomRangeInt>("RandomRangeInt");
-    builder.Method<&RazezAraruz::Random::get_insideUnitSphere>("get_insideUnitSphere");
-    builder.Method<&RazezAraruz::Random::get_rotation>("get_rotation");
+    SCRIPTING_METHOD(RandomRangeInt);
+    SCRIPTING_METHOD(get_insideUnitSphere);
+    SCRIPTING_METHOD(get_rotation);
 }

@@ -11,6 +11,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScriptAttributes.h"
+#include "Runtime/Definitions/MonoBehaviourCalls.h"
+#include "Runtime/Definitions/ResourcesCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -27,53 +29,37 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_CancelInvokeAll,
-                        "RazezAraruz.MonoBehaviour::Internal_CancelInvokeAll(RazezAraruz.MonoBehaviour)",
+SCRIPTING_INTERNAL_CALL(g_CancelInvokeAll, icall::MonoBehaviour::Internal_CancelInvokeAll,
                         void(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_IsInvokingAll,
-                        "RazezAraruz.MonoBehaviour::Internal_IsInvokingAll(RazezAraruz.MonoBehaviour)",
-                        bool(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_InvokeDelayed,
-                        "RazezAraruz.MonoBehaviour::InvokeDelayed(RazezAraruz.MonoBehaviour,System.String,"
-                        "System.Single,System.Single)",
+SCRIPTING_INTERNAL_CALL(g_IsInvokingAll, icall::MonoBehaviour::Internal_IsInvokingAll, bool(MonoBehaviour*));
+SCRIPTING_INTERNAL_CALL(g_InvokeDelayed, icall::MonoBehaviour::InvokeDelayed,
                         void(MonoBehaviour*, scripting::String*, float, float));
-SCRIPTING_INTERNAL_CALL(g_CancelInvoke,
-                        "RazezAraruz.MonoBehaviour::CancelInvoke(RazezAraruz.MonoBehaviour,System.String)",
+SCRIPTING_INTERNAL_CALL(g_CancelInvoke, icall::MonoBehaviour::CancelInvoke,
                         void(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_IsInvoking,
-                        "RazezAraruz.MonoBehaviour::IsInvoking(RazezAraruz.MonoBehaviour,System.String)",
+SCRIPTING_INTERNAL_CALL(g_IsInvoking, icall::MonoBehaviour::IsInvoking,
                         bool(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_IsObjectMonoBehaviour,
-                        "RazezAraruz.MonoBehaviour::IsObjectMonoBehaviour(RazezAraruz.Object)",
-                        bool(Object*));
-SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged,
-                        "RazezAraruz.MonoBehaviour::StartCoroutineManaged(System.String,System.Object)",
+SCRIPTING_INTERNAL_CALL(g_IsObjectMonoBehaviour, icall::MonoBehaviour::IsObjectMonoBehaviour, bool(Object*));
+SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged, icall::MonoBehaviour::StartCoroutineManaged,
                         Coroutine*(MonoBehaviour*, scripting::String*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2,
-                        "RazezAraruz.MonoBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)",
+SCRIPTING_INTERNAL_CALL(g_StartCoroutineManaged2, icall::MonoBehaviour::StartCoroutineManaged2,
                         Coroutine*(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged,
-                        "RazezAraruz.MonoBehaviour::StopCoroutineManaged(RazezAraruz.Coroutine)",
+SCRIPTING_INTERNAL_CALL(g_StopCoroutineManaged, icall::MonoBehaviour::StopCoroutineManaged,
                         void(MonoBehaviour*, Coroutine*));
-SCRIPTING_INTERNAL_CALL(
-    g_StopCoroutineFromEnumeratorManaged,
-    "RazezAraruz.MonoBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)",
-    void(MonoBehaviour*, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(g_StopCoroutine, "RazezAraruz.MonoBehaviour::StopCoroutine(System.String)",
+SCRIPTING_INTERNAL_CALL(g_StopCoroutineFromEnumeratorManaged,
+                        icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
+                        void(MonoBehaviour*, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_StopCoroutine, icall::MonoBehaviour::StopCoroutine,
                         void(MonoBehaviour*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_StopAllCoroutines, "RazezAraruz.MonoBehaviour::StopAllCoroutines()",
-                        void(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_GetUseGUILayout, "RazezAraruz.MonoBehaviour::get_useGUILayout()",
-                        bool(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_SetUseGUILayout, "RazezAraruz.MonoBehaviour::set_useGUILayout(System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_StopAllCoroutines, icall::MonoBehaviour::StopAllCoroutines, void(MonoBehaviour*));
+SCRIPTING_INTERNAL_CALL(g_GetUseGUILayout, icall::MonoBehaviour::get_useGUILayout, bool(MonoBehaviour*));
+SCRIPTING_INTERNAL_CALL(g_SetUseGUILayout, icall::MonoBehaviour::set_useGUILayout,
                         void(MonoBehaviour*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetScriptClassName, "RazezAraruz.MonoBehaviour::GetScriptClassName()",
+SCRIPTING_INTERNAL_CALL(g_GetScriptClassName, icall::MonoBehaviour::GetScriptClassName,
                         scripting::String*(MonoBehaviour*));
-SCRIPTING_INTERNAL_CALL(g_CreateScriptableObject,
-                        "RazezAraruz.ScriptableObject::CreateScriptableObject(RazezAraruz.ScriptableObject)",
+SCRIPTING_INTERNAL_CALL(g_CreateScriptableObject, icall::ScriptableObject::CreateScriptableObject,
                         void(ScriptableObject*));
 SCRIPTING_INTERNAL_CALL(g_CreateScriptableObjectInstanceFromType,
-                        "RazezAraruz.ScriptableObject::CreateScriptableObjectInstanceFromType(System.Type)",
+                        icall::ScriptableObject::CreateScriptableObjectInstanceFromType,
                         Object*(scripting::SystemType*));
 
 constexpr const char* kRepeatRateMessage = "Invoke repeat rate has to be larger than 0.00001F)";
@@ -254,31 +240,25 @@ SCRIPTING_CLASS(RazezAraruz::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCor
     using RazezAraruz::Coroutine;
     using scripting::IEnumerator;
     using scripting::String;
-    builder.Method<&MonoBehaviour::Invoke>("Invoke");
-    builder.Method<&MonoBehaviour::InvokeRepeating>("InvokeRepeating");
-    builder.Method<static_cast<void (MonoBehaviour::*)()>(&MonoBehaviour::CancelInvoke)>("CancelInvoke");
-    builder.Method<static_cast<void (MonoBehaviour::*)(String*)>(&MonoBehaviour::CancelInvoke)>(
-        "CancelInvoke");
-    builder.Method<static_cast<bool (MonoBehaviour::*)()>(&MonoBehaviour::IsInvoking)>("IsInvoking");
-    builder.Method<static_cast<bool (MonoBehaviour::*)(String*)>(&MonoBehaviour::IsInvoking)>("IsInvoking");
-    builder.Method<static_cast<Coroutine* (MonoBehaviour::*)(String*)>(&MonoBehaviour::StartCoroutine)>(
-        "StartCoroutine");
+    SCRIPTING_METHOD(Invoke);
+    SCRIPTING_METHOD(InvokeRepeating);
+    SCRIPTING_OVERLOAD(CancelInvoke, void());
+    SCRIPTING_OVERLOAD(CancelInvoke, void(String*));
+    SCRIPTING_OVERLOAD(IsInvoking, bool());
+    SCRIPTING_OVERLOAD(IsInvoking, bool(String*));
+    SCRIPTING_OVERLOAD(StartCoroutine, Coroutine * (String*));
     builder.Method<static_cast<Coroutine* (MonoBehaviour::*)(String*, scripting::Object*)>(
         &MonoBehaviour::StartCoroutine)>("StartCoroutine");
-    builder.Method<static_cast<Coroutine* (MonoBehaviour::*)(IEnumerator*)>(&MonoBehaviour::StartCoroutine)>(
-        "StartCoroutine");
-    builder.Method<&MonoBehaviour::StartCoroutine_Auto>("StartCoroutine_Auto");
-    builder.Method<static_cast<void (MonoBehaviour::*)(IEnumerator*)>(&MonoBehaviour::StopCoroutine)>(
-        "StopCoroutine");
-    builder.Method<static_cast<void (MonoBehaviour::*)(Coroutine*)>(&MonoBehaviour::StopCoroutine)>(
-        "StopCoroutine");
-    builder.Method<static_cast<void (MonoBehaviour::*)(String*)>(&MonoBehaviour::StopCoroutine)>(
-        "StopCoroutine");
-    builder.Method<&MonoBehaviour::StopAllCoroutines>("StopAllCoroutines");
-    builder.Method<&MonoBehaviour::get_useGUILayout>("get_useGUILayout");
-    builder.Method<&MonoBehaviour::set_useGUILayout>("set_useGUILayout");
-    builder.Method<&MonoBehaviour::GetScriptClassName>("GetScriptClassName");
-    builder.Method<&MonoBehaviour::print>("print");
+    SCRIPTING_OVERLOAD(StartCoroutine, Coroutine * (IEnumerator*));
+    SCRIPTING_METHOD(StartCoroutine_Auto);
+    SCRIPTING_OVERLOAD(StopCoroutine, void(IEnumerator*));
+    SCRIPTING_OVERLOAD(StopCoroutine, void(Coroutine*));
+    SCRIPTING_OVERLOAD(StopCoroutine, void(String*));
+    SCRIPTING_METHOD(StopAllCoroutines);
+    SCRIPTING_METHOD(get_useGUILayout);
+    SCRIPTING_METHOD(set_useGUILayout);
+    SCRIPTING_METHOD(GetScriptClassName);
+    SCRIPTING_METHOD(print);
 }
 // RazezAraruz.ScriptableObject: its constructor binds a `new` object to a native one.
 SCRIPTING_CLASS(RazezAraruz::ScriptableObject, "RazezAraruz", "ScriptableObject", kCoreModuleFileName)
@@ -286,10 +266,8 @@ SCRIPTING_CLASS(RazezAraruz::ScriptableObject, "RazezAraruz", "ScriptableObject"
     using scripting::String;
     using scripting::SystemType;
     builder.Constructor<&ScriptableObject::Construct>();
-    builder.Method<static_cast<ScriptableObject* (*)(SystemType*)>(&ScriptableObject::CreateInstance)>(
-        "CreateInstance");
-    builder.Method<static_cast<ScriptableObject* (*)(String*)>(&ScriptableObject::CreateInstance)>(
-        "CreateInstance");
+    SCRIPTING_OVERLOAD(CreateInstance, ScriptableObject * (SystemType*));
+    SCRIPTING_OVERLOAD(CreateInstance, ScriptableObject * (String*));
 }
 
 using RazezAraruz::ContextMenu;
@@ -299,28 +277,28 @@ SCRIPTING_CLASS(RazezAraruz::CreateAssetMenuAttribute, "RazezAraruz", "CreateAss
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Field<&CreateAssetMenuAttribute::menuName>("menuName", scripting::kFieldPrivate);
-    builder.Field<&CreateAssetMenuAttribute::fileName>("fileName", scripting::kFieldPrivate);
-    builder.Field<&CreateAssetMenuAttribute::order>("order", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(menuName, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(fileName, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(order, scripting::kFieldPrivate);
     builder.Constructor<static_cast<void (CreateAssetMenuAttribute::*)()>(
         &CreateAssetMenuAttribute::Construct)>();
     builder
         .Constructor<static_cast<void (CreateAssetMenuAttribute::*)(scripting::String*, scripting::String*)>(
             &CreateAssetMenuAttribute::Construct)>();
-    builder.Method<&CreateAssetMenuAttribute::get_menuName>("get_menuName");
-    builder.Method<&CreateAssetMenuAttribute::set_menuName>("set_menuName");
-    builder.Method<&CreateAssetMenuAttribute::get_fileName>("get_fileName");
-    builder.Method<&CreateAssetMenuAttribute::set_fileName>("set_fileName");
-    builder.Method<&CreateAssetMenuAttribute::get_order>("get_order");
-    builder.Method<&CreateAssetMenuAttribute::set_order>("set_order");
+    SCRIPTING_METHOD(get_menuName);
+    SCRIPTING_METHOD(set_menuName);
+    SCRIPTING_METHOD(get_fileName);
+    SCRIPTING_METHOD(set_fileName);
+    SCRIPTING_METHOD(get_order);
+    SCRIPTING_METHOD(set_order);
 }
 SCRIPTING_CLASS(RazezAraruz::ContextMenu, "RazezAraruz", "ContextMenu", kCoreModuleFileName)
 {
     using scripting::String;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Field<&ContextMenu::menuItem>("menuItem", scripting::kFieldPublic | scripting::kFieldInitOnly);
-    builder.Field<&ContextMenu::validate>("validate", scripting::kFieldPublic | scripting::kFieldInitOnly);
-    builder.Field<&ContextMenu::priority>("priority", scripting::kFieldPublic | scripting::kFieldInitOnly);
+    SCRIPTING_FIELD(menuItem, scripting::kFieldPublic | scripting::kFieldInitOnly);
+    SCRIPTING_FIELD(validate, scripting::kFieldPublic | scripting::kFieldInitOnly);
+    SCRIPTING_FIELD(priority, scripting::kFieldPublic | scripting::kFieldInitOnly);
     builder.Constructor<static_cast<void (ContextMenu::*)(String*)>(&ContextMenu::Construct)>();
     builder.Constructor<static_cast<void (ContextMenu::*)(String*, bool)>(&ContextMenu::Construct)>();
     builder.Constructor<static_cast<void (ContextMenu::*)(String*, bool, std::int32_t)>(

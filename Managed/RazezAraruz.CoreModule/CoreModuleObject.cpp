@@ -3,6 +3,8 @@
 // of their internal calls; the receiver checks of those are the native side's.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Runtime/Definitions/ObjectCalls.h"
+#include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include <cstdint>
 #include <cstring>
@@ -25,43 +27,28 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Destroy, "RazezAraruz.Object::Destroy(RazezAraruz.Object,System.Single)",
-                        void(Object*, float));
-SCRIPTING_INTERNAL_CALL(g_DestroyImmediate,
-                        "RazezAraruz.Object::DestroyImmediate(RazezAraruz.Object,System.Boolean)",
-                        void(Object*, bool));
-SCRIPTING_INTERNAL_CALL(g_FindObjectsOfType, "RazezAraruz.Object::FindObjectsOfType(System.Type)",
+SCRIPTING_INTERNAL_CALL(g_Destroy, icall::Object::Destroy, void(Object*, float));
+SCRIPTING_INTERNAL_CALL(g_DestroyImmediate, icall::Object::DestroyImmediate, void(Object*, bool));
+SCRIPTING_INTERNAL_CALL(g_FindObjectsOfType, icall::Object::FindObjectsOfType,
                         scripting::Array*(scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_DontDestroyOnLoad, "RazezAraruz.Object::DontDestroyOnLoad(RazezAraruz.Object)",
-                        void(Object*));
-SCRIPTING_INTERNAL_CALL(g_GetHideFlags, "RazezAraruz.Object::get_hideFlags()", HideFlags(Object*));
-SCRIPTING_INTERNAL_CALL(g_SetHideFlags, "RazezAraruz.Object::set_hideFlags(RazezAraruz.HideFlags)",
-                        void(Object*, HideFlags));
-SCRIPTING_INTERNAL_CALL(g_GetOffsetOfInstanceID,
-                        "RazezAraruz.Object::GetOffsetOfInstanceIDInCPlusPlusObject()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_CloneSingle, "RazezAraruz.Object::Internal_CloneSingle(RazezAraruz.Object)",
-                        Object*(Object*));
-SCRIPTING_INTERNAL_CALL(g_CloneSingleWithParent,
-                        "RazezAraruz.Object::Internal_CloneSingleWithParent(RazezAraruz.Object,RazezAraruz."
-                        "Transform,System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_DontDestroyOnLoad, icall::Object::DontDestroyOnLoad, void(Object*));
+SCRIPTING_INTERNAL_CALL(g_GetHideFlags, icall::Object::get_hideFlags, HideFlags(Object*));
+SCRIPTING_INTERNAL_CALL(g_SetHideFlags, icall::Object::set_hideFlags, void(Object*, HideFlags));
+SCRIPTING_INTERNAL_CALL(g_GetOffsetOfInstanceID, icall::Object::GetOffsetOfInstanceIDInCPlusPlusObject,
+                        std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_CloneSingle, icall::Object::Internal_CloneSingle, Object*(Object*));
+SCRIPTING_INTERNAL_CALL(g_CloneSingleWithParent, icall::Object::Internal_CloneSingleWithParent,
                         Object*(Object*, Transform*, bool));
-SCRIPTING_INTERNAL_CALL(g_InstantiateSingle,
-                        "RazezAraruz.Object::Internal_InstantiateSingle_Injected(RazezAraruz.Object,"
-                        "RazezAraruz.Vector3&,RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_InstantiateSingle, icall::Object::Internal_InstantiateSingle_Injected,
                         Object*(Object*, Vector3*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_ToString, "RazezAraruz.Object::ToString(RazezAraruz.Object)",
-                        scripting::String*(Object*));
-SCRIPTING_INTERNAL_CALL(g_GetName, "RazezAraruz.Object::GetName(RazezAraruz.Object)",
-                        scripting::String*(Object*));
-SCRIPTING_INTERNAL_CALL(g_SetName, "RazezAraruz.Object::SetName(RazezAraruz.Object,System.String)",
-                        void(Object*, scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_FindObjectFromInstanceID,
-                        "RazezAraruz.Object::FindObjectFromInstanceID(System.Int32)", Object*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ResizeList,
-                        "RazezAraruz.NoAllocHelpers::Internal_ResizeList(System.Object,System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_ToString, icall::Object::ToString, scripting::String*(Object*));
+SCRIPTING_INTERNAL_CALL(g_GetName, icall::Object::GetName, scripting::String*(Object*));
+SCRIPTING_INTERNAL_CALL(g_SetName, icall::Object::SetName, void(Object*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_FindObjectFromInstanceID, icall::Object::FindObjectFromInstanceID,
+                        Object*(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_ResizeList, icall::NoAllocHelpers::Internal_ResizeList,
                         void(scripting::Object*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_ExtractArrayFromList,
-                        "RazezAraruz.NoAllocHelpers::ExtractArrayFromList(System.Object)",
+SCRIPTING_INTERNAL_CALL(g_ExtractArrayFromList, icall::NoAllocHelpers::ExtractArrayFromList,
                         scripting::Array*(scripting::Object*));
 
 constexpr const char* kInstantiateNullMessage = "The Object you want to instantiate is null.";
@@ -346,58 +333,54 @@ SCRIPTING_CLASS(RazezAraruz::Object, "RazezAraruz", "Object", kCoreModuleFileNam
     using RazezAraruz::Transform;
     using RazezAraruz::Vector3;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Field<&Object::m_CachedPtr>("m_CachedPtr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_CachedPtr, scripting::kFieldPrivate);
     scripting::StaticField<&RazezAraruz::ObjectStatics::InstanceIDOffset>(builder, "InstanceIDOffset",
                                                                           scripting::kFieldPrivate);
     builder.Method<&RazezAraruz::InitializeObjectStatics>(".cctor", scripting::kMethodPrivate);
 
     const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&Object::GetInstanceID>("GetInstanceID");
-    builder.Method<&Object::GetHashCode>("GetHashCode", overridden);
-    builder.Method<&Object::Equals>("Equals", overridden);
-    builder.Method<&Object::ToString>("ToString", overridden);
-    builder.Method<&Object::CompareBaseObjects>("CompareBaseObjects", scripting::kMethodPrivate);
-    builder.Method<&Object::op_Equality>("op_Equality");
-    builder.Method<&Object::op_Inequality>("op_Inequality");
-    builder.Method<&Object::op_Implicit>("op_Implicit");
-    builder.Method<&Object::IsAlive>("IsAlive");
-    builder.Method<&Object::get_name>("get_name");
-    builder.Method<&Object::set_name>("set_name");
-    builder.Method<&Object::get_hideFlags>("get_hideFlags");
-    builder.Method<&Object::set_hideFlags>("set_hideFlags");
-    builder.Method<static_cast<Object* (*)(Object*)>(&Object::Instantiate)>("Instantiate");
-    builder.Method<static_cast<Object* (*)(Object*, Vector3, Quaternion)>(&Object::Instantiate)>(
-        "Instantiate");
-    builder.Method<static_cast<Object* (*)(Object*, Transform*, bool)>(&Object::Instantiate)>("Instantiate");
-    builder.Method<static_cast<Object* (*)(Object*, Transform*)>(&Object::Instantiate)>("Instantiate");
-    builder.Method<static_cast<void (*)(Object*, float)>(&Object::Destroy)>("Destroy");
-    builder.Method<static_cast<void (*)(Object*)>(&Object::Destroy)>("Destroy");
-    builder.Method<static_cast<void (*)(Object*, bool)>(&Object::DestroyImmediate)>("DestroyImmediate");
-    builder.Method<static_cast<void (*)(Object*)>(&Object::DestroyImmediate)>("DestroyImmediate");
-    builder.Method<&Object::DontDestroyOnLoad>("DontDestroyOnLoad");
-    builder.Method<static_cast<scripting::Array* (*)(scripting::SystemType*)>(&Object::FindObjectsOfType)>(
-        "FindObjectsOfType");
-    builder.Method<static_cast<Object* (*)(scripting::SystemType*)>(&Object::FindObjectOfType)>(
-        "FindObjectOfType");
-    builder.Method<&Object::FindObjectFromInstanceID>("FindObjectFromInstanceID");
+    SCRIPTING_METHOD(GetInstanceID);
+    SCRIPTING_METHOD(GetHashCode, overridden);
+    SCRIPTING_METHOD(Equals, overridden);
+    SCRIPTING_METHOD(ToString, overridden);
+    SCRIPTING_METHOD(CompareBaseObjects, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_METHOD(op_Implicit);
+    SCRIPTING_METHOD(IsAlive);
+    SCRIPTING_METHOD(get_name);
+    SCRIPTING_METHOD(set_name);
+    SCRIPTING_METHOD(get_hideFlags);
+    SCRIPTING_METHOD(set_hideFlags);
+    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*));
+    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*, Vector3, Quaternion));
+    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*, Transform*, bool));
+    SCRIPTING_OVERLOAD(Instantiate, Object * (Object*, Transform*));
+    SCRIPTING_OVERLOAD(Destroy, void(Object*, float));
+    SCRIPTING_OVERLOAD(Destroy, void(Object*));
+    SCRIPTING_OVERLOAD(DestroyImmediate, void(Object*, bool));
+    SCRIPTING_OVERLOAD(DestroyImmediate, void(Object*));
+    SCRIPTING_METHOD(DontDestroyOnLoad);
+    SCRIPTING_OVERLOAD(FindObjectsOfType, scripting::Array * (scripting::SystemType*));
+    SCRIPTING_OVERLOAD(FindObjectOfType, Object * (scripting::SystemType*));
+    SCRIPTING_METHOD(FindObjectFromInstanceID);
 }
 
 SCRIPTING_CLASS(RazezAraruz::TrackedReference, "RazezAraruz", "TrackedReference", kCoreModuleFileName)
 {
     using RazezAraruz::TrackedReference;
-    builder.Field<&TrackedReference::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&TrackedReference::op_Equality>("op_Equality");
-    builder.Method<&TrackedReference::op_Inequality>("op_Inequality");
-    builder.Method<&TrackedReference::Equals>("Equals", overridden);
-    builder.Method<&TrackedReference::GetHashCode>("GetHashCode", overridden);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_METHOD(Equals, overridden);
+    SCRIPTING_METHOD(GetHashCode, overridden);
 }
 
 SCRIPTING_CLASS(RazezAraruz::NoAllocHelpers, "RazezAraruz", "NoAllocHelpers", kCoreModuleFileName)
 {
     using RazezAraruz::NoAllocHelpers;
-    builder.Method<&NoAllocHelpers::Internal_ResizeList>("Internal_ResizeList");
-    builder.Method<&NoAllocHelpers::ExtractArrayFromList>("ExtractArrayFromList");
-    builder.Method<static_cast<std::int32_t (*)(scripting::Array*)>(&NoAllocHelpers::SafeLength)>(
-        "SafeLength");
+    SCRIPTING_METHOD(Internal_ResizeList);
+    SCRIPTING_METHOD(ExtractArrayFromList);
+    SCRIPTING_OVERLOAD(SafeLength, std::int32_t(scripting::Array*));
 }

@@ -384,15 +384,15 @@ SCRIPTING_CLASS(RazezAraruz::Events::ListenerArguments, kEventsNamespace, "Liste
     MarkSerialized(
         builder.Field<&ListenerArguments::m_BoolArgument>("boolArgument", scripting::kFieldPrivate));
     const std::uint16_t implemented = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&ListenerArguments::get_objectArgument>("get_objectArgument");
-    builder.Method<&ListenerArguments::get_objectArgumentTypeName>("get_objectArgumentTypeName");
-    builder.Method<&ListenerArguments::get_intArgument>("get_intArgument");
-    builder.Method<&ListenerArguments::get_floatArgument>("get_floatArgument");
-    builder.Method<&ListenerArguments::get_stringArgument>("get_stringArgument");
-    builder.Method<&ListenerArguments::get_boolArgument>("get_boolArgument");
-    builder.Method<&ListenerArguments::OnBeforeSerialize>("OnBeforeSerialize", implemented);
-    builder.Method<&ListenerArguments::OnAfterDeserialize>("OnAfterDeserialize", implemented);
-    builder.Method<&ListenerArguments::TidyTypeName>("TidyTypeName", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_objectArgument);
+    SCRIPTING_METHOD(get_objectArgumentTypeName);
+    SCRIPTING_METHOD(get_intArgument);
+    SCRIPTING_METHOD(get_floatArgument);
+    SCRIPTING_METHOD(get_stringArgument);
+    SCRIPTING_METHOD(get_boolArgument);
+    SCRIPTING_METHOD(OnBeforeSerialize, implemented);
+    SCRIPTING_METHOD(OnAfterDeserialize, implemented);
+    SCRIPTING_METHOD(TidyTypeName, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Events::PersistentListener, kEventsNamespace, "PersistentListener",
@@ -406,13 +406,13 @@ SCRIPTING_CLASS(RazezAraruz::Events::PersistentListener, kEventsNamespace, "Pers
     MarkSerialized(builder.Field<&PersistentListener::m_Arguments>("arguments", scripting::kFieldPrivate));
     MarkSerialized(builder.Field<&PersistentListener::m_CallState>("m_Enabled", scripting::kFieldPrivate));
     builder.Constructor<&PersistentListener::Construct>();
-    builder.Method<&PersistentListener::get_target>("get_target");
-    builder.Method<&PersistentListener::get_methodName>("get_methodName");
-    builder.Method<&PersistentListener::get_mode>("get_mode");
-    builder.Method<&PersistentListener::get_arguments>("get_arguments");
-    builder.Method<&PersistentListener::IsValid>("IsValid");
-    builder.Method<&PersistentListener::CreateRuntimeCall>("CreateRuntimeCall");
-    builder.Method<&PersistentListener::CreateObjectArgumentCall>("CreateObjectArgumentCall");
+    SCRIPTING_METHOD(get_target);
+    SCRIPTING_METHOD(get_methodName);
+    SCRIPTING_METHOD(get_mode);
+    SCRIPTING_METHOD(get_arguments);
+    SCRIPTING_METHOD(IsValid);
+    SCRIPTING_METHOD(CreateRuntimeCall);
+    SCRIPTING_METHOD(CreateObjectArgumentCall);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Events::PersistentListenerGroup, kEventsNamespace, "PersistentListenerGroup",
@@ -420,8 +420,7 @@ SCRIPTING_CLASS(RazezAraruz::Events::PersistentListenerGroup, kEventsNamespace, 
 {
     using RazezAraruz::Events::PersistentListenerGroup;
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    MarkSerialized(
-        builder.Field<&PersistentListenerGroup::m_Listeners>("m_Listeners", scripting::kFieldPrivate));
+    MarkSerialized(SCRIPTING_FIELD(m_Listeners, scripting::kFieldPrivate));
     builder.Constructor<&PersistentListenerGroup::Construct>();
-    builder.Method<&PersistentListenerGroup::AddCallsTo>("AddCallsTo");
+    SCRIPTING_METHOD(AddCallsTo);
 }

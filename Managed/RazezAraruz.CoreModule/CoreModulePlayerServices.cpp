@@ -1,6 +1,7 @@
 // PlayerPrefs, PlayerPrefsException and the editor connection.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
+#include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include <chrono>
 #include <cstring>
@@ -41,20 +42,16 @@ SCRIPTING_LATER_INTERNAL_CALL(g_DeleteKey, "RazezAraruz.PlayerPrefs::DeleteKey(S
 SCRIPTING_LATER_INTERNAL_CALL(g_DeleteAll, "RazezAraruz.PlayerPrefs::DeleteAll()", void());
 SCRIPTING_LATER_INTERNAL_CALL(g_Save, "RazezAraruz.PlayerPrefs::Save()", void());
 
-SCRIPTING_INTERNAL_CALL(g_PciInitialize, "RazezAraruz.PlayerConnectionInternal::Initialize()", void());
-SCRIPTING_INTERNAL_CALL(g_PciDisconnectAll, "RazezAraruz.PlayerConnectionInternal::DisconnectAll()", void());
-SCRIPTING_INTERNAL_CALL(
-    g_PciSendMessage,
-    "RazezAraruz.PlayerConnectionInternal::SendMessage(System.String,System.Byte[],System.Int32)",
-    void(scripting::String*, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_PciPoll, "RazezAraruz.PlayerConnectionInternal::PollInternal()", void());
-SCRIPTING_INTERNAL_CALL(g_PciRegister,
-                        "RazezAraruz.PlayerConnectionInternal::RegisterInternal(System.String)",
+SCRIPTING_INTERNAL_CALL(g_PciInitialize, icall::PlayerConnectionInternal::Initialize, void());
+SCRIPTING_INTERNAL_CALL(g_PciDisconnectAll, icall::PlayerConnectionInternal::DisconnectAll, void());
+SCRIPTING_INTERNAL_CALL(g_PciSendMessage, icall::PlayerConnectionInternal::SendMessage,
+                        void(scripting::String*, scripting::Array*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_PciPoll, icall::PlayerConnectionInternal::PollInternal, void());
+SCRIPTING_INTERNAL_CALL(g_PciRegister, icall::PlayerConnectionInternal::RegisterInternal,
                         void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_PciUnregister,
-                        "RazezAraruz.PlayerConnectionInternal::UnregisterInternal(System.String)",
+SCRIPTING_INTERNAL_CALL(g_PciUnregister, icall::PlayerConnectionInternal::UnregisterInternal,
                         void(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_PciIsConnected, "RazezAraruz.PlayerConnectionInternal::IsConnected()", bool());
+SCRIPTING_INTERNAL_CALL(g_PciIsConnected, icall::PlayerConnectionInternal::IsConnected, bool());
 
 constexpr const char* kPlayerPrefsRefused = "Could not store preference value";
 constexpr const char* kEmptyGuidMessage = "Cant be Guid.Empty";
@@ -462,22 +459,21 @@ SCRIPTING_CLASS(RazezAraruz::PlayerPrefsException, "RazezAraruz", "PlayerPrefsEx
 
 SCRIPTING_CLASS(RazezAraruz::PlayerPrefs, "RazezAraruz", "PlayerPrefs", kCoreModuleFileName)
 {
-    builder.Method<&PlayerPrefs::TrySetInt>("TrySetInt", scripting::kMethodPrivate);
-    builder.Method<&PlayerPrefs::TrySetFloat>("TrySetFloat", scripting::kMethodPrivate);
-    builder.Method<&PlayerPrefs::TrySetSetString>("TrySetSetString", scripting::kMethodPrivate);
-    builder.Method<&PlayerPrefs::SetInt>("SetInt");
-    builder.Method<&PlayerPrefs::SetFloat>("SetFloat");
-    builder.Method<&PlayerPrefs::SetString>("SetString");
-    builder.Method<&PlayerPrefs::GetInt>("GetInt");
-    builder.Method<&PlayerPrefs::GetFloat>("GetFloat");
+    SCRIPTING_METHOD(TrySetInt, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(TrySetFloat, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(TrySetSetString, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SetInt);
+    SCRIPTING_METHOD(SetFloat);
+    SCRIPTING_METHOD(SetString);
+    SCRIPTING_METHOD(GetInt);
+    SCRIPTING_METHOD(GetFloat);
     builder.Method<static_cast<scripting::String* (*)(scripting::String*, scripting::String*)>(
         &PlayerPrefs::GetString)>("GetString");
-    builder.Method<static_cast<scripting::String* (*)(scripting::String*)>(&PlayerPrefs::GetString)>(
-        "GetString");
-    builder.Method<&PlayerPrefs::HasKey>("HasKey");
-    builder.Method<&PlayerPrefs::DeleteKey>("DeleteKey");
-    builder.Method<&PlayerPrefs::DeleteAll>("DeleteAll");
-    builder.Method<&PlayerPrefs::Save>("Save");
+    SCRIPTING_OVERLOAD(GetString, scripting::String * (scripting::String*));
+    SCRIPTING_METHOD(HasKey);
+    SCRIPTING_METHOD(DeleteKey);
+    SCRIPTING_METHOD(DeleteAll);
+    SCRIPTING_METHOD(Save);
 }
 
 SCRIPTING_INTERFACE(RazezAraruz::IEditorConnectionNative, "RazezAraruz", "IEditorConnectionNative",
@@ -497,13 +493,13 @@ SCRIPTING_CLASS(RazezAraruz::PlayerConnectionInternal, "RazezAraruz", "PlayerCon
 {
     constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.Implements<IEditorConnectionNative>();
-    builder.Method<&PlayerConnectionInternal::Initialize>("Initialize", kVirtual);
-    builder.Method<&PlayerConnectionInternal::DisconnectAll>("DisconnectAll", kVirtual);
-    builder.Method<&PlayerConnectionInternal::SendMessage>("SendMessage", kVirtual);
-    builder.Method<&PlayerConnectionInternal::Poll>("Poll", kVirtual);
-    builder.Method<&PlayerConnectionInternal::RegisterInternal>("RegisterInternal", kVirtual);
-    builder.Method<&PlayerConnectionInternal::UnregisterInternal>("UnregisterInternal", kVirtual);
-    builder.Method<&PlayerConnectionInternal::IsConnected>("IsConnected", kVirtual);
+    SCRIPTING_METHOD(Initialize, kVirtual);
+    SCRIPTING_METHOD(DisconnectAll, kVirtual);
+    SCRIPTING_METHOD(SendMessage, kVirtual);
+    SCRIPTING_METHOD(Poll, kVirtual);
+    SCRIPTING_METHOD(RegisterInternal, kVirtual);
+    SCRIPTING_METHOD(UnregisterInternal, kVirtual);
+    SCRIPTING_METHOD(IsConnected, kVirtual);
 }
 
 SCRIPTING_CLASS(RazezAraruz::PlayerMessage, "RazezAraruz.Networking.PlayerConnection", "MessageEventArgs",
@@ -518,7 +514,7 @@ SCRIPTING_CLASS(RazezAraruz::MessageTypeSubscribers, "RazezAraruz.Networking.Pla
     builder.Field<&MessageTypeSubscribers::m_MessageTypeId>("m_messageTypeId", scripting::kFieldPrivate);
     builder.Field<&MessageTypeSubscribers::m_SubscriberCount>("subscriberCount");
     builder.Field<&MessageTypeSubscribers::m_MessageCallback>("messageCallback");
-    builder.Method<&MessageTypeSubscribers::get_MessageTypeId>("get_MessageTypeId");
+    SCRIPTING_METHOD(get_MessageTypeId);
 }
 SCRIPTING_CLASS(RazezAraruz::PlayerConnectionEvents, "RazezAraruz.Networking.PlayerConnection",
                 "PlayerEditorConnectionEvents", kCoreModuleFileName)
@@ -536,7 +532,7 @@ SCRIPTING_CLASS(RazezAraruz::PlayerConnectionReceiveFlag, "RazezAraruz.Networkin
                 "PlayerConnectionReceiveFlag", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypeNotPublic | scripting::kTypeSealed);
-    builder.Method<&PlayerConnectionReceiveFlag::OnMessage>("OnMessage");
+    SCRIPTING_METHOD(OnMessage);
 }
 SCRIPTING_CLASS(RazezAraruz::PlayerConnection, "RazezAraruz.Networking.PlayerConnection", "PlayerConnection",
                 kCoreModuleFileName)
@@ -547,18 +543,18 @@ SCRIPTING_CLASS(RazezAraruz::PlayerConnection, "RazezAraruz.Networking.PlayerCon
     builder.Field<&PlayerConnection::m_Events>("m_PlayerEditorConnectionEvents", scripting::kFieldPrivate);
     builder.Field<&PlayerConnection::m_ConnectedPlayers>("m_connectedPlayers", scripting::kFieldPrivate);
     builder.Field<&PlayerConnection::m_IsInitialized>("m_IsInitilized", scripting::kFieldPrivate);
-    builder.Method<&PlayerConnection::get_instance>("get_instance");
-    builder.Method<&PlayerConnection::SetConnectionNative>("SetConnectionNative", scripting::kMethodPrivate);
-    builder.Method<&PlayerConnection::OnEnable>("OnEnable", scripting::kMethodPrivate);
-    builder.Method<&PlayerConnection::get_isConnected>("get_isConnected");
-    builder.Method<&PlayerConnection::Register>("Register");
-    builder.Method<&PlayerConnection::Unregister>("Unregister");
-    builder.Method<&PlayerConnection::RegisterConnection>("RegisterConnection");
-    builder.Method<&PlayerConnection::RegisterDisconnection>("RegisterDisconnection");
-    builder.Method<&PlayerConnection::Send>("Send");
-    builder.Method<&PlayerConnection::BlockUntilRecvMsg>("BlockUntilRecvMsg");
-    builder.Method<&PlayerConnection::DisconnectAll>("DisconnectAll");
-    builder.Method<&PlayerConnection::MessageCallbackInternal>("MessageCallbackInternal");
-    builder.Method<&PlayerConnection::ConnectedCallbackInternal>("ConnectedCallbackInternal");
-    builder.Method<&PlayerConnection::DisconnectedCallback>("DisconnectedCallback");
+    SCRIPTING_METHOD(get_instance);
+    SCRIPTING_METHOD(SetConnectionNative, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_isConnected);
+    SCRIPTING_METHOD(Register);
+    SCRIPTING_METHOD(Unregister);
+    SCRIPTING_METHOD(RegisterConnection);
+    SCRIPTING_METHOD(RegisterDisconnection);
+    SCRIPTING_METHOD(Send);
+    SCRIPTING_METHOD(BlockUntilRecvMsg);
+    SCRIPTING_METHOD(DisconnectAll);
+    SCRIPTING_METHOD(MessageCallbackInternal);
+    SCRIPTING_METHOD(ConnectedCallbackInternal);
+    SCRIPTING_METHOD(DisconnectedCallback);
 }

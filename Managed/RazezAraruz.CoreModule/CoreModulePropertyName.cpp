@@ -16,7 +16,7 @@ namespace RazezAraruz
 namespace
 {
 SCRIPTING_LATER_INTERNAL_CALL(g_PropertyNameFromString, kPropertyNameFromStringSignature,
-                        void(scripting::String*, PropertyName*));
+                              void(scripting::String*, PropertyName*));
 } // namespace
 
 PropertyName PropertyNameUtils::PropertyNameFromString(scripting::String* name)
@@ -60,22 +60,20 @@ using RazezAraruz::PropertyNameUtils;
 SCRIPTING_VALUE_TYPE(PropertyName, "RazezAraruz", "PropertyName", RazezAraruz::kCoreModuleFileName)
 {
     constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Field<&PropertyName::id>("id", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(id, scripting::kFieldPrivate);
     builder.Constructor<&PropertyName::ConstructFromString>();
     builder.Constructor<&PropertyName::ConstructFromPropertyName>();
     builder.Constructor<&PropertyName::ConstructFromId>();
-    builder.Method<static_cast<PropertyName (*)(scripting::String*)>(&PropertyName::op_Implicit)>(
-        "op_Implicit");
-    builder.Method<static_cast<PropertyName (*)(std::int32_t)>(&PropertyName::op_Implicit)>("op_Implicit");
-    builder.Method<&PropertyName::op_Equality>("op_Equality");
-    builder.Method<&PropertyName::op_Inequality>("op_Inequality");
-    builder.Method<static_cast<bool (PropertyName::*)(PropertyName) const>(&PropertyName::Equals)>("Equals");
-    builder.Method<static_cast<bool (PropertyName::*)(scripting::Object*) const>(&PropertyName::Equals)>(
-        "Equals", kOverride);
-    builder.Method<&PropertyName::GetHashCode>("GetHashCode", kOverride);
-    builder.Method<&PropertyName::ToString>("ToString", kOverride);
+    SCRIPTING_OVERLOAD(op_Implicit, PropertyName(scripting::String*));
+    SCRIPTING_OVERLOAD(op_Implicit, PropertyName(std::int32_t));
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_OVERLOAD(Equals, bool(PropertyName) const);
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
+    SCRIPTING_METHOD(GetHashCode, kOverride);
+    SCRIPTING_METHOD(ToString, kOverride);
 }
 SCRIPTING_CLASS(PropertyNameUtils, "RazezAraruz", "PropertyNameUtils", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Method<&PropertyNameUtils::PropertyNameFromString>("PropertyNameFromString");
+    SCRIPTING_METHOD(PropertyNameFromString);
 }

@@ -955,254 +955,253 @@ void RectOffset::Destroy()
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Color, "RazezAraruz", "Color", kCoreModuleFileName)
 {
-    builder.Field<&Color::r>("r");
-    builder.Field<&Color::g>("g");
-    builder.Field<&Color::b>("b");
-    builder.Field<&Color::a>("a");
+    SCRIPTING_FIELD(r);
+    SCRIPTING_FIELD(g);
+    SCRIPTING_FIELD(b);
+    SCRIPTING_FIELD(a);
     builder.Constructor<static_cast<void (Color::*)(float, float, float, float)>(&Color::Construct)>();
     builder.Constructor<static_cast<void (Color::*)(float, float, float)>(&Color::Construct)>();
-    builder.Method<&Color::get_red>("get_red");
-    builder.Method<&Color::get_green>("get_green");
-    builder.Method<&Color::get_blue>("get_blue");
-    builder.Method<&Color::get_white>("get_white");
-    builder.Method<&Color::get_black>("get_black");
-    builder.Method<&Color::get_yellow>("get_yellow");
-    builder.Method<&Color::get_cyan>("get_cyan");
-    builder.Method<&Color::get_magenta>("get_magenta");
-    builder.Method<&Color::get_gray>("get_gray");
-    builder.Method<&Color::get_grey>("get_grey");
-    builder.Method<&Color::get_clear>("get_clear");
-    builder.Method<&Color::op_Addition>("op_Addition");
-    builder.Method<&Color::op_Subtraction>("op_Subtraction");
-    builder.Method<static_cast<Color (*)(Color, Color)>(&Color::op_Multiply)>("op_Multiply");
-    builder.Method<static_cast<Color (*)(Color, float)>(&Color::op_Multiply)>("op_Multiply");
-    builder.Method<&Color::op_Division>("op_Division");
-    builder.Method<&Color::op_Equality>("op_Equality");
-    builder.Method<&Color::op_Inequality>("op_Inequality");
-    builder.Method<static_cast<bool (Color::*)(scripting::Object*) const>(&Color::Equals)>(
-        "Equals", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<static_cast<bool (Color::*)(Color) const>(&Color::Equals)>("Equals");
-    builder.Method<&Color::GetHashCode>("GetHashCode", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&Color::Lerp>("Lerp");
-    builder.Method<&Color::get_linear>("get_linear");
+    SCRIPTING_METHOD(get_red);
+    SCRIPTING_METHOD(get_green);
+    SCRIPTING_METHOD(get_blue);
+    SCRIPTING_METHOD(get_white);
+    SCRIPTING_METHOD(get_black);
+    SCRIPTING_METHOD(get_yellow);
+    SCRIPTING_METHOD(get_cyan);
+    SCRIPTING_METHOD(get_magenta);
+    SCRIPTING_METHOD(get_gray);
+    SCRIPTING_METHOD(get_grey);
+    SCRIPTING_METHOD(get_clear);
+    SCRIPTING_METHOD(op_Addition);
+    SCRIPTING_METHOD(op_Subtraction);
+    SCRIPTING_OVERLOAD(op_Multiply, Color(Color, Color));
+    SCRIPTING_OVERLOAD(op_Multiply, Color(Color, float));
+    SCRIPTING_METHOD(op_Division);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const,
+                       scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERLOAD(Equals, bool(Color) const);
+    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Lerp);
+    SCRIPTING_METHOD(get_linear);
     builder.Method<&Color::ToVector4>("op_Implicit");
     builder.Method<&Color::FromVector4>("op_Implicit");
     builder.Method<&Color::ToColor32>("op_Implicit");
-    builder.Method<&Color::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::Color32, "RazezAraruz", "Color32", kCoreModuleFileName)
 {
-    builder.Field<&Color32::r>("r");
-    builder.Field<&Color32::g>("g");
-    builder.Field<&Color32::b>("b");
-    builder.Field<&Color32::a>("a");
+    SCRIPTING_FIELD(r);
+    SCRIPTING_FIELD(g);
+    SCRIPTING_FIELD(b);
+    SCRIPTING_FIELD(a);
     builder.Constructor<&Color32::Construct>();
     builder.Method<&Color32::ToColor>("op_Implicit");
-    builder.Method<&Color32::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::Rect, "RazezAraruz", "Rect", kCoreModuleFileName)
 {
-    builder.Field<&Rect::m_XMin>("m_XMin", scripting::kFieldPrivate);
-    builder.Field<&Rect::m_YMin>("m_YMin", scripting::kFieldPrivate);
-    builder.Field<&Rect::m_Width>("m_Width", scripting::kFieldPrivate);
-    builder.Field<&Rect::m_Height>("m_Height", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_XMin, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_YMin, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Width, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Height, scripting::kFieldPrivate);
     builder.Constructor<static_cast<void (Rect::*)(float, float, float, float)>(&Rect::Construct)>();
     builder.Constructor<static_cast<void (Rect::*)(Vector2, Vector2)>(&Rect::Construct)>();
     builder.Constructor<static_cast<void (Rect::*)(Rect)>(&Rect::Construct)>();
-    builder.Method<&Rect::Set>("Set");
-    builder.Method<&Rect::get_zero>("get_zero");
-    builder.Method<&Rect::MinMaxRect>("MinMaxRect");
-    builder.Method<&Rect::get_x>("get_x");
-    builder.Method<&Rect::set_x>("set_x");
-    builder.Method<&Rect::get_y>("get_y");
-    builder.Method<&Rect::set_y>("set_y");
-    builder.Method<&Rect::get_width>("get_width");
-    builder.Method<&Rect::set_width>("set_width");
-    builder.Method<&Rect::get_height>("get_height");
-    builder.Method<&Rect::set_height>("set_height");
-    builder.Method<&Rect::get_position>("get_position");
-    builder.Method<&Rect::set_position>("set_position");
-    builder.Method<&Rect::get_size>("get_size");
-    builder.Method<&Rect::get_center>("get_center");
-    builder.Method<&Rect::set_center>("set_center");
-    builder.Method<&Rect::get_min>("get_min");
-    builder.Method<&Rect::get_max>("get_max");
-    builder.Method<&Rect::get_xMin>("get_xMin");
-    builder.Method<&Rect::set_xMin>("set_xMin");
-    builder.Method<&Rect::get_yMin>("get_yMin");
-    builder.Method<&Rect::set_yMin>("set_yMin");
-    builder.Method<&Rect::get_xMax>("get_xMax");
-    builder.Method<&Rect::set_xMax>("set_xMax");
-    builder.Method<&Rect::get_yMax>("get_yMax");
-    builder.Method<&Rect::set_yMax>("set_yMax");
-    builder.Method<static_cast<bool (Rect::*)(Vector2) const>(&Rect::Contains)>("Contains");
-    builder.Method<static_cast<bool (Rect::*)(Vector3) const>(&Rect::Contains)>("Contains");
-    builder.Method<static_cast<bool (Rect::*)(Rect) const>(&Rect::Overlaps)>("Overlaps");
-    builder.Method<static_cast<bool (Rect::*)(Rect, bool) const>(&Rect::Overlaps)>("Overlaps");
-    builder.Method<&Rect::op_Equality>("op_Equality");
-    builder.Method<&Rect::op_Inequality>("op_Inequality");
-    builder.Method<static_cast<bool (Rect::*)(scripting::Object*) const>(&Rect::Equals)>(
-        "Equals", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<static_cast<bool (Rect::*)(Rect) const>(&Rect::Equals)>("Equals");
-    builder.Method<&Rect::GetHashCode>("GetHashCode", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&Rect::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Set);
+    SCRIPTING_METHOD(get_zero);
+    SCRIPTING_METHOD(MinMaxRect);
+    SCRIPTING_METHOD(get_x);
+    SCRIPTING_METHOD(set_x);
+    SCRIPTING_METHOD(get_y);
+    SCRIPTING_METHOD(set_y);
+    SCRIPTING_METHOD(get_width);
+    SCRIPTING_METHOD(set_width);
+    SCRIPTING_METHOD(get_height);
+    SCRIPTING_METHOD(set_height);
+    SCRIPTING_METHOD(get_position);
+    SCRIPTING_METHOD(set_position);
+    SCRIPTING_METHOD(get_size);
+    SCRIPTING_METHOD(get_center);
+    SCRIPTING_METHOD(set_center);
+    SCRIPTING_METHOD(get_min);
+    SCRIPTING_METHOD(get_max);
+    SCRIPTING_METHOD(get_xMin);
+    SCRIPTING_METHOD(set_xMin);
+    SCRIPTING_METHOD(get_yMin);
+    SCRIPTING_METHOD(set_yMin);
+    SCRIPTING_METHOD(get_xMax);
+    SCRIPTING_METHOD(set_xMax);
+    SCRIPTING_METHOD(get_yMax);
+    SCRIPTING_METHOD(set_yMax);
+    SCRIPTING_OVERLOAD(Contains, bool(Vector2) const);
+    SCRIPTING_OVERLOAD(Contains, bool(Vector3) const);
+    SCRIPTING_OVERLOAD(Overlaps, bool(Rect) const);
+    SCRIPTING_OVERLOAD(Overlaps, bool(Rect, bool) const);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const,
+                       scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERLOAD(Equals, bool(Rect) const);
+    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::RectInt, "RazezAraruz", "RectInt", kCoreModuleFileName)
 {
-    builder.Field<&RectInt::m_XMin>("m_XMin", scripting::kFieldPrivate);
-    builder.Field<&RectInt::m_YMin>("m_YMin", scripting::kFieldPrivate);
-    builder.Field<&RectInt::m_Width>("m_Width", scripting::kFieldPrivate);
-    builder.Field<&RectInt::m_Height>("m_Height", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_XMin, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_YMin, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Width, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Height, scripting::kFieldPrivate);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::Bounds, "RazezAraruz", "Bounds", kCoreModuleFileName)
 {
-    builder.Field<&Bounds::m_Center>("m_Center", scripting::kFieldPrivate);
-    builder.Field<&Bounds::m_Extents>("m_Extents", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Center, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Extents, scripting::kFieldPrivate);
     builder.Constructor<&Bounds::Construct>();
-    builder.Method<&Bounds::get_center>("get_center");
-    builder.Method<&Bounds::set_center>("set_center");
-    builder.Method<&Bounds::get_extents>("get_extents");
-    builder.Method<&Bounds::set_extents>("set_extents");
-    builder.Method<&Bounds::get_size>("get_size");
-    builder.Method<&Bounds::set_size>("set_size");
-    builder.Method<&Bounds::get_min>("get_min");
-    builder.Method<&Bounds::get_max>("get_max");
-    builder.Method<&Bounds::SetMinMax>("SetMinMax");
-    builder.Method<static_cast<void (Bounds::*)(Vector3)>(&Bounds::Encapsulate)>("Encapsulate");
-    builder.Method<static_cast<void (Bounds::*)(Bounds)>(&Bounds::Encapsulate)>("Encapsulate");
-    builder.Method<&Bounds::op_Equality>("op_Equality");
-    builder.Method<&Bounds::op_Inequality>("op_Inequality");
-    builder.Method<static_cast<bool (Bounds::*)(scripting::Object*) const>(&Bounds::Equals)>(
-        "Equals", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<static_cast<bool (Bounds::*)(Bounds) const>(&Bounds::Equals)>("Equals");
-    builder.Method<&Bounds::GetHashCode>("GetHashCode", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&Bounds::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_center);
+    SCRIPTING_METHOD(set_center);
+    SCRIPTING_METHOD(get_extents);
+    SCRIPTING_METHOD(set_extents);
+    SCRIPTING_METHOD(get_size);
+    SCRIPTING_METHOD(set_size);
+    SCRIPTING_METHOD(get_min);
+    SCRIPTING_METHOD(get_max);
+    SCRIPTING_METHOD(SetMinMax);
+    SCRIPTING_OVERLOAD(Encapsulate, void(Vector3));
+    SCRIPTING_OVERLOAD(Encapsulate, void(Bounds));
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const,
+                       scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERLOAD(Equals, bool(Bounds) const);
+    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::BoundsInt, "RazezAraruz", "BoundsInt", kCoreModuleFileName)
 {
-    builder.Field<&BoundsInt::m_Position>("m_Position", scripting::kFieldPrivate);
-    builder.Field<&BoundsInt::m_Size>("m_Size", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Size, scripting::kFieldPrivate);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::LayerMask, "RazezAraruz", "LayerMask", kCoreModuleFileName)
 {
-    builder.Field<&LayerMask::m_Mask>("m_Mask", scripting::kFieldPrivate);
-    builder.Method<&LayerMask::get_value>("get_value");
+    SCRIPTING_FIELD(m_Mask, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_value);
     builder.Method<&LayerMask::ToInt>("op_Implicit");
     builder.Method<&LayerMask::FromInt>("op_Implicit");
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::BoundingSphere, "RazezAraruz", "BoundingSphere", kCoreModuleFileName)
 {
-    builder.Field<&BoundingSphere::position>("position");
-    builder.Field<&BoundingSphere::radius>("radius");
+    SCRIPTING_FIELD(position);
+    SCRIPTING_FIELD(radius);
     builder.Constructor<&BoundingSphere::Construct>();
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::Ray, "RazezAraruz", "Ray", kCoreModuleFileName)
 {
-    builder.Field<&Ray::m_Origin>("m_Origin", scripting::kFieldPrivate);
-    builder.Field<&Ray::m_Direction>("m_Direction", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Origin, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Direction, scripting::kFieldPrivate);
     builder.Constructor<&Ray::Construct>();
-    builder.Method<&Ray::get_origin>("get_origin");
-    builder.Method<&Ray::set_origin>("set_origin");
-    builder.Method<&Ray::get_direction>("get_direction");
-    builder.Method<&Ray::set_direction>("set_direction");
-    builder.Method<&Ray::GetPoint>("GetPoint");
-    builder.Method<&Ray::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_origin);
+    SCRIPTING_METHOD(set_origin);
+    SCRIPTING_METHOD(get_direction);
+    SCRIPTING_METHOD(set_direction);
+    SCRIPTING_METHOD(GetPoint);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::Plane, "RazezAraruz", "Plane", kCoreModuleFileName)
 {
-    builder.Field<&Plane::m_Normal>("m_Normal", scripting::kFieldPrivate);
-    builder.Field<&Plane::m_Distance>("m_Distance", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Normal, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Distance, scripting::kFieldPrivate);
     builder.Constructor<&Plane::Construct>();
-    builder.Method<&Plane::get_normal>("get_normal");
-    builder.Method<&Plane::Raycast>("Raycast");
-    builder.Method<&Plane::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_normal);
+    SCRIPTING_METHOD(Raycast);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::Pose, "RazezAraruz", "Pose", kCoreModuleFileName)
 {
-    builder.Field<&Pose::position>("position");
-    builder.Field<&Pose::rotation>("rotation");
+    SCRIPTING_FIELD(position);
+    SCRIPTING_FIELD(rotation);
     builder.Constructor<&Pose::Construct>();
-    builder.Method<&Pose::get_identity>("get_identity");
-    builder.Method<&Pose::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_identity);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::RangeInt, "RazezAraruz", "RangeInt", kCoreModuleFileName)
 {
-    builder.Field<&RangeInt::start>("start");
-    builder.Field<&RangeInt::length>("length");
+    SCRIPTING_FIELD(start);
+    SCRIPTING_FIELD(length);
     builder.Constructor<&RangeInt::Construct>();
-    builder.Method<&RangeInt::get_end>("get_end");
+    SCRIPTING_METHOD(get_end);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::BoneWeight, "RazezAraruz", "BoneWeight", kCoreModuleFileName)
 {
-    builder.Field<&BoneWeight::m_Weight0>("m_Weight0", scripting::kFieldPrivate);
-    builder.Field<&BoneWeight::m_Weight1>("m_Weight1", scripting::kFieldPrivate);
-    builder.Field<&BoneWeight::m_Weight2>("m_Weight2", scripting::kFieldPrivate);
-    builder.Field<&BoneWeight::m_Weight3>("m_Weight3", scripting::kFieldPrivate);
-    builder.Field<&BoneWeight::m_BoneIndex0>("m_BoneIndex0", scripting::kFieldPrivate);
-    builder.Field<&BoneWeight::m_BoneIndex1>("m_BoneIndex1", scripting::kFieldPrivate);
-    builder.Field<&BoneWeight::m_BoneIndex2>("m_BoneIndex2", scripting::kFieldPrivate);
-    builder.Field<&BoneWeight::m_BoneIndex3>("m_BoneIndex3", scripting::kFieldPrivate);
-    builder.Method<&BoneWeight::get_weight0>("get_weight0");
-    builder.Method<&BoneWeight::set_weight0>("set_weight0");
-    builder.Method<&BoneWeight::get_weight1>("get_weight1");
-    builder.Method<&BoneWeight::set_weight1>("set_weight1");
-    builder.Method<&BoneWeight::get_weight2>("get_weight2");
-    builder.Method<&BoneWeight::set_weight2>("set_weight2");
-    builder.Method<&BoneWeight::get_weight3>("get_weight3");
-    builder.Method<&BoneWeight::set_weight3>("set_weight3");
-    builder.Method<&BoneWeight::get_boneIndex0>("get_boneIndex0");
-    builder.Method<&BoneWeight::set_boneIndex0>("set_boneIndex0");
-    builder.Method<&BoneWeight::get_boneIndex1>("get_boneIndex1");
-    builder.Method<&BoneWeight::set_boneIndex1>("set_boneIndex1");
-    builder.Method<&BoneWeight::get_boneIndex2>("get_boneIndex2");
-    builder.Method<&BoneWeight::set_boneIndex2>("set_boneIndex2");
-    builder.Method<&BoneWeight::get_boneIndex3>("get_boneIndex3");
-    builder.Method<&BoneWeight::set_boneIndex3>("set_boneIndex3");
-    builder.Method<static_cast<bool (BoneWeight::*)(scripting::Object*) const>(&BoneWeight::Equals)>(
-        "Equals", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<static_cast<bool (BoneWeight::*)(BoneWeight) const>(&BoneWeight::Equals)>("Equals");
-    builder.Method<&BoneWeight::GetHashCode>("GetHashCode",
-                                             scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_FIELD(m_Weight0, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Weight1, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Weight2, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Weight3, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_BoneIndex0, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_BoneIndex1, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_BoneIndex2, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_BoneIndex3, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_weight0);
+    SCRIPTING_METHOD(set_weight0);
+    SCRIPTING_METHOD(get_weight1);
+    SCRIPTING_METHOD(set_weight1);
+    SCRIPTING_METHOD(get_weight2);
+    SCRIPTING_METHOD(set_weight2);
+    SCRIPTING_METHOD(get_weight3);
+    SCRIPTING_METHOD(set_weight3);
+    SCRIPTING_METHOD(get_boneIndex0);
+    SCRIPTING_METHOD(set_boneIndex0);
+    SCRIPTING_METHOD(get_boneIndex1);
+    SCRIPTING_METHOD(set_boneIndex1);
+    SCRIPTING_METHOD(get_boneIndex2);
+    SCRIPTING_METHOD(set_boneIndex2);
+    SCRIPTING_METHOD(get_boneIndex3);
+    SCRIPTING_METHOD(set_boneIndex3);
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const,
+                       scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERLOAD(Equals, bool(BoneWeight) const);
+    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 // RazezAraruz.PropertyName: CoreModulePropertyName.cpp.
 SCRIPTING_VALUE_TYPE(RazezAraruz::Keyframe, "RazezAraruz", "Keyframe", kCoreModuleFileName)
 {
-    builder.Field<&Keyframe::m_Time>("m_Time", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_Value>("m_Value", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_InTangent>("m_InTangent", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_OutTangent>("m_OutTangent", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_WeightedMode>("m_WeightedMode", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_InWeight>("m_InWeight", scripting::kFieldPrivate);
-    builder.Field<&Keyframe::m_OutWeight>("m_OutWeight", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Time, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_InTangent, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_OutTangent, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_WeightedMode, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_InWeight, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_OutWeight, scripting::kFieldPrivate);
     builder.Constructor<&Keyframe::Construct>();
-    builder.Method<&Keyframe::get_time>("get_time");
-    builder.Method<&Keyframe::set_time>("set_time");
-    builder.Method<&Keyframe::get_value>("get_value");
-    builder.Method<&Keyframe::get_inTangent>("get_inTangent");
-    builder.Method<&Keyframe::set_inTangent>("set_inTangent");
-    builder.Method<&Keyframe::get_outTangent>("get_outTangent");
-    builder.Method<&Keyframe::set_outTangent>("set_outTangent");
+    SCRIPTING_METHOD(get_time);
+    SCRIPTING_METHOD(set_time);
+    SCRIPTING_METHOD(get_value);
+    SCRIPTING_METHOD(get_inTangent);
+    SCRIPTING_METHOD(set_inTangent);
+    SCRIPTING_METHOD(get_outTangent);
+    SCRIPTING_METHOD(set_outTangent);
 }
 
 SCRIPTING_CLASS(RazezAraruz::RectOffset, "RazezAraruz", "RectOffset", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Field<&RectOffset::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
-    builder.Field<&RectOffset::m_SourceStyle>("m_SourceStyle", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_SourceStyle, scripting::kFieldPrivate);
     builder.Constructor<&RectOffset::Construct>();
     builder.Constructor<&RectOffset::ConstructFromSource>();
-    builder.Method<&RectOffset::get_left>("get_left");
-    builder.Method<&RectOffset::set_left>("set_left");
-    builder.Method<&RectOffset::get_right>("get_right");
-    builder.Method<&RectOffset::set_right>("set_right");
-    builder.Method<&RectOffset::get_top>("get_top");
-    builder.Method<&RectOffset::set_top>("set_top");
-    builder.Method<&RectOffset::get_bottom>("get_bottom");
-    builder.Method<&RectOffset::set_bottom>("set_bottom");
-    builder.Method<&RectOffset::get_horizontal>("get_horizontal");
-    builder.Method<&RectOffset::get_vertical>("get_vertical");
-    builder.Method<&RectOffset::Remove>("Remove");
-    builder.Method<&RectOffset::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&RectOffset::Finalize>("Finalize", scripting::kMethodPrivate | scripting::kMethodVirtual);
-    builder.Method<&RectOffset::Destroy>("Destroy", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_left);
+    SCRIPTING_METHOD(set_left);
+    SCRIPTING_METHOD(get_right);
+    SCRIPTING_METHOD(set_right);
+    SCRIPTING_METHOD(get_top);
+    SCRIPTING_METHOD(set_top);
+    SCRIPTING_METHOD(get_bottom);
+    SCRIPTING_METHOD(set_bottom);
+    SCRIPTING_METHOD(get_horizontal);
+    SCRIPTING_METHOD(get_vertical);
+    SCRIPTING_METHOD(Remove);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Destroy, scripting::kMethodPrivate);
 }

@@ -22,37 +22,39 @@ namespace RazezAraruz
 namespace
 {
 SCRIPTING_LATER_INTERNAL_CALL(g_GetRect, "RazezAraruz.RectTransform::get_rect_Injected(RazezAraruz.Rect&)",
-                        void(RectTransform*, Rect*));
+                              void(RectTransform*, Rect*));
 SCRIPTING_LATER_INTERNAL_CALL(g_GetAnchorMin,
-                        "RazezAraruz.RectTransform::get_anchorMin_Injected(RazezAraruz.Vector2&)",
-                        void(RectTransform*, Vector2*));
+                              "RazezAraruz.RectTransform::get_anchorMin_Injected(RazezAraruz.Vector2&)",
+                              void(RectTransform*, Vector2*));
 SCRIPTING_LATER_INTERNAL_CALL(g_SetAnchorMin,
-                        "RazezAraruz.RectTransform::set_anchorMin_Injected(RazezAraruz.Vector2&)",
-                        void(RectTransform*, Vector2*));
+                              "RazezAraruz.RectTransform::set_anchorMin_Injected(RazezAraruz.Vector2&)",
+                              void(RectTransform*, Vector2*));
 SCRIPTING_LATER_INTERNAL_CALL(g_GetAnchorMax,
-                        "RazezAraruz.RectTransform::get_anchorMax_Injected(RazezAraruz.Vector2&)",
-                        void(RectTransform*, Vector2*));
+                              "RazezAraruz.RectTransform::get_anchorMax_Injected(RazezAraruz.Vector2&)",
+                              void(RectTransform*, Vector2*));
 SCRIPTING_LATER_INTERNAL_CALL(g_SetAnchorMax,
-                        "RazezAraruz.RectTransform::set_anchorMax_Injected(RazezAraruz.Vector2&)",
-                        void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetAnchoredPosition,
-                        "RazezAraruz.RectTransform::get_anchoredPosition_Injected(RazezAraruz.Vector2&)",
-                        void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetAnchoredPosition,
-                        "RazezAraruz.RectTransform::set_anchoredPosition_Injected(RazezAraruz.Vector2&)",
-                        void(RectTransform*, Vector2*));
+                              "RazezAraruz.RectTransform::set_anchorMax_Injected(RazezAraruz.Vector2&)",
+                              void(RectTransform*, Vector2*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_GetAnchoredPosition, "RazezAraruz.RectTransform::get_anchoredPosition_Injected(RazezAraruz.Vector2&)",
+    void(RectTransform*, Vector2*));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_SetAnchoredPosition, "RazezAraruz.RectTransform::set_anchoredPosition_Injected(RazezAraruz.Vector2&)",
+    void(RectTransform*, Vector2*));
 SCRIPTING_LATER_INTERNAL_CALL(g_GetSizeDelta,
-                        "RazezAraruz.RectTransform::get_sizeDelta_Injected(RazezAraruz.Vector2&)",
-                        void(RectTransform*, Vector2*));
+                              "RazezAraruz.RectTransform::get_sizeDelta_Injected(RazezAraruz.Vector2&)",
+                              void(RectTransform*, Vector2*));
 SCRIPTING_LATER_INTERNAL_CALL(g_SetSizeDelta,
-                        "RazezAraruz.RectTransform::set_sizeDelta_Injected(RazezAraruz.Vector2&)",
-                        void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetPivot, "RazezAraruz.RectTransform::get_pivot_Injected(RazezAraruz.Vector2&)",
-                        void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetPivot, "RazezAraruz.RectTransform::set_pivot_Injected(RazezAraruz.Vector2&)",
-                        void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_ForceUpdateRectTransforms, "RazezAraruz.RectTransform::ForceUpdateRectTransforms()",
-                        void(RectTransform*));
+                              "RazezAraruz.RectTransform::set_sizeDelta_Injected(RazezAraruz.Vector2&)",
+                              void(RectTransform*, Vector2*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetPivot,
+                              "RazezAraruz.RectTransform::get_pivot_Injected(RazezAraruz.Vector2&)",
+                              void(RectTransform*, Vector2*));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetPivot,
+                              "RazezAraruz.RectTransform::set_pivot_Injected(RazezAraruz.Vector2&)",
+                              void(RectTransform*, Vector2*));
+SCRIPTING_LATER_INTERNAL_CALL(g_ForceUpdateRectTransforms,
+                              "RazezAraruz.RectTransform::ForceUpdateRectTransforms()", void(RectTransform*));
 
 // Refuses (logged, nothing raised) an array that cannot take four Vector3 corners.
 bool IsCornerArray(scripting::Array* corners, const char* message)
@@ -313,38 +315,36 @@ SCRIPTING_CLASS(RazezAraruz::RectTransform, "RazezAraruz", "RectTransform", kCor
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     scripting::StaticField<&RectTransformStatics::reapplyDrivenProperties>(builder, "reapplyDrivenProperties",
                                                                            scripting::kFieldPrivate);
-    builder.Method<&RectTransform::get_rect>("get_rect");
-    builder.Method<&RectTransform::get_anchorMin>("get_anchorMin");
-    builder.Method<&RectTransform::set_anchorMin>("set_anchorMin");
-    builder.Method<&RectTransform::get_anchorMax>("get_anchorMax");
-    builder.Method<&RectTransform::set_anchorMax>("set_anchorMax");
-    builder.Method<&RectTransform::get_anchoredPosition>("get_anchoredPosition");
-    builder.Method<&RectTransform::set_anchoredPosition>("set_anchoredPosition");
-    builder.Method<&RectTransform::get_sizeDelta>("get_sizeDelta");
-    builder.Method<&RectTransform::set_sizeDelta>("set_sizeDelta");
-    builder.Method<&RectTransform::get_pivot>("get_pivot");
-    builder.Method<&RectTransform::set_pivot>("set_pivot");
-    builder.Method<&RectTransform::get_offsetMin>("get_offsetMin");
-    builder.Method<&RectTransform::set_offsetMin>("set_offsetMin");
-    builder.Method<&RectTransform::get_offsetMax>("get_offsetMax");
-    builder.Method<&RectTransform::set_offsetMax>("set_offsetMax");
-    builder.Method<&RectTransform::ForceUpdateRectTransforms>("ForceUpdateRectTransforms");
-    builder.Method<&RectTransform::GetLocalCorners>("GetLocalCorners");
-    builder.Method<&RectTransform::GetWorldCorners>("GetWorldCorners");
-    builder.Method<&RectTransform::SetEdgeInsetAndSize>("SetEdgeInsetAndSize");
-    builder.Method<&RectTransform::SetSizeKeepingAnchors>("SetSizeKeepingAnchors");
-    builder.Method<&RectTransform::GetParentSize>("GetParentSize", scripting::kMethodPrivate);
-    builder.Method<&RectTransform::add_reapplyDrivenProperties>("add_reapplyDrivenProperties");
-    builder.Method<&RectTransform::remove_reapplyDrivenProperties>("remove_reapplyDrivenProperties");
-    builder.Method<&RectTransform::SendReapplyDrivenProperties>("SendReapplyDrivenProperties",
-                                                                scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_rect);
+    SCRIPTING_METHOD(get_anchorMin);
+    SCRIPTING_METHOD(set_anchorMin);
+    SCRIPTING_METHOD(get_anchorMax);
+    SCRIPTING_METHOD(set_anchorMax);
+    SCRIPTING_METHOD(get_anchoredPosition);
+    SCRIPTING_METHOD(set_anchoredPosition);
+    SCRIPTING_METHOD(get_sizeDelta);
+    SCRIPTING_METHOD(set_sizeDelta);
+    SCRIPTING_METHOD(get_pivot);
+    SCRIPTING_METHOD(set_pivot);
+    SCRIPTING_METHOD(get_offsetMin);
+    SCRIPTING_METHOD(set_offsetMin);
+    SCRIPTING_METHOD(get_offsetMax);
+    SCRIPTING_METHOD(set_offsetMax);
+    SCRIPTING_METHOD(ForceUpdateRectTransforms);
+    SCRIPTING_METHOD(GetLocalCorners);
+    SCRIPTING_METHOD(GetWorldCorners);
+    SCRIPTING_METHOD(SetEdgeInsetAndSize);
+    SCRIPTING_METHOD(SetSizeKeepingAnchors);
+    SCRIPTING_METHOD(GetParentSize, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(add_reapplyDrivenProperties);
+    SCRIPTING_METHOD(remove_reapplyDrivenProperties);
+    SCRIPTING_METHOD(SendReapplyDrivenProperties, scripting::kMethodPrivate);
 }
 SCRIPTING_NESTED_CLASS(RazezAraruz::ReapplyDrivenProperties, RazezAraruz::RectTransform,
                        "ReapplyDrivenProperties")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    builder.Method<&ReapplyDrivenProperties::Invoke>("Invoke",
-                                                     scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 namespace
@@ -402,6 +402,6 @@ scripting::ClassRecord* scripting::ManagedClassOf<RectTransformAxis>::Get()
 SCRIPTING_VALUE_TYPE(RazezAraruz::DrivenRectTransformTracker, "RazezAraruz", "DrivenRectTransformTracker",
                      kCoreModuleFileName)
 {
-    builder.Method<&DrivenRectTransformTracker::Add>("Add");
-    builder.Method<&DrivenRectTransformTracker::Clear>("Clear");
+    SCRIPTING_METHOD(Add);
+    SCRIPTING_METHOD(Clear);
 }

@@ -378,8 +378,8 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::LightmapType, "RazezAraruzInternal", "Lightmap
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::SortingLayer, "RazezAraruz", "SortingLayer", kCoreModuleFileName)
 {
-    builder.Field<&RazezAraruz::SortingLayer::m_Id>("m_Id", scripting::kFieldPrivate);
-    builder.Method<&RazezAraruz::SortingLayer::GetLayerValueFromID>("GetLayerValueFromID");
+    SCRIPTING_FIELD(m_Id, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(GetLayerValueFromID);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Renderer, "RazezAraruz", "Renderer", kCoreModuleFileName)
@@ -394,7 +394,7 @@ SCRIPTING_CLASS(RazezAraruz::Renderer, "RazezAraruz", "Renderer", kCoreModuleFil
     CORE_REGISTER_PROPERTY(Renderer, sortingLayerName);
     CORE_REGISTER_PROPERTY(Renderer, sortingLayerID);
     CORE_REGISTER_PROPERTY(Renderer, sortingOrder);
-    builder.Method<&Renderer::get_isPartOfStaticBatch>("get_isPartOfStaticBatch");
+    SCRIPTING_METHOD(get_isPartOfStaticBatch);
     CORE_REGISTER_PROPERTY(Renderer, lightProbeProxyVolumeOverride);
     CORE_REGISTER_PROPERTY(Renderer, probeAnchor);
     CORE_REGISTER_PROPERTY(Renderer, material);
@@ -411,13 +411,13 @@ SCRIPTING_CLASS(RazezAraruz::MeshFilter, "RazezAraruz", "MeshFilter", kCoreModul
     using RazezAraruz::MeshFilter;
     CORE_REGISTER_PROPERTY(MeshFilter, sharedMesh);
     CORE_REGISTER_PROPERTY(MeshFilter, mesh);
-    builder.Method<&MeshFilter::DontStripMeshFilter>("DontStripMeshFilter", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(DontStripMeshFilter, scripting::kMethodPrivate);
 }
 SCRIPTING_CLASS(RazezAraruz::MeshRenderer, "RazezAraruz", "MeshRenderer", kCoreModuleFileName)
 {
     using RazezAraruz::MeshRenderer;
     CORE_REGISTER_PROPERTY(MeshRenderer, additionalVertexStreams);
-    builder.Method<&MeshRenderer::DontStripMeshRenderer>("DontStripMeshRenderer", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(DontStripMeshRenderer, scripting::kMethodPrivate);
 }
 SCRIPTING_CLASS(RazezAraruz::SkinnedMeshRenderer, "RazezAraruz", "SkinnedMeshRenderer", kCoreModuleFileName)
 {
@@ -429,8 +429,8 @@ SCRIPTING_CLASS(RazezAraruz::SkinnedMeshRenderer, "RazezAraruz", "SkinnedMeshRen
     CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, sharedMesh);
     CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, skinnedMotionVectors);
     CORE_REGISTER_PROPERTY(SkinnedMeshRenderer, localBounds);
-    builder.Method<&SkinnedMeshRenderer::GetBlendShapeWeight>("GetBlendShapeWeight");
-    builder.Method<&SkinnedMeshRenderer::SetBlendShapeWeight>("SetBlendShapeWeight");
+    SCRIPTING_METHOD(GetBlendShapeWeight);
+    SCRIPTING_METHOD(SetBlendShapeWeight);
 }
 SCRIPTING_CLASS(RazezAraruz::SpriteRenderer, "RazezAraruz", "SpriteRenderer", kCoreModuleFileName)
 {
@@ -457,7 +457,7 @@ SCRIPTING_CLASS(RazezAraruz::LineRenderer, "RazezAraruz", "LineRenderer", kCoreM
     CORE_REGISTER_PROPERTY(LineRenderer, startColor);
     CORE_REGISTER_PROPERTY(LineRenderer, endColor);
     CORE_REGISTER_PROPERTY(LineRenderer, colorGradient);
-    builder.Method<&LineRenderer::GetPositions>("GetPositions");
-    builder.Method<&LineRenderer::SetPositions>("SetPositions");
+    SCRIPTING_METHOD(GetPositions);
+    SCRIPTING_METHOD(SetPositions);
 }
 #undef CORE_REGISTER_PROPERTY

@@ -8,6 +8,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Runtime/Definitions/RuntimeSupportCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -27,11 +28,9 @@ struct Device : scripting::Object
 
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_DeviceGeneration, "RazezAraruz.iOS.Device::get_generation()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_DestroyLocal, "RazezAraruz.iOS.NotificationHelper::DestroyLocal(System.IntPtr)",
-                        void(void*));
-SCRIPTING_INTERNAL_CALL(g_DestroyRemote, "RazezAraruz.iOS.NotificationHelper::DestroyRemote(System.IntPtr)",
-                        void(void*));
+SCRIPTING_INTERNAL_CALL(g_DeviceGeneration, icall::iOS::Device::get_generation, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_DestroyLocal, icall::iOS::NotificationHelper::DestroyLocal, void(void*));
+SCRIPTING_INTERNAL_CALL(g_DestroyRemote, icall::iOS::NotificationHelper::DestroyRemote, void(void*));
 } // namespace
 
 std::int32_t ios::Device::get_generation()
@@ -50,11 +49,11 @@ void ios::NotificationHelper::DestroyRemote(scripting::IntPtr block)
 
 SCRIPTING_CLASS(RazezAraruz::ios::Device, "RazezAraruz.iOS", "Device", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Method<&RazezAraruz::ios::Device::get_generation>("get_generation");
+    SCRIPTING_METHOD(get_generation);
 }
 SCRIPTING_CLASS(RazezAraruz::ios::NotificationHelper, "RazezAraruz.iOS", "NotificationHelper",
                 RazezAraruz::kCoreModuleFileName)
 {
-    builder.Method<&RazezAraruz::ios::NotificationHelper::DestroyLocal>("DestroyLocal");
-    builder.Method<&RazezAraruz::ios::NotificationHelper::DestroyRemote>("DestroyRemote");
+    SCRIPTING_METHOD(DestroyLocal);
+    SCRIPTING_METHOD(DestroyRemote);
 }

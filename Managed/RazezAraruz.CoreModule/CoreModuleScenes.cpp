@@ -9,6 +9,8 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Runtime/Definitions/ResourcesCalls.h"
+#include "Runtime/Definitions/SceneCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -27,41 +29,29 @@ namespace
 using SceneManagement::LoadSceneMode;
 using SceneManagement::Scene;
 
-SCRIPTING_INTERNAL_CALL(g_SceneIsValid, "RazezAraruz.SceneManagement.Scene::IsValidInternal(System.Int32)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetName, "RazezAraruz.SceneManagement.Scene::GetNameInternal(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_SceneIsValid, icall::SceneManagement::Scene::IsValidInternal, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SceneGetName, icall::SceneManagement::Scene::GetNameInternal,
                         scripting::String*(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetIsLoaded,
-                        "RazezAraruz.SceneManagement.Scene::GetIsLoadedInternal(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_SceneGetIsLoaded, icall::SceneManagement::Scene::GetIsLoadedInternal,
                         bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetBuildIndex,
-                        "RazezAraruz.SceneManagement.Scene::GetBuildIndexInternal(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_SceneGetBuildIndex, icall::SceneManagement::Scene::GetBuildIndexInternal,
                         std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SceneGetRootCount,
-                        "RazezAraruz.SceneManagement.Scene::GetRootCountInternal(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_SceneGetRootCount, icall::SceneManagement::Scene::GetRootCountInternal,
                         std::int32_t(std::int32_t));
-SCRIPTING_INTERNAL_CALL(
-    g_SceneGetRootGameObjects,
-    "RazezAraruz.SceneManagement.Scene::GetRootGameObjectsInternal(System.Int32,System.Object)",
-    void(std::int32_t, scripting::Object*));
-SCRIPTING_INTERNAL_CALL(
-    g_GetActiveScene,
-    "RazezAraruz.SceneManagement.SceneManager::GetActiveScene_Injected(RazezAraruz.SceneManagement.Scene&)",
-    void(Scene*));
-SCRIPTING_INTERNAL_CALL(
-    g_LoadSceneAsyncNameIndex,
-    "RazezAraruz.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,"
-    "System.Int32,System.Boolean,System.Boolean)",
-    AsyncOperation*(scripting::String*, std::int32_t, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_SceneGetRootGameObjects, icall::SceneManagement::Scene::GetRootGameObjectsInternal,
+                        void(std::int32_t, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_GetActiveScene, icall::SceneManagement::SceneManager::GetActiveScene_Injected,
+                        void(Scene*));
+SCRIPTING_INTERNAL_CALL(g_LoadSceneAsyncNameIndex,
+                        icall::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal,
+                        AsyncOperation*(scripting::String*, std::int32_t, bool, bool));
 
-SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, "RazezAraruz.Resources::FindObjectsOfTypeAll(System.Type)",
+SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, icall::Resources::FindObjectsOfTypeAll,
                         scripting::Array*(scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_Load, "RazezAraruz.Resources::Load(System.String,System.Type)",
-                        Object*(scripting::String*, scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_LoadAll, "RazezAraruz.Resources::LoadAll(System.String,System.Type)",
+SCRIPTING_INTERNAL_CALL(g_Load, icall::Resources::Load, Object*(scripting::String*, scripting::SystemType*));
+SCRIPTING_INTERNAL_CALL(g_LoadAll, icall::Resources::LoadAll,
                         scripting::Array*(scripting::String*, scripting::SystemType*));
-SCRIPTING_INTERNAL_CALL(g_GetBuiltinResource,
-                        "RazezAraruz.Resources::GetBuiltinResource(System.Type,System.String)",
+SCRIPTING_INTERNAL_CALL(g_GetBuiltinResource, icall::Resources::GetBuiltinResource,
                         Object*(scripting::SystemType*, scripting::String*));
 
 // The text-asset natives come with their binding unit: declared as later slots.
@@ -407,19 +397,18 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::Scene, "RazezAraruz.SceneMana
                      kCoreModuleFileName)
 {
     constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Field<&Scene::m_Handle>("m_Handle", scripting::kFieldPrivate);
-    builder.Method<&Scene::get_handle>("get_handle");
-    builder.Method<&Scene::IsValid>("IsValid");
-    builder.Method<&Scene::get_name>("get_name");
-    builder.Method<&Scene::get_isLoaded>("get_isLoaded");
-    builder.Method<&Scene::get_buildIndex>("get_buildIndex");
-    builder.Method<&Scene::get_rootCount>("get_rootCount");
-    builder.Method<static_cast<scripting::Array* (Scene::*)() const>(&Scene::GetRootGameObjects)>(
-        "GetRootGameObjects");
-    builder.Method<&Scene::GetHashCode>("GetHashCode", kOverride);
-    builder.Method<&Scene::Equals>("Equals", kOverride);
-    builder.Method<&Scene::op_Equality>("op_Equality");
-    builder.Method<&Scene::op_Inequality>("op_Inequality");
+    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_handle);
+    SCRIPTING_METHOD(IsValid);
+    SCRIPTING_METHOD(get_name);
+    SCRIPTING_METHOD(get_isLoaded);
+    SCRIPTING_METHOD(get_buildIndex);
+    SCRIPTING_METHOD(get_rootCount);
+    SCRIPTING_OVERLOAD(GetRootGameObjects, scripting::Array * () const);
+    SCRIPTING_METHOD(GetHashCode, kOverride);
+    SCRIPTING_METHOD(Equals, kOverride);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::SceneManagement::LoadSceneMode, "RazezAraruz.SceneManagement",
                      "LoadSceneMode", kCoreModuleFileName)
@@ -436,50 +425,45 @@ SCRIPTING_CLASS(RazezAraruz::SceneManagement::SceneManager, "RazezAraruz.SceneMa
                                                                   scripting::kFieldPrivate);
     scripting::StaticField<&SceneManagerStatics::s_ActiveSceneChanged>(builder, "s_ActiveSceneChanged",
                                                                        scripting::kFieldPrivate);
-    builder.Method<&SceneManager::GetActiveScene>("GetActiveScene");
-    builder.Method<&SceneManager::LoadSceneAsyncNameIndexInternal>("LoadSceneAsyncNameIndexInternal",
-                                                                   scripting::kMethodPrivate);
-    builder.Method<static_cast<void (*)(std::int32_t)>(&SceneManager::LoadScene)>("LoadScene");
-    builder.Method<static_cast<void (*)(std::int32_t, LoadSceneMode)>(&SceneManager::LoadScene)>("LoadScene");
+    SCRIPTING_METHOD(GetActiveScene);
+    SCRIPTING_METHOD(LoadSceneAsyncNameIndexInternal, scripting::kMethodPrivate);
+    SCRIPTING_OVERLOAD(LoadScene, void(std::int32_t));
+    SCRIPTING_OVERLOAD(LoadScene, void(std::int32_t, LoadSceneMode));
     builder.Method<static_cast<RazezAraruz::AsyncOperation* (*)(scripting::String*)>(
         &SceneManager::LoadSceneAsync)>("LoadSceneAsync");
     builder.Method<static_cast<RazezAraruz::AsyncOperation* (*)(scripting::String*, LoadSceneMode)>(
         &SceneManager::LoadSceneAsync)>("LoadSceneAsync");
     builder.Method<&SceneManager::AddSceneLoaded>("add_sceneLoaded");
     builder.Method<&SceneManager::RemoveSceneLoaded>("remove_sceneLoaded");
-    builder.Method<&SceneManager::Internal_ActiveSceneChanged>("Internal_ActiveSceneChanged",
-                                                               scripting::kMethodPrivate);
-    builder.Method<&SceneManager::Internal_SceneLoaded>("Internal_SceneLoaded", scripting::kMethodPrivate);
-    builder.Method<&SceneManager::Internal_SceneUnloaded>("Internal_SceneUnloaded",
-                                                          scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Internal_ActiveSceneChanged, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Internal_SceneLoaded, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Internal_SceneUnloaded, scripting::kMethodPrivate);
 }
 SCRIPTING_CLASS(RazezAraruz::ResourceRequest, "RazezAraruz", "ResourceRequest", kCoreModuleFileName)
 {
-    builder.Field<&ResourceRequest::m_Type>("m_Type", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Type, scripting::kFieldPrivate);
 }
 SCRIPTING_CLASS(RazezAraruz::Resources, "RazezAraruz", "Resources", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     builder.Method<static_cast<RazezAraruz::Object* (*)(scripting::String*, scripting::SystemType*)>(
         &Resources::Load)>("Load");
-    builder.Method<static_cast<RazezAraruz::Object* (*)(scripting::String*)>(&Resources::Load)>("Load");
+    SCRIPTING_OVERLOAD(Load, RazezAraruz::Object * (scripting::String*));
     builder.Method<static_cast<scripting::Array* (*)(scripting::String*, scripting::SystemType*)>(
         &Resources::LoadAll)>("LoadAll");
-    builder
-        .Method<static_cast<scripting::Array* (*)(scripting::SystemType*)>(&Resources::FindObjectsOfTypeAll)>(
-            "FindObjectsOfTypeAll");
+    SCRIPTING_OVERLOAD(FindObjectsOfTypeAll, scripting::Array * (scripting::SystemType*));
     builder.Method<static_cast<RazezAraruz::Object* (*)(scripting::SystemType*, scripting::String*)>(
         &Resources::GetBuiltinResource)>("GetBuiltinResource");
 }
 SCRIPTING_CLASS(RazezAraruz::TextAsset, "RazezAraruz", "TextAsset", kCoreModuleFileName)
 {
-    builder.Method<&TextAsset::get_text>("get_text");
-    builder.Method<&TextAsset::get_bytes>("get_bytes");
-    builder.Method<&TextAsset::ToString>("ToString", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(get_bytes);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(RazezAraruz::ManagedStreamHelpers, "RazezAraruz", "ManagedStreamHelpers", kCoreModuleFileName)
 {
-    builder.Method<&ManagedStreamHelpers::ManagedStreamRead>("ManagedStreamRead");
-    builder.Method<&ManagedStreamHelpers::ManagedStreamSeek>("ManagedStreamSeek");
-    builder.Method<&ManagedStreamHelpers::ManagedStreamLength>("ManagedStreamLength");
+    SCRIPTING_METHOD(ManagedStreamRead);
+    SCRIPTING_METHOD(ManagedStreamSeek);
+    SCRIPTING_METHOD(ManagedStreamLength);
 }

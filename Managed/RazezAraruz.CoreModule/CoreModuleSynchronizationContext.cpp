@@ -164,29 +164,28 @@ using RazezAraruz::WorkRequest;
 SCRIPTING_CLASS(RazezAraruz::SendOutcome, "RazezAraruz", "SendOutcome", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypeSealed);
-    builder.Field<&SendOutcome::m_Exception>("m_Exception", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Exception, scripting::kFieldPrivate);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::WorkRequest, "RazezAraruz", "WorkRequest", kCoreModuleFileName)
 {
-    builder.Field<&WorkRequest::m_Callback>("m_Callback", scripting::kFieldPrivate);
-    builder.Field<&WorkRequest::m_State>("m_State", scripting::kFieldPrivate);
-    builder.Field<&WorkRequest::m_WaitHandle>("m_WaitHandle", scripting::kFieldPrivate);
-    builder.Field<&WorkRequest::m_Outcome>("m_Outcome", scripting::kFieldPrivate);
-    builder.Method<&WorkRequest::Invoke>("Invoke");
+    SCRIPTING_FIELD(m_Callback, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_State, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_WaitHandle, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Outcome, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Invoke);
 }
 SCRIPTING_CLASS(RazezAraruz::DurezSynchronizationContext, "RazezAraruz", "DurezSynchronizationContext",
                 kCoreModuleFileName)
 {
     constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
     builder.Flags(scripting::kTypeSealed);
-    builder.Field<&DurezSynchronizationContext::m_WorkQueue>("m_WorkQueue", scripting::kFieldPrivate);
-    builder.Field<&DurezSynchronizationContext::m_MainThreadId>("m_MainThreadId", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_WorkQueue, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_MainThreadId, scripting::kFieldPrivate);
     builder.Constructor<&DurezSynchronizationContext::Construct>(scripting::kMethodPrivate);
-    builder.Method<&DurezSynchronizationContext::Send>("Send", kOverride);
-    builder.Method<&DurezSynchronizationContext::Post>("Post", kOverride);
-    builder.Method<&DurezSynchronizationContext::CreateCopy>("CreateCopy", kOverride);
-    builder.Method<&DurezSynchronizationContext::Exec>("Exec", scripting::kMethodPublic);
-    builder.Method<&DurezSynchronizationContext::InitializeSynchronizationContext>(
-        "InitializeSynchronizationContext", scripting::kMethodPrivate);
-    builder.Method<&DurezSynchronizationContext::ExecuteTasks>("ExecuteTasks", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Send, kOverride);
+    SCRIPTING_METHOD(Post, kOverride);
+    SCRIPTING_METHOD(CreateCopy, kOverride);
+    SCRIPTING_METHOD(Exec, scripting::kMethodPublic);
+    SCRIPTING_METHOD(InitializeSynchronizationContext, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ExecuteTasks, scripting::kMethodPrivate);
 }

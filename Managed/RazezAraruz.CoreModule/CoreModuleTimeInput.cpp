@@ -1,6 +1,8 @@
 // RazezAraruz.Time and RazezAraruz.Input as thin callers of their internal calls.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Runtime/Definitions/InputCalls.h"
+#include "Runtime/Definitions/TimeCalls.h"
 
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
@@ -9,76 +11,51 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Time, "RazezAraruz.Time::get_time()", float());
-SCRIPTING_INTERNAL_CALL(g_TimeSinceLevelLoad, "RazezAraruz.Time::get_timeSinceLevelLoad()", float());
-SCRIPTING_INTERNAL_CALL(g_DeltaTime, "RazezAraruz.Time::get_deltaTime()", float());
-SCRIPTING_INTERNAL_CALL(g_UnscaledTime, "RazezAraruz.Time::get_unscaledTime()", float());
-SCRIPTING_INTERNAL_CALL(g_UnscaledDeltaTime, "RazezAraruz.Time::get_unscaledDeltaTime()", float());
-SCRIPTING_INTERNAL_CALL(g_FixedDeltaTime, "RazezAraruz.Time::get_fixedDeltaTime()", float());
-SCRIPTING_INTERNAL_CALL(g_MaximumDeltaTime, "RazezAraruz.Time::get_maximumDeltaTime()", float());
-SCRIPTING_INTERNAL_CALL(g_SmoothDeltaTime, "RazezAraruz.Time::get_smoothDeltaTime()", float());
-SCRIPTING_INTERNAL_CALL(g_MaximumParticleDeltaTime, "RazezAraruz.Time::get_maximumParticleDeltaTime()",
-                        float());
-SCRIPTING_INTERNAL_CALL(g_TimeScale, "RazezAraruz.Time::get_timeScale()", float());
-SCRIPTING_INTERNAL_CALL(g_FrameCount, "RazezAraruz.Time::get_frameCount()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RenderedFrameCount, "RazezAraruz.Time::get_renderedFrameCount()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_RealtimeSinceStartup, "RazezAraruz.Time::get_realtimeSinceStartup()", float());
+SCRIPTING_INTERNAL_CALL(g_Time, icall::Time::get_time, float());
+SCRIPTING_INTERNAL_CALL(g_TimeSinceLevelLoad, icall::Time::get_timeSinceLevelLoad, float());
+SCRIPTING_INTERNAL_CALL(g_DeltaTime, icall::Time::get_deltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_UnscaledTime, icall::Time::get_unscaledTime, float());
+SCRIPTING_INTERNAL_CALL(g_UnscaledDeltaTime, icall::Time::get_unscaledDeltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_FixedDeltaTime, icall::Time::get_fixedDeltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_MaximumDeltaTime, icall::Time::get_maximumDeltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_SmoothDeltaTime, icall::Time::get_smoothDeltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_MaximumParticleDeltaTime, icall::Time::get_maximumParticleDeltaTime, float());
+SCRIPTING_INTERNAL_CALL(g_TimeScale, icall::Time::get_timeScale, float());
+SCRIPTING_INTERNAL_CALL(g_FrameCount, icall::Time::get_frameCount, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_RenderedFrameCount, icall::Time::get_renderedFrameCount, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_RealtimeSinceStartup, icall::Time::get_realtimeSinceStartup, float());
 
-SCRIPTING_INTERNAL_CALL(g_GetKeyInt, "RazezAraruz.Input::GetKeyInt(RazezAraruz.KeyCode)", bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetKeyDownInt, "RazezAraruz.Input::GetKeyDownInt(RazezAraruz.KeyCode)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetKeyUpInt, "RazezAraruz.Input::GetKeyUpInt(RazezAraruz.KeyCode)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMouseButton, "RazezAraruz.Input::GetMouseButton(System.Int32)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMouseButtonDown, "RazezAraruz.Input::GetMouseButtonDown(System.Int32)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetMouseButtonUp, "RazezAraruz.Input::GetMouseButtonUp(System.Int32)",
-                        bool(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetAxis, "RazezAraruz.Input::GetAxis(System.String)", float(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetAxisRaw, "RazezAraruz.Input::GetAxisRaw(System.String)",
-                        float(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetButton, "RazezAraruz.Input::GetButton(System.String)", bool(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetButtonDown, "RazezAraruz.Input::GetButtonDown(System.String)",
-                        bool(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetButtonUp, "RazezAraruz.Input::GetButtonUp(System.String)",
-                        bool(scripting::String*));
-SCRIPTING_INTERNAL_CALL(g_GetJoystickNames, "RazezAraruz.Input::GetJoystickNames()", scripting::Array*());
-SCRIPTING_INTERNAL_CALL(g_GetMousePosition,
-                        "RazezAraruz.Input::INTERNAL_get_mousePosition(RazezAraruz.Vector3&)",
-                        void(Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetMouseScrollDelta,
-                        "RazezAraruz.Input::INTERNAL_get_mouseScrollDelta(RazezAraruz.Vector2&)",
-                        void(Vector2*));
-SCRIPTING_INTERNAL_CALL(g_GetMousePresent, "RazezAraruz.Input::get_mousePresent()", bool());
-SCRIPTING_INTERNAL_CALL(g_GetSimulateMouseWithTouches, "RazezAraruz.Input::get_simulateMouseWithTouches()",
-                        bool());
-SCRIPTING_INTERNAL_CALL(g_SetSimulateMouseWithTouches,
-                        "RazezAraruz.Input::set_simulateMouseWithTouches(System.Boolean)", void(bool));
-SCRIPTING_INTERNAL_CALL(g_GetAcceleration,
-                        "RazezAraruz.Input::INTERNAL_get_acceleration(RazezAraruz.Vector3&)", void(Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetTouch,
-                        "RazezAraruz.Input::INTERNAL_CALL_GetTouch(System.Int32,RazezAraruz.Touch&)",
-                        void(std::int32_t, Touch*));
-SCRIPTING_INTERNAL_CALL(g_GetTouchCount, "RazezAraruz.Input::get_touchCount()", std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_GetTouchPressureSupported, "RazezAraruz.Input::get_touchPressureSupported()",
-                        bool());
-SCRIPTING_INTERNAL_CALL(g_GetTouchSupported, "RazezAraruz.Input::get_touchSupported()", bool());
-SCRIPTING_INTERNAL_CALL(g_GetMultiTouchEnabled, "RazezAraruz.Input::get_multiTouchEnabled()", bool());
-SCRIPTING_INTERNAL_CALL(g_SetMultiTouchEnabled, "RazezAraruz.Input::set_multiTouchEnabled(System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_GetKeyInt, icall::Input::GetKeyInt, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetKeyDownInt, icall::Input::GetKeyDownInt, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetKeyUpInt, icall::Input::GetKeyUpInt, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetMouseButton, icall::Input::GetMouseButton, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetMouseButtonDown, icall::Input::GetMouseButtonDown, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetMouseButtonUp, icall::Input::GetMouseButtonUp, bool(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetAxis, icall::Input::GetAxis, float(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetAxisRaw, icall::Input::GetAxisRaw, float(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetButton, icall::Input::GetButton, bool(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetButtonDown, icall::Input::GetButtonDown, bool(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetButtonUp, icall::Input::GetButtonUp, bool(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetJoystickNames, icall::Input::GetJoystickNames, scripting::Array*());
+SCRIPTING_INTERNAL_CALL(g_GetMousePosition, icall::Input::INTERNAL_get_mousePosition, void(Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GetMouseScrollDelta, icall::Input::INTERNAL_get_mouseScrollDelta, void(Vector2*));
+SCRIPTING_INTERNAL_CALL(g_GetMousePresent, icall::Input::get_mousePresent, bool());
+SCRIPTING_INTERNAL_CALL(g_GetSimulateMouseWithTouches, icall::Input::get_simulateMouseWithTouches, bool());
+SCRIPTING_INTERNAL_CALL(g_SetSimulateMouseWithTouches, icall::Input::set_simulateMouseWithTouches,
                         void(bool));
-SCRIPTING_INTERNAL_CALL(g_GetIMECompositionMode, "RazezAraruz.Input::get_imeCompositionMode()",
-                        std::int32_t());
-SCRIPTING_INTERNAL_CALL(g_SetIMECompositionMode,
-                        "RazezAraruz.Input::set_imeCompositionMode(RazezAraruz.IMECompositionMode)",
-                        void(std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetCompositionString, "RazezAraruz.Input::get_compositionString()",
-                        scripting::String*());
-SCRIPTING_INTERNAL_CALL(g_GetCompositionCursorPos,
-                        "RazezAraruz.Input::INTERNAL_get_compositionCursorPos(RazezAraruz.Vector2&)",
+SCRIPTING_INTERNAL_CALL(g_GetAcceleration, icall::Input::INTERNAL_get_acceleration, void(Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GetTouch, icall::Input::INTERNAL_CALL_GetTouch, void(std::int32_t, Touch*));
+SCRIPTING_INTERNAL_CALL(g_GetTouchCount, icall::Input::get_touchCount, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_GetTouchPressureSupported, icall::Input::get_touchPressureSupported, bool());
+SCRIPTING_INTERNAL_CALL(g_GetTouchSupported, icall::Input::get_touchSupported, bool());
+SCRIPTING_INTERNAL_CALL(g_GetMultiTouchEnabled, icall::Input::get_multiTouchEnabled, bool());
+SCRIPTING_INTERNAL_CALL(g_SetMultiTouchEnabled, icall::Input::set_multiTouchEnabled, void(bool));
+SCRIPTING_INTERNAL_CALL(g_GetIMECompositionMode, icall::Input::get_imeCompositionMode, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SetIMECompositionMode, icall::Input::set_imeCompositionMode, void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetCompositionString, icall::Input::get_compositionString, scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_GetCompositionCursorPos, icall::Input::INTERNAL_get_compositionCursorPos,
                         void(Vector2*));
-SCRIPTING_INTERNAL_CALL(g_SetCompositionCursorPos,
-                        "RazezAraruz.Input::INTERNAL_set_compositionCursorPos(RazezAraruz.Vector2&)",
+SCRIPTING_INTERNAL_CALL(g_SetCompositionCursorPos, icall::Input::INTERNAL_set_compositionCursorPos,
                         void(Vector2*));
 } // namespace
 
@@ -267,68 +244,68 @@ using namespace RazezAraruz;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Touch, "RazezAraruz", "Touch", kCoreModuleFileName)
 {
-    builder.Field<&Touch::m_FingerId>("m_FingerId", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_Position>("m_Position", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_RawPosition>("m_RawPosition", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_PositionDelta>("m_PositionDelta", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_TimeDelta>("m_TimeDelta", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_TapCount>("m_TapCount", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_Phase>("m_Phase", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_Type>("m_Type", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_Pressure>("m_Pressure", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_maximumPossiblePressure>("m_maximumPossiblePressure", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_Radius>("m_Radius", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_RadiusVariance>("m_RadiusVariance", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_AltitudeAngle>("m_AltitudeAngle", scripting::kFieldPrivate);
-    builder.Field<&Touch::m_AzimuthAngle>("m_AzimuthAngle", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_FingerId, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_RawPosition, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_PositionDelta, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_TimeDelta, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_TapCount, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Phase, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Type, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Pressure, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_maximumPossiblePressure, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Radius, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_RadiusVariance, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_AltitudeAngle, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_AzimuthAngle, scripting::kFieldPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName)
 {
-    builder.Method<&Time::get_time>("get_time");
-    builder.Method<&Time::get_timeSinceLevelLoad>("get_timeSinceLevelLoad");
-    builder.Method<&Time::get_deltaTime>("get_deltaTime");
-    builder.Method<&Time::get_unscaledTime>("get_unscaledTime");
-    builder.Method<&Time::get_unscaledDeltaTime>("get_unscaledDeltaTime");
-    builder.Method<&Time::get_fixedDeltaTime>("get_fixedDeltaTime");
-    builder.Method<&Time::get_maximumDeltaTime>("get_maximumDeltaTime");
-    builder.Method<&Time::get_smoothDeltaTime>("get_smoothDeltaTime");
-    builder.Method<&Time::get_maximumParticleDeltaTime>("get_maximumParticleDeltaTime");
-    builder.Method<&Time::get_timeScale>("get_timeScale");
-    builder.Method<&Time::get_frameCount>("get_frameCount");
-    builder.Method<&Time::get_renderedFrameCount>("get_renderedFrameCount");
-    builder.Method<&Time::get_realtimeSinceStartup>("get_realtimeSinceStartup");
+    SCRIPTING_METHOD(get_time);
+    SCRIPTING_METHOD(get_timeSinceLevelLoad);
+    SCRIPTING_METHOD(get_deltaTime);
+    SCRIPTING_METHOD(get_unscaledTime);
+    SCRIPTING_METHOD(get_unscaledDeltaTime);
+    SCRIPTING_METHOD(get_fixedDeltaTime);
+    SCRIPTING_METHOD(get_maximumDeltaTime);
+    SCRIPTING_METHOD(get_smoothDeltaTime);
+    SCRIPTING_METHOD(get_maximumParticleDeltaTime);
+    SCRIPTING_METHOD(get_timeScale);
+    SCRIPTING_METHOD(get_frameCount);
+    SCRIPTING_METHOD(get_renderedFrameCount);
+    SCRIPTING_METHOD(get_realtimeSinceStartup);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Input, "RazezAraruz", "Input", kCoreModuleFileName)
 {
-    builder.Method<&Input::GetKey>("GetKey");
-    builder.Method<&Input::GetKeyDown>("GetKeyDown");
-    builder.Method<&Input::GetKeyUp>("GetKeyUp");
-    builder.Method<&Input::GetMouseButton>("GetMouseButton");
-    builder.Method<&Input::GetMouseButtonDown>("GetMouseButtonDown");
-    builder.Method<&Input::GetMouseButtonUp>("GetMouseButtonUp");
-    builder.Method<&Input::GetAxis>("GetAxis");
-    builder.Method<&Input::GetAxisRaw>("GetAxisRaw");
-    builder.Method<&Input::GetButton>("GetButton");
-    builder.Method<&Input::GetButtonDown>("GetButtonDown");
-    builder.Method<&Input::GetButtonUp>("GetButtonUp");
-    builder.Method<&Input::GetJoystickNames>("GetJoystickNames");
-    builder.Method<&Input::get_mousePosition>("get_mousePosition");
-    builder.Method<&Input::get_mouseScrollDelta>("get_mouseScrollDelta");
-    builder.Method<&Input::get_mousePresent>("get_mousePresent");
-    builder.Method<&Input::get_simulateMouseWithTouches>("get_simulateMouseWithTouches");
-    builder.Method<&Input::set_simulateMouseWithTouches>("set_simulateMouseWithTouches");
-    builder.Method<&Input::get_acceleration>("get_acceleration");
-    builder.Method<&Input::GetTouch>("GetTouch");
-    builder.Method<&Input::get_touchCount>("get_touchCount");
-    builder.Method<&Input::get_touchPressureSupported>("get_touchPressureSupported");
-    builder.Method<&Input::get_touchSupported>("get_touchSupported");
-    builder.Method<&Input::get_multiTouchEnabled>("get_multiTouchEnabled");
-    builder.Method<&Input::set_multiTouchEnabled>("set_multiTouchEnabled");
-    builder.Method<&Input::get_imeCompositionMode>("get_imeCompositionMode");
-    builder.Method<&Input::set_imeCompositionMode>("set_imeCompositionMode");
-    builder.Method<&Input::get_compositionString>("get_compositionString");
-    builder.Method<&Input::get_compositionCursorPos>("get_compositionCursorPos");
-    builder.Method<&Input::set_compositionCursorPos>("set_compositionCursorPos");
+    SCRIPTING_METHOD(GetKey);
+    SCRIPTING_METHOD(GetKeyDown);
+    SCRIPTING_METHOD(GetKeyUp);
+    SCRIPTING_METHOD(GetMouseButton);
+    SCRIPTING_METHOD(GetMouseButtonDown);
+    SCRIPTING_METHOD(GetMouseButtonUp);
+    SCRIPTING_METHOD(GetAxis);
+    SCRIPTING_METHOD(GetAxisRaw);
+    SCRIPTING_METHOD(GetButton);
+    SCRIPTING_METHOD(GetButtonDown);
+    SCRIPTING_METHOD(GetButtonUp);
+    SCRIPTING_METHOD(GetJoystickNames);
+    SCRIPTING_METHOD(get_mousePosition);
+    SCRIPTING_METHOD(get_mouseScrollDelta);
+    SCRIPTING_METHOD(get_mousePresent);
+    SCRIPTING_METHOD(get_simulateMouseWithTouches);
+    SCRIPTING_METHOD(set_simulateMouseWithTouches);
+    SCRIPTING_METHOD(get_acceleration);
+    SCRIPTING_METHOD(GetTouch);
+    SCRIPTING_METHOD(get_touchCount);
+    SCRIPTING_METHOD(get_touchPressureSupported);
+    SCRIPTING_METHOD(get_touchSupported);
+    SCRIPTING_METHOD(get_multiTouchEnabled);
+    SCRIPTING_METHOD(set_multiTouchEnabled);
+    SCRIPTING_METHOD(get_imeCompositionMode);
+    SCRIPTING_METHOD(set_imeCompositionMode);
+    SCRIPTING_METHOD(get_compositionString);
+    SCRIPTING_METHOD(get_compositionCursorPos);
+    SCRIPTING_METHOD(set_compositionCursorPos);
 }

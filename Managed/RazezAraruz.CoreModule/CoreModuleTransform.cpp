@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Runtime/Definitions/TransformCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -25,84 +26,54 @@ namespace
 // Degrees to radians as the managed Rotate passes them (180 degrees give 3.14159274).
 constexpr float kDegreesToRadians = vectormath::kDeg2Rad;
 
-SCRIPTING_INTERNAL_CALL(g_GetPosition, "RazezAraruz.Transform::get_position_Injected(RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_GetPosition, icall::Transform::get_position_Injected, void(Transform*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_SetPosition, icall::Transform::set_position_Injected, void(Transform*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GetLocalPosition, icall::Transform::get_localPosition_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_SetPosition, "RazezAraruz.Transform::set_position_Injected(RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_SetLocalPosition, icall::Transform::set_localPosition_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalPosition,
-                        "RazezAraruz.Transform::get_localPosition_Injected(RazezAraruz.Vector3&)",
-                        void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_SetLocalPosition,
-                        "RazezAraruz.Transform::set_localPosition_Injected(RazezAraruz.Vector3&)",
-                        void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetRotation,
-                        "RazezAraruz.Transform::get_rotation_Injected(RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_GetRotation, icall::Transform::get_rotation_Injected,
                         void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_SetRotation,
-                        "RazezAraruz.Transform::set_rotation_Injected(RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_SetRotation, icall::Transform::set_rotation_Injected,
                         void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalRotation,
-                        "RazezAraruz.Transform::get_localRotation_Injected(RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_GetLocalRotation, icall::Transform::get_localRotation_Injected,
                         void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_SetLocalRotation,
-                        "RazezAraruz.Transform::set_localRotation_Injected(RazezAraruz.Quaternion&)",
+SCRIPTING_INTERNAL_CALL(g_SetLocalRotation, icall::Transform::set_localRotation_Injected,
                         void(Transform*, Quaternion*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalScale,
-                        "RazezAraruz.Transform::get_localScale_Injected(RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_GetLocalScale, icall::Transform::get_localScale_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_SetLocalScale,
-                        "RazezAraruz.Transform::set_localScale_Injected(RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_SetLocalScale, icall::Transform::set_localScale_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetParent, "RazezAraruz.Transform::GetParent()", Transform*(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetParent, "RazezAraruz.Transform::SetParent(RazezAraruz.Transform,System.Boolean)",
-                        void(Transform*, Transform*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetWorldToLocalMatrix,
-                        "RazezAraruz.Transform::get_worldToLocalMatrix_Injected(RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_GetParent, icall::Transform::GetParent, Transform*(Transform*));
+SCRIPTING_INTERNAL_CALL(g_SetParent, icall::Transform::SetParent, void(Transform*, Transform*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetWorldToLocalMatrix, icall::Transform::get_worldToLocalMatrix_Injected,
                         void(Transform*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(g_GetLocalToWorldMatrix,
-                        "RazezAraruz.Transform::get_localToWorldMatrix_Injected(RazezAraruz.Matrix4x4&)",
+SCRIPTING_INTERNAL_CALL(g_GetLocalToWorldMatrix, icall::Transform::get_localToWorldMatrix_Injected,
                         void(Transform*, Matrix4x4*));
-SCRIPTING_INTERNAL_CALL(
-    g_RotateAroundInternal,
-    "RazezAraruz.Transform::RotateAroundInternal_Injected(RazezAraruz.Vector3&,System.Single)",
-    void(Transform*, Vector3*, float));
-SCRIPTING_INTERNAL_CALL(
-    g_LookAt, "RazezAraruz.Transform::Internal_LookAt_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-    void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(
-    g_TransformDirection,
-    "RazezAraruz.Transform::TransformDirection_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-    void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(
-    g_InverseTransformDirection,
-    "RazezAraruz.Transform::InverseTransformDirection_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-    void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(
-    g_TransformPoint,
-    "RazezAraruz.Transform::TransformPoint_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-    void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(
-    g_InverseTransformPoint,
-    "RazezAraruz.Transform::InverseTransformPoint_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)",
-    void(Transform*, Vector3*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_GetRoot, "RazezAraruz.Transform::GetRoot()", Transform*(Transform*));
-SCRIPTING_INTERNAL_CALL(g_GetChildCount, "RazezAraruz.Transform::get_childCount()", std::int32_t(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetAsFirstSibling, "RazezAraruz.Transform::SetAsFirstSibling()", void(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetAsLastSibling, "RazezAraruz.Transform::SetAsLastSibling()", void(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetSiblingIndex, "RazezAraruz.Transform::SetSiblingIndex(System.Int32)",
-                        void(Transform*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_GetLossyScale,
-                        "RazezAraruz.Transform::get_lossyScale_Injected(RazezAraruz.Vector3&)",
+SCRIPTING_INTERNAL_CALL(g_RotateAroundInternal, icall::Transform::RotateAroundInternal_Injected,
+                        void(Transform*, Vector3*, float));
+SCRIPTING_INTERNAL_CALL(g_LookAt, icall::Transform::Internal_LookAt_Injected,
+                        void(Transform*, Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_TransformDirection, icall::Transform::TransformDirection_Injected,
+                        void(Transform*, Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_InverseTransformDirection, icall::Transform::InverseTransformDirection_Injected,
+                        void(Transform*, Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_TransformPoint, icall::Transform::TransformPoint_Injected,
+                        void(Transform*, Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_InverseTransformPoint, icall::Transform::InverseTransformPoint_Injected,
+                        void(Transform*, Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GetRoot, icall::Transform::GetRoot, Transform*(Transform*));
+SCRIPTING_INTERNAL_CALL(g_GetChildCount, icall::Transform::get_childCount, std::int32_t(Transform*));
+SCRIPTING_INTERNAL_CALL(g_SetAsFirstSibling, icall::Transform::SetAsFirstSibling, void(Transform*));
+SCRIPTING_INTERNAL_CALL(g_SetAsLastSibling, icall::Transform::SetAsLastSibling, void(Transform*));
+SCRIPTING_INTERNAL_CALL(g_SetSiblingIndex, icall::Transform::SetSiblingIndex, void(Transform*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetLossyScale, icall::Transform::get_lossyScale_Injected,
                         void(Transform*, Vector3*));
-SCRIPTING_INTERNAL_CALL(g_IsChildOf, "RazezAraruz.Transform::IsChildOf(RazezAraruz.Transform)",
-                        bool(Transform*, Transform*));
-SCRIPTING_INTERNAL_CALL(g_GetHasChanged, "RazezAraruz.Transform::get_hasChanged()", bool(Transform*));
-SCRIPTING_INTERNAL_CALL(g_SetHasChanged, "RazezAraruz.Transform::set_hasChanged(System.Boolean)",
-                        void(Transform*, bool));
-SCRIPTING_INTERNAL_CALL(g_GetChild, "RazezAraruz.Transform::GetChild(System.Int32)",
-                        Transform*(Transform*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetHierarchyCapacity,
-                        "RazezAraruz.Transform::internal_setHierarchyCapacity(System.Int32)",
+SCRIPTING_INTERNAL_CALL(g_IsChildOf, icall::Transform::IsChildOf, bool(Transform*, Transform*));
+SCRIPTING_INTERNAL_CALL(g_GetHasChanged, icall::Transform::get_hasChanged, bool(Transform*));
+SCRIPTING_INTERNAL_CALL(g_SetHasChanged, icall::Transform::set_hasChanged, void(Transform*, bool));
+SCRIPTING_INTERNAL_CALL(g_GetChild, icall::Transform::GetChild, Transform*(Transform*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetHierarchyCapacity, icall::Transform::internal_setHierarchyCapacity,
                         void(Transform*, std::int32_t));
 } // namespace
 
@@ -451,74 +422,71 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Space, "RazezAraruz", "Space", RazezAraruz::kC
 
 SCRIPTING_CLASS(RazezAraruz::Transform, "RazezAraruz", "Transform", RazezAraruz::kCoreModuleFileName)
 {
-    builder.Method<&Transform::get_position>("get_position");
-    builder.Method<&Transform::set_position>("set_position");
-    builder.Method<&Transform::get_localPosition>("get_localPosition");
-    builder.Method<&Transform::set_localPosition>("set_localPosition");
-    builder.Method<&Transform::get_rotation>("get_rotation");
-    builder.Method<&Transform::set_rotation>("set_rotation");
-    builder.Method<&Transform::get_localRotation>("get_localRotation");
-    builder.Method<&Transform::set_localRotation>("set_localRotation");
-    builder.Method<&Transform::get_localScale>("get_localScale");
-    builder.Method<&Transform::set_localScale>("set_localScale");
-    builder.Method<&Transform::get_lossyScale>("get_lossyScale");
-    builder.Method<&Transform::get_worldToLocalMatrix>("get_worldToLocalMatrix");
-    builder.Method<&Transform::get_localToWorldMatrix>("get_localToWorldMatrix");
-    builder.Method<&Transform::get_parent>("get_parent");
-    builder.Method<&Transform::set_parent>("set_parent");
-    builder.Method<static_cast<void (Transform::*)(Transform*, bool)>(&Transform::SetParent)>("SetParent");
-    builder.Method<static_cast<void (Transform::*)(Transform*)>(&Transform::SetParent)>("SetParent");
-    builder.Method<&Transform::get_parentInternal>("get_parentInternal", kMethodInternal);
-    builder.Method<&Transform::set_parentInternal>("set_parentInternal", kMethodInternal);
-    builder.Method<&Transform::get_eulerAngles>("get_eulerAngles");
-    builder.Method<&Transform::set_eulerAngles>("set_eulerAngles");
-    builder.Method<&Transform::get_localEulerAngles>("get_localEulerAngles");
-    builder.Method<&Transform::set_localEulerAngles>("set_localEulerAngles");
-    builder.Method<&Transform::get_right>("get_right");
-    builder.Method<&Transform::get_up>("get_up");
-    builder.Method<&Transform::get_forward>("get_forward");
-    builder.Method<&Transform::get_root>("get_root");
-    builder.Method<&Transform::get_childCount>("get_childCount");
-    builder.Method<&Transform::GetChild>("GetChild");
-    builder.Method<&Transform::SetAsFirstSibling>("SetAsFirstSibling");
-    builder.Method<&Transform::SetAsLastSibling>("SetAsLastSibling");
-    builder.Method<&Transform::SetSiblingIndex>("SetSiblingIndex");
-    builder.Method<&Transform::IsChildOf>("IsChildOf");
-    builder.Method<&Transform::get_hasChanged>("get_hasChanged");
-    builder.Method<&Transform::set_hasChanged>("set_hasChanged");
-    builder.Method<&Transform::set_hierarchyCapacity>("set_hierarchyCapacity");
-    builder.Method<static_cast<void (Transform::*)(Vector3, float, Space)>(&Transform::Rotate)>("Rotate");
-    builder.Method<static_cast<void (Transform::*)(Vector3, float)>(&Transform::Rotate)>("Rotate");
-    builder.Method<static_cast<void (Transform::*)(Vector3, Space)>(&Transform::Rotate)>("Rotate");
-    builder.Method<static_cast<void (Transform::*)(Vector3)>(&Transform::Rotate)>("Rotate");
-    builder.Method<static_cast<void (Transform::*)(float, float, float, Space)>(&Transform::Rotate)>(
-        "Rotate");
-    builder.Method<static_cast<void (Transform::*)(float, float, float)>(&Transform::Rotate)>("Rotate");
-    builder.Method<&Transform::RotateAroundInternal>("RotateAroundInternal", scripting::kMethodPrivate);
-    builder.Method<static_cast<void (Transform::*)(Vector3, Space)>(&Transform::Translate)>("Translate");
-    builder.Method<static_cast<void (Transform::*)(Vector3)>(&Transform::Translate)>("Translate");
-    builder.Method<static_cast<void (Transform::*)(float, float, float, Space)>(&Transform::Translate)>(
-        "Translate");
-    builder.Method<static_cast<void (Transform::*)(float, float, float)>(&Transform::Translate)>("Translate");
-    builder.Method<static_cast<void (Transform::*)(Vector3, Transform*)>(&Transform::Translate)>("Translate");
-    builder.Method<&Transform::Find>("Find");
-    builder.Method<&Transform::GetEnumerator>("GetEnumerator",
-                                              scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&Transform::LookAt>("LookAt");
-    builder.Method<&Transform::TransformPoint>("TransformPoint");
-    builder.Method<&Transform::InverseTransformPoint>("InverseTransformPoint");
-    builder.Method<&Transform::TransformDirection>("TransformDirection");
-    builder.Method<&Transform::InverseTransformDirection>("InverseTransformDirection");
+    SCRIPTING_METHOD(get_position);
+    SCRIPTING_METHOD(set_position);
+    SCRIPTING_METHOD(get_localPosition);
+    SCRIPTING_METHOD(set_localPosition);
+    SCRIPTING_METHOD(get_rotation);
+    SCRIPTING_METHOD(set_rotation);
+    SCRIPTING_METHOD(get_localRotation);
+    SCRIPTING_METHOD(set_localRotation);
+    SCRIPTING_METHOD(get_localScale);
+    SCRIPTING_METHOD(set_localScale);
+    SCRIPTING_METHOD(get_lossyScale);
+    SCRIPTING_METHOD(get_worldToLocalMatrix);
+    SCRIPTING_METHOD(get_localToWorldMatrix);
+    SCRIPTING_METHOD(get_parent);
+    SCRIPTING_METHOD(set_parent);
+    SCRIPTING_OVERLOAD(SetParent, void(Transform*, bool));
+    SCRIPTING_OVERLOAD(SetParent, void(Transform*));
+    SCRIPTING_METHOD(get_parentInternal, kMethodInternal);
+    SCRIPTING_METHOD(set_parentInternal, kMethodInternal);
+    SCRIPTING_METHOD(get_eulerAngles);
+    SCRIPTING_METHOD(set_eulerAngles);
+    SCRIPTING_METHOD(get_localEulerAngles);
+    SCRIPTING_METHOD(set_localEulerAngles);
+    SCRIPTING_METHOD(get_right);
+    SCRIPTING_METHOD(get_up);
+    SCRIPTING_METHOD(get_forward);
+    SCRIPTING_METHOD(get_root);
+    SCRIPTING_METHOD(get_childCount);
+    SCRIPTING_METHOD(GetChild);
+    SCRIPTING_METHOD(SetAsFirstSibling);
+    SCRIPTING_METHOD(SetAsLastSibling);
+    SCRIPTING_METHOD(SetSiblingIndex);
+    SCRIPTING_METHOD(IsChildOf);
+    SCRIPTING_METHOD(get_hasChanged);
+    SCRIPTING_METHOD(set_hasChanged);
+    SCRIPTING_METHOD(set_hierarchyCapacity);
+    SCRIPTING_OVERLOAD(Rotate, void(Vector3, float, Space));
+    SCRIPTING_OVERLOAD(Rotate, void(Vector3, float));
+    SCRIPTING_OVERLOAD(Rotate, void(Vector3, Space));
+    SCRIPTING_OVERLOAD(Rotate, void(Vector3));
+    SCRIPTING_OVERLOAD(Rotate, void(float, float, float, Space));
+    SCRIPTING_OVERLOAD(Rotate, void(float, float, float));
+    SCRIPTING_METHOD(RotateAroundInternal, scripting::kMethodPrivate);
+    SCRIPTING_OVERLOAD(Translate, void(Vector3, Space));
+    SCRIPTING_OVERLOAD(Translate, void(Vector3));
+    SCRIPTING_OVERLOAD(Translate, void(float, float, float, Space));
+    SCRIPTING_OVERLOAD(Translate, void(float, float, float));
+    SCRIPTING_OVERLOAD(Translate, void(Vector3, Transform*));
+    SCRIPTING_METHOD(Find);
+    SCRIPTING_METHOD(GetEnumerator, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(LookAt);
+    SCRIPTING_METHOD(TransformPoint);
+    SCRIPTING_METHOD(InverseTransformPoint);
+    SCRIPTING_METHOD(TransformDirection);
+    SCRIPTING_METHOD(InverseTransformDirection);
 }
 SCRIPTING_NESTED_CLASS(RazezAraruz::TransformEnumerator, RazezAraruz::Transform, "Enumerator")
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
-    builder.Field<&TransformEnumerator::m_Transform>("m_Transform", scripting::kFieldPrivate);
-    builder.Field<&TransformEnumerator::m_Index>("m_Index", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Transform, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Index, scripting::kFieldPrivate);
     builder.Constructor<&TransformEnumerator::Construct>(kMethodInternal);
     const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&TransformEnumerator::MoveNext>("MoveNext", member);
-    builder.Method<&TransformEnumerator::get_Current>("get_Current", member);
-    builder.Method<&TransformEnumerator::Reset>("Reset", member);
+    SCRIPTING_METHOD(MoveNext, member);
+    SCRIPTING_METHOD(get_Current, member);
+    SCRIPTING_METHOD(Reset, member);
 }

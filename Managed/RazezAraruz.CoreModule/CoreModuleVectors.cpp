@@ -208,8 +208,8 @@ using namespace RazezAraruz;
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Vector2, "RazezAraruz", "Vector2", kCoreModuleFileName)
 {
-    builder.Field<&Vector2::x>("x");
-    builder.Field<&Vector2::y>("y");
+    SCRIPTING_FIELD(x);
+    SCRIPTING_FIELD(y);
     scripting::StaticField<&Vector2Statics::zeroVector>(builder, "zeroVector", kStaticStorage);
     scripting::StaticField<&Vector2Statics::oneVector>(builder, "oneVector", kStaticStorage);
     scripting::StaticField<&Vector2Statics::upVector>(builder, "upVector", kStaticStorage);
@@ -223,48 +223,47 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Vector2, "RazezAraruz", "Vector2", kCoreModule
     builder.Method<&InitializeVector2Statics>(".cctor", scripting::kMethodPrivate);
 
     builder.Constructor<&Vector2::Construct>();
-    builder.Method<&Vector2::Set>("Set");
-    builder.Method<&Vector2::get_Item>("get_Item");
-    builder.Method<&Vector2::set_Item>("set_Item");
-    builder.Method<&Vector2::Lerp>("Lerp");
-    builder.Method<&Vector2::Scale>("Scale");
-    builder.Method<&Vector2::Dot>("Dot");
-    builder.Method<&Vector2::get_magnitude>("get_magnitude");
-    builder.Method<&Vector2::get_sqrMagnitude>("get_sqrMagnitude");
-    builder.Method<&Vector2::SqrMagnitude>("SqrMagnitude");
-    builder.Method<&Vector2::Normalize>("Normalize");
-    builder.Method<&Vector2::get_normalized>("get_normalized");
-    builder.Method<&Vector2::Distance>("Distance");
-    builder.Method<&Vector2::Angle>("Angle");
-    builder.Method<&Vector2::Min>("Min");
-    builder.Method<&Vector2::ClampMagnitude>("ClampMagnitude");
-    builder.Method<&Vector2::op_Addition>("op_Addition");
-    builder.Method<&Vector2::op_Subtraction>("op_Subtraction");
-    builder.Method<static_cast<Vector2 (*)(Vector2, Vector2)>(&Vector2::op_Multiply)>("op_Multiply");
-    builder.Method<static_cast<Vector2 (*)(Vector2, float)>(&Vector2::op_Multiply)>("op_Multiply");
-    builder.Method<static_cast<Vector2 (*)(float, Vector2)>(&Vector2::op_Multiply)>("op_Multiply");
-    builder.Method<&Vector2::op_Division>("op_Division");
-    builder.Method<&Vector2::op_UnaryNegation>("op_UnaryNegation");
-    builder.Method<&Vector2::op_Equality>("op_Equality");
-    builder.Method<&Vector2::op_Inequality>("op_Inequality");
-    builder.Method<static_cast<Vector2 (*)(Vector3)>(&Vector2::op_Implicit)>("op_Implicit");
-    builder.Method<static_cast<Vector3 (*)(Vector2)>(&Vector2::op_Implicit)>("op_Implicit");
-    builder.Method<static_cast<bool (Vector2::*)(scripting::Object*) const>(&Vector2::Equals)>("Equals",
-                                                                                               kOverride);
-    builder.Method<static_cast<bool (Vector2::*)(Vector2) const>(&Vector2::Equals)>("Equals");
-    builder.Method<&Vector2::GetHashCode>("GetHashCode", kOverride);
-    builder.Method<&Vector2::ToString>("ToString", kOverride);
-    builder.Method<&Vector2::get_zero>("get_zero");
-    builder.Method<&Vector2::get_one>("get_one");
-    builder.Method<&Vector2::get_up>("get_up");
-    builder.Method<&Vector2::get_right>("get_right");
+    SCRIPTING_METHOD(Set);
+    SCRIPTING_METHOD(get_Item);
+    SCRIPTING_METHOD(set_Item);
+    SCRIPTING_METHOD(Lerp);
+    SCRIPTING_METHOD(Scale);
+    SCRIPTING_METHOD(Dot);
+    SCRIPTING_METHOD(get_magnitude);
+    SCRIPTING_METHOD(get_sqrMagnitude);
+    SCRIPTING_METHOD(SqrMagnitude);
+    SCRIPTING_METHOD(Normalize);
+    SCRIPTING_METHOD(get_normalized);
+    SCRIPTING_METHOD(Distance);
+    SCRIPTING_METHOD(Angle);
+    SCRIPTING_METHOD(Min);
+    SCRIPTING_METHOD(ClampMagnitude);
+    SCRIPTING_METHOD(op_Addition);
+    SCRIPTING_METHOD(op_Subtraction);
+    SCRIPTING_OVERLOAD(op_Multiply, Vector2(Vector2, Vector2));
+    SCRIPTING_OVERLOAD(op_Multiply, Vector2(Vector2, float));
+    SCRIPTING_OVERLOAD(op_Multiply, Vector2(float, Vector2));
+    SCRIPTING_METHOD(op_Division);
+    SCRIPTING_METHOD(op_UnaryNegation);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_OVERLOAD(op_Implicit, Vector2(Vector3));
+    SCRIPTING_OVERLOAD(op_Implicit, Vector3(Vector2));
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
+    SCRIPTING_OVERLOAD(Equals, bool(Vector2) const);
+    SCRIPTING_METHOD(GetHashCode, kOverride);
+    SCRIPTING_METHOD(ToString, kOverride);
+    SCRIPTING_METHOD(get_zero);
+    SCRIPTING_METHOD(get_one);
+    SCRIPTING_METHOD(get_up);
+    SCRIPTING_METHOD(get_right);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Vector3, "RazezAraruz", "Vector3", kCoreModuleFileName)
 {
-    builder.Field<&Vector3::x>("x");
-    builder.Field<&Vector3::y>("y");
-    builder.Field<&Vector3::z>("z");
+    SCRIPTING_FIELD(x);
+    SCRIPTING_FIELD(y);
+    SCRIPTING_FIELD(z);
     scripting::StaticField<&Vector3Statics::zeroVector>(builder, "zeroVector", kStaticStorage);
     scripting::StaticField<&Vector3Statics::oneVector>(builder, "oneVector", kStaticStorage);
     scripting::StaticField<&Vector3Statics::upVector>(builder, "upVector", kStaticStorage);
@@ -281,58 +280,57 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Vector3, "RazezAraruz", "Vector3", kCoreModule
 
     builder.Constructor<static_cast<void (Vector3::*)(float, float, float)>(&Vector3::Construct)>();
     builder.Constructor<static_cast<void (Vector3::*)(float, float)>(&Vector3::Construct)>();
-    builder.Method<&Vector3::get_Item>("get_Item");
-    builder.Method<&Vector3::set_Item>("set_Item");
-    builder.Method<&Vector3::Lerp>("Lerp");
-    builder.Method<&Vector3::LerpUnclamped>("LerpUnclamped");
-    builder.Method<static_cast<Vector3 (*)(Vector3, Vector3)>(&Vector3::Scale)>("Scale");
-    builder.Method<static_cast<void (Vector3::*)(Vector3)>(&Vector3::Scale)>("Scale");
-    builder.Method<&Vector3::Cross>("Cross");
-    builder.Method<&Vector3::Dot>("Dot");
-    builder.Method<&Vector3::get_magnitude>("get_magnitude");
-    builder.Method<&Vector3::Magnitude>("Magnitude");
-    builder.Method<&Vector3::get_sqrMagnitude>("get_sqrMagnitude");
-    builder.Method<&Vector3::SqrMagnitude>("SqrMagnitude");
-    builder.Method<static_cast<Vector3 (*)(Vector3)>(&Vector3::Normalize)>("Normalize");
-    builder.Method<static_cast<void (Vector3::*)()>(&Vector3::Normalize)>("Normalize");
-    builder.Method<&Vector3::get_normalized>("get_normalized");
-    builder.Method<&Vector3::Distance>("Distance");
-    builder.Method<&Vector3::Angle>("Angle");
-    builder.Method<&Vector3::Project>("Project");
-    builder.Method<&Vector3::ProjectOnPlane>("ProjectOnPlane");
-    builder.Method<&Vector3::Min>("Min");
-    builder.Method<&Vector3::Max>("Max");
-    builder.Method<&Vector3::op_Addition>("op_Addition");
-    builder.Method<&Vector3::op_Subtraction>("op_Subtraction");
-    builder.Method<static_cast<Vector3 (*)(Vector3, float)>(&Vector3::op_Multiply)>("op_Multiply");
-    builder.Method<static_cast<Vector3 (*)(float, Vector3)>(&Vector3::op_Multiply)>("op_Multiply");
-    builder.Method<&Vector3::op_Division>("op_Division");
-    builder.Method<&Vector3::op_UnaryNegation>("op_UnaryNegation");
-    builder.Method<&Vector3::op_Equality>("op_Equality");
-    builder.Method<&Vector3::op_Inequality>("op_Inequality");
-    builder.Method<static_cast<bool (Vector3::*)(scripting::Object*) const>(&Vector3::Equals)>("Equals",
-                                                                                               kOverride);
-    builder.Method<static_cast<bool (Vector3::*)(Vector3) const>(&Vector3::Equals)>("Equals");
-    builder.Method<&Vector3::GetHashCode>("GetHashCode", kOverride);
-    builder.Method<&Vector3::ToString>("ToString", kOverride);
-    builder.Method<&Vector3::get_zero>("get_zero");
-    builder.Method<&Vector3::get_one>("get_one");
-    builder.Method<&Vector3::get_forward>("get_forward");
-    builder.Method<&Vector3::get_back>("get_back");
-    builder.Method<&Vector3::get_up>("get_up");
-    builder.Method<&Vector3::get_down>("get_down");
-    builder.Method<&Vector3::get_left>("get_left");
-    builder.Method<&Vector3::get_right>("get_right");
-    builder.Method<&Vector3::Slerp>("Slerp");
-    builder.Method<&Vector3::OrthoNormalize>("OrthoNormalize");
+    SCRIPTING_METHOD(get_Item);
+    SCRIPTING_METHOD(set_Item);
+    SCRIPTING_METHOD(Lerp);
+    SCRIPTING_METHOD(LerpUnclamped);
+    SCRIPTING_OVERLOAD(Scale, Vector3(Vector3, Vector3));
+    SCRIPTING_OVERLOAD(Scale, void(Vector3));
+    SCRIPTING_METHOD(Cross);
+    SCRIPTING_METHOD(Dot);
+    SCRIPTING_METHOD(get_magnitude);
+    SCRIPTING_METHOD(Magnitude);
+    SCRIPTING_METHOD(get_sqrMagnitude);
+    SCRIPTING_METHOD(SqrMagnitude);
+    SCRIPTING_OVERLOAD(Normalize, Vector3(Vector3));
+    SCRIPTING_OVERLOAD(Normalize, void());
+    SCRIPTING_METHOD(get_normalized);
+    SCRIPTING_METHOD(Distance);
+    SCRIPTING_METHOD(Angle);
+    SCRIPTING_METHOD(Project);
+    SCRIPTING_METHOD(ProjectOnPlane);
+    SCRIPTING_METHOD(Min);
+    SCRIPTING_METHOD(Max);
+    SCRIPTING_METHOD(op_Addition);
+    SCRIPTING_METHOD(op_Subtraction);
+    SCRIPTING_OVERLOAD(op_Multiply, Vector3(Vector3, float));
+    SCRIPTING_OVERLOAD(op_Multiply, Vector3(float, Vector3));
+    SCRIPTING_METHOD(op_Division);
+    SCRIPTING_METHOD(op_UnaryNegation);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
+    SCRIPTING_OVERLOAD(Equals, bool(Vector3) const);
+    SCRIPTING_METHOD(GetHashCode, kOverride);
+    SCRIPTING_METHOD(ToString, kOverride);
+    SCRIPTING_METHOD(get_zero);
+    SCRIPTING_METHOD(get_one);
+    SCRIPTING_METHOD(get_forward);
+    SCRIPTING_METHOD(get_back);
+    SCRIPTING_METHOD(get_up);
+    SCRIPTING_METHOD(get_down);
+    SCRIPTING_METHOD(get_left);
+    SCRIPTING_METHOD(get_right);
+    SCRIPTING_METHOD(Slerp);
+    SCRIPTING_METHOD(OrthoNormalize);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Vector4, "RazezAraruz", "Vector4", kCoreModuleFileName)
 {
-    builder.Field<&Vector4::x>("x");
-    builder.Field<&Vector4::y>("y");
-    builder.Field<&Vector4::z>("z");
-    builder.Field<&Vector4::w>("w");
+    SCRIPTING_FIELD(x);
+    SCRIPTING_FIELD(y);
+    SCRIPTING_FIELD(z);
+    SCRIPTING_FIELD(w);
     scripting::StaticField<&Vector4Statics::zeroVector>(builder, "zeroVector", kStaticStorage);
     scripting::StaticField<&Vector4Statics::oneVector>(builder, "oneVector", kStaticStorage);
     scripting::StaticField<&Vector4Statics::positiveInfinityVector>(builder, "positiveInfinityVector",
@@ -342,46 +340,45 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Vector4, "RazezAraruz", "Vector4", kCoreModule
     builder.Method<&InitializeVector4Statics>(".cctor", scripting::kMethodPrivate);
 
     builder.Constructor<&Vector4::Construct>();
-    builder.Method<&Vector4::get_Item>("get_Item");
-    builder.Method<&Vector4::set_Item>("set_Item");
-    builder.Method<&Vector4::Lerp>("Lerp");
-    builder.Method<&Vector4::Dot>("Dot");
-    builder.Method<&Vector4::Magnitude>("Magnitude");
-    builder.Method<&Vector4::get_sqrMagnitude>("get_sqrMagnitude");
-    builder.Method<&Vector4::SqrMagnitude>("SqrMagnitude");
-    builder.Method<static_cast<Vector4 (*)(Vector4)>(&Vector4::Normalize)>("Normalize");
-    builder.Method<static_cast<void (Vector4::*)()>(&Vector4::Normalize)>("Normalize");
-    builder.Method<&Vector4::get_normalized>("get_normalized");
-    builder.Method<&Vector4::op_Addition>("op_Addition");
-    builder.Method<&Vector4::op_Subtraction>("op_Subtraction");
-    builder.Method<&Vector4::op_Multiply>("op_Multiply");
-    builder.Method<&Vector4::op_Division>("op_Division");
-    builder.Method<&Vector4::op_Equality>("op_Equality");
-    builder.Method<&Vector4::op_Inequality>("op_Inequality");
-    builder.Method<static_cast<Vector4 (*)(Vector3)>(&Vector4::op_Implicit)>("op_Implicit");
-    builder.Method<static_cast<Vector4 (*)(Vector2)>(&Vector4::op_Implicit)>("op_Implicit");
+    SCRIPTING_METHOD(get_Item);
+    SCRIPTING_METHOD(set_Item);
+    SCRIPTING_METHOD(Lerp);
+    SCRIPTING_METHOD(Dot);
+    SCRIPTING_METHOD(Magnitude);
+    SCRIPTING_METHOD(get_sqrMagnitude);
+    SCRIPTING_METHOD(SqrMagnitude);
+    SCRIPTING_OVERLOAD(Normalize, Vector4(Vector4));
+    SCRIPTING_OVERLOAD(Normalize, void());
+    SCRIPTING_METHOD(get_normalized);
+    SCRIPTING_METHOD(op_Addition);
+    SCRIPTING_METHOD(op_Subtraction);
+    SCRIPTING_METHOD(op_Multiply);
+    SCRIPTING_METHOD(op_Division);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_OVERLOAD(op_Implicit, Vector4(Vector3));
+    SCRIPTING_OVERLOAD(op_Implicit, Vector4(Vector2));
     builder.Method<&Vector4::ToVector3>("op_Implicit");
     builder.Method<&Vector4::ToVector2>("op_Implicit");
-    builder.Method<static_cast<bool (Vector4::*)(scripting::Object*) const>(&Vector4::Equals)>("Equals",
-                                                                                               kOverride);
-    builder.Method<static_cast<bool (Vector4::*)(Vector4) const>(&Vector4::Equals)>("Equals");
-    builder.Method<&Vector4::GetHashCode>("GetHashCode", kOverride);
-    builder.Method<&Vector4::ToString>("ToString", kOverride);
-    builder.Method<&Vector4::get_zero>("get_zero");
-    builder.Method<&Vector4::get_one>("get_one");
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
+    SCRIPTING_OVERLOAD(Equals, bool(Vector4) const);
+    SCRIPTING_METHOD(GetHashCode, kOverride);
+    SCRIPTING_METHOD(ToString, kOverride);
+    SCRIPTING_METHOD(get_zero);
+    SCRIPTING_METHOD(get_one);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Vector2Int, "RazezAraruz", "Vector2Int", kCoreModuleFileName)
 {
-    builder.Field<&Vector2Int::m_X>("m_X", scripting::kFieldPrivate);
-    builder.Field<&Vector2Int::m_Y>("m_Y", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_X, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Y, scripting::kFieldPrivate);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Vector3Int, "RazezAraruz", "Vector3Int", kCoreModuleFileName)
 {
-    builder.Field<&Vector3Int::m_X>("m_X", scripting::kFieldPrivate);
-    builder.Field<&Vector3Int::m_Y>("m_Y", scripting::kFieldPrivate);
-    builder.Field<&Vector3Int::m_Z>("m_Z", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_X, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Y, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Z, scripting::kFieldPrivate);
     scripting::StaticField<&Vector3IntStatics::s_Zero>(builder, "s_Zero", kStaticStorage);
     scripting::StaticField<&Vector3IntStatics::s_One>(builder, "s_One", kStaticStorage);
     scripting::StaticField<&Vector3IntStatics::s_Up>(builder, "s_Up", kStaticStorage);
@@ -391,122 +388,115 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Vector3Int, "RazezAraruz", "Vector3Int", kCore
     builder.Method<&InitializeVector3IntStatics>(".cctor", scripting::kMethodPrivate);
 
     builder.Constructor<&Vector3Int::Construct>();
-    builder.Method<&Vector3Int::get_x>("get_x");
-    builder.Method<&Vector3Int::get_y>("get_y");
-    builder.Method<&Vector3Int::get_z>("get_z");
-    builder.Method<&Vector3Int::op_Equality>("op_Equality");
-    builder.Method<&Vector3Int::op_Inequality>("op_Inequality");
-    builder.Method<static_cast<bool (Vector3Int::*)(scripting::Object*) const>(&Vector3Int::Equals)>(
-        "Equals", kOverride);
-    builder.Method<static_cast<bool (Vector3Int::*)(Vector3Int) const>(&Vector3Int::Equals)>("Equals");
-    builder.Method<&Vector3Int::GetHashCode>("GetHashCode", kOverride);
-    builder.Method<&Vector3Int::ToString>("ToString", kOverride);
+    SCRIPTING_METHOD(get_x);
+    SCRIPTING_METHOD(get_y);
+    SCRIPTING_METHOD(get_z);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
+    SCRIPTING_OVERLOAD(Equals, bool(Vector3Int) const);
+    SCRIPTING_METHOD(GetHashCode, kOverride);
+    SCRIPTING_METHOD(ToString, kOverride);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Quaternion, "RazezAraruz", "Quaternion", kCoreModuleFileName)
 {
-    builder.Field<&Quaternion::x>("x");
-    builder.Field<&Quaternion::y>("y");
-    builder.Field<&Quaternion::z>("z");
-    builder.Field<&Quaternion::w>("w");
+    SCRIPTING_FIELD(x);
+    SCRIPTING_FIELD(y);
+    SCRIPTING_FIELD(z);
+    SCRIPTING_FIELD(w);
     scripting::StaticField<&QuaternionStatics::identityQuaternion>(builder, "identityQuaternion",
                                                                    kStaticStorage);
     builder.Method<&InitializeQuaternionStatics>(".cctor", scripting::kMethodPrivate);
 
     builder.Constructor<&Quaternion::Construct>();
-    builder.Method<&Quaternion::get_Item>("get_Item");
-    builder.Method<&Quaternion::get_identity>("get_identity");
-    builder.Method<&Quaternion::Dot>("Dot");
-    builder.Method<static_cast<Quaternion (*)(Quaternion, Quaternion)>(&Quaternion::op_Multiply)>(
-        "op_Multiply");
-    builder.Method<static_cast<Vector3 (*)(Quaternion, Vector3)>(&Quaternion::op_Multiply)>("op_Multiply");
-    builder.Method<&Quaternion::op_Equality>("op_Equality");
-    builder.Method<&Quaternion::op_Inequality>("op_Inequality");
-    builder.Method<&Quaternion::Angle>("Angle");
-    builder.Method<static_cast<Quaternion (*)(float, float, float)>(&Quaternion::Euler)>("Euler");
-    builder.Method<static_cast<Quaternion (*)(Vector3)>(&Quaternion::Euler)>("Euler");
-    builder.Method<&Quaternion::get_eulerAngles>("get_eulerAngles");
-    builder.Method<static_cast<bool (Quaternion::*)(scripting::Object*) const>(&Quaternion::Equals)>(
-        "Equals", kOverride);
-    builder.Method<static_cast<bool (Quaternion::*)(Quaternion) const>(&Quaternion::Equals)>("Equals");
-    builder.Method<&Quaternion::GetHashCode>("GetHashCode", kOverride);
-    builder.Method<&Quaternion::ToString>("ToString", kOverride);
-    builder.Method<&Quaternion::FromToRotation>("FromToRotation");
-    builder.Method<&Quaternion::Inverse>("Inverse");
-    builder.Method<&Quaternion::Slerp>("Slerp");
-    builder.Method<&Quaternion::SlerpUnclamped>("SlerpUnclamped");
-    builder.Method<&Quaternion::Lerp>("Lerp");
-    builder.Method<&Quaternion::Internal_FromEulerRad>("Internal_FromEulerRad", scripting::kMethodPrivate);
-    builder.Method<&Quaternion::Internal_ToEulerRad>("Internal_ToEulerRad", scripting::kMethodPrivate);
-    builder.Method<&Quaternion::AngleAxis>("AngleAxis");
-    builder.Method<static_cast<Quaternion (*)(Vector3, Vector3)>(&Quaternion::LookRotation)>("LookRotation");
-    builder.Method<static_cast<Quaternion (*)(Vector3)>(&Quaternion::LookRotation)>("LookRotation");
+    SCRIPTING_METHOD(get_Item);
+    SCRIPTING_METHOD(get_identity);
+    SCRIPTING_METHOD(Dot);
+    SCRIPTING_OVERLOAD(op_Multiply, Quaternion(Quaternion, Quaternion));
+    SCRIPTING_OVERLOAD(op_Multiply, Vector3(Quaternion, Vector3));
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_METHOD(Angle);
+    SCRIPTING_OVERLOAD(Euler, Quaternion(float, float, float));
+    SCRIPTING_OVERLOAD(Euler, Quaternion(Vector3));
+    SCRIPTING_METHOD(get_eulerAngles);
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
+    SCRIPTING_OVERLOAD(Equals, bool(Quaternion) const);
+    SCRIPTING_METHOD(GetHashCode, kOverride);
+    SCRIPTING_METHOD(ToString, kOverride);
+    SCRIPTING_METHOD(FromToRotation);
+    SCRIPTING_METHOD(Inverse);
+    SCRIPTING_METHOD(Slerp);
+    SCRIPTING_METHOD(SlerpUnclamped);
+    SCRIPTING_METHOD(Lerp);
+    SCRIPTING_METHOD(Internal_FromEulerRad, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Internal_ToEulerRad, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(AngleAxis);
+    SCRIPTING_OVERLOAD(LookRotation, Quaternion(Vector3, Vector3));
+    SCRIPTING_OVERLOAD(LookRotation, Quaternion(Vector3));
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::FrustumPlanes, "RazezAraruz", "FrustumPlanes", kCoreModuleFileName)
 {
-    builder.Field<&FrustumPlanes::left>("left");
-    builder.Field<&FrustumPlanes::right>("right");
-    builder.Field<&FrustumPlanes::bottom>("bottom");
-    builder.Field<&FrustumPlanes::top>("top");
-    builder.Field<&FrustumPlanes::zNear>("zNear");
-    builder.Field<&FrustumPlanes::zFar>("zFar");
+    SCRIPTING_FIELD(left);
+    SCRIPTING_FIELD(right);
+    SCRIPTING_FIELD(bottom);
+    SCRIPTING_FIELD(top);
+    SCRIPTING_FIELD(zNear);
+    SCRIPTING_FIELD(zFar);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Matrix4x4, "RazezAraruz", "Matrix4x4", kCoreModuleFileName)
 {
-    builder.Field<&Matrix4x4::m00>("m00");
-    builder.Field<&Matrix4x4::m10>("m10");
-    builder.Field<&Matrix4x4::m20>("m20");
-    builder.Field<&Matrix4x4::m30>("m30");
-    builder.Field<&Matrix4x4::m01>("m01");
-    builder.Field<&Matrix4x4::m11>("m11");
-    builder.Field<&Matrix4x4::m21>("m21");
-    builder.Field<&Matrix4x4::m31>("m31");
-    builder.Field<&Matrix4x4::m02>("m02");
-    builder.Field<&Matrix4x4::m12>("m12");
-    builder.Field<&Matrix4x4::m22>("m22");
-    builder.Field<&Matrix4x4::m32>("m32");
-    builder.Field<&Matrix4x4::m03>("m03");
-    builder.Field<&Matrix4x4::m13>("m13");
-    builder.Field<&Matrix4x4::m23>("m23");
-    builder.Field<&Matrix4x4::m33>("m33");
+    SCRIPTING_FIELD(m00);
+    SCRIPTING_FIELD(m10);
+    SCRIPTING_FIELD(m20);
+    SCRIPTING_FIELD(m30);
+    SCRIPTING_FIELD(m01);
+    SCRIPTING_FIELD(m11);
+    SCRIPTING_FIELD(m21);
+    SCRIPTING_FIELD(m31);
+    SCRIPTING_FIELD(m02);
+    SCRIPTING_FIELD(m12);
+    SCRIPTING_FIELD(m22);
+    SCRIPTING_FIELD(m32);
+    SCRIPTING_FIELD(m03);
+    SCRIPTING_FIELD(m13);
+    SCRIPTING_FIELD(m23);
+    SCRIPTING_FIELD(m33);
     scripting::StaticField<&Matrix4x4Statics::zeroMatrix>(builder, "zeroMatrix", kStaticStorage);
     scripting::StaticField<&Matrix4x4Statics::identityMatrix>(builder, "identityMatrix", kStaticStorage);
     builder.Method<&InitializeMatrix4x4Statics>(".cctor", scripting::kMethodPrivate);
 
     builder.Constructor<&Matrix4x4::Construct>();
-    builder.Method<static_cast<float (Matrix4x4::*)(std::int32_t) const>(&Matrix4x4::get_Item)>("get_Item");
-    builder.Method<static_cast<void (Matrix4x4::*)(std::int32_t, float)>(&Matrix4x4::set_Item)>("set_Item");
-    builder.Method<static_cast<float (Matrix4x4::*)(std::int32_t, std::int32_t) const>(&Matrix4x4::get_Item)>(
-        "get_Item");
-    builder.Method<static_cast<void (Matrix4x4::*)(std::int32_t, std::int32_t, float)>(&Matrix4x4::set_Item)>(
-        "set_Item");
-    builder.Method<&Matrix4x4::GetColumn>("GetColumn");
-    builder.Method<&Matrix4x4::GetRow>("GetRow");
-    builder.Method<&Matrix4x4::SetColumn>("SetColumn");
-    builder.Method<&Matrix4x4::SetRow>("SetRow");
-    builder.Method<static_cast<Matrix4x4 (*)(Matrix4x4, Matrix4x4)>(&Matrix4x4::op_Multiply)>("op_Multiply");
-    builder.Method<static_cast<Vector4 (*)(Matrix4x4, Vector4)>(&Matrix4x4::op_Multiply)>("op_Multiply");
-    builder.Method<&Matrix4x4::MultiplyPoint>("MultiplyPoint");
-    builder.Method<&Matrix4x4::MultiplyPoint3x4>("MultiplyPoint3x4");
-    builder.Method<&Matrix4x4::MultiplyVector>("MultiplyVector");
-    builder.Method<&Matrix4x4::op_Equality>("op_Equality");
-    builder.Method<&Matrix4x4::op_Inequality>("op_Inequality");
-    builder.Method<static_cast<bool (Matrix4x4::*)(scripting::Object*) const>(&Matrix4x4::Equals)>("Equals",
-                                                                                                   kOverride);
-    builder.Method<static_cast<bool (Matrix4x4::*)(Matrix4x4) const>(&Matrix4x4::Equals)>("Equals");
-    builder.Method<&Matrix4x4::GetHashCode>("GetHashCode", kOverride);
-    builder.Method<&Matrix4x4::ToString>("ToString", kOverride);
-    builder.Method<&Matrix4x4::get_identity>("get_identity");
-    builder.Method<&Matrix4x4::DecomposeProjection>("DecomposeProjection");
-    builder.Method<&Matrix4x4::get_decomposeProjection>("get_decomposeProjection");
-    builder.Method<&Matrix4x4::get_inverse>("get_inverse");
-    builder.Method<&Matrix4x4::TRS>("TRS");
-    builder.Method<&Matrix4x4::Inverse>("Inverse");
-    builder.Method<&Matrix4x4::Ortho>("Ortho");
-    builder.Method<&Matrix4x4::Perspective>("Perspective");
-    builder.Method<static_cast<Matrix4x4 (*)(float, float, float, float, float, float)>(&Matrix4x4::Frustum)>(
-        "Frustum");
-    builder.Method<static_cast<Matrix4x4 (*)(FrustumPlanes)>(&Matrix4x4::Frustum)>("Frustum");
+    SCRIPTING_OVERLOAD(get_Item, float(std::int32_t) const);
+    SCRIPTING_OVERLOAD(set_Item, void(std::int32_t, float));
+    SCRIPTING_OVERLOAD(get_Item, float(std::int32_t, std::int32_t) const);
+    SCRIPTING_OVERLOAD(set_Item, void(std::int32_t, std::int32_t, float));
+    SCRIPTING_METHOD(GetColumn);
+    SCRIPTING_METHOD(GetRow);
+    SCRIPTING_METHOD(SetColumn);
+    SCRIPTING_METHOD(SetRow);
+    SCRIPTING_OVERLOAD(op_Multiply, Matrix4x4(Matrix4x4, Matrix4x4));
+    SCRIPTING_OVERLOAD(op_Multiply, Vector4(Matrix4x4, Vector4));
+    SCRIPTING_METHOD(MultiplyPoint);
+    SCRIPTING_METHOD(MultiplyPoint3x4);
+    SCRIPTING_METHOD(MultiplyVector);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
+    SCRIPTING_OVERLOAD(Equals, bool(Matrix4x4) const);
+    SCRIPTING_METHOD(GetHashCode, kOverride);
+    SCRIPTING_METHOD(ToString, kOverride);
+    SCRIPTING_METHOD(get_identity);
+    SCRIPTING_METHOD(DecomposeProjection);
+    SCRIPTING_METHOD(get_decomposeProjection);
+    SCRIPTING_METHOD(get_inverse);
+    SCRIPTING_METHOD(TRS);
+    SCRIPTING_METHOD(Inverse);
+    SCRIPTING_METHOD(Ortho);
+    SCRIPTING_METHOD(Perspective);
+    SCRIPTING_OVERLOAD(Frustum, Matrix4x4(float, float, float, float, float, float));
+    SCRIPTING_OVERLOAD(Frustum, Matrix4x4(FrustumPlanes));
 }

@@ -82,26 +82,25 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::PlayerLoopSystem, "RazezAraruz.Experimental.Lo
                      RazezAraruz::kCoreModuleFileName)
 {
     using RazezAraruz::PlayerLoopSystem;
-    builder.Field<&PlayerLoopSystem::type>("type");
-    builder.Field<&PlayerLoopSystem::subSystemList>("subSystemList");
-    builder.Field<&PlayerLoopSystem::updateDelegate>("updateDelegate");
-    builder.Field<&PlayerLoopSystem::updateFunction>("updateFunction");
-    builder.Field<&PlayerLoopSystem::loopConditionFunction>("loopConditionFunction");
+    SCRIPTING_FIELD(type);
+    SCRIPTING_FIELD(subSystemList);
+    SCRIPTING_FIELD(updateDelegate);
+    SCRIPTING_FIELD(updateFunction);
+    SCRIPTING_FIELD(loopConditionFunction);
 }
 SCRIPTING_NESTED_CLASS(RazezAraruz::PlayerLoopSystemUpdateCallback, RazezAraruz::PlayerLoopSystem,
                        "UpdateCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    builder.Method<&RazezAraruz::PlayerLoopSystemUpdateCallback::Invoke>(
-        "Invoke", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::PlayerLoopSystemInternal, "RazezAraruz.Experimental.LowLevel",
                      "PlayerLoopSystemInternal", RazezAraruz::kCoreModuleFileName)
 {
     using RazezAraruz::PlayerLoopSystemInternal;
-    builder.Field<&PlayerLoopSystemInternal::type>("type");
-    builder.Field<&PlayerLoopSystemInternal::numSubSystems>("numSubSystems");
-    builder.Field<&PlayerLoopSystemInternal::updateFunction>("updateFunction");
-    builder.Field<&PlayerLoopSystemInternal::loopConditionFunction>("loopConditionFunction");
-    builder.Field<&PlayerLoopSystemInternal::updateDelegate>("updateDelegate");
+    SCRIPTING_FIELD(type);
+    SCRIPTING_FIELD(numSubSystems);
+    SCRIPTING_FIELD(updateFunction);
+    SCRIPTING_FIELD(loopConditionFunction);
+    SCRIPTING_FIELD(updateDelegate);
 }

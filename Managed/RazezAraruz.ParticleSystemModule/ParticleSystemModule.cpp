@@ -110,26 +110,24 @@ SCRIPTING_VALUE_TYPE(ParticleSystemStopBehavior, "RazezAraruz", "ParticleSystemS
 
 SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kParticleSystemModuleFileName)
 {
-    builder.Method<&ParticleSystem::get_isPlaying>("get_isPlaying");
-    builder.Method<&ParticleSystem::get_isStopped>("get_isStopped");
-    builder.Method<&ParticleSystem::get_isPaused>("get_isPaused");
-    builder.Method<&ParticleSystem::get_time>("get_time");
-    builder.Method<&ParticleSystem::set_time>("set_time");
-    builder.Method<&ParticleSystem::get_randomSeed>("get_randomSeed");
-    builder.Method<&ParticleSystem::set_randomSeed>("set_randomSeed");
-    builder.Method<&ParticleSystem::get_useAutoRandomSeed>("get_useAutoRandomSeed");
-    builder.Method<&ParticleSystem::set_useAutoRandomSeed>("set_useAutoRandomSeed");
-    builder.Method<static_cast<void (ParticleSystem::*)(float, bool, bool, bool)>(&ParticleSystem::Simulate)>(
-        "Simulate");
-    builder.Method<static_cast<void (ParticleSystem::*)(float, bool, bool)>(&ParticleSystem::Simulate)>(
-        "Simulate");
-    builder.Method<static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Play)>("Play");
-    builder.Method<static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Play)>("Play");
-    builder.Method<static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Pause)>("Pause");
-    builder.Method<static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Pause)>("Pause");
+    SCRIPTING_METHOD(get_isPlaying);
+    SCRIPTING_METHOD(get_isStopped);
+    SCRIPTING_METHOD(get_isPaused);
+    SCRIPTING_METHOD(get_time);
+    SCRIPTING_METHOD(set_time);
+    SCRIPTING_METHOD(get_randomSeed);
+    SCRIPTING_METHOD(set_randomSeed);
+    SCRIPTING_METHOD(get_useAutoRandomSeed);
+    SCRIPTING_METHOD(set_useAutoRandomSeed);
+    SCRIPTING_OVERLOAD(Simulate, void(float, bool, bool, bool));
+    SCRIPTING_OVERLOAD(Simulate, void(float, bool, bool));
+    SCRIPTING_OVERLOAD(Play, void(bool));
+    SCRIPTING_OVERLOAD(Play, void());
+    SCRIPTING_OVERLOAD(Pause, void(bool));
+    SCRIPTING_OVERLOAD(Pause, void());
     builder.Method<static_cast<void (ParticleSystem::*)(bool, ParticleSystemStopBehavior)>(
         &ParticleSystem::Stop)>("Stop");
-    builder.Method<static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Stop)>("Stop");
-    builder.Method<static_cast<void (ParticleSystem::*)(bool)>(&ParticleSystem::Clear)>("Clear");
-    builder.Method<static_cast<void (ParticleSystem::*)()>(&ParticleSystem::Clear)>("Clear");
+    SCRIPTING_OVERLOAD(Stop, void());
+    SCRIPTING_OVERLOAD(Clear, void(bool));
+    SCRIPTING_OVERLOAD(Clear, void());
 }

@@ -57,7 +57,8 @@ void ShowComponents(Showcase& self)
     RazezAraruz::Transform* own = self.GetComponent<RazezAraruz::Transform>();
     Log(kShowcaseFoundFormat, own != nullptr && own == self.get_transform() ? "yes" : "no");
     auto* components = scripting::List<RazezAraruz::Component*>::New();
-    self.GetComponents(RazezAraruz::Component::SystemTypeOf(RazezAraruz::Component::ManagedClass()), components);
+    self.GetComponents(RazezAraruz::Component::SystemTypeOf(RazezAraruz::Component::ManagedClass()),
+                       components);
     RazezAraruz::GameObject* owner = self.get_gameObject();
     Log(kShowcaseListedFormat, components->GetCount(), NameOf(owner).c_str());
 }
@@ -93,7 +94,8 @@ void ShowScriptableObject()
 {
     RazezAraruz::ScriptableObject* made = RazezAraruz::ScriptableObject::CreateInstance(
         RazezAraruz::Component::SystemTypeOf(ShowcaseAsset::ManagedClass()));
-    auto* asset = static_cast<ShowcaseAsset*>(scripting::ObjectIsInstance(made, ShowcaseAsset::ManagedClass()));
+    auto* asset =
+        static_cast<ShowcaseAsset*>(scripting::ObjectIsInstance(made, ShowcaseAsset::ManagedClass()));
     if (asset != nullptr)
         Log(kShowcaseAssetFormat, kShowcaseAssetClassName, asset->value);
 }
@@ -198,18 +200,18 @@ using Samples::ShowcaseStepsEnumerator;
 SCRIPTING_CLASS(Samples::Showcase, Samples::kSamplesNamespace, Samples::kShowcaseClassName,
                 Samples::kSamplesImageName)
 {
-    builder.Field<&Showcase::prefab>("prefab");
-    builder.Field<&Showcase::holder>("holder");
+    SCRIPTING_FIELD(prefab);
+    SCRIPTING_FIELD(holder);
     const std::uint16_t callback = scripting::kMethodPrivate;
-    builder.Method<&Showcase::Start>("Start", callback);
-    builder.Method<&Showcase::Steps>("Steps", callback);
-    builder.Method<&Showcase::NestedSteps>("NestedSteps", callback);
+    SCRIPTING_METHOD(Start, callback);
+    SCRIPTING_METHOD(Steps, callback);
+    SCRIPTING_METHOD(NestedSteps, callback);
 }
 
 SCRIPTING_CLASS(Samples::ShowcaseAsset, Samples::kSamplesNamespace, Samples::kShowcaseAssetClassName,
                 Samples::kSamplesImageName)
 {
-    builder.Field<&ShowcaseAsset::value>("value");
+    SCRIPTING_FIELD(value);
     builder.Constructor<&ShowcaseAsset::Construct>();
 }
 
@@ -217,24 +219,24 @@ SCRIPTING_NESTED_CLASS(Samples::ShowcaseStepsEnumerator, Samples::Showcase, "Ste
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
-    builder.Field<&ShowcaseStepsEnumerator::m_Owner>("m_Owner", scripting::kFieldPrivate);
-    builder.Field<&ShowcaseStepsEnumerator::m_Current>("m_Current", scripting::kFieldPrivate);
-    builder.Field<&ShowcaseStepsEnumerator::m_State>("m_State", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Current, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_State, scripting::kFieldPrivate);
     const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&ShowcaseStepsEnumerator::MoveNext>("MoveNext", member);
+    SCRIPTING_METHOD(MoveNext, member);
     builder.Method<&ShowcaseStepsEnumerator::GetCurrent>("get_Current", member);
-    builder.Method<&ShowcaseStepsEnumerator::Reset>("Reset", member);
+    SCRIPTING_METHOD(Reset, member);
 }
 
 SCRIPTING_NESTED_CLASS(Samples::ShowcaseNestedEnumerator, Samples::Showcase, "NestedEnumerator")
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
-    builder.Field<&ShowcaseNestedEnumerator::m_Owner>("m_Owner", scripting::kFieldPrivate);
-    builder.Field<&ShowcaseNestedEnumerator::m_Current>("m_Current", scripting::kFieldPrivate);
-    builder.Field<&ShowcaseNestedEnumerator::m_State>("m_State", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Owner, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Current, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_State, scripting::kFieldPrivate);
     const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&ShowcaseNestedEnumerator::MoveNext>("MoveNext", member);
+    SCRIPTING_METHOD(MoveNext, member);
     builder.Method<&ShowcaseNestedEnumerator::GetCurrent>("get_Current", member);
-    builder.Method<&ShowcaseNestedEnumerator::Reset>("Reset", member);
+    SCRIPTING_METHOD(Reset, member);
 }

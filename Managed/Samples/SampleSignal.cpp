@@ -45,9 +45,10 @@ void Signal::Start()
 
 using Samples::Signal;
 
-SCRIPTING_CLASS(Samples::Signal, Samples::kSamplesNamespace, Samples::kSignalClassName, Samples::kSamplesImageName)
+SCRIPTING_CLASS(Samples::Signal, Samples::kSamplesNamespace, Samples::kSignalClassName,
+                Samples::kSamplesImageName)
 {
-    builder.Field<&Signal::onSignal>("onSignal");
-    builder.Field<&Signal::lamp>("lamp");
-    builder.Method<&Signal::Start>("Start", scripting::kMethodPrivate);
+    SCRIPTING_FIELD(onSignal);
+    SCRIPTING_FIELD(lamp);
+    SCRIPTING_METHOD(Start, scripting::kMethodPrivate);
 }

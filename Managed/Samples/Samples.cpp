@@ -141,38 +141,38 @@ using Samples::LapRunner;
 SCRIPTING_CLASS(Samples::LapRunner, Samples::kSamplesNamespace, Samples::kLapRunnerClassName,
                 Samples::kSamplesImageName)
 {
-    builder.Field<&LapRunner::speed>("speed");
-    builder.Field<&LapRunner::lapCount>("lapCount", scripting::kFieldPrivate)
+    SCRIPTING_FIELD(speed);
+    SCRIPTING_FIELD(lapCount, scripting::kFieldPrivate)
         .m_Attributes.push_back(CoreModuleAttribute("SerializeField"));
-    builder.Field<&LapRunner::offset>("offset");
-    builder.Field<&LapRunner::label>("label");
-    builder.Field<&LapRunner::checkpoints>("checkpoints").m_Type =
+    SCRIPTING_FIELD(offset);
+    SCRIPTING_FIELD(label);
+    SCRIPTING_FIELD(checkpoints).m_Type =
         scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
-    builder.Field<&LapRunner::m_UpdateCount>("m_UpdateCount", scripting::kFieldPrivate);
-    builder.Field<&LapRunner::m_LateUpdateCount>("m_LateUpdateCount", scripting::kFieldPrivate);
-    builder.Field<&LapRunner::m_FixedUpdateCount>("m_FixedUpdateCount", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_UpdateCount, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_LateUpdateCount, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_FixedUpdateCount, scripting::kFieldPrivate);
 
     const std::uint16_t callback = scripting::kMethodPrivate;
-    builder.Method<&LapRunner::Awake>("Awake", callback);
-    builder.Method<&LapRunner::OnEnable>("OnEnable", callback);
-    builder.Method<&LapRunner::Start>("Start", callback);
-    builder.Method<&LapRunner::Update>("Update", callback);
-    builder.Method<&LapRunner::LateUpdate>("LateUpdate", callback);
-    builder.Method<&LapRunner::FixedUpdate>("FixedUpdate", callback);
-    builder.Method<&LapRunner::OnApplicationPause>("OnApplicationPause", callback);
-    builder.Method<&LapRunner::OnApplicationFocus>("OnApplicationFocus", callback);
-    builder.Method<&LapRunner::LapLoop>("LapLoop", callback);
+    SCRIPTING_METHOD(Awake, callback);
+    SCRIPTING_METHOD(OnEnable, callback);
+    SCRIPTING_METHOD(Start, callback);
+    SCRIPTING_METHOD(Update, callback);
+    SCRIPTING_METHOD(LateUpdate, callback);
+    SCRIPTING_METHOD(FixedUpdate, callback);
+    SCRIPTING_METHOD(OnApplicationPause, callback);
+    SCRIPTING_METHOD(OnApplicationFocus, callback);
+    SCRIPTING_METHOD(LapLoop, callback);
 }
 
 SCRIPTING_NESTED_CLASS(Samples::LapLoopEnumerator, Samples::LapRunner, "LapLoopEnumerator")
 {
     builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
     builder.Implements<scripting::IEnumerator>();
-    builder.Field<&LapLoopEnumerator::m_Runner>("m_Runner", scripting::kFieldPrivate);
-    builder.Field<&LapLoopEnumerator::m_Current>("m_Current", scripting::kFieldPrivate);
-    builder.Field<&LapLoopEnumerator::m_State>("m_State", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Runner, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Current, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_State, scripting::kFieldPrivate);
     const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
-    builder.Method<&LapLoopEnumerator::MoveNext>("MoveNext", member);
+    SCRIPTING_METHOD(MoveNext, member);
     builder.Method<&LapLoopEnumerator::GetCurrent>("get_Current", member);
-    builder.Method<&LapLoopEnumerator::Reset>("Reset", member);
+    SCRIPTING_METHOD(Reset, member);
 }

@@ -23,6 +23,6 @@ using scriptedscene::ChangedLapRunner;
 SCRIPTING_CLASS(scriptedscene::ChangedLapRunner, scriptedscene::kChangedNamespace,
                 Samples::kLapRunnerClassName, scriptedscene::kChangedImageName)
 {
-    builder.Field<&ChangedLapRunner::addedSinceWritten>("addedSinceWritten");
+    SCRIPTING_FIELD(addedSinceWritten);
     builder.Constructor<&ChangedLapRunner::Construct>();
 }

@@ -7,6 +7,7 @@
 // Threads: the managed caller's; a holder is used by one thread at a time.
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Definitions/CurveCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -231,25 +232,25 @@ void Gradient_SetKeys(ScriptingObjectPtr self, ScriptingArrayPtr colorArray, Scr
 } // namespace
 
 ICALL_LIST(CurveIcalls,
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::Internal_Create", AnimationCurve_Internal_Create),
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::Internal_Destroy", AnimationCurve_Internal_Destroy),
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::Evaluate", AnimationCurve_Evaluate),
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::AddKey_Internal_Injected",
-                       AnimationCurve_AddKey_Internal_Injected),
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::get_length", AnimationCurve_get_length),
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::SetKeys", AnimationCurve_SetKeys),
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::GetKey_Injected", AnimationCurve_GetKey_Injected),
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::GetKeys", AnimationCurve_GetKeys),
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::get_preWrapMode", AnimationCurve_get_preWrapMode),
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::set_preWrapMode", AnimationCurve_set_preWrapMode),
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::get_postWrapMode", AnimationCurve_get_postWrapMode),
-           ICALL_ENTRY("RazezAraruz.AnimationCurve::set_postWrapMode", AnimationCurve_set_postWrapMode),
-           ICALL_ENTRY("RazezAraruz.Gradient::Init", Gradient_Init),
-           ICALL_ENTRY("RazezAraruz.Gradient::Cleanup", Gradient_Cleanup),
-           ICALL_ENTRY("RazezAraruz.Gradient::get_colorKeys", Gradient_get_colorKeys),
-           ICALL_ENTRY("RazezAraruz.Gradient::set_colorKeys", Gradient_set_colorKeys),
-           ICALL_ENTRY("RazezAraruz.Gradient::get_alphaKeys", Gradient_get_alphaKeys),
-           ICALL_ENTRY("RazezAraruz.Gradient::set_alphaKeys", Gradient_set_alphaKeys),
-           ICALL_ENTRY("RazezAraruz.Gradient::get_mode", Gradient_get_mode),
-           ICALL_ENTRY("RazezAraruz.Gradient::set_mode", Gradient_set_mode),
-           ICALL_ENTRY("RazezAraruz.Gradient::SetKeys", Gradient_SetKeys));
+           ICALL_ENTRY_FOR(icall::AnimationCurve::Internal_Create, AnimationCurve_Internal_Create),
+           ICALL_ENTRY_FOR(icall::AnimationCurve::Internal_Destroy, AnimationCurve_Internal_Destroy),
+           ICALL_ENTRY_FOR(icall::AnimationCurve::Evaluate, AnimationCurve_Evaluate),
+           ICALL_ENTRY_FOR(icall::AnimationCurve::AddKey_Internal_Injected,
+                           AnimationCurve_AddKey_Internal_Injected),
+           ICALL_ENTRY_FOR(icall::AnimationCurve::get_length, AnimationCurve_get_length),
+           ICALL_ENTRY_FOR(icall::AnimationCurve::SetKeys, AnimationCurve_SetKeys),
+           ICALL_ENTRY_FOR(icall::AnimationCurve::GetKey_Injected, AnimationCurve_GetKey_Injected),
+           ICALL_ENTRY_FOR(icall::AnimationCurve::GetKeys, AnimationCurve_GetKeys),
+           ICALL_ENTRY_FOR(icall::AnimationCurve::get_preWrapMode, AnimationCurve_get_preWrapMode),
+           ICALL_ENTRY_FOR(icall::AnimationCurve::set_preWrapMode, AnimationCurve_set_preWrapMode),
+           ICALL_ENTRY_FOR(icall::AnimationCurve::get_postWrapMode, AnimationCurve_get_postWrapMode),
+           ICALL_ENTRY_FOR(icall::AnimationCurve::set_postWrapMode, AnimationCurve_set_postWrapMode),
+           ICALL_ENTRY_FOR(icall::Gradient::Init, Gradient_Init),
+           ICALL_ENTRY_FOR(icall::Gradient::Cleanup, Gradient_Cleanup),
+           ICALL_ENTRY_FOR(icall::Gradient::get_colorKeys, Gradient_get_colorKeys),
+           ICALL_ENTRY_FOR(icall::Gradient::set_colorKeys, Gradient_set_colorKeys),
+           ICALL_ENTRY_FOR(icall::Gradient::get_alphaKeys, Gradient_get_alphaKeys),
+           ICALL_ENTRY_FOR(icall::Gradient::set_alphaKeys, Gradient_set_alphaKeys),
+           ICALL_ENTRY_FOR(icall::Gradient::get_mode, Gradient_get_mode),
+           ICALL_ENTRY_FOR(icall::Gradient::set_mode, Gradient_set_mode),
+           ICALL_ENTRY_FOR(icall::Gradient::SetKeys, Gradient_SetKeys));

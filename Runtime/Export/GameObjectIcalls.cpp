@@ -4,6 +4,7 @@
 // free. Coroutine.ReleaseCoroutine is the coroutine unit's (Runtime/Mono/Coroutine.cpp).
 
 #include "Runtime/Export/GameObjectIcalls.h"
+#include "Runtime/Definitions/GameObjectCalls.h"
 
 #include <cstdint>
 #include <cstring>
@@ -489,32 +490,31 @@ bool Behaviour_get_isActiveAndEnabled(ScriptingObjectPtr self)
 }
 } // namespace
 
-ICALL_LIST(GameObjectIcalls,
-           ICALL_ENTRY("RazezAraruz.GameObject::CreatePrimitive", GameObject_CreatePrimitive),
-           ICALL_ENTRY("RazezAraruz.GameObject::GetComponent", GameObject_GetComponent),
-           ICALL_ENTRY("RazezAraruz.GameObject::GetComponentFastPath", GameObject_GetComponentFastPath),
-           ICALL_ENTRY("RazezAraruz.GameObject::GetComponentInChildren", GameObject_GetComponentInChildren),
-           ICALL_ENTRY("RazezAraruz.GameObject::GetComponentInParent", GameObject_GetComponentInParent),
-           ICALL_ENTRY("RazezAraruz.GameObject::GetComponentsInternal", GameObject_GetComponentsInternal),
-           ICALL_ENTRY("RazezAraruz.GameObject::Internal_AddComponentWithType",
-                       GameObject_Internal_AddComponentWithType),
-           ICALL_ENTRY("RazezAraruz.GameObject::get_transform", GameObject_get_transform),
-           ICALL_ENTRY("RazezAraruz.GameObject::get_layer", GameObject_get_layer),
-           ICALL_ENTRY("RazezAraruz.GameObject::set_layer", GameObject_set_layer),
-           ICALL_ENTRY("RazezAraruz.GameObject::SetActive", GameObject_SetActive),
-           ICALL_ENTRY("RazezAraruz.GameObject::get_activeSelf", GameObject_get_activeSelf),
-           ICALL_ENTRY("RazezAraruz.GameObject::get_activeInHierarchy", GameObject_get_activeInHierarchy),
-           ICALL_ENTRY("RazezAraruz.GameObject::get_tag", GameObject_get_tag),
-           ICALL_ENTRY("RazezAraruz.GameObject::set_tag", GameObject_set_tag),
-           ICALL_ENTRY("RazezAraruz.GameObject::CompareTag", GameObject_CompareTag),
-           ICALL_ENTRY("RazezAraruz.GameObject::SendMessage", GameObject_SendMessage),
-           ICALL_ENTRY("RazezAraruz.GameObject::Internal_CreateGameObject",
-                       GameObject_Internal_CreateGameObject),
-           ICALL_ENTRY("RazezAraruz.Component::get_transform", Component_get_transform),
-           ICALL_ENTRY("RazezAraruz.Component::get_gameObject", Component_get_gameObject),
-           ICALL_ENTRY("RazezAraruz.Component::GetComponentFastPath", Component_GetComponentFastPath),
-           ICALL_ENTRY("RazezAraruz.Component::GetComponentsForListInternal",
-                       Component_GetComponentsForListInternal),
-           ICALL_ENTRY("RazezAraruz.Behaviour::get_enabled", Behaviour_get_enabled),
-           ICALL_ENTRY("RazezAraruz.Behaviour::set_enabled", Behaviour_set_enabled),
-           ICALL_ENTRY("RazezAraruz.Behaviour::get_isActiveAndEnabled", Behaviour_get_isActiveAndEnabled));
+ICALL_LIST(GameObjectIcalls, ICALL_ENTRY_FOR(icall::GameObject::CreatePrimitive, GameObject_CreatePrimitive),
+           ICALL_ENTRY_FOR(icall::GameObject::GetComponent, GameObject_GetComponent),
+           ICALL_ENTRY_FOR(icall::GameObject::GetComponentFastPath, GameObject_GetComponentFastPath),
+           ICALL_ENTRY_FOR(icall::GameObject::GetComponentInChildren, GameObject_GetComponentInChildren),
+           ICALL_ENTRY_FOR(icall::GameObject::GetComponentInParent, GameObject_GetComponentInParent),
+           ICALL_ENTRY_FOR(icall::GameObject::GetComponentsInternal, GameObject_GetComponentsInternal),
+           ICALL_ENTRY_FOR(icall::GameObject::Internal_AddComponentWithType,
+                           GameObject_Internal_AddComponentWithType),
+           ICALL_ENTRY_FOR(icall::GameObject::get_transform, GameObject_get_transform),
+           ICALL_ENTRY_FOR(icall::GameObject::get_layer, GameObject_get_layer),
+           ICALL_ENTRY_FOR(icall::GameObject::set_layer, GameObject_set_layer),
+           ICALL_ENTRY_FOR(icall::GameObject::SetActive, GameObject_SetActive),
+           ICALL_ENTRY_FOR(icall::GameObject::get_activeSelf, GameObject_get_activeSelf),
+           ICALL_ENTRY_FOR(icall::GameObject::get_activeInHierarchy, GameObject_get_activeInHierarchy),
+           ICALL_ENTRY_FOR(icall::GameObject::get_tag, GameObject_get_tag),
+           ICALL_ENTRY_FOR(icall::GameObject::set_tag, GameObject_set_tag),
+           ICALL_ENTRY_FOR(icall::GameObject::CompareTag, GameObject_CompareTag),
+           ICALL_ENTRY_FOR(icall::GameObject::SendMessage, GameObject_SendMessage),
+           ICALL_ENTRY_FOR(icall::GameObject::Internal_CreateGameObject,
+                           GameObject_Internal_CreateGameObject),
+           ICALL_ENTRY_FOR(icall::Component::get_transform, Component_get_transform),
+           ICALL_ENTRY_FOR(icall::Component::get_gameObject, Component_get_gameObject),
+           ICALL_ENTRY_FOR(icall::Component::GetComponentFastPath, Component_GetComponentFastPath),
+           ICALL_ENTRY_FOR(icall::Component::GetComponentsForListInternal,
+                           Component_GetComponentsForListInternal),
+           ICALL_ENTRY_FOR(icall::Behaviour::get_enabled, Behaviour_get_enabled),
+           ICALL_ENTRY_FOR(icall::Behaviour::set_enabled, Behaviour_set_enabled),
+           ICALL_ENTRY_FOR(icall::Behaviour::get_isActiveAndEnabled, Behaviour_get_isActiveAndEnabled));

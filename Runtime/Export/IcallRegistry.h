@@ -10,8 +10,24 @@
 // Names are "Namespace.Class::member" (nested types joined with "/"; members taking structures by
 // pointer end in "_Injected"), without a parameter list; they are string literals kept for the process.
 //
+// A call both sides know is named once, by its managed signature text in Runtime/Definitions
+// (a header of constants both the managed modules and the bindings include). A new engine-backed
+// member is then its managed side and its binding, each naming the call by that constant:
+//
+//     // Runtime/Definitions/TransformCalls.h
+//     inline constexpr char get_childCount[] = "RazezAraruz.Transform::get_childCount()";
+//
+//     // the managed member (CoreModuleTransform.cpp): slot, body, registration
+//     SCRIPTING_INTERNAL_CALL(g_GetChildCount, icall::Transform::get_childCount, std::int32_t(Transform*));
+//     std::int32_t Transform::get_childCount() { return g_GetChildCount(this); }
+//     SCRIPTING_METHOD(get_childCount); // in the class block
+//
+//     // the binding (TransformIcalls.cpp), registered as "RazezAraruz.Transform::get_childCount"
+//     ICALL_ENTRY_FOR(icall::Transform::get_childCount, Transform_get_childCount)
+//
 // Threads: lists are added by static initialisers; registration runs on the main thread at start-up.
 
+#include <array>
 #include <cstddef>
 #include <type_traits>
 
@@ -53,6 +69,33 @@ IcallEntry MakeIcallEntry(const char* name, F* function)
 }
 
 #define ICALL_ENTRY(name, function) MakeIcallEntry(name, &function)
+
+// The name part of an internal call's signature text (the text before its parameter list), made at
+// compile time and kept for the process.
+template <const auto& Signature>
+struct IcallNameOf
+{
+    static constexpr size_t Length()
+    {
+        size_t length = 0;
+        while (Signature[length] != '\0' && Signature[length] != '(')
+            ++length;
+        return length;
+    }
+    static constexpr std::array<char, Length() + 1> Build()
+    {
+        std::array<char, Length() + 1> name{};
+        for (size_t i = 0; i < Length(); ++i)
+            name[i] = Signature[i];
+        return name;
+    }
+    static constexpr std::array<char, Length() + 1> kName = Build();
+};
+
+// The entry for a call whose signature text the managed member shares (Runtime/Definitions):
+//     ICALL_ENTRY_FOR(icall::Transform::GetRoot, Transform_GetRoot)
+// registers Transform_GetRoot as "RazezAraruz.Transform::GetRoot".
+#define ICALL_ENTRY_FOR(signature, function) MakeIcallEntry(IcallNameOf<signature>::kName.data(), &function)
 
 struct IcallListRegistrar
 {

@@ -11,6 +11,7 @@
 
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Definitions/InputDeviceCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Interfaces/NewInputSystemModule.h"
@@ -154,18 +155,18 @@ void NativeInputSystem_set_hasDeviceDiscoveredCallback(bool value)
 } // namespace
 
 ICALL_LIST(InputDeviceIcalls,
-           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper",
-                       TouchScreenKeyboard_InternalConstructorHelper),
-           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::Internal_Destroy",
-                       TouchScreenKeyboard_Internal_Destroy),
-           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::get_text", TouchScreenKeyboard_get_text),
-           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::set_text", TouchScreenKeyboard_set_text),
-           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::get_active", TouchScreenKeyboard_get_active),
-           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::set_active", TouchScreenKeyboard_set_active),
-           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::get_status", TouchScreenKeyboard_get_status),
-           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::set_characterLimit",
-                       TouchScreenKeyboard_set_characterLimit),
-           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::GetSelection", TouchScreenKeyboard_GetSelection),
-           ICALL_ENTRY("RazezAraruz.TouchScreenKeyboard::SetSelection", TouchScreenKeyboard_SetSelection),
-           ICALL_ENTRY("RazezAraruzInternal.Input.NativeInputSystem::set_hasDeviceDiscoveredCallback",
-                       NativeInputSystem_set_hasDeviceDiscoveredCallback));
+           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper,
+                           TouchScreenKeyboard_InternalConstructorHelper),
+           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::Internal_Destroy,
+                           TouchScreenKeyboard_Internal_Destroy),
+           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::get_text, TouchScreenKeyboard_get_text),
+           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::set_text, TouchScreenKeyboard_set_text),
+           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::get_active, TouchScreenKeyboard_get_active),
+           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::set_active, TouchScreenKeyboard_set_active),
+           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::get_status, TouchScreenKeyboard_get_status),
+           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::set_characterLimit,
+                           TouchScreenKeyboard_set_characterLimit),
+           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::GetSelection, TouchScreenKeyboard_GetSelection),
+           ICALL_ENTRY_FOR(icall::TouchScreenKeyboard::SetSelection, TouchScreenKeyboard_SetSelection),
+           ICALL_ENTRY_FOR(icall::Internal::Input::NativeInputSystem::set_hasDeviceDiscoveredCallback,
+                           NativeInputSystem_set_hasDeviceDiscoveredCallback));

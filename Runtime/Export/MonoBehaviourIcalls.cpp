@@ -4,6 +4,7 @@
 // is the engine's: coroutine starts and stops log their failures, nothing here raises past the checks.
 
 #include "Runtime/Export/MonoBehaviourIcalls.h"
+#include "Runtime/Definitions/MonoBehaviourCalls.h"
 
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -116,20 +117,19 @@ ScriptingStringPtr MonoBehaviour_GetScriptClassName(ScriptingObjectPtr self)
 } // namespace
 
 ICALL_LIST(
-    MonoBehaviourIcalls, ICALL_ENTRY("RazezAraruz.MonoBehaviour::StopCoroutine", MonoBehaviour_StopCoroutine),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::StopAllCoroutines", MonoBehaviour_StopAllCoroutines),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::get_useGUILayout", MonoBehaviour_get_useGUILayout),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::set_useGUILayout", MonoBehaviour_set_useGUILayout),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::Internal_CancelInvokeAll",
-                MonoBehaviour_Internal_CancelInvokeAll),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::Internal_IsInvokingAll", MonoBehaviour_Internal_IsInvokingAll),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::InvokeDelayed", MonoBehaviour_InvokeDelayed),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::CancelInvoke", MonoBehaviour_CancelInvoke),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::IsInvoking", MonoBehaviour_IsInvoking),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::IsObjectMonoBehaviour", MonoBehaviour_IsObjectMonoBehaviour),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::StartCoroutineManaged", MonoBehaviour_StartCoroutineManaged),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::StartCoroutineManaged2", MonoBehaviour_StartCoroutineManaged2),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::StopCoroutineManaged", MonoBehaviour_StopCoroutineManaged),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::StopCoroutineFromEnumeratorManaged",
-                MonoBehaviour_StopCoroutineFromEnumeratorManaged),
-    ICALL_ENTRY("RazezAraruz.MonoBehaviour::GetScriptClassName", MonoBehaviour_GetScriptClassName));
+    MonoBehaviourIcalls, ICALL_ENTRY_FOR(icall::MonoBehaviour::StopCoroutine, MonoBehaviour_StopCoroutine),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::StopAllCoroutines, MonoBehaviour_StopAllCoroutines),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::get_useGUILayout, MonoBehaviour_get_useGUILayout),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::set_useGUILayout, MonoBehaviour_set_useGUILayout),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::Internal_CancelInvokeAll, MonoBehaviour_Internal_CancelInvokeAll),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::Internal_IsInvokingAll, MonoBehaviour_Internal_IsInvokingAll),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::InvokeDelayed, MonoBehaviour_InvokeDelayed),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::CancelInvoke, MonoBehaviour_CancelInvoke),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::IsInvoking, MonoBehaviour_IsInvoking),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::IsObjectMonoBehaviour, MonoBehaviour_IsObjectMonoBehaviour),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::StartCoroutineManaged, MonoBehaviour_StartCoroutineManaged),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::StartCoroutineManaged2, MonoBehaviour_StartCoroutineManaged2),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::StopCoroutineManaged, MonoBehaviour_StopCoroutineManaged),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::StopCoroutineFromEnumeratorManaged,
+                    MonoBehaviour_StopCoroutineFromEnumeratorManaged),
+    ICALL_ENTRY_FOR(icall::MonoBehaviour::GetScriptClassName, MonoBehaviour_GetScriptClassName));

@@ -4,6 +4,7 @@
 // engine as no object. Everything past the checks is logged by the engine, never raised.
 
 #include "Runtime/Export/ObjectIcalls.h"
+#include "Runtime/Definitions/ObjectCalls.h"
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/ObjectInstanceIDOffset.h"
@@ -140,20 +141,20 @@ ScriptingObjectPtr Object_FindObjectFromInstanceID(int32_t instanceID)
 }
 } // namespace
 
-ICALL_LIST(ObjectIcalls, ICALL_ENTRY("RazezAraruz.Object::Destroy", Object_Destroy),
-           ICALL_ENTRY("RazezAraruz.Object::DestroyImmediate", Object_DestroyImmediate),
-           ICALL_ENTRY("RazezAraruz.Object::FindObjectsOfType", Object_FindObjectsOfType),
-           ICALL_ENTRY("RazezAraruz.Object::DontDestroyOnLoad", Object_DontDestroyOnLoad),
-           ICALL_ENTRY("RazezAraruz.Object::get_hideFlags", Object_get_hideFlags),
-           ICALL_ENTRY("RazezAraruz.Object::set_hideFlags", Object_set_hideFlags),
-           ICALL_ENTRY("RazezAraruz.Object::GetOffsetOfInstanceIDInCPlusPlusObject",
-                       Object_GetOffsetOfInstanceIDInCPlusPlusObject),
-           ICALL_ENTRY("RazezAraruz.Object::Internal_CloneSingle", Object_Internal_CloneSingle),
-           ICALL_ENTRY("RazezAraruz.Object::Internal_CloneSingleWithParent",
-                       Object_Internal_CloneSingleWithParent),
-           ICALL_ENTRY("RazezAraruz.Object::Internal_InstantiateSingle_Injected",
-                       Object_Internal_InstantiateSingle_Injected),
-           ICALL_ENTRY("RazezAraruz.Object::ToString", Object_ToString),
-           ICALL_ENTRY("RazezAraruz.Object::GetName", Object_GetName),
-           ICALL_ENTRY("RazezAraruz.Object::SetName", Object_SetName),
-           ICALL_ENTRY("RazezAraruz.Object::FindObjectFromInstanceID", Object_FindObjectFromInstanceID));
+ICALL_LIST(ObjectIcalls, ICALL_ENTRY_FOR(icall::Object::Destroy, Object_Destroy),
+           ICALL_ENTRY_FOR(icall::Object::DestroyImmediate, Object_DestroyImmediate),
+           ICALL_ENTRY_FOR(icall::Object::FindObjectsOfType, Object_FindObjectsOfType),
+           ICALL_ENTRY_FOR(icall::Object::DontDestroyOnLoad, Object_DontDestroyOnLoad),
+           ICALL_ENTRY_FOR(icall::Object::get_hideFlags, Object_get_hideFlags),
+           ICALL_ENTRY_FOR(icall::Object::set_hideFlags, Object_set_hideFlags),
+           ICALL_ENTRY_FOR(icall::Object::GetOffsetOfInstanceIDInCPlusPlusObject,
+                           Object_GetOffsetOfInstanceIDInCPlusPlusObject),
+           ICALL_ENTRY_FOR(icall::Object::Internal_CloneSingle, Object_Internal_CloneSingle),
+           ICALL_ENTRY_FOR(icall::Object::Internal_CloneSingleWithParent,
+                           Object_Internal_CloneSingleWithParent),
+           ICALL_ENTRY_FOR(icall::Object::Internal_InstantiateSingle_Injected,
+                           Object_Internal_InstantiateSingle_Injected),
+           ICALL_ENTRY_FOR(icall::Object::ToString, Object_ToString),
+           ICALL_ENTRY_FOR(icall::Object::GetName, Object_GetName),
+           ICALL_ENTRY_FOR(icall::Object::SetName, Object_SetName),
+           ICALL_ENTRY_FOR(icall::Object::FindObjectFromInstanceID, Object_FindObjectFromInstanceID));

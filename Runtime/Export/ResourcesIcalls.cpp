@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Definitions/ResourcesCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/BindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -130,11 +131,11 @@ ScriptingObjectPtr ScriptableObject_CreateScriptableObjectInstanceFromType(Scrip
 } // namespace
 
 ICALL_LIST(ResourcesIcalls,
-           ICALL_ENTRY("RazezAraruz.Resources::FindObjectsOfTypeAll", Resources_FindObjectsOfTypeAll),
-           ICALL_ENTRY("RazezAraruz.Resources::Load", Resources_Load),
-           ICALL_ENTRY("RazezAraruz.Resources::LoadAll", Resources_LoadAll),
-           ICALL_ENTRY("RazezAraruz.Resources::GetBuiltinResource", Resources_GetBuiltinResource),
-           ICALL_ENTRY("RazezAraruz.ScriptableObject::CreateScriptableObject",
-                       ScriptableObject_CreateScriptableObject),
-           ICALL_ENTRY("RazezAraruz.ScriptableObject::CreateScriptableObjectInstanceFromType",
-                       ScriptableObject_CreateScriptableObjectInstanceFromType));
+           ICALL_ENTRY_FOR(icall::Resources::FindObjectsOfTypeAll, Resources_FindObjectsOfTypeAll),
+           ICALL_ENTRY_FOR(icall::Resources::Load, Resources_Load),
+           ICALL_ENTRY_FOR(icall::Resources::LoadAll, Resources_LoadAll),
+           ICALL_ENTRY_FOR(icall::Resources::GetBuiltinResource, Resources_GetBuiltinResource),
+           ICALL_ENTRY_FOR(icall::ScriptableObject::CreateScriptableObject,
+                           ScriptableObject_CreateScriptableObject),
+           ICALL_ENTRY_FOR(icall::ScriptableObject::CreateScriptableObjectInstanceFromType,
+                           ScriptableObject_CreateScriptableObjectInstanceFromType));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Definitions/SceneCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/BindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -84,15 +85,14 @@ ScriptingObjectPtr SceneManager_LoadSceneAsyncNameIndexInternal(ScriptingStringP
 } // namespace
 
 ICALL_LIST(SceneIcalls,
-           ICALL_ENTRY("RazezAraruz.SceneManagement.Scene::IsValidInternal", Scene_IsValidInternal),
-           ICALL_ENTRY("RazezAraruz.SceneManagement.Scene::GetNameInternal", Scene_GetNameInternal),
-           ICALL_ENTRY("RazezAraruz.SceneManagement.Scene::GetIsLoadedInternal", Scene_GetIsLoadedInternal),
-           ICALL_ENTRY("RazezAraruz.SceneManagement.Scene::GetBuildIndexInternal",
-                       Scene_GetBuildIndexInternal),
-           ICALL_ENTRY("RazezAraruz.SceneManagement.Scene::GetRootCountInternal", Scene_GetRootCountInternal),
-           ICALL_ENTRY("RazezAraruz.SceneManagement.Scene::GetRootGameObjectsInternal",
-                       Scene_GetRootGameObjectsInternal),
-           ICALL_ENTRY("RazezAraruz.SceneManagement.SceneManager::GetActiveScene_Injected",
-                       SceneManager_GetActiveScene_Injected),
-           ICALL_ENTRY("RazezAraruz.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal",
-                       SceneManager_LoadSceneAsyncNameIndexInternal));
+           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::IsValidInternal, Scene_IsValidInternal),
+           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetNameInternal, Scene_GetNameInternal),
+           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetIsLoadedInternal, Scene_GetIsLoadedInternal),
+           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetBuildIndexInternal, Scene_GetBuildIndexInternal),
+           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetRootCountInternal, Scene_GetRootCountInternal),
+           ICALL_ENTRY_FOR(icall::SceneManagement::Scene::GetRootGameObjectsInternal,
+                           Scene_GetRootGameObjectsInternal),
+           ICALL_ENTRY_FOR(icall::SceneManagement::SceneManager::GetActiveScene_Injected,
+                           SceneManager_GetActiveScene_Injected),
+           ICALL_ENTRY_FOR(icall::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal,
+                           SceneManager_LoadSceneAsyncNameIndexInternal));

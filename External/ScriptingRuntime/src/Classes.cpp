@@ -130,6 +130,14 @@ std::size_t ImageGetClassCount(ImageRecord* image)
     return image->m_Classes.size();
 }
 
+ClassRecord* ImageGetClass(ImageRecord* image, std::size_t index)
+{
+    if (image == nullptr)
+        return nullptr;
+    std::lock_guard lock(detail::RegistryMutex());
+    return index < image->m_Classes.size() ? image->m_Classes[index] : nullptr;
+}
+
 const char* ClassGetName(ClassRecord* klass)
 {
     return klass != nullptr ? klass->m_Name.c_str() : "";

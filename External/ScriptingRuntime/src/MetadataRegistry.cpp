@@ -229,6 +229,20 @@ ImageRecord* ImageFind(const char* fileName)
     return found != registry.imagesByFileName.end() ? found->second : nullptr;
 }
 
+std::size_t ImageCount()
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    return registry.images.size();
+}
+
+ImageRecord* ImageAt(std::size_t index)
+{
+    Registry& registry = GetRegistry();
+    std::lock_guard lock(registry.mutex);
+    return index < registry.images.size() ? registry.images[index].get() : nullptr;
+}
+
 ImageRecord* ImageDeclare(const char* fileName)
 {
     if (fileName == nullptr || *fileName == '\0')

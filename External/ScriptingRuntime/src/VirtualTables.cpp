@@ -1,9 +1,14 @@
 // Typed virtual tables: registrations kept in fixed storage at static initialisation, tables worked
-// out once per class and family and published in the class record.
+// out once per class and family and published in the class record; the checks of a class's slots
+// against its managed virtuals.
 
 #include "ScriptingRuntime/VirtualTables.h"
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "RuntimeInternal.h"
 #include "ScriptingRuntime/Classes.h"
@@ -24,6 +29,7 @@ struct VirtualEntry
 VirtualEntry g_Entries[kMaxVirtualEntries];
 std::atomic<std::size_t> g_EntryCount{0};
 std::atomic<std::size_t> g_FamilyCount{0};
+std::size_t g_FamilyTableSizes[kMaxVirtualFamilies] = {}; // written once, when the id is allocated
 
 alignas(std::max_align_t) unsigned char g_Tables[kMaxVirtualTables][kMaxVirtualTableBytes];
 std::size_t g_TableCount = 0; // guarded by TableMutex
@@ -56,7 +62,7 @@ void Fill(std::size_t family, ClassRecord* klass, void* table, std::size_t table
 }
 } // namespace
 
-std::size_t AllocateVirtualFamily()
+std::size_t AllocateVirtualFamily(std::size_t tableSize)
 {
     const std::size_t id = g_FamilyCount.fetch_add(1, std::memory_order_relaxed);
     if (id >= kMaxVirtualFamilies)
@@ -64,7 +70,20 @@ std::size_t AllocateVirtualFamily()
         Log(LogLevel::kError, "virtual tables: more than %zu families declared", kMaxVirtualFamilies);
         return kMaxVirtualFamilies;
     }
+    g_FamilyTableSizes[id] = tableSize;
     return id;
+}
+
+void AddVirtualOverride(ClassRecord& klass, std::size_t family, std::size_t tableSize, std::size_t offset,
+                        void (*thunk)(), MethodRecord* method)
+{
+    if (family >= kMaxVirtualFamilies || offset + sizeof(thunk) > tableSize)
+    {
+        Log(LogLevel::kError, "virtual tables: %s: a slot outside its family's table is not recorded",
+            klass.m_Name.c_str());
+        return;
+    }
+    klass.m_VirtualOverrides.push_back(VirtualOverride{family, offset, thunk, method});
 }
 
 bool RegisterVirtualEntries(std::size_t family, VirtualClassGetter klass, VirtualApply apply)
@@ -105,3 +124,154 @@ const void* ResolveVirtualTable(std::size_t family, ClassRecord* klass, std::siz
     return table;
 }
 } // namespace scripting::detail
+
+namespace scripting
+{
+namespace
+{
+using Thunk = void (*)();
+
+std::string FullName(const ClassRecord* klass)
+{
+    return klass->m_Namespace.empty() ? klass->m_Name : klass->m_Namespace + "." + klass->m_Name;
+}
+
+std::string SlotText(std::size_t offset)
+{
+    return "the slot at byte " + std::to_string(offset);
+}
+
+const VirtualOverride* OwnOverride(std::size_t family, const ClassRecord* klass, std::size_t offset)
+{
+    for (const VirtualOverride& entry : klass->m_VirtualOverrides)
+        if (entry.m_Family == family && entry.m_Offset == offset)
+            return &entry;
+    return nullptr;
+}
+
+// The nearest base's record of the slot, or null.
+const VirtualOverride* BaseOverride(std::size_t family, const ClassRecord* klass, std::size_t offset)
+{
+    for (const ClassRecord* base = klass->m_Parent; base != nullptr; base = base->m_Parent)
+        if (const VirtualOverride* entry = OwnOverride(family, base, offset))
+            return entry;
+    return nullptr;
+}
+
+// The slots the class's own static registrations fill, applied to an empty table.
+void FillOwnEntries(std::size_t family, ClassRecord* klass, unsigned char* table, std::size_t tableSize)
+{
+    std::memset(table, 0, tableSize);
+    const std::size_t count = detail::g_EntryCount.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < count; ++i)
+        if (detail::g_Entries[i].m_Family == family && detail::g_Entries[i].m_Class() == klass)
+            detail::g_Entries[i].m_Apply(table);
+}
+
+// Each filled slot has the record of the managed virtual registered with it, and the reverse.
+void CheckSlots(std::size_t family, ClassRecord* klass, const unsigned char* table, std::size_t tableSize,
+                std::vector<std::string>& problems)
+{
+    for (std::size_t offset = 0; offset + sizeof(Thunk) <= tableSize; offset += sizeof(Thunk))
+    {
+        Thunk filled;
+        std::memcpy(&filled, table + offset, sizeof(filled));
+        const VirtualOverride* entry = OwnOverride(family, klass, offset);
+        if (filled != nullptr && entry == nullptr)
+        {
+            const VirtualOverride* base = BaseOverride(family, klass, offset);
+            const std::string named = base != nullptr ? " (" + base->m_Method->m_Name + ")" : "";
+            problems.push_back(FullName(klass) + ": " + SlotText(offset) + named +
+                               " is filled without a managed virtual registered with it");
+        }
+        else if (entry != nullptr && filled != entry->m_Thunk)
+            problems.push_back(FullName(klass) + ": " + SlotText(offset) + " does not hold the body of " +
+                               entry->m_Method->m_Name);
+    }
+}
+
+// Each record names a virtual of the class, under the name its base gave the slot.
+void CheckRecords(std::size_t family, ClassRecord* klass, std::vector<std::string>& problems)
+{
+    for (const VirtualOverride& entry : klass->m_VirtualOverrides)
+    {
+        if (entry.m_Family != family)
+            continue;
+        const MethodRecord* method = entry.m_Method;
+        if (method == nullptr || method->m_Class != klass || (method->m_Flags & kMethodVirtual) == 0 ||
+            method->m_Invoker == nullptr)
+        {
+            problems.push_back(FullName(klass) + ": " + SlotText(entry.m_Offset) +
+                               " is recorded without a virtual method of the class");
+            continue;
+        }
+        if (const VirtualOverride* base = BaseOverride(family, klass, entry.m_Offset);
+            base != nullptr && base->m_Method != nullptr && base->m_Method->m_Name != method->m_Name)
+            problems.push_back(FullName(klass) + ": " + SlotText(entry.m_Offset) + " is overridden as " +
+                               method->m_Name + ", but " + FullName(base->m_Method->m_Class) + " names it " +
+                               base->m_Method->m_Name);
+    }
+}
+
+// Each virtual of the class that shares its name with a slot of the family fills that slot.
+void CheckVirtualMethods(std::size_t family, ClassRecord* klass, std::size_t tableSize,
+                         std::vector<std::string>& problems)
+{
+    for (const std::unique_ptr<MethodRecord>& method : klass->m_Methods)
+    {
+        if ((method->m_Flags & kMethodVirtual) == 0 || (method->m_Flags & kMethodAbstract) != 0)
+            continue;
+        for (std::size_t offset = 0; offset + sizeof(Thunk) <= tableSize; offset += sizeof(Thunk))
+        {
+            const VirtualOverride* own = OwnOverride(family, klass, offset);
+            const VirtualOverride* named = own != nullptr ? own : BaseOverride(family, klass, offset);
+            if (named == nullptr || named->m_Method == nullptr || named->m_Method->m_Name != method->m_Name)
+                continue;
+            if (own == nullptr || own->m_Method != method.get())
+                problems.push_back(FullName(klass) + ": the virtual " + method->m_Name + " does not fill " +
+                                   SlotText(offset) + " of its family");
+        }
+    }
+}
+} // namespace
+
+std::size_t VirtualFamilyCount()
+{
+    return std::min(detail::g_FamilyCount.load(std::memory_order_relaxed), kMaxVirtualFamilies);
+}
+
+std::size_t VirtualFamilyTableSize(std::size_t family)
+{
+    return family < VirtualFamilyCount() ? detail::g_FamilyTableSizes[family] : 0;
+}
+
+std::vector<ClassRecord*> VirtualFamilyClasses(std::size_t family)
+{
+    std::vector<ClassRecord*> classes;
+    const std::size_t count = detail::g_EntryCount.load(std::memory_order_acquire);
+    for (std::size_t i = 0; i < count; ++i)
+        if (detail::g_Entries[i].m_Family == family)
+            if (ClassRecord* klass = detail::g_Entries[i].m_Class();
+                std::find(classes.begin(), classes.end(), klass) == classes.end())
+                classes.push_back(klass);
+    return classes;
+}
+
+std::vector<std::string> VirtualTableProblems(std::size_t family, ClassRecord* klass)
+{
+    std::vector<std::string> problems;
+    const std::size_t tableSize = VirtualFamilyTableSize(family);
+    if (klass == nullptr || tableSize == 0 || tableSize > kMaxVirtualTableBytes)
+    {
+        problems.push_back("no class, or no family " + std::to_string(family));
+        return problems;
+    }
+    EnsureClassDescribed(klass);
+    alignas(std::max_align_t) unsigned char table[kMaxVirtualTableBytes];
+    FillOwnEntries(family, klass, table, tableSize);
+    CheckSlots(family, klass, table, tableSize, problems);
+    CheckRecords(family, klass, problems);
+    CheckVirtualMethods(family, klass, tableSize, problems);
+    return problems;
+}
+} // namespace scripting

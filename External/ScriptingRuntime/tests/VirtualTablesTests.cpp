@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 using namespace scripting;
 
 namespace virtualtabletests
@@ -20,7 +24,7 @@ struct ShapeVirtuals
 };
 
 // Shape introduces two virtual members; Square overrides one; Tile (a Square) registers nothing and
-// takes Square's; Triangle overrides the other.
+// takes Square's; Triangle overrides the other under its own managed name.
 struct Shape : Object
 {
     SCRIPTING_OBJECT(Shape, Object)
@@ -45,42 +49,67 @@ struct Triangle : Shape
     SCRIPTING_OBJECT(Triangle, Shape)
     std::int32_t ScaledBody(std::int32_t value) { return Shape::ScaledBody(value) + 3; }
 };
+
+// Faults the checks find, one per class: a slot filled without a managed virtual (through the raw
+// entry registration), a managed virtual named like a slot that fills none, a slot overridden under
+// another name than its base's.
+struct Unregistered : Shape
+{
+    SCRIPTING_OBJECT(Unregistered, Shape)
+    std::int32_t SidesBody() { return 5; }
+};
+struct Unfilled : Shape
+{
+    SCRIPTING_OBJECT(Unfilled, Shape)
+    std::int32_t SidesBody() { return 6; }
+};
+struct Renamed : Shape
+{
+    SCRIPTING_OBJECT(Renamed, Shape)
+    std::int32_t SidesBody() { return 7; }
+};
 } // namespace virtualtabletests
 
+using virtualtabletests::Renamed;
 using virtualtabletests::Shape;
 using virtualtabletests::ShapeVirtuals;
 using virtualtabletests::Square;
 using virtualtabletests::Tile;
 using virtualtabletests::Triangle;
+using virtualtabletests::Unfilled;
+using virtualtabletests::Unregistered;
 
 SCRIPTING_CLASS(virtualtabletests::Shape, "Tests", "Shape", "VirtualTablesTests.dll")
 {
-    builder.Field<&Shape::m_Scale>("m_Scale");
-    builder.Method<&Shape::SidesBody>("Sides", kMethodPublic | kMethodVirtual);
-    builder.Method<&Shape::ScaledBody>("Scaled", kMethodPublic | kMethodVirtual);
+    SCRIPTING_FIELD(m_Scale);
+    SCRIPTING_OVERRIDE(ShapeVirtuals, Sides, SidesBody);
+    SCRIPTING_OVERRIDE(ShapeVirtuals, Scaled, ScaledBody);
 }
 SCRIPTING_CLASS(virtualtabletests::Square, "Tests", "Square", "VirtualTablesTests.dll")
 {
-    builder.Method<&Square::SidesBody>("Sides", kMethodPublic | kMethodVirtual);
+    SCRIPTING_OVERRIDE(ShapeVirtuals, Sides, SidesBody);
 }
 SCRIPTING_CLASS(virtualtabletests::Tile, "Tests", "Tile", "VirtualTablesTests.dll") {}
 SCRIPTING_CLASS(virtualtabletests::Triangle, "Tests", "Triangle", "VirtualTablesTests.dll")
 {
-    builder.Method<&Triangle::ScaledBody>("Scaled", kMethodPublic | kMethodVirtual);
+    SCRIPTING_OVERRIDE(ShapeVirtuals, Scaled, ScaledBody, kMethodPublic);
 }
 
-SCRIPTING_VIRTUALS(Shape, ShapeVirtuals)
+SCRIPTING_CLASS(virtualtabletests::Unregistered, "Tests", "Unregistered", "VirtualTablesTests.dll") {}
+static void FillUnregistered(void* table)
 {
-    table.Sides = VirtualThunk<Shape, &Shape::SidesBody>;
-    table.Scaled = VirtualThunk<Shape, &Shape::ScaledBody>;
+    static_cast<ShapeVirtuals*>(table)->Sides = VirtualThunk<Shape, &Unregistered::SidesBody>;
 }
-SCRIPTING_VIRTUALS(Square, ShapeVirtuals)
+[[maybe_unused]] static const bool g_UnregisteredEntry = detail::RegisterVirtualEntries(
+    detail::VirtualFamilyId<ShapeVirtuals>(), &Unregistered::ManagedClass, &FillUnregistered);
+
+SCRIPTING_CLASS(virtualtabletests::Unfilled, "Tests", "Unfilled", "VirtualTablesTests.dll")
 {
-    table.Sides = VirtualThunk<Shape, &Square::SidesBody>;
+    builder.Method<&Unfilled::SidesBody>("Sides", kMethodPublic | kMethodVirtual);
 }
-SCRIPTING_VIRTUALS(Triangle, ShapeVirtuals)
+SCRIPTING_CLASS(virtualtabletests::Renamed, "Tests", "Renamed", "VirtualTablesTests.dll")
 {
-    table.Scaled = VirtualThunk<Shape, &Triangle::ScaledBody>;
+    SCRIPTING_OVERRIDE_AS(ShapeVirtuals, Sides, SidesBody, "Corners");
 }
 
 namespace
@@ -124,5 +153,83 @@ TEST(VirtualTables, ManagedCallersReachTheSameBodies)
     Object* boxed = RuntimeInvoke(ObjectGetVirtualMethod(tile, sides), tile, nullptr, 0, nullptr);
     ASSERT_NE(boxed, nullptr);
     EXPECT_EQ(*static_cast<std::int32_t*>(ObjectUnbox(boxed)), tile->Sides());
+}
+TEST(VirtualTables, TheOverrideLineRegistersTheManagedVirtualUnderTheSlotsName)
+{
+    struct Row
+    {
+        ClassRecord* klass;
+        const char* name;
+    };
+    const Row rows[] = {
+        {Shape::ManagedClass(), "Sides"},     {Shape::ManagedClass(), "Scaled"},
+        {Square::ManagedClass(), "Sides"},    {Triangle::ManagedClass(), "Scaled"},
+        {Renamed::ManagedClass(), "Corners"},
+    };
+    for (const Row& row : rows)
+    {
+        MethodRecord* method = ClassFindMethod(row.klass, row.name, kAnyParameterCount, kFindThisClassOnly);
+        ASSERT_NE(method, nullptr) << ClassGetName(row.klass) << "." << row.name;
+        EXPECT_EQ(MethodGetFlags(method), kMethodPublic | kMethodVirtual) << row.name;
+    }
+    EXPECT_EQ(ClassFindMethod(Renamed::ManagedClass(), "Sides", kAnyParameterCount, kFindThisClassOnly),
+              nullptr);
+    EXPECT_EQ(Make<Renamed>(1)->Sides(), 7);
+}
+
+TEST(VirtualTables, ChecksFindEachFaultAndPassTheSoundClasses)
+{
+    const std::size_t family = detail::VirtualFamilyId<ShapeVirtuals>();
+    ASSERT_LT(family, VirtualFamilyCount());
+    EXPECT_EQ(VirtualFamilyTableSize(family), sizeof(ShapeVirtuals));
+
+    struct Row
+    {
+        ClassRecord* klass;
+        const char* fault; // empty: none
+    };
+    const Row rows[] = {
+        {Shape::ManagedClass(), ""},
+        {Square::ManagedClass(), ""},
+        {Tile::ManagedClass(), ""},
+        {Triangle::ManagedClass(), ""},
+        {Unregistered::ManagedClass(),
+         "Tests.Unregistered: the slot at byte 0 (Sides) is filled without a managed virtual"},
+        {Unfilled::ManagedClass(), "Tests.Unfilled: the virtual Sides does not fill the slot at byte 0"},
+        {Renamed::ManagedClass(),
+         "Tests.Renamed: the slot at byte 0 is overridden as Corners, but Tests.Shape names it Sides"},
+    };
+    for (const Row& row : rows)
+    {
+        const std::vector<std::string> problems = VirtualTableProblems(family, row.klass);
+        if (*row.fault == '\0')
+        {
+            EXPECT_TRUE(problems.empty()) << ClassGetName(row.klass) << ": " << problems.front();
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u) << ClassGetName(row.klass);
+        EXPECT_EQ(problems[0].rfind(row.fault, 0), 0u) << problems[0];
+    }
+}
+
+TEST(VirtualTables, FamilyClassesAreThoseWithSlotRegistrations)
+{
+    const std::vector<ClassRecord*> classes = VirtualFamilyClasses(detail::VirtualFamilyId<ShapeVirtuals>());
+    auto has = [&](ClassRecord* klass)
+    { return std::find(classes.begin(), classes.end(), klass) != classes.end(); };
+    for (ClassRecord* klass : {Shape::ManagedClass(), Square::ManagedClass(), Triangle::ManagedClass(),
+                               Unregistered::ManagedClass(), Renamed::ManagedClass()})
+        EXPECT_TRUE(has(klass)) << ClassGetName(klass);
+    // Tile inherits without registering; Unfilled registers a managed virtual only.
+    EXPECT_FALSE(has(Tile::ManagedClass()));
+    EXPECT_FALSE(has(Unfilled::ManagedClass()));
+    EXPECT_EQ(VirtualFamilyClasses(kMaxVirtualFamilies).size(), 0u);
+}
+
+TEST(VirtualTables, ChecksOfAnUnknownFamilyOrNoClassSayNothingIsThere)
+{
+    EXPECT_EQ(VirtualTableProblems(kMaxVirtualFamilies, Shape::ManagedClass()).size(), 1u);
+    EXPECT_EQ(VirtualTableProblems(detail::VirtualFamilyId<ShapeVirtuals>(), nullptr).size(), 1u);
+    EXPECT_EQ(VirtualFamilyTableSize(kMaxVirtualFamilies), 0u);
 }
 } // namespace

@@ -44,19 +44,12 @@ struct GroundlessFloor : Game::BoardBlock
 SCRIPTING_CLASS(ballmovetests::AbsorbingFloor, "BallMovesFixture", "AbsorbingFloor",
                 enginetests::kExportTestAssembly)
 {
-}
-SCRIPTING_VIRTUALS(ballmovetests::AbsorbingFloor, Game::BoardBlockVirtuals)
-{
-    table.AbsorbsLanding =
-        scripting::VirtualThunk<Game::BoardBlock, &ballmovetests::AbsorbingFloor::AbsorbsLandingBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, AbsorbsLanding, AbsorbsLandingBody);
 }
 SCRIPTING_CLASS(ballmovetests::GroundlessFloor, "BallMovesFixture", "GroundlessFloor",
                 enginetests::kExportTestAssembly)
 {
-}
-SCRIPTING_VIRTUALS(ballmovetests::GroundlessFloor, Game::BoardBlockVirtuals)
-{
-    table.IsHole = scripting::VirtualThunk<Game::BoardBlock, &ballmovetests::GroundlessFloor::IsHoleBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsHole, IsHoleBody);
 }
 
 namespace ballmovetests

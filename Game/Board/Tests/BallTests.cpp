@@ -58,22 +58,18 @@ struct ReplanStep : Game::TimedStep
 
 SCRIPTING_CLASS(balltests::ReplanStep, "BallFixture", "ReplanStep", enginetests::kExportTestAssembly)
 {
-    builder.Field<&balltests::ReplanStep::m_Ball>("m_Ball");
-}
-SCRIPTING_VIRTUALS(balltests::ReplanStep, Game::TimedStepVirtuals)
-{
-    table.OnStart = scripting::VirtualThunk<Game::TimedStep, &balltests::ReplanStep::OnStartBody>;
+    SCRIPTING_FIELD(m_Ball);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
 }
 
 SCRIPTING_CLASS(balltests::FinishCounter, "BallFixture", "FinishCounter", enginetests::kExportTestAssembly)
 {
-    builder.Field<&balltests::FinishCounter::m_Count>("m_Count");
-    builder.Method<&balltests::FinishCounter::OnFinished>("OnFinished");
+    SCRIPTING_FIELD(m_Count);
+    SCRIPTING_METHOD(OnFinished);
 }
-SCRIPTING_CLASS(balltests::UnsafeFloor, "BallFixture", "UnsafeFloor", enginetests::kExportTestAssembly) {}
-SCRIPTING_VIRTUALS(balltests::UnsafeFloor, Game::BoardBlockVirtuals)
+SCRIPTING_CLASS(balltests::UnsafeFloor, "BallFixture", "UnsafeFloor", enginetests::kExportTestAssembly)
 {
-    table.IsSafeGround = scripting::VirtualThunk<Game::BoardBlock, &balltests::UnsafeFloor::IsSafeGroundBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, IsSafeGround, IsSafeGroundBody);
 }
 
 namespace balltests

@@ -84,23 +84,17 @@ struct ProbeView : Game::BlockView
 };
 } // namespace gametests
 
-SCRIPTING_VIRTUALS(gametests::ProbeBlock, Game::BoardBlockVirtuals)
+SCRIPTING_CLASS(gametests::ProbeBlock, "GameTests", "ProbeBlock", enginetests::kExportTestAssembly)
 {
-    using gametests::ProbeBlock;
-    table.ResetState = scripting::VirtualThunk<Game::BoardBlock, &ProbeBlock::ResetStateBody>;
-    table.OnInit = scripting::VirtualThunk<Game::BoardBlock, &ProbeBlock::OnInitBody>;
-    table.OnRefresh = scripting::VirtualThunk<Game::BoardBlock, &ProbeBlock::OnRefreshBody>;
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, ResetState, ResetStateBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnInit, OnInitBody);
+    SCRIPTING_OVERRIDE(Game::BoardBlockVirtuals, OnRefresh, OnRefreshBody);
 }
-SCRIPTING_VIRTUALS(gametests::ProbeView, Game::BlockViewVirtuals)
-{
-    using gametests::ProbeView;
-    table.Setup = scripting::VirtualThunk<Game::BlockView, &ProbeView::SetupBody>;
-    table.Clear = scripting::VirtualThunk<Game::BlockView, &ProbeView::ClearBody>;
-}
-SCRIPTING_CLASS(gametests::ProbeBlock, "GameTests", "ProbeBlock", enginetests::kExportTestAssembly) {}
 SCRIPTING_CLASS(gametests::ProbeView, "GameTests", "ProbeView", enginetests::kExportTestAssembly)
 {
-    builder.Field<&gametests::ProbeView::m_Id>("m_Id");
+    SCRIPTING_FIELD(m_Id);
+    SCRIPTING_OVERRIDE(Game::BlockViewVirtuals, Setup, SetupBody);
+    SCRIPTING_OVERRIDE(Game::BlockViewVirtuals, Clear, ClearBody);
 }
 
 namespace gametests

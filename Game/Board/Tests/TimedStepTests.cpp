@@ -90,20 +90,15 @@ struct ProbeStep : Game::TimedStep
 };
 } // namespace gametests
 
-SCRIPTING_VIRTUALS(gametests::ProbeStep, Game::TimedStepVirtuals)
-{
-    using gametests::ProbeStep;
-    table.Duration = scripting::VirtualThunk<Game::TimedStep, &ProbeStep::DurationBody>;
-    table.OnStart = scripting::VirtualThunk<Game::TimedStep, &ProbeStep::OnStartBody>;
-    table.OnUpdate = scripting::VirtualThunk<Game::TimedStep, &ProbeStep::OnUpdateBody>;
-    table.OnFinish = scripting::VirtualThunk<Game::TimedStep, &ProbeStep::OnFinishBody>;
-}
-
 SCRIPTING_CLASS(gametests::ProbeStep, "GameTests", "ProbeStep", enginetests::kExportTestAssembly)
 {
-    builder.Field<&gametests::ProbeStep::m_Duration>("m_Duration", scripting::kFieldPrivate);
-    builder.Field<&gametests::ProbeStep::m_StartDuration>("m_StartDuration", scripting::kFieldPrivate);
-    builder.Field<&gametests::ProbeStep::m_Id>("m_Id", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Duration, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_StartDuration, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Id, scripting::kFieldPrivate);
+    SCRIPTING_OVERRIDE_AS(Game::TimedStepVirtuals, Duration, DurationBody, "get_Duration");
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnStart, OnStartBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnUpdate, OnUpdateBody);
+    SCRIPTING_OVERRIDE(Game::TimedStepVirtuals, OnFinish, OnFinishBody);
 }
 
 namespace gametests

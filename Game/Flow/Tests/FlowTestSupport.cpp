@@ -221,12 +221,12 @@ std::string FlowTest::Describe(scripting::Exception* exception)
 SCRIPTING_CLASS(flowtests::CallCounter, "FlowFixture", "CallCounter", enginetests::kExportTestAssembly)
 {
     using flowtests::CallCounter;
-    builder.Field<&CallCounter::m_Calls>("m_Calls");
-    builder.Field<&CallCounter::m_LastOrder>("m_LastOrder");
-    builder.Field<&CallCounter::m_Event>("m_Event");
-    builder.Field<&CallCounter::m_UnsubscribeMe>("m_UnsubscribeMe");
-    builder.Field<&CallCounter::m_SubscribeOther>("m_SubscribeOther");
-    builder.Method<&CallCounter::Call>("Call");
+    SCRIPTING_FIELD(m_Calls);
+    SCRIPTING_FIELD(m_LastOrder);
+    SCRIPTING_FIELD(m_Event);
+    SCRIPTING_FIELD(m_UnsubscribeMe);
+    SCRIPTING_FIELD(m_SubscribeOther);
+    SCRIPTING_METHOD(Call);
 }
 
 namespace flowtests

@@ -123,12 +123,12 @@ SCRIPTING_CLASS(servicestests::ProbeCommand, "ServicesFixture", "ProbeCommand",
                 enginetests::kExportTestAssembly)
 {
     using servicestests::ProbeCommand;
-    builder.Field<&ProbeCommand::m_Text>("m_Text");
-    builder.Field<&ProbeCommand::m_Number>("m_Number");
-    builder.Field<&ProbeCommand::m_Flag>("m_Flag");
-    builder.Field<&ProbeCommand::m_Count>("m_Count");
-    builder.Field<&ProbeCommand::m_Runs>("m_Runs");
-    builder.Method<&ProbeCommand::Execute>("Execute");
+    SCRIPTING_FIELD(m_Text);
+    SCRIPTING_FIELD(m_Number);
+    SCRIPTING_FIELD(m_Flag);
+    SCRIPTING_FIELD(m_Count);
+    SCRIPTING_FIELD(m_Runs);
+    SCRIPTING_METHOD(Execute);
     builder.Method<&ProbeCommand::ExecuteOne>("Execute");
 }
 
@@ -136,8 +136,8 @@ SCRIPTING_CLASS(servicestests::EventCounter, "ServicesFixture", "EventCounter",
                 enginetests::kExportTestAssembly)
 {
     using servicestests::EventCounter;
-    builder.Field<&EventCounter::m_Calls>("m_Calls");
-    builder.Method<&EventCounter::Call>("Call");
+    SCRIPTING_FIELD(m_Calls);
+    SCRIPTING_METHOD(Call);
 }
 
 namespace servicestests

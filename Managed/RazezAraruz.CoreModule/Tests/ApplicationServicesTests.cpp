@@ -214,36 +214,32 @@ struct CountingHandler : scripting::Object
 SCRIPTING_CLASS(servicestests::CountingHandler, "Tests", "CountingHandler", "ApplicationServicesTests.dll")
 {
     builder.Implements<ILogHandler>();
-    builder.Method<&servicestests::CountingHandler::LogFormat>("LogFormat", scripting::kMethodPublic |
-                                                                                scripting::kMethodVirtual);
-    builder.Method<&servicestests::CountingHandler::LogException>(
-        "LogException", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(LogFormat, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(LogException, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(servicestests::Handlers, "Tests", "Handlers", "ApplicationServicesTests.dll")
 {
-    builder.Method<&servicestests::Handlers::MainLog>("MainLog");
-    builder.Method<&servicestests::Handlers::ThreadedLog>("ThreadedLog");
-    builder.Method<&servicestests::Handlers::Agree>("Agree");
-    builder.Method<&servicestests::Handlers::Refuse>("Refuse");
-    builder.Method<&servicestests::Handlers::Fail>("Fail");
-    builder.Method<&servicestests::Handlers::Quitting>("Quitting");
-    builder.Method<&servicestests::Handlers::LowMemory>("LowMemory");
-    builder.Method<&servicestests::Handlers::First>("First");
-    builder.Method<&servicestests::Handlers::Second>("Second");
-    builder.Method<&servicestests::Handlers::Raising>("Raising");
-    builder.Method<&servicestests::Handlers::Message>("Message");
-    builder.Method<&servicestests::Handlers::Other>("Other");
-    builder.Method<&servicestests::Handlers::Trace>("Trace");
-    builder.Method<&servicestests::Handlers::Traced>("Traced");
+    SCRIPTING_METHOD(MainLog);
+    SCRIPTING_METHOD(ThreadedLog);
+    SCRIPTING_METHOD(Agree);
+    SCRIPTING_METHOD(Refuse);
+    SCRIPTING_METHOD(Fail);
+    SCRIPTING_METHOD(Quitting);
+    SCRIPTING_METHOD(LowMemory);
+    SCRIPTING_METHOD(First);
+    SCRIPTING_METHOD(Second);
+    SCRIPTING_METHOD(Raising);
+    SCRIPTING_METHOD(Message);
+    SCRIPTING_METHOD(Other);
+    SCRIPTING_METHOD(Trace);
+    SCRIPTING_METHOD(Traced);
 }
 SCRIPTING_CLASS(servicestests::RecordingHandler, "Tests", "RecordingHandler", "ApplicationServicesTests.dll")
 {
     builder.Implements<ILogHandler>();
-    builder.Method<&servicestests::RecordingHandler::LogFormat>("LogFormat", scripting::kMethodPublic |
-                                                                                 scripting::kMethodVirtual);
-    builder.Method<&servicestests::RecordingHandler::LogException>(
-        "LogException", scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(LogFormat, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(LogException, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 namespace

@@ -77,13 +77,13 @@ SCRIPTING_CLASS(behaviourstests::Palette, "BehavioursTests", "Palette", behaviou
 SCRIPTING_CLASS(behaviourstests::Ledger, "BehavioursTests", "Ledger", behaviourstests::kAssembly) {}
 SCRIPTING_CLASS(behaviourstests::Countdown, "BehavioursTests", "Countdown", behaviourstests::kAssembly)
 {
-    builder.Field<&behaviourstests::Countdown::m_Remaining>("m_Remaining");
+    SCRIPTING_FIELD(m_Remaining);
     builder.Method<&behaviourstests::Countdown::KeepWaiting>(
         "get_keepWaiting", scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(behaviourstests::Pinger, "BehavioursTests", "Pinger", behaviourstests::kAssembly)
 {
-    builder.Method<&behaviourstests::Pinger::Ping>("Ping", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Ping, scripting::kMethodPrivate);
     builder.Method<&behaviourstests::Pinger::PingValue>("Ping");
 }
 

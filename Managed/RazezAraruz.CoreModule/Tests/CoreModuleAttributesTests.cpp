@@ -121,20 +121,17 @@ SCRIPTING_CLASS(attributefixtures::Decorated, kNamespace, "Decorated", kAssembly
     scripting::AddAttribute<FieldRangeAttribute>(
         scripting::AddAttribute<FormerlySerializedAsAttribute>(
             scripting::AddAttribute<FieldHeaderAttribute>(
-                scripting::AddAttribute<SerializeField>(builder.Field<&Decorated::m_Speed>("m_Speed")),
-                "Ball"),
+                scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Speed)), "Ball"),
             "m_UseSineMovement"),
         0, 1.5f);
-    scripting::AddAttribute<ColorFieldAttribute>(builder.Field<&Decorated::m_Tint>("m_Tint"), false);
-    scripting::AddAttribute<ColorFieldAttribute>(builder.Field<&Decorated::m_Glow>("m_Glow"), true, true);
-    scripting::AddAttribute<FieldSpacingAttribute>(builder.Field<&Decorated::m_Gap>("m_Gap"));
-    scripting::AddAttribute<FieldSpacingAttribute>(builder.Field<&Decorated::m_WideGap>("m_WideGap"), 20.0f);
-    scripting::AddAttribute<HideInInspector>(builder.Field<&Decorated::m_Hidden>("m_Hidden"));
-    scripting::AddAttribute<TypeRuleAttribute>(builder.Method<&Decorated::Find>("Find"),
-                                               TypeRule::TypeNamedByFirstArgument);
-    scripting::AddAttribute<NativeCallbackAttribute>(builder.Method<&Decorated::Callback>("Callback"),
-                                                     Plain::ManagedClass());
-    scripting::AddAttribute<TypeRuleAttribute>(builder.Method<&Decorated::Named>("Named"), "CustomRule");
+    scripting::AddAttribute<ColorFieldAttribute>(SCRIPTING_FIELD(m_Tint), false);
+    scripting::AddAttribute<ColorFieldAttribute>(SCRIPTING_FIELD(m_Glow), true, true);
+    scripting::AddAttribute<FieldSpacingAttribute>(SCRIPTING_FIELD(m_Gap));
+    scripting::AddAttribute<FieldSpacingAttribute>(SCRIPTING_FIELD(m_WideGap), 20.0f);
+    scripting::AddAttribute<HideInInspector>(SCRIPTING_FIELD(m_Hidden));
+    scripting::AddAttribute<TypeRuleAttribute>(SCRIPTING_METHOD(Find), TypeRule::TypeNamedByFirstArgument);
+    scripting::AddAttribute<NativeCallbackAttribute>(SCRIPTING_METHOD(Callback), Plain::ManagedClass());
+    scripting::AddAttribute<TypeRuleAttribute>(SCRIPTING_METHOD(Named), "CustomRule");
 }
 
 namespace

@@ -347,8 +347,8 @@ TEST_F(CoreModuleCoroutines, InvokeMemberConvertsTheArgumentOrRaises)
 SCRIPTING_CLASS(coremodulecoroutinetests::CompletionListener, "CoreModuleCoroutinesTests",
                 "CompletionListener", coremodulecoroutinetests::kAssembly)
 {
-    builder.Field<&coremodulecoroutinetests::CompletionListener::m_Tag>("m_Tag");
-    builder.Method<&coremodulecoroutinetests::CompletionListener::Completed>("Completed");
+    SCRIPTING_FIELD(m_Tag);
+    SCRIPTING_METHOD(Completed);
 }
 SCRIPTING_CLASS(coremodulecoroutinetests::CompletionHandler, "CoreModuleCoroutinesTests", "CompletionHandler",
                 coremodulecoroutinetests::kAssembly)
@@ -361,13 +361,13 @@ SCRIPTING_CLASS(coremodulecoroutinetests::OtherHandler, "CoreModuleCoroutinesTes
 SCRIPTING_CLASS(coremodulecoroutinetests::Countdown, "CoreModuleCoroutinesTests", "Countdown",
                 coremodulecoroutinetests::kAssembly)
 {
-    builder.Field<&coremodulecoroutinetests::Countdown::m_Remaining>("m_Remaining");
+    SCRIPTING_FIELD(m_Remaining);
     builder.Method<&coremodulecoroutinetests::Countdown::KeepWaiting>(
         "get_keepWaiting", scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(coremodulecoroutinetests::Target, "CoreModuleCoroutinesTests", "Target",
                 coremodulecoroutinetests::kAssembly)
 {
-    builder.Field<&coremodulecoroutinetests::Target::m_Received>("m_Received");
-    builder.Method<&coremodulecoroutinetests::Target::TakeFloat>("TakeFloat");
+    SCRIPTING_FIELD(m_Received);
+    SCRIPTING_METHOD(TakeFloat);
 }

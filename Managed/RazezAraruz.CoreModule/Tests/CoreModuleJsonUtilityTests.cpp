@@ -45,7 +45,7 @@ struct Settings : RazezAraruz::ScriptableObject
 
 SCRIPTING_CLASS(jsonfixtures::SaveData, "JsonFixtures", "SaveData", jsonfixtures::kAssembly)
 {
-    builder.Field<&jsonfixtures::SaveData::m_Level>("m_Level");
+    SCRIPTING_FIELD(m_Level);
 }
 SCRIPTING_CLASS(jsonfixtures::OtherData, "JsonFixtures", "OtherData", jsonfixtures::kAssembly) {}
 SCRIPTING_CLASS(jsonfixtures::AbstractData, "JsonFixtures", "AbstractData", jsonfixtures::kAssembly)

@@ -210,24 +210,24 @@ std::string ParamNameOf(scripting::Exception* exception)
 SCRIPTING_CLASS(eventstests::Recorder, "CoreModuleEventsTests", "Recorder", eventstests::kAssembly)
 {
     using eventstests::Recorder;
-    builder.Field<&Recorder::m_Id>("m_Id");
-    builder.Field<&Recorder::m_Event>("m_Event");
-    builder.Field<&Recorder::m_Other>("m_Other");
-    builder.Method<&Recorder::Act>("Act");
-    builder.Method<&Recorder::None>("None");
-    builder.Method<&Recorder::TakeInt>("TakeInt");
-    builder.Method<&Recorder::TakeFloat>("TakeFloat");
-    builder.Method<&Recorder::TakeString>("TakeString");
-    builder.Method<&Recorder::TakeBool>("TakeBool");
-    builder.Method<&Recorder::TakeObject>("TakeObject");
-    builder.Method<&Recorder::TakeRecorder>("TakeRecorder");
-    builder.Method<&Recorder::TakeAny>("TakeAny");
-    builder.Method<&Recorder::TakeDouble>("TakeDouble");
-    builder.Method<&Recorder::TakeIntAndBool>("TakeIntAndBool");
-    builder.Method<&Recorder::StaticNone>("StaticNone");
+    SCRIPTING_FIELD(m_Id);
+    SCRIPTING_FIELD(m_Event);
+    SCRIPTING_FIELD(m_Other);
+    SCRIPTING_METHOD(Act);
+    SCRIPTING_METHOD(None);
+    SCRIPTING_METHOD(TakeInt);
+    SCRIPTING_METHOD(TakeFloat);
+    SCRIPTING_METHOD(TakeString);
+    SCRIPTING_METHOD(TakeBool);
+    SCRIPTING_METHOD(TakeObject);
+    SCRIPTING_METHOD(TakeRecorder);
+    SCRIPTING_METHOD(TakeAny);
+    SCRIPTING_METHOD(TakeDouble);
+    SCRIPTING_METHOD(TakeIntAndBool);
+    SCRIPTING_METHOD(StaticNone);
 }
 
 SCRIPTING_CLASS(eventstests::PlainTarget, "CoreModuleEventsTests", "PlainTarget", eventstests::kAssembly)
 {
-    builder.Method<&eventstests::PlainTarget::None>("None");
+    SCRIPTING_METHOD(None);
 }

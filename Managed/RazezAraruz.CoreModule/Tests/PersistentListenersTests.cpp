@@ -260,7 +260,7 @@ SCRIPTING_CLASS(eventstests::Overloads, "CoreModuleEventsTests", "Overloads", kA
 SCRIPTING_CLASS(eventstests::IntBase, "CoreModuleEventsTests", "IntBase", kAssembly)
 {
     builder.Method<&eventstests::IntBase::PickInt>("Pick");
-    builder.Method<&eventstests::IntBase::Secret>("Secret", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Secret, scripting::kMethodPrivate);
 }
 SCRIPTING_CLASS(eventstests::ObjectDerived, "CoreModuleEventsTests", "ObjectDerived", kAssembly)
 {

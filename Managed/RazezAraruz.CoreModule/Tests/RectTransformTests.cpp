@@ -41,9 +41,9 @@ struct Listener : scripting::Object
 
 SCRIPTING_CLASS(recttransformtests::Listener, "RectTransformTests", "Listener", recttransformtests::kAssembly)
 {
-    builder.Field<&recttransformtests::Listener::m_Id>("m_Id");
-    builder.Method<&recttransformtests::Listener::OnReapply>("OnReapply");
-    builder.Method<&recttransformtests::Listener::Other>("Other");
+    SCRIPTING_FIELD(m_Id);
+    SCRIPTING_METHOD(OnReapply);
+    SCRIPTING_METHOD(Other);
 }
 
 namespace recttransformtests

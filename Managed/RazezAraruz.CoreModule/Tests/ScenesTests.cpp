@@ -107,14 +107,13 @@ struct TestStream : scripting::Stream
 SCRIPTING_CLASS(scenestests::SceneLoadedCallback, "ScenesTests", "SceneLoadedCallback",
                 scenestests::kAssembly)
 {
-    builder.Method<&scenestests::SceneLoadedCallback::Invoke>("Invoke", scripting::kMethodPublic |
-                                                                            scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_CLASS(scenestests::OtherCallback, "ScenesTests", "OtherCallback", scenestests::kAssembly) {}
 SCRIPTING_CLASS(scenestests::Listener, "ScenesTests", "Listener", scenestests::kAssembly)
 {
-    builder.Field<&scenestests::Listener::m_Calls>("m_Calls");
-    builder.Method<&scenestests::Listener::OnLoaded>("OnLoaded");
+    SCRIPTING_FIELD(m_Calls);
+    SCRIPTING_METHOD(OnLoaded);
 }
 SCRIPTING_CLASS(scenestests::TestStream, "ScenesTests", "TestStream", scenestests::kAssembly)
 {
@@ -123,8 +122,8 @@ SCRIPTING_CLASS(scenestests::TestStream, "ScenesTests", "TestStream", scenestest
     builder.Method<&TestStream::CanRead>("get_CanRead", kVirtual);
     builder.Method<&TestStream::CanSeek>("get_CanSeek", kVirtual);
     builder.Method<&TestStream::Length>("get_Length", kVirtual);
-    builder.Method<&TestStream::Read>("Read", kVirtual);
-    builder.Method<&TestStream::Seek>("Seek", kVirtual);
+    SCRIPTING_METHOD(Read, kVirtual);
+    SCRIPTING_METHOD(Seek, kVirtual);
 }
 
 namespace

@@ -142,17 +142,17 @@ scripting::SendOrPostCallback* Callback(const char* name)
 
 SCRIPTING_CLASS(synccontexttests::Step, "SyncTests", "Step", synccontexttests::kAssembly)
 {
-    builder.Field<&synccontexttests::Step::m_Context>("m_Context");
-    builder.Field<&synccontexttests::Step::m_Value>("m_Value");
+    SCRIPTING_FIELD(m_Context);
+    SCRIPTING_FIELD(m_Value);
 }
 SCRIPTING_CLASS(synccontexttests::Callbacks, "SyncTests", "Callbacks", synccontexttests::kAssembly)
 {
     using synccontexttests::Callbacks;
-    builder.Method<&Callbacks::Record>("Record");
-    builder.Method<&Callbacks::Throw>("Throw");
-    builder.Method<&Callbacks::PostFollowUp>("PostFollowUp");
-    builder.Method<&Callbacks::SendInside>("SendInside");
-    builder.Method<&Callbacks::WaitForPostingWorker>("WaitForPostingWorker");
+    SCRIPTING_METHOD(Record);
+    SCRIPTING_METHOD(Throw);
+    SCRIPTING_METHOD(PostFollowUp);
+    SCRIPTING_METHOD(SendInside);
+    SCRIPTING_METHOD(WaitForPostingWorker);
 }
 
 namespace

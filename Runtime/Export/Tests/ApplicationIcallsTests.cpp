@@ -74,7 +74,7 @@ struct Handler : scripting::MulticastDelegate
 SCRIPTING_CLASS(enginetests::completion::Listener, "ExportTests", "CompletionListener",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::completion::Listener::Completed>("Completed");
+    SCRIPTING_METHOD(Completed);
 }
 SCRIPTING_CLASS(enginetests::completion::Handler, "ExportTests", "CompletionHandler",
                 enginetests::kExportTestAssembly)

@@ -13,30 +13,30 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Tests/MemoryLabelLeakListener.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Export/GameObjectIcalls.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Logging/LogTypes.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Transform/Transform.h"
 #include "Runtime/Scripting/ScriptingManager.h"
-#include "ScriptingRuntime/HeapStatistics.h"
+#include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/ClassEngineData.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
 {
@@ -66,7 +66,7 @@ struct GameObjectProbeAsset : RazezAraruz::ScriptableObject
 SCRIPTING_CLASS(enginetests::GameObjectProbeScript, "ExportFixture", "GameObjectProbeScript",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::GameObjectProbeScript::OnProbe>("OnProbe");
+    SCRIPTING_METHOD(OnProbe);
 }
 SCRIPTING_CLASS(enginetests::GameObjectProbeAsset, "ExportFixture", "GameObjectProbeAsset",
                 enginetests::kExportTestAssembly)
@@ -825,27 +825,37 @@ TEST_F(GameObjectIcalls, TheGenericQueryFormsOnAHierarchyWithAnInactiveChild)
     };
     const Case cases[] = {
         {"GetComponents<T>", [&] { return root->GetComponents<Transform>(); }, {tRoot}},
-        {"GetComponents<T> of the inactive child itself", [&] { return b->GetComponents<Transform>(); }, {tB}},
+        {"GetComponents<T> of the inactive child itself",
+         [&] { return b->GetComponents<Transform>(); },
+         {tB}},
         {"GetComponentsInChildren<T>() skips the inactive child",
-         [&] { return root->GetComponentsInChildren<Transform>(); }, {tRoot, tA, tA1}},
+         [&] { return root->GetComponentsInChildren<Transform>(); },
+         {tRoot, tA, tA1}},
         {"GetComponentsInChildren<T>(true) includes it",
-         [&] { return root->GetComponentsInChildren<Transform>(true); }, {tRoot, tA, tA1, tB}},
+         [&] { return root->GetComponentsInChildren<Transform>(true); },
+         {tRoot, tA, tA1, tB}},
         {"GetComponentsInChildren<T>(true, list)",
-         [&] { return root->GetComponentsInChildren<Transform>(true, list), nullptr; }, {tRoot, tA, tA1, tB}},
+         [&] { return root->GetComponentsInChildren<Transform>(true, list), nullptr; },
+         {tRoot, tA, tA1, tB}},
         {"GetComponentsInParent<T>(false, list)",
-         [&] { return a1->GetComponentsInParent<Transform>(false, list), nullptr; }, {tA1, tA, tRoot}},
+         [&] { return a1->GetComponentsInParent<Transform>(false, list), nullptr; },
+         {tA1, tA, tRoot}},
         {"GetComponentsInParent<T>(false, list) from the inactive child",
-         [&] { return b->GetComponentsInParent<Transform>(false, list), nullptr; }, {tRoot}},
+         [&] { return b->GetComponentsInParent<Transform>(false, list), nullptr; },
+         {tRoot}},
         {"GetComponentsInParent<T>(true, list) from the inactive child",
-         [&] { return b->GetComponentsInParent<Transform>(true, list), nullptr; }, {tB, tRoot}},
+         [&] { return b->GetComponentsInParent<Transform>(true, list), nullptr; },
+         {tB, tRoot}},
         {"GetComponents<T>(list)", [&] { return a->GetComponents<Transform>(list), nullptr; }, {tA}},
         {"Component.GetComponentsInChildren<T>()",
-         [&] { return a->get_transform()->GetComponentsInChildren<Transform>(); }, {tA, tA1}},
+         [&] { return a->get_transform()->GetComponentsInChildren<Transform>(); },
+         {tA, tA1}},
         {"Component.GetComponentsInChildren<T>(list)",
          [&] { return root->get_transform()->GetComponentsInChildren<Transform>(list), nullptr; },
          {tRoot, tA, tA1}},
         {"Component.GetComponents<T>(list)",
-         [&] { return b->get_transform()->GetComponents<Transform>(list), nullptr; }, {tB}},
+         [&] { return b->get_transform()->GetComponents<Transform>(list), nullptr; },
+         {tB}},
     };
     for (const Case& c : cases)
     {
@@ -903,7 +913,8 @@ TEST_F(GameObjectIcalls, GenericAddComponentAndTheComponentListConstructor)
 
     // A null list: the game object exists, then NullReferenceException.
     auto* unlisted = static_cast<ManagedGameObject*>(scripting::ObjectNew(ManagedGameObject::ManagedClass()));
-    ScriptingExceptionPtr raised = CatchManaged([&] { unlisted->ConstructWithComponents(Text("unlisted"), nullptr); });
+    ScriptingExceptionPtr raised =
+        CatchManaged([&] { unlisted->ConstructWithComponents(Text("unlisted"), nullptr); });
     Track(unlisted);
     EXPECT_EQ(ExceptionClassName(raised), "System.NullReferenceException");
     auto* unlistedNative = static_cast<GameObject*>(NativePtrFromManagedObject(unlisted));

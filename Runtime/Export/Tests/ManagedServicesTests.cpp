@@ -11,9 +11,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
-#include "Tests/MemoryLabelLeakListener.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
-#include "Tests/Engine/ScriptedEngineTest.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -23,7 +20,10 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/UnhandledException.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
 {
@@ -50,7 +50,7 @@ struct QuitWatcher : scripting::Object
 SCRIPTING_CLASS(enginetests::servicefixtures::QuitWatcher, "ExportTests", "QuitWatcher",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::servicefixtures::QuitWatcher::Quitting>("Quitting");
+    SCRIPTING_METHOD(Quitting);
 }
 
 namespace enginetests

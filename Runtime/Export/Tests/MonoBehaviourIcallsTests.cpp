@@ -13,7 +13,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/MonoBehaviourIcalls.h"
-#include "Tests/Engine/ScriptedEngineTest.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -25,6 +24,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
 
 namespace enginetests
@@ -103,12 +103,12 @@ struct Logbook : RazezAraruz::ScriptableObject
 SCRIPTING_CLASS(enginetests::MonoBehaviourProbe, "ExportFixture", "MonoBehaviourProbe",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::MonoBehaviourProbe::Tick>("Tick");
-    builder.Method<&enginetests::MonoBehaviourProbe::Loop>("Loop");
+    SCRIPTING_METHOD(Tick);
+    SCRIPTING_METHOD(Loop);
 }
 SCRIPTING_CLASS(enginetests::Sequencer, "ExportFixture", "Sequencer", enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::Sequencer::Sequence>("Sequence");
+    SCRIPTING_METHOD(Sequence);
 }
 SCRIPTING_CLASS(enginetests::Logbook, "ExportFixture", "Logbook", enginetests::kExportTestAssembly) {}
 

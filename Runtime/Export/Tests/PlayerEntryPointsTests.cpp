@@ -170,31 +170,31 @@ struct LogHandlers : scripting::Object
 SCRIPTING_CLASS(enginetests::entrypoints::LogHandlers, "ExportTests", "LogHandlers",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::entrypoints::LogHandlers::Main>("Main");
-    builder.Method<&enginetests::entrypoints::LogHandlers::Threaded>("Threaded");
+    SCRIPTING_METHOD(Main);
+    SCRIPTING_METHOD(Threaded);
 }
 
 SCRIPTING_CLASS(enginetests::entrypoints::LifeCycleScript, "ExportTests", "LifeCycleScript",
                 enginetests::kExportTestAssembly)
 {
-    builder.Field<&enginetests::entrypoints::LifeCycleScript::m_Tag>("m_Tag");
-    builder.Method<&enginetests::entrypoints::LifeCycleScript::OnApplicationFocus>("OnApplicationFocus");
-    builder.Method<&enginetests::entrypoints::LifeCycleScript::OnApplicationPause>("OnApplicationPause");
-    builder.Method<&enginetests::entrypoints::LifeCycleScript::OnApplicationQuit>("OnApplicationQuit");
+    SCRIPTING_FIELD(m_Tag);
+    SCRIPTING_METHOD(OnApplicationFocus);
+    SCRIPTING_METHOD(OnApplicationPause);
+    SCRIPTING_METHOD(OnApplicationQuit);
 }
 SCRIPTING_CLASS(enginetests::entrypoints::LifeCycleHandlers, "ExportTests", "LifeCycleHandlers",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::entrypoints::LifeCycleHandlers::LowMemory>("LowMemory");
-    builder.Method<&enginetests::entrypoints::LifeCycleHandlers::WantsToQuit>("WantsToQuit");
-    builder.Method<&enginetests::entrypoints::LifeCycleHandlers::Quitting>("Quitting");
+    SCRIPTING_METHOD(LowMemory);
+    SCRIPTING_METHOD(WantsToQuit);
+    SCRIPTING_METHOD(Quitting);
 }
 
 SCRIPTING_CLASS(enginetests::entrypoints::Callbacks, "ExportTests", "EntryPointCallbacks",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::entrypoints::Callbacks::Posted>("Posted");
-    builder.Method<&enginetests::entrypoints::Callbacks::Loaded>("Loaded");
+    SCRIPTING_METHOD(Posted);
+    SCRIPTING_METHOD(Loaded);
 }
 SCRIPTING_CLASS(enginetests::entrypoints::SceneLoadedHandler, "ExportTests", "SceneLoadedHandler",
                 enginetests::kExportTestAssembly)
@@ -203,7 +203,7 @@ SCRIPTING_CLASS(enginetests::entrypoints::SceneLoadedHandler, "ExportTests", "Sc
 SCRIPTING_CLASS(enginetests::entrypoints::LoadListener, "ExportTests", "LoadListener",
                 enginetests::kExportTestAssembly)
 {
-    builder.Method<&enginetests::entrypoints::LoadListener::Completed>("Completed");
+    SCRIPTING_METHOD(Completed);
 }
 SCRIPTING_CLASS(enginetests::entrypoints::LoadCompletedHandler, "ExportTests", "LoadCompletedHandler",
                 enginetests::kExportTestAssembly)

@@ -13,7 +13,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -25,6 +24,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
 namespace enginetests
@@ -43,7 +43,7 @@ struct Almanac : RazezAraruz::ScriptableObject
 
 SCRIPTING_CLASS(enginetests::Ledger, "ExportFixture", "Ledger", enginetests::kExportTestAssembly)
 {
-    builder.Field<&enginetests::Ledger::m_Entries>("m_Entries");
+    SCRIPTING_FIELD(m_Entries);
 }
 SCRIPTING_CLASS(enginetests::Almanac, "", "Almanac", enginetests::kExportTestAssembly) {}
 
@@ -312,7 +312,8 @@ TEST_F(CreateInstanceIcalls, TypesOutsideScriptableObjectGiveNull)
         {"GameObject", GameObjectType(), true},
         {"String", TypeOf(scripting::StringClass()), true},
         {"abstract PlayableAsset",
-         TypeOf(FindManagedClassSilent(RazezAraruz::kCoreModuleFileName, "RazezAraruz.Playables", "PlayableAsset")),
+         TypeOf(FindManagedClassSilent(RazezAraruz::kCoreModuleFileName, "RazezAraruz.Playables",
+                                       "PlayableAsset")),
          true},
     };
     for (const Case& c : cases)

@@ -518,7 +518,7 @@ struct Keeper : scripting::Object
 
 SCRIPTING_CLASS(bridgewalk::EngineObjectWrapper, "RazezAraruz", "Object", kCoreModuleAssembly)
 {
-    builder.Field<&bridgewalk::EngineObjectWrapper::m_CachedPtr>("m_CachedPtr");
+    SCRIPTING_FIELD(m_CachedPtr);
 }
 SCRIPTING_CLASS(bridgewalk::Keeper, "UnusedAssetsFixture", "Keeper", "UnusedAssetsFixture.dll")
 {

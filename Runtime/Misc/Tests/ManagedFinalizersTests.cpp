@@ -27,7 +27,7 @@ struct Finalizable : scripting::Object
 
 SCRIPTING_CLASS(finalizertests::Finalizable, "FinalizerFixture", "Finalizable", "FinalizerFixture.dll")
 {
-    builder.Method<&finalizertests::Finalizable::Finalize>("Finalize");
+    SCRIPTING_METHOD(Finalize);
 }
 
 namespace

@@ -39,9 +39,9 @@ struct LoopProbe : scripting::Object
 
 SCRIPTING_CLASS(playerlooptests::LoopProbe, "PlayerLoopFixture", "LoopProbe", "PlayerLoopFixture.dll")
 {
-    builder.Field<&playerlooptests::LoopProbe::m_Ticks>("m_Ticks");
-    builder.Method<&playerlooptests::LoopProbe::StaticTick>("StaticTick");
-    builder.Method<&playerlooptests::LoopProbe::Tick>("Tick");
+    SCRIPTING_FIELD(m_Ticks);
+    SCRIPTING_METHOD(StaticTick);
+    SCRIPTING_METHOD(Tick);
 }
 
 namespace

@@ -36,10 +36,10 @@ struct Methods : scripting::Object
 
 SCRIPTING_CLASS(initonloadtests::Methods, "InitFixture", "Methods", "InitFixture.dll")
 {
-    builder.Method<&initonloadtests::Methods::A>("A");
-    builder.Method<&initonloadtests::Methods::B>("B");
-    builder.Method<&initonloadtests::Methods::C>("C");
-    builder.Method<&initonloadtests::Methods::Throws>("Throws");
+    SCRIPTING_METHOD(A);
+    SCRIPTING_METHOD(B);
+    SCRIPTING_METHOD(C);
+    SCRIPTING_METHOD(Throws);
 }
 
 namespace

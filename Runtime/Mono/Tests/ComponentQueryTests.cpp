@@ -287,6 +287,5 @@ SCRIPTING_CLASS(componentquerytests::Derived, "ComponentQueryTests", "Derived",
 SCRIPTING_CLASS(componentquerytests::Marked, "ComponentQueryTests", "Marked", componentquerytests::kAssembly)
 {
     builder.Implements<componentquerytests::IMarker>();
-    builder.Method<&componentquerytests::Marked::Mark>("Mark",
-                                                       scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Mark, scripting::kMethodPublic | scripting::kMethodVirtual);
 }

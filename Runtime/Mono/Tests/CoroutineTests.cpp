@@ -950,23 +950,23 @@ TEST_F(CoroutineTest, ExceptionInAStepIsLoggedWithTheScriptAndEndsResumption)
 SCRIPTING_CLASS(coroutinetests::Recorder, "CoroutineTests", "Recorder", coroutinetests::kAssembly)
 {
     using coroutinetests::Recorder;
-    builder.Field<&Recorder::m_Held>("m_Held");
-    builder.Method<&Recorder::NeverYields>("NeverYields");
-    builder.Method<&Recorder::YieldNull>("YieldNull");
-    builder.Method<&Recorder::YieldZeroSeconds>("YieldZeroSeconds");
-    builder.Method<&Recorder::YieldSeconds>("YieldSeconds");
-    builder.Method<&Recorder::YieldFixed>("YieldFixed");
-    builder.Method<&Recorder::YieldEndOfFrame>("YieldEndOfFrame");
-    builder.Method<&Recorder::YieldOther>("YieldOther");
-    builder.Method<&Recorder::Outer>("Outer");
-    builder.Method<&Recorder::OuterForever>("OuterForever");
-    builder.Method<&Recorder::Tick>("Tick");
-    builder.Method<&Recorder::WaitHeld>("WaitHeld");
-    builder.Method<&Recorder::StopsItself>("StopsItself");
-    builder.Method<&Recorder::Throws>("Throws");
-    builder.Method<&Recorder::KeepsLocals>("KeepsLocals");
-    builder.Method<&Recorder::NotACoroutine>("NotACoroutine");
-    builder.Method<&Recorder::TaggedTick>("TaggedTick");
-    builder.Method<&Recorder::StopsTicks>("StopsTicks");
-    builder.Method<&Recorder::DestroysOnResume>("DestroysOnResume");
+    SCRIPTING_FIELD(m_Held);
+    SCRIPTING_METHOD(NeverYields);
+    SCRIPTING_METHOD(YieldNull);
+    SCRIPTING_METHOD(YieldZeroSeconds);
+    SCRIPTING_METHOD(YieldSeconds);
+    SCRIPTING_METHOD(YieldFixed);
+    SCRIPTING_METHOD(YieldEndOfFrame);
+    SCRIPTING_METHOD(YieldOther);
+    SCRIPTING_METHOD(Outer);
+    SCRIPTING_METHOD(OuterForever);
+    SCRIPTING_METHOD(Tick);
+    SCRIPTING_METHOD(WaitHeld);
+    SCRIPTING_METHOD(StopsItself);
+    SCRIPTING_METHOD(Throws);
+    SCRIPTING_METHOD(KeepsLocals);
+    SCRIPTING_METHOD(NotACoroutine);
+    SCRIPTING_METHOD(TaggedTick);
+    SCRIPTING_METHOD(StopsTicks);
+    SCRIPTING_METHOD(DestroysOnResume);
 }

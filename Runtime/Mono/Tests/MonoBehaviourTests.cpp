@@ -147,43 +147,43 @@ using namespace behaviourtests;
 
 SCRIPTING_CLASS(behaviourtests::Recorder, kNamespace, "Recorder", monotests::kMonoBehaviourTestAssembly)
 {
-    builder.Field<&Recorder::m_Health>("m_Health");
+    SCRIPTING_FIELD(m_Health);
     builder.Constructor<&Recorder::Construct>();
-    builder.Method<&Recorder::Awake>("Awake");
-    builder.Method<&Recorder::OnEnable>("OnEnable");
-    builder.Method<&Recorder::Start>("Start");
-    builder.Method<&Recorder::Update>("Update");
-    builder.Method<&Recorder::OnDisable>("OnDisable");
-    builder.Method<&Recorder::OnDestroy>("OnDestroy");
+    SCRIPTING_METHOD(Awake);
+    SCRIPTING_METHOD(OnEnable);
+    SCRIPTING_METHOD(Start);
+    SCRIPTING_METHOD(Update);
+    SCRIPTING_METHOD(OnDisable);
+    SCRIPTING_METHOD(OnDestroy);
 }
 SCRIPTING_CLASS(behaviourtests::SelfDestroyer, kNamespace, "SelfDestroyer",
                 monotests::kMonoBehaviourTestAssembly)
 {
-    builder.Method<&SelfDestroyer::Awake>("Awake");
+    SCRIPTING_METHOD(Awake);
 }
 SCRIPTING_CLASS(behaviourtests::AwakeThrower, kNamespace, "AwakeThrower",
                 monotests::kMonoBehaviourTestAssembly)
 {
-    builder.Method<&AwakeThrower::Awake>("Awake");
+    SCRIPTING_METHOD(Awake);
 }
 SCRIPTING_CLASS(behaviourtests::CoroutineStarter, kNamespace, "CoroutineStarter",
                 monotests::kMonoBehaviourTestAssembly)
 {
-    builder.Method<&CoroutineStarter::Start>("Start");
+    SCRIPTING_METHOD(Start);
 }
 SCRIPTING_CLASS(behaviourtests::RecordingAsset, kNamespace, "RecordingAsset",
                 monotests::kMonoBehaviourTestAssembly)
 {
-    builder.Method<&RecordingAsset::Awake>("Awake");
-    builder.Method<&RecordingAsset::OnEnable>("OnEnable");
-    builder.Method<&RecordingAsset::OnDisable>("OnDisable");
-    builder.Method<&RecordingAsset::OnDestroy>("OnDestroy");
+    SCRIPTING_METHOD(Awake);
+    SCRIPTING_METHOD(OnEnable);
+    SCRIPTING_METHOD(OnDisable);
+    SCRIPTING_METHOD(OnDestroy);
 }
 SCRIPTING_CLASS(behaviourtests::AbstractScript, kNamespace, "AbstractScript",
                 monotests::kMonoBehaviourTestAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    builder.Method<&AbstractScript::Update>("Update");
+    SCRIPTING_METHOD(Update);
 }
 
 namespace

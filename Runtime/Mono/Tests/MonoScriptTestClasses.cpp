@@ -237,44 +237,44 @@ using namespace monoscripttests;
 
 FIXTURE_CLASS(UpdateCoroutine)
 {
-    builder.Method<&UpdateCoroutine::Update>("Update");
+    SCRIPTING_METHOD(Update);
 }
 FIXTURE_CLASS(StartCoroutine)
 {
-    builder.Method<&StartCoroutine::Start>("Start");
+    SCRIPTING_METHOD(Start);
 }
 FIXTURE_CLASS(PlainStart)
 {
-    builder.Method<&PlainStart::Start>("Start");
+    SCRIPTING_METHOD(Start);
 }
 FIXTURE_CLASS(BaseUpdate)
 {
-    builder.Method<&BaseUpdate::Update>("Update");
+    SCRIPTING_METHOD(Update);
 }
 FIXTURE_CLASS(InheritsUpdate) {}
 FIXTURE_CLASS(OverridesUpdate)
 {
-    builder.Method<&OverridesUpdate::Update>("Update");
+    SCRIPTING_METHOD(Update);
 }
 FIXTURE_CLASS(StaticUpdate)
 {
-    builder.Method<&StaticUpdate::Update>("Update");
+    SCRIPTING_METHOD(Update);
 }
 FIXTURE_CLASS(UpdateWithParameter)
 {
-    builder.Method<&UpdateWithParameter::Update>("Update");
+    SCRIPTING_METHOD(Update);
 }
 FIXTURE_CLASS(RenderImageTextures)
 {
-    builder.Method<&RenderImageTextures::OnRenderImage>("OnRenderImage");
+    SCRIPTING_METHOD(OnRenderImage);
 }
 FIXTURE_CLASS(RenderImageInts)
 {
-    builder.Method<&RenderImageInts::OnRenderImage>("OnRenderImage");
+    SCRIPTING_METHOD(OnRenderImage);
 }
 FIXTURE_CLASS(RenderImageObjects)
 {
-    builder.Method<&RenderImageObjects::OnRenderImage>("OnRenderImage");
+    SCRIPTING_METHOD(OnRenderImage);
 }
 FIXTURE_CLASS(UncallableUpdate)
 {
@@ -294,37 +294,37 @@ FIXTURE_CLASS(Outer) {}
 SCRIPTING_NESTED_CLASS(monoscripttests::Inner, monoscripttests::Outer, "Inner") {}
 FIXTURE_CLASS(MessageReceiver)
 {
-    builder.Method<&MessageReceiver::OnTestPlain>("OnTestPlain");
-    builder.Method<&MessageReceiver::OnTestInt>("OnTestInt");
-    builder.Method<&MessageReceiver::OnTestEnabledOnly>("OnTestEnabledOnly");
-    builder.Method<&MessageReceiver::OnTestManaged>("OnTestManaged");
+    SCRIPTING_METHOD(OnTestPlain);
+    SCRIPTING_METHOD(OnTestInt);
+    SCRIPTING_METHOD(OnTestEnabledOnly);
+    SCRIPTING_METHOD(OnTestManaged);
 }
 FIXTURE_CLASS(MessageObjectParameter)
 {
-    builder.Method<&MessageObjectParameter::OnTestInt>("OnTestInt");
+    SCRIPTING_METHOD(OnTestInt);
 }
 FIXTURE_CLASS(MessageFloatParameter)
 {
-    builder.Method<&MessageFloatParameter::OnTestInt>("OnTestInt");
+    SCRIPTING_METHOD(OnTestInt);
 }
 FIXTURE_CLASS(MessageTwoParameters)
 {
-    builder.Method<&MessageTwoParameters::OnTestInt>("OnTestInt");
+    SCRIPTING_METHOD(OnTestInt);
 }
 FIXTURE_CLASS(PlainWithParameter)
 {
-    builder.Method<&PlainWithParameter::OnTestPlain>("OnTestPlain");
+    SCRIPTING_METHOD(OnTestPlain);
 }
 FIXTURE_CLASS(ArgumentProbe)
 {
-    builder.Method<&ArgumentProbe::TakeFloat>("TakeFloat");
-    builder.Method<&ArgumentProbe::TakeDouble>("TakeDouble");
-    builder.Method<&ArgumentProbe::TakeInt>("TakeInt");
-    builder.Method<&ArgumentProbe::TakeTwo>("TakeTwo");
-    builder.Method<&ArgumentProbe::TakeNothing>("TakeNothing");
-    builder.Method<&ArgumentProbe::TakeObject>("TakeObject");
-    builder.Method<&ArgumentProbe::TakeTexture>("TakeTexture");
-    builder.Method<&ArgumentProbe::Raise>("Raise");
+    SCRIPTING_METHOD(TakeFloat);
+    SCRIPTING_METHOD(TakeDouble);
+    SCRIPTING_METHOD(TakeInt);
+    SCRIPTING_METHOD(TakeTwo);
+    SCRIPTING_METHOD(TakeNothing);
+    SCRIPTING_METHOD(TakeObject);
+    SCRIPTING_METHOD(TakeTexture);
+    SCRIPTING_METHOD(Raise);
 }
 SCRIPTING_INTERFACE(monoscripttests::IPing, kScriptTestNamespace, "IPing", kScriptTestAssembly)
 {
@@ -338,5 +338,5 @@ FIXTURE_CLASS(PingWithoutBody)
 FIXTURE_CLASS(PingWithBody)
 {
     builder.Implements<IPing>();
-    builder.Method<&PingWithBody::Ping>("Ping");
+    SCRIPTING_METHOD(Ping);
 }

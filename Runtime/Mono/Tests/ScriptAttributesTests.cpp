@@ -88,8 +88,8 @@ using namespace attributetests;
 #define REGISTER_RECORDING_SCRIPT(Type, ...)                                                                 \
     SCRIPTING_CLASS(attributetests::Type, kNamespace, #Type, kAssembly)                                      \
     {                                                                                                        \
-        builder.Method<&attributetests::Type::Awake>("Awake");                                               \
-        builder.Method<&attributetests::Type::Update>("Update");                                             \
+        SCRIPTING_METHOD(Awake);                                                                             \
+        SCRIPTING_METHOD(Update);                                                                            \
         __VA_ARGS__                                                                                          \
     }
 REGISTER_RECORDING_SCRIPT(Needed)

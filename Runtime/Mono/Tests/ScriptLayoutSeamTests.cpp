@@ -55,17 +55,17 @@ REGISTER_MONO_TEST_ASSEMBLY(layoutfixture::kLayoutAssembly);
 
 SCRIPTING_CLASS(layoutfixture::SeamScript, "LayoutFixture", "SeamScript", layoutfixture::kLayoutAssembly)
 {
-    builder.Field<&layoutfixture::SeamScript::count>("count");
-    builder.Field<&layoutfixture::SeamScript::ratio>("ratio");
-    builder.Field<&layoutfixture::SeamScript::label>("label");
+    SCRIPTING_FIELD(count);
+    SCRIPTING_FIELD(ratio);
+    SCRIPTING_FIELD(label);
 }
 
 SCRIPTING_CLASS(layoutfixture::SeamScriptChanged, "LayoutFixture", "SeamScriptChanged",
                 layoutfixture::kLayoutAssembly)
 {
-    builder.Field<&layoutfixture::SeamScriptChanged::count>("count");
-    builder.Field<&layoutfixture::SeamScriptChanged::added>("added");
-    builder.Field<&layoutfixture::SeamScriptChanged::label>("label");
+    SCRIPTING_FIELD(count);
+    SCRIPTING_FIELD(added);
+    SCRIPTING_FIELD(label);
 }
 
 namespace
@@ -287,7 +287,8 @@ TEST_F(ScriptLayoutSeamTest, ScriptFieldsRecordTheirOffsetsInsideTheWrapper)
     BuildObjectTypeTree(*behaviour, tree, kNoTransferInstructionFlags);
     const TypeTreeIterator count = TypeTreeRoot(tree).FindChild("count");
     ASSERT_FALSE(count.IsNull());
-    const uint32_t offset = static_cast<uint32_t>(ManagedFieldOffset(ScriptingClassGetFieldByName(klass, "count")));
+    const uint32_t offset =
+        static_cast<uint32_t>(ManagedFieldOffset(ScriptingClassGetFieldByName(klass, "count")));
     EXPECT_EQ(TypeTreeGetByteOffset(count), offset | kTypeTreeWrapperOffsetBit);
     EXPECT_EQ(TypeTreeGetByteOffset(TypeTreeRoot(tree).FindChild("label")), kTypeTreeNoByteOffset);
 }

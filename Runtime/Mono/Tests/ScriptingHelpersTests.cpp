@@ -424,15 +424,15 @@ SCRIPTING_CLASS(scriptinghelperstests::Receiver, "ScriptingHelpersTests", "Recei
                 scriptinghelperstests::kAssembly)
 {
     using scriptinghelperstests::Receiver;
-    builder.Field<&Receiver::m_Label>("m_Label");
-    builder.Method<&Receiver::Ping>("Ping");
-    builder.Method<&Receiver::Tick>("Tick");
-    builder.Method<&Receiver::Tock>("Tock");
+    SCRIPTING_FIELD(m_Label);
+    SCRIPTING_METHOD(Ping);
+    SCRIPTING_METHOD(Tick);
+    SCRIPTING_METHOD(Tock);
 }
 SCRIPTING_CLASS(scriptinghelperstests::Destroyer, "ScriptingHelpersTests", "Destroyer",
                 scriptinghelperstests::kAssembly)
 {
-    builder.Method<&scriptinghelperstests::Destroyer::Ping>("Ping");
+    SCRIPTING_METHOD(Ping);
 }
 SCRIPTING_CLASS(scriptinghelperstests::Inventory, "", "Inventory", scriptinghelperstests::kAssembly) {}
 SCRIPTING_CLASS(scriptinghelperstests::Potion, "Items", "Potion", scriptinghelperstests::kAssembly) {}

@@ -211,8 +211,8 @@ SCRIPTING_DECLARE_VALUE_TYPE(xrtests::TrackablePose)
 SCRIPTING_VALUE_TYPE(xrtests::TrackablePose, "RazezAraruz.Experimental.XR", "BoundedPlane",
                      "RazezAraruz.XRModule.dll")
 {
-    builder.Field<&xrtests::TrackablePose::m_Id>("m_Id");
-    builder.Field<&xrtests::TrackablePose::m_Distance>("m_Distance");
+    SCRIPTING_FIELD(m_Id);
+    SCRIPTING_FIELD(m_Distance);
 }
 SCRIPTING_CLASS(xrtests::Descriptors, "RazezAraruz.Experimental", "Internal_SubsystemDescriptors",
                 "RazezAraruz.XRModule.dll")

@@ -85,16 +85,16 @@ SCRIPTING_CLASS(lookuptests::LookupBase, "Lookup", "Base", lookuptests::kLookupA
 {
     builder.Method<&lookuptests::LookupBase::StaticFoo>("Foo");   // Base#0
     builder.Method<&lookuptests::LookupBase::InstanceFoo>("Foo"); // Base#1
-    builder.Method<&lookuptests::LookupBase::Bar>("Bar");         // Base#2
+    SCRIPTING_METHOD(Bar);                                        // Base#2
     builder.Method<&lookuptests::LookupBase::Over1>("Over");      // Base#3
     builder.Method<&lookuptests::LookupBase::Over2>("Over");      // Base#4
 }
 SCRIPTING_CLASS(lookuptests::LookupChild, "Lookup", "Child", lookuptests::kLookupAssembly)
 {
-    builder.Method<&lookuptests::LookupChild::Gen>("Gen").m_IsGenericDefinition = true; // Child#0, open
-    builder.Method<&lookuptests::LookupChild::Gen>("Gen");                              // Child#1
-    builder.Method<&lookuptests::LookupChild::BarWithValue>("Bar");                     // Child#2
-    builder.Method<&lookuptests::LookupChild::Only>("Only");                            // Child#3
+    SCRIPTING_METHOD(Gen).m_IsGenericDefinition = true;             // Child#0, open
+    SCRIPTING_METHOD(Gen);                                          // Child#1
+    builder.Method<&lookuptests::LookupChild::BarWithValue>("Bar"); // Child#2
+    SCRIPTING_METHOD(Only);                                         // Child#3
 }
 SCRIPTING_CLASS(lookuptests::LookupGenericBase, "Lookup", "GenericBase`1", lookuptests::kLookupAssembly)
 {
@@ -104,7 +104,7 @@ SCRIPTING_CLASS(lookuptests::LookupGenericChild, "Lookup", "GenericChild", looku
 // Where the stack-trace hook looks first.
 SCRIPTING_CLASS(lookuptests::StackTraceUtility, "RazezAraruz", "StackTraceUtility", "RazezAraruz.dll")
 {
-    builder.Method<&lookuptests::StackTraceUtility::ExtractStackTrace>("ExtractStackTrace");
+    SCRIPTING_METHOD(ExtractStackTrace);
 }
 
 namespace

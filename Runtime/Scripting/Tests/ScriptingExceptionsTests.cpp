@@ -135,17 +135,17 @@ struct Refusing : scripting::Object
 SCRIPTING_CLASS(exceptiontests::Raiser, "ExceptionFixture", "Raiser", exceptiontests::kAssembly)
 {
     using exceptiontests::Raiser;
-    builder.Method<&Raiser::NullReference>("NullReference");
-    builder.Method<&Raiser::ProbeMessage>("ProbeMessage");
-    builder.Method<&Raiser::IndexOutOfRange>("IndexOutOfRange");
-    builder.Method<&Raiser::NullReferenceWithMessage>("NullReferenceWithMessage");
-    builder.Method<&Raiser::ArgumentNull>("ArgumentNull");
-    builder.Method<&Raiser::InvalidOperation>("InvalidOperation");
-    builder.Method<&Raiser::UnknownClass>("UnknownClass");
-    builder.Method<&Raiser::Durez>("Durez");
-    builder.Method<&Raiser::Created>("Created");
-    builder.Method<&Raiser::MissingHelper>("MissingHelper");
-    builder.Method<&Raiser::Unbound>("Unbound");
+    SCRIPTING_METHOD(NullReference);
+    SCRIPTING_METHOD(ProbeMessage);
+    SCRIPTING_METHOD(IndexOutOfRange);
+    SCRIPTING_METHOD(NullReferenceWithMessage);
+    SCRIPTING_METHOD(ArgumentNull);
+    SCRIPTING_METHOD(InvalidOperation);
+    SCRIPTING_METHOD(UnknownClass);
+    SCRIPTING_METHOD(Durez);
+    SCRIPTING_METHOD(Created);
+    SCRIPTING_METHOD(MissingHelper);
+    SCRIPTING_METHOD(Unbound);
 }
 SCRIPTING_CLASS(exceptiontests::DurezException, "RazezAraruz", "DurezException", exceptiontests::kAssembly) {}
 SCRIPTING_CLASS(exceptiontests::Utility, "ExceptionFixture", "Utility", exceptiontests::kAssembly)
@@ -154,7 +154,7 @@ SCRIPTING_CLASS(exceptiontests::Utility, "ExceptionFixture", "Utility", exceptio
 }
 SCRIPTING_CLASS(exceptiontests::Constructed, "ExceptionFixture", "Constructed", exceptiontests::kAssembly)
 {
-    builder.Field<&exceptiontests::Constructed::m_Value>("m_Value");
+    SCRIPTING_FIELD(m_Value);
     builder.Constructor<&exceptiontests::Constructed::Construct>();
 }
 SCRIPTING_CLASS(exceptiontests::Refusing, "ExceptionFixture", "Refusing", exceptiontests::kAssembly)

@@ -71,7 +71,7 @@ struct StaticHolder : scripting::Object
 
 SCRIPTING_CLASS(linktests::ManagedHolder, "Fixture", "ManagedHolder", scriptingtests::kFixtureAssembly)
 {
-    builder.Field<&linktests::ManagedHolder::m_Other>("m_Other");
+    SCRIPTING_FIELD(m_Other);
 }
 SCRIPTING_CLASS(linktests::StaticHolder, "Fixture", "StaticHolder", scriptingtests::kFixtureAssembly)
 {

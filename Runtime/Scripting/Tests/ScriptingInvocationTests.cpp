@@ -122,9 +122,9 @@ struct DerivedTarget : Target
 
 SCRIPTING_VALUE_TYPE(invocationtests::Point, "InvocationFixture", "Point", invocationtests::kAssembly)
 {
-    builder.Field<&invocationtests::Point::x>("x");
-    builder.Field<&invocationtests::Point::y>("y");
-    builder.Method<&invocationtests::Point::Sum>("Sum");
+    SCRIPTING_FIELD(x);
+    SCRIPTING_FIELD(y);
+    SCRIPTING_METHOD(Sum);
 }
 
 SCRIPTING_VALUE_TYPE(invocationtests::Shade, "InvocationFixture", "Shade", invocationtests::kAssembly)
@@ -136,23 +136,23 @@ SCRIPTING_VALUE_TYPE(invocationtests::Shade, "InvocationFixture", "Shade", invoc
 SCRIPTING_CLASS(invocationtests::Target, "InvocationFixture", "Target", invocationtests::kAssembly)
 {
     using invocationtests::Target;
-    builder.Field<&Target::m_Calls>("m_Calls");
-    builder.Method<&Target::TakeValues>("TakeValues");
-    builder.Method<&Target::TakeReferences>("TakeReferences");
-    builder.Method<&Target::Not>("Not");
-    builder.Method<&Target::RaiseForBool>("RaiseForBool");
-    builder.Method<&Target::Square>("Square");
-    builder.Method<&Target::Pick>("Pick");
-    builder.Method<&Target::Half>("Half");
-    builder.Method<&Target::Echo>("Echo");
-    builder.Method<&Target::Boom>("Boom");
-    builder.Method<&Target::Three>("Three");
-    builder.Method<&Target::Four>("Four");
-    builder.Method<&Target::Twelve>("Twelve");
-    builder.Method<&Target::Scale>("Scale");
-    builder.Method<&Target::One>("One");
-    builder.Method<&Target::Same>("Same");
-    builder.Method<&Target::Numbers>("Numbers");
+    SCRIPTING_FIELD(m_Calls);
+    SCRIPTING_METHOD(TakeValues);
+    SCRIPTING_METHOD(TakeReferences);
+    SCRIPTING_METHOD(Not);
+    SCRIPTING_METHOD(RaiseForBool);
+    SCRIPTING_METHOD(Square);
+    SCRIPTING_METHOD(Pick);
+    SCRIPTING_METHOD(Half);
+    SCRIPTING_METHOD(Echo);
+    SCRIPTING_METHOD(Boom);
+    SCRIPTING_METHOD(Three);
+    SCRIPTING_METHOD(Four);
+    SCRIPTING_METHOD(Twelve);
+    SCRIPTING_METHOD(Scale);
+    SCRIPTING_METHOD(One);
+    SCRIPTING_METHOD(Same);
+    SCRIPTING_METHOD(Numbers);
 }
 
 SCRIPTING_CLASS(invocationtests::DerivedTarget, "InvocationFixture", "DerivedTarget",

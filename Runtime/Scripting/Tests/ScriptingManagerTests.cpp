@@ -126,7 +126,7 @@ SCRIPTING_CLASS(managertests::Unrelated, "Game", "Unrelated", managertests::kScr
 SCRIPTING_CLASS(managertests::UnhandledExceptionHandler, "RazezAraruz", "UnhandledExceptionHandler",
                 managertests::kModuleAssembly)
 {
-    builder.Method<&managertests::UnhandledExceptionHandler::RegisterUECatcher>("RegisterUECatcher");
+    SCRIPTING_METHOD(RegisterUECatcher);
 }
 
 namespace
@@ -450,8 +450,9 @@ namespace
 std::vector<std::string> g_ConverterSteps;
 void RecordCreateTables()
 {
-    g_ConverterSteps.push_back(ClassForNativeType(FixtureRenderer::GetClassRuntimeType()) != nullptr ? "create after maps"
-                                                                                                     : "create");
+    g_ConverterSteps.push_back(ClassForNativeType(FixtureRenderer::GetClassRuntimeType()) != nullptr
+                                   ? "create after maps"
+                                   : "create");
 }
 void RecordDestroyTables()
 {

@@ -209,8 +209,8 @@ using namespace scriptingtests;
 
 SCRIPTING_CLASS(scriptingtests::DurezObject, "RazezAraruz", "Object", kCoreModuleAssembly)
 {
-    builder.Field<&DurezObject::m_InstanceID>("m_InstanceID", scripting::kFieldPrivate);
-    builder.Field<&DurezObject::m_CachedPtr>("m_CachedPtr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_InstanceID, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_CachedPtr, scripting::kFieldPrivate);
 }
 SCRIPTING_CLASS(scriptingtests::Component, "RazezAraruz", "Component", kCoreModuleAssembly) {}
 SCRIPTING_CLASS(scriptingtests::MonoBehaviour, "RazezAraruz", "MonoBehaviour", kCoreModuleAssembly) {}
@@ -222,7 +222,7 @@ SCRIPTING_CLASS(scriptingtests::Application, "RazezAraruz", "Application", kCore
 SCRIPTING_CLASS(scriptingtests::SynchronizationContext, "RazezAraruz", "DurezSynchronizationContext",
                 kCoreModuleAssembly)
 {
-    builder.Method<&SynchronizationContext::ExecuteTasks>("ExecuteTasks");
+    SCRIPTING_METHOD(ExecuteTasks);
     builder.Method<&SynchronizationContext::Initialize>("InitializeSynchronizationContext");
 }
 SCRIPTING_CLASS(scriptingtests::SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering",
@@ -237,17 +237,17 @@ SCRIPTING_CLASS(scriptingtests::PhysicsCollider, "RazezAraruz", "Collider", "Raz
 
 SCRIPTING_CLASS(scriptingtests::Outer, "Fixture", "Outer", kFixtureAssembly)
 {
-    builder.Method<&Outer::Answer>("Answer");
-    builder.Method<&Outer::Twice>("Twice");
+    SCRIPTING_METHOD(Answer);
+    SCRIPTING_METHOD(Twice);
 }
 SCRIPTING_CLASS(scriptingtests::Derived, "Fixture", "Derived", kFixtureAssembly) {}
 SCRIPTING_NESTED_CLASS(scriptingtests::Inner, scriptingtests::Outer, "Inner") {}
 SCRIPTING_NESTED_CLASS(scriptingtests::Deep, scriptingtests::Inner, "Deep") {}
 SCRIPTING_CLASS(scriptingtests::ProbeClass, "Fixture", "Probe", kFixtureAssembly)
 {
-    builder.Method<&ProbeClass::Record>("Record");
-    builder.Method<&ProbeClass::Not>("Not");
-    builder.Method<&ProbeClass::Fail>("Fail");
+    SCRIPTING_METHOD(Record);
+    SCRIPTING_METHOD(Not);
+    SCRIPTING_METHOD(Fail);
 }
 
 #define TEST_LOOP_PHASE_CLASS(Phase)                                                                         \

@@ -525,30 +525,29 @@ TEST_F(PlayerDataScriptsTest, LinkedValuesThatDoNotSuitAreRefusedWithTheirPlace)
 
 SCRIPTING_CLASS(builderscripts::FieldKinds, "BuilderScripts", "FieldKinds", builderscripts::kAssembly)
 {
-    builder.Field<&FieldKinds::flag>("flag");
-    builder.Field<&FieldKinds::count>("count");
-    builder.Field<&FieldKinds::big>("big");
-    builder.Field<&FieldKinds::ratio>("ratio");
-    builder.Field<&FieldKinds::precise>("precise");
-    builder.Field<&FieldKinds::text>("text");
-    builder.Field<&FieldKinds::v2>("v2");
-    builder.Field<&FieldKinds::v3>("v3");
-    builder.Field<&FieldKinds::v4>("v4");
-    builder.Field<&FieldKinds::turn>("turn");
-    builder.Field<&FieldKinds::tint>("tint");
-    TypeAsArray(builder.Field<&FieldKinds::ints>("ints"), scripting::Int32Class());
-    TypeAsArray(builder.Field<&FieldKinds::floats>("floats"), scripting::SingleClass());
-    TypeAsArray(builder.Field<&FieldKinds::words>("words"), scripting::StringClass());
-    TypeAsArray(builder.Field<&FieldKinds::switches>("switches"), scripting::BooleanClass());
-    builder.Field<&FieldKinds::area>("area");
-    builder.Field<&FieldKinds::kept>("kept", scripting::kFieldPrivate)
-        .m_Attributes.push_back(CoreModuleClass("SerializeField"));
-    builder.Field<&FieldKinds::hidden>("hidden", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(flag);
+    SCRIPTING_FIELD(count);
+    SCRIPTING_FIELD(big);
+    SCRIPTING_FIELD(ratio);
+    SCRIPTING_FIELD(precise);
+    SCRIPTING_FIELD(text);
+    SCRIPTING_FIELD(v2);
+    SCRIPTING_FIELD(v3);
+    SCRIPTING_FIELD(v4);
+    SCRIPTING_FIELD(turn);
+    SCRIPTING_FIELD(tint);
+    TypeAsArray(SCRIPTING_FIELD(ints), scripting::Int32Class());
+    TypeAsArray(SCRIPTING_FIELD(floats), scripting::SingleClass());
+    TypeAsArray(SCRIPTING_FIELD(words), scripting::StringClass());
+    TypeAsArray(SCRIPTING_FIELD(switches), scripting::BooleanClass());
+    SCRIPTING_FIELD(area);
+    SCRIPTING_FIELD(kept, scripting::kFieldPrivate).m_Attributes.push_back(CoreModuleClass("SerializeField"));
+    SCRIPTING_FIELD(hidden, scripting::kFieldPrivate);
 }
 
 SCRIPTING_CLASS(builderscripts::AssetScript, "BuilderScripts", "AssetScript", builderscripts::kAssembly)
 {
-    builder.Field<&builderscripts::AssetScript::value>("value");
+    SCRIPTING_FIELD(value);
 }
 
 SCRIPTING_VALUE_TYPE(builderscripts::Mode, "BuilderScripts", "Mode", builderscripts::kAssembly)
@@ -560,30 +559,29 @@ SCRIPTING_VALUE_TYPE(builderscripts::Mode, "BuilderScripts", "Mode", builderscri
 SCRIPTING_VALUE_TYPE(builderscripts::Point, "BuilderScripts", "Point", builderscripts::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSequentialLayout | scripting::kTypeSerializable);
-    builder.Field<&builderscripts::Point::x>("x");
-    builder.Field<&builderscripts::Point::y>("y");
+    SCRIPTING_FIELD(x);
+    SCRIPTING_FIELD(y);
 }
 
 SCRIPTING_CLASS(builderscripts::Inner, "BuilderScripts", "Inner", builderscripts::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Field<&builderscripts::Inner::a>("a");
-    builder.Field<&builderscripts::Inner::p>("p");
-    builder.Field<&builderscripts::Inner::tags>("tags");
+    SCRIPTING_FIELD(a);
+    SCRIPTING_FIELD(p);
+    SCRIPTING_FIELD(tags);
 }
 
 SCRIPTING_CLASS(builderscripts::Linked, "BuilderScripts", "Linked", builderscripts::kAssembly)
 {
     using builderscripts::Linked;
-    builder.Field<&Linked::mode>("mode");
-    builder.Field<&Linked::inner>("inner");
-    builder.Field<&Linked::point>("point");
-    builder.Field<&Linked::inners>("inners");
-    TypeAsArray(builder.Field<&Linked::points>("points"),
-                scripting::ManagedClassOf<builderscripts::Point>::Get());
-    builder.Field<&Linked::target>("target");
-    builder.Field<&Linked::targetTransform>("targetTransform");
-    builder.Field<&Linked::peer>("peer");
-    builder.Field<&Linked::prefab>("prefab");
-    TypeAsArray(builder.Field<&Linked::many>("many"), RazezAraruz::GameObject::ManagedClass());
+    SCRIPTING_FIELD(mode);
+    SCRIPTING_FIELD(inner);
+    SCRIPTING_FIELD(point);
+    SCRIPTING_FIELD(inners);
+    TypeAsArray(SCRIPTING_FIELD(points), scripting::ManagedClassOf<builderscripts::Point>::Get());
+    SCRIPTING_FIELD(target);
+    SCRIPTING_FIELD(targetTransform);
+    SCRIPTING_FIELD(peer);
+    SCRIPTING_FIELD(prefab);
+    TypeAsArray(SCRIPTING_FIELD(many), RazezAraruz::GameObject::ManagedClass());
 }

@@ -166,6 +166,17 @@ struct MethodRecord
 
 using ClassDescriber = void (*)(ClassRecord&);
 
+// A managed virtual whose registration also fills a slot of a typed virtual table (VirtualTables.h):
+// kept on the class that registered it, so the table and the managed member can be checked against
+// each other.
+struct VirtualOverride
+{
+    std::size_t m_Family = 0;
+    std::size_t m_Offset = 0;         // of the slot in the family's table, in bytes
+    void (*m_Thunk)() = nullptr;      // the slot's value, type-erased
+    MethodRecord* m_Method = nullptr; // the managed member registered with it
+};
+
 struct ClassRecord
 {
     std::string m_Namespace;
@@ -225,6 +236,8 @@ struct ClassRecord
     // The embedding program's typed virtual tables of this class, one per family, published once
     // worked out (VirtualTables.h); never read by the runtime.
     std::atomic<const void*> m_VirtualTables[kClassVirtualTableSlots] = {};
+    // The slots this class's own registrations fill, in registration order (filled with the members).
+    std::vector<VirtualOverride> m_VirtualOverrides;
 };
 
 struct ImageRecord

@@ -21,6 +21,10 @@ const char* ImageGetFileName(ImageRecord* image);
 ImageRecord* ImageDeclare(const char* fileName);
 // Top-level classes of the image (nested types are counted with their outer class only).
 std::size_t ImageGetClassCount(ImageRecord* image);
+ClassRecord* ImageGetClass(ImageRecord* image, std::size_t index); // null past the end
+// Every image, in the order they were first named.
+std::size_t ImageCount();
+ImageRecord* ImageAt(std::size_t index); // null past the end
 
 // Classes.
 ClassRecord* ClassFromName(ImageRecord* image, const char* nameSpace, const char* name);

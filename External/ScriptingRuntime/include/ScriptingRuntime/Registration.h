@@ -5,8 +5,9 @@
 //
 //     SCRIPTING_CLASS(Player, "Game", "Player", "Game.dll")
 //     {
-//         builder.Field<&Player::m_Score>("m_Score");
-//         builder.Method<&Player::Hit>("Hit");
+//         SCRIPTING_FIELD(m_Score);                         // builder.Field<&Player::m_Score>("m_Score")
+//         SCRIPTING_METHOD(Hit);
+//         builder.Method<&Player::TotalScore>("get_Total"); // a managed name of its own
 //         builder.Constructor<&Player::Construct>();
 //     }
 //
@@ -309,6 +310,8 @@ template <class T>
 class ClassBuilder
 {
 public:
+    using Class = T;
+
     explicit ClassBuilder(ClassRecord& record) : m_Record(record) {}
 
     ClassRecord& Record() { return m_Record; }
@@ -479,7 +482,59 @@ public:
 private:
     ClassRecord& m_Record;
 };
+
+// The class a builder describes (for the member macros below).
+template <class Builder>
+using BuilderClass = typename std::remove_reference_t<Builder>::Class;
+
+namespace detail
+{
+struct NotAFunction
+{
+};
+// Signature* for a plain function type; a type nothing converts to for a qualified one ("int()
+// const"), which only member functions have.
+template <class Signature>
+using FreeFunctionPointer = std::conditional_t<std::is_same_v<std::add_pointer_t<Signature>, Signature>,
+                                               NotAFunction, std::add_pointer_t<Signature>>;
+
+// Picks one function of an overload set by its signature: a member function of C, or a static one.
+template <class C, class Signature>
+struct OverloadOf
+{
+    static constexpr auto Pick(Signature C::*function) { return function; }
+    static constexpr auto Pick(FreeFunctionPointer<Signature> function) { return function; }
+};
+} // namespace detail
 } // namespace scripting
+
+// ---- Members named after themselves ----
+//
+// Inside a class block (where `builder` is the ClassBuilder), a field or method whose stored or
+// managed name is its C++ name is given once, by the member:
+//
+//     SCRIPTING_FIELD(m_Score);                          // builder.Field<&Player::m_Score>("m_Score")
+//     SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate); // flags follow the member
+//     SCRIPTING_METHOD(Hit);                             // builder.Method<&Player::Hit>("Hit")
+//     SCRIPTING_OVERLOAD(Move, void(float, float));      // one of several functions named Move
+//
+// The member is looked up in the class being described. Where the managed name differs from the C++
+// name (a "...Body" function, "get_Count" over Count, ".ctor"), the builder is called with the name.
+
+// &Class::Member for the class being described.
+#define SCRIPTING_MEMBER_POINTER(Member) &::scripting::BuilderClass<decltype(builder)>::Member
+
+#define SCRIPTING_FIELD(Member, ...)                                                                         \
+    builder.template Field<SCRIPTING_MEMBER_POINTER(Member)>(#Member __VA_OPT__(, ) __VA_ARGS__)
+
+#define SCRIPTING_METHOD(Member, ...)                                                                        \
+    builder.template Method<SCRIPTING_MEMBER_POINTER(Member)>(#Member __VA_OPT__(, ) __VA_ARGS__)
+
+// Signature is the function type without the class ("void(Transform*, bool)", "int() const").
+#define SCRIPTING_OVERLOAD(Member, Signature, ...)                                                           \
+    builder.template Method<::scripting::detail::OverloadOf<                                                 \
+        ::scripting::BuilderClass<decltype(builder)>, Signature>::Pick(SCRIPTING_MEMBER_POINTER(Member))>(   \
+        #Member __VA_OPT__(, ) __VA_ARGS__)
 
 #define SCRIPTING_CAT_(a, b) a##b
 #define SCRIPTING_CAT(a, b) SCRIPTING_CAT_(a, b)

@@ -37,112 +37,108 @@ scripting::ClassRecord* CoreModuleClass(const char* name)
 SCRIPTING_VALUE_TYPE(checkedreadfixture::ShortBuffer, "CheckedReadFixture", "<values>e__FixedBuffer",
                      kCheckedReadAssembly)
 {
-    builder.Field<&ShortBuffer::FixedElementField>("FixedElementField");
+    SCRIPTING_FIELD(FixedElementField);
 }
 
 SCRIPTING_VALUE_TYPE(checkedreadfixture::IntBuffer, "CheckedReadFixture", "<ints>e__FixedBuffer",
                      kCheckedReadAssembly)
 {
-    builder.Field<&IntBuffer::FixedElementField>("FixedElementField");
+    SCRIPTING_FIELD(FixedElementField);
 }
 
 SCRIPTING_VALUE_TYPE(checkedreadfixture::ShortBufferHolder, "CheckedReadFixture", "ShortBufferHolder",
                      kCheckedReadAssembly)
 {
     builder.Flags(kSerializableStruct);
-    builder.Field<&ShortBufferHolder::values>("values").m_Attributes.push_back(
-        scripting::FixedBufferAttribute::ManagedClass());
+    SCRIPTING_FIELD(values).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
 }
 
 SCRIPTING_VALUE_TYPE(checkedreadfixture::IntBufferHolder, "CheckedReadFixture", "IntBufferHolder",
                      kCheckedReadAssembly)
 {
     builder.Flags(kSerializableStruct);
-    builder.Field<&IntBufferHolder::values>("values").m_Attributes.push_back(
-        scripting::FixedBufferAttribute::ManagedClass());
+    SCRIPTING_FIELD(values).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
 }
 
 SCRIPTING_CLASS(checkedreadfixture::Payload, "CheckedReadFixture", "Payload", kCheckedReadAssembly)
 {
     builder.Flags(kSerializableClass);
-    builder.Field<&Payload::a>("a");
+    SCRIPTING_FIELD(a);
 }
 
 SCRIPTING_CLASS(checkedreadfixture::TreeScript, "CheckedReadFixture", "TreeScript", kCheckedReadAssembly)
 {
-    builder.Field<&TreeScript::flag>("flag");
-    builder.Field<&TreeScript::count>("count");
-    builder.Field<&TreeScript::matrix>("matrix");
-    builder.Field<&TreeScript::gradient>("gradient");
-    builder.Field<&TreeScript::position>("position");
-    TypeAsArray(builder.Field<&TreeScript::values>("values"), scripting::Int32Class());
-    builder.Field<&TreeScript::target>("target");
-    TypeAsArray(builder.Field<&TreeScript::targets>("targets"), CoreModuleClass("GameObject"));
-    builder.Field<&TreeScript::payload>("payload");
-    TypeAsArray(builder.Field<&TreeScript::payloads>("payloads"), Payload::ManagedClass());
-    builder.Field<&TreeScript::holder>("holder");
-    builder.Field<&TreeScript::label>("label");
-    builder.Field<&TreeScript::tint>("tint");
-    builder.Field<&TreeScript::mask>("mask");
+    SCRIPTING_FIELD(flag);
+    SCRIPTING_FIELD(count);
+    SCRIPTING_FIELD(matrix);
+    SCRIPTING_FIELD(gradient);
+    SCRIPTING_FIELD(position);
+    TypeAsArray(SCRIPTING_FIELD(values), scripting::Int32Class());
+    SCRIPTING_FIELD(target);
+    TypeAsArray(SCRIPTING_FIELD(targets), CoreModuleClass("GameObject"));
+    SCRIPTING_FIELD(payload);
+    TypeAsArray(SCRIPTING_FIELD(payloads), Payload::ManagedClass());
+    SCRIPTING_FIELD(holder);
+    SCRIPTING_FIELD(label);
+    SCRIPTING_FIELD(tint);
+    SCRIPTING_FIELD(mask);
 }
 
 SCRIPTING_CLASS(checkedreadfixture::ConvertScript, "CheckedReadFixture", "ConvertScript",
                 kCheckedReadAssembly)
 {
-    builder.Field<&ConvertScript::intToFloat>("intToFloat");
-    builder.Field<&ConvertScript::floatToInt>("floatToInt");
-    builder.Field<&ConvertScript::shortToLong>("shortToLong");
-    builder.Field<&ConvertScript::ushortToInt>("ushortToInt");
-    builder.Field<&ConvertScript::intToByte>("intToByte");
-    builder.Field<&ConvertScript::intToBool>("intToBool");
-    builder.Field<&ConvertScript::notStored>("notStored");
-    builder.Field<&ConvertScript::text>("text");
+    SCRIPTING_FIELD(intToFloat);
+    SCRIPTING_FIELD(floatToInt);
+    SCRIPTING_FIELD(shortToLong);
+    SCRIPTING_FIELD(ushortToInt);
+    SCRIPTING_FIELD(intToByte);
+    SCRIPTING_FIELD(intToBool);
+    SCRIPTING_FIELD(notStored);
+    SCRIPTING_FIELD(text);
 }
 
 SCRIPTING_CLASS(checkedreadfixture::ContainerScript, "CheckedReadFixture", "ContainerScript",
                 kCheckedReadAssembly)
 {
-    TypeAsArray(builder.Field<&ContainerScript::values>("values"), scripting::Int32Class());
-    builder.Field<&ContainerScript::numbers>("numbers");
-    builder.Field<&ContainerScript::payload>("payload");
-    TypeAsArray(builder.Field<&ContainerScript::payloads>("payloads"), Payload::ManagedClass());
-    builder.Field<&ContainerScript::holder>("holder");
-    builder.Field<&ContainerScript::position>("position");
-    TypeAsArray(builder.Field<&ContainerScript::points>("points"), CoreModuleClass("Vector3"));
-    TypeAsArray(builder.Field<&ContainerScript::names>("names"), scripting::StringClass());
+    TypeAsArray(SCRIPTING_FIELD(values), scripting::Int32Class());
+    SCRIPTING_FIELD(numbers);
+    SCRIPTING_FIELD(payload);
+    TypeAsArray(SCRIPTING_FIELD(payloads), Payload::ManagedClass());
+    SCRIPTING_FIELD(holder);
+    SCRIPTING_FIELD(position);
+    TypeAsArray(SCRIPTING_FIELD(points), CoreModuleClass("Vector3"));
+    TypeAsArray(SCRIPTING_FIELD(names), scripting::StringClass());
 }
 
 SCRIPTING_CLASS(checkedreadfixture::Hollow, "CheckedReadFixture", "Hollow", kCheckedReadAssembly)
 {
     builder.Flags(kSerializableClass);
-    builder.Field<&Hollow::notStored>("notStored", scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(notStored, scripting::kFieldPublic | scripting::kFieldNotSerialized);
 }
 
 SCRIPTING_CLASS(checkedreadfixture::HollowScript, "CheckedReadFixture", "HollowScript", kCheckedReadAssembly)
 {
-    TypeAsArray(builder.Field<&HollowScript::items>("items"), Hollow::ManagedClass());
-    builder.Field<&HollowScript::after>("after");
+    TypeAsArray(SCRIPTING_FIELD(items), Hollow::ManagedClass());
+    SCRIPTING_FIELD(after);
 }
 
 SCRIPTING_CLASS(checkedreadfixture::Linked, "CheckedReadFixture", "Linked", kCheckedReadAssembly)
 {
     builder.Flags(kSerializableClass);
-    builder.Field<&Linked::inner>("inner");
+    SCRIPTING_FIELD(inner);
 }
 
 SCRIPTING_CLASS(checkedreadfixture::ReferenceScript, "CheckedReadFixture", "ReferenceScript",
                 kCheckedReadAssembly)
 {
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    builder.Field<&ReferenceScript::target>("target");
-    builder.Field<&ReferenceScript::transform>("transform");
-    TypeAsArray(builder.Field<&ReferenceScript::targets>("targets"), CoreModuleClass("GameObject"));
-    builder.Field<&ReferenceScript::linked>("linked");
-    builder.Field<&ReferenceScript::count>("count");
-    builder.Method<&ReferenceScript::OnBeforeSerialize>("OnBeforeSerialize",
-                                                        scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&ReferenceScript::OnAfterDeserialize>("OnAfterDeserialize", scripting::kMethodPublic |
-                                                                                   scripting::kMethodVirtual);
+    SCRIPTING_FIELD(target);
+    SCRIPTING_FIELD(transform);
+    TypeAsArray(SCRIPTING_FIELD(targets), CoreModuleClass("GameObject"));
+    SCRIPTING_FIELD(linked);
+    SCRIPTING_FIELD(count);
+    SCRIPTING_METHOD(OnBeforeSerialize, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(OnAfterDeserialize, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 namespace checkedreadfixture

@@ -66,16 +66,16 @@ SCRIPTING_CLASS(eventserialization::Receiver, eventserialization::kNamespace, "R
                 eventserialization::kAssembly)
 {
     using eventserialization::Receiver;
-    builder.Method<&Receiver::Ping>("Ping");
-    builder.Method<&Receiver::TakeInt>("TakeInt");
-    builder.Method<&Receiver::TakeString>("TakeString");
-    builder.Method<&Receiver::TakeReceiver>("TakeReceiver");
+    SCRIPTING_METHOD(Ping);
+    SCRIPTING_METHOD(TakeInt);
+    SCRIPTING_METHOD(TakeString);
+    SCRIPTING_METHOD(TakeReceiver);
 }
 SCRIPTING_CLASS(eventserialization::Clicker, eventserialization::kNamespace, "Clicker",
                 eventserialization::kAssembly)
 {
-    builder.Field<&eventserialization::Clicker::onClick>("onClick");
-    builder.Field<&eventserialization::Clicker::after>("after");
+    SCRIPTING_FIELD(onClick);
+    SCRIPTING_FIELD(after);
 }
 
 // A native engine object behind the receivers' wrappers.

@@ -93,17 +93,17 @@ using namespace stylefixture;
 SCRIPTING_CLASS(stylefixture::Style, stylefixture::kNamespace, "Style", stylefixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Field<&Style::m_Ptr>("m_Ptr", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     builder.Constructor<&Style::Construct>();
-    builder.Method<&Style::InternalOnAfterDeserialize>("InternalOnAfterDeserialize", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(InternalOnAfterDeserialize, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(stylefixture::StyleScript, stylefixture::kNamespace, "StyleScript", stylefixture::kAssembly)
 {
-    builder.Field<&StyleScript::style>("style");
-    builder.Field<&StyleScript::styles>("styles").m_Type =
+    SCRIPTING_FIELD(style);
+    SCRIPTING_FIELD(styles).m_Type =
         scripting::ClassGetType(scripting::ArrayClassOf(Style::ManagedClass(), 1));
-    builder.Field<&StyleScript::after>("after");
+    SCRIPTING_FIELD(after);
 }
 
 namespace
@@ -136,7 +136,10 @@ protected:
         RegisterBasicConversions();
     }
 
-    static StyleScript* NewScript() { return static_cast<StyleScript*>(ObjectNewApiStub(StyleScript::ManagedClass())); }
+    static StyleScript* NewScript()
+    {
+        return static_cast<StyleScript*>(ObjectNewApiStub(StyleScript::ManagedClass()));
+    }
     static Style* NewStyle() { return static_cast<Style*>(NewManagedObjectLogged(Style::ManagedClass())); }
 
     static Bytes Write(ScriptingObjectPtr instance)
@@ -160,7 +163,8 @@ protected:
         StreamedBinaryRead reader(kNoTransferInstructionFlags);
         reader.GetCachedReader().InitAt(&backend, 0, data.size());
         TransferManagedObjectStreamedRead(reader, instance, ScriptingObjectGetClass(instance), nullptr);
-        const bool read = !reader.GetCachedReader().IsFailed() && reader.GetCachedReader().GetBytesLeft() == 0;
+        const bool read =
+            !reader.GetCachedReader().IsFailed() && reader.GetCachedReader().GetBytesLeft() == 0;
         reader.GetCachedReader().End();
         return read;
     }
@@ -170,7 +174,8 @@ protected:
     {
         values.m_Name = seed == 0 ? "x" : "title";
         values.m_States[1].m_TextColor = StoredColorRGBAf(0.25f, 0.5f, 0.75f, 1.0f);
-        values.m_States[7].m_Background = PPtr<GUIStyleTextureTarget>::FromInstanceID(background->GetInstanceID());
+        values.m_States[7].m_Background =
+            PPtr<GUIStyleTextureTarget>::FromInstanceID(background->GetInstanceID());
         values.m_Margin.m_Left = 3 + seed;
         values.m_Overflow.m_Bottom = -2;
         values.m_Font = PPtr<GUIStyleFontTarget>::FromInstanceID(font->GetInstanceID());
@@ -188,7 +193,8 @@ protected:
         EXPECT_STREQ(a.m_Name.c_str(), b.m_Name.c_str());
         for (size_t i = 0; i < kGUIStyleStateCount; ++i)
         {
-            EXPECT_EQ(a.m_States[i].m_Background.GetInstanceID(), b.m_States[i].m_Background.GetInstanceID()) << i;
+            EXPECT_EQ(a.m_States[i].m_Background.GetInstanceID(), b.m_States[i].m_Background.GetInstanceID())
+                << i;
             EXPECT_EQ(std::memcmp(&a.m_States[i].m_TextColor, &b.m_States[i].m_TextColor, 16), 0) << i;
         }
         EXPECT_EQ(std::memcmp(&a.m_Border, &b.m_Border, 16 * 4), 0) << "the four offsets";
@@ -458,7 +464,8 @@ TEST_F(GUIStyleRowTest, TheCheckedReadTakesStructuredMembersWhateverTheirStoredT
     const GUIStyleValues& style = *script->style->m_Ptr;
     GUIStyleValues expected;
     expected.m_Name = "old";
-    expected.m_States[1].m_Background = PPtr<GUIStyleTextureTarget>::FromInstanceID(background->GetInstanceID());
+    expected.m_States[1].m_Background =
+        PPtr<GUIStyleTextureTarget>::FromInstanceID(background->GetInstanceID());
     expected.m_States[1].m_TextColor = StoredColorRGBAf(0.5f, 0.25f, 0.125f, 1.0f);
     expected.m_WordWrap = true;
     expected.m_ContentOffset = Vector2f(3.0f, -4.0f);
@@ -484,16 +491,28 @@ TEST_F(GUIStyleRowTest, TheStyleNodeListsItsMembersInStreamOrder)
                         "3 ColorRGBA m_TextColor 16 0x200000 v1", "4 float r 4 0x200000 v1",
                         "4 float g 4 0x200000 v1", "4 float b 4 0x200000 v1", "4 float a 4 0x200000 v1"}));
     const std::vector<std::string> tail(lines.end() - 22, lines.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{
-                        "2 RectOffset m_Overflow 16 0x0 v1", "3 int m_Left 4 0x0 v1", "3 int m_Right 4 0x0 v1",
-                        "3 int m_Top 4 0x0 v1", "3 int m_Bottom 4 0x0 v1", "2 PPtr<Font> m_Font 12 0x0 v1",
-                        "3 int m_FileID 4 0x1 v1", "3 SInt64 m_PathID 8 0x1 v1", "2 int m_FontSize 4 0x0 v1", "2 int m_FontStyle 4 0x0 v1", "2 int m_Alignment 4 0x0 v1",
-                        "2 bool m_WordWrap 1 0x0 v1", "2 bool m_RichText 1 0x4000 v1",
-                        "2 int m_TextClipping 4 0x0 v1", "2 int m_ImagePosition 4 0x0 v1",
-                        "2 Vector2f m_ContentOffset 8 0x200000 v1", "3 float x 4 0x200000 v1",
-                        "3 float y 4 0x200000 v1", "2 float m_FixedWidth 4 0x0 v1",
-                        "2 float m_FixedHeight 4 0x0 v1", "2 bool m_StretchWidth 1 0x0 v1",
-                        "2 bool m_StretchHeight 1 0x4000 v1"}));
+    EXPECT_EQ(tail, (std::vector<std::string>{"2 RectOffset m_Overflow 16 0x0 v1",
+                                              "3 int m_Left 4 0x0 v1",
+                                              "3 int m_Right 4 0x0 v1",
+                                              "3 int m_Top 4 0x0 v1",
+                                              "3 int m_Bottom 4 0x0 v1",
+                                              "2 PPtr<Font> m_Font 12 0x0 v1",
+                                              "3 int m_FileID 4 0x1 v1",
+                                              "3 SInt64 m_PathID 8 0x1 v1",
+                                              "2 int m_FontSize 4 0x0 v1",
+                                              "2 int m_FontStyle 4 0x0 v1",
+                                              "2 int m_Alignment 4 0x0 v1",
+                                              "2 bool m_WordWrap 1 0x0 v1",
+                                              "2 bool m_RichText 1 0x4000 v1",
+                                              "2 int m_TextClipping 4 0x0 v1",
+                                              "2 int m_ImagePosition 4 0x0 v1",
+                                              "2 Vector2f m_ContentOffset 8 0x200000 v1",
+                                              "3 float x 4 0x200000 v1",
+                                              "3 float y 4 0x200000 v1",
+                                              "2 float m_FixedWidth 4 0x0 v1",
+                                              "2 float m_FixedHeight 4 0x0 v1",
+                                              "2 bool m_StretchWidth 1 0x0 v1",
+                                              "2 bool m_StretchHeight 1 0x4000 v1"}));
 }
 
 // Collect-only hands every reference to the functor and changes nothing; with write-back a mapped ID
@@ -533,7 +552,8 @@ TEST_F(GUIStyleRowTest, TextureAndFontReferencesOfStylesAreRemapped)
         const int32_t expected = writeBack ? to : from;
         EXPECT_EQ(script->style->m_Ptr->m_Font.GetInstanceID(), expected);
         EXPECT_EQ(ElementOf(script->styles, 0)->m_Ptr->m_Font.GetInstanceID(), expected);
-        EXPECT_EQ(script->style->m_Ptr->m_States[7].m_Background.GetInstanceID(), background->GetInstanceID());
+        EXPECT_EQ(script->style->m_Ptr->m_States[7].m_Background.GetInstanceID(),
+                  background->GetInstanceID());
         EXPECT_EQ(ElementOf(script->styles, 1), nullptr) << "remapping makes no style";
         if (writeBack)
             break;

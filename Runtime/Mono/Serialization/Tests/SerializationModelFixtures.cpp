@@ -42,64 +42,59 @@ constexpr uint32_t kSerializableStruct = scripting::kTypePublic | scripting::kTy
 
 SCRIPTING_CLASS(modelfixture::SelectionScript, "ModelFixture", "SelectionScript", kModelFixtureAssembly)
 {
-    builder.Field<&SelectionScript::publicInt>("publicInt");
-    MarkField(builder.Field<&SelectionScript::privateMarked>("privateMarked", scripting::kFieldPrivate),
+    SCRIPTING_FIELD(publicInt);
+    MarkField(SCRIPTING_FIELD(privateMarked, scripting::kFieldPrivate), "SerializeField");
+    SCRIPTING_FIELD(privatePlain, scripting::kFieldPrivate);
+    MarkField(SCRIPTING_FIELD(staticMarked, scripting::kFieldPublic | scripting::kFieldStatic),
               "SerializeField");
-    builder.Field<&SelectionScript::privatePlain>("privatePlain", scripting::kFieldPrivate);
-    MarkField(builder.Field<&SelectionScript::staticMarked>("staticMarked", scripting::kFieldPublic |
-                                                                                scripting::kFieldStatic),
-              "SerializeField");
-    builder.Field<&SelectionScript::readOnlyInt>("readOnlyInt",
-                                                 scripting::kFieldPublic | scripting::kFieldInitOnly);
-    MarkField(builder.Field<&SelectionScript::notSerializedInt>(
-                  "notSerializedInt", scripting::kFieldPublic | scripting::kFieldNotSerialized),
+    SCRIPTING_FIELD(readOnlyInt, scripting::kFieldPublic | scripting::kFieldInitOnly);
+    MarkField(SCRIPTING_FIELD(notSerializedInt, scripting::kFieldPublic | scripting::kFieldNotSerialized),
               "SerializeField");
     builder.Field<&SelectionScript::dottedName>("dotted.name");
-    builder.Field<&SelectionScript::dictionary>("dictionary");
-    builder.Field<&SelectionScript::callback>("callback");
-    builder.Field<&SelectionScript::selfReference>("selfReference");
-    builder.Field<&SelectionScript::anyObject>("anyObject");
+    SCRIPTING_FIELD(dictionary);
+    SCRIPTING_FIELD(callback);
+    SCRIPTING_FIELD(selfReference);
+    SCRIPTING_FIELD(anyObject);
 }
 
 SCRIPTING_CLASS(modelfixture::PrivateVariablesScript, "ModelFixture", "PrivateVariablesScript",
                 kModelFixtureAssembly)
 {
     builder.Record().m_Attributes.push_back(CoreModuleClass("SerializePrivateVariables"));
-    builder.Field<&PrivateVariablesScript::privatePlain>("privatePlain", scripting::kFieldPrivate);
+    SCRIPTING_FIELD(privatePlain, scripting::kFieldPrivate);
 }
 
 SCRIPTING_CLASS(modelfixture::SelfNode, "ModelFixture", "SelfNode", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableClass);
-    builder.Field<&SelfNode::value>("value");
-    builder.Field<&SelfNode::next>("next");
+    SCRIPTING_FIELD(value);
+    SCRIPTING_FIELD(next);
 }
 
 SCRIPTING_VALUE_TYPE(ModelFixtureFourInts, "ModelFixture", "<values>e__FixedBuffer", kModelFixtureAssembly)
 {
-    builder.Field<&ModelFixtureFourInts::FixedElementField>("FixedElementField");
+    SCRIPTING_FIELD(FixedElementField);
 }
 
 SCRIPTING_VALUE_TYPE(ModelFixtureBufferStruct, "ModelFixture", "BufferStruct", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableStruct);
-    builder.Field<&ModelFixtureBufferStruct::values>("values").m_Attributes.push_back(
-        scripting::FixedBufferAttribute::ManagedClass());
-    builder.Field<&ModelFixtureBufferStruct::tail>("tail");
+    SCRIPTING_FIELD(values).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
+    SCRIPTING_FIELD(tail);
 }
 
 SCRIPTING_VALUE_TYPE(ModelFixtureInner, "ModelFixture", "Inner", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableStruct);
-    builder.Field<&ModelFixtureInner::a>("a");
-    builder.Field<&ModelFixtureInner::b>("b");
+    SCRIPTING_FIELD(a);
+    SCRIPTING_FIELD(b);
 }
 
 SCRIPTING_VALUE_TYPE(ModelFixtureOuter, "ModelFixture", "Outer", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableStruct);
-    builder.Field<&ModelFixtureOuter::first>("first");
-    builder.Field<&ModelFixtureOuter::inner>("inner");
+    SCRIPTING_FIELD(first);
+    SCRIPTING_FIELD(inner);
 }
 
 SCRIPTING_VALUE_TYPE(ModelFixtureSmallEnum, "ModelFixture", "SmallEnum", kModelFixtureAssembly)
@@ -114,39 +109,36 @@ SCRIPTING_VALUE_TYPE(ModelFixtureBigEnum, "ModelFixture", "BigEnum", kModelFixtu
 
 SCRIPTING_CLASS(modelfixture::BufferScript, "ModelFixture", "BufferScript", kModelFixtureAssembly)
 {
-    builder.Field<&BufferScript::holder>("holder");
+    SCRIPTING_FIELD(holder);
 }
 
 SCRIPTING_CLASS(modelfixture::Element, "ModelFixture", "Element", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableClass);
-    builder.Field<&Element::v>("v");
+    SCRIPTING_FIELD(v);
 }
 
 SCRIPTING_CLASS(modelfixture::ShapeBase, "ModelFixture", "ShapeBase", kModelFixtureAssembly)
 {
-    builder.Field<&ShapeBase::baseValue>("baseValue");
+    SCRIPTING_FIELD(baseValue);
 }
 
 SCRIPTING_CLASS(modelfixture::ShapeDerived, "ModelFixture", "ShapeDerived", kModelFixtureAssembly)
 {
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    builder.Field<&ShapeDerived::derivedValue>("derivedValue");
-    builder.Field<&ShapeDerived::outer>("outer");
-    TypeAsArray(builder.Field<&ShapeDerived::elements>("elements"), Element::ManagedClass());
-    TypeAsArray(builder.Field<&ShapeDerived::values>("values"), scripting::Int32Class());
-    builder.Field<&ShapeDerived::numbers>("numbers");
-    builder.Field<&ShapeDerived::elementList>("elementList");
-    builder.Field<&ShapeDerived::ratio>("ratio");
-    builder.Field<&ShapeDerived::target>("target");
-    builder.Field<&ShapeDerived::smallEnum>("smallEnum");
-    builder.Field<&ShapeDerived::bigEnum>("bigEnum");
-    TypeAsArray(builder.Field<&ShapeDerived::outers>("outers"),
-                scripting::ManagedClassOf<ModelFixtureOuter>::Get());
-    builder.Method<&ShapeDerived::OnBeforeSerialize>("OnBeforeSerialize",
-                                                     scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&ShapeDerived::OnAfterDeserialize>("OnAfterDeserialize",
-                                                      scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_FIELD(derivedValue);
+    SCRIPTING_FIELD(outer);
+    TypeAsArray(SCRIPTING_FIELD(elements), Element::ManagedClass());
+    TypeAsArray(SCRIPTING_FIELD(values), scripting::Int32Class());
+    SCRIPTING_FIELD(numbers);
+    SCRIPTING_FIELD(elementList);
+    SCRIPTING_FIELD(ratio);
+    SCRIPTING_FIELD(target);
+    SCRIPTING_FIELD(smallEnum);
+    SCRIPTING_FIELD(bigEnum);
+    TypeAsArray(SCRIPTING_FIELD(outers), scripting::ManagedClassOf<ModelFixtureOuter>::Get());
+    SCRIPTING_METHOD(OnBeforeSerialize, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(OnAfterDeserialize, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(modelfixture::GenericHolderDefinition, "ModelFixture", "GenericHolder`1",
@@ -162,7 +154,7 @@ void DescribeGenericHolderOfInt(scripting::ClassBuilder<GenericHolderOfInt>& bui
 {
     builder.Flags(kSerializableClass);
     builder.GenericArguments({scripting::Int32Class()});
-    builder.Field<&GenericHolderOfInt::value>("value");
+    SCRIPTING_FIELD(value);
 }
 } // namespace
 
@@ -177,63 +169,61 @@ scripting::ClassRecord* GenericHolderOfInt::ManagedClass()
 
 SCRIPTING_CLASS(modelfixture::GenericScript, "ModelFixture", "GenericScript", kModelFixtureAssembly)
 {
-    builder.Field<&GenericScript::holder>("holder");
-    builder.Field<&GenericScript::plain>("plain");
+    SCRIPTING_FIELD(holder);
+    SCRIPTING_FIELD(plain);
 }
 
 SCRIPTING_CLASS(modelfixture::CycleA, "ModelFixture", "CycleA", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableClass);
-    builder.Field<&CycleA::first>("first");
-    builder.Field<&CycleA::second>("second");
+    SCRIPTING_FIELD(first);
+    SCRIPTING_FIELD(second);
 }
 
 SCRIPTING_CLASS(modelfixture::CycleB, "ModelFixture", "CycleB", kModelFixtureAssembly)
 {
     builder.Flags(kSerializableClass);
-    builder.Field<&CycleB::back>("back");
+    SCRIPTING_FIELD(back);
 }
 
 SCRIPTING_CLASS(modelfixture::CycleScript, "ModelFixture", "CycleScript", kModelFixtureAssembly)
 {
-    builder.Field<&CycleScript::start>("start");
+    SCRIPTING_FIELD(start);
 }
 
 SCRIPTING_CLASS(modelfixture::PlainScript, "ModelFixture", "PlainScript", kModelFixtureAssembly)
 {
-    builder.Field<&PlainScript::count>("count");
-    builder.Field<&PlainScript::label>("label");
-    builder.Field<&PlainScript::outer>("outer");
-    TypeAsArray(builder.Field<&PlainScript::values>("values"), scripting::Int32Class());
+    SCRIPTING_FIELD(count);
+    SCRIPTING_FIELD(label);
+    SCRIPTING_FIELD(outer);
+    TypeAsArray(SCRIPTING_FIELD(values), scripting::Int32Class());
 }
 
 SCRIPTING_CLASS(modelfixture::ReferenceScript, "ModelFixture", "ReferenceScript", kModelFixtureAssembly)
 {
-    builder.Field<&ReferenceScript::count>("count");
-    builder.Field<&ReferenceScript::target>("target");
-    builder.Field<&ReferenceScript::outer>("outer");
-    builder.Field<&ReferenceScript::label>("label");
+    SCRIPTING_FIELD(count);
+    SCRIPTING_FIELD(target);
+    SCRIPTING_FIELD(outer);
+    SCRIPTING_FIELD(label);
 }
 
 SCRIPTING_CLASS(modelfixture::ExposedScript, "ModelFixture", "ExposedScript", kModelFixtureAssembly)
 {
-    builder.Field<&ExposedScript::exposed>("exposed");
-    builder.Field<&ExposedScript::plain>("plain");
+    SCRIPTING_FIELD(exposed);
+    SCRIPTING_FIELD(plain);
 }
 
 SCRIPTING_CLASS(modelfixture::WrappedScript, "ModelFixture", "WrappedScript", kModelFixtureAssembly)
 {
-    builder.Field<&WrappedScript::gradient>("gradient").m_Type =
-        scripting::ClassGetType(CoreModuleClass("Gradient"));
-    builder.Field<&WrappedScript::curve>("curve").m_Type =
-        scripting::ClassGetType(CoreModuleClass("AnimationCurve"));
-    builder.Field<&WrappedScript::owner>("owner");
-    builder.Field<&WrappedScript::mode>("mode");
+    SCRIPTING_FIELD(gradient).m_Type = scripting::ClassGetType(CoreModuleClass("Gradient"));
+    SCRIPTING_FIELD(curve).m_Type = scripting::ClassGetType(CoreModuleClass("AnimationCurve"));
+    SCRIPTING_FIELD(owner);
+    SCRIPTING_FIELD(mode);
 }
 
 SCRIPTING_CLASS(modelfixture::Unspaced, "", "Unspaced", kModelFixtureAssembly)
 {
-    builder.Field<&Unspaced::value>("value");
+    SCRIPTING_FIELD(value);
 }
 
 SCRIPTING_CLASS(modelfixture::FixtureStyle, "ModelFixture", "FixtureStyle", kModelFixtureAssembly) {}

@@ -235,154 +235,144 @@ SCRIPTING_VALUE_TYPE(StreamFixtureFlagItem, streamfixture::kNamespace, "FlagItem
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    builder.Field<&StreamFixtureFlagItem::flag>("flag");
-    builder.Field<&StreamFixtureFlagItem::value>("value");
+    SCRIPTING_FIELD(flag);
+    SCRIPTING_FIELD(value);
 }
 SCRIPTING_VALUE_TYPE(StreamFixturePoint, streamfixture::kNamespace, "Point", streamfixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    builder.Field<&StreamFixturePoint::x>("x");
-    builder.Field<&StreamFixturePoint::y>("y");
-    builder.Field<&StreamFixturePoint::v>("v");
+    SCRIPTING_FIELD(x);
+    SCRIPTING_FIELD(y);
+    SCRIPTING_FIELD(v);
 }
 SCRIPTING_CLASS(streamfixture::Points, streamfixture::kNamespace, "Points", streamfixture::kAssembly)
 {
-    builder.Field<&Points::points>("points").m_Type =
-        ArrayTypeOf(scripting::ManagedClassOf<StreamFixturePoint>::Get());
-    builder.Field<&Points::after>("after");
+    SCRIPTING_FIELD(points).m_Type = ArrayTypeOf(scripting::ManagedClassOf<StreamFixturePoint>::Get());
+    SCRIPTING_FIELD(after);
 }
 SCRIPTING_VALUE_TYPE(StreamFixtureShortBuffer, streamfixture::kNamespace, "<buffer>e__FixedBuffer",
                      streamfixture::kAssembly)
 {
-    builder.Field<&StreamFixtureShortBuffer::FixedElementField>("FixedElementField");
+    SCRIPTING_FIELD(FixedElementField);
 }
 SCRIPTING_VALUE_TYPE(StreamFixtureBufferHolder, streamfixture::kNamespace, "BufferHolder",
                      streamfixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
                   scripting::kTypeSerializable);
-    builder.Field<&StreamFixtureBufferHolder::buffer>("buffer").m_Attributes.push_back(
-        scripting::FixedBufferAttribute::ManagedClass());
-    builder.Field<&StreamFixtureBufferHolder::tail>("tail");
+    SCRIPTING_FIELD(buffer).m_Attributes.push_back(scripting::FixedBufferAttribute::ManagedClass());
+    SCRIPTING_FIELD(tail);
 }
 SCRIPTING_CLASS(streamfixture::BoolInt, streamfixture::kNamespace, "BoolInt", streamfixture::kAssembly)
 {
-    builder.Field<&BoolInt::a>("a");
-    builder.Field<&BoolInt::b>("b");
+    SCRIPTING_FIELD(a);
+    SCRIPTING_FIELD(b);
 }
 SCRIPTING_CLASS(streamfixture::Text, streamfixture::kNamespace, "Text", streamfixture::kAssembly)
 {
-    builder.Field<&Text::s>("s");
+    SCRIPTING_FIELD(s);
 }
 SCRIPTING_CLASS(streamfixture::Arrays, streamfixture::kNamespace, "Arrays", streamfixture::kAssembly)
 {
-    builder.Field<&Arrays::ints>("ints").m_Type = ArrayTypeOf(scripting::Int32Class());
-    builder.Field<&Arrays::bytes>("bytes").m_Type = ArrayTypeOf(scripting::ByteClass());
+    SCRIPTING_FIELD(ints).m_Type = ArrayTypeOf(scripting::Int32Class());
+    SCRIPTING_FIELD(bytes).m_Type = ArrayTypeOf(scripting::ByteClass());
 }
 SCRIPTING_CLASS(streamfixture::ShortList, streamfixture::kNamespace, "ShortList", streamfixture::kAssembly)
 {
-    builder.Field<&ShortList::items>("items");
+    SCRIPTING_FIELD(items);
     // The item array class of the list, made with the fixture (before any test's memory baseline).
     ArrayTypeOf(scripting::Int16Class());
 }
 SCRIPTING_CLASS(streamfixture::Values, streamfixture::kNamespace, "Values", streamfixture::kAssembly)
 {
-    builder.Field<&Values::matrix>("matrix");
-    builder.Field<&Values::color>("color");
+    SCRIPTING_FIELD(matrix);
+    SCRIPTING_FIELD(color);
 }
 SCRIPTING_CLASS(streamfixture::GradientHolder, streamfixture::kNamespace, "GradientHolder",
                 streamfixture::kAssembly)
 {
-    builder.Field<&GradientHolder::gradient>("gradient").m_Type = &CoreClass("Gradient")->m_Type;
-    builder.Field<&GradientHolder::after>("after");
+    SCRIPTING_FIELD(gradient).m_Type = &CoreClass("Gradient")->m_Type;
+    SCRIPTING_FIELD(after);
 }
 SCRIPTING_CLASS(streamfixture::Items, streamfixture::kNamespace, "Items", streamfixture::kAssembly)
 {
-    builder.Field<&Items::items>("items").m_Type =
-        ArrayTypeOf(scripting::ManagedClassOf<StreamFixtureFlagItem>::Get());
+    SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(scripting::ManagedClassOf<StreamFixtureFlagItem>::Get());
 }
 SCRIPTING_CLASS(streamfixture::BufferScript, streamfixture::kNamespace, "BufferScript",
                 streamfixture::kAssembly)
 {
-    builder.Field<&BufferScript::holder>("holder");
+    SCRIPTING_FIELD(holder);
 }
 SCRIPTING_CLASS(streamfixture::Everything, streamfixture::kNamespace, "Everything", streamfixture::kAssembly)
 {
-    builder.Field<&Everything::i32>("i32");
-    builder.Field<&Everything::f32>("f32");
-    builder.Field<&Everything::flag>("flag");
-    builder.Field<&Everything::u8>("u8");
-    builder.Field<&Everything::i16>("i16");
-    builder.Field<&Everything::i64>("i64");
-    builder.Field<&Everything::ch>("ch");
-    builder.Field<&Everything::f64>("f64");
-    builder.Field<&Everything::i8>("i8");
-    builder.Field<&Everything::u16>("u16");
-    builder.Field<&Everything::u32>("u32");
-    builder.Field<&Everything::u64>("u64");
-    builder.Field<&Everything::text>("text");
-    builder.Field<&Everything::v2>("v2");
-    builder.Field<&Everything::v3>("v3");
-    builder.Field<&Everything::v4>("v4");
-    builder.Field<&Everything::v2i>("v2i");
-    builder.Field<&Everything::v3i>("v3i");
-    builder.Field<&Everything::q>("q");
-    builder.Field<&Everything::color>("color");
-    builder.Field<&Everything::color32>("color32");
-    builder.Field<&Everything::rect>("rect");
-    builder.Field<&Everything::rectInt>("rectInt");
-    builder.Field<&Everything::bounds>("bounds");
-    builder.Field<&Everything::boundsInt>("boundsInt");
-    builder.Field<&Everything::matrix>("matrix");
-    builder.Field<&Everything::mask>("mask");
-    builder.Field<&Everything::name>("name");
-    builder.Field<&Everything::ints>("ints").m_Type = ArrayTypeOf(scripting::Int32Class());
-    builder.Field<&Everything::strings>("strings").m_Type = ArrayTypeOf(scripting::StringClass());
-    builder.Field<&Everything::flags>("flags").m_Type = ArrayTypeOf(scripting::BooleanClass());
-    builder.Field<&Everything::vectors>("vectors").m_Type =
-        ArrayTypeOf(scripting::ManagedClassOf<RazezAraruz::Vector3>::Get());
-    builder.Field<&Everything::shorts>("shorts");
-    builder.Field<&Everything::items>("items").m_Type =
-        ArrayTypeOf(scripting::ManagedClassOf<StreamFixtureFlagItem>::Get());
-    builder.Field<&Everything::offset>("offset");
-    builder.Field<&Everything::target>("target");
-    builder.Field<&Everything::last>("last");
+    SCRIPTING_FIELD(i32);
+    SCRIPTING_FIELD(f32);
+    SCRIPTING_FIELD(flag);
+    SCRIPTING_FIELD(u8);
+    SCRIPTING_FIELD(i16);
+    SCRIPTING_FIELD(i64);
+    SCRIPTING_FIELD(ch);
+    SCRIPTING_FIELD(f64);
+    SCRIPTING_FIELD(i8);
+    SCRIPTING_FIELD(u16);
+    SCRIPTING_FIELD(u32);
+    SCRIPTING_FIELD(u64);
+    SCRIPTING_FIELD(text);
+    SCRIPTING_FIELD(v2);
+    SCRIPTING_FIELD(v3);
+    SCRIPTING_FIELD(v4);
+    SCRIPTING_FIELD(v2i);
+    SCRIPTING_FIELD(v3i);
+    SCRIPTING_FIELD(q);
+    SCRIPTING_FIELD(color);
+    SCRIPTING_FIELD(color32);
+    SCRIPTING_FIELD(rect);
+    SCRIPTING_FIELD(rectInt);
+    SCRIPTING_FIELD(bounds);
+    SCRIPTING_FIELD(boundsInt);
+    SCRIPTING_FIELD(matrix);
+    SCRIPTING_FIELD(mask);
+    SCRIPTING_FIELD(name);
+    SCRIPTING_FIELD(ints).m_Type = ArrayTypeOf(scripting::Int32Class());
+    SCRIPTING_FIELD(strings).m_Type = ArrayTypeOf(scripting::StringClass());
+    SCRIPTING_FIELD(flags).m_Type = ArrayTypeOf(scripting::BooleanClass());
+    SCRIPTING_FIELD(vectors).m_Type = ArrayTypeOf(scripting::ManagedClassOf<RazezAraruz::Vector3>::Get());
+    SCRIPTING_FIELD(shorts);
+    SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(scripting::ManagedClassOf<StreamFixtureFlagItem>::Get());
+    SCRIPTING_FIELD(offset);
+    SCRIPTING_FIELD(target);
+    SCRIPTING_FIELD(last);
 }
 SCRIPTING_CLASS(streamfixture::Curves, streamfixture::kNamespace, "Curves", streamfixture::kAssembly)
 {
-    builder.Field<&Curves::curve>("curve");
-    builder.Field<&Curves::curves>("curves").m_Type =
-        ArrayTypeOf(RazezAraruz::AnimationCurve::ManagedClass());
-    builder.Field<&Curves::gradient>("gradient");
+    SCRIPTING_FIELD(curve);
+    SCRIPTING_FIELD(curves).m_Type = ArrayTypeOf(RazezAraruz::AnimationCurve::ManagedClass());
+    SCRIPTING_FIELD(gradient);
 }
 SCRIPTING_CLASS(streamfixture::References, streamfixture::kNamespace, "References", streamfixture::kAssembly)
 {
-    builder.Field<&References::target>("target");
-    builder.Field<&References::targets>("targets").m_Type =
-        ArrayTypeOf(RazezAraruz::GameObject::ManagedClass());
+    SCRIPTING_FIELD(target);
+    SCRIPTING_FIELD(targets).m_Type = ArrayTypeOf(RazezAraruz::GameObject::ManagedClass());
 }
 SCRIPTING_CLASS(streamfixture::Hollow, streamfixture::kNamespace, "Hollow", streamfixture::kAssembly)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    builder.Field<&Hollow::notStored>("notStored", scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(notStored, scripting::kFieldPublic | scripting::kFieldNotSerialized);
 }
 SCRIPTING_CLASS(streamfixture::Hollows, streamfixture::kNamespace, "Hollows", streamfixture::kAssembly)
 {
-    builder.Field<&Hollows::items>("items").m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
-    builder.Field<&Hollows::after>("after");
+    SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
+    SCRIPTING_FIELD(after);
 }
 SCRIPTING_CLASS(streamfixture::Throwing, streamfixture::kNamespace, "Throwing", streamfixture::kAssembly)
 {
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
-    builder.Field<&Throwing::first>("first");
-    builder.Field<&Throwing::afterCalls>("afterCalls",
-                                         scripting::kFieldPublic | scripting::kFieldNotSerialized);
-    builder.Field<&Throwing::second>("second");
-    builder.Method<&Throwing::OnBeforeSerialize>("OnBeforeSerialize",
-                                                 scripting::kMethodPublic | scripting::kMethodVirtual);
-    builder.Method<&Throwing::OnAfterDeserialize>("OnAfterDeserialize",
-                                                  scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_FIELD(first);
+    SCRIPTING_FIELD(afterCalls, scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(second);
+    SCRIPTING_METHOD(OnBeforeSerialize, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(OnAfterDeserialize, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 // A native engine object for reference fields (its wrapper's class is chosen by the test).
@@ -997,7 +987,8 @@ TEST_F(StreamedTransferTest, AHeldTextIsRecognisedOnlyWhenEveryUnitMatchesPlainA
         {
             std::string changed = text;
             changed[at] = static_cast<char>(changed[at] + 1);
-            EXPECT_FALSE(ManagedStringHoldsPlainAscii(held, changed.data(), length)) << length << " at " << at;
+            EXPECT_FALSE(ManagedStringHoldsPlainAscii(held, changed.data(), length))
+                << length << " at " << at;
             // A NUL or a non-ASCII byte is never plain, even where the string holds the same unit.
             for (unsigned char hazard : {0x00, 0x80, 0xFF})
             {

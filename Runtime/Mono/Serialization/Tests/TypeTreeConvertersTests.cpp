@@ -37,7 +37,7 @@ SCRIPTING_CLASS(VeryLongNamedTarget, "CheckedReadFixture", LONG_CLASS_NAME, kChe
 
 SCRIPTING_CLASS(LongReferenceScript, "CheckedReadFixture", "LongReferenceScript", kCheckedReadAssembly)
 {
-    builder.Field<&LongReferenceScript::target>("target");
+    SCRIPTING_FIELD(target);
 }
 
 namespace

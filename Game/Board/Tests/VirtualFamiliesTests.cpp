@@ -1,0 +1,123 @@
+// Every typed virtual family registered in the program (the game's and these tests' own fixtures),
+// over every registered class of the family's root or derived from it: each slot a class fills holds
+// the body of a managed virtual registered with it, each managed virtual named like a slot of the
+// family fills that slot, and an override keeps the managed name its base gave the slot.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace virtualfamilytests
+{
+struct Family
+{
+    std::size_t id;
+    scripting::ClassRecord* root; // the class of the family's registrations that all others derive from
+};
+
+std::string NameOf(scripting::ClassRecord* klass)
+{
+    const std::string space = scripting::ClassGetNamespace(klass);
+    return space.empty() ? scripting::ClassGetName(klass) : space + "." + scripting::ClassGetName(klass);
+}
+
+void PrintTo(const Family& family, std::ostream* out)
+{
+    *out << "the family of " << NameOf(family.root);
+}
+
+// Families and their roots are known from the registrations made during static initialisation;
+// nothing is described here (the parameters are made before the test environment starts).
+std::vector<Family> Families()
+{
+    std::vector<Family> families;
+    for (std::size_t id = 0; id < scripting::VirtualFamilyCount(); ++id)
+    {
+        const std::vector<scripting::ClassRecord*> classes = scripting::VirtualFamilyClasses(id);
+        if (classes.empty())
+            continue;
+        scripting::ClassRecord* root = classes.front();
+        for (scripting::ClassRecord* klass : classes)
+            if (scripting::ClassHasParent(root, klass))
+                root = klass;
+        families.push_back(Family{id, root});
+    }
+    return families;
+}
+
+void AddWithNested(scripting::ClassRecord* klass, std::vector<scripting::ClassRecord*>& out)
+{
+    out.push_back(klass);
+    for (std::size_t i = 0; i < scripting::ClassGetNestedTypeCount(klass); ++i)
+        AddWithNested(scripting::ClassGetNestedType(klass, i), out);
+}
+
+// Every registered class of every image, nested ones included.
+std::vector<scripting::ClassRecord*> AllClasses()
+{
+    std::vector<scripting::ClassRecord*> classes;
+    for (std::size_t i = 0; i < scripting::ImageCount(); ++i)
+    {
+        scripting::ImageRecord* image = scripting::ImageAt(i);
+        for (std::size_t j = 0; j < scripting::ImageGetClassCount(image); ++j)
+            AddWithNested(scripting::ImageGetClass(image, j), classes);
+    }
+    return classes;
+}
+
+class VirtualFamily : public ::testing::TestWithParam<Family>
+{
+};
+
+TEST_P(VirtualFamily, EachSlotIsAManagedVirtualAndEachManagedVirtualFillsItsSlot)
+{
+    const Family& family = GetParam();
+    std::size_t checked = 0;
+    for (scripting::ClassRecord* klass : AllClasses())
+    {
+        if (!scripting::ClassHasParent(klass, family.root))
+            continue;
+        ++checked;
+        for (const std::string& problem : scripting::VirtualTableProblems(family.id, klass))
+            ADD_FAILURE() << problem;
+    }
+    // The root itself at least; every class with registrations in the family derives from it.
+    EXPECT_GE(checked, scripting::VirtualFamilyClasses(family.id).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(All, VirtualFamily, ::testing::ValuesIn(Families()),
+                         [](const ::testing::TestParamInfo<Family>& info)
+                         {
+                             std::string name = NameOf(info.param.root);
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                             return name;
+                         });
+
+} // namespace virtualfamilytests
+
+namespace
+{
+using virtualfamilytests::Families;
+using virtualfamilytests::Family;
+using virtualfamilytests::NameOf;
+
+// The game's six families are among the parameters (so the test above cannot pass by finding none).
+TEST(VirtualFamilies, TheGamesFamiliesAreFound)
+{
+    std::vector<std::string> roots;
+    for (const Family& family : Families())
+        roots.push_back(NameOf(family.root));
+    for (const char* root : {"BoardBlock", "IceBlock", "TimedStep", "BallMove", "FallMove", "BlockView"})
+        EXPECT_NE(std::find(roots.begin(), roots.end(), root), roots.end()) << root;
+}
+} // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+// The signature texts of the internal calls MonoBehaviourIcalls.cpp answers, one per
+// engine-backed managed member: the member's slot takes the whole text
+// (SCRIPTING_INTERNAL_CALL), the binding's entry the part before the parameter list
+// (ICALL_ENTRY_FOR). Constants only; the managed module and the bindings both include this.
+
+namespace icall::MonoBehaviour
+{
+inline constexpr char StopCoroutine[] = "RazezAraruz.MonoBehaviour::StopCoroutine(System.String)";
+inline constexpr char StopAllCoroutines[] = "RazezAraruz.MonoBehaviour::StopAllCoroutines()";
+inline constexpr char get_useGUILayout[] = "RazezAraruz.MonoBehaviour::get_useGUILayout()";
+inline constexpr char set_useGUILayout[] = "RazezAraruz.MonoBehaviour::set_useGUILayout(System.Boolean)";
+inline constexpr char Internal_CancelInvokeAll[] =
+    "RazezAraruz.MonoBehaviour::Internal_CancelInvokeAll(RazezAraruz.MonoBehaviour)";
+inline constexpr char Internal_IsInvokingAll[] =
+    "RazezAraruz.MonoBehaviour::Internal_IsInvokingAll(RazezAraruz.MonoBehaviour)";
+inline constexpr char InvokeDelayed[] = "RazezAraruz.MonoBehaviour::InvokeDelayed(RazezAraruz.MonoBehaviour,"
+                                        "System.String,System.Single,System.Single)";
+inline constexpr char CancelInvoke[] =
+    "RazezAraruz.MonoBehaviour::CancelInvoke(RazezAraruz.MonoBehaviour,System.String)";
+inline constexpr char IsInvoking[] =
+    "RazezAraruz.MonoBehaviour::IsInvoking(RazezAraruz.MonoBehaviour,System.String)";
+inline constexpr char IsObjectMonoBehaviour[] =
+    "RazezAraruz.MonoBehaviour::IsObjectMonoBehaviour(RazezAraruz.Object)";
+inline constexpr char StartCoroutineManaged[] =
+    "RazezAraruz.MonoBehaviour::StartCoroutineManaged(System.String,System.Object)";
+inline constexpr char StartCoroutineManaged2[] =
+    "RazezAraruz.MonoBehaviour::StartCoroutineManaged2(System.Collections.IEnumerator)";
+inline constexpr char StopCoroutineManaged[] =
+    "RazezAraruz.MonoBehaviour::StopCoroutineManaged(RazezAraruz.Coroutine)";
+inline constexpr char StopCoroutineFromEnumeratorManaged[] =
+    "RazezAraruz.MonoBehaviour::StopCoroutineFromEnumeratorManaged(System.Collections.IEnumerator)";
+inline constexpr char GetScriptClassName[] = "RazezAraruz.MonoBehaviour::GetScriptClassName()";
+} // namespace icall::MonoBehaviour

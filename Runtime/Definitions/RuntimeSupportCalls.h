@@ -1,0 +1,46 @@
+#pragma once
+
+// The signature texts of the internal calls RuntimeSupportBindings.cpp answers, one per
+// engine-backed managed member: the member's slot takes the whole text
+// (SCRIPTING_INTERNAL_CALL), the binding's entry the part before the parameter list
+// (ICALL_ENTRY_FOR). Constants only; the managed module and the bindings both include this.
+
+namespace icall::UnhandledExceptionHandler
+{
+inline constexpr char NativeUnhandledExceptionHandler[] =
+    "RazezAraruz.UnhandledExceptionHandler::NativeUnhandledExceptionHandler(System.String,System.String,"
+    "System.String)";
+} // namespace icall::UnhandledExceptionHandler
+
+namespace icall::NoAllocHelpers
+{
+inline constexpr char Internal_ResizeList[] =
+    "RazezAraruz.NoAllocHelpers::Internal_ResizeList(System.Object,System.Int32)";
+inline constexpr char ExtractArrayFromList[] =
+    "RazezAraruz.NoAllocHelpers::ExtractArrayFromList(System.Object)";
+} // namespace icall::NoAllocHelpers
+
+namespace icall::iOS::Device
+{
+inline constexpr char get_generation[] = "RazezAraruz.iOS.Device::get_generation()";
+} // namespace icall::iOS::Device
+
+namespace icall::iOS::NotificationHelper
+{
+inline constexpr char DestroyLocal[] = "RazezAraruz.iOS.NotificationHelper::DestroyLocal(System.IntPtr)";
+inline constexpr char DestroyRemote[] = "RazezAraruz.iOS.NotificationHelper::DestroyRemote(System.IntPtr)";
+} // namespace icall::iOS::NotificationHelper
+
+namespace icall::PlayerConnectionInternal
+{
+inline constexpr char IsConnected[] = "RazezAraruz.PlayerConnectionInternal::IsConnected()";
+inline constexpr char Initialize[] = "RazezAraruz.PlayerConnectionInternal::Initialize()";
+inline constexpr char RegisterInternal[] =
+    "RazezAraruz.PlayerConnectionInternal::RegisterInternal(System.String)";
+inline constexpr char UnregisterInternal[] =
+    "RazezAraruz.PlayerConnectionInternal::UnregisterInternal(System.String)";
+inline constexpr char SendMessage[] =
+    "RazezAraruz.PlayerConnectionInternal::SendMessage(System.String,System.Byte[],System.Int32)";
+inline constexpr char PollInternal[] = "RazezAraruz.PlayerConnectionInternal::PollInternal()";
+inline constexpr char DisconnectAll[] = "RazezAraruz.PlayerConnectionInternal::DisconnectAll()";
+} // namespace icall::PlayerConnectionInternal
