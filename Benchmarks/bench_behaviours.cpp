@@ -30,9 +30,9 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourScriptBinding.h"
 #include "Runtime/Mono/MonoScriptCalls.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -125,7 +125,7 @@ struct BenchEngine
             if (script == nullptr || native == nullptr || !GameObjectAddComponentInternal(*a, script) ||
                 !GameObjectAddComponentInternal(*b, native))
                 return false;
-            MonoBehaviourSetScriptClass(*script, klass, nullptr);
+            script->SetScriptClass(klass, nullptr);
             ResetAndAwakeFromScript(*script, true);
             ResetAndAwakeFromScript(*native, true);
             scripts.push_back(script);
@@ -239,7 +239,7 @@ struct CoroutineBench
         if (gameObject == nullptr || script == nullptr ||
             !GameObjectAddComponentInternal(*gameObject, script))
             return nullptr;
-        MonoBehaviourSetScriptClass(*script, klass, nullptr);
+        script->SetScriptClass(klass, nullptr);
         ResetAndAwakeFromScript(*script, true);
         if (owner != nullptr)
             *owner = gameObject;

@@ -63,7 +63,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourScriptBinding.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -851,7 +851,7 @@ MonoBehaviour* NewScript(const char* name, scripting::ClassRecord* klass)
     if (gameObject == nullptr || script == nullptr || klass == nullptr ||
         !GameObjectAddComponentInternal(*gameObject, script))
         return nullptr;
-    MonoBehaviourSetScriptClass(*script, klass, nullptr);
+    script->SetScriptClass(klass, nullptr);
     ResetAndAwakeFromScript(*script, true);
     return script->GetInstance() != nullptr ? script : nullptr;
 }

@@ -38,7 +38,7 @@
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourScriptBinding.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -142,7 +142,7 @@ struct BenchEngine
             if (script == nullptr || native == nullptr || !GameObjectAddComponentInternal(*a, script) ||
                 !GameObjectAddComponentInternal(*b, native))
                 return false;
-            MonoBehaviourSetScriptClass(*script, klass, nullptr);
+            script->SetScriptClass(klass, nullptr);
             ResetAndAwakeFromScript(*script, true);
             ResetAndAwakeFromScript(*native, true);
             auto* runner = static_cast<Samples::LapRunner*>(script->GetInstance());

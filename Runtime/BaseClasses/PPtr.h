@@ -101,13 +101,16 @@ public:
     }
 
     // The type-tree node type name, e.g. "PPtr<GameObject>".
-    static const char* GetTypeString() { return kTypeString.text; }
+    // Built where it is first asked for, so a PPtr of a class only declared can be a member.
+    static const char* GetTypeString()
+    {
+        static constexpr PPtrTypeString<sizeof(T::kClassName)> kTypeString{T::kClassName};
+        return kTypeString.text;
+    }
 
     friend bool operator==(const PPtr& a, const PPtr& b) { return a.m_InstanceID == b.m_InstanceID; }
     friend bool operator<(const PPtr& a, const PPtr& b) { return a.m_InstanceID < b.m_InstanceID; }
 
 private:
-    static constexpr PPtrTypeString<sizeof(T::kClassName)> kTypeString{T::kClassName};
-
     int32_t m_InstanceID = kInstanceIDNone;
 };

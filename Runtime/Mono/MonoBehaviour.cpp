@@ -11,9 +11,10 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Mono/Coroutine.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
-#include "Runtime/Mono/MonoBehaviourScriptBinding.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptCalls.h"
 #include "Runtime/Mono/Serialization/TransferManagedObject.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -99,9 +100,9 @@ void CloneBindCopy(Object* copy, Object* script, ScriptingClassPtr klass)
         return;
     MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(copy);
     if (script != nullptr && script->Is<MonoScript>())
-        MonoBehaviourSetScript(behaviour, PPtr<MonoScript>(static_cast<MonoScript*>(script)), nullptr);
+        behaviour.SetScript(PPtr<MonoScript>(static_cast<MonoScript*>(script)), nullptr);
     else
-        MonoBehaviourSetScriptClass(behaviour, klass, nullptr);
+        behaviour.SetScriptClass(klass, nullptr);
 }
 const CloneObjectScriptServices kCloneScriptServices = {&CloneGetScript, &CloneGetClass, &CloneBindCopy};
 
@@ -193,13 +194,13 @@ void MonoBehaviour::InitializeClass()
     RegisterRenamedField("MonoBehaviour", "m_EditorClassIdentifier", "m_ScriptingClassIdentifier");
     CreateMonoBehaviourPropertyBinding();
     InstallCloneObjectScriptServices(&kCloneScriptServices);
-    InstallProducedScriptSetup(&MonoBehaviourSetUpProduced);
-    InstallMonoBehaviourAddComponentServices();
+    InstallProducedScriptSetup(&SetUpProduced);
+    InstallAddComponentServices();
 }
 
 void MonoBehaviour::CleanupClass()
 {
-    RemoveMonoBehaviourAddComponentServices();
+    RemoveAddComponentServices();
     InstallProducedScriptSetup(nullptr);
     InstallCloneObjectScriptServices(nullptr);
     DestroyMonoBehaviourPropertyBinding();
@@ -218,6 +219,13 @@ MonoBehaviourGUIState* MonoBehaviour::GetOrCreateGUIState()
     if (m_GUIState == nullptr)
         m_GUIState = new (std::nothrow) MonoBehaviourGUIState();
     return m_GUIState;
+}
+
+ScriptingMethodPtr MonoBehaviour::GetMethodAt(int32_t index) const
+{
+    if (m_Methods == nullptr || index < 0 || static_cast<size_t>(index) >= m_ScriptCache->m_Methods.size())
+        return nullptr;
+    return m_Methods[index];
 }
 
 ScriptingObjectPtr MonoBehaviour::GetInstanceFromHandle() const
@@ -645,7 +653,7 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         PPtr<MonoScript> script = m_Script;
         transfer.Transfer(script, "m_Script");
         if (transfer.IsReadingReferences() && script.GetInstanceID() != m_Script.GetInstanceID())
-            MonoBehaviourSetScript(*this, script, nullptr);
+            SetScript(script, nullptr);
         if (ScriptingObjectPtr instance = GetInstance())
             TransferManagedObjectRemap(transfer, instance, MonoBehaviourGetScriptClass(*this), m_ScriptCache);
     }
@@ -656,7 +664,7 @@ void MonoBehaviour::Transfer(TransferFunction& transfer)
         transfer.Transfer(m_Name, "m_Name");
         transfer.Align();
         // The instance exists before its fields arrive.
-        MonoBehaviourSetScript(*this, script, nullptr);
+        SetScript(script, nullptr);
         if (ScriptingObjectPtr instance = GetInstance())
         {
             ScriptingClassPtr klass = MonoBehaviourGetScriptClass(*this);

@@ -5,7 +5,8 @@
 // (the instance is the wrapper; no other wrapper is ever made for it) and turns engine events into
 // calls of the script's methods: Awake, OnEnable, Start, Update, FixedUpdate, LateUpdate,
 // OnDisable, OnDestroy, OnRenderObject, OnRenderImage and the rest. It also carries its running
-// coroutines (Coroutine.h).
+// coroutines (Coroutine.h). The script cache, the script asset and the coroutine records are only
+// named here: the units that reach into them include MonoScriptCache.h, MonoScript.h and Coroutine.h.
 //
 // A MonoBehaviour without a game object is the native side of a scriptable object (script kind 1 or
 // 2): it gets Awake, OnEnable, OnDisable and OnDestroy without any scene.
@@ -21,22 +22,25 @@
 // on rebinding) and the strong handle of its wrapper record on the instance. The list nodes are its
 // own; the managers own only their heads.
 //
-// Threads: main thread only; nothing is locked except the object table while m_Script is resolved
-// for a name.
+// Threads: main thread only, except SetUpProduced (below), which the persistent manager also runs
+// on the loading thread; nothing is locked except the object table while m_Script is resolved for a
+// name.
 
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/Mono/Coroutine.h"
-#include "Runtime/Mono/MonoScript.h"
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/CoroutineList.h"
+#include "Runtime/Mono/MonoScriptTypes.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 
+class GameObject;
 class MonoBehaviour;
+class MonoScript;
 struct DelayedCallRecord;
+struct MonoScriptCache;
 
 inline constexpr int32_t kMonoBehaviourClassID = 114;
 // The animation module's binding ID for script behaviours ("m_Enabled").
@@ -129,25 +133,16 @@ public:
 
     // ---- Fields ----
     const PPtr<MonoScript>& GetScriptPPtr() const { return m_Script; }
-    void SetScriptPPtrInternal(PPtr<MonoScript> script) { m_Script = script; }
     const core::string& GetOwnName() const { return m_Name; }
     MonoScriptCache* GetScriptCache() const { return m_ScriptCache; }
-    void SetScriptCacheInternal(MonoScriptCache* cache) { m_ScriptCache = cache; }
     const ScriptingMethodPtr* GetMethods() const { return m_Methods; }
-    void SetMethodsInternal(const ScriptingMethodPtr* methods) { m_Methods = methods; }
     // The method table's entry, or null (no table, or an index past the cache's table).
     // A fixed entry: a bound table always holds all of them (checked when it is bound).
     ScriptingMethodPtr GetMethod(ScriptMethodSlot slot) const
     {
         return m_Methods != nullptr ? m_Methods[static_cast<int32_t>(slot)] : nullptr;
     }
-    ScriptingMethodPtr GetMethodAt(int32_t index) const
-    {
-        if (m_Methods == nullptr || index < 0 ||
-            static_cast<size_t>(index) >= m_ScriptCache->m_Methods.size())
-            return nullptr;
-        return m_Methods[index];
-    }
+    ScriptingMethodPtr GetMethodAt(int32_t index) const;
     CoroutineList& GetActiveCoroutines() { return m_ActiveCoroutines; }
     BehaviourListNode& GetUpdateNode() { return m_UpdateNode; }
     BehaviourListNode& GetFixedUpdateNode() { return m_FixedUpdateNode; }
@@ -179,6 +174,41 @@ public:
     // The script instance exists and its m_CachedPtr still points here.
     bool IsInstanceAlive() const;
 
+    // ---- Script binding (MonoBehaviourScriptBinding.cpp) ----
+    // How the behaviour gets its script: setting m_Script or a script class, acquiring the shared
+    // script cache, creating (or binding a given) managed script instance and reporting scripts
+    // that are missing or broken. The five transfers call these: a read sets the script first, so
+    // the instance exists before its fields arrive.
+    //
+    // States: no script (no cache, no instance) -> bound (cache and instance). Rebinding releases
+    // the previous instance link and cache first. A broken class leaves a cache of negative kind,
+    // no method table and no instance, so every callback is skipped. Warnings are logged only
+    // while the player is playing (IsPlaying), with the behaviour as context.
+
+    // The same script again only re-checks for a missing script; otherwise m_Script becomes the
+    // script when it may be assigned (else 0) and the behaviour is rebuilt for its class. instance
+    // (may be null) is bound instead of constructing a new one.
+    void SetScript(PPtr<MonoScript> script, ScriptingObjectPtr instance);
+    // Null class: the missing-script check. Else the class's script asset
+    // (FindMonoScriptForInstantiation) through SetScript, or the class itself without an asset.
+    void SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr instance);
+    // The source's resolved script, else its class.
+    void CopyScriptFrom(const MonoBehaviour& source);
+    // Whether the script may be put on the behaviour: scriptable-object scripts never go on a game
+    // object and a scriptable object never becomes a script behaviour.
+    bool CanAssignScript(PPtr<MonoScript> script) const;
+    void CheckMissingScript() const;
+    // The script asset's full class name (m_Script resolved without loading, under the object-table
+    // lock), else the script class's "Namespace.Name", else "".
+    core::string GetScriptFullClassName() const;
+    // The persistent manager's script step for a produced behaviour (installed at class
+    // initialisation): m_Script becomes the script ID and the behaviour is rebuilt for the script's
+    // class (none without a script object), so its instance exists before its fields are read.
+    // Main thread, and the loading thread (attached to the runtime) for a behaviour produced
+    // there: the class then comes from the script's stored names and the shared cache is taken
+    // under the map's lock (AcquireAndRetainScriptCache).
+    static void SetUpProduced(Object& behaviour, int32_t scriptInstanceID, Object* script);
+
     static bool RegisterMonoBehaviourClass(const char* moduleName = "Core");
     static void InitializeClass();
     static void CleanupClass();
@@ -190,6 +220,24 @@ protected:
 
 private:
     ScriptingObjectPtr GetInstanceFromHandle() const;
+
+    // Leaves the managers around the rebuild when the behaviour is in them.
+    void SetScriptClassAndRebuild(ScriptingClassPtr klass, ScriptingObjectPtr instance);
+    void RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance, MonoScript* script);
+    void ReleaseMonoInstance();
+    void AcquireScriptCache(ScriptingClassPtr klass, MonoScript* script);
+    // The class's shared cache with the behaviour's own reference (AcquireAndRetainScriptCache, so
+    // any thread may call it); nothing when the behaviour has one.
+    void AcquireCacheForClass(ScriptingClassPtr klass, int32_t executionOrder);
+    // The method table of the behaviour's cache and its instance: the given one bound, else a new
+    // one constructed. A cache of a negative kind or without a table leaves the behaviour without
+    // both.
+    void BindInstanceForCache(ScriptingObjectPtr instance);
+    // The script side of adding components (GameObjectUtility's AddComponentScriptServices),
+    // installed at class initialisation and removed at clean-up.
+    static void InstallAddComponentServices();
+    static void RemoveAddComponentServices();
+
     friend void MonoBehaviourAddToManagers(MonoBehaviour& behaviour);
     friend void MonoBehaviourRemoveFromManagers(MonoBehaviour& behaviour);
 
@@ -258,3 +306,17 @@ bool MonoBehaviourInvokeLogged(MonoBehaviour& behaviour, ScriptingMethodPtr meth
 
 // Registers MonoBehaviour (after Behaviour). The engine class list runs it from this area's record.
 bool RegisterMonoBehaviourEngineClass();
+
+// A script behaviour of the class, without a script asset, added to the game object and brought up
+// as an added component is: produced, attached (disabled first when asked), bound to the class,
+// reset and awoken. madeID (may be null) receives the new behaviour's instance ID as soon as it
+// exists, so a caller that destroys what it made has it even when a later step fails. Null when a
+// step fails or the behaviour was destroyed while it was bound or woke.
+MonoBehaviour* AddScriptBehaviourOfClass(GameObject& gameObject, ScriptingClassPtr klass, bool enabled = true,
+                                         int32_t* madeID = nullptr);
+// The object's two reset steps, then (awake) AwakeFromLoad with kAwakeAfterAddOrClone.
+void ResetAndAwakeFromScript(Object& object, bool awake);
+// The System.Type array of the class's require-component attributes (the attribute helper's
+// GetRequiredComponents; a single attribute's answer keeps its empty entries), or null: none, a
+// null class, or an exception (logged).
+ScriptingArrayPtr GetScriptRequiredComponents(ScriptingClassPtr klass);

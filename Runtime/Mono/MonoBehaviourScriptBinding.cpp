@@ -1,10 +1,16 @@
-#include "Runtime/Mono/MonoBehaviourScriptBinding.h"
+// MonoBehaviour's script binding (declared in MonoBehaviour.h): how a behaviour gets its script, its
+// shared script cache and its managed instance, and the script side of adding components.
+//
+// Threads: main thread, except MonoBehaviour::SetUpProduced (see MonoBehaviour.h). The object-table
+// lock is taken only to resolve m_Script for a name.
+
+#include "Runtime/Mono/MonoBehaviour.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -15,6 +21,11 @@
 
 namespace
 {
+// Logged texts.
+constexpr const char* kMissingScriptWarning =
+    "The referenced script on this Behaviour (Game Object '%s') is missing!";
+constexpr const char* kCouldNotInstantiateWarning = "The script behaviour '%s' could not be instantiated!";
+
 MonoScript* AsScript(Object* object)
 {
     return object != nullptr && object->Is<MonoScript>() ? static_cast<MonoScript*>(object) : nullptr;
@@ -83,9 +94,9 @@ void BindScriptToNewComponent(Component* component, Object* script, ScriptingCla
         return;
     MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(component);
     if (MonoScript* monoScript = AsScript(script))
-        MonoBehaviourSetScript(behaviour, PPtr<MonoScript>(monoScript), nullptr);
+        behaviour.SetScript(PPtr<MonoScript>(monoScript), nullptr);
     else
-        MonoBehaviourSetScriptClass(behaviour, klass, nullptr);
+        behaviour.SetScriptClass(klass, nullptr);
 }
 
 bool IsBehaviourBeingDestroyed(Component* behaviour)
@@ -112,6 +123,9 @@ void RequiredComponentClasses(ScriptingClassPtr klass, dynamic_array<ScriptingCl
             out.push_back(required);
 }
 
+// Finding scripts, their validity and class, binding a new behaviour, the being-destroyed flag, and
+// the attribute queries: the required component classes and the class carrying the
+// disallow-multiple attribute.
 AddComponentScriptServices MakeAddComponentServices()
 {
     AddComponentScriptServices services;
@@ -148,56 +162,6 @@ MonoScript* ResolvedScriptNoLoad(PPtr<MonoScript> script)
     return object != nullptr && object->Is<MonoScript>() ? static_cast<MonoScript*>(object) : nullptr;
 }
 
-// The class's shared cache with the behaviour's own reference (AcquireAndRetainScriptCache, so any
-// thread may call it); nothing when the behaviour has one.
-void AcquireCacheForClass(MonoBehaviour& behaviour, ScriptingClassPtr klass, int32_t executionOrder)
-{
-    if (behaviour.GetScriptCache() != nullptr)
-        return;
-    behaviour.SetScriptCacheInternal(AcquireAndRetainScriptCache(klass, &behaviour, executionOrder));
-}
-
-// The method table of the behaviour's cache and its instance: the given one bound, else a new one
-// constructed. A cache of a negative kind or without a table leaves the behaviour without both.
-void BindInstanceForCache(MonoBehaviour& behaviour, ScriptingObjectPtr instance)
-{
-    MonoScriptCache* cache = behaviour.GetScriptCache();
-    const ScriptKind kind = cache != nullptr ? cache->m_ScriptKind : ScriptKind::kMissing;
-    if (!IsValidScriptKind(kind))
-    {
-        if (IsPlaying())
-        {
-            const core::string name = MonoBehaviourGetScriptFullClassName(behaviour);
-            const core::string message = GetScriptKindErrorMessage(kind, name.c_str());
-            LogStringWithMode(kLogModeWarning, __LINE__, behaviour.GetInstanceID(), "%s", message.c_str());
-        }
-        return;
-    }
-    if (cache->m_Methods.size() < static_cast<size_t>(kScriptMethodFixedCount))
-    {
-        ErrorStringObject(behaviour.GetInstanceID(), "The script cache of '%s' has no method table.",
-                          MonoBehaviourGetScriptFullClassName(behaviour).c_str());
-        return;
-    }
-    behaviour.SetMethodsInternal(cache->m_Methods.data());
-    if (instance != nullptr)
-    {
-        BindManagedWrapper(instance, &behaviour);
-        return;
-    }
-    ScriptingExceptionPtr exception = nullptr;
-    NewManagedWrapperConstructed(cache->m_Class, &behaviour, &exception);
-    if (exception != nullptr)
-        LogManagedException(exception, behaviour.GetInstanceID());
-    // A constructor that raised leaves its instance bound.
-    if (behaviour.GetInstance() == nullptr && IsPlaying())
-    {
-        const core::string name = MonoBehaviourGetScriptFullClassName(behaviour);
-        LogStringWithMode(kLogModeWarning, __LINE__, behaviour.GetInstanceID(), kCouldNotInstantiateWarning,
-                          name.c_str());
-    }
-}
-
 // The class a produced behaviour's script stands for. On the main thread its cache's. On the loading
 // thread the script's cache may be rebuilt meanwhile (the main thread awakes the scripts of an
 // operation it integrates), so the class comes from the script's stored names, a look-up in the
@@ -213,132 +177,171 @@ ScriptingClassPtr ProducedScriptClass(const MonoScript& script)
 }
 } // namespace
 
-bool MonoBehaviourCanAssignScript(const MonoBehaviour& behaviour, PPtr<MonoScript> script)
+bool MonoBehaviour::CanAssignScript(PPtr<MonoScript> script) const
 {
     MonoScript* resolved = script.Get();
     if (resolved == nullptr)
         return true;
     const ScriptKind kind = MonoScriptGetScriptKind(*resolved);
-    if (behaviour.GetGameObjectPtr() != nullptr)
+    if (GetGameObjectPtr() != nullptr)
         return !IsScriptableKind(kind);
-    if (behaviour.GetScriptPPtr().IsNull())
+    if (m_Script.IsNull())
         return true;
-    if (IsScriptableKind(MonoBehaviourGetScriptKind(behaviour)))
+    if (IsScriptableKind(MonoBehaviourGetScriptKind(*this)))
         return kind != ScriptKind::kBehaviour;
     return !IsScriptableKind(kind);
 }
 
-void MonoBehaviourSetScript(MonoBehaviour& behaviour, PPtr<MonoScript> script, ScriptingObjectPtr instance)
+void MonoBehaviour::SetScript(PPtr<MonoScript> script, ScriptingObjectPtr instance)
 {
-    if (script.GetInstanceID() == behaviour.GetScriptPPtr().GetInstanceID())
+    if (script.GetInstanceID() == m_Script.GetInstanceID())
     {
-        MonoBehaviourCheckMissingScript(behaviour);
+        CheckMissingScript();
         return;
     }
-    behaviour.SetScriptPPtrInternal(MonoBehaviourCanAssignScript(behaviour, script) ? script
-                                                                                    : PPtr<MonoScript>());
-    MonoScript* resolved = behaviour.GetScriptPPtr().Get();
-    MonoBehaviourSetScriptClassAndRebuild(
-        behaviour, resolved != nullptr ? MonoScriptGetClass(*resolved) : nullptr, instance);
+    m_Script = CanAssignScript(script) ? script : PPtr<MonoScript>();
+    MonoScript* resolved = m_Script.Get();
+    SetScriptClassAndRebuild(resolved != nullptr ? MonoScriptGetClass(*resolved) : nullptr, instance);
 }
 
-void MonoBehaviourSetScriptClass(MonoBehaviour& behaviour, ScriptingClassPtr klass,
-                                 ScriptingObjectPtr instance)
+void MonoBehaviour::SetScriptClass(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
     if (klass == nullptr)
     {
-        MonoBehaviourCheckMissingScript(behaviour);
+        CheckMissingScript();
         return;
     }
     if (MonoScript* script = FindMonoScriptForInstantiation(klass))
     {
-        MonoBehaviourSetScript(behaviour, PPtr<MonoScript>(script), instance);
+        SetScript(PPtr<MonoScript>(script), instance);
         return;
     }
-    MonoBehaviourSetScriptClassAndRebuild(behaviour, klass, instance);
+    SetScriptClassAndRebuild(klass, instance);
 }
 
-void MonoBehaviourCopyScriptFrom(MonoBehaviour& behaviour, const MonoBehaviour& source)
+void MonoBehaviour::CopyScriptFrom(const MonoBehaviour& source)
 {
     if (MonoScript* script = source.GetScriptPPtr().Get())
     {
-        MonoBehaviourSetScript(behaviour, PPtr<MonoScript>(script), nullptr);
+        SetScript(PPtr<MonoScript>(script), nullptr);
         return;
     }
-    MonoBehaviourSetScriptClass(behaviour, MonoBehaviourGetScriptClass(source), nullptr);
+    SetScriptClass(MonoBehaviourGetScriptClass(source), nullptr);
 }
 
-void MonoBehaviourSetScriptClassAndRebuild(MonoBehaviour& behaviour, ScriptingClassPtr klass,
-                                           ScriptingObjectPtr instance)
+void MonoBehaviour::SetScriptClassAndRebuild(ScriptingClassPtr klass, ScriptingObjectPtr instance)
 {
-    const int32_t id = behaviour.GetInstanceID();
-    const bool wasAdded = behaviour.IsAddedToManager();
+    const int32_t id = GetInstanceID();
+    const bool wasAdded = IsAddedToManager();
     if (wasAdded)
     {
         // Leave the managers (OnDisable of the old script) before the instance changes.
-        behaviour.SyncManagerRegistration(false);
-        if (FindObjectInInstanceIDMap(id) != &behaviour)
+        SyncManagerRegistration(false);
+        if (FindObjectInInstanceIDMap(id) != this)
             return;
     }
-    MonoBehaviourRebuildMonoInstance(behaviour, klass, instance,
-                                     ResolvedScriptNoLoad(behaviour.GetScriptPPtr()));
-    if (wasAdded && FindObjectInInstanceIDMap(id) == &behaviour)
+    RebuildMonoInstance(klass, instance, ResolvedScriptNoLoad(m_Script));
+    if (wasAdded && FindObjectInInstanceIDMap(id) == this)
     {
-        GameObject* gameObject = behaviour.GetGameObjectPtr();
-        behaviour.SyncManagerRegistration(gameObject != nullptr &&
-                                          GameObjectIsActiveInHierarchy(*gameObject));
+        GameObject* gameObject = GetGameObjectPtr();
+        SyncManagerRegistration(gameObject != nullptr && GameObjectIsActiveInHierarchy(*gameObject));
     }
 }
 
-void MonoBehaviourReleaseMonoInstance(MonoBehaviour& behaviour)
+void MonoBehaviour::ReleaseMonoInstance()
 {
-    if (behaviour.GetInstance() != nullptr)
-        behaviour.SetCachedScriptingObject(nullptr);
-    behaviour.SetMethodsInternal(nullptr);
-    ReleaseScriptCache(behaviour.GetScriptCache());
-    behaviour.SetScriptCacheInternal(nullptr);
+    if (GetInstance() != nullptr)
+        SetCachedScriptingObject(nullptr);
+    m_Methods = nullptr;
+    ReleaseScriptCache(m_ScriptCache);
+    m_ScriptCache = nullptr;
 }
 
-void MonoBehaviourAcquireScriptCache(MonoBehaviour& behaviour, ScriptingClassPtr klass, MonoScript* script)
+void MonoBehaviour::AcquireScriptCache(ScriptingClassPtr klass, MonoScript* script)
 {
     if (script != nullptr)
-        AcquireCacheForClass(behaviour, MonoScriptGetClass(*script), script->GetExecutionOrder());
+        AcquireCacheForClass(MonoScriptGetClass(*script), script->GetExecutionOrder());
     else
-        AcquireCacheForClass(behaviour, klass, 0);
+        AcquireCacheForClass(klass, 0);
 }
 
-void MonoBehaviourRebuildMonoInstance(MonoBehaviour& behaviour, ScriptingClassPtr klass,
-                                      ScriptingObjectPtr instance, MonoScript* script)
+void MonoBehaviour::AcquireCacheForClass(ScriptingClassPtr klass, int32_t executionOrder)
 {
-    MonoBehaviourReleaseMonoInstance(behaviour);
-    MonoBehaviourAcquireScriptCache(behaviour, klass, script);
-    BindInstanceForCache(behaviour, instance);
+    if (m_ScriptCache != nullptr)
+        return;
+    m_ScriptCache = AcquireAndRetainScriptCache(klass, this, executionOrder);
 }
 
-void MonoBehaviourCheckMissingScript(const MonoBehaviour& behaviour)
+void MonoBehaviour::BindInstanceForCache(ScriptingObjectPtr instance)
+{
+    MonoScriptCache* cache = m_ScriptCache;
+    const ScriptKind kind = cache != nullptr ? cache->m_ScriptKind : ScriptKind::kMissing;
+    if (!IsValidScriptKind(kind))
+    {
+        if (IsPlaying())
+        {
+            const core::string name = GetScriptFullClassName();
+            const core::string message = GetScriptKindErrorMessage(kind, name.c_str());
+            LogStringWithMode(kLogModeWarning, __LINE__, GetInstanceID(), "%s", message.c_str());
+        }
+        return;
+    }
+    if (cache->m_Methods.size() < static_cast<size_t>(kScriptMethodFixedCount))
+    {
+        ErrorStringObject(GetInstanceID(), "The script cache of '%s' has no method table.",
+                          GetScriptFullClassName().c_str());
+        return;
+    }
+    m_Methods = cache->m_Methods.data();
+    if (instance != nullptr)
+    {
+        BindManagedWrapper(instance, this);
+        return;
+    }
+    ScriptingExceptionPtr exception = nullptr;
+    NewManagedWrapperConstructed(cache->m_Class, this, &exception);
+    if (exception != nullptr)
+        LogManagedException(exception, GetInstanceID());
+    // A constructor that raised leaves its instance bound.
+    if (GetInstance() == nullptr && IsPlaying())
+    {
+        const core::string name = GetScriptFullClassName();
+        LogStringWithMode(kLogModeWarning, __LINE__, GetInstanceID(), kCouldNotInstantiateWarning,
+                          name.c_str());
+    }
+}
+
+void MonoBehaviour::RebuildMonoInstance(ScriptingClassPtr klass, ScriptingObjectPtr instance,
+                                        MonoScript* script)
+{
+    ReleaseMonoInstance();
+    AcquireScriptCache(klass, script);
+    BindInstanceForCache(instance);
+}
+
+void MonoBehaviour::CheckMissingScript() const
 {
     if (!IsPlaying())
         return;
-    MonoScriptCache* cache = behaviour.GetScriptCache();
-    if (cache != nullptr && cache->m_Class != nullptr)
+    if (m_ScriptCache != nullptr && m_ScriptCache->m_Class != nullptr)
         return;
-    GameObject* gameObject = behaviour.GetGameObjectPtr();
+    GameObject* gameObject = GetGameObjectPtr();
     const char* name = gameObject != nullptr ? gameObject->GetName() : nullptr;
-    LogStringWithMode(kLogModeWarning, __LINE__, behaviour.GetInstanceID(), kMissingScriptWarning,
+    LogStringWithMode(kLogModeWarning, __LINE__, GetInstanceID(), kMissingScriptWarning,
                       name != nullptr ? name : "<null>");
 }
 
-core::string MonoBehaviourGetScriptFullClassName(const MonoBehaviour& behaviour)
+core::string MonoBehaviour::GetScriptFullClassName() const
 {
     LockObjectTable();
-    MonoScript* script = ResolvedScriptNoLoad(behaviour.GetScriptPPtr());
+    MonoScript* script = ResolvedScriptNoLoad(m_Script);
     core::string name;
     if (script != nullptr)
         name = MonoScriptGetScriptFullClassName(*script);
     UnlockObjectTable();
     if (script != nullptr)
         return name;
-    if (ScriptingClassPtr klass = MonoBehaviourGetScriptClass(behaviour))
+    if (ScriptingClassPtr klass = MonoBehaviourGetScriptClass(*this))
     {
         const char* nameSpace = ScriptingClassGetNamespace(klass);
         if (nameSpace != nullptr && nameSpace[0] != '\0')
@@ -351,26 +354,25 @@ core::string MonoBehaviourGetScriptFullClassName(const MonoBehaviour& behaviour)
     return name;
 }
 
-void MonoBehaviourSetUpProduced(Object& object, int32_t scriptInstanceID, Object* script)
+void MonoBehaviour::SetUpProduced(Object& object, int32_t scriptInstanceID, Object* script)
 {
     if (!object.IsScriptedBehaviour())
         return;
     MonoBehaviour& behaviour = static_cast<MonoBehaviour&>(object);
-    behaviour.SetScriptPPtrInternal(PPtr<MonoScript>::FromInstanceID(scriptInstanceID));
-    MonoScript* monoScript =
-        script != nullptr && script->Is<MonoScript>() ? static_cast<MonoScript*>(script) : nullptr;
-    MonoBehaviourReleaseMonoInstance(behaviour);
-    AcquireCacheForClass(behaviour, monoScript != nullptr ? ProducedScriptClass(*monoScript) : nullptr,
-                         monoScript != nullptr ? monoScript->GetExecutionOrder() : 0);
-    BindInstanceForCache(behaviour, nullptr);
+    behaviour.m_Script = PPtr<MonoScript>::FromInstanceID(scriptInstanceID);
+    MonoScript* monoScript = AsScript(script);
+    behaviour.ReleaseMonoInstance();
+    behaviour.AcquireCacheForClass(monoScript != nullptr ? ProducedScriptClass(*monoScript) : nullptr,
+                                   monoScript != nullptr ? monoScript->GetExecutionOrder() : 0);
+    behaviour.BindInstanceForCache(nullptr);
 }
 
-void InstallMonoBehaviourAddComponentServices()
+void MonoBehaviour::InstallAddComponentServices()
 {
     InstallAddComponentScriptServices(&kAddComponentServices);
 }
 
-void RemoveMonoBehaviourAddComponentServices()
+void MonoBehaviour::RemoveAddComponentServices()
 {
     if (GetAddComponentScriptServices() == &kAddComponentServices)
         InstallAddComponentScriptServices(nullptr);
@@ -405,7 +407,7 @@ MonoBehaviour* AddScriptBehaviourOfClass(GameObject& gameObject, ScriptingClassP
         return nullptr;
     if (!enabled)
         behaviour->SetEnabled(false);
-    MonoBehaviourSetScriptClass(*behaviour, klass, nullptr);
+    behaviour->SetScriptClass(klass, nullptr);
     if (FindObjectInInstanceIDMap(id) == nullptr)
         return nullptr;
     behaviour->Reset();

@@ -14,10 +14,13 @@
 
 #include <cstdint>
 
-#include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/Mono/MonoScriptTypes.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/Hash128.h"
+
+class MonoScriptReferenceSet;
+struct MonoScriptCache;
 
 inline constexpr int32_t kMonoScriptClassID = 115;
 inline constexpr int16_t kMonoScriptClassVersion = 5;

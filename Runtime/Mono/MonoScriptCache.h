@@ -26,7 +26,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Mono/MonoScriptTypes.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -34,62 +34,8 @@
 struct ScriptClassCommandCache;
 class Object;
 
-// The class's relation to the engine. The values are stored (a MonoBehaviour reports them and
-// managed code reads them), so they stay integers: 0 and up are usable kinds, below 0 the reason a
-// class cannot be used.
-enum class ScriptKind : int32_t
-{
-    kMissing = -7,        // no class
-    kGeneric = -6,        // open or closed generic class
-    kInterface = -5,      // an interface
-    kAbstract = -4,       // abstract class
-    kNotFound = -3,       // the named class does not exist
-    kNotDerived = -2,     // derives from neither MonoBehaviour nor ScriptableObject
-    kNotInitialized = -1, // not built yet
-    kBehaviour = 0,       // derives from MonoBehaviour
-    kScriptableObject = 1,
-    // Treated like a scriptable object everywhere; never produced by the cache builder.
-    kScriptableObjectLike = 2,
-};
-
-// 0, 1 and 2.
-bool IsValidScriptKind(ScriptKind kind);
-inline bool IsValidScriptKind(int32_t kind)
-{
-    return kind >= 0 && kind <= 2;
-}
 // The kind's warning with the class name ("Unknown" for an empty name); empty for a valid kind.
 core::string GetScriptKindErrorMessage(ScriptKind kind, const char* className);
-
-// Fixed entries of the method table.
-enum class ScriptMethodSlot : int32_t
-{
-    kUpdate = 0,
-    kLateUpdate = 1,
-    kFixedUpdate = 2,
-    kAwake = 3,
-    kInternalAwake = 4,
-    kStart = 5, // a Start that is not a coroutine
-    kMain = 6,  // a Main that is not a coroutine
-    kRenderObject = 7,
-    kEnable = 8,
-    kDisable = 9,
-    kDisableInternal = 10,
-    kCoroutineStart = 11, // Start, coroutine or not
-    kCoroutineMain = 12,  // Main, coroutine or not
-    kRenderImage = 13,
-    kDrawGizmos = 14,
-    kGUI = 15,
-    kValidate = 16,
-    kDestroy = 17,
-    kAudioFilterRead = 18,
-    kDidApplyAnimationProperties = 19,
-    kAnimatorStateFirst = 20, // 20 to 26: the animation module's entries
-    kAnimatorStateLast = 26,
-};
-// The fixed entries are 0 to 26; message entries follow.
-inline constexpr int32_t kScriptMethodFixedCount = 27;
-inline constexpr int32_t kScriptMethodAnimatorFirst = 20;
 
 struct MonoScriptCache
 {

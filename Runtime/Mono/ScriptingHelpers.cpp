@@ -13,7 +13,6 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/LazyScriptCache.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourScriptBinding.h"
 #include "Runtime/Mono/MonoScriptCalls.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -272,7 +271,7 @@ ScriptingObjectPtr CreateScriptableObjectFromType(ScriptingObjectPtr systemType,
     if (behaviour == nullptr)
         return nullptr;
     const int32_t instanceID = behaviour->GetInstanceID();
-    MonoBehaviourSetScriptClass(*behaviour, klass, nullptr);
+    behaviour->SetScriptClass(klass, nullptr);
     if (FindObjectInInstanceIDMap(instanceID) == nullptr)
         return nullptr;
     if (awake)
@@ -299,7 +298,7 @@ void EnsureScriptableObjectNative(ScriptingObjectPtr managed)
     if (behaviour == nullptr)
         return;
     const int32_t instanceID = behaviour->GetInstanceID();
-    MonoBehaviourSetScriptClass(*behaviour, klass, managed);
+    behaviour->SetScriptClass(klass, managed);
     if (FindObjectInInstanceIDMap(instanceID) != nullptr)
         ResetAndAwakeFromScript(*behaviour, true);
 }

@@ -6,8 +6,8 @@
 // caches.
 //
 // ScriptingManager is the C++ base (it is not a registered type of its own: the registered class is
-// MonoManager, whose base in the type tree is GlobalGameManager); MonoManager adds the assembly name
-// map, the stored form and the awake step that makes the managed side callable:
+// MonoManager, whose base in the type tree is GlobalGameManager); MonoManager (MonoManager.h) adds
+// the assembly name map, the stored form and the awake step that makes the managed side callable:
 //   1. load the assemblies of m_AssemblyNames (an assembly the runtime does not know, or an empty
 //      name, leaves a null image and no map entry; nothing is logged);
 //   2. build the core class table;
@@ -43,10 +43,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
-#include "Runtime/Serialize/SerializeTraits.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
-#include "Runtime/Utilities/HashTable.h"
 
 namespace scripting
 {
@@ -79,25 +77,12 @@ public:
     explicit MonoScriptReferenceSet(MemLabelId label) : dynamic_array<MonoScriptReference>(label) {}
 };
 
-template <>
-struct SerializeTraits<MonoScriptReferenceSet> : SerializeTraitsArray<MonoScriptReferenceSet>
-{
-    static const char* GetTypeString() { return CommonString::kSet; }
-};
-
 // One managed class and the native runtime type it stands for.
 struct ScriptingClassTypePair
 {
     ScriptingClassPtr klass;
     const RuntimeTypeRecord* type;
 };
-
-// Script-cache keys: the bitwise complement of the class handle, pointer-sized.
-using ScriptCacheKey = uintptr_t;
-inline ScriptCacheKey ScriptCacheKeyForClass(ScriptingClassPtr klass)
-{
-    return ~reinterpret_cast<uintptr_t>(klass);
-}
 
 class ScriptingManager : public GlobalGameManager
 {
@@ -126,36 +111,6 @@ public:
     dynamic_array<scripting::ImageRecord*> m_AssemblyImages;
 };
 
-class MonoManager : public ScriptingManager
-{
-    DECLARE_OBJECT_CLASS(MonoManager, ScriptingManager)
-    DECLARE_OBJECT_TRANSFER(MonoManager)
-public:
-    MonoManager(MemLabelId label, ObjectCreationMode mode);
-    ~MonoManager() override;
-
-    static bool RegisterMonoManagerClass(const char* moduleName = "Core");
-
-    // The awake step (the list at the top of this header).
-    void AwakeFromLoad(AwakeFromLoadMode mode) override;
-    int32_t FindAssemblyIndex(const char* assemblyName) const override;
-
-    // Step 1 alone: the images and the name map, from m_AssemblyNames.
-    void LoadAssemblies();
-    // Steps 2 to 9.
-    void MakeManagedSideCallable();
-    // Whether MakeManagedSideCallable ran (and the destructor has its steps to undo).
-    bool IsManagedSideCallable() const { return m_ManagedSideCallable; }
-
-private:
-    void ClearAssemblyNameMap();
-
-    // Keys: the listed name and the name without directory and extension.
-    HashMap<core::string, int32_t> m_AssemblyNameToIndex;
-    bool m_ManagedSideCallable = false;
-    bool m_ConverterTablesCreated = false;
-};
-
 // The converter-table step of the awake sequence and its undo, supplied by the managed serialization
 // (which this area cannot include) at start-up. Either may be null; the destroy hook runs in the
 // manager's destructor only after the create hook ran for it. Main thread.
@@ -167,9 +122,9 @@ struct ScriptingConverterTableHooks
 void SetScriptingConverterTableHooks(const ScriptingConverterTableHooks& hooks);
 const ScriptingConverterTableHooks& GetScriptingConverterTableHooks();
 
-// The manager in slot 5, or null (an empty slot or another class). Both names give the same object.
+// The manager in slot 5, or null (an empty slot or another class). GetMonoManager (MonoManager.h)
+// gives the same object.
 ScriptingManager* GetScriptingManager();
-MonoManager* GetMonoManager();
 
 // ---- Type maps ----
 

@@ -38,6 +38,13 @@ using ScriptingImagePtr = scripting::ImageRecord*;
 using ScriptingThreadPtr = scripting::ThreadRecord*;
 using ScriptingLivenessStatePtr = scripting::LivenessState*;
 
+// Script-cache keys: the bitwise complement of the class handle, pointer-sized.
+using ScriptCacheKey = uintptr_t;
+inline ScriptCacheKey ScriptCacheKeyForClass(ScriptingClassPtr klass)
+{
+    return ~reinterpret_cast<uintptr_t>(klass);
+}
+
 // The 64-bit layout the engine relies on, all from the runtime's layout: a wrapper's first field
 // (m_CachedPtr) and a box's data follow the object header; array elements follow the array header.
 inline constexpr size_t kScriptingFirstFieldOffset = scripting::kFirstFieldOffset;

@@ -17,7 +17,6 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourScriptBinding.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/EngineClock.h"
 #include "Tests/Engine/EngineTestEnvironment.h"

@@ -16,11 +16,11 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourScriptBinding.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -733,7 +733,7 @@ bool AttachScript(MonoBehaviour& behaviour, MonoScript& script, const DescribedS
 {
     PPtr<MonoScript> reference;
     reference.SetInstanceID(script.GetInstanceID());
-    MonoBehaviourSetScript(behaviour, reference, nullptr);
+    behaviour.SetScript(reference, nullptr);
     if (behaviour.GetInstance() == nullptr || MonoScriptGetClass(script) == nullptr)
     {
         error = where + ": the script " + described.className + " on \"" + objectName +

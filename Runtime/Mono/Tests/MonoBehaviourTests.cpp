@@ -17,7 +17,8 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
-#include "Runtime/Mono/MonoBehaviourScriptBinding.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptCalls.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -419,7 +420,7 @@ TEST_F(ScriptBindingTest, APassedInstanceIsBoundWithoutRunningTheConstructor)
     ASSERT_NE(given, nullptr);
     ScriptingObjectPtr instance = scripting::ObjectNew(Class("Recorder"));
     ASSERT_NE(instance, nullptr);
-    MonoBehaviourSetScriptClass(*given, Class("Recorder"), instance);
+    given->SetScriptClass(Class("Recorder"), instance);
     EXPECT_EQ(given->GetInstance(), instance);
     EXPECT_EQ(NativePtrFromManagedObject(instance), given);
     EXPECT_EQ(g_Constructed, 0);
@@ -428,7 +429,7 @@ TEST_F(ScriptBindingTest, APassedInstanceIsBoundWithoutRunningTheConstructor)
 
     MonoBehaviour* made = NewBareBehaviour(go);
     ASSERT_NE(made, nullptr);
-    MonoBehaviourSetScriptClass(*made, Class("Recorder"), nullptr);
+    made->SetScriptClass(Class("Recorder"), nullptr);
     ASSERT_NE(made->GetInstance(), nullptr);
     EXPECT_NE(made->GetInstance(), instance);
     EXPECT_EQ(g_Constructed, 1);
@@ -451,14 +452,14 @@ TEST_F(ScriptBindingTest, TheSameScriptAgainOnlyRechecksForAMissingScript)
     ASSERT_EQ(g_Constructed, 1);
 
     LogCapture capture;
-    MonoBehaviourSetScript(*behaviour, PPtr<MonoScript>(script), nullptr);
+    behaviour->SetScript(PPtr<MonoScript>(script), nullptr);
     EXPECT_EQ(behaviour->GetInstance(), instance);
     EXPECT_EQ(g_Constructed, 1);
     EXPECT_EQ(capture.Count(""), 0u);
 
     MonoBehaviour* empty = NewBareBehaviour(go);
     ASSERT_NE(empty, nullptr);
-    MonoBehaviourSetScript(*empty, PPtr<MonoScript>(), nullptr);
+    empty->SetScript(PPtr<MonoScript>(), nullptr);
     EXPECT_EQ(capture.Count("The referenced script on this Behaviour (Game Object 'Q') is missing!"), 1u);
     EXPECT_EQ(empty->GetInstance(), nullptr);
 }
@@ -470,7 +471,7 @@ TEST_F(ScriptBindingTest, AReadCreatesTheInstanceBeforeItsFieldsAreRead)
     ASSERT_NE(ScriptFor("Recorder"), nullptr);
     MonoBehaviour* source = NewBareBehaviour();
     ASSERT_NE(source, nullptr);
-    MonoBehaviourSetScriptClass(*source, Class("Recorder"), nullptr);
+    source->SetScriptClass(Class("Recorder"), nullptr);
     ASSERT_NE(source->GetInstance(), nullptr);
     source->SetName("stored");
     InstanceOf(*source)->m_Health = 42;
@@ -493,10 +494,10 @@ TEST_F(ScriptBindingTest, AProducedBehaviourHasItsInstanceBeforeItsDataIsRead)
 {
     MonoScript* script = ScriptFor("Recorder");
     ASSERT_NE(script, nullptr);
-    ASSERT_EQ(GetProducedScriptSetup(), &MonoBehaviourSetUpProduced);
+    ASSERT_EQ(GetProducedScriptSetup(), &MonoBehaviour::SetUpProduced);
     MonoBehaviour* source = NewBareBehaviour();
     ASSERT_NE(source, nullptr);
-    MonoBehaviourSetScript(*source, PPtr<MonoScript>(script), nullptr);
+    source->SetScript(PPtr<MonoScript>(script), nullptr);
     ASSERT_NE(source->GetInstance(), nullptr);
     InstanceOf(*source)->m_Health = 99;
 
@@ -533,7 +534,7 @@ TEST_F(ScriptBindingTest, AnAbstractClassWarnsOnceAndStaysInert)
     ASSERT_EQ(MonoScriptGetScriptKind(*script), ScriptKind::kAbstract);
     MonoBehaviour* source = NewBareBehaviour();
     ASSERT_NE(source, nullptr);
-    source->SetScriptPPtrInternal(PPtr<MonoScript>(script));
+    source->SetScript(PPtr<MonoScript>(script), nullptr);
 
     MonoBehaviour* copy = NewBareBehaviour();
     ASSERT_NE(copy, nullptr);

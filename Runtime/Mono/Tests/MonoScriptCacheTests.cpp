@@ -7,6 +7,7 @@
 #include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/Tests/MonoScriptTestClasses.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"

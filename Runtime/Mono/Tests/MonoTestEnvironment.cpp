@@ -17,7 +17,7 @@
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoBehaviourScriptBinding.h"
+#include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -245,7 +245,7 @@ MonoBehaviour* MonoTest::NewScriptableObject(ScriptingClassPtr klass)
         return nullptr;
     const int32_t id = behaviour->GetInstanceID();
     CreatedObjects().push_back(id);
-    MonoBehaviourSetScriptClass(*behaviour, klass, nullptr);
+    behaviour->SetScriptClass(klass, nullptr);
     if (!IsAlive(id))
         return nullptr;
     ResetAndAwakeFromScript(*behaviour, true);

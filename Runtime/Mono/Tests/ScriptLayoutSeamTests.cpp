@@ -145,7 +145,7 @@ protected:
         EXPECT_NE(behaviour, nullptr);
         if (script == nullptr || behaviour == nullptr)
             return {};
-        behaviour->SetScriptPPtrInternal(PPtr<MonoScript>(script));
+        behaviour->SetScript(PPtr<MonoScript>(script), nullptr);
         auto* instance = reinterpret_cast<SeamScript*>(behaviour->GetInstance());
         instance->count = 7;
         instance->ratio = 0.5f;
