@@ -15,10 +15,11 @@
 
 #include <cstdint>
 
-#include "Runtime/Serialize/PersistentManager.h"
-#include "Runtime/Serialize/SerializedFileFormat.h"
+#include "Runtime/BaseClasses/PersistentObjectServices.h"
 
 class Object;
+class PersistentManager;
+struct ScriptTypeReference;
 
 using ProducedScriptSetupFunction = void (*)(Object& behaviour, int32_t scriptInstanceID, Object* script);
 // Null removes it. Start-up, before objects are loaded.
