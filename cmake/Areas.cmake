@@ -45,7 +45,13 @@
 #                serialization of managed fields
 #   Export       the internal-call bindings
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
-#   Game         the game "Game.dll": board model, game flow and game services
+#   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
+#                behaviour base class and game events
+#   GameServices the game's services (developer console, easing, haptic feedback), on the core only
+#   GameBoard    the board model: steps, grid, blocks, ball, level assets, views, cards; it asks the
+#                flow above it only through the hook table it declares (Game/Board/BoardHooks.h)
+#   GameFlow     the game flow: the game root, the level session, the level loader and its state;
+#                it fills the board's hooks when it starts
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 
@@ -231,16 +237,31 @@ engine_area(ManagedAnimationModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
-# The game, "Game.dll": the board model (Game/Board), the game flow it needs (Game/Flow) and the game
-# services (Game/Services). The three call one another, so they form one area; its tests run on the
-# whole engine with the bindings.
-engine_area(Game
-    DIRS
-        Game/Board
-        Game/Flow
-        Game/Services
-    DEPS ManagedCoreModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
-    LIBS ScriptingRuntime
+# The game, "Game.dll", in four floors: the core (Game/Core), the services on it (Game/Services), the
+# board model (Game/Board) and the game flow (Game/Flow). Every class of the four registers in the one
+# managed assembly; the floors only keep the includes apart. The board reaches up to the flow (sounds,
+# the running board and console, a solved level, the save data) through its hook table, which the
+# flow fills when its code starts; the services ask the flow for the haptics setting the same way.
+# Their tests run on the whole engine with the bindings. The board's and the services' tests play
+# levels through the flow's game root and loader (TEST_DEPS GameFlow); their code may not.
+engine_area(GameCore
+    DIRS Game/Core
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+engine_area(GameServices
+    DIRS Game/Services
+    DEPS GameCore
+    TEST_DEPS GameFlow Export EngineTestSupport Writer)
+
+engine_area(GameBoard
+    DIRS Game/Board
+    DEPS GameServices ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
+    TEST_DEPS GameFlow Export EngineTestSupport Writer)
+
+engine_area(GameFlow
+    DIRS Game/Flow
+    DEPS GameBoard
     TEST_DEPS Export EngineTestSupport Writer)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
