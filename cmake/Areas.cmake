@@ -47,11 +47,13 @@
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
 #                behaviour base class and game events
-#   GameServices the game's services (developer console, easing, haptic feedback), on the core only
-#   GameBoard    the board model: steps, grid, blocks, ball, level assets, views, cards; it asks the
-#                flow above it only through the hook table it declares (Game/Board/BoardHooks.h)
-#   GameFlow     the game flow: the game root, the level session, the level loader and its state;
-#                it fills the board's hooks when it starts
+#   GameServices  the game's services (developer console, easing, haptic feedback), on the core
+#                only
+#   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
+#                views, cards; it asks the flow above it only through the hook table it declares
+#                (Game/Board/BoardHooks.h)
+#   GameFlow     the game flow: the game root, the level session, the level loader and its state,
+#                the add-card command; it fills the board's hooks when its code starts
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 
