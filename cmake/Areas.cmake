@@ -40,7 +40,10 @@
 #                property names, the mesh, renderer and material service tables
 #   Input        time manager, later the input manager and event queue
 #   GameCode     behaviours and their managers, delayed calls
-#   Engine       the player loop, the engine class list and player-level services
+#   Engine       the player, its loop, settings and engine sequences (Runtime/Misc), the preload
+#                manager and load operations (Runtime/PreloadManager), the scene manager
+#                (Runtime/SceneManager)
+#   SceneTestSupport  the scene stand-ins and the preload fixture of the Engine area's test programs
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
 #   Export       the internal-call bindings
@@ -207,10 +210,33 @@ engine_area(GameCode
     DEPS Transform Interfaces Scripting Input
     TEST_DEPS Writer)
 
+# Runtime/Misc: the player's start-up and life cycle, the player loop and its callbacks, the build,
+# player and resource settings, engine initialisation with the engine class list and the module
+# callbacks, built-in resources, the game-object rules (adding, destroying, primitives, unused-asset
+# collection) and small engine-wide records (application and platform identity, the advertising
+# identifier, user lists, native plug-ins, the rect transform's engine services).
+# Runtime/PreloadManager: the preload manager, its load operations and the preload data.
+# Runtime/SceneManager: the scene manager. The three include one another (the player starts the
+# preload manager and the scene manager; the load operations are asynchronous operations and run the
+# runtime-initialise methods; the scene manager unloads through the engine sequences), so they form
+# one area.
 engine_area(Engine
-    DIRS Runtime/Misc
+    DIRS
+        Runtime/Misc
+        Runtime/PreloadManager
+        Runtime/SceneManager
     DEPS GameCode Graphics Input Scripting Interfaces Transform Platform Jobs Profiler
-    TEST_DEPS Writer)
+    TEST_DEPS Writer SceneTestSupport)
+
+# The Engine area's test programs share the scene stand-in classes, the preload fixture and the
+# managed runtime's sanitizer options (test programs only).
+if(ENGINE_BUILD_TESTS)
+    engine_area(SceneTestSupport
+        DIRS Tests/Scene
+        DEPS Engine Writer TestSupport
+        LIBS GTest::gtest)
+    engine_test_code(SceneTestSupport)
+endif()
 
 # Script behaviours and their scripts: MonoBehaviour, MonoScript and the script cache, coroutines,
 # script calls and engine messages, component queries by managed type, the scripting helpers and
@@ -293,8 +319,8 @@ set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.
-engine_suite_processes(Utilities_tests Misc_tests Serialize_tests File_tests BaseClasses_tests
-    Transform_tests)
+engine_suite_processes(Utilities_tests Misc_tests PreloadManager_tests SceneManager_tests
+    Serialize_tests File_tests BaseClasses_tests Transform_tests)
 
 engine_finish_areas()
 
