@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "Game/Board/TimedStep.h"
-#include "Game/Flow/GameBehaviour.h"
+#include "Game/Core/GameBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"

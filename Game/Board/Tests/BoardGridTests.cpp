@@ -18,7 +18,7 @@
 #include "Game/Board/LevelAssets.h"
 #include "Game/Board/Tests/BoardTestSupport.h"
 #include "Game/Board/TimedStep.h"
-#include "Game/Flow/GameBehaviour.h"
+#include "Game/Core/GameBehaviour.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"

@@ -17,11 +17,10 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ObjectInstanceIDOffset.h"
 #include "Runtime/Export/ObjectIcalls.h"
-#include "Tests/Engine/ScriptedEngineTest.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
-#include "Runtime/Misc/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
@@ -33,6 +32,7 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/StringFormat.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
 
 namespace enginetests
