@@ -16,8 +16,8 @@
 
 #include "Game/Board/GameAssembly.h"
 #include "Game/Services/DevConsole.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 
 namespace Game
 {

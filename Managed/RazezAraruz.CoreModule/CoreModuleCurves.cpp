@@ -4,7 +4,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Runtime/Definitions/CurveCalls.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"

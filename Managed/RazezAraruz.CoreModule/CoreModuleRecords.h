@@ -9,12 +9,13 @@
 // tolerant vector comparison unless noted, Equals the exact one (NaN equals NaN). Members are
 // allocation-free except ToString and the boxing of Equals (object). CoreModuleRecords.cpp.
 //
-// Included by CoreModule.h; include that one.
+// Their class records are declared in CoreModuleTypes.h (the six records only this header names, below).
 
 #include <cstdint>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
-#include "ScriptingRuntime/CoreClasses.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
