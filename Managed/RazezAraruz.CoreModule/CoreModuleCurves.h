@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ObjectTypes.h"
