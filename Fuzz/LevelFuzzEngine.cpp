@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "Game/Board/BoardBlock.h"
-#include "Game/Board/GameAssembly.h"
+#include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
@@ -12,9 +12,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourScriptBinding.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"

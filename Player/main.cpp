@@ -31,9 +31,9 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/LoadSceneOperation.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerStartUp.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/EngineVersion.h"
 

@@ -40,12 +40,23 @@
 #                property names, the mesh, renderer and material service tables
 #   Input        time manager, later the input manager and event queue
 #   GameCode     behaviours and their managers, delayed calls
-#   Engine       the player loop, the engine class list and player-level services
+#   Engine       the player, its loop, settings and engine sequences (Runtime/Misc), the preload
+#                manager and load operations (Runtime/PreloadManager), the scene manager
+#                (Runtime/SceneManager)
+#   SceneTestSupport  the scene stand-ins and the preload fixture of the Engine area's test programs
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
 #   Export       the internal-call bindings
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
-#   Game         the game "Game.dll": board model, game flow and game services
+#   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
+#                behaviour base class and game events
+#   GameServices  the game's services (developer console, easing, haptic feedback), on the core
+#                only
+#   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
+#                views, cards; it asks the flow above it only through the hook table it declares
+#                (Game/Board/BoardHooks.h)
+#   GameFlow     the game flow: the game root, the level session, the level loader and its state,
+#                the add-card command; it fills the board's hooks when its code starts
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 
@@ -199,10 +210,33 @@ engine_area(GameCode
     DEPS Transform Interfaces Scripting Input
     TEST_DEPS Writer)
 
+# Runtime/Misc: the player's start-up and life cycle, the player loop and its callbacks, the build,
+# player and resource settings, engine initialisation with the engine class list and the module
+# callbacks, built-in resources, the game-object rules (adding, destroying, primitives, unused-asset
+# collection) and small engine-wide records (application and platform identity, the advertising
+# identifier, user lists, native plug-ins, the rect transform's engine services).
+# Runtime/PreloadManager: the preload manager, its load operations and the preload data.
+# Runtime/SceneManager: the scene manager. The three include one another (the player starts the
+# preload manager and the scene manager; the load operations are asynchronous operations and run the
+# runtime-initialise methods; the scene manager unloads through the engine sequences), so they form
+# one area.
 engine_area(Engine
-    DIRS Runtime/Misc
+    DIRS
+        Runtime/Misc
+        Runtime/PreloadManager
+        Runtime/SceneManager
     DEPS GameCode Graphics Input Scripting Interfaces Transform Platform Jobs Profiler
-    TEST_DEPS Writer)
+    TEST_DEPS Writer SceneTestSupport)
+
+# The Engine area's test programs share the scene stand-in classes, the preload fixture and the
+# managed runtime's sanitizer options (test programs only).
+if(ENGINE_BUILD_TESTS)
+    engine_area(SceneTestSupport
+        DIRS Tests/Scene
+        DEPS Engine Writer TestSupport
+        LIBS GTest::gtest)
+    engine_test_code(SceneTestSupport)
+endif()
 
 # Script behaviours and their scripts: MonoBehaviour, MonoScript and the script cache, coroutines,
 # script calls and engine messages, component queries by managed type, the scripting helpers and
@@ -231,16 +265,31 @@ engine_area(ManagedAnimationModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
-# The game, "Game.dll": the board model (Game/Board), the game flow it needs (Game/Flow) and the game
-# services (Game/Services). The three call one another, so they form one area; its tests run on the
-# whole engine with the bindings.
-engine_area(Game
-    DIRS
-        Game/Board
-        Game/Flow
-        Game/Services
-    DEPS ManagedCoreModule ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
-    LIBS ScriptingRuntime
+# The game, "Game.dll", in four floors: the core (Game/Core), the services on it (Game/Services), the
+# board model (Game/Board) and the game flow (Game/Flow). Every class of the four registers in the one
+# managed assembly; the floors only keep the includes apart. The board reaches up to the flow (sounds,
+# the running board and console, a solved level, the save data) through its hook table, which the
+# flow fills when its code starts; the services ask the flow for the haptics setting the same way.
+# Their tests run on the whole engine with the bindings. The board's and the services' tests play
+# levels through the flow's game root and loader (TEST_DEPS GameFlow); their code may not.
+engine_area(GameCore
+    DIRS Game/Core
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+engine_area(GameServices
+    DIRS Game/Services
+    DEPS GameCore
+    TEST_DEPS GameFlow Export EngineTestSupport Writer)
+
+engine_area(GameBoard
+    DIRS Game/Board
+    DEPS GameServices ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
+    TEST_DEPS GameFlow Export EngineTestSupport Writer)
+
+engine_area(GameFlow
+    DIRS Game/Flow
+    DEPS GameBoard
     TEST_DEPS Export EngineTestSupport Writer)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
@@ -270,8 +319,8 @@ set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.
-engine_suite_processes(Utilities_tests Misc_tests Serialize_tests File_tests BaseClasses_tests
-    Transform_tests)
+engine_suite_processes(Utilities_tests Misc_tests PreloadManager_tests SceneManager_tests
+    Serialize_tests File_tests BaseClasses_tests Transform_tests)
 
 engine_finish_areas()
 

@@ -33,7 +33,7 @@ import sys
 SOURCE_SUFFIXES = (".h", ".hpp", ".inl", ".c", ".cc", ".cpp")
 # Top-level folders whose sub-folders are areas' folders; every folder of sources under them must
 # belong to an area.
-ENGINE_ROOTS = ("Runtime", "PlatformDependent", "Modules", "Classes")
+ENGINE_ROOTS = ("Runtime", "PlatformDependent", "Modules", "Classes", "Game")
 # The area every test program links.
 TEST_SUPPORT_AREA = "TestSupport"
 

@@ -172,6 +172,8 @@ class CheckLayersTest(unittest.TestCase):
              "Runtime/Left/Left.h:1: cannot resolve #include \"Runtime/Left/Missing.h\""),
             ("folder no area holds", "Runtime/Orphan/Orphan.cpp", "int x;\n",
              "folders of sources that no area"),
+            ("game folder no area holds", "Game/Screens/Menu.cpp", "int x;\n",
+             "folders of sources that no area"),
             ("undeclared dependency", "cmake/Areas.cmake", AREAS.replace("DEPS Left Right", "DEPS Left Later"),
              "stands on Later, which is not declared before it"),
             ("dependency declared after", "cmake/Areas.cmake",

@@ -9,12 +9,12 @@
 
 #include "Game/Board/Board.h"
 #include "Game/Board/BoardBlock.h"
+#include "Game/Board/BoardCommand.h"
+#include "Game/Board/BoardHooks.h"
 #include "Game/Board/Cards.h"
+#include "Game/Board/GameSteps.h"
 #include "Game/Board/SurfaceAnimators.h"
-#include "Game/Flow/GameEvent.h"
-#include "Game/Flow/GameRoot.h"
-#include "Game/Flow/GameSteps.h"
-#include "Game/Flow/LevelLoader.h"
+#include "Game/Core/GameEvent.h"
 #include "Game/Services/DevConsole.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -104,8 +104,7 @@ Board* BoardOf(BoardBlock* block)
 {
     if (block->m_Board != nullptr)
         return block->m_Board;
-    LevelLoader* loader = LevelSession::RunningLoader();
-    return loader != nullptr ? loader->get_Board() : nullptr;
+    return RunningBoard();
 }
 
 // The run coroutine: one Tick of the sequence per frame, the finished event after the frame that
@@ -537,7 +536,7 @@ void Ball::SetSurface(std::int32_t surface, std::int32_t jumpsLeft, bool force)
     const std::int32_t oldLoop = RollingSoundOf(m_Surface);
     if (oldLoop >= 0)
     {
-        GameRoot::StopSoundIndex(oldLoop);
+        StopBoardSound(oldLoop);
         if (m_RollingSound == oldLoop)
             m_RollingSound = -1;
     }
@@ -547,7 +546,7 @@ void Ball::SetSurface(std::int32_t surface, std::int32_t jumpsLeft, bool force)
     const std::int32_t newLoop = RollingSoundOf(surface);
     if (newLoop >= 0)
     {
-        GameRoot::PlaySoundIndex(newLoop);
+        PlayBoardSound(newLoop);
         m_RollingSound = newLoop;
     }
 }
@@ -563,7 +562,7 @@ void Ball::RegisterCommand()
 {
     if (m_Command != nullptr)
         return;
-    DevConsole* console = LevelSession::RunningConsole();
+    DevConsole* console = RunningConsole();
     if (console == nullptr)
         return; // a game without a console registers nothing
     BoardCommand* command = BoardCommand::New(console, this);
@@ -662,7 +661,7 @@ void BumpStep::Construct(Ball* ball, std::int32_t direction)
 void BumpStep::OnStartBody()
 {
     TimedStep::OnStartBody();
-    GameRoot::PlaySoundIndex(kSoundBump);
+    PlayBoardSound(kSoundBump);
     CheckedBall(m_Ball)->Bump(m_Direction);
 }
 

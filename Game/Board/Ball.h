@@ -19,7 +19,7 @@
 #include <cstdint>
 
 #include "Game/Board/TimedStep.h"
-#include "Game/Flow/GameBehaviour.h"
+#include "Game/Core/GameBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"

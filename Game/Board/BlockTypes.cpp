@@ -11,10 +11,9 @@
 #include <numbers>
 
 #include "Game/Board/Ball.h"
+#include "Game/Board/BoardHooks.h"
+#include "Game/Board/GameSteps.h"
 #include "Game/Board/SurfaceAnimators.h"
-#include "Game/Flow/GameRoot.h"
-#include "Game/Flow/GameSteps.h"
-#include "Game/Flow/LevelLoader.h"
 #include "Game/Services/Easing.h"
 #include "Game/Services/HapticFeedback.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
@@ -109,8 +108,8 @@ void GoalBlock::PlayAnimation()
 void GoalBlock::PlayEffects()
 {
     PlayIfPresent(m_Particles);
-    GameRoot::PlaySoundIndex(BlockSounds::kGoalBurst);
-    GameRoot::PlaySoundIndex(BlockSounds::kGoalChime);
+    PlayBoardSound(BlockSounds::kGoalBurst);
+    PlayBoardSound(BlockSounds::kGoalChime);
 }
 
 // ---- HoleBlock, AbyssBlock ----------------------------------------------------------------------
@@ -181,7 +180,7 @@ void WaterBlock::ResetStateBody()
         m_Particles->Stop();
         m_Particles->Clear();
     }
-    GameRoot::StopSoundIndex(BlockSounds::kWaterSplash);
+    StopBoardSound(BlockSounds::kWaterSplash);
 }
 
 void WaterBlock::PlayParticles()
@@ -208,13 +207,13 @@ void QuicksandBlock::ResetStateBody()
 {
     BoardBlock::ResetStateBody();
     Rebind(m_Animator);
-    GameRoot::StopSoundIndex(BlockSounds::kQuicksandSink);
+    StopBoardSound(BlockSounds::kQuicksandSink);
 }
 
 void QuicksandBlock::PlaySink()
 {
     Trigger(m_Animator, kSinkTrigger);
-    GameRoot::PlaySoundIndex(BlockSounds::kQuicksandSink);
+    PlayBoardSound(BlockSounds::kQuicksandSink);
 }
 
 // ---- IceBlock, ThinIceBlock, BoostBlock, ArrowBlock ---------------------------------------------
@@ -423,20 +422,20 @@ void TrampolineBlock::ResetStateBody()
 {
     BoardBlock::ResetStateBody();
     Rebind(m_Animator);
-    GameRoot::StopSoundIndex(BlockSounds::kTrampolineHop);
-    GameRoot::StopSoundIndex(BlockSounds::kTrampolineLaunch);
+    StopBoardSound(BlockSounds::kTrampolineHop);
+    StopBoardSound(BlockSounds::kTrampolineLaunch);
 }
 
 void TrampolineBlock::PlayHop()
 {
     Trigger(m_Animator, kHopTrigger);
-    GameRoot::PlaySoundIndex(BlockSounds::kTrampolineHop);
+    PlayBoardSound(BlockSounds::kTrampolineHop);
 }
 
 void TrampolineBlock::PlayLaunch()
 {
     Trigger(m_Animator, kLaunchTrigger);
-    GameRoot::PlaySoundIndex(BlockSounds::kTrampolineLaunch);
+    PlayBoardSound(BlockSounds::kTrampolineLaunch);
 }
 
 // ---- PortalBlock --------------------------------------------------------------------------------
@@ -555,11 +554,10 @@ GoalStep* GoalStep::New(Ball* ball, GoalBlock* goal)
 void GoalStep::OnStartBody()
 {
     TimedStep::OnStartBody();
-    if (LevelLoader* loader = LevelSession::RunningLoader())
-        loader->MarkSolved();
+    ReportLevelSolved();
     if (m_Ball != nullptr)
         m_Ball->SetHidden(true);
-    GameRoot::PlaySoundIndex(BlockSounds::kGoalDrop);
+    PlayBoardSound(BlockSounds::kGoalDrop);
     if (m_Goal != nullptr)
     {
         m_Goal->PlayAnimation();
@@ -626,7 +624,7 @@ void StartGroundlessFall(Owner* owner)
 {
     if (IsPartPresent(owner))
         owner->PlayParticles();
-    GameRoot::PlaySoundIndex(BlockSounds::kHoleFall);
+    PlayBoardSound(BlockSounds::kHoleFall);
 }
 } // namespace
 
@@ -700,7 +698,7 @@ void WaterFall::OnStartBody()
     m_Vanished = false;
     if (IsPartPresent(m_Owner))
         m_Owner->PlayParticles();
-    GameRoot::PlaySoundIndex(BlockSounds::kWaterSplash);
+    PlayBoardSound(BlockSounds::kWaterSplash);
 }
 
 void WaterFall::OnUpdateBody()
@@ -826,13 +824,13 @@ void PortalTeleportMove::OnStartBody()
 {
     TeleportMove::OnStartBody();
     if (m_FromPortal != nullptr)
-        GameRoot::PlaySoundIndex(BlockSounds::kPortalEnter);
+        PlayBoardSound(BlockSounds::kPortalEnter);
 }
 
 void PortalTeleportMove::OnFinishBody()
 {
     if (m_ToPortal != nullptr)
-        GameRoot::PlaySoundIndex(BlockSounds::kPortalExit);
+        PlayBoardSound(BlockSounds::kPortalExit);
     TeleportMove::OnFinishBody();
 }
 } // namespace Game

@@ -13,8 +13,8 @@
 // one still builds and plays. Component members are only called once the component is known to
 // exist, so a build without the animator or particle natives never reaches them for bare prefabs.
 //
-// Sounds are indices played through the game root (GameRoot.PlaySoundIndex: nothing without one)
-// while the sequence plays, or queued as SoundStep during planning.
+// Sounds are indices played through the board's hooks (the game root's, Game/Board/BoardHooks.h:
+// nothing without one) while the sequence plays, or queued as SoundStep during planning.
 //
 // State that play changes (thin ice broken, a portal's pending arrival, animators, particles, loop
 // sounds) is put back by ResetState, which the level loader runs for an undo (Board.ResetBlocks).
@@ -317,9 +317,9 @@ struct BounceAnimStep : BlockStep
 };
 
 // The goal reached (0.2 s). Its effects run once, when it starts, so the level counts as solved as
-// soon as the ball has dropped in: the running level's board is marked solved (skipped without a
-// game root, level session or level loader), the ball hidden, sound 209, the goal's animation and
-// effects, a haptic impact of style 2.
+// soon as the ball has dropped in: the running level is reported solved through the board's hooks
+// (the flow marks its loader's level; nothing without a game root, level session or level loader),
+// the ball hidden, sound 209, the goal's animation and effects, a haptic impact of style 2.
 struct GoalStep : TimedStep
 {
     SCRIPTING_OBJECT(GoalStep, TimedStep)

@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "Game/Board/GameAssembly.h"
+#include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/ManagedArray.h"

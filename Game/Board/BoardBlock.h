@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "Game/Board/Board.h"
-#include "Game/Flow/GameBehaviour.h"
+#include "Game/Core/GameBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"

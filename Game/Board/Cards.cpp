@@ -1,10 +1,5 @@
 #include "Game/Board/Cards.h"
 
-#include <cstdio>
-#include <string>
-
-#include "Game/Flow/GameRoot.h"
-#include "Game/Flow/LevelLoader.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -27,29 +22,6 @@ void CardData::Construct(std::int32_t id, std::int32_t jumps, std::int32_t steps
     Id = id;
     Jumps = jumps;
     Steps = steps;
-}
-
-// ---- AddCardCommand ----
-
-AddCardCommand* AddCardCommand::New(DevConsole* console)
-{
-    AddCardCommand* command = NewObject<AddCardCommand>();
-    command->Construct(console, scripting::StringNew(kName),
-                       scripting::StringNew("Adds a card to the hand: addcard <jumps> <steps>"), false);
-    return command;
-}
-
-CommandResult* AddCardCommand::Execute(std::int32_t jumps, std::int32_t steps)
-{
-    LevelLoader* loader = GameRoot::FindInstance() != nullptr ? LevelSession::RunningLoader() : nullptr;
-    if (loader == nullptr)
-        return CommandResult::New(CommandResult::kError,
-                                  "No level is running: there is no hand to add a card to.");
-    const std::int32_t id = loader->TakeNextCardId();
-    loader->AddCard(CardData::New(id, jumps, steps));
-    char message[96];
-    std::snprintf(message, sizeof(message), "Added card %d: %d jumps, %d steps.", id, jumps, steps);
-    return CommandResult::New(CommandResult::kSuccess, message);
 }
 
 // ---- RectSplit ----
@@ -132,12 +104,6 @@ SCRIPTING_CLASS(Game::CardData, Game::kGameNamespace, "CardData", Game::kGameIma
     SCRIPTING_METHOD(get_Id);
     SCRIPTING_METHOD(get_Jumps);
     SCRIPTING_METHOD(get_Steps);
-}
-
-SCRIPTING_CLASS(Game::AddCardCommand, Game::kGameNamespace, "AddCardCommand", Game::kGameImageName)
-{
-    using Game::AddCardCommand;
-    SCRIPTING_METHOD(Execute);
 }
 
 SCRIPTING_CLASS(Game::RectSplit, Game::kGameNamespace, "RectSplit", Game::kGameImageName)

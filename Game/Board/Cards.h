@@ -1,11 +1,7 @@
 #pragma once
-// Cards, the unit of play (an id unique within a level run, jumps and steps for the ball); the
-// developer console's add-card command; rectangle splitting by weights for layouts.
-//
-// AddCardCommand ("addcard <jumps> <steps>") adds a card to the running level's hand through the
-// level loader (which raises the hand-changed event); without a game root or a level loader it
-// answers an error result (status 4) and changes nothing. Card ids come from the loader's next-card
-// counter, so they keep rising after the dealt cards.
+// Cards, the unit of play (an id unique within a level run, jumps and steps for the ball), and
+// rectangle splitting by weights for layouts. The console's add-card command, which deals a card into
+// the running level's hand, is the flow's (Game/Flow/AddCardCommand.h).
 //
 // RectSplit is a static class: n weights give n + 1 rectangles, the last taking the remainder
 // 1 − Σw (negative in size when the weights pass 1).
@@ -14,8 +10,7 @@
 
 #include <cstdint>
 
-#include "Game/Board/GameAssembly.h"
-#include "Game/Services/DevConsole.h"
+#include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 
@@ -34,17 +29,6 @@ struct CardData : scripting::Object
     std::int32_t get_Id() { return Id; }
     std::int32_t get_Jumps() { return Jumps; }
     std::int32_t get_Steps() { return Steps; }
-};
-
-// "addcard jumps steps": adds a card to the running level's hand.
-struct AddCardCommand : ConsoleCommand
-{
-    SCRIPTING_OBJECT(AddCardCommand, ConsoleCommand)
-
-    static constexpr const char* kName = "addcard";
-
-    static AddCardCommand* New(DevConsole* console);
-    CommandResult* Execute(std::int32_t jumps, std::int32_t steps);
 };
 
 // The managed static class "RectSplit". The results are Rect[] arrays.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Game/Board/BoardBlock.h"
-#include "Game/Flow/GameRoot.h"
+#include "Game/Board/BoardHooks.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -253,18 +253,14 @@ scripting::String* LevelData::GetDisplayName()
 
 bool LevelData::IsCompleted()
 {
-    GameRoot* root = GameRoot::FindInstance();
-    if (!IsLive(root) || root->m_SaveData == nullptr)
-        return false;
-    return root->m_SaveData->IsLevelCompleted(this);
+    return IsLevelCompletedInSave(this);
 }
 
 bool LevelData::IsUnlocked()
 {
     if (m_AlwaysUnlocked)
         return true;
-    GameRoot* root = GameRoot::FindInstance();
-    if (IsLive(root) && root->m_UnlockAll)
+    if (IsUnlockAllOn())
         return true;
     if (IsCompleted())
         return true;

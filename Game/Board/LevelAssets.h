@@ -23,7 +23,7 @@
 
 #include <cstdint>
 
-#include "Game/Board/GameAssembly.h"
+#include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -151,7 +151,8 @@ struct LevelData : RazezAraruz::ScriptableObject
     // The display name when set; else "<world>-<position>" when the level has a list; else the
     // asset's object name.
     scripting::String* GetDisplayName();
-    // The game's save data says the level is completed; false without a game root or save data.
+    // The game's save data says the level is completed (asked through the board's hooks); false
+    // without a game root or save data.
     bool IsCompleted();
     bool IsUnlocked();
     // m_WorldPalette when set, else the list's palette, else null.

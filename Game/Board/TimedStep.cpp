@@ -1,6 +1,6 @@
 #include "Game/Board/TimedStep.h"
 
-#include "Game/Flow/GameRoot.h"
+#include "Game/Board/BoardHooks.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "ScriptingRuntime/List.h"
@@ -167,7 +167,7 @@ StopSoundStep* StopSoundStep::New(std::int32_t sound)
 void StopSoundStep::OnStartBody()
 {
     TimedStep::OnStartBody();
-    GameRoot::StopSoundIndex(m_Sound);
+    StopBoardSound(m_Sound);
 }
 } // namespace Game
 

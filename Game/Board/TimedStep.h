@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Game/Board/GameAssembly.h"
+#include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -104,7 +104,7 @@ struct StepSequence : scripting::Object
     bool Tick();
 };
 
-// Stops a sound through the game root when it starts.
+// Stops a sound through the board's hooks (the game root's) when it starts.
 struct StopSoundStep : TimedStep
 {
     SCRIPTING_OBJECT(StopSoundStep, TimedStep)

@@ -1,8 +1,10 @@
 #include "Game/Flow/GameRoot.h"
 
+#include "Game/Board/BoardHooks.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Services/DevConsole.h"
+#include "Game/Services/HapticFeedback.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -219,6 +221,60 @@ DevConsole* LevelSession::RunningConsole()
     LevelSession* session = root != nullptr ? root->get_LevelSession() : nullptr;
     return session != nullptr ? session->m_Console : nullptr;
 }
+
+// ---- What the floors below ask of the flow ----
+
+namespace
+{
+Board* RunningLoaderBoard()
+{
+    LevelLoader* loader = LevelSession::RunningLoader();
+    return loader != nullptr ? loader->get_Board() : nullptr;
+}
+
+void MarkRunningLevelSolved()
+{
+    if (LevelLoader* loader = LevelSession::RunningLoader())
+        loader->MarkSolved();
+}
+
+bool SaveDataHoldsLevel(LevelData* level)
+{
+    GameRoot* root = GameRoot::FindInstance();
+    if (!Alive(root) || root->m_SaveData == nullptr)
+        return false;
+    return root->m_SaveData->IsLevelCompleted(level);
+}
+
+bool UnlockAllSwitchOn()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    return Alive(root) && root->m_UnlockAll;
+}
+
+bool HapticsSettingOn()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    return root != nullptr && root->get_HapticsEnabled();
+}
+
+// The board's hooks and the haptics query, filled once when the flow's code starts: every program
+// that links the flow has them before its engine runs.
+[[maybe_unused]] const bool s_FloorHooksInstalled = []
+{
+    BoardHooks hooks;
+    hooks.playSound = &GameRoot::PlaySoundIndex;
+    hooks.stopSound = &GameRoot::StopSoundIndex;
+    hooks.runningBoard = &RunningLoaderBoard;
+    hooks.levelSolved = &MarkRunningLevelSolved;
+    hooks.console = &LevelSession::RunningConsole;
+    hooks.isLevelCompleted = &SaveDataHoldsLevel;
+    hooks.unlockAll = &UnlockAllSwitchOn;
+    SetBoardHooks(hooks);
+    HapticFeedback::SetEnabledQuery(&HapticsSettingOn);
+    return true;
+}();
+} // namespace
 } // namespace Game
 
 SCRIPTING_CLASS(Game::SaveData, Game::kGameNamespace, "SaveData", Game::kGameImageName)

@@ -1,5 +1,8 @@
 #pragma once
 // The game root and the running level's session, in their least form: what the board model reaches.
+// The board reaches them only through its hooks (Game/Board/BoardHooks.h): sounds, the running board,
+// the console, a solved level and the save data. GameRoot.cpp fills that table, and the haptics query
+// of HapticFeedback, when the flow's code starts.
 //
 // GameRoot is the game's central singleton behaviour, found or created through get_Instance (a game
 // object "GameRoot" carrying it is made, and kept across scene loads, when none exists). The
@@ -19,7 +22,7 @@
 
 #include <cstdint>
 
-#include "Game/Flow/GameBehaviour.h"
+#include "Game/Core/GameBehaviour.h"
 #include "ScriptingRuntime/List.h"
 
 namespace Game

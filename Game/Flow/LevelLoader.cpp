@@ -11,7 +11,7 @@
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Board/SurfaceAnimators.h"
-#include "Game/Flow/GameEvent.h"
+#include "Game/Core/GameEvent.h"
 #include "Game/Flow/GameRoot.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"

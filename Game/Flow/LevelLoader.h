@@ -32,7 +32,7 @@
 #include <cstdint>
 
 #include "Game/Board/Board.h"
-#include "Game/Flow/GameBehaviour.h"
+#include "Game/Core/GameBehaviour.h"
 #include "ScriptingRuntime/List.h"
 
 namespace Game

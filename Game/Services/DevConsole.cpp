@@ -4,11 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "Game/Board/Ball.h"
-#include "Game/Board/Board.h"
-#include "Game/Board/BoardBlock.h"
-#include "Game/Flow/GameRoot.h"
-#include "Game/Flow/LevelLoader.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Invoke.h"
@@ -267,41 +262,6 @@ CommandResult* DevConsole::Execute(scripting::String* line)
                                      scripting::StringNewUtf16(words[i].data(), words[i].size()));
     return command->Run(arguments);
 }
-
-// ---- BoardCommand ----
-
-BoardCommand* BoardCommand::New(DevConsole* console, Ball* ball)
-{
-    BoardCommand* command = NewObject<BoardCommand>();
-    command->Construct(console, scripting::StringNew(kName),
-                       scripting::StringNew("Puts the ball on the block in a cell: ball <x> <y>"), false);
-    command->m_Ball = ball;
-    return command;
-}
-
-CommandResult* BoardCommand::Execute(std::int32_t x, std::int32_t y)
-{
-    if (!RazezAraruz::Object::op_Implicit(m_Ball))
-        return Error("There is no ball.");
-    if (m_Ball->IsRunning())
-        return Error("The ball is moving; try again when it has stopped.");
-    BoardBlock* current = m_Ball->get_CurrentBlock();
-    Board* board = RazezAraruz::Object::op_Implicit(current) ? current->get_Board() : nullptr;
-    if (board == nullptr)
-        if (LevelLoader* loader = LevelSession::RunningLoader())
-            board = loader->get_Board();
-    if (board == nullptr)
-        return Error("No board is running.");
-    if (!board->InBounds(x, y))
-        return Error(FormatText("The cell (%d, %d) is outside the board of %d x %d cells.", x, y,
-                                board->get_SizeX(), board->get_SizeY()));
-    BoardBlock* target = board->Get(x, y);
-    if (!RazezAraruz::Object::op_Implicit(target))
-        return Error(FormatText("The cell (%d, %d) has no block.", x, y));
-    m_Ball->SetBlock(target, true);
-    return CommandResult::New(CommandResult::kSuccess,
-                              FormatText("The ball is on cell (%d, %d).", x, y).c_str());
-}
 } // namespace Game
 
 SCRIPTING_CLASS(Game::CommandResult, Game::kGameNamespace, "CommandResult", Game::kGameImageName)
@@ -346,12 +306,5 @@ SCRIPTING_CLASS(Game::DevConsole, Game::kGameNamespace, "DevConsole", Game::kGam
     SCRIPTING_METHOD(UnregisterCommand);
     SCRIPTING_METHOD(Find);
     SCRIPTING_METHOD(get_CommandCount);
-    SCRIPTING_METHOD(Execute);
-}
-
-SCRIPTING_CLASS(Game::BoardCommand, Game::kGameNamespace, "BoardCommand", Game::kGameImageName)
-{
-    using Game::BoardCommand;
-    SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
     SCRIPTING_METHOD(Execute);
 }

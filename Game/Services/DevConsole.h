@@ -13,19 +13,19 @@
 // under its name (its owner was destroyed late, after a new owner registered the name again) cannot
 // take the newer registration with it.
 //
-// BoardCommand moves the ball of the running board to a cell (Ball.SetBlock).
+// The console knows no command of its own: the board's (BoardCommand, Game/Board/BoardCommand.h)
+// and the flow's (AddCardCommand, Game/Flow/AddCardCommand.h) derive from ConsoleCommand.
 //
 // Threads: main thread only.
 
 #include <cstdint>
 
-#include "Game/Board/GameAssembly.h"
+#include "Game/Core/GameAssembly.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
 
 namespace Game
 {
-struct Ball;
 struct DevConsole;
 struct ConsoleCommand;
 
@@ -99,19 +99,5 @@ struct DevConsole : scripting::Object
     // Splits the line at spaces: the first word names the command, the rest are its arguments. An
     // empty line or an unknown command gives an error result.
     CommandResult* Execute(scripting::String* line);
-};
-
-// "ball x y": puts the running board's ball on the block in cell (x, y). Refused (error result) with
-// no live ball, no board, a cell outside the board or while a move runs.
-struct BoardCommand : ConsoleCommand
-{
-    SCRIPTING_OBJECT(BoardCommand, ConsoleCommand)
-
-    static constexpr const char* kName = "ball";
-
-    Ball* m_Ball;
-
-    static BoardCommand* New(DevConsole* console, Ball* ball);
-    CommandResult* Execute(std::int32_t x, std::int32_t y);
 };
 } // namespace Game

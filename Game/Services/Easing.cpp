@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "Game/Board/GameAssembly.h"
+#include "Game/Core/GameAssembly.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game

@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "Game/Flow/GameRoot.h"
-
 namespace Game
 {
 namespace
@@ -12,12 +10,18 @@ namespace
 std::atomic<std::int32_t> g_Impacts{0};
 std::atomic<std::int32_t> g_Selections{0};
 std::atomic<std::int32_t> g_LastStyle{-1};
+// Constant-initialised, so the flow may install its query at static initialisation.
+bool (*g_EnabledQuery)() = nullptr;
 } // namespace
 
 bool HapticFeedback::IsEnabled()
 {
-    GameRoot* root = GameRoot::FindInstance();
-    return root != nullptr && root->get_HapticsEnabled();
+    return g_EnabledQuery != nullptr && g_EnabledQuery();
+}
+
+void HapticFeedback::SetEnabledQuery(bool (*query)())
+{
+    g_EnabledQuery = query;
 }
 
 void HapticFeedback::Impact(std::int32_t style)

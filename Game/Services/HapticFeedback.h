@@ -1,8 +1,9 @@
 #pragma once
 // Haptic feedback: an impact of a style (2 is the strongest the board uses) or a selection tick, only
-// when the game's options enable haptics (GameRoot's setting; off by default, and off with no game
-// root: the root is looked up, never created, for a feedback). This build has no haptic device: an
-// enabled feedback is counted, so tests can see it.
+// when the game's options enable haptics. The setting is the game root's, which this floor cannot
+// include: the flow installs the query that reads it when its code starts (SetEnabledQuery; the root
+// is looked up, never created, for a feedback). Off by default, with no game root and while no query
+// is installed. This build has no haptic device: an enabled feedback is counted, so tests can see it.
 //
 // Threads: main thread only.
 
@@ -18,6 +19,8 @@ struct HapticFeedback
     static void Selection();
     // Whether a feedback asked for now would be given.
     static bool IsEnabled();
+    // The query IsEnabled asks; null (the default) reads as off. Set before the engine runs.
+    static void SetEnabledQuery(bool (*query)());
     // Feedbacks given since the process started (impacts and selections).
     static std::int32_t ImpactCount();
     static std::int32_t SelectionCount();

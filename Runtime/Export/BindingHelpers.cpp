@@ -2,11 +2,11 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/BindingConventions.h"
-#include "Runtime/Misc/LoadSceneOperation.h"
 #include "Runtime/Misc/ResourceManager.h"
-#include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Mono/ComponentQuery.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Transform/Transform.h"

@@ -8,7 +8,7 @@
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/BindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"
-#include "Runtime/Misc/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ObjectTypes.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/LoadSceneOperation.h"
-#include "Runtime/Misc/RuntimeSceneManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
 

@@ -26,9 +26,9 @@
 #include "Game/Board/BlockTypes.h"
 #include "Game/Board/Board.h"
 #include "Game/Board/Cards.h"
+#include "Game/Board/GameSteps.h"
 #include "Game/Board/Tests/BoardTestSupport.h"
 #include "Game/Flow/GameRoot.h"
-#include "Game/Flow/GameSteps.h"
 #include "Game/Flow/LevelLoader.h"
 
 namespace gametests

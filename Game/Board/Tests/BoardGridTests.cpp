@@ -18,7 +18,7 @@
 #include "Game/Board/LevelAssets.h"
 #include "Game/Board/Tests/BoardTestSupport.h"
 #include "Game/Board/TimedStep.h"
-#include "Game/Flow/GameBehaviour.h"
+#include "Game/Core/GameBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Game/Board/GameAssembly.h"
 #include "Game/Board/LevelAssets.h"
+#include "Game/Core/GameAssembly.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"

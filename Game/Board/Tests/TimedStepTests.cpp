@@ -9,9 +9,9 @@
 #include <cstdint>
 
 #include "Game/Board/Ball.h"
+#include "Game/Board/GameSteps.h"
 #include "Game/Board/Tests/BoardTestSupport.h"
 #include "Game/Board/TimedStep.h"
-#include "Game/Flow/GameSteps.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"

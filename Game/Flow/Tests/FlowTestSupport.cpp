@@ -1,7 +1,7 @@
 #include "Game/Flow/Tests/FlowTestSupport.h"
 
 #include "Game/Board/BlockTypes.h"
-#include "Game/Board/GameAssembly.h"
+#include "Game/Core/GameAssembly.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"

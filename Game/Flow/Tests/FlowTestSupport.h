@@ -25,7 +25,7 @@
 #include "Game/Board/BoardBlock.h"
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
-#include "Game/Flow/GameEvent.h"
+#include "Game/Core/GameEvent.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Services/DevConsole.h"

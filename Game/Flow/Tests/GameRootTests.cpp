@@ -1,10 +1,13 @@
 // The game root and the level session: find-or-create with the instance in a managed static, the
 // second root that destroys itself, the in-memory completed-levels record, the sound requests that
-// do nothing without audio volumes, and the links from the root to the running loader and console.
+// do nothing without audio volumes, the links from the root to the running loader and console, and
+// the board's hooks and the haptics query, which the flow fills when its code starts.
 
 #include <gtest/gtest.h>
 
+#include "Game/Board/BoardHooks.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
+#include "Game/Services/HapticFeedback.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
@@ -116,6 +119,44 @@ TEST_F(GameRootTest, TheSessionLinksTheRootToItsLoaderAndConsole)
     EXPECT_EQ(root->get_LevelSession(), nullptr);
     EXPECT_EQ(Game::LevelSession::RunningLoader(), nullptr);
     EXPECT_EQ(Game::LevelSession::RunningConsole(), nullptr);
+}
+
+TEST_F(GameRootTest, TheBoardsHooksAreAnsweredByTheRootAndTheRunningLevel)
+{
+    // Filled when the flow's code started, before any root exists.
+    const Game::BoardHooks& hooks = Game::GetBoardHooks();
+    EXPECT_EQ(hooks.playSound, &Game::GameRoot::PlaySoundIndex);
+    EXPECT_EQ(hooks.stopSound, &Game::GameRoot::StopSoundIndex);
+    EXPECT_EQ(hooks.console, &Game::LevelSession::RunningConsole);
+    Game::PlayBoardSound(5); // no root: nothing, and no root made
+    Game::ReportLevelSolved();
+    EXPECT_EQ(Game::GameRoot::FindInstance(), nullptr);
+    EXPECT_EQ(Game::RunningBoard(), nullptr);
+    EXPECT_EQ(Game::RunningConsole(), nullptr);
+    EXPECT_FALSE(Game::IsUnlockAllOn());
+    EXPECT_FALSE(Game::HapticFeedback::IsEnabled());
+
+    Game::LevelLoader* loader = NewLevelScene(true);
+    ASSERT_NE(loader, nullptr);
+    ASSERT_TRUE(loader->Load(NewLevel("Hooks", "1;0;0;0", "0,1")));
+    Game::GameRoot* root = Game::GameRoot::FindInstance();
+    ASSERT_NE(root, nullptr);
+    Game::PlayBoardSound(203);
+    Game::StopBoardSound(7);
+    EXPECT_EQ(root->get_SoundRequests(), 1);
+    EXPECT_EQ(root->get_LastSound(), 203);
+    EXPECT_EQ(root->get_StopRequests(), 1);
+    EXPECT_EQ(root->get_LastStoppedSound(), 7);
+    ASSERT_NE(loader->get_Board(), nullptr);
+    EXPECT_EQ(Game::RunningBoard(), loader->get_Board());
+    EXPECT_EQ(Game::RunningConsole(), root->get_LevelSession()->get_Console());
+    EXPECT_FALSE(loader->get_Board()->get_Solved());
+    Game::ReportLevelSolved();
+    EXPECT_TRUE(loader->get_Board()->get_Solved()) << "the running loader's board is marked solved";
+    root->set_UnlockAll(true);
+    EXPECT_TRUE(Game::IsUnlockAllOn());
+    root->set_HapticsEnabled(true);
+    EXPECT_TRUE(Game::HapticFeedback::IsEnabled());
 }
 } // namespace
 } // namespace flowtests

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Game/Board/BlockTypes.h"
+#include "Game/Board/BoardCommand.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "Game/Flow/GameEvent.h"
+#include "Game/Core/GameEvent.h"
 #include "Game/Services/Tests/ServicesTestSupport.h"
 #include "ScriptingRuntime/ManagedArray.h"
 

@@ -1,7 +1,7 @@
 #include "Game/Services/Tests/ServicesTestSupport.h"
 
-#include "Game/Board/GameAssembly.h"
-#include "Game/Flow/GameEvent.h"
+#include "Game/Core/GameAssembly.h"
+#include "Game/Core/GameEvent.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"

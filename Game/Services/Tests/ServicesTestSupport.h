@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <string>
 
+#include "Game/Board/BoardCommand.h"
 #include "Game/Board/Cards.h"
+#include "Game/Flow/AddCardCommand.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Services/DevConsole.h"

@@ -12,7 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/BindingHelpers.h"
-#include "Runtime/Misc/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/List.h"

@@ -18,7 +18,6 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/Tests/SceneStandIns.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -28,6 +27,7 @@
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/LogCapture.h"
+#include "Tests/Scene/SceneStandIns.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

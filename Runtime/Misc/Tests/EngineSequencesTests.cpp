@@ -22,12 +22,12 @@
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
-#include "Runtime/Misc/Tests/SceneStandIns.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/LogCapture.h"
+#include "Tests/Scene/SceneStandIns.h"
 
 namespace
 {

@@ -12,9 +12,9 @@
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Misc/Tests/SceneStandIns.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/LogCapture.h"
+#include "Tests/Scene/SceneStandIns.h"
 
 namespace
 {

@@ -12,7 +12,6 @@
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
-#include "Runtime/Misc/Tests/SceneStandIns.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -27,6 +26,7 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "Tests/LogCapture.h"
+#include "Tests/Scene/SceneStandIns.h"
 
 namespace
 {

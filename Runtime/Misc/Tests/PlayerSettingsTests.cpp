@@ -12,7 +12,6 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/Tests/SceneStandIns.h"
 #include "Runtime/Serialize/ConversionRegistry.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -23,6 +22,7 @@
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
 #include "Tests/LogCapture.h"
+#include "Tests/Scene/SceneStandIns.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace

@@ -13,7 +13,7 @@
 #include "PlatformDependent/Linux/HostPlatform.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/Player.h"
-#include "Runtime/Misc/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/EngineClock.h"
 #include "Tests/LogCapture.h"

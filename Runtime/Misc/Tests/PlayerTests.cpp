@@ -21,7 +21,7 @@
 #include "Runtime/Misc/EngineSequences.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Misc/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/TemporaryDirectory.h"

@@ -9,8 +9,8 @@
 #include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/RectTransformServices.h"
-#include "Runtime/Misc/Tests/SceneStandIns.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Tests/Scene/SceneStandIns.h"
 
 using UI::RectTransform;
 using UI::RectTransformRect;

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/PreloadData.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The game flow's general steps: WaitStep only waits its duration; SoundStep plays a sound through
-// the game root when it starts (Duration 0).
+// The general steps the ball plans: WaitStep only waits its duration; SoundStep plays a sound through
+// the board's hooks (the game root's) when it starts (Duration 0).
 //
 // Threads: main thread only.
 

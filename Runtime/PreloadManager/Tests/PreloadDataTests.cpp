@@ -5,9 +5,9 @@
 
 #include "Runtime/BaseClasses/GameManagerServices.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Misc/Tests/PreloadTestSupport.h"
+#include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Serialize/TypeTree.h"
+#include "Tests/Scene/PreloadTestSupport.h"
 
 namespace
 {

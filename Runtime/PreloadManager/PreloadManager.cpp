@@ -1,4 +1,4 @@
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,8 +10,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/LoadOperation.h"
 #include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
 #include "Runtime/Profiler/ProfilerMarkerRegistry.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingThreadIdleScope.h"

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Tests/PreloadTestSupport.h"
+#include "Tests/Scene/PreloadTestSupport.h"
 
 #include "Runtime/Serialize/TransferFunctions.h"
 

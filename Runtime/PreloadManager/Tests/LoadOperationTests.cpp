@@ -8,13 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "Runtime/Misc/LoadOperation.h"
-#include "Runtime/Misc/LoadSceneOperation.h"
-#include "Runtime/Misc/Tests/PreloadTestSupport.h"
-#include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Tests/LogCapture.h"
+#include "Tests/Scene/PreloadTestSupport.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

@@ -1,8 +1,8 @@
-#include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
+#include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/GarbageCollectSharedAssets.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 
 UnloadUnusedAssetsOperation::UnloadUnusedAssetsOperation(MemLabelId label, bool includeManagedReferences,

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
 
 #include <atomic>
 
@@ -9,8 +9,8 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "Game/Board/GameAssembly.h"
+#include "Game/Core/GameAssembly.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
 

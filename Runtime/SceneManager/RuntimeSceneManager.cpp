@@ -1,4 +1,4 @@
-#include "Runtime/Misc/RuntimeSceneManager.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 
 #include <cstdio>
 
@@ -16,9 +16,9 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/EngineSequences.h"
-#include "Runtime/Misc/LoadSceneOperation.h"
-#include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/UnloadUnusedAssetsOperation.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingClassTable.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"

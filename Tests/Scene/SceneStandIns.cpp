@@ -1,4 +1,4 @@
-#include "Runtime/Misc/Tests/SceneStandIns.h"
+#include "Tests/Scene/SceneStandIns.h"
 
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Shaders/MaterialServices.h"

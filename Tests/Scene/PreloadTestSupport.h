@@ -1,8 +1,8 @@
 #pragma once
-// Shared by the preload-manager and load-operation tests: a fixture with the object tables, the
-// persistent manager and the classes the loads meet (the scene stand-ins, PreloadData and a probe
-// that records how it was read and awoken), an operation that records what the manager does to
-// it, and waits that block on the operation's state rather than on time.
+// Shared by the preload-manager, load-operation and scene-manager tests: a fixture with the object
+// tables, the persistent manager and the classes the loads meet (the scene stand-ins, PreloadData
+// and a probe that records how it was read and awoken), an operation that records what the manager
+// does to it, and waits that block on the operation's state rather than on time.
 
 #include <gtest/gtest.h>
 
@@ -20,16 +20,16 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
-#include "Runtime/Misc/LoadOperation.h"
-#include "Runtime/Misc/LoadSceneOperation.h"
-#include "Runtime/Misc/PreloadData.h"
-#include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/Tests/SceneStandIns.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/Transform.h"
+#include "Tests/Scene/SceneStandIns.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 

@@ -5,7 +5,7 @@
 //
 // Threads: Perform on the loading thread; the rest on the main thread.
 
-#include "Runtime/Misc/LoadOperation.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
 
 class UnloadUnusedAssetsOperation : public PreloadManagerOperation
 {

@@ -1,4 +1,4 @@
-#include "Game/Board/GameAssembly.h"
+#include "Game/Core/GameAssembly.h"
 
 #include <atomic>
 

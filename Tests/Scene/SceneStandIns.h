@@ -6,7 +6,7 @@
 //
 // RegisterSceneStandInClasses registers the whole set in the current type registry; call it after
 // the core classes (Object ... Transform, the game managers) and before InitializeAllRuntimeTypes.
-// Several test files of one program call it, each from its own fixture.
+// Several test files of the Engine area's programs call it, each from its own fixture.
 //
 // Add a missing class at the end of both files; never two stand-ins of one class name.
 

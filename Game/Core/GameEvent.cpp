@@ -1,4 +1,4 @@
-#include "Game/Flow/GameEvent.h"
+#include "Game/Core/GameEvent.h"
 
 #include <cstring>
 #include <string>

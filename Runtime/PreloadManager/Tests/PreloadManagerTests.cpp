@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "Runtime/Misc/PlayerLoop.h"
-#include "Runtime/Misc/PreloadManager.h"
-#include "Runtime/Misc/Tests/PreloadTestSupport.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/LogCapture.h"
+#include "Tests/Scene/PreloadTestSupport.h"
 
 namespace
 {

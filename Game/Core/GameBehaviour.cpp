@@ -1,6 +1,6 @@
-#include "Game/Flow/GameBehaviour.h"
+#include "Game/Core/GameBehaviour.h"
 
-#include "Game/Board/GameAssembly.h"
+#include "Game/Core/GameAssembly.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game

@@ -1,7 +1,9 @@
 #pragma once
-// The game's assembly, "Game.dll": every class of the board model (Game/Board), the game flow
-// (Game/Flow) and the game services (Game/Services) registers in it, in the global managed
-// namespace (its classes are found as "Ball", "BoardBlock", ...). C++ names live in namespace Game.
+// The game's assembly, "Game.dll": every class of the game's floors, the core (Game/Core), the
+// services (Game/Services), the board model (Game/Board) and the game flow (Game/Flow), registers in
+// it, in the global managed namespace (its classes are found as "Ball", "BoardBlock", ...). The
+// floors keep the includes apart (cmake/Areas.cmake); at run time they are one assembly. C++ names
+// live in namespace Game.
 //
 // Conventions of the game's managed classes (C++ against the scripting kit):
 // - Fields are registered in the order the class declares them (serialized fields carry "m_"). Every

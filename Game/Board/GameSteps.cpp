@@ -1,6 +1,6 @@
-#include "Game/Flow/GameSteps.h"
+#include "Game/Board/GameSteps.h"
 
-#include "Game/Flow/GameRoot.h"
+#include "Game/Board/BoardHooks.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
@@ -22,7 +22,7 @@ SoundStep* SoundStep::New(std::int32_t sound)
 void SoundStep::OnStartBody()
 {
     TimedStep::OnStartBody();
-    GameRoot::PlaySoundIndex(m_Sound);
+    PlayBoardSound(m_Sound);
 }
 } // namespace Game
 

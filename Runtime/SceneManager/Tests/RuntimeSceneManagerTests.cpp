@@ -11,12 +11,12 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/DestroyObject.h"
-#include "Runtime/Misc/RuntimeSceneManager.h"
-#include "Runtime/Misc/Tests/PreloadTestSupport.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/Scene/PreloadTestSupport.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Runtime/Misc/LoadOperation.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
 
 #include <new>
 
@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Misc/PreloadManager.h"
+#include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Profiler/ProfilerMarkerRegistry.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
