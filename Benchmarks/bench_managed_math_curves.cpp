@@ -11,8 +11,10 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/AnimationCurveBindings.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Runtime.h"
 

@@ -17,7 +17,8 @@
 #include <cstdint>
 
 #include "Game/Board/TimedStep.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace Game

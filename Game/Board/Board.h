@@ -11,7 +11,8 @@
 #include <cstdint>
 
 #include "Game/Core/GameAssembly.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Registration.h"
 

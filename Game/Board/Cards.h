@@ -11,8 +11,8 @@
 #include <cstdint>
 
 #include "Game/Core/GameAssembly.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 
 namespace Game
 {

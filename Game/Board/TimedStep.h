@@ -18,7 +18,7 @@
 #include <cstring>
 
 #include "Game/Core/GameAssembly.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/VirtualTables.h"

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 
 namespace Game
 {

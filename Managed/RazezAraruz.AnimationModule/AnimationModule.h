@@ -14,7 +14,8 @@
 //
 // Threads: main thread only.
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 
 namespace RazezAraruz
 {

@@ -6,7 +6,9 @@
 // Linking: like the core module, an OBJECT library whose classes register from static initialisers
 // (link the area's closure, `ManagedAudioModule`).
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {

@@ -1,4 +1,5 @@
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezException.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 
 #include "ScriptingRuntime/Registration.h"
 

@@ -4,7 +4,11 @@
 #include "Runtime/Definitions/ApplicationCalls.h"
 #include "Runtime/Definitions/RuntimeSupportCalls.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/List.h"

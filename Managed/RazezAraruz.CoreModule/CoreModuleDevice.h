@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 

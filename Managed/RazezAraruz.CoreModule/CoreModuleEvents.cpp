@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/StringFormat.h"
 

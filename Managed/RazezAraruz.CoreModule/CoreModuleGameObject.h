@@ -1,46 +1,275 @@
 #pragma once
-// The kinds the managed GameObject and Component members take (the slot layout of the component fast
-// path is CoreModule.h's). The classes themselves are declared in CoreModule.h; their members are thin
-// callers of internal calls (CoreModuleGameObject.cpp).
+// RazezAraruz.Component and RazezAraruz.GameObject, with the frame record of the component fast path
+// (the kinds their members take, PrimitiveType and SendMessageOptions, are in CoreModuleTypes.h).
+// The members are thin callers of internal calls (CoreModuleGameObject.cpp); the generic
+// GetComponent<T> calls its fast path inline.
 //
 // Threads: the main thread, as every scene-graph member.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/RuntimeLayout.h"
+
+namespace scripting
+{
+template <class T>
+struct List;
+} // namespace scripting
 
 namespace RazezAraruz
 {
-// The managed PrimitiveType values (the engine creates nothing for any other value).
-enum class PrimitiveType : std::int32_t
+// The generic GetComponent's frame record: the fast path is given the address one reference past
+// `component` and stores its answer in the reference-sized slot just before it. A managed reference
+// is 8 bytes here, so the slot is that wide on both sides.
+struct ComponentFastPathSlot
 {
-    Sphere = 0,
-    Capsule = 1,
-    Cylinder = 2,
-    Cube = 3,
-    Plane = 4,
-    Quad = 5,
+    Component* component;
+    void* onePointerFurther;
+
+    // The address one reference past the slot's start, taken from the whole record.
+    void* End() { return reinterpret_cast<unsigned char*>(this) + scripting::kReferenceSize; }
+};
+static_assert(offsetof(ComponentFastPathSlot, onePointerFurther) == scripting::kReferenceSize,
+              "the slot ends where the passed address starts");
+
+namespace detail
+{
+// The fast paths' internal-call slots (CoreModuleGameObject.cpp), called inline from GetComponent<T>.
+extern scripting::InternalCall<void(GameObject*, scripting::SystemType*, void*)>
+    g_GameObjectGetComponentFastPath;
+extern scripting::InternalCall<void(Component*, scripting::SystemType*, void*)>
+    g_ComponentGetComponentFastPath;
+} // namespace detail
+
+// The members call their internal calls (CoreModuleGameObject.cpp). A detached component has no game
+// object: get_transform raises DurezException, get_gameObject answers null, and every member that
+// goes through the game object raises NullReferenceException. The generic members are one shared
+// body each, given the class of T.
+struct Component : Object
+{
+    SCRIPTING_OBJECT(Component, Object)
+    Transform* get_transform();
+    GameObject* get_gameObject();
+    // The game object's members, through the component.
+    Component* GetComponent(scripting::SystemType* type);
+    Component* GetComponentInChildren(scripting::SystemType* type);
+    Component* GetComponentInChildren(scripting::SystemType* type, bool includeInactive);
+    Component* GetComponentInParent(scripting::SystemType* type);
+    scripting::Array* GetComponents(scripting::SystemType* type);
+    // Fills `results` (a List<Component>) with the components of the type on the game object.
+    void GetComponents(scripting::SystemType* type, scripting::Object* results);
+    scripting::Array* GetComponentsInChildren(scripting::SystemType* type, bool includeInactive);
+    scripting::Array* GetComponentsInParent(scripting::SystemType* type, bool includeInactive);
+    scripting::String* get_tag();
+    void set_tag(scripting::String* tag);
+    bool CompareTag(scripting::String* tag);
+    void SendMessage(scripting::String* methodName, scripting::Object* value, SendMessageOptions options);
+
+    // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame. A
+    // missing T is a plain null: no exception, no cast, no allocation.
+    Component* GetComponentFastPathOf(scripting::SystemType* type)
+    {
+        ComponentFastPathSlot slot{nullptr, nullptr};
+        detail::g_ComponentGetComponentFastPath(this, type, slot.End());
+        return slot.component;
+    }
+    template <class T>
+    T* GetComponent()
+    {
+        return static_cast<T*>(GetComponentFastPathOf(TypeOfCached<T>()));
+    }
+    template <class T>
+    T* GetComponentInChildren()
+    {
+        return static_cast<T*>(
+            StrictCast(GetComponentInChildren(SystemTypeOf(T::ManagedClass()), false), T::ManagedClass()));
+    }
+    template <class T>
+    T* GetComponentInParent()
+    {
+        return static_cast<T*>(
+            StrictCast(GetComponentInParent(SystemTypeOf(T::ManagedClass())), T::ManagedClass()));
+    }
+    // The list forms fill the caller's list; the array forms answer a new T array.
+    template <class T>
+    void GetComponents(scripting::List<T*>* results)
+    {
+        GetComponentsForList(T::ManagedClass(), results);
+    }
+    template <class T>
+    scripting::Array* GetComponents();
+    template <class T>
+    scripting::Array* GetComponentsInChildren(bool includeInactive);
+    template <class T>
+    scripting::Array* GetComponentsInChildren()
+    {
+        return GetComponentsInChildren<T>(false);
+    }
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, scripting::List<T*>* results);
+    template <class T>
+    void GetComponentsInChildren(scripting::List<T*>* results)
+    {
+        GetComponentsInChildren<T>(false, results);
+    }
+    template <class T>
+    void GetComponentsInParent(bool includeInactive, scripting::List<T*>* results);
+
+    void GetComponentsForList(scripting::ClassRecord* klass, scripting::Object* results);
+    // The component's game object; NullReferenceException when it has none.
+    GameObject& OwnerOrThrow();
+    static scripting::SystemType* SystemTypeOf(scripting::ClassRecord* klass);
+    // The System.Type of T, kept after the first use: the class record holds it for the process
+    // through a strong handle and objects never move, so a plain pointer to it stays valid.
+    template <class T>
+    static scripting::SystemType* TypeOfCached()
+    {
+        static constinit std::atomic<scripting::SystemType*> s_Type{nullptr};
+        scripting::SystemType* type = s_Type.load(std::memory_order_relaxed);
+        if (type == nullptr) [[unlikely]]
+        {
+            type = SystemTypeOf(T::ManagedClass());
+            s_Type.store(type, std::memory_order_relaxed);
+        }
+        return type;
+    }
+    static Component* StrictCast(Component* component, scripting::ClassRecord* klass);
 };
 
-// The managed SendMessageOptions values. The engine sends the same way for both: a missing receiver
-// is never an error.
-enum class SendMessageOptions : std::int32_t
+// The members call their internal calls (CoreModuleGameObject.cpp); a destroyed game object raises
+// NullReferenceException from any instance member. The component queries pass the arguments of
+// GetComponentsInternal as QueryComponents lists them; the generic members are one shared body each.
+struct GameObject : Object
 {
-    RequireReceiver = 0,
-    DontRequireReceiver = 1,
+    SCRIPTING_OBJECT(GameObject, Object)
+    // The managed constructors: a new native game object with a transform, named "New Game Object"
+    // for a null name; the third adds the components of the types in order, skipping a refused type,
+    // and raises NullReferenceException for a null array once the game object exists.
+    void Construct();
+    void ConstructWithName(scripting::String* name);
+    void ConstructWithComponents(scripting::String* name, scripting::Array* componentTypes);
+    static GameObject* CreatePrimitive(PrimitiveType type);
+
+    Component* GetComponent(scripting::SystemType* type);
+    Component* GetComponentInChildren(scripting::SystemType* type);
+    Component* GetComponentInChildren(scripting::SystemType* type, bool includeInactive);
+    Component* GetComponentInParent(scripting::SystemType* type);
+    // Component arrays; inactive objects count for the object itself.
+    scripting::Array* GetComponents(scripting::SystemType* type);
+    // Fills `results` (a List<Component>) and bumps its version.
+    void GetComponents(scripting::SystemType* type, scripting::Object* results);
+    scripting::Array* GetComponentsInChildren(scripting::SystemType* type, bool includeInactive);
+    scripting::Array* GetComponentsInParent(scripting::SystemType* type, bool includeInactive);
+    // The new component, or null when the engine refuses the type (it logs why).
+    Component* AddComponent(scripting::SystemType* componentType);
+
+    // The generic GetComponent<T>: the fast path, its answer stored in a slot on this frame. A
+    // missing T is a plain null: no exception, no cast, no allocation.
+    Component* GetComponentFastPathOf(scripting::SystemType* type)
+    {
+        ComponentFastPathSlot slot{nullptr, nullptr};
+        detail::g_GameObjectGetComponentFastPath(this, type, slot.End());
+        return slot.component;
+    }
+    template <class T>
+    T* GetComponent()
+    {
+        return static_cast<T*>(GetComponentFastPathOf(Component::TypeOfCached<T>()));
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive)
+    {
+        return static_cast<T*>(Component::StrictCast(
+            GetComponentInChildren(Component::SystemTypeOf(T::ManagedClass()), includeInactive),
+            T::ManagedClass()));
+    }
+    template <class T>
+    T* GetComponentInChildren()
+    {
+        return GetComponentInChildren<T>(false);
+    }
+    template <class T>
+    scripting::Array* GetComponents()
+    {
+        return QueryComponents(T::ManagedClass(), true, false, true, false, nullptr);
+    }
+    template <class T>
+    void GetComponents(scripting::List<T*>* results)
+    {
+        QueryComponents(T::ManagedClass(), false, false, true, false, results);
+    }
+    template <class T>
+    scripting::Array* GetComponentsInChildren(bool includeInactive)
+    {
+        return QueryComponents(T::ManagedClass(), true, true, includeInactive, false, nullptr);
+    }
+    template <class T>
+    scripting::Array* GetComponentsInChildren()
+    {
+        return GetComponentsInChildren<T>(false);
+    }
+    template <class T>
+    void GetComponentsInChildren(bool includeInactive, scripting::List<T*>* results)
+    {
+        QueryComponents(T::ManagedClass(), true, true, includeInactive, false, results);
+    }
+    template <class T>
+    void GetComponentsInParent(bool includeInactive, scripting::List<T*>* results)
+    {
+        QueryComponents(T::ManagedClass(), true, true, includeInactive, true, results);
+    }
+    // AddComponent(type of T) when it is a T, else null (no exception).
+    template <class T>
+    T* AddComponent()
+    {
+        return static_cast<T*>(AddComponentOf(T::ManagedClass()));
+    }
+
+    // GetComponentsInternal of the class: with a result list, the list is filled and the answer is
+    // null; otherwise the new array, strictly cast to T[] (typedArray) or Component[].
+    scripting::Array* QueryComponents(scripting::ClassRecord* klass, bool typedArray, bool recursive,
+                                      bool includeInactive, bool towardParents,
+                                      scripting::Object* resultList);
+    Component* AddComponentOf(scripting::ClassRecord* klass);
+
+    Transform* get_transform();
+    GameObject* get_gameObject() { return this; }
+    std::int32_t get_layer();
+    void set_layer(std::int32_t layer);
+    void SetActive(bool value);
+    bool get_activeSelf();
+    bool get_activeInHierarchy();
+    scripting::String* get_tag();
+    void set_tag(scripting::String* tag);
+    bool CompareTag(scripting::String* tag);
+    void SendMessage(scripting::String* methodName, scripting::Object* value, SendMessageOptions options);
 };
 
+// Component's generic members that go through the game object.
+template <class T>
+scripting::Array* Component::GetComponents()
+{
+    return OwnerOrThrow().GetComponents<T>();
+}
+template <class T>
+scripting::Array* Component::GetComponentsInChildren(bool includeInactive)
+{
+    return OwnerOrThrow().GetComponentsInChildren<T>(includeInactive);
+}
+template <class T>
+void Component::GetComponentsInChildren(bool includeInactive, scripting::List<T*>* results)
+{
+    OwnerOrThrow().GetComponentsInChildren<T>(includeInactive, results);
+}
+template <class T>
+void Component::GetComponentsInParent(bool includeInactive, scripting::List<T*>* results)
+{
+    OwnerOrThrow().GetComponentsInParent<T>(includeInactive, results);
+}
 } // namespace RazezAraruz
-
-template <>
-struct scripting::ManagedClassOf<RazezAraruz::PrimitiveType>
-{
-    static ::scripting::ClassRecord* Get();
-};
-template <>
-struct scripting::ManagedClassOf<RazezAraruz::SendMessageOptions>
-{
-    static ::scripting::ClassRecord* Get();
-};

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 

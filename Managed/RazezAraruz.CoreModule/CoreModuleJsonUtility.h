@@ -7,8 +7,9 @@
 //
 // Threads: any attached thread.
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace RazezAraruz

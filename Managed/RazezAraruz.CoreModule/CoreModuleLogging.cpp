@@ -8,7 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -293,6 +298,14 @@ bool Debug::get_isDebugBuild()
 void Debug::DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest)
 {
     g_DrawLine(&start, &end, &color, duration, depthTest);
+}
+void Debug::DrawLine(Vector3 start, Vector3 end, Color color)
+{
+    DrawLine(start, end, color, 0.0f, true);
+}
+void Debug::DrawLine(Vector3 start, Vector3 end, Color color, float duration)
+{
+    DrawLine(start, end, color, duration, true);
 }
 void Debug::Log(scripting::Object* message)
 {

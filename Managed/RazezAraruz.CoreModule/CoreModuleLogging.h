@@ -12,8 +12,13 @@
 
 #include <cstdint>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/ObjectTypes.h"
+
+namespace scripting
+{
+struct Exception;
+} // namespace scripting
 
 namespace RazezAraruz
 {
@@ -97,11 +102,8 @@ struct Debug : scripting::Object
     static bool get_isDebugBuild();
     // No effect in the player.
     static void DrawLine(Vector3 start, Vector3 end, Color color, float duration, bool depthTest);
-    static void DrawLine(Vector3 start, Vector3 end, Color color) { DrawLine(start, end, color, 0.0f, true); }
-    static void DrawLine(Vector3 start, Vector3 end, Color color, float duration)
-    {
-        DrawLine(start, end, color, duration, true);
-    }
+    static void DrawLine(Vector3 start, Vector3 end, Color color);
+    static void DrawLine(Vector3 start, Vector3 end, Color color, float duration);
 
     static void Log(scripting::Object* message);
     static void LogFormat(scripting::String* format, scripting::Array* args);

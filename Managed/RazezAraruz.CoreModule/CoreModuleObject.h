@@ -1,30 +1,169 @@
 #pragma once
-// The values the managed Object and MonoBehaviour members take, and the statics of RazezAraruz.Object.
-// The classes are declared in CoreModule.h; their members are thin callers of internal calls
-// (CoreModuleObject.cpp).
+// RazezAraruz.Object, the wrapper of every native engine object, with the values its members take
+// (HideFlags is in CoreModuleTypes.h) and RazezAraruz.TrackedReference. The members are thin callers
+// of internal calls (CoreModuleObject.cpp).
 //
 // Threads: the main thread, as every engine-object member; the statics are written as relaxed
 // atomics without a lock (every writer writes the same value).
 
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
-#include "ScriptingRuntime/List.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
-// The managed HideFlags values, passed to the engine unchanged (it keeps the low 7 bits).
-enum class HideFlags : std::int32_t
+namespace detail
 {
-    None = 0,
-    HideInHierarchy = 1,
-    HideInInspector = 2,
-    DontSaveInEditor = 4,
-    NotEditable = 8,
-    DontSaveInBuild = 16,
-    DontUnloadUnusedAsset = 32,
-    DontSave = 52,
-    HideAndDontSave = 61,
+// U, named through T: a parameter of this type in a template over T is checked where it is used.
+template <class T, class U>
+struct DependentOn
+{
+    using Type = U;
+};
+} // namespace detail
+
+// RazezAraruz.Object: the wrapper of a native engine object. m_CachedPtr (the native object, or null
+// once it is gone) is the first field, at the kit's first-field offset.
+//
+// Identity: one wrapper per live native object, so two wrappers are the same object exactly when
+// they are the same reference; a wrapper whose m_CachedPtr is null equals null. The members are
+// thin callers of their internal calls (CoreModuleObject.cpp); GetInstanceID reads the ID out of the
+// native object at the offset the engine reports once, without a call after that. The identity
+// members and GetInstanceID are inline: they are the hottest members of game code.
+struct Object : scripting::Object
+{
+    SCRIPTING_OBJECT(Object, scripting::Object)
+    void* m_CachedPtr;
+
+    // 0 for a wrapper without a native object, with no internal call.
+    std::int32_t GetInstanceID()
+    {
+        const void* native = m_CachedPtr;
+        const std::intptr_t offset = s_KnownInstanceIDOffset.load(std::memory_order_relaxed);
+        // One test for both rare cases: no native object (the address less one is negative: user
+        // addresses never have the top bit set) and an offset not yet known (-1).
+        if ((static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(native) - 1) | offset) < 0)
+            [[unlikely]]
+            return GetInstanceIDSlow();
+        return ReadInstanceID(native, offset);
+    }
+    static std::int32_t ReadInstanceID(const void* native, std::intptr_t offset)
+    {
+        std::int32_t instanceID;
+        std::memcpy(&instanceID, static_cast<const unsigned char*>(native) + offset, sizeof(instanceID));
+        return instanceID;
+    }
+    // GetInstanceID without a native object or before the offset is known.
+    std::int32_t GetInstanceIDSlow();
+    // The runtime's identity hash of the wrapper, not the instance ID.
+    std::int32_t GetHashCode();
+    bool Equals(scripting::Object* other);
+    // The equality of two wrappers (null and destroyed wrappers are equal); the operators and the
+    // truth value of an object.
+    static bool CompareBaseObjects(Object* left, Object* right)
+    {
+        if (left == nullptr)
+            return right == nullptr || right->m_CachedPtr == nullptr;
+        if (right == nullptr)
+            return left->m_CachedPtr == nullptr;
+        return left == right;
+    }
+    static bool op_Equality(Object* left, Object* right) { return CompareBaseObjects(left, right); }
+    static bool op_Inequality(Object* left, Object* right) { return !CompareBaseObjects(left, right); }
+    static bool op_Implicit(Object* exists) { return !CompareBaseObjects(exists, nullptr); }
+    // Not a null reference and bound to a native object.
+    static bool IsAlive(Object* object) { return object != nullptr && object->m_CachedPtr != nullptr; }
+
+    scripting::String* get_name();
+    void set_name(scripting::String* value);
+    HideFlags get_hideFlags();
+    void set_hideFlags(HideFlags value);
+    // The engine's text of the object: "null" once it is gone, else "name (type)".
+    scripting::String* ToString();
+
+    // Copies. A null source raises ArgumentException before any internal call; a copy that is null
+    // or already gone raises DurezException. A null or destroyed parent copies without one (the flag
+    // is ignored); a scriptable object placed at a position raises ArgumentException.
+    static Object* Instantiate(Object* original);
+    static Object* Instantiate(Object* original, Vector3 position, Quaternion rotation);
+    static Object* Instantiate(Object* original, Transform* parent, bool instantiateInWorldSpace);
+    static Object* Instantiate(Object* original, Transform* parent);
+    // The generic forms: the copy strictly cast to T (InvalidCastException naming both types). The
+    // one-argument form casts before its null-copy test.
+    template <class T>
+    static T* Instantiate(T* original)
+    {
+        return static_cast<T*>(InstantiateAs(original, T::ManagedClass()));
+    }
+    // The position and rotation are taken through a type that depends on T, so this header needs
+    // only their declarations: the caller has the complete types.
+    template <class T>
+    static T* Instantiate(T* original, typename detail::DependentOn<T, Vector3>::Type position,
+                          typename detail::DependentOn<T, Quaternion>::Type rotation)
+    {
+        return static_cast<T*>(
+            CastChecked(Instantiate(static_cast<Object*>(original), position, rotation), T::ManagedClass()));
+    }
+    template <class T>
+    static T* Instantiate(T* original, Transform* parent)
+    {
+        return Instantiate<T>(original, parent, false);
+    }
+    template <class T>
+    static T* Instantiate(T* original, Transform* parent, bool instantiateInWorldSpace)
+    {
+        return static_cast<T*>(CastChecked(
+            Instantiate(static_cast<Object*>(original), parent, instantiateInWorldSpace), T::ManagedClass()));
+    }
+    static Object* InstantiateAs(Object* original, scripting::ClassRecord* klass);
+    // Null stays null; an object of another class raises InvalidCastException.
+    static Object* CastChecked(Object* object, scripting::ClassRecord* klass);
+
+    // Destruction: null and destroyed objects are ignored; Destroy happens after the delay (never
+    // inside the call), DestroyImmediate at once.
+    static void Destroy(Object* obj, float t);
+    static void Destroy(Object* obj);
+    static void DestroyImmediate(Object* obj, bool allowDestroyingAssets);
+    static void DestroyImmediate(Object* obj);
+    static void DontDestroyOnLoad(Object* target);
+    static scripting::Array* FindObjectsOfType(scripting::SystemType* type);
+    // The first of FindObjectsOfType, or null.
+    static Object* FindObjectOfType(scripting::SystemType* type);
+    // The generic forms: the object strictly cast to T; a new T array of the objects, each strictly
+    // cast (a null array stays null).
+    template <class T>
+    static T* FindObjectOfType()
+    {
+        return static_cast<T*>(CastChecked(FindObjectOfType(TypeOf(T::ManagedClass())), T::ManagedClass()));
+    }
+    template <class T>
+    static scripting::Array* FindObjectsOfType()
+    {
+        return FindObjectsOfTypeAs(T::ManagedClass());
+    }
+    static scripting::Array* FindObjectsOfTypeAs(scripting::ClassRecord* klass);
+    static Object* FindObjectFromInstanceID(std::int32_t instanceID);
+    // ArgumentException with the message for a null reference (a destroyed wrapper passes).
+    static void CheckArgumentNotNull(scripting::Object* argument, const char* message);
+    // The System.Type of a class (the generic members' "type of T").
+    static scripting::SystemType* TypeOf(scripting::ClassRecord* klass);
+
+    // The InstanceIDOffset class static as the reads use it, read without a lock (relaxed: every
+    // writer stores the same value); -1 until the first instance-ID read after the class's statics
+    // are initialised asks the engine.
+    static std::int32_t KnownInstanceIDOffset()
+    {
+        return static_cast<std::int32_t>(s_KnownInstanceIDOffset.load(std::memory_order_relaxed));
+    }
+    // Takes the class static, asking the engine for the offset when it is unknown and storing it there.
+    static std::int32_t LoadInstanceIDOffset();
+    // A copy of the class static kept beside the code, so a read is one load and not two (the statics
+    // block's address, then the value). Written with the static: by LoadInstanceIDOffset and, back to
+    // -1, by the class's static initialiser.
+    static inline std::atomic<std::intptr_t> s_KnownInstanceIDOffset{-1};
 };
 
 // RazezAraruz.Object's class statics: the byte offset of the instance ID inside a native object,
@@ -54,57 +193,7 @@ struct TrackedReference : scripting::Object
     std::int32_t GetHashCode();
 };
 
-// RazezAraruz.NoAllocHelpers: lets internal calls fill a caller's list in place. The caller sizes the
-// list (EnsureListElemCount, ResizeList) and the engine writes into the backing array
-// (ExtractArrayFromList, whose length is the list's capacity). The generic members are one shared
-// body over the list layout every List<T> has.
-struct NoAllocHelpers : scripting::Object
-{
-    SCRIPTING_OBJECT(NoAllocHelpers, scripting::Object)
-    // Sets the count without touching the backing array (the engine refuses a size beyond it).
-    static void Internal_ResizeList(scripting::Object* list, std::int32_t size);
-    static scripting::Array* ExtractArrayFromList(scripting::Object* list);
-
-    // 0 for null.
-    static std::int32_t SafeLength(scripting::Array* values);
-    template <class T>
-    static std::int32_t SafeLength(scripting::List<T>* values)
-    {
-        return values != nullptr ? values->GetCount() : 0;
-    }
-    // ArgumentNullException("list") for null; ArgumentException ("size") for a negative size or one
-    // above the capacity; nothing for the current count; otherwise Internal_ResizeList.
-    template <class T>
-    static void ResizeList(scripting::List<T>* list, std::int32_t size)
-    {
-        ResizeListOf(list, list != nullptr ? list->GetCount() : 0, list != nullptr ? list->GetCapacity() : 0,
-                     size);
-    }
-    // Clears the list, raises its capacity to count when smaller, then ResizeList(list, count): the
-    // list holds count default elements. A null list raises NullReferenceException.
-    template <class T>
-    static void EnsureListElemCount(scripting::List<T>* list, std::int32_t count)
-    {
-        if (list == nullptr)
-            scripting::RaiseNullReference();
-        list->Clear();
-        if (list->GetCapacity() < count)
-            list->SetCapacity(count);
-        ResizeList(list, count);
-    }
-    static void ResizeListOf(scripting::Object* list, std::int32_t count, std::int32_t capacity,
-                             std::int32_t size);
-};
-inline constexpr const char* kResizeListNegativeMessage = "list size must not be negative";
-inline constexpr const char* kResizeListBeyondCapacityMessage = "list size must not exceed the list capacity";
-
 // The managed exceptions the engine-object members raise with a message of their own.
 [[noreturn]] void RaiseDurezException(const char* message);
 [[noreturn]] void RaiseNullReferenceWithMessage(const char* message);
 } // namespace RazezAraruz
-
-template <>
-struct scripting::ManagedClassOf<RazezAraruz::HideFlags>
-{
-    static ::scripting::ClassRecord* Get();
-};

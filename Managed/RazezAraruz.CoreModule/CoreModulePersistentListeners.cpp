@@ -6,7 +6,10 @@
 #include <string_view>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 
 namespace RazezAraruz::Events

@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Guid.h"
 #include "ScriptingRuntime/List.h"

@@ -6,7 +6,8 @@
 //
 // Threads: any attached thread.
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {

@@ -1,5 +1,5 @@
 #pragma once
-// The engine's colour, rectangle, bounds, ray, plane, mask, name and key value types of the managed
+// The engine's rectangle, bounds, ray, plane, mask, name and key value types of the managed
 // core module, and RectOffset: plain structures whose members lie in stream order, so a stored value
 // is the memory image of the managed one. Native code reads them at a field's address; the sizes are
 // part of the managed layout. They stay aggregates (no C++ constructors): the managed constructors
@@ -9,65 +9,18 @@
 // tolerant vector comparison unless noted, Equals the exact one (NaN equals NaN). Members are
 // allocation-free except ToString and the boxing of Equals (object). CoreModuleRecords.cpp.
 //
-// Included by CoreModule.h; include that one.
+// Their class records are declared in CoreModuleTypes.h (the six records only this header names, below).
 
 #include <cstdint>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
-#include "ScriptingRuntime/CoreClasses.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
-struct Color;
-// One 32-bit value: red in the lowest byte, then green, blue and alpha.
-struct Color32
-{
-    std::uint8_t r, g, b, a;
-
-    void Construct(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
-    // Each byte divided by 255.
-    static Color ToColor(Color32 c);
-    scripting::String* ToString() const;
-};
-struct Color
-{
-    float r, g, b, a;
-
-    void Construct(float r, float g, float b, float a);
-    void Construct(float r, float g, float b); // alpha 1
-
-    static Color get_red();
-    static Color get_green();
-    static Color get_blue();
-    static Color get_white();
-    static Color get_black();
-    static Color get_yellow(); // (1, 235/255, 4/255, 1)
-    static Color get_cyan();
-    static Color get_magenta();
-    static Color get_gray();
-    static Color get_grey();
-    static Color get_clear();
-
-    static Color op_Addition(Color a, Color b);
-    static Color op_Subtraction(Color a, Color b);
-    static Color op_Multiply(Color a, Color b);
-    static Color op_Multiply(Color a, float b);
-    static Color op_Division(Color a, float b);
-    static bool op_Equality(Color a, Color b);
-    static bool op_Inequality(Color a, Color b);
-    bool Equals(scripting::Object* other) const;
-    bool Equals(Color other) const;
-    std::int32_t GetHashCode() const;
-    static Color Lerp(Color a, Color b, float t);
-    // The engine's sRGB decoding of r, g and b; alpha unchanged.
-    Color get_linear() const;
-    static Vector4 ToVector4(Color c);
-    static Color FromVector4(Vector4 v);
-    // Clamped to [0, 1], times 255, truncated; NaN gives 0.
-    static Color32 ToColor32(Color c);
-    scripting::String* ToString() const;
-};
 struct Rect
 {
     float m_XMin, m_YMin, m_Width, m_Height;
@@ -275,7 +228,6 @@ struct Keyframe
     void set_outTangent(float value);
 };
 
-static_assert(sizeof(Color) == 16 && sizeof(Color32) == 4);
 static_assert(sizeof(Rect) == 16 && sizeof(RectInt) == 16);
 static_assert(sizeof(Bounds) == 24 && sizeof(BoundsInt) == 24);
 static_assert(sizeof(LayerMask) == 4 && sizeof(PropertyName) == 4);

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {

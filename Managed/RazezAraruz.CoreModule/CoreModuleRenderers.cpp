@@ -4,7 +4,16 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -241,6 +250,14 @@ Bounds SkinnedMeshRenderer::GetLocalAABB()
 void SkinnedMeshRenderer::SetLocalAABB(Bounds value)
 {
     g_Skinned_SetLocalAABB(this, &value);
+}
+Bounds SkinnedMeshRenderer::get_localBounds()
+{
+    return GetLocalAABB();
+}
+void SkinnedMeshRenderer::set_localBounds(Bounds value)
+{
+    SetLocalAABB(value);
 }
 
 // ---- SpriteRenderer ----

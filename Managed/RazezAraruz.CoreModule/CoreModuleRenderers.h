@@ -12,9 +12,10 @@
 
 #include <cstdint>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -168,8 +169,8 @@ struct SkinnedMeshRenderer : Renderer
     void SetBlendShapeWeight(std::int32_t index, float value);
     Bounds GetLocalAABB();
     void SetLocalAABB(Bounds value);
-    Bounds get_localBounds() { return GetLocalAABB(); }
-    void set_localBounds(Bounds value) { SetLocalAABB(value); }
+    Bounds get_localBounds();
+    void set_localBounds(Bounds value);
 };
 
 struct SpriteRenderer : Renderer

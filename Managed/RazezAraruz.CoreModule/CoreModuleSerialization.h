@@ -7,7 +7,9 @@
 //
 // Threads: registration runs before main; instances are used on attached threads.
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz

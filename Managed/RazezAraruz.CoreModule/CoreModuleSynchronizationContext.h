@@ -16,7 +16,8 @@
 
 #include <cstdint>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/StackQueue.h"
 #include "ScriptingRuntime/Threading.h"
 

@@ -1,12 +1,24 @@
 #pragma once
-// Class records of the engine types that game fields name while their members wait: Texture2D (below
-// Texture, declared with RenderTexture in CoreModule.h) and Sprite. Mesh's record is in
-// CoreModuleClasses.cpp. No members yet: a field of these types resolves and holds the wrapper.
+// The texture classes (CoreModuleTextures.cpp; Mesh's record is in CoreModuleClasses.cpp): Texture and
+// RenderTexture (image-filter callbacks take RenderTextures), and the class records of the engine
+// types that game fields name while their members wait, Texture2D and Sprite. No members yet: a field
+// of these types resolves and holds the wrapper.
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
+struct Texture : Object
+{
+    SCRIPTING_OBJECT(Texture, Object)
+};
+
+struct RenderTexture : Texture
+{
+    SCRIPTING_OBJECT(RenderTexture, Texture)
+};
+
 struct Texture2D : Texture
 {
     SCRIPTING_OBJECT(Texture2D, Texture)

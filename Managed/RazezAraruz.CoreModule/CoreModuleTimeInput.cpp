@@ -4,6 +4,9 @@
 #include "Runtime/Definitions/InputCalls.h"
 #include "Runtime/Definitions/TimeCalls.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
 

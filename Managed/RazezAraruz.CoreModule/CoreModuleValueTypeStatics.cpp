@@ -1,8 +1,11 @@
 // The statics of Vector3, Quaternion and Matrix4x4 that stand on internal calls: each forwards to the
 // math caller of the same name (CoreModuleMath.h), which passes the structures by pointer.
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 
 namespace RazezAraruz
 {

@@ -6,11 +6,12 @@
 
 #include <iterator>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSynchronizationContext.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/Definitions/PlayerLoopNameOrder.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Interop.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::PlayerLoop

@@ -41,6 +41,7 @@
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tools/LevelRun/LevelScript.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"

@@ -7,7 +7,9 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/StackFrames.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace eventstests

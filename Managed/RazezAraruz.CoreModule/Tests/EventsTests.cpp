@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/Tests/EventsTestSupport.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/StackFrames.h"
 

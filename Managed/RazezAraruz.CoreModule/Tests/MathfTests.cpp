@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace

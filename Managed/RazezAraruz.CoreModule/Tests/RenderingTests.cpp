@@ -12,13 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Managed/RazezAraruz.CoreModule/Tests/RecordingNatives.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/MemoryLabelLeakListener.h"

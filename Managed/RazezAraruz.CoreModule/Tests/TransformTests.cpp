@@ -8,17 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "Tests/MemoryLabelLeakListener.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/Tests/RecordingNatives.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace transformtests
 {

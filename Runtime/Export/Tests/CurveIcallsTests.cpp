@@ -10,12 +10,15 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/AnimationCurveBindings.h"
 #include "Runtime/Scripting/ScriptingApi.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
 namespace enginetests

@@ -6,8 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Interfaces/NewInputSystemModule.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezException.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"

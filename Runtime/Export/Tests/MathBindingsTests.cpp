@@ -6,8 +6,12 @@
 #include <cstring>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Runtime/Math/Random.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
 namespace enginetests

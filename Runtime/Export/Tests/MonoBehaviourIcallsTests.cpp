@@ -10,7 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/MonoBehaviourIcalls.h"
 #include "Runtime/Input/TimeManager.h"
@@ -18,9 +22,11 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/TextAsset.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSynchronizationContext.h"
 #include "PlatformDependent/Linux/HostInput.h"
@@ -35,6 +38,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedString.h"

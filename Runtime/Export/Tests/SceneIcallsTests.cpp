@@ -6,8 +6,10 @@
 
 #include <string>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/BindingHelpers.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostInput.h"
 #include "Runtime/BaseClasses/GameManager.h"

@@ -8,16 +8,25 @@
 #include <cstring>
 #include <string>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace enginetests
 {
