@@ -17,8 +17,9 @@
 
 #include "Runtime/Definitions/PlayerLoopSystemList.h"
 #include "Runtime/Scripting/ScriptingClassTable.h"
-#include "Runtime/Scripting/ScriptingProxy.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+
+struct ScriptingCachedField; // ScriptingProxy.h
 
 inline constexpr const char* kCoreModuleAssembly = "RazezAraruz.CoreModule.dll";
 inline constexpr const char* kPlayerLoopTypesNamespace = "RazezAraruz.Experimental.PlayerLoop";

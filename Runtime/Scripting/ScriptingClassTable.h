@@ -21,8 +21,9 @@
 #include <thread>
 
 #include "Runtime/Scripting/ScriptingDomain.h"
-#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+
+struct ScriptingInvocation; // ScriptingInvocation.h
 
 enum class ScriptingClassRowKind : uint8_t
 {

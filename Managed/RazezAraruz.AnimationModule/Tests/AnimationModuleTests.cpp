@@ -24,6 +24,7 @@
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Reflection.h"

@@ -23,6 +23,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
