@@ -26,7 +26,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "ScriptingRuntime/ClassEngineData.h"
 
 // ---- Helpers ----

@@ -13,7 +13,7 @@
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
-#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace

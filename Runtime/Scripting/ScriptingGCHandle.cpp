@@ -9,7 +9,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingApi.h"
-#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "ScriptingRuntime/GCHandle.h"
 
 // One layout for the three records: the runtime's, the bridge's and the engine object's.
