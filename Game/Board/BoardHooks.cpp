@@ -6,7 +6,7 @@ namespace
 {
 // Constant-initialised (every entry null), so a filler running at static initialisation in any order
 // finds it ready.
-BoardHooks g_Hooks;
+constinit BoardHooks g_Hooks;
 } // namespace
 
 const BoardHooks& GetBoardHooks()
