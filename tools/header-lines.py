@@ -6,7 +6,9 @@ whose source lies directly in one of the named folders (not in its Tests/ folder
 source pulled in. A header counts when it lies under the source root and outside the build folder,
 so system, package and generated headers are left out; each header counts once per unit, with its
 line count. The report gives, per folder, the number of units and the median, mean and largest sum,
-then the headers that reach the most units of all the named folders with their lines.
+then the headers that reach the most units of all the named folders with their lines. A record that
+names a file no longer there (an object not rebuilt since its source or a header moved) is left out
+and counted.
 
   header-lines.py BUILD_DIR FOLDER... [--root DIR] [--top N] [--json]
 
@@ -61,6 +63,8 @@ def read_deps(build_dir):
 
 
 class LineCounter:
+    """Line counts by path, each file read once; None for a file that is gone."""
+
     def __init__(self):
         self.cache = {}
 
@@ -69,9 +73,9 @@ class LineCounter:
             try:
                 with open(path, "rb") as handle:
                     data = handle.read()
+                self.cache[path] = data.count(b"\n") + (1 if data and not data.endswith(b"\n") else 0)
             except OSError:
-                data = b""
-            self.cache[path] = data.count(b"\n") + (1 if data and not data.endswith(b"\n") else 0)
+                self.cache[path] = None
         return self.cache[path]
 
 
@@ -87,11 +91,14 @@ def relative_to_root(path, build_dir, root):
 
 
 def measure(records, build_dir, root, folders, count_lines):
-    """{folder: {source: lines}} and {header: units reached} over the named folders."""
+    """{folder: {source: lines}}, {header: units reached} over the named folders, and how many
+    records were left out as stale: a record whose source or one of whose headers is gone is left
+    from a file moved or deleted since that object was last built."""
     root = os.path.normpath(os.path.abspath(root))
     build_dir = os.path.abspath(build_dir)
     per_folder = {folder: {} for folder in folders}
     reach = {}
+    stale = 0
     for deps in records.values():
         if not deps:
             continue
@@ -109,13 +116,17 @@ def measure(records, build_dir, root, folders, count_lines):
             header = relative_to_root(dep, build_dir, root)
             if header is not None and header != source and not header.endswith(SOURCE_SUFFIXES):
                 headers.add(header)
-        per_folder[folder][source] = sum(count_lines(os.path.join(root, header)) for header in headers)
+        counts = [count_lines(os.path.join(root, name)) for name in [source, *headers]]
+        if None in counts:
+            stale += 1
+            continue
+        per_folder[folder][source] = sum(counts[1:])
         for header in headers:
             reach[header] = reach.get(header, 0) + 1
-    return per_folder, reach
+    return per_folder, reach, stale
 
 
-def build_report(per_folder, reach, root, count_lines, top):
+def build_report(per_folder, reach, stale, root, count_lines, top):
     folders = []
     for folder, units in per_folder.items():
         if not units:
@@ -131,7 +142,7 @@ def build_report(per_folder, reach, root, count_lines, top):
     widest = sorted(reach.items(), key=lambda item: (-item[1], item[0]))[:top]
     headers = [{"header": header, "units": units, "lines": count_lines(os.path.join(root, header))}
                for header, units in widest]
-    return {"folders": folders, "headers": headers}
+    return {"folders": folders, "headers": headers, "stale": stale}
 
 
 def format_report(report):
@@ -142,6 +153,9 @@ def format_report(report):
     lines.append("Headers reaching the most of those units:")
     for row in report["headers"]:
         lines.append(f"  {row['units']:4d} units  {row['lines']:5d} lines  {row['header']}")
+    if report["stale"]:
+        lines.append(f"Left out: {report['stale']} records naming files that are gone (objects not rebuilt "
+                     "since files moved)")
     return "\n".join(lines)
 
 
@@ -157,8 +171,8 @@ def main(argv):
     try:
         counter = LineCounter()
         records = read_deps(args.build_dir)
-        per_folder, reach = measure(records, args.build_dir, args.root, folders, counter)
-        report = build_report(per_folder, reach, os.path.abspath(args.root), counter, args.top)
+        per_folder, reach, stale = measure(records, args.build_dir, args.root, folders, counter)
+        report = build_report(per_folder, reach, stale, os.path.abspath(args.root), counter, args.top)
     except HeaderLinesError as error:
         print(f"header-lines: {error}", file=sys.stderr)
         return 2

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tests of header-lines.py on a scratch tree and a synthetic dependency listing: a header counted
-once per unit however often it is listed, system and build-folder headers left out, a Tests/ unit
-kept out of its folder's figures, the median over the units, and a folder with no unit failing with
+once per unit however often it is listed, system and build-folder headers left out, records naming
+files that are gone left out and counted, a Tests/ unit kept out of its folder's figures, the median over the units, and a folder with no unit failing with
 exit status 2."""
 
 import importlib.util
@@ -20,6 +20,7 @@ FILES = {
     "Runtime/A/One.cpp": 5,
     "Runtime/A/Two.cpp": 5,
     "Runtime/A/Three.cpp": 5,
+    "Runtime/A/Four.cpp": 5,
     "Runtime/A/Tests/OneTests.cpp": 5,
     "Runtime/A/Big.h": 100,
     "Runtime/A/Small.h": 10,
@@ -46,6 +47,14 @@ CMakeFiles/A.dir/Runtime/A/Three.cpp.o: #deps 4, deps mtime 1 (VALID)
     ../../Runtime/A/Small.h
     ../../Runtime/B/Other.h
 
+CMakeFiles/A.dir/Runtime/A/Moved.cpp.o: #deps 2, deps mtime 1 (VALID)
+    ../../Runtime/A/Moved.cpp
+    ../../Runtime/A/Big.h
+
+CMakeFiles/A.dir/Runtime/A/Four.cpp.o: #deps 2, deps mtime 1 (VALID)
+    ../../Runtime/A/Four.cpp
+    ../../Runtime/A/GoneSince.h
+
 CMakeFiles/A_tests.dir/Runtime/A/Tests/OneTests.cpp.o: #deps 2, deps mtime 1 (VALID)
     ../../Runtime/A/Tests/OneTests.cpp
     ../../Runtime/A/Big.h
@@ -69,8 +78,8 @@ class HeaderLinesTest(unittest.TestCase):
     def measure(self, folders):
         records = header_lines.parse_deps(DEPS)
         counter = header_lines.LineCounter()
-        per_folder, reach = header_lines.measure(records, self.build, self.root, folders, counter)
-        return header_lines.build_report(per_folder, reach, self.root, counter, 5)
+        per_folder, reach, stale = header_lines.measure(records, self.build, self.root, folders, counter)
+        return header_lines.build_report(per_folder, reach, stale, self.root, counter, 5)
 
     def test_sums_medians_and_reach(self):
         report = self.measure(["Runtime/A"])
@@ -79,6 +88,8 @@ class HeaderLinesTest(unittest.TestCase):
         self.assertEqual((row["units"], row["median"], row["max"]), (3, 100, 117))
         reach = {entry["header"]: entry["units"] for entry in report["headers"]}
         self.assertEqual(reach, {"Runtime/A/Big.h": 2, "Runtime/A/Small.h": 2, "Runtime/B/Other.h": 1})
+        # Moved.cpp and the header Four.cpp once included are gone: stale records, left out.
+        self.assertEqual(report["stale"], 2)
 
     def test_tests_folder_is_a_folder_of_its_own(self):
         report = self.measure(["Runtime/A/Tests"])
