@@ -70,6 +70,14 @@ function(engine_suite_processes)
     set_property(GLOBAL APPEND PROPERTY ENGINE_SUITE_PROCESS_PROGRAMS ${ARGN})
 endfunction()
 
+# engine_discover_tests(<target> [gtest_discover_tests options]): one ctest test per gtest test,
+# listed after every build of the program. A parameterised test is named by its case name only
+# (without it the listing appends the parameter's bytes to the name), and listing may take a minute
+# on a loaded machine.
+function(engine_discover_tests target)
+    gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 ${ARGN})
+endfunction()
+
 # engine_discover_suite_tests(<target> TIMEOUT <seconds>): one ctest test per gtest suite of the
 # test program, each running the whole suite in one process (cmake/AddSuiteTests.cmake lists the
 # suites after every build of the program, as gtest_discover_tests lists its tests).
@@ -123,7 +131,7 @@ function(engine_finish_areas)
                 if(_exe IN_LIST _suite_programs)
                     engine_discover_suite_tests(${_exe} TIMEOUT 900)
                 else()
-                    gtest_discover_tests(${_exe} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+                    engine_discover_tests(${_exe} PROPERTIES TIMEOUT 300)
                 endif()
             endif()
         endforeach()
