@@ -6,7 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/BehaviourManager.h"
-#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/GameCode/CloneObjectServices.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
