@@ -120,7 +120,8 @@ void FileCacherRead::ReadUncached(void* dst, size_t position, size_t size)
 const FileCacherRead::Slot* FileCacherRead::SlotHolding(size_t block) const
 {
     for (const Slot& slot : m_Slots)
-        if (slot.firstBlock != SIZE_MAX && block >= slot.firstBlock && block - slot.firstBlock < slot.blockCount)
+        if (slot.firstBlock != SIZE_MAX && block >= slot.firstBlock &&
+            block - slot.firstBlock < slot.blockCount)
             return &slot;
     return nullptr;
 }

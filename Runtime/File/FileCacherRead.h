@@ -71,9 +71,9 @@ private:
         uint8_t* data = nullptr;
         size_t firstBlock = SIZE_MAX; // SIZE_MAX: empty
         size_t blockCount = 0;
-        size_t size = 0;      // valid bytes from the first block on
-        size_t locks = 0;     // readers holding a block of the run
-        uint64_t lastUse = 0; // m_UseClock at the last lock; 0 for never
+        size_t size = 0;       // valid bytes from the first block on
+        size_t locks = 0;      // readers holding a block of the run
+        uint64_t lastUse = 0;  // m_UseClock at the last lock; 0 for never
         bool inFlight = false; // a read-ahead request of the run is queued or running
     };
 

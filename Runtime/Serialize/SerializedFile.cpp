@@ -458,13 +458,15 @@ struct SerializedFileObjectReader
         object.Reset();
         // An object too small for its type's fixed-size fields cannot be read: refused before any field
         // is looked for, so that a crafted file of many such objects costs no search per object.
-        const int64_t minimum = planned ? entry.readPlan->MinimumSize(TypeTreeRoot(*entry.tree).GetIndex()) : 0;
+        const int64_t minimum =
+            planned ? entry.readPlan->MinimumSize(TypeTreeRoot(*entry.tree).GetIndex()) : 0;
         if (minimum > 0 && static_cast<uint64_t>(minimum) > table.byteSize)
         {
-            ErrorStringMsg("The object %lld of '%s' is refused: its %zu stored bytes cannot hold the %lld bytes "
-                           "of its stored type's fixed-size fields. The file is corrupted.",
-                           static_cast<long long>(table.pathID), reader.GetPathName().c_str(), table.byteSize,
-                           static_cast<long long>(minimum));
+            ErrorStringMsg(
+                "The object %lld of '%s' is refused: its %zu stored bytes cannot hold the %lld bytes "
+                "of its stored type's fixed-size fields. The file is corrupted.",
+                static_cast<long long>(table.pathID), reader.GetPathName().c_str(), table.byteSize,
+                static_cast<long long>(minimum));
             return;
         }
         TypeTreeReaderTransferObject(checked, object);

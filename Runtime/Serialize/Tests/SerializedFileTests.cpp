@@ -1232,7 +1232,8 @@ TEST_F(SerializedFileTest, ObjectsTooSmallForTheirTypesFixedFieldsAreRefusedAtOn
         SerialThing& target = MakeThing(5, 5, {4});
         LogCapture log;
         bool checked = false;
-        SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, &checked, target);
+        SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, &checked,
+                                 target);
         EXPECT_TRUE(checked);
         const std::string message = "The object 1 of '" + std::string(reader->GetPathName().c_str()) +
                                     "' is refused: its " + std::to_string(c.storedBytes) +
@@ -1277,8 +1278,10 @@ TEST_F(SerializedFileTest, ManyEmptyObjectsOfAWideTypeAreEachRefused)
     SerialThing& target = MakeThing(5, 5, {});
     LogCapture log;
     for (int i = 1; i <= kObjects; ++i)
-        SerializedFileReadObject(*reader, i, ReadProduceMode::kProduceUnread, false, nullptr, nullptr, target);
-    EXPECT_EQ(log.Count("cannot hold the 16000 bytes of its stored type's fixed-size fields"), size_t(kObjects));
+        SerializedFileReadObject(*reader, i, ReadProduceMode::kProduceUnread, false, nullptr, nullptr,
+                                 target);
+    EXPECT_EQ(log.Count("cannot hold the 16000 bytes of its stored type's fixed-size fields"),
+              size_t(kObjects));
     EXPECT_EQ(log.Count("Type-checked read of an object"), 0u);
     EXPECT_EQ(target.m_Value, 5);
 }
