@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -162,6 +163,14 @@ Files& GetFiles()
         f.dataBytes = data.size() * kObjectCount;
         return f;
     }();
+    // The files written for the run go when it ends.
+    static const bool removeAtExit = std::atexit(
+                                         []
+                                         {
+                                             std::remove(files.fast.c_str());
+                                             std::remove(files.checked.c_str());
+                                         }) == 0;
+    (void)removeAtExit;
     return files;
 }
 
@@ -370,7 +379,8 @@ void BM_CheckedReadCrafted_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         bool checked = false;
-        SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, &checked, *target);
+        SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, &checked,
+                                 *target);
         elements = target->m_Items.size();
         benchmark::DoNotOptimize(target->m_Items.data());
     }
