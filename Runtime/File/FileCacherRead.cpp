@@ -54,6 +54,7 @@ FileCacherRead::FileCacherRead(MemLabelId label, const char* path, size_t blockS
         m_ReadAhead = FileReadAhead::kOff;
         return;
     }
+    m_BlockCount = m_FileSize / m_BlockSize + (m_FileSize % m_BlockSize != 0 ? 1 : 0);
     // A run never holds more blocks than the file has: small files get small buffers.
     m_RunBlocks = std::max<size_t>(1, readSize / m_BlockSize);
     m_RunBlocks = std::max<size_t>(1, std::min(m_RunBlocks, BlockCount()));
@@ -248,7 +249,8 @@ void FileCacherRead::LockBlock(size_t block, const uint8_t** outStart, const uin
     const size_t offset = (block - slot->firstBlock) * m_BlockSize;
     *outStart = slot->data + offset;
     *outEnd = slot->data + std::min(slot->size, offset + m_BlockSize);
-    ReadAhead(*slot);
+    if (m_ReadAhead == FileReadAhead::kOn)
+        ReadAhead(*slot);
 }
 
 void FileCacherRead::UnlockBlock(size_t block)

@@ -77,7 +77,7 @@ private:
         bool inFlight = false; // a read-ahead request of the run is queued or running
     };
 
-    size_t BlockCount() const { return (m_FileSize + m_BlockSize - 1) / m_BlockSize; }
+    size_t BlockCount() const { return m_BlockCount; }
     size_t SlotIndex(const Slot& slot) const { return static_cast<size_t>(&slot - m_Slots); }
     Slot* SlotHolding(size_t block);
     const Slot* SlotHolding(size_t block) const;
@@ -93,7 +93,8 @@ private:
     MemLabelId m_Label;
     size_t m_BlockSize;
     size_t m_FileSize;
-    size_t m_RunBlocks = 1; // blocks per run
+    size_t m_BlockCount = 0; // taken with the length, so that no lock divides
+    size_t m_RunBlocks = 1;  // blocks per run
     core::string m_Path;
     FileReadAhead m_ReadAhead;
     bool m_UseManager;
