@@ -22,6 +22,7 @@ GfxRenderingAPI g_SelectedAPI = GfxRenderingAPI::None;
 GfxPlatformDeviceFactory g_GlesFactory = nullptr;
 GfxPlatformDeviceFactory g_MetalFactory = nullptr;
 GfxPlayerStateQuery g_PlayerStateQuery = nullptr;
+GfxProcessorCountQuery g_ProcessorCountQuery = nullptr;
 GfxActivateBackBuffer g_ActivateBackBuffer = nullptr;
 GfxInitedCallback g_InitedCallback = nullptr;
 PlayerFrameEndHook g_FrameEndHook = nullptr;
@@ -134,7 +135,8 @@ GfxThreadingMode ComputeGraphicsThreadingMode()
         return GfxThreadingMode::ClientSingleThreaded;
     if (options.disableMT())
         return GfxThreadingMode::Direct;
-    return GetProcessorCount() > 1 ? GfxThreadingMode::ClientMultiThreaded : GfxThreadingMode::Direct;
+    const int processors = g_ProcessorCountQuery != nullptr ? g_ProcessorCountQuery() : GetProcessorCount();
+    return processors > 1 ? GfxThreadingMode::ClientMultiThreaded : GfxThreadingMode::Direct;
 }
 
 GfxThreadingMode AdjustThreadingModeForRenderer(GfxThreadingMode mode, int renderer)
@@ -201,12 +203,12 @@ GfxDevice* CreateGfxDeviceWithMode(GfxDeviceRenderer renderer, int flags)
 
 GfxDevice* CreateThreadedGfxDevice(GfxDeviceRenderer renderer, int)
 {
-    if (g_Mode != GfxThreadingMode::Direct)
-        LogStringMsg(
-            "CreateThreadedGfxDevice: threading mode %d has no recording client yet; the device runs "
-            "direct",
-            int(g_Mode));
-    return CreatePlatformGfxDevice(renderer);
+    GfxDevice* device = CreatePlatformGfxDevice(renderer);
+    if (device != nullptr && g_Mode != GfxThreadingMode::Direct)
+        LogStringMsg("CreateThreadedGfxDevice: threading mode %d has no recording client yet; the device "
+                     "runs direct",
+                     int(g_Mode));
+    return device;
 }
 
 GfxDevice* CreatePlatformGfxDevice(GfxDeviceRenderer renderer)
@@ -307,6 +309,11 @@ void SetConfiguredGraphicsAPIs(const GfxRenderingAPI* apis, int count)
 void SetGfxPlayerStateQuery(GfxPlayerStateQuery query)
 {
     g_PlayerStateQuery = query;
+}
+
+void SetGfxProcessorCountQuery(GfxProcessorCountQuery query)
+{
+    g_ProcessorCountQuery = query;
 }
 
 void SetGfxActivateBackBuffer(GfxActivateBackBuffer activate)

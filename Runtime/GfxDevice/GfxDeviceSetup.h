@@ -72,6 +72,9 @@ void SetMetalDeviceFactory(GfxPlatformDeviceFactory factory);
 void SetConfiguredGraphicsAPIs(const GfxRenderingAPI* apis, int count);
 using GfxPlayerStateQuery = bool (*)();
 void SetGfxPlayerStateQuery(GfxPlayerStateQuery query);
+// The processor count the mode rules read (default: the platform's GetProcessorCount).
+using GfxProcessorCountQuery = int (*)();
+void SetGfxProcessorCountQuery(GfxProcessorCountQuery query);
 // Makes the back buffer the active target (render texture null, mip 0, face -1, slice 0); without
 // it the device's back-buffer surfaces are set through the validated front end.
 using GfxActivateBackBuffer = void (*)();
