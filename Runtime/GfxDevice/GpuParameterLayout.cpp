@@ -108,27 +108,47 @@ int64_t GroupSize(const dynamic_array<ValueParameter>& values, int32_t scalars, 
     return size;
 }
 
-void AppendWord(GpuValuesBuffer& buffer, uint32_t word)
+// Appends to a values buffer through a cursor: room is made ahead (the layout's size when it is
+// known) and grown on demand, so a stale layout cannot write past the buffer; Finish trims it.
+class ValuesWriter
 {
-    const size_t at = buffer.size();
-    buffer.resize_uninitialized(at + 4);
-    std::memcpy(buffer.data() + at, &word, 4);
-}
+public:
+    ValuesWriter(GpuValuesBuffer& buffer, size_t expected) : m_Buffer(buffer), m_Position(buffer.size())
+    {
+        Grow(expected);
+    }
+    size_t Position() const { return m_Position; }
+    void Word(uint32_t word) { std::memcpy(Take(4), &word, 4); }
+    void Bytes(const void* data, size_t size)
+    {
+        uint8_t* out = Take(size);
+        if (data != nullptr)
+            std::memcpy(out, data, size);
+        else
+            std::memset(out, 0, size);
+    }
+    void PutWord(size_t at, uint32_t word) { std::memcpy(m_Buffer.data() + at, &word, 4); }
+    void Finish() { m_Buffer.resize_uninitialized(m_Position); }
 
-void AppendBytes(GpuValuesBuffer& buffer, const void* data, size_t size)
-{
-    const size_t at = buffer.size();
-    buffer.resize_uninitialized(at + size);
-    if (data != nullptr)
-        std::memcpy(buffer.data() + at, data, size);
-    else
-        std::memset(buffer.data() + at, 0, size);
-}
+private:
+    uint8_t* Take(size_t size)
+    {
+        if (m_Buffer.size() - m_Position < size)
+            Grow(size);
+        uint8_t* out = m_Buffer.data() + m_Position;
+        m_Position += size;
+        return out;
+    }
+    void Grow(size_t size)
+    {
+        const size_t needed = m_Position + size;
+        if (needed > m_Buffer.size())
+            m_Buffer.resize_uninitialized(std::max(needed, m_Buffer.size() * 2));
+    }
 
-void PutWord(GpuValuesBuffer& buffer, size_t at, uint32_t word)
-{
-    std::memcpy(buffer.data() + at, &word, 4);
-}
+    GpuValuesBuffer& m_Buffer;
+    size_t m_Position;
+};
 
 struct FoundValue
 {
@@ -174,34 +194,44 @@ FoundValue LookUpBuiltin(int32_t nameId, Group group)
     return found;
 }
 
-FoundValue LookUp(const ParameterLookup& lookup, int32_t nameId, Group group)
+// Fills found field by field: assembling and returning the record through memory stalls the
+// writer's loop on every value.
+void LookUp(const ParameterLookup& lookup, int32_t nameId, Group group, FoundValue& found)
 {
-    const ShaderPropertySheet* sheets[2] = {lookup.firstSheet, lookup.secondSheet};
-    for (int s = 0; s < 2; ++s)
+    const ShaderPropertyKind kind = kGroupKinds[group];
+    int available = 0, position = 0;
+    if (lookup.firstSheet != nullptr)
     {
-        if (sheets[s] == nullptr)
-            continue;
-        FoundValue found;
-        if ((found.lanes =
-                 sheets[s]->GetValue(nameId, kGroupKinds[group], &found.available, &found.position)))
+        if (const uint32_t* lanes = lookup.firstSheet->GetValue(nameId, kind, &available, &position))
         {
-            found.source = s;
-            return found;
+            found.lanes = lanes;
+            found.available = available;
+            found.position = position;
+            found.source = kSourceFirstSheet;
+            return;
+        }
+    }
+    if (lookup.secondSheet != nullptr)
+    {
+        if (const uint32_t* lanes = lookup.secondSheet->GetValue(nameId, kind, &available, &position))
+        {
+            found.lanes = lanes;
+            found.available = available;
+            found.position = position;
+            found.source = kSourceSecondSheet;
+            return;
         }
     }
     if (uint32_t(nameId) >= kBuiltinFirst && nameId != -1)
     {
-        FoundValue found = LookUpBuiltin(nameId, group);
+        found = LookUpBuiltin(nameId, group);
         if (found.source == kSourceBuiltin)
-            return found;
+            return;
     }
-    FoundValue fallback;
-    if (group == kGroupMatrix)
-    {
-        fallback.lanes = reinterpret_cast<const uint32_t*>(DefaultMatrix().m_Data);
-        fallback.available = 1;
-    }
-    return fallback;
+    found.lanes = group == kGroupMatrix ? reinterpret_cast<const uint32_t*>(DefaultMatrix().m_Data) : nullptr;
+    found.available = group == kGroupMatrix ? 1 : 0;
+    found.position = 0;
+    found.source = kSourceDefault;
 }
 
 Group GroupOf(size_t position, int32_t scalars, int32_t vectors)
@@ -212,21 +242,24 @@ Group GroupOf(size_t position, int32_t scalars, int32_t vectors)
 }
 
 void WriteValueGroup(const dynamic_array<ValueParameter>& values, int32_t scalars, int32_t vectors,
-                     const ParameterLookup& lookup, GpuValuesBuffer& buffer)
+                     const ParameterLookup& lookup, ValuesWriter& buffer)
 {
     for (size_t i = 0; i < values.size(); ++i)
     {
         const ValueParameter& p = values[i];
         const Group group = GroupOf(i, scalars, vectors);
         const uint32_t n = p.arraySize <= 0 ? 1u : uint32_t(std::min(p.arraySize, 0xFFFF));
-        const FoundValue found = LookUp(lookup, p.nameId, group);
-        AppendWord(buffer, (n << 16) | uint32_t(i & 0xFFFF));
-        const size_t first = buffer.size();
+        FoundValue found;
+        LookUp(lookup, p.nameId, group, found);
+        buffer.Word((n << 16) | uint32_t(i & 0xFFFF));
+        const size_t first = buffer.Position();
         const uint32_t copied =
             found.lanes != nullptr ? std::min(n, uint32_t(std::max(found.available, 0))) : 0u;
         const size_t elementBytes = size_t(kGroupLanes[group]) * 4;
-        AppendBytes(buffer, found.lanes, copied * elementBytes);
-        AppendBytes(buffer, nullptr, (n - copied) * elementBytes);
+        if (copied != 0)
+            buffer.Bytes(found.lanes, copied * elementBytes);
+        if (copied != n)
+            buffer.Bytes(nullptr, (n - copied) * elementBytes);
         if (lookup.patchRecorder != nullptr && found.source != kSourceFirstSheet)
         {
             ValuePatch patch;
@@ -239,11 +272,11 @@ void WriteValueGroup(const dynamic_array<ValueParameter>& values, int32_t scalar
             lookup.patchRecorder->valueTotals[group] += int32_t(n);
         }
     }
-    AppendWord(buffer, kGroupEnd);
+    buffer.Word(kGroupEnd);
 }
 
 void WriteValueGroupFromSheet(const dynamic_array<ValueParameter>& values, int32_t scalars, int32_t vectors,
-                              const ShaderPropertySheet& sheet, GpuValuesBuffer& buffer)
+                              const ShaderPropertySheet& sheet, ValuesWriter& buffer)
 {
     for (size_t i = 0; i < values.size(); ++i)
     {
@@ -255,10 +288,10 @@ void WriteValueGroupFromSheet(const dynamic_array<ValueParameter>& values, int32
             continue;
         const uint32_t n = p.arraySize <= 0 ? 1u : uint32_t(std::min(p.arraySize, 0xFFFF));
         const uint32_t c = std::min(n, uint32_t(count));
-        AppendWord(buffer, (c << 16) | uint32_t(i & 0xFFFF));
-        AppendBytes(buffer, lanes, c * size_t(kGroupLanes[group]) * 4);
+        buffer.Word((c << 16) | uint32_t(i & 0xFFFF));
+        buffer.Bytes(lanes, c * size_t(kGroupLanes[group]) * 4);
     }
-    AppendWord(buffer, kGroupEnd);
+    buffer.Word(kGroupEnd);
 }
 
 GfxTextureParam MakeTextureRecord(const TextureParameter& p, TextureID texture)
@@ -391,20 +424,20 @@ void FinishParameterLayout(GpuParameterLayout& layout)
 }
 
 void WriteParameterValues(const GpuParameterLayout& layout, const ParameterLookup& lookup,
-                          GpuValuesBuffer& buffer, bool* outUsedDefaultTexture)
+                          GpuValuesBuffer& target, bool* outUsedDefaultTexture)
 {
-    buffer.reserve(buffer.size() + size_t(std::max(layout.valuesSize, 0)));
+    ValuesWriter buffer(target, size_t(std::max(layout.valuesSize, 0)));
     WriteValueGroup(layout.values, layout.scalarCount, layout.vectorCount, lookup, buffer);
     for (const ConstantBufferLayout& cb : layout.constantBuffers)
     {
         if (cb.kind != kConstantBufferOrdinary)
-            AppendWord(buffer, kGroupEnd);
+            buffer.Word(kGroupEnd);
         else
             WriteValueGroup(cb.values, cb.scalarCount, cb.vectorCount, lookup, buffer);
     }
 
-    const size_t countAt = buffer.size();
-    AppendWord(buffer, 0);
+    const size_t countAt = buffer.Position();
+    buffer.Word(0);
     uint32_t records = 0;
     for (const TextureParameter& p : layout.textures)
     {
@@ -437,7 +470,7 @@ void WriteParameterValues(const GpuParameterLayout& layout, const ParameterLooku
         if (lookup.patchRecorder != nullptr && (source == kSourceSecondSheet || source == kSourceBuiltin))
         {
             TexturePatch patch;
-            patch.bufferOffset = lookup.patchBase + int32_t(buffer.size());
+            patch.bufferOffset = lookup.patchBase + int32_t(buffer.Position());
             patch.key = source == kSourceBuiltin ? int32_t(uint32_t(position) | 0xC0000000u) : p.nameId;
             patch.sourcePosition = position;
             patch.index = p.index;
@@ -446,11 +479,11 @@ void WriteParameterValues(const GpuParameterLayout& layout, const ParameterLooku
             ++lookup.patchRecorder->textureCount;
         }
         const GfxTextureParam record = MakeTextureRecord(p, texture);
-        AppendBytes(buffer, &record, sizeof(record));
+        buffer.Bytes(&record, sizeof(record));
         ++records;
     }
     if (records != 0)
-        PutWord(buffer, countAt, records);
+        buffer.PutWord(countAt, records);
 
     for (size_t i = 0; i < layout.buffers.size(); ++i)
     {
@@ -466,35 +499,37 @@ void WriteParameterValues(const GpuParameterLayout& layout, const ParameterLooku
         if (lookup.patchRecorder != nullptr && source != kSourceFirstSheet)
         {
             BufferPatch patch;
-            patch.bufferOffset = lookup.patchBase + int32_t(buffer.size());
+            patch.bufferOffset = lookup.patchBase + int32_t(buffer.Position());
             patch.nameId = p.nameId;
             patch.sourcePosition = int32_t(i);
             lookup.patchRecorder->buffers.push_back(patch);
             ++lookup.patchRecorder->bufferCount;
         }
-        AppendWord(buffer, uint32_t(i));
-        AppendWord(buffer, uint32_t(handle));
+        buffer.Word(uint32_t(i));
+        buffer.Word(uint32_t(handle));
     }
-    AppendWord(buffer, 0xFFFFFFFFu);
+    buffer.Word(0xFFFFFFFFu);
 
-    AppendWord(buffer, uint32_t(layout.stageBindings.size()));
+    buffer.Word(uint32_t(layout.stageBindings.size()));
     for (const GpuStageBinding& binding : layout.stageBindings)
-        AppendBytes(buffer, binding.words, sizeof(binding.words));
+        buffer.Bytes(binding.words, sizeof(binding.words));
+    buffer.Finish();
 }
 
 void WriteParameterValuesFromSheet(const GpuParameterLayout& layout, const ShaderPropertySheet& sheet,
-                                   GpuValuesBuffer& buffer)
+                                   GpuValuesBuffer& target)
 {
+    ValuesWriter buffer(target, 0);
     WriteValueGroupFromSheet(layout.values, layout.scalarCount, layout.vectorCount, sheet, buffer);
     for (const ConstantBufferLayout& cb : layout.constantBuffers)
     {
         if (cb.kind == kConstantBufferStereoGlobals)
-            AppendWord(buffer, kGroupEnd);
+            buffer.Word(kGroupEnd);
         else
             WriteValueGroupFromSheet(cb.values, cb.scalarCount, cb.vectorCount, sheet, buffer);
     }
-    const size_t countAt = buffer.size();
-    AppendWord(buffer, 0);
+    const size_t countAt = buffer.Position();
+    buffer.Word(0);
     uint32_t records = 0;
     for (const TextureParameter& p : layout.textures)
     {
@@ -503,21 +538,22 @@ void WriteParameterValuesFromSheet(const GpuParameterLayout& layout, const Shade
             (p.dimension != 1 && found->dimension != p.dimension))
             continue;
         const GfxTextureParam record = MakeTextureRecord(p, found->textureID);
-        AppendBytes(buffer, &record, sizeof(record));
+        buffer.Bytes(&record, sizeof(record));
         ++records;
     }
     if (records != 0)
-        PutWord(buffer, countAt, records);
+        buffer.PutWord(countAt, records);
     for (size_t i = 0; i < layout.buffers.size(); ++i)
     {
         intptr_t handle = 0;
         if (!sheet.GetBuffer(layout.buffers[i].nameId, &handle))
             continue;
-        AppendWord(buffer, uint32_t(i));
-        AppendWord(buffer, uint32_t(handle));
+        buffer.Word(uint32_t(i));
+        buffer.Word(uint32_t(handle));
     }
-    AppendWord(buffer, 0xFFFFFFFFu);
-    AppendWord(buffer, 0);
+    buffer.Word(0xFFFFFFFFu);
+    buffer.Word(0);
+    buffer.Finish();
 }
 
 namespace

@@ -3,16 +3,61 @@
 #include <cstring>
 
 ShaderPropertySheet::ShaderPropertySheet()
-    : m_Properties(kMemShader), m_Lanes(kMemShader), m_Textures(kMemShader), m_Buffers(kMemShader)
+    : m_Properties(kMemShader), m_Slots(kMemShader), m_Lanes(kMemShader), m_Textures(kMemShader),
+      m_Buffers(kMemShader)
 {
 }
 
+namespace
+{
+uint32_t Slot(int32_t nameId, ShaderPropertyKind kind, uint32_t mask)
+{
+    return ((uint32_t(nameId) * 2654435761u) ^ uint32_t(kind)) & mask;
+}
+} // namespace
+
 int ShaderPropertySheet::Find(int32_t nameId, ShaderPropertyKind kind) const
 {
-    for (size_t i = 0; i < m_Properties.size(); ++i)
-        if (m_Properties[i].nameId == nameId && m_Properties[i].kind == kind)
-            return int(i);
-    return -1;
+    if (m_Slots.empty())
+        return -1;
+    const uint32_t mask = uint32_t(m_Slots.size() - 1);
+    for (uint32_t slot = Slot(nameId, kind, mask);; slot = (slot + 1) & mask)
+    {
+        const int32_t property = m_Slots[slot];
+        if (property < 0)
+            return -1;
+        const Property& p = m_Properties[size_t(property)];
+        if (p.nameId == nameId && p.kind == kind)
+            return property;
+    }
+}
+
+void ShaderPropertySheet::AddProperty(const Property& property)
+{
+    m_Properties.push_back(property);
+    // At most half the slots are used, so every probe meets an empty slot.
+    if (m_Properties.size() * 2 > m_Slots.size())
+    {
+        size_t slots = 16;
+        while (slots < m_Properties.size() * 2)
+            slots *= 2;
+        m_Slots.clear();
+        m_Slots.resize(slots, -1);
+        for (size_t i = 0; i < m_Properties.size(); ++i)
+            Insert(int32_t(i));
+        return;
+    }
+    Insert(int32_t(m_Properties.size() - 1));
+}
+
+void ShaderPropertySheet::Insert(int32_t property)
+{
+    const Property& p = m_Properties[size_t(property)];
+    const uint32_t mask = uint32_t(m_Slots.size() - 1);
+    uint32_t slot = Slot(p.nameId, p.kind, mask);
+    while (m_Slots[slot] >= 0)
+        slot = (slot + 1) & mask;
+    m_Slots[slot] = property;
 }
 
 int ShaderPropertySheet::Set(int32_t nameId, ShaderPropertyKind kind, const uint32_t* lanes, int count)
@@ -31,7 +76,7 @@ int ShaderPropertySheet::Set(int32_t nameId, ShaderPropertyKind kind, const uint
     if (index < 0)
     {
         index = int(m_Properties.size());
-        m_Properties.push_back(Property{nameId, kind, count, int32_t(m_Lanes.size())});
+        AddProperty(Property{nameId, kind, count, int32_t(m_Lanes.size())});
         if (lanesPer > 0)
             m_Lanes.resize(m_Lanes.size() + size_t(count) * size_t(lanesPer), 0u);
     }
@@ -66,7 +111,7 @@ void ShaderPropertySheet::SetTexture(int32_t nameId, int32_t textureID, int32_t 
     int index = Find(nameId, ShaderPropertyKind::Texture);
     if (index < 0)
     {
-        m_Properties.push_back(Property{nameId, ShaderPropertyKind::Texture, 1, int32_t(m_Textures.size())});
+        AddProperty(Property{nameId, ShaderPropertyKind::Texture, 1, int32_t(m_Textures.size())});
         m_Textures.push_back(ShaderPropertyTexture());
         index = int(m_Properties.size()) - 1;
     }
@@ -78,7 +123,7 @@ void ShaderPropertySheet::SetBuffer(int32_t nameId, intptr_t handle)
     int index = Find(nameId, ShaderPropertyKind::Buffer);
     if (index < 0)
     {
-        m_Properties.push_back(Property{nameId, ShaderPropertyKind::Buffer, 1, int32_t(m_Buffers.size())});
+        AddProperty(Property{nameId, ShaderPropertyKind::Buffer, 1, int32_t(m_Buffers.size())});
         m_Buffers.push_back(0);
         index = int(m_Properties.size()) - 1;
     }
@@ -129,6 +174,7 @@ void SetGlobalShaderTexture(int32_t nameId, int32_t textureID, int32_t dimension
 void ShaderPropertySheet::Clear()
 {
     m_Properties = dynamic_array<Property>(kMemShader);
+    m_Slots = dynamic_array<int32_t>(kMemShader);
     m_Lanes = dynamic_array<uint32_t>(kMemShader);
     m_Textures = dynamic_array<ShaderPropertyTexture>(kMemShader);
     m_Buffers = dynamic_array<intptr_t>(kMemShader);

@@ -1,9 +1,9 @@
 #pragma once
 // ShaderPropertySheet: a block of shader property values addressed by name ID (FastPropertyName):
 // floats, vectors and matrices (each with an array length), textures (texture ID and dimension) and
-// buffers (handles). The least form the device core reads: set, find and the value, texture and
-// buffer look-ups. Values are stored as 32-bit lanes (a float is one lane, a vector four, a matrix
-// sixteen in its storage order). One thread at a time, like the material that owns it.
+// buffers (handles), found through a hash table over (name, kind). The least form the device core reads: set,
+// find and the value, texture and buffer look-ups. Values are stored as 32-bit lanes (a float is one lane, a
+// vector four, a matrix sixteen in its storage order). One thread at a time, like the material that owns it.
 
 #include <cstddef>
 #include <cstdint>
@@ -60,8 +60,12 @@ private:
         int32_t offset; // lane offset into m_Lanes, or index into textures / buffers
     };
     int Set(int32_t nameId, ShaderPropertyKind kind, const uint32_t* lanes, int count);
+    void AddProperty(const Property& property);
+    void Insert(int32_t property);
 
     dynamic_array<Property> m_Properties;
+    // Open addressing over (name, kind): property indices, -1 for an empty slot.
+    dynamic_array<int32_t> m_Slots;
     dynamic_array<uint32_t> m_Lanes;
     dynamic_array<ShaderPropertyTexture> m_Textures;
     dynamic_array<intptr_t> m_Buffers;
