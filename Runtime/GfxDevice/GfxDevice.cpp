@@ -733,6 +733,28 @@ void AsyncUploadTimeSlicedUpdate(int timeSliceMs, int bufferSizeMB)
         g_CurrentDevice->AsyncResourceUpload(timeSliceMs, bufferSizeMB);
 }
 
+namespace
+{
+GfxResourceReloader g_ReloadTextures = nullptr;
+GfxResourceReloader g_ReloadRenderTextures = nullptr;
+} // namespace
+
+void SetGfxResourceReloaders(GfxResourceReloader textures, GfxResourceReloader renderTextures)
+{
+    g_ReloadTextures = textures;
+    g_ReloadRenderTextures = renderTextures;
+}
+
+void ReloadGraphicsResources(uint32_t flags)
+{
+    if ((flags & 4) != 0 && g_ReloadTextures != nullptr)
+        g_ReloadTextures();
+    if ((flags & 2) != 0)
+        ErrorString("Cannot reload shaders on this platform");
+    if ((flags & 1) != 0 && g_ReloadRenderTextures != nullptr)
+        g_ReloadRenderTextures();
+}
+
 void FlipRectForTarget(const RenderSurfaceBase* surface, RectInt& rect)
 {
     if (surface == nullptr || (!surface->isBackBuffer && (surface->flags & kSurfaceCreateFlipped) == 0))

@@ -699,6 +699,13 @@ void FlipRectForTarget(const RenderSurfaceBase* surface, RectInt& rect);
 // The largest centred rectangle of the source's aspect inside the destination (all zero when a
 // source size is 0).
 RectInt CalculateAspectFitRect(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+// Reloads graphics resources after the device lost them: bit 2 the textures, bit 1 the shaders
+// (which this platform cannot: logged), bit 0 the render textures, through the reloaders installed
+// with SetGfxResourceReloaders.
+void ReloadGraphicsResources(uint32_t flags);
+using GfxResourceReloader = void (*)();
+void SetGfxResourceReloaders(GfxResourceReloader textures, GfxResourceReloader renderTextures);
+
 // Shader feature level 0..7 of a set of requirement bits, and the shader target of that level.
 int GetShaderFeatureLevel(uint32_t requirementFlags);
 int GetShaderTargetForRequirements(uint32_t requirementFlags);

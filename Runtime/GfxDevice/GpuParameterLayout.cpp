@@ -196,32 +196,26 @@ FoundValue LookUpBuiltin(int32_t nameId, Group group)
 
 // Fills found field by field: assembling and returning the record through memory stalls the
 // writer's loop on every value.
+bool LookUpSheet(const ShaderPropertySheet* sheet, int source, int32_t nameId, ShaderPropertyKind kind,
+                 FoundValue& found)
+{
+    int available = 0, position = 0;
+    const uint32_t* lanes = sheet != nullptr ? sheet->GetValue(nameId, kind, &available, &position) : nullptr;
+    if (lanes == nullptr)
+        return false;
+    found.lanes = lanes;
+    found.available = available;
+    found.position = position;
+    found.source = source;
+    return true;
+}
+
 void LookUp(const ParameterLookup& lookup, int32_t nameId, Group group, FoundValue& found)
 {
     const ShaderPropertyKind kind = kGroupKinds[group];
-    int available = 0, position = 0;
-    if (lookup.firstSheet != nullptr)
-    {
-        if (const uint32_t* lanes = lookup.firstSheet->GetValue(nameId, kind, &available, &position))
-        {
-            found.lanes = lanes;
-            found.available = available;
-            found.position = position;
-            found.source = kSourceFirstSheet;
-            return;
-        }
-    }
-    if (lookup.secondSheet != nullptr)
-    {
-        if (const uint32_t* lanes = lookup.secondSheet->GetValue(nameId, kind, &available, &position))
-        {
-            found.lanes = lanes;
-            found.available = available;
-            found.position = position;
-            found.source = kSourceSecondSheet;
-            return;
-        }
-    }
+    if (LookUpSheet(lookup.firstSheet, kSourceFirstSheet, nameId, kind, found) ||
+        LookUpSheet(lookup.secondSheet, kSourceSecondSheet, nameId, kind, found))
+        return;
     if (uint32_t(nameId) >= kBuiltinFirst && nameId != -1)
     {
         found = LookUpBuiltin(nameId, group);

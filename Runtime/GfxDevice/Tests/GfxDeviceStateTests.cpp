@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -322,4 +323,34 @@ TEST(GfxDeviceHelpers, AspectFitAndFlippedRectangles)
     FlipRectForTarget(&texture, kept);
     EXPECT_EQ(kept, (RectInt{5, 70, 30, 20}));
     FlipRectForTarget(nullptr, kept);
+}
+
+namespace
+{
+int g_TextureReloads = 0;
+int g_RenderTextureReloads = 0;
+} // namespace
+
+TEST(GfxDeviceHelpers, ReloadGraphicsResourcesByFlag)
+{
+    SetGfxResourceReloaders([] { ++g_TextureReloads; }, [] { ++g_RenderTextureReloads; });
+    struct Case
+    {
+        uint32_t flags;
+        int textures;
+        int renderTextures;
+        size_t shaderLines;
+    };
+    const Case cases[] = {{0, 0, 0, 0}, {4, 1, 0, 0}, {1, 0, 1, 0}, {2, 0, 0, 1}, {7, 1, 1, 1}};
+    for (const Case& c : cases)
+    {
+        g_TextureReloads = g_RenderTextureReloads = 0;
+        LogCapture capture;
+        ReloadGraphicsResources(c.flags);
+        EXPECT_EQ(g_TextureReloads, c.textures) << c.flags;
+        EXPECT_EQ(g_RenderTextureReloads, c.renderTextures) << c.flags;
+        EXPECT_EQ(capture.Count("Cannot reload shaders on this platform"), c.shaderLines) << c.flags;
+    }
+    SetGfxResourceReloaders(nullptr, nullptr);
+    ReloadGraphicsResources(5); // nothing installed: nothing happens
 }
