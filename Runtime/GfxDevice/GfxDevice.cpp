@@ -218,7 +218,9 @@ const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
 {
     if (m_WorldViewDirty)
     {
-        MultiplyInto(m_Builtins.matrices[kBuiltinMatrixView], m_WorldMatrix, m_WorldViewMatrix);
+        // The three matrices are distinct members, so the kernel needs no aliasing copy.
+        Matrix4x4fMultiplyKernel(m_Builtins.matrices[kBuiltinMatrixView].m_Data, m_WorldMatrix.m_Data,
+                                 m_WorldViewMatrix.m_Data);
         m_WorldViewDirty = false;
     }
     return m_WorldViewMatrix;

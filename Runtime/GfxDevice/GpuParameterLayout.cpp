@@ -127,6 +127,11 @@ public:
         else
             std::memset(out, 0, size);
     }
+    template <size_t N>
+    void Fixed(const void* data)
+    {
+        std::memcpy(Take(N), data, N);
+    }
     void PutWord(size_t at, uint32_t word) { std::memcpy(m_Buffer.data() + at, &word, 4); }
     void Finish() { m_Buffer.resize_uninitialized(m_Position); }
 
@@ -228,6 +233,23 @@ void LookUp(const ParameterLookup& lookup, int32_t nameId, Group group, FoundVal
     found.source = kSourceDefault;
 }
 
+// One element of a group with a constant-size copy (the common case of a single value).
+void CopyOneElement(ValuesWriter& buffer, const uint32_t* lanes, Group group)
+{
+    switch (group)
+    {
+        case kGroupScalar:
+            buffer.Fixed<4>(lanes);
+            return;
+        case kGroupVector:
+            buffer.Fixed<16>(lanes);
+            return;
+        case kGroupMatrix:
+            buffer.Fixed<64>(lanes);
+            return;
+    }
+}
+
 Group GroupOf(size_t position, int32_t scalars, int32_t vectors)
 {
     if (int64_t(position) < scalars)
@@ -250,7 +272,9 @@ void WriteValueGroup(const dynamic_array<ValueParameter>& values, int32_t scalar
         const uint32_t copied =
             found.lanes != nullptr ? std::min(n, uint32_t(std::max(found.available, 0))) : 0u;
         const size_t elementBytes = size_t(kGroupLanes[group]) * 4;
-        if (copied != 0)
+        if (copied == 1)
+            CopyOneElement(buffer, found.lanes, group);
+        else if (copied != 0)
             buffer.Bytes(found.lanes, copied * elementBytes);
         if (copied != n)
             buffer.Bytes(nullptr, (n - copied) * elementBytes);

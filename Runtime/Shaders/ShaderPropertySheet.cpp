@@ -8,38 +8,15 @@ ShaderPropertySheet::ShaderPropertySheet()
 {
 }
 
-namespace
-{
-uint32_t Slot(int32_t nameId, ShaderPropertyKind kind, uint32_t mask)
-{
-    return ((uint32_t(nameId) * 2654435761u) ^ uint32_t(kind)) & mask;
-}
-} // namespace
-
-int ShaderPropertySheet::Find(int32_t nameId, ShaderPropertyKind kind) const
-{
-    if (m_Slots.empty())
-        return -1;
-    const uint32_t mask = uint32_t(m_Slots.size() - 1);
-    for (uint32_t slot = Slot(nameId, kind, mask);; slot = (slot + 1) & mask)
-    {
-        const int32_t property = m_Slots[slot];
-        if (property < 0)
-            return -1;
-        const Property& p = m_Properties[size_t(property)];
-        if (p.nameId == nameId && p.kind == kind)
-            return property;
-    }
-}
-
 void ShaderPropertySheet::AddProperty(const Property& property)
 {
     m_Properties.push_back(property);
-    // At most half the slots are used, so every probe meets an empty slot.
-    if (m_Properties.size() * 2 > m_Slots.size())
+    // At most a quarter of the slots are used: every probe meets an empty slot, and a miss (the
+    // first sheet of two, for a value of the second) ends after a probe or two.
+    if (m_Properties.size() * 4 > m_Slots.size())
     {
         size_t slots = 16;
-        while (slots < m_Properties.size() * 2)
+        while (slots < m_Properties.size() * 4)
             slots *= 2;
         m_Slots.clear();
         m_Slots.resize(slots, -1);
@@ -128,20 +105,6 @@ void ShaderPropertySheet::SetBuffer(int32_t nameId, intptr_t handle)
         index = int(m_Properties.size()) - 1;
     }
     m_Buffers[m_Properties[index].offset] = handle;
-}
-
-const uint32_t* ShaderPropertySheet::GetValue(int32_t nameId, ShaderPropertyKind kind, int* outCount,
-                                              int* outOffset) const
-{
-    const int index = Find(nameId, kind);
-    if (index < 0 || kShaderPropertyLanes[int(kind)] == 0)
-        return nullptr;
-    const Property& p = m_Properties[index];
-    if (outCount != nullptr)
-        *outCount = p.count;
-    if (outOffset != nullptr)
-        *outOffset = p.offset;
-    return p.count > 0 ? &m_Lanes[p.offset] : nullptr;
 }
 
 const ShaderPropertyTexture* ShaderPropertySheet::GetTexture(int32_t nameId) const

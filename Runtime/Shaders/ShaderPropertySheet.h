@@ -59,6 +59,10 @@ private:
         int32_t count;
         int32_t offset; // lane offset into m_Lanes, or index into textures / buffers
     };
+    static uint32_t Slot(int32_t nameId, ShaderPropertyKind kind, uint32_t mask)
+    {
+        return ((uint32_t(nameId) * 2654435761u) ^ uint32_t(kind)) & mask;
+    }
     int Set(int32_t nameId, ShaderPropertyKind kind, const uint32_t* lanes, int count);
     void AddProperty(const Property& property);
     void Insert(int32_t property);
@@ -75,3 +79,34 @@ private:
 ShaderPropertySheet& GetGlobalShaderProperties();
 void SetGlobalShaderTexture(int32_t nameId, int32_t textureID, int32_t dimension);
 void ClearGlobalShaderProperties();
+
+// The look-ups are inline: the values writer calls them for every value of every draw.
+inline int ShaderPropertySheet::Find(int32_t nameId, ShaderPropertyKind kind) const
+{
+    if (m_Slots.empty())
+        return -1;
+    const uint32_t mask = uint32_t(m_Slots.size() - 1);
+    for (uint32_t slot = Slot(nameId, kind, mask);; slot = (slot + 1) & mask)
+    {
+        const int32_t property = m_Slots[slot];
+        if (property < 0)
+            return -1;
+        const Property& p = m_Properties[size_t(property)];
+        if (p.nameId == nameId && p.kind == kind)
+            return property;
+    }
+}
+
+inline const uint32_t* ShaderPropertySheet::GetValue(int32_t nameId, ShaderPropertyKind kind, int* outCount,
+                                                     int* outOffset) const
+{
+    const int index = Find(nameId, kind);
+    if (index < 0 || kShaderPropertyLanes[int(kind)] == 0)
+        return nullptr;
+    const Property& p = m_Properties[size_t(index)];
+    if (outCount != nullptr)
+        *outCount = p.count;
+    if (outOffset != nullptr)
+        *outOffset = p.offset;
+    return p.count > 0 ? &m_Lanes[size_t(p.offset)] : nullptr;
+}
