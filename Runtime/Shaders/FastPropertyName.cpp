@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -333,6 +334,8 @@ bool CreatePropertyNameRegistry()
     g_PendingCount = 0;
     g_Registry.store(registry, std::memory_order_release);
     UnlockExclusive();
+    // The device's built-in name maps start with the registry (outside the lock: they allocate).
+    BuildBuiltinParamNameMaps();
     return true;
 }
 
@@ -343,6 +346,7 @@ void DestroyPropertyNameRegistry()
     UnlockExclusive();
     if (registry == nullptr)
         return;
+    DestroyBuiltinParamNameMaps();
     for (const NameEntry& entry : registry->byName)
         FreeName(entry.name);
     registry->~PropertyNameRegistry();
