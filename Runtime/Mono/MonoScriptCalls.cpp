@@ -19,6 +19,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace
@@ -284,9 +285,12 @@ ScriptingObjectPtr MonoBehaviourInvokeWithArgument(MonoBehaviour& behaviour, Scr
     if (method != nullptr && method->m_Parameters.empty())
     {
         // No argument to convert and nothing logged here: the runtime's call without the invocation
-        // record (a script class is never a value type, so the instance is the target as it is).
+        // record (a script class is never a value type, so the instance is the target as it is),
+        // through the method's plain body when the instance is of the method's own class.
         ScriptingExceptionPtr raised = nullptr;
-        ScriptingObjectPtr result = scripting::RuntimeInvoke(method, instance, nullptr, 0, &raised);
+        ScriptingObjectPtr result = instance != nullptr
+                                        ? scripting::RuntimeInvokeBody(method, instance, &raised)
+                                        : scripting::RuntimeInvoke(method, instance, nullptr, 0, &raised);
         if (exception != nullptr)
             *exception = raised;
         return raised == nullptr ? result : nullptr;
