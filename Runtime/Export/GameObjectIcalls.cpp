@@ -21,6 +21,7 @@
 #include "Runtime/Mono/ComponentQuery.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -120,6 +121,13 @@ struct RememberedRange
     uint32_t count = 0;
 };
 
+// A class without a native type that the queries match as a script class (neither an interface nor
+// a value type) is remembered too: the stamp with a low half of 0 (no native range has a count of 0).
+constexpr uint64_t RememberedScriptWord(uint32_t stamp)
+{
+    return static_cast<uint64_t>(stamp) << 32;
+}
+
 // True, with the range, while the maps have not changed since the word was stored.
 inline bool RememberedTypeRange(ScriptingClassPtr klass, RememberedRange& range)
 {
@@ -128,11 +136,19 @@ inline bool RememberedTypeRange(ScriptingClassPtr klass, RememberedRange& range)
         return false;
     range.first = static_cast<uint32_t>(word & 0xFFFF);
     range.count = static_cast<uint32_t>(word >> 16) & 0xFFFF;
-    return true;
+    return range.count != 0;
 }
 
-// The search, remembered when it finds a type with an index (the stamp is read before it, so a change
-// of the maps meanwhile only makes the next call search again).
+// Whether the class is remembered as a script class under the current maps.
+inline bool RememberedScriptClass(ScriptingClassPtr klass)
+{
+    return scripting::ClassGetEngineData(klass) ==
+           RememberedScriptWord(g_NativeTypeMapsStamp.load(std::memory_order_relaxed));
+}
+
+// The search, remembered when it finds a type with an index, or when it finds none for a class the
+// queries match as a script class (the stamp is read before it, so a change of the maps meanwhile only
+// makes the next call search again).
 const RuntimeTypeRecord* SearchAndRememberNativeType(const ScriptingManager& manager, ScriptingClassPtr klass)
 {
     const uint32_t stamp = g_NativeTypeMapsStamp.load(std::memory_order_relaxed);
@@ -140,7 +156,28 @@ const RuntimeTypeRecord* SearchAndRememberNativeType(const ScriptingManager& man
     if (native != nullptr && native->HasAssignedIndex() && native->runtimeTypeIndex < kMaxRuntimeTypeCount &&
         native->descendantCount >= 1 && native->descendantCount <= kMaxRuntimeTypeCount)
         scripting::ClassSetEngineData(klass, RememberedWord(stamp, *native));
+    else if (native == nullptr && !ScriptingClassIsInterface(klass) && !ScriptingClassIsValueType(klass))
+        scripting::ClassSetEngineData(klass, RememberedScriptWord(stamp));
     return native;
+}
+
+// The first script behaviour whose script class is the class or derives from it (the component
+// query's script match): one walk comparing class records.
+inline Component* FirstScriptOfClass(const GameObject& gameObject, ScriptingClassPtr klass)
+{
+    const uint32_t behaviourIndex = MonoBehaviour::GetClassRuntimeType()->runtimeTypeIndex;
+    for (const ComponentPair& pair : gameObject.GetComponentList())
+    {
+        if (pair.typeIndex != behaviourIndex || pair.component == nullptr ||
+            pair.component->GetInstanceID() == 0)
+            continue;
+        const MonoScriptCache* cache = static_cast<const MonoBehaviour*>(pair.component)->GetScriptCache();
+        for (ScriptingClassPtr script = cache != nullptr ? cache->m_Class : nullptr; script != nullptr;
+             script = script->m_Parent)
+            if (script == klass)
+                return pair.component;
+    }
+    return nullptr;
 }
 
 // GameObjectQueryComponent over a remembered range: the first component whose type is in it.
@@ -264,9 +301,13 @@ inline bool RememberedComponentLookup(const GameObject& gameObject, ScriptingObj
     if (klass == nullptr) [[unlikely]]
         return false;
     RememberedRange range;
-    if (!RememberedTypeRange(klass, range)) [[unlikely]]
+    Component* component;
+    if (RememberedTypeRange(klass, range)) [[likely]]
+        component = FirstComponentInRange(gameObject, range);
+    else if (RememberedScriptClass(klass))
+        component = FirstScriptOfClass(gameObject, klass);
+    else
         return false;
-    Component* component = FirstComponentInRange(gameObject, range);
     if (component == nullptr)
     {
         found = nullptr;
