@@ -334,7 +334,14 @@ Coroutine* MonoBehaviourCallMethodOrCoroutine(MonoBehaviour& behaviour, Scriptin
                                               ScriptingObjectPtr argument)
 {
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr result = MonoBehaviourInvokeWithArgument(behaviour, method, argument, &exception);
+    ScriptingObjectPtr result;
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    // A method without parameters (Start, most messages) takes no argument: the call of
+    // MonoBehaviourInvokeWithArgument's first case, without its frame.
+    if (method != nullptr && instance != nullptr && method->m_Parameters.empty()) [[likely]]
+        result = scripting::RuntimeInvokeBody(method, instance, &exception);
+    else
+        result = MonoBehaviourInvokeWithArgument(behaviour, method, argument, &exception);
     if (exception != nullptr)
     {
         LogManagedException(exception, behaviour.GetInstanceID());
