@@ -146,9 +146,8 @@ inline bool RememberedScriptClass(ScriptingClassPtr klass)
            RememberedScriptWord(g_NativeTypeMapsStamp.load(std::memory_order_relaxed));
 }
 
-// The search, remembered when it finds a type with an index, or when it finds none for a class the
-// queries match as a script class (the stamp is read before it, so a change of the maps meanwhile only
-// makes the next call search again).
+// The search, remembered when it finds a type with an index (the stamp is read before it, so a change
+// of the maps meanwhile only makes the next call search again).
 const RuntimeTypeRecord* SearchAndRememberNativeType(const ScriptingManager& manager, ScriptingClassPtr klass)
 {
     const uint32_t stamp = g_NativeTypeMapsStamp.load(std::memory_order_relaxed);
@@ -156,9 +155,15 @@ const RuntimeTypeRecord* SearchAndRememberNativeType(const ScriptingManager& man
     if (native != nullptr && native->HasAssignedIndex() && native->runtimeTypeIndex < kMaxRuntimeTypeCount &&
         native->descendantCount >= 1 && native->descendantCount <= kMaxRuntimeTypeCount)
         scripting::ClassSetEngineData(klass, RememberedWord(stamp, *native));
-    else if (native == nullptr && !ScriptingClassIsInterface(klass) && !ScriptingClassIsValueType(klass))
-        scripting::ClassSetEngineData(klass, RememberedScriptWord(stamp));
     return native;
+}
+
+// Remembers the class as a script class when the queries match it as one (neither an interface nor
+// a value type) and it has no native type under the maps of `stamp`.
+void RememberScriptClass(ScriptingClassPtr klass, uint32_t stamp)
+{
+    if (!ScriptingClassIsInterface(klass) && !ScriptingClassIsValueType(klass))
+        scripting::ClassSetEngineData(klass, RememberedScriptWord(stamp));
 }
 
 // The first script behaviour whose script class is the class or derives from it (the component
@@ -282,8 +287,13 @@ ScriptingObjectPtr TypedComponentLookup(GameObject& gameObject, ScriptingObjectP
         if (RememberedTypeRange(klass, range)) [[likely]]
             return ManagedObjectForNative(FirstComponentInRange(gameObject, range));
         if (const ScriptingManager* manager = GetScriptingManager())
+        {
+            const uint32_t stamp = g_NativeTypeMapsStamp.load(std::memory_order_relaxed);
             if (const RuntimeTypeRecord* native = SearchAndRememberNativeType(*manager, klass))
                 return ManagedObjectForNative(GameObjectQueryComponent(gameObject, native));
+            // The typed query's next calls walk the behaviours without classifying the class again.
+            RememberScriptClass(klass, stamp);
+        }
     }
     ComponentQuery query = SingleQuery(gameObject, systemType);
     query.includeInactive = true;
