@@ -23,6 +23,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 
 namespace
@@ -119,19 +120,45 @@ struct AttributeHelperObject
 
 // ---- Messages ----
 
+MessageCallSite::MessageCallSite(const char* methodName)
+{
+    const LazyScriptCache::Name name = LazyScriptCache::MakeName(methodName);
+    text = name.text;
+    length = name.length;
+    hash = name.hash;
+}
+
+ScriptingMethodPtr MessageCallSiteResolve(MessageCallSite& site, ScriptingClassPtr klass)
+{
+    if (site.stamp == scripting::ClassTablesStamp() && site.klass == klass) [[likely]]
+        return site.method;
+    const LazyScriptCache::Name name{site.text, site.length, site.hash};
+    ScriptingMethodPtr method = LazyScriptCacheFindMethod(klass, name);
+    // Read after the look-up: describing a class on the way moves the stamp on, and the answer is the
+    // described class's.
+    site.stamp = scripting::ClassTablesStamp();
+    site.klass = klass;
+    site.method = method;
+    return method;
+}
+
 bool ScriptingSendMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument)
+{
+    MessageCallSite site(methodName);
+    return ScriptingSendMessage(gameObject, site, argument);
+}
+
+bool ScriptingSendMessage(GameObject& gameObject, MessageCallSite& site, ScriptingObjectPtr argument)
 {
     if (!GameObjectIsActiveInHierarchy(gameObject))
         return false;
     if ((GetGlobalStateFlags() & GlobalStateFlags::kAwakingLoadedObjects) != GlobalStateFlags::kNone)
         LogStringWithMode(kLogModeWarning, __LINE__, gameObject.GetInstanceID(), "%s",
                           "SendMessage cannot be called during Awake, CheckConsistency, or OnValidate.");
-    if (methodName == nullptr)
+    if (site.text == nullptr)
         return false;
     const int32_t gameObjectID = gameObject.GetInstanceID();
     const RuntimeTypeRecord* monoBehaviourType = MonoBehaviour::GetClassRuntimeType();
-    // Hashed once for every receiver.
-    const LazyScriptCache::Name name = LazyScriptCache::MakeName(methodName);
     bool received = false;
     // By index: a receiver may add or remove components.
     for (size_t i = 0; i < gameObject.GetComponentList().size(); ++i)
@@ -142,8 +169,8 @@ bool ScriptingSendMessage(GameObject& gameObject, const char* methodName, Script
         MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(component);
         if (!behaviour.IsInstanceAlive())
             continue;
-        // The lazy cache keeps the by-name lookup to one probe per receiver once warm.
-        ScriptingMethodPtr method = LazyScriptCacheFindMethod(MonoBehaviourGetScriptClass(behaviour), name);
+        // Resolved once per receiver class at the site; the lazy cache behind it once per class.
+        ScriptingMethodPtr method = MessageCallSiteResolve(site, MonoBehaviourGetScriptClass(behaviour));
         if (method == nullptr)
             continue;
         // Held on the stack across the call: its m_CachedPtr tells whether the receiver survived.
