@@ -29,6 +29,7 @@ class MonoBehaviour;
 // thread, like the sends.
 struct MessageCallSite
 {
+    MessageCallSite() = default; // no name: sends nothing
     explicit MessageCallSite(const char* methodName);
 
     const char* text = nullptr;

@@ -58,6 +58,17 @@ struct Destroyer : RazezAraruz::MonoBehaviour
     }
 };
 
+// Sends another message by name to its own game object while it receives one.
+struct Relay : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Relay, RazezAraruz::MonoBehaviour)
+    void Ping(scripting::Object*)
+    {
+        Calls().push_back("relay");
+        ScriptingSendMessage(*static_cast<::Component*>(m_CachedPtr)->GetGameObjectPtr(), "Tock", nullptr);
+    }
+};
+
 // A message receiver whose method comes from its base class until the test gives the derived class
 // a method of that name (a replaced class table).
 struct EchoBase : RazezAraruz::MonoBehaviour
@@ -209,6 +220,23 @@ TEST_F(ScriptingHelpersTest, AMessageCallSiteFollowsAReplacedClassTable)
     send();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"base tick", "tick3", "base tick", "child tick", "tick3",
                                                  "child tick", "base tick", "tick3", "base tick"}));
+}
+
+// A receiver that sends another name by name while the first is delivered: both reach every receiver
+// in order, and the next send of the first name again (the by-name form keeps the name it sent last).
+TEST_F(ScriptingHelpersTest, ASendByNameDuringASendByNameKeepsBothNamesApart)
+{
+    GameObject* gameObject = NewGameObject("Relaying");
+    ASSERT_NE(AddScript(*gameObject, scripting::ManagedClassOf<Relay>::Get()), nullptr);
+    AddReceiver(*gameObject, 4);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_TRUE(ScriptingSendMessage(*gameObject, "Ping", scripting::ObjectNew(scripting::ObjectClass())));
+    EXPECT_TRUE(ScriptingSendMessage(*gameObject, "Tock", nullptr));
+    std::string longName(40, 'x');
+    EXPECT_FALSE(ScriptingSendMessage(*gameObject, longName.c_str(), nullptr));
+    longName.replace(0, 4, "Ping");
+    EXPECT_FALSE(ScriptingSendMessage(*gameObject, longName.c_str(), nullptr));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"relay", "tock4", "ping4", "relay", "tock4", "ping4", "tock4"}));
 }
 
 TEST_F(ScriptingHelpersTest, SendMessageToAnInactiveObjectAnswersFalseAndCallsNothing)
@@ -468,6 +496,10 @@ TEST_F(ScriptingHelpersTest, AttributeHelperObjectLivesBetweenCreateAndFree)
 }
 } // namespace scriptinghelperstests
 
+SCRIPTING_CLASS(scriptinghelperstests::Relay, "HelpersFixture", "Relay", scriptinghelperstests::kAssembly)
+{
+    SCRIPTING_METHOD(Ping);
+}
 SCRIPTING_CLASS(scriptinghelperstests::EchoBase, "HelpersFixture", "EchoBase", scriptinghelperstests::kAssembly)
 {
     SCRIPTING_METHOD(Tick);
