@@ -38,12 +38,12 @@ void CallCounter::Call()
     m_LastOrder = ++s_CallNumber;
     if (m_Event != nullptr && m_UnsubscribeMe != nullptr)
     {
-        m_Event->Unsubscribe(m_UnsubscribeMe);
+        m_Event->RemoveListener(m_UnsubscribeMe);
         m_UnsubscribeMe = nullptr;
     }
     if (m_Event != nullptr && m_SubscribeOther != nullptr)
     {
-        m_Event->Subscribe(m_SubscribeOther);
+        m_Event->AddListener(m_SubscribeOther);
         m_SubscribeOther = nullptr;
     }
 }
@@ -257,8 +257,8 @@ private:
         if (loader == nullptr)
             return;
         CallCounter* counter = NewCounter();
-        loader->get_HandChanged()->Subscribe(ListenerOf(counter));
-        loader->get_MoveFinished()->Subscribe(ListenerOf(counter));
+        loader->get_HandChanged()->AddListener(ListenerOf(counter));
+        loader->get_MoveFinished()->AddListener(ListenerOf(counter));
         Game::LevelData* level = NewLevel("WarmUp", "1;0;0", "0,1;0,1");
         if (!loader->Load(level))
             return;
