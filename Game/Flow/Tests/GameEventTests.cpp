@@ -117,7 +117,7 @@ void WarmUpEvents()
     ignore([&] { values->GameEventBase::Raise(scripting::ArrayNew(scripting::ObjectClass(), 1, nullptr)); });
     ignore([&] { IntEvent::MakeListener(recorder, "Missing"); });
     set->UnsubscribeAll();
-    PayloadRecorder::Log().clear();
+    std::vector<std::string>().swap(PayloadRecorder::Log());
 }
 [[maybe_unused]] const bool g_EventsWarmUpAdded = enginetests::AddTestWarmUp(&WarmUpEvents);
 
@@ -129,6 +129,12 @@ protected:
     {
         FlowTest::SetUp();
         PayloadRecorder::Log().clear();
+    }
+    // The log's texts are native allocations: released before the memory labels are compared.
+    void TearDown() override
+    {
+        std::vector<std::string>().swap(PayloadRecorder::Log());
+        FlowTest::TearDown();
     }
     static PayloadRecorder* NewRecorder(std::int32_t id)
     {
