@@ -7,22 +7,21 @@
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/PreparedCall.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
 {
 namespace eventdetail
 {
+bool IsEngineObject(scripting::Object* target);
+
 bool TargetIsLive(scripting::Delegate* listener)
 {
     if (listener == nullptr)
         return true; // the call itself reports it
     scripting::Object* target = listener->m_Target;
-    if (target == nullptr)
-        return true;
-    static scripting::ClassRecord* const engineObject = RazezAraruz::Object::ManagedClass();
-    return !scripting::ClassHasParent(target->m_Class, engineObject) ||
-           static_cast<RazezAraruz::Object*>(target)->m_CachedPtr != nullptr;
+    return !IsEngineObject(target) || static_cast<RazezAraruz::Object*>(target)->m_CachedPtr != nullptr;
 }
 
 void CallListener(scripting::Delegate* listener, void* const* arguments, std::size_t count)
@@ -84,12 +83,27 @@ scripting::Delegate* MakeDelegate(scripting::ClassRecord* delegateClass, scripti
     }
     return scripting::DelegateNew(delegateClass, target, method, nullptr);
 }
+
+// One listener's call as a typed raise makes it.
+struct PreparedListener
+{
+    scripting::PreparedCall call;       // invoker null: called through the delegate
+    RazezAraruz::Object* engineTarget; // the target when it is an engine object (unretained)
+    bool wrongClass;                    // not of the listener class: the raise stops with a cast error
+};
+static_assert(std::is_trivially_copyable_v<PreparedListener>);
+
+bool IsEngineObject(scripting::Object* target)
+{
+    static scripting::ClassRecord* const engineObject = RazezAraruz::Object::ManagedClass();
+    return target != nullptr && scripting::ClassHasParent(target->m_Class, engineObject);
+}
 } // namespace eventdetail
 
 void GameEventBase::Construct()
 {
     m_Listeners = scripting::HashSet<scripting::Delegate*>::New();
-    m_Snapshot = nullptr;
+    Changed();
 }
 
 void GameEventBase::EnsureSet()
@@ -105,7 +119,7 @@ bool GameEventBase::AddListener(scripting::Delegate* listener)
     EnsureSet();
     if (!m_Listeners->Add(listener))
         return false;
-    m_Snapshot = nullptr;
+    Changed();
     return true;
 }
 
@@ -113,7 +127,7 @@ bool GameEventBase::RemoveListener(scripting::Delegate* listener)
 {
     if (listener == nullptr || m_Listeners == nullptr || !m_Listeners->Remove(listener))
         return false;
-    m_Snapshot = nullptr;
+    Changed();
     return true;
 }
 
@@ -121,7 +135,7 @@ void GameEventBase::ClearListeners()
 {
     if (m_Listeners != nullptr)
         m_Listeners->Clear();
-    m_Snapshot = nullptr;
+    Changed();
 }
 
 bool GameEventBase::HasListener(scripting::Delegate* listener)
@@ -148,6 +162,63 @@ void GameEventBase::TakeSnapshot()
     m_Snapshot = snapshot;
 }
 
+void GameEventBase::PrepareSnapshot(scripting::ClassRecord* listenerClass, std::size_t count)
+{
+    scripting::Array* snapshot = m_Snapshot;
+    const std::size_t length = scripting::ArrayLength(snapshot);
+    scripting::Array* prepared =
+        scripting::ArrayNew(scripting::ByteClass(), sizeof(eventdetail::PreparedListener) * length, nullptr);
+    auto* entries = reinterpret_cast<eventdetail::PreparedListener*>(scripting::ArrayData<std::uint8_t>(prepared));
+    scripting::Delegate* const* listeners = scripting::ArrayData<scripting::Delegate*>(snapshot);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        scripting::Delegate* listener = listeners[i];
+        eventdetail::PreparedListener entry{};
+        entry.wrongClass = listener != nullptr && listener->m_Class != listenerClass &&
+                           !scripting::ClassHasParent(listener->m_Class, listenerClass);
+        if (listener != nullptr && !entry.wrongClass)
+        {
+            if (eventdetail::IsEngineObject(listener->m_Target))
+                entry.engineTarget = static_cast<RazezAraruz::Object*>(listener->m_Target);
+            if (static_cast<scripting::MulticastDelegate*>(listener)->m_InvocationList != nullptr ||
+                !scripting::PrepareCall(entry.call, listener->m_Method, listener->m_Target, count))
+                entry.call = scripting::PreparedCall{};
+        }
+        std::memcpy(static_cast<void*>(&entries[i]), &entry, sizeof(entry));
+    }
+    m_Prepared = prepared;
+    m_PreparedFor = listenerClass;
+}
+
+void GameEventBase::RaisePrepared(scripting::ClassRecord* listenerClass, void* const* arguments, std::size_t count)
+{
+    scripting::Array* snapshot = Snapshot();
+    if (snapshot == nullptr)
+        return;
+    if (m_Prepared == nullptr || m_PreparedFor != listenerClass) [[unlikely]]
+        PrepareSnapshot(listenerClass, count);
+    // Locals keep both arrays (and through the snapshot every target) alive while listeners change
+    // the set; a change drops the fields, never the arrays.
+    scripting::Array* prepared = m_Prepared;
+    const auto* entries =
+        reinterpret_cast<const eventdetail::PreparedListener*>(scripting::ArrayData<std::uint8_t>(prepared));
+    scripting::Delegate* const* listeners = scripting::ArrayData<scripting::Delegate*>(snapshot);
+    const std::size_t length = scripting::ArrayLength(snapshot);
+    scripting::PreparedCallRun run;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const eventdetail::PreparedListener& entry = entries[i];
+        if (entry.wrongClass) [[unlikely]]
+            eventdetail::RequireListenerClass(listeners[i], listenerClass);
+        if (entry.engineTarget != nullptr && entry.engineTarget->m_CachedPtr == nullptr)
+            continue;
+        if (entry.call.invoker != nullptr) [[likely]]
+            run.Invoke(entry.call, arguments);
+        else
+            eventdetail::CallListener(listeners[i], arguments, count);
+    }
+}
+
 void GameEventBase::Raise(scripting::Array* arguments)
 {
     ForEachListener([&](scripting::Delegate* listener) { InvokeListener(listener, arguments); });
@@ -165,12 +236,11 @@ void GameEvent::RaiseEmpty()
     GameEventBase::Raise(scripting::ArrayNew(scripting::ObjectClass(), 0, nullptr));
 }
 
-void GameEvent::Raise()
+void GameEvent::RaiseListeners()
 {
-    ForEachListener([](scripting::Delegate* listener) {
-        eventdetail::RequireListenerClass(listener, scripting::Action::ManagedClass());
-        eventdetail::CallListener(listener, nullptr, 0);
-    });
+    static scripting::ClassRecord* const action = scripting::Action::ManagedClass();
+    void* none[1] = {nullptr};
+    RaisePrepared(action, none, 0);
 }
 
 void GameEvent::InvokeListenerBody(scripting::Delegate* listener, scripting::Array*)
@@ -190,6 +260,7 @@ SCRIPTING_CLASS(Game::GameEventBase, Game::kGameNamespace, "GameEventBase", Game
     using Game::GameEventBase;
     builder.Field<&GameEventBase::m_Listeners>("listeners", scripting::kFieldPrivate);
     GAME_RUNTIME_FIELD(m_Snapshot);
+    GAME_RUNTIME_FIELD(m_Prepared);
     builder.Constructor<&GameEventBase::Construct>();
     SCRIPTING_METHOD(AddListener);
     SCRIPTING_METHOD(RemoveListener);

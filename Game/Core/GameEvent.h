@@ -37,6 +37,22 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
+// Listener sets compare delegates as their Equals and GetHashCode do (same class, same targets and
+// methods pair by pair), called directly rather than through the class records, which would box
+// every answer.
+template <>
+struct scripting::collections::EqualityComparer<scripting::Delegate*>
+{
+    static bool Equals(scripting::Delegate* a, scripting::Delegate* b)
+    {
+        return a == b || (a != nullptr && b != nullptr && scripting::DelegateEquals(a, b));
+    }
+    static std::int32_t Hash(scripting::Delegate* value)
+    {
+        return value != nullptr ? scripting::DelegateHash(value) : 0;
+    }
+};
+
 namespace Game
 {
 struct GameEventBase;
@@ -85,6 +101,10 @@ struct GameEventBase : scripting::Object
     // The listeners in enumeration order (a Delegate[]), taken by the first raise after a change and
     // dropped by the next change; null when none is taken. A run-time field.
     scripting::Array* m_Snapshot;
+    // The snapshot's calls as prepared for m_PreparedFor (a Byte[] of eventdetail::PreparedListener,
+    // pointer-free: the snapshot keeps every target alive); null until a typed raise prepares them.
+    scripting::Array* m_Prepared;
+    scripting::ClassRecord* m_PreparedFor;
 
     void Construct();
     // False for null and for a listener equal to one already in the set.
@@ -113,6 +133,11 @@ struct GameEventBase : scripting::Object
         return m_Snapshot;
     }
 
+    // Calls every listener of the snapshot with the arguments (in the invocation convention), each
+    // checked against the listener class first; the typed raises' path. The snapshot's calls are
+    // prepared once for the class and argument count, so an unchanged event calls straight through.
+    void RaisePrepared(scripting::ClassRecord* listenerClass, void* const* arguments, std::size_t count);
+
     // Calls `call(listener)` for every live listener of the snapshot, in order.
     template <class Call>
     void ForEachListener(Call&& call)
@@ -131,7 +156,13 @@ struct GameEventBase : scripting::Object
 
 private:
     void TakeSnapshot();
+    void PrepareSnapshot(scripting::ClassRecord* listenerClass, std::size_t count);
     void EnsureSet();
+    void Changed()
+    {
+        m_Snapshot = nullptr;
+        m_Prepared = nullptr;
+    }
 };
 
 struct GameEvent : GameEventBase
@@ -141,8 +172,14 @@ struct GameEvent : GameEventBase
     static GameEvent* New();
     // The untyped raise with an empty argument array.
     void RaiseEmpty();
-    // Calls every listener of the snapshot (no allocation once the snapshot is taken).
-    void Raise();
+    // Calls every listener of the snapshot (no allocation once the snapshot is taken); an event
+    // without listeners returns at once.
+    void Raise()
+    {
+        if (m_Listeners != nullptr && m_Listeners->m_Count != 0)
+            RaiseListeners();
+    }
+    void RaiseListeners();
     void InvokeListenerBody(scripting::Delegate* listener, scripting::Array* arguments);
 
     // A System.Action over the target's parameterless instance method of that name (its class or a
@@ -188,10 +225,7 @@ struct GameEventOf<T> : GameEventBase
     void Raise(T value)
     {
         void* arguments[1] = {RazezAraruz::Events::detail::ArgumentPointer(value)};
-        ForEachListener([&](scripting::Delegate* listener) {
-            eventdetail::RequireListenerClass(listener, Listener::ManagedClass());
-            eventdetail::CallListener(listener, arguments, 1);
-        });
+        RaisePrepared(Listener::ManagedClass(), arguments, 1);
     }
     void InvokeListenerBody(scripting::Delegate* listener, scripting::Array* arguments)
     {
@@ -236,10 +270,7 @@ struct GameEventOf<T1, T2> : GameEventBase
     {
         void* arguments[2] = {RazezAraruz::Events::detail::ArgumentPointer(first),
                               RazezAraruz::Events::detail::ArgumentPointer(second)};
-        ForEachListener([&](scripting::Delegate* listener) {
-            eventdetail::RequireListenerClass(listener, Listener::ManagedClass());
-            eventdetail::CallListener(listener, arguments, 2);
-        });
+        RaisePrepared(Listener::ManagedClass(), arguments, 2);
     }
     void InvokeListenerBody(scripting::Delegate* listener, scripting::Array* arguments)
     {

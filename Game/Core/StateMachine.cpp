@@ -59,13 +59,6 @@ void State::Enter(State* previous)
         m_Entered->Raise();
 }
 
-void State::Update()
-{
-    OnUpdate();
-    if (m_Children != nullptr && m_Children->get_IsRunning())
-        m_Children->UpdateCurrent();
-}
-
 void State::Exit(State* next)
 {
     OnExit(next);
@@ -128,6 +121,8 @@ void StateMachine::AddState(State* state)
         m_States = scripting::Dictionary<std::int32_t, State*>::New();
     state->m_Owner = this;
     m_States->Set(state->m_Id, state);
+    if (state->m_Id == m_CurrentId)
+        m_CurrentState = state;
     if (state->m_Children != nullptr && state->m_Children->m_Changed != nullptr)
         state->m_Children->m_Changed->AddListener(GameEvent::MakeListener(this, "BubbleChanged"));
 }
@@ -187,7 +182,7 @@ void StateMachine::ChangeState(std::int32_t id)
 
 void StateMachine::RunChange(std::int32_t id)
 {
-    State* previous = GetState(m_CurrentId);
+    State* previous = m_CurrentState;
     State* next = GetState(id);
     if (previous != nullptr)
     {
@@ -195,6 +190,7 @@ void StateMachine::RunChange(std::int32_t id)
         previous->Exit(next);
     }
     m_CurrentId = id;
+    m_CurrentState = next;
     if (next != nullptr)
     {
         const DepthScope entering(m_EnterDepth);
@@ -208,12 +204,6 @@ void StateMachine::RunChange(std::int32_t id)
         m_StateChanged->Raise();
     if (m_Changed != nullptr)
         m_Changed->Raise();
-}
-
-void StateMachine::UpdateCurrent()
-{
-    if (State* current = get_CurrentState())
-        current->Update();
 }
 
 void StateMachine::BubbleChanged()
@@ -284,6 +274,7 @@ SCRIPTING_CLASS(Game::StateMachine, Game::kGameNamespace, "StateMachine", Game::
     builder.Field<&StateMachine::m_Changed>("Changed");
     builder.Field<&StateMachine::m_States>("states", scripting::kFieldPrivate);
     builder.Field<&StateMachine::m_CurrentId>("currentId", scripting::kFieldPrivate);
+    GAME_RUNTIME_FIELD(m_CurrentState);
     builder.Constructor<&StateMachine::Construct>();
     SCRIPTING_METHOD(AddState);
     SCRIPTING_METHOD(GetState);

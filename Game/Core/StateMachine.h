@@ -102,6 +102,8 @@ struct StateMachine : scripting::Object
     GameEvent* m_Changed;
     scripting::Dictionary<std::int32_t, State*>* m_States;
     std::int32_t m_CurrentId;
+    // GetState(m_CurrentId), kept by every write of either (a run-time field).
+    State* m_CurrentState;
     // Run-time guards (not managed fields): how many exits of this machine are running, how many
     // enters of changes of this machine are running, and the change asked during an exit.
     std::int32_t m_ExitDepth;
@@ -114,9 +116,13 @@ struct StateMachine : scripting::Object
 
     void AddState(State* state);
     State* GetState(std::int32_t id);
-    State* get_CurrentState() { return GetState(m_CurrentId); }
+    State* get_CurrentState() { return m_CurrentState; }
     std::int32_t get_CurrentId() { return m_CurrentId; }
-    void set_CurrentId(std::int32_t id) { m_CurrentId = id; }
+    void set_CurrentId(std::int32_t id)
+    {
+        m_CurrentId = id;
+        m_CurrentState = GetState(id);
+    }
     bool get_IsRunning() { return m_CurrentId != kStopped; }
     bool get_HasStates() { return m_States != nullptr && m_States->GetCount() > 0; }
     scripting::Dictionary<std::int32_t, State*>* get_States() { return m_States; }
@@ -125,13 +131,29 @@ struct StateMachine : scripting::Object
 
     void ChangeState(std::int32_t id);
     void ChangeStateTo(State* state);
-    void UpdateCurrent();
+    void UpdateCurrent()
+    {
+        // The active branch, state by state down the nested machines.
+        for (State* state = m_CurrentState; state != nullptr;)
+        {
+            state->OnUpdate();
+            StateMachine* children = state->m_Children;
+            state = children != nullptr && children->m_CurrentId != kStopped ? children->m_CurrentState : nullptr;
+        }
+    }
     void Stop() { ChangeState(kStopped); }
     void BubbleChanged();
 
 private:
     void RunChange(std::int32_t id);
 };
+
+inline void State::Update()
+{
+    OnUpdate();
+    if (m_Children != nullptr && m_Children->get_IsRunning())
+        m_Children->UpdateCurrent();
+}
 
 struct StatefulBehaviour : EventBehaviour
 {

@@ -39,12 +39,12 @@ struct scripting::collections::EqualityComparer<Game::ABinding>
 {
     static bool Equals(const Game::ABinding& a, const Game::ABinding& b)
     {
-        return a.Event == b.Event && ObjectsEqual(a.Handler, b.Handler);
+        return a.Event == b.Event && EqualityComparer<scripting::Delegate*>::Equals(a.Handler, b.Handler);
     }
     static std::int32_t Hash(const Game::ABinding& value)
     {
-        const auto event = static_cast<std::uint32_t>(HashObject(value.Event));
-        const auto handler = static_cast<std::uint32_t>(value.Handler != nullptr ? HashObject(value.Handler) : 0);
+        const auto event = static_cast<std::uint32_t>(HashBits64(reinterpret_cast<std::uintptr_t>(value.Event) >> 4));
+        const auto handler = static_cast<std::uint32_t>(EqualityComparer<scripting::Delegate*>::Hash(value.Handler));
         return static_cast<std::int32_t>(event * 31u ^ handler);
     }
 };
