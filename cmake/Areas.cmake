@@ -35,7 +35,8 @@
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
-#                screen, scripted touches, device services, debug prompt
+#                screen, scripted touches and controller input (the input kit's source), device
+#                services, debug prompt
 #   Graphics     graphics device (null device), render manager, render-buffer manager, shader
 #                property names, the mesh, renderer and material service tables
 #   Input        time manager, later the input manager and event queue
@@ -190,7 +191,8 @@ engine_area(ManagedAudioModule
 # seams of HostInterfaces.
 engine_area(Platform
     DIRS PlatformDependent/Linux/Backends/Headless
-    DEPS HostInterfaces)
+    DEPS HostInterfaces
+    LIBS InputKit)
 
 engine_area(Graphics
     DIRS
@@ -345,6 +347,11 @@ endforeach()
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/ScriptingRuntime/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/External/ScriptingRuntime
         ${CMAKE_BINARY_DIR}/External/ScriptingRuntime)
+endif()
+
+# The input kit: a kit of its own with no dependency on the engine.
+if(EXISTS ${CMAKE_SOURCE_DIR}/External/InputKit/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/External/InputKit ${CMAKE_BINARY_DIR}/External/InputKit)
 endif()
 
 # Development tools built with the engine (the serialized-file dump).

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "PlatformDependent/Linux/Backends/Headless/FramePacer.h"
+#include "PlatformDependent/Linux/Backends/Headless/ScriptedInputSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/EngineClock.h"
 
@@ -102,6 +103,8 @@ HostLoopResult RunHostLoop(const HostLoopOptions& options)
             result.end = HostLoopEnd::StopRequested;
             break;
         }
+        // The input kit sees this frame's scripted controller input before the frame runs.
+        FeedScriptedInputFrame();
         options.frame(options.userData);
         ++result.framesRun;
         if (result.framesRun == options.frameCount || IsHostLoopStopRequested())
