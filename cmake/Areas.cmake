@@ -292,6 +292,7 @@ engine_area(GameBoard
 engine_area(GameFlow
     DIRS Game/Flow
     DEPS GameBoard
+    LIBS InputKit
     TEST_DEPS Export EngineTestSupport Writer)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as

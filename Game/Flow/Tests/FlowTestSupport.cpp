@@ -2,6 +2,7 @@
 
 #include "Game/Board/BlockTypes.h"
 #include "Game/Core/GameAssembly.h"
+#include "Game/Flow/GameInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -61,9 +62,10 @@ void FlowTest::SetUp()
 
 void FlowTest::TearDown()
 {
-    // Scripts that managed AddComponent made for game classes (the game root made by get_Instance).
+    // Scripts that managed AddComponent made for game classes (the game root and the input
+    // diagnostic made by their get_Instance).
     for (scripting::ClassRecord* klass : {Game::GameRoot::ManagedClass(), Game::LevelSession::ManagedClass(),
-                                          Game::LevelLoader::ManagedClass()})
+                                          Game::LevelLoader::ManagedClass(), Game::VirtualInput::ManagedClass()})
         if (MonoScript* script = FindMonoScriptByClass(klass))
             DestroyObjectImmediately(script, true);
     ScriptedEngineTest::TearDown();
