@@ -35,8 +35,8 @@
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
-#                screen, scripted touches and controller input (the input kit's source), device
-#                services, debug prompt
+#                screen, scripted touches and controller input (the input kit's source), the
+#                mobile services' headless mode, device services, debug prompt
 #   Graphics     graphics device (null device), render manager, render-buffer manager, shader
 #                property names, the mesh, renderer and material service tables
 #   Input        time manager, later the input manager and event queue
@@ -192,7 +192,7 @@ engine_area(ManagedAudioModule
 engine_area(Platform
     DIRS PlatformDependent/Linux/Backends/Headless
     DEPS HostInterfaces
-    LIBS InputKit)
+    LIBS InputKit MobileServices)
 
 engine_area(Graphics
     DIRS
@@ -353,6 +353,11 @@ endif()
 # The input kit: a kit of its own with no dependency on the engine.
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/InputKit/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/External/InputKit ${CMAKE_BINARY_DIR}/External/InputKit)
+endif()
+
+# The mobile-services kit: a kit of its own with no dependency on the engine.
+if(EXISTS ${CMAKE_SOURCE_DIR}/External/MobileServices/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/External/MobileServices ${CMAKE_BINARY_DIR}/External/MobileServices)
 endif()
 
 # Development tools built with the engine (the serialized-file dump).
