@@ -383,3 +383,25 @@ TEST_F(StateMachineTest, AStatefulBehaviourStepsANestedMachineOnTheFrameDriver)
 }
 } // namespace
 } // namespace flowtests
+
+namespace flowtests
+{
+namespace
+{
+// Every family of the game's virtual members has a table of its own: a family past the kit's room
+// would be worked out again on every call (and logged), so the count is checked here where every
+// floor of the game is linked.
+TEST(GameVirtualFamilies, EachFamilyHasRoomInTheClassRecords)
+{
+    const std::size_t ids[] = {
+        scripting::detail::VirtualFamilyId<Game::GameEventBaseVirtuals>(),
+        scripting::detail::VirtualFamilyId<Game::EventBehaviourVirtuals>(),
+        scripting::detail::VirtualFamilyId<Game::StateVirtuals>(),
+    };
+    for (std::size_t id : ids)
+        EXPECT_LT(id, scripting::kMaxVirtualFamilies);
+    EXPECT_LT(scripting::VirtualFamilyCount(), scripting::kMaxVirtualFamilies)
+        << "every family's id was given out, with room for one more";
+}
+} // namespace
+} // namespace flowtests

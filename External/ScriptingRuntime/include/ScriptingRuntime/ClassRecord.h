@@ -148,7 +148,7 @@ struct FieldRecord
 using MethodInvoker = Object* (*)(void* target, void* const* arguments);
 
 // Families of typed virtual tables a class record has room for (VirtualTables.h).
-inline constexpr std::size_t kClassVirtualTableSlots = 8;
+inline constexpr std::size_t kClassVirtualTableSlots = 16;
 
 struct MethodRecord
 {
