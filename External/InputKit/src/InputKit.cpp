@@ -96,8 +96,8 @@ void Kit::Uninstall()
     m_Controller = ControllerState{};
     m_SuppressClickSound = false;
     m_Pointer = PointerFrame{};
-    std::vector<std::pair<std::int32_t, ControllerListener>>().swap(m_ControllerListeners);
-    std::vector<std::pair<std::int32_t, PointerListener>>().swap(m_PointerListeners);
+    m_ControllerListeners.Release();
+    m_PointerListeners.Release();
     std::unordered_set<std::string>().swap(m_WarnedNames);
 }
 
@@ -126,11 +126,10 @@ void Kit::BeginFrame(const FrameInput& input)
     if (input.controllerChanged)
     {
         m_Controller = input.controller;
-        // A copy: a listener may add or remove listeners.
-        const auto listeners = m_ControllerListeners;
-        for (const auto& [handle, listener] : listeners)
+        m_ControllerListeners.ForEach([&](const ControllerListener& listener) {
             if (listener)
                 listener(m_Controller);
+        });
     }
     UpdatePointer(input);
 }
@@ -147,50 +146,34 @@ void Kit::UpdatePointer(const FrameInput& input)
     const bool moved = wasHeld && input.pointerPressed &&
                        (input.pointer.x != m_Pointer.current.x || input.pointer.y != m_Pointer.current.y);
     m_Pointer = frame;
-    const auto listeners = m_PointerListeners;
-    for (const auto& [handle, listener] : listeners)
-    {
+    m_PointerListeners.ForEach([&](const PointerListener& listener) {
         if (m_Pointer.pressedThisFrame && listener.onDown)
             listener.onDown(m_Pointer.current);
         else if (moved && listener.onDrag)
             listener.onDrag(m_Pointer.start, m_Pointer.current);
         else if (m_Pointer.releasedThisFrame && listener.onUp)
             listener.onUp(m_Pointer.start, m_Pointer.current);
-    }
+    });
 }
 
 std::int32_t Kit::AddControllerListener(ControllerListener listener)
 {
-    const std::int32_t handle = m_NextHandle++;
-    m_ControllerListeners.emplace_back(handle, std::move(listener));
-    return handle;
+    return m_ControllerListeners.Add(std::move(listener));
 }
 
 bool Kit::RemoveControllerListener(std::int32_t handle)
 {
-    const auto it = std::find_if(m_ControllerListeners.begin(), m_ControllerListeners.end(),
-                                 [&](const auto& entry) { return entry.first == handle; });
-    if (it == m_ControllerListeners.end())
-        return false;
-    m_ControllerListeners.erase(it);
-    return true;
+    return m_ControllerListeners.Remove(handle);
 }
 
 std::int32_t Kit::AddPointerListener(PointerListener listener)
 {
-    const std::int32_t handle = m_NextHandle++;
-    m_PointerListeners.emplace_back(handle, std::move(listener));
-    return handle;
+    return m_PointerListeners.Add(std::move(listener));
 }
 
 bool Kit::RemovePointerListener(std::int32_t handle)
 {
-    const auto it = std::find_if(m_PointerListeners.begin(), m_PointerListeners.end(),
-                                 [&](const auto& entry) { return entry.first == handle; });
-    if (it == m_PointerListeners.end())
-        return false;
-    m_PointerListeners.erase(it);
-    return true;
+    return m_PointerListeners.Remove(handle);
 }
 
 const Action* Kit::Find(const std::string& name, ActionKind kind) const

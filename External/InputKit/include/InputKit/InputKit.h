@@ -119,6 +119,42 @@ struct PointerFrame
     PointerPosition current;
 };
 
+// Listeners by handle, in the order added; the walk runs over a copy, so a listener may add or
+// remove listeners while it is called.
+template <class Listener>
+class ListenerList
+{
+public:
+    std::int32_t Add(Listener listener)
+    {
+        const std::int32_t handle = m_NextHandle++;
+        m_Entries.emplace_back(handle, std::move(listener));
+        return handle;
+    }
+    bool Remove(std::int32_t handle)
+    {
+        for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it)
+            if (it->first == handle)
+            {
+                m_Entries.erase(it);
+                return true;
+            }
+        return false;
+    }
+    template <class Call>
+    void ForEach(Call&& call) const
+    {
+        const auto entries = m_Entries;
+        for (const auto& entry : entries)
+            call(entry.second);
+    }
+    void Release() { std::vector<std::pair<std::int32_t, Listener>>().swap(m_Entries); }
+
+private:
+    std::int32_t m_NextHandle = 1;
+    std::vector<std::pair<std::int32_t, Listener>> m_Entries;
+};
+
 class Kit
 {
 public:
@@ -170,9 +206,8 @@ private:
     ControllerState m_Controller;
     bool m_SuppressClickSound = false;
     PointerFrame m_Pointer;
-    std::int32_t m_NextHandle = 1;
-    std::vector<std::pair<std::int32_t, ControllerListener>> m_ControllerListeners;
-    std::vector<std::pair<std::int32_t, PointerListener>> m_PointerListeners;
+    ListenerList<ControllerListener> m_ControllerListeners;
+    ListenerList<PointerListener> m_PointerListeners;
     mutable std::unordered_set<std::string> m_WarnedNames;
 };
 
