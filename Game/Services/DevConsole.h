@@ -21,8 +21,12 @@
 #include <cstdint>
 
 #include "Game/Core/GameAssembly.h"
-#include "ScriptingRuntime/Dictionary.h"
-#include "ScriptingRuntime/List.h"
+
+namespace scripting
+{
+template <class T>
+struct List;
+} // namespace scripting
 
 namespace Game
 {
