@@ -18,17 +18,21 @@
 #include <cstdint>
 
 #include "Game/Core/GameAssembly.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
-#include "ScriptingRuntime/List.h"
-#include "ScriptingRuntime/ManagedArray.h"
-#include "ScriptingRuntime/Registration.h"
+
+namespace scripting
+{
+template <class T>
+struct List;
+} // namespace scripting
+
+namespace RazezAraruz
+{
+struct Material;
+struct Renderer;
+} // namespace RazezAraruz
 
 namespace Game
 {
