@@ -26,13 +26,10 @@
 namespace scripting
 {
 struct IEnumerator;
-template <class T>
-struct List;
 } // namespace scripting
 
 namespace RazezAraruz
 {
-struct AnimationCurve;
 struct ParticleSystem;
 } // namespace RazezAraruz
 

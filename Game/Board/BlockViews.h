@@ -26,19 +26,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
-
-namespace scripting
-{
-template <class T>
-struct List;
-} // namespace scripting
-
-namespace RazezAraruz
-{
-struct Renderer;
-struct SpriteRenderer;
-} // namespace RazezAraruz
 
 namespace Game
 {

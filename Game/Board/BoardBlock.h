@@ -17,13 +17,8 @@
 #include "Game/Core/GameBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
-
-namespace scripting
-{
-template <class T>
-struct List;
-} // namespace scripting
 
 namespace Game
 {

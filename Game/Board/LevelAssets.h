@@ -27,18 +27,12 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/Collections.h"
-
-namespace scripting
-{
-template <class T>
-struct List;
-} // namespace scripting
 
 namespace RazezAraruz
 {
 struct AudioClip;
-struct Material;
 } // namespace RazezAraruz
 
 namespace Game

@@ -21,18 +21,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
-
-namespace scripting
-{
-template <class T>
-struct List;
-} // namespace scripting
-
-namespace RazezAraruz
-{
-struct Material;
-struct Renderer;
-} // namespace RazezAraruz
+#include "ScriptingRuntime/CollectionTypes.h"
 
 namespace Game
 {

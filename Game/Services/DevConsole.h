@@ -21,12 +21,7 @@
 #include <cstdint>
 
 #include "Game/Core/GameAssembly.h"
-
-namespace scripting
-{
-template <class T>
-struct List;
-} // namespace scripting
+#include "ScriptingRuntime/CollectionTypes.h"
 
 namespace Game
 {

@@ -19,7 +19,6 @@
 
 namespace RazezAraruz
 {
-struct Gradient;
 struct Material;
 
 namespace Rendering
