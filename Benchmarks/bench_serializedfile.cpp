@@ -10,12 +10,18 @@
 // whose reading class asks for two fields the stored element lacks; compared per byte with
 // ReadObjectsChecked/Engine, it shows whether reading cost stays linear in the file's size.
 //
+// CheckedReadEmptyObjects40k/Engine opens a crafted file of 2.3 MB, one stored type of 40,000 int fields
+// and 40,000 objects of that type whose stored size is 0, and reads every object: each is refused at
+// once, since it cannot hold its type's fixed-size fields. CheckedReadEmptyObjects80k/Engine doubles
+// both counts: its time must stay within 2.2 times the first's (linear in the file's size).
+//
 // ParseNestedTree40k/Engine opens a file whose one type tree holds 40,000 distinctly named nodes in
 // the nested form of the older formats, against ParseBlobTree40k/Engine, the same tree in the blob
 // form: storing the names of the nested form must not cost more than linear time.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unistd.h>
@@ -157,6 +163,14 @@ Files& GetFiles()
         f.dataBytes = data.size() * kObjectCount;
         return f;
     }();
+    // The files written for the run go when it ends.
+    static const bool removeAtExit = std::atexit(
+                                         []
+                                         {
+                                             std::remove(files.fast.c_str());
+                                             std::remove(files.checked.c_str());
+                                         }) == 0;
+    (void)removeAtExit;
     return files;
 }
 
@@ -365,7 +379,8 @@ void BM_CheckedReadCrafted_Engine(benchmark::State& state)
     for (auto _ : state)
     {
         bool checked = false;
-        SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, &checked, *target);
+        SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, &checked,
+                                 *target);
         elements = target->m_Items.size();
         benchmark::DoNotOptimize(target->m_Items.data());
     }
@@ -373,6 +388,67 @@ void BM_CheckedReadCrafted_Engine(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(f.objectBytes));
     DeleteObjectInternal(target);
     SerializedFileRelease(reader);
+}
+
+// A crafted file of one stored type of `fields` int fields and `objects` objects of that type whose
+// stored size is 0: each object is refused, and the cost must stay linear in the file's size.
+std::vector<uint8_t> EmptyObjectsFile(int fields, int objects)
+{
+    SerializedFileWriter writer;
+    SerializedFileWriterType type;
+    type.classID = 9402;
+    TypeTreeSetTypeName(type.tree, TypeTreeRoot(type.tree), "CraftedThing");
+    TypeTreeSetFieldName(type.tree, TypeTreeRoot(type.tree), "Base");
+    for (int i = 0; i < fields; ++i)
+        AddNode(type.tree, TypeTreeRoot(type.tree), "int", ("m_Field" + std::to_string(i)).c_str(), 4);
+    writer.AddType(type);
+    for (int i = 0; i < objects; ++i)
+    {
+        SerializedFileWriterObject object;
+        object.pathID = int64_t(i + 1);
+        writer.AddObject(object);
+    }
+    return writer.Build();
+}
+
+// Opening the file and reading every object, as a loader would.
+void ReadEmptyObjects(benchmark::State& state, int fields, int objects)
+{
+    GetFiles(); // the type registry
+    const std::vector<uint8_t> bytes = EmptyObjectsFile(fields, objects);
+    MemoryFile file(bytes);
+    CraftedThing* target = static_cast<CraftedThing*>(ProduceObjectFromType(
+        nullptr, CraftedThing::GetClassRuntimeType(), 0, kMemDefault, kCreateObjectDefault));
+    for (auto _ : state)
+    {
+        SerializedFileReader* reader = OpenMemoryReader(file);
+        if (reader == nullptr)
+        {
+            state.SkipWithError("the file did not open");
+            break;
+        }
+        for (int i = 1; i <= objects; ++i)
+        {
+            bool checked = false;
+            SerializedFileReadObject(*reader, int64_t(i), ReadProduceMode::kProduceUnread, false, nullptr,
+                                     &checked, *target);
+        }
+        SerializedFileRelease(reader);
+    }
+    state.counters["fileBytes"] = double(bytes.size());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    DeleteObjectInternal(target);
+}
+
+void BM_CheckedReadEmptyObjects_Engine(benchmark::State& state)
+{
+    ReadEmptyObjects(state, 40000, 40000);
+}
+
+// Twice the fields and twice the objects: within 2.2x the time of the case above.
+void BM_CheckedReadEmptyObjectsTwice_Engine(benchmark::State& state)
+{
+    ReadEmptyObjects(state, 80000, 80000);
 }
 
 // A file with one type whose tree holds 40,000 "int" nodes of distinct names, in 8 groups of 5,000
@@ -443,6 +519,12 @@ BENCHMARK(BM_ParseMetadata_Engine)->Name("BM_ParseMetadata/Engine");
 BENCHMARK(BM_ParseMetadata_Fread)->Name("BM_ParseMetadata/Fread");
 
 BENCHMARK(BM_CheckedReadCrafted_Engine)->Name("CheckedReadCrafted/Engine")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckedReadEmptyObjects_Engine)
+    ->Name("CheckedReadEmptyObjects40k/Engine")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckedReadEmptyObjectsTwice_Engine)
+    ->Name("CheckedReadEmptyObjects80k/Engine")
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseNestedTree40k_Engine)->Name("ParseNestedTree40k/Engine")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseBlobTree40k_Engine)->Name("ParseBlobTree40k/Engine")->Unit(benchmark::kMillisecond);
 

@@ -26,7 +26,8 @@ size_t ReadFromAccessor(FileAccessor& file, uint64_t position, size_t size, void
 }
 } // namespace
 
-FileCacherRead::FileCacherRead(MemLabelId label, const char* path, size_t blockSize, FileReadAhead readAhead)
+FileCacherRead::FileCacherRead(MemLabelId label, const char* path, size_t blockSize, FileReadAhead readAhead,
+                               size_t readSize)
     : m_Label(label), m_BlockSize(blockSize), m_FileSize(0), m_Path(label), m_ReadAhead(readAhead),
       m_UseManager(AsyncReadManagerExists())
 {
@@ -53,27 +54,26 @@ FileCacherRead::FileCacherRead(MemLabelId label, const char* path, size_t blockS
         m_ReadAhead = FileReadAhead::kOff;
         return;
     }
+    m_BlockCount = m_FileSize / m_BlockSize + (m_FileSize % m_BlockSize != 0 ? 1 : 0);
+    // A run never holds more blocks than the file has: small files get small buffers.
+    m_RunBlocks = std::max<size_t>(1, readSize / m_BlockSize);
+    m_RunBlocks = std::max<size_t>(1, std::min(m_RunBlocks, BlockCount()));
+    if (m_RunBlocks > SIZE_MAX / m_BlockSize)
+        m_RunBlocks = 1;
     for (Slot& slot : m_Slots)
-        slot.data = static_cast<uint8_t*>(MALLOC_ALIGNED(m_Label, m_BlockSize, 16));
-    // A file of a block or less has nothing to read ahead.
-    if (m_ReadAhead == FileReadAhead::kOn && BlockCount() > 1)
-    {
-        m_SpanBlocks = std::max<size_t>(1, kReadAheadSpanSize / m_BlockSize);
-        m_SpanBlocks = std::min(m_SpanBlocks, BlockCount() - 1);
-        for (Span& span : m_Spans)
-            span.data = static_cast<uint8_t*>(MALLOC_ALIGNED(m_Label, m_SpanBlocks * m_BlockSize, 16));
-    }
+        slot.data = static_cast<uint8_t*>(MALLOC_ALIGNED(m_Label, m_RunBlocks * m_BlockSize, 16));
+    // A file of one run has nothing to read ahead.
+    if (BlockCount() <= m_RunBlocks)
+        m_ReadAhead = FileReadAhead::kOff;
 }
 
 FileCacherRead::~FileCacherRead()
 {
-    // A span read in flight writes into its buffer until it completes.
+    // A run read in flight writes into its buffer until it completes.
     for (ReadRequest& request : m_Requests)
         AsyncReadWait(request);
     for (Slot& slot : m_Slots)
         FREE_WITH_LABEL(m_Label, slot.data);
-    for (Span& span : m_Spans)
-        FREE_WITH_LABEL(m_Label, span.data);
     if (m_UseManager)
         AsyncReadCloseFile(m_Path);
 }
@@ -105,7 +105,7 @@ void FileCacherRead::ReadUncached(void* dst, size_t position, size_t size)
     }
     if (inFile == 0)
         return;
-    ReadRequest& request = m_Requests[kSpanCount];
+    ReadRequest& request = m_Requests[kSlotCount];
     request.buffer = out;
     request.size = inFile;
     request.offset = position;
@@ -118,132 +118,102 @@ void FileCacherRead::ReadUncached(void* dst, size_t position, size_t size)
     }
 }
 
-const FileCacherRead::Span* FileCacherRead::SpanHolding(size_t block) const
+const FileCacherRead::Slot* FileCacherRead::SlotHolding(size_t block) const
 {
-    for (const Span& span : m_Spans)
-        if (span.firstBlock != SIZE_MAX && block >= span.firstBlock &&
-            block - span.firstBlock < span.blockCount)
-            return &span;
+    for (const Slot& slot : m_Slots)
+        if (slot.firstBlock != SIZE_MAX && block >= slot.firstBlock &&
+            block - slot.firstBlock < slot.blockCount)
+            return &slot;
     return nullptr;
 }
 
-FileCacherRead::Span* FileCacherRead::SpanHolding(size_t block)
+FileCacherRead::Slot* FileCacherRead::SlotHolding(size_t block)
 {
-    return const_cast<Span*>(static_cast<const FileCacherRead*>(this)->SpanHolding(block));
-}
-
-bool FileCacherRead::IsSpanInFlight(size_t spanIndex) const
-{
-    return m_Requests[spanIndex].GetStatus() == ReadRequestStatus::kQueued;
+    return const_cast<Slot*>(static_cast<const FileCacherRead*>(this)->SlotHolding(block));
 }
 
 bool FileCacherRead::HoldsBlock(size_t block) const
 {
-    for (const Slot& slot : m_Slots)
-        if (slot.block == block)
-            return true;
-    return SpanHolding(block) != nullptr;
+    return block < BlockCount() && SlotHolding(block) != nullptr;
 }
 
-FileCacherRead::Slot* FileCacherRead::ChooseSlot(size_t block)
+void FileCacherRead::Assign(Slot& slot, size_t firstBlock)
 {
-    for (Slot& slot : m_Slots)
-        if (slot.block == block)
-            return &slot;
-    // The unlocked buffer used least recently.
-    Slot* chosen = nullptr;
-    for (size_t i = kSlotCount; i-- > 0;)
-        if (m_Slots[i].locks == 0 && (chosen == nullptr || m_Slots[i].lastUse < chosen->lastUse))
-            chosen = &m_Slots[i];
-    if (chosen != nullptr)
-        Fill(*chosen, block);
-    return chosen;
+    slot.firstBlock = firstBlock;
+    slot.blockCount = std::min(m_RunBlocks, BlockCount() - firstBlock);
+    const size_t base = firstBlock * m_BlockSize;
+    slot.size = std::min(slot.blockCount * m_BlockSize, m_FileSize - base);
+    ReadRequest& request = m_Requests[SlotIndex(slot)];
+    request.buffer = slot.data;
+    request.size = slot.size;
+    request.offset = base;
 }
 
-bool FileCacherRead::CopyFromSpan(Slot& slot, size_t block)
+void FileCacherRead::FillBlockByBlock(Slot& slot)
 {
-    Span* span = SpanHolding(block);
-    if (span == nullptr)
-        return false;
-    ReadRequest& request = m_Requests[static_cast<size_t>(span - m_Spans)];
-    AsyncReadWait(request);
-    if (request.GetStatus() != ReadRequestStatus::kCompleted)
+    ReadRequest& request = m_Requests[SlotIndex(slot)];
+    for (size_t i = 0; i < slot.blockCount; ++i)
     {
-        // The span's read came up short: its blocks are read one by one, which tells which fail.
-        span->firstBlock = SIZE_MAX;
-        span->blockCount = 0;
-        return false;
+        const size_t offset = i * m_BlockSize;
+        request.buffer = slot.data + offset;
+        request.size = std::min(m_BlockSize, slot.size - offset);
+        request.offset = slot.firstBlock * m_BlockSize + offset;
+        Issue(request, false);
+        if (request.GetStatus() != ReadRequestStatus::kCompleted)
+        {
+            std::memset(slot.data + offset, 0, request.size);
+            m_ReadFailed = true;
+            ErrorStringMsg("Could not read block %zu of '%s'", slot.firstBlock + i, m_Path.c_str());
+        }
     }
-    std::memcpy(slot.data, span->data + (block - span->firstBlock) * m_BlockSize, slot.size);
-    return true;
+}
+
+void FileCacherRead::Settle(Slot& slot)
+{
+    if (!slot.inFlight)
+        return;
+    ReadRequest& request = m_Requests[SlotIndex(slot)];
+    AsyncReadWait(request);
+    slot.inFlight = false;
+    if (request.GetStatus() != ReadRequestStatus::kCompleted)
+        FillBlockByBlock(slot); // tells which blocks fail
 }
 
 void FileCacherRead::Fill(Slot& slot, size_t block)
 {
-    slot.block = block;
-    slot.size = 0;
-    if (block >= BlockCount())
-        return; // past the end: an empty block
-    const size_t base = block * m_BlockSize;
-    slot.size = std::min(m_BlockSize, m_FileSize - base);
-    if (CopyFromSpan(slot, block))
-        return;
-    ReadRequest& request = m_Requests[kSpanCount];
-    request.buffer = slot.data;
-    request.size = slot.size;
-    request.offset = base;
+    Settle(slot);
+    Assign(slot, block - block % m_RunBlocks);
+    ReadRequest& request = m_Requests[SlotIndex(slot)];
     Issue(request, false);
     if (request.GetStatus() != ReadRequestStatus::kCompleted)
-    {
-        std::memset(slot.data, 0, slot.size);
-        m_ReadFailed = true;
-        ErrorStringMsg("Could not read block %zu of '%s'", block, m_Path.c_str());
-    }
+        FillBlockByBlock(slot);
 }
 
-void FileCacherRead::QueueSpan(size_t spanIndex, size_t firstBlock)
+void FileCacherRead::ReadAhead(const Slot& locked)
 {
-    Span& span = m_Spans[spanIndex];
-    span.firstBlock = firstBlock;
-    span.blockCount = std::min(m_SpanBlocks, BlockCount() - firstBlock);
-    const size_t base = firstBlock * m_BlockSize;
-    ReadRequest& request = m_Requests[spanIndex];
-    request.buffer = span.data;
-    request.size = std::min(span.blockCount * m_BlockSize, m_FileSize - base);
-    request.offset = base;
-    Issue(request, true);
-}
-
-void FileCacherRead::ReadAhead(const Slot& locked, size_t block)
-{
-    const size_t next = block + 1;
-    if (m_ReadAhead != FileReadAhead::kOn || m_Spans[0].data == nullptr || next >= BlockCount())
+    if (m_ReadAhead != FileReadAhead::kOn || m_PastEndLocks != 0)
         return;
-    for (const Slot& slot : m_Slots)
-        if (&slot != &locked && slot.locks != 0)
-            return;
-    const Span* holding = SpanHolding(next);
-    // The span after the one the reader is in keeps the thread ahead; a reader outside every span
-    // starts one at the next block.
-    size_t first = next;
-    if (holding != nullptr)
+    const size_t next = locked.firstBlock + locked.blockCount;
+    if (next >= BlockCount() || SlotHolding(next) != nullptr)
+        return;
+    Slot* other = nullptr;
+    for (Slot& slot : m_Slots)
     {
-        first = holding->firstBlock + holding->blockCount;
-        if (first >= BlockCount() || SpanHolding(first) != nullptr)
-            return;
+        if (&slot == &locked)
+            continue;
+        if (slot.locks != 0)
+            return; // another reader holds a block: not streaming
+        if (other == nullptr || slot.lastUse < other->lastUse)
+            other = &slot;
     }
-    else
-    {
-        for (const Slot& slot : m_Slots)
-            if (slot.block == next)
-                return;
-    }
-    for (size_t i = 0; i < kSpanCount; ++i)
-        if (&m_Spans[i] != holding && !IsSpanInFlight(i))
-        {
-            QueueSpan(i, first);
-            return;
-        }
+    if (other == nullptr)
+        return;
+    Settle(*other);
+    Assign(*other, next);
+    other->inFlight = true;
+    Issue(m_Requests[SlotIndex(*other)], true);
+    if (!m_UseManager)
+        other->inFlight = false; // read at once
 }
 
 void FileCacherRead::LockBlock(size_t block, const uint8_t** outStart, const uint8_t** outEnd)
@@ -251,25 +221,47 @@ void FileCacherRead::LockBlock(size_t block, const uint8_t** outStart, const uin
     *outStart = *outEnd = nullptr;
     if (m_Slots[0].data == nullptr)
         return;
-    Slot* slot = ChooseSlot(block);
-    if (slot == nullptr)
+    if (block >= BlockCount())
     {
-        ErrorStringMsg("Every block of the file cache over '%s' is locked", m_Path.c_str());
+        // Past the end: an empty block.
+        ++m_PastEndLocks;
+        *outStart = *outEnd = m_Slots[0].data;
         return;
+    }
+    Slot* slot = SlotHolding(block);
+    if (slot != nullptr)
+        Settle(*slot);
+    else
+    {
+        // The unlocked buffer used least recently.
+        for (size_t i = kSlotCount; i-- > 0;)
+            if (m_Slots[i].locks == 0 && (slot == nullptr || m_Slots[i].lastUse < slot->lastUse))
+                slot = &m_Slots[i];
+        if (slot == nullptr)
+        {
+            ErrorStringMsg("Every block of the file cache over '%s' is locked", m_Path.c_str());
+            return;
+        }
+        Fill(*slot, block);
     }
     ++slot->locks;
     slot->lastUse = ++m_UseClock;
-    *outStart = slot->data;
-    *outEnd = slot->data + slot->size;
-    ReadAhead(*slot, block);
+    const size_t offset = (block - slot->firstBlock) * m_BlockSize;
+    *outStart = slot->data + offset;
+    *outEnd = slot->data + std::min(slot->size, offset + m_BlockSize);
+    if (m_ReadAhead == FileReadAhead::kOn)
+        ReadAhead(*slot);
 }
 
 void FileCacherRead::UnlockBlock(size_t block)
 {
-    for (Slot& slot : m_Slots)
-        if (slot.block == block && slot.locks != 0)
-        {
-            --slot.locks;
-            return;
-        }
+    if (block >= BlockCount())
+    {
+        if (m_PastEndLocks != 0)
+            --m_PastEndLocks;
+        return;
+    }
+    Slot* slot = SlotHolding(block);
+    if (slot != nullptr && slot->locks != 0)
+        --slot->locks;
 }

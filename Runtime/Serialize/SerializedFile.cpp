@@ -451,9 +451,24 @@ struct SerializedFileObjectReader
         // One plan per stored type serves every object of the type (reads of one file are serial).
         if (entry.readPlan == nullptr)
             entry.readPlan = NEW_WITH_LABEL(TypeTreeReadPlan, kMemTypeTree)(*entry.tree);
-        if (entry.readPlan != nullptr && entry.readPlan->MinimumSizeCount() == entry.tree->NodeCount())
+        const bool planned =
+            entry.readPlan != nullptr && entry.readPlan->MinimumSizeCount() == entry.tree->NodeCount();
+        if (planned)
             checked.SetReadPlan(entry.readPlan);
         object.Reset();
+        // An object too small for its type's fixed-size fields cannot be read: refused before any field
+        // is looked for, so that a crafted file of many such objects costs no search per object.
+        const int64_t minimum =
+            planned ? entry.readPlan->MinimumSize(TypeTreeRoot(*entry.tree).GetIndex()) : 0;
+        if (minimum > 0 && static_cast<uint64_t>(minimum) > table.byteSize)
+        {
+            ErrorStringMsg(
+                "The object %lld of '%s' is refused: its %zu stored bytes cannot hold the %lld bytes "
+                "of its stored type's fixed-size fields. The file is corrupted.",
+                static_cast<long long>(table.pathID), reader.GetPathName().c_str(), table.byteSize,
+                static_cast<long long>(minimum));
+            return;
+        }
         TypeTreeReaderTransferObject(checked, object);
         CachedReader& cache = checked.GetCachedReader();
         if (cache.IsBound() && cache.GetPosition() > position + table.byteSize)

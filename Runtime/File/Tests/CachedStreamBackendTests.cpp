@@ -51,6 +51,7 @@ enum class Backend
     kFile,
     kFileThroughManager,
     kFileReadAhead,
+    kFileOneBlockRuns,
 };
 
 const char* Name(Backend backend)
@@ -65,6 +66,8 @@ const char* Name(Backend backend)
             return "FileThroughManager";
         case Backend::kFileReadAhead:
             return "FileReadAhead";
+        case Backend::kFileOneBlockRuns:
+            return "FileOneBlockRuns";
     }
     return "?";
 }
@@ -82,12 +85,14 @@ protected:
             backend = std::make_unique<MemoryCacherReadBlocks>(blocks.data(), data.size(), kBlock);
             return;
         }
-        if (kind != Backend::kFile)
+        if (kind != Backend::kFile && kind != Backend::kFileOneBlockRuns)
             AsyncReadManagerCreate();
         path = dir.Write("data.bin", std::string(data.begin(), data.end()));
-        backend = std::make_unique<FileCacherRead>(kMemFile, path.c_str(), kBlock,
-                                                   kind == Backend::kFileReadAhead ? FileReadAhead::kOn
-                                                                                   : FileReadAhead::kOff);
+        // Runs of the default size hold this whole file; runs of one block go to the file per block.
+        backend = std::make_unique<FileCacherRead>(
+            kMemFile, path.c_str(), kBlock,
+            kind == Backend::kFileReadAhead ? FileReadAhead::kOn : FileReadAhead::kOff,
+            kind == Backend::kFileOneBlockRuns ? kBlock : FileCacherRead::kDefaultReadSize);
     }
     ~CachedStreamBackendTest() override
     {
@@ -184,7 +189,8 @@ TEST_P(CachedStreamBackendTest, SmallAndBulkReadsOfEveryShapeMatchTheSource)
 
 INSTANTIATE_TEST_SUITE_P(Backends, CachedStreamBackendTest,
                          ::testing::Values(Backend::kMemoryBlocks, Backend::kFile,
-                                           Backend::kFileThroughManager, Backend::kFileReadAhead),
+                                           Backend::kFileThroughManager, Backend::kFileReadAhead,
+                                           Backend::kFileOneBlockRuns),
                          [](const ::testing::TestParamInfo<Backend>& info) { return Name(info.param); });
 
 class FileCacherReadAheadTest : public ::testing::Test
@@ -213,7 +219,8 @@ protected:
 
 TEST_F(FileCacherReadAheadTest, LockingBlocksInTurnFindsTheNextAlreadyRequested)
 {
-    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOn);
+    // Runs of one block: each lock requests the block after it.
+    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOn, kBlock);
     ASSERT_TRUE(file.IsReadAheadOn());
     const size_t blockCount = (data.size() + kBlock - 1) / kBlock;
     for (size_t block = 0; block < blockCount; ++block)
@@ -233,7 +240,7 @@ TEST_F(FileCacherReadAheadTest, LockingBlocksInTurnFindsTheNextAlreadyRequested)
 
 TEST_F(FileCacherReadAheadTest, OffMeansOnlyTheLockedBlockIsRead)
 {
-    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOff);
+    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOff, kBlock);
     Lock(file, 0);
     EXPECT_FALSE(file.HoldsBlock(1));
     file.UnlockBlock(0);
@@ -241,7 +248,7 @@ TEST_F(FileCacherReadAheadTest, OffMeansOnlyTheLockedBlockIsRead)
 
 TEST_F(FileCacherReadAheadTest, ReadAheadNeverTakesABufferAnotherReaderHolds)
 {
-    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOn);
+    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOn, kBlock);
     const uint8_t* held = Lock(file, 3); // read-ahead would want the other buffer for block 4
     Lock(file, 0);                       // takes that buffer; block 1 has no free buffer to go to
     EXPECT_FALSE(file.HoldsBlock(1));
@@ -250,13 +257,14 @@ TEST_F(FileCacherReadAheadTest, ReadAheadNeverTakesABufferAnotherReaderHolds)
     file.UnlockBlock(3);
 }
 
-TEST_F(FileCacherReadAheadTest, ReadingOnAcrossManySpansGivesTheFileBytes)
+TEST_F(FileCacherReadAheadTest, ReadingOnAcrossManyRunsGivesTheFileBytes)
 {
-    // Blocks of a quarter span: the file spans several read-ahead spans and ends in a part block.
-    const size_t block = FileCacherRead::kReadAheadSpanSize / 4;
+    // Runs of four blocks: the file spans several runs and ends in a part block.
+    const size_t block = 4096;
     const std::vector<uint8_t> bytes = Pattern(block * 13 + 100);
     const std::string big = dir.Write("big.bin", std::string(bytes.begin(), bytes.end()));
-    FileCacherRead file(kMemFile, big.c_str(), block, FileReadAhead::kOn);
+    FileCacherRead file(kMemFile, big.c_str(), block, FileReadAhead::kOn, 4 * block);
+    ASSERT_EQ(file.GetBlocksPerRun(), 4u);
     const size_t blockCount = 14;
     // Forward one block at a time, with a step back into the block just left now and then.
     const size_t order[] = {0, 1, 2, 3, 4, 3, 5, 6, 7, 8, 9, 8, 10, 11, 12, 13, 12, 13, 0};
@@ -277,29 +285,30 @@ TEST_F(FileCacherReadAheadTest, ReadingOnAcrossManySpansGivesTheFileBytes)
     EXPECT_FALSE(file.HasReadFailed());
 }
 
-TEST_F(FileCacherReadAheadTest, AShortSpanReadFallsBackToBlockReads)
+TEST_F(FileCacherReadAheadTest, AShortRunReadFallsBackToBlockReads)
 {
-    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOn);
-    // The file loses its end after its length was taken: the span read ahead from block 1 comes up
-    // short, block 1 itself is still whole, blocks 2 and on are not.
-    ASSERT_EQ(truncate(path.c_str(), 2 * kBlock + kBlock / 2), 0);
+    // Runs of two blocks: run 0 is blocks 0 and 1, run 1 (read ahead) blocks 2 and 3.
+    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOn, 2 * kBlock);
+    // The file loses its end after its length was taken: the run read ahead from block 2 comes up
+    // short, block 2 itself is still whole, block 3 is not.
+    ASSERT_EQ(truncate(path.c_str(), 3 * kBlock + kBlock / 2), 0);
+    LogCapture log;
     size_t size = 0;
     ASSERT_NE(Lock(file, 0, &size), nullptr);
     file.UnlockBlock(0);
-    EXPECT_TRUE(file.HoldsBlock(1));
-    LogCapture log;
-    const uint8_t* start = Lock(file, 1, &size);
+    EXPECT_TRUE(file.HoldsBlock(2));
+    EXPECT_FALSE(file.HasReadFailed());
+    const uint8_t* start = Lock(file, 2, &size);
     ASSERT_EQ(size, kBlock);
     EXPECT_EQ(std::vector<uint8_t>(start, start + size),
-              std::vector<uint8_t>(data.begin() + kBlock, data.begin() + 2 * kBlock));
-    file.UnlockBlock(1);
-    EXPECT_FALSE(file.HasReadFailed());
-    EXPECT_EQ(log.Count("Could not read block"), 0u);
-    start = Lock(file, 2, &size);
+              std::vector<uint8_t>(data.begin() + 2 * kBlock, data.begin() + 3 * kBlock));
+    file.UnlockBlock(2);
+    start = Lock(file, 3, &size);
     ASSERT_EQ(size, kBlock);
     EXPECT_EQ(std::vector<uint8_t>(start, start + size), std::vector<uint8_t>(kBlock, 0));
-    file.UnlockBlock(2);
+    file.UnlockBlock(3);
     EXPECT_TRUE(file.HasReadFailed());
+    // Only the block that came up short.
     EXPECT_EQ(log.Count("Could not read block"), 1u);
 }
 
@@ -318,7 +327,8 @@ TEST_P(FileCacherReadFailureTest, ShrunkFileGivesZerosAndTheFailedFlag)
         TemporaryDirectory dir;
         const std::vector<uint8_t> data = Pattern(kLength);
         const std::string path = dir.Write("data.bin", std::string(data.begin(), data.end()));
-        FileCacherRead file(kMemFile, path.c_str(), kBlock);
+        // Runs of one block, so that blocks 2 and on are read only after the file shrank.
+        FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOff, kBlock);
         CachedReader reader;
         reader.InitAt(&file, 0, data.size());
         // Blocks 0 and 1 go through the two block buffers.
@@ -379,8 +389,9 @@ TEST(FileCacherReadArchive, MembersReadThroughTheManagerMatchTheLooseBytes)
         AsyncReadManagerCreate();
         {
             const std::string memberPath = data.Path() + "/level0";
-            FileCacherRead fromArchive(kMemFile, memberPath.c_str(), kBlock, FileReadAhead::kOn);
-            FileCacherRead fromLoose(kMemFile, loosePath.c_str(), kBlock, FileReadAhead::kOn);
+            // Runs of two blocks, read ahead, straddle the archive's blocks too.
+            FileCacherRead fromArchive(kMemFile, memberPath.c_str(), kBlock, FileReadAhead::kOn, 2 * kBlock);
+            FileCacherRead fromLoose(kMemFile, loosePath.c_str(), kBlock, FileReadAhead::kOn, 2 * kBlock);
             ASSERT_EQ(fromArchive.GetLength(), member.size());
             CachedReader a;
             CachedReader b;

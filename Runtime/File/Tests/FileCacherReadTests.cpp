@@ -55,7 +55,7 @@ TEST(FileCacherReadSlots, TheLeastRecentlyLockedBlockIsTheOneRefilled)
     TemporaryDirectory dir;
     const size_t size = 3 * kBlock;
     const std::string path = dir.Write("blocks.bin", std::string(size, '\x01'));
-    FileCacherRead file(kMemFile, path.c_str(), kBlock);
+    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOff, kBlock);
     ASSERT_TRUE(file.IsOpen());
 
     EXPECT_EQ(FirstByteOf(file, 0), 1);
@@ -76,7 +76,7 @@ TEST(FileCacherReadSlots, ALockedBlockIsNeverRefilled)
     TemporaryDirectory dir;
     const size_t size = 3 * kBlock;
     const std::string path = dir.Write("blocks.bin", std::string(size, '\x01'));
-    FileCacherRead file(kMemFile, path.c_str(), kBlock);
+    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOff, kBlock);
     const uint8_t* start0 = nullptr;
     const uint8_t* end0 = nullptr;
     file.LockBlock(0, &start0, &end0);
@@ -89,6 +89,39 @@ TEST(FileCacherReadSlots, ALockedBlockIsNeverRefilled)
     EXPECT_EQ(start0[0], 1);
     EXPECT_EQ(end0 - start0, static_cast<ptrdiff_t>(kBlock));
     file.UnlockBlock(0);
+}
+
+// A run of blocks is read with one request: every block of it comes from that read, a block of the next
+// run from a read made when it is first locked.
+TEST(FileCacherReadSlots, ABlockOfAHeldRunIsNotReadAgain)
+{
+    FileSystemForTest fileSystem;
+    TemporaryDirectory dir;
+    const size_t size = 6 * kBlock + 5;
+    const std::string path = dir.Write("blocks.bin", std::string(size, '\x01'));
+    FileCacherRead file(kMemFile, path.c_str(), kBlock, FileReadAhead::kOff, 3 * kBlock + 1);
+    ASSERT_EQ(file.GetBlocksPerRun(), 3u);
+    EXPECT_EQ(FirstByteOf(file, 1), 1);
+    EXPECT_TRUE(file.HoldsBlock(0));
+    EXPECT_TRUE(file.HoldsBlock(2));
+    EXPECT_FALSE(file.HoldsBlock(3));
+    Overwrite(path, size, 4);
+    EXPECT_EQ(FirstByteOf(file, 2), 1);
+    EXPECT_EQ(FirstByteOf(file, 0), 1);
+    // The last run is blocks 6 (5 bytes) past the whole ones.
+    EXPECT_EQ(FirstByteOf(file, 3), 4);
+    const uint8_t* start = nullptr;
+    const uint8_t* end = nullptr;
+    file.LockBlock(6, &start, &end);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(end - start, 5);
+    EXPECT_EQ(start[4], 4);
+    file.UnlockBlock(6);
+    // Past the end: an empty block.
+    file.LockBlock(7, &start, &end);
+    EXPECT_EQ(start, end);
+    file.UnlockBlock(7);
+    EXPECT_FALSE(file.HoldsBlock(7));
 }
 
 class TryReadInBlockTest : public ::testing::Test

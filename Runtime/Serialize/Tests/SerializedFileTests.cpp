@@ -1202,6 +1202,90 @@ TEST_F(SerializedFileTest, CorruptObjectDataLogsOnceReadsZerosAndKeepsTheObject)
     EXPECT_EQ(ObjectFromInstanceID(target.GetInstanceID()), &target) << "the object is kept";
 }
 
+// The type-checked read refuses an object whose stored size cannot hold its stored type's fixed-size
+// fields before looking for any field: one clear error, nothing read. SerialThing stores at least 12
+// bytes (two 4-byte values and the list's count).
+TEST_F(SerializedFileTest, ObjectsTooSmallForTheirTypesFixedFieldsAreRefusedAtOnce)
+{
+    const std::vector<uint8_t> whole = WriteObjectBytes(MakeThing(8, 2, {}));
+    ASSERT_EQ(whole.size(), 12u);
+    struct Case
+    {
+        size_t storedBytes;
+        bool refused;
+    };
+    const Case cases[] = {{0, true}, {4, true}, {11, true}, {12, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.storedBytes);
+        SerializedFileWriter writer = MakeWriter({17, false, true}, 0);
+        SerializedFileWriterType renamed = ThingType(); // another stored name: the checked read
+        TypeTreeSetTypeName(renamed.tree, TypeTreeRoot(renamed.tree), "SerialThingOld");
+        writer.AddType(renamed);
+        SerializedFileWriterObject object;
+        object.pathID = 1;
+        object.typeIndex = 1;
+        object.data.assign(whole.begin(), whole.begin() + c.storedBytes);
+        writer.AddObject(object);
+        SerializedFileReader* reader = nullptr;
+        ASSERT_EQ(Open(writer.Build(), &reader), kSerializedFileOK);
+        SerialThing& target = MakeThing(5, 5, {4});
+        LogCapture log;
+        bool checked = false;
+        SerializedFileReadObject(*reader, 1, ReadProduceMode::kProduceUnread, false, nullptr, &checked,
+                                 target);
+        EXPECT_TRUE(checked);
+        const std::string message = "The object 1 of '" + std::string(reader->GetPathName().c_str()) +
+                                    "' is refused: its " + std::to_string(c.storedBytes) +
+                                    " stored bytes cannot hold the 12 bytes of its stored type's fixed-size "
+                                    "fields. The file is corrupted.";
+        EXPECT_EQ(log.Count(message.c_str()), c.refused ? 1u : 0u);
+        EXPECT_EQ(log.Count("Type-checked read of an object"), 0u) << "no field was looked for";
+        EXPECT_EQ(target.m_Value, c.refused ? 5 : 8);
+        EXPECT_EQ(target.m_Scale, c.refused ? 5.0f : 2.0f);
+        EXPECT_EQ(target.m_List.size(), c.refused ? 1u : 0u);
+    }
+}
+
+// A crafted file of one stored type of many int fields and many objects of that type with no stored
+// bytes: each object is refused with one error and no work for its fields.
+TEST_F(SerializedFileTest, ManyEmptyObjectsOfAWideTypeAreEachRefused)
+{
+    constexpr int kFields = 4000;
+    constexpr int kObjects = 4000;
+    SerializedFileWriter writer = MakeWriter({17, false, true}, 0);
+    SerializedFileWriterType wide;
+    wide.classID = kThingClassID;
+    TypeTreeSetTypeName(wide.tree, TypeTreeRoot(wide.tree), "SerialThing");
+    TypeTreeSetFieldName(wide.tree, TypeTreeRoot(wide.tree), "Base");
+    for (int i = 0; i < kFields; ++i)
+    {
+        TypeTreeIterator field = TypeTreeAddChild(wide.tree, TypeTreeRoot(wide.tree));
+        TypeTreeSetTypeName(wide.tree, field, "int");
+        TypeTreeSetFieldName(wide.tree, field, ("m_Field" + std::to_string(i)).c_str());
+        TypeTreeMutableNode(wide.tree, field).m_ByteSize = 4;
+    }
+    writer.AddType(wide);
+    for (int i = 0; i < kObjects; ++i)
+    {
+        SerializedFileWriterObject object;
+        object.pathID = int64_t(i + 1);
+        object.typeIndex = 1;
+        writer.AddObject(object);
+    }
+    SerializedFileReader* reader = nullptr;
+    ASSERT_EQ(Open(writer.Build(), &reader), kSerializedFileOK);
+    SerialThing& target = MakeThing(5, 5, {});
+    LogCapture log;
+    for (int i = 1; i <= kObjects; ++i)
+        SerializedFileReadObject(*reader, i, ReadProduceMode::kProduceUnread, false, nullptr, nullptr,
+                                 target);
+    EXPECT_EQ(log.Count("cannot hold the 16000 bytes of its stored type's fixed-size fields"),
+              size_t(kObjects));
+    EXPECT_EQ(log.Count("Type-checked read of an object"), 0u);
+    EXPECT_EQ(target.m_Value, 5);
+}
+
 TEST_F(SerializedFileTest, ReaderOverMemoryStreamAndExternalsAddedLaterStayPut)
 {
     // The file lies at offset 100 of its stream.
