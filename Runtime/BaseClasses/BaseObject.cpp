@@ -11,6 +11,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/HashTable.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 

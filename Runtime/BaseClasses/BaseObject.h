@@ -28,7 +28,7 @@
 #include "Runtime/BaseClasses/ObjectEvents.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/DynamicArrayFwd.h"
 #include "Runtime/Utilities/EnumFlags.h"
 
 class StreamedBinaryWrite;

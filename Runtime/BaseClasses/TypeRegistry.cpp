@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ReadWriteLock.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/HashFunctions.h"
 #include "Runtime/Utilities/HashTable.h"
 

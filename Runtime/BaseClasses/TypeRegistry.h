@@ -18,7 +18,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
-#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/DynamicArrayFwd.h"
 
 class Object;
 struct RuntimeTypeRecord;

@@ -22,32 +22,10 @@
 
 #include <cstdint>
 
+#include "Runtime/GameCode/BehaviourListNode.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Behaviour;
-
-// The links of a list head or a node. An unlinked node has both links null; an empty head points
-// at itself.
-struct BehaviourListLinks
-{
-    BehaviourListLinks* previous = nullptr;
-    BehaviourListLinks* next = nullptr;
-};
-
-struct BehaviourListPair;
-inline constexpr uint32_t kBehaviourNoCallSlot = 0xFFFFFFFFu;
-
-// A behaviour's membership in one manager: in at most one list at a time. While it is in an
-// active list, lists and callSlot locate its entry in that key's call order.
-struct BehaviourListNode : BehaviourListLinks
-{
-    Behaviour* behaviour = nullptr;
-    BehaviourListPair* lists = nullptr;
-    uint32_t callSlot = kBehaviourNoCallSlot;
-
-    explicit BehaviourListNode(Behaviour* owner = nullptr) : behaviour(owner) {}
-    bool IsLinked() const { return next != nullptr; }
-};
 
 // One entry of a key's call order; behaviour is null once the node was removed.
 struct BehaviourCallEntry

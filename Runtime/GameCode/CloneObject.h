@@ -11,8 +11,8 @@
 // (its streamed write, then the copy's streamed read), followed by a reference-remapping pass.
 //
 // Script behaviours and rect transforms belong to higher units, reached through the service tables
-// below; while a table is not installed, no object is a script behaviour to bind and no transform is
-// a rect transform.
+// of CloneObjectServices.h; while a table is not installed, no object is a script behaviour to bind
+// and no transform is a rect transform.
 //
 // Threads: main thread. All copies are produced under the object-table lock, so no other thread
 // (the scene-loading thread) enters objects in between.
@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/GameCode/CloneObjectServices.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -106,32 +107,6 @@ private:
     size_t m_SourceSlots = 0;
     bool m_UsesHeap = false;
 };
-
-// ---- Seams for higher units ----
-
-// Script behaviours (Object::IsScriptedBehaviour) are bound by the scripting bridge.
-struct CloneObjectScriptServices
-{
-    // The script asset the behaviour refers to, or null when it has no valid script reference.
-    Object* (*getScript)(Object* behaviour) = nullptr;
-    // The behaviour's managed class.
-    ScriptingClassPtr (*getClass)(Object* behaviour) = nullptr;
-    // Binds a fresh copy, before its data is read, to script or (script null) to klass.
-    void (*bindCopy)(Object* copy, Object* script, ScriptingClassPtr klass) = nullptr;
-};
-// The table stays owned by the caller and must outlive its installation; null removes it.
-void InstallCloneObjectScriptServices(const CloneObjectScriptServices* services);
-
-// Rect transforms live in a later unit, which installs this table: InstantiateObject wakes a placed
-// rect transform copy with kAwakeFromCode before its setters and runs the global change processing
-// after them. Until then no transform counts as a rect transform.
-struct CloneRectTransformServices
-{
-    bool (*isRectTransform)(const Transform& transform) = nullptr;
-    // The rect transforms' global change processing, after a placed copy's setters.
-    void (*processGlobalChanges)() = nullptr;
-};
-void InstallCloneRectTransformServices(const CloneRectTransformServices* services);
 
 // ---- Operations ----
 

@@ -25,7 +25,7 @@
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
-#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/DynamicArrayFwd.h"
 
 class Object;
 class Component;

@@ -2,7 +2,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
-#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/GameCode/CloneObjectServices.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/RectTransformPropertyBinding.h"

@@ -5,13 +5,15 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
-#include "Runtime/GameCode/CloneObject.h"
+#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/CloneObjectServices.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Mono/Coroutine.h"
+#include "Runtime/Mono/MonoBehaviourGUIState.h"
 #include "Runtime/Mono/MonoBehaviourPropertyBinding.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
@@ -596,6 +598,11 @@ ScriptKind MonoBehaviourGetScriptKind(const MonoBehaviour& behaviour)
 {
     return behaviour.GetScriptCache() != nullptr ? behaviour.GetScriptCache()->m_ScriptKind
                                                  : ScriptKind::kNotInitialized;
+}
+
+int32_t MonoBehaviourGetExecutionOrder(const MonoBehaviour& behaviour)
+{
+    return behaviour.GetScriptCache() != nullptr ? behaviour.GetScriptCache()->m_ExecutionOrder : 0;
 }
 
 core::string MonoBehaviourGetScriptClassName(const MonoBehaviour& behaviour)

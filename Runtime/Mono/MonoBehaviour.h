@@ -30,7 +30,7 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/GameCode/Behaviour.h"
-#include "Runtime/GameCode/BehaviourManager.h"
+#include "Runtime/GameCode/BehaviourListNode.h"
 #include "Runtime/Mono/CoroutineList.h"
 #include "Runtime/Mono/MonoScriptTypes.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -40,6 +40,7 @@ class GameObject;
 class MonoBehaviour;
 class MonoScript;
 struct DelayedCallRecord;
+struct MonoBehaviourGUIState;
 struct MonoScriptCache;
 
 inline constexpr int32_t kMonoBehaviourClassID = 114;
@@ -86,16 +87,6 @@ MonoBehaviourList& GetRenderObjectBehaviourList();
 // Calls OnRenderObject of every listed behaviour, in list order (the render manager's step). A
 // behaviour that leaves the list during its call is simply unlinked.
 void RenderObjectBehaviours();
-
-// The IMGUI module's per-behaviour state, created on the first OnGUI dispatch. The contents beyond
-// the initial values are the module's.
-struct MonoBehaviourGUIState
-{
-    int32_t words[5] = {0, 0, 0, 0, 0};
-    int32_t ids[2] = {-1, -1};
-    uint8_t flag = 0;
-    dynamic_array<int32_t> data{kMemDynamicArray};
-};
 
 class MonoBehaviour final : public Behaviour
 {
@@ -290,6 +281,8 @@ void MonoBehaviourSetUseGUILayout(MonoBehaviour& behaviour, bool value);
 ScriptingClassPtr MonoBehaviourGetScriptClass(const MonoBehaviour& behaviour);
 // The script cache's kind, kNotInitialized without a cache.
 ScriptKind MonoBehaviourGetScriptKind(const MonoBehaviour& behaviour);
+// The script cache's execution order, 0 without a cache.
+int32_t MonoBehaviourGetExecutionOrder(const MonoBehaviour& behaviour);
 // The MonoScript's class name (m_Script resolved without loading), else the script class's name,
 // else "".
 core::string MonoBehaviourGetScriptClassName(const MonoBehaviour& behaviour);

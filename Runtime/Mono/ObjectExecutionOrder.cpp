@@ -3,17 +3,10 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Scripting/ScriptExecutionOrder.h"
 
 namespace
 {
-int32_t ScriptOrder(const MonoBehaviour& behaviour)
-{
-    const MonoScriptCache* cache = behaviour.GetScriptCache();
-    return cache != nullptr ? cache->m_ExecutionOrder : 0;
-}
-
 // Live objects first; only persistent IDs can be loaded.
 const Object* ResolveWithLoad(int32_t instanceID)
 {
@@ -40,7 +33,7 @@ int32_t GetObjectExecutionOrder(int32_t instanceID)
     if (object == nullptr)
         return 0;
     if (IsObjectMonoBehaviour(object))
-        return ScriptOrder(*static_cast<const MonoBehaviour*>(object));
+        return MonoBehaviourGetExecutionOrder(*static_cast<const MonoBehaviour*>(object));
     return TypeOrder(object->GetRuntimeType());
 }
 
@@ -48,7 +41,7 @@ int32_t GetObjectExecutionOrderForType(int32_t instanceID, const RuntimeTypeReco
 {
     const Object* object = ResolveWithLoad(instanceID);
     if (object != nullptr && IsObjectMonoBehaviour(object))
-        return ScriptOrder(*static_cast<const MonoBehaviour*>(object));
+        return MonoBehaviourGetExecutionOrder(*static_cast<const MonoBehaviour*>(object));
     return TypeOrder(type);
 }
 
@@ -62,6 +55,6 @@ bool MonoBehaviourExecutionOrderProvider(int32_t instanceID, int32_t& order)
     const Object* object = ObjectFromInstanceID(instanceID);
     if (object == nullptr || !IsObjectMonoBehaviour(object))
         return false;
-    order = ScriptOrder(*static_cast<const MonoBehaviour*>(object));
+    order = MonoBehaviourGetExecutionOrder(*static_cast<const MonoBehaviour*>(object));
     return true;
 }

@@ -16,6 +16,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Runtime/Utilities/UnicodeConversion.h"
 #include "ScriptingRuntime/Classes.h"

@@ -19,7 +19,7 @@
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/CoreString.h"
-#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/DynamicArrayFwd.h"
 #include "Runtime/Utilities/EnumFlags.h"
 #include "ScriptingRuntime/Liveness.h"
 

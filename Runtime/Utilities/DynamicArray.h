@@ -24,13 +24,14 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/DynamicArrayFwd.h"
 
 // Element count and capacity are 32-bit; the capacity word's top bit marks
 // borrowed storage.
 inline constexpr size_t kDynamicArrayMaxSize = 0x7FFFFFFF;
 inline constexpr uint32_t kDynamicArrayNotOwnedBit = 0x80000000u;
 
-template <class T, size_t Align = alignof(T)>
+template <class T, size_t Align>
 class dynamic_array
 {
 public:

@@ -14,7 +14,7 @@
 #include <cstdint>
 
 #include "Runtime/Utilities/CoreString.h"
-#include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/DynamicArrayFwd.h"
 
 class ChunkedWriter;
 

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Tests/LogCapture.h"
 
 namespace

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "ScriptingRuntime/InternalCalls.h"

@@ -1,3 +1,4 @@
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/StringUtility.h"
 #include "Runtime/Utilities/Utf16Buffer.h"
 
