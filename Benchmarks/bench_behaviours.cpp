@@ -195,7 +195,8 @@ BENCHMARK(BM_ScriptUpdate_NativeBehaviour)->Name("BM_ScriptUpdate/NativeBehaviou
 //     resumed one by one from a vector. Goal: within 4x per resume.
 //   BM_SendMessage/Engine: SendMessage by name to a game object with one receiving script (the
 //     method lookup warm) against BM_SendMessage/DirectInvoke: the same method through a prepared
-//     invocation record. Goal: within 2x.
+//     invocation record. Goal: within 2x. BM_SendMessage/CallSite: the same send through a call site
+//     kept by the caller (the method resolved once for the receiver's class).
 namespace coroutinebench
 {
 inline constexpr int kCoroutineCount = 1000;
@@ -334,6 +335,18 @@ static void BM_SendMessage_Engine(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SendMessage_Engine)->Name("BM_SendMessage/Engine");
+
+static void BM_SendMessage_CallSite(benchmark::State& state)
+{
+    using namespace coroutinebench;
+    GameObject& target = *Coroutines().receiverObject;
+    static MessageCallSite site("Ping");
+    ScriptingSendMessage(target, site, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ScriptingSendMessage(target, site, nullptr));
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SendMessage_CallSite)->Name("BM_SendMessage/CallSite");
 
 static void BM_SendMessage_DirectInvoke(benchmark::State& state)
 {

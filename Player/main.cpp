@@ -28,6 +28,7 @@
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -221,6 +222,17 @@ void ReportFrames()
         PrintConsole("vantorel: game time %.3f s after %d frames; the null device presented %" PRIu64
                      " frames\n",
                      time->GetCurTime(), time->GetFrameCount(), device->GetCounters().presents);
+}
+
+// The device start-up made: its renderer, the rendering API selected and the threading mode.
+void ReportDevice()
+{
+    const GfxDevice* device = GetGfxDevicePtr();
+    if (device == nullptr)
+        return;
+    PrintConsole("vantorel: graphics device renderer %d (rendering API %s), threading mode %d\n",
+                 int(device->GetRenderer()), GetRenderingAPIName(GetSelectedRenderingAPI()),
+                 int(GetGfxThreadingMode()));
 }
 
 struct FrameState
@@ -451,6 +463,7 @@ int main(int argc, char** argv)
     bool ran = false;
     if (failed == PlayerStartStep::kStarted)
     {
+        ReportDevice();
         FrameState state;
         state.startUp = &startUp;
         state.options = playerOptions;

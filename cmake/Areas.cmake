@@ -36,7 +36,8 @@
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches, device services, debug prompt
-#   Graphics     graphics device (null device), render manager, render-buffer manager, shader
+#   Graphics     graphics device core (device base, null device, programs and parameter
+#                layouts, device selection), render manager, render-buffer manager, shader
 #                property names, the mesh, renderer and material service tables
 #   Input        time manager, later the input manager and event queue
 #   GameCode     behaviours and their managers, delayed calls
@@ -198,7 +199,7 @@ engine_area(Graphics
         Runtime/Camera
         Runtime/Graphics
         Runtime/Shaders
-    DEPS Objects Platform Math)
+    DEPS Objects Platform Math Jobs Profiler)
 
 engine_area(Input
     DIRS Runtime/Input

@@ -21,6 +21,7 @@
 #include "Runtime/Mono/ComponentQuery.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/ScriptingHelpers.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -120,6 +121,13 @@ struct RememberedRange
     uint32_t count = 0;
 };
 
+// A class without a native type that the queries match as a script class (neither an interface nor
+// a value type) is remembered too: the stamp with a low half of 0 (no native range has a count of 0).
+constexpr uint64_t RememberedScriptWord(uint32_t stamp)
+{
+    return static_cast<uint64_t>(stamp) << 32;
+}
+
 // True, with the range, while the maps have not changed since the word was stored.
 inline bool RememberedTypeRange(ScriptingClassPtr klass, RememberedRange& range)
 {
@@ -128,7 +136,14 @@ inline bool RememberedTypeRange(ScriptingClassPtr klass, RememberedRange& range)
         return false;
     range.first = static_cast<uint32_t>(word & 0xFFFF);
     range.count = static_cast<uint32_t>(word >> 16) & 0xFFFF;
-    return true;
+    return range.count != 0;
+}
+
+// Whether the class is remembered as a script class under the current maps.
+inline bool RememberedScriptClass(ScriptingClassPtr klass)
+{
+    return scripting::ClassGetEngineData(klass) ==
+           RememberedScriptWord(g_NativeTypeMapsStamp.load(std::memory_order_relaxed));
 }
 
 // The search, remembered when it finds a type with an index (the stamp is read before it, so a change
@@ -141,6 +156,33 @@ const RuntimeTypeRecord* SearchAndRememberNativeType(const ScriptingManager& man
         native->descendantCount >= 1 && native->descendantCount <= kMaxRuntimeTypeCount)
         scripting::ClassSetEngineData(klass, RememberedWord(stamp, *native));
     return native;
+}
+
+// Remembers the class as a script class when the queries match it as one (neither an interface nor
+// a value type) and it has no native type under the maps of `stamp`.
+void RememberScriptClass(ScriptingClassPtr klass, uint32_t stamp)
+{
+    if (!ScriptingClassIsInterface(klass) && !ScriptingClassIsValueType(klass))
+        scripting::ClassSetEngineData(klass, RememberedScriptWord(stamp));
+}
+
+// The first script behaviour whose script class is the class or derives from it (the component
+// query's script match): one walk comparing class records.
+inline Component* FirstScriptOfClass(const GameObject& gameObject, ScriptingClassPtr klass)
+{
+    const uint32_t behaviourIndex = MonoBehaviour::GetClassRuntimeType()->runtimeTypeIndex;
+    for (const ComponentPair& pair : gameObject.GetComponentList())
+    {
+        if (pair.typeIndex != behaviourIndex || pair.component == nullptr ||
+            pair.component->GetInstanceID() == 0)
+            continue;
+        const MonoScriptCache* cache = static_cast<const MonoBehaviour*>(pair.component)->GetScriptCache();
+        for (ScriptingClassPtr script = cache != nullptr ? cache->m_Class : nullptr; script != nullptr;
+             script = script->m_Parent)
+            if (script == klass)
+                return pair.component;
+    }
+    return nullptr;
 }
 
 // GameObjectQueryComponent over a remembered range: the first component whose type is in it.
@@ -245,8 +287,13 @@ ScriptingObjectPtr TypedComponentLookup(GameObject& gameObject, ScriptingObjectP
         if (RememberedTypeRange(klass, range)) [[likely]]
             return ManagedObjectForNative(FirstComponentInRange(gameObject, range));
         if (const ScriptingManager* manager = GetScriptingManager())
+        {
+            const uint32_t stamp = g_NativeTypeMapsStamp.load(std::memory_order_relaxed);
             if (const RuntimeTypeRecord* native = SearchAndRememberNativeType(*manager, klass))
                 return ManagedObjectForNative(GameObjectQueryComponent(gameObject, native));
+            // The typed query's next calls walk the behaviours without classifying the class again.
+            RememberScriptClass(klass, stamp);
+        }
     }
     ComponentQuery query = SingleQuery(gameObject, systemType);
     query.includeInactive = true;
@@ -264,9 +311,13 @@ inline bool RememberedComponentLookup(const GameObject& gameObject, ScriptingObj
     if (klass == nullptr) [[unlikely]]
         return false;
     RememberedRange range;
-    if (!RememberedTypeRange(klass, range)) [[unlikely]]
+    Component* component;
+    if (RememberedTypeRange(klass, range)) [[likely]]
+        component = FirstComponentInRange(gameObject, range);
+    else if (RememberedScriptClass(klass))
+        component = FirstScriptOfClass(gameObject, klass);
+    else
         return false;
-    Component* component = FirstComponentInRange(gameObject, range);
     if (component == nullptr)
     {
         found = nullptr;

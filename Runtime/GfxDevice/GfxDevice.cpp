@@ -1,29 +1,436 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 
+#include <algorithm>
+#include <atomic>
+
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/AsyncUploadManager.h"
+#include "Runtime/GfxDevice/GfxAsyncReadback.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Profiler/ProfilerMarker.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Utilities/EngineClock.h"
 
 namespace
 {
 GfxDevice* g_CurrentDevice = nullptr;
+GfxDevice* g_RealDevice = nullptr;
+pthread_t g_OwnerThread = pthread_self();
 bool g_ReportedMissing = false;
 GfxDeviceEventHook g_DeviceEventHook = nullptr;
 GfxPluginRenderEventHook g_PluginRenderEventHook = nullptr;
+std::atomic<ComputeBufferID> g_ComputeBufferIDs{0};
 
-void FillCaps(GfxDeviceRenderer renderer)
+Mutex& LazyCreationMutex()
 {
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps = GraphicsCaps();
-    caps.hasDevice = true;
-    caps.renderer = renderer;
-    // What the null device claims: enough for any content, since it draws nothing.
-    caps.maxTextureSize = 16384;
-    caps.maxRenderTargets = 8;
+    static Mutex mutex;
+    return mutex;
+}
+
+ProfilerMarker g_DeviceIdleMarker;
+struct DeviceUnitStatics
+{
+    DeviceUnitStatics()
+    {
+        g_OwnerThread = pthread_self();
+        LazyCreationMutex();
+        ProfilerMarkerInit(&g_DeviceIdleMarker, 0, "RenderLoopDevice.Idle", 0);
+    }
+} g_DeviceUnitStatics;
+
+void MultiplyInto(const Matrix4x4f& a, const Matrix4x4f& b, Matrix4x4f& out)
+{
+    Matrix4x4fMultiply(a, b, out);
+}
+
+void DestroyDevice(GfxDevice* device)
+{
+    DeleteWithLabel(device, kMemGfxDevice);
 }
 } // namespace
+
+GfxDevice::GfxDevice(MemLabelId label)
+    : m_MemLabel(label), m_PendingFences(label), m_SubPassActions(label), m_OwnedTextureIDs(label)
+{
+    m_Builtins.Reset();
+    Matrix4x4fSetIdentity(m_WorldMatrix);
+    Matrix4x4fSetIdentity(m_ProjectionAsSet);
+    Matrix4x4fSetIdentity(m_WorldViewMatrix);
+    static const char* const kFBInputNames[8] = {"_DurezFBInput0", "_DurezFBInput1", "_DurezFBInput2",
+                                                 "_DurezFBInput3", "_DurezFBInput4", "_DurezFBInput5",
+                                                 "_DurezFBInput6", "_DurezFBInput7"};
+    // Without the registry (a device made before start-up, such as the stand-in) the names stay -1.
+    if (IsPropertyNameRegistryCreated())
+        for (int i = 0; i < 8; ++i)
+            m_FBInputNames[i] = FastPropertyNameFromString(kFBInputNames[i]);
+    else
+        for (int32_t& name : m_FBInputNames)
+            name = kFastPropertyNameUninitialized;
+}
+
+GfxDevice::~GfxDevice()
+{
+    EndGeometryJobFrame();
+    if (m_DynamicVBO != nullptr)
+        DeleteWithLabel(m_DynamicVBO, m_MemLabel);
+    m_DynamicVBO = nullptr;
+    for (TextureID id : m_OwnedTextureIDs)
+        FreeTextureID(id);
+}
+
+void GfxDevice::InvalidateState()
+{
+    m_UserBackface = false;
+    m_ForcedCullMode = -1;
+    m_StateDirty = true;
+    m_Immediate.Reset();
+}
+
+void GfxDevice::SetActiveShaderTier(int tier)
+{
+    GetGraphicsCaps().activeTier = tier;
+}
+
+int GfxDevice::GetAsyncCommandParallelism(int)
+{
+    return 1;
+}
+
+void GfxDevice::SetInvertProjectionMatrix(bool invert)
+{
+    if (invert == m_InvertProjection)
+        return;
+    m_InvertProjection = invert;
+    m_StateDirty = true;
+    m_Builtins.vectors[kBuiltinVectorProjectionParams].x = invert ? -1.0f : 1.0f;
+    Matrix4x4f& projection = m_Builtins.matrices[kBuiltinMatrixProjection];
+    projection[5] = -projection[5];
+    projection[13] = -projection[13];
+    m_MatrixDirtyBits |= 2;
+    m_Builtins.dirty = 1;
+    MultiplyInto(projection, m_Builtins.matrices[kBuiltinMatrixView],
+                 m_Builtins.matrices[kBuiltinMatrixViewProjection]);
+}
+
+void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType)
+{
+    SetWorldMatrix(matrix);
+    SetOddNegativeScale(((transformType >> 2) & 1) != 0);
+}
+
+void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldMatrix = matrix;
+    m_WorldViewDirty = true;
+}
+
+void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    m_WorldViewDirty = true;
+    m_Builtins.dirty = 1;
+    m_Builtins.matrices[kBuiltinMatrixView] = matrix;
+    Matrix4x4InvertAffine(matrix, m_Builtins.matrices[kBuiltinMatrixInverseView]);
+    Matrix4x4fSetIdentity(m_WorldMatrix);
+    MultiplyInto(m_Builtins.matrices[kBuiltinMatrixProjection], matrix,
+                 m_Builtins.matrices[kBuiltinMatrixViewProjection]);
+    m_MatrixDirtyBits |= 1;
+    if (m_SinglePassStereoMode != 0)
+    {
+        SetStereoMatrix(0, kStereoMatrixView, matrix);
+        SetStereoMatrix(1, kStereoMatrixView, matrix);
+    }
+}
+
+void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    m_Builtins.dirty = 1;
+    Matrix4x4f& projection = m_Builtins.matrices[kBuiltinMatrixProjection];
+    projection = matrix;
+    GfxDevice* real = g_RealDevice != nullptr ? g_RealDevice : this;
+    real->CalculateDeviceProjectionMatrix(projection, GetGraphicsCaps().usesOpenGLDepthConvention,
+                                          m_InvertProjection);
+    m_ProjectionAsSet = matrix;
+    m_MatrixDirtyBits |= 2;
+    if (m_SinglePassStereoMode != 0)
+    {
+        SetStereoMatrix(0, kStereoMatrixProjection, matrix);
+        SetStereoMatrix(1, kStereoMatrixProjection, matrix);
+    }
+}
+
+void GfxDevice::UpdateViewProjectionMatrix()
+{
+    m_Builtins.dirty = 1;
+    MultiplyInto(m_Builtins.matrices[kBuiltinMatrixProjection], m_Builtins.matrices[kBuiltinMatrixView],
+                 m_Builtins.matrices[kBuiltinMatrixViewProjection]);
+}
+
+void GfxDevice::UpdateStereoViewProjection(int eye)
+{
+    m_Stereo.UpdateViewProjection(eye);
+}
+
+void GfxDevice::SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix)
+{
+    m_Stereo.SetMatrix(eye, kind, matrix);
+}
+
+void GfxDevice::GetStereoMatrix(int eye, int kind, Matrix4x4f* out)
+{
+    m_Stereo.GetMatrix(eye, kind, out);
+}
+
+void GfxDevice::SetStereoWorldSpaceCameraPos(int eye, const Vector4f& position)
+{
+    m_Stereo.SetWorldSpaceCameraPos(eye, position, m_ActiveStereoEye);
+}
+
+void GfxDevice::SetStereoScaleOffsets(const Vector4f offsets[2])
+{
+    m_Stereo.SetScaleOffsets(offsets, m_ActiveStereoEye);
+}
+
+void GfxDevice::SetStereoActiveEye(int eye)
+{
+    m_ActiveStereoEye = eye;
+    m_StateDirty = true;
+}
+
+void GfxDevice::SaveStereoMatrices()
+{
+    m_Stereo.Save();
+}
+
+void GfxDevice::RestoreStereoMatrices()
+{
+    m_Stereo.Restore(m_ActiveStereoEye);
+}
+
+const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
+{
+    if (m_WorldViewDirty)
+    {
+        // The three matrices are distinct members, so the kernel needs no aliasing copy.
+        Matrix4x4fMultiplyKernel(m_Builtins.matrices[kBuiltinMatrixView].m_Data, m_WorldMatrix.m_Data,
+                                 m_WorldViewMatrix.m_Data);
+        m_WorldViewDirty = false;
+    }
+    return m_WorldViewMatrix;
+}
+
+void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool keepOpenGLConvention, bool invertY)
+{
+    const bool reversedZ = GetGraphicsCaps().usesReverseZ;
+    if (keepOpenGLConvention)
+    {
+        if (reversedZ)
+            for (int c = 0; c < 4; ++c)
+                m[4 * c + 2] = -m[4 * c + 2];
+        return;
+    }
+    if (invertY)
+        for (int c = 0; c < 4; ++c)
+            m[4 * c + 1] = -m[4 * c + 1];
+    const float scale = reversedZ ? -0.5f : 0.5f;
+    for (int c = 0; c < 4; ++c)
+        m[4 * c + 2] = scale * m[4 * c + 2] + 0.5f * m[4 * c + 3];
+}
+
+GpuProgram* GfxDevice::CreateGpuProgram(int programType, const ShaderSource& source,
+                                        CreateGpuProgramOutput& output)
+{
+    return ::CreateGpuProgram(programType, source, output);
+}
+
+void GfxDevice::DestroyGpuProgram(GpuProgram* program)
+{
+    delete program;
+}
+
+void GfxDevice::AllocateConstantBufferScratch(void** out, int, const int* sizes, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = sizes[i] > 0 ? MALLOC_ALIGNED(kMemTempJobAlloc, size_t(sizes[i]), 16) : nullptr;
+}
+
+void GfxDevice::UpdateConstantBuffersFromJob(JobFence& fence, void** blocks, const CBBinding* ids,
+                                             const int* sizes, int count)
+{
+    SyncFence(fence);
+    for (int i = 0; i < count; ++i)
+    {
+        if (blocks[i] == nullptr)
+            continue;
+        UpdateConstantBuffer(ids[i].name, ids[i].size, blocks[i], sizes[i]);
+        FreeWithLabel(blocks[i], kMemTempJobAlloc);
+        blocks[i] = nullptr;
+    }
+}
+
+void GfxDevice::WaitOnPendingJobFences()
+{
+    for (JobFence& fence : m_PendingFences)
+        SyncFence(fence);
+    m_PendingFences.clear();
+}
+
+void GfxDevice::AddPendingJobFence(const JobFence& fence)
+{
+    m_PendingFences.push_back(fence);
+}
+
+void GfxDevice::AddOwnedTextureID(TextureID texture)
+{
+    m_OwnedTextureIDs.push_back(texture);
+}
+
+void GfxDevice::ReleaseSharedMeshData(SharedMeshData* data)
+{
+    if (data != nullptr && data->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        DeleteWithLabel(data, m_MemLabel);
+}
+
+void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
+{
+    if (data != nullptr && data->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        DeleteWithLabel(data, m_MemLabel);
+}
+
+void GfxDevice::ReleaseThreadSharedObject(GfxThreadSharedObject* object)
+{
+    if (object != nullptr && object->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete object;
+}
+
+GPUSkinPoseBuffer* GfxDevice::CreateAndInitGPUSkinPoseBuffer()
+{
+    GPUSkinPoseBuffer* buffer = CreateGPUSkinPoseBuffer();
+    InitGPUSkinPoseBuffer(buffer);
+    return buffer;
+}
+
+void GfxDevice::EndDynamicVBOFrame(uint32_t frameNumber)
+{
+    if (m_DynamicVBO != nullptr)
+        m_DynamicVBO->EndFrame(frameNumber);
+}
+
+void GfxDevice::ImmediateVertex(float x, float y, float z)
+{
+    if (!m_Immediate.recording)
+        return;
+    m_Immediate.current[0] = Vector4f(x, y, z, 1.0f);
+    ++m_Immediate.vertexCount;
+}
+
+void GfxDevice::ImmediateNormal(float x, float y, float z)
+{
+    m_Immediate.current[1] = Vector4f(x, y, z, 0.0f);
+}
+
+void GfxDevice::ImmediateColor(float r, float g, float b, float a)
+{
+    m_Immediate.current[2] = Vector4f(r, g, b, a);
+}
+
+void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
+{
+    m_Immediate.current[3] = Vector4f(x, y, z, 0.0f);
+}
+
+void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    if (unit == 0)
+        m_Immediate.current[3] = Vector4f(x, y, z, 0.0f);
+}
+
+void GfxDevice::ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask)
+{
+    m_Immediate.Reset();
+    m_Immediate.recording = true;
+    m_Immediate.type = type;
+    m_Immediate.channelMask = channelMask;
+}
+
+void GfxDevice::ImmediateEnd()
+{
+    m_Immediate.recording = false;
+}
+
+void GfxDevice::ResetFrameStats()
+{
+    m_Stats = GfxDeviceStats();
+}
+
+void GfxDevice::BeginFrameStats()
+{
+    m_StatsOn = true;
+    m_StatsStart = GetSecondsSinceFirstCall();
+}
+
+void GfxDevice::EndFrameStats()
+{
+    m_StatsOn = false;
+    m_Stats.frameTime += GetSecondsSinceFirstCall() - m_StatsStart;
+}
+
+void GfxDevice::SaveDrawStats()
+{
+    m_SavedStats = m_Stats;
+}
+
+void GfxDevice::RestoreDrawStats()
+{
+    m_Stats = m_SavedStats;
+}
+
+void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    m_DepthBias = bias;
+    m_SlopeDepthBias = slopeBias;
+    m_StateDirty = true;
+}
+
+void GfxDevice::GetGlobalDepthBias(float* bias, float* slopeBias)
+{
+    if (bias != nullptr)
+        *bias = m_DepthBias;
+    if (slopeBias != nullptr)
+        *slopeBias = m_SlopeDepthBias;
+}
+
+int GfxDevice::GetDefaultRenderTextureFormat()
+{
+    return GetGraphicsCaps().defaultColorFormat;
+}
+
+int GfxDevice::GetDefaultHDRRenderTextureFormat()
+{
+    return GetGraphicsCaps().defaultHDRColorFormat;
+}
+
+void GfxDevice::InsertCallbackWithData(GfxPluginDataCallback callback, int eventId, void* data, int)
+{
+    if (callback != nullptr)
+        callback(eventId, data);
+}
+
+void GfxDevice::NotifyPluginsOfDeviceEvent(int event)
+{
+    if (g_DeviceEventHook == nullptr)
+        return;
+    BeginPluginRendering();
+    g_DeviceEventHook(GetRenderer(), static_cast<GfxDeviceEventType>(event));
+    EndPluginRendering();
+}
 
 void GfxDevice::InsertPluginEvent(GfxPluginEventCallback callback, int eventId)
 {
@@ -41,6 +448,258 @@ void GfxDevice::InsertPluginEvent(GfxPluginEventCallback callback, int eventId)
     BeginPluginRendering();
     callback(eventId);
     EndPluginRendering();
+}
+
+ComputeBufferID GfxDevice::CreateComputeBufferID()
+{
+    return g_ComputeBufferIDs.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+GfxAsyncReadbackData* GfxDevice::CreateAsyncReadbackData()
+{
+    GfxAsyncReadbackData* data = NEW_WITH_LABEL(GfxAsyncReadbackData, m_MemLabel)();
+    data->status = kGfxAsyncReadbackFailed;
+    return data;
+}
+
+void GfxDevice::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    DeleteWithLabel(data, m_MemLabel);
+}
+
+void GfxDevice::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest&)
+{
+    if (data == nullptr)
+        return;
+    ErrorString(kAsyncReadbackUnsupportedText);
+    data->status = kGfxAsyncReadbackFailed;
+}
+
+void GfxDevice::SetSinglePassStereo(int mode)
+{
+    if (mode == m_SinglePassStereoMode)
+        return;
+    m_SinglePassStereoMode = mode;
+    m_Stereo.SetSinglePassMode(mode);
+}
+
+void GfxDevice::IssueVRDeviceEvent(int eventId, void* data)
+{
+    if (GfxVRDeviceEventHandler handler = GetGfxVRDeviceEventHandler())
+        handler(eventId, data);
+}
+
+void GfxDevice::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
+{
+    AsyncUploadManagerTimeSlice(timeSliceMs, bufferSizeMB);
+}
+
+void GfxDevice::SyncAsyncResourceUpload(int, UploadFence fence)
+{
+    // Each slice completes work, so the loop ends; the bound guards a manager that stops doing so.
+    for (int slices = 0; !IsAsyncUploadDone(fence) && slices < 1000000; ++slices)
+        AsyncResourceUpload(2, 4);
+}
+
+void GfxDevice::SaveBuiltinParamsState(GfxDeviceState& out)
+{
+    out.builtins = m_Builtins;
+    out.world = m_WorldMatrix;
+    out.projectionAsSet = m_ProjectionAsSet;
+    out.worldView = m_WorldViewMatrix;
+    out.worldViewDirty = m_WorldViewDirty;
+    out.insideFrame = m_InsideFrame;
+    out.cubemapFace = m_CubemapFace;
+    out.mipLevel = m_MipLevel;
+    out.depthSlice = m_DepthSlice;
+    out.stereoEyeIndexValue = m_StereoEyeIndexValue;
+    out.singlePassStereoMode = m_SinglePassStereoMode;
+    out.activeStereoEye = m_ActiveStereoEye;
+    out.invertProjection = m_InvertProjection;
+    out.userBackface = m_UserBackface;
+    out.forcedCullMode = m_ForcedCullMode;
+    out.depthBias = m_DepthBias;
+    out.slopeDepthBias = m_SlopeDepthBias;
+    out.stateDirty = m_StateDirty;
+}
+
+void GfxDevice::RestoreBuiltinParamsState(const GfxDeviceState& state)
+{
+    m_Builtins = state.builtins;
+    m_WorldMatrix = state.world;
+    m_ProjectionAsSet = state.projectionAsSet;
+    m_WorldViewMatrix = state.worldView;
+    m_WorldViewDirty = state.worldViewDirty;
+    m_InsideFrame = state.insideFrame;
+    m_CubemapFace = state.cubemapFace;
+    m_MipLevel = state.mipLevel;
+    m_DepthSlice = state.depthSlice;
+    m_StereoEyeIndexValue = state.stereoEyeIndexValue;
+    m_SinglePassStereoMode = state.singlePassStereoMode;
+    m_ActiveStereoEye = state.activeStereoEye;
+    m_InvertProjection = state.invertProjection;
+    m_UserBackface = state.userBackface;
+    m_ForcedCullMode = state.forcedCullMode;
+    m_DepthBias = state.depthBias;
+    m_SlopeDepthBias = state.slopeDepthBias;
+    m_StateDirty = state.stateDirty;
+}
+
+void GfxDevice::CopyStateFrom(GfxDevice& other)
+{
+    GfxDeviceState* state = NEW_WITH_LABEL(GfxDeviceState, kMemTempAlloc)();
+    other.SaveBuiltinParamsState(*state);
+    RestoreBuiltinParamsState(*state);
+    DeleteWithLabel(state, kMemTempAlloc);
+}
+
+void GfxDevice::ExecuteAsync(int count, GfxAsyncSetupFunc setup, GfxDeviceAsyncCommand** commands,
+                             void* userData, JobFence& dependsOn)
+{
+    SyncFence(dependsOn);
+    for (int i = 0; i < count; ++i)
+    {
+        GfxDeviceAsyncCommand* command = commands[i];
+        if (command == nullptr)
+            continue;
+        command->device = this;
+        if (setup != nullptr)
+            setup(command, userData);
+        command->Execute();
+    }
+}
+
+void GfxThreadableDevice::SetShadersMainThread(const GpuProgram* const*, const void*, int)
+{
+    ErrorString("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead");
+}
+
+void ComputeStereoEyeIndex(GfxDevice& device, int eye)
+{
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    builtins.vectors[kBuiltinVectorStereoEyeIndex].x = eye != 0 ? 1.0f : 0.0f;
+    builtins.dirty = 1;
+    device.SetStereoEyeIndexValue(eye);
+}
+
+bool IsStereoEyeSelected(const GfxDevice& device, bool flag, uint32_t mask, bool flag2)
+{
+    if (device.GetSinglePassStereoMode() != 1)
+        return true;
+    const uint32_t bit = flag2 ? (flag ? 1u : 2u) : (flag ? 2u : 1u);
+    return (mask & bit) != 0;
+}
+
+// Globals.
+GfxDevice& GetGfxDevice()
+{
+    if (g_CurrentDevice != nullptr)
+        return *g_CurrentDevice;
+    if (!g_ReportedMissing)
+    {
+        g_ReportedMissing = true;
+        ErrorString("GetGfxDevice: no graphics device has been created; answering an inert null device");
+    }
+    static GfxDeviceNull standIn;
+    return standIn;
+}
+
+bool IsGfxDeviceCreated()
+{
+    return g_CurrentDevice != nullptr;
+}
+
+GfxDevice* GetGfxDevicePtr()
+{
+    return g_CurrentDevice;
+}
+
+void SetGfxDevice(GfxDevice* device)
+{
+    g_CurrentDevice = device;
+    if (device != nullptr)
+        g_ReportedMissing = false;
+}
+
+GfxDevice* RealGfxDevicePtr()
+{
+    return g_RealDevice;
+}
+
+GfxDevice& RealGfxDevice()
+{
+    return g_RealDevice != nullptr ? *g_RealDevice : GetGfxDevice();
+}
+
+void SetRealGfxDevice(GfxDevice* device)
+{
+    g_RealDevice = device;
+}
+
+bool IsRealGfxDeviceThread()
+{
+    return pthread_equal(pthread_self(), g_OwnerThread) != 0;
+}
+
+void SetRealGfxDeviceThreadOwnership(pthread_t thread)
+{
+    g_OwnerThread = thread;
+    if (g_RealDevice != nullptr)
+        g_RealDevice->SetOwnerThread(thread);
+}
+
+pthread_t GetRealGfxDeviceThreadOwnership()
+{
+    return g_OwnerThread;
+}
+
+void DestroyGfxDevice()
+{
+    if (g_CurrentDevice == nullptr)
+        return;
+    if (g_DeviceEventHook != nullptr)
+        g_DeviceEventHook(g_CurrentDevice->GetRenderer(), GfxDeviceEventType::kShutdown);
+    // Checked again: a handler reached through the hook may have destroyed the device itself.
+    if (g_CurrentDevice == nullptr)
+        return;
+    // Declarations belong to the device that made them.
+    ReleaseStaticVertexDeclarations();
+    GfxDevice* device = g_CurrentDevice;
+    g_CurrentDevice = nullptr;
+    if (g_RealDevice == device)
+        g_RealDevice = nullptr;
+    DestroyDevice(device);
+    GetGraphicsCaps().ResetCachedTables();
+    ClearGlobalTextureMap();
+    DestroyRendererSupport();
+    DestroyGpuProfilingManager();
+    GetGraphicsCaps() = GraphicsCaps();
+}
+
+void DestroyRealGfxDevice()
+{
+    GfxDevice* device = g_RealDevice;
+    g_RealDevice = nullptr;
+    if (device == nullptr)
+        return;
+    if (g_CurrentDevice == device)
+        g_CurrentDevice = nullptr;
+    DestroyDevice(device);
+}
+
+DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device)
+{
+    DynamicVBO* vbo = __atomic_load_n(&device.m_DynamicVBO, __ATOMIC_ACQUIRE);
+    if (vbo != nullptr)
+        return *vbo;
+    Mutex::AutoLock lock(LazyCreationMutex());
+    vbo = __atomic_load_n(&device.m_DynamicVBO, __ATOMIC_RELAXED);
+    if (vbo == nullptr)
+    {
+        vbo = device.CreateDynamicVBO();
+        __atomic_store_n(&device.m_DynamicVBO, vbo, __ATOMIC_RELEASE);
+    }
+    return *vbo;
 }
 
 void SetGfxPluginRenderEventHook(GfxPluginRenderEventHook hook)
@@ -63,68 +722,6 @@ GfxDeviceEventHook GetGfxDeviceEventHook()
     return g_DeviceEventHook;
 }
 
-bool InitializeGfxDevice(GfxDeviceRenderer renderer)
-{
-    if (g_CurrentDevice != nullptr)
-    {
-        ErrorString("InitializeGfxDevice: a graphics device exists already");
-        return false;
-    }
-    switch (renderer)
-    {
-        case GfxDeviceRenderer::Null:
-            g_CurrentDevice = NEW_WITH_LABEL(GfxDeviceNull, kMemGfxDevice)();
-            break;
-    }
-    if (g_CurrentDevice == nullptr)
-        return false;
-    FillCaps(renderer);
-    g_ReportedMissing = false;
-    if (g_DeviceEventHook != nullptr)
-        g_DeviceEventHook(renderer, GfxDeviceEventType::kInitialize);
-    return true;
-}
-
-void DestroyGfxDevice()
-{
-    if (g_CurrentDevice == nullptr)
-        return;
-    if (g_DeviceEventHook != nullptr)
-        g_DeviceEventHook(g_CurrentDevice->GetRenderer(), GfxDeviceEventType::kShutdown);
-    // Checked again: a handler reached through the hook may have destroyed the device itself.
-    if (g_CurrentDevice == nullptr)
-        return;
-    // Declarations belong to the device that made them.
-    ReleaseStaticVertexDeclarations();
-    GfxDevice* device = g_CurrentDevice;
-    g_CurrentDevice = nullptr;
-    DeleteWithLabel(device, kMemGfxDevice);
-    GetGraphicsCaps() = GraphicsCaps();
-}
-
-bool IsGfxDeviceCreated()
-{
-    return g_CurrentDevice != nullptr;
-}
-
-GfxDevice* GetGfxDevicePtr()
-{
-    return g_CurrentDevice;
-}
-
-GfxDevice& GetGfxDevice()
-{
-    if (g_CurrentDevice != nullptr)
-        return *g_CurrentDevice;
-    if (!g_ReportedMissing)
-    {
-        g_ReportedMissing = true;
-        ErrorString("GetGfxDevice: no graphics device has been created; answering an inert null device");
-    }
-    static GfxDeviceNull standIn;
-    return standIn;
-}
-
 void AsyncUploadTimeSlicedUpdate(int timeSliceMs, int bufferSizeMB)
 {
     if (timeSliceMs < 0 || bufferSizeMB < 0)
@@ -136,4 +733,107 @@ void AsyncUploadTimeSlicedUpdate(int timeSliceMs, int bufferSizeMB)
     }
     if (g_CurrentDevice != nullptr)
         g_CurrentDevice->AsyncResourceUpload(timeSliceMs, bufferSizeMB);
+}
+
+namespace
+{
+GfxResourceReloader g_ReloadTextures = nullptr;
+GfxResourceReloader g_ReloadRenderTextures = nullptr;
+} // namespace
+
+void SetGfxResourceReloaders(GfxResourceReloader textures, GfxResourceReloader renderTextures)
+{
+    g_ReloadTextures = textures;
+    g_ReloadRenderTextures = renderTextures;
+}
+
+void ReloadGraphicsResources(uint32_t flags)
+{
+    if ((flags & 4) != 0 && g_ReloadTextures != nullptr)
+        g_ReloadTextures();
+    if ((flags & 2) != 0)
+        ErrorString("Cannot reload shaders on this platform");
+    if ((flags & 1) != 0 && g_ReloadRenderTextures != nullptr)
+        g_ReloadRenderTextures();
+}
+
+void FlipRectForTarget(const RenderSurfaceBase* surface, RectInt& rect)
+{
+    if (surface == nullptr || (!surface->isBackBuffer && (surface->flags & kSurfaceCreateFlipped) == 0))
+        return;
+    const int64_t a = int64_t(surface->height) - rect.y;
+    const int64_t b = a - rect.height;
+    const int64_t y = std::max<int64_t>(std::min(a, b), 0);
+    const int64_t h = std::max(a, b) - y;
+    rect.y = int32_t(std::min<int64_t>(y, INT32_MAX));
+    rect.height = int32_t(std::clamp<int64_t>(h, 0, INT32_MAX));
+}
+
+RectInt CalculateAspectFitRect(int srcWidth, int srcHeight, int dstWidth, int dstHeight)
+{
+    RectInt rect;
+    if (srcWidth == 0 || srcHeight == 0)
+        return rect;
+    if (int64_t(srcWidth) * dstHeight < int64_t(srcHeight) * dstWidth)
+    {
+        rect.height = dstHeight;
+        rect.width = int32_t(int64_t(srcWidth) * dstHeight / srcHeight);
+    }
+    else
+    {
+        rect.width = dstWidth;
+        rect.height = int32_t(int64_t(srcHeight) * dstWidth / srcWidth);
+    }
+    rect.x = (dstWidth - rect.width) / 2;
+    rect.y = (dstHeight - rect.height) / 2;
+    return rect;
+}
+
+int GetShaderFeatureLevel(uint32_t flags)
+{
+    auto all = [flags](uint32_t mask) { return (flags & mask) == mask; };
+    int level = -1;
+    if (all(0x13DEEB))
+        level = 7;
+    else if (all(0x1EEB))
+        level = 4;
+    else if (all(0xEEB))
+        level = 3;
+    else if (all(0xE3))
+        level = 2;
+    else if (all(0x21))
+        level = 1;
+    else if (flags & 1)
+        level = 0;
+    if (level < 4 && all(0x10CEEB))
+        level = 5;
+    if (level <= 6)
+    {
+        if (all(0x131EEB))
+            level = 6;
+        if (level < 7)
+        {
+            if (all(0x24000))
+                return 7;
+            if (level < 2 && (flags & (1u << 3)))
+                level = 2;
+            if (level < 3 && (flags & 0xC00))
+                level = 3;
+            if (level < 4 && (flags & (1u << 12)))
+                level = 4;
+            if (level < 5 && (flags & ((1u << 14) | (1u << 20))))
+                level = 5;
+            if (level <= 5 && (flags & (1u << 17)))
+                level = 6;
+            if (level < 7 && (flags & (1u << 18)))
+                level = 7;
+        }
+    }
+    return level == -1 ? 2 : level;
+}
+
+int GetShaderTargetForRequirements(uint32_t flags)
+{
+    static const int kTargets[8] = {20, 25, 30, 35, 40, 45, 46, 50};
+    return kTargets[GetShaderFeatureLevel(flags)];
 }

@@ -1,22 +1,38 @@
 #pragma once
-// GfxDevice: the graphics device every rendering operation goes through, and the process's current
-// device. This host has the null device only (GfxDeviceNull.h): it draws nothing, presents nothing and
-// answers every query as a valid device that has finished its work; it counts what it is asked to do.
+// GfxDevice: the graphics device every rendering operation goes through (state changes, matrices,
+// render targets, buffers, textures, programs, draws, compute, read-back, frames and present), and
+// the process's device globals. Platform devices talk to a graphics API; a recording client may sit
+// in front of one for a render thread. Engine code reaches the device through GetGfxDevice and never
+// knows which kind it holds.
 //
-// The device is valid under any call order: ending a frame that is not open, presenting inside or
-// outside a frame, finishing or invalidating with nothing submitted, or a plug-in end without its begin
-// do nothing harmful.
+// The operations are listed in their fixed order. An operation marked "= 0" has no base behaviour:
+// every concrete device supplies it. Every other one has the base behaviour written beside it; the
+// base state it works on (built-in values, matrices, statistics, render-pass bookkeeping) lives in
+// this class.
 //
-// Ownership: InitializeGfxDevice makes the current device (memory label GfxDevice) and DestroyGfxDevice
-// destroys it; the engine's graphics start-up and clean-up call them. Main thread only, like all
-// command recording.
+// The null device (GfxDeviceNull.h, renderer 4) draws nothing and answers every query as a valid
+// device that has finished its work; it counts what it is asked to do. It is valid under any call
+// order: ending a frame that is not open, presenting inside or outside a frame, finishing or
+// invalidating with nothing submitted, or a plug-in end without its begin do nothing harmful.
+//
+// Ownership: InitializeGfxDevice (GfxDeviceSetup.h) makes the current device (memory label
+// GfxDevice) and DestroyGfxDevice destroys it. Threads: the current device is the main thread's;
+// the real device belongs to its owner thread. The only lock here is the lazy-creation mutex of
+// GfxDeviceGetOrCreateLazyMember.
 
 #include <cstdint>
 
-enum class GfxDeviceRenderer
-{
-    Null,
-};
+#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/GfxStereoState.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Threads/CurrentThread.h"
+
+struct GfxAsyncReadbackData;
 
 // When the device presents a rendered frame: the player loop presents either at the start of the
 // next frame ("EarlyUpdate/PresentBeforeUpdate") or right after drawing ("PostLateUpdate/
@@ -27,75 +43,627 @@ enum class GfxPresentQuery : int
     PresentAfterDraw = 1,
 };
 
-// Per-frame statistics; ResetFrameStats zeroes them.
-struct GfxFrameStats
+// Frame statistics. ResetFrameStats zeroes the counters and the timing block; the limits block
+// keeps its start values.
+struct GfxDeviceStats
 {
-    uint32_t drawCalls = 0;
-    uint32_t batches = 0;
-    uint32_t triangles = 0;
-    uint32_t vertices = 0;
+    uint64_t drawCalls = 0;
+    uint64_t batches = 0;
+    uint64_t triangles = 0;
+    uint64_t vertices = 0;
+    uint64_t dynamicBatchedDrawCalls = 0;
+    uint64_t dynamicBatchedTriangles = 0;
+    uint64_t dynamicBatchedVertices = 0;
+    uint64_t batchedDraws = 0;
     uint32_t setPassCalls = 0;
+    uint32_t renderTargetSwitches = 0;
+    double dynamicBatchingTime = 0.0;
+    double frameTime = 0.0;
+};
+struct GfxDeviceStatsLimits
+{
+    int32_t values[6] = {64, 64, 4, 4, 4, 0xC000};
 };
 
-// A plug-in's render-event callback, called between BeginPluginRendering and EndPluginRendering.
-using GfxPluginEventCallback = void (*)(int eventId);
+// The immediate-mode recorder's state (the geometry it draws arrives with the immediate-mode unit).
+struct GfxImmediateModeState
+{
+    bool recording = false;
+    GfxPrimitiveType type = GfxPrimitiveType::Triangles;
+    uint32_t channelMask = 0;
+    uint32_t vertexCount = 0;
+    Vector4f current[4];
+    void Reset() { *this = GfxImmediateModeState(); }
+};
+
+// The base state SaveBuiltinParamsState copies out and RestoreBuiltinParamsState back.
+struct GfxDeviceState
+{
+    BuiltinShaderParamValues builtins;
+    Matrix4x4f world;
+    Matrix4x4f projectionAsSet;
+    Matrix4x4f worldView;
+    bool worldViewDirty = false;
+    bool insideFrame = false;
+    int32_t cubemapFace = -1;
+    int32_t mipLevel = 0;
+    int32_t depthSlice = 0;
+    int32_t stereoEyeIndexValue = 0;
+    int32_t singlePassStereoMode = 0;
+    int32_t activeStereoEye = 3;
+    bool invertProjection = false;
+    bool userBackface = false;
+    int32_t forcedCullMode = -1;
+    float depthBias = 0.0f;
+    float slopeDepthBias = 0.0f;
+    bool stateDirty = true;
+};
+
+// An asynchronous command run by ExecuteAsync.
+class GfxDeviceAsyncCommand
+{
+public:
+    virtual ~GfxDeviceAsyncCommand() = default;
+    virtual void Execute() = 0;
+    class GfxDevice* device = nullptr;
+};
+
+// The device's dynamic vertex buffer (created on first request through CreateDynamicVBO).
+class DynamicVBO
+{
+public:
+    virtual ~DynamicVBO() = default;
+    virtual void EndFrame(uint32_t frameNumber) = 0;
+};
 
 class GfxDevice
 {
 public:
-    virtual ~GfxDevice() = default;
+    explicit GfxDevice(MemLabelId label);
+    virtual ~GfxDevice();
+    GfxDevice(const GfxDevice&) = delete;
+    GfxDevice& operator=(const GfxDevice&) = delete;
 
-    virtual GfxDeviceRenderer GetRenderer() const = 0;
+    // Lifetime and global state.
+    virtual void InvalidateState();
+    virtual void BeginPluginRendering() { InvalidateState(); }
+    virtual void EndPluginRendering() { InvalidateState(); }
+    virtual int GetApiLevel() { return 0; }
+    virtual void SetActiveShaderTier(int tier);
+    virtual void SetDeviceStateWord(int32_t value) { m_DeviceStateWord = value; }
+    virtual void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) = 0;
+    virtual void SetInvertProjectionMatrix(bool invert);
+    virtual void BlendBarrier() {}
+    virtual int GetAsyncCommandParallelism(int itemCount);
+    virtual int QueryDeviceLimit() { return 128; }
 
-    // False while the device is lost; HandleInvalidState tries to recover and answers whether it did.
-    virtual bool IsValidState() { return true; }
-    virtual bool HandleInvalidState() { return true; }
+    // Fixed-function state objects.
+    virtual DeviceBlendState* CreateBlendState(const GfxBlendState& state) = 0;
+    virtual DeviceDepthState* CreateDepthState(const GfxDepthState& state) = 0;
+    virtual DeviceStencilState* CreateStencilState(const GfxStencilState& state) = 0;
+    virtual DeviceRasterState* CreateRasterState(const GfxRasterState& state) = 0;
+    virtual void SetBlendState(const DeviceBlendState* state) = 0;
+    virtual void SetRasterState(const DeviceRasterState* state) = 0;
+    virtual void SetDepthState(const DeviceDepthState* state) = 0;
+    virtual void SetStencilState(const DeviceStencilState* state, int stencilRef) = 0;
+    virtual void SetDisplayListStateValue(int32_t value) { m_DisplayListStateValue = value; }
+    virtual void SetSRGBWrite(bool enable) = 0;
+    virtual bool GetSRGBWrite() = 0;
+    virtual void SetUserBackfaceMode(bool enable) = 0;
+    virtual void SetForceCullMode(int mode) = 0;
+    virtual void SetWireframe(bool wire) = 0;
+    virtual bool GetWireframe() = 0;
 
-    // A frame is open between BeginFrame and EndFrame; a second begin or an end outside a frame does
-    // nothing.
+    // Matrices and stereo.
+    virtual void SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType);
+    virtual void SetWorldMatrix(const Matrix4x4f& matrix);
+    virtual void SetViewMatrix(const Matrix4x4f& matrix);
+    virtual void SetProjectionMatrix(const Matrix4x4f& matrix);
+    virtual void UpdateViewProjectionMatrix();
+    virtual void UpdateStereoViewProjection(int eye);
+    virtual void SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix);
+    virtual void GetStereoMatrix(int eye, int kind, Matrix4x4f* out);
+    virtual void SetStereoWorldSpaceCameraPos(int eye, const Vector4f& position);
+    virtual void SetStereoScaleOffsets(const Vector4f offsets[2]);
+    virtual void SetStereoConstantBuffers(int /*left*/, int /*right*/, int /*target*/, int /*size*/) {}
+    virtual void SetStereoActiveEye(int eye);
+    virtual void SaveStereoMatrices();
+    virtual void RestoreStereoMatrices();
+    virtual const Matrix4x4f& GetWorldViewMatrix();
+    virtual const Matrix4x4f& GetWorldMatrix() { return m_WorldMatrix; }
+    virtual const Matrix4x4f& GetViewMatrix() { return m_Builtins.matrices[kBuiltinMatrixView]; }
+    virtual const Matrix4x4f& GetProjectionMatrix() { return m_ProjectionAsSet; }
+    virtual const Matrix4x4f& GetDeviceProjectionMatrix()
+    {
+        return m_Builtins.matrices[kBuiltinMatrixProjection];
+    }
+    virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool keepOpenGLConvention, bool invertY);
+    virtual void SetOddNegativeScale(bool odd) = 0;
+
+    // Viewport, scissor, textures, programs and constants.
+    virtual void SetViewport(const RectInt& rect) = 0;
+    virtual RectInt GetViewport() = 0;
+    virtual RectInt GetDeviceViewport() { return GetViewport(); }
+    virtual void SetScissorRect(const RectInt& rect) = 0;
+    virtual void DisableScissor() = 0;
+    virtual bool IsScissorEnabled() = 0;
+    virtual RectInt GetScissorRect() = 0;
+    virtual void SetTextures(int stage, int count, const GfxTextureParam* textures) = 0;
+    virtual void SetShaderStageBindings(int /*stage*/, int /*count*/, const uint32_t (* /*bindings*/)[2]) {}
+    virtual void SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params) = 0;
+    virtual void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) = 0;
+    virtual void ApplyShaderPropertiesShared(const ShaderPropertySheet& properties)
+    {
+        ApplyShaderPropertiesCopied(properties);
+    }
+    virtual GpuProgram* CreateGpuProgram(int programType, const ShaderSource& source,
+                                         CreateGpuProgramOutput& output);
+    virtual void SetShadersMainThread(const GpuProgram* const* programs, const void* values,
+                                      int stageCount) = 0;
+    virtual bool IsShaderActive(int stage) = 0;
+    virtual void DestroyGpuProgramParameters(GpuProgramParameters* parameters) = 0;
+    virtual void DestroyGpuProgram(GpuProgram* program);
+    virtual void UpdateConstantBuffer(int /*name*/, int /*size*/, const void* /*data*/, int /*dataSize*/) {}
+    virtual void SetConstantBufferBindings(const CBBinding* /*current*/, const CBBinding* /*previous*/,
+                                           int /*count*/, int /*flags*/)
+    {
+    }
+    virtual void AllocateConstantBufferScratch(void** out, int unused, const int* sizes, int count);
+    virtual void UpdateConstantBuffersFromJob(JobFence& fence, void** blocks, const CBBinding* ids,
+                                              const int* sizes, int count);
+
+    // Buffers, vertex input and draws.
+    virtual GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) = 0;
+    virtual void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) = 0;
+    virtual void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) = 0;
+    virtual void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) = 0;
+    virtual void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) = 0;
+    virtual void DeleteBuffer(GfxBuffer* buffer) = 0;
+    virtual void DrawBufferBatch(const GfxBatchDesc& /*batch*/) {}
+    virtual VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& /*channels*/)
+    {
+        return nullptr;
+    }
+    virtual VertexStreamSource GetDefaultVertexBuffer(int /*kind*/, uint32_t /*vertexCount*/) { return {}; }
+    virtual void DrawBuffers(GfxBuffer* /*indexBuffer*/, const VertexStreamSource* /*streams*/,
+                             int /*streamCount*/, const DrawBuffersRange* /*ranges*/, int /*rangeCount*/,
+                             VertexDeclaration* /*declaration*/)
+    {
+    }
+    virtual void DrawBuffersIndirect(GfxBuffer* /*indexBuffer*/, const VertexStreamSource* /*streams*/,
+                                     int /*streamCount*/, int /*topology*/, ComputeBufferID /*args*/,
+                                     uint32_t /*argsOffset*/, VertexDeclaration* /*declaration*/)
+    {
+    }
+    virtual void ScheduleGeometryJobs() {}
+    virtual void ScheduleComputeBufferJobs() {}
+    virtual void ScheduleDynamicVBOGeometryJob() {}
+    virtual void EndGeometryJob(JobFence& /*fence*/) {}
+    virtual void EndGeometryJobFrame() {}
+    virtual void WaitOnPendingJobFences();
+    virtual void BeginDynamicBatching() {}
+    virtual void AppendToDynamicBatch() {}
+    virtual void EndDynamicBatching() {}
+    virtual void CountBatchedDraw() { ++m_Stats.batchedDraws; }
+    virtual void ReleaseSharedMeshData(SharedMeshData* data);
+    virtual void ReleaseSharedTextureData(SharedTextureData* data);
+    virtual void ReleaseThreadSharedObject(GfxThreadSharedObject* object);
+
+    // Skinning.
+    virtual GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() { return nullptr; }
+    virtual void InitGPUSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/) {}
+    virtual GPUSkinPoseBuffer* CreateAndInitGPUSkinPoseBuffer();
+    virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/) {}
+    virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/, SkinPoseData* /*pose*/) {}
+    virtual void SkinMeshOnGPU() {}
+    virtual void SkinMeshWithComputeShader() {}
+    virtual void UpdateSkinBonesBuffer(ComputeBuffer* /*buffer*/, BoneData* /*bones*/) {}
+
+    // Render surfaces and render targets (GfxDeviceRenderTargets.cpp).
+    virtual RenderSurfaceBase* CreateRenderColorSurface(TextureID textureID, int width, int height,
+                                                        int samples, int depth, int dimension, int format,
+                                                        uint32_t flags);
+    virtual RenderSurfaceBase* CreateRenderDepthSurface(TextureID textureID, int width, int height,
+                                                        int samples, int dimension, int depthFormat,
+                                                        uint32_t flags);
+    virtual void DestroyRenderSurface(RenderSurfaceBase*& surface);
+    virtual void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) = 0;
+    virtual void ResolveDepthIntoTexture(RenderSurfaceBase* /*color*/, RenderSurfaceBase* /*depth*/) {}
+    virtual void DiscardContents(RenderSurfaceBase*& surface) = 0;
+    virtual void ResetActiveTargetsContentState() {}
+    virtual void ResetRenderSurfaceFlags(RenderSurfaceBase* /*surface*/) {}
+    virtual RenderSurfaceBase* GetActiveRenderColorSurface(int index) = 0;
+    virtual RenderSurfaceBase* GetActiveRenderDepthSurface() = 0;
+    virtual int GetActiveRenderTargetCount() = 0;
+    virtual int GetActiveRenderTargets(RenderSurfaceBase** colors, RenderSurfaceBase** depth);
+    virtual int GetCurrentTargetWidth();
+    virtual int GetCurrentTargetHeight();
+    virtual bool IsCurrentTargetBackBuffer();
+    virtual RenderSurfaceBase* GetBackBufferColorSurface() { return m_BackBufferColor; }
+    virtual RenderSurfaceBase* GetBackBufferDepthSurface() { return m_BackBufferDepth; }
+    virtual void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth);
+    virtual void SetDynamicResolutionScale(const ScaleRecord* /*scale*/) {}
+    virtual int GetRenderSurfaceRecordSize(bool color) = 0;
+    virtual RenderSurfaceBase* AllocRenderSurface(bool color);
+    virtual void DeallocRenderSurface(RenderSurfaceBase* surface);
+    virtual bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) = 0;
+    virtual bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) = 0;
+    virtual void ReleaseColorSurfaceTempMemory(RenderSurfaceBase* /*surface*/, int /*value*/) {}
+    virtual void ReleaseDepthSurfaceTempMemory(RenderSurfaceBase* /*surface*/, int /*value*/) {}
+    virtual void AssignColorSurfaceTempMemory(RenderSurfaceBase* /*surface*/, int /*a*/, int /*b*/, int /*c*/,
+                                              int /*d*/)
+    {
+    }
+    virtual void AssignDepthSurfaceTempMemory(RenderSurfaceBase* /*surface*/, int /*part*/, int /*a*/,
+                                              int /*b*/, int /*c*/, int /*d*/)
+    {
+    }
+    virtual void SetRenderSurfaceScale(RenderSurfaceBase* /*surface*/, float /*widthScale*/,
+                                       float /*heightScale*/)
+    {
+    }
+    virtual void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) = 0;
+    virtual void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, const RenderSurfaceBase* source);
+    virtual void IncrementRenderSurfaceVersion(RenderSurfaceBase* /*surface*/, int /*previousID*/) {}
+    virtual bool IsRenderTargetSizeSupported(int width, int height);
+    virtual void PrepareRenderSurfaceForUse(RenderSurfaceBase* /*surface*/, uint32_t /*flags*/) {}
+
+    // Textures.
+    virtual TextureID CreateTextureID();
+    virtual void FreeTextureID(TextureID texture);
+    virtual void EnsureResolveTextureID(RenderSurfaceBase* /*surface*/) {}
+    virtual void RegisterNativeTexture(TextureID texture, void* native, int kind);
+    virtual void UnregisterNativeTexture(TextureID texture);
+    virtual void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize,
+                                 int width, int height, int format, int mipCount, uint32_t flags) = 0;
+    virtual void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel,
+                                        int x, int y, int width, int height, int format) = 0;
+    virtual void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size,
+                                   int format, int mipCount, uint32_t flags) = 0;
+    virtual void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                                 int depth, int format, int mipCount, uint32_t flags) = 0;
+    virtual void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                                      int height, int depth, int format, int mipCount, uint32_t flags) = 0;
+    virtual void UploadTextureCubeArray(TextureID /*texture*/, const uint8_t* /*data*/,
+                                        size_t /*elementSize*/, int /*width*/, int /*cubeCount*/,
+                                        int /*format*/, int /*mipCount*/, uint32_t /*flags*/)
+    {
+    }
+    virtual void DeleteTexture(TextureID texture) = 0;
+    virtual void GenerateMips(RenderSurfaceBase* /*surface*/) {}
+    virtual void CopyTexture(TextureID /*source*/, TextureID /*destination*/) {}
+    virtual void CopyTextureElement(TextureID /*source*/, int /*sourceElement*/, int /*sourceMip*/,
+                                    TextureID /*destination*/, int /*destinationElement*/,
+                                    int /*destinationMip*/)
+    {
+    }
+    virtual void CopyTextureRegion(TextureID /*source*/, int /*sourceElement*/, int /*sourceMip*/, int /*x*/,
+                                   int /*y*/, int /*width*/, int /*height*/, TextureID /*destination*/,
+                                   int /*destinationElement*/, int /*destinationMip*/, int /*destinationX*/,
+                                   int /*destinationY*/)
+    {
+    }
+    virtual IntPair AllocateTexture2DStorage(TextureID /*texture*/, int /*width*/, int /*height*/,
+                                             int /*format*/, int /*mipCount*/)
+    {
+        return IntPair{1, 1};
+    }
+    virtual void UploadTexture2DLevelData(TextureID /*texture*/, int /*width*/, int /*height*/,
+                                          int /*format*/, int /*level*/, const void* /*data*/)
+    {
+    }
+
+    // Frames, presentation and synchronisation.
+    virtual bool IsPresentEnabled() = 0;
     virtual void BeginFrame() = 0;
     virtual void EndFrame() = 0;
-    virtual bool IsInsideFrame() const = 0;
     virtual void PresentFrame() = 0;
-    virtual GfxPresentQuery GetPresentQuery() const = 0;
-    // Whether the device can take another frame now (custom render textures update only then).
-    virtual bool IsReadyForNewFrame() const { return true; }
-
-    // Hands the recorded commands to the GPU; FinishRendering returns when all of them completed.
-    virtual void Flush() = 0;
+    virtual void PresentFrameEx(int /*value*/) { PresentFrame(); }
+    virtual void EndDynamicVBOFrame(uint32_t frameNumber);
+    virtual bool IsValidState() { return true; }
+    virtual bool HandleInvalidState() { return true; }
+    virtual void Flush() {}
     virtual void FinishRendering() = 0;
-    // Waits for every outstanding device job.
-    virtual void WaitOnPendingJobFences() = 0;
-    // Forgets the cached render state, so the next draw sets everything again (after a scene load).
-    virtual void InvalidateState() = 0;
-    // True when commands are recorded for a render thread instead of run here.
-    virtual bool IsThreaded() const { return false; }
+    virtual uint32_t InsertCPUFence() { return 0; }
+    virtual uint32_t GetNextCPUFence() { return 0; }
+    virtual void WaitOnCPUFence(uint32_t /*fence*/) {}
+    virtual void AcquireThreadOwnership() {}
+    virtual void ReleaseThreadOwnership() {}
 
-    virtual void ResetFrameStats() = 0;
-    virtual const GfxFrameStats& GetFrameStats() const = 0;
+    // Immediate mode.
+    virtual void ImmediateVertex(float x, float y, float z);
+    virtual void ImmediateNormal(float x, float y, float z);
+    virtual void ImmediateColor(float r, float g, float b, float a);
+    virtual void ImmediateTexCoordAll(float x, float y, float z);
+    virtual void ImmediateTexCoord(int unit, float x, float y, float z);
+    virtual void ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask);
+    virtual void ImmediateEnd();
 
-    // The player's colour space: true for linear (player setting m_ActiveColorSpace 1).
-    virtual void SetUsesLinearColorSpace(bool linear) = 0;
-    virtual bool UsesLinearColorSpace() const = 0;
-    // Linear-to-sRGB conversion on writes.
-    virtual void SetSRGBWrite(bool enable) = 0;
-    virtual bool GetSRGBWrite() const = 0;
-    // The display the next cameras render to, and the active stereo eye (0 or 1).
-    virtual void SetActiveDisplay(int displayIndex) = 0;
-    virtual int GetActiveDisplay() const = 0;
-    virtual void SetStereoActiveEye(int eye) = 0;
-    virtual int GetStereoActiveEye() const = 0;
+    // Read-back, drawing preparation and statistics.
+    virtual bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) = 0;
+    virtual bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                               int destY) = 0;
+    virtual void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
+                                       int width, int height) = 0;
+    virtual void BeforeDrawCall() = 0;
+    virtual void ApplySinglePassStereoConstants() {}
+    virtual void ResetBackBufferSurfaces() {}
+    virtual void ResetFrameStats();
+    virtual void BeginFrameStats();
+    virtual void EndFrameStats();
+    virtual void SaveDrawStats();
+    virtual void RestoreDrawStats();
+    virtual void SynchronizeStats() {}
+    virtual void SetGlobalDepthBias(float bias, float slopeBias);
+    virtual void GetGlobalDepthBias(float* bias, float* slopeBias);
 
-    // One step of the time-sliced asynchronous upload (time slice in ms, buffer size in MB).
-    virtual void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB) = 0;
-
-    // The bracket around a plug-in's render event.
-    virtual void BeginPluginRendering() = 0;
-    virtual void EndPluginRendering() = 0;
+    // Names, native handles and plug-ins.
+    virtual void SetTextureName(TextureID /*texture*/, const char* /*name*/) {}
+    virtual void SetRenderSurfaceName(RenderSurfaceBase* /*surface*/, const char* /*name*/) {}
+    virtual void SetBufferName(GfxBuffer* /*buffer*/, const char* /*name*/) {}
+    virtual void SetGpuProgramName(GpuProgram* /*program*/, const char* /*name*/) {}
+    virtual int GetDefaultRenderTextureFormat();
+    virtual int GetDefaultHDRRenderTextureFormat();
+    virtual void* GetNativeGfxDevice() { return nullptr; }
+    virtual void* GetNativeTexturePointer(TextureID /*texture*/) { return nullptr; }
+    virtual void* GetNativeBufferPointer(GfxBuffer* /*buffer*/) { return nullptr; }
+    virtual void InsertCallbackWithData(GfxPluginDataCallback callback, int eventId, void* data,
+                                        int dataSize);
+    virtual void InsertPluginDataCallback(GfxPluginDataCallback callback, void* data)
+    {
+        InsertCallbackWithData(callback, 6, data, 0);
+    }
+    virtual void UpdateTextureWithCallback(GfxPluginDataCallback /*callback*/,
+                                           TextureUpdateParams* /*params*/)
+    {
+    }
+    virtual void NotifyPluginsOfDeviceEvent(int event);
     // BeginPluginRendering, callback(eventId), EndPluginRendering. A null callback sends the event to
     // every plug-in through the installed render-event hook; without a hook it is refused (logged).
-    void InsertPluginEvent(GfxPluginEventCallback callback, int eventId);
+    virtual void InsertPluginEvent(GfxPluginEventCallback callback, int eventId);
+
+    // Compute.
+    virtual ComputeBufferID CreateComputeBufferID();
+    virtual void FreeComputeBufferID(ComputeBufferID /*id*/) {}
+    virtual void SetComputeBufferData(ComputeBufferID /*buffer*/, const void* /*data*/, size_t /*size*/,
+                                      size_t /*offset*/)
+    {
+    }
+    virtual void GetComputeBufferData(ComputeBufferID /*buffer*/, void* /*dest*/, size_t /*size*/,
+                                      size_t /*offset*/)
+    {
+    }
+    virtual void SetComputeBufferCounterValue(ComputeBufferID /*buffer*/, uint32_t /*value*/) {}
+    virtual void CopyComputeBufferCount(ComputeBufferID /*source*/, ComputeBufferID /*destination*/,
+                                        uint32_t /*offset*/)
+    {
+    }
+    virtual GfxAsyncReadbackData* CreateAsyncReadbackData();
+    virtual void DeleteAsyncReadbackData(GfxAsyncReadbackData* data);
+    virtual void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request);
+    virtual void UpdateAsyncReadbackData(GfxAsyncReadbackData* /*data*/, bool /*wait*/) {}
+    virtual void SetRandomWriteTargetTexture(int /*index*/, TextureID /*texture*/) {}
+    virtual void SetRandomWriteTargetBuffer(int /*index*/, ComputeBuffer* /*buffer*/) {}
+    virtual void ClearRandomWriteTargets() {}
+    virtual bool HasActiveRandomWriteTarget() { return false; }
+    virtual ComputeProgramHandle CreateComputeProgram(const uint8_t* /*code*/, size_t /*codeSize*/,
+                                                      const char* /*name*/)
+    {
+        return 0;
+    }
+    virtual void DestroyComputeProgram(ComputeProgramHandle& /*handle*/) {}
+    virtual void UpdateComputeResources() {}
+    virtual void CreateComputeConstantBuffers(int /*count*/, const uint32_t* /*sizes*/,
+                                              ComputeBufferID* /*out*/)
+    {
+    }
+    virtual void DestroyComputeConstantBuffers(int /*count*/, ComputeBufferID* /*buffers*/) {}
+    virtual void SetComputeUniform() {}
+    virtual void UpdateComputeConstantBuffers() {}
+    virtual void PrepareComputeTextures() {}
+    virtual void PrepareComputeDispatch(ComputeProgramHandle /*handle*/) {}
+    virtual void DispatchComputeProgram(ComputeProgramHandle /*handle*/, int /*x*/, int /*y*/, int /*z*/) {}
+    virtual void DispatchComputeProgramIndirect(ComputeProgramHandle /*handle*/, ComputeBufferID /*args*/,
+                                                uint32_t /*offset*/)
+    {
+    }
+    virtual void NotifyCommandBufferKind(int /*kind*/) {}
+    virtual void DrawNullGeometry(int /*topology*/, int /*vertexCount*/, int /*instanceCount*/) {}
+    virtual void DrawNullGeometryIndirect(int /*topology*/, ComputeBufferID /*args*/, uint32_t /*offset*/) {}
+    virtual void DrawIndexedNullGeometry(int /*topology*/, GfxBuffer* /*indexBuffer*/, int /*indexCount*/,
+                                         int /*instanceCount*/, int /*startIndex*/)
+    {
+    }
+    virtual void DrawIndexedNullGeometryIndirect(int /*topology*/, GfxBuffer* /*indexBuffer*/,
+                                                 ComputeBufferID /*args*/, uint32_t /*offset*/)
+    {
+    }
+
+    // Stereo targets, displays, uploads and state copies.
+    virtual void SetStereoTarget(int /*eye*/) {}
+    virtual void ResetStereoTarget() {}
+    virtual void SetSinglePassStereo(int mode);
+    virtual void IssueVRDeviceEvent(int eventId, void* data);
+    virtual int GetDeviceHashSeed() { return 0; }
+    virtual void SetActiveDisplay(int /*displayIndex*/) {}
+    virtual void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB);
+    virtual void SyncAsyncResourceUpload(int timeSliceMs, UploadFence fence);
+    virtual void SaveBuiltinParamsState(GfxDeviceState& out);
+    virtual void RestoreBuiltinParamsState(const GfxDeviceState& state);
+    virtual void CopyStateFrom(GfxDevice& other);
+    virtual bool ShouldEndDynamicVBOFrame() { return true; }
+    virtual void SetOwnerThread(pthread_t /*thread*/) {}
+    virtual void ExecuteAsync(int count, GfxAsyncSetupFunc setup, GfxDeviceAsyncCommand** commands,
+                              void* userData, JobFence& dependsOn);
+    virtual RenderSurfaceBase** AllocRenderSurfaceProxy() { return nullptr; }
+    virtual void InitRenderSurfaceProxy(RenderSurfaceBase** out, RenderSurfaceBase* /*source*/,
+                                        RenderSurfaceBase* value)
+    {
+        *out = value;
+    }
+    virtual int FreeRenderSurfaceProxy(RenderSurfaceBase** slot)
+    {
+        *slot = nullptr;
+        return 0;
+    }
+    virtual void BeginProfileEvent(const void* /*marker*/, int /*value*/) {}
+    virtual void EndProfileEvent(const void* /*marker*/, int /*value*/) {}
+    virtual DynamicVBO* CreateDynamicVBO() = 0;
+    virtual void SetRenderTargets(const RenderTargetSetup& setup) = 0;
+    virtual bool IsTimerQueryReady(TimerQuery /*query*/) { return true; }
+    virtual void DeleteTimerQuery(TimerQuery /*query*/) {}
+    virtual void BeginRenderPass(const RenderPassSetup& setup);
+    virtual void NextSubPass();
+    virtual void EndRenderPass();
+
+    // Additions of this engine's own, after the list: identity and the player's queries.
+    virtual GfxDeviceRenderer GetRenderer() const = 0;
+    virtual bool IsInsideFrame() const { return m_InsideFrame; }
+    virtual GfxPresentQuery GetPresentQuery() const { return GfxPresentQuery::PresentAfterDraw; }
+    // Whether the device can take another frame now (custom render textures update only then).
+    virtual bool IsReadyForNewFrame() const { return true; }
+    // True when commands are recorded for a render thread instead of run here.
+    virtual bool IsThreaded() const { return false; }
+    // The player's colour space: true for linear (player setting m_ActiveColorSpace 1).
+    virtual void SetUsesLinearColorSpace(bool linear) { m_LinearColorSpace = linear; }
+    virtual bool UsesLinearColorSpace() const { return m_LinearColorSpace; }
+    virtual int GetActiveDisplay() const { return 0; }
+    virtual int GetStereoActiveEye() const { return m_ActiveStereoEye; }
+
+    // Base state readers (non-virtual).
+    MemLabelId GetMemoryLabel() const { return m_MemLabel; }
+    const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
+    const GfxDeviceStatsLimits& GetStatsLimits() const { return m_StatsLimits; }
+    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_Builtins; }
+    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_Builtins; }
+    GfxStereoState& GetStereoState() { return m_Stereo; }
+    bool GetInvertProjectionMatrix() const { return m_InvertProjection; }
+    bool GetUserBackfaceMode() const { return m_UserBackface; }
+    int GetForcedCullMode() const { return m_ForcedCullMode; }
+    bool IsStateDirty() const { return m_StateDirty; }
+    void ClearStateDirty() { m_StateDirty = false; }
+    uint32_t GetMatrixDirtyBits() const { return m_MatrixDirtyBits; }
+    int32_t GetDeviceStateWord() const { return m_DeviceStateWord; }
+    int32_t GetDisplayListStateValue() const { return m_DisplayListStateValue; }
+    int GetCurrentMipLevel() const { return m_MipLevel; }
+    int GetCurrentCubemapFace() const { return m_CubemapFace; }
+    int GetCurrentDepthSlice() const { return m_DepthSlice; }
+    int GetSinglePassStereoMode() const { return m_SinglePassStereoMode; }
+    int GetStereoEyeIndexValue() const { return m_StereoEyeIndexValue; }
+    void SetStereoEyeIndexValue(int eye)
+    {
+        m_StereoEyeIndexValue = eye;
+        m_StateDirty = true;
+    }
+    int GetCurrentSubPassIndex() const { return m_CurrentSubPass; }
+    const GfxImmediateModeState& GetImmediateModeState() const { return m_Immediate; }
+    int32_t GetFramebufferInputName(int index) const { return m_FBInputNames[index & 7]; }
+    // Fences that WaitOnPendingJobFences waits for.
+    void AddPendingJobFence(const JobFence& fence);
+    // The texture IDs this device made for itself, freed when it is destroyed.
+    void AddOwnedTextureID(TextureID texture);
+
+    // Render-target and render-pass bookkeeping of the emulation (GfxDeviceRenderTargets.cpp).
+    struct SubPassActions
+    {
+        uint8_t colorLoad[kMaxSupportedRenderTargets] = {};
+        uint8_t colorStore[kMaxSupportedRenderTargets] = {};
+        uint8_t depthLoad = 0;
+        uint8_t depthStore = 0;
+    };
+    const dynamic_array<SubPassActions>& GetSubPassActions() const { return m_SubPassActions; }
+    const RenderPassSetup& GetStoredRenderPass() const { return m_RenderPass; }
+    void StoreRenderTargetPlacement(int mipLevel, int cubemapFace, int depthSlice);
+
+protected:
+    friend void GfxDeviceInvertProjectionForTests(GfxDevice&);
+    friend class GfxDeviceValidated;
+
+    GfxStereoState m_Stereo;
+    MemLabelId m_MemLabel;
+    BuiltinShaderParamValues m_Builtins;
+    Matrix4x4f m_WorldMatrix;
+    Matrix4x4f m_ProjectionAsSet;
+    Matrix4x4f m_WorldViewMatrix;
+    bool m_WorldViewDirty = false;
+    bool m_InsideFrame = false;
+    int32_t m_CubemapFace = -1;
+    int32_t m_MipLevel = 0;
+    int32_t m_DepthSlice = 0;
+    int32_t m_StereoEyeIndexValue = 0;
+    int32_t m_SinglePassStereoMode = 0;
+    int32_t m_ActiveStereoEye = 3;
+    bool m_InvertProjection = false;
+    bool m_UserBackface = false;
+    int32_t m_ForcedCullMode = -1;
+    float m_DepthBias = 0.0f;
+    float m_SlopeDepthBias = 0.0f;
+    bool m_StateDirty = true;
+    GfxDeviceStats m_Stats;
+    GfxDeviceStatsLimits m_StatsLimits;
+    bool m_StatsOn = false;
+    double m_StatsStart = 0.0;
+    GfxDeviceStats m_SavedStats;
+    bool m_Recording = false;
+    bool m_RecordingSecond = false;
+    int32_t m_DisplayListStateValue = 0;
+    uint32_t m_MatrixDirtyBits = 0;
+    int32_t m_DeviceStateWord = 0;
+    RenderSurfaceBase* m_BackBufferColor = nullptr;
+    RenderSurfaceBase* m_BackBufferDepth = nullptr;
+    GfxImmediateModeState m_Immediate;
+    dynamic_array<JobFence> m_PendingFences;
+    RenderPassSetup m_RenderPass;
+    int32_t m_CurrentSubPass = -1;
+    dynamic_array<SubPassActions> m_SubPassActions;
+    dynamic_array<TextureID> m_OwnedTextureIDs;
+    bool m_LinearColorSpace = false;
+    int32_t m_FBInputNames[8] = {};
+
+private:
+    friend DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device);
+    DynamicVBO* m_DynamicVBO = nullptr;
 };
+
+// A device that may be driven directly from a thread other than the main thread.
+class GfxThreadableDevice : public GfxDevice
+{
+public:
+    using GfxDevice::GfxDevice;
+    // Logs that the threadable path binds programs through its helper, and does nothing else.
+    void SetShadersMainThread(const GpuProgram* const* programs, const void* values, int stageCount) override;
+    virtual void OnDeviceThreadAttached(bool /*attached*/) {}
+    virtual void SetShadersThreadable(const GpuProgram* const* programs, const void* values,
+                                      int stageCount) = 0;
+};
+
+// Device globals. GetGfxDevice answers the current device; while none exists it logs an error (once
+// until a device is created) and answers an inert null device, so a caller never reaches through
+// null; callers that may run before creation test IsGfxDeviceCreated first.
+GfxDevice& GetGfxDevice();
+inline GfxDevice& CurrentGfxDevice()
+{
+    return GetGfxDevice();
+}
+bool IsGfxDeviceCreated();
+// Null while no device exists.
+GfxDevice* GetGfxDevicePtr();
+void SetGfxDevice(GfxDevice* device);
+GfxDevice* RealGfxDevicePtr();
+GfxDevice& RealGfxDevice();
+void SetRealGfxDevice(GfxDevice* device);
+bool IsRealGfxDeviceThread();
+void SetRealGfxDeviceThreadOwnership(pthread_t thread);
+pthread_t GetRealGfxDeviceThreadOwnership();
+// Tells the device-event hook, destroys the current device (the real one with it when they are the
+// same), then resets the capabilities' cached tables, clears the global texture map and frees the
+// renderer support object and the GPU profiling manager. Nothing happens without a device.
+void DestroyGfxDevice();
+// Destroys the real device alone (when it must go apart from a client).
+void DestroyRealGfxDevice();
+// The device's dynamic vertex buffer, made by CreateDynamicVBO on the first call (once, under the
+// lazy-creation mutex, also when threads race).
+DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device);
 
 // The engine's plug-in render-event dispatch, which InsertPluginEvent calls for a null callback; it
 // brackets each plug-in's call with the device's begin/end itself. Installed by the engine's plug-in
@@ -117,22 +685,31 @@ using GfxDeviceEventHook = void (*)(GfxDeviceRenderer renderer, GfxDeviceEventTy
 void SetGfxDeviceEventHook(GfxDeviceEventHook hook);
 GfxDeviceEventHook GetGfxDeviceEventHook();
 
-// Creates the current device, then tells the device-event hook. False, with a logged error, when a
-// device exists already.
-bool InitializeGfxDevice(GfxDeviceRenderer renderer = GfxDeviceRenderer::Null);
-// Tells the device-event hook, then destroys the current device; nothing happens when there is none.
-void DestroyGfxDevice();
-bool IsGfxDeviceCreated();
-// Null while no device exists.
-GfxDevice* GetGfxDevicePtr();
-// The current device. While none exists this logs an error (once until a device is created) and
-// answers an inert null device, so a caller never reaches through null; test IsGfxDeviceCreated first.
-GfxDevice& GetGfxDevice();
-inline GfxDevice& CurrentGfxDevice()
-{
-    return GetGfxDevice();
-}
-
 // The time-sliced asynchronous upload step of the current device; nothing when no device exists.
 // Negative arguments are refused with a logged error.
 void AsyncUploadTimeSlicedUpdate(int timeSliceMs, int bufferSizeMB);
+
+// Part of the device's stereo helpers: eye selection of single-pass draws.
+void ComputeStereoEyeIndex(GfxDevice& device, int eye);
+bool IsStereoEyeSelected(const GfxDevice& device, bool flag, uint32_t mask, bool flag2);
+
+// Flips rect vertically inside the surface's height when the surface is a back buffer or carries
+// kSurfaceCreateFlipped, clamping it to the surface.
+void FlipRectForTarget(const RenderSurfaceBase* surface, RectInt& rect);
+// The largest centred rectangle of the source's aspect inside the destination (all zero when a
+// source size is 0).
+RectInt CalculateAspectFitRect(int srcWidth, int srcHeight, int dstWidth, int dstHeight);
+// Reloads graphics resources after the device lost them: bit 2 the textures, bit 1 the shaders
+// (which this platform cannot: logged), bit 0 the render textures, through the reloaders installed
+// with SetGfxResourceReloaders.
+void ReloadGraphicsResources(uint32_t flags);
+using GfxResourceReloader = void (*)();
+void SetGfxResourceReloaders(GfxResourceReloader textures, GfxResourceReloader renderTextures);
+
+// Shader feature level 0..7 of a set of requirement bits, and the shader target of that level.
+int GetShaderFeatureLevel(uint32_t requirementFlags);
+int GetShaderTargetForRequirements(uint32_t requirementFlags);
+
+// Creates the device (GfxDeviceSetup.h gives the selection and threading rules) and answers it, or
+// null (logged) when none could be made or one exists already.
+GfxDevice* InitializeGfxDevice();

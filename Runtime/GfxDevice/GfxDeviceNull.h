@@ -1,7 +1,9 @@
 #pragma once
-// GfxDeviceNull: the device of this host until a real one exists. It keeps the state the interface
-// reports (open frame, colour-space and sRGB flags, active display and eye) and counts the work it is
-// asked to do, so tests can see what the player loop did with it. Main thread only.
+// GfxDeviceNull: the device of the rendering API "none" (renderer 4): batch mode, and hosts where no
+// listed API can be created. It draws nothing and keeps the state the interface reports (open frame,
+// colour-space and sRGB flags, viewport and scissor, active targets, active display and eye), and
+// counts the work it is asked to do, so tests can see what the player loop did with it. Main thread
+// (or the thread that owns it).
 
 #include <cstdint>
 
@@ -19,39 +21,101 @@ struct GfxDeviceNullCounters
     uint64_t uploadSteps = 0;
     uint64_t pluginEvents = 0;
     uint64_t unmatchedPluginEnds = 0;
+    uint64_t clears = 0;
+    uint64_t renderTargetChanges = 0;
 };
 
-class GfxDeviceNull final : public GfxDevice
+class GfxDeviceNull : public GfxThreadableDevice
 {
 public:
+    GfxDeviceNull();
+    ~GfxDeviceNull() override;
+
     GfxDeviceRenderer GetRenderer() const override { return GfxDeviceRenderer::Null; }
 
+    void Clear(uint32_t, const ColorRGBAf&, float, int) override { ++m_Counters.clears; }
+    DeviceBlendState* CreateBlendState(const GfxBlendState&) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState&) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState&) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState&) override;
+    void SetBlendState(const DeviceBlendState*) override {}
+    void SetRasterState(const DeviceRasterState*) override {}
+    void SetDepthState(const DeviceDepthState*) override {}
+    void SetStencilState(const DeviceStencilState*, int) override {}
+    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool enable) override { m_UserBackface = enable; }
+    void SetForceCullMode(int mode) override { m_ForcedCullMode = mode; }
+    void SetWireframe(bool wire) override { m_Wireframe = wire; }
+    bool GetWireframe() override { return m_Wireframe; }
+    void SetOddNegativeScale(bool odd) override { m_OddNegativeScale = odd; }
+
+    void SetViewport(const RectInt& rect) override { m_Viewport = rect; }
+    RectInt GetViewport() override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override
+    {
+        m_Scissor = rect;
+        m_ScissorEnabled = true;
+    }
+    void DisableScissor() override { m_ScissorEnabled = false; }
+    bool IsScissorEnabled() override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() override { return m_Scissor; }
+    void SetTextures(int, int, const GfxTextureParam*) override {}
+    void SetTextureParams(TextureID, const GfxTextureSamplerParams&) override {}
+    void ApplyShaderPropertiesCopied(const ShaderPropertySheet&) override {}
+    void SetShadersThreadable(const GpuProgram* const*, const void*, int) override {}
+    bool IsShaderActive(int) override { return false; }
+    void DestroyGpuProgramParameters(GpuProgramParameters*) override {}
+
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    void* BeginBufferWrite(GfxBuffer*, size_t, size_t) override { return nullptr; }
+    void EndBufferWrite(GfxBuffer*, size_t) override {}
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void WaitOnPendingJobFences() override;
+
+    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void DiscardContents(RenderSurfaceBase*&) override {}
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override { return m_ActiveDepth; }
+    int GetActiveRenderTargetCount() override { return m_ActiveColorCount; }
+    int GetRenderSurfaceRecordSize(bool) override { return int(sizeof(RenderSurfaceBase)); }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int) override { return true; }
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+
+    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t) override {}
+    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int) override {}
+    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, uint32_t) override {}
+    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
+    void UploadTexture2DArray(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override
+    {
+    }
+    void DeleteTexture(TextureID) override {}
+
+    bool IsPresentEnabled() override { return true; }
     void BeginFrame() override;
     void EndFrame() override;
-    bool IsInsideFrame() const override { return m_InsideFrame; }
     void PresentFrame() override;
-    GfxPresentQuery GetPresentQuery() const override { return GfxPresentQuery::PresentAfterDraw; }
-
     void Flush() override { ++m_Counters.flushes; }
     void FinishRendering() override { ++m_Counters.finishes; }
-    void WaitOnPendingJobFences() override { ++m_Counters.jobWaits; }
-    void InvalidateState() override { ++m_Counters.invalidations; }
+    void InvalidateState() override;
 
-    void ResetFrameStats() override { m_FrameStats = GfxFrameStats(); }
-    const GfxFrameStats& GetFrameStats() const override { return m_FrameStats; }
+    bool CaptureScreenshot(int, int, int, int, uint8_t*) override { return false; }
+    bool ReadbackImage(ImageReference&, int, int, int, int, int, int) override { return false; }
+    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
+    void BeforeDrawCall() override {}
 
-    void SetUsesLinearColorSpace(bool linear) override { m_LinearColorSpace = linear; }
-    bool UsesLinearColorSpace() const override { return m_LinearColorSpace; }
-    void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
-    bool GetSRGBWrite() const override { return m_SRGBWrite; }
-    // Any display index and eyes 0 and 1 are taken; other eyes are refused (logged).
+    DynamicVBO* CreateDynamicVBO() override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+
+    // Any display index and eyes 0 and 1 are taken; other values are refused (logged).
     void SetActiveDisplay(int displayIndex) override;
     int GetActiveDisplay() const override { return m_ActiveDisplay; }
     void SetStereoActiveEye(int eye) override;
     int GetStereoActiveEye() const override { return m_StereoEye; }
-
     void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB) override;
-
     void BeginPluginRendering() override { ++m_PluginDepth; }
     void EndPluginRendering() override;
     int GetPluginRenderingDepth() const { return m_PluginDepth; }
@@ -60,11 +124,18 @@ public:
 
 private:
     GfxDeviceNullCounters m_Counters;
-    GfxFrameStats m_FrameStats;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    RenderSurfaceBase* m_ActiveColor[kMaxSupportedRenderTargets] = {};
+    RenderSurfaceBase* m_ActiveDepth = nullptr;
+    int m_ActiveColorCount = 0;
     int m_PluginDepth = 0;
     int m_ActiveDisplay = 0;
     int m_StereoEye = 0;
-    bool m_InsideFrame = false;
-    bool m_LinearColorSpace = false;
     bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+    bool m_OddNegativeScale = false;
+    bool m_ScissorEnabled = false;
+    RenderSurfaceBase m_BackColor;
+    RenderSurfaceBase m_BackDepth;
 };

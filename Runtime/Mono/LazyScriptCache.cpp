@@ -7,6 +7,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/Classes.h"
 
 namespace
 {
@@ -106,9 +107,19 @@ const LazyScriptCache::Bucket* LazyScriptCache::Lookup(ScriptingClassPtr klass, 
     return nullptr;
 }
 
+void LazyScriptCache::ForgetIfClassTablesChanged()
+{
+    if (const uint32_t stamp = scripting::ClassTablesStamp(); stamp != m_ClassTablesStamp) [[unlikely]]
+    {
+        Clear();
+        m_ClassTablesStamp = stamp;
+    }
+}
+
 bool LazyScriptCache::Contains(ScriptingClassPtr klass, const char* name) const
 {
-    if (klass == nullptr || name == nullptr)
+    // Answers kept under another stamp are as good as gone.
+    if (klass == nullptr || name == nullptr || m_ClassTablesStamp != scripting::ClassTablesStamp())
         return false;
     const Name key = MakeName(name);
     return Lookup(klass, key, HashKey(klass, key.hash)) != nullptr;
@@ -199,6 +210,7 @@ ScriptingMethodPtr LazyScriptCache::FindMethod(ScriptingClassPtr klass, const Na
 {
     if (klass == nullptr || name.text == nullptr)
         return nullptr;
+    ForgetIfClassTablesChanged();
     // A caller repeating one call (a message sent every frame) meets the same entry again.
     if (const Bucket* last = m_LastFound; last != nullptr && last->klass == klass &&
                                           last->nameHash == name.hash && last->nameLength == name.length &&
@@ -214,6 +226,9 @@ ScriptingMethodPtr LazyScriptCache::FindMethod(ScriptingClassPtr klass, const Na
         ScriptingFindMethodInClassOrBases(klass, name.text, ScriptingMethodLookup::kInstanceOnly);
     if (method != nullptr && method->m_Invoker == nullptr)
         method = nullptr;
+    // The look-up may have described a class (its members added, the stamp moved on): the answer is
+    // the described class's, the older ones go.
+    ForgetIfClassTablesChanged();
     Insert(klass, name, hash, method);
     return method;
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The lazy method cache of SendMessage-style calls: (class, method name) -> the class's instance
 // method of that name (base classes included), or null, remembered after the first lookup so a
-// repeated call by name costs one hash probe. A miss is remembered too.
+// repeated call by name costs one hash probe. A miss is remembered too. The answers are kept under
+// the class tables' stamp (ScriptingRuntime/Classes.h): when it moves on, the first lookup after
+// forgets them all.
 //
 // Table: open addressing over a power-of-two bucket count (64 at first). A bucket holds the stored
 // hash (the class handle and the name's 32-bit FNV-1a hash mixed, low two bits cleared; kEmpty and kErased
@@ -80,11 +82,16 @@ private:
     bool Insert(ScriptingClassPtr klass, const Name& name, uint32_t hash, ScriptingMethodPtr method);
     bool Rebuild(size_t bucketCount);
     void ResetAllowance();
+    // Empties the table when the class tables' stamp is not the one its answers were found under.
+    void ForgetIfClassTablesChanged();
 
     Bucket* m_Buckets = nullptr;
     // The bucket of the last answer found by a lookup, tried first; null after any change that
     // moves or frees buckets.
     const Bucket* m_LastFound = nullptr;
+    // The class tables' stamp the stored answers were found under; another one empties the table
+    // before the next lookup, so no answer outlives a change of a class's methods.
+    uint32_t m_ClassTablesStamp = 0;
     size_t m_BucketCount = 0;
     size_t m_LiveCount = 0;
     size_t m_ErasedCount = 0;

@@ -496,8 +496,9 @@ void MonoBehaviourCallUpdateMethod(MonoBehaviour& behaviour, ScriptMethodSlot sl
     // out first), so only a call from elsewhere needs the game object's own test.
     if (!behaviour.IsAddedToManager() && !IsActiveGameObject(behaviour))
         return;
+    // The method's plain body when the instance is of the method's own class, else the invoker.
     ScriptingExceptionPtr exception = nullptr;
-    scripting::RuntimeInvoke(method, instance, nullptr, 0, &exception);
+    scripting::RuntimeInvokeBody(method, instance, &exception);
     if (exception != nullptr) [[unlikely]]
         LogManagedException(exception, behaviour.GetInstanceID());
 }

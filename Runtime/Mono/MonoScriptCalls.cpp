@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace
@@ -283,9 +284,12 @@ ScriptingObjectPtr MonoBehaviourInvokeWithArgument(MonoBehaviour& behaviour, Scr
     if (method != nullptr && method->m_Parameters.empty())
     {
         // No argument to convert and nothing logged here: the runtime's call without the invocation
-        // record (a script class is never a value type, so the instance is the target as it is).
+        // record (a script class is never a value type, so the instance is the target as it is),
+        // through the method's plain body when the instance is of the method's own class.
         ScriptingExceptionPtr raised = nullptr;
-        ScriptingObjectPtr result = scripting::RuntimeInvoke(method, instance, nullptr, 0, &raised);
+        ScriptingObjectPtr result = instance != nullptr
+                                        ? scripting::RuntimeInvokeBody(method, instance, &raised)
+                                        : scripting::RuntimeInvoke(method, instance, nullptr, 0, &raised);
         if (exception != nullptr)
             *exception = raised;
         return raised == nullptr ? result : nullptr;
@@ -329,7 +333,14 @@ Coroutine* MonoBehaviourCallMethodOrCoroutine(MonoBehaviour& behaviour, Scriptin
                                               ScriptingObjectPtr argument)
 {
     ScriptingExceptionPtr exception = nullptr;
-    ScriptingObjectPtr result = MonoBehaviourInvokeWithArgument(behaviour, method, argument, &exception);
+    ScriptingObjectPtr result;
+    ScriptingObjectPtr instance = behaviour.GetInstance();
+    // A method without parameters (Start, most messages) takes no argument: the call of
+    // MonoBehaviourInvokeWithArgument's first case, without its frame.
+    if (method != nullptr && instance != nullptr && method->m_Parameters.empty()) [[likely]]
+        result = scripting::RuntimeInvokeBody(method, instance, &exception);
+    else
+        result = MonoBehaviourInvokeWithArgument(behaviour, method, argument, &exception);
     if (exception != nullptr)
     {
         LogManagedException(exception, behaviour.GetInstanceID());

@@ -13,6 +13,7 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/LazyScriptCache.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScriptCache.h"
 #include "Runtime/Mono/MonoScriptCalls.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 
 namespace
@@ -119,19 +121,97 @@ struct AttributeHelperObject
 
 // ---- Messages ----
 
+MessageCallSite::MessageCallSite(const char* methodName)
+{
+    const LazyScriptCache::Name name = LazyScriptCache::MakeName(methodName);
+    text = name.text;
+    length = name.length;
+    hash = name.hash;
+}
+
+ScriptingMethodPtr MessageCallSiteResolve(MessageCallSite& site, ScriptingClassPtr klass)
+{
+    if (site.stamp == scripting::ClassTablesStamp() && site.klass == klass) [[likely]]
+        return site.method;
+    const LazyScriptCache::Name name{site.text, site.length, site.hash};
+    ScriptingMethodPtr method = LazyScriptCacheFindMethod(klass, name);
+    // Read after the look-up: describing a class on the way moves the stamp on, and the answer is the
+    // described class's.
+    site.stamp = scripting::ClassTablesStamp();
+    site.klass = klass;
+    site.method = method;
+    return method;
+}
+
+namespace
+{
+// The name the by-name form sent last and what its site resolved, so a name sent by name again and
+// again (a managed SendMessage every frame) is compared with it instead of hashed and looked up anew.
+// A send made during the send (a receiver sending another name) may keep its own name meanwhile: the
+// generation tells the outer send not to overwrite it. Main thread only.
+struct LastNamedSend
+{
+    char text[32] = {};
+    size_t length = 0;
+    uint32_t hash = 0;
+    ScriptingClassPtr klass = nullptr;
+    ScriptingMethodPtr method = nullptr;
+    uint32_t stamp = 0;
+    uint64_t generation = 0; // 0: nothing kept
+};
+LastNamedSend s_LastNamedSend;
+} // namespace
+
 bool ScriptingSendMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument)
+{
+    LastNamedSend& last = s_LastNamedSend;
+    const size_t length = methodName != nullptr ? strnlen(methodName, sizeof(last.text)) : sizeof(last.text);
+    if (length == sizeof(last.text)) // null, or too long to keep
+    {
+        MessageCallSite site(methodName);
+        return ScriptingSendMessage(gameObject, site, argument);
+    }
+    MessageCallSite site;
+    if (last.generation != 0 && last.length == length && std::memcmp(last.text, methodName, length) == 0)
+    {
+        site.text = methodName;
+        site.length = length;
+        site.hash = last.hash;
+        site.klass = last.klass;
+        site.method = last.method;
+        site.stamp = last.stamp;
+    }
+    else
+    {
+        site = MessageCallSite(methodName);
+        std::memcpy(last.text, methodName, length);
+        last.length = length;
+        last.hash = site.hash;
+        last.stamp = 0;
+        ++last.generation;
+    }
+    const uint64_t generation = last.generation;
+    const bool received = ScriptingSendMessage(gameObject, site, argument);
+    if (last.generation == generation)
+    {
+        last.klass = site.klass;
+        last.method = site.method;
+        last.stamp = site.stamp;
+    }
+    return received;
+}
+
+bool ScriptingSendMessage(GameObject& gameObject, MessageCallSite& site, ScriptingObjectPtr argument)
 {
     if (!GameObjectIsActiveInHierarchy(gameObject))
         return false;
     if ((GetGlobalStateFlags() & GlobalStateFlags::kAwakingLoadedObjects) != GlobalStateFlags::kNone)
         LogStringWithMode(kLogModeWarning, __LINE__, gameObject.GetInstanceID(), "%s",
                           "SendMessage cannot be called during Awake, CheckConsistency, or OnValidate.");
-    if (methodName == nullptr)
+    if (site.text == nullptr)
         return false;
     const int32_t gameObjectID = gameObject.GetInstanceID();
     const RuntimeTypeRecord* monoBehaviourType = MonoBehaviour::GetClassRuntimeType();
-    // Hashed once for every receiver.
-    const LazyScriptCache::Name name = LazyScriptCache::MakeName(methodName);
     bool received = false;
     // By index: a receiver may add or remove components.
     for (size_t i = 0; i < gameObject.GetComponentList().size(); ++i)
@@ -140,14 +220,15 @@ bool ScriptingSendMessage(GameObject& gameObject, const char* methodName, Script
         if (component == nullptr || component->GetRuntimeType() != monoBehaviourType)
             continue;
         MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(component);
-        if (!behaviour.IsInstanceAlive())
-            continue;
-        // The lazy cache keeps the by-name lookup to one probe per receiver once warm.
-        ScriptingMethodPtr method = LazyScriptCacheFindMethod(MonoBehaviourGetScriptClass(behaviour), name);
-        if (method == nullptr)
-            continue;
         // Held on the stack across the call: its m_CachedPtr tells whether the receiver survived.
         ScriptingObjectPtr wrapper = behaviour.GetInstance();
+        if (NativePtrFromManagedObject(wrapper) == nullptr) // the instance is not alive
+            continue;
+        // Resolved once per receiver class at the site; the lazy cache behind it once per class.
+        const MonoScriptCache* cache = behaviour.GetScriptCache();
+        ScriptingMethodPtr method = MessageCallSiteResolve(site, cache != nullptr ? cache->m_Class : nullptr);
+        if (method == nullptr)
+            continue;
         MonoBehaviourCallMethodOrCoroutine(behaviour, method, argument);
         // A live receiver means a live game object; only a destroyed one needs the map lookup.
         if (NativePtrFromManagedObject(wrapper) == nullptr &&

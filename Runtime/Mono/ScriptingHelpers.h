@@ -10,6 +10,7 @@
 //
 // Threads: main thread.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Scripting/ScriptingTypes.h"
@@ -21,10 +22,33 @@ class MonoBehaviour;
 
 // ---- Messages ----
 
+// A place that sends one message name: the name, hashed once, and the method resolved for the last
+// receiver class met there (null: that class has none), kept under the class tables' stamp
+// (ScriptingRuntime/Classes.h), so a repeated send to the same class resolves nothing and a change of
+// the class tables makes the next send resolve again. The name's text must outlive the site. Main
+// thread, like the sends.
+struct MessageCallSite
+{
+    MessageCallSite() = default; // no name: sends nothing
+    explicit MessageCallSite(const char* methodName);
+
+    const char* text = nullptr;
+    size_t length = 0;
+    uint32_t hash = 0;
+    ScriptingClassPtr klass = nullptr;
+    ScriptingMethodPtr method = nullptr;
+    uint32_t stamp = 0; // 0: nothing resolved yet
+};
+
 // Calls the named method on every script component of the game object with a live wrapper, in
-// component order, with the argument. False when the object is not active in the hierarchy or no
-// component has the method. Delivery stops (true) as soon as the game object is gone.
+// component order, with the argument. The method is the first of that name in the receiver's class
+// chain. False when the object is not active in the hierarchy or no component has the method.
+// Delivery stops (true) as soon as the game object is gone.
 bool ScriptingSendMessage(GameObject& gameObject, const char* methodName, ScriptingObjectPtr argument);
+// The same through a call site kept by the caller (for a name sent again and again).
+bool ScriptingSendMessage(GameObject& gameObject, MessageCallSite& site, ScriptingObjectPtr argument);
+// The site's method for the receiver class (a null class has none).
+ScriptingMethodPtr MessageCallSiteResolve(MessageCallSite& site, ScriptingClassPtr klass);
 
 // ---- Destruction ----
 

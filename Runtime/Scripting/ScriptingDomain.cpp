@@ -171,6 +171,8 @@ void FillCommonScriptingClasses(CommonScriptingClasses& table)
 
 void ScriptingDomainLoaded()
 {
+    // Whatever was resolved by name in the previous domain is looked up again.
+    scripting::ClassTablesChanged();
     g_Builders.InvokeAll();
     g_CommonClasses.coreModuleImage = CoreModuleImage();
     FillCommonScriptingClasses(g_CommonClasses);
@@ -180,6 +182,7 @@ void ScriptingDomainLoaded()
 
 void ScriptingDomainUnloading()
 {
+    scripting::ClassTablesChanged();
     if (ScriptingProxyRegistry* registry = GetScriptingProxyRegistryIfCreated())
         CleanupScriptingProxies(*registry);
     CallEveryRelease();

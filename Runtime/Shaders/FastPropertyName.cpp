@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -209,7 +210,11 @@ void SetBuiltinPropertyNameLookups(const BuiltinPropertyNameLookups* lookups)
     g_Builtins.store(lookups, std::memory_order_release);
 }
 
-void FastPropertyNameInit(FastPropertyName* out, const char* name)
+namespace
+{
+// Before start-up a record is queued and given its ID when the registry is made; `mayQueue` false
+// (a caller whose record does not outlive the call) answers uninitialised with an error instead.
+void InitName(FastPropertyName* out, const char* name, bool mayQueue)
 {
     if (out == nullptr || name == nullptr)
     {
@@ -221,6 +226,15 @@ void FastPropertyNameInit(FastPropertyName* out, const char* name)
         LockExclusive();
         if (g_Registry.load(std::memory_order_relaxed) == nullptr)
         {
+            if (!mayQueue)
+            {
+                UnlockExclusive();
+                out->index = kFastPropertyNameUninitialized;
+                ErrorStringMsg("FastPropertyNameFromString: '%s' asked before the property names start; "
+                               "it has no ID",
+                               name);
+                return;
+            }
             const bool queued = g_PendingCount < kFastPropertyNamePendingCapacity;
             if (queued)
                 g_Pending[g_PendingCount++] = PendingRequest{out, name};
@@ -272,11 +286,17 @@ void FastPropertyNameInit(FastPropertyName* out, const char* name)
         ErrorStringMsg("FastPropertyNameInit: the name '%s' could not be registered", name);
     out->index = id;
 }
+} // namespace
+
+void FastPropertyNameInit(FastPropertyName* out, const char* name)
+{
+    InitName(out, name, true);
+}
 
 int32_t FastPropertyNameFromString(const char* name)
 {
     FastPropertyName result;
-    FastPropertyNameInit(&result, name);
+    InitName(&result, name, false);
     return result.index;
 }
 
@@ -333,6 +353,8 @@ bool CreatePropertyNameRegistry()
     g_PendingCount = 0;
     g_Registry.store(registry, std::memory_order_release);
     UnlockExclusive();
+    // The device's built-in name maps start with the registry (outside the lock: they allocate).
+    BuildBuiltinParamNameMaps();
     return true;
 }
 
@@ -343,6 +365,7 @@ void DestroyPropertyNameRegistry()
     UnlockExclusive();
     if (registry == nullptr)
         return;
+    DestroyBuiltinParamNameMaps();
     for (const NameEntry& entry : registry->byName)
         FreeName(entry.name);
     registry->~PropertyNameRegistry();

@@ -58,7 +58,8 @@ void SetBuiltinPropertyNameLookups(const BuiltinPropertyNameLookups* lookups);
 // registry exists the request is queued and out is written when the registry is created. Null out or
 // name is refused (logged).
 void FastPropertyNameInit(FastPropertyName* out, const char* name);
-// The ID of a name (FastPropertyNameInit from -1).
+// The ID of a name (FastPropertyNameInit from -1). Before the registry exists nothing is queued (the
+// answer could not reach the caller): -1, logged.
 int32_t FastPropertyNameFromString(const char* name);
 // The name of an ID; "<noninit>" for -1 and for IDs that name nothing. The text lives as long as the
 // registry.

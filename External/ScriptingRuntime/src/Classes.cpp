@@ -251,6 +251,16 @@ ClassRecord* ClassGetGenericArgument(ClassRecord* klass, std::size_t index)
     return klass != nullptr ? ItemAt(klass->m_GenericArguments, index) : nullptr;
 }
 
+void ClassTablesChanged()
+{
+    std::uint32_t stamp = detail::g_ClassTablesStamp.load(std::memory_order_relaxed);
+    std::uint32_t next;
+    do
+        next = stamp + 1 != 0 ? stamp + 1 : 1;
+    while (!detail::g_ClassTablesStamp.compare_exchange_weak(stamp, next, std::memory_order_acq_rel,
+                                                              std::memory_order_relaxed));
+}
+
 bool ClassHasParent(ClassRecord* klass, ClassRecord* other)
 {
     if (other == nullptr)

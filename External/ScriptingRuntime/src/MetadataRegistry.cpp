@@ -173,6 +173,8 @@ MethodRecord& AddMethod(ClassRecord& klass, const char* name, std::vector<const 
     method->m_Flags = flags;
     method->m_Invoker = invoker;
     klass.m_Methods.push_back(std::move(method));
+    // A name resolved earlier may now find this method instead.
+    ClassTablesChanged();
     return *klass.m_Methods.back();
 }
 

@@ -61,6 +61,12 @@ struct GameObjectProbeScript : RazezAraruz::MonoBehaviour
 int GameObjectProbeScript::s_Received = 0;
 int GameObjectProbeScript::s_LastValue = 0;
 
+// A script class derived from the probe: its behaviours match queries for the probe's class.
+struct GameObjectProbeChild : GameObjectProbeScript
+{
+    SCRIPTING_OBJECT(GameObjectProbeChild, GameObjectProbeScript)
+};
+
 // A managed class that derives from no native component type.
 struct GameObjectProbeAsset : RazezAraruz::ScriptableObject
 {
@@ -72,6 +78,10 @@ SCRIPTING_CLASS(enginetests::GameObjectProbeScript, "ExportFixture", "GameObject
                 enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(OnProbe);
+}
+SCRIPTING_CLASS(enginetests::GameObjectProbeChild, "ExportFixture", "GameObjectProbeChild",
+                enginetests::kExportTestAssembly)
+{
 }
 SCRIPTING_CLASS(enginetests::GameObjectProbeAsset, "ExportFixture", "GameObjectProbeAsset",
                 enginetests::kExportTestAssembly)
@@ -792,6 +802,57 @@ TEST_F(GameObjectIcalls, TheRememberedNativeTypeOfAClassIsUsedOnlyWhileTheMapsSt
     scripting::ClassSetEngineData(GameObjectProbeScript::ManagedClass(), 0);
     EXPECT_EQ(NativeTypeOfClassCached(*manager, GameObjectProbeScript::ManagedClass()), nullptr);
     EXPECT_EQ(scripting::ClassGetEngineData(GameObjectProbeScript::ManagedClass()), 0u);
+}
+
+// The typed query of a script class is remembered as one in the class record while the maps stand:
+// later queries walk the behaviours once comparing class records (a derived class's behaviour
+// matches, the first in component order wins, nothing is allocated), and a new maps stamp has the
+// class classified again; a script word of an older stamp is never taken for the current one.
+TEST_F(GameObjectIcalls, TheTypedQueryOfAScriptClassWalksTheBehavioursWhileTheMapsStand)
+{
+    ASSERT_NE(manager, nullptr);
+    ScriptingClassPtr probe = GameObjectProbeScript::ManagedClass();
+    const auto scriptWord = [] { return static_cast<uint64_t>(g_NativeTypeMapsStamp.load()) << 32; };
+    ManagedGameObject* gameObject = NewManagedGameObject("scripts");
+    scripting::ClassSetEngineData(probe, 0);
+    EXPECT_EQ(gameObject->GetComponent<GameObjectProbeScript>(), nullptr);
+    EXPECT_EQ(scripting::ClassGetEngineData(probe), scriptWord());
+    EXPECT_EQ(gameObject->GetComponent<GameObjectProbeScript>(), nullptr);
+
+    GameObjectProbeChild* child = gameObject->AddComponent<GameObjectProbeChild>();
+    GameObjectProbeScript* script = gameObject->AddComponent<GameObjectProbeScript>();
+    ASSERT_NE(child, nullptr);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(gameObject->GetComponent<GameObjectProbeScript>(), child);
+    EXPECT_EQ(gameObject->GetComponent<GameObjectProbeChild>(), child);
+    EXPECT_EQ(gameObject->get_transform()->GetComponent<GameObjectProbeScript>(), child);
+
+    size_t wrong = 0;
+    const size_t before = scripting::HeapAllocatedBytes();
+    for (int i = 0; i < 2000; ++i)
+        wrong += gameObject->GetComponent<GameObjectProbeScript>() != child ? 1 : 0;
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), before) << "managed bytes allocated by the script queries";
+    EXPECT_EQ(wrong, 0u);
+
+    // A new stamp: classified again, remembered under it.
+    AdvanceNativeTypeMapsStamp();
+    EXPECT_NE(scripting::ClassGetEngineData(probe), scriptWord());
+    EXPECT_EQ(gameObject->GetComponent<GameObjectProbeScript>(), child);
+    EXPECT_EQ(scripting::ClassGetEngineData(probe), scriptWord());
+    // The child gone, the next match in order.
+    DestroyObjectImmediately(static_cast<Object*>(NativePtrFromManagedObject(child)), true);
+    EXPECT_EQ(gameObject->GetComponent<GameObjectProbeScript>(), script);
+    EXPECT_EQ(gameObject->GetComponent<GameObjectProbeChild>(), nullptr);
+
+    // A native class whose word is a script word of an older stamp is still a native class.
+    ScriptingClassPtr transformClass = RazezAraruz::Transform::ManagedClass();
+    scripting::ClassSetEngineData(transformClass, static_cast<uint64_t>(g_NativeTypeMapsStamp.load() - 1) << 32);
+    EXPECT_EQ(gameObject->GetComponent<RazezAraruz::Transform>(), gameObject->get_transform());
+    EXPECT_EQ(scripting::ClassGetEngineData(transformClass) >> 32, g_NativeTypeMapsStamp.load());
+    EXPECT_NE(scripting::ClassGetEngineData(transformClass) & 0xFFFFFFFFu, 0u);
+    // The script AddComponent made for the derived class (the fixture's own goes at tear-down).
+    if (MonoScript* made = FindMonoScriptByClass(GameObjectProbeChild::ManagedClass()))
+        DestroyObjectImmediately(made, true);
 }
 
 // The query forms on root -> {a -> a1, b (inactive)}.

@@ -370,43 +370,19 @@ TEST_F(PlayerLoopCallbacksTest, DelayedCallPassesRunInTheirSystemsAndTheEndOfFra
 
 // A device that is lost until it has been asked to restore itself `restoresNeeded` times; each
 // restore answers `restoreAnswer`.
-class LosableDevice final : public GfxDevice
+class LosableDevice final : public GfxDeviceNull
 {
 public:
-    GfxDeviceRenderer GetRenderer() const override { return GfxDeviceRenderer::Null; }
     bool IsValidState() override { return restores >= restoresNeeded; }
     bool HandleInvalidState() override
     {
         ++restores;
         return restoreAnswer;
     }
-    void BeginFrame() override {}
-    void EndFrame() override {}
-    bool IsInsideFrame() const override { return false; }
-    void PresentFrame() override {}
-    GfxPresentQuery GetPresentQuery() const override { return GfxPresentQuery::PresentAfterDraw; }
-    void Flush() override {}
-    void FinishRendering() override {}
-    void WaitOnPendingJobFences() override {}
-    void InvalidateState() override {}
-    void ResetFrameStats() override {}
-    const GfxFrameStats& GetFrameStats() const override { return stats; }
-    void SetUsesLinearColorSpace(bool) override {}
-    bool UsesLinearColorSpace() const override { return false; }
-    void SetSRGBWrite(bool) override {}
-    bool GetSRGBWrite() const override { return false; }
-    void SetActiveDisplay(int) override {}
-    int GetActiveDisplay() const override { return 0; }
-    void SetStereoActiveEye(int) override {}
-    int GetStereoActiveEye() const override { return 0; }
-    void AsyncResourceUpload(int, int) override {}
-    void BeginPluginRendering() override {}
-    void EndPluginRendering() override {}
 
     int restoresNeeded = 0;
     bool restoreAnswer = true;
     int restores = 0;
-    GfxFrameStats stats;
 };
 
 TEST(PlayerRenderFrameDevice, ALostDeviceIsRestoredOrTheFrameIsSkippedWithALogLine)

@@ -26,6 +26,7 @@
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/StreamedBinaryRead.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
@@ -137,6 +138,25 @@ struct RecordingAsset : RazezAraruz::ScriptableObject
     void OnDestroy() { Record(m_CachedPtr, "OnDestroy"); }
 };
 
+// Update through its plain body; Relay is a second parameterless method whose record can stand in
+// for Update's (a replaced table), Raise an Update that throws.
+struct Direct : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Direct, RazezAraruz::MonoBehaviour)
+    void Update() { Record(m_CachedPtr, "Update"); }
+    void Relay() { Record(m_CachedPtr, "Relay"); }
+    void LateUpdate()
+    {
+        Record(m_CachedPtr, "LateUpdate raises");
+        scripting::Raise(scripting::ExceptionNewArgument("late and refused", "value"));
+    }
+};
+// Inherits Direct's methods: the receiver's class is not the methods' own.
+struct DirectChild : Direct
+{
+    SCRIPTING_OBJECT(DirectChild, Direct)
+};
+
 struct AbstractScript : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(AbstractScript, RazezAraruz::MonoBehaviour)
@@ -179,6 +199,15 @@ SCRIPTING_CLASS(behaviourtests::RecordingAsset, kNamespace, "RecordingAsset",
     SCRIPTING_METHOD(OnEnable);
     SCRIPTING_METHOD(OnDisable);
     SCRIPTING_METHOD(OnDestroy);
+}
+SCRIPTING_CLASS(behaviourtests::Direct, kNamespace, "Direct", monotests::kMonoBehaviourTestAssembly)
+{
+    SCRIPTING_METHOD(Update);
+    SCRIPTING_METHOD(Relay);
+    SCRIPTING_METHOD(LateUpdate);
+}
+SCRIPTING_CLASS(behaviourtests::DirectChild, kNamespace, "DirectChild", monotests::kMonoBehaviourTestAssembly)
+{
 }
 SCRIPTING_CLASS(behaviourtests::AbstractScript, kNamespace, "AbstractScript",
                 monotests::kMonoBehaviourTestAssembly)
@@ -364,6 +393,70 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, LifecycleTest, ::testing::ValuesIn(kLifecycl
                          [](const ::testing::TestParamInfo<LifecycleCase>& info)
                          { return "Case" + std::to_string(info.index); });
 } // namespace
+
+// ---- Update through the plain body ----
+
+// The update passes call a method's plain body when the instance is of the method's own class, and
+// the checked invoker otherwise; what a pass calls is read from the method record each time, so a
+// record given another body, a behaviour bound to another class and an inherited method all reach
+// the method they now have at the next pass.
+TEST_F(MonoBehaviourTest, UpdatePassesReachTheMethodTheRecordHoldsNow)
+{
+    GameObject* go = NewGameObject("D");
+    MonoBehaviour* direct = AddScript(*go, Class("Direct"));
+    ASSERT_NE(direct, nullptr);
+    GameObject* childObject = NewGameObject("C");
+    MonoBehaviour* child = AddScript(*childObject, Class("DirectChild"));
+    ASSERT_NE(child, nullptr);
+    scripting::MethodRecord* update = direct->GetMethod(ScriptMethodSlot::kUpdate);
+    ASSERT_NE(update, nullptr);
+    EXPECT_NE(update->m_Body, nullptr);
+    EXPECT_EQ(child->GetMethod(ScriptMethodSlot::kUpdate), update);
+    scripting::MethodRecord* relay = scripting::ClassGetMethodFromName(Class("Direct"), "Relay", 0);
+    ASSERT_NE(relay, nullptr);
+    LogCapture capture;
+    GetBehaviourManager().Update();
+    Mark("-- the record takes Relay's body and invoker");
+    const scripting::MethodInvoker savedInvoker = update->m_Invoker;
+    const scripting::MethodBody savedBody = update->m_Body;
+    update->m_Invoker = relay->m_Invoker;
+    update->m_Body = relay->m_Body;
+    GetBehaviourManager().Update();
+    Mark("-- only the invoker, the body cleared");
+    update->m_Body = nullptr;
+    GetBehaviourManager().Update();
+    update->m_Invoker = savedInvoker;
+    update->m_Body = savedBody;
+    Mark("-- bound to the child class");
+    direct->SetScriptClass(Class("DirectChild"), nullptr);
+    GetBehaviourManager().Update();
+    EXPECT_EQ(Calls(), (Strings{"D:Update", "C:Update", "-- the record takes Relay's body and invoker",
+                                "D:Relay", "C:Relay", "-- only the invoker, the body cleared", "D:Relay",
+                                "C:Relay", "-- bound to the child class", "C:Update", "D:Update"}));
+    EXPECT_EQ(capture.Count("Exception"), 0u);
+}
+
+// An exception escaping a plain body is caught and logged with the behaviour as context, as from
+// the invoker; the pass goes on with the next behaviour.
+TEST_F(MonoBehaviourTest, AnExceptionFromAPlainBodyIsLoggedAndThePassGoesOn)
+{
+    GameObject* first = NewGameObject("E");
+    MonoBehaviour* raising = AddScript(*first, Class("Direct"));
+    GameObject* second = NewGameObject("F");
+    MonoBehaviour* next = AddScript(*second, Class("DirectChild"));
+    ASSERT_NE(raising, nullptr);
+    ASSERT_NE(next, nullptr);
+    ASSERT_NE(raising->GetMethod(ScriptMethodSlot::kLateUpdate)->m_Body, nullptr);
+    LogCapture capture;
+    GetLateBehaviourManager().Update();
+    EXPECT_EQ(Calls(), (Strings{"E:LateUpdate raises", "F:LateUpdate raises"}));
+    size_t withContext = 0;
+    for (const CapturedLogEntry& entry : capture.entries())
+        if (entry.message.find("late and refused") != std::string::npos)
+            withContext += entry.instanceId == raising->GetInstanceID() || entry.instanceId == next->GetInstanceID();
+    EXPECT_EQ(capture.Count("late and refused"), 2u);
+    EXPECT_EQ(withContext, 2u);
+}
 
 // ---- Script binding and transfers ----
 

@@ -19,6 +19,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -55,6 +56,30 @@ struct Destroyer : RazezAraruz::MonoBehaviour
         ::Component* native = static_cast<::Component*>(m_CachedPtr);
         DestroyObjectImmediately(native->GetGameObjectPtr());
     }
+};
+
+// Sends another message by name to its own game object while it receives one.
+struct Relay : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Relay, RazezAraruz::MonoBehaviour)
+    void Ping(scripting::Object*)
+    {
+        Calls().push_back("relay");
+        ScriptingSendMessage(*static_cast<::Component*>(m_CachedPtr)->GetGameObjectPtr(), "Tock", nullptr);
+    }
+};
+
+// A message receiver whose method comes from its base class until the test gives the derived class
+// a method of that name (a replaced class table).
+struct EchoBase : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(EchoBase, RazezAraruz::MonoBehaviour)
+    void Tick() { Calls().push_back("base tick"); }
+};
+struct EchoChild : EchoBase
+{
+    SCRIPTING_OBJECT(EchoChild, EchoBase)
+    void OwnTick() { Calls().push_back("child tick"); }
 };
 
 // Scriptable objects, one in the global namespace.
@@ -161,6 +186,57 @@ TEST_F(ScriptingHelpersTest, SendMessageReachesEveryReceiverInOrder)
     EXPECT_FALSE(ScriptingSendMessage(*gameObject, "Missing", nullptr));
     EXPECT_FALSE(ScriptingSendMessage(*gameObject, nullptr, nullptr));
     EXPECT_EQ(Calls().size(), 2u);
+}
+
+// A call site resolves a name once per receiver class; when the class tables change (here a method of
+// that name added to the receiver's class, then taken away again) the next send through the site, and
+// by name through the lazy cache, reaches the method the class chain has now.
+TEST_F(ScriptingHelpersTest, AMessageCallSiteFollowsAReplacedClassTable)
+{
+    ScriptingClassPtr child = scripting::ManagedClassOf<EchoChild>::Get();
+    scripting::EnsureClassDescribed(child);
+    GameObject* gameObject = NewGameObject("Echo");
+    ASSERT_NE(AddScript(*gameObject, child), nullptr);
+    GameObject* other = NewGameObject("Other");
+    AddReceiver(*other, 3);
+    static MessageCallSite site("Tick");
+    const auto send = [&]
+    {
+        EXPECT_TRUE(ScriptingSendMessage(*gameObject, site, nullptr));
+        EXPECT_TRUE(ScriptingSendMessage(*other, site, nullptr));
+        EXPECT_TRUE(ScriptingSendMessage(*gameObject, "Tick", nullptr));
+    };
+    send();
+    EXPECT_EQ(MessageCallSiteResolve(site, child), ScriptingFindMethodInClassOrBases(
+                                                        child, "Tick", ScriptingMethodLookup::kInstanceOnly));
+    const size_t methodCount = child->m_Methods.size();
+    scripting::ClassBuilder<EchoChild> builder(*child);
+    builder.Method<&EchoChild::OwnTick>("Tick");
+    send();
+    // The table as it was: the added record is freed, so only the stamp keeps it from being called.
+    child->m_Methods.resize(methodCount);
+    child->m_Methods.shrink_to_fit();
+    scripting::ClassTablesChanged();
+    send();
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"base tick", "tick3", "base tick", "child tick", "tick3",
+                                                 "child tick", "base tick", "tick3", "base tick"}));
+}
+
+// A receiver that sends another name by name while the first is delivered: both reach every receiver
+// in order, and the next send of the first name again (the by-name form keeps the name it sent last).
+TEST_F(ScriptingHelpersTest, ASendByNameDuringASendByNameKeepsBothNamesApart)
+{
+    GameObject* gameObject = NewGameObject("Relaying");
+    ASSERT_NE(AddScript(*gameObject, scripting::ManagedClassOf<Relay>::Get()), nullptr);
+    AddReceiver(*gameObject, 4);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_TRUE(ScriptingSendMessage(*gameObject, "Ping", scripting::ObjectNew(scripting::ObjectClass())));
+    EXPECT_TRUE(ScriptingSendMessage(*gameObject, "Tock", nullptr));
+    std::string longName(40, 'x');
+    EXPECT_FALSE(ScriptingSendMessage(*gameObject, longName.c_str(), nullptr));
+    longName.replace(0, 4, "Ping");
+    EXPECT_FALSE(ScriptingSendMessage(*gameObject, longName.c_str(), nullptr));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{"relay", "tock4", "ping4", "relay", "tock4", "ping4", "tock4"}));
 }
 
 TEST_F(ScriptingHelpersTest, SendMessageToAnInactiveObjectAnswersFalseAndCallsNothing)
@@ -420,6 +496,17 @@ TEST_F(ScriptingHelpersTest, AttributeHelperObjectLivesBetweenCreateAndFree)
 }
 } // namespace scriptinghelperstests
 
+SCRIPTING_CLASS(scriptinghelperstests::Relay, "HelpersFixture", "Relay", scriptinghelperstests::kAssembly)
+{
+    SCRIPTING_METHOD(Ping);
+}
+SCRIPTING_CLASS(scriptinghelperstests::EchoBase, "HelpersFixture", "EchoBase", scriptinghelperstests::kAssembly)
+{
+    SCRIPTING_METHOD(Tick);
+}
+SCRIPTING_CLASS(scriptinghelperstests::EchoChild, "HelpersFixture", "EchoChild", scriptinghelperstests::kAssembly)
+{
+}
 SCRIPTING_CLASS(scriptinghelperstests::Receiver, "ScriptingHelpersTests", "Receiver",
                 scriptinghelperstests::kAssembly)
 {

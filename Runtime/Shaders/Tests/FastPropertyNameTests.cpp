@@ -120,6 +120,18 @@ TEST_F(FastPropertyNameTest, EarlyRegistrationsAreAnsweredInOrderAtCreation)
     EXPECT_EQ(FastPropertyNameFromString("_First"), 2);
 }
 
+TEST_F(FastPropertyNameTest, AStringLookupBeforeStartUpQueuesNothing)
+{
+    // The answer has nowhere to go once the call returns: nothing is queued for it, so creating the
+    // registry writes no record of the caller's and the name takes no ID ahead of later ones.
+    LogCapture capture;
+    EXPECT_EQ(FastPropertyNameFromString("_TooEarly"), -1);
+    EXPECT_EQ(capture.Count("'_TooEarly' asked before the property names start; it has no ID"), 1u);
+    ASSERT_TRUE(CreatePropertyNameRegistry());
+    EXPECT_EQ(FastPropertyNameFromString("_Later"), 1);
+    EXPECT_EQ(FastPropertyNameFromString("_TooEarly"), 2);
+}
+
 TEST_F(FastPropertyNameTest, TooManyEarlyRegistrationsAreRefused)
 {
     // The queue keeps the pointers until creation; both vectors outlive it.

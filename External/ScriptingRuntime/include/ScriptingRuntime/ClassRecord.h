@@ -146,6 +146,11 @@ struct FieldRecord
 // value type, a box whose data is the value), ignored for a static one; each argument pointer follows
 // the invocation convention of Invoke.h. Raises (throws the managed exception carrier) on failure.
 using MethodInvoker = Object* (*)(void* target, void* const* arguments);
+// The plain body of an instance method without parameters: the native function called on the
+// object with no check of the target (the caller has seen that the object's class is the method's
+// own class) and no argument convention. Raises like an invoker; the result is boxed as the
+// invoker's is.
+using MethodBody = Object* (*)(Object* self);
 
 // Families of typed virtual tables a class record has room for (VirtualTables.h).
 inline constexpr std::size_t kClassVirtualTableSlots = 8;
@@ -160,6 +165,10 @@ struct MethodRecord
     bool m_IsGenericDefinition = false;
     bool m_IsInflated = false;
     MethodInvoker m_Invoker = nullptr; // null for abstract methods
+    // Beside the invoker for instance methods of object classes without parameters, recorded at
+    // registration; null otherwise. Whoever replaces m_Invoker clears it (RuntimeInvokeBody then
+    // takes the invoker).
+    MethodBody m_Body = nullptr;
     std::vector<ClassRecord*> m_Attributes;
     std::vector<AttributeUse> m_AttributeUses; // uses with constructor arguments (AttributeArguments.h)
 };

@@ -6,11 +6,26 @@
 
 #include "ScriptingRuntime/ClassRecord.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 namespace scripting
 {
+// The class tables' stamp: it moves on (never to 0) whenever a method is added to a class record and
+// whenever the program reports that class tables changed (a class's method table replaced, scripts
+// reloaded). What is derived from a class's members and kept elsewhere (a method resolved by name
+// for a call site, say) is valid only while the stamp it was kept under is the current one.
+namespace detail
+{
+inline std::atomic<std::uint32_t> g_ClassTablesStamp{1};
+} // namespace detail
+inline std::uint32_t ClassTablesStamp()
+{
+    return detail::g_ClassTablesStamp.load(std::memory_order_acquire);
+}
+void ClassTablesChanged();
+
 // Images.
 ImageRecord* ImageFind(const char* fileName); // by assembly file name, e.g. "mscorlib.dll"
 ImageRecord* CorlibImage();

@@ -61,6 +61,29 @@ inline Object* RuntimeInvoke(MethodRecord* method, void* target, void* const* ar
     }
 }
 
+// The call of an instance method without arguments on an object, for callers that make the same
+// call often (the engine's per-frame callbacks): when the method has a plain body and the object's
+// class is the method's own class, the body is called directly (no target or argument checks; the
+// call is still the thread's innermost managed frame and an escaping exception is caught), else the
+// call goes through RuntimeInvoke. The target must not be null. On an exception it is stored in
+// `*exception` (which the caller set to null before; never null here) and the result is null.
+inline Object* RuntimeInvokeBody(MethodRecord* method, Object* target, Exception** exception)
+{
+    if (method->m_Body != nullptr && target->m_Class == method->m_Class) [[likely]]
+    {
+        try
+        {
+            ManagedFrameScope frame(method);
+            return method->m_Body(target);
+        }
+        catch (...)
+        {
+            return detail::ReportInvokeException(exception);
+        }
+    }
+    return RuntimeInvoke(method, target, nullptr, 0, exception);
+}
+
 // The converting form: every argument is a managed object. A value-type parameter takes a box of
 // exactly its class (the box's data is passed), a reference parameter the object itself; a
 // by-reference parameter of a reference type receives the address of its element of `arguments`, so

@@ -237,6 +237,21 @@ Object* InvokeFunction(void* target, void* const* arguments)
     return InvokeWith<F>(target, arguments, std::make_index_sequence<FunctionTraits<decltype(F)>::kArity>{});
 }
 
+// The plain body of an instance method without parameters (ClassRecord.h, MethodBody).
+template <auto F>
+Object* InvokeBody(Object* self)
+{
+    using Traits = FunctionTraits<decltype(F)>;
+    auto* object = static_cast<typename Traits::Self*>(self);
+    if constexpr (std::is_void_v<typename Traits::Result>)
+    {
+        (object->*F)();
+        return nullptr;
+    }
+    else
+        return BoxResult<typename Traits::Result>((object->*F)());
+}
+
 template <class Tuple, std::size_t... I>
 std::vector<const TypeRecord*> ParameterTypes(std::index_sequence<I...>)
 {
@@ -376,10 +391,13 @@ public:
         else
             static_assert(std::is_base_of_v<typename Traits::Self, T>,
                           "instance methods belong to the class");
-        return detail::AddMethod(
+        MethodRecord& method = detail::AddMethod(
             m_Record, name,
             detail::ParameterTypes<typename Traits::Args>(std::make_index_sequence<Traits::kArity>{}),
             detail::TypeOf<typename Traits::Result>(), flags, &detail::InvokeFunction<F>);
+        if constexpr (!Traits::kIsStatic && Traits::kArity == 0 && std::is_base_of_v<Object, T>)
+            method.m_Body = &detail::InvokeBody<F>;
+        return method;
     }
 
     template <auto F>

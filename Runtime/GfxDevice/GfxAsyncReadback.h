@@ -1,0 +1,36 @@
+#pragma once
+// Asynchronous read-back: the per-request record every device derives its own from. The device base
+// creates and deletes the record and refuses every request; a device that can read back replaces
+// the four operations. Owner thread of the device.
+
+#include <cstdint>
+
+// What the request layer reads after each update; kGfxAsyncReadbackFailed also stands for a request
+// without device data.
+inline constexpr int32_t kGfxAsyncReadbackFailed = 0x7FFFFFFF;
+
+struct GfxAsyncReadbackData
+{
+    virtual ~GfxAsyncReadbackData() = default;
+    int32_t status = kGfxAsyncReadbackFailed;
+};
+
+// What is read back: a texture region or a buffer range.
+struct GfxAsyncReadbackRequest
+{
+    int32_t textureID = 0;
+    int32_t mipLevel = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t z = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0;
+    int32_t format = 0;
+    void* buffer = nullptr;
+    uint32_t offset = 0;
+    uint32_t size = 0;
+};
+
+inline constexpr char kAsyncReadbackUnsupportedText[] =
+    "This GfxDevice does not support asynchronous readback";

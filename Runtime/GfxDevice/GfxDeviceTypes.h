@@ -1,0 +1,324 @@
+#pragma once
+// The plain records the graphics device's operations take and return: identifiers, rectangles, state
+// descriptions, buffer and texture parameters, render surfaces and render-target and render-pass
+// setups. Most are owned by the subsystems that fill them (textures, meshes, batching); the device
+// only reads them, and the recording client copies them by value. Kept apart from GfxDevice.h so
+// that code which only names these records does not parse the device class.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Utilities/DynamicArray.h"
+
+// Renderer identifiers, the values plug-ins and the capabilities report.
+enum class GfxDeviceRenderer : int32_t
+{
+    Null = 4,
+    OpenGLES20 = 8,
+    OpenGLES3 = 11,
+    Metal = 16,
+    OpenGLCore = 17,
+};
+
+// 0 is no texture; the device's generator hands out IDs from kFirstTextureID on.
+using TextureID = int32_t;
+inline constexpr TextureID kNoTextureID = 0;
+inline constexpr TextureID kFirstTextureID = 11;
+using ComputeBufferID = int32_t;
+using TimerQuery = int32_t;
+using UploadFence = uint32_t;
+
+struct IntPair
+{
+    int32_t first = 0;
+    int32_t second = 0;
+};
+
+struct RectInt
+{
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    bool operator==(const RectInt& o) const
+    {
+        return x == o.x && y == o.y && width == o.width && height == o.height;
+    }
+};
+
+// Fixed-function state descriptions; the devices cache one state object per distinct description.
+struct GfxBlendState
+{
+    uint8_t srcBlend[8] = {};
+    uint8_t dstBlend[8] = {};
+    uint8_t blendOp[8] = {};
+    uint8_t writeMask[8] = {};
+};
+struct GfxDepthState
+{
+    bool depthWrite = true;
+    int32_t depthFunc = 4;
+};
+struct GfxStencilState
+{
+    bool enabled = false;
+    uint8_t readMask = 0xFF;
+    uint8_t writeMask = 0xFF;
+    int32_t func = 8;
+    int32_t passOp = 0;
+    int32_t failOp = 0;
+    int32_t zFailOp = 0;
+};
+struct GfxRasterState
+{
+    int32_t cullMode = 2;
+    float depthBias = 0.0f;
+    float slopeDepthBias = 0.0f;
+    uint32_t flags = 0;
+};
+// Opaque device state objects, defined by each device.
+struct DeviceBlendState;
+struct DeviceDepthState;
+struct DeviceStencilState;
+struct DeviceRasterState;
+
+// Buffers. The device's own buffer records extend GfxBuffer.
+struct GfxBufferDesc
+{
+    uint32_t size = 0;
+    uint32_t stride = 0;
+    uint32_t target = 0; // vertex, index, structured, ... (flags of the buffer layer)
+    uint32_t usage = 0;
+};
+struct GfxBuffer
+{
+    GfxBufferDesc desc;
+    ComputeBufferID computeId = 0;
+};
+struct ComputeBuffer;
+
+// One texture binding of a values buffer's texture block (16 bytes; the device reads it as is).
+struct GfxTextureParam
+{
+    int32_t index = 0;
+    int32_t samplerIndex = -1;
+    uint32_t flags = 0; // bit 0: multisampled
+    TextureID textureID = kNoTextureID;
+};
+static_assert(sizeof(GfxTextureParam) == 16, "the texture block's records are 16 bytes");
+
+struct GfxTextureSamplerParams
+{
+    int32_t filterMode = 1;
+    int32_t wrapU = 0;
+    int32_t wrapV = 0;
+    int32_t wrapW = 0;
+    int32_t anisoLevel = 1;
+    float mipBias = 0.0f;
+};
+
+// Constant-buffer identity: name id and size.
+struct CBBinding
+{
+    int32_t name = 0;
+    int32_t size = 0;
+};
+
+// Draw ranges and vertex streams of DrawBuffers.
+struct DrawBuffersRange
+{
+    int32_t topology = 0;
+    uint32_t firstIndexByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    uint32_t instanceCount = 1;
+};
+struct VertexStreamSource
+{
+    GfxBuffer* buffer = nullptr;
+    uint32_t stride = 0;
+};
+struct GfxBatchDesc
+{
+    const void* draws = nullptr;
+    uint32_t drawCount = 0;
+    const void* instanceData = nullptr;
+    uint32_t instanceDataSize = 0;
+};
+struct VertexChannelsInfo
+{
+    uint8_t channels[16][4] = {};
+};
+
+// Immediate-mode primitive kinds.
+enum class GfxPrimitiveType : int32_t
+{
+    Triangles = 0,
+    TriangleStrip = 1,
+    Quads = 2,
+    Lines = 3,
+    LineStrip = 4,
+    Points = 5,
+};
+
+// Render surfaces (one colour or depth target). Platform devices extend the record; its size for
+// each kind is GetRenderSurfaceRecordSize.
+enum : uint32_t
+{
+    kSurfaceCreateNativeFailed = 0x40,
+    kSurfaceCreateDynamicScale = 0x100,
+    kSurfaceCreateNoDepthScale = 0x1000,
+    kSurfaceCreateMemoryless = 0x2000,
+    kSurfaceCreateFlipped = 0x8000,
+};
+enum RenderBufferLoadAction : uint8_t
+{
+    kLoadActionLoad = 0,
+    kLoadActionClear = 1,
+    kLoadActionDontCare = 2,
+};
+enum RenderBufferStoreAction : uint8_t
+{
+    kStoreActionStore = 0,
+    kStoreActionResolve = 1,
+    kStoreActionStoreAndResolve = 2,
+    kStoreActionDontCare = 3,
+};
+
+struct RenderSurfaceBase
+{
+    TextureID textureID = kNoTextureID;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t depth = 0;
+    int32_t samples = 1;
+    uint32_t flags = 0;
+    int32_t dimension = 0;
+    uint8_t loadAction = kLoadActionDontCare;
+    uint8_t storeAction = kStoreActionStore;
+    uint8_t isColor = 0;
+    uint8_t isBackBuffer = 0;
+    uint8_t plainTexture = 0;
+    RenderSurfaceBase* resolveSurface = nullptr;
+};
+
+inline constexpr int kMaxSupportedRenderTargets = 8;
+
+enum : uint32_t
+{
+    kRenderTargetFlagFromRenderPass = 32,
+    kRenderTargetFlagReadOnlyDepth = 0x40,
+};
+
+struct RenderTargetSetup
+{
+    RenderSurfaceBase* color[kMaxSupportedRenderTargets] = {};
+    RenderSurfaceBase* depth = nullptr;
+    int32_t colorCount = 0;
+    int32_t mipLevel = 0;
+    int32_t cubemapFace = -1;
+    int32_t depthSlice = 0;
+    uint32_t flags = 0;
+    uint8_t colorLoadAction[kMaxSupportedRenderTargets] = {};
+    uint8_t colorStoreAction[kMaxSupportedRenderTargets] = {};
+    uint8_t depthLoadAction = 0;
+    uint8_t depthStoreAction = 0;
+};
+
+struct RenderPassAttachment
+{
+    RenderSurfaceBase* surface = nullptr;
+    int32_t loadAction = kLoadActionLoad;
+    int32_t storeAction = kStoreActionStore;
+    // Colour as four floats, or depth (float) then stencil (int32) for the depth attachment.
+    union
+    {
+        float color[4];
+        struct
+        {
+            float depth;
+            int32_t stencil;
+        } depthStencil;
+    } clearValue = {{0.0f, 0.0f, 0.0f, 0.0f}};
+    // Bits 31..28 cubemap face (signed, -1 none), 27..20 mip level, 19..0 depth slice (signed).
+    uint32_t target = 0xF0000000u;
+};
+
+// Packing of RenderPassAttachment::target.
+inline uint32_t PackRenderPassTarget(int face, int mip, int slice)
+{
+    return (uint32_t(face & 0xF) << 28) | (uint32_t(mip & 0xFF) << 20) | (uint32_t(slice) & 0xFFFFFu);
+}
+inline int RenderPassTargetFace(uint32_t t)
+{
+    return int32_t(t) >> 28;
+}
+inline int RenderPassTargetMip(uint32_t t)
+{
+    return int((t >> 20) & 0xFF);
+}
+inline int RenderPassTargetSlice(uint32_t t)
+{
+    return int32_t(t << 12) >> 12;
+}
+
+struct SubPass
+{
+    dynamic_array<int32_t> inputs;
+    dynamic_array<int32_t> colors;
+    uint8_t readOnlyDepth = 0;
+};
+
+struct RenderPassSetup
+{
+    dynamic_array<SubPass> subPasses;
+    dynamic_array<RenderPassAttachment> attachments;
+    int32_t depthAttachmentIndex = -1;
+};
+
+// Records of later subsystems the device passes on without reading.
+struct GpuProgramParameters;
+class ShaderPropertySheet;
+struct GPUSkinPoseBuffer;
+struct SkinPoseData;
+struct BoneData;
+struct ImageReference;
+struct TextureUpdateParams;
+struct ScaleRecord;
+struct VertexDeclaration;
+class DynamicVBO;
+class GpuProgram;
+struct ShaderSource;
+struct CreateGpuProgramOutput;
+struct GfxDeviceState;
+struct GfxAsyncReadbackRequest;
+class GfxDeviceAsyncCommand;
+
+// A reference-counted object shared with a render thread; the last release destroys it.
+class GfxThreadSharedObject
+{
+public:
+    virtual ~GfxThreadSharedObject() = default;
+    std::atomic<int32_t> refCount{1};
+};
+// Mesh and texture data shared with a render thread: created with one reference.
+struct SharedMeshData
+{
+    std::atomic<int32_t> refCount{1};
+    dynamic_array<uint8_t> vertexData;
+    dynamic_array<uint8_t> indexData;
+};
+struct SharedTextureData
+{
+    std::atomic<int32_t> refCount{1};
+    dynamic_array<uint8_t> imageData;
+};
+
+using GfxPluginEventCallback = void (*)(int eventId);
+using GfxPluginDataCallback = void (*)(int eventId, void* data);
+using GfxAsyncSetupFunc = void (*)(GfxDeviceAsyncCommand* command, void* userData);
+using ComputeProgramHandle = intptr_t;

@@ -1,0 +1,122 @@
+#include "Runtime/GfxDevice/GfxResourceTable.h"
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+ResourceTable::~ResourceTable()
+{
+    if (!m_KeepChunks)
+        Clear();
+}
+
+void ResourceTable::UpdateResource(int32_t id, void* value)
+{
+    if (id < 0 || uint32_t(id) >= kResourceTableChunkCount * kResourceTableChunkSize)
+    {
+        ErrorStringMsg("UpdateResource: resource id %d is outside the table", id);
+        return;
+    }
+    const uint32_t chunk = uint32_t(id) / kResourceTableChunkSize;
+    m_Lock.Lock();
+    void** entries = m_Chunks[chunk].load(std::memory_order_relaxed);
+    if (entries == nullptr && value != nullptr)
+    {
+        entries =
+            static_cast<void**>(MALLOC_ALIGNED(kMemGfxDevice, sizeof(void*) * kResourceTableChunkSize, 16));
+        for (uint32_t i = 0; i < kResourceTableChunkSize; ++i)
+            entries[i] = nullptr;
+        m_Chunks[chunk].store(entries, std::memory_order_release);
+    }
+    if (entries != nullptr)
+        __atomic_store_n(&entries[uint32_t(id) % kResourceTableChunkSize], value, __ATOMIC_RELEASE);
+    m_Lock.Unlock();
+}
+
+void* ResourceTable::GetResource(int32_t id) const
+{
+    if (id < 0 || uint32_t(id) >= kResourceTableChunkCount * kResourceTableChunkSize)
+        return nullptr;
+    void** entries = m_Chunks[uint32_t(id) / kResourceTableChunkSize].load(std::memory_order_acquire);
+    return entries != nullptr
+               ? __atomic_load_n(&entries[uint32_t(id) % kResourceTableChunkSize], __ATOMIC_ACQUIRE)
+               : nullptr;
+}
+
+void ResourceTable::Clear()
+{
+    m_Lock.Lock();
+    for (std::atomic<void**>& chunk : m_Chunks)
+    {
+        void** entries = chunk.exchange(nullptr, std::memory_order_acq_rel);
+        if (entries != nullptr)
+            FreeWithLabel(entries, kMemGfxDevice);
+    }
+    m_Lock.Unlock();
+}
+
+ResourceTable& GetGlobalTextureMap()
+{
+    static ResourceTable map;
+    return map;
+}
+
+void ClearGlobalTextureMap()
+{
+    GetGlobalTextureMap().Clear();
+}
+
+namespace
+{
+// Freed indices first (last freed, first handed out), then new ones; the free list grows in steps
+// of 1024.
+struct TextureIDPool
+{
+    SimpleLock lock;
+    dynamic_array<uint32_t> freeIndices{kMemGfxDevice};
+    uint32_t next = 0;
+};
+
+TextureIDPool& Pool()
+{
+    static TextureIDPool pool;
+    return pool;
+}
+} // namespace
+
+TextureID AllocateTextureID()
+{
+    TextureIDPool& pool = Pool();
+    pool.lock.Lock();
+    uint32_t index;
+    if (!pool.freeIndices.empty())
+    {
+        index = pool.freeIndices.back();
+        pool.freeIndices.pop_back();
+    }
+    else
+        index = pool.next++;
+    pool.lock.Unlock();
+    return TextureID(index) + kFirstTextureID;
+}
+
+void ReleaseTextureID(TextureID id)
+{
+    if (id < kFirstTextureID)
+        return;
+    TextureIDPool& pool = Pool();
+    pool.lock.Lock();
+    if (pool.freeIndices.size() == pool.freeIndices.capacity())
+        pool.freeIndices.reserve(pool.freeIndices.capacity() + 1024);
+    pool.freeIndices.push_back(uint32_t(id - kFirstTextureID));
+    pool.lock.Unlock();
+}
+
+void ResetTextureIDPool()
+{
+    TextureIDPool& pool = Pool();
+    pool.lock.Lock();
+    pool.freeIndices = dynamic_array<uint32_t>(kMemGfxDevice);
+    pool.next = 0;
+    pool.lock.Unlock();
+}
