@@ -20,15 +20,18 @@
 
 #include "Game/Board/TimedStep.h"
 #include "Game/Core/GameBehaviour.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
-#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
-#include "ScriptingRuntime/Collections.h"
-#include "ScriptingRuntime/List.h"
+
+namespace scripting
+{
+struct IEnumerator;
+} // namespace scripting
+
+namespace RazezAraruz
+{
+struct ParticleSystem;
+} // namespace RazezAraruz
 
 namespace Game
 {

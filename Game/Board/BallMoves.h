@@ -19,7 +19,7 @@
 #include "Game/Board/TimedStep.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
-#include "ScriptingRuntime/VirtualTables.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace Game
 {

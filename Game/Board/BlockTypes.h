@@ -26,13 +26,16 @@
 #include "Game/Board/BallMoves.h"
 #include "Game/Board/BoardBlock.h"
 #include "Game/Board/TimedStep.h"
-#include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
-#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+
+namespace RazezAraruz
+{
+struct Animator;
+struct ParticleSystem;
+struct SpriteRenderer;
+} // namespace RazezAraruz
 
 namespace Game
 {

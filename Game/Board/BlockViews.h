@@ -24,12 +24,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
-#include "ScriptingRuntime/List.h"
-#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/CollectionTypes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 
 namespace Game
 {

@@ -13,8 +13,8 @@
 #include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
-#include "ScriptingRuntime/ManagedArray.h"
-#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ObjectTypes.h"
 
 namespace Game
 {

@@ -15,12 +15,10 @@
 
 #include "Game/Board/Board.h"
 #include "Game/Core/GameBehaviour.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
-#include "ScriptingRuntime/List.h"
-#include "ScriptingRuntime/VirtualTables.h"
+#include "ScriptingRuntime/CollectionTypes.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace Game
 {

@@ -2,6 +2,7 @@
 
 #include "Game/Board/BoardHooks.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 namespace Game
 {

@@ -24,15 +24,16 @@
 #include <cstdint>
 
 #include "Game/Core/GameAssembly.h"
-#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/Collections.h"
-#include "ScriptingRuntime/List.h"
+
+namespace RazezAraruz
+{
+struct AudioClip;
+} // namespace RazezAraruz
 
 namespace Game
 {

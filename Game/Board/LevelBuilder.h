@@ -18,17 +18,10 @@
 #include <cstdint>
 
 #include "Game/Core/GameAssembly.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
-#include "ScriptingRuntime/List.h"
-#include "ScriptingRuntime/ManagedArray.h"
-#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/CollectionTypes.h"
 
 namespace Game
 {

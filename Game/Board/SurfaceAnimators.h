@@ -17,13 +17,10 @@
 #include <cstdint>
 
 #include "Game/Core/GameBehaviour.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
-#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/CollectionTypes.h"
 
 namespace Game
 {

@@ -2,10 +2,11 @@
 
 #include "Game/Board/BoardHooks.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 namespace Game
 {

@@ -21,7 +21,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
-#include "ScriptingRuntime/VirtualTables.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace Game
 {

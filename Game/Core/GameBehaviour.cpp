@@ -1,6 +1,7 @@
 #include "Game/Core/GameBehaviour.h"
 
 #include "Game/Core/GameAssembly.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game

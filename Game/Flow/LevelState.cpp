@@ -11,6 +11,7 @@
 #include "Game/Board/Board.h"
 #include "Game/Board/Cards.h"
 #include "Game/Flow/LevelLoader.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Classes.h"
 
 namespace Game

@@ -21,8 +21,7 @@
 #include <cstdint>
 
 #include "Game/Core/GameAssembly.h"
-#include "ScriptingRuntime/Dictionary.h"
-#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/CollectionTypes.h"
 
 namespace Game
 {

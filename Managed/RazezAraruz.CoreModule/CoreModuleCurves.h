@@ -12,7 +12,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
-#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/InternalCallSlot.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz

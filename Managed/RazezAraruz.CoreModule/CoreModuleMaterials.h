@@ -19,8 +19,8 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ObjectTypes.h"
-#include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
 {

@@ -1,12 +1,13 @@
 #pragma once
-// RazezAraruz.Time and RazezAraruz.Input: static classes whose members call their internal calls
-// (CoreModuleTimeInput.cpp), and the managed Touch value, the 68-byte touch record copied unchanged
-// from the engine's touch table.
+// RazezAraruz.Input: a static class whose members call their internal calls (CoreModuleTimeInput.cpp),
+// and the managed Touch value, the 68-byte touch record copied unchanged from the engine's touch
+// table. RazezAraruz.Time is in CoreModuleTime.h, included here.
 //
 // Threads: the main thread, where the engine updates time and input once per frame.
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -31,24 +32,6 @@ struct Touch
     float m_AzimuthAngle;
 };
 static_assert(sizeof(Touch) == 68, "the touch table's record");
-
-struct Time : scripting::Object
-{
-    SCRIPTING_OBJECT(Time, scripting::Object)
-    static float get_time();
-    static float get_timeSinceLevelLoad();
-    static float get_deltaTime();
-    static float get_unscaledTime();
-    static float get_unscaledDeltaTime();
-    static float get_fixedDeltaTime();
-    static float get_maximumDeltaTime();
-    static float get_smoothDeltaTime();
-    static float get_maximumParticleDeltaTime();
-    static float get_timeScale();
-    static std::int32_t get_frameCount();
-    static std::int32_t get_renderedFrameCount();
-    static float get_realtimeSinceStartup();
-};
 
 struct Input : scripting::Object
 {

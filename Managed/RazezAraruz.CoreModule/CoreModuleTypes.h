@@ -45,6 +45,12 @@ struct Coroutine;
 struct AsyncOperation;
 struct CustomYieldInstruction;
 struct WaitForSecondsRealtime;
+// Rendering and curves (CoreModuleMaterials.h, CoreModuleRenderers.h, CoreModuleCurves.h).
+struct Material;
+struct Renderer;
+struct SpriteRenderer;
+struct AnimationCurve;
+struct Gradient;
 
 // The value types (CoreModuleVectors.h, CoreModuleRecords.h).
 struct Vector2;

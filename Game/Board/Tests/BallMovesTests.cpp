@@ -21,6 +21,7 @@
 #include "Game/Board/Cards.h"
 #include "Game/Board/Tests/BoardTestSupport.h"
 #include "Game/Board/TimedStep.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"

@@ -43,6 +43,7 @@
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/LevelState.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"

@@ -6,6 +6,7 @@
 
 #include "Game/Board/LevelAssets.h"
 #include "Game/Core/GameAssembly.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"

@@ -15,6 +15,7 @@
 #include "Game/Board/Tests/BoardTestSupport.h"
 #include "Game/Board/Tests/RenderStandIns.h"
 #include "Game/Flow/GameRoot.h"
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"

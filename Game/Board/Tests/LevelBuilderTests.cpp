@@ -16,6 +16,7 @@
 #include "Game/Board/LevelBuilder.h"
 #include "Game/Board/Tests/BoardTestSupport.h"
 #include "Game/Board/Tests/RenderStandIns.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"

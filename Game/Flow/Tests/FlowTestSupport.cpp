@@ -3,6 +3,7 @@
 #include "Game/Board/BlockTypes.h"
 #include "Game/Core/GameAssembly.h"
 #include "Game/Flow/GameInput.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"

@@ -13,6 +13,7 @@
 #include "Game/Board/BlockTypes.h"
 #include "Game/Board/BoardCommand.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"

@@ -153,3 +153,12 @@ struct ManagedClassOf<DateTime>
     static ClassRecord* Get();
 };
 } // namespace scripting
+
+// In the header of a value type or enum, at global scope: declares its class record, which its
+// SCRIPTING_VALUE_TYPE registration (Registration.h) defines.
+#define SCRIPTING_DECLARE_VALUE_TYPE(Type)                                                                   \
+    template <>                                                                                              \
+    struct scripting::ManagedClassOf<Type>                                                                   \
+    {                                                                                                        \
+        static ::scripting::ClassRecord* Get();                                                              \
+    };

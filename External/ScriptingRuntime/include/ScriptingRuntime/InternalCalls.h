@@ -21,10 +21,11 @@
 // (SCRIPTING_INTERNAL_CALL), which records its signature text and type text in a process-wide list, so
 // tests can check that every managed member resolves with a matching type before anything calls it.
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+
+#include "ScriptingRuntime/InternalCallSlot.h"
 
 namespace scripting
 {
@@ -33,7 +34,6 @@ struct String;
 struct Array;
 struct IntPtr;
 
-using InternalCallFunction = void (*)();
 
 // ---- Type texts ----
 
@@ -166,9 +166,7 @@ InternalCallFunction InternalCallLookup(const char* signature);
 const char* InternalCallLookupTypeText(const char* signature);
 // InternalCallLookup, raising MissingMethodException with the signature text when absent.
 InternalCallFunction InternalCallResolve(const char* signature);
-// InternalCallResolve for a caller of the given type text: a function registered with another type
-// raises MissingMethodException whose message names the signature and both types.
-InternalCallFunction InternalCallResolveTyped(const char* signature, const char* typeText);
+// InternalCallResolveTyped (a slot's first resolve) is declared in InternalCallSlot.h.
 
 enum class InternalCallCheck
 {
@@ -179,37 +177,12 @@ enum class InternalCallCheck
 // What InternalCallResolveTyped would do, without raising.
 InternalCallCheck InternalCallCheckTyped(const char* signature, const char* typeText);
 
-template <class Signature>
-class InternalCall;
-
-// One per managed member: resolves at the first call and caches the function. Racing first calls
-// store the same pointer; the slot is atomic so the race is well defined.
+// The one-argument slot constructor (InternalCallSlot.h): the type text is R(Args...)'s.
 template <class R, class... Args>
-class InternalCall<R(Args...)>
+constexpr InternalCall<R(Args...)>::InternalCall(const char* signature)
+    : InternalCall(signature, InternalCallTypeText<R(Args...)>())
 {
-public:
-    using Function = R (*)(Args...);
-    constexpr explicit InternalCall(const char* signature) : m_Signature(signature) {}
-
-    R operator()(Args... args)
-    {
-        Function function = m_Slot.load(std::memory_order_relaxed);
-        if (function == nullptr) [[unlikely]]
-        {
-            function = reinterpret_cast<Function>(
-                InternalCallResolveTyped(m_Signature, InternalCallTypeText<R(Args...)>()));
-            m_Slot.store(function, std::memory_order_relaxed);
-        }
-        return function(args...);
-    }
-
-    bool IsResolved() const { return m_Slot.load(std::memory_order_relaxed) != nullptr; }
-    const char* Signature() const { return m_Signature; }
-
-private:
-    const char* m_Signature;
-    std::atomic<Function> m_Slot{nullptr};
-};
+}
 
 template <class F>
 bool InternalCallRegisterFunction(const char* name, F* function)

@@ -588,13 +588,7 @@ struct OverloadOf
     SCRIPTING_OBJECT_CLASS_IMPL(Type, NameSpace, Name, ImageFile, nullptr,                                   \
                                 ::scripting::ClassKind::kInterface, SCRIPTING_UID(ScriptingDescribe))
 
-// In the header of a value type or enum, at global scope.
-#define SCRIPTING_DECLARE_VALUE_TYPE(Type)                                                                   \
-    template <>                                                                                              \
-    struct scripting::ManagedClassOf<Type>                                                                   \
-    {                                                                                                        \
-        static ::scripting::ClassRecord* Get();                                                              \
-    };
+// SCRIPTING_DECLARE_VALUE_TYPE, for the header of a value type or enum, is in CoreClasses.h.
 
 #define SCRIPTING_VALUE_TYPE_IMPL(Type, NameSpace, Name, ImageFile, Uid)                                     \
     static void Uid(::scripting::ClassBuilder<Type>& builder);                                               \

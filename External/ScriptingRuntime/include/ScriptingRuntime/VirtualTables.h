@@ -39,9 +39,13 @@
 // table is worked out again on every call (logged once), so calls stay correct but slow.
 //
 // Threads: any attached thread. Working out a table takes a lock; reads take none.
+//
+// The calling side (VirtualsOf, for the dispatchers in a class's header) is VirtualDispatch.h; this
+// header adds the filling side (SCRIPTING_OVERRIDE, for class blocks) and the checks.
 
 #include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/ObjectTypes.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
 
 #include <atomic>
 #include <cstddef>
@@ -58,19 +62,7 @@ namespace detail
 using VirtualApply = void (*)(void* table);
 using VirtualClassGetter = ClassRecord* (*)();
 
-// A new family id for tables of tableSize bytes; kMaxVirtualFamilies when every id is taken (logged).
-std::size_t AllocateVirtualFamily(std::size_t tableSize);
 bool RegisterVirtualEntries(std::size_t family, VirtualClassGetter klass, VirtualApply apply);
-// Works out and publishes the class's table of the family (tableSize bytes, zero for unset entries).
-// Answers the published table, or `scratch` filled in when the table storage is full.
-const void* ResolveVirtualTable(std::size_t family, ClassRecord* klass, std::size_t tableSize, void* scratch);
-
-template <class Table>
-std::size_t VirtualFamilyId()
-{
-    static const std::size_t id = AllocateVirtualFamily(sizeof(Table));
-    return id;
-}
 
 // Records on the class being described that its method fills the slot at `offset` with `thunk`
 // (logged and ignored for a bad family or a slot outside the table).
@@ -86,47 +78,10 @@ struct VirtualThunkOf<Base, F>
 };
 } // namespace detail
 
-// Every class record has room for this many families' tables.
-inline constexpr std::size_t kMaxVirtualFamilies = kClassVirtualTableSlots;
-inline constexpr std::size_t kMaxVirtualEntries = 512;
-inline constexpr std::size_t kMaxVirtualTables = 512;
-// The largest table a family may declare.
-inline constexpr std::size_t kMaxVirtualTableBytes = 256;
-
 // The entry for a member function of C (Base or a class derived from it) in a table whose entries
 // take Base* first: the function casts and calls.
 template <class Base, auto F>
 inline constexpr auto VirtualThunk = &detail::VirtualThunkOf<Base, F>::Call;
-
-namespace detail
-{
-// The first call's path (and every call's once the table storage is full), kept out of line so the
-// published-table read inlines into each dispatcher.
-template <class Table>
-[[gnu::noinline]] const Table& ResolveVirtualsOfClass(std::size_t family, ClassRecord* klass)
-{
-    thread_local Table scratch;
-    return *static_cast<const Table*>(ResolveVirtualTable(family, klass, sizeof(Table), &scratch));
-}
-} // namespace detail
-
-// The table of the class of `object` (not null) in the family Table.
-template <class Table>
-inline const Table& VirtualsOfClass(ClassRecord* klass)
-{
-    static_assert(sizeof(Table) <= kMaxVirtualTableBytes, "virtual table too large");
-    const std::size_t family = detail::VirtualFamilyId<Table>();
-    if (family < kMaxVirtualFamilies) [[likely]]
-        if (const void* table = klass->m_VirtualTables[family].load(std::memory_order_acquire)) [[likely]]
-            return *static_cast<const Table*>(table);
-    return detail::ResolveVirtualsOfClass<Table>(family, klass);
-}
-
-template <class Table>
-const Table& VirtualsOf(const Object* object)
-{
-    return VirtualsOfClass<Table>(object->m_Class);
-}
 
 namespace detail
 {
