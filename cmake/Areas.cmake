@@ -40,6 +40,10 @@
 #   Graphics     graphics device core (device base, null device, programs and parameter
 #                layouts, device selection), render manager, render-buffer manager, shader
 #                property names, the mesh, renderer and material service tables
+#   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files
+#   EAGL         the OpenGL ES context layer over EGL (surfaceless): contexts, sharegroups, the master
+#                context's services, entry-point look-up
+#   GfxDeviceGLES  the OpenGL ES device: entry points, the call recorder, capability detection
 #   Input        time manager, later the input manager and event queue
 #   GameCode     behaviours and their managers, delayed calls
 #   Engine       the player, its loop, settings and engine sequences (Runtime/Misc), the preload
@@ -202,6 +206,34 @@ engine_area(Graphics
         Runtime/Graphics
         Runtime/Shaders
     DEPS Objects Platform Math Jobs Profiler)
+
+# The frame sink: presented frames counted, kept in a memory ring and written as PNG files.
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+engine_area(QuartzCore
+    DIRS PlatformDependent/Linux/QuartzCore
+    DEPS Foundation
+    LIBS PkgConfig::PNG)
+
+# The OpenGL ES context layer over EGL on the surfaceless platform (no window system): contexts,
+# the master context's services and the entry-point look-up. GL entry points are resolved by name
+# at run time, so only EGL is linked; the GLES headers come with it.
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+engine_area(EAGL
+    DIRS PlatformDependent/Linux/EAGL
+    DEPS Graphics
+    LIBS PkgConfig::EGL
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(EAGL_tests)
+
+# The OpenGL ES device: its entry-point table (loaded by name through the context layer), the
+# recording table of its tests and benchmarks, capability detection and the device itself.
+engine_area(GfxDeviceGLES
+    DIRS Runtime/GfxDevice/opengles
+    DEPS EAGL Graphics
+    TEST_DEPS QuartzCore
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(opengles_tests)
 
 engine_area(Input
     DIRS Runtime/Input

@@ -78,6 +78,37 @@ function(engine_discover_tests target)
     gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 ${ARGN})
 endfunction()
 
+# engine_gl_tests(<test program>...): programs that render through OpenGL ES on the surfaceless EGL
+# platform. ctest runs each of their tests three times, at the driver's own version (ES 3.2) and
+# with the driver held to ES 3.0 and 2.0 (ctest names "gles32.", "gles30.", "gles20."), with the
+# software rasteriser on two threads and 128-bit vectors so results never depend on the machine.
+# Call before engine_finish_areas().
+function(engine_gl_tests)
+    set_property(GLOBAL APPEND PROPERTY ENGINE_GL_TEST_PROGRAMS ${ARGN})
+endfunction()
+
+function(engine_discover_gl_tests target)
+    foreach(_version IN ITEMS 32 30 20)
+        set(_env "LP_NUM_THREADS=2;LP_NATIVE_VECTOR_WIDTH=128")
+        if(NOT _version STREQUAL "32")
+            string(SUBSTRING ${_version} 0 1 _major)
+            string(SUBSTRING ${_version} 1 1 _minor)
+            list(APPEND _env "MESA_GLES_VERSION_OVERRIDE=${_major}.${_minor}")
+        endif()
+        set(_list ${target}_gles${_version})
+        gtest_discover_tests(${target} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 TEST_PREFIX "gles${_version}."
+            TEST_LIST ${_list} PROPERTIES TIMEOUT 300)
+        # The discovery passes one value per property; the environment's list is set once the
+        # discovered names are known (this file is read after the discovery's own).
+        set(_env_file "${CMAKE_CURRENT_BINARY_DIR}/${_list}_environment.cmake")
+        file(WRITE "${_env_file}"
+            "if(DEFINED ${_list})\n"
+            "  set_tests_properties(\${${_list}} PROPERTIES ENVIRONMENT \"${_env}\")\n"
+            "endif()\n")
+        set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${_env_file}")
+    endforeach()
+endfunction()
+
 # engine_discover_suite_tests(<target> TIMEOUT <seconds>): one ctest test per gtest suite of the
 # test program, each running the whole suite in one process (cmake/AddSuiteTests.cmake lists the
 # suites after every build of the program, as gtest_discover_tests lists its tests).
@@ -112,6 +143,7 @@ function(engine_finish_areas)
     endif()
     get_property(_areas GLOBAL PROPERTY ENGINE_ALL_AREAS)
     get_property(_suite_programs GLOBAL PROPERTY ENGINE_SUITE_PROCESS_PROGRAMS)
+    get_property(_gl_programs GLOBAL PROPERTY ENGINE_GL_TEST_PROGRAMS)
     foreach(_area IN LISTS _areas)
         get_property(_dirs GLOBAL PROPERTY ENGINE_AREA_DIRS_${_area})
         get_property(_test_deps GLOBAL PROPERTY ENGINE_AREA_TEST_DEPS_${_area})
@@ -128,7 +160,9 @@ function(engine_finish_areas)
                 set(_exe ${_leaf}_tests)
                 engine_test_program(${_exe} ${_tests})
                 target_link_libraries(${_exe} PRIVATE ${_link} GTest::gmock ${_test_libs})
-                if(_exe IN_LIST _suite_programs)
+                if(_exe IN_LIST _gl_programs)
+                    engine_discover_gl_tests(${_exe})
+                elseif(_exe IN_LIST _suite_programs)
                     engine_discover_suite_tests(${_exe} TIMEOUT 900)
                 else()
                     engine_discover_tests(${_exe} PROPERTIES TIMEOUT 300)

@@ -10,6 +10,9 @@ PACKAGES=(
     clang lld libclang-rt-14-dev clang-format
     # the linker (cmake/BuildSpeed.cmake falls back to lld, then the default, without it)
     mold
+    # the OpenGL ES device: EGL and GLES headers, the Mesa driver (surfaceless EGL, software
+    # rasteriser) and the frame sink's PNG writer
+    libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libpng-dev
     # tests and benchmarks
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # engine libraries

@@ -1,0 +1,161 @@
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include <png.h>
+
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+bool ValidImage(const char* what, const uint8_t* rgba, int width, int height, size_t stride)
+{
+    if (rgba == nullptr)
+    {
+        ErrorStringMsg("%s: no image", what);
+        return false;
+    }
+    if (width < 1 || height < 1 || width > kFrameSinkMaxSide || height > kFrameSinkMaxSide)
+    {
+        ErrorStringMsg("%s: image size %d x %d is outside 1..%d", what, width, height, kFrameSinkMaxSide);
+        return false;
+    }
+    if (stride < size_t(width) * 4)
+    {
+        ErrorStringMsg("%s: row stride %zu is shorter than a row of %d pixels", what, stride, width);
+        return false;
+    }
+    return true;
+}
+
+core::string PathForFrame(const core::string& pattern, uint64_t index)
+{
+    const char* marker = std::strstr(pattern.c_str(), "%llu");
+    if (marker == nullptr)
+        return pattern;
+    char number[24];
+    std::snprintf(number, sizeof(number), "%llu", static_cast<unsigned long long>(index));
+    core::string path(pattern.c_str(), size_t(marker - pattern.c_str()));
+    path += number;
+    path += marker + 4;
+    return path;
+}
+
+}  // namespace
+
+uint32_t FrameImage::PixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height || pixels.size() < size_t(width) * size_t(height) * 4)
+        return 0;
+    const uint8_t* p = pixels.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+FrameSink::FrameSink(size_t ringCapacity) : m_Capacity(ringCapacity)
+{
+    m_Ring.resize(ringCapacity);
+}
+
+bool FrameSink::Present(const uint8_t* rgba, int width, int height, size_t stride)
+{
+    if (!ValidImage("FrameSink", rgba, width, height, stride))
+        return false;
+    ++m_Count;
+    if (m_Capacity > 0)
+    {
+        FrameImage& slot = m_Ring[m_Next];
+        const size_t row = size_t(width) * 4;
+        if (!slot.pixels.resize_uninitialized(row * size_t(height)))
+        {
+            ErrorStringMsg("FrameSink: no memory for a %d x %d frame", width, height);
+            slot = FrameImage();
+        }
+        else
+        {
+            slot.width = width;
+            slot.height = height;
+            slot.index = m_Count;
+            for (int y = 0; y < height; ++y)
+                std::memcpy(slot.pixels.data() + row * size_t(y), rgba + stride * size_t(y), row);
+            m_Next = (m_Next + 1) % m_Capacity;
+            if (m_Stored < m_Capacity)
+                ++m_Stored;
+        }
+    }
+    if (!m_PngPath.empty())
+        WriteFramePNG(PathForFrame(m_PngPath, m_Count).c_str(), rgba, width, height, stride);
+    return true;
+}
+
+const FrameImage* FrameSink::Recent(size_t back) const
+{
+    if (back >= m_Stored)
+        return nullptr;
+    const size_t slot = (m_Next + m_Capacity - 1 - back) % m_Capacity;
+    return &m_Ring[slot];
+}
+
+bool WriteFramePNG(const char* path, const uint8_t* rgba, int width, int height, size_t stride)
+{
+    if (path == nullptr || path[0] == '\0')
+    {
+        ErrorString("PNG: no file name");
+        return false;
+    }
+    if (!ValidImage("PNG", rgba, width, height, stride))
+        return false;
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    if (png_image_write_to_file(&image, path, 0, rgba, png_int_32(stride), nullptr) == 0)
+    {
+        ErrorStringMsg("PNG: could not write '%s': %s", path, image.message);
+        png_image_free(&image);
+        return false;
+    }
+    return true;
+}
+
+bool ReadFramePNG(const char* path, FrameImage& out)
+{
+    out = FrameImage();
+    png_image image;
+    std::memset(&image, 0, sizeof(image));
+    image.version = PNG_IMAGE_VERSION;
+    if (path == nullptr || png_image_begin_read_from_file(&image, path) == 0)
+    {
+        ErrorStringMsg("PNG: could not read '%s': %s", path != nullptr ? path : "", image.message);
+        png_image_free(&image);
+        return false;
+    }
+    if (image.width < 1 || image.height < 1 || image.width > png_uint_32(kFrameSinkMaxSide) ||
+        image.height > png_uint_32(kFrameSinkMaxSide))
+    {
+        ErrorStringMsg("PNG: '%s' is %u x %u, outside 1..%d", path, unsigned(image.width), unsigned(image.height),
+                       kFrameSinkMaxSide);
+        png_image_free(&image);
+        return false;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    dynamic_array<uint8_t> pixels;
+    if (!pixels.resize_uninitialized(PNG_IMAGE_SIZE(image)))
+    {
+        ErrorStringMsg("PNG: no memory for '%s'", path);
+        png_image_free(&image);
+        return false;
+    }
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0)
+    {
+        ErrorStringMsg("PNG: '%s' is damaged: %s", path, image.message);
+        png_image_free(&image);
+        return false;
+    }
+    out.width = int(image.width);
+    out.height = int(image.height);
+    out.pixels = std::move(pixels);
+    return true;
+}

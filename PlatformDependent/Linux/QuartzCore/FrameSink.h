@@ -1,0 +1,65 @@
+#pragma once
+// The frame sink: where presented frames go on a machine without a display. It counts the frames
+// presented, keeps the most recent ones in a memory ring (for tests, tools and a window that takes
+// frames from it) and writes PNG files. A frame is RGBA8 with rows top first; the sink copies what
+// it is handed. Readers of PNG files check the image's size before taking its rows.
+//
+// Threads: one thread presents; Latest and the count may be read from the same thread.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+// The largest side the sink accepts (anything larger is a caller's error).
+inline constexpr int kFrameSinkMaxSide = 16384;
+
+struct FrameImage
+{
+    int width = 0;
+    int height = 0;
+    uint64_t index = 0;             // the frame's number in presentation order, from 1
+    dynamic_array<uint8_t> pixels;  // width * height * 4 bytes, rows top first
+
+    // The RGBA of a pixel (x from the left, y from the top); zero outside the image.
+    uint32_t PixelAt(int x, int y) const;
+};
+
+class FrameSink
+{
+public:
+    // A sink that keeps up to `ringCapacity` recent frames (0 keeps none, only counts).
+    explicit FrameSink(size_t ringCapacity);
+
+    // Whether anything would be done with a frame beyond counting it (a ring or a PNG path).
+    bool WantsFrames() const { return m_Capacity > 0 || !m_PngPath.empty(); }
+    // Every presented frame is written to this path ("%llu" in it, if any, becomes the frame's
+    // number); empty writes none.
+    void SetPngPath(const core::string& path) { m_PngPath = path; }
+
+    // Takes one frame: `stride` bytes between rows (at least width * 4). False, with the reason
+    // logged, for a null image, a size outside 1..kFrameSinkMaxSide or a short stride; the frame is
+    // still counted only when it was taken.
+    bool Present(const uint8_t* rgba, int width, int height, size_t stride);
+
+    uint64_t FrameCount() const { return m_Count; }
+    size_t StoredCount() const { return m_Stored; }
+    // The frame `back` frames before the latest (0: the latest); null when the ring holds no such.
+    const FrameImage* Recent(size_t back = 0) const;
+
+private:
+    size_t m_Capacity;
+    size_t m_Next = 0;
+    size_t m_Stored = 0;
+    uint64_t m_Count = 0;
+    core::string m_PngPath;
+    dynamic_array<FrameImage> m_Ring;
+};
+
+// Writes an RGBA8 image (rows top first, `stride` bytes apart) as a PNG file. False, with the
+// reason logged, when the image is invalid or the file cannot be written.
+bool WriteFramePNG(const char* path, const uint8_t* rgba, int width, int height, size_t stride);
+// Reads a PNG file as RGBA8 into `out`. False, with the reason logged, for a missing or damaged
+// file or one larger than kFrameSinkMaxSide on a side.
+bool ReadFramePNG(const char* path, FrameImage& out);

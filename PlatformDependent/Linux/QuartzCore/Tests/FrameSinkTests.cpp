@@ -1,0 +1,188 @@
+// The frame sink: counting, the ring of recent frames with strided input, refusals of bad images,
+// and PNG files written and read back exactly, damaged ones refused.
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Tests/LogCapture.h"
+#include "Tests/TemporaryDirectory.h"
+
+namespace
+{
+// A w x h image whose pixel (x, y) is (x, y, frame, 255), rows `stride` bytes apart (padding 0xEE).
+std::vector<uint8_t> MakeImage(int w, int h, size_t stride, uint8_t frame)
+{
+    std::vector<uint8_t> bytes(stride * size_t(h), 0xEE);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            uint8_t* p = bytes.data() + stride * size_t(y) + size_t(x) * 4;
+            p[0] = uint8_t(x);
+            p[1] = uint8_t(y);
+            p[2] = frame;
+            p[3] = 255;
+        }
+    return bytes;
+}
+
+uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+{
+    return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | a;
+}
+}  // namespace
+
+TEST(FrameSink, CountsAndKeepsTheMostRecentFrames)
+{
+    FrameSink sink(2);
+    EXPECT_TRUE(sink.WantsFrames());
+    EXPECT_EQ(sink.Recent(), nullptr);
+    const size_t stride = 5 * 4 + 8;  // padded rows are copied without the padding
+    for (uint8_t frame = 1; frame <= 3; ++frame)
+    {
+        const std::vector<uint8_t> image = MakeImage(5, 3, stride, frame);
+        ASSERT_TRUE(sink.Present(image.data(), 5, 3, stride));
+    }
+    EXPECT_EQ(sink.FrameCount(), 3u);
+    EXPECT_EQ(sink.StoredCount(), 2u);
+    const FrameImage* latest = sink.Recent(0);
+    const FrameImage* before = sink.Recent(1);
+    ASSERT_NE(latest, nullptr);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(sink.Recent(2), nullptr);
+    EXPECT_EQ(latest->index, 3u);
+    EXPECT_EQ(before->index, 2u);
+    EXPECT_EQ(latest->width, 5);
+    EXPECT_EQ(latest->height, 3);
+    EXPECT_EQ(latest->pixels.size(), 5u * 3u * 4u);
+    EXPECT_EQ(latest->PixelAt(4, 2), Rgba(4, 2, 3, 255));
+    EXPECT_EQ(before->PixelAt(0, 1), Rgba(0, 1, 2, 255));
+    EXPECT_EQ(latest->PixelAt(5, 0), 0u);
+    EXPECT_EQ(latest->PixelAt(-1, 0), 0u);
+}
+
+TEST(FrameSink, OnlyCountsWithoutARing)
+{
+    FrameSink sink(0);
+    EXPECT_FALSE(sink.WantsFrames());
+    const std::vector<uint8_t> image = MakeImage(2, 2, 8, 1);
+    EXPECT_TRUE(sink.Present(image.data(), 2, 2, 8));
+    EXPECT_EQ(sink.FrameCount(), 1u);
+    EXPECT_EQ(sink.Recent(), nullptr);
+}
+
+TEST(FrameSink, RefusesBadImagesWithoutCountingThem)
+{
+    struct Case
+    {
+        int width;
+        int height;
+        size_t stride;
+        bool nullImage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {4, 4, 16, true, "no image"},
+        {0, 4, 16, false, "outside 1..16384"},
+        {4, -1, 16, false, "outside 1..16384"},
+        {16385, 1, 16385 * 4, false, "outside 1..16384"},
+        {4, 4, 15, false, "row stride 15 is shorter"},
+    };
+    const std::vector<uint8_t> image = MakeImage(4, 4, 16, 1);
+    FrameSink sink(1);
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        EXPECT_FALSE(sink.Present(c.nullImage ? nullptr : image.data(), c.width, c.height, c.stride));
+        EXPECT_TRUE(capture.Contains(c.message)) << c.message;
+    }
+    EXPECT_EQ(sink.FrameCount(), 0u);
+    EXPECT_EQ(sink.Recent(), nullptr);
+}
+
+TEST(FramePNG, WritesAndReadsBackExactly)
+{
+    TemporaryDirectory dir("frame-sink");
+    ASSERT_FALSE(dir.Path().empty());
+    const size_t stride = 7 * 4 + 4;
+    const std::vector<uint8_t> image = MakeImage(7, 5, stride, 9);
+    const std::string path = dir.Path() + "/frame.png";
+    ASSERT_TRUE(WriteFramePNG(path.c_str(), image.data(), 7, 5, stride));
+    FrameImage read;
+    ASSERT_TRUE(ReadFramePNG(path.c_str(), read));
+    EXPECT_EQ(read.width, 7);
+    EXPECT_EQ(read.height, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            EXPECT_EQ(read.PixelAt(x, y), Rgba(uint8_t(x), uint8_t(y), 9, 255)) << x << "," << y;
+}
+
+TEST(FramePNG, TheSinkWritesNumberedFiles)
+{
+    TemporaryDirectory dir("frame-sink");
+    FrameSink sink(0);
+    sink.SetPngPath(core::string((dir.Path() + "/frame-%llu.png").c_str()));
+    EXPECT_TRUE(sink.WantsFrames());
+    for (uint8_t frame = 1; frame <= 2; ++frame)
+    {
+        const std::vector<uint8_t> image = MakeImage(3, 2, 12, frame);
+        ASSERT_TRUE(sink.Present(image.data(), 3, 2, 12));
+    }
+    FrameImage second;
+    ASSERT_TRUE(ReadFramePNG((dir.Path() + "/frame-2.png").c_str(), second));
+    EXPECT_EQ(second.PixelAt(2, 1), Rgba(2, 1, 2, 255));
+    FrameImage first;
+    ASSERT_TRUE(ReadFramePNG((dir.Path() + "/frame-1.png").c_str(), first));
+    EXPECT_EQ(first.PixelAt(0, 0), Rgba(0, 0, 1, 255));
+}
+
+TEST(FramePNG, RefusesMissingDamagedAndUnwritableFiles)
+{
+    TemporaryDirectory dir("frame-sink");
+    FrameImage out;
+    {
+        LogCapture capture;
+        EXPECT_FALSE(ReadFramePNG((dir.Path() + "/missing.png").c_str(), out));
+        EXPECT_TRUE(capture.Contains("PNG: could not read"));
+    }
+    {
+        // A PNG signature followed by a cut header.
+        const std::string damaged = dir.Write("damaged.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18));
+        LogCapture capture;
+        EXPECT_FALSE(ReadFramePNG(damaged.c_str(), out));
+        EXPECT_TRUE(capture.Contains("PNG: "));
+        EXPECT_EQ(out.width, 0);
+        EXPECT_TRUE(out.pixels.empty());
+    }
+    {
+        // A whole image whose rows are cut off.
+        const std::vector<uint8_t> image = MakeImage(16, 16, 64, 1);
+        const std::string path = dir.Path() + "/cut.png";
+        ASSERT_TRUE(WriteFramePNG(path.c_str(), image.data(), 16, 16, 64));
+        std::string bytes;
+        {
+            std::FILE* f = std::fopen(path.c_str(), "rb");
+            ASSERT_NE(f, nullptr);
+            char buffer[4096];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
+                bytes.append(buffer, n);
+            std::fclose(f);
+        }
+        const std::string cut = dir.Write("cut2.png", bytes.substr(0, bytes.size() / 2));
+        LogCapture capture;
+        EXPECT_FALSE(ReadFramePNG(cut.c_str(), out));
+        EXPECT_TRUE(capture.Contains("PNG: "));
+    }
+    {
+        const std::vector<uint8_t> image = MakeImage(2, 2, 8, 1);
+        LogCapture capture;
+        EXPECT_FALSE(WriteFramePNG((dir.Path() + "/no/such/folder/x.png").c_str(), image.data(), 2, 2, 8));
+        EXPECT_TRUE(capture.Contains("PNG: could not write"));
+        EXPECT_FALSE(WriteFramePNG("", image.data(), 2, 2, 8));
+        EXPECT_FALSE(WriteFramePNG(nullptr, image.data(), 2, 2, 8));
+    }
+}

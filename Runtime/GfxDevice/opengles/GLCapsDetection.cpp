@@ -1,0 +1,214 @@
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/CommandLine.h"
+#include "Runtime/Utilities/StringUtility.h"
+
+namespace
+{
+// Desktop GL 4.0's transform-feedback buffer limit (no ES header names it).
+constexpr GLenum kGLMaxTransformFeedbackBuffers = 0x8E70;
+
+const GraphicsCapsGLES* g_CapsGLES = nullptr;
+
+constexpr const char* kLegacyES2GPUs[] = {
+    "Mali-200",      "Mali-300", "Mali-400", "Mali-450",       "Mali-470",    "PowerVR SGX",  "Adreno (TM) 2",
+    "Tegra 3",       "Tegra 4",  "Vivante GC1000", "GC1000 core", "VideoCore IV", "Bluestacks",
+};
+
+GLint GetInt(const GLEntryPointSet& api, GLenum name)
+{
+    GLint value = 0;
+    if (api.gl.glGetIntegerv != nullptr)
+        api.gl.glGetIntegerv(name, &value);
+    return value;
+}
+
+core::string GetString(const GLEntryPointSet& api, GLenum name)
+{
+    const GLubyte* text = api.gl.glGetString != nullptr ? api.gl.glGetString(name) : nullptr;
+    return core::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+}
+
+bool Contains(const core::string& text, const char* part)
+{
+    return std::strstr(text.c_str(), part) != nullptr;
+}
+
+GLContextLevel DetectLevel(GLContextLevel requested, int major, int minor)
+{
+    int detected;
+    if (requested >= kGLContextLevelCore32)
+    {
+        if (major == 4)
+            detected = minor + 7;
+        else if (major == 3)
+            detected = minor < 3 ? kGLContextLevelCore32 : kGLContextLevelCore33;
+        else
+            detected = kGLContextLevelCore45;
+    }
+    else if (major == 2)
+        detected = kGLContextLevelES20;
+    else if (major == 3 && minor == 0)
+        detected = kGLContextLevelES30;
+    else
+        detected = kGLContextLevelCore45;
+    return GLContextLevel(std::min<int>(requested, detected));
+}
+
+void ReadStrings(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
+{
+    gles.vendorString = GetString(api, GL_VENDOR);
+    gles.rendererString = GetString(api, GL_RENDERER);
+    gles.versionString = GetString(api, GL_VERSION);
+    gles.forceClamped = HasCommandLineArgument(kForceClampedOption);
+    gles.driverVersionString = "n/a";
+    gles.versionStringMajor = 0;
+    dynamic_array<core::string> words;
+    SplitString(words, gles.versionString, ' ', 4);
+    if (words.size() >= 3 && words[0] == "OpenGL" && words[1] == "ES")
+    {
+        gles.versionStringMajor = std::atoi(words[2].c_str());
+        if (words.size() >= 4)
+            gles.driverVersionString = words[3];
+    }
+    if (!words.empty() && words[0] == "OpenGL")
+        gles.deviceVersionString = gles.versionString;
+    else
+        gles.deviceVersionString = core::string("OpenGL ") + gles.versionString;
+    gles.uvStartsAtBottom = true;
+}
+
+void DetectVendors(GraphicsCapsGLES& gles)
+{
+    const core::string& r = gles.rendererString;
+    gles.isVideoCore = Contains(r, "VideoCore");
+    gles.isPowerVR = Contains(r, "PowerVR");
+    gles.isMali = Contains(r, "Mali");
+    gles.isAdreno = Contains(r, "Adreno");
+    gles.isTegra = Contains(r, "Tegra");
+    gles.isIntel = Contains(r, "Intel");
+    gles.isNVIDIA = Contains(r, "NVIDIA");
+    gles.isAMD = Contains(r, "AMD") || Contains(r, "ATI");
+    gles.isVivante = Contains(gles.vendorString, "Vivante");
+    gles.isLegacyDI2GPU = false;
+    if (gles.level == kGLContextLevelES20)
+        for (const char* name : kLegacyES2GPUs)
+            gles.isLegacyDI2GPU = gles.isLegacyDI2GPU || Contains(r, name);
+    gles.hasRenderTargetReadback = false;
+    // Held on whatever the renderer string says: the load-action and resolve paths that follow
+    // rely on it.
+    gles.isPowerVR = true;
+    gles.hasRawShadowDepthSampling = true;
+    gles.hasRenderTargetStencil = true;
+}
+
+void ReadLimits(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
+{
+    const int level = gles.level;
+    gles.maxVertexAttribs = std::min<GLint>(GetInt(api, GL_MAX_VERTEX_ATTRIBS), 15);
+    gles.hasVertexTextureFetch = GetInt(api, GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS) >= 1;
+    if (level == kGLContextLevelES20)
+        gles.maxTransformFeedbackBufferBindings = 0;
+    else if (level >= kGLContextLevelCore40 && level <= kGLContextLevelCore45)
+        gles.maxTransformFeedbackBufferBindings = std::min<GLint>(GetInt(api, kGLMaxTransformFeedbackBuffers), 4);
+    else
+        gles.maxTransformFeedbackBufferBindings = 1;
+    gles.maxVertexUniformComponents = level == kGLContextLevelES20 ? GetInt(api, GL_MAX_VERTEX_UNIFORM_VECTORS) * 4
+                                                                   : GetInt(api, GL_MAX_VERTEX_UNIFORM_COMPONENTS);
+    gles.minBufferSize = 64;
+    gles.fixedBufferTarget =
+        level != kGLContextLevelES20 || (!gles.forceClamped && HasGLExtension(api, "GL_ARB_copy_buffer")) ? 2 : 1;
+    gles.maxTexUnits = std::min<GLint>(GetInt(api, GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32);
+    gles.maxTextureSize = GetInt(api, GL_MAX_TEXTURE_SIZE);
+    gles.maxCubeMapSize = GetInt(api, GL_MAX_CUBE_MAP_TEXTURE_SIZE);
+    gles.hasInvalidateFramebuffer =
+        level != kGLContextLevelES20 || (!gles.forceClamped && HasGLExtension(api, "GL_EXT_discard_framebuffer"));
+}
+
+void FillProgramTypes(const GraphicsCapsGLES& gles, GraphicsCaps& caps)
+{
+    caps.supportedProgramTypeCount = 0;
+    auto add = [&caps](int32_t type) {
+        if (caps.supportedProgramTypeCount < kMaxSupportedProgramTypes)
+            caps.supportedProgramTypes[caps.supportedProgramTypeCount++] = type;
+    };
+    const int level = gles.level;
+    if (level == kGLContextLevelES20)
+        add(5);
+    else if (IsGLESLevel(level))
+    {
+        add(4);
+        if (level >= kGLContextLevelES31)
+            add(3);
+        if (level == kGLContextLevelES31AEP)
+            add(2);
+    }
+    else if (IsGLDesktopLevel(level))
+    {
+        add(6);
+        if (level >= kGLContextLevelCore41)
+            add(7);
+        if (level >= kGLContextLevelCore43)
+            add(8);
+    }
+}
+}  // namespace
+
+uint32_t GetGLLevelBaseShaderCaps(int32_t level)
+{
+    static constexpr uint32_t kBase[] = {0,        0x0000E3, 0x000EEB, 0x10CEEB, 0x10CEEB, 0x001EFF, 0x001EFF,
+                                         0x001EFF, 0x133EFF, 0x133EFF, 0x13FEFF, 0x13FEFF, 0x13FEFF};
+    return level >= 0 && level <= kGLContextLevelCore45 ? kBase[level] : 0;
+}
+
+void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel& level)
+{
+    g_CapsGLES = &gles;
+    gles.majorVersion = 0;
+    gles.minorVersion = 0;
+    if (level == kGLContextLevelES20)
+    {
+        gles.majorVersion = 2;
+        gles.minorVersion = 0;
+    }
+    else
+    {
+        gles.majorVersion = GetInt(api, GL_MAJOR_VERSION);
+        gles.minorVersion = GetInt(api, GL_MINOR_VERSION);
+        level = DetectLevel(level, gles.majorVersion, gles.minorVersion);
+    }
+    gles.level = level;
+    gles.shaderCaps = GetGLLevelBaseShaderCaps(level);
+    gles.rendererID = 0;
+    gles.vendorID = 0;
+
+    ReadStrings(api, gles);
+    DetectVendors(gles);
+    ReadLimits(api, gles);
+    gles.clearOnDontCareLoad = gles.isPowerVR || gles.isMali;
+    gles.invalidateOnDontCareLoad = gles.hasInvalidateFramebuffer && !gles.isPowerVR && !gles.isMali;
+
+    LogStringMsg("Renderer: %s\n", gles.rendererString.c_str());
+    LogStringMsg("Vendor:   %s\n", gles.vendorString.c_str());
+    LogStringMsg("Version:  %s\n", gles.versionString.c_str());
+    LogStringMsg("GLES:     %d\n", int(gles.versionStringMajor));
+    const core::string extensions = GetGLExtensionsString(api);
+    if (extensions.empty())
+        LogString("glGetString(GL_EXTENSIONS) - failure");
+    else
+        LogStringMsg("%s", extensions.c_str());
+
+    FillProgramTypes(gles, caps);
+    caps.maxTextureSize = gles.maxTextureSize;
+}
+
+const GraphicsCapsGLES* GetGraphicsCapsGLES()
+{
+    return g_CapsGLES;
+}

@@ -1,0 +1,296 @@
+// Capability detection from scripted driver answers (level lowering, desktop 4.6, the legacy GPU
+// names, the version string's words, the limits) and from the driver itself.
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "PlatformDependent/Linux/EAGL/EAGLContext.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace
+{
+struct ScriptedDriver
+{
+    const char* vendor = "Scripted";
+    const char* renderer = "Scripted GPU";
+    const char* version = "OpenGL ES 3.0";
+    const char* extensions = "";  // level 1's string; also split for the indexed list
+    std::map<GLenum, GLint> integers;
+};
+ScriptedDriver* g_Driver = nullptr;
+std::string g_Extension;
+
+void GL_APIENTRY ScriptedGetIntegerv(GLenum name, GLint* value)
+{
+    if (name == GL_NUM_EXTENSIONS)
+    {
+        *value = g_Driver->extensions[0] == '\0' ? 0 : 1;
+        return;
+    }
+    auto it = g_Driver->integers.find(name);
+    *value = it != g_Driver->integers.end() ? it->second : 0;
+}
+const GLubyte* GL_APIENTRY ScriptedGetString(GLenum name)
+{
+    const char* text = name == GL_VENDOR ? g_Driver->vendor
+                       : name == GL_RENDERER ? g_Driver->renderer
+                       : name == GL_VERSION ? g_Driver->version
+                       : name == GL_EXTENSIONS ? g_Driver->extensions
+                                              : nullptr;
+    return reinterpret_cast<const GLubyte*>(text);
+}
+const GLubyte* GL_APIENTRY ScriptedGetStringi(GLenum, GLuint index)
+{
+    return index == 0 ? reinterpret_cast<const GLubyte*>(g_Driver->extensions) : nullptr;
+}
+
+struct Detection
+{
+    GraphicsCaps caps;
+    GraphicsCapsGLES gles;
+    GLContextLevel level;
+};
+
+std::unique_ptr<Detection> Detect(ScriptedDriver& driver, GLContextLevel requested)
+{
+    g_Driver = &driver;
+    GLEntryPointSet api;
+    api.level = requested;
+    api.gl.glGetIntegerv = &ScriptedGetIntegerv;
+    api.gl.glGetString = &ScriptedGetString;
+    api.gl.glGetStringi = &ScriptedGetStringi;
+    auto result = std::make_unique<Detection>();
+    result->level = requested;
+    DetectGLCaps(api, result->caps, result->gles, result->level);
+    g_Driver = nullptr;
+    return result;
+}
+}  // namespace
+
+TEST(GLCapsDetection, LevelsOnlyGoDown)
+{
+    struct Case
+    {
+        GLContextLevel requested;
+        GLint major;
+        GLint minor;
+        GLContextLevel expected;
+    };
+    const Case cases[] = {
+        {kGLContextLevelES31AEP, 3, 0, kGLContextLevelES30},  // asks for 3.1 AEP, gets 3.0
+        {kGLContextLevelES30, 3, 2, kGLContextLevelES30},     // a 3.2 context keeps the request
+        {kGLContextLevelES31AEP, 3, 2, kGLContextLevelES31AEP},
+        {kGLContextLevelES31, 2, 0, kGLContextLevelES20},
+        {kGLContextLevelCore45, 4, 6, kGLContextLevelCore45},  // 4.6 maps past 4.5
+        {kGLContextLevelCore45, 4, 1, kGLContextLevelCore41},
+        {kGLContextLevelCore45, 3, 2, kGLContextLevelCore32},
+        {kGLContextLevelCore45, 3, 3, kGLContextLevelCore33},
+        {kGLContextLevelES20, 3, 2, kGLContextLevelES20},  // level 1 reads no version
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedDriver driver;
+        driver.integers = {{GL_MAJOR_VERSION, c.major}, {GL_MINOR_VERSION, c.minor}};
+        auto d = Detect(driver, c.requested);
+        EXPECT_EQ(d->level, c.expected) << c.requested << " " << c.major << "." << c.minor;
+        EXPECT_EQ(d->gles.level, c.expected);
+        EXPECT_EQ(d->gles.shaderCaps, GetGLLevelBaseShaderCaps(c.expected));
+        if (c.requested == kGLContextLevelES20)
+            EXPECT_EQ(d->gles.majorVersion, 2);
+        else
+            EXPECT_EQ(d->gles.majorVersion, c.major);
+    }
+    EXPECT_EQ(GetGLLevelBaseShaderCaps(1), 0x0000E3u);
+    EXPECT_EQ(GetGLLevelBaseShaderCaps(4), 0x10CEEBu);
+    EXPECT_EQ(GetGLLevelBaseShaderCaps(13), 0u);
+}
+
+TEST(GLCapsDetection, VersionStringWords)
+{
+    struct Case
+    {
+        const char* version;
+        int major;
+        const char* driver;
+        const char* device;
+    };
+    const Case cases[] = {
+        {"OpenGL ES 3.0 Mesa 22.3.6", 3, "Mesa 22.3.6", "OpenGL ES 3.0 Mesa 22.3.6"},
+        {"OpenGL ES 2.0", 2, "n/a", "OpenGL ES 2.0"},
+        {"OpenGL 4.6 core", 0, "n/a", "OpenGL 4.6 core"},
+        {"3.0 Vendor build", 0, "n/a", "OpenGL 3.0 Vendor build"},
+        {"", 0, "n/a", "OpenGL "},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedDriver driver;
+        driver.version = c.version;
+        auto d = Detect(driver, kGLContextLevelES20);
+        EXPECT_EQ(d->gles.versionStringMajor, c.major) << c.version;
+        EXPECT_STREQ(d->gles.driverVersionString.c_str(), c.driver) << c.version;
+        EXPECT_STREQ(d->gles.deviceVersionString.c_str(), c.device) << c.version;
+        EXPECT_TRUE(d->gles.uvStartsAtBottom);
+    }
+}
+
+TEST(GLCapsDetection, VendorsAndLegacyGPUs)
+{
+    struct Case
+    {
+        const char* renderer;
+        GLContextLevel level;
+        bool mali;
+        bool adreno;
+        bool amd;
+        bool legacy;
+    };
+    const Case cases[] = {
+        {"Mali-400 MP", kGLContextLevelES20, true, false, false, true},
+        {"Mali-400 MP", kGLContextLevelES30, true, false, false, false},  // legacy names: level 1 only
+        {"Adreno (TM) 320", kGLContextLevelES20, false, true, false, false},
+        {"Adreno (TM) 205", kGLContextLevelES20, false, true, false, true},
+        {"AMD Radeon HD 4870", kGLContextLevelES20, false, false, true, false},
+        {"ATI Radeon HD 4", kGLContextLevelES30, false, false, true, false},
+        {"llvmpipe (LLVM 15.0.6, 128 bits)", kGLContextLevelES30, false, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedDriver driver;
+        driver.renderer = c.renderer;
+        driver.integers = {{GL_MAJOR_VERSION, 3}, {GL_MINOR_VERSION, 0}};
+        auto d = Detect(driver, c.level);
+        EXPECT_EQ(d->gles.isMali, c.mali) << c.renderer;
+        EXPECT_EQ(d->gles.isAdreno, c.adreno) << c.renderer;
+        EXPECT_EQ(d->gles.isAMD, c.amd) << c.renderer;
+        EXPECT_EQ(d->gles.isLegacyDI2GPU, c.legacy) << c.renderer;
+        // PowerVR is held on everywhere, so a don't-care load always clears.
+        EXPECT_TRUE(d->gles.isPowerVR);
+        EXPECT_TRUE(d->gles.clearOnDontCareLoad);
+        EXPECT_FALSE(d->gles.invalidateOnDontCareLoad);
+        EXPECT_FALSE(d->gles.hasRenderTargetReadback);
+    }
+    ScriptedDriver vivante;
+    vivante.vendor = "Vivante Corporation";
+    EXPECT_TRUE(Detect(vivante, kGLContextLevelES20)->gles.isVivante);
+}
+
+TEST(GLCapsDetection, LimitsProgramTypesAndTheLog)
+{
+    ScriptedDriver driver;
+    driver.extensions = "GL_EXT_scripted";
+    driver.integers = {{GL_MAJOR_VERSION, 3},
+                       {GL_MINOR_VERSION, 2},
+                       {GL_MAX_VERTEX_ATTRIBS, 16},
+                       {GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, 16},
+                       {GL_MAX_VERTEX_UNIFORM_VECTORS, 256},
+                       {GL_MAX_VERTEX_UNIFORM_COMPONENTS, 4096},
+                       {GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 96},
+                       {GL_MAX_TEXTURE_SIZE, 8192},
+                       {GL_MAX_CUBE_MAP_TEXTURE_SIZE, 4096}};
+    driver.renderer = "Scripted GPU";
+    driver.version = "OpenGL ES 3.2 Scripted";
+    LogCapture capture;
+    auto d = Detect(driver, kGLContextLevelES31AEP);
+    EXPECT_EQ(d->gles.maxVertexAttribs, 15);
+    EXPECT_TRUE(d->gles.hasVertexTextureFetch);
+    EXPECT_EQ(d->gles.maxVertexUniformComponents, 4096);
+    EXPECT_EQ(d->gles.maxTransformFeedbackBufferBindings, 1);
+    EXPECT_EQ(d->gles.maxTexUnits, 32);
+    EXPECT_EQ(d->gles.maxTextureSize, 8192);
+    EXPECT_EQ(d->caps.maxTextureSize, 8192);
+    EXPECT_EQ(d->gles.maxCubeMapSize, 4096);
+    EXPECT_EQ(d->gles.fixedBufferTarget, 2);
+    ASSERT_EQ(d->caps.supportedProgramTypeCount, 3);
+    EXPECT_EQ(d->caps.supportedProgramTypes[0], 4);
+    EXPECT_EQ(d->caps.supportedProgramTypes[1], 3);
+    EXPECT_EQ(d->caps.supportedProgramTypes[2], 2);
+    EXPECT_EQ(GetGraphicsCapsGLES(), &d->gles);
+    EXPECT_TRUE(capture.Contains("Renderer: Scripted GPU\n"));
+    EXPECT_TRUE(capture.Contains("Vendor:   Scripted\n"));
+    EXPECT_TRUE(capture.Contains("Version:  OpenGL ES 3.2 Scripted\n"));
+    EXPECT_TRUE(capture.Contains("GLES:     3\n"));
+    EXPECT_TRUE(capture.Contains(" GL_EXT_scripted"));
+    EXPECT_FALSE(capture.Contains("glGetString(GL_EXTENSIONS) - failure"));
+
+    // Level 1: uniform vectors count four components, no transform feedback, one program type.
+    driver.extensions = "";
+    LogCapture second;
+    auto one = Detect(driver, kGLContextLevelES20);
+    EXPECT_EQ(one->gles.maxVertexUniformComponents, 1024);
+    EXPECT_EQ(one->gles.maxTransformFeedbackBufferBindings, 0);
+    EXPECT_EQ(one->gles.fixedBufferTarget, 1);
+    ASSERT_EQ(one->caps.supportedProgramTypeCount, 1);
+    EXPECT_EQ(one->caps.supportedProgramTypes[0], 5);
+    EXPECT_TRUE(second.Contains("glGetString(GL_EXTENSIONS) - failure"));
+}
+
+TEST(GLCapsDetection, NullStringsReadAsEmpty)
+{
+    ScriptedDriver driver;
+    driver.vendor = nullptr;
+    driver.renderer = nullptr;
+    driver.version = nullptr;
+    driver.extensions = "";
+    g_Driver = &driver;
+    GLEntryPointSet api;
+    api.level = kGLContextLevelES20;
+    api.gl.glGetIntegerv = &ScriptedGetIntegerv;
+    api.gl.glGetString = &ScriptedGetString;
+    GraphicsCaps caps;
+    GraphicsCapsGLES gles;
+    GLContextLevel level = kGLContextLevelES20;
+    LogCapture capture;
+    // With the extension strings null as well.
+    driver.extensions = "";
+    DetectGLCaps(api, caps, gles, level);
+    g_Driver = nullptr;
+    EXPECT_TRUE(gles.vendorString.empty());
+    EXPECT_TRUE(gles.rendererString.empty());
+    EXPECT_STREQ(gles.deviceVersionString.c_str(), "OpenGL ");
+    EXPECT_TRUE(capture.Contains("glGetString(GL_EXTENSIONS) - failure"));
+}
+
+namespace
+{
+struct ContextDeleter
+{
+    void operator()(EAGLContext* c) const { delete c; }
+};
+}  // namespace
+
+TEST(GLCapsDetectionOnDriver, TheSoftwareRasterisersCaps)
+{
+    // The driver's C++ parts allocate through the global operator new and keep caches.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    const char* override = std::getenv("MESA_GLES_VERSION_OVERRIDE");
+    const bool es3 = override == nullptr || override[0] != '2';
+    std::unique_ptr<EAGLContext, ContextDeleter> context(
+        EAGLContext::Create(es3 ? EAGLRenderingAPI::OpenGLES3 : EAGLRenderingAPI::OpenGLES2));
+    ASSERT_NE(context, nullptr);
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(context.get()));
+    GLContextLevel level = es3 ? kGLContextLevelES31AEP : kGLContextLevelES20;
+    GLEntryPointSet api;
+    LoadGLEntryPoints(api, level);
+    GraphicsCaps caps;
+    GraphicsCapsGLES gles;
+    LogCapture capture;
+    DetectGLCaps(api, caps, gles, level);
+    const GLContextLevel expected = !es3 ? kGLContextLevelES20
+                                    : override != nullptr ? kGLContextLevelES30
+                                                          : kGLContextLevelES31AEP;
+    EXPECT_EQ(level, expected);
+    EXPECT_EQ(gles.maxTexUnits, 32);
+    EXPECT_EQ(gles.maxVertexAttribs, 15);
+    EXPECT_NE(std::string(gles.rendererString.c_str()).find("llvmpipe"), std::string::npos);
+    EXPECT_EQ(gles.versionStringMajor, es3 ? 3 : 2);
+    EXPECT_GE(gles.maxTextureSize, 2048);
+    EXPECT_TRUE(capture.Contains("Renderer: llvmpipe"));
+    EXPECT_FALSE(capture.Contains("glGetString(GL_EXTENSIONS) - failure"));
+}
