@@ -37,8 +37,9 @@
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches, device services, debug prompt
 #   Graphics     graphics device core (device base, null device, programs and parameter
-#                layouts, device selection), render manager, render-buffer manager, shader
-#                property names, the mesh, renderer and material service tables
+#                layouts, device selection, the threaded device's command stream), render
+#                manager, render-buffer manager, shader property names, the mesh, renderer and
+#                material service tables
 #   Input        time manager, later the input manager and event queue
 #   GameCode     behaviours and their managers, delayed calls
 #   Engine       the player, its loop, settings and engine sequences (Runtime/Misc), the preload
@@ -196,6 +197,7 @@ engine_area(Platform
 engine_area(Graphics
     DIRS
         Runtime/GfxDevice
+        Runtime/GfxDevice/threaded
         Runtime/Camera
         Runtime/Graphics
         Runtime/Shaders
