@@ -131,7 +131,8 @@ class GfxDoubleCache
     static_assert(Policy == GfxDoubleCacheConcurrencyPolicy::LocklessGet);
 
 public:
-    using Table = google::dense_hash_map<Key, Value, Hash, Equal, GfxCacheAllocator<std::pair<const Key, Value>>>;
+    using Table =
+        google::dense_hash_map<Key, Value, Hash, Equal, GfxCacheAllocator<std::pair<const Key, Value>>>;
 
     GfxDoubleCache() { m_Table.store(MakeTable(), std::memory_order_release); }
     ~GfxDoubleCache()

@@ -58,7 +58,8 @@ VertexDeclarationCache::~VertexDeclarationCache() = default;
 VertexDeclaration* VertexDeclarationCache::GetVertexDeclaration(const VertexChannelsInfo& channels)
 {
     if (m_UseDoubleCache)
-        return m_DoubleCache.Get(channels, [this](const VertexChannelsInfo& key) { return CreateVertexDeclaration(key); });
+        return m_DoubleCache.Get(channels, [this](const VertexChannelsInfo& key)
+                                 { return CreateVertexDeclaration(key); });
     const auto found = m_DeclarationMap.find(channels);
     if (found != m_DeclarationMap.end())
         return found->second;

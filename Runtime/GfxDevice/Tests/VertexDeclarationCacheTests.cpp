@@ -18,9 +18,9 @@ namespace
 VertexChannelsInfo Layout(uint32_t n)
 {
     VertexChannelsInfo info;
-    info.channels[0][0] = 0;                          // stream
-    info.channels[0][1] = static_cast<uint8_t>(n);    // offset
-    info.channels[0][3] = 3;                          // dimension
+    info.channels[0][0] = 0;                       // stream
+    info.channels[0][1] = static_cast<uint8_t>(n); // offset
+    info.channels[0][3] = 3;                       // dimension
     info.channels[13][2] = static_cast<uint8_t>(n >> 8);
     return info;
 }
@@ -115,8 +115,8 @@ TEST(VertexChannelsInfo, OrderComparesWordsFromTheLastDown)
 {
     VertexChannelsInfo low;
     VertexChannelsInfo high;
-    low.channels[0][0] = 0xFF;  // first word larger...
-    high.channels[13][0] = 1;   // ...but the last word decides
+    low.channels[0][0] = 0xFF; // first word larger...
+    high.channels[13][0] = 1;  // ...but the last word decides
     const VertexChannelsInfoLess less;
     EXPECT_TRUE(less(low, high));
     EXPECT_FALSE(less(high, low));
@@ -193,8 +193,19 @@ TEST(GfxDoubleCache, NullFromTheCreatorIsNotStored)
     GfxDoubleCache<VertexChannelsInfo, VertexDeclaration*> cache;
     int calls = 0;
     VertexDeclaration declaration;
-    EXPECT_EQ(cache.Get(Layout(1), [&](const VertexChannelsInfo&) { ++calls; return nullptr; }), nullptr);
-    EXPECT_EQ(cache.Get(Layout(1), [&](const VertexChannelsInfo&) { ++calls; return &declaration; }),
+    EXPECT_EQ(cache.Get(Layout(1),
+                        [&](const VertexChannelsInfo&)
+                        {
+                            ++calls;
+                            return nullptr;
+                        }),
+              nullptr);
+    EXPECT_EQ(cache.Get(Layout(1),
+                        [&](const VertexChannelsInfo&)
+                        {
+                            ++calls;
+                            return &declaration;
+                        }),
               &declaration);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(cache.Size(), 1u);

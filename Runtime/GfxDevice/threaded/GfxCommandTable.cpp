@@ -34,8 +34,8 @@ constexpr size_t PadTo4(size_t len)
 const GfxCommandInfo* FindGfxCommandInfo(int32_t id)
 {
     const GfxCommandInfo* const end = kCommandTable + kCommandCount;
-    const GfxCommandInfo* found =
-        std::lower_bound(kCommandTable, end, id, [](const GfxCommandInfo& info, int32_t value) { return info.id < value; });
+    const GfxCommandInfo* found = std::lower_bound(
+        kCommandTable, end, id, [](const GfxCommandInfo& info, int32_t value) { return info.id < value; });
     return found != end && found->id == id ? found : nullptr;
 }
 

@@ -36,8 +36,8 @@ bool WalkGfxCommandBytes(const void* bytes, size_t size, dynamic_array<GfxCallLo
         }
         if (info->recordSize > size - offset)
         {
-            ErrorStringMsg("Gfx command walk: %s needs %zu record bytes, %zu are left", info->name, info->recordSize,
-                           size - offset);
+            ErrorStringMsg("Gfx command walk: %s needs %zu record bytes, %zu are left", info->name,
+                           info->recordSize, size - offset);
             return false;
         }
         GfxCallLogEntry entry;

@@ -8,18 +8,11 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
+#include "Tests/BytePattern.h"
 #include "Tests/LogCapture.h"
 
 namespace
 {
-std::vector<uint8_t> Pattern(size_t len, uint8_t seed)
-{
-    std::vector<uint8_t> bytes(len);
-    for (size_t i = 0; i < len; ++i)
-        bytes[i] = static_cast<uint8_t>(seed + i * 7);
-    return bytes;
-}
-
 bool InRing(const ThreadedStreamBuffer& ring, const void* p)
 {
     const uint8_t* base = ring.GetReadBuffer();
@@ -183,7 +176,7 @@ TEST(GfxCommandStream, DataBlocksInPlaceUpToHalfTheRingAndStreamedBeyond)
         ThreadedStreamBuffer ring(kMemGfxThread, ThreadedStreamBuffer::kModeThreaded, kRing);
         GfxCommandWriter writer(ring);
         GfxCommandReader reader(ring);
-        const std::vector<uint8_t> block = Pattern(c.len, static_cast<uint8_t>(c.len));
+        const std::vector<uint8_t> block = BytePattern(c.len, static_cast<uint8_t>(c.len));
         const uint8_t* data = c.len ? block.data() : nullptr;
         GfxRecord::SetDeviceStateWord before{};
         before.value = 11;
@@ -217,7 +210,8 @@ TEST(GfxCommandStream, DataBlocksInPlaceUpToHalfTheRingAndStreamedBeyond)
                 [&]
                 {
                     if (reader.ReadDataBlock(c.len, false, got))
-                        copy.assign(static_cast<const uint8_t*>(got), static_cast<const uint8_t*>(got) + c.len);
+                        copy.assign(static_cast<const uint8_t*>(got),
+                                    static_cast<const uint8_t*>(got) + c.len);
                 });
             const bool written = writer.WriteDataBlock(data, c.len, false);
             readerThread.join();
