@@ -35,7 +35,8 @@
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
-#                screen, scripted touches, device services, debug prompt
+#                screen, scripted touches and controller input (the input kit's source), the
+#                mobile services' headless mode, device services, debug prompt
 #   Graphics     graphics device core (device base, null device, programs and parameter
 #                layouts, device selection, the threaded device's command stream), render
 #                manager, render-buffer manager, shader property names, the mesh, renderer and
@@ -192,7 +193,8 @@ engine_area(ManagedAudioModule
 # seams of HostInterfaces.
 engine_area(Platform
     DIRS PlatformDependent/Linux/Backends/Headless
-    DEPS HostInterfaces)
+    DEPS HostInterfaces
+    LIBS InputKit MobileServices)
 
 engine_area(Graphics
     DIRS
@@ -293,6 +295,7 @@ engine_area(GameBoard
 engine_area(GameFlow
     DIRS Game/Flow
     DEPS GameBoard
+    LIBS InputKit
     TEST_DEPS Export EngineTestSupport Writer)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
@@ -348,6 +351,16 @@ endforeach()
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/ScriptingRuntime/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/External/ScriptingRuntime
         ${CMAKE_BINARY_DIR}/External/ScriptingRuntime)
+endif()
+
+# The input kit: a kit of its own with no dependency on the engine.
+if(EXISTS ${CMAKE_SOURCE_DIR}/External/InputKit/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/External/InputKit ${CMAKE_BINARY_DIR}/External/InputKit)
+endif()
+
+# The mobile-services kit: a kit of its own with no dependency on the engine.
+if(EXISTS ${CMAKE_SOURCE_DIR}/External/MobileServices/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/External/MobileServices ${CMAKE_BINARY_DIR}/External/MobileServices)
 endif()
 
 # Development tools built with the engine (the serialized-file dump).

@@ -27,6 +27,8 @@ PACKAGES=(
     # baselines used by the benchmarks only
     libabsl-dev libtbb-dev libglm-dev libmimalloc-dev libgoogle-perftools-dev
     libgc-dev
+    # the signal library the game events are measured against (benchmarks only)
+    libsigc++-3.0-dev
 )
 
 missing=()

@@ -583,7 +583,7 @@ bool LevelLoader::PlayCard(CardData* card, std::int32_t direction)
     ++m_MoveCount;
     RemoveCard(card);
     if (GameEvent* finished = m_Ball->get_MoveFinished())
-        finished->Subscribe(GameEvent::MakeListener(this, "OnBallMoveFinished"));
+        finished->AddListener(GameEvent::MakeListener(this, "OnBallMoveFinished"));
     m_MoveRunning = true;
     try
     {

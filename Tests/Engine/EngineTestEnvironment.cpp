@@ -67,17 +67,19 @@ std::vector<void (*)()>& TestWarmUps()
 }
 
 // Runtime metadata a class makes on first use and keeps for the process: the closed generic classes
-// of its fields (with their members and the backing array a first Add makes), its array classes of
-// rank 1 and 2, its System.Type and its statics block; nested classes likewise.
+// of its fields (with their members and, for lists and sets, the backing storage a first Add makes),
+// its array classes of rank 1 and 2, its System.Type and its statics block; nested classes likewise.
 void WarmUpGenericFieldType(scripting::ClassRecord* klass)
 {
     scripting::EnsureClassDescribed(klass);
     for (std::size_t i = 0; i < scripting::ClassGetGenericArgumentCount(klass); ++i)
         if (scripting::ClassRecord* argument = scripting::ClassGetGenericArgument(klass, i))
             scripting::ArrayClassOf(argument, 1);
-    if (klass->m_GenericDefinition == nullptr || klass->m_GenericDefinition->m_Name != "List`1")
+    if (klass->m_GenericDefinition == nullptr ||
+        (klass->m_GenericDefinition->m_Name != "List`1" && klass->m_GenericDefinition->m_Name != "HashSet`1"))
         return;
-    // One list made and filled through its managed members, as code first does.
+    // One list (or set) made and filled through its managed members, as code first does: the first
+    // Add makes the backing storage's classes.
     scripting::Object* list = scripting::ObjectNew(klass);
     scripting::MethodRecord* constructor = scripting::ClassGetMethodFromName(klass, ".ctor", 0);
     scripting::MethodRecord* add = scripting::ClassGetMethodFromName(klass, "Add", 1);

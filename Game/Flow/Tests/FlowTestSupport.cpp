@@ -2,6 +2,7 @@
 
 #include "Game/Board/BlockTypes.h"
 #include "Game/Core/GameAssembly.h"
+#include "Game/Flow/GameInput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -38,12 +39,12 @@ void CallCounter::Call()
     m_LastOrder = ++s_CallNumber;
     if (m_Event != nullptr && m_UnsubscribeMe != nullptr)
     {
-        m_Event->Unsubscribe(m_UnsubscribeMe);
+        m_Event->RemoveListener(m_UnsubscribeMe);
         m_UnsubscribeMe = nullptr;
     }
     if (m_Event != nullptr && m_SubscribeOther != nullptr)
     {
-        m_Event->Subscribe(m_SubscribeOther);
+        m_Event->AddListener(m_SubscribeOther);
         m_SubscribeOther = nullptr;
     }
 }
@@ -61,9 +62,10 @@ void FlowTest::SetUp()
 
 void FlowTest::TearDown()
 {
-    // Scripts that managed AddComponent made for game classes (the game root made by get_Instance).
+    // Scripts that managed AddComponent made for game classes (the game root and the input
+    // diagnostic made by their get_Instance).
     for (scripting::ClassRecord* klass : {Game::GameRoot::ManagedClass(), Game::LevelSession::ManagedClass(),
-                                          Game::LevelLoader::ManagedClass()})
+                                          Game::LevelLoader::ManagedClass(), Game::VirtualInput::ManagedClass()})
         if (MonoScript* script = FindMonoScriptByClass(klass))
             DestroyObjectImmediately(script, true);
     ScriptedEngineTest::TearDown();
@@ -257,8 +259,8 @@ private:
         if (loader == nullptr)
             return;
         CallCounter* counter = NewCounter();
-        loader->get_HandChanged()->Subscribe(ListenerOf(counter));
-        loader->get_MoveFinished()->Subscribe(ListenerOf(counter));
+        loader->get_HandChanged()->AddListener(ListenerOf(counter));
+        loader->get_MoveFinished()->AddListener(ListenerOf(counter));
         Game::LevelData* level = NewLevel("WarmUp", "1;0;0", "0,1;0,1");
         if (!loader->Load(level))
             return;

@@ -1,17 +1,153 @@
-// Game events: listeners are kept once each, compared as delegates, and Raise calls a copy of the
-// set, so listeners that unsubscribe themselves or subscribe others while it runs change only later
-// raises.
+// Game events, subscription sets and event behaviours: listeners kept once each and compared as
+// delegates, raises over a snapshot of the set (in the set's slot order, a freed slot reused), the
+// typed and untyped raises with their cast and index errors, guarded delivery to destroyed engine
+// objects, bindings dropped together, and the begin/end life of an event behaviour.
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "Game/Core/EventBehaviour.h"
+#include "Game/Core/SubscriptionSet.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
+#include "ScriptingRuntime/HeapStatistics.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace flowtests
+{
+// Records the payloads it is called with (as text, in the order of calls across recorders).
+struct PayloadRecorder : scripting::Object
+{
+    SCRIPTING_OBJECT(PayloadRecorder, scripting::Object)
+
+    std::int32_t m_Id;
+    void OnValue(std::int32_t value) { Log().push_back(std::to_string(m_Id) + ":" + std::to_string(value)); }
+    void OnPair(std::int32_t value, bool flag)
+    {
+        Log().push_back(std::to_string(m_Id) + ":" + std::to_string(value) + (flag ? "+" : "-"));
+    }
+    void OnObject(scripting::Object* object)
+    {
+        Log().push_back(std::to_string(m_Id) + ":" + (object == nullptr ? "null" : "object"));
+    }
+    static std::vector<std::string>& Log()
+    {
+        static std::vector<std::string> log;
+        return log;
+    }
+};
+
+// An event behaviour that counts its hooks and, as a listener, destroys another engine object.
+struct ProbeBehaviour : Game::EventBehaviour
+{
+    SCRIPTING_OBJECT(ProbeBehaviour, Game::EventBehaviour)
+
+    std::int32_t m_Begins;
+    std::int32_t m_Ends;
+    std::int32_t m_Calls;
+    RazezAraruz::Object* m_DestroyOnCall;
+
+    void OnBeginBody() { ++m_Begins; }
+    void OnEndBody() { ++m_Ends; }
+    void Call()
+    {
+        ++m_Calls;
+        if (m_DestroyOnCall != nullptr)
+            RazezAraruz::Object::DestroyImmediate(m_DestroyOnCall);
+    }
+};
+} // namespace flowtests
+
+SCRIPTING_CLASS(flowtests::PayloadRecorder, "FlowFixture", "PayloadRecorder", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(m_Id);
+    SCRIPTING_METHOD(OnValue);
+    SCRIPTING_METHOD(OnPair);
+    SCRIPTING_METHOD(OnObject);
+}
+
+SCRIPTING_CLASS(flowtests::ProbeBehaviour, "FlowFixture", "ProbeBehaviour", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(m_Begins);
+    SCRIPTING_FIELD(m_Ends);
+    SCRIPTING_FIELD(m_Calls);
+    SCRIPTING_FIELD(m_DestroyOnCall);
+    SCRIPTING_METHOD(Call);
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+}
 
 namespace flowtests
 {
 namespace
 {
+using IntEvent = Game::GameEventOf<std::int32_t>;
+using PairEvent = Game::GameEventOf<std::int32_t, bool>;
+using ObjectEvent = Game::GameEventOf<scripting::Object*>;
+
+// The first use of the closed event and delegate classes, the payload boxes and the errors the tests
+// raise describes their class records once; that happens here, before the first test.
+void WarmUpEvents()
+{
+    auto* recorder = Game::NewObject<PayloadRecorder>();
+    IntEvent* values = IntEvent::New();
+    PairEvent* pairs = PairEvent::New();
+    ObjectEvent* objects = ObjectEvent::New();
+    Game::GameEvent* plain = Game::GameEvent::New();
+    Game::SubscriptionSet* set = Game::SubscriptionSet::New();
+    set->SubscribeMethod(values, recorder, "OnValue");
+    set->SubscribeMethod(pairs, recorder, "OnPair");
+    set->SubscribeMethod(objects, recorder, "OnObject");
+    values->Raise(1);
+    values->RaiseBoxed(1);
+    pairs->Raise(1, true);
+    pairs->RaiseBoxed(1, true);
+    objects->Raise(nullptr);
+    objects->RaiseBoxed(recorder);
+    plain->RaiseEmpty();
+    auto ignore = [](const std::function<void()>& body) { enginetests::CatchManaged(body); };
+    ignore([&] { values->GameEventBase::Raise(nullptr); });
+    ignore([&] {
+        scripting::Array* wrong = scripting::ArrayNew(scripting::ObjectClass(), 1, nullptr);
+        scripting::ArrayData<scripting::Object*>(wrong)[0] = scripting::StringNew("1");
+        values->GameEventBase::Raise(wrong);
+    });
+    ignore([&] { values->GameEventBase::Raise(scripting::ArrayNew(scripting::ObjectClass(), 1, nullptr)); });
+    ignore([&] { IntEvent::MakeListener(recorder, "Missing"); });
+    set->UnsubscribeAll();
+    std::vector<std::string>().swap(PayloadRecorder::Log());
+}
+[[maybe_unused]] const bool g_EventsWarmUpAdded = enginetests::AddTestWarmUp(&WarmUpEvents);
+
+
 class GameEventTest : public FlowTest
 {
+protected:
+    void SetUp() override
+    {
+        FlowTest::SetUp();
+        PayloadRecorder::Log().clear();
+    }
+    // The log's texts are native allocations: released before the memory labels are compared.
+    void TearDown() override
+    {
+        std::vector<std::string>().swap(PayloadRecorder::Log());
+        FlowTest::TearDown();
+    }
+    static PayloadRecorder* NewRecorder(std::int32_t id)
+    {
+        auto* recorder = Game::NewObject<PayloadRecorder>();
+        recorder->m_Id = id;
+        return recorder;
+    }
+    static std::string Raised(const std::function<void()>& raise)
+    {
+        return enginetests::ExceptionClassName(enginetests::CatchManaged(raise));
+    }
+    static std::vector<std::string> Log() { return PayloadRecorder::Log(); }
+    using Strings = std::vector<std::string>;
 };
 
 TEST_F(GameEventTest, ListenersAreKeptOnceAndCalledInOrder)
@@ -19,25 +155,53 @@ TEST_F(GameEventTest, ListenersAreKeptOnceAndCalledInOrder)
     Game::GameEvent* event = Game::GameEvent::New();
     CallCounter* first = NewCounter();
     CallCounter* second = NewCounter();
-    event->Subscribe(ListenerOf(first));
-    event->Subscribe(ListenerOf(second));
-    event->Subscribe(ListenerOf(first)); // a new delegate over the same method: already there
-    event->Subscribe(nullptr);
-    EXPECT_EQ(event->GetListenerCount(), 2);
+    EXPECT_TRUE(event->AddListener(ListenerOf(first)));
+    EXPECT_TRUE(event->AddListener(ListenerOf(second)));
+    EXPECT_FALSE(event->AddListener(ListenerOf(first))) << "a new delegate over the same method is there";
+    EXPECT_FALSE(event->AddListener(nullptr));
+    EXPECT_EQ(event->get_ListenerCount(), 2);
 
     event->Raise();
     EXPECT_EQ(first->m_Calls, 1);
     EXPECT_EQ(second->m_Calls, 1);
     EXPECT_LT(first->m_LastOrder, second->m_LastOrder);
 
-    event->Unsubscribe(ListenerOf(first));
-    event->Unsubscribe(ListenerOf(NewCounter())); // not subscribed: ignored
-    event->Unsubscribe(nullptr);
-    EXPECT_EQ(event->GetListenerCount(), 1);
-    EXPECT_FALSE(event->IsSubscribed(ListenerOf(first)));
+    EXPECT_TRUE(event->RemoveListener(ListenerOf(first)));
+    EXPECT_FALSE(event->RemoveListener(ListenerOf(first))) << "one removal detaches it";
+    EXPECT_FALSE(event->RemoveListener(ListenerOf(NewCounter())));
+    EXPECT_FALSE(event->RemoveListener(nullptr));
+    EXPECT_EQ(event->get_ListenerCount(), 1);
+    EXPECT_FALSE(event->HasListener(ListenerOf(first)));
     event->Raise();
     EXPECT_EQ(first->m_Calls, 1);
     EXPECT_EQ(second->m_Calls, 2);
+
+    event->ClearListeners();
+    event->Raise();
+    EXPECT_EQ(second->m_Calls, 2);
+    EXPECT_EQ(event->get_ListenerCount(), 0);
+}
+
+TEST_F(GameEventTest, OrderFollowsTheSetsSlotsWithAFreedSlotReused)
+{
+    IntEvent* event = IntEvent::New();
+    PayloadRecorder* recorders[4] = {NewRecorder(1), NewRecorder(2), NewRecorder(3), NewRecorder(4)};
+    for (int i = 0; i < 3; ++i)
+        event->AddListener(IntEvent::MakeListener(recorders[i], "OnValue"));
+    event->RemoveListener(IntEvent::MakeListener(recorders[1], "OnValue"));
+    event->AddListener(IntEvent::MakeListener(recorders[3], "OnValue")); // takes slot 1
+    event->AddListener(IntEvent::MakeListener(recorders[1], "OnValue")); // a new slot at the end
+    event->Raise(7);
+    EXPECT_EQ(Log(), (Strings{"1:7", "4:7", "3:7", "2:7"}));
+
+    // With every listener gone the set starts over from its first slot.
+    for (PayloadRecorder* recorder : recorders)
+        event->RemoveListener(IntEvent::MakeListener(recorder, "OnValue"));
+    event->AddListener(IntEvent::MakeListener(recorders[2], "OnValue"));
+    event->AddListener(IntEvent::MakeListener(recorders[0], "OnValue"));
+    PayloadRecorder::Log().clear();
+    event->Raise(1);
+    EXPECT_EQ(Log(), (Strings{"3:1", "1:1"}));
 }
 
 TEST_F(GameEventTest, ARaiseCallsTheListenersSubscribedWhenItBegan)
@@ -47,8 +211,8 @@ TEST_F(GameEventTest, ARaiseCallsTheListenersSubscribedWhenItBegan)
     CallCounter* stayer = NewCounter();
     CallCounter* newcomer = NewCounter();
     scripting::Delegate* leaverListener = ListenerOf(leaver);
-    event->Subscribe(leaverListener);
-    event->Subscribe(ListenerOf(stayer));
+    event->AddListener(leaverListener);
+    event->AddListener(ListenerOf(stayer));
     // The first listener takes itself out and brings in a third while the raise runs.
     leaver->m_Event = event;
     leaver->m_UnsubscribeMe = leaverListener;
@@ -58,7 +222,7 @@ TEST_F(GameEventTest, ARaiseCallsTheListenersSubscribedWhenItBegan)
     EXPECT_EQ(leaver->m_Calls, 1);
     EXPECT_EQ(stayer->m_Calls, 1) << "the listener after the one that left is still called";
     EXPECT_EQ(newcomer->m_Calls, 0) << "a listener added during the raise waits for the next one";
-    EXPECT_EQ(event->GetListenerCount(), 2);
+    EXPECT_EQ(event->get_ListenerCount(), 2);
 
     event->Raise();
     EXPECT_EQ(leaver->m_Calls, 1);
@@ -66,35 +230,222 @@ TEST_F(GameEventTest, ARaiseCallsTheListenersSubscribedWhenItBegan)
     EXPECT_EQ(newcomer->m_Calls, 1);
 }
 
-TEST_F(GameEventTest, AListenerThatEmptiesTheSetStillLetsTheRaiseFinish)
+TEST_F(GameEventTest, AListenerRemovingAnotherStillLetsItBeCalledInThatRaise)
 {
     Game::GameEvent* event = Game::GameEvent::New();
     CallCounter* counters[3] = {NewCounter(), NewCounter(), NewCounter()};
     for (CallCounter* counter : counters)
-        event->Subscribe(ListenerOf(counter));
-    // The first listener clears the set by removing itself; the others are removed from outside.
+        event->AddListener(ListenerOf(counter));
+    // The first listener removes the last one; the untyped raise behaves as the typed one.
     counters[0]->m_Event = event;
-    counters[0]->m_UnsubscribeMe = ListenerOf(counters[0]);
-    event->Unsubscribe(ListenerOf(counters[1]));
-    event->Subscribe(ListenerOf(counters[1]));
-    event->Raise();
+    counters[0]->m_UnsubscribeMe = ListenerOf(counters[2]);
+    event->RaiseEmpty();
     for (CallCounter* counter : counters)
         EXPECT_EQ(counter->m_Calls, 1);
-    EXPECT_EQ(event->GetListenerCount(), 2);
+    EXPECT_EQ(event->get_ListenerCount(), 2);
+    event->RaiseEmpty();
+    EXPECT_EQ(counters[2]->m_Calls, 1);
+}
+
+TEST_F(GameEventTest, PayloadsReachTheListenersTypedAndUntyped)
+{
+    PairEvent* pair = PairEvent::New();
+    ObjectEvent* objects = ObjectEvent::New();
+    PayloadRecorder* recorder = NewRecorder(5);
+    pair->AddListener(PairEvent::MakeListener(recorder, "OnPair"));
+    objects->AddListener(ObjectEvent::MakeListener(recorder, "OnObject"));
+    pair->Raise(3, true);
+    pair->RaiseBoxed(-4, false);
+    objects->Raise(recorder);
+    objects->RaiseBoxed(nullptr);
+    EXPECT_EQ(Log(), (Strings{"5:3+", "5:-4-", "5:object", "5:null"}));
+    EXPECT_NE(IntEvent::ManagedClass(), PairEvent::ManagedClass());
+    EXPECT_STREQ(scripting::ClassGetName(IntEvent::ManagedClass()), "GameEvent`1");
+    EXPECT_STREQ(scripting::ClassGetName(PairEvent::ManagedClass()), "GameEvent`2");
+}
+
+TEST_F(GameEventTest, WrongListenersAndShortOrWrongArgumentsRaiseOutOfRaise)
+{
+    IntEvent* event = IntEvent::New();
+    PayloadRecorder* good = NewRecorder(1);
+    PayloadRecorder* after = NewRecorder(2);
+    event->AddListener(IntEvent::MakeListener(good, "OnValue"));
+    // A parameterless action among the listeners of a one-payload event.
+    event->AddListener(Game::GameEvent::MakeListener(NewCounter(), "Call"));
+    event->AddListener(IntEvent::MakeListener(after, "OnValue"));
+    EXPECT_EQ(Raised([&] { event->Raise(1); }), "System.InvalidCastException");
+    EXPECT_EQ(Log(), (Strings{"1:1"})) << "the listeners after the wrong one are not called";
+
+    IntEvent* plain = IntEvent::New();
+    plain->AddListener(IntEvent::MakeListener(good, "OnValue"));
+    struct Case
+    {
+        const char* name;
+        std::size_t length;
+        bool wrongPayload;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"empty array", 0, false, "System.IndexOutOfRangeException"},
+        {"a string for an int", 1, true, "System.InvalidCastException"},
+        {"null for an int", 1, false, "System.NullReferenceException"},
+    };
+    for (const Case& c : cases)
+    {
+        scripting::Array* arguments = scripting::ArrayNew(scripting::ObjectClass(), c.length, nullptr);
+        if (c.wrongPayload)
+            scripting::ArrayData<scripting::Object*>(arguments)[0] = scripting::StringNew("7");
+        EXPECT_EQ(Raised([&] { plain->GameEventBase::Raise(arguments); }), c.expected) << c.name;
+    }
+    PairEvent* pair = PairEvent::New();
+    pair->AddListener(PairEvent::MakeListener(good, "OnPair"));
+    scripting::Array* one = scripting::ArrayNew(scripting::ObjectClass(), 1, nullptr);
+    EXPECT_EQ(Raised([&] { pair->GameEventBase::Raise(one); }), "System.IndexOutOfRangeException");
+    EXPECT_EQ(Raised([&] { pair->GameEventBase::Raise(nullptr); }), "System.IndexOutOfRangeException");
+}
+
+TEST_F(GameEventTest, AnUnchangedRaiseAllocatesNothing)
+{
+    Game::GameEvent* plain = Game::GameEvent::New();
+    IntEvent* values = IntEvent::New();
+    CallCounter* counters[4] = {NewCounter(), NewCounter(), NewCounter(), NewCounter()};
+    for (CallCounter* counter : counters)
+        plain->AddListener(ListenerOf(counter));
+    values->AddListener(IntEvent::MakeListener(NewRecorder(1), "OnValue"));
+    plain->Raise();
+    values->Raise(0);
+    PayloadRecorder::Log().clear();
+    PayloadRecorder::Log().reserve(4000);
+
+    const std::size_t before = scripting::HeapAllocatedBytes();
+    for (int i = 0; i < 2000; ++i)
+    {
+        plain->Raise();
+        values->Raise(i);
+    }
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), before);
+    EXPECT_EQ(counters[3]->m_Calls, 2001);
+
+    // A change takes a new snapshot once, and the raises after it allocate nothing again.
+    plain->RemoveListener(ListenerOf(counters[0]));
+    plain->Raise();
+    const std::size_t changed = scripting::HeapAllocatedBytes();
+    for (int i = 0; i < 2000; ++i)
+        plain->Raise();
+    EXPECT_EQ(scripting::HeapAllocatedBytes(), changed);
+    EXPECT_EQ(counters[0]->m_Calls, 2001);
+    EXPECT_EQ(counters[1]->m_Calls, 4002);
+}
+
+TEST_F(GameEventTest, ManySubscribeRaiseDropRoundsLeaveNoListener)
+{
+    Game::GameEvent* event = Game::GameEvent::New();
+    IntEvent* values = IntEvent::New();
+    Game::SubscriptionSet* set = Game::SubscriptionSet::New();
+    CallCounter* counter = NewCounter();
+    PayloadRecorder* recorder = NewRecorder(1);
+    for (int round = 0; round < 10000; ++round)
+    {
+        set->SubscribeMethod(event, counter, "Call");
+        set->SubscribeMethod(values, recorder, "OnValue");
+        event->Raise();
+        set->UnsubscribeAll();
+    }
+    EXPECT_EQ(counter->m_Calls, 10000);
+    EXPECT_EQ(event->get_ListenerCount(), 0);
+    EXPECT_EQ(values->get_ListenerCount(), 0);
+    EXPECT_EQ(set->get_Count(), 0);
+}
+
+TEST_F(GameEventTest, DeliverySkipsATargetDestroyedEarlierInTheRaise)
+{
+    Game::GameEvent* event = Game::GameEvent::New();
+    auto* killer = AddScriptTo<ProbeBehaviour>(NewObject("Killer"));
+    auto* victim = AddScriptTo<ProbeBehaviour>(NewObject("Victim"));
+    ASSERT_NE(killer, nullptr);
+    ASSERT_NE(victim, nullptr);
+    killer->m_DestroyOnCall = victim;
+    event->AddListener(Game::GameEvent::MakeListener(killer, "Call"));
+    event->AddListener(Game::GameEvent::MakeListener(victim, "Call"));
+    event->Raise();
+    EXPECT_EQ(killer->m_Calls, 1);
+    EXPECT_EQ(victim->m_Calls, 0) << "the destroyed behaviour is skipped";
+    killer->m_DestroyOnCall = nullptr;
+    event->RaiseEmpty();
+    EXPECT_EQ(killer->m_Calls, 2);
+    EXPECT_EQ(victim->m_Calls, 0);
+}
+
+TEST_F(GameEventTest, SubscriptionSetRecordsEachBindingOnce)
+{
+    Game::GameEvent* event = Game::GameEvent::New();
+    Game::GameEvent* other = Game::GameEvent::New();
+    Game::SubscriptionSet* set = Game::SubscriptionSet::New();
+    CallCounter* counter = NewCounter();
+    set->Subscribe(event, ListenerOf(counter));
+    set->Subscribe(event, ListenerOf(counter)); // an equal binding: nothing happens
+    set->Subscribe(other, ListenerOf(counter));
+    set->Subscribe(static_cast<Game::GameEvent*>(nullptr), ListenerOf(counter)); // ignored
+    EXPECT_EQ(set->get_Count(), 2);
+    EXPECT_EQ(event->get_ListenerCount(), 1);
+
+    EXPECT_FALSE(set->Unsubscribe(event, ListenerOf(NewCounter())));
+    EXPECT_FALSE(set->Unsubscribe(static_cast<Game::GameEvent*>(nullptr), ListenerOf(counter)));
+    EXPECT_TRUE(set->Unsubscribe(other, ListenerOf(counter)));
+    EXPECT_FALSE(set->Unsubscribe(other, ListenerOf(counter)));
+    EXPECT_EQ(other->get_ListenerCount(), 0);
+
+    // A listener attached directly stays through UnsubscribeAll.
+    CallCounter* direct = NewCounter();
+    event->AddListener(ListenerOf(direct));
+    set->UnsubscribeAll();
+    EXPECT_EQ(set->get_Count(), 0);
+    event->Raise();
+    EXPECT_EQ(counter->m_Calls, 0);
+    EXPECT_EQ(direct->m_Calls, 1);
+    set->UnsubscribeAll(); // empty: nothing happens
+}
+
+TEST_F(GameEventTest, EventBehaviourBeginsAndEndsOnceAndDropsItsSubscriptions)
+{
+    auto* probe = AddScriptTo<ProbeBehaviour>(NewObject("Probe"));
+    ASSERT_NE(probe, nullptr);
+    Game::GameEvent* event = Game::GameEvent::New();
+    CallCounter* counter = NewCounter();
+
+    // End on a behaviour never begun runs no OnEnd but drops its subscriptions.
+    probe->get_Subscriptions()->Subscribe(event, ListenerOf(counter));
+    probe->End();
+    EXPECT_EQ(probe->m_Ends, 0);
+    EXPECT_EQ(event->get_ListenerCount(), 0);
+
+    probe->Begin();
+    probe->Begin();
+    EXPECT_EQ(probe->m_Begins, 1);
+    EXPECT_TRUE(probe->get_IsStarted());
+    probe->get_Subscriptions()->Subscribe(event, ListenerOf(counter));
+    probe->End();
+    probe->End();
+    EXPECT_EQ(probe->m_Ends, 1);
+    EXPECT_FALSE(probe->get_IsStarted());
+    event->Raise();
+    EXPECT_EQ(counter->m_Calls, 0);
+
+    probe->set_IsStarted(true);
+    probe->End();
+    EXPECT_EQ(probe->m_Ends, 2);
 }
 
 TEST_F(GameEventTest, MakeListenerRefusesAMissingTargetOrMethod)
 {
-    EXPECT_EQ(enginetests::ExceptionClassName(
-                  enginetests::CatchManaged([] { Game::GameEvent::MakeListener(nullptr, "Call"); })),
-              "System.ArgumentNullException");
+    EXPECT_EQ(Raised([] { Game::GameEvent::MakeListener(nullptr, "Call"); }), "System.ArgumentNullException");
     CallCounter* counter = NewCounter();
-    EXPECT_EQ(enginetests::ExceptionClassName(
-                  enginetests::CatchManaged([&] { Game::GameEvent::MakeListener(counter, "Missing"); })),
+    EXPECT_EQ(Raised([&] { Game::GameEvent::MakeListener(counter, "Missing"); }),
               "System.MissingMethodException");
+    EXPECT_EQ(Raised([&] { IntEvent::MakeListener(counter, "Call"); }), "System.MissingMethodException");
     Game::GameEvent* empty = Game::GameEvent::New();
     empty->Raise(); // no listeners: nothing happens
-    EXPECT_EQ(empty->GetListenerCount(), 0);
+    EXPECT_EQ(empty->get_ListenerCount(), 0);
 }
 } // namespace
 } // namespace flowtests

@@ -269,8 +269,8 @@ TEST_F(LevelLoaderTest, LoadBuildsTheBoardPlacesTheBallAndDealsTheHand)
     ASSERT_NE(loader, nullptr);
     CallCounter* loaded = NewCounter();
     CallCounter* handChanged = NewCounter();
-    loader->get_LevelLoaded()->Subscribe(ListenerOf(loaded));
-    loader->get_HandChanged()->Subscribe(ListenerOf(handChanged));
+    loader->get_LevelLoaded()->AddListener(ListenerOf(loaded));
+    loader->get_HandChanged()->AddListener(ListenerOf(handChanged));
     Game::LevelData* level = NewLevel("Walk", "1;0;0;0\n0;0;0;0", "0,1;2,3");
     ASSERT_TRUE(loader->Load(level));
 
@@ -388,7 +388,7 @@ TEST_F(LevelLoaderTest, UndoWithNothingToUndoOnlyPlaysTheEmptySound)
     Game::GameRoot* root = Game::GameRoot::FindInstance();
     ASSERT_NE(root, nullptr);
     CallCounter* undone = NewCounter();
-    loader->get_Undone()->Subscribe(ListenerOf(undone));
+    loader->get_Undone()->AddListener(ListenerOf(undone));
 
     const std::int32_t before = root->get_SoundRequests();
     loader->Undo();
@@ -414,8 +414,8 @@ TEST_F(LevelLoaderTest, PlayedCardsMoveTheBallAndUndoReturnsTheLastOneToTheEnd)
     Game::Ball* ball = loader->get_Ball();
     CallCounter* finished = NewCounter();
     CallCounter* undone = NewCounter();
-    loader->get_MoveFinished()->Subscribe(ListenerOf(finished));
-    loader->get_Undone()->Subscribe(ListenerOf(undone));
+    loader->get_MoveFinished()->AddListener(ListenerOf(finished));
+    loader->get_Undone()->AddListener(ListenerOf(undone));
 
     ASSERT_TRUE(loader->PlayCard(loader->get_Hand()->Data()[0], kEast));
     EXPECT_EQ(HandIds(loader), (std::vector<std::int32_t>{1, 2}));
@@ -473,7 +473,7 @@ TEST_F(LevelLoaderTest, StopEndsARunningMoveSoTheNextCardMayBePlayed)
     ASSERT_NE(loader, nullptr);
     ASSERT_TRUE(loader->Load(NewWalkLevel()));
     CallCounter* finished = NewCounter();
-    loader->get_MoveFinished()->Subscribe(ListenerOf(finished));
+    loader->get_MoveFinished()->AddListener(ListenerOf(finished));
     ASSERT_TRUE(loader->PlayCard(loader->get_Hand()->Data()[0], kEast));
     loader->Stop();
     EXPECT_FALSE(loader->IsMoveRunning());
@@ -499,7 +499,7 @@ TEST_F(LevelLoaderTest, AddCardAppendsAndRaisesTheHandEvent)
     LevelLoader* loader = NewLevelScene();
     ASSERT_NE(loader, nullptr);
     CallCounter* handChanged = NewCounter();
-    loader->get_HandChanged()->Subscribe(ListenerOf(handChanged));
+    loader->get_HandChanged()->AddListener(ListenerOf(handChanged));
     loader->AddCard(Game::CardData::New(7, 1, 1));
     loader->AddCard(Game::CardData::New(3, 0, 2));
     EXPECT_EQ(HandIds(loader), (std::vector<std::int32_t>{7, 3}));
@@ -521,7 +521,7 @@ TEST_F(LevelLoaderTest, UnloadUnregistersTheCommandFirstThenDestroysBlocksAndBal
     ASSERT_NE(command, nullptr) << "the ball registered its command";
     EXPECT_EQ(command->m_Ball, ball);
     CallCounter* unloaded = NewCounter();
-    loader->get_LevelUnloaded()->Subscribe(ListenerOf(unloaded));
+    loader->get_LevelUnloaded()->AddListener(ListenerOf(unloaded));
 
     loader->Unload();
     EXPECT_EQ(BallCommand(), nullptr) << "unregistered before the deferred destruction";

@@ -59,7 +59,7 @@ TEST_F(CardsTest, AddCardAddsToTheHandWithRisingIds)
     Game::DevConsole* console = Game::DevConsole::New();
     console->RegisterCommand(Game::AddCardCommand::New(console));
     EventCounter* handChanged = EventCounter::New();
-    loader->get_HandChanged()->Subscribe(Game::GameEvent::MakeListener(handChanged, "Call"));
+    loader->get_HandChanged()->AddListener(Game::GameEvent::MakeListener(handChanged, "Call"));
 
     Game::CommandResult* result = console->Execute(Str("AddCard 2 3"));
     EXPECT_EQ(result->get_Status(), Game::CommandResult::kSuccess) << Utf8(result->get_Message());

@@ -164,7 +164,7 @@ private:
         if (loader == nullptr)
             return;
         EventCounter* counter = EventCounter::New();
-        loader->get_HandChanged()->Subscribe(Game::GameEvent::MakeListener(counter, "Call"));
+        loader->get_HandChanged()->AddListener(Game::GameEvent::MakeListener(counter, "Call"));
         Game::DevConsole* console = Game::DevConsole::New();
         console->RegisterCommand(Game::AddCardCommand::New(console));
         console->RegisterCommand(ProbeCommand::New(console, "probe"));

@@ -153,7 +153,7 @@ using MethodInvoker = Object* (*)(void* target, void* const* arguments);
 using MethodBody = Object* (*)(Object* self);
 
 // Families of typed virtual tables a class record has room for (VirtualTables.h).
-inline constexpr std::size_t kClassVirtualTableSlots = 8;
+inline constexpr std::size_t kClassVirtualTableSlots = 16;
 
 struct MethodRecord
 {

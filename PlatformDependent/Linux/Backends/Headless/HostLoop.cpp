@@ -7,6 +7,8 @@
 #include <ctime>
 
 #include "PlatformDependent/Linux/Backends/Headless/FramePacer.h"
+#include "PlatformDependent/Linux/Backends/Headless/HeadlessMobileServices.h"
+#include "PlatformDependent/Linux/Backends/Headless/ScriptedInputSource.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/EngineClock.h"
 
@@ -102,6 +104,9 @@ HostLoopResult RunHostLoop(const HostLoopOptions& options)
             result.end = HostLoopEnd::StopRequested;
             break;
         }
+        // The kits' answers and this frame's scripted controller input arrive before the frame runs.
+        DeliverMobileServiceAnswers();
+        FeedScriptedInputFrame();
         options.frame(options.userData);
         ++result.framesRun;
         if (result.framesRun == options.frameCount || IsHostLoopStopRequested())

@@ -1,0 +1,52 @@
+#include "Game/Core/EventBehaviour.h"
+
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+void EventBehaviour::Construct()
+{
+    m_Subscriptions = SubscriptionSet::New();
+}
+
+SubscriptionSet* EventBehaviour::get_Subscriptions()
+{
+    if (m_Subscriptions == nullptr)
+        m_Subscriptions = SubscriptionSet::New();
+    return m_Subscriptions;
+}
+
+void EventBehaviour::Begin()
+{
+    if (m_Started)
+        return;
+    OnBegin();
+    m_Started = true;
+}
+
+void EventBehaviour::End()
+{
+    if (m_Started)
+    {
+        OnEnd();
+        m_Started = false;
+    }
+    get_Subscriptions()->UnsubscribeAll();
+}
+} // namespace Game
+
+SCRIPTING_CLASS(Game::EventBehaviour, Game::kGameNamespace, "EventBehaviour", Game::kGameImageName)
+{
+    using Game::EventBehaviour;
+    builder.Field<&EventBehaviour::m_Subscriptions>("subscriptions",
+                                                    scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&EventBehaviour::m_Started>("started", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Constructor<&EventBehaviour::Construct>();
+    SCRIPTING_METHOD(Begin);
+    SCRIPTING_METHOD(End);
+    SCRIPTING_METHOD(get_IsStarted);
+    SCRIPTING_METHOD(set_IsStarted);
+    SCRIPTING_METHOD(get_Subscriptions);
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+}

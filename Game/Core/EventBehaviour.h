@@ -1,0 +1,45 @@
+#pragma once
+// A game behaviour with a begin/end life of its own and a subscription set. No engine message begins
+// or ends it: a game system begins it when it adds it as a child and ends it when it removes it
+// (or the behaviour calls End itself). Begin runs OnBegin once and marks it started; End runs OnEnd
+// once when started, clears the mark and, in every case, drops every subscription of the set.
+// Subclasses do their set-up in OnBegin and their tear-down in OnEnd.
+//
+// Threads: main thread only.
+
+#include "Game/Core/GameBehaviour.h"
+#include "Game/Core/SubscriptionSet.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace Game
+{
+struct EventBehaviour;
+
+// EventBehaviour's virtual members, in slot order.
+struct EventBehaviourVirtuals
+{
+    void (*OnBegin)(EventBehaviour*);
+    void (*OnEnd)(EventBehaviour*);
+};
+
+struct EventBehaviour : GameBehaviour
+{
+    SCRIPTING_OBJECT(EventBehaviour, GameBehaviour)
+
+    SubscriptionSet* m_Subscriptions;
+    bool m_Started;
+
+    void Construct();
+    void Begin();
+    void End();
+    bool get_IsStarted() { return m_Started; }
+    void set_IsStarted(bool started) { m_Started = started; }
+    // The set (made on first use when the behaviour was made without its constructor).
+    SubscriptionSet* get_Subscriptions();
+
+    void OnBegin() { scripting::VirtualsOf<EventBehaviourVirtuals>(this).OnBegin(this); }
+    void OnEnd() { scripting::VirtualsOf<EventBehaviourVirtuals>(this).OnEnd(this); }
+    void OnBeginBody() {}
+    void OnEndBody() {}
+};
+} // namespace Game

@@ -1,0 +1,174 @@
+#pragma once
+// Integer-identified state machines nested in one another: the game's menu and level flows.
+//
+// - State: an identifier, enter/update/exit hooks (virtual), an Entered and an Exited event, the
+//   machine it belongs to and its own nested machine (never null). Update runs down the active
+//   branch; Exit runs the state's OnExit, then stops its nested machine, then raises Exited.
+// - GameState: a state with a subscription set that its OnExit drops (concrete states that override
+//   OnExit call this base at the end), so no handler added while it was active fires after it exits.
+// - StateMachine: the states of one level by identifier, the current identifier (-1: stopped) and
+//   two events: StateChanged after every change of this machine, Changed after every change of this
+//   machine or (bubbling) of any machine nested below it.
+// - StatefulBehaviour: the event behaviour that owns a machine (made by its OnBegin), stops it in its
+//   OnEnd and updates it every frame.
+//
+// ChangeState(id): the old state exits (seeing itself current), the identifier is set, the new state
+// enters (an identifier never added leaves the machine stopped), then StateChanged and Changed are
+// raised. A change asked from inside an OnEnter runs whole inside the outer change.
+//
+// Two guards keep a change request from running without end:
+// - A change asked while the machine is exiting a state (from an OnExit or an Exited handler) would
+//   find that state still current and exit it again; it is kept and runs after the running change
+//   (with a warning; of several such requests the last one runs).
+// - Changes asked from OnEnter hooks nested more than kMaxNestedChanges deep stop the machine with an
+//   error (the game nests two).
+//
+// Threads: main thread only; changes may come from event handlers, which run inside the raise.
+
+#include <cstdint>
+
+#include "Game/Core/EventBehaviour.h"
+#include "Game/Core/GameEvent.h"
+#include "Game/Core/SubscriptionSet.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace Game
+{
+struct State;
+struct StateMachine;
+
+// State's virtual members, in slot order.
+struct StateVirtuals
+{
+    void (*OnEnter)(State*, State* previous);
+    void (*OnUpdate)(State*);
+    void (*OnExit)(State*, State* next);
+};
+
+struct State : scripting::Object
+{
+    SCRIPTING_OBJECT(State, scripting::Object)
+
+    GameEvent* m_Entered;
+    GameEvent* m_Exited;
+    StateMachine* m_Owner;
+    StateMachine* m_Children;
+    std::int32_t m_Id;
+
+    static State* New(std::int32_t id);
+    void Construct(std::int32_t id);
+
+    void Enter(State* previous);
+    void Update();
+    void Exit(State* next);
+
+    std::int32_t get_Id() { return m_Id; }
+    void set_Id(std::int32_t id) { m_Id = id; }
+    void set_Owner(StateMachine* owner) { m_Owner = owner; }
+    StateMachine* get_Owner() { return m_Owner; }
+    StateMachine* get_Children() { return m_Children; }
+    GameEvent* get_Entered() { return m_Entered; }
+    GameEvent* get_Exited() { return m_Exited; }
+
+    void OnEnter(State* previous) { scripting::VirtualsOf<StateVirtuals>(this).OnEnter(this, previous); }
+    void OnUpdate() { scripting::VirtualsOf<StateVirtuals>(this).OnUpdate(this); }
+    void OnExit(State* next) { scripting::VirtualsOf<StateVirtuals>(this).OnExit(this, next); }
+    void OnEnterBody(State*) {}
+    void OnUpdateBody() {}
+    void OnExitBody(State*) {}
+};
+
+struct GameState : State
+{
+    SCRIPTING_OBJECT(GameState, State)
+
+    SubscriptionSet* m_Subscriptions;
+
+    static GameState* New(std::int32_t id);
+    void Construct(std::int32_t id);
+    SubscriptionSet* get_Subscriptions();
+    void OnExitBody(State* next);
+};
+
+struct StateMachine : scripting::Object
+{
+    SCRIPTING_OBJECT(StateMachine, scripting::Object)
+
+    static constexpr std::int32_t kStopped = -1;
+    static constexpr std::int32_t kMaxNestedChanges = 32;
+
+    GameEvent* m_StateChanged;
+    GameEvent* m_Changed;
+    scripting::Dictionary<std::int32_t, State*>* m_States;
+    std::int32_t m_CurrentId;
+    // GetState(m_CurrentId), kept by every write of either (a run-time field).
+    State* m_CurrentState;
+    // Run-time guards (not managed fields): how many exits of this machine are running, how many
+    // enters of changes of this machine are running, and the change asked during an exit.
+    std::int32_t m_ExitDepth;
+    std::int32_t m_EnterDepth;
+    bool m_HasPending;
+    std::int32_t m_PendingId;
+
+    static StateMachine* New();
+    void Construct();
+
+    void AddState(State* state);
+    State* GetState(std::int32_t id);
+    State* get_CurrentState() { return m_CurrentState; }
+    std::int32_t get_CurrentId() { return m_CurrentId; }
+    void set_CurrentId(std::int32_t id)
+    {
+        m_CurrentId = id;
+        m_CurrentState = GetState(id);
+    }
+    bool get_IsRunning() { return m_CurrentId != kStopped; }
+    bool get_HasStates() { return m_States != nullptr && m_States->GetCount() > 0; }
+    scripting::Dictionary<std::int32_t, State*>* get_States() { return m_States; }
+    GameEvent* get_StateChanged() { return m_StateChanged; }
+    GameEvent* get_Changed() { return m_Changed; }
+
+    void ChangeState(std::int32_t id);
+    void ChangeStateTo(State* state);
+    void UpdateCurrent()
+    {
+        // The active branch, state by state down the nested machines.
+        for (State* state = m_CurrentState; state != nullptr;)
+        {
+            state->OnUpdate();
+            StateMachine* children = state->m_Children;
+            state = children != nullptr && children->m_CurrentId != kStopped ? children->m_CurrentState : nullptr;
+        }
+    }
+    void Stop() { ChangeState(kStopped); }
+    void BubbleChanged();
+
+private:
+    void RunChange(std::int32_t id);
+};
+
+inline void State::Update()
+{
+    OnUpdate();
+    if (m_Children != nullptr && m_Children->get_IsRunning())
+        m_Children->UpdateCurrent();
+}
+
+struct StatefulBehaviour : EventBehaviour
+{
+    SCRIPTING_OBJECT(StatefulBehaviour, EventBehaviour)
+
+    StateMachine* m_Machine;
+
+    StateMachine* get_Machine() { return m_Machine; }
+    void set_Machine(StateMachine* machine) { m_Machine = machine; }
+    // Forwards to the machine (NullReferenceException before the behaviour has begun).
+    void AddState(State* state);
+    // The engine's per-frame message: the machine's current state, when the machine exists.
+    void Update();
+
+    void OnBeginBody();
+    void OnEndBody();
+};
+} // namespace Game

@@ -1,0 +1,93 @@
+#include "Game/Core/SubscriptionSet.h"
+
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+void SubscriptionSetBase::Construct()
+{
+    m_Bindings = scripting::HashSet<ABinding>::New();
+}
+
+void SubscriptionSetBase::EnsureSet()
+{
+    if (m_Bindings == nullptr)
+        m_Bindings = scripting::HashSet<ABinding>::New();
+}
+
+void SubscriptionSetBase::Subscribe(GameEventBase* event, scripting::Delegate* handler)
+{
+    if (event == nullptr || handler == nullptr)
+        return;
+    EnsureSet();
+    if (!m_Bindings->Add(ABinding{event, handler}))
+        return;
+    event->AddListener(handler);
+}
+
+bool SubscriptionSetBase::Unsubscribe(GameEventBase* event, scripting::Delegate* handler)
+{
+    if (m_Bindings == nullptr || !m_Bindings->Remove(ABinding{event, handler}))
+        return false;
+    if (event != nullptr)
+        event->RemoveListener(handler);
+    return true;
+}
+
+void SubscriptionSetBase::UnsubscribeAll()
+{
+    if (m_Bindings == nullptr || m_Bindings->GetCount() == 0)
+        return;
+    // A handler's removal may run no managed code, so the set cannot change under the walk; it is
+    // cleared after it.
+    auto bindings = m_Bindings->GetEnumerator();
+    while (bindings.MoveNext())
+    {
+        const ABinding binding = bindings.Current();
+        if (binding.Event != nullptr)
+            binding.Event->RemoveListener(binding.Handler);
+    }
+    m_Bindings->Clear();
+}
+
+std::int32_t SubscriptionSetBase::get_Count()
+{
+    return m_Bindings != nullptr ? m_Bindings->GetCount() : 0;
+}
+
+bool SubscriptionSetBase::Contains(GameEventBase* event, scripting::Delegate* handler)
+{
+    return m_Bindings != nullptr && m_Bindings->Contains(ABinding{event, handler});
+}
+
+SubscriptionSet* SubscriptionSet::New()
+{
+    SubscriptionSet* set = NewObject<SubscriptionSet>();
+    set->Construct();
+    return set;
+}
+} // namespace Game
+
+SCRIPTING_VALUE_TYPE(Game::ABinding, Game::kGameNamespace, "ABinding", Game::kGameImageName)
+{
+    SCRIPTING_FIELD(Event);
+    SCRIPTING_FIELD(Handler);
+}
+
+SCRIPTING_CLASS(Game::SubscriptionSetBase, Game::kGameNamespace, "SubscriptionSetBase", Game::kGameImageName)
+{
+    using Game::SubscriptionSetBase;
+    builder.Field<&SubscriptionSetBase::m_Bindings>("bindings", scripting::kFieldPrivate);
+    builder.Constructor<&SubscriptionSetBase::Construct>();
+    SCRIPTING_METHOD(Subscribe);
+    SCRIPTING_METHOD(Unsubscribe);
+    SCRIPTING_METHOD(UnsubscribeAll);
+    SCRIPTING_METHOD(get_Count);
+    SCRIPTING_METHOD(Contains);
+}
+
+SCRIPTING_CLASS(Game::SubscriptionSet, Game::kGameNamespace, "SubscriptionSet", Game::kGameImageName)
+{
+    using Game::SubscriptionSet;
+    builder.Constructor<&SubscriptionSet::Construct>();
+}

@@ -1,0 +1,111 @@
+#pragma once
+// Subscription sets: a listener records every (event, handler) pair it attaches through its set, so
+// that it can drop all of them at once when it stops, leaves a state or hides. A binding is in the
+// set exactly while its handler is attached to its event through this set.
+//
+// - ABinding: the value record (Event, Handler), compared field by field as the managed value type
+//   is: the same event object, and handlers equal as delegates (same target, same method).
+// - SubscriptionSetBase: the bindings (a HashSet of ABinding) with the untyped operations over any
+//   event and any delegate.
+// - SubscriptionSet: the typed overloads for GameEvent and GameEventOf<...>; every user creates this
+//   one.
+//
+// Subscribe with a null event (or a null handler) changes nothing. Unsubscribe answers whether the
+// binding was there. UnsubscribeAll detaches every handler and empties the set; a handler attached
+// to the event directly, not through this set, stays.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Core/GameEvent.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/HashSet.h"
+
+namespace Game
+{
+struct ABinding
+{
+    GameEventBase* Event;
+    scripting::Delegate* Handler;
+};
+} // namespace Game
+
+SCRIPTING_DECLARE_VALUE_TYPE(Game::ABinding)
+
+// Field-by-field equality of the value record: the event by reference, the handler as a delegate.
+template <>
+struct scripting::collections::EqualityComparer<Game::ABinding>
+{
+    static bool Equals(const Game::ABinding& a, const Game::ABinding& b)
+    {
+        return a.Event == b.Event && EqualityComparer<scripting::Delegate*>::Equals(a.Handler, b.Handler);
+    }
+    static std::int32_t Hash(const Game::ABinding& value)
+    {
+        const auto event = static_cast<std::uint32_t>(HashBits64(reinterpret_cast<std::uintptr_t>(value.Event) >> 4));
+        const auto handler = static_cast<std::uint32_t>(EqualityComparer<scripting::Delegate*>::Hash(value.Handler));
+        return static_cast<std::int32_t>(event * 31u ^ handler);
+    }
+};
+
+namespace Game
+{
+struct SubscriptionSetBase : scripting::Object
+{
+    SCRIPTING_OBJECT(SubscriptionSetBase, scripting::Object)
+
+    scripting::HashSet<ABinding>* m_Bindings;
+
+    void Construct();
+    // Records the binding and attaches the handler; nothing for a null event or handler, or a
+    // binding already recorded.
+    void Subscribe(GameEventBase* event, scripting::Delegate* handler);
+    // Detaches and forgets the binding; false (nothing changed) when it was not recorded.
+    bool Unsubscribe(GameEventBase* event, scripting::Delegate* handler);
+    void UnsubscribeAll();
+    std::int32_t get_Count();
+    bool Contains(GameEventBase* event, scripting::Delegate* handler);
+
+private:
+    void EnsureSet();
+};
+
+struct SubscriptionSet : SubscriptionSetBase
+{
+    SCRIPTING_OBJECT(SubscriptionSet, SubscriptionSetBase)
+
+    static SubscriptionSet* New();
+
+    // The typed overloads: the handler's delegate class is the event's listener class (MakeListener of
+    // the event class makes one).
+    void Subscribe(GameEvent* event, scripting::Delegate* handler) { SubscriptionSetBase::Subscribe(event, handler); }
+    template <class... T>
+    void Subscribe(GameEventOf<T...>* event, scripting::Delegate* handler)
+    {
+        SubscriptionSetBase::Subscribe(event, handler);
+    }
+    bool Unsubscribe(GameEvent* event, scripting::Delegate* handler)
+    {
+        return SubscriptionSetBase::Unsubscribe(event, handler);
+    }
+    template <class... T>
+    bool Unsubscribe(GameEventOf<T...>* event, scripting::Delegate* handler)
+    {
+        return SubscriptionSetBase::Unsubscribe(event, handler);
+    }
+
+    // Subscribes the target's method of that name (a listener made by the event's class).
+    void SubscribeMethod(GameEvent* event, scripting::Object* target, const char* methodName)
+    {
+        if (event != nullptr)
+            Subscribe(event, GameEvent::MakeListener(target, methodName));
+    }
+    template <class... T>
+    void SubscribeMethod(GameEventOf<T...>* event, scripting::Object* target, const char* methodName)
+    {
+        if (event != nullptr)
+            Subscribe(event, GameEventOf<T...>::MakeListener(target, methodName));
+    }
+};
+} // namespace Game
