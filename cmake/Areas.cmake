@@ -38,8 +38,9 @@
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
 #   Graphics     graphics device core (device base, null device, programs and parameter
-#                layouts, device selection), render manager, render-buffer manager, shader
-#                property names, the mesh, renderer and material service tables
+#                layouts, device selection, the threaded device's command stream), render
+#                manager, render-buffer manager, shader property names, the mesh, renderer and
+#                material service tables
 #   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files
 #   EAGL         the OpenGL ES context layer over EGL (surfaceless): contexts, sharegroups, the master
 #                context's services, entry-point look-up
@@ -202,6 +203,7 @@ engine_area(Platform
 engine_area(Graphics
     DIRS
         Runtime/GfxDevice
+        Runtime/GfxDevice/threaded
         Runtime/Camera
         Runtime/Graphics
         Runtime/Shaders

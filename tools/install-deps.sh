@@ -17,6 +17,8 @@ PACKAGES=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     # engine libraries
     libxxhash-dev liblz4-dev lzma-dev uuid-dev
+    # open-addressing hash tables of the graphics caches (header-only)
+    libsparsehash-dev
     # zlib's crc32 as the reference for the animation binding name hashes (tests only)
     zlib1g-dev
     # the data builder's description reader (header-only)

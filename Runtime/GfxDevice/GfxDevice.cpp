@@ -837,3 +837,13 @@ int GetShaderTargetForRequirements(uint32_t flags)
     static const int kTargets[8] = {20, 25, 30, 35, 40, 45, 46, 50};
     return kTargets[GetShaderFeatureLevel(flags)];
 }
+
+VertexDeclaration* GfxDevice::GetCachedVertexDeclaration(const VertexChannelsInfo& channels, int cacheIndex)
+{
+    if (cacheIndex < 0 || cacheIndex >= 4)
+    {
+        ErrorStringMsg("GetCachedVertexDeclaration: cache index %d is outside 0 to 3", cacheIndex);
+        return nullptr;
+    }
+    return m_VertexDeclarationMRU[cacheIndex].Lookup(*this, channels);
+}

@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxStereoState.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -575,12 +576,18 @@ public:
     const RenderPassSetup& GetStoredRenderPass() const { return m_RenderPass; }
     void StoreRenderTargetPlacement(int mipLevel, int cubemapFace, int depthSlice);
 
+    // GetVertexDeclaration through the caller's most-recently-used cache: 0 mesh drawing, 1 geometry
+    // jobs, 2 sprite, canvas and dynamic mesh drawing, 3 unused. Null for an index outside 0 to 3.
+    // The device's thread only.
+    VertexDeclaration* GetCachedVertexDeclaration(const VertexChannelsInfo& channels, int cacheIndex);
+
 protected:
     friend void GfxDeviceInvertProjectionForTests(GfxDevice&);
     friend class GfxDeviceValidated;
 
     GfxStereoState m_Stereo;
     MemLabelId m_MemLabel;
+    VertexDeclarationMRUCache m_VertexDeclarationMRU[4];
     BuiltinShaderParamValues m_Builtins;
     Matrix4x4f m_WorldMatrix;
     Matrix4x4f m_ProjectionAsSet;

@@ -149,9 +149,11 @@ struct GfxBatchDesc
     const void* instanceData = nullptr;
     uint32_t instanceDataSize = 0;
 };
+// A vertex layout as the device sees it: 14 channels of (stream, offset, format, dimension); the
+// low 3 bits of the dimension byte are the component count, 0 when the channel is absent.
 struct VertexChannelsInfo
 {
-    uint8_t channels[16][4] = {};
+    uint8_t channels[14][4] = {};
 };
 
 // Immediate-mode primitive kinds.

@@ -2,7 +2,111 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogAssert.h"
+
+// ---- Layout keys and declarations ----
+
+bool VertexChannelsInfoLess::operator()(const VertexChannelsInfo& a, const VertexChannelsInfo& b) const
+{
+    constexpr size_t kWords = sizeof(a.channels) / sizeof(uint32_t);
+    for (size_t i = kWords; i-- > 0;)
+    {
+        uint32_t wordA;
+        uint32_t wordB;
+        std::memcpy(&wordA, &a.channels[i][0], sizeof(wordA));
+        std::memcpy(&wordB, &b.channels[i][0], sizeof(wordB));
+        if (wordA != wordB)
+            return wordA < wordB;
+    }
+    return false;
+}
+
+VertexDeclaration::VertexDeclaration(const VertexChannelsInfo& channels)
+{
+    for (const auto& channel : channels.channels)
+    {
+        if ((channel[3] & 7u) != 0 && channel[0] < kStreamCount)
+            streamUsed[channel[0]] = true;
+    }
+}
+
+// ---- VertexDeclarationCache ----
+
+namespace
+{
+bool ThreadingModeUsesDoubleCache()
+{
+    switch (GetGfxThreadingMode())
+    {
+        case GfxThreadingMode::ClientMultiThreaded:
+        case GfxThreadingMode::ClientJobs:
+        case GfxThreadingMode::ClientNativeJobs:
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+VertexDeclarationCache::VertexDeclarationCache() : VertexDeclarationCache(ThreadingModeUsesDoubleCache()) {}
+
+VertexDeclarationCache::VertexDeclarationCache(bool useDoubleCache) : m_UseDoubleCache(useDoubleCache) {}
+
+VertexDeclarationCache::~VertexDeclarationCache() = default;
+
+VertexDeclaration* VertexDeclarationCache::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    if (m_UseDoubleCache)
+        return m_DoubleCache.Get(channels, [this](const VertexChannelsInfo& key)
+                                 { return CreateVertexDeclaration(key); });
+    const auto found = m_DeclarationMap.find(channels);
+    if (found != m_DeclarationMap.end())
+        return found->second;
+    VertexDeclaration* const declaration = CreateVertexDeclaration(channels);
+    if (declaration != nullptr)
+        m_DeclarationMap.emplace(channels, declaration);
+    return declaration;
+}
+
+void VertexDeclarationCache::Clear()
+{
+    if (m_UseDoubleCache)
+        m_DoubleCache.Clear();
+    m_DeclarationMap.clear();
+}
+
+size_t VertexDeclarationCache::CachedCount() const
+{
+    return m_UseDoubleCache ? m_DoubleCache.Size() : m_DeclarationMap.size();
+}
+
+// ---- VertexDeclarationMRUCache ----
+
+VertexDeclaration* VertexDeclarationMRUCache::Lookup(GfxDevice& device, const VertexChannelsInfo& channels)
+{
+    int position = 0;
+    for (; position < kSlotCount && order[position] != kFree; ++position)
+    {
+        const uint8_t slot = order[position];
+        if (keys[slot] == channels)
+        {
+            for (int i = position; i > 0; --i)
+                order[i] = order[i - 1];
+            order[0] = slot;
+            return entries[slot];
+        }
+    }
+    const uint8_t target = position < kSlotCount ? static_cast<uint8_t>(position) : order[kSlotCount - 1];
+    keys[target] = channels;
+    entries[target] = device.GetVertexDeclaration(channels);
+    for (int i = kSlotCount - 1; i > 0; --i)
+        order[i] = order[i - 1];
+    order[0] = target;
+    return entries[target];
+}
+
+// ---- Static vertex layouts ----
 
 namespace
 {

@@ -29,6 +29,7 @@
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
+#include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -52,6 +53,32 @@ EngineUnloadScenesFunction gUnloadScenes = nullptr;
 const EngineScriptShutdownServices* gScriptShutdown = nullptr;
 // The loop's callback table as it was before start-up filled it; put back when that is undone.
 PlayerLoopCallbacks gSavedLoopCallbacks = {};
+
+// The graphics caches' next-frame tasks ride on the end-of-frame queue that is drained after the
+// current frame's.
+class GfxNextFrameCallback final : public EndOfFrameCallback
+{
+public:
+    explicit GfxNextFrameCallback(GfxFrameDeferredTask* deferred) : task(deferred) {}
+    void OnEndOfFrame() override
+    {
+        GfxFrameDeferredTask* const deferred = task;
+        DeleteWithLabel(this, kMemGfxDevice);
+        deferred->Run();
+    }
+
+private:
+    GfxFrameDeferredTask* task;
+};
+
+bool QueueGfxTaskOnNextEndOfFrame(GfxFrameDeferredTask* task)
+{
+    auto* callback = NEW_WITH_LABEL(GfxNextFrameCallback, kMemGfxDevice)(task);
+    if (EnqueueEndOfFrameCallback(callback, EndOfFrameQueue::kNextFrame))
+        return true;
+    DeleteWithLabel(callback, kMemGfxDevice);
+    return false;
+}
 
 bool& Done(EngineStep step)
 {
@@ -386,6 +413,7 @@ bool InitializeEngine()
                    [](bool&)
                    {
                        RegisterPlayerLoopCallbacks();
+                       SetGfxNextFrameTaskQueue(&QueueGfxTaskOnNextEndOfFrame);
                        return true;
                    });
 }
@@ -454,6 +482,7 @@ void CleanupEngine()
     UndoStep(EngineStep::PlayerLoopCallbacks,
              []
              {
+                 SetGfxNextFrameTaskQueue(nullptr);
                  CleanupEndOfFrameCallbacks();
                  GetPlayerLoopCallbacks() = gSavedLoopCallbacks;
              });

@@ -13,6 +13,8 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -218,6 +220,31 @@ TEST_F(EngineSequencesTest, ServicesComeUpInOrderAndGoDownInReverse)
     steps.clear();
     CleanupEngine();
     EXPECT_TRUE(steps.empty());
+}
+
+namespace
+{
+struct CountingGfxTask final : GfxFrameDeferredTask
+{
+    void Run() override { ++runs; }
+    int runs = 0;
+};
+} // namespace
+
+TEST_F(EngineSequencesTest, GraphicsNextFrameTasksRunAtTheEndOfTheFollowingFrame)
+{
+    CountingGfxTask task;
+    EXPECT_FALSE(QueueGfxNextFrameTask(&task)); // no engine, no queue
+    ASSERT_TRUE(InitializeEngine());
+    ASSERT_TRUE(QueueGfxNextFrameTask(&task));
+    TriggerEndOfFrameCallbacks();
+    EXPECT_EQ(task.runs, 0);
+    TriggerEndOfFrameCallbacks();
+    EXPECT_EQ(task.runs, 1);
+    TriggerEndOfFrameCallbacks();
+    EXPECT_EQ(task.runs, 1);
+    CleanupEngine();
+    EXPECT_FALSE(QueueGfxNextFrameTask(&task));
 }
 
 TEST_F(EngineSequencesTest, ServicesThatWereUpBeforeAreUsedAndLeftRunning)

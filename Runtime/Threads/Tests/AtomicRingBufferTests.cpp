@@ -10,18 +10,11 @@
 
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Tests/ThreadTestSupport.h"
+#include "Tests/BytePattern.h"
 #include "Tests/LogCapture.h"
 
 namespace
 {
-std::vector<uint8_t> Pattern(size_t length, uint8_t seed)
-{
-    std::vector<uint8_t> bytes(length);
-    for (size_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<uint8_t>(seed + i * 7);
-    return bytes;
-}
-
 class AtomicRingBufferTest : public ::testing::Test
 {
 protected:
@@ -74,7 +67,7 @@ TEST(AtomicRingBuffer, CreationRequiresAPowerOfTwoSize)
 TEST_F(AtomicRingBufferTest, OneFiftySixByteMessageFillsASixtyFourByteBufferUntilRead)
 {
     Create(64);
-    const std::vector<uint8_t> big = Pattern(56, 1);
+    const std::vector<uint8_t> big = BytePattern(56, 1);
     ASSERT_TRUE(Send(big));
     for (size_t length : {0, 1, 3, 4, 8, 56})
         EXPECT_EQ(AtomicRingBufferTryReserve(m_Buffer, length), nullptr) << length;
@@ -84,9 +77,9 @@ TEST_F(AtomicRingBufferTest, OneFiftySixByteMessageFillsASixtyFourByteBufferUnti
     EXPECT_EQ(received, big);
     EXPECT_FALSE(Receive(received));
     // Room again, also for a message that now wraps around the end.
-    EXPECT_TRUE(Send(Pattern(56, 2)));
+    EXPECT_TRUE(Send(BytePattern(56, 2)));
     ASSERT_TRUE(Receive(received));
-    EXPECT_EQ(received, Pattern(56, 2));
+    EXPECT_EQ(received, BytePattern(56, 2));
 }
 
 TEST_F(AtomicRingBufferTest, MessagesThatCanNeverFitAreRefusedWithAnError)
@@ -96,7 +89,7 @@ TEST_F(AtomicRingBufferTest, MessagesThatCanNeverFitAreRefusedWithAnError)
     for (size_t length : {size_t(57), size_t(60), size_t(64), size_t(1) << 40, ~size_t(0)})
         EXPECT_EQ(AtomicRingBufferTryReserve(m_Buffer, length), nullptr) << length;
     EXPECT_EQ(capture.Count("can never fit"), 5u);
-    EXPECT_TRUE(Send(Pattern(56, 3))); // nothing was reserved by the refusals
+    EXPECT_TRUE(Send(BytePattern(56, 3))); // nothing was reserved by the refusals
 }
 
 TEST_F(AtomicRingBufferTest, MessageSplitAtTheEndIsReadBackWhole)
@@ -104,11 +97,11 @@ TEST_F(AtomicRingBufferTest, MessageSplitAtTheEndIsReadBackWhole)
     Create(64);
     std::vector<uint8_t> received;
     // Move the offsets to 44 so that the next message straddles the end.
-    ASSERT_TRUE(Send(Pattern(40, 4)));
+    ASSERT_TRUE(Send(BytePattern(40, 4)));
     ASSERT_TRUE(Receive(received));
     EXPECT_EQ(m_Buffer->m_ReadOffset.load(), 44u);
 
-    const std::vector<uint8_t> split = Pattern(30, 5); // padded to 32: 16 bytes before the end, 16 after
+    const std::vector<uint8_t> split = BytePattern(30, 5); // padded to 32: 16 bytes before the end, 16 after
     ASSERT_TRUE(Send(split));
     // Positions run free: 80 indexes byte 16.
     EXPECT_EQ(m_Buffer->m_ReserveOffset.load(), 44u + 4u + 32u);
@@ -131,8 +124,8 @@ TEST_F(AtomicRingBufferTest, PositionsKeepCountingAcrossLaps)
         AtomicRingBufferSlot* second = AtomicRingBufferTryReserve(m_Buffer, 4);
         ASSERT_NE(first, nullptr) << int(round);
         ASSERT_NE(second, nullptr) << int(round);
-        const std::vector<uint8_t> a = Pattern(length, round);
-        const std::vector<uint8_t> b = Pattern(4, uint8_t(round + 100));
+        const std::vector<uint8_t> a = BytePattern(length, round);
+        const std::vector<uint8_t> b = BytePattern(4, uint8_t(round + 100));
         ASSERT_TRUE(AtomicRingBufferWrite(m_Buffer, second, b.data(), 0, b.size()));
         EXPECT_FALSE(AtomicRingBufferTryCommit(m_Buffer, second)) << int(round);
         AtomicRingBufferWriteAndCommit(m_Buffer, first, a.data(), 0, a.size());
@@ -153,7 +146,7 @@ TEST_F(AtomicRingBufferTest, PayloadMayBeWrittenInPiecesAndBadWritesAreRefused)
 {
     Create(64);
     LogCapture capture;
-    const std::vector<uint8_t> payload = Pattern(20, 6);
+    const std::vector<uint8_t> payload = BytePattern(20, 6);
     AtomicRingBufferSlot* slot = AtomicRingBufferTryReserve(m_Buffer, payload.size());
     ASSERT_NE(slot, nullptr);
     EXPECT_TRUE(AtomicRingBufferWrite(m_Buffer, slot, payload.data(), 0, 8));
@@ -170,8 +163,8 @@ TEST_F(AtomicRingBufferTest, PayloadMayBeWrittenInPiecesAndBadWritesAreRefused)
 TEST_F(AtomicRingBufferTest, CommitsBecomeVisibleInReservationOrder)
 {
     Create(128);
-    const std::vector<uint8_t> a = Pattern(12, 7);
-    const std::vector<uint8_t> b = Pattern(8, 8);
+    const std::vector<uint8_t> a = BytePattern(12, 7);
+    const std::vector<uint8_t> b = BytePattern(8, 8);
     AtomicRingBufferSlot* slotA = AtomicRingBufferTryReserve(m_Buffer, a.size());
     AtomicRingBufferSlot* slotB = AtomicRingBufferTryReserve(m_Buffer, b.size());
     ASSERT_NE(slotA, nullptr);
@@ -215,8 +208,8 @@ TEST_F(AtomicRingBufferTest, SlotsNotPendingInThisBufferAreRefused)
 TEST_F(AtomicRingBufferTest, MessageLargerThanTheDestinationIsDropped)
 {
     Create(64);
-    ASSERT_TRUE(Send(Pattern(20, 9)));
-    ASSERT_TRUE(Send(Pattern(4, 10)));
+    ASSERT_TRUE(Send(BytePattern(20, 9)));
+    ASSERT_TRUE(Send(BytePattern(4, 10)));
     LogCapture capture;
     uint8_t small[8];
     EXPECT_FALSE(AtomicRingBufferRead(m_Buffer, small, sizeof(small)));
@@ -224,7 +217,7 @@ TEST_F(AtomicRingBufferTest, MessageLargerThanTheDestinationIsDropped)
     size_t length = 0;
     ASSERT_TRUE(AtomicRingBufferRead(m_Buffer, small, sizeof(small), &length));
     EXPECT_EQ(length, 4u);
-    EXPECT_EQ(memcmp(small, Pattern(4, 10).data(), 4), 0);
+    EXPECT_EQ(memcmp(small, BytePattern(4, 10).data(), 4), 0);
 }
 
 // Several writers, one reader: every message arrives intact, each writer's in its own order. The

@@ -1,0 +1,84 @@
+// Walks arbitrary bytes as a recorded graphics command stream, and a recorded sample stream with
+// bytes flipped. The walk must stop on anything it cannot decode and never read past the bytes;
+// it accepts exactly the inputs that are whole commands, and then logs one entry per command.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandWalker.h"
+
+namespace
+{
+void Require(bool condition)
+{
+    if (!condition)
+        abort();
+}
+
+const std::vector<uint8_t>& Sample()
+{
+    static const std::vector<uint8_t> sample = []
+    {
+        ThreadedStreamBuffer stream(kMemGfxThread, ThreadedStreamBuffer::kModeGrowable, 0);
+        GfxCommandWriter writer(stream);
+        GfxRecord::SetWorldMatrix world{};
+        world.matrix[15] = 1.0f;
+        GfxRecord::Clear clear{};
+        clear.depth = 1.0f;
+        writer.Write(world);
+        writer.Write(clear);
+        writer.Write(GfxRecord::DisableScissor{});
+        writer.Write(GfxRecord::SetStencilState{});
+        writer.Publish();
+        return std::vector<uint8_t>(stream.GetReadBuffer(), stream.GetReadBuffer() + stream.GetUsedSize());
+    }();
+    return sample;
+}
+
+// Counts whole commands by the table, independently of the walker.
+bool CountCommands(const std::vector<uint8_t>& bytes, size_t& count)
+{
+    count = 0;
+    for (size_t offset = 0; offset < bytes.size(); ++count)
+    {
+        if (bytes.size() - offset < 4)
+            return false;
+        int32_t id;
+        std::memcpy(&id, bytes.data() + offset, 4);
+        const GfxCommandInfo* info = FindGfxCommandInfo(id);
+        if (info == nullptr || info->recordSize > bytes.size() - offset - 4)
+            return false;
+        offset += 4 + info->recordSize;
+    }
+    return true;
+}
+
+void Check(const std::vector<uint8_t>& bytes)
+{
+    dynamic_array<GfxCallLogEntry> log;
+    const bool whole = WalkGfxCommandBytes(bytes.data(), bytes.size(), log);
+    size_t count = 0;
+    const bool expected = CountCommands(bytes, count);
+    Require(whole == expected);
+    if (whole)
+        Require(log.size() == count);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 65536)
+        return 0;
+    // Heap copies, so a read past the end is caught.
+    Check(std::vector<uint8_t>(data, data + size));
+    std::vector<uint8_t> flipped = Sample();
+    for (size_t i = 0; i + 1 < size && i < 16; i += 2)
+        flipped[data[i] % flipped.size()] ^= data[i + 1];
+    if (size > 0)
+        flipped.resize(data[0] % (flipped.size() + 1));
+    Check(flipped);
+    return 0;
+}

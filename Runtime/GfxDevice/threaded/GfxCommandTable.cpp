@@ -1,0 +1,179 @@
+#include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
+
+#include <algorithm>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+constexpr GfxCommandInfo kCommandTable[] = {
+#define GFX_CMD_INFO(id, name, flags, fields) {id, #name, (flags), GfxRecord::name##Size},
+    GFX_COMMAND_TABLE(GFX_CMD_INFO, GFX_CMD_IGNORE_F, GFX_CMD_IGNORE_A)
+#undef GFX_CMD_INFO
+};
+constexpr size_t kCommandCount = sizeof(kCommandTable) / sizeof(kCommandTable[0]);
+
+constexpr bool TableIsSorted()
+{
+    for (size_t i = 1; i < kCommandCount; ++i)
+    {
+        if (kCommandTable[i - 1].id >= kCommandTable[i].id)
+            return false;
+    }
+    return true;
+}
+static_assert(TableIsSorted(), "command ids are listed once, in increasing order");
+
+constexpr size_t PadTo4(size_t len)
+{
+    return (len + 3) & ~size_t(3);
+}
+} // namespace
+
+const GfxCommandInfo* FindGfxCommandInfo(int32_t id)
+{
+    const GfxCommandInfo* const end = kCommandTable + kCommandCount;
+    const GfxCommandInfo* found = std::lower_bound(
+        kCommandTable, end, id, [](const GfxCommandInfo& info, int32_t value) { return info.id < value; });
+    return found != end && found->id == id ? found : nullptr;
+}
+
+const GfxCommandInfo* GetGfxCommandTable(size_t& count)
+{
+    count = kCommandCount;
+    return kCommandTable;
+}
+
+// ---- Writer ----
+
+bool GfxCommandWriter::WriteRecord(GfxCommand command, uint32_t flags, const void* record, size_t size)
+{
+    void* idTarget = m_Stream.GetWriteDataPointer(sizeof(int32_t));
+    if (idTarget == nullptr)
+        return false;
+    const int32_t id = static_cast<int32_t>(command);
+    std::memcpy(idTarget, &id, sizeof(id));
+    if (size != 0)
+    {
+        void* target = m_Stream.GetWriteDataPointer(size);
+        if (target == nullptr)
+            return false;
+        std::memcpy(target, record, size);
+    }
+    if ((flags & kGfxCmdPublish) != 0)
+        m_Stream.WriteSubmitData();
+    return true;
+}
+
+bool GfxCommandWriter::WriteDataBlock(const void* data, size_t len, bool persistent)
+{
+    if (persistent)
+    {
+        void* target = m_Stream.GetWriteDataPointer(sizeof(const void*));
+        if (target == nullptr)
+            return false;
+        std::memcpy(target, &data, sizeof(data));
+        m_Stream.WriteSubmitData();
+        return true;
+    }
+    if (len > m_Stream.GetMaxNonChunkedSize())
+        return m_Stream.WriteChunked(data, len, true, 4, kGfxDataChunkSize);
+    m_Stream.WriteSubmitData();
+    if (len != 0)
+    {
+        void* target = m_Stream.GetWriteDataPointer(PadTo4(len));
+        if (target == nullptr)
+            return false;
+        std::memcpy(target, data, len);
+        if (PadTo4(len) != len)
+            std::memset(static_cast<uint8_t*>(target) + len, 0, PadTo4(len) - len);
+    }
+    m_Stream.WriteSubmitData();
+    return true;
+}
+
+// ---- Reader ----
+
+GfxCommandReader::~GfxCommandReader()
+{
+    FREE_WITH_LABEL(kMemGfxThread, m_Scratch);
+}
+
+bool GfxCommandReader::ReadCommandId(int32_t& id)
+{
+    if (m_Stopped)
+        return false;
+    const void* source = m_Stream.GetReadDataPointer(sizeof(int32_t));
+    if (source == nullptr)
+        return false;
+    std::memcpy(&id, source, sizeof(id));
+    return true;
+}
+
+const void* GfxCommandReader::ReadRecord(int32_t id, size_t& size)
+{
+    size = 0;
+    if (m_Stopped)
+        return nullptr;
+    const GfxCommandInfo* info = FindGfxCommandInfo(id);
+    if (info == nullptr)
+    {
+        ErrorStringMsg("Gfx command not handled: %d (Last command: %d)", id, m_LastCommand);
+        m_Stopped = true;
+        return nullptr;
+    }
+    m_LastCommand = id;
+    size = info->recordSize;
+    if (size == 0)
+        return this; // no fields: any non-null pointer, never read
+    const void* record = m_Stream.GetReadDataPointer(size);
+    if (record == nullptr)
+        m_Stopped = true;
+    return record;
+}
+
+bool GfxCommandReader::ReadDataBlock(size_t len, bool persistent, const void*& data)
+{
+    data = nullptr;
+    if (m_Stopped)
+        return false;
+    if (persistent)
+    {
+        const void* source = m_Stream.GetReadDataPointer(sizeof(const void*));
+        if (source == nullptr)
+            return false;
+        std::memcpy(&data, source, sizeof(data));
+        return true;
+    }
+    if (len > m_Stream.GetMaxNonChunkedSize())
+    {
+        if (len > m_ScratchSize)
+        {
+            void* grown = MALLOC_ALIGNED(kMemGfxThread, len, 16);
+            if (grown == nullptr)
+                return false;
+            FREE_WITH_LABEL(kMemGfxThread, m_Scratch);
+            m_Scratch = static_cast<uint8_t*>(grown);
+            m_ScratchSize = len;
+        }
+        if (!m_Stream.ReadChunked(m_Scratch, len, true, 4, kGfxDataChunkSize))
+            return false;
+        data = m_Scratch;
+        return true;
+    }
+    m_Stream.ReadReleaseData();
+    if (len == 0)
+        return true;
+    data = m_Stream.GetReadDataPointer(PadTo4(len));
+    m_InPlaceBlock = data != nullptr;
+    return data != nullptr;
+}
+
+void GfxCommandReader::ReleaseDataBlock()
+{
+    if (!m_InPlaceBlock)
+        return;
+    m_InPlaceBlock = false;
+    m_Stream.ReadReleaseData();
+}
