@@ -60,10 +60,10 @@ void DestroyDevice(GfxDevice* device)
 GfxDevice::GfxDevice(MemLabelId label)
     : m_MemLabel(label), m_PendingFences(label), m_SubPassActions(label), m_OwnedTextureIDs(label)
 {
-    m_Builtins.Reset();
-    Matrix4x4fSetIdentity(m_WorldMatrix);
-    Matrix4x4fSetIdentity(m_ProjectionAsSet);
-    Matrix4x4fSetIdentity(m_WorldViewMatrix);
+    m_State.builtins.Reset();
+    Matrix4x4fSetIdentity(m_State.world);
+    Matrix4x4fSetIdentity(m_State.projectionAsSet);
+    Matrix4x4fSetIdentity(m_State.worldView);
     static const char* const kFBInputNames[8] = {"_DurezFBInput0", "_DurezFBInput1", "_DurezFBInput2",
                                                  "_DurezFBInput3", "_DurezFBInput4", "_DurezFBInput5",
                                                  "_DurezFBInput6", "_DurezFBInput7"};
@@ -88,9 +88,9 @@ GfxDevice::~GfxDevice()
 
 void GfxDevice::InvalidateState()
 {
-    m_UserBackface = false;
-    m_ForcedCullMode = -1;
-    m_StateDirty = true;
+    m_State.userBackface = false;
+    m_State.forcedCullMode = -1;
+    m_State.stateDirty = true;
     m_Immediate.Reset();
 }
 
@@ -106,18 +106,18 @@ int GfxDevice::GetAsyncCommandParallelism(int)
 
 void GfxDevice::SetInvertProjectionMatrix(bool invert)
 {
-    if (invert == m_InvertProjection)
+    if (invert == m_State.invertProjection)
         return;
-    m_InvertProjection = invert;
-    m_StateDirty = true;
-    m_Builtins.vectors[kBuiltinVectorProjectionParams].x = invert ? -1.0f : 1.0f;
-    Matrix4x4f& projection = m_Builtins.matrices[kBuiltinMatrixProjection];
+    m_State.invertProjection = invert;
+    m_State.stateDirty = true;
+    m_State.builtins.vectors[kBuiltinVectorProjectionParams].x = invert ? -1.0f : 1.0f;
+    Matrix4x4f& projection = m_State.builtins.matrices[kBuiltinMatrixProjection];
     projection[5] = -projection[5];
     projection[13] = -projection[13];
     m_MatrixDirtyBits |= 2;
-    m_Builtins.dirty = 1;
-    MultiplyInto(projection, m_Builtins.matrices[kBuiltinMatrixView],
-                 m_Builtins.matrices[kBuiltinMatrixViewProjection]);
+    m_State.builtins.dirty = 1;
+    MultiplyInto(projection, m_State.builtins.matrices[kBuiltinMatrixView],
+                 m_State.builtins.matrices[kBuiltinMatrixViewProjection]);
 }
 
 void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transformType)
@@ -128,21 +128,21 @@ void GfxDevice::SetWorldMatrixAndType(const Matrix4x4f& matrix, uint32_t transfo
 
 void GfxDevice::SetWorldMatrix(const Matrix4x4f& matrix)
 {
-    m_WorldMatrix = matrix;
-    m_WorldViewDirty = true;
+    m_State.world = matrix;
+    m_State.worldViewDirty = true;
 }
 
 void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
 {
-    m_WorldViewDirty = true;
-    m_Builtins.dirty = 1;
-    m_Builtins.matrices[kBuiltinMatrixView] = matrix;
-    Matrix4x4InvertAffine(matrix, m_Builtins.matrices[kBuiltinMatrixInverseView]);
-    Matrix4x4fSetIdentity(m_WorldMatrix);
-    MultiplyInto(m_Builtins.matrices[kBuiltinMatrixProjection], matrix,
-                 m_Builtins.matrices[kBuiltinMatrixViewProjection]);
+    m_State.worldViewDirty = true;
+    m_State.builtins.dirty = 1;
+    m_State.builtins.matrices[kBuiltinMatrixView] = matrix;
+    Matrix4x4InvertAffine(matrix, m_State.builtins.matrices[kBuiltinMatrixInverseView]);
+    Matrix4x4fSetIdentity(m_State.world);
+    MultiplyInto(m_State.builtins.matrices[kBuiltinMatrixProjection], matrix,
+                 m_State.builtins.matrices[kBuiltinMatrixViewProjection]);
     m_MatrixDirtyBits |= 1;
-    if (m_SinglePassStereoMode != 0)
+    if (m_State.singlePassStereoMode != 0)
     {
         SetStereoMatrix(0, kStereoMatrixView, matrix);
         SetStereoMatrix(1, kStereoMatrixView, matrix);
@@ -151,15 +151,15 @@ void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
 
 void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
 {
-    m_Builtins.dirty = 1;
-    Matrix4x4f& projection = m_Builtins.matrices[kBuiltinMatrixProjection];
+    m_State.builtins.dirty = 1;
+    Matrix4x4f& projection = m_State.builtins.matrices[kBuiltinMatrixProjection];
     projection = matrix;
     GfxDevice* real = g_RealDevice != nullptr ? g_RealDevice : this;
     real->CalculateDeviceProjectionMatrix(projection, GetGraphicsCaps().usesOpenGLDepthConvention,
-                                          m_InvertProjection);
-    m_ProjectionAsSet = matrix;
+                                          m_State.invertProjection);
+    m_State.projectionAsSet = matrix;
     m_MatrixDirtyBits |= 2;
-    if (m_SinglePassStereoMode != 0)
+    if (m_State.singlePassStereoMode != 0)
     {
         SetStereoMatrix(0, kStereoMatrixProjection, matrix);
         SetStereoMatrix(1, kStereoMatrixProjection, matrix);
@@ -168,9 +168,10 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
 
 void GfxDevice::UpdateViewProjectionMatrix()
 {
-    m_Builtins.dirty = 1;
-    MultiplyInto(m_Builtins.matrices[kBuiltinMatrixProjection], m_Builtins.matrices[kBuiltinMatrixView],
-                 m_Builtins.matrices[kBuiltinMatrixViewProjection]);
+    m_State.builtins.dirty = 1;
+    MultiplyInto(m_State.builtins.matrices[kBuiltinMatrixProjection],
+                 m_State.builtins.matrices[kBuiltinMatrixView],
+                 m_State.builtins.matrices[kBuiltinMatrixViewProjection]);
 }
 
 void GfxDevice::UpdateStereoViewProjection(int eye)
@@ -190,18 +191,18 @@ void GfxDevice::GetStereoMatrix(int eye, int kind, Matrix4x4f* out)
 
 void GfxDevice::SetStereoWorldSpaceCameraPos(int eye, const Vector4f& position)
 {
-    m_Stereo.SetWorldSpaceCameraPos(eye, position, m_ActiveStereoEye);
+    m_Stereo.SetWorldSpaceCameraPos(eye, position, m_State.activeStereoEye);
 }
 
 void GfxDevice::SetStereoScaleOffsets(const Vector4f offsets[2])
 {
-    m_Stereo.SetScaleOffsets(offsets, m_ActiveStereoEye);
+    m_Stereo.SetScaleOffsets(offsets, m_State.activeStereoEye);
 }
 
 void GfxDevice::SetStereoActiveEye(int eye)
 {
-    m_ActiveStereoEye = eye;
-    m_StateDirty = true;
+    m_State.activeStereoEye = eye;
+    m_State.stateDirty = true;
 }
 
 void GfxDevice::SaveStereoMatrices()
@@ -211,19 +212,19 @@ void GfxDevice::SaveStereoMatrices()
 
 void GfxDevice::RestoreStereoMatrices()
 {
-    m_Stereo.Restore(m_ActiveStereoEye);
+    m_Stereo.Restore(m_State.activeStereoEye);
 }
 
 const Matrix4x4f& GfxDevice::GetWorldViewMatrix()
 {
-    if (m_WorldViewDirty)
+    if (m_State.worldViewDirty)
     {
         // The three matrices are distinct members, so the kernel needs no aliasing copy.
-        Matrix4x4fMultiplyKernel(m_Builtins.matrices[kBuiltinMatrixView].m_Data, m_WorldMatrix.m_Data,
-                                 m_WorldViewMatrix.m_Data);
-        m_WorldViewDirty = false;
+        Matrix4x4fMultiplyKernel(m_State.builtins.matrices[kBuiltinMatrixView].m_Data, m_State.world.m_Data,
+                                 m_State.worldView.m_Data);
+        m_State.worldViewDirty = false;
     }
-    return m_WorldViewMatrix;
+    return m_State.worldView;
 }
 
 void GfxDevice::CalculateDeviceProjectionMatrix(Matrix4x4f& m, bool keepOpenGLConvention, bool invertY)
@@ -394,17 +395,17 @@ void GfxDevice::RestoreDrawStats()
 
 void GfxDevice::SetGlobalDepthBias(float bias, float slopeBias)
 {
-    m_DepthBias = bias;
-    m_SlopeDepthBias = slopeBias;
-    m_StateDirty = true;
+    m_State.depthBias = bias;
+    m_State.slopeDepthBias = slopeBias;
+    m_State.stateDirty = true;
 }
 
 void GfxDevice::GetGlobalDepthBias(float* bias, float* slopeBias)
 {
     if (bias != nullptr)
-        *bias = m_DepthBias;
+        *bias = m_State.depthBias;
     if (slopeBias != nullptr)
-        *slopeBias = m_SlopeDepthBias;
+        *slopeBias = m_State.slopeDepthBias;
 }
 
 int GfxDevice::GetDefaultRenderTextureFormat()
@@ -477,9 +478,9 @@ void GfxDevice::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAs
 
 void GfxDevice::SetSinglePassStereo(int mode)
 {
-    if (mode == m_SinglePassStereoMode)
+    if (mode == m_State.singlePassStereoMode)
         return;
-    m_SinglePassStereoMode = mode;
+    m_State.singlePassStereoMode = mode;
     m_Stereo.SetSinglePassMode(mode);
 }
 
@@ -503,46 +504,12 @@ void GfxDevice::SyncAsyncResourceUpload(int, UploadFence fence)
 
 void GfxDevice::SaveBuiltinParamsState(GfxDeviceState& out)
 {
-    out.builtins = m_Builtins;
-    out.world = m_WorldMatrix;
-    out.projectionAsSet = m_ProjectionAsSet;
-    out.worldView = m_WorldViewMatrix;
-    out.worldViewDirty = m_WorldViewDirty;
-    out.insideFrame = m_InsideFrame;
-    out.cubemapFace = m_CubemapFace;
-    out.mipLevel = m_MipLevel;
-    out.depthSlice = m_DepthSlice;
-    out.stereoEyeIndexValue = m_StereoEyeIndexValue;
-    out.singlePassStereoMode = m_SinglePassStereoMode;
-    out.activeStereoEye = m_ActiveStereoEye;
-    out.invertProjection = m_InvertProjection;
-    out.userBackface = m_UserBackface;
-    out.forcedCullMode = m_ForcedCullMode;
-    out.depthBias = m_DepthBias;
-    out.slopeDepthBias = m_SlopeDepthBias;
-    out.stateDirty = m_StateDirty;
+    out = m_State;
 }
 
 void GfxDevice::RestoreBuiltinParamsState(const GfxDeviceState& state)
 {
-    m_Builtins = state.builtins;
-    m_WorldMatrix = state.world;
-    m_ProjectionAsSet = state.projectionAsSet;
-    m_WorldViewMatrix = state.worldView;
-    m_WorldViewDirty = state.worldViewDirty;
-    m_InsideFrame = state.insideFrame;
-    m_CubemapFace = state.cubemapFace;
-    m_MipLevel = state.mipLevel;
-    m_DepthSlice = state.depthSlice;
-    m_StereoEyeIndexValue = state.stereoEyeIndexValue;
-    m_SinglePassStereoMode = state.singlePassStereoMode;
-    m_ActiveStereoEye = state.activeStereoEye;
-    m_InvertProjection = state.invertProjection;
-    m_UserBackface = state.userBackface;
-    m_ForcedCullMode = state.forcedCullMode;
-    m_DepthBias = state.depthBias;
-    m_SlopeDepthBias = state.slopeDepthBias;
-    m_StateDirty = state.stateDirty;
+    m_State = state;
 }
 
 void GfxDevice::CopyStateFrom(GfxDevice& other)

@@ -171,12 +171,12 @@ public:
     virtual void SaveStereoMatrices();
     virtual void RestoreStereoMatrices();
     virtual const Matrix4x4f& GetWorldViewMatrix();
-    virtual const Matrix4x4f& GetWorldMatrix() { return m_WorldMatrix; }
-    virtual const Matrix4x4f& GetViewMatrix() { return m_Builtins.matrices[kBuiltinMatrixView]; }
-    virtual const Matrix4x4f& GetProjectionMatrix() { return m_ProjectionAsSet; }
+    virtual const Matrix4x4f& GetWorldMatrix() { return m_State.world; }
+    virtual const Matrix4x4f& GetViewMatrix() { return m_State.builtins.matrices[kBuiltinMatrixView]; }
+    virtual const Matrix4x4f& GetProjectionMatrix() { return m_State.projectionAsSet; }
     virtual const Matrix4x4f& GetDeviceProjectionMatrix()
     {
-        return m_Builtins.matrices[kBuiltinMatrixProjection];
+        return m_State.builtins.matrices[kBuiltinMatrixProjection];
     }
     virtual void CalculateDeviceProjectionMatrix(Matrix4x4f& matrix, bool keepOpenGLConvention, bool invertY);
     virtual void SetOddNegativeScale(bool odd) = 0;
@@ -519,7 +519,7 @@ public:
 
     // Additions of this engine's own, after the list: identity and the player's queries.
     virtual GfxDeviceRenderer GetRenderer() const = 0;
-    virtual bool IsInsideFrame() const { return m_InsideFrame; }
+    virtual bool IsInsideFrame() const { return m_State.insideFrame; }
     virtual GfxPresentQuery GetPresentQuery() const { return GfxPresentQuery::PresentAfterDraw; }
     // Whether the device can take another frame now (custom render textures update only then).
     virtual bool IsReadyForNewFrame() const { return true; }
@@ -529,32 +529,32 @@ public:
     virtual void SetUsesLinearColorSpace(bool linear) { m_LinearColorSpace = linear; }
     virtual bool UsesLinearColorSpace() const { return m_LinearColorSpace; }
     virtual int GetActiveDisplay() const { return 0; }
-    virtual int GetStereoActiveEye() const { return m_ActiveStereoEye; }
+    virtual int GetStereoActiveEye() const { return m_State.activeStereoEye; }
 
     // Base state readers (non-virtual).
     MemLabelId GetMemoryLabel() const { return m_MemLabel; }
     const GfxDeviceStats& GetFrameStats() const { return m_Stats; }
     const GfxDeviceStatsLimits& GetStatsLimits() const { return m_StatsLimits; }
-    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_Builtins; }
-    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_Builtins; }
+    BuiltinShaderParamValues& GetBuiltinParamValues() { return m_State.builtins; }
+    const BuiltinShaderParamValues& GetBuiltinParamValues() const { return m_State.builtins; }
     GfxStereoState& GetStereoState() { return m_Stereo; }
-    bool GetInvertProjectionMatrix() const { return m_InvertProjection; }
-    bool GetUserBackfaceMode() const { return m_UserBackface; }
-    int GetForcedCullMode() const { return m_ForcedCullMode; }
-    bool IsStateDirty() const { return m_StateDirty; }
-    void ClearStateDirty() { m_StateDirty = false; }
+    bool GetInvertProjectionMatrix() const { return m_State.invertProjection; }
+    bool GetUserBackfaceMode() const { return m_State.userBackface; }
+    int GetForcedCullMode() const { return m_State.forcedCullMode; }
+    bool IsStateDirty() const { return m_State.stateDirty; }
+    void ClearStateDirty() { m_State.stateDirty = false; }
     uint32_t GetMatrixDirtyBits() const { return m_MatrixDirtyBits; }
     int32_t GetDeviceStateWord() const { return m_DeviceStateWord; }
     int32_t GetDisplayListStateValue() const { return m_DisplayListStateValue; }
-    int GetCurrentMipLevel() const { return m_MipLevel; }
-    int GetCurrentCubemapFace() const { return m_CubemapFace; }
-    int GetCurrentDepthSlice() const { return m_DepthSlice; }
-    int GetSinglePassStereoMode() const { return m_SinglePassStereoMode; }
-    int GetStereoEyeIndexValue() const { return m_StereoEyeIndexValue; }
+    int GetCurrentMipLevel() const { return m_State.mipLevel; }
+    int GetCurrentCubemapFace() const { return m_State.cubemapFace; }
+    int GetCurrentDepthSlice() const { return m_State.depthSlice; }
+    int GetSinglePassStereoMode() const { return m_State.singlePassStereoMode; }
+    int GetStereoEyeIndexValue() const { return m_State.stereoEyeIndexValue; }
     void SetStereoEyeIndexValue(int eye)
     {
-        m_StereoEyeIndexValue = eye;
-        m_StateDirty = true;
+        m_State.stereoEyeIndexValue = eye;
+        m_State.stateDirty = true;
     }
     int GetCurrentSubPassIndex() const { return m_CurrentSubPass; }
     const GfxImmediateModeState& GetImmediateModeState() const { return m_Immediate; }
@@ -588,24 +588,8 @@ protected:
     GfxStereoState m_Stereo;
     MemLabelId m_MemLabel;
     VertexDeclarationMRUCache m_VertexDeclarationMRU[4];
-    BuiltinShaderParamValues m_Builtins;
-    Matrix4x4f m_WorldMatrix;
-    Matrix4x4f m_ProjectionAsSet;
-    Matrix4x4f m_WorldViewMatrix;
-    bool m_WorldViewDirty = false;
-    bool m_InsideFrame = false;
-    int32_t m_CubemapFace = -1;
-    int32_t m_MipLevel = 0;
-    int32_t m_DepthSlice = 0;
-    int32_t m_StereoEyeIndexValue = 0;
-    int32_t m_SinglePassStereoMode = 0;
-    int32_t m_ActiveStereoEye = 3;
-    bool m_InvertProjection = false;
-    bool m_UserBackface = false;
-    int32_t m_ForcedCullMode = -1;
-    float m_DepthBias = 0.0f;
-    float m_SlopeDepthBias = 0.0f;
-    bool m_StateDirty = true;
+    // The base state, saved and restored as one record.
+    GfxDeviceState m_State;
     GfxDeviceStats m_Stats;
     GfxDeviceStatsLimits m_StatsLimits;
     bool m_StatsOn = false;

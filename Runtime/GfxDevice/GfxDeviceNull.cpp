@@ -88,17 +88,17 @@ void GfxDeviceNull::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
 
 void GfxDeviceNull::BeginFrame()
 {
-    if (m_InsideFrame)
+    if (m_State.insideFrame)
         return;
-    m_InsideFrame = true;
+    m_State.insideFrame = true;
     ++m_Counters.framesBegun;
 }
 
 void GfxDeviceNull::EndFrame()
 {
-    if (!m_InsideFrame)
+    if (!m_State.insideFrame)
         return;
-    m_InsideFrame = false;
+    m_State.insideFrame = false;
     ++m_Counters.framesEnded;
 }
 

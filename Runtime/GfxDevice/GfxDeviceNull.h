@@ -44,8 +44,8 @@ public:
     void SetStencilState(const DeviceStencilState*, int) override {}
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
     bool GetSRGBWrite() override { return m_SRGBWrite; }
-    void SetUserBackfaceMode(bool enable) override { m_UserBackface = enable; }
-    void SetForceCullMode(int mode) override { m_ForcedCullMode = mode; }
+    void SetUserBackfaceMode(bool enable) override { m_State.userBackface = enable; }
+    void SetForceCullMode(int mode) override { m_State.forcedCullMode = mode; }
     void SetWireframe(bool wire) override { m_Wireframe = wire; }
     bool GetWireframe() override { return m_Wireframe; }
     void SetOddNegativeScale(bool odd) override { m_OddNegativeScale = odd; }

@@ -81,10 +81,10 @@ public:
             ErrorString("SetRenderTargets: Cannot set a color surface as a depth render target");
             return;
         }
-        device.m_CubemapFace = setup.cubemapFace;
-        device.m_MipLevel = setup.mipLevel;
-        device.m_DepthSlice = setup.depthSlice;
-        device.m_StateDirty = true;
+        device.m_State.cubemapFace = setup.cubemapFace;
+        device.m_State.mipLevel = setup.mipLevel;
+        device.m_State.depthSlice = setup.depthSlice;
+        device.m_State.stateDirty = true;
         device.SetRenderTargets(setup);
     }
 

@@ -44,8 +44,8 @@ public:
     void SetStencilState(const DeviceStencilState*, int) override {}
     void SetSRGBWrite(bool) override {}
     bool GetSRGBWrite() override { return false; }
-    void SetUserBackfaceMode(bool enable) override { m_UserBackface = enable; }
-    void SetForceCullMode(int mode) override { m_ForcedCullMode = mode; }
+    void SetUserBackfaceMode(bool enable) override { m_State.userBackface = enable; }
+    void SetForceCullMode(int mode) override { m_State.forcedCullMode = mode; }
     void SetWireframe(bool) override {}
     bool GetWireframe() override { return false; }
     void SetOddNegativeScale(bool odd) override { oddNegative = odd ? 1 : 0; }
