@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
@@ -367,10 +368,5 @@ int main(int argc, char** argv)
     scripting::ImageDeclare(kEngineAssemblyName);
     if (!Engine().Start() || !coroutinebench::Coroutines().Start())
         return 2;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Game/Board/Ball.h"
 #include "Game/Board/BlockTypes.h"
 #include "Game/Board/Board.h"
@@ -1353,10 +1354,5 @@ int main(int argc, char** argv)
         }
     }
     EngineWalk(kLongWalk, &engine.walkDurations);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

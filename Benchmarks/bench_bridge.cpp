@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 // Wrapper and string cases.
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -263,10 +264,5 @@ BENCHMARK(BM_BridgeInvoke_VirtualCall)->Name("BM_BridgeInvoke/VirtualCall");
 int main(int argc, char** argv)
 {
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

@@ -10,9 +10,9 @@
 #include <lz4.h>
 #include <lz4hc.h>
 
+#include "Runtime/Utilities/Decompressor.h"
 #include <LzmaDec.h>
 #include <LzmaEnc.h>
-#include "Runtime/Utilities/Decompressor.h"
 
 namespace
 {

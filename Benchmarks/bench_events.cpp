@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/HeapStatistics.h"
@@ -83,10 +84,5 @@ int main(int argc, char** argv)
 {
     // The collector scans the main thread's stack, which runs every benchmark.
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

@@ -27,6 +27,7 @@
 #include <functional>
 #include <vector>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Game/Core/GameAssembly.h"
 #include "Game/Core/GameEvent.h"
 #include "Game/Core/StateMachine.h"
@@ -226,12 +227,12 @@ struct SwitchMachine
     {
         switch (phase)
         {
-        case MovePhase::kChoice:
-            return &choice;
-        case MovePhase::kRun:
-            return &run;
-        default:
-            return nullptr;
+            case MovePhase::kChoice:
+                return &choice;
+            case MovePhase::kRun:
+                return &run;
+            default:
+                return nullptr;
         }
     }
     [[gnu::noinline]] void Change(MovePhase next)
@@ -343,10 +344,5 @@ int main(int argc, char** argv)
 {
     // The collector scans the main thread's stack, which runs every benchmark.
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
@@ -196,10 +197,5 @@ int main(int argc, char** argv)
     stringargbench::Register();
     if (!enginebench::Register())
         return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

@@ -22,6 +22,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -227,10 +228,5 @@ int main(int argc, char** argv)
 {
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     RegisterAllExportIcalls();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -279,10 +280,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench_managed_objects: the engine did not start\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -103,10 +104,5 @@ int main(int argc, char** argv)
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     if (!servicesbench::Register())
         return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

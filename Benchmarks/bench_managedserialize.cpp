@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -509,10 +510,5 @@ int main(int argc, char** argv)
 {
     scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     StartDomain();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

@@ -20,6 +20,7 @@
 #include <random>
 #include <vector>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Threads/CurrentThread.h"
 
@@ -294,10 +295,5 @@ BENCHMARK(BM_TempAlloc16to256_Malloc)
 int main(int argc, char** argv)
 {
     MemoryManagerAttachThread(0x100000);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

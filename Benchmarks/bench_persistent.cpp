@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/BatchDeleteObjects.h"
@@ -517,10 +518,5 @@ BENCHMARK(BM_Remapper_AbslFlat)->Name("BM_Remapper/AbslFlat")->Unit(benchmark::k
 int main(int argc, char** argv)
 {
     MemoryManagerAttachThread(0x100000);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

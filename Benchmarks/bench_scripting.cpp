@@ -12,6 +12,7 @@
 #define GC_NO_THREAD_REDIRECTS
 #include <gc/gc.h>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/Invoke.h"
@@ -221,10 +222,5 @@ int main(int argc, char** argv)
     scripting::RuntimeOptions options;
     options.initialHeapSize = kPresizedHeapBytes;
     scripting::RuntimeInitialize(options);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }

@@ -25,6 +25,7 @@
 #include <limits>
 #include <vector>
 
+#include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
@@ -260,10 +261,5 @@ int main(int argc, char** argv)
     SetConsoleHook(&Quiet);
     if (!Engine().Start())
         return 2;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunSelectedBenchmarks(argc, argv);
 }
