@@ -1,0 +1,651 @@
+#include "PlatformDependent/Linux/Foundation/UserDefaults.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/LazyStatic.h"
+
+namespace
+{
+constexpr int kFileFormat = 1;
+constexpr const char kFormatMember[] = "format";
+constexpr const char kValuesMember[] = "values";
+
+struct TypeCodeEntry
+{
+    UserDefaultsType type;
+    const char* code;
+    int64_t minimum;
+    uint64_t maximum; // integers only
+};
+
+constexpr TypeCodeEntry kTypeCodes[] = {
+    {UserDefaultsType::kChar, "c", INT8_MIN, INT8_MAX},
+    {UserDefaultsType::kUnsignedChar, "C", 0, UINT8_MAX},
+    {UserDefaultsType::kShort, "s", INT16_MIN, INT16_MAX},
+    {UserDefaultsType::kUnsignedShort, "S", 0, UINT16_MAX},
+    {UserDefaultsType::kInt, "i", INT32_MIN, INT32_MAX},
+    {UserDefaultsType::kUnsignedInt, "I", 0, UINT32_MAX},
+    {UserDefaultsType::kLong, "l", INT64_MIN, INT64_MAX},
+    {UserDefaultsType::kUnsignedLong, "L", 0, UINT64_MAX},
+    {UserDefaultsType::kLongLong, "q", INT64_MIN, INT64_MAX},
+    {UserDefaultsType::kUnsignedLongLong, "Q", 0, UINT64_MAX},
+    {UserDefaultsType::kFloat, "f", 0, 0},
+    {UserDefaultsType::kDouble, "d", 0, 0},
+    {UserDefaultsType::kBool, "B", 0, 0},
+    {UserDefaultsType::kString, "@", 0, 0},
+};
+
+const TypeCodeEntry* FindType(UserDefaultsType type)
+{
+    for (const TypeCodeEntry& entry : kTypeCodes)
+        if (entry.type == type)
+            return &entry;
+    return nullptr;
+}
+
+std::string ErrnoText(const char* what, const std::string& path)
+{
+    return std::string(what) + " '" + path + "': " + std::strerror(errno);
+}
+
+// Reads a whole regular file of at most kMaxUserDefaultsFileSize bytes. Named pipes and devices are
+// refused before anything can block (the open does not wait, the kind is checked on the open file).
+enum class ReadResult
+{
+    kRead,
+    kMissing,
+    kFailed,
+};
+
+ReadResult ReadStoreFile(const std::string& path, std::string& bytes, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+    {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ReadResult::kMissing;
+        error = ErrnoText("cannot open", path);
+        return ReadResult::kFailed;
+    }
+    struct stat info{};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        error = "it is not a regular file";
+        ::close(fd);
+        return ReadResult::kFailed;
+    }
+    if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > kMaxUserDefaultsFileSize)
+    {
+        error = "it is larger than " + std::to_string(kMaxUserDefaultsFileSize) + " bytes";
+        ::close(fd);
+        return ReadResult::kFailed;
+    }
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            error = got < 0 ? ErrnoText("cannot read", path) : "it shrank while it was read";
+            ::close(fd);
+            return ReadResult::kFailed;
+        }
+        done += static_cast<size_t>(got);
+    }
+    ::close(fd);
+    return ReadResult::kRead;
+}
+
+bool WriteAll(int fd, const char* bytes, size_t size)
+{
+    size_t done = 0;
+    while (done < size)
+    {
+        const ssize_t put = ::write(fd, bytes + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+std::string ParentFolder(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the folder and its missing parents (0700, the store is the user's own).
+bool MakeFolders(const std::string& folder)
+{
+    struct stat info{};
+    if (::stat(folder.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    const std::string parent = ParentFolder(folder);
+    if (parent != folder && !MakeFolders(parent))
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool ParseValue(const rapidjson::Value& entry, UserDefaultsValue& out, std::string& error)
+{
+    if (!entry.IsArray() || entry.Size() != 2 || !entry[0].IsString())
+    {
+        error = "a value is not a [type code, value] pair";
+        return false;
+    }
+    UserDefaultsType type;
+    if (!UserDefaultsTypeFromCode(entry[0].GetString(), type) ||
+        std::strlen(entry[0].GetString()) != entry[0].GetStringLength())
+    {
+        error = "unknown type code \"" + std::string(entry[0].GetString()) + "\"";
+        return false;
+    }
+    const rapidjson::Value& value = entry[1];
+    const TypeCodeEntry* info = FindType(type);
+    out = UserDefaultsValue{};
+    out.type = type;
+    if (IsUserDefaultsIntegerType(type))
+    {
+        if (IsUserDefaultsSignedType(type))
+        {
+            if (!value.IsInt64() || value.GetInt64() < info->minimum ||
+                value.GetInt64() > static_cast<int64_t>(info->maximum))
+            {
+                error = std::string("an integer of code \"") + info->code + "\" is out of its range";
+                return false;
+            }
+            out.integer = value.GetInt64();
+        }
+        else
+        {
+            if (!value.IsUint64() || value.GetUint64() > info->maximum)
+            {
+                error = std::string("an integer of code \"") + info->code + "\" is out of its range";
+                return false;
+            }
+            out.integer = static_cast<int64_t>(value.GetUint64());
+        }
+        return true;
+    }
+    switch (type)
+    {
+        case UserDefaultsType::kFloat:
+        case UserDefaultsType::kDouble:
+            if (!value.IsNumber())
+            {
+                error = "a number value is not a number";
+                return false;
+            }
+            out.real = value.GetDouble();
+            if (type == UserDefaultsType::kFloat && std::isfinite(out.real) && std::fabs(out.real) > FLT_MAX)
+            {
+                error = "a float value is out of its range";
+                return false;
+            }
+            if (type == UserDefaultsType::kFloat)
+                out.real = static_cast<float>(out.real);
+            return true;
+        case UserDefaultsType::kBool:
+            if (!value.IsBool())
+            {
+                error = "a boolean value is not true or false";
+                return false;
+            }
+            out.boolean = value.GetBool();
+            return true;
+        case UserDefaultsType::kString:
+            if (!value.IsString())
+            {
+                error = "a string value is not a string";
+                return false;
+            }
+            out.text.assign(value.GetString(), value.GetStringLength());
+            return true;
+        default:
+            break;
+    }
+    error = "unknown type code";
+    return false;
+}
+
+using StoreWriter = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
+                                      rapidjson::CrtAllocator, rapidjson::kWriteNanAndInfFlag>;
+
+void WriteValue(StoreWriter& writer, const UserDefaultsValue& value)
+{
+    writer.StartArray();
+    writer.String(UserDefaultsTypeCode(value.type));
+    if (IsUserDefaultsIntegerType(value.type))
+    {
+        if (IsUserDefaultsSignedType(value.type))
+            writer.Int64(value.integer);
+        else
+            writer.Uint64(static_cast<uint64_t>(value.integer));
+    }
+    else if (value.type == UserDefaultsType::kFloat || value.type == UserDefaultsType::kDouble)
+        writer.Double(value.real);
+    else if (value.type == UserDefaultsType::kBool)
+        writer.Bool(value.boolean);
+    else
+        writer.String(value.text.data(), static_cast<rapidjson::SizeType>(value.text.size()), true);
+    writer.EndArray();
+}
+
+// Keeps an integer within its code's width, as the phone's number object would store it.
+int64_t FitInteger(int64_t value, UserDefaultsType type)
+{
+    switch (type)
+    {
+        case UserDefaultsType::kChar: return static_cast<int8_t>(value);
+        case UserDefaultsType::kUnsignedChar: return static_cast<uint8_t>(value);
+        case UserDefaultsType::kShort: return static_cast<int16_t>(value);
+        case UserDefaultsType::kUnsignedShort: return static_cast<uint16_t>(value);
+        case UserDefaultsType::kInt: return static_cast<int32_t>(value);
+        case UserDefaultsType::kUnsignedInt: return static_cast<uint32_t>(value);
+        default: return value;
+    }
+}
+} // namespace
+
+const char* UserDefaultsTypeCode(UserDefaultsType type)
+{
+    const TypeCodeEntry* entry = FindType(type);
+    return entry != nullptr ? entry->code : "";
+}
+
+bool UserDefaultsTypeFromCode(const char* code, UserDefaultsType& out)
+{
+    if (code == nullptr)
+        return false;
+    for (const TypeCodeEntry& entry : kTypeCodes)
+        if (std::strcmp(entry.code, code) == 0)
+        {
+            out = entry.type;
+            return true;
+        }
+    return false;
+}
+
+bool IsUserDefaultsIntegerType(UserDefaultsType type)
+{
+    switch (type)
+    {
+        case UserDefaultsType::kFloat:
+        case UserDefaultsType::kDouble:
+        case UserDefaultsType::kBool:
+        case UserDefaultsType::kString:
+            return false;
+        default:
+            return FindType(type) != nullptr;
+    }
+}
+
+bool IsUserDefaultsSignedType(UserDefaultsType type)
+{
+    switch (type)
+    {
+        case UserDefaultsType::kChar:
+        case UserDefaultsType::kShort:
+        case UserDefaultsType::kInt:
+        case UserDefaultsType::kLong:
+        case UserDefaultsType::kLongLong:
+            return true;
+        default:
+            return false;
+    }
+}
+
+UserDefaultsValue UserDefaultsValue::Integer(int64_t value, UserDefaultsType type)
+{
+    UserDefaultsValue result;
+    result.type = IsUserDefaultsIntegerType(type) ? type : UserDefaultsType::kLongLong;
+    result.integer = FitInteger(value, result.type);
+    return result;
+}
+
+UserDefaultsValue UserDefaultsValue::Float(float value)
+{
+    UserDefaultsValue result;
+    result.type = UserDefaultsType::kFloat;
+    result.real = value;
+    return result;
+}
+
+UserDefaultsValue UserDefaultsValue::Double(double value)
+{
+    UserDefaultsValue result;
+    result.type = UserDefaultsType::kDouble;
+    result.real = value;
+    return result;
+}
+
+UserDefaultsValue UserDefaultsValue::Bool(bool value)
+{
+    UserDefaultsValue result;
+    result.type = UserDefaultsType::kBool;
+    result.boolean = value;
+    return result;
+}
+
+UserDefaultsValue UserDefaultsValue::String(std::string value)
+{
+    UserDefaultsValue result;
+    result.type = UserDefaultsType::kString;
+    result.text = std::move(value);
+    return result;
+}
+
+bool UserDefaultsValue::operator==(const UserDefaultsValue& other) const
+{
+    if (type != other.type)
+        return false;
+    if (IsUserDefaultsIntegerType(type))
+        return integer == other.integer;
+    if (type == UserDefaultsType::kFloat || type == UserDefaultsType::kDouble)
+        return real == other.real || (std::isnan(real) && std::isnan(other.real));
+    if (type == UserDefaultsType::kBool)
+        return boolean == other.boolean;
+    return text == other.text;
+}
+
+bool UserDefaults::Parse(const char* bytes, size_t size, std::map<std::string, UserDefaultsValue>& out,
+                         std::string& error)
+{
+    out.clear();
+    if (size > kMaxUserDefaultsFileSize)
+    {
+        error = "it is larger than " + std::to_string(kMaxUserDefaultsFileSize) + " bytes";
+        return false;
+    }
+    rapidjson::Document document;
+    // Iterative parsing: a deeply nested file cannot exhaust the stack.
+    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag>(bytes, size);
+    if (document.HasParseError())
+    {
+        error = std::string("not JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) + " at byte " +
+                std::to_string(document.GetErrorOffset());
+        return false;
+    }
+    if (!document.IsObject() || document.MemberCount() != 2 || !document.HasMember(kFormatMember) ||
+        !document.HasMember(kValuesMember))
+    {
+        error = "not a preferences store";
+        return false;
+    }
+    const rapidjson::Value& format = document[kFormatMember];
+    if (!format.IsInt() || format.GetInt() != kFileFormat)
+    {
+        error = "an unknown store format";
+        return false;
+    }
+    const rapidjson::Value& values = document[kValuesMember];
+    if (!values.IsObject())
+    {
+        error = "its values are not a table";
+        return false;
+    }
+    for (auto member = values.MemberBegin(); member != values.MemberEnd(); ++member)
+    {
+        std::string key(member->name.GetString(), member->name.GetStringLength());
+        UserDefaultsValue value;
+        if (!ParseValue(member->value, value, error))
+        {
+            error += " (key \"" + key + "\")";
+            out.clear();
+            return false;
+        }
+        if (!out.emplace(std::move(key), std::move(value)).second)
+        {
+            error = "a key is stored twice";
+            out.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string UserDefaults::Serialize() const
+{
+    std::map<std::string, UserDefaultsValue> snapshot;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        snapshot = m_Values;
+    }
+    rapidjson::StringBuffer buffer;
+    StoreWriter writer(buffer);
+    writer.StartObject();
+    writer.Key(kFormatMember);
+    writer.Int(kFileFormat);
+    writer.Key(kValuesMember);
+    writer.StartObject();
+    for (const auto& [key, value] : snapshot)
+    {
+        writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()), true);
+        WriteValue(writer, value);
+    }
+    writer.EndObject();
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+UserDefaultsOpenResult UserDefaults::Open(const std::string& path)
+{
+    std::string bytes;
+    std::string error;
+    std::map<std::string, UserDefaultsValue> values;
+    const ReadResult read = ReadStoreFile(path, bytes, error);
+    UserDefaultsOpenResult result = UserDefaultsOpenResult::kLoaded;
+    if (read == ReadResult::kMissing)
+        result = UserDefaultsOpenResult::kNoFile;
+    else if (read == ReadResult::kFailed || !Parse(bytes.data(), bytes.size(), values, error))
+    {
+        values.clear();
+        const std::string aside = path + ".corrupt";
+        if (::rename(path.c_str(), aside.c_str()) == 0)
+        {
+            ErrorStringMsg("UserDefaults: the preferences file '%s' is damaged (%s); it was moved to '%s' and "
+                           "the preferences start empty",
+                           path.c_str(), error.c_str(), aside.c_str());
+            result = UserDefaultsOpenResult::kSetAside;
+        }
+        else
+        {
+            ErrorStringMsg("UserDefaults: the preferences file '%s' is damaged (%s) and cannot be moved aside "
+                           "(%s); the preferences start empty and will not be written over it",
+                           path.c_str(), error.c_str(), std::strerror(errno));
+            result = UserDefaultsOpenResult::kRefused;
+        }
+    }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Values = std::move(values);
+    m_Path = path;
+    m_Refused = result == UserDefaultsOpenResult::kRefused;
+    return result;
+}
+
+void UserDefaults::Set(const std::string& key, UserDefaultsValue value)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Values[key] = std::move(value);
+}
+
+bool UserDefaults::Get(const std::string& key, UserDefaultsValue& out) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const auto found = m_Values.find(key);
+    if (found == m_Values.end())
+        return false;
+    out = found->second;
+    return true;
+}
+
+bool UserDefaults::HasKey(const std::string& key) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Values.find(key) != m_Values.end();
+}
+
+void UserDefaults::Remove(const std::string& key)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Values.erase(key);
+}
+
+std::vector<std::string> UserDefaults::Keys() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::vector<std::string> keys;
+    keys.reserve(m_Values.size());
+    for (const auto& entry : m_Values)
+        keys.push_back(entry.first);
+    return keys;
+}
+
+size_t UserDefaults::Count() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Values.size();
+}
+
+void UserDefaults::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Values.clear();
+}
+
+bool UserDefaults::Synchronize()
+{
+    std::lock_guard<std::mutex> writeLock(m_WriteMutex);
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        path = m_Path;
+        if (m_Refused)
+        {
+            ErrorStringMsg("UserDefaults: not writing '%s': the damaged file there was not moved aside",
+                           path.c_str());
+            return false;
+        }
+    }
+    if (path.empty())
+    {
+        ErrorString("UserDefaults: the preferences have no file to be written to");
+        return false;
+    }
+    const std::string bytes = Serialize();
+    const std::string folder = ParentFolder(path);
+    const std::string temporary = path + ".tmp";
+    std::string error;
+    if (!MakeFolders(folder))
+        error = ErrnoText("cannot make the folder", folder);
+    int fd = -1;
+    if (error.empty() && (fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) < 0)
+        error = ErrnoText("cannot create", temporary);
+    if (error.empty() && !WriteAll(fd, bytes.data(), bytes.size()))
+        error = ErrnoText("cannot write", temporary);
+    if (error.empty() && ::fsync(fd) != 0)
+        error = ErrnoText("cannot sync", temporary);
+    if (fd >= 0 && ::close(fd) != 0 && error.empty())
+        error = ErrnoText("cannot close", temporary);
+    if (error.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
+        error = ErrnoText("cannot replace", path);
+    if (!error.empty())
+    {
+        if (fd >= 0)
+            ::unlink(temporary.c_str());
+        ErrorStringMsg("UserDefaults: the preferences were not written: %s", error.c_str());
+        return false;
+    }
+    // The rename is durable once the folder's entry is on disk.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0)
+    {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+std::string DefaultStandardUserDefaultsPath()
+{
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::string base;
+    if (data != nullptr && data[0] == '/')
+        base = data;
+    else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
+        base = std::string(home) + "/.local/share";
+    else
+        return std::string();
+    return base + "/vantorel/Library/Preferences/preferences.json";
+}
+
+namespace
+{
+// The standard store is a runtime static, so the engine's release walk (and a test's) frees it; the
+// path a host set outlives it in fixed storage, so the store made again opens the same file.
+constexpr size_t kMaxStorePathLength = 4096;
+std::mutex gStandardMutex;
+char gStandardPath[kMaxStorePathLength + 1] = {};
+bool gStandardPathSet = false;
+
+struct StandardStore
+{
+    UserDefaults store;
+    bool opened = false;
+};
+RuntimeStatic<StandardStore> gStandard(kMemUtility, "Foundation", "StandardUserDefaults");
+
+void OpenStandardLocked(StandardStore& standard)
+{
+    standard.opened = true;
+    const std::string path = gStandardPathSet ? std::string(gStandardPath) : DefaultStandardUserDefaultsPath();
+    if (!path.empty())
+        standard.store.Open(path);
+}
+} // namespace
+
+UserDefaults& GetStandardUserDefaults()
+{
+    StandardStore& standard = *gStandard;
+    std::lock_guard<std::mutex> lock(gStandardMutex);
+    if (!standard.opened)
+        OpenStandardLocked(standard);
+    return standard.store;
+}
+
+bool SetStandardUserDefaultsPath(const std::string& path)
+{
+    if (path.empty() || path.size() > kMaxStorePathLength || path.find('\0') != std::string::npos)
+    {
+        ErrorStringMsg("UserDefaults: '%s' cannot be the preferences file", path.c_str());
+        return false;
+    }
+    StandardStore& standard = *gStandard;
+    std::lock_guard<std::mutex> lock(gStandardMutex);
+    std::memcpy(gStandardPath, path.c_str(), path.size() + 1);
+    gStandardPathSet = true;
+    OpenStandardLocked(standard);
+    return true;
+}
