@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/HostDebugPrompt.h"
 #include "PlatformDependent/Linux/HostLoop.h"
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/Preferences/PlayerPrefs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -539,6 +540,8 @@ bool PlayerCleanup(PlayerQuitMode mode)
         return false;
     }
     InvokeGlobalCallbacks(kGlobalCallbackPlayerCleanup);
+    // The preferences reach their file before anything is torn down (an unchanged store writes nothing).
+    PlayerPrefsSynchronize();
     DestroyPreloadManager();
     // Each step below is undone only when it was done, so a start-up that failed half-way cleans up
     // as fully as a complete run.

@@ -81,7 +81,9 @@ ReadResult ReadStoreFile(const std::string& path, std::string& bytes, std::strin
         error = ErrnoText("cannot open", path);
         return ReadResult::kFailed;
     }
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
         error = "it is not a regular file";
@@ -139,7 +141,9 @@ std::string ParentFolder(const std::string& path)
 // Makes the folder and its missing parents (0700, the store is the user's own).
 bool MakeFolders(const std::string& folder)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(folder.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode);
     const std::string parent = ParentFolder(folder);
@@ -258,13 +262,20 @@ int64_t FitInteger(int64_t value, UserDefaultsType type)
 {
     switch (type)
     {
-        case UserDefaultsType::kChar: return static_cast<int8_t>(value);
-        case UserDefaultsType::kUnsignedChar: return static_cast<uint8_t>(value);
-        case UserDefaultsType::kShort: return static_cast<int16_t>(value);
-        case UserDefaultsType::kUnsignedShort: return static_cast<uint16_t>(value);
-        case UserDefaultsType::kInt: return static_cast<int32_t>(value);
-        case UserDefaultsType::kUnsignedInt: return static_cast<uint32_t>(value);
-        default: return value;
+        case UserDefaultsType::kChar:
+            return static_cast<int8_t>(value);
+        case UserDefaultsType::kUnsignedChar:
+            return static_cast<uint8_t>(value);
+        case UserDefaultsType::kShort:
+            return static_cast<int16_t>(value);
+        case UserDefaultsType::kUnsignedShort:
+            return static_cast<uint16_t>(value);
+        case UserDefaultsType::kInt:
+            return static_cast<int32_t>(value);
+        case UserDefaultsType::kUnsignedInt:
+            return static_cast<uint32_t>(value);
+        default:
+            return value;
     }
 }
 } // namespace
@@ -384,8 +395,8 @@ bool UserDefaults::Parse(const char* bytes, size_t size, std::map<std::string, U
     document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag>(bytes, size);
     if (document.HasParseError())
     {
-        error = std::string("not JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) + " at byte " +
-                std::to_string(document.GetErrorOffset());
+        error = std::string("not JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) +
+                " at byte " + std::to_string(document.GetErrorOffset());
         return false;
     }
     if (!document.IsObject() || document.MemberCount() != 2 || !document.HasMember(kFormatMember) ||
@@ -428,10 +439,17 @@ bool UserDefaults::Parse(const char* bytes, size_t size, std::map<std::string, U
 
 std::string UserDefaults::Serialize() const
 {
+    uint64_t changes = 0;
+    return Serialize(changes);
+}
+
+std::string UserDefaults::Serialize(uint64_t& changes) const
+{
     std::map<std::string, UserDefaultsValue> snapshot;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         snapshot = m_Values;
+        changes = m_Changes;
     }
     rapidjson::StringBuffer buffer;
     StoreWriter writer(buffer);
@@ -465,22 +483,26 @@ UserDefaultsOpenResult UserDefaults::Open(const std::string& path)
         const std::string aside = path + ".corrupt";
         if (::rename(path.c_str(), aside.c_str()) == 0)
         {
-            ErrorStringMsg("UserDefaults: the preferences file '%s' is damaged (%s); it was moved to '%s' and "
-                           "the preferences start empty",
-                           path.c_str(), error.c_str(), aside.c_str());
+            ErrorStringMsg(
+                "UserDefaults: the preferences file '%s' is damaged (%s); it was moved to '%s' and "
+                "the preferences start empty",
+                path.c_str(), error.c_str(), aside.c_str());
             result = UserDefaultsOpenResult::kSetAside;
         }
         else
         {
-            ErrorStringMsg("UserDefaults: the preferences file '%s' is damaged (%s) and cannot be moved aside "
-                           "(%s); the preferences start empty and will not be written over it",
-                           path.c_str(), error.c_str(), std::strerror(errno));
+            ErrorStringMsg(
+                "UserDefaults: the preferences file '%s' is damaged (%s) and cannot be moved aside "
+                "(%s); the preferences start empty and will not be written over it",
+                path.c_str(), error.c_str(), std::strerror(errno));
             result = UserDefaultsOpenResult::kRefused;
         }
     }
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Values = std::move(values);
     m_Path = path;
+    m_Changes = 0;
+    m_WrittenChanges = 0;
     m_Refused = result == UserDefaultsOpenResult::kRefused;
     return result;
 }
@@ -489,6 +511,7 @@ void UserDefaults::Set(const std::string& key, UserDefaultsValue value)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     m_Values[key] = std::move(value);
+    ++m_Changes;
 }
 
 bool UserDefaults::Get(const std::string& key, UserDefaultsValue& out) const
@@ -510,7 +533,8 @@ bool UserDefaults::HasKey(const std::string& key) const
 void UserDefaults::Remove(const std::string& key)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Values.erase(key);
+    if (m_Values.erase(key) != 0)
+        ++m_Changes;
 }
 
 std::vector<std::string> UserDefaults::Keys() const
@@ -532,6 +556,8 @@ size_t UserDefaults::Count() const
 void UserDefaults::Clear()
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_Values.empty())
+        ++m_Changes;
     m_Values.clear();
 }
 
@@ -542,6 +568,8 @@ bool UserDefaults::Synchronize()
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         path = m_Path;
+        if (m_Changes == m_WrittenChanges)
+            return true;
         if (m_Refused)
         {
             ErrorStringMsg("UserDefaults: not writing '%s': the damaged file there was not moved aside",
@@ -554,7 +582,8 @@ bool UserDefaults::Synchronize()
         ErrorString("UserDefaults: the preferences have no file to be written to");
         return false;
     }
-    const std::string bytes = Serialize();
+    uint64_t changes = 0;
+    const std::string bytes = Serialize(changes);
     const std::string folder = ParentFolder(path);
     const std::string temporary = path + ".tmp";
     std::string error;
@@ -585,6 +614,9 @@ bool UserDefaults::Synchronize()
         ::fsync(folderFd);
         ::close(folderFd);
     }
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_WrittenChanges < changes)
+        m_WrittenChanges = changes;
     return true;
 }
 
@@ -620,7 +652,8 @@ RuntimeStatic<StandardStore> gStandard(kMemUtility, "Foundation", "StandardUserD
 void OpenStandardLocked(StandardStore& standard)
 {
     standard.opened = true;
-    const std::string path = gStandardPathSet ? std::string(gStandardPath) : DefaultStandardUserDefaultsPath();
+    const std::string path =
+        gStandardPathSet ? std::string(gStandardPath) : DefaultStandardUserDefaultsPath();
     if (!path.empty())
         standard.store.Open(path);
 }

@@ -99,14 +99,18 @@ public:
     // Drops every value (the file is untouched until the next Synchronize).
     void Clear();
 
-    // Writes the store as described above. False, with a logged error, when it has no path, when the
-    // damaged file it refused is still in the way, or when a step fails (the old file is then kept).
+    // Writes the store as described above; a store unchanged since it was opened or last written
+    // writes nothing and answers true. False, with a logged error, when it has no path, when the
+    // damaged file it refused is still in the way, or when a step fails (the old file is then kept,
+    // and the changes stay to be written by the next call).
     bool Synchronize();
 
     // The store as the file holds it (keys sorted, so equal stores give equal bytes), and the reader
     // Open uses; both are exposed for the fuzz target and the tests. Parse logs nothing: it answers
     // false with the reason in error.
     std::string Serialize() const;
+    // The same, with the change count the snapshot holds.
+    std::string Serialize(uint64_t& changes) const;
     static bool Parse(const char* bytes, size_t size, std::map<std::string, UserDefaultsValue>& out,
                       std::string& error);
 
@@ -115,6 +119,8 @@ private:
     std::mutex m_WriteMutex;
     std::map<std::string, UserDefaultsValue> m_Values;
     std::string m_Path;
+    uint64_t m_Changes = 0;        // counts every change of the table
+    uint64_t m_WrittenChanges = 0; // the count the file holds
     bool m_Refused = false;
 };
 

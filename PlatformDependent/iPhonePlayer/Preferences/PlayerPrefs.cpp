@@ -21,7 +21,8 @@ std::string PlayerPrefsStoreKey(const char* key, size_t length)
 
 bool PlayerPrefsSetInt(const core::string& key, int32_t value)
 {
-    GetStandardUserDefaults().Set(StoreKey(key), UserDefaultsValue::Integer(value, UserDefaultsType::kLongLong));
+    GetStandardUserDefaults().Set(StoreKey(key),
+                                  UserDefaultsValue::Integer(value, UserDefaultsType::kLongLong));
     return true;
 }
 
@@ -33,7 +34,8 @@ bool PlayerPrefsSetFloat(const core::string& key, float value)
 
 bool PlayerPrefsSetString(const core::string& key, const core::string& value)
 {
-    GetStandardUserDefaults().Set(StoreKey(key), UserDefaultsValue::String(std::string(value.data(), value.size())));
+    GetStandardUserDefaults().Set(StoreKey(key),
+                                  UserDefaultsValue::String(std::string(value.data(), value.size())));
     return true;
 }
 

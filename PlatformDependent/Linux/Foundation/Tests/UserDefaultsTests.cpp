@@ -26,7 +26,9 @@ std::string ReadFile(const std::string& path)
 
 bool Exists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -42,7 +44,8 @@ std::map<std::string, UserDefaultsValue> EveryKind()
     values["I"] = UserDefaultsValue::Integer(0xFFFFFFFFll, UserDefaultsType::kUnsignedInt);
     values["l"] = UserDefaultsValue::Integer(std::numeric_limits<int64_t>::min(), UserDefaultsType::kLong);
     values["L"] = UserDefaultsValue::Integer(-1, UserDefaultsType::kUnsignedLong);
-    values["q"] = UserDefaultsValue::Integer(std::numeric_limits<int64_t>::max(), UserDefaultsType::kLongLong);
+    values["q"] =
+        UserDefaultsValue::Integer(std::numeric_limits<int64_t>::max(), UserDefaultsType::kLongLong);
     values["Q"] = UserDefaultsValue::Integer(-2, UserDefaultsType::kUnsignedLongLong);
     values["f"] = UserDefaultsValue::Float(0.1f);
     values["f-inf"] = UserDefaultsValue::Float(-std::numeric_limits<float>::infinity());
@@ -112,7 +115,8 @@ TEST(UserDefaults, IntegersKeepTheirCodesWidth)
         {UserDefaultsType::kLongLong, 0x100000001ll, 0x100000001ll},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UserDefaultsValue::Integer(c.given, c.type).integer, c.kept) << UserDefaultsTypeCode(c.type);
+        EXPECT_EQ(UserDefaultsValue::Integer(c.given, c.type).integer, c.kept)
+            << UserDefaultsTypeCode(c.type);
     EXPECT_EQ(UserDefaultsValue::Integer(1, UserDefaultsType::kString).type, UserDefaultsType::kLongLong)
         << "a code that is no integer's stores the widest integer";
 }
@@ -239,21 +243,17 @@ TEST(UserDefaults, ADamagedFileThatCannotBeMovedIsNeverWrittenOver)
 {
     TemporaryDirectory folder;
     const std::string path = folder.Write("preferences.json", "damaged");
-    // The store's folder refuses new entries, so the rename aside fails.
-    ASSERT_EQ(::chmod(folder.Path().c_str(), 0500), 0);
-    if (::access((folder.Path() + "/.").c_str(), W_OK) == 0)
-    {
-        ::chmod(folder.Path().c_str(), 0700);
-        GTEST_SKIP() << "running with the right to write any folder";
-    }
+    // A folder where the moved file would go: a file cannot be renamed over it.
+    ASSERT_EQ(::mkdir((path + ".corrupt").c_str(), 0700), 0);
+    folder.Write("preferences.json.corrupt/keep", "x");
     LogCapture capture;
     UserDefaults store;
     EXPECT_EQ(store.Open(path), UserDefaultsOpenResult::kRefused);
     store.Set("k", UserDefaultsValue::Integer(1));
     EXPECT_FALSE(store.Synchronize());
-    ::chmod(folder.Path().c_str(), 0700);
     EXPECT_EQ(ReadFile(path), "damaged");
     EXPECT_TRUE(capture.Contains("will not be written over it"));
+    EXPECT_TRUE(capture.Contains("was not moved aside"));
 }
 
 TEST(UserDefaults, EveryCutOfAStoreIsRefusedButTheWholeOne)
@@ -374,7 +374,8 @@ TEST(UserDefaults, TheDefaultPathIsUnderThePersistentDataFolder)
     EXPECT_EQ(DefaultStandardUserDefaultsPath(), "/data/home/vantorel/Library/Preferences/preferences.json");
     ::setenv("XDG_DATA_HOME", "relative", 1);
     ::setenv("HOME", "/home/u", 1);
-    EXPECT_EQ(DefaultStandardUserDefaultsPath(), "/home/u/.local/share/vantorel/Library/Preferences/preferences.json")
+    EXPECT_EQ(DefaultStandardUserDefaultsPath(),
+              "/home/u/.local/share/vantorel/Library/Preferences/preferences.json")
         << "a relative data home is ignored";
     if (saved != nullptr)
         ::setenv("XDG_DATA_HOME", restore.c_str(), 1);
@@ -384,4 +385,26 @@ TEST(UserDefaults, TheDefaultPathIsUnderThePersistentDataFolder)
         ::setenv("HOME", restoreHome.c_str(), 1);
     else
         ::unsetenv("HOME");
+}
+
+TEST(UserDefaults, AnUnchangedStoreWritesNothing)
+{
+    TemporaryDirectory folder;
+    const std::string path = folder.Path() + "/preferences.json";
+    UserDefaults store;
+    store.Open(path);
+    EXPECT_TRUE(store.Synchronize());
+    EXPECT_FALSE(Exists(path)) << "nothing to write: no file is made";
+    store.Set("k", UserDefaultsValue::Integer(1));
+    ASSERT_TRUE(store.Synchronize());
+    ASSERT_TRUE(Exists(path));
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_TRUE(store.Synchronize());
+    EXPECT_FALSE(Exists(path)) << "written already";
+    store.Remove("absent");
+    EXPECT_TRUE(store.Synchronize());
+    EXPECT_FALSE(Exists(path)) << "removing an absent key changes nothing";
+    store.Remove("k");
+    ASSERT_TRUE(store.Synchronize());
+    EXPECT_EQ(ReadFile(path), R"({"format":1,"values":{}})");
 }

@@ -33,17 +33,19 @@ TEST_F(PlayerPrefsTest, TypedReadsFindOnlyTheirOwnKinds)
     {
         const char* name;
         UserDefaultsValue stored;
-        int32_t asInt;     // default -1
-        float asFloat;     // default 1.5
+        int32_t asInt;      // default -1
+        float asFloat;      // default 1.5
         const char* asText; // default "dflt"
     };
     const Case cases[] = {
         {"int 5", UserDefaultsValue::Integer(5, UserDefaultsType::kLongLong), 5, 1.5f, "dflt"},
         {"char -3", UserDefaultsValue::Integer(-3, UserDefaultsType::kChar), -3, 1.5f, "dflt"},
-        {"unsigned short", UserDefaultsValue::Integer(65535, UserDefaultsType::kUnsignedShort), 65535, 1.5f, "dflt"},
-        {"64-bit cut to 32", UserDefaultsValue::Integer(0x1'0000'0007ll, UserDefaultsType::kLongLong), 7, 1.5f,
+        {"unsigned short", UserDefaultsValue::Integer(65535, UserDefaultsType::kUnsignedShort), 65535, 1.5f,
          "dflt"},
-        {"unsigned 64-bit", UserDefaultsValue::Integer(-1, UserDefaultsType::kUnsignedLongLong), -1, 1.5f, "dflt"},
+        {"64-bit cut to 32", UserDefaultsValue::Integer(0x1'0000'0007ll, UserDefaultsType::kLongLong), 7,
+         1.5f, "dflt"},
+        {"unsigned 64-bit", UserDefaultsValue::Integer(-1, UserDefaultsType::kUnsignedLongLong), -1, 1.5f,
+         "dflt"},
         {"float 2.5", UserDefaultsValue::Float(2.5f), -1, 2.5f, "dflt"},
         {"double 0.25", UserDefaultsValue::Double(0.25), -1, 0.25f, "dflt"},
         {"boolean", UserDefaultsValue::Bool(true), -1, 1.5f, "dflt"},
