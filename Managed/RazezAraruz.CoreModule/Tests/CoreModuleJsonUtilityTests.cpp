@@ -317,7 +317,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.PlayerPrefs::", 0, 10},
         {"RazezAraruz.RectOffset::", 12},
         {"RazezAraruz.TextAsset::", 2},
-        {"RazezAraruz.SystemInfo::", 15},
+        {"RazezAraruz.SystemInfo::", 14, 1},
         {"RazezAraruz.QualitySettings::", 1},
         {"RazezAraruz.DurezLogWriter::", 1},
         {"RazezAraruz.RectTransform::", 12},
