@@ -321,7 +321,7 @@ void SuspendAndResume(FrameState& state)
     {
         DurezAnnouncePause();
         RunPlayerFrame(state);
-        DurezPause(true);
+        DurezPause(1);
     }
     PrintConsole("vantorel: paused by SIGTSTP after %" PRIu64 " frames\n", state.frames);
     GetHostLoop().SuspendProcess();
@@ -329,7 +329,7 @@ void SuspendAndResume(FrameState& state)
     if (!pausedBefore)
     {
         DurezAnnounceResume();
-        DurezPause(false);
+        DurezPause(0);
     }
     DurezSetFocus(true);
 }
