@@ -1,5 +1,7 @@
 #include "PlatformDependent/Linux/Foundation/UserDefaults.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -445,12 +447,19 @@ std::string UserDefaults::Serialize() const
 
 std::string UserDefaults::Serialize(uint64_t& changes) const
 {
-    std::map<std::string, UserDefaultsValue> snapshot;
+    UserDefaultsTable snapshot;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         snapshot = m_Values;
         changes = m_Changes;
     }
+    // Keys in byte order, so equal stores give equal bytes.
+    std::vector<const UserDefaultsTable::value_type*> entries;
+    entries.reserve(snapshot.size());
+    for (const auto& entry : snapshot)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
     rapidjson::StringBuffer buffer;
     StoreWriter writer(buffer);
     writer.StartObject();
@@ -458,10 +467,10 @@ std::string UserDefaults::Serialize(uint64_t& changes) const
     writer.Int(kFileFormat);
     writer.Key(kValuesMember);
     writer.StartObject();
-    for (const auto& [key, value] : snapshot)
+    for (const auto* entry : entries)
     {
-        writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()), true);
-        WriteValue(writer, value);
+        writer.Key(entry->first.data(), static_cast<rapidjson::SizeType>(entry->first.size()), true);
+        WriteValue(writer, entry->second);
     }
     writer.EndObject();
     writer.EndObject();
@@ -499,7 +508,9 @@ UserDefaultsOpenResult UserDefaults::Open(const std::string& path)
         }
     }
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Values = std::move(values);
+    m_Values.clear();
+    for (auto& entry : values)
+        m_Values.emplace(entry.first, std::move(entry.second));
     m_Path = path;
     m_Changes = 0;
     m_WrittenChanges = 0;
@@ -510,11 +521,11 @@ UserDefaultsOpenResult UserDefaults::Open(const std::string& path)
 void UserDefaults::Set(const std::string& key, UserDefaultsValue value)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    m_Values[key] = std::move(value);
+    m_Values.insert_or_assign(key, std::move(value));
     ++m_Changes;
 }
 
-bool UserDefaults::Get(const std::string& key, UserDefaultsValue& out) const
+bool UserDefaults::Get(std::string_view key, UserDefaultsValue& out) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     const auto found = m_Values.find(key);
@@ -524,17 +535,34 @@ bool UserDefaults::Get(const std::string& key, UserDefaultsValue& out) const
     return true;
 }
 
-bool UserDefaults::HasKey(const std::string& key) const
+bool UserDefaults::GetNumber(std::string_view key, UserDefaultsType& type, int64_t& integer,
+                             double& real) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const auto found = m_Values.find(key);
+    if (found == m_Values.end())
+        return false;
+    const UserDefaultsValue& value = found->second;
+    type = value.type;
+    integer = value.type == UserDefaultsType::kBool ? int64_t(value.boolean) : value.integer;
+    real = value.real;
+    return true;
+}
+
+bool UserDefaults::HasKey(std::string_view key) const
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Values.find(key) != m_Values.end();
 }
 
-void UserDefaults::Remove(const std::string& key)
+void UserDefaults::Remove(std::string_view key)
 {
     std::lock_guard<std::mutex> lock(m_Mutex);
-    if (m_Values.erase(key) != 0)
-        ++m_Changes;
+    const auto found = m_Values.find(key);
+    if (found == m_Values.end())
+        return;
+    m_Values.erase(found);
+    ++m_Changes;
 }
 
 std::vector<std::string> UserDefaults::Keys() const
@@ -544,6 +572,7 @@ std::vector<std::string> UserDefaults::Keys() const
     keys.reserve(m_Values.size());
     for (const auto& entry : m_Values)
         keys.push_back(entry.first);
+    std::sort(keys.begin(), keys.end());
     return keys;
 }
 
@@ -645,25 +674,27 @@ bool gStandardPathSet = false;
 struct StandardStore
 {
     UserDefaults store;
-    bool opened = false;
+    std::atomic<bool> opened{false};
 };
 RuntimeStatic<StandardStore> gStandard(kMemUtility, "Foundation", "StandardUserDefaults");
 
 void OpenStandardLocked(StandardStore& standard)
 {
-    standard.opened = true;
-    const std::string path =
-        gStandardPathSet ? std::string(gStandardPath) : DefaultStandardUserDefaultsPath();
+    const std::string path = gStandardPathSet ? std::string(gStandardPath) : DefaultStandardUserDefaultsPath();
     if (!path.empty())
         standard.store.Open(path);
+    standard.opened.store(true, std::memory_order_release);
 }
 } // namespace
 
+// The open store is reached without the path lock: the preference reads come here on every call.
 UserDefaults& GetStandardUserDefaults()
 {
     StandardStore& standard = *gStandard;
+    if (standard.opened.load(std::memory_order_acquire))
+        return standard.store;
     std::lock_guard<std::mutex> lock(gStandardMutex);
-    if (!standard.opened)
+    if (!standard.opened.load(std::memory_order_relaxed))
         OpenStandardLocked(standard);
     return standard.store;
 }

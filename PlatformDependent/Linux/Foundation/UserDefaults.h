@@ -17,9 +17,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 inline constexpr size_t kMaxUserDefaultsFileSize = 16u * 1024u * 1024u;
@@ -68,6 +71,15 @@ struct UserDefaultsValue
     bool operator==(const UserDefaultsValue& other) const;
 };
 
+// The table's key hash, which also takes a string view, so a lookup needs no key copy.
+struct UserDefaultsKeyHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+};
+using UserDefaultsTable =
+    std::unordered_map<std::string, UserDefaultsValue, UserDefaultsKeyHash, std::equal_to<>>;
+
 enum class UserDefaultsOpenResult
 {
     kLoaded,   // the file was read
@@ -90,9 +102,12 @@ public:
 
     void Set(const std::string& key, UserDefaultsValue value);
     // False when the key holds nothing.
-    bool Get(const std::string& key, UserDefaultsValue& out) const;
-    bool HasKey(const std::string& key) const;
-    void Remove(const std::string& key);
+    bool Get(std::string_view key, UserDefaultsValue& out) const;
+    // The value's type and number ("f" and "d" in real, integers and "B" in integer), copying no
+    // string: the typed reads' path. False when the key holds nothing.
+    bool GetNumber(std::string_view key, UserDefaultsType& type, int64_t& integer, double& real) const;
+    bool HasKey(std::string_view key) const;
+    void Remove(std::string_view key);
     // Every key, in the store's dictionary order (byte-wise).
     std::vector<std::string> Keys() const;
     size_t Count() const;
@@ -117,7 +132,7 @@ public:
 private:
     mutable std::mutex m_Mutex;
     std::mutex m_WriteMutex;
-    std::map<std::string, UserDefaultsValue> m_Values;
+    UserDefaultsTable m_Values;
     std::string m_Path;
     uint64_t m_Changes = 0;        // counts every change of the table
     uint64_t m_WrittenChanges = 0; // the count the file holds
