@@ -17,6 +17,8 @@
 #                boot configuration, hashes, decompressors and the platform pieces they stand on
 #   Preferences  the user-defaults store (PlatformDependent/Linux/Foundation) and the player's
 #                preferences over it (PlatformDependent/iPhonePlayer/Preferences)
+#   PlatformInformation  application and device information (PlatformDependent/iPhonePlayer/
+#                Information)
 #   HostInterfaces  the seams the engine asks its host through (screen, touches, device services,
 #                debug prompt, frame loop) and the HostPlatform record a host's start-up installs
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
@@ -99,6 +101,14 @@ engine_area(Preferences
         PlatformDependent/iPhonePlayer/Preferences
     DEPS Foundation)
 engine_use_rapidjson(Preferences)
+
+# Who the application is and what the device is: the bundle's info.json and provisioning profile
+# (a bounded property-list reader), the install mode, and the host's answers (uname, sysinfo, the
+# loaded objects).
+engine_area(PlatformInformation
+    DIRS PlatformDependent/iPhonePlayer/Information
+    DEPS Foundation)
+engine_use_rapidjson(PlatformInformation)
 
 # The host seams: engine code asks its host only through these headers, and a backend
 # (PlatformDependent/Linux/Backends/<Name>) fills them; tools/check-layers.py fails on a backend
@@ -274,6 +284,7 @@ engine_area(Engine
         Runtime/PreloadManager
         Runtime/SceneManager
     DEPS GameCode Graphics Input Scripting Interfaces Transform Platform Jobs Profiler Preferences
+        PlatformInformation
     TEST_DEPS Writer SceneTestSupport)
 
 # The Engine area's test programs share the scene stand-in classes, the preload fixture and the
