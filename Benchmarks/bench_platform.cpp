@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +18,7 @@
 
 #include "PlatformDependent/Linux/Foundation/UserDefaults.h"
 #include "PlatformDependent/iPhonePlayer/Preferences/PlayerPrefs.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
 
 namespace
 {
@@ -146,12 +148,122 @@ void BM_PrefsSync500_RapidJsonWriteRename(benchmark::State& state)
         }
     }
 }
+constexpr int kFingerCount = 10;
+const int kFingerObjects[kFingerCount] = {};
+const int kBenchView = 0;
+
+bool BenchViewSize(const void*, float& width, float& height)
+{
+    width = 320.0f;
+    height = 480.0f;
+    return true;
+}
+
+bool BenchScreenSize(float& width, float& height)
+{
+    width = 640.0f;
+    height = 960.0f;
+    return true;
+}
+
+std::vector<PlatformTouch> MovingFingers(int frame)
+{
+    std::vector<PlatformTouch> touches(kFingerCount);
+    for (int i = 0; i < kFingerCount; ++i)
+    {
+        PlatformTouch& t = touches[i];
+        t.identity = &kFingerObjects[i];
+        t.view = &kBenchView;
+        t.phase = frame == 0 ? TouchPhase::kBegan : TouchPhase::kMoved;
+        t.locationX = float(i * 20 + frame % 7);
+        t.locationY = float(frame % 11);
+        t.previousX = t.locationX - 1.0f;
+        t.previousY = t.locationY;
+        t.timestamp = frame / 60.0;
+    }
+    return touches;
+}
+
+// Ten fingers moving in one event, then the frame's update and snapshot.
+void BM_TouchFrame10_Engine(benchmark::State& state)
+{
+    auto table = std::make_unique<TouchTable>();
+    TouchTableHost host;
+    host.viewSize = &BenchViewSize;
+    host.screenSize = &BenchScreenSize;
+    table->SetHost(host);
+    const void* all[kFingerCount];
+    for (int i = 0; i < kFingerCount; ++i)
+        all[i] = &kFingerObjects[i];
+    const std::vector<PlatformTouch> began = MovingFingers(0);
+    table->HandOverTouches(began.data(), began.size(), all, kFingerCount);
+    table->UpdateTouchPhases();
+    const std::vector<PlatformTouch> moved = MovingFingers(1);
+    for (auto _ : state)
+    {
+        table->HandOverTouches(moved.data(), moved.size(), all, kFingerCount);
+        table->UpdateTouchPhases();
+        benchmark::DoNotOptimize(table->GetTouchCount());
+    }
+}
+
+// A hand-written form of the same work: match each touch by pointer over the used slots, convert
+// and add the same fields, then copy the slots to a snapshot.
+void BM_TouchFrame10_FlatScan(benchmark::State& state)
+{
+    struct Slot
+    {
+        TouchRecord touch{};
+        const void* identity = nullptr;
+        double timestamp = 0.0;
+    };
+    Slot slots[kTouchTableSlots];
+    Slot snapshot[kTouchTableSlots];
+    for (int i = 0; i < kFingerCount; ++i)
+        slots[i].identity = &kFingerObjects[i];
+    const std::vector<PlatformTouch> moved = MovingFingers(1);
+    for (auto _ : state)
+    {
+        for (const PlatformTouch& t : moved)
+            for (int i = 0; i < kFingerCount; ++i)
+                if (slots[i].identity == t.identity)
+                {
+                    TouchRecord& r = slots[i].touch;
+                    float w = 0, h = 0, sw = 0, sh = 0;
+                    BenchViewSize(t.view, w, h);
+                    BenchScreenSize(sw, sh);
+                    r.phase = int32_t(TouchPhase::kMoved);
+                    r.rawPositionX = t.locationX;
+                    r.rawPositionY = t.locationY;
+                    r.positionX = t.locationX / w * sw;
+                    r.positionY = (1.0f - t.locationY / h) * sh;
+                    BenchViewSize(t.view, w, h);
+                    BenchScreenSize(sw, sh);
+                    r.positionDeltaX = r.positionX - t.previousX / w * sw;
+                    r.positionDeltaY = r.positionY - (1.0f - t.previousY / h) * sh;
+                    r.timeDelta = float(t.timestamp - slots[i].timestamp);
+                    slots[i].timestamp = t.timestamp;
+                    r.tapCount = t.tapCount;
+                    r.pressure = r.maximumPossiblePressure = 1.0f;
+                    break;
+                }
+        size_t count = 0;
+        for (int i = 0; i < kFingerCount; ++i)
+            if (slots[i].identity != nullptr)
+                snapshot[count++] = slots[i];
+        benchmark::DoNotOptimize(count);
+        benchmark::DoNotOptimize(snapshot[0]);
+    }
+}
 } // namespace
 
+BENCHMARK(BM_TouchFrame10_Engine)->Name("TouchFrame10/Engine");
+BENCHMARK(BM_TouchFrame10_FlatScan)->Name("TouchFrame10/FlatScan");
 BENCHMARK(BM_PrefsGetInt_Engine)->Name("PrefsGetInt/Engine");
 BENCHMARK(BM_PrefsGetInt_AbslFlatHashMap)->Name("PrefsGetInt/AbslFlatHashMap");
 BENCHMARK(BM_PrefsSync500_Engine)->Name("PrefsSync500/Engine");
 BENCHMARK_TEMPLATE(BM_PrefsSync500_RapidJsonWriteRename, false)->Name("PrefsSync500/RapidJsonWriteRename");
-BENCHMARK_TEMPLATE(BM_PrefsSync500_RapidJsonWriteRename, true)->Name("PrefsSync500/RapidJsonWriteRenameFsync");
+BENCHMARK_TEMPLATE(BM_PrefsSync500_RapidJsonWriteRename, true)
+    ->Name("PrefsSync500/RapidJsonWriteRenameFsync");
 
 BENCHMARK_MAIN();

@@ -21,6 +21,7 @@
 #                Information)
 #   HostInterfaces  the seams the engine asks its host through (screen, touches, device services,
 #                debug prompt, frame loop) and the HostPlatform record a host's start-up installs
+#   PlatformTouch  the touch table (PlatformDependent/iPhonePlayer/TouchInput)
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
 #   Profiler     markers
 #   Jobs         job queue, fences, batch dispatcher, background worker
@@ -116,6 +117,11 @@ engine_use_rapidjson(PlatformInformation)
 engine_area(HostInterfaces
     DIRS PlatformDependent/Linux
     DEPS Foundation)
+
+# The touch table: platform touch events in, the frame's snapshot of touches out (fixed storage).
+engine_area(PlatformTouch
+    DIRS PlatformDependent/iPhonePlayer/TouchInput
+    DEPS HostInterfaces)
 
 # Every test program links this area; nothing else may. Its test main installs the headless host
 # in the programs that link it.
