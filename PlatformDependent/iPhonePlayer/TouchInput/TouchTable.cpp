@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput/MotionInput.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -268,6 +269,8 @@ void TouchTable::ResetTouches()
 {
     m_InputFrame = 1;
     ClearTouchTable();
+    if (m_Motion != nullptr)
+        m_Motion->ClearAccelerationEvents();
 }
 
 void TouchTable::ClearTouchTable()

@@ -25,6 +25,8 @@
 
 #include "PlatformDependent/Linux/HostInput.h"
 
+class MotionInput;
+
 inline constexpr size_t kTouchTableSlots = 128;
 inline constexpr int32_t kTouchTypeStylus = 2;
 
@@ -81,8 +83,10 @@ public:
                          size_t allCount);
     // Once per frame before the player loop (nothing while disabled).
     void UpdateTouchPhases();
-    // The input frame back to 1 and the table cleared.
+    // The input frame back to 1, the table cleared and the motion input's samples (when one is set)
+    // dropped.
     void ResetTouches();
+    void SetMotionInput(MotionInput* motion) { m_Motion = motion; }
     void ClearTouchTable();
 
     // A view's processing; any other mode value leaves the view in neither set (the default).
@@ -124,6 +128,7 @@ private:
     static void ResetSlot(Slot& slot, TouchPhase phase);
 
     TouchTableHost m_Host;
+    MotionInput* m_Motion = nullptr;
     bool m_Enabled = true;
     Slot m_Live[kTouchTableSlots];
     Slot m_Snapshot[kTouchTableSlots];

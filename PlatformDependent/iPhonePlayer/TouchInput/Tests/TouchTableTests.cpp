@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "PlatformDependent/iPhonePlayer/TouchInput/MotionInput.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -274,7 +275,11 @@ TEST_F(TouchTableTest, ResetClearsTheTableAndTheFrame)
     m_Table->UpdateTouchPhases();
     m_Table->UpdateTouchPhases();
     EXPECT_EQ(m_Table->GetInputFrame(), 3u);
+    MotionInput motion;
+    motion.AddAccelerationEvent(0.0f, 0.0f, -1.0f, 1.0, m_Table->GetInputFrame());
+    m_Table->SetMotionInput(&motion);
     m_Table->ResetTouches();
+    EXPECT_EQ(motion.GetAccelerationEventCount(), 0u) << "the motion samples go with the touches";
     EXPECT_EQ(m_Table->GetInputFrame(), 1u);
     EXPECT_EQ(m_Table->GetTouchCount(), 0u);
     m_Table->UpdateTouchPhases();
