@@ -17,6 +17,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "PlatformDependent/iPhonePlayer/BoundedFile.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
@@ -62,59 +63,6 @@ const TypeCodeEntry* FindType(UserDefaultsType type)
 std::string ErrnoText(const char* what, const std::string& path)
 {
     return std::string(what) + " '" + path + "': " + std::strerror(errno);
-}
-
-// Reads a whole regular file of at most kMaxUserDefaultsFileSize bytes. Named pipes and devices are
-// refused before anything can block (the open does not wait, the kind is checked on the open file).
-enum class ReadResult
-{
-    kRead,
-    kMissing,
-    kFailed,
-};
-
-ReadResult ReadStoreFile(const std::string& path, std::string& bytes, std::string& error)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-    {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return ReadResult::kMissing;
-        error = ErrnoText("cannot open", path);
-        return ReadResult::kFailed;
-    }
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        error = "it is not a regular file";
-        ::close(fd);
-        return ReadResult::kFailed;
-    }
-    if (info.st_size < 0 || static_cast<uint64_t>(info.st_size) > kMaxUserDefaultsFileSize)
-    {
-        error = "it is larger than " + std::to_string(kMaxUserDefaultsFileSize) + " bytes";
-        ::close(fd);
-        return ReadResult::kFailed;
-    }
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < bytes.size())
-    {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-        {
-            error = got < 0 ? ErrnoText("cannot read", path) : "it shrank while it was read";
-            ::close(fd);
-            return ReadResult::kFailed;
-        }
-        done += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    return ReadResult::kRead;
 }
 
 bool WriteAll(int fd, const char* bytes, size_t size)
@@ -482,11 +430,11 @@ UserDefaultsOpenResult UserDefaults::Open(const std::string& path)
     std::string bytes;
     std::string error;
     std::map<std::string, UserDefaultsValue> values;
-    const ReadResult read = ReadStoreFile(path, bytes, error);
+    const BoundedFileResult read = ReadBoundedRegularFile(path, kMaxUserDefaultsFileSize, bytes, error);
     UserDefaultsOpenResult result = UserDefaultsOpenResult::kLoaded;
-    if (read == ReadResult::kMissing)
+    if (read == BoundedFileResult::kMissing)
         result = UserDefaultsOpenResult::kNoFile;
-    else if (read == ReadResult::kFailed || !Parse(bytes.data(), bytes.size(), values, error))
+    else if (read != BoundedFileResult::kRead || !Parse(bytes.data(), bytes.size(), values, error))
     {
         values.clear();
         const std::string aside = path + ".corrupt";
@@ -680,7 +628,8 @@ RuntimeStatic<StandardStore> gStandard(kMemUtility, "Foundation", "StandardUserD
 
 void OpenStandardLocked(StandardStore& standard)
 {
-    const std::string path = gStandardPathSet ? std::string(gStandardPath) : DefaultStandardUserDefaultsPath();
+    const std::string path =
+        gStandardPathSet ? std::string(gStandardPath) : DefaultStandardUserDefaultsPath();
     if (!path.empty())
         standard.store.Open(path);
     standard.opened.store(true, std::memory_order_release);

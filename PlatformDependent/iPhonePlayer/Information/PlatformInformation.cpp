@@ -15,6 +15,7 @@
 
 #include <rapidjson/document.h>
 
+#include "PlatformDependent/iPhonePlayer/BoundedFile.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Information/PropertyList.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -42,38 +43,17 @@ InformationCache& Cache()
     return *g_Cache;
 }
 
-// Reads a regular file of at most limit bytes; false (out empty) when there is none, it is no
-// regular file or it is larger (those two logged).
+// Reads a regular file of at most limit bytes; false (out empty) when there is none, and when it
+// is no regular file, too large or unreadable (those logged).
 bool ReadBundleFile(const std::string& path, size_t limit, std::string& out)
 {
-    out.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat info
-    {
-    };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<uint64_t>(info.st_size) > limit)
-    {
-        ErrorStringMsg("'%s' is not read: it is not a regular file of at most %zu bytes", path.c_str(),
-                       limit);
-        ::close(fd);
-        return false;
-    }
-    out.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (done < out.size())
-    {
-        const ssize_t got = ::read(fd, out.data() + done, out.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        done += static_cast<size_t>(got);
-    }
-    ::close(fd);
-    out.resize(done);
-    return true;
+    std::string error;
+    const BoundedFileResult result = ReadBoundedRegularFile(path, limit, out, error);
+    if (result == BoundedFileResult::kRead)
+        return true;
+    if (result != BoundedFileResult::kMissing)
+        ErrorStringMsg("'%s' is not read: %s", path.c_str(), error.c_str());
+    return false;
 }
 
 // One Info key of the bundle's info.json; "" when absent, not a string, or the file does not read.
