@@ -18,9 +18,9 @@
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/Utilities/BootConfig.h"
-#include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
@@ -200,6 +200,8 @@ bool PlayerStartUp::StartStep(PlayerStartStep step)
                 SetApplicationBundlePath(std::string(bundle.data(), bundle.size()));
             }
             ResetHostDeviceProfile();
+            // Settled now, so a setting that names no profile is reported at start-up.
+            GetHostDeviceProfile();
             return true;
         case PlayerStartStep::kHostSignals:
             return GetHostLoop().InstallStopSignals() && GetHostLoop().InstallSuspendSignal();
