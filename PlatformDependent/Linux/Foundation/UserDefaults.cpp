@@ -12,8 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -102,87 +104,206 @@ bool MakeFolders(const std::string& folder)
     return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool ParseValue(const rapidjson::Value& entry, UserDefaultsValue& out, std::string& error)
+// Reads the store as SAX events, so that numbers arrive as their text (kParseNumbersAsStringsFlag)
+// and are converted here: integers checked against their code's range, floats by strtod, which
+// rounds to the nearest double (a store read and written again keeps its values bit for bit), and
+// a number is never taken for a string or the reverse.
+class StoreHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, StoreHandler>
 {
-    if (!entry.IsArray() || entry.Size() != 2 || !entry[0].IsString())
+public:
+    StoreHandler(std::map<std::string, UserDefaultsValue>& out, std::string& error)
+        : m_Out(out), m_Error(error)
     {
-        error = "a value is not a [type code, value] pair";
-        return false;
     }
-    UserDefaultsType type;
-    if (!UserDefaultsTypeFromCode(entry[0].GetString(), type) ||
-        std::strlen(entry[0].GetString()) != entry[0].GetStringLength())
+
+    bool Done() const { return m_State == State::kDone; }
+
+    bool Default() { return Fail("not a preferences store"); }
+    bool StartObject()
     {
-        error = "unknown type code \"" + std::string(entry[0].GetString()) + "\"";
-        return false;
+        if (m_State == State::kStart)
+            return Go(State::kRoot);
+        if (m_State == State::kValuesTable)
+            return Go(State::kValues);
+        return Fail(m_State == State::kFormat ? "an unknown store format" : "not a preferences store");
     }
-    const rapidjson::Value& value = entry[1];
-    const TypeCodeEntry* info = FindType(type);
-    out = UserDefaultsValue{};
-    out.type = type;
-    if (IsUserDefaultsIntegerType(type))
+    bool Key(const char* text, rapidjson::SizeType length, bool)
     {
-        if (IsUserDefaultsSignedType(type))
+        const std::string key(text, length);
+        if (m_State == State::kValues)
         {
-            if (!value.IsInt64() || value.GetInt64() < info->minimum ||
-                value.GetInt64() > static_cast<int64_t>(info->maximum))
-            {
-                error = std::string("an integer of code \"") + info->code + "\" is out of its range";
-                return false;
-            }
-            out.integer = value.GetInt64();
+            m_Key = key;
+            return Go(State::kEntry);
+        }
+        if (m_State != State::kRoot)
+            return Fail("not a preferences store");
+        if (key == kFormatMember && !m_FormatSeen)
+            return Go(State::kFormat);
+        if (key == kValuesMember && !m_ValuesSeen)
+            return Go(State::kValuesTable);
+        return Fail("not a preferences store");
+    }
+    bool EndObject(rapidjson::SizeType)
+    {
+        if (m_State == State::kValues)
+        {
+            m_ValuesSeen = true;
+            return Go(State::kRoot);
+        }
+        if (m_State == State::kRoot && m_FormatSeen && m_ValuesSeen)
+            return Go(State::kDone);
+        return Fail("not a preferences store");
+    }
+    bool StartArray()
+    {
+        if (m_State == State::kEntry)
+            return Go(State::kCode);
+        if (m_State == State::kValuesTable)
+            return Fail("its values are not a table");
+        return Fail(m_State == State::kFormat ? "an unknown store format"
+                                              : "a value is not a [type code, value] pair");
+    }
+    bool EndArray(rapidjson::SizeType)
+    {
+        if (m_State != State::kEntryEnd)
+            return Fail("a value is not a [type code, value] pair");
+        if (!m_Out.emplace(m_Key, m_Value).second)
+            return Fail("a key is stored twice");
+        return Go(State::kValues);
+    }
+    bool String(const char* text, rapidjson::SizeType length, bool)
+    {
+        if (m_State == State::kCode)
+            return Code(std::string(text, length));
+        if (m_State != State::kValue)
+            return Fail(m_State == State::kFormat ? "an unknown store format" : "not a preferences store");
+        if (m_Value.type != UserDefaultsType::kString)
+            return Mismatch();
+        m_Value.text.assign(text, length);
+        return Go(State::kEntryEnd);
+    }
+    bool Bool(bool value)
+    {
+        if (m_State != State::kValue)
+            return Fail("not a preferences store");
+        if (m_Value.type != UserDefaultsType::kBool)
+            return Mismatch();
+        m_Value.boolean = value;
+        return Go(State::kEntryEnd);
+    }
+    // NaN and the infinities arrive as doubles.
+    bool Double(double value)
+    {
+        if (m_State != State::kValue)
+            return Fail("not a preferences store");
+        if (m_Value.type != UserDefaultsType::kFloat && m_Value.type != UserDefaultsType::kDouble)
+            return Mismatch();
+        m_Value.real = m_Value.type == UserDefaultsType::kFloat ? static_cast<float>(value) : value;
+        return Go(State::kEntryEnd);
+    }
+    bool RawNumber(const char* text, rapidjson::SizeType length, bool)
+    {
+        const std::string number(text, length);
+        if (m_State == State::kFormat)
+        {
+            if (number != std::to_string(kFileFormat))
+                return Fail("an unknown store format");
+            m_FormatSeen = true;
+            return Go(State::kRoot);
+        }
+        if (m_State != State::kValue)
+            return Fail("not a preferences store");
+        if (IsUserDefaultsIntegerType(m_Value.type))
+            return Integer(number);
+        if (m_Value.type == UserDefaultsType::kFloat || m_Value.type == UserDefaultsType::kDouble)
+            return Real(number);
+        return Mismatch();
+    }
+
+private:
+    enum class State
+    {
+        kStart,
+        kRoot,
+        kFormat,
+        kValuesTable,
+        kValues,
+        kEntry,
+        kCode,
+        kValue,
+        kEntryEnd,
+        kDone,
+    };
+
+    bool Go(State state)
+    {
+        m_State = state;
+        return true;
+    }
+    bool Fail(const std::string& reason)
+    {
+        if (m_Error.empty())
+            m_Error = m_Key.empty() || m_State == State::kRoot ? reason : reason + " (key \"" + m_Key + "\")";
+        return false;
+    }
+    bool Mismatch()
+    {
+        return Fail(std::string("a value does not match its type code \"") +
+                    UserDefaultsTypeCode(m_Value.type) + "\"");
+    }
+    bool Code(const std::string& code)
+    {
+        UserDefaultsType type;
+        if (code.find('\0') != std::string::npos || !UserDefaultsTypeFromCode(code.c_str(), type))
+            return Fail("unknown type code \"" + code + "\"");
+        m_Value = UserDefaultsValue{};
+        m_Value.type = type;
+        return Go(State::kValue);
+    }
+    bool Integer(const std::string& number)
+    {
+        const TypeCodeEntry* info = FindType(m_Value.type);
+        if (number.find_first_of(".eE") != std::string::npos)
+            return Fail(std::string("an integer of code \"") + info->code + "\" is not a whole number");
+        errno = 0;
+        char* end = nullptr;
+        if (IsUserDefaultsSignedType(m_Value.type))
+        {
+            const long long value = std::strtoll(number.c_str(), &end, 10);
+            if (errno != 0 || *end != '\0' || value < info->minimum ||
+                value > static_cast<int64_t>(info->maximum))
+                return Fail(std::string("an integer of code \"") + info->code + "\" is out of its range");
+            m_Value.integer = value;
         }
         else
         {
-            if (!value.IsUint64() || value.GetUint64() > info->maximum)
-            {
-                error = std::string("an integer of code \"") + info->code + "\" is out of its range";
-                return false;
-            }
-            out.integer = static_cast<int64_t>(value.GetUint64());
+            const unsigned long long value = std::strtoull(number.c_str(), &end, 10);
+            if (number[0] == '-' || errno != 0 || *end != '\0' || value > info->maximum)
+                return Fail(std::string("an integer of code \"") + info->code + "\" is out of its range");
+            m_Value.integer = static_cast<int64_t>(value);
         }
-        return true;
+        return Go(State::kEntryEnd);
     }
-    switch (type)
+    bool Real(const std::string& number)
     {
-        case UserDefaultsType::kFloat:
-        case UserDefaultsType::kDouble:
-            if (!value.IsNumber())
-            {
-                error = "a number value is not a number";
-                return false;
-            }
-            out.real = value.GetDouble();
-            if (type == UserDefaultsType::kFloat && std::isfinite(out.real) && std::fabs(out.real) > FLT_MAX)
-            {
-                error = "a float value is out of its range";
-                return false;
-            }
-            if (type == UserDefaultsType::kFloat)
-                out.real = static_cast<float>(out.real);
-            return true;
-        case UserDefaultsType::kBool:
-            if (!value.IsBool())
-            {
-                error = "a boolean value is not true or false";
-                return false;
-            }
-            out.boolean = value.GetBool();
-            return true;
-        case UserDefaultsType::kString:
-            if (!value.IsString())
-            {
-                error = "a string value is not a string";
-                return false;
-            }
-            out.text.assign(value.GetString(), value.GetStringLength());
-            return true;
-        default:
-            break;
+        char* end = nullptr;
+        const double value = std::strtod(number.c_str(), &end);
+        if (*end != '\0')
+            return Fail("a number value is not a number");
+        if (m_Value.type == UserDefaultsType::kFloat && std::isfinite(value) && std::fabs(value) > FLT_MAX)
+            return Fail("a float value is out of its range");
+        m_Value.real = m_Value.type == UserDefaultsType::kFloat ? static_cast<float>(value) : value;
+        return Go(State::kEntryEnd);
     }
-    error = "unknown type code";
-    return false;
-}
+
+    std::map<std::string, UserDefaultsValue>& m_Out;
+    std::string& m_Error;
+    State m_State = State::kStart;
+    bool m_FormatSeen = false;
+    bool m_ValuesSeen = false;
+    std::string m_Key;
+    UserDefaultsValue m_Value;
+};
 
 using StoreWriter = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
                                       rapidjson::CrtAllocator, rapidjson::kWriteNanAndInfFlag>;
@@ -335,54 +456,27 @@ bool UserDefaults::Parse(const char* bytes, size_t size, std::map<std::string, U
                          std::string& error)
 {
     out.clear();
+    error.clear();
     if (size > kMaxUserDefaultsFileSize)
     {
         error = "it is larger than " + std::to_string(kMaxUserDefaultsFileSize) + " bytes";
         return false;
     }
-    rapidjson::Document document;
+    rapidjson::MemoryStream memory(bytes, size);
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(memory);
+    StoreHandler handler(out, error);
+    rapidjson::Reader reader;
     // Iterative parsing: a deeply nested file cannot exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag>(bytes, size);
-    if (document.HasParseError())
+    const rapidjson::ParseResult result =
+        reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseNanAndInfFlag |
+                     rapidjson::kParseNumbersAsStringsFlag>(input, handler);
+    if (result.IsError() || !handler.Done())
     {
-        error = std::string("not JSON: ") + rapidjson::GetParseError_En(document.GetParseError()) +
-                " at byte " + std::to_string(document.GetErrorOffset());
+        if (error.empty())
+            error = std::string("not JSON: ") + rapidjson::GetParseError_En(result.Code()) + " at byte " +
+                    std::to_string(result.Offset());
+        out.clear();
         return false;
-    }
-    if (!document.IsObject() || document.MemberCount() != 2 || !document.HasMember(kFormatMember) ||
-        !document.HasMember(kValuesMember))
-    {
-        error = "not a preferences store";
-        return false;
-    }
-    const rapidjson::Value& format = document[kFormatMember];
-    if (!format.IsInt() || format.GetInt() != kFileFormat)
-    {
-        error = "an unknown store format";
-        return false;
-    }
-    const rapidjson::Value& values = document[kValuesMember];
-    if (!values.IsObject())
-    {
-        error = "its values are not a table";
-        return false;
-    }
-    for (auto member = values.MemberBegin(); member != values.MemberEnd(); ++member)
-    {
-        std::string key(member->name.GetString(), member->name.GetStringLength());
-        UserDefaultsValue value;
-        if (!ParseValue(member->value, value, error))
-        {
-            error += " (key \"" + key + "\")";
-            out.clear();
-            return false;
-        }
-        if (!out.emplace(std::move(key), std::move(value)).second)
-        {
-            error = "a key is stored twice";
-            out.clear();
-            return false;
-        }
     }
     return true;
 }

@@ -267,6 +267,23 @@ TEST(UserDefaults, EveryCutOfAStoreIsRefusedButTheWholeOne)
     EXPECT_EQ(values.size(), EveryKind().size());
 }
 
+// A number given with more digits than a double holds reads as the nearest double, so writing the
+// store again and reading it back keeps the value bit for bit (found by the fuzz target).
+TEST(UserDefaults, ALongNumberKeepsItsValueThroughAWriteAndARead)
+{
+    const std::string text = R"({"format":1,"values":{"d":["d",0.33333333333203685223372036854775807]}})";
+    std::map<std::string, UserDefaultsValue> first;
+    std::string error;
+    ASSERT_TRUE(UserDefaults::Parse(text.data(), text.size(), first, error)) << error;
+    UserDefaults store;
+    store.Set("d", first["d"]);
+    const std::string written = store.Serialize();
+    std::map<std::string, UserDefaultsValue> again;
+    ASSERT_TRUE(UserDefaults::Parse(written.data(), written.size(), again, error)) << error;
+    EXPECT_EQ(again["d"].real, first["d"].real) << written;
+    EXPECT_EQ(first["d"].real, 0.33333333333203685223372036854775807);
+}
+
 TEST(UserDefaults, EqualStoresSerializeToEqualBytes)
 {
     UserDefaults forward;
