@@ -322,10 +322,10 @@ engine_area(ManagedAnimationModule
     TEST_DEPS Scripting)
 
 # The game, "Game.dll", in five floors: the core (Game/Core), the services on it (Game/Services), the
-# board model (Game/Board), the screens (Game/Screens) and the game flow (Game/Flow). Every class of them registers in the one
-# managed assembly; the floors only keep the includes apart. The board reaches up to the flow (sounds,
-# the running board and console, a solved level, the save data) through its hook table, which the
-# flow fills when its code starts; the services ask the flow for the haptics setting the same way.
+# board model (Game/Board), the screens (Game/Screens) and the game flow (Game/Flow). Every class of
+# the five registers in the one managed assembly; the floors only keep the includes apart. The board
+# reaches up to the flow (sounds, the running board and console, a solved level, the save data)
+# through its hook table, which the flow fills when its code starts; the services ask the flow for the haptics setting the same way.
 # Their tests run on the whole engine with the bindings. The board's and the services' tests play
 # levels through the flow's game root and loader (TEST_DEPS GameFlow); their code may not.
 engine_area(GameCore

@@ -27,8 +27,8 @@ void LogMissing(RazezAraruz::Component* owner, const char* what)
     std::string name;
     if (Object::op_Implicit(owner))
         scripting::StringToUtf8(owner->get_gameObject()->get_name(), name);
-    const std::string text = std::string(scripting::ClassGetName(owner->m_Class)) + " '" + name + "' has no " +
-                             what + ": it does nothing.";
+    const std::string text = std::string(scripting::ClassGetName(owner->m_Class)) + " '" + name +
+                             "' has no " + what + ": it does nothing.";
     RazezAraruz::Debug::LogErrorWithContext(scripting::StringNew(text.c_str()), owner);
 }
 } // namespace
@@ -61,9 +61,10 @@ RazezAraruz::RectTransform* MenuPanel::get_RectTransform()
     if (!Object::op_Implicit(m_RectTransform))
     {
         RazezAraruz::Transform* transform = get_transform();
-        m_RectTransform = transform != nullptr && transform->m_Class == RazezAraruz::RectTransform::ManagedClass()
-                              ? static_cast<RazezAraruz::RectTransform*>(transform)
-                              : nullptr;
+        m_RectTransform =
+            transform != nullptr && transform->m_Class == RazezAraruz::RectTransform::ManagedClass()
+                ? static_cast<RazezAraruz::RectTransform*>(transform)
+                : nullptr;
     }
     return m_RectTransform;
 }
@@ -82,36 +83,34 @@ void MenuPanel::SetAlpha(float alpha)
 
 void MenuPanel::Show(bool immediate, bool notify)
 {
-    CanvasGroup* group = Group();
-    if (group == nullptr)
-        return;
-    EnsureEvents();
-    group->set_blocksRaycasts(true);
-    group->set_interactable(true);
-    OnShow();
-    m_TargetAlpha = 1.0f;
-    if (m_FadeEnabled && !immediate)
-        return;
-    SetAlpha(1.0f);
-    if (notify)
-        m_Shown->Raise(this);
+    ChangeVisibility(true, immediate, notify);
 }
 
 void MenuPanel::Hide(bool immediate, bool notify)
+{
+    ChangeVisibility(false, immediate, notify);
+}
+
+// Show and Hide are mirrors: touches switch first, then the hook, the target and (unless a fade
+// completes it) the alpha and the event.
+void MenuPanel::ChangeVisibility(bool show, bool immediate, bool notify)
 {
     CanvasGroup* group = Group();
     if (group == nullptr)
         return;
     EnsureEvents();
-    group->set_blocksRaycasts(false);
-    group->set_interactable(false);
-    OnHide();
-    m_TargetAlpha = 0.0f;
+    group->set_blocksRaycasts(show);
+    group->set_interactable(show);
+    if (show)
+        OnShow();
+    else
+        OnHide();
+    m_TargetAlpha = show ? 1.0f : 0.0f;
     if (m_FadeEnabled && !immediate)
         return;
-    SetAlpha(0.0f);
+    SetAlpha(m_TargetAlpha);
     if (notify)
-        m_Hidden->Raise(this);
+        (show ? m_Shown : m_Hidden)->Raise(this);
 }
 
 void MenuPanel::SetVisible(bool visible, bool immediate)
@@ -132,8 +131,8 @@ void MenuPanel::FadeStep()
         return;
     const float direction = m_TargetAlpha - alpha >= 0.0f ? 1.0f : -1.0f;
     // The smallest positive float keeps a duration of 0 from dividing by zero.
-    const float duration = (direction > 0.0f ? m_FadeInDuration : m_FadeOutDuration) +
-                           std::numeric_limits<float>::denorm_min();
+    const float duration =
+        (direction > 0.0f ? m_FadeInDuration : m_FadeOutDuration) + std::numeric_limits<float>::denorm_min();
     group->set_alpha(alpha + direction * (RazezAraruz::Time::get_deltaTime() / duration));
     float stepped = group->get_alpha();
     stepped = stepped < 0.0f ? 0.0f : (stepped > 1.0f ? 1.0f : stepped);
@@ -239,10 +238,11 @@ void MenuButton::AwakeBody()
     if (!Object::op_Implicit(m_Button) || m_ClickListener != nullptr)
         return;
     // The listener calls OnClick through the managed virtual, so an override receives the clicks.
-    m_ClickListener = eventdetail::MakeDelegate(RazezAraruz::Events::EngineDelegate<>::ManagedClass(), this,
-                                                "OnClick", 0);
+    m_ClickListener =
+        eventdetail::MakeDelegate(RazezAraruz::Events::EngineDelegate<>::ManagedClass(), this, "OnClick", 0);
     m_ListenedButton = m_Button;
-    m_Button->get_onClick()->AddListener(static_cast<RazezAraruz::Events::EngineDelegate<>*>(m_ClickListener));
+    m_Button->get_onClick()->AddListener(
+        static_cast<RazezAraruz::Events::EngineDelegate<>*>(m_ClickListener));
 }
 
 void MenuButton::OnDestroy()

@@ -132,6 +132,9 @@ protected:
     // The canvas group when it is there (null, with nothing done, otherwise).
     RazezAraruz::CanvasGroup* Group();
     void EnsureEvents();
+
+private:
+    void ChangeVisibility(bool show, bool immediate, bool notify);
 };
 
 struct MenuScreen : MenuPanel

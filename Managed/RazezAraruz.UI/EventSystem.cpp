@@ -114,8 +114,9 @@ GameObject* HeadlessRaycaster::Raycast(Vector2 position)
 {
     for (const Entry& entry : m_Entries)
     {
-        const bool inside = entry.wholeScreen || (position.x >= entry.x && position.x < entry.x + entry.width &&
-                                                  position.y >= entry.y && position.y < entry.y + entry.height);
+        const bool inside =
+            entry.wholeScreen || (position.x >= entry.x && position.x < entry.x + entry.width &&
+                                  position.y >= entry.y && position.y < entry.y + entry.height);
         if (inside)
             return FindByScenePath(entry.path);
     }
@@ -158,7 +159,12 @@ GameObject* HeadlessRaycaster::FindByScenePath(const std::string& scenePath)
 EventSystem* EventSystem::get_current()
 {
     scripting::List<EventSystem*>* systems = Statics()->s_Systems;
-    return systems != nullptr && systems->m_Size > 0 ? systems->Data()[0] : nullptr;
+    if (systems == nullptr)
+        return nullptr;
+    // A system whose object went away without being disabled first is dropped here.
+    while (systems->m_Size > 0 && !Alive(systems->Data()[0]))
+        systems->RemoveAt(0);
+    return systems->m_Size > 0 ? systems->Data()[0] : nullptr;
 }
 
 void EventSystem::OnEnable()
@@ -310,7 +316,8 @@ void EventSystem::Release(GameObject* target)
         clickHandler == EventHandlerOf(pressed, EventKind::kPointerClick))
         ExecuteEvent(clickHandler, EventKind::kPointerClick, pointer);
     if (pointer->m_Dragging && Alive(pointer->m_PointerDrag))
-        ExecuteEvent(EventHandlerOf(pointer->m_PointerDrag, EventKind::kEndDrag), EventKind::kEndDrag, pointer);
+        ExecuteEvent(EventHandlerOf(pointer->m_PointerDrag, EventKind::kEndDrag), EventKind::kEndDrag,
+                     pointer);
     pointer->m_Dragging = false;
     pointer->m_EligibleForClick = false;
     pointer->m_PointerPress = nullptr;

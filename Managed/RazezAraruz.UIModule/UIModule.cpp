@@ -15,7 +15,8 @@ SCRIPTING_INTERNAL_CALL(g_SetAlpha, icall::CanvasGroup::set_alpha, void(CanvasGr
 SCRIPTING_INTERNAL_CALL(g_GetInteractable, icall::CanvasGroup::get_interactable, bool(CanvasGroup*));
 SCRIPTING_INTERNAL_CALL(g_SetInteractable, icall::CanvasGroup::set_interactable, void(CanvasGroup*, bool));
 SCRIPTING_INTERNAL_CALL(g_GetBlocksRaycasts, icall::CanvasGroup::get_blocksRaycasts, bool(CanvasGroup*));
-SCRIPTING_INTERNAL_CALL(g_SetBlocksRaycasts, icall::CanvasGroup::set_blocksRaycasts, void(CanvasGroup*, bool));
+SCRIPTING_INTERNAL_CALL(g_SetBlocksRaycasts, icall::CanvasGroup::set_blocksRaycasts,
+                        void(CanvasGroup*, bool));
 SCRIPTING_INTERNAL_CALL(g_GetIgnoreParentGroups, icall::CanvasGroup::get_ignoreParentGroups,
                         bool(CanvasGroup*));
 } // namespace

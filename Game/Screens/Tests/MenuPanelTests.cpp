@@ -270,7 +270,8 @@ protected:
         RazezAraruz::GameObject* canvas = NewObject("Canvas");
         system = NewEventSystem();
         screen = NewPanel<MenuScreen>("Menu", true, 0.25f, 0.25f, canvas);
-        RazezAraruz::GameObject* play = NewObject("Play", screen != nullptr ? screen->get_gameObject() : nullptr);
+        RazezAraruz::GameObject* play =
+            NewObject("Play", screen != nullptr ? screen->get_gameObject() : nullptr);
         AddGroupTo(play);
         button = AddScriptTo<RazezAraruz::UI::Button>(play);
         menuButton = AddScriptTo<MenuButton>(play);
@@ -279,7 +280,8 @@ protected:
     EventCounter* WatchButton()
     {
         EventCounter* counter = NewCounter();
-        for (Game::GameEvent* event : {menuButton->get_Clicked(), menuButton->get_Pressed(), menuButton->get_Released()})
+        for (Game::GameEvent* event :
+             {menuButton->get_Clicked(), menuButton->get_Pressed(), menuButton->get_Released()})
             event->AddListener(Game::GameEvent::MakeListener(counter, "Count"));
         for (Game::ButtonEvent* event :
              {menuButton->get_ButtonEventA(), menuButton->get_ButtonEventB(), menuButton->get_ButtonEventC()})
@@ -297,20 +299,10 @@ protected:
 
 // One run through a menu scene (fades, a tap, a hide) before the first test, so first-use state of
 // the engine, the runtime and the fixture classes is in every test's baseline.
-class MenuWarmUp : public MenuSceneTest
+class MenuWarmUp : public uitests::WarmUpRun<MenuSceneTest>
 {
-public:
-    void TestBody() override {}
-    void Run()
-    {
-        SetUp();
-        if (!HasFatalFailure())
-            Exercise();
-        TearDown();
-    }
-
-private:
-    void Exercise()
+protected:
+    void Exercise() override
     {
         Build();
         MenuScreen* menu = screen;
@@ -438,7 +430,8 @@ SCRIPTING_CLASS(EventCounter, "ScreensFixture", "EventCounter", enginetests::kEx
     SCRIPTING_METHOD(OnClicked);
 }
 
-SCRIPTING_CLASS(HiddenAtStartScreen, "ScreensFixture", "HiddenAtStartScreen", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(HiddenAtStartScreen, "ScreensFixture", "HiddenAtStartScreen",
+                enginetests::kExportTestAssembly)
 {
     builder.Constructor<&HiddenAtStartScreen::Construct>();
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);

@@ -106,24 +106,17 @@ protected:
 };
 
 // The fixture classes' first use (their scripts, the click listener) before the first test.
-class ProbeWarmUp : public EventSystemTest
+class ProbeWarmUp : public WarmUpRun<EventSystemTest>
 {
-public:
-    void TestBody() override {}
-    void Run()
+protected:
+    void Exercise() override
     {
-        SetUp();
-        if (!HasFatalFailure())
-        {
-            Button* button = NewButton(NewObject("Canvas"), "Play");
-            if (button != nullptr && NewEventSystem() != nullptr)
-            {
-                CountClicks(button);
-                raycaster.AddTarget("Canvas/Play");
-                Tap(1.0f, 1.0f);
-            }
-        }
-        TearDown();
+        Button* button = NewButton(NewObject("Canvas"), "Play");
+        if (button == nullptr || NewEventSystem() == nullptr)
+            return;
+        CountClicks(button);
+        raycaster.AddTarget("Canvas/Play");
+        Tap(1.0f, 1.0f);
     }
 };
 void WarmUpProbes()
@@ -144,7 +137,7 @@ TEST_F(EventSystemTest, ATapEntersPressesReleasesClicksAndExitsOnce)
 
     Tap(10.0f, 20.0f);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"Play enter", "Play select", "Play down", "Play up",
-                                                  "Play click", "Play exit"}));
+                                                 "Play click", "Play exit"}));
     EXPECT_EQ(clicks->m_Clicks, 1);
     EXPECT_EQ(EventSystem::get_current()->get_currentSelectedGameObject(), play->get_gameObject());
 
@@ -170,8 +163,8 @@ TEST_F(EventSystemTest, AReleaseAwayFromThePressDoesNotClickAndADragFollowsThePo
     InputFrame(true, 150.0f, 15.0f);
     InputFrame(false, 150.0f, 15.0f);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"Play enter", "Play select", "Play down", "Play begin",
-                                                  "Play drag 30,5", "Play drag 110,0", "Play exit", "Other enter",
-                                                  "Play up", "Play end", "Other exit"}));
+                                                 "Play drag 30,5", "Play drag 110,0", "Play exit",
+                                                 "Other enter", "Play up", "Play end", "Other exit"}));
     EXPECT_EQ(clicks->m_Clicks, 0);
 }
 
@@ -192,7 +185,8 @@ TEST_F(EventSystemTest, CanvasGroupsGateHitsAndInteraction)
     group->set_blocksRaycasts(true);
     group->set_interactable(false);
     Tap(5.0f, 5.0f);
-    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Play enter", "Play down", "Play up", "Play click", "Play exit"}));
+    EXPECT_EQ(g_Calls,
+              (std::vector<std::string>{"Play enter", "Play down", "Play up", "Play click", "Play exit"}));
     EXPECT_EQ(clicks->m_Clicks, 0) << "a button under a non-interactable group does not click";
     EXPECT_FALSE(play->IsInteractable());
     EXPECT_EQ(EventSystem::get_current()->get_currentSelectedGameObject(), nullptr);

@@ -37,7 +37,7 @@ TEST_F(GraphicsTest, ReferenceResolutionKeepsEachComponentAwayFromZero)
         float in, out;
     };
     const Case cases[] = {
-        {0.0f, 0.00001f},       {-0.0f, 0.00001f},     {0.000005f, 0.00001f},   {-0.000005f, -0.00001f},
+        {0.0f, 0.00001f},       {-0.0f, 0.00001f},      {0.000005f, 0.00001f},  {-0.000005f, -0.00001f},
         {0.00001f, 0.00001f},   {-0.00001f, -0.00001f}, {0.0000099f, 0.00001f}, {-0.0000099f, -0.00001f},
         {0.000011f, 0.000011f}, {1920.0f, 1920.0f},     {-3.0f, -3.0f},         {1e-30f, 0.00001f},
     };
@@ -67,8 +67,10 @@ TEST_F(GraphicsTest, OnlyAChangeAsksForARedraw)
     EXPECT_EQ(image->m_RedrawRequests, start + 1);
     EXPECT_EQ(image->get_color().g, 0.5f);
 
-    auto* first = static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
-    auto* second = static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
+    auto* first =
+        static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
+    auto* second =
+        static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
     image->set_sprite(first);
     image->set_sprite(first);
     image->set_sprite(second);
@@ -78,7 +80,8 @@ TEST_F(GraphicsTest, OnlyAChangeAsksForARedraw)
     RawImage* raw = AddScriptTo<RawImage>(NewObject("Photo"));
     ASSERT_NE(raw, nullptr);
     const std::int32_t rawStart = raw->m_RedrawRequests;
-    auto* texture = static_cast<RazezAraruz::Texture*>(scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
+    auto* texture =
+        static_cast<RazezAraruz::Texture*>(scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
     raw->set_texture(texture);
     raw->set_texture(texture);
     raw->set_texture(nullptr);

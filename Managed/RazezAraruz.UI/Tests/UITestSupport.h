@@ -18,8 +18,8 @@
 
 #include "InputKit/InputKit.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/EventSystem.h"
 #include "Managed/RazezAraruz.UI/UISelectables.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -32,9 +32,30 @@ namespace uitests
 inline const bool g_UIAssembliesAdded = enginetests::AddTestAssembly(RazezAraruz::kUIModuleFileName) &&
                                         enginetests::AddTestAssembly(RazezAraruz::kUIFileName);
 // The fixture classes of the tests live in the engine tests' fixture assembly.
-inline const bool g_FixtureMetadataWarmedUp = enginetests::AddMetadataWarmUp(enginetests::kExportTestAssembly);
+inline const bool g_FixtureMetadataWarmedUp =
+    enginetests::AddMetadataWarmUp(enginetests::kExportTestAssembly);
 
 inline constexpr double kFrameStep = 1.0 / 60.0;
+
+// A warm-up made of a fixture: Run gives the fixture's set-up, then Exercise unless the set-up failed
+// fatally, then its tear-down, outside any test. A warm-up derives from WarmUpRun<ItsFixture> and
+// fills Exercise; its function for enginetests::AddTestWarmUp makes one and runs it.
+template <class Fixture>
+class WarmUpRun : public Fixture
+{
+public:
+    void TestBody() override {}
+    void Run()
+    {
+        this->SetUp();
+        if (!this->HasFatalFailure())
+            Exercise();
+        this->TearDown();
+    }
+
+protected:
+    virtual void Exercise() = 0;
+};
 
 class UITest : public enginetests::ScriptedEngineTest
 {
@@ -118,20 +139,10 @@ protected:
 // One run through what the tests use (a button tapped, selected, submitted and made
 // non-interactable, a second event system enabled, disabled and destroyed, a canvas group), so the
 // engine's and the runtime's first-use state exists before the first test.
-class UIWarmUp : public UITest
+class UIWarmUp : public WarmUpRun<UITest>
 {
-public:
-    void TestBody() override {}
-    void Run()
-    {
-        SetUp();
-        if (!HasFatalFailure())
-            Exercise();
-        TearDown();
-    }
-
-private:
-    void Exercise();
+protected:
+    void Exercise() override;
 };
 
 inline void UIWarmUp::Exercise()

@@ -28,7 +28,8 @@ protected:
     {
         GameObject* gameObject = NewGameObject(name);
         if (gameObject != nullptr && parent != nullptr)
-            TransformSetParent(TransformOf(*gameObject), &TransformOf(*parent), TransformSetParentMode::kWorldPositionStays);
+            TransformSetParent(TransformOf(*gameObject), &TransformOf(*parent),
+                               TransformSetParentMode::kWorldPositionStays);
         return gameObject;
     }
     static Transform& TransformOf(GameObject& gameObject)
@@ -59,8 +60,9 @@ TEST_F(CanvasGroupTest, AlphaIsClampedAndOnlyAChangeNotifies)
         bool notifies;
     };
     const Case cases[] = {
-        {1.5f, 1.0f, false}, {-0.2f, 0.0f, true}, {0.0f, 0.0f, false}, {0.25f, 0.25f, true},
-        {0.25f, 0.25f, false}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, true}, {2.0f, 1.0f, true},
+        {1.5f, 1.0f, false},  {-0.2f, 0.0f, true},   {0.0f, 0.0f, false},
+        {0.25f, 0.25f, true}, {0.25f, 0.25f, false}, {std::numeric_limits<float>::quiet_NaN(), 0.0f, true},
+        {2.0f, 1.0f, true},
     };
     for (const Case& c : cases)
     {
@@ -101,9 +103,9 @@ TEST_F(CanvasGroupTest, StoredFormRoundTripsAndClampsWhatItReads)
     for (TypeTreeIterator it = root.FirstChild(); !it.IsNull(); it = it.Next())
         fields.push_back(std::string(it.Name()) + " " + it.Type() + " " +
                          std::to_string(it.GetNode().m_MetaFlag & 0xFFu));
-    EXPECT_EQ(fields, (std::vector<std::string>{"m_Enabled UInt8 1",
-                                                "m_Alpha float 4", "m_Interactable bool 1",
-                                                "m_BlocksRaycasts bool 1", "m_IgnoreParentGroups bool 1"}));
+    EXPECT_EQ(fields,
+              (std::vector<std::string>{"m_Enabled UInt8 1", "m_Alpha float 4", "m_Interactable bool 1",
+                                        "m_BlocksRaycasts bool 1", "m_IgnoreParentGroups bool 1"}));
 
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     ASSERT_TRUE(WriteObjectToMemory(*source, bytes, kTransferCopyState));
@@ -155,7 +157,8 @@ TEST_F(CanvasGroupTest, GroupAlphaMultipliesUpToTheStopOrAnIgnoringGroup)
     EXPECT_FLOAT_EQ(UI::CanvasGroupAlphaBetween(&leafT, &canvasT, 0.5f), 0.2f);
 
     outerGroup->SetEnabled(false);
-    EXPECT_FLOAT_EQ(UI::CanvasGroupAlphaBetween(&leafT, &canvasT, 1.0f), 0.8f) << "a disabled group adds nothing";
+    EXPECT_FLOAT_EQ(UI::CanvasGroupAlphaBetween(&leafT, &canvasT, 1.0f), 0.8f)
+        << "a disabled group adds nothing";
     outerGroup->SetEnabled(true);
 
     innerGroup->SetIgnoreParentGroupsForData(true);
@@ -170,7 +173,8 @@ TEST_F(CanvasGroupTest, ReparentingUnderAGroupNotifies)
     ASSERT_NE(child, nullptr);
     ASSERT_NE(AddGroup(*panel, 0.5f), nullptr);
     const uint64_t before = UI::CanvasGroup::GetNotificationCount();
-    TransformSetParent(TransformOf(*child), &TransformOf(*panel), TransformSetParentMode::kWorldPositionStays);
+    TransformSetParent(TransformOf(*child), &TransformOf(*panel),
+                       TransformSetParentMode::kWorldPositionStays);
     EXPECT_GT(UI::CanvasGroup::GetNotificationCount(), before);
 }
 } // namespace
