@@ -58,6 +58,18 @@ struct HiddenAtStartScreen : MenuScreen
     bool ShowOnStartBody() { return false; }
 };
 
+// A button whose OnClick override counts and then calls the base.
+struct CountingMenuButton : MenuButton
+{
+    SCRIPTING_OBJECT(CountingMenuButton, MenuButton)
+    std::int32_t m_Overrides;
+    void OnClickBody()
+    {
+        ++m_Overrides;
+        MenuButton::OnClickBody();
+    }
+};
+
 class MenuPanelTest : public uitests::UITest
 {
 protected:
@@ -406,9 +418,24 @@ TEST_F(MenuSceneTest, TheClickListenerLeavesWithTheButtonAndOverridesReceiveTheC
     EXPECT_EQ(counter->m_Calls, 1) << "a non-interactable button does not click";
     play->SetInteractable(true);
 
+    auto runtimeCalls = [&] { return uiButton->get_onClick()->m_Calls->m_RuntimeCalls->m_Size; };
+    EXPECT_EQ(runtimeCalls(), 1);
     RazezAraruz::Object::DestroyImmediate(play);
+    EXPECT_EQ(runtimeCalls(), 0) << "the destroyed button's listener is removed";
     uiButton->get_onClick()->Invoke();
-    EXPECT_EQ(counter->m_Calls, 1) << "the destroyed button's listener is gone";
+    EXPECT_EQ(counter->m_Calls, 1);
+
+    // The listener dispatches virtually: an override of OnClick receives the clicks.
+    RazezAraruz::GameObject* gameObject = NewObject("Counting");
+    AddGroupTo(gameObject);
+    auto* other = AddScriptTo<RazezAraruz::UI::Button>(gameObject);
+    auto* counting = AddScriptTo<CountingMenuButton>(gameObject);
+    ASSERT_TRUE(other != nullptr && counting != nullptr);
+    EventCounter* clicks = NewCounter();
+    counting->get_Clicked()->AddListener(Game::GameEvent::MakeListener(clicks, "Count"));
+    other->get_onClick()->Invoke();
+    EXPECT_EQ(counting->m_Overrides, 1);
+    EXPECT_EQ(clicks->m_Calls, 1);
 }
 } // namespace
 } // namespace screentests
@@ -428,6 +455,14 @@ SCRIPTING_CLASS(EventCounter, "ScreensFixture", "EventCounter", enginetests::kEx
     SCRIPTING_METHOD(Count);
     SCRIPTING_METHOD(OnButton);
     SCRIPTING_METHOD(OnClicked);
+}
+
+SCRIPTING_CLASS(screentests::CountingMenuButton, "ScreensFixture", "CountingMenuButton",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(m_Overrides);
+    builder.Constructor<&screentests::CountingMenuButton::Construct>();
+    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, OnClick, OnClickBody);
 }
 
 SCRIPTING_CLASS(HiddenAtStartScreen, "ScreensFixture", "HiddenAtStartScreen",
