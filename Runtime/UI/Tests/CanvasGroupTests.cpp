@@ -166,6 +166,27 @@ TEST_F(CanvasGroupTest, GroupAlphaMultipliesUpToTheStopOrAnIgnoringGroup)
         << "ignore-parent-groups ends the walk without the incoming alpha";
 }
 
+TEST_F(CanvasGroupTest, AwakeNotifiesUnlessTheModeCarriesBits1And4)
+{
+    GameObject* panel = Node("Panel");
+    ASSERT_NE(panel, nullptr);
+    UI::CanvasGroup* group = AddGroup(*panel, 0.5f);
+    ASSERT_NE(group, nullptr);
+    struct Case
+    {
+        int32_t mode;
+        uint64_t notifications;
+    };
+    const Case cases[] = {
+        {kAwakeAfterLoading, 1}, {kAwakeFromCode, 1}, {kAwakeAfterAddOrClone, 1}, {5, 0}, {7, 0}};
+    for (const Case& c : cases)
+    {
+        const uint64_t before = UI::CanvasGroup::GetNotificationCount();
+        group->AwakeFromLoad(static_cast<AwakeFromLoadMode>(c.mode));
+        EXPECT_EQ(UI::CanvasGroup::GetNotificationCount() - before, c.notifications) << c.mode;
+    }
+}
+
 TEST_F(CanvasGroupTest, ReparentingUnderAGroupNotifies)
 {
     GameObject* panel = Node("Panel");
