@@ -52,9 +52,30 @@ const HandlerRow& RowOf(EventKind kind)
     return kHandlers[static_cast<int>(kind)];
 }
 
+// The game object's components of the kind's interface (a Component[]), or null.
+scripting::Array* HandlersOn(GameObject* gameObject, EventKind kind)
+{
+    return gameObject->QueryComponents(RowOf(kind).klass(), false, false, true, false, nullptr);
+}
+
+// A handler takes events while it is alive and, for a behaviour, active and enabled.
+bool TakesEvents(Component* handler)
+{
+    if (!Object::op_Implicit(handler))
+        return false;
+    if (!scripting::ClassHasParent(handler->m_Class, Behaviour::ManagedClass()))
+        return true;
+    return static_cast<Behaviour*>(handler)->get_isActiveAndEnabled();
+}
+
 bool HasHandler(GameObject* gameObject, EventKind kind)
 {
-    return gameObject->GetComponent(Component::SystemTypeOf(RowOf(kind).klass())) != nullptr;
+    scripting::Array* handlers = HandlersOn(gameObject, kind);
+    const std::size_t count = handlers != nullptr ? scripting::ArrayLength(handlers) : 0;
+    for (std::size_t i = 0; i < count; ++i)
+        if (TakesEvents(scripting::ArrayData<Component*>(handlers)[i]))
+            return true;
+    return false;
 }
 } // namespace
 
@@ -92,16 +113,18 @@ bool ExecuteEvent(GameObject* target, EventKind kind, BaseEventData* data)
     if (!Object::op_Implicit(target))
         return false;
     const HandlerRow& row = RowOf(kind);
-    scripting::Array* handlers = target->QueryComponents(row.klass(), false, false, true, false, nullptr);
+    scripting::Array* handlers = HandlersOn(target, kind);
     if (handlers == nullptr)
         return false;
     const std::size_t count = scripting::ArrayLength(handlers);
+    bool delivered = false;
     for (std::size_t i = 0; i < count; ++i)
     {
         auto* handler = scripting::ArrayData<Component*>(handlers)[i];
-        // An earlier handler may have destroyed this one.
-        if (!Object::op_Implicit(handler))
+        // An earlier handler may have destroyed or disabled this one.
+        if (!TakesEvents(handler))
             continue;
+        delivered = true;
         scripting::MethodRecord* method =
             scripting::ClassFindMethod(handler->m_Class, row.method, 1, scripting::kFindInstanceOnly);
         void* arguments[1] = {data};
@@ -110,7 +133,7 @@ bool ExecuteEvent(GameObject* target, EventKind kind, BaseEventData* data)
         if (exception != nullptr)
             Debug::LogExceptionWithContext(exception, handler);
     }
-    return count != 0;
+    return delivered;
 }
 
 GameObject* EventHandlerOf(GameObject* target, EventKind kind)

@@ -11,8 +11,8 @@
 //   drag, drag, end drag; select, deselect; submit).
 //
 // Delivery (ExecuteEvent): every component of the game object whose class implements the interface
-// is called with the event data, in component order; an exception a handler raises is logged and the
-// next handler is still called. EventHandlerOf finds the first object, from the game object up its
+// is called with the event data, in component order, skipping behaviours that are not active and
+// enabled; an exception a handler raises is logged and the next handler is still called. EventHandlerOf finds the first object, from the game object up its
 // parents, that has a handler of the interface: a child graphic under a button passes its events up.
 //
 // Threads: main thread only.

@@ -17,6 +17,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/LogCapture.h"
 
 namespace uitests
 {
@@ -61,6 +62,17 @@ struct HandlerProbe : RazezAraruz::EventSystems::UIBehaviour
     void OnSelect(BaseEventData*) { Record("select"); }
     void OnDeselect(BaseEventData*) { Record("deselect"); }
     void OnSubmit(BaseEventData*) { Record("submit"); }
+};
+
+// Raises from its down callback (a handler that fails).
+struct ThrowingProbe : RazezAraruz::EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(ThrowingProbe, RazezAraruz::EventSystems::UIBehaviour)
+    void OnPointerDown(PointerEventData*)
+    {
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "probe"));
+    }
 };
 
 // Counts the clicks of a button's click event.
@@ -221,6 +233,34 @@ TEST_F(EventSystemTest, ASubmitClicksTheSelection)
     EXPECT_EQ(g_Calls.back(), "Play deselect");
 }
 
+TEST_F(EventSystemTest, DisabledHandlersGetNothingAndAFailingHandlerDoesNotStopTheOthers)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    RazezAraruz::GameObject* gameObject = NewObject("Play", canvas);
+    AddScriptTo<ThrowingProbe>(gameObject);
+    HandlerProbe* probe = AddScriptTo<HandlerProbe>(gameObject);
+    Button* play = AddScriptTo<Button>(gameObject);
+    ASSERT_TRUE(probe != nullptr && play != nullptr && NewEventSystem() != nullptr);
+    ClickCounter* clicks = CountClicks(play);
+    raycaster.AddTarget("Canvas/Play");
+
+    LogCapture log;
+    Tap(5.0f, 5.0f);
+    EXPECT_EQ(log.Count("probe"), 1u) << "the failing handler's exception is logged";
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Play enter", "Play down", "Play select", "Play up",
+                                                 "Play click", "Play exit"}));
+    EXPECT_EQ(clicks->m_Clicks, 1);
+
+    g_Calls.clear();
+    probe->set_enabled(false);
+    Tap(5.0f, 5.0f);
+    EXPECT_TRUE(g_Calls.empty()) << "a disabled behaviour takes no events";
+    EXPECT_EQ(clicks->m_Clicks, 2);
+    play->set_enabled(false);
+    Tap(5.0f, 5.0f);
+    EXPECT_EQ(clicks->m_Clicks, 2) << "nor does a disabled button";
+}
+
 TEST_F(EventSystemTest, InteractableFalseClearsOnlyItsOwnSelection)
 {
     RazezAraruz::GameObject* canvas = NewObject("Canvas");
@@ -302,6 +342,12 @@ SCRIPTING_CLASS(HandlerProbe, "UIFixture", "HandlerProbe", enginetests::kExportT
     SCRIPTING_METHOD(OnSelect);
     SCRIPTING_METHOD(OnDeselect);
     SCRIPTING_METHOD(OnSubmit);
+}
+
+SCRIPTING_CLASS(uitests::ThrowingProbe, "UIFixture", "ThrowingProbe", enginetests::kExportTestAssembly)
+{
+    builder.Implements<IPointerDownHandler>();
+    SCRIPTING_METHOD(OnPointerDown);
 }
 
 SCRIPTING_CLASS(ClickCounter, "UIFixture", "ClickCounter", enginetests::kExportTestAssembly)
