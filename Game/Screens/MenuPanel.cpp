@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.UI/UIEvents.h"
+#include "Managed/RazezAraruz.UI/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/UISelectables.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/Registration.h"
@@ -58,15 +59,7 @@ CanvasGroup* MenuPanel::Group()
 
 RazezAraruz::RectTransform* MenuPanel::get_RectTransform()
 {
-    if (!Object::op_Implicit(m_RectTransform))
-    {
-        RazezAraruz::Transform* transform = get_transform();
-        m_RectTransform =
-            transform != nullptr && transform->m_Class == RazezAraruz::RectTransform::ManagedClass()
-                ? static_cast<RazezAraruz::RectTransform*>(transform)
-                : nullptr;
-    }
-    return m_RectTransform;
+    return RazezAraruz::UI::CachedRectTransform(this, m_RectTransform);
 }
 
 bool MenuPanel::get_IsVisible()

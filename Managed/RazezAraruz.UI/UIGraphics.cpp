@@ -37,16 +37,21 @@ void Graphic::set_colorBody(Color value)
     SetVerticesDirty();
 }
 
+RectTransform* CachedRectTransform(Component* owner, RectTransform*& cache)
+{
+    if (!Object::op_Implicit(cache))
+    {
+        Transform* transform = owner->get_transform();
+        cache = transform != nullptr && transform->m_Class == RectTransform::ManagedClass()
+                    ? static_cast<RectTransform*>(transform)
+                    : nullptr;
+    }
+    return cache;
+}
+
 RectTransform* Graphic::get_rectTransform()
 {
-    if (!Object::op_Implicit(m_RectTransform))
-    {
-        Transform* transform = get_transform();
-        m_RectTransform = transform != nullptr && transform->m_Class == RectTransform::ManagedClass()
-                              ? static_cast<RectTransform*>(transform)
-                              : nullptr;
-    }
-    return m_RectTransform;
+    return CachedRectTransform(this, m_RectTransform);
 }
 
 void Image::set_sprite(Sprite* value)

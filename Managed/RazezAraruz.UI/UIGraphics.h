@@ -23,6 +23,10 @@ namespace RazezAraruz::UI
 {
 struct Graphic;
 
+// The cached rect transform of a component's object: when the cache is empty or its object is gone,
+// the object's transform is stored if it is exactly a RectTransform, else null.
+RectTransform* CachedRectTransform(Component* owner, RectTransform*& cache);
+
 struct GraphicVirtuals
 {
     void (*set_color)(Graphic*, Color);
