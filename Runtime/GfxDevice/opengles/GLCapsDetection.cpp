@@ -191,6 +191,7 @@ void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGL
     ReadStrings(api, gles);
     DetectVendors(gles);
     ReadLimits(api, gles);
+    DecideGLCaps(api, gles);
     gles.clearOnDontCareLoad = gles.isPowerVR || gles.isMali;
     gles.invalidateOnDontCareLoad = gles.hasInvalidateFramebuffer && !gles.isPowerVR && !gles.isMali;
 
@@ -206,6 +207,7 @@ void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGL
 
     FillProgramTypes(gles, caps);
     caps.maxTextureSize = gles.maxTextureSize;
+    caps.maxRenderTargets = gles.supportedRenderTargetCount;
 }
 
 const GraphicsCapsGLES* GetGraphicsCapsGLES()
