@@ -62,6 +62,7 @@ GfxDeviceGLES::GfxDeviceGLES() : GfxThreadableDevice(kMemGfxDevice)
 
 GfxDeviceGLES::~GfxDeviceGLES()
 {
+    GraphicsCapsReleaseStrings(GetGraphicsCaps());
     if (GetMasterGLContext() != nullptr)
     {
         MakeMainGLContextCurrent();

@@ -110,6 +110,21 @@ TEST_F(GfxDeviceGLESOnDriver, InitLogsTheDeviceLineAndReadsTheCaps)
     EXPECT_EQ(device->Api().ContextId(), GetMasterGLContext()->Serial());
     EXPECT_EQ(capture.Count("GL error"), 0u);
     EXPECT_EQ(device->GetBackBufferColorSurface()->width, 64);
+
+    // The shared record carries what the rest of the engine reads, and the context passes the
+    // player's requirement check.
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    EXPECT_EQ(caps.rendererString, device->Api().Caps().rendererString);
+    EXPECT_FALSE(caps.rendererString.empty());
+    EXPECT_EQ(caps.gles.level, int(DriverLevel()));
+    EXPECT_EQ(caps.gles.majorVersion, device->Api().Caps().majorVersion);
+    EXPECT_EQ(caps.maxTexUnits, 32);
+    EXPECT_TRUE(caps.isGLES);
+    EXPECT_EQ(caps.isGLES2, es2);
+    EXPECT_GE(caps.maxRenderTargets, es2 ? 1 : 4);
+    EXPECT_EQ(GraphicsCapsCheckRequirements(caps, false), "");
+    if (!es2)
+        EXPECT_EQ(GraphicsCapsCheckRequirements(caps, true), "");
 }
 
 TEST_F(GfxDeviceGLESOnDriver, HigherLevelsOnlyWhereTheDriverHasThem)
