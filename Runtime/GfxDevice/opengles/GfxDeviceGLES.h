@@ -131,7 +131,9 @@ public:
     void BeginFrame() override;
     void EndFrame() override;
     void PresentFrame() override;
-    bool IsValidState() override { return true; }
+    // The frame driver's validity query: false once the context is lost (it then calls
+    // HandleInvalidState before rendering).
+    bool IsValidState() override { return IsDeviceValid(); }
     bool HandleInvalidState() override;
     void Flush() override;
     void FinishRendering() override;

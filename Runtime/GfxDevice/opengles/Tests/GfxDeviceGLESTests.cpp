@@ -278,6 +278,7 @@ TEST_F(GfxDeviceGLESOnDriver, ASimulatedLossRecovers)
 
     SimulateGLContextLoss();
     EXPECT_FALSE(device->IsDeviceValid());
+    EXPECT_FALSE(device->IsValidState());
     {
         LogCapture capture;
         ASSERT_TRUE(device->HandleInvalidState());
