@@ -135,6 +135,31 @@ void GLApi::BindSampler(int unit, GLuint sampler)
     m_Entry.gl.glBindSampler(GLuint(unit), sampler);
 }
 
+GLuint GLApi::CreateSampler(int filter, int wrapU, int wrapV, int wrapW, int anisotropy, int maxAnisoLevel)
+{
+    const GLEntryPoints& gl = m_Entry.gl;
+    if (!m_Caps.hasSamplerObjects || gl.glGenSamplers == nullptr)
+        return 0;
+    GLuint sampler = 0;
+    gl.glGenSamplers(1, &sampler);
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GLint(TranslateWrapMode(wrapU, m_Caps.hasMirrorOnce)));
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GLint(TranslateWrapMode(wrapV, m_Caps.hasMirrorOnce)));
+    if (m_Caps.has3DTextures)
+        gl.glSamplerParameteri(sampler, GL_TEXTURE_WRAP_R, GLint(TranslateWrapMode(wrapW, m_Caps.hasMirrorOnce)));
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GLint(TranslateMagFilter(filter)));
+    gl.glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GLint(TranslateMinFilter(filter, false)));
+    if (anisotropy >= 1 && maxAnisoLevel > 1)
+        gl.glSamplerParameteri(sampler, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min(anisotropy, maxAnisoLevel));
+    return sampler;
+}
+
+void GLApi::DeleteSampler(GLuint& sampler)
+{
+    if (sampler != 0 && sampler != kGLUnknownName && m_Entry.gl.glDeleteSamplers != nullptr)
+        m_Entry.gl.glDeleteSamplers(1, &sampler);
+    sampler = kGLUnknownName;
+}
+
 void GLApi::UseProgram(GLuint program)
 {
     if (m_CacheEnabled && program == m_Program)

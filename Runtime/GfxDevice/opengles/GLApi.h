@@ -72,6 +72,10 @@ public:
     void ActivateTextureUnit(int unit);
     void BindTexture(GLuint name, GLenum target);
     void BindSampler(int unit, GLuint sampler);
+    // A sampler object with the filter, the three wrap modes and, with anisotropic filtering, the
+    // anisotropy (limited to `maxAnisoLevel`); 0 without sampler objects.
+    GLuint CreateSampler(int filter, int wrapU, int wrapV, int wrapW, int anisotropy, int maxAnisoLevel);
+    void DeleteSampler(GLuint& sampler);
     void UseProgram(GLuint program);
     void BindFramebuffer(GLFramebufferTarget target, GLuint name);
     GLuint GetFramebufferBinding(GLFramebufferTarget target) const { return m_Framebuffer[int(target)]; }

@@ -174,6 +174,11 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.maxTexUnits = gles.maxTexUnits;
     caps.maxRenderTargets = gles.supportedRenderTargetCount;
     caps.hasMipMaxLevel = gles.hasMipMaxLevel;
+    caps.maxAnisoLevel = 1;
+    if (!gles.forceClamped && (HasGLExtension(api, "GL_EXT_texture_filter_anisotropic") ||
+                               HasGLExtension(api, "WEBKIT_EXT_texture_filter_anisotropic")))
+        caps.maxAnisoLevel = std::max<GLint>(GetInt(api, GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT), 1);
+    caps.hasAnisoFilter = caps.maxAnisoLevel >= 2;
     caps.hasMultiSample = gles.hasMultiSample;
     caps.hasMultiSampleAutoResolve = gles.hasMultiSampleAutoResolve;
     caps.hasSeparateMRTBlend = gles.hasSeparateMRTBlend;

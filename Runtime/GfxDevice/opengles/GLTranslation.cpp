@@ -78,3 +78,24 @@ GLenum TranslateStencilOp(int op)
 {
     return Lookup(kStencilOps, op, GL_KEEP);
 }
+
+GLenum TranslateWrapMode(int mode, bool hasMirrorOnce)
+{
+    static constexpr GLenum kWrap[4] = {GL_REPEAT, GL_CLAMP_TO_EDGE, GL_MIRRORED_REPEAT, GL_MIRROR_CLAMP_TO_EDGE_EXT};
+    if (mode == 3 && !hasMirrorOnce)
+        mode = 2;
+    return Lookup(kWrap, mode, GL_REPEAT);
+}
+
+GLenum TranslateMagFilter(int filter)
+{
+    static constexpr GLenum kMag[3] = {GL_NEAREST, GL_LINEAR, GL_LINEAR};
+    return Lookup(kMag, filter, GL_LINEAR);
+}
+
+GLenum TranslateMinFilter(int filter, bool hasMipmaps)
+{
+    static constexpr GLenum kMin[3] = {GL_NEAREST, GL_LINEAR, GL_LINEAR};
+    static constexpr GLenum kMinMips[3] = {GL_NEAREST_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR};
+    return hasMipmaps ? Lookup(kMinMips, filter, GL_LINEAR_MIPMAP_LINEAR) : Lookup(kMin, filter, GL_LINEAR);
+}

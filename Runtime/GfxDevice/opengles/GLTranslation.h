@@ -56,3 +56,9 @@ inline bool IsBlendOpAdvanced(int op)
 {
     return op >= kBlendOpFirstAdvanced && op < kBlendOpCount;
 }
+
+// Wrap modes 0 repeat, 1 clamp, 2 mirror, 3 mirror once (mirror without mirror-once support);
+// filters 0 point, 1 bilinear, 2 trilinear.
+GLenum TranslateWrapMode(int mode, bool hasMirrorOnce);
+GLenum TranslateMagFilter(int filter);
+GLenum TranslateMinFilter(int filter, bool hasMipmaps);

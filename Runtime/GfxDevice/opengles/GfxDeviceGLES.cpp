@@ -66,6 +66,9 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (GetMasterGLContext() != nullptr)
     {
         MakeMainGLContextCurrent();
+        for (GLuint& sampler : m_SamplerCache)
+            if (sampler != 0)
+                m_Api.DeleteSampler(sampler);
         // The back buffers are deleted while their context is current, then the context goes.
         m_Contexts.DestroyAll();
         DestroyMasterGLContext();
@@ -229,6 +232,8 @@ bool GfxDeviceGLES::HandleInvalidState()
     {
         // The new context has none of the old one's objects.
         m_Contexts.ReleaseAllContexts();
+        for (GLuint& sampler : m_SamplerCache)
+            sampler = 0;
         ReloadGraphicsResources(7);
         if (!SetActiveContext(GLContextRegistry::kCurrentContextHandle))
             return false;

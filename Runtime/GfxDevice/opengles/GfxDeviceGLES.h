@@ -74,6 +74,14 @@ public:
     const DeviceRasterState* CurrentRasterState() const { return reinterpret_cast<const DeviceRasterState*>(m_Raster); }
     bool WorldMatrixChanged() const { return m_WorldMatrixChanged; }
 
+    // Binds texture `name` of `target` on `unit`, and with compute programs the sampler object of
+    // `samplerKey` (bits 0-1 filter, 2-3, 4-5 and 6-7 the wrap modes; made on first use). A key
+    // outside 0..511 (an unresolved sampler) binds sampler 0. A unit outside the context's units is
+    // refused with "OpenGL Error: Invalid texture unit!".
+    void SetTextureUnit(GLuint name, GLenum target, int unit, int samplerKey);
+    static constexpr int kSamplerKeyCount = 512;
+    static constexpr int kTextureUnitCount = 64;
+
     // Viewport and scissor.
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_Viewport; }
@@ -190,6 +198,17 @@ private:
     bool m_WorldMatrixChanged = false;
     RectInt m_Viewport;
     RectInt m_Scissor;
+
+    struct TextureUnit
+    {
+        GLuint name = kGLUnknownName;
+        int samplerKey = -1;
+        GLenum target = 0;
+    };
+    TextureUnit m_Units[kTextureUnitCount];
+    int m_BoundUnitCount = 0;
+    int m_ActiveUnit = -1;
+    GLuint m_SamplerCache[kSamplerKeyCount] = {};
 };
 
 // The device for a renderer (8, 11 or 17), at the level the renderer and the selected rendering

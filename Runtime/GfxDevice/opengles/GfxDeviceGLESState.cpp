@@ -1,7 +1,9 @@
 // GfxDeviceGLES: render-state objects and their application, front face, sRGB write, viewport,
 // scissor, clears and read-back.
+#include <algorithm>
 #include <cstring>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
@@ -151,6 +153,48 @@ void GfxDeviceGLES::ResetDeviceState(bool resetApi)
     m_Api.SetStencilState(m_Stencil, 0);
     m_Raster = m_RequestedRaster = RasterVariant(GfxRasterState());
     m_ScissorEnabled = false;
+    // ResetState bound texture 0 everywhere: nothing this record says about the units holds.
+    for (TextureUnit& unit : m_Units)
+        unit = TextureUnit();
+    m_BoundUnitCount = 0;
+    m_ActiveUnit = -1;
+}
+
+void GfxDeviceGLES::SetTextureUnit(GLuint name, GLenum target, int unit, int samplerKey)
+{
+    const int units = std::min(GetGraphicsCaps().maxTexUnits, int(GLApi::kMaxTextureUnits));
+    if (unit < 0 || unit >= units)
+    {
+        ErrorString("OpenGL Error: Invalid texture unit!");
+        return;
+    }
+    if (unit != m_ActiveUnit)
+    {
+        m_Api.ActivateTextureUnit(unit);
+        m_ActiveUnit = unit;
+    }
+    TextureUnit& record = m_Units[unit];
+    if (samplerKey != record.samplerKey && (GetGraphicsCaps().shaderCaps & 0x4000) != 0)
+    {
+        GLuint sampler = 0;
+        if (samplerKey >= 0 && samplerKey < kSamplerKeyCount)
+        {
+            GLuint& cached = m_SamplerCache[samplerKey];
+            if (cached == 0)
+                cached = m_Api.CreateSampler(samplerKey & 3, (samplerKey >> 2) & 3, (samplerKey >> 4) & 3,
+                                             (samplerKey >> 6) & 3, 0, GetGraphicsCaps().maxAnisoLevel);
+            sampler = cached;
+        }
+        m_Api.BindSampler(unit, sampler);
+        record.samplerKey = samplerKey;
+    }
+    if (unit < m_BoundUnitCount && record.name == name)
+        return;
+    if (unit >= m_BoundUnitCount)
+        m_BoundUnitCount = unit + 1;
+    m_Api.BindTexture(name, target);
+    record.name = name;
+    record.target = target;
 }
 
 void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)

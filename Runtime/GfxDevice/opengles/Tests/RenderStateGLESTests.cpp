@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
@@ -51,11 +52,11 @@ protected:
         device.reset();
     }
 
-    size_t Calls(const char* text) const
+    size_t Calls(const std::string& text) const
     {
         size_t n = 0;
         for (const GLRecordedCall& call : recorder->Calls())
-            n += call.text == text;
+            n += text == call.text.c_str();
         return n;
     }
     std::string Log() const { return recorder->Joined().c_str(); }
@@ -260,4 +261,95 @@ TEST_F(RenderStateGLES, AClearOpensTheMasksAndPutsThemBack)
     EXPECT_NE(log.find("glDepthMask(1)"), std::string::npos) << log;
     EXPECT_NE(log.find("glDepthMask(0)"), std::string::npos) << log;
     EXPECT_LT(log.find("glDepthMask(1)"), log.find("glClear(16640)")) << log;  // colour | depth
+}
+
+namespace
+{
+// The device at ES 3.1 where the driver has it (sampler objects bound with compute programs),
+// else at the driver's level.
+class TextureUnitsGLES : public RenderStateGLES
+{
+protected:
+    void SetUp() override
+    {
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        device.reset(new GfxDeviceGLES());
+        const bool es32 = std::getenv("MESA_GLES_VERSION_OVERRIDE") == nullptr;
+        ASSERT_TRUE(device->Init(es32 ? kGLContextLevelES31 : DriverLevel(), 32, 32));
+        device->Api().GL().glGenTextures(2, textures);
+        recorder = std::make_unique<GLCallRecorder>(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough);
+    }
+    bool Samplers() const { return (GetGraphicsCaps().shaderCaps & 0x4000) != 0; }
+
+    GLuint textures[2] = {};
+};
+}  // namespace
+
+TEST_F(TextureUnitsGLES, ABindingIsMadeOncePerUnit)
+{
+    device->SetTextureUnit(textures[0], GL_TEXTURE_2D, 3, 0);
+    device->SetTextureUnit(textures[0], GL_TEXTURE_2D, 3, 0);
+    EXPECT_EQ(recorder->Count(GLEntryPointId::glActiveTexture), 1u) << Log();
+    EXPECT_EQ(recorder->Count(GLEntryPointId::glBindTexture), 1u) << Log();
+    EXPECT_EQ(Calls("glActiveTexture(" + std::to_string(GL_TEXTURE0 + 3) + ")"), 1u) << Log();
+    device->SetTextureUnit(textures[0], GL_TEXTURE_2D, 5, 0);
+    EXPECT_EQ(Calls("glActiveTexture(" + std::to_string(GL_TEXTURE0 + 5) + ")"), 1u) << Log();
+    EXPECT_EQ(recorder->Count(GLEntryPointId::glBindTexture), 2u) << Log();
+    // After a reset nothing is trusted: the same binding reaches GL again.
+    device->InvalidateState();
+    recorder->Clear();
+    device->SetTextureUnit(textures[0], GL_TEXTURE_2D, 5, 0);
+    EXPECT_EQ(recorder->Count(GLEntryPointId::glBindTexture), 1u) << Log();
+}
+
+TEST_F(TextureUnitsGLES, SamplerKeysOutsideTheTableBindSamplerZero)
+{
+    struct Case
+    {
+        int key;
+        bool made;
+    };
+    // One unit, keys in turn: a key outside the table after one inside must bind sampler 0 (a
+    // compute kernel's unresolved sampler is key 0xFFFFFFFF, -1 here).
+    const Case cases[] = {{5, true}, {600, false}, {5, false}, {-1, false}, {511, true}, {int(0x80000000u), false}};
+    for (const Case& c : cases)
+    {
+        recorder->Clear();
+        device->SetTextureUnit(textures[1], GL_TEXTURE_2D, 1, c.key);
+        if (!Samplers())
+        {
+            // Without compute programs sampler keys are not looked at.
+            EXPECT_EQ(recorder->Count(GLEntryPointId::glBindSampler), 0u) << Log();
+            EXPECT_EQ(recorder->Count(GLEntryPointId::glGenSamplers), 0u) << Log();
+            continue;
+        }
+        EXPECT_EQ(recorder->Count(GLEntryPointId::glGenSamplers), c.made ? 1u : 0u) << c.key << "\n" << Log();
+        EXPECT_EQ(recorder->Count(GLEntryPointId::glBindSampler), 1u) << c.key << "\n" << Log();
+        const bool outside = c.key < 0 || c.key >= GfxDeviceGLES::kSamplerKeyCount;
+        EXPECT_EQ(Calls("glBindSampler(1, 0)"), outside ? 1u : 0u) << c.key << "\n" << Log();
+    }
+    // The trilinear key with clamped U (0b0110) sets its wrap and filters.
+    if (Samplers())
+    {
+        recorder->Clear();
+        device->SetTextureUnit(textures[1], GL_TEXTURE_2D, 7, 0b0110);
+        EXPECT_NE(Log().find("glSamplerParameteri"), std::string::npos) << Log();
+        EXPECT_NE(Log().find(", " + std::to_string(GL_TEXTURE_WRAP_S) + ", " + std::to_string(GL_CLAMP_TO_EDGE) + ")"),
+                  std::string::npos)
+            << Log();
+        EXPECT_NE(Log().find(", " + std::to_string(GL_TEXTURE_MAG_FILTER) + ", " + std::to_string(GL_LINEAR) + ")"),
+                  std::string::npos)
+            << Log();
+    }
+}
+
+TEST_F(TextureUnitsGLES, AUnitOutsideTheContextIsRefused)
+{
+    for (int unit : {-1, 32, 64, 1000})
+    {
+        LogCapture capture;
+        device->SetTextureUnit(textures[0], GL_TEXTURE_2D, unit, 0);
+        EXPECT_EQ(capture.Count("OpenGL Error: Invalid texture unit!"), 1u) << unit;
+    }
+    EXPECT_EQ(recorder->Count(), 0u) << Log();
 }
