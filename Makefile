@@ -31,8 +31,8 @@ run: deps release-config
 	$(REL_DIR)/Player/vantorel -batchmode --frames 300 --dump-scene
 
 tools: deps release-config
-	cmake --build $(REL_DIR) --target serialized-file-dump -j $(JOBS)
-	@echo "built $(REL_DIR)/Tools/serialized-file-dump"
+	cmake --build $(REL_DIR) --target serialized-file-dump frame-run -j $(JOBS)
+	@echo "built $(REL_DIR)/Tools/serialized-file-dump and $(REL_DIR)/Tools/frame-run"
 
 # The level pack (Tools/Levels) written by the data builder, then its tour level played headless by
 # level-run from its play script: one line per action and a state hash per frame. WORKERS sets the
