@@ -19,23 +19,14 @@
 #include "Runtime/Math/Color.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Tests/TemporaryDirectory.h"
 
 namespace
 {
-// The level the driver runs at in this test run (ctest holds it to 2.0 or 3.0 for some runs).
 int DriverMajor()
 {
-    const char* override = std::getenv("MESA_GLES_VERSION_OVERRIDE");
-    return override != nullptr && override[0] == '2' ? 2 : 3;
-}
-bool DriverIs32()
-{
-    return std::getenv("MESA_GLES_VERSION_OVERRIDE") == nullptr;
-}
-GLContextLevel DriverLevel()
-{
-    return DriverMajor() == 2 ? kGLContextLevelES20 : kGLContextLevelES30;
+    return DriverHeldToES2() ? 2 : 3;
 }
 
 constexpr uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a = 255)
@@ -97,7 +88,7 @@ TEST_F(GfxDeviceGLESOnDriver, InitLogsTheDeviceLineAndReadsTheCaps)
     std::snprintf(expected, sizeof(expected),
                   "OPENGL LOG: Creating OpenGL ES %s graphics device ; Context level  <OpenGL ES %s> ; "
                   "Context handle %u",
-                  es2 ? "2.0" : DriverIs32() ? "3.2" : "3.0", es2 ? "2.0" : "3.0", device->Api().ContextId());
+                  es2 ? "2.0" : DriverIsES32() ? "3.2" : "3.0", es2 ? "2.0" : "3.0", device->Api().ContextId());
     EXPECT_EQ(capture.Count(expected), 1u) << expected;
     EXPECT_EQ(capture.Count("Renderer: "), 1u);
     EXPECT_EQ(capture.Count("GLES:     "), 1u);
@@ -143,7 +134,7 @@ TEST_F(GfxDeviceGLESOnDriver, HigherLevelsOnlyWhereTheDriverHasThem)
             continue;
         }
         ASSERT_NE(device, nullptr);
-        if (DriverIs32())
+        if (DriverIsES32())
             EXPECT_EQ(device->Api().Level(), asked);
         else
             EXPECT_EQ(device->Api().Level(), DriverLevel());
@@ -219,21 +210,13 @@ TEST_F(GfxDeviceGLESOnDriver, DontCareLoadsClearToBlackAtFirstUse)
     ASSERT_EQ(Pixel(*device, 32, 32), kOrange);
 
     // A target whose colour contents are don't care on load is cleared to black when first used.
-    RenderTargetSetup setup;
-    setup.color[0] = device->GetBackBufferColorSurface();
-    setup.depth = device->GetBackBufferDepthSurface();
-    setup.colorCount = 1;
-    setup.colorLoadAction[0] = kLoadActionDontCare;
-    setup.depthLoadAction = kLoadActionDontCare;
-    device->SetRenderTargets(setup);
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionDontCare));
     device->BeforeDrawCall();
     EXPECT_EQ(Pixel(*device, 32, 32), kBlack);
 
     // Loaded contents stay.
     device->Clear(kGLClearColor, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f), 1.0f, 0);
-    setup.colorLoadAction[0] = kLoadActionLoad;
-    setup.depthLoadAction = kLoadActionLoad;
-    device->SetRenderTargets(setup);
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
     device->BeforeDrawCall();
     EXPECT_EQ(Pixel(*device, 5, 5), kOrange);
 }

@@ -10,17 +10,12 @@
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Math/Color.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace
 {
-GLContextLevel DriverLevel()
-{
-    const char* override = std::getenv("MESA_GLES_VERSION_OVERRIDE");
-    return override != nullptr && override[0] == '2' ? kGLContextLevelES20 : kGLContextLevelES30;
-}
-
 GfxBlendState Blend(int src, int dst, int op, int mask)
 {
     GfxBlendState desc;
@@ -224,12 +219,7 @@ TEST_F(RenderStateGLES, AfterPluginRenderingNothingCachedIsTrusted)
 
 TEST_F(RenderStateGLES, TargetSwitchesBindOnlyWhenWorkArrives)
 {
-    RenderTargetSetup setup;
-    setup.color[0] = device->GetBackBufferColorSurface();
-    setup.depth = device->GetBackBufferDepthSurface();
-    setup.colorCount = 1;
-    setup.colorLoadAction[0] = kLoadActionDontCare;
-    setup.depthLoadAction = kLoadActionDontCare;
+    const RenderTargetSetup setup = BackBufferTarget(*device, kLoadActionDontCare);
     device->SetRenderTargets(setup);
     device->SetRenderTargets(setup);
     device->SetViewport(RectInt{0, 0, 16, 16});
@@ -274,8 +264,7 @@ protected:
     {
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         device.reset(new GfxDeviceGLES());
-        const bool es32 = std::getenv("MESA_GLES_VERSION_OVERRIDE") == nullptr;
-        ASSERT_TRUE(device->Init(es32 ? kGLContextLevelES31 : DriverLevel(), 32, 32));
+        ASSERT_TRUE(device->Init(DriverIsES32() ? kGLContextLevelES31 : DriverLevel(), 32, 32));
         device->Api().GL().glGenTextures(2, textures);
         recorder = std::make_unique<GLCallRecorder>(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough);
     }
