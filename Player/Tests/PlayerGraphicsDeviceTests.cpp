@@ -25,9 +25,10 @@ class PlayerGraphicsDevice : public ::testing::Test
 protected:
     void SetUp() override
     {
-        // The software rasteriser on two threads with 128-bit vectors, as every GL test.
-        setenv("LP_NUM_THREADS", "2", 1);
-        setenv("LP_NATIVE_VECTOR_WIDTH", "128", 1);
+        // The software rasteriser on two threads with 128-bit vectors, as every GL test (unless the
+        // run chose its own, as ThreadSanitizer runs do).
+        setenv("LP_NUM_THREADS", "2", 0);
+        setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
         const std::string built = BuildPlayerTestData(folder);
         ASSERT_EQ(built, "");
     }
