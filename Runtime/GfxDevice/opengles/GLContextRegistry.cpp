@@ -67,6 +67,11 @@ void GLContextRegistry::ReleaseAllContexts()
 
 void GLContextRegistry::DestroyAll()
 {
+    // Only the main context's objects are deleted here (it is current); names of other contexts
+    // would name this context's objects, so they are left to their contexts.
+    for (auto& entry : m_Records)
+        if (entry.second.get() != m_Main)
+            entry.second->framebuffer->AbandonBackBuffer();
     m_Records.clear();
     m_CurrentHandle = m_MainHandle = kGLNoContextId;
     m_Current = m_Main = nullptr;

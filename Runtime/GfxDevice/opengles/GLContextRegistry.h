@@ -41,7 +41,8 @@ public:
     uint32_t CurrentHandle() const { return m_CurrentHandle; }
     // Drops every record's GL objects (their context is gone); the records stay for reuse.
     void ReleaseAllContexts();
-    // Deletes every record with its GL objects (the main context must be current).
+    // Deletes every record, and the main context's GL objects (it must be current); other contexts'
+    // objects are left to those contexts.
     void DestroyAll();
 
 private:

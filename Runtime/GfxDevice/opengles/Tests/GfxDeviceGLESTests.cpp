@@ -15,6 +15,7 @@
 
 #include "PlatformDependent/Linux/EAGL/GLContextServices.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Math/Color.h"
 #include "Tests/LogCapture.h"
@@ -325,4 +326,48 @@ TEST(GfxDeviceGLESWithoutDriver, CreationFailsWithTheEGLErrorLogged)
             std::_Exit(device == nullptr && logged && GetMasterGLContext() == nullptr ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(GfxDeviceGLESOnDriver, EachContextHasItsOwnRecordAndBackBuffer)
+{
+    DevicePtr device = Make(DriverLevel());
+    ASSERT_NE(device, nullptr);
+    GLContextRegistry& registry = device->ContextRegistry();
+    // The first activation (handle 1, the current context) registered the main record; the cache's
+    // context id is the layer's serial.
+    EXPECT_EQ(registry.Count(), 1u);
+    EXPECT_EQ(registry.CurrentHandle(), GLContextRegistry::kCurrentContextHandle);
+    EXPECT_EQ(registry.Current(), registry.Main());
+    EXPECT_EQ(device->Api().ContextId(), GetMasterGLContext()->Serial());
+
+    // Another context: a record of its own, with a back buffer made in that context.
+    EAGLContext* other = EAGLContext::Create(DriverHeldToES2() ? EAGLRenderingAPI::OpenGLES2 : EAGLRenderingAPI::OpenGLES3);
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
+    ASSERT_TRUE(device->SetActiveContext(other->Serial()));
+    EXPECT_EQ(registry.Count(), 2u);
+    EXPECT_NE(registry.Current(), registry.Main());
+    EXPECT_EQ(device->Api().ContextId(), other->Serial());
+    ClearBlueWithOrangeSquare(*device);
+    EXPECT_EQ(Pixel(*device, 32, 32), kOrange);
+
+    // Activating the current handle again makes nothing new but resets the state cache.
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        ASSERT_TRUE(device->SetActiveContext(other->Serial()));
+        EXPECT_GT(recorder.Count(GLEntryPointId::glDisable), 0u);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glGenFramebuffers), 0u);
+    }
+    EXPECT_EQ(registry.Count(), 2u);
+
+    // Back on the master context, handle 1 returns to the main record and its back buffer.
+    ASSERT_TRUE(MakeMainGLContextCurrent());
+    ASSERT_TRUE(device->SetActiveContext(GLContextRegistry::kCurrentContextHandle));
+    EXPECT_EQ(registry.Current(), registry.Main());
+    EXPECT_EQ(registry.Count(), 2u);
+    device->BeginFrame();
+    device->Clear(kGLClearColor, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f), 1.0f, 0);
+    EXPECT_EQ(Pixel(*device, 1, 1), kOrange);
+    // The other context's objects go with it; the device keeps only the master's.
+    delete other;
 }
