@@ -1,0 +1,379 @@
+#pragma once
+
+// The serializers built from a C++ type when it is first saved or loaded, and
+// `SaveKit3TypeRegistry::GetOrCreate`:
+// - the fixed types (integers of every width, float, double, bool, char16_t, std::string, byte
+//   vectors), registered from the one list in SaveKit3FixedTypes.cpp;
+// - enumerations, stored as their integer value, named through `SaveKit3EnumInfo<E>`;
+// - std::vector<T> as an array (`[a,b]`), std::set<T> as a hash set, std::map<K, V> and
+//   std::unordered_map<K, V> as dictionaries (`{key:value}`, a text key written as a string, a
+//   number key as bare digits);
+// - structures that list their members through `SaveKit3Members<T>` (reflected types): written as
+//   an object of `"name":value` members in the listed order; a read sets the members it finds,
+//   skips stored members the type does not have and leaves the others as they were.
+// Element and member serializers are looked up at each use, so a type may contain itself through a
+// collection. Reads of collections and structures count their nesting (SaveKit3Reader::EnterNested).
+
+#include "Game/Save/Json/SaveKit3Errors.h"
+#include "Game/Save/Json/SaveKit3Reader.h"
+#include "Game/Save/Json/SaveKit3Type.h"
+#include "Game/Save/Json/SaveKit3Writer.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <vector>
+
+// A member of a reflected structure: its stored name and its pointer.
+template <typename Owner, typename Value>
+struct SaveKit3Member
+{
+    const char* name;
+    Value Owner::*pointer;
+};
+
+// Specialise with `kFullName`, `kAssembly` and `static constexpr auto kMembers = std::make_tuple(
+// SaveKit3Member<T, int>{"score", &T::score}, ...)` to make T a reflected type.
+template <typename T>
+struct SaveKit3Members;
+
+// Specialise with `kFullName` and `kAssembly` to save an enumeration.
+template <typename E>
+struct SaveKit3EnumInfo;
+
+namespace savekit3_detail
+{
+template <typename T, typename = void>
+struct HasMembers : std::false_type
+{
+};
+template <typename T>
+struct HasMembers<T, std::void_t<decltype(SaveKit3Members<T>::kMembers)>> : std::true_type
+{
+};
+
+template <typename T>
+struct IsVector : std::false_type
+{
+};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type
+{
+};
+template <typename T>
+struct IsSet : std::false_type
+{
+};
+template <typename T, typename C, typename A>
+struct IsSet<std::set<T, C, A>> : std::true_type
+{
+};
+template <typename T>
+struct IsMap : std::false_type
+{
+};
+template <typename K, typename V, typename C, typename A>
+struct IsMap<std::map<K, V, C, A>> : std::true_type
+{
+};
+template <typename K, typename V, typename H, typename E, typename A>
+struct IsMap<std::unordered_map<K, V, H, E, A>> : std::true_type
+{
+};
+template <typename T>
+inline constexpr bool kAlwaysFalse = false;
+
+// Keeps the reader's nesting count balanced on every exit.
+struct NestingScope
+{
+    explicit NestingScope(SaveKit3Reader& reader) : m_Reader(reader) { reader.EnterNested(); }
+    ~NestingScope() { m_Reader.LeaveNested(); }
+    SaveKit3Reader& m_Reader;
+};
+} // namespace savekit3_detail
+
+template <typename T>
+const SaveKit3TypeOf<T>& SaveKit3Serializer()
+{
+    return SaveKit3TypeRegistry::GetOrCreate<T>();
+}
+
+template <typename Vector>
+class SaveKit3ArrayType final : public SaveKit3TypeOf<Vector>
+{
+    using Element = typename Vector::value_type;
+
+public:
+    SaveKit3ArrayType() : SaveKit3TypeOf<Vector>(SaveKit3Serializer<Element>().FullName() + "[]", AssemblyOf())
+    {
+        this->isCollection = true;
+        this->isValueType = false;
+    }
+
+    void Write(const Vector& value, SaveKit3Writer& writer) const override
+    {
+        const SaveKit3TypeOf<Element>& element = SaveKit3Serializer<Element>();
+        writer.BeginArray(value.size());
+        std::size_t index = 0;
+        for (const Element& item : value)
+        {
+            writer.BeginArrayItem(index);
+            element.Write(item, writer);
+            writer.EndArrayItem(index);
+            ++index;
+        }
+        writer.EndArray();
+    }
+
+    void ReadInto(SaveKit3Reader& reader, Vector& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        const SaveKit3TypeOf<Element>& element = SaveKit3Serializer<Element>();
+        target.clear();
+        if (reader.ReadArrayStart())
+            return;
+        if (reader.ReadArrayItemStart())
+        {
+            do
+            {
+                Element item{};
+                element.ReadInto(reader, item);
+                target.push_back(std::move(item));
+            } while (!reader.ReadArrayItemEnd());
+        }
+        reader.ReadArrayEnd();
+    }
+
+private:
+    static std::string AssemblyOf()
+    {
+        const std::string& name = SaveKit3Serializer<Element>().TypeName();
+        return name.substr(name.rfind(',') + 1);
+    }
+};
+
+template <typename Set>
+class SaveKit3HashSetType final : public SaveKit3TypeOf<Set>
+{
+    using Element = typename Set::value_type;
+
+public:
+    SaveKit3HashSetType()
+        : SaveKit3TypeOf<Set>("System.Collections.Generic.HashSet`1[[" + SaveKit3Serializer<Element>().TypeName() + "]]",
+                              "System.Core")
+    {
+        this->isCollection = true;
+        this->isValueType = false;
+    }
+
+    void Write(const Set& value, SaveKit3Writer& writer) const override
+    {
+        const SaveKit3TypeOf<Element>& element = SaveKit3Serializer<Element>();
+        writer.BeginArray(value.size());
+        std::size_t index = 0;
+        for (const Element& item : value)
+        {
+            writer.BeginArrayItem(index);
+            element.Write(item, writer);
+            writer.EndArrayItem(index);
+            ++index;
+        }
+        writer.EndArray();
+    }
+
+    void ReadInto(SaveKit3Reader& reader, Set& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        const SaveKit3TypeOf<Element>& element = SaveKit3Serializer<Element>();
+        target.clear();
+        if (reader.ReadArrayStart())
+            return;
+        if (reader.ReadArrayItemStart())
+        {
+            do
+            {
+                Element item{};
+                element.ReadInto(reader, item);
+                target.insert(std::move(item));
+            } while (!reader.ReadArrayItemEnd());
+        }
+        reader.ReadArrayEnd();
+    }
+};
+
+template <typename Map>
+class SaveKit3DictionaryType final : public SaveKit3TypeOf<Map>
+{
+    using Key = typename Map::key_type;
+    using Value = typename Map::mapped_type;
+
+public:
+    SaveKit3DictionaryType()
+        : SaveKit3TypeOf<Map>("System.Collections.Generic.Dictionary`2[[" + SaveKit3Serializer<Key>().TypeName() +
+                                  "],[" + SaveKit3Serializer<Value>().TypeName() + "]]",
+                              "mscorlib")
+    {
+        this->isCollection = true;
+        this->isDictionary = true;
+        this->isValueType = false;
+    }
+
+    void Write(const Map& value, SaveKit3Writer& writer) const override
+    {
+        const SaveKit3TypeOf<Key>& key = SaveKit3Serializer<Key>();
+        const SaveKit3TypeOf<Value>& mapped = SaveKit3Serializer<Value>();
+        writer.BeginMap(value.size());
+        std::size_t index = 0;
+        for (const auto& [k, v] : value)
+        {
+            writer.BeginMapKey(index);
+            key.Write(k, writer);
+            writer.EndMapKey(index);
+            writer.BeginMapValue(index);
+            mapped.Write(v, writer);
+            writer.EndMapValue(index);
+            ++index;
+        }
+        writer.EndMap();
+    }
+
+    void ReadInto(SaveKit3Reader& reader, Map& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        const SaveKit3TypeOf<Key>& key = SaveKit3Serializer<Key>();
+        const SaveKit3TypeOf<Value>& mapped = SaveKit3Serializer<Value>();
+        target.clear();
+        if (reader.ReadMapStart())
+            return;
+        if (reader.ReadMapKeyStart())
+        {
+            do
+            {
+                Key k{};
+                key.ReadInto(reader, k);
+                reader.ReadMapKeyEnd();
+                reader.ReadMapValueStart();
+                Value v{};
+                mapped.ReadInto(reader, v);
+                target.insert_or_assign(std::move(k), std::move(v));
+            } while (!reader.ReadMapValueEnd());
+        }
+        reader.ReadMapEnd();
+    }
+};
+
+template <typename E>
+class SaveKit3EnumType final : public SaveKit3TypeOf<E>
+{
+    using Underlying = std::underlying_type_t<E>;
+
+public:
+    SaveKit3EnumType() : SaveKit3TypeOf<E>(SaveKit3EnumInfo<E>::kFullName, SaveKit3EnumInfo<E>::kAssembly)
+    {
+        this->isPrimitive = true;
+    }
+
+    void Write(const E& value, SaveKit3Writer& writer) const override
+    {
+        if constexpr (std::is_signed_v<Underlying>)
+            writer.WriteValue(static_cast<std::int64_t>(value));
+        else
+            writer.WriteValue(static_cast<std::uint64_t>(value));
+    }
+
+    void ReadInto(SaveKit3Reader& reader, E& target) const override
+    {
+        if constexpr (std::is_signed_v<Underlying>)
+            target = static_cast<E>(static_cast<Underlying>(reader.ReadInt64()));
+        else
+            target = static_cast<E>(static_cast<Underlying>(reader.ReadUInt64()));
+    }
+};
+
+template <typename T>
+class SaveKit3ReflectedType final : public SaveKit3TypeOf<T>
+{
+public:
+    SaveKit3ReflectedType() : SaveKit3TypeOf<T>(SaveKit3Members<T>::kFullName, SaveKit3Members<T>::kAssembly)
+    {
+        this->isReflectedType = true;
+    }
+
+    void Write(const T& value, SaveKit3Writer& writer) const override
+    {
+        writer.BeginObject();
+        std::apply([&](const auto&... member) { (WriteMember(value, member, writer), ...); },
+                   SaveKit3Members<T>::kMembers);
+        writer.EndObject();
+    }
+
+    void ReadInto(SaveKit3Reader& reader, T& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        if (reader.ReadObjectStart())
+            return;
+        while (std::optional<std::string> name = reader.ReadPropertyName())
+        {
+            bool found = false;
+            std::apply([&](const auto&... member) { ((found = found || ReadMember(target, member, *name, reader)), ...); },
+                       SaveKit3Members<T>::kMembers);
+            if (!found)
+                reader.SkipValue();
+        }
+        reader.ReadObjectEnd();
+    }
+
+private:
+    template <typename Value>
+    static void WriteMember(const T& value, const SaveKit3Member<T, Value>& member, SaveKit3Writer& writer)
+    {
+        writer.BeginProperty(member.name);
+        SaveKit3Serializer<Value>().Write(value.*(member.pointer), writer);
+        writer.EndProperty();
+    }
+
+    template <typename Value>
+    static bool ReadMember(T& target, const SaveKit3Member<T, Value>& member, const std::string& name,
+                           SaveKit3Reader& reader)
+    {
+        if (name != member.name)
+            return false;
+        SaveKit3Serializer<Value>().ReadInto(reader, target.*(member.pointer));
+        return true;
+    }
+};
+
+template <typename T>
+std::unique_ptr<SaveKit3Type> SaveKit3MakeType()
+{
+    using namespace savekit3_detail;
+    if constexpr (IsVector<T>::value)
+        return std::make_unique<SaveKit3ArrayType<T>>();
+    else if constexpr (IsSet<T>::value)
+        return std::make_unique<SaveKit3HashSetType<T>>();
+    else if constexpr (IsMap<T>::value)
+        return std::make_unique<SaveKit3DictionaryType<T>>();
+    else if constexpr (std::is_enum_v<T>)
+        return std::make_unique<SaveKit3EnumType<T>>();
+    else if constexpr (HasMembers<T>::value)
+        return std::make_unique<SaveKit3ReflectedType<T>>();
+    else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string>)
+    {
+        // A fixed type always has a registered serializer; reaching this is a broken registry.
+        SaveKit3Raise(SaveKit3ErrorKind::kTypeLoad, "A fixed type of the save kit has no serializer.");
+    }
+    else
+        static_assert(kAlwaysFalse<T>, "the save kit has no serializer for this type: list its members with "
+                                       "SaveKit3Members or use a collection of saveable types");
+}
+
+template <typename T>
+const SaveKit3TypeOf<T>& SaveKit3TypeRegistry::GetOrCreate()
+{
+    if (const SaveKit3Type* found = TryGet(typeid(T)))
+        return static_cast<const SaveKit3TypeOf<T>&>(*found);
+    return static_cast<const SaveKit3TypeOf<T>&>(Add(SaveKit3MakeType<T>()));
+}
