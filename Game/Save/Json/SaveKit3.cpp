@@ -17,8 +17,7 @@ namespace
 
 std::vector<std::uint8_t> Utf8Bytes(const std::string& text)
 {
-    std::u16string check;
-    if (!SaveKit3DecodeUtf8(text, check))
+    if (!SaveKit3IsValidUtf8(text))
         SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The text to be saved is not valid UTF-8.");
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
@@ -168,8 +167,7 @@ std::optional<std::string> SaveKit3::LoadRawString(const SaveKit3Settings& setti
     return Guard(std::optional<std::string>(), [&] {
         std::vector<std::uint8_t> bytes = ReadRaw(settings);
         std::string text(bytes.begin(), bytes.end());
-        std::u16string check;
-        if (!SaveKit3DecodeUtf8(text, check))
+        if (!SaveKit3IsValidUtf8(text))
             SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored text is not valid UTF-8.");
         return std::optional<std::string>(std::move(text));
     });

@@ -9,11 +9,11 @@
 //
 // The factories return null (after logging the reader's error) when the target or the bytes are not
 // a valid save text; the operations log and return their failure values like SaveKit3's. Keys are
-// kept sorted. One owner thread.
+// listed and written in sorted order. One owner thread.
 
 #include "Game/Save/Json/SaveKit3.h"
 
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,8 +40,7 @@ public:
     bool Save(const std::string& key, const T& value)
     {
         return savekit3_detail::Guard(false, [&] {
-            const SaveKit3TypeOf<T>& type = SaveKit3TypeRegistry::GetOrCreate<T>();
-            m_Cache[key] = Encode(type, &value);
+            Encode(key, SaveKit3TypeRegistry::GetOrCreate<T>(), &value);
             return true;
         });
     }
@@ -50,7 +49,7 @@ public:
     bool Load(const std::string& key, T& value) const
     {
         return savekit3_detail::Guard(false, [&] {
-            const VI3Data& entry = Find(key);
+            const Entry& entry = Find(key);
             T read{};
             Decode(entry, SaveKit3TypeRegistry::GetOrCreate<T>(), &read);
             value = std::move(read);
@@ -69,10 +68,10 @@ public:
 
     std::vector<std::string> GetKeys() const;
     bool KeyExists(const std::string& key) const { return m_Cache.count(key) != 0; }
-    void DeleteKey(const std::string& key) { m_Cache.erase(key); }
-    void Clear() { m_Cache.clear(); }
+    void DeleteKey(const std::string& key);
+    void Clear();
     // The byte length of every stored value together.
-    std::size_t Size() const;
+    std::size_t Size() const { return m_LiveBytes; }
     // The entry's serializer; null for a missing key (logged) or a type no serializer has.
     const SaveKit3Type* GetKeyType(const std::string& key) const;
     // The plain text of a whole save file holding the entries; empty when there are none.
@@ -91,13 +90,30 @@ private:
         : m_Settings(settings.Clone()), m_SyncWithFile(syncWithFile)
     {
     }
+    // A stored entry; its value's bytes live in the file's arena.
+    struct Entry
+    {
+        const SaveKit3Type* type = nullptr;
+        std::string storedTypeName; // when no serializer has the stored name
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        const std::string& TypeName() const { return type != nullptr ? type->TypeName() : storedTypeName; }
+    };
+
     void Fill(SaveKit3Reader& reader);
-    const VI3Data& Find(const std::string& key) const;
-    VI3Data Encode(const SaveKit3Type& type, const void* value) const;
-    void Decode(const VI3Data& entry, const SaveKit3Type& type, void* target) const;
+    const Entry& Find(const std::string& key) const;
+    void Put(const std::string& key, const SaveKit3Type* type, std::string storedTypeName, std::string_view bytes);
+    std::string_view BytesOf(const Entry& entry) const { return std::string_view(m_Arena).substr(entry.offset, entry.length); }
+    void Encode(const std::string& key, const SaveKit3Type& type, const void* value);
+    void Decode(const Entry& entry, const SaveKit3Type& type, void* target) const;
+    void CompactIfWasteful();
     SaveKit3Settings PlainCopy() const;
+    // The entries in key order.
+    std::vector<const std::pair<const std::string, Entry>*> Sorted() const;
 
     SaveKit3Settings m_Settings;
-    std::map<std::string, VI3Data> m_Cache;
+    std::unordered_map<std::string, Entry> m_Cache;
+    std::string m_Arena;
+    std::size_t m_LiveBytes = 0;
     bool m_SyncWithFile;
 };

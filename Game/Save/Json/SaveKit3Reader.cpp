@@ -27,14 +27,38 @@ bool IsValueTerminator(char32_t c, char32_t end)
     return c == u' ' || c == u'\t' || c == u',' || c == u':' || c == u']' || c == u'}' || c == end;
 }
 
+void AppendUtf8(std::string& out, char32_t c)
+{
+    if (c < 0x80)
+        out += static_cast<char>(c);
+    else if (c < 0x800)
+    {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else if (c < 0x10000)
+    {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 std::string Show(char32_t c)
 {
-    if (c > 0xFFFF)
+    if (c > 0x10FFFF)
         return "end of text";
-    char16_t unit = static_cast<char16_t>(c);
-    if (unit >= 0xD800 && unit <= 0xDFFF)
-        return "a surrogate";
-    return "'" + SaveKit3EncodeUtf8(std::u16string_view(&unit, 1)) + "'";
+    std::string shown = "'";
+    AppendUtf8(shown, c);
+    shown += '\'';
+    return shown;
 }
 
 [[noreturn]] void RaiseFormat(std::string message)
@@ -90,11 +114,10 @@ void SaveKit3Reader::RaiseKeyNotFound(const std::string& key) const
 
 void SaveKit3Reader::ReadEntryValue(const SaveKit3Type& type, void* target)
 {
-    std::string storedName;
-    const SaveKit3Type* stored = ReadEntryHeader(false, &storedName);
+    const SaveKit3Type* stored = ReadEntryHeader(false);
     if (stored != nullptr && stored != &type)
-        SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast,
-                      "The value is stored as " + storedName + " and cannot be read as " + type.TypeName() + ".");
+        SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast, "The value is stored as " + stored->TypeName() +
+                                                           " and cannot be read as " + type.TypeName() + ".");
     type.ReadAny(*this, target);
     ReadEntryEnd();
 }
@@ -110,19 +133,37 @@ std::optional<std::string> SaveKit3Reader::ReadPropertyName()
     return NextPropertyName();
 }
 
-bool SaveKit3Reader::NextRawEntry(std::string& key, VI3Data& entry)
+bool SaveKit3Reader::NextRawEntry(std::string& key, const SaveKit3Type*& type, std::string& storedTypeName,
+                                  std::string_view& bytes)
 {
     std::optional<std::string> name = NextPropertyName();
     if (!name.has_value())
         return false;
     key = std::move(*name);
-    entry.typeName.clear();
-    entry.type = ReadEntryHeader(false, &entry.typeName);
-    if (entry.typeName.empty())
-        entry.typeName = kSaveKit3RootObjectTypeName;
-    entry.bytes = std::move(*CaptureElement(false));
+    storedTypeName.clear();
+    type = ReadEntryHeader(false, &storedTypeName);
+    if (type == nullptr && storedTypeName.empty())
+        storedTypeName = kSaveKit3RootObjectTypeName;
+    bytes = CaptureElementView();
     ReadEntryEnd();
     return true;
+}
+
+bool SaveKit3Reader::NextRawEntry(std::string& key, VI3Data& entry)
+{
+    std::string_view bytes;
+    if (!NextRawEntry(key, entry.type, entry.storedTypeName, bytes))
+        return false;
+    entry.bytes.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> SaveKit3Reader::CaptureElement(bool skip)
+{
+    std::string_view bytes = CaptureElementView();
+    if (skip)
+        return std::nullopt;
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 std::vector<std::string> SaveKit3Reader::PropertyNames()
@@ -252,10 +293,10 @@ SaveKit3JsonReader::SaveKit3JsonReader(std::unique_ptr<SaveKit3Stream> stream, c
                                        bool readHeaderAndFooter)
     : SaveKit3Reader(settings), m_Stream(std::move(stream))
 {
-    std::string_view bytes(reinterpret_cast<const char*>(m_Stream->Bytes().data()), m_Stream->Bytes().size());
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
-    if (!SaveKit3DecodeUtf8(bytes, m_Text))
+    m_Text = std::string_view(reinterpret_cast<const char*>(m_Stream->Bytes().data()), m_Stream->Bytes().size());
+    if (m_Text.size() >= 3 && m_Text.substr(0, 3) == "\xEF\xBB\xBF")
+        m_Text.remove_prefix(3);
+    if (!SaveKit3IsValidUtf8(m_Text))
         RaiseFormat("The save data is not valid UTF-8 text.");
     if (readHeaderAndFooter)
         ReadOpeningBrace();
@@ -263,9 +304,36 @@ SaveKit3JsonReader::SaveKit3JsonReader(std::unique_ptr<SaveKit3Stream> stream, c
 
 SaveKit3JsonReader::~SaveKit3JsonReader() = default;
 
+char32_t SaveKit3JsonReader::Decode(std::size_t position, std::size_t* length) const
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(m_Text.data()) + position;
+    std::uint32_t c = p[0];
+    std::size_t n = 1;
+    if (c >= 0xF0)
+        c = ((c & 0x07) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu), n = 4;
+    else if (c >= 0xE0)
+        c = ((c & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu), n = 3;
+    else if (c >= 0xC0)
+        c = ((c & 0x1F) << 6) | (p[1] & 0x3Fu), n = 2;
+    if (length != nullptr)
+        *length = n;
+    return c;
+}
+
+char32_t SaveKit3JsonReader::Take()
+{
+    if (m_Position >= m_Text.size())
+        return kEnd;
+    std::size_t length = 1;
+    char32_t c = static_cast<std::uint8_t>(m_Text[m_Position]) < 0x80 ? static_cast<std::uint8_t>(m_Text[m_Position])
+                                                                      : Decode(m_Position, &length);
+    m_Position += length;
+    return c;
+}
+
 void SaveKit3JsonReader::SkipWhitespace()
 {
-    while (m_Position < m_Text.size() && IsWhitespace(m_Text[m_Position]))
+    while (m_Position < m_Text.size() && IsWhitespace(static_cast<std::uint8_t>(m_Text[m_Position])))
         ++m_Position;
 }
 
@@ -342,11 +410,11 @@ std::optional<std::string> SaveKit3JsonReader::NextPropertyName()
     }
     if (!IsQuote(c))
         RaiseFormat("A property name was expected, but found " + Show(c) + ".");
-    std::optional<std::u16string> name = ReadText16();
+    std::optional<std::string> name = ReadText();
     if (!name.has_value())
         RaiseFormat("A property name cannot be null.");
     ReadExpected(u':');
-    return SaveKit3EncodeUtf8(*name);
+    return name;
 }
 
 const SaveKit3Type* SaveKit3JsonReader::ReadEntryHeader(bool ignoreType, std::string* storedTypeName)
@@ -357,13 +425,20 @@ const SaveKit3Type* SaveKit3JsonReader::ReadEntryHeader(bool ignoreType, std::st
     const SaveKit3Type* type = nullptr;
     if (name.has_value() && *name == kSaveKit3TypePropertyName)
     {
-        std::optional<std::string> typeName = ReadText();
-        if (typeName.has_value())
+        std::string_view plain;
+        if (ReadPlainText(plain))
         {
-            if (storedTypeName != nullptr)
-                *storedTypeName = *typeName;
+            if (!ignoreType)
+                type = SaveKit3TypeRegistry::FindByName(plain);
+            if (type == nullptr && storedTypeName != nullptr)
+                storedTypeName->assign(plain);
+        }
+        else if (std::optional<std::string> typeName = ReadText())
+        {
             if (!ignoreType)
                 type = SaveKit3TypeRegistry::FindByName(*typeName);
+            if (type == nullptr && storedTypeName != nullptr)
+                *storedTypeName = std::move(*typeName);
         }
         name = NextPropertyName();
     }
@@ -426,22 +501,17 @@ bool SaveKit3JsonReader::ReadArrayItemEnd()
     RaiseFormat("Expected ',' or ']' after an array item, but found " + Show(c) + ".");
 }
 
-void SaveKit3JsonReader::CopyQuoted(std::u16string* out)
+void SaveKit3JsonReader::CopyQuoted()
 {
     for (;;)
     {
         char32_t c = Take();
         if (c == kEnd)
             RaiseFormat("The save data ended inside a text.");
-        if (out != nullptr)
-            out->push_back(static_cast<char16_t>(c));
         if (c == u'\\')
         {
-            char32_t escaped = Take();
-            if (escaped == kEnd)
+            if (Take() == kEnd)
                 RaiseFormat("The save data ended inside a text.");
-            if (out != nullptr)
-                out->push_back(static_cast<char16_t>(escaped));
             continue;
         }
         if (IsQuote(c))
@@ -449,10 +519,9 @@ void SaveKit3JsonReader::CopyQuoted(std::u16string* out)
     }
 }
 
-std::optional<std::vector<std::uint8_t>> SaveKit3JsonReader::CaptureElement(bool skip)
+std::string_view SaveKit3JsonReader::CaptureElementView()
 {
-    std::u16string captured;
-    std::u16string* out = skip ? nullptr : &captured;
+    const std::size_t start = m_Position;
     char32_t first = Peek();
     if (first == u'{' || first == u'[')
     {
@@ -462,10 +531,8 @@ std::optional<std::vector<std::uint8_t>> SaveKit3JsonReader::CaptureElement(bool
             char32_t c = Take();
             if (c == kEnd)
                 RaiseFormat("The save data ended inside an object or array.");
-            if (out != nullptr)
-                out->push_back(static_cast<char16_t>(c));
             if (IsQuote(c))
-                CopyQuoted(out);
+                CopyQuoted();
             else if (c == u'{' || c == u'[')
                 ++depth;
             else if ((c == u'}' || c == u']') && --depth == 0)
@@ -474,25 +541,15 @@ std::optional<std::vector<std::uint8_t>> SaveKit3JsonReader::CaptureElement(bool
     }
     else if (first == u'"')
     {
-        if (out != nullptr)
-            out->push_back(static_cast<char16_t>(Take()));
-        else
-            Take();
-        CopyQuoted(out);
+        Take();
+        CopyQuoted();
     }
     else
     {
         while (!IsValueTerminator(Peek(), kEnd))
-        {
-            char32_t c = Take();
-            if (out != nullptr)
-                out->push_back(static_cast<char16_t>(c));
-        }
+            Take();
     }
-    if (skip)
-        return std::nullopt;
-    std::string utf8 = SaveKit3EncodeUtf8(captured);
-    return std::vector<std::uint8_t>(utf8.begin(), utf8.end());
+    return m_Text.substr(start, m_Position - start);
 }
 
 bool SaveKit3JsonReader::ReadQuoteOrNull()
@@ -513,13 +570,45 @@ bool SaveKit3JsonReader::ReadQuoteOrNull()
     RaiseFormat("A text was expected, but found " + Show(c) + ".");
 }
 
-std::optional<std::u16string> SaveKit3JsonReader::ReadText16()
+bool SaveKit3JsonReader::ReadPlainText(std::string_view& text)
+{
+    SkipWhitespace();
+    if (m_Position >= m_Text.size() || m_Text[m_Position] != '"')
+        return false;
+    for (std::size_t i = m_Position + 1; i < m_Text.size(); ++i)
+    {
+        unsigned char b = static_cast<unsigned char>(m_Text[i]);
+        if (b == '\\' || b == 0xE2)
+            return false;
+        if (b == '"')
+        {
+            text = m_Text.substr(m_Position + 1, i - m_Position - 1);
+            m_Position = i + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<std::string> SaveKit3JsonReader::ReadText()
 {
     if (ReadQuoteOrNull())
         return std::nullopt;
-    std::u16string text;
+    std::string text;
     for (;;)
     {
+        // Runs of plain characters are copied whole.
+        std::size_t run = m_Position;
+        while (run < m_Text.size())
+        {
+            unsigned char b = static_cast<unsigned char>(m_Text[run]);
+            if (b == '"' || b == '\\' || b == 0xE2)
+                break;
+            ++run;
+        }
+        text.append(m_Text.data() + m_Position, run - m_Position);
+        m_Position = run;
+        std::size_t before = m_Position;
         char32_t c = Take();
         if (c == kEnd)
             RaiseFormat("The save data ended inside a text.");
@@ -527,42 +616,36 @@ std::optional<std::u16string> SaveKit3JsonReader::ReadText16()
             break;
         if (c == u'\\')
         {
+            before = m_Position;
             char32_t e = Take();
             switch (e)
             {
                 case kEnd: RaiseFormat("The save data ended inside a text.");
-                case u'b': c = 8; break;
-                case u'f': c = 12; break;
-                case u'n': c = 10; break;
-                case u'r': c = 13; break;
-                case u't': c = 9; break;
-                default: c = e; break;
+                case u'b': text += '\b'; break;
+                case u'f': text += '\f'; break;
+                case u'n': text += '\n'; break;
+                case u'r': text += '\r'; break;
+                case u't': text += '\t'; break;
+                default: text.append(m_Text.data() + before, m_Position - before); break;
             }
+            continue;
         }
-        text.push_back(static_cast<char16_t>(c));
+        text.append(m_Text.data() + before, m_Position - before);
     }
     return text;
 }
 
-std::optional<std::string> SaveKit3JsonReader::ReadText()
-{
-    std::optional<std::u16string> text = ReadText16();
-    if (!text.has_value())
-        return std::nullopt;
-    return SaveKit3EncodeUtf8(*text);
-}
-
 std::optional<std::string> SaveKit3JsonReader::ReadValueText()
 {
-    std::u16string text;
+    std::string text;
     for (;;)
     {
         char32_t c = PeekSkippingWhitespace();
         if (c == u',' || c == u':' || c == u']' || c == u'}' || c == kEnd)
             break;
-        text.push_back(static_cast<char16_t>(Take()));
+        AppendUtf8(text, Take());
     }
     if (text.empty())
         return std::nullopt;
-    return SaveKit3EncodeUtf8(text);
+    return text;
 }

@@ -24,13 +24,16 @@ class SaveKit3Stream;
 
 inline constexpr int kSaveKit3MaxNesting = 256;
 
-// A stored entry: the serializer its type name resolves to (null when none does), that name as
-// stored, and the value's text bytes exactly as stored.
+// A stored entry: the serializer its type name resolves to (null when none does), the name as stored
+// when none does (the root object type's when the entry had none), and the value's text bytes exactly
+// as stored.
 struct VI3Data
 {
     const SaveKit3Type* type = nullptr;
-    std::string typeName;
+    std::string storedTypeName;
     std::vector<std::uint8_t> bytes;
+
+    const std::string& TypeName() const { return type != nullptr ? type->TypeName() : storedTypeName; }
 };
 
 class SaveKit3Reader
@@ -49,7 +52,8 @@ public:
 
     // Structure.
     virtual std::optional<std::string> NextPropertyName() = 0;
-    // The entry's type header; the resolved serializer (null when absent, ignored or unresolved).
+    // The entry's type header; the resolved serializer (null when absent, ignored or unresolved). The
+    // stored name goes to `storedTypeName` when no serializer is returned.
     virtual const SaveKit3Type* ReadEntryHeader(bool ignoreType, std::string* storedTypeName = nullptr) = 0;
     virtual void ReadEntryEnd() = 0;
     virtual bool SeekKey(const std::string& key) = 0;
@@ -65,9 +69,11 @@ public:
     virtual void ReadArrayEnd() = 0;
     virtual bool ReadArrayItemStart() = 0;
     virtual bool ReadArrayItemEnd() = 0;
+    // The value's stored text, as a view of the source valid while the reader lives.
+    virtual std::string_view CaptureElementView() = 0;
     // The value's stored text (none in skipping mode).
-    virtual std::optional<std::vector<std::uint8_t>> CaptureElement(bool skip) = 0;
-    void SkipValue() { CaptureElement(true); }
+    std::optional<std::vector<std::uint8_t>> CaptureElement(bool skip);
+    void SkipValue() { CaptureElementView(); }
 
     // Values.
     virtual std::optional<std::string> ReadText() = 0; // UTF-8; none for null
@@ -84,8 +90,10 @@ public:
 
     // A member name: the one handed back (`overridePropertiesName`) first, else the next.
     std::optional<std::string> ReadPropertyName();
-    // The next raw entry of the file; false at its end.
+    // The next raw entry of the file; false at its end. The view form's `bytes` is a view of the
+    // source, valid while the reader lives.
     bool NextRawEntry(std::string& key, VI3Data& entry);
+    bool NextRawEntry(std::string& key, const SaveKit3Type*& type, std::string& storedTypeName, std::string_view& bytes);
     // The keys of the file from the current position, in order.
     std::vector<std::string> PropertyNames();
 
@@ -161,7 +169,7 @@ public:
     void ReadArrayEnd() override {}
     bool ReadArrayItemStart() override;
     bool ReadArrayItemEnd() override;
-    std::optional<std::vector<std::uint8_t>> CaptureElement(bool skip) override;
+    std::string_view CaptureElementView() override;
     std::optional<std::string> ReadText() override;
     std::optional<std::string> ReadValueText() override;
 
@@ -170,19 +178,30 @@ public:
 private:
     static constexpr char32_t kEnd = 0xFFFFFFFF;
 
-    char32_t Peek() const { return m_Position < m_Text.size() ? m_Text[m_Position] : kEnd; }
-    char32_t Take() { return m_Position < m_Text.size() ? m_Text[m_Position++] : kEnd; }
+    // The text is checked as UTF-8 once, at construction; the scanner then steps through it a code
+    // point at a time (ASCII directly) and copies texts and captured values as byte ranges.
+    char32_t Peek() const
+    {
+        if (m_Position >= m_Text.size())
+            return kEnd;
+        unsigned char b = static_cast<unsigned char>(m_Text[m_Position]);
+        return b < 0x80 ? b : Decode(m_Position, nullptr);
+    }
+    char32_t Take();
+    char32_t Decode(std::size_t position, std::size_t* length) const;
     char32_t PeekSkippingWhitespace();
     char32_t ReadSkippingWhitespace();
     void SkipWhitespace();
     void ReadExpected(char16_t expected);
     bool ReadExpectedOrNull(char16_t expected);
     bool ReadQuoteOrNull();
-    std::optional<std::u16string> ReadText16();
-    void CopyQuoted(std::u16string* out);
+    // A text without escapes or typographic quotes, as a view of the source; false (nothing read)
+    // for any other text.
+    bool ReadPlainText(std::string_view& text);
+    void CopyQuoted();
     void ReadOpeningBrace();
 
     std::unique_ptr<SaveKit3Stream> m_Stream;
-    std::u16string m_Text;
+    std::string_view m_Text;
     std::size_t m_Position = 0;
 };

@@ -196,7 +196,8 @@ void SaveKit3Settings::CopyInto(SaveKit3Settings& target) const
 
 SaveKit3Settings SaveKit3Settings::Clone() const
 {
-    SaveKit3Settings copy;
+    // Every field the defaults would set is copied over, so they need not be loaded.
+    SaveKit3Settings copy(false);
     CopyInto(copy);
     return copy;
 }

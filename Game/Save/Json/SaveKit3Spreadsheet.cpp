@@ -116,8 +116,7 @@ bool SaveKit3Spreadsheet::Load(const SaveKit3Settings& settings)
             SaveKit3Raise(SaveKit3ErrorKind::kFileNotFound, "The spreadsheet '" + settings.path + "' does not exist.");
         const std::vector<std::uint8_t>& bytes = stream->Bytes();
         std::string text(bytes.begin(), bytes.end());
-        std::u16string check;
-        if (!SaveKit3DecodeUtf8(text, check))
+        if (!SaveKit3IsValidUtf8(text))
             SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The spreadsheet is not valid UTF-8 text.");
         // Parse into a copy first: a text that fails leaves the table as it was.
         SaveKit3Spreadsheet parsed = *this;

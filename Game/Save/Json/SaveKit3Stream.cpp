@@ -7,6 +7,7 @@
 #include "ScriptingRuntime/Cryptography.h"
 
 #include <chrono>
+#include <cstring>
 
 namespace
 {
@@ -63,8 +64,9 @@ std::vector<std::uint8_t> SaveKit3Encrypt(const std::vector<std::uint8_t>& plain
     DeriveKey(password, iv, key);
     std::vector<std::uint8_t> cipher;
     scripting::crypto::Aes128CbcPkcs7Encrypt(key, iv, plain.data(), plain.size(), cipher);
-    std::vector<std::uint8_t> out(iv, iv + sizeof(iv));
-    out.insert(out.end(), cipher.begin(), cipher.end());
+    std::vector<std::uint8_t> out(sizeof(iv) + cipher.size());
+    std::memcpy(out.data(), iv, sizeof(iv));
+    std::memcpy(out.data() + sizeof(iv), cipher.data(), cipher.size());
     return out;
 }
 

@@ -7,42 +7,84 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+
+namespace
+{
+// The code point at `i` and its length in bytes; 0 for an ill-formed sequence (overlong forms,
+// surrogates, values past U+10FFFF, cut sequences).
+std::size_t DecodeOne(const std::uint8_t* p, std::size_t n, std::size_t i, std::uint32_t& c)
+{
+    c = p[i];
+    if (c < 0x80)
+        return 1;
+    std::size_t length;
+    std::uint32_t minimum;
+    if ((c & 0xE0) == 0xC0)
+        length = 2, minimum = 0x80, c &= 0x1F;
+    else if ((c & 0xF0) == 0xE0)
+        length = 3, minimum = 0x800, c &= 0x0F;
+    else if ((c & 0xF8) == 0xF0)
+        length = 4, minimum = 0x10000, c &= 0x07;
+    else
+        return 0;
+    if (n - i < length)
+        return 0;
+    for (std::size_t k = 1; k < length; ++k)
+    {
+        if ((p[i + k] & 0xC0) != 0x80)
+            return 0;
+        c = (c << 6) | (p[i + k] & 0x3F);
+    }
+    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return 0;
+    return length;
+}
+} // namespace
+
+bool SaveKit3IsValidUtf8(std::string_view bytes)
+{
+    const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n;)
+    {
+        // Eight ASCII bytes at a time.
+        if (n - i >= 8)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, sizeof(word));
+            if ((word & 0x8080808080808080ull) == 0)
+            {
+                i += 8;
+                continue;
+            }
+        }
+        if (p[i] < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        std::uint32_t c;
+        std::size_t length = DecodeOne(p, n, i, c);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
 
 bool SaveKit3DecodeUtf8(std::string_view bytes, std::u16string& out)
 {
     out.clear();
     out.reserve(bytes.size());
     const auto* p = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    std::size_t n = bytes.size();
+    const std::size_t n = bytes.size();
     for (std::size_t i = 0; i < n;)
     {
-        std::uint32_t c = p[i];
-        std::size_t length;
-        std::uint32_t minimum;
-        if (c < 0x80)
-        {
-            out.push_back(static_cast<char16_t>(c));
-            ++i;
-            continue;
-        }
-        if ((c & 0xE0) == 0xC0)
-            length = 2, minimum = 0x80, c &= 0x1F;
-        else if ((c & 0xF0) == 0xE0)
-            length = 3, minimum = 0x800, c &= 0x0F;
-        else if ((c & 0xF8) == 0xF0)
-            length = 4, minimum = 0x10000, c &= 0x07;
-        else
-            return false;
-        if (n - i < length)
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-        {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-            c = (c << 6) | (p[i + k] & 0x3F);
-        }
-        if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        std::uint32_t c;
+        std::size_t length = DecodeOne(p, n, i, c);
+        if (length == 0)
             return false;
         if (c >= 0x10000)
         {

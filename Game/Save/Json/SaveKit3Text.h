@@ -12,6 +12,7 @@
 
 // False for ill-formed UTF-8 (overlong forms, surrogates, values past U+10FFFF, cut sequences).
 bool SaveKit3DecodeUtf8(std::string_view bytes, std::u16string& out);
+bool SaveKit3IsValidUtf8(std::string_view bytes);
 std::string SaveKit3EncodeUtf8(std::u16string_view units);
 std::u16string SaveKit3Utf16(std::string_view utf8); // raises kFormat for ill-formed UTF-8
 

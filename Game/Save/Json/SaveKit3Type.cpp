@@ -7,12 +7,18 @@
 
 namespace
 {
+struct NameHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
 struct RegistryState
 {
     bool initialised = false;
     bool initialising = false;
     std::unordered_map<std::type_index, std::unique_ptr<SaveKit3Type>> byType;
-    std::unordered_map<std::string, const SaveKit3Type*> byName;
+    std::unordered_map<std::string, const SaveKit3Type*, NameHash, std::equal_to<>> byName;
 };
 
 // Released by the engine's shutdown walk like every runtime static; the next use builds it again.
@@ -47,7 +53,7 @@ const SaveKit3Type* SaveKit3TypeRegistry::TryGet(std::type_index type)
 const SaveKit3Type* SaveKit3TypeRegistry::FindByName(std::string_view name)
 {
     Initialise();
-    auto it = State().byName.find(std::string(name));
+    auto it = State().byName.find(name);
     return it == State().byName.end() ? nullptr : it->second;
 }
 

@@ -51,8 +51,7 @@ void SaveKit3Writer::WriteKey(const std::string& key, const SaveKit3Type& type, 
     m_ReplacedKeys.insert(key);
 }
 
-void SaveKit3Writer::WriteRawEntry(const std::string& key, std::string_view typeName,
-                                   const std::vector<std::uint8_t>& bytes)
+void SaveKit3Writer::WriteRawEntry(const std::string& key, std::string_view typeName, std::string_view bytes)
 {
     BeginProperty(key);
     BeginObject();
@@ -69,23 +68,28 @@ void SaveKit3Writer::WriteTypeName(const SaveKit3Type& type)
     EndProperty();
 }
 
+void SaveKit3Writer::MergeFrom(SaveKit3Reader& reader)
+{
+    std::string key;
+    const SaveKit3Type* type = nullptr;
+    std::string storedTypeName;
+    std::string_view bytes;
+    while (reader.NextRawEntry(key, type, storedTypeName, bytes))
+    {
+        if (!m_ReplacedKeys.insert(key).second)
+            continue;
+        // The stored type name is kept as it was, also when no registered type has it.
+        WriteRawEntry(key, type != nullptr ? std::string_view(type->TypeName()) : std::string_view(storedTypeName),
+                      bytes);
+    }
+}
+
 void SaveKit3Writer::Save(bool mergeOtherKeys)
 {
     if (mergeOtherKeys)
     {
         if (std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(m_Settings))
-        {
-            std::string key;
-            VI3Data entry;
-            while (reader->NextRawEntry(key, entry))
-            {
-                if (m_ReplacedKeys.count(key) != 0)
-                    continue;
-                // The stored type name is kept as it was, also when no registered type has it.
-                WriteRawEntry(key, entry.typeName, entry.bytes);
-                m_ReplacedKeys.insert(key);
-            }
-        }
+            MergeFrom(*reader);
     }
     EndFile();
     Dispose();
@@ -165,10 +169,10 @@ void SaveKit3JsonWriter::BeginMapKey(std::size_t index)
         Put(',');
 }
 
-void SaveKit3JsonWriter::WriteRawProperty(std::string_view name, const std::vector<std::uint8_t>& bytes)
+void SaveKit3JsonWriter::WriteRawProperty(std::string_view name, std::string_view bytes)
 {
     BeginProperty(name);
-    Put(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    Put(bytes);
 }
 
 namespace
@@ -240,34 +244,51 @@ void SaveKit3JsonWriter::WriteValue(const std::vector<std::uint8_t>& bytes)
 
 void SaveKit3JsonWriter::PutString(std::string_view utf8)
 {
-    std::u16string check;
-    if (!SaveKit3DecodeUtf8(utf8, check))
+    if (!SaveKit3IsValidUtf8(utf8))
         SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A text to be saved is not valid UTF-8.");
     std::vector<std::uint8_t>& out = m_Stream->Bytes();
     if (m_Closed)
         SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The save writer is closed.");
     out.push_back('"');
+    std::size_t runStart = 0;
+    auto flush = [&](std::size_t end) {
+        out.insert(out.end(), utf8.begin() + static_cast<std::ptrdiff_t>(runStart),
+                   utf8.begin() + static_cast<std::ptrdiff_t>(end));
+    };
     for (std::size_t i = 0; i < utf8.size(); ++i)
     {
-        char c = utf8[i];
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const char* escape = nullptr;
         switch (c)
         {
-            case '\b': out.push_back('\\'), out.push_back('b'); continue;
-            case '\t': out.push_back('\\'), out.push_back('t'); continue;
-            case '\n': out.push_back('\\'), out.push_back('n'); continue;
-            case '\f': out.push_back('\\'), out.push_back('f'); continue;
-            case '\r': out.push_back('\\'), out.push_back('r'); continue;
-            case '"':
-            case '\\':
-            case '/': out.push_back('\\'); break;
+            case '\b': escape = "\\b"; break;
+            case '\t': escape = "\\t"; break;
+            case '\n': escape = "\\n"; break;
+            case '\f': escape = "\\f"; break;
+            case '\r': escape = "\\r"; break;
+            case '"': escape = "\\\""; break;
+            case '\\': escape = "\\\\"; break;
+            case '/': escape = "\\/"; break;
             default: break;
         }
         // U+201C and U+201D (E2 80 9C, E2 80 9D) are read as quotes, so they are escaped too.
-        if (static_cast<unsigned char>(c) == 0xE2 && i + 2 < utf8.size() &&
-            static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
-            (static_cast<unsigned char>(utf8[i + 2]) == 0x9C || static_cast<unsigned char>(utf8[i + 2]) == 0x9D))
+        bool typographic = c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
+                           (static_cast<unsigned char>(utf8[i + 2]) == 0x9C ||
+                            static_cast<unsigned char>(utf8[i + 2]) == 0x9D);
+        if (escape == nullptr && !typographic)
+            continue;
+        flush(i);
+        if (escape != nullptr)
+        {
+            out.insert(out.end(), escape, escape + 2);
+            runStart = i + 1;
+        }
+        else
+        {
             out.push_back('\\');
-        out.push_back(static_cast<std::uint8_t>(c));
+            runStart = i;
+        }
     }
+    flush(utf8.size());
     out.push_back('"');
 }

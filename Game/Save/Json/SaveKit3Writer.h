@@ -15,12 +15,13 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <unordered_set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class SaveKit3Stream;
+class SaveKit3Reader;
 
 class SaveKit3Writer
 {
@@ -54,7 +55,7 @@ public:
     virtual void EndMapKey(std::size_t index) = 0;
     virtual void BeginMapValue(std::size_t index) = 0;
     virtual void EndMapValue(std::size_t index) = 0;
-    virtual void WriteRawProperty(std::string_view name, const std::vector<std::uint8_t>& bytes) = 0;
+    virtual void WriteRawProperty(std::string_view name, std::string_view bytes) = 0;
     // Closes the text: its bytes are in the target stream (not yet stored). A second call does nothing.
     virtual void Dispose() = 0;
 
@@ -79,7 +80,7 @@ public:
     }
     void WriteKey(const std::string& key, const SaveKit3Type& type, const void* value);
     // An entry whose value is stored bytes, written unchanged (a cached or merged entry).
-    void WriteRawEntry(const std::string& key, std::string_view typeName, const std::vector<std::uint8_t>& bytes);
+    void WriteRawEntry(const std::string& key, std::string_view typeName, std::string_view bytes);
     // A member `name: value` of the object being written.
     template <typename T>
     void WriteProperty(std::string_view name, const T& value)
@@ -99,6 +100,9 @@ public:
     // replaces the target.
     void Save() { Save(m_MergeOtherKeys); }
     void Save(bool mergeOtherKeys);
+    // Copies the entries of `reader` (positioned after its file's `{`) whose keys were not written
+    // or marked, keeping their stored type names and value bytes. Save's merge reads the target so.
+    void MergeFrom(SaveKit3Reader& reader);
 
     const SaveKit3Settings& Settings() const { return m_Settings; }
     SaveKit3Stream& Stream() { return *m_Stream; }
@@ -108,7 +112,7 @@ protected:
                    bool mergeOtherKeys);
 
     SaveKit3Settings m_Settings;
-    std::set<std::string> m_ReplacedKeys;
+    std::unordered_set<std::string> m_ReplacedKeys;
     bool m_WriteHeaderAndFooter;
     bool m_MergeOtherKeys;
     std::unique_ptr<SaveKit3Stream> m_Stream;
@@ -137,7 +141,7 @@ public:
     void EndMapKey(std::size_t) override {}
     void BeginMapValue(std::size_t) override { Put(':'); }
     void EndMapValue(std::size_t) override {}
-    void WriteRawProperty(std::string_view name, const std::vector<std::uint8_t>& bytes) override;
+    void WriteRawProperty(std::string_view name, std::string_view bytes) override;
     void Dispose() override { m_Closed = true; }
 
     void WriteValue(std::int32_t value) override;

@@ -96,3 +96,21 @@ TEST_F(SaveKit3Test, CachedFileRefusesDamagedText)
     EXPECT_TRUE(file->LoadFromBytes(AsBytes("{" + Entry("a", kInt, "3") + "}")));
     EXPECT_EQ(file->LoadOr("a", 0), 3);
 }
+
+TEST_F(SaveKit3Test, CachedFileKeepsValuesThroughManyReplacements)
+{
+    std::unique_ptr<SaveKit3File> file = SaveKit3File::FromBytes(AsBytes("{" + Entry("fixed", kInt, "42") + "}"));
+    ASSERT_NE(file, nullptr);
+    for (int i = 0; i < 300; ++i)
+    {
+        ASSERT_TRUE(file->Save("churn", std::string(static_cast<std::size_t>(100 + i), 'a' + static_cast<char>(i % 26))));
+        if (i % 7 == 0)
+            file->DeleteKey("gone");
+        else
+            ASSERT_TRUE(file->Save("gone", i));
+    }
+    EXPECT_EQ(file->LoadOr("fixed", 0), 42);
+    EXPECT_EQ(file->LoadOr("churn", std::string()), std::string(399, 'a' + 299 % 26));
+    EXPECT_EQ(file->LoadOr("gone", 0), 299);
+    EXPECT_EQ(file->Size(), 2u + 401u + 3u);
+}

@@ -295,7 +295,7 @@ TEST_F(SaveKit3FormatTest, KeysAndRawEntries)
     VI3Data entry;
     std::vector<std::string> captured;
     while (reader->NextRawEntry(key, entry))
-        captured.push_back(key + "=" + entry.typeName + "=" + AsText(entry.bytes));
+        captured.push_back(key + "=" + entry.TypeName() + "=" + AsText(entry.bytes));
     EXPECT_EQ(captured, (std::vector<std::string>{"a=X,Y={\"s\":\"}\"}", "b=System.Object,mscorlib=12",
                                                   "c=System.Object,mscorlib=[{\"q\":\"]\"},3]"}));
 }
