@@ -96,6 +96,8 @@ void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
         TryRead<std::vector<std::uint8_t>>(bytes, key);
         TryRead<std::vector<std::vector<std::int32_t>>>(bytes, key);
         TryRead<std::map<std::string, std::int32_t>>(bytes, key);
+        TryRead<SaveKit3Array2D<std::int32_t>>(bytes, key);
+        TryRead<std::stack<std::string>>(bytes, key);
         TryRead<Fixture>(bytes, key);
     }
 

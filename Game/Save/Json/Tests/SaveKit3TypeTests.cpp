@@ -200,3 +200,59 @@ TEST_F(SaveKit3TypeTest, NestingPastTheLimitIsAFormatError)
     ASSERT_EQ(back.children.size(), 2u);
     EXPECT_EQ(back.children[1].children[0].id, 4);
 }
+
+TEST_F(SaveKit3TypeTest, StacksQueuesAndFixedArrays)
+{
+    std::stack<int> stack;
+    for (int i : {1, 2, 3})
+        stack.push(i);
+    EXPECT_EQ(ValueText(stack), "[3,2,1]");
+    std::stack<int> backStack = RoundTrip(stack);
+    ASSERT_EQ(backStack.size(), 3u);
+    EXPECT_EQ(backStack.top(), 3); // the top stays the top
+    std::queue<std::string> queue;
+    queue.push("first");
+    queue.push("second");
+    EXPECT_EQ(ValueText(queue), "[\"first\",\"second\"]");
+    EXPECT_EQ(RoundTrip(queue).front(), "first");
+
+    std::array<int, 3> fixed{4, 5, 6};
+    EXPECT_EQ(ValueText(fixed), "[4,5,6]");
+    EXPECT_EQ(RoundTrip(fixed), fixed);
+    WriteFile(Persistent("short.json"), Wrap("x", "[1,2]"));
+    EXPECT_FALSE(SaveKit3::Load("v", fixed, Target("short.json")));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
+    WriteFile(Persistent("long.json"), Wrap("x", "[1,2,3,4]"));
+    EXPECT_FALSE(SaveKit3::Load("v", fixed, Target("long.json")));
+}
+
+TEST_F(SaveKit3TypeTest, TwoDimensionalArrays)
+{
+    SaveKit3Array2D<int> grid{2, 3, {1, 2, 3, 4, 5, 6}};
+    EXPECT_EQ(ValueText(grid), "[[1,2,3],[4,5,6]]");
+    EXPECT_EQ(RoundTrip(grid), grid);
+
+    struct Case
+    {
+        const char* stored;
+        bool loads;
+        std::size_t rows;
+        std::size_t columns;
+    };
+    const Case cases[] = {
+        {"[]", true, 0, 0},      {"[[],[]]", true, 2, 0}, {"null", true, 0, 0},
+        {"[[1,2],[3]]", false, 0, 0}, {"[[1],[2,3]]", false, 0, 0}, {"[[1,2],[3,4]", false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        WriteFile(Persistent("grid.json"), Wrap("x", c.stored));
+        SaveKit3Array2D<int> read{9, 9, {}};
+        EXPECT_EQ(SaveKit3::Load("v", read, Target("grid.json")), c.loads) << c.stored;
+        if (c.loads)
+        {
+            EXPECT_EQ(read.rows, c.rows) << c.stored;
+            EXPECT_EQ(read.columns, c.columns) << c.stored;
+            EXPECT_TRUE(read.items.empty()) << c.stored;
+        }
+    }
+}
