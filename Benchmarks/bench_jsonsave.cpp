@@ -89,9 +89,13 @@ void BM_SaveKey_RapidJson(benchmark::State& state)
         entry.AddMember("__type", "System.Int32,mscorlib", allocator);
         entry.AddMember("value", 7, allocator);
         result.AddMember(rapidjson::StringRef(kSavedKey), entry, allocator);
-        for (auto& member : document.GetObject())
+        // By index: clang's C++20 mode finds RapidJSON's iterator comparison ambiguous.
+        for (rapidjson::SizeType i = 0; i < document.MemberCount(); ++i)
+        {
+            auto& member = document.MemberBegin()[i];
             if (std::string_view(member.name.GetString(), member.name.GetStringLength()) != kSavedKey)
-                result.AddMember(member.name, member.value, document.GetAllocator());
+                result.AddMember(member.name, member.value, allocator);
+        }
         rapidjson::StringBuffer buffer;
         rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
         result.Accept(writer);

@@ -63,34 +63,34 @@ bool Pbkdf2HmacSha1(std::string_view password, const std::uint8_t* salt, std::si
     return ok;
 }
 
-bool Aes128CbcEncryptBlocks(const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
-                            const std::uint8_t* data, std::size_t count, Bytes& out)
+namespace
+{
+bool CbcWhole(int mode, const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
+              const std::uint8_t* data, std::size_t count, Bytes& out)
 {
     out.clear();
     if (count % kAesBlockSize != 0)
         return false;
     out.resize(count);
-    if (!CbcBlocks(MBEDTLS_AES_ENCRYPT, key, iv, data, count, out.data()))
+    if (!CbcBlocks(mode, key, iv, data, count, out.data()))
     {
         out.clear();
         return false;
     }
     return true;
 }
+} // namespace
+
+bool Aes128CbcEncryptBlocks(const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
+                            const std::uint8_t* data, std::size_t count, Bytes& out)
+{
+    return CbcWhole(MBEDTLS_AES_ENCRYPT, key, iv, data, count, out);
+}
 
 bool Aes128CbcDecryptBlocks(const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],
                             const std::uint8_t* data, std::size_t count, Bytes& out)
 {
-    out.clear();
-    if (count % kAesBlockSize != 0)
-        return false;
-    out.resize(count);
-    if (!CbcBlocks(MBEDTLS_AES_DECRYPT, key, iv, data, count, out.data()))
-    {
-        out.clear();
-        return false;
-    }
-    return true;
+    return CbcWhole(MBEDTLS_AES_DECRYPT, key, iv, data, count, out);
 }
 
 void Aes128CbcPkcs7Encrypt(const std::uint8_t (&key)[kAes128KeySize], const std::uint8_t (&iv)[kAesBlockSize],

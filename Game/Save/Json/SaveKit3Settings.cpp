@@ -230,6 +230,9 @@ std::string SaveKit3Settings::FullPath() const
             SaveKit3Raise(SaveKit3ErrorKind::kNotImplemented,
                           "The base folder " + std::to_string(static_cast<std::int32_t>(directory)) +
                               " is not known to the save kit.");
+        // A folder the platform could not give must not turn the path into one under the root.
+        if (folder.empty())
+            SaveKit3Raise(SaveKit3ErrorKind::kIO, "The save folder for '" + path + "' is not available.");
         return folder + kSaveKit3PathSeparator + path;
     }
     if (effective == SaveKit3Location::kResources)

@@ -211,36 +211,14 @@ public:
 
     void Write(const Vector& value, SaveKit3Writer& writer) const override
     {
-        const SaveKit3TypeOf<Element>& element = SaveKit3Serializer<Element>();
-        writer.BeginArray(value.size());
-        std::size_t index = 0;
-        for (const Element& item : value)
-        {
-            writer.BeginArrayItem(index);
-            element.Write(item, writer);
-            writer.EndArrayItem(index);
-            ++index;
-        }
-        writer.EndArray();
+        savekit3_detail::WriteItems<Element>(writer, value.size(), value.begin(), value.end());
     }
 
     void ReadInto(SaveKit3Reader& reader, Vector& target) const override
     {
         savekit3_detail::NestingScope nesting(reader);
-        const SaveKit3TypeOf<Element>& element = SaveKit3Serializer<Element>();
         target.clear();
-        if (reader.ReadArrayStart())
-            return;
-        if (reader.ReadArrayItemStart())
-        {
-            do
-            {
-                Element item{};
-                element.ReadInto(reader, item);
-                target.push_back(std::move(item));
-            } while (!reader.ReadArrayItemEnd());
-        }
-        reader.ReadArrayEnd();
+        savekit3_detail::ReadItems<Element>(reader, [&](Element&& item) { target.push_back(std::move(item)); });
     }
 
 private:
@@ -267,36 +245,14 @@ public:
 
     void Write(const Set& value, SaveKit3Writer& writer) const override
     {
-        const SaveKit3TypeOf<Element>& element = SaveKit3Serializer<Element>();
-        writer.BeginArray(value.size());
-        std::size_t index = 0;
-        for (const Element& item : value)
-        {
-            writer.BeginArrayItem(index);
-            element.Write(item, writer);
-            writer.EndArrayItem(index);
-            ++index;
-        }
-        writer.EndArray();
+        savekit3_detail::WriteItems<Element>(writer, value.size(), value.begin(), value.end());
     }
 
     void ReadInto(SaveKit3Reader& reader, Set& target) const override
     {
         savekit3_detail::NestingScope nesting(reader);
-        const SaveKit3TypeOf<Element>& element = SaveKit3Serializer<Element>();
         target.clear();
-        if (reader.ReadArrayStart())
-            return;
-        if (reader.ReadArrayItemStart())
-        {
-            do
-            {
-                Element item{};
-                element.ReadInto(reader, item);
-                target.insert(std::move(item));
-            } while (!reader.ReadArrayItemEnd());
-        }
-        reader.ReadArrayEnd();
+        savekit3_detail::ReadItems<Element>(reader, [&](Element&& item) { target.insert(std::move(item)); });
     }
 };
 

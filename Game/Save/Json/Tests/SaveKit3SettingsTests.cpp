@@ -32,6 +32,13 @@ TEST_F(SaveKit3Test, FullPathsByLocation)
     EXPECT_FALSE(SaveKit3::FileExists(resource));
     EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kArgument);
 
+    // No persistent folder: an error, not a path under the root.
+    m_Services.noFolders = true;
+    EXPECT_FALSE(SaveKit3::Save("k", 1, SaveKit3Settings("x.json")));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kIO);
+    EXPECT_FALSE(Exists("/x.json"));
+    m_Services.noFolders = false;
+
     SaveKit3Settings prefs("key/with/slashes");
     prefs.location = SaveKit3Location::kPlayerPrefs;
     EXPECT_EQ(prefs.FullPath(), "key/with/slashes");

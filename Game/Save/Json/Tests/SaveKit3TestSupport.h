@@ -43,7 +43,7 @@ public:
 class TestServices final : public SaveKit3Services
 {
 public:
-    std::string PersistentDataPath() override { return root + "/persistent"; }
+    std::string PersistentDataPath() override { return noFolders ? std::string() : root + "/persistent"; }
     std::string DataPath() override { return root + "/data"; }
     std::int32_t Platform() override { return platform; }
     SaveKit3PreferenceStore& Preferences() override { return preferences; }
@@ -66,6 +66,7 @@ public:
     }
 
     std::string root;
+    bool noFolders = false; // the platform gives no persistent folder
     std::int32_t platform = 8;
     TestPreferenceStore preferences;
     std::map<std::string, std::string> resources;
