@@ -463,42 +463,43 @@ bool SaveKit3JsonReader::SeekKey(const std::string& key)
     }
 }
 
-bool SaveKit3JsonReader::ReadMapKeyStart()
+bool SaveKit3JsonReader::NotAtClose(char16_t close)
 {
-    if (PeekSkippingWhitespace() != u'}')
+    if (PeekSkippingWhitespace() != close)
         return true;
     Take();
     SkipWhitespace();
     return false;
+}
+
+bool SaveKit3JsonReader::ReadSeparatorOrClose(char16_t close, const char* after)
+{
+    char32_t c = ReadSkippingWhitespace();
+    if (c == u',')
+        return false;
+    if (c == close)
+        return true;
+    RaiseFormat("Expected ',' or " + Show(close) + " after " + after + ", but found " + Show(c) + ".");
+}
+
+bool SaveKit3JsonReader::ReadMapKeyStart()
+{
+    return NotAtClose(u'}');
 }
 
 bool SaveKit3JsonReader::ReadMapValueEnd()
 {
-    char32_t c = ReadSkippingWhitespace();
-    if (c == u',')
-        return false;
-    if (c == u'}')
-        return true;
-    RaiseFormat("Expected ',' or '}' after a dictionary value, but found " + Show(c) + ".");
+    return ReadSeparatorOrClose(u'}', "a dictionary value");
 }
 
 bool SaveKit3JsonReader::ReadArrayItemStart()
 {
-    if (PeekSkippingWhitespace() != u']')
-        return true;
-    Take();
-    SkipWhitespace();
-    return false;
+    return NotAtClose(u']');
 }
 
 bool SaveKit3JsonReader::ReadArrayItemEnd()
 {
-    char32_t c = ReadSkippingWhitespace();
-    if (c == u',')
-        return false;
-    if (c == u']')
-        return true;
-    RaiseFormat("Expected ',' or ']' after an array item, but found " + Show(c) + ".");
+    return ReadSeparatorOrClose(u']', "an array item");
 }
 
 void SaveKit3JsonReader::CopyQuoted()

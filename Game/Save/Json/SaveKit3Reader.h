@@ -193,6 +193,10 @@ private:
     char32_t ReadSkippingWhitespace();
     void SkipWhitespace();
     void ReadExpected(char16_t expected);
+    // True when the next token is not `close`; consumes it when it is.
+    bool NotAtClose(char16_t close);
+    // True at `close`, false at a comma; anything else is a format error.
+    bool ReadSeparatorOrClose(char16_t close, const char* after);
     bool ReadExpectedOrNull(char16_t expected);
     bool ReadQuoteOrNull();
     // A text without escapes or typographic quotes, as a view of the source; false (nothing read)

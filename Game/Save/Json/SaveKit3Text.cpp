@@ -179,17 +179,26 @@ std::string SaveKit3FormatFloat(float value)
     return FormatGeneral(value, 7);
 }
 
-std::optional<std::int64_t> SaveKit3ParseInt64(std::string_view text, bool& overflow)
+namespace
 {
-    overflow = false;
-    text = WithoutPlus(text);
-    std::int64_t value = 0;
+// The whole text as a decimal integer of T; `overflow` when it is one out of T's range.
+template <typename T>
+std::optional<T> ParseDecimal(std::string_view text, bool& overflow)
+{
+    T value = 0;
     auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     if (result.ec == std::errc::result_out_of_range && result.ptr == text.data() + text.size())
         overflow = true;
     if (result.ec != std::errc() || result.ptr != text.data() + text.size() || text.empty())
         return std::nullopt;
     return value;
+}
+} // namespace
+
+std::optional<std::int64_t> SaveKit3ParseInt64(std::string_view text, bool& overflow)
+{
+    overflow = false;
+    return ParseDecimal<std::int64_t>(WithoutPlus(text), overflow);
 }
 
 std::optional<std::uint64_t> SaveKit3ParseUInt64(std::string_view text, bool& overflow)
@@ -205,13 +214,7 @@ std::optional<std::uint64_t> SaveKit3ParseUInt64(std::string_view text, bool& ov
         overflow = text.size() > 1 && text.find_first_not_of("0123456789", 1) == std::string_view::npos;
         return std::nullopt;
     }
-    std::uint64_t value = 0;
-    auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec == std::errc::result_out_of_range && result.ptr == text.data() + text.size())
-        overflow = true;
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || text.empty())
-        return std::nullopt;
-    return value;
+    return ParseDecimal<std::uint64_t>(text, overflow);
 }
 
 namespace
