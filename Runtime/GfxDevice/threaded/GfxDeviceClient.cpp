@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -65,8 +66,12 @@ GfxDeviceClient::GfxDeviceClient(MemLabelId label, bool threaded, size_t ringSiz
         m_CommandQueue = NEW_WITH_LABEL(ThreadedStreamBuffer, kMemGfxThread)(
             kMemGfxThread, ThreadedStreamBuffer::kModeThreaded, ringSize);
         m_CommandQueue->SetWriterWaitHook(&GfxDeviceClient::OnWriterWait, m_CommandQueue);
-        m_Writer = NEW_WITH_LABEL(GfxCommandWriter, kMemGfxThread)(*m_CommandQueue);
+        m_RingWriter = NEW_WITH_LABEL(GfxCommandWriter, kMemGfxThread)(*m_CommandQueue);
+        m_Writer = m_RingWriter;
     }
+    m_RecordQueue = NEW_WITH_LABEL(ThreadedStreamBuffer,
+                                   kMemGfxThread)(kMemGfxThread, ThreadedStreamBuffer::kModeGrowable, 0);
+    m_RecordWriter = NEW_WITH_LABEL(GfxCommandWriter, kMemGfxThread)(*m_RecordQueue);
     m_Worker = NEW_WITH_LABEL(GfxDeviceWorker, kMemGfxThread)(m_CommandQueue);
 }
 
@@ -79,7 +84,7 @@ GfxDeviceClient::~GfxDeviceClient()
             m_OwnershipCount = 1;
             ReleaseThreadOwnership();
         }
-        m_Writer->WriteRecord(GfxCommand::Quit, GfxRecord::Quit::kFlags, nullptr, 0);
+        m_RingWriter->WriteRecord(GfxCommand::Quit, GfxRecord::Quit::kFlags, nullptr, 0);
         WaitForHandshake();
         m_Worker->JoinRenderThread();
     }
@@ -91,8 +96,10 @@ GfxDeviceClient::~GfxDeviceClient()
         m_RealDevice = nullptr;
     }
     DeleteWithLabel(m_Worker, kMemGfxThread);
-    DeleteWithLabel(m_Writer, kMemGfxThread);
+    DeleteWithLabel(m_RingWriter, kMemGfxThread);
     DeleteWithLabel(m_CommandQueue, kMemGfxThread);
+    DeleteWithLabel(m_RecordWriter, kMemGfxThread);
+    DeleteWithLabel(m_RecordQueue, kMemGfxThread);
     auto freeAll = [](auto& cache)
     {
         for (auto& entry : cache)
@@ -126,14 +133,17 @@ bool GfxDeviceClient::Connect(GfxDevice* realDevice)
 
 void GfxDeviceClient::WaitForHandshake()
 {
-    m_Writer->Publish();
+    m_RingWriter->Publish();
     m_Worker->Handshake().WaitForSignal();
 }
 
 template <class Call>
 auto GfxDeviceClient::CallReal(Call&& call) -> decltype(call(*static_cast<GfxDevice*>(nullptr)))
 {
-    const bool exchange = m_Serialize;
+    // Run now, so it cannot be part of a recording that is replayed later.
+    if (m_RecordDepth > 0)
+        m_NotRecordable = true;
+    const bool exchange = m_Threaded && m_Serialize;
     if (exchange)
         AcquireThreadOwnership();
     if constexpr (std::is_void_v<decltype(call(*m_RealDevice))>)
@@ -159,8 +169,8 @@ void GfxDeviceClient::AcquireThreadOwnership()
         return;
     if (m_OwnershipCount++ > 0)
         return;
-    m_Writer->WriteRecord(GfxCommand::OwnershipToMainThread, GfxRecord::OwnershipToMainThread::kFlags,
-                          nullptr, 0);
+    m_RingWriter->WriteRecord(GfxCommand::OwnershipToMainThread, GfxRecord::OwnershipToMainThread::kFlags,
+                              nullptr, 0);
     WaitForHandshake();
     m_RealDevice->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership(pthread_self());
@@ -180,8 +190,8 @@ void GfxDeviceClient::ReleaseThreadOwnership()
         return;
     m_RealDevice->ReleaseThreadOwnership();
     m_Serialize = true;
-    m_Writer->WriteRecord(GfxCommand::OwnershipToRenderThread, GfxRecord::OwnershipToRenderThread::kFlags,
-                          nullptr, 0);
+    m_RingWriter->WriteRecord(GfxCommand::OwnershipToRenderThread, GfxRecord::OwnershipToRenderThread::kFlags,
+                              nullptr, 0);
     WaitForHandshake();
 }
 
@@ -281,7 +291,7 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
         return;
     }
     // Everything up to the fence must reach the render thread.
-    m_Writer->Publish();
+    m_RingWriter->Publish();
     while (int32_t(uint32_t(value) - uint32_t(m_Worker->GetCompletedCpuFence())) > 0)
         m_Worker->FenceDone().WaitForSignal();
 }
@@ -1281,6 +1291,66 @@ void GfxDeviceClient::RecordEndDynamicVBOFrame(uint32_t frameNumber)
 DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
 {
     return NEW_WITH_LABEL(ClientDynamicVBO, m_MemLabel)(*this);
+}
+
+// ---- Display lists ----
+
+bool GfxDeviceClient::BeginRecording()
+{
+    if (m_RecordDepth > 0)
+    {
+        ErrorString("GfxDeviceClient: BeginRecording while a recording is open");
+        return false;
+    }
+    m_RecordDepth = 1;
+    m_NotRecordable = false;
+    m_SerializeBeforeRecording = m_Serialize;
+    m_Serialize = true;
+    m_RecordQueue->RewindWriter();
+    m_Writer = m_RecordWriter;
+    return true;
+}
+
+ThreadedDisplayList* GfxDeviceClient::EndRecording()
+{
+    if (m_RecordDepth == 0)
+    {
+        ErrorString("GfxDeviceClient: EndRecording without BeginRecording");
+        return nullptr;
+    }
+    m_RecordWriter->WriteRecord(GfxCommand::EndOfStream, kGfxCmdNone, nullptr, 0);
+    m_RecordDepth = 0;
+    m_Serialize = m_SerializeBeforeRecording;
+    m_Writer = m_RingWriter;
+    ThreadedDisplayList* list =
+        ThreadedDisplayList::Create(m_RecordQueue->GetReadBuffer(), m_RecordQueue->GetUsedSize());
+    m_RecordQueue->RewindWriter();
+    if (!m_NotRecordable)
+        return list;
+    // Its one effect: the recorded part runs now, in order.
+    CallDisplayList(list);
+    list->Release();
+    return nullptr;
+}
+
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
+{
+    if (list == nullptr)
+        return;
+    if (m_RecordDepth > 0)
+    {
+        ErrorString("GfxDeviceClient: a display list cannot be called while recording");
+        return;
+    }
+    if (!m_Serialize)
+    {
+        m_Worker->RunDisplayList(*list);
+        return;
+    }
+    list->AddRef(); // dropped by the render thread after the run
+    void* pointer = list;
+    m_Writer->WriteRecord(GfxCommand::CallDisplayList, GfxRecord::CallDisplayList::kFlags, &pointer,
+                          sizeof(pointer));
 }
 
 // ---- Creation ----

@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 
 class ThreadedStreamBuffer;
+class ThreadedDisplayList;
 
 inline constexpr size_t kGfxClientRingSize = 8u * 1024u * 1024u;
 inline constexpr char kGfxCpuFenceTooNewText[] = "CPU fence is invalid or very old!";
@@ -58,6 +59,18 @@ public:
     bool IsThreaded() const override { return m_Threaded; }
     // The stream to the render thread (null without a thread). Tests only.
     ThreadedStreamBuffer* GetCommandQueueForTests() const { return m_CommandQueue; }
+    // ---- Display lists ----
+    // Starts recording the following operations into a display list instead of running them (also
+    // on a client without a thread). False (logged) while a recording is open.
+    bool BeginRecording();
+    // Ends the recording. A replayable recording becomes a list (one reference for the caller). A
+    // recording holding an operation that cannot be replayed runs once, now, and answers null.
+    ThreadedDisplayList* EndRecording();
+    bool IsRecording() const { return m_RecordDepth > 0; }
+    // Runs the list in order with the operations around it: queued for the render thread (which
+    // drops the reference the call adds), or at once without a thread.
+    void CallDisplayList(ThreadedDisplayList* list);
+
     // Total ticks the main thread waited for ring space (process-wide), and its reset.
     static uint64_t GetMainThreadStallTicks();
     static void ResetMainThreadStallTicks();
@@ -227,6 +240,8 @@ private:
     // Whether a command with these table flags is recorded now.
     bool Records(uint32_t flags) const
     {
+        if (m_RecordDepth > 0 && (flags & kGfxCmdSync) != 0)
+            return false; // a synchronous operation runs now (and makes the recording not replayable)
         if ((flags & kGfxCmdThreaded) != 0)
             return m_Threaded;
         if ((flags & (kGfxCmdThreadedOrSync | kGfxCmdSync)) != 0)
@@ -234,9 +249,12 @@ private:
         return m_Serialize;
     }
     template <class Record>
-    bool Records() const
+    bool Records()
     {
-        return Records(Record::kFlags);
+        const bool records = Records(Record::kFlags);
+        if (records && m_RecordDepth > 0 && (Record::kFlags & kGfxCmdNotReplayable) != 0)
+            m_NotRecordable = true;
+        return records;
     }
     template <class Record>
     void Write(const Record& record)
@@ -261,7 +279,14 @@ private:
     bool m_Threaded = false;
     bool m_Serialize = false;
     ThreadedStreamBuffer* m_CommandQueue = nullptr;
+    // The stream the next command goes to: the ring's writer, or the recording's while recording.
     GfxCommandWriter* m_Writer = nullptr;
+    GfxCommandWriter* m_RingWriter = nullptr;
+    ThreadedStreamBuffer* m_RecordQueue = nullptr;
+    GfxCommandWriter* m_RecordWriter = nullptr;
+    int32_t m_RecordDepth = 0;
+    bool m_NotRecordable = false;
+    bool m_SerializeBeforeRecording = false;
     int32_t m_OwnershipCount = 0;
     int32_t m_CpuFence = 0;
     int32_t m_PresentCount = 0;

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -138,6 +139,12 @@ void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
     }
     reader.Release();
     m_CurrentStream = previous;
+}
+
+void GfxDeviceWorker::RunDisplayList(const ThreadedDisplayList& list)
+{
+    ThreadedStreamBuffer stream(kMemGfxThread, list.GetData(), list.GetSize());
+    RunCommands(stream);
 }
 
 void GfxDeviceWorker::ReportUnhandledCommand(int32_t id, ThreadedStreamBuffer& stream)
@@ -681,6 +688,14 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
         case GfxCommand::EndDynamicVBOFrame:
         {
             GFX_READ(EndDynamicVBOFrame) device.EndDynamicVBOFrame(r.frameIndex);
+            return true;
+        }
+        case GfxCommand::CallDisplayList:
+        {
+            GFX_READ(CallDisplayList)
+            ThreadedDisplayList* list = static_cast<ThreadedDisplayList*>(r.displayList);
+            RunDisplayList(*list);
+            list->Release();
             return true;
         }
         case GfxCommand::EndOfStream:

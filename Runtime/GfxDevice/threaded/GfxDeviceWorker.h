@@ -22,6 +22,7 @@
 #include "Runtime/Threads/Thread.h"
 
 class GfxCommandReader;
+class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
 inline constexpr char kGfxDeviceWorkerThreadName[] = "DurezGfxDeviceWorker";
@@ -45,6 +46,8 @@ public:
     virtual int GetThreadAffinity() const { return -1; }
     virtual ThreadPriority GetThreadPriority() const { return kHighestPriority; }
 
+    // Runs a display list's recorded commands (on the calling thread).
+    void RunDisplayList(const ThreadedDisplayList& list);
     // Reads and executes one command; true when the run must end.
     bool ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuffer& stream);
 

@@ -11,6 +11,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Tests/BytePattern.h"
 #include "Tests/LogCapture.h"
@@ -297,4 +298,109 @@ TEST(GfxDeviceClientDeathTest, AnUnknownIdOnTheMainStreamAbortsAfterTheLine)
             client.FinishRendering();
         },
         "Gfx command not handled: 10042");
+}
+
+namespace
+{
+// The replayable part of a frame: nothing in it is marked as not replayable.
+void ReplayablePart(GfxDevice& device, int seed)
+{
+    GfxRasterState raster = Zeroed<GfxRasterState>();
+    raster.cullMode = seed;
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.SetViewport(RectInt{seed, 0, 320, 240});
+    device.Clear(3, ColorRGBAf(0, 0, 0, 1), 1.0f, seed);
+    device.SetWorldMatrix(MatrixOf(float(seed)));
+    std::vector<uint8_t> constants = BytePattern(40, uint8_t(seed));
+    device.UpdateConstantBuffer(2, 40, constants.data(), 40);
+    device.ImmediateBegin(GfxPrimitiveType::Triangles, 1);
+    device.ImmediateVertex(1, 2, 3);
+    device.ImmediateEnd();
+    device.DrawNullGeometry(0, 6, 2);
+}
+
+std::vector<std::string> Tail(const std::vector<std::string>& log, size_t from)
+{
+    return std::vector<std::string>(log.begin() + std::ptrdiff_t(from), log.end());
+}
+} // namespace
+
+TEST(ThreadedDisplayList, ARecordedListCalledTwiceLogsItsPartTwice)
+{
+    RecordingGfxDevice direct;
+    ReplayablePart(direct, 4);
+    const std::vector<std::string> once = direct.Log();
+
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        run.client->FinishRendering();
+        const size_t start = run.device.LogSize();
+        ASSERT_TRUE(run.client->BeginRecording());
+        EXPECT_FALSE(run.client->BeginRecording()); // no nesting
+        ReplayablePart(*run.client, 4);
+        ThreadedDisplayList* list = run.client->EndRecording();
+        ASSERT_NE(list, nullptr);
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.LogSize(), start + 1) << "recording runs nothing";
+        const size_t before = run.device.LogSize();
+        run.client->CallDisplayList(list);
+        run.client->CallDisplayList(list);
+        list->Release(); // the queued calls keep it alive
+        run.client->FinishRendering();
+        std::vector<std::string> twice = once;
+        twice.insert(twice.end(), once.begin() + 1, once.end()); // the state object is made once
+        twice.push_back("FinishRendering()");
+        EXPECT_EQ(Tail(run.device.Log(), before), twice)
+            << FirstDifference(Tail(run.device.Log(), before), twice);
+    }
+}
+
+TEST(ThreadedDisplayList, ANotReplayableRecordingRunsOnceAndAnswersNull)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        run.client->FinishRendering();
+        const size_t before = run.device.LogSize();
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetDeviceStateWord(1);
+        std::vector<uint8_t> texels = BytePattern(64, 1);
+        run.client->UploadTexture2D(3, 2, texels.data(), 64, 4, 4, 4, 1, 0); // not replayable
+        run.client->SetDeviceStateWord(2);
+        EXPECT_EQ(run.client->EndRecording(), nullptr);
+        EXPECT_FALSE(run.client->IsRecording());
+        run.client->FinishRendering();
+        const std::vector<std::string> log = Tail(run.device.Log(), before);
+        ASSERT_EQ(log.size(), 4u);
+        EXPECT_EQ(log[0], "SetDeviceStateWord(1)");
+        EXPECT_EQ(log[1].rfind("UploadTexture2D(3,", 0), 0u) << log[1];
+        EXPECT_EQ(log[2], "SetDeviceStateWord(2)");
+        EXPECT_EQ(log[3], "FinishRendering()");
+    }
+}
+
+TEST(ThreadedDisplayList, AnUnknownIdEndsTheListsRunWithAnError)
+{
+    ClientRun run(false, 0);
+    std::vector<uint8_t> bytes;
+    auto put = [&](int32_t value)
+    {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), p, p + sizeof(value));
+    };
+    put(int32_t(GfxCommand::SetDeviceStateWord));
+    put(5);
+    put(10042);
+    put(int32_t(GfxCommand::SetDeviceStateWord));
+    put(6);
+    put(int32_t(GfxCommand::EndOfStream));
+    ThreadedDisplayList* list = ThreadedDisplayList::Create(bytes.data(), bytes.size());
+    LogCapture capture;
+    run.client->CallDisplayList(list);
+    list->Release();
+    EXPECT_EQ(capture.Count("Gfx command not handled: 10042 (Last command: 10002)"), 1u);
+    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"SetDeviceStateWord(5)"}));
 }
