@@ -23,6 +23,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -216,9 +217,9 @@ struct GfxByteSlot
       F(int32_t, a) F(int32_t, streamCount) F(int32_t, b) F(int32_t, c) F(int32_t, d) F(int32_t, e))         \
     X(10128, DynamicVBOChunk, kGfxCmdPublish | kGfxCmdTail,                                                  \
       F(int32_t, vertexStride) F(int32_t, indexStride) F(int32_t, vertexCount) F(int32_t, indexCount)        \
-          F(int32_t, value) A(uint8_t, chunk, 20))                                                           \
+          F(int32_t, value) F(DynamicVBOChunkHandle, chunk))                                                 \
     X(10129, DynamicVBODraw, kGfxCmdPublish | kGfxCmdTail,                                                   \
-      F(int32_t, value) A(uint8_t, chunk, 20) F(int32_t, count))                                             \
+      F(int32_t, value) F(DynamicVBOChunkHandle, chunk) F(int32_t, count))                                   \
     X(10130, EndDynamicVBOFrame, kGfxCmdPublish | kGfxCmdThreaded, F(uint32_t, frameIndex))                  \
     X(10131, CallDisplayList, kGfxCmdPublish | kGfxCmdTail, F(void*, displayList))                           \
     X(10132, EndOfStream, kGfxCmdNone, )                                                                     \

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -1265,21 +1266,6 @@ void GfxDeviceClient::EndProfileEvent(const void* marker, int value)
         m_RealDevice->EndProfileEvent(marker, value);
 }
 
-namespace
-{
-// The client's dynamic vertex buffer: its frame end reaches the real device's buffer in order with
-// the commands around it.
-class ClientDynamicVBO : public DynamicVBO
-{
-public:
-    explicit ClientDynamicVBO(GfxDeviceClient& client) : m_Client(client) {}
-    void EndFrame(uint32_t frameNumber) override { m_Client.RecordEndDynamicVBOFrame(frameNumber); }
-
-private:
-    GfxDeviceClient& m_Client;
-};
-} // namespace
-
 void GfxDeviceClient::RecordEndDynamicVBOFrame(uint32_t frameNumber)
 {
     if (Records<GfxRecord::EndDynamicVBOFrame>())
@@ -1288,9 +1274,40 @@ void GfxDeviceClient::RecordEndDynamicVBOFrame(uint32_t frameNumber)
         m_RealDevice->EndDynamicVBOFrame(frameNumber);
 }
 
+void GfxDeviceClient::RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t indexStride, uint32_t vertexCount,
+                                            uint32_t indexCount, int renderMode,
+                                            const DynamicVBOChunkHandle& handle, const void* vertices,
+                                            const void* indices)
+{
+    GfxRecord::DynamicVBOChunk r{};
+    r.vertexStride = int32_t(vertexStride);
+    r.indexStride = int32_t(indexStride);
+    r.vertexCount = int32_t(vertexCount);
+    r.indexCount = int32_t(indexCount);
+    r.value = renderMode;
+    std::memcpy(static_cast<void*>(&r.chunk), &handle, sizeof(handle)); // a 4-byte aligned field
+    m_Writer->WriteRecord(GfxCommand::DynamicVBOChunk, kGfxCmdNone, &r, sizeof(r));
+    m_Writer->WriteDataBlock(vertices, size_t(vertexStride) * vertexCount, false);
+    if (indexCount != 0)
+        m_Writer->WriteDataBlock(indices, size_t(indexStride) * indexCount, false);
+    m_Writer->Publish();
+}
+
+void GfxDeviceClient::RecordDynamicVBODraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
+                                           const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+{
+    GfxRecord::DynamicVBODraw r{};
+    r.value = int32_t(drawArgument);
+    std::memcpy(static_cast<void*>(&r.chunk), &handle, sizeof(handle)); // a 4-byte aligned field
+    r.count = int32_t(rangeCount);
+    m_Writer->WriteRecord(GfxCommand::DynamicVBODraw, kGfxCmdNone, &r, sizeof(r));
+    m_Writer->WriteArray(ranges, sizeof(DynamicVBODrawRange) * rangeCount);
+    m_Writer->Publish();
+}
+
 DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
 {
-    return NEW_WITH_LABEL(ClientDynamicVBO, m_MemLabel)(*this);
+    return NEW_WITH_LABEL(ThreadedDynamicVBO, m_MemLabel)(*this);
 }
 
 // ---- Display lists ----

@@ -225,8 +225,13 @@ public:
     void BeginProfileEvent(const void* marker, int value) override;
     void EndProfileEvent(const void* marker, int value) override;
     DynamicVBO* CreateDynamicVBO() override;
-    // The client's dynamic buffer's frame end (recorded while threaded).
+    // The client's dynamic buffer's frame end (recorded while threaded) and its chunk commands.
     void RecordEndDynamicVBOFrame(uint32_t frameNumber);
+    void RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t indexStride, uint32_t vertexCount,
+                               uint32_t indexCount, int renderMode, const DynamicVBOChunkHandle& handle,
+                               const void* vertices, const void* indices);
+    void RecordDynamicVBODraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
+                              const DynamicVBODrawRange* ranges, uint32_t rangeCount);
 
 private:
     friend GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);

@@ -690,6 +690,62 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             GFX_READ(EndDynamicVBOFrame) device.EndDynamicVBOFrame(r.frameIndex);
             return true;
         }
+        case GfxCommand::DynamicVBOChunk:
+        {
+            GFX_READ(DynamicVBOChunk)
+            const bool valid = device.IsValidState();
+            DynamicVBOChunkHandle handle; // the record field is only 4-byte aligned
+            std::memcpy(static_cast<void*>(&handle), &r.chunk, sizeof(handle));
+            const uint32_t vertexCount = uint32_t(r.vertexCount);
+            const uint32_t indexCount = uint32_t(r.indexCount);
+            DynamicVBO* real = valid ? &GfxDeviceGetOrCreateLazyMember(device) : nullptr;
+            const bool acquired =
+                real != nullptr && real->AcquireChunk(uint32_t(r.vertexStride), vertexCount,
+                                                      uint32_t(r.indexStride), indexCount, r.value, &handle);
+            // The bytes are read in every case, so the stream stays in step.
+            const size_t vertexBytes = size_t(uint32_t(r.vertexStride)) * vertexCount;
+            const void* bytes = nullptr;
+            if (!reader.ReadDataBlock(vertexBytes, false, bytes))
+            {
+                endRun = true;
+                return true;
+            }
+            if (acquired && handle.vertexData != nullptr && vertexBytes != 0)
+                std::memcpy(handle.vertexData, bytes, vertexBytes);
+            reader.ReleaseDataBlock();
+            if (indexCount != 0)
+            {
+                const size_t indexBytes = size_t(uint32_t(r.indexStride)) * indexCount;
+                if (!reader.ReadDataBlock(indexBytes, false, bytes))
+                {
+                    endRun = true;
+                    return true;
+                }
+                if (acquired && handle.indexData != nullptr && indexBytes != 0)
+                    std::memcpy(handle.indexData, bytes, indexBytes);
+                reader.ReleaseDataBlock();
+            }
+            if (acquired)
+                real->SubmitChunk(handle, vertexCount, indexCount);
+            return true;
+        }
+        case GfxCommand::DynamicVBODraw:
+        {
+            GFX_READ(DynamicVBODraw)
+            const void* ranges = nullptr;
+            if (r.count > 0 && !reader.ReadArray(sizeof(DynamicVBODrawRange) * size_t(r.count), ranges))
+            {
+                endRun = true;
+                return true;
+            }
+            DynamicVBOChunkHandle handle;
+            std::memcpy(static_cast<void*>(&handle), &r.chunk, sizeof(handle));
+            if (device.IsValidState())
+                GfxDeviceGetOrCreateLazyMember(device).RenderChunk(
+                    handle, uint32_t(r.value), static_cast<const DynamicVBODrawRange*>(ranges),
+                    r.count > 0 ? uint32_t(r.count) : 0);
+            return true;
+        }
         case GfxCommand::CallDisplayList:
         {
             GFX_READ(CallDisplayList)

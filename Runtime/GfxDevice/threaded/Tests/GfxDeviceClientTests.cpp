@@ -404,3 +404,101 @@ TEST(ThreadedDisplayList, AnUnknownIdEndsTheListsRunWithAnError)
     EXPECT_EQ(capture.Count("Gfx command not handled: 10042 (Last command: 10002)"), 1u);
     EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"SetDeviceStateWord(5)"}));
 }
+
+namespace
+{
+// Chunks of the dynamic buffer: a 10,000-byte chunk with indices, one without, an empty submission
+// (nothing sent, nothing drawn), one asking for indices but writing none, and a draw of three ranges.
+void DynamicChunks(GfxDevice& device)
+{
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(16, 625, 2, 30, 1, &chunk));
+    const std::vector<uint8_t> vertices = BytePattern(10000, 21);
+    const std::vector<uint8_t> indices = BytePattern(60, 22);
+    std::memcpy(chunk.vertexData, vertices.data(), vertices.size());
+    std::memcpy(chunk.indexData, indices.data(), indices.size());
+    vbo.SubmitChunk(chunk, 625, 30);
+    vbo.RenderChunk(chunk, 7, nullptr, 0);
+
+    ASSERT_TRUE(vbo.AcquireChunk(8, 4, 0, 0, 2, &chunk));
+    EXPECT_EQ(chunk.indexData, nullptr);
+    std::memset(chunk.vertexData, 3, 32);
+    vbo.SubmitChunk(chunk, 3, 0);
+    DynamicVBODrawRange ranges[3];
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        ranges[i].vertexCount = 1;
+        ranges[i].firstVertex = i;
+    }
+    vbo.RenderChunk(chunk, 8, ranges, 3);
+
+    ASSERT_TRUE(vbo.AcquireChunk(8, 4, 0, 0, 2, &chunk));
+    vbo.SubmitChunk(chunk, 0, 0); // nothing written
+    vbo.RenderChunk(chunk, 9, nullptr, 0);
+
+    ASSERT_TRUE(vbo.AcquireChunk(8, 4, 2, 6, 2, &chunk));
+    vbo.SubmitChunk(chunk, 4, 0); // indices asked for, none written
+    vbo.RenderChunk(chunk, 10, nullptr, 0);
+}
+} // namespace
+
+TEST(ThreadedDynamicVBO, ChunksArriveWholeAndEmptyOnesAreNotSent)
+{
+    ClientRun run(true, 8 << 10); // the 10,000 bytes pass in pieces through a smaller ring
+    DynamicChunks(*run.client);
+    run.client->FinishRendering();
+    std::vector<uint8_t> three(24, 3);
+    DynamicVBODrawRange ranges[3];
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        ranges[i].vertexCount = 1;
+        ranges[i].firstVertex = i;
+    }
+    const std::vector<std::string> expected = {
+        "AcquireChunk(16, 625, 2, 30, 1)",
+        "SubmitChunk(625, 30, " + RecordingGfxDevice::Bytes(BytePattern(10000, 21).data(), 10000) + ", " +
+            RecordingGfxDevice::Bytes(BytePattern(60, 22).data(), 60) + ")",
+        "RenderChunk(7, 0, [0 bytes 0000000000000000])",
+        "AcquireChunk(8, 3, 0, 0, 2)", // the counts actually written
+        "SubmitChunk(3, 0, " + RecordingGfxDevice::Bytes(three.data(), 24) + ", [0 bytes 0000000000000000])",
+        "RenderChunk(8, 3, " + RecordingGfxDevice::Bytes(ranges, sizeof(ranges)) + ")",
+        "FinishRendering()",
+    };
+    EXPECT_EQ(run.device.Log(), expected) << FirstDifference(run.device.Log(), expected);
+}
+
+TEST(ThreadedDynamicVBO, AnInvalidDeviceConsumesChunksWithoutDrawing)
+{
+    ClientRun run(true, 64 << 10);
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*run.client);
+    run.device.valid = false;
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(4, 100, 0, 0, 0, &chunk));
+    std::memset(chunk.vertexData, 1, 400);
+    vbo.SubmitChunk(chunk, 100, 0);
+    vbo.RenderChunk(chunk, 1, nullptr, 0);
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishRendering()"}));
+    run.device.valid = true;
+    ASSERT_TRUE(vbo.AcquireChunk(4, 2, 0, 0, 0, &chunk));
+    std::memset(chunk.vertexData, 2, 8);
+    vbo.SubmitChunk(chunk, 2, 0);
+    vbo.RenderChunk(chunk, 2, nullptr, 0);
+    run.client->FinishRendering();
+    const std::vector<std::string> log = run.device.Log();
+    ASSERT_EQ(log.size(), 5u); // the stream stayed in step
+    EXPECT_EQ(log[1], "AcquireChunk(4, 2, 0, 0, 0)");
+    EXPECT_EQ(log[3], "RenderChunk(2, 0, [0 bytes 0000000000000000])");
+}
+
+TEST(ThreadedDynamicVBO, WithoutAThreadEveryStepReachesTheRealBuffer)
+{
+    ClientRun run(false, 0);
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*run.client);
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(4, 2, 0, 0, 5, &chunk));
+    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"AcquireChunk(4, 2, 0, 0, 5)"}));
+    vbo.SubmitChunk(chunk, 0, 0);
+    EXPECT_EQ(run.device.LogSize(), 2u);
+}

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
@@ -220,6 +221,49 @@ public:
     void BeginProfileEvent(const void*, int value) override { Add(Fmt("BeginProfileEvent(%d)", value)); }
     void EndProfileEvent(const void*, int value) override { Add(Fmt("EndProfileEvent(%d)", value)); }
     void EndDynamicVBOFrame(uint32_t frame) override { Add(Fmt("EndDynamicVBOFrame(%u)", frame)); }
+    // While false the device reports an invalid state (a lost context).
+    std::atomic<bool> valid{true};
+    bool IsValidState() override { return valid.load(); }
+
+    // The dynamic buffer: chunks in plain memory, each step logged with the bytes it carries.
+    class RecordingVBO : public DynamicVBO
+    {
+    public:
+        explicit RecordingVBO(RecordingGfxDevice& device) : m_Device(device) {}
+        void EndFrame(uint32_t) override {}
+        bool AcquireChunk(uint32_t vs, uint32_t vc, uint32_t is, uint32_t ic, int mode,
+                          DynamicVBOChunkHandle* handle) override
+        {
+            m_Device.Add(Fmt("AcquireChunk(%u, %u, %u, %u, %d)", vs, vc, is, ic, mode));
+            m_VertexStride = vs;
+            m_IndexStride = is;
+            m_Vertices.assign(size_t(vs) * vc, 0);
+            m_Indices.assign(size_t(is) * ic, 0);
+            handle->vertexData = vc != 0 ? m_Vertices.data() : nullptr;
+            handle->indexData = ic != 0 ? m_Indices.data() : nullptr;
+            return true;
+        }
+        void SubmitChunk(const DynamicVBOChunkHandle&, uint32_t vc, uint32_t ic) override
+        {
+            m_Device.Add(Fmt("SubmitChunk(%u, %u, ", vc, ic) +
+                         Bytes(m_Vertices.data(), size_t(vc) * m_VertexStride) + ", " +
+                         Bytes(m_Indices.data(), size_t(ic) * m_IndexStride) + ")");
+        }
+        void RenderChunk(const DynamicVBOChunkHandle&, uint32_t argument, const DynamicVBODrawRange* ranges,
+                         uint32_t count) override
+        {
+            m_Device.Add(Fmt("RenderChunk(%u, %u, ", argument, count) +
+                         Bytes(ranges, ranges != nullptr ? sizeof(DynamicVBODrawRange) * count : 0) + ")");
+        }
+
+    private:
+        RecordingGfxDevice& m_Device;
+        std::vector<uint8_t> m_Vertices;
+        std::vector<uint8_t> m_Indices;
+        uint32_t m_VertexStride = 0;
+        uint32_t m_IndexStride = 0;
+    };
+    DynamicVBO* CreateDynamicVBO() override { return NEW_WITH_LABEL(RecordingVBO, m_MemLabel)(*this); }
 
 private:
     template <class... Args>
@@ -234,7 +278,12 @@ private:
         return Fmt("[%zu bytes %016llx]", size,
                    static_cast<unsigned long long>(size != 0 ? Hash64Bytes(data, size) : 0));
     }
+
+public:
+    // How the log shows a block of bytes: its size and a hash of its contents.
     static std::string Bytes(const void* data, size_t size) { return BytesLocked(data, size); }
+
+private:
     void Add(std::string line)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
