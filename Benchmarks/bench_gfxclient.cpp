@@ -5,6 +5,8 @@
 // waited for ring space) is reported as a counter.
 // Upload64K: a 64 KiB texture upload carried in place in the ring (Engine) against copying the same
 // 64 KiB (Memcpy).
+// DisplayListCall: calling a recorded list of 200 commands (Engine) against recording the same 200
+// commands again (Record). Lists carry no patch values yet.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -13,6 +15,7 @@
 
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 namespace
 {
@@ -107,11 +110,58 @@ void BM_Upload64K_Memcpy(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * int64_t(kUploadBytes));
 }
+void Record200(GfxDevice& device, DeviceBlendState* blend)
+{
+    Matrix4x4f world;
+    for (int i = 0; i < 200; i += 4)
+    {
+        world[12] = float(i);
+        device.SetWorldMatrix(world);
+        device.SetBlendState(blend);
+        device.SetViewport(RectInt{0, 0, 640, 480});
+        device.DrawNullGeometry(0, 3, 1);
+    }
+}
+
+void BM_DisplayListCall_Engine(benchmark::State& state)
+{
+    ClientFixture fixture;
+    GfxDeviceClient& device = *fixture.client;
+    DeviceBlendState* blend = MakeBlend(device);
+    device.BeginRecording();
+    Record200(device, blend);
+    ThreadedDisplayList* list = device.EndRecording();
+    for (auto _ : state)
+        device.CallDisplayList(list);
+    state.SetItemsProcessed(state.iterations() * 200);
+    device.FinishRendering();
+    list->Release();
+}
+
+void BM_DisplayListCall_Record(benchmark::State& state)
+{
+    ClientFixture fixture;
+    GfxDeviceClient& device = *fixture.client;
+    DeviceBlendState* blend = MakeBlend(device);
+    for (auto _ : state)
+    {
+        device.BeginRecording();
+        Record200(device, blend);
+        ThreadedDisplayList* list = device.EndRecording();
+        benchmark::DoNotOptimize(list);
+        list->Release();
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+    device.FinishRendering();
+}
 } // namespace
 
 BENCHMARK(BM_Command_Engine)->Name("BM_Command/Engine")->UseRealTime();
 BENCHMARK(BM_Command_DirectVirtual)->Name("BM_Command/DirectVirtual")->UseRealTime();
 BENCHMARK(BM_Upload64K_Engine)->Name("BM_Upload64K/Engine")->UseRealTime();
 BENCHMARK(BM_Upload64K_Memcpy)->Name("BM_Upload64K/Memcpy")->UseRealTime();
+
+BENCHMARK(BM_DisplayListCall_Engine)->Name("BM_DisplayListCall/Engine")->UseRealTime();
+BENCHMARK(BM_DisplayListCall_Record)->Name("BM_DisplayListCall/Record")->UseRealTime();
 
 BENCHMARK_MAIN();
