@@ -3,6 +3,7 @@
 // device; ownership, presents, fences, quit, buffer writes and an unknown id on the main stream.
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -501,4 +502,53 @@ TEST(ThreadedDynamicVBO, WithoutAThreadEveryStepReachesTheRealBuffer)
     EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"AcquireChunk(4, 2, 0, 0, 5)"}));
     vbo.SubmitChunk(chunk, 0, 0);
     EXPECT_EQ(run.device.LogSize(), 2u);
+}
+
+namespace
+{
+// Many short frames with ownership round trips, synchronous screenshots and display-list calls at
+// seeded random frames; the same seed gives the same calls on the device in every mode.
+void StressFrames(GfxDeviceClient& client, int frames, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    client.BeginRecording();
+    ReplayablePart(client, 9);
+    ThreadedDisplayList* list = client.EndRecording();
+    ASSERT_NE(list, nullptr);
+    std::vector<uint8_t> shot(4 * 4);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        client.BeginFrame();
+        client.SetViewport(RectInt{0, 0, frame & 1023, 8});
+        client.SetWorldMatrix(MatrixOf(float(frame & 15)));
+        client.Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, frame & 7);
+        client.DrawNullGeometry(0, 3, 1);
+        const uint32_t pick = random() % 16;
+        if (pick == 0)
+        {
+            client.AcquireThreadOwnership();
+            client.SetDeviceStateWord(frame);
+            client.ReleaseThreadOwnership();
+        }
+        else if (pick == 1)
+            EXPECT_TRUE(client.CaptureScreenshot(frame & 3, 0, 2, 2, shot.data()));
+        else if (pick == 2)
+            client.CallDisplayList(list);
+        client.EndFrame();
+        client.PresentFrame();
+    }
+    list->Release();
+    client.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClientStress, TenThousandFramesLogTheSameCallsWithAndWithoutTheRenderThread)
+{
+    ClientRun single(false, 0);
+    StressFrames(*single.client, 10000, 77);
+    ClientRun threaded(true, 64 << 10);
+    StressFrames(*threaded.client, 10000, 77);
+    const std::vector<std::string> expected = single.device.Log();
+    EXPECT_GT(expected.size(), 50000u);
+    EXPECT_EQ(threaded.device.Log(), expected) << FirstDifference(threaded.device.Log(), expected);
 }
