@@ -67,6 +67,10 @@ GfxDeviceClient::GfxDeviceClient(MemLabelId label, bool threaded, size_t ringSiz
         m_CommandQueue = NEW_WITH_LABEL(ThreadedStreamBuffer, kMemGfxThread)(
             kMemGfxThread, ThreadedStreamBuffer::kModeThreaded, ringSize);
         m_CommandQueue->SetWriterWaitHook(&GfxDeviceClient::OnWriterWait, m_CommandQueue);
+        // The ring lives as long as the client: its pages are touched once here, before either side
+        // uses it, so no frame pays for first-touch page faults.
+        if (const uint8_t* ring = m_CommandQueue->GetReadBuffer())
+            std::memset(const_cast<uint8_t*>(ring), 0, m_CommandQueue->GetCapacity());
         m_RingWriter = NEW_WITH_LABEL(GfxCommandWriter, kMemGfxThread)(*m_CommandQueue);
         m_Writer = m_RingWriter;
     }
