@@ -98,63 +98,59 @@ AbslMap& AbslCache()
     return *map;
 }
 
-void BM_VertexDeclHit_Engine(benchmark::State& state)
+// Every look-up of the shared random order through find, which answers a declaration.
+template <class Find>
+void RunLookups(benchmark::State& state, Find&& find)
 {
     const Layouts& layouts = GetLayouts();
-    BenchDeclarationCache& cache = EngineCache();
     for (auto _ : state)
         for (int index : layouts.order)
-            benchmark::DoNotOptimize(cache.GetVertexDeclaration(layouts.keys[size_t(index)]));
+            benchmark::DoNotOptimize(find(layouts.keys[size_t(index)]));
     state.SetItemsProcessed(state.iterations() * kLookups);
+}
+
+VertexDeclaration* EngineFind(const VertexChannelsInfo& key)
+{
+    return EngineCache().GetVertexDeclaration(key);
+}
+
+void BM_VertexDeclHit_Engine(benchmark::State& state)
+{
+    RunLookups(state, &EngineFind);
 }
 
 void BM_VertexDeclHit_DenseHashMap(benchmark::State& state)
 {
-    const Layouts& layouts = GetLayouts();
     google::dense_hash_map<VertexChannelsInfo, VertexDeclaration*, Hash> map;
     map.set_empty_key(GfxDoubleCacheDefaultEmptyDeletedGenerator<VertexChannelsInfo>::Empty());
     map.set_deleted_key(GfxDoubleCacheDefaultEmptyDeletedGenerator<VertexChannelsInfo>::Deleted());
-    for (const VertexChannelsInfo& key : layouts.keys)
-        map[key] = EngineCache().GetVertexDeclaration(key);
-    for (auto _ : state)
-        for (int index : layouts.order)
-            benchmark::DoNotOptimize(map.find(layouts.keys[size_t(index)])->second);
-    state.SetItemsProcessed(state.iterations() * kLookups);
+    for (const VertexChannelsInfo& key : GetLayouts().keys)
+        map[key] = EngineFind(key);
+    RunLookups(state, [&](const VertexChannelsInfo& key) { return map.find(key)->second; });
 }
 
 void BM_VertexDeclHit_AbslFlatHashMap(benchmark::State& state)
 {
-    const Layouts& layouts = GetLayouts();
     const AbslMap& map = AbslCache();
-    for (auto _ : state)
-        for (int index : layouts.order)
-            benchmark::DoNotOptimize(map.find(layouts.keys[size_t(index)])->second);
-    state.SetItemsProcessed(state.iterations() * kLookups);
+    RunLookups(state, [&](const VertexChannelsInfo& key) { return map.find(key)->second; });
 }
 
 void BM_VertexDeclHit4Threads_Engine(benchmark::State& state)
 {
-    const Layouts& layouts = GetLayouts();
-    BenchDeclarationCache& cache = EngineCache();
-    for (auto _ : state)
-        for (int index : layouts.order)
-            benchmark::DoNotOptimize(cache.GetVertexDeclaration(layouts.keys[size_t(index)]));
-    state.SetItemsProcessed(state.iterations() * kLookups);
+    RunLookups(state, &EngineFind);
 }
 
 std::shared_mutex g_AbslLock;
 
 void BM_VertexDeclHit4Threads_SharedMutexAbsl(benchmark::State& state)
 {
-    const Layouts& layouts = GetLayouts();
     const AbslMap& map = AbslCache();
-    for (auto _ : state)
-        for (int index : layouts.order)
-        {
-            std::shared_lock<std::shared_mutex> lock(g_AbslLock);
-            benchmark::DoNotOptimize(map.find(layouts.keys[size_t(index)])->second);
-        }
-    state.SetItemsProcessed(state.iterations() * kLookups);
+    RunLookups(state,
+               [&](const VertexChannelsInfo& key)
+               {
+                   std::shared_lock<std::shared_mutex> lock(g_AbslLock);
+                   return map.find(key)->second;
+               });
 }
 
 // Answers look-ups from the engine cache, as a device does.

@@ -268,14 +268,15 @@ void GfxDeviceClient::FinishRendering()
         WaitForHandshake();
     }
     else
-        m_RealDevice->FinishRendering();
+        CallReal([](GfxDevice& d) { d.FinishRendering(); });
 }
 
 uint32_t GfxDeviceClient::InsertCPUFence()
 {
     if (!m_Threaded)
         return 0;
-    Write(GfxRecord::InsertCPUFence{});
+    // Always on the ring, also while recording: a fence counts the render thread's progress.
+    m_RingWriter->Write(GfxRecord::InsertCPUFence{});
     m_CpuFence = NextGfxCpuFence(m_CpuFence);
     return uint32_t(m_CpuFence);
 }
@@ -1077,7 +1078,7 @@ void GfxDeviceClient::ImmediateEnd()
 bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
     if (!Records<GfxRecord::CaptureScreenshot>())
-        return m_RealDevice->CaptureScreenshot(left, bottom, width, height, rgba32);
+        return CallReal([&](GfxDevice& d) { return d.CaptureScreenshot(left, bottom, width, height, rgba32); });
     bool result = false;
     Write(GfxRecord::CaptureScreenshot{left, bottom, width, height, rgba32, &result});
     WaitForHandshake();

@@ -189,6 +189,12 @@ TEST(GfxDeviceClient, ThreadedClientHandsOwnershipToTheRenderThreadAndNestedAcqu
     // While the main thread owns the device, operations reach it at once.
     run.client->SetWireframe(true);
     EXPECT_EQ(run.device.Log().back(), "SetWireframe(1)");
+    // Also the operations recorded while threaded or serializing, and the synchronous ones.
+    std::vector<uint8_t> texels = BytePattern(16, 2);
+    run.client->UploadTexture2D(5, 2, texels.data(), 16, 2, 2, 4, 1, 0);
+    EXPECT_EQ(run.device.Log().back().rfind("UploadTexture2D(5,", 0), 0u);
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.Log().back(), "FinishRendering()");
     run.client->ReleaseThreadOwnership();
     EXPECT_FALSE(run.client->IsSerializing());
     run.client->ReleaseThreadOwnership();
