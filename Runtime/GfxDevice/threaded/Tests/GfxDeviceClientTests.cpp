@@ -20,12 +20,11 @@
 
 namespace
 {
+// Clears a description in place, padding included (the state caches key on its raw bytes).
 template <class T>
-T Zeroed()
+void Zero(T& value)
 {
-    T value;
     std::memset(static_cast<void*>(&value), 0, sizeof(value));
-    return value;
 }
 
 Matrix4x4f MatrixOf(float seed)
@@ -52,14 +51,18 @@ void RunWorkload(GfxDevice& device, int frames, size_t textureBytes)
     for (int frame = 0; frame < frames; ++frame)
     {
         device.BeginFrame();
-        GfxBlendState blend = Zeroed<GfxBlendState>();
+        GfxBlendState blend;
+        Zero(blend);
         blend.srcBlend[0] = uint8_t(frame % 3);
-        GfxDepthState depth = Zeroed<GfxDepthState>();
+        GfxDepthState depth;
+        Zero(depth);
         depth.depthWrite = true;
         depth.depthFunc = 4;
-        GfxRasterState raster = Zeroed<GfxRasterState>();
+        GfxRasterState raster;
+        Zero(raster);
         raster.cullMode = 2;
-        GfxStencilState stencil = Zeroed<GfxStencilState>();
+        GfxStencilState stencil;
+        Zero(stencil);
         device.SetBlendState(device.CreateBlendState(blend));
         device.SetDepthState(device.CreateDepthState(depth));
         device.SetRasterState(device.CreateRasterState(raster));
@@ -312,7 +315,8 @@ namespace
 // The replayable part of a frame: nothing in it is marked as not replayable.
 void ReplayablePart(GfxDevice& device, int seed)
 {
-    GfxRasterState raster = Zeroed<GfxRasterState>();
+    GfxRasterState raster;
+    Zero(raster);
     raster.cullMode = seed;
     device.SetRasterState(device.CreateRasterState(raster));
     device.SetViewport(RectInt{seed, 0, 320, 240});
