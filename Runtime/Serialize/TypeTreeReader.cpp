@@ -781,9 +781,10 @@ inline bool TypeTreeReader::PushFrame(TypeTreeIterator node, const char* typeNam
 // not found there is left to the general search (the renames, the known misses, the walk to the end).
 // With basicPosition, a child stored under typeName itself opens no frame: its position is handed out
 // instead (kTypeTreeReaderBasicAt), as the frame a basic value's read would open and close at once.
-inline int TypeTreeReader::PlannedLookup(const char* name, const char* typeName,
-                                         ConversionFunction* outConversion, bool acceptAnyType,
-                                         int64_t* basicPosition)
+// Inlined into Lookup: a call of its own costs a tenth of a lookup.
+__attribute__((always_inline)) inline int
+TypeTreeReader::PlannedLookup(const char* name, const char* typeName, ConversionFunction* outConversion,
+                              bool acceptAnyType, int64_t* basicPosition)
 {
     TypeTreeReaderFrame& frame = m_Frames.back();
     if (frame.searchIterator.IsNull())
@@ -844,6 +845,41 @@ inline int TypeTreeReader::PlannedLookup(const char* name, const char* typeName,
     return kTypeTreeReaderConverted;
 }
 
+// Kept small so that both entry points inline it: a lookup the map cannot answer (a plan with misses)
+// goes to SearchField without the map path's register saves.
+inline int TypeTreeReader::Lookup(const char* name, const char* typeName, ConversionFunction* outConversion,
+                                  bool acceptAnyType, int64_t* basicPosition)
+{
+    m_LastFieldClosed = false;
+    if (outConversion != nullptr)
+        *outConversion = nullptr;
+    if (m_Failed || name == nullptr || typeName == nullptr)
+        return kTypeTreeReaderNotFound;
+    if (m_Frames.empty())
+        return OpenRoot(name, typeName);
+    // A field found by the map is no known miss (a miss is noted only when no child has the name), so the
+    // map is asked first where the plan knows no miss; with misses they are ruled out first (SearchField).
+    if (m_Fields != nullptr && !m_Plan->HasMisses())
+        return MappedLookup(name, typeName, outConversion, acceptAnyType, basicPosition);
+    return SearchField(name, typeName, outConversion, acceptAnyType);
+}
+
+int TypeTreeReader::OpenRoot(const char* name, const char* typeName)
+{
+    if (!SameText(StoredName(m_Stored, m_Root), name))
+        ErrorString("name != m_OldBaseType.Name()");
+    return PushFrame(m_Root, typeName, m_Start) ? kTypeTreeReaderFound : kTypeTreeReaderNotFound;
+}
+
+int TypeTreeReader::MappedLookup(const char* name, const char* typeName, ConversionFunction* outConversion,
+                                 bool acceptAnyType, int64_t* basicPosition)
+{
+    const int planned = PlannedLookup(name, typeName, outConversion, acceptAnyType, basicPosition);
+    if (planned != kPlannedLookupMissed)
+        return planned;
+    return SearchField(name, typeName, outConversion, acceptAnyType);
+}
+
 int TypeTreeReader::BeginTransfer(const char* name, const char* typeName, ConversionFunction* outConversion,
                                   bool acceptAnyType)
 {
@@ -854,31 +890,6 @@ int TypeTreeReader::BeginBasicField(const char* name, const char* typeName, Conv
                                     int64_t& position)
 {
     return Lookup(name, typeName, outConversion, false, &position);
-}
-
-inline int TypeTreeReader::Lookup(const char* name, const char* typeName, ConversionFunction* outConversion,
-                                  bool acceptAnyType, int64_t* basicPosition)
-{
-    m_LastFieldClosed = false;
-    if (outConversion != nullptr)
-        *outConversion = nullptr;
-    if (m_Failed || name == nullptr || typeName == nullptr)
-        return kTypeTreeReaderNotFound;
-    if (m_Frames.empty())
-    {
-        if (!SameText(StoredName(m_Stored, m_Root), name))
-            ErrorString("name != m_OldBaseType.Name()");
-        return PushFrame(m_Root, typeName, m_Start) ? kTypeTreeReaderFound : kTypeTreeReaderNotFound;
-    }
-    // A field found by the map is no known miss (a miss is noted only when no child has the name), so the
-    // map is asked first where the plan knows no miss; with misses they are ruled out first (SearchField).
-    if (m_Fields != nullptr && !m_Plan->HasMisses())
-    {
-        const int planned = PlannedLookup(name, typeName, outConversion, acceptAnyType, basicPosition);
-        if (planned != kPlannedLookupMissed)
-            return planned;
-    }
-    return SearchField(name, typeName, outConversion, acceptAnyType);
 }
 
 int TypeTreeReader::SearchField(const char* name, const char* typeName, ConversionFunction* outConversion,
@@ -946,15 +957,22 @@ int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, i
         return kTypeTreeReaderNotFound;
     int32_t stored = count;
     ConversionFunction conversion = nullptr;
-    int result = BeginTransfer(CommonString::kSize, CommonString::kInt, &conversion, false);
+    int64_t sizePosition = 0;
+    int result = BeginBasicField(CommonString::kSize, CommonString::kInt, &conversion, sizePosition);
     if (result != kTypeTreeReaderNotFound)
     {
-        if (result != kTypeTreeReaderConverted)
-            ReadFieldInline<sizeof(stored)>(&stored);
-        else if (conversion != nullptr)
-            conversion(&stored, *this);
-        int64_t dataPosition = m_Frames.back().bytePosition + 4;
-        EndTransfer();
+        if (result == kTypeTreeReaderBasicAt)
+            ReadBasicValueAt(stored, sizePosition);
+        else
+        {
+            if (result != kTypeTreeReaderConverted)
+                ReadFieldInline<sizeof(stored)>(&stored);
+            else if (conversion != nullptr)
+                conversion(&stored, *this);
+            sizePosition = m_Frames.back().bytePosition;
+            EndTransfer();
+        }
+        const int64_t dataPosition = sizePosition + 4;
         TypeTreeIterator first = FirstChild(m_Frames.back().node);
         TypeTreeIterator element = first.IsNull() ? first : NextSibling(first);
         TypeTreeReadPlan* plan = element.IsNull() ? nullptr : Plan();

@@ -547,6 +547,9 @@ private:
                       bool acceptAnyType, int64_t* basicPosition);
     int Lookup(const char* name, const char* typeName, ConversionFunction* outConversion, bool acceptAnyType,
                int64_t* basicPosition);
+    int OpenRoot(const char* name, const char* typeName);
+    int MappedLookup(const char* name, const char* typeName, ConversionFunction* outConversion,
+                     bool acceptAnyType, int64_t* basicPosition);
     // The lookup past the root when the map has no answer: known misses, the resumed scan, the search
     // with renames.
     int SearchField(const char* name, const char* typeName, ConversionFunction* outConversion,
