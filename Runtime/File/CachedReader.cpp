@@ -68,8 +68,19 @@ void CachedReader::InitAt(CacheReaderBase* backend, size_t position, size_t size
         m_Failed = true;
         return;
     }
-    LockAt(position / m_BlockSize);
-    Seek(position);
+    // Bound at the range's start: the block holding it is locked and the cursor placed in it, with the
+    // checks Seek makes (the position within the backend, and within the bytes the block handed out).
+    const size_t block = position / m_BlockSize;
+    LockAt(block);
+    if (!CheckBounds(position, 0))
+        return;
+    const size_t offset = position - block * m_BlockSize;
+    if (offset > static_cast<size_t>(m_End - m_BlockStart))
+    {
+        Seek(position); // reports the short block as Seek does
+        return;
+    }
+    m_Cursor = m_BlockStart + offset;
 }
 
 bool CachedReader::CheckBounds(size_t position, size_t size)

@@ -110,6 +110,18 @@ public:
     // reach; they read as null.
     size_t GetUnresolvedPPtrCount() const { return m_UnresolvedPPtrCount; }
 
+    // Elements that store no byte (of a class without stored fields) cannot be bounded by the bytes
+    // left, yet each may cost the caller a new instance: all arrays of them in one read (one reader per
+    // object) share one budget. Takes count elements from a budget of limit for the whole read; false
+    // (nothing taken) when they do not fit in what is left.
+    bool TakeEmptyElements(size_t count, size_t limit)
+    {
+        if (m_EmptyElementsTaken > limit || count > limit - m_EmptyElementsTaken)
+            return false;
+        m_EmptyElementsTaken += count;
+        return true;
+    }
+
 private:
     // Reads a stored element count and checks it against the bytes left (each element takes at
     // least minElementSize bytes). False (logged, the rest of the object reads as zeros) when bad.
@@ -120,4 +132,5 @@ private:
 
     CachedReader m_Cache;
     size_t m_UnresolvedPPtrCount = 0;
+    size_t m_EmptyElementsTaken = 0;
 };

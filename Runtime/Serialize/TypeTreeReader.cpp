@@ -251,6 +251,49 @@ TypeTreeReadPlan::TypeTreeReadPlan(const TypeTree& tree)
         if (mine.fixed >= 0)
             mine.fixed = fixed < 0 || fixed > INT64_MAX / 2 - mine.fixed ? -1 : mine.fixed + fixed;
     }
+    BuildFieldMap(tree);
+}
+
+void TypeTreeReadPlan::BuildFieldMap(const TypeTree& tree)
+{
+    const size_t count = tree.m_Nodes.size();
+    if (count >= TypeTreePlannedField::kNone || !m_Fields.resize_uninitialized(count))
+    {
+        m_Fields.clear();
+        return;
+    }
+    TypeTreeReaderStoredTree stored;
+    stored.tree = &tree;
+    stored.nodes = tree.m_Nodes.data();
+    stored.nodeCount = count;
+    stored.strings = tree.m_StringBuffer.data();
+    stored.stringsSize = tree.m_StringBuffer.size();
+    stored.stringsTerminated = stored.stringsSize != 0 && stored.strings[stored.stringsSize - 1] == '\0';
+    // Next siblings in one forward pass: the open nodes form a stack of rising levels; a node closes every
+    // deeper one (nothing after it can be their sibling) and is the next sibling of an open one of its own
+    // level. This is what the step-by-step walk finds: the next node of the same level before any of a
+    // lower one.
+    uint32_t open[257];
+    size_t depth = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const TypeTreeNode& n = stored.nodes[i];
+        TypeTreePlannedField& field = m_Fields[i];
+        field.name = StoredTreeText(stored, n.m_NameStrOffset);
+        field.type = StoredTreeText(stored, n.m_TypeStrOffset);
+        field.nextSibling = TypeTreePlannedField::kNone;
+        field.firstChild = i + 1 < count && stored.nodes[i + 1].m_Level == n.m_Level + 1
+                               ? static_cast<uint32_t>(i + 1)
+                               : TypeTreePlannedField::kNone;
+        field.quickSize = n.m_ByteSize >= 0 && (n.m_MetaFlag & kAlignFlags) == 0 ? n.m_ByteSize : -1;
+        field.fixedSize = TypeTreeNodeIsFixedSize(n) ? 1 : 0;
+        field.isArray = n.m_IsArray != 0 ? 1 : 0;
+        while (depth != 0 && stored.nodes[open[depth - 1]].m_Level > n.m_Level)
+            --depth;
+        if (depth != 0 && stored.nodes[open[depth - 1]].m_Level == n.m_Level)
+            m_Fields[open[--depth]].nextSibling = static_cast<uint32_t>(i);
+        open[depth++] = static_cast<uint32_t>(i);
+    }
 }
 
 const TypeTreeReadPlan::Miss* TypeTreeReadPlan::FindMiss(size_t node, const char* name, const char* typeName,
@@ -341,8 +384,8 @@ void TypeTreeReadPlan::NoteMissing(size_t node, const char* name, const char* ty
 
 TypeTreeReader::TypeTreeReader()
     : m_Label(kMemTempAlloc), m_Start(0), m_Size(0), m_Renames(nullptr), m_Plan(nullptr), m_OwnPlan(nullptr),
-      m_RecentMissNext(0), m_TypelessPosition(-1), m_LastFieldClosed(false), m_Failed(true),
-      m_Bound(false)
+      m_Fields(nullptr), m_RecentMissNext(0), m_TypelessPosition(-1), m_EmptyElementsTaken(0),
+      m_LastFieldClosed(false), m_Failed(true), m_Bound(false)
 {
 }
 
@@ -379,6 +422,7 @@ TypeTreeReader::~TypeTreeReader()
 void TypeTreeReader::SetReadPlan(TypeTreeReadPlan* plan)
 {
     m_Plan = plan != nullptr && m_Stored.tree == &plan->GetTree() ? plan : nullptr;
+    UseFieldMapOf(m_Plan);
 }
 
 TypeTreeReadPlan* TypeTreeReader::Plan()
@@ -393,7 +437,15 @@ TypeTreeReadPlan* TypeTreeReader::Plan()
     if (m_OwnPlan != nullptr && m_OwnPlan->MinimumSizeCount() != m_Stored.nodeCount)
         return nullptr;
     m_Plan = m_OwnPlan;
+    UseFieldMapOf(m_Plan);
     return m_Plan;
+}
+
+void TypeTreeReader::UseFieldMapOf(const TypeTreeReadPlan* plan)
+{
+    m_Fields = plan != nullptr && plan->FieldCount() == m_Stored.nodeCount && m_Stored.nodeCount != 0
+                   ? plan->Fields()
+                   : nullptr;
 }
 
 void TypeTreeReader::Init(TypeTreeIterator root, CacheReaderBase* backend, int64_t start, int64_t size,
@@ -407,6 +459,7 @@ void TypeTreeReader::Init(TypeTreeIterator root, CacheReaderBase* backend, int64
     m_Root = root;
     m_Stored = TypeTreeReaderStoredTree();
     m_Plan = nullptr;
+    m_Fields = nullptr;
     m_RecentMissNext = 0;
     for (RecentMiss& miss : m_RecentMisses)
         miss.name[0] = '\0';
@@ -415,6 +468,7 @@ void TypeTreeReader::Init(TypeTreeIterator root, CacheReaderBase* backend, int64
     m_Frames.clear();
     m_Arrays.clear();
     m_TypelessPosition = -1;
+    m_EmptyElementsTaken = 0;
     m_LastFieldClosed = false;
     m_Failed = false;
     if (root.IsNull() || backend == nullptr || backend->GetBlockSize() == 0 || start < 0 || size < 0 ||
@@ -484,10 +538,17 @@ bool TypeTreeReader::ReadBytesAt(void* destination, int64_t position, size_t cou
 
 bool TypeTreeReader::ReadFieldValue(void* destination, size_t width)
 {
-    if (m_Frames.empty() || width > 8)
+    if (m_Frames.empty())
+        return false;
+    return ReadValueAt(destination, m_Frames.back().bytePosition, width);
+}
+
+bool TypeTreeReader::ReadValueAt(void* destination, int64_t position, size_t width)
+{
+    if (width > 8)
         return false;
     uint8_t bytes[8];
-    if (!ReadBytesAt(bytes, m_Frames.back().bytePosition, width))
+    if (!ReadBytesAt(bytes, position, width))
         return false;
     if (ConvertEndianess())
         SwapBytes(bytes, width);
@@ -506,13 +567,31 @@ bool TypeTreeReader::ReadStoredInt32(int64_t position, int32_t& value)
     return true;
 }
 
+// Navigation through the field map where there is one (the same results as the step-by-step walk).
+inline TypeTreeIterator TypeTreeReader::FirstChild(TypeTreeIterator node) const
+{
+    if (m_Fields == nullptr || node.IsNull())
+        return StoredFirstChild(m_Stored, node);
+    const uint32_t child = m_Fields[node.GetIndex()].firstChild;
+    return child != TypeTreePlannedField::kNone ? TypeTreeIterator(m_Stored.tree, child) : TypeTreeIterator();
+}
+
+inline TypeTreeIterator TypeTreeReader::NextSibling(TypeTreeIterator node) const
+{
+    if (m_Fields == nullptr || node.IsNull())
+        return StoredNextSibling(m_Stored, node);
+    const uint32_t next = m_Fields[node.GetIndex()].nextSibling;
+    return next != TypeTreePlannedField::kNone ? TypeTreeIterator(m_Stored.tree, next) : TypeTreeIterator();
+}
+
 // Skips count elements of a variable-size array element; a count past the bytes left fails. An element
 // that can occupy no bytes moves the position only by alignment, which a second skip no longer changes,
 // so it is skipped once whatever the count.
 bool TypeTreeReader::SkipElements(TypeTreeIterator element, int64_t count, int64_t& position)
 {
     TypeTreeReadPlan* plan = Plan();
-    int64_t minimum = plan != nullptr ? plan->MinimumSize(element.GetIndex()) : TypeTreeMinimumStoredSize(element);
+    int64_t minimum =
+        plan != nullptr ? plan->MinimumSize(element.GetIndex()) : TypeTreeMinimumStoredSize(element);
     // An element of no bytes cannot be bounded by the bytes left: its count was bounded where the array
     // was opened, and it is skipped once below.
     if (count < 0 || (minimum > 0 && ExceedsBytesLeft(count, minimum, m_Start + m_Size - position)))
@@ -550,8 +629,8 @@ bool TypeTreeReader::SkipStoredField(TypeTreeIterator node, int64_t& position)
             if (!ReadStoredInt32(position, count))
                 return false;
             position += 4;
-            TypeTreeIterator first = StoredFirstChild(m_Stored, node);
-            TypeTreeIterator element = first.IsNull() ? first : StoredNextSibling(m_Stored, first);
+            TypeTreeIterator first = FirstChild(node);
+            TypeTreeIterator element = first.IsNull() ? first : NextSibling(first);
             if (element.IsNull())
             {
                 Fail("a stored array has no element node");
@@ -570,8 +649,7 @@ bool TypeTreeReader::SkipStoredField(TypeTreeIterator node, int64_t& position)
         }
         else
         {
-            for (TypeTreeIterator child = StoredFirstChild(m_Stored, node); !child.IsNull();
-                 child = StoredNextSibling(m_Stored, child))
+            for (TypeTreeIterator child = FirstChild(node); !child.IsNull(); child = NextSibling(child))
                 if (!SkipStoredField(child, position))
                     return false;
         }
@@ -599,10 +677,10 @@ TypeTreeIterator TypeTreeReader::FindChild(const TypeTreeReaderFrame& frame, con
     {
         local = FindRenamedFieldSet(m_Renames, frame.expectedTypeName, name);
         global = FindRenamedFieldSet(GetRenamedFieldRegistry(), frame.expectedTypeName, name);
-        child = StoredFirstChild(m_Stored, frame.node);
+        child = FirstChild(frame.node);
         at = frame.bytePosition;
     }
-    for (; !child.IsNull(); child = StoredNextSibling(m_Stored, child))
+    for (; !child.IsNull(); child = NextSibling(child))
     {
         const char* childName = StoredName(m_Stored, child);
         if (SameText(childName, name) || NameIn(local, childName) || NameIn(global, childName))
@@ -659,8 +737,7 @@ inline TypeTreeIterator TypeTreeReader::ResumeScan(const TypeTreeReaderFrame& fr
                                                    int64_t& position)
 {
     int64_t at = frame.searchPosition;
-    for (TypeTreeIterator child = frame.searchIterator; !child.IsNull();
-         child = StoredNextSibling(m_Stored, child))
+    for (TypeTreeIterator child = frame.searchIterator; !child.IsNull(); child = NextSibling(child))
     {
         const TypeTreeNode& node = StoredNode(m_Stored, child);
         if (SameText(StoredTreeText(m_Stored, node.m_NameStrOffset), name))
@@ -694,12 +771,84 @@ inline bool TypeTreeReader::PushFrame(TypeTreeIterator node, const char* typeNam
     frame->bytePosition = position;
     frame->expectedVersion = 1;
     frame->searchPosition = position;
-    frame->searchIterator = StoredFirstChild(m_Stored, node);
+    frame->searchIterator = FirstChild(node);
     return true;
 }
 
-int TypeTreeReader::BeginTransfer(const char* name, const char* typeName, ConversionFunction* outConversion,
-                                  bool acceptAnyType)
+// The general search below, step for step, with what it fetches and walks taken from the field map: the
+// first child named name from the resume point on, each child before it passed the way ResumeScan passes
+// it (fixed sizes checked one by one, the rest walked), and the frame opened as PushFrame opens it. A name
+// not found there is left to the general search (the renames, the known misses, the walk to the end).
+// With basicPosition, a child stored under typeName itself opens no frame: its position is handed out
+// instead (kTypeTreeReaderBasicAt), as the frame a basic value's read would open and close at once.
+// Inlined into Lookup: a call of its own costs a tenth of a lookup.
+__attribute__((always_inline)) inline int
+TypeTreeReader::PlannedLookup(const char* name, const char* typeName, ConversionFunction* outConversion,
+                              bool acceptAnyType, int64_t* basicPosition)
+{
+    TypeTreeReaderFrame& frame = m_Frames.back();
+    if (frame.searchIterator.IsNull())
+        return kPlannedLookupMissed;
+    const TypeTreePlannedField* fields = m_Fields;
+    const uint32_t from = static_cast<uint32_t>(frame.searchIterator.GetIndex());
+    uint32_t found = from;
+    while (!SameText(fields[found].name, name))
+    {
+        found = fields[found].nextSibling;
+        if (found == TypeTreePlannedField::kNone)
+            return kPlannedLookupMissed;
+    }
+    int64_t position = frame.searchPosition;
+    for (uint32_t passed = from; passed != found; passed = fields[passed].nextSibling)
+    {
+        const int32_t size = fields[passed].quickSize;
+        if (size >= 0)
+        {
+            if (!CheckRange(position, size))
+                return kTypeTreeReaderNotFound;
+            position += size;
+        }
+        else if (!SkipStoredField(TypeTreeIterator(m_Stored.tree, passed), position))
+            return kTypeTreeReaderNotFound;
+    }
+    const TypeTreeIterator child(m_Stored.tree, found);
+    frame.searchIterator = child;
+    frame.searchPosition = position;
+    if (fields[frame.node.GetIndex()].isArray && found != frame.node.GetIndex() + 1 &&
+        !LocateArrayElement(child, position))
+        return kTypeTreeReaderNotFound;
+    const TypeTreePlannedField& field = fields[found];
+    const bool sameType = acceptAnyType || SameText(field.type, typeName);
+    if (basicPosition != nullptr && sameType)
+    {
+        *basicPosition = position;
+        return kTypeTreeReaderBasicAt;
+    }
+    TypeTreeReaderFrame* opened = m_Frames.push_back_slot();
+    if (opened == nullptr)
+    {
+        Fail("the fields nest too deeply to be read");
+        return kTypeTreeReaderNotFound;
+    }
+    opened->node = child;
+    opened->expectedTypeName = typeName;
+    opened->bytePosition = position;
+    opened->expectedVersion = 1;
+    opened->searchPosition = position;
+    opened->searchIterator = field.firstChild != TypeTreePlannedField::kNone
+                                 ? TypeTreeIterator(m_Stored.tree, field.firstChild)
+                                 : TypeTreeIterator();
+    if (sameType)
+        return field.fixedSize ? kTypeTreeReaderFoundFixedSize : kTypeTreeReaderFound;
+    if (outConversion != nullptr)
+        *outConversion = FindConversion(field.type, typeName);
+    return kTypeTreeReaderConverted;
+}
+
+// Kept small so that both entry points inline it: a lookup the map cannot answer (a plan with misses)
+// goes to SearchField without the map path's register saves.
+inline int TypeTreeReader::Lookup(const char* name, const char* typeName, ConversionFunction* outConversion,
+                                  bool acceptAnyType, int64_t* basicPosition)
 {
     m_LastFieldClosed = false;
     if (outConversion != nullptr)
@@ -707,11 +856,45 @@ int TypeTreeReader::BeginTransfer(const char* name, const char* typeName, Conver
     if (m_Failed || name == nullptr || typeName == nullptr)
         return kTypeTreeReaderNotFound;
     if (m_Frames.empty())
-    {
-        if (!SameText(StoredName(m_Stored, m_Root), name))
-            ErrorString("name != m_OldBaseType.Name()");
-        return PushFrame(m_Root, typeName, m_Start) ? kTypeTreeReaderFound : kTypeTreeReaderNotFound;
-    }
+        return OpenRoot(name, typeName);
+    // A field found by the map is no known miss (a miss is noted only when no child has the name), so the
+    // map is asked first where the plan knows no miss; with misses they are ruled out first (SearchField).
+    if (m_Fields != nullptr && !m_Plan->HasMisses())
+        return MappedLookup(name, typeName, outConversion, acceptAnyType, basicPosition);
+    return SearchField(name, typeName, outConversion, acceptAnyType);
+}
+
+int TypeTreeReader::OpenRoot(const char* name, const char* typeName)
+{
+    if (!SameText(StoredName(m_Stored, m_Root), name))
+        ErrorString("name != m_OldBaseType.Name()");
+    return PushFrame(m_Root, typeName, m_Start) ? kTypeTreeReaderFound : kTypeTreeReaderNotFound;
+}
+
+int TypeTreeReader::MappedLookup(const char* name, const char* typeName, ConversionFunction* outConversion,
+                                 bool acceptAnyType, int64_t* basicPosition)
+{
+    const int planned = PlannedLookup(name, typeName, outConversion, acceptAnyType, basicPosition);
+    if (planned != kPlannedLookupMissed)
+        return planned;
+    return SearchField(name, typeName, outConversion, acceptAnyType);
+}
+
+int TypeTreeReader::BeginTransfer(const char* name, const char* typeName, ConversionFunction* outConversion,
+                                  bool acceptAnyType)
+{
+    return Lookup(name, typeName, outConversion, acceptAnyType, nullptr);
+}
+
+int TypeTreeReader::BeginBasicField(const char* name, const char* typeName, ConversionFunction* outConversion,
+                                    int64_t& position)
+{
+    return Lookup(name, typeName, outConversion, false, &position);
+}
+
+int TypeTreeReader::SearchField(const char* name, const char* typeName, ConversionFunction* outConversion,
+                                bool acceptAnyType)
+{
     int64_t position = 0;
     // A field the stored tree lacks is looked for once per tree, not once per object or element: a known
     // miss spares both searches (the resumed one and the full one with renames).
@@ -726,6 +909,12 @@ int TypeTreeReader::BeginTransfer(const char* name, const char* typeName, Conver
             NoteRecentMiss(current.node.GetIndex(), name, frameType);
             return kTypeTreeReaderNotFound;
         }
+    }
+    if (m_Fields != nullptr && m_Plan->HasMisses())
+    {
+        const int planned = PlannedLookup(name, typeName, outConversion, acceptAnyType, nullptr);
+        if (planned != kPlannedLookupMissed)
+            return planned;
     }
     TypeTreeIterator found = ResumeScan(current, name, position);
     if (found.IsNull())
@@ -768,19 +957,26 @@ int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, i
         return kTypeTreeReaderNotFound;
     int32_t stored = count;
     ConversionFunction conversion = nullptr;
-    int result = BeginTransfer(CommonString::kSize, CommonString::kInt, &conversion, false);
+    int64_t sizePosition = 0;
+    int result = BeginBasicField(CommonString::kSize, CommonString::kInt, &conversion, sizePosition);
     if (result != kTypeTreeReaderNotFound)
     {
-        if (result != kTypeTreeReaderConverted)
-            ReadFieldInline<sizeof(stored)>(&stored);
-        else if (conversion != nullptr)
-            conversion(&stored, *this);
-        int64_t dataPosition = m_Frames.back().bytePosition + 4;
-        EndTransfer();
-        TypeTreeIterator first = StoredFirstChild(m_Stored, m_Frames.back().node);
-        TypeTreeIterator element = first.IsNull() ? first : StoredNextSibling(m_Stored, first);
+        if (result == kTypeTreeReaderBasicAt)
+            ReadBasicValueAt(stored, sizePosition);
+        else
+        {
+            if (result != kTypeTreeReaderConverted)
+                ReadFieldInline<sizeof(stored)>(&stored);
+            else if (conversion != nullptr)
+                conversion(&stored, *this);
+            sizePosition = m_Frames.back().bytePosition;
+            EndTransfer();
+        }
+        const int64_t dataPosition = sizePosition + 4;
+        TypeTreeIterator first = FirstChild(m_Frames.back().node);
+        TypeTreeIterator element = first.IsNull() ? first : NextSibling(first);
         TypeTreeReadPlan* plan = element.IsNull() ? nullptr : Plan();
-        const int64_t minimum = element.IsNull() ? 1
+        const int64_t minimum = element.IsNull()  ? 1
                                 : plan != nullptr ? plan->MinimumSize(element.GetIndex())
                                                   : TypeTreeMinimumStoredSize(element);
         if (!m_Failed)
@@ -789,8 +985,14 @@ int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, i
                 Fail("an array count is negative");
             else if (minimum < 1 && maxEmptyElementCount != 0)
             {
-                if (static_cast<uint64_t>(stored) > maxEmptyElementCount)
-                    Fail("an array count of elements that store nothing exceeds the limit");
+                // One limit for all such arrays of the object: a class of many of them, or of them
+                // nested in each other, cannot multiply it.
+                if (m_EmptyElementsTaken > maxEmptyElementCount ||
+                    static_cast<uint64_t>(stored) > maxEmptyElementCount - m_EmptyElementsTaken)
+                    Fail("an array count of elements that store nothing exceeds the limit left for the "
+                         "object");
+                else
+                    m_EmptyElementsTaken += static_cast<size_t>(stored);
             }
             else if (ExceedsBytesLeft(stored, minimum < 1 ? 1 : minimum, m_Start + m_Size - dataPosition))
                 Fail("an array count exceeds the bytes left in the object");
@@ -904,7 +1106,7 @@ void TypeTreeReader::SelectFixedElement(int64_t firstPosition, size_t index)
         firstPosition + static_cast<int64_t>(index) * StoredNode(m_Stored, frame.node).m_ByteSize;
     frame.bytePosition = position;
     frame.searchPosition = position;
-    frame.searchIterator = StoredFirstChild(m_Stored, frame.node);
+    frame.searchIterator = FirstChild(frame.node);
     ArrayReadPosition* array = GetCurrentArray();
     if (array != nullptr)
         array->elementCounter = static_cast<int32_t>(index + 1);
@@ -927,7 +1129,7 @@ void TypeTreeReader::SelectPlannedElement(int64_t firstPosition, int64_t stride,
     frame.bytePosition = position;
     frame.expectedVersion = 1;
     frame.searchPosition = position;
-    frame.searchIterator = StoredFirstChild(m_Stored, frame.node);
+    frame.searchIterator = FirstChild(frame.node);
     ArrayReadPosition* array = GetCurrentArray();
     if (array != nullptr)
         array->elementCounter = static_cast<int32_t>(index + 1);
@@ -1005,7 +1207,7 @@ int64_t TypeTreeReader::TypelessSafeRead(const char* name)
     if (BeginArrayTransfer(name, CommonString::kTypelessData, count) == kTypeTreeReaderNotFound)
         return 0;
     // The data follows the stored count: the array's position plus the "size" field.
-    TypeTreeIterator size = StoredFirstChild(m_Stored, m_Frames.back().node);
+    TypeTreeIterator size = FirstChild(m_Frames.back().node);
     bool hasCount = !size.IsNull() && SameText(StoredName(m_Stored, size), CommonString::kSize);
     m_TypelessPosition = m_Frames.back().bytePosition + (hasCount ? 4 : 0);
     EndArrayTransfer();

@@ -16,7 +16,12 @@
 //    1  found, variable size or aligned: read it by visiting its fields;
 //    2  found, fixed size without alignment: its bytes lie at the frame's byte position;
 //   -1  found, stored under another type name; the conversion (or null) is handed out.
-// Every result but 0 pushed a frame that EndTransfer closes.
+// Every result but 0 pushed a frame that EndTransfer closes. BeginBasicField, the lookup of a basic value,
+// has one more: 3, found under the type asked for, with no frame pushed (the value is read at the position
+// handed out, as the frame would have read it).
+//
+// Lookups go through the field map of the stored tree's read plan when there is one (each node's texts,
+// neighbours and pass-over size resolved once per stored tree), with the same results as the walk.
 //
 // An object is read with TypeTreeReaderTransferObject, which opens the stored root ("Base") before the
 // object's transfer runs: the first lookup of a reader is always the root, so calling object.VirtualTransfer
@@ -133,12 +138,27 @@ struct TypeTreeReaderStoredTree
     bool stringsTerminated = false; // the buffer ends with a zero byte, so every offset in it is terminated
 };
 
+// One stored node as a lookup among its siblings sees it, resolved once per stored tree: its texts (as the
+// reader would fetch them), its neighbours, and how a scan passes over it.
+struct TypeTreePlannedField
+{
+    static constexpr uint32_t kNone = 0xFFFFFFFFu;
+    const char* name;     // field name text ("" when the reference is unusable)
+    const char* type;     // type name text (likewise)
+    uint32_t nextSibling; // node index, or kNone
+    uint32_t firstChild;  // node index, or kNone
+    int32_t quickSize;    // the byte size a scan adds to pass the node, -1 when it must walk the node
+    uint8_t fixedSize;    // TypeTreeNodeIsFixedSize
+    uint8_t isArray;
+};
+
 // What checked reads learn about one stored tree, kept for every object stored with it so that the cost of
 // reading stays linear in the bytes read: each node's exact stored size where it has one (no array, no
-// variable-size node and no alignment anywhere below it), each node's least stored size, and the lookups
-// of fields the tree does not store. A plan belongs to one tree and is used by one reader at a time (the
-// serialized-file reader keeps one per stored type; a reader without one builds its own when it first
-// needs it).
+// variable-size node and no alignment anywhere below it), each node's least stored size, the field map
+// (every node's TypeTreePlannedField, so that finding a field costs no text fetch or sibling walk), and
+// the lookups of fields the tree does not store. A plan belongs to one tree and is used by one reader at a
+// time (the serialized-file reader keeps one per stored type; a reader without one builds its own when it
+// first needs it).
 class TypeTreeReadPlan
 {
 public:
@@ -153,12 +173,17 @@ public:
     int64_t MinimumSize(size_t node) const { return m_MinimumSizes[node]; }
     // Nodes the sizes cover: the tree's node count, or 0 when the plan could not be made.
     size_t MinimumSizeCount() const { return m_MinimumSizes.size(); }
+    // The field map, indexed by node; FieldCount() is the tree's node count, or 0 when the map could not
+    // be made (lookups then walk the tree).
+    const TypeTreePlannedField* Fields() const { return m_Fields.data(); }
+    size_t FieldCount() const { return m_Fields.size(); }
 
     // Whether a lookup of name (with the renames of typeName in the local registry and the global one)
     // among node's children is known to find nothing. Misses are forgotten when either registry changes.
     bool IsKnownMissing(size_t node, const char* name, const char* typeName,
                         const RenamedFieldRegistry* renames) const;
-    void NoteMissing(size_t node, const char* name, const char* typeName, const RenamedFieldRegistry* renames);
+    void NoteMissing(size_t node, const char* name, const char* typeName,
+                     const RenamedFieldRegistry* renames);
     bool HasMisses() const { return !m_Misses.empty(); }
 
 private:
@@ -166,16 +191,18 @@ private:
     {
         uint32_t node;
         uint32_t hash;
-        uint32_t textOffset; // name, then typeName, both zero-terminated, in m_Texts
+        uint32_t textOffset;                 // name, then typeName, both zero-terminated, in m_Texts
         const RenamedFieldRegistry* renames; // compared, never followed
         uint64_t localGeneration;
         uint64_t globalGeneration;
     };
     const Miss* FindMiss(size_t node, const char* name, const char* typeName, uint32_t hash) const;
+    void BuildFieldMap(const TypeTree& tree);
 
     const TypeTree* m_Tree;
     dynamic_array<int64_t> m_FixedSizes;
     dynamic_array<int64_t> m_MinimumSizes;
+    dynamic_array<TypeTreePlannedField> m_Fields;
     dynamic_array<uint32_t> m_MissSlots; // open addressing: index into m_Misses + 1, 0 for empty
     dynamic_array<Miss> m_Misses;
     dynamic_array<char> m_Texts;
@@ -188,6 +215,8 @@ enum TypeTreeReaderResult : int
     kTypeTreeReaderNotFound = 0,
     kTypeTreeReaderFound = 1,
     kTypeTreeReaderFoundFixedSize = 2,
+    // BeginBasicField only: found under the type asked for; no frame was opened.
+    kTypeTreeReaderBasicAt = 3,
 };
 
 class TypeTreeReader : public TransferBase
@@ -213,11 +242,18 @@ public:
         m_Frames.pop_back();
         m_LastFieldClosed = true;
     }
+    // BeginTransfer for a basic value of typeName: when the field is found stored under that type, no
+    // frame is opened; kTypeTreeReaderBasicAt is returned with the value's position, and the value is
+    // read there with ReadBasicValueAt (which also closes the field). Any other result is BeginTransfer's,
+    // frame and all.
+    int BeginBasicField(const char* name, const char* typeName, ConversionFunction* outConversion,
+                        int64_t& position);
     // 0 when the array is not stored or its stored count is corrupt (logged; count unchanged); else 1 with
     // the stored count in *count (left as given when "size" is not stored). A count is bounded by the bytes
     // left in the object, at least one byte per element; an element that stores no byte at all (a class
     // without stored fields) cannot be bounded so, and up to maxEmptyElementCount of those are accepted
-    // instead (0: such arrays are bounded by the bytes left like any other).
+    // instead, for all such arrays of the object together (each takes from what the ones read before
+    // left; 0: such arrays are bounded by the bytes left like any other).
     int BeginArrayTransfer(const char* name, const char* typeName, int32_t& count,
                            size_t maxEmptyElementCount = 0);
     void EndArrayTransfer();
@@ -237,6 +273,8 @@ public:
     // kTransferSwapBytes. False (destination unchanged) when no field is open or the bytes lie outside the
     // object.
     bool ReadFieldValue(void* destination, size_t width);
+    // ReadFieldValue at an absolute position inside the object.
+    bool ReadValueAt(void* destination, int64_t position, size_t width);
     // Reads count raw bytes at an absolute position inside the object. False when out of range.
     bool ReadBytesAt(void* destination, int64_t position, size_t count);
 
@@ -287,7 +325,20 @@ public:
         ConversionFunction conversion = nullptr;
         // A StreamingInfo is read by its fields whatever its stored type name.
         constexpr bool acceptAnyType = std::is_same_v<T, StreamingInfo>;
-        int result = BeginTransfer(name, typeName, &conversion, acceptAnyType);
+        int result;
+        if constexpr (SerializeTraits<T>::kIsBasicType && !acceptAnyType)
+        {
+            // A basic value stored as it is asked for: read where it lies, with no frame to open and close.
+            int64_t position = 0;
+            result = BeginBasicField(name, typeName, &conversion, position);
+            if (result == kTypeTreeReaderBasicAt)
+            {
+                ReadBasicValueAt(data, position);
+                return;
+            }
+        }
+        else
+            result = BeginTransfer(name, typeName, &conversion, acceptAnyType);
         if (result == kTypeTreeReaderNotFound)
             return;
         if (result == kTypeTreeReaderConverted)
@@ -298,6 +349,23 @@ public:
         else
             SerializeTraits<T>::Transfer(data, *this);
         EndTransfer();
+    }
+
+    // A basic value at a position BeginBasicField handed out, read as TransferBasicData reads it in its
+    // frame; the field is closed.
+    template <class T>
+    void ReadBasicValueAt(T& data, int64_t position)
+    {
+        static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+        if constexpr (std::is_same_v<T, bool>)
+        {
+            uint8_t stored = 0;
+            if (ReadInlineAt<1>(&stored, position))
+                data = stored != 0;
+        }
+        else
+            ReadInlineAt<sizeof(T)>(&data, position);
+        m_LastFieldClosed = true;
     }
 
     // A basic value at the current frame's byte position.
@@ -356,6 +424,16 @@ public:
     size_t GetUnresolvedPPtrCount() const { return m_UnresolvedPPtrCount; }
 
 private:
+    // ReadValueAt for a value in the locked block of a file in this byte order: a plain copy.
+    template <size_t kWidth>
+    bool ReadInlineAt(void* destination, int64_t position)
+    {
+        if (!m_Failed && !ConvertEndianess() && position >= m_Start &&
+            position <= m_Start + m_Size - static_cast<int64_t>(kWidth) &&
+            m_Cache.TryReadInBlock(destination, static_cast<size_t>(position), kWidth))
+            return true;
+        return ReadValueAt(destination, position, kWidth);
+    }
     // ReadFieldValue for a field in the locked block of a file in this byte order: a plain copy.
     template <size_t kWidth>
     bool ReadFieldInline(void* destination)
@@ -461,6 +539,25 @@ private:
     bool ReadStoredInt32(int64_t position, int32_t& value);
     bool CheckRange(int64_t position, int64_t count);
     bool PushFrame(TypeTreeIterator node, const char* typeName, int64_t position);
+    // BeginTransfer through the plan's field map for a field found from the frame's resume point on;
+    // kPlannedLookupMissed when the map has no answer (not found there, or no map), so that the general
+    // search decides. Otherwise the result, with the same frames, positions and failures.
+    static constexpr int kPlannedLookupMissed = -2;
+    int PlannedLookup(const char* name, const char* typeName, ConversionFunction* outConversion,
+                      bool acceptAnyType, int64_t* basicPosition);
+    int Lookup(const char* name, const char* typeName, ConversionFunction* outConversion, bool acceptAnyType,
+               int64_t* basicPosition);
+    int OpenRoot(const char* name, const char* typeName);
+    int MappedLookup(const char* name, const char* typeName, ConversionFunction* outConversion,
+                     bool acceptAnyType, int64_t* basicPosition);
+    // The lookup past the root when the map has no answer: known misses, the resumed scan, the search
+    // with renames.
+    int SearchField(const char* name, const char* typeName, ConversionFunction* outConversion,
+                    bool acceptAnyType);
+    TypeTreeIterator FirstChild(TypeTreeIterator node) const;
+    TypeTreeIterator NextSibling(TypeTreeIterator node) const;
+    // m_Fields from the plan, when its map covers the stored tree.
+    void UseFieldMapOf(const TypeTreeReadPlan* plan);
     void Fail(const char* reason);
     // The plan in use: the caller's, else one of the reader's own made on first use (null only when it
     // cannot be made, and then the reader walks the tree as it goes).
@@ -479,6 +576,7 @@ private:
     const RenamedFieldRegistry* m_Renames;
     TypeTreeReadPlan* m_Plan;
     TypeTreeReadPlan* m_OwnPlan;
+    const TypeTreePlannedField* m_Fields; // the plan's field map, null when there is none
     // The last misses of this object's read, in front of the plan's: class code asks for the same few
     // names for every element, so most lookups end here without hashing. Texts are copied (names may
     // come from a reused buffer); longer ones are not kept here.
@@ -493,6 +591,7 @@ private:
     RecentMiss m_RecentMisses[kRecentMissCount]; // emptied by Init; read only once a plan is set
     size_t m_RecentMissNext;
     int64_t m_TypelessPosition;
+    size_t m_EmptyElementsTaken; // elements that store nothing accepted in this object's arrays
     bool m_LastFieldClosed;
     bool m_Failed;
     bool m_Bound;

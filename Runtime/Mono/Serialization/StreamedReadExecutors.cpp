@@ -144,7 +144,8 @@ void ReadValueArray(const SerializationFieldDesc& body, CommandExecContext& cont
         return; // the field keeps its array
     // A reload of an unchanged length into an array of the command's own class is read in place: what
     // PrepareSlotArray and SlotElementSizeIs would conclude, without asking.
-    const bool inPlace = slot->array != nullptr && slot->length >= 0 && static_cast<size_t>(slot->length) == count &&
+    const bool inPlace = slot->array != nullptr && slot->length >= 0 &&
+                         static_cast<size_t>(slot->length) == count &&
                          slot->elementClass == body.elementClass && body.elementSize == kSize;
     if (!inPlace && (!PrepareSlotArray(*slot, body, count) || !SlotElementSizeIs(*slot, body, kSize)))
     {
@@ -426,7 +427,8 @@ void ReadWrappedArray(const SerializationFieldDesc& body, CommandExecContext& co
         Traits::ToWrapper(slot->elementClass, values[i], element);
     }
     for (size_t i = 0; i < count; ++i)
-        AfterWrappedRead<Traits>(LoadManagedReference(ManagedArrayElementAddress(slot->array, i, sizeof(void*))));
+        AfterWrappedRead<Traits>(
+            LoadManagedReference(ManagedArrayElementAddress(slot->array, i, sizeof(void*))));
 }
 
 // ---- Object references ----
@@ -563,19 +565,20 @@ bool CommandsStoreNothing(const SerializationCommand* begin, const Serialization
     return true;
 }
 
-// The count of an array whose elements store nothing: bounded by kMaxStoredEmptyElementCount, as
-// the bytes left cannot bound it. False (logged once, the rest of the object refused) past it.
+// The count of an array whose elements store nothing: bounded by what is left of the object's
+// kMaxStoredEmptyElementCount, as the bytes left cannot bound it. False (logged once, the rest of the
+// object refused) past it.
 bool ReadEmptyElementCount(StreamedBinaryRead& reader, const SerializationFieldDesc& body, size_t& count)
 {
     if (!reader.ReadCheckedArrayCount(0, count)) // a negative count is refused there
         return false;
-    if (count <= kMaxStoredEmptyElementCount)
+    if (reader.TakeEmptyElements(count, kMaxStoredEmptyElementCount))
         return true;
     CachedReader& cache = reader.GetCachedReader();
     if (cache.IsFailed() || !cache.IsBound())
         return false;
     ErrorStringMsg("Serialized array of %s: %zu elements of a class that stores nothing exceed the limit of "
-                   "%zu; the array is not read",
+                   "%zu for the object; the array is not read",
                    body.elementClassName != nullptr ? body.elementClassName : "?", count,
                    kMaxStoredEmptyElementCount);
     cache.Seek(cache.GetRangeEnd());

@@ -26,9 +26,11 @@ class StreamedBinaryRead;
 const ConverterKindExecutors& GetStreamedReadExecutors();
 
 // An array of a class whose elements store nothing (no serialized field, or only nested classes that
-// store nothing) stores just its count, which the bytes left cannot bound: such a count is read up to
-// this limit (each element becomes a new instance) and refused past it, logged, as a count that does
-// not fit.
+// store nothing) stores just its count, which the bytes left cannot bound: such counts are read up to
+// this limit for the whole object (each element becomes a new instance; every such array of the object,
+// nested ones included, takes from the same limit) and a count past what is left is refused, logged, as
+// a count that does not fit. So one object makes at most this many instances from counts alone however
+// many such arrays its class holds.
 inline constexpr size_t kMaxStoredEmptyElementCount = 65536;
 
 // The managed wrapper of the object with that instance ID, or null (0, no such object, or no

@@ -211,6 +211,8 @@ constexpr char kCustomStylesField[] = "customStyles";
 constexpr char kLegacyType[] = "Legacy";
 constexpr char kSpeedOldField[] = "m_Speed_Old";
 constexpr char kSpeedField[] = "m_Speed";
+constexpr char kThreeIntsType[] = "ThreeInts";
+constexpr char kOldBField[] = "old_b";
 
 using BoolHolder = OneField<bool, kBoolHolderType, kFlagField>;
 using IntHolder = OneField<int32_t, kBoolHolderType, kFlagField>;
@@ -503,8 +505,8 @@ TEST(TypeTreeReadPlan, SizesFollowTheStoredNodes)
     // A hand-made tree: root { a int (4), pad struct of two zero-size fields, list Array { size int, data
     // Elem { x int } }, aligned bool (1, align after), holder struct (size -1) { y int } }.
     TypeTree tree;
-    auto add = [&](TypeTreeIterator parent, const char* type, const char* name, int32_t size, bool array = false,
-                   uint32_t meta = 0)
+    auto add = [&](TypeTreeIterator parent, const char* type, const char* name, int32_t size,
+                   bool array = false, uint32_t meta = 0)
     {
         TypeTreeIterator node = TypeTreeAddChild(tree, parent);
         TypeTreeSetTypeName(tree, node, type);
@@ -535,8 +537,8 @@ TEST(TypeTreeReadPlan, SizesFollowTheStoredNodes)
         int64_t fixed, minimum;
     };
     const Case cases[] = {
-        {a, 4, 4},       {pad, 0, 0},     {list, -1, 4},     {element, 4, 4},
-        {x, 4, 4},       {flag, -1, 1},   {holder, 4, 4},    {root, -1, 4 + 0 + 4 + 1 + 4},
+        {a, 4, 4}, {pad, 0, 0},   {list, -1, 4},  {element, 4, 4},
+        {x, 4, 4}, {flag, -1, 1}, {holder, 4, 4}, {root, -1, 4 + 0 + 4 + 1 + 4},
     };
     for (const Case& c : cases)
     {
@@ -544,6 +546,230 @@ TEST(TypeTreeReadPlan, SizesFollowTheStoredNodes)
         EXPECT_EQ(plan.FixedSize(c.node.GetIndex()), c.fixed);
         EXPECT_EQ(plan.MinimumSize(c.node.GetIndex()), c.minimum);
         EXPECT_EQ(plan.MinimumSize(c.node.GetIndex()), TypeTreeMinimumStoredSize(c.node));
+    }
+}
+
+TEST(TypeTreeReadPlan, TheFieldMapNavigatesAsTheTreeDoes)
+{
+    // A built tree, and the same tree with levels edited the way a crafted file may store them: a child
+    // two levels down, a node deeper than its successor's parent, a second root-level node.
+    TypeTree tree;
+    BuildTree<Mixed>(tree);
+    TypeTree crafted(tree);
+    const uint8_t levels[] = {0, 1, 3, 3, 1, 2, 4, 2, 0};
+    ASSERT_TRUE(crafted.m_Nodes.resize(sizeof(levels)));
+    for (size_t i = 0; i < sizeof(levels); ++i)
+    {
+        crafted.m_Nodes[i] = tree.m_Nodes[i % tree.m_Nodes.size()];
+        crafted.m_Nodes[i].m_Level = levels[i];
+    }
+    // A name reference past the strings reads as "" in the map as it does through the tree.
+    crafted.m_Nodes[5].m_NameStrOffset = 0x7FFFFF00u;
+    for (const TypeTree* t : {&tree, &crafted})
+    {
+        TypeTreeReadPlan plan(*t);
+        ASSERT_EQ(plan.FieldCount(), t->m_Nodes.size());
+        for (size_t i = 0; i < t->m_Nodes.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const TypeTreeIterator node(t, i);
+            const TypeTreePlannedField& field = plan.Fields()[i];
+            const TypeTreeIterator child = node.FirstChild();
+            const TypeTreeIterator next = node.Next();
+            EXPECT_EQ(field.firstChild, child.IsNull() ? TypeTreePlannedField::kNone : child.GetIndex());
+            EXPECT_EQ(field.nextSibling, next.IsNull() ? TypeTreePlannedField::kNone : next.GetIndex());
+            EXPECT_STREQ(field.name, node.Name());
+            EXPECT_STREQ(field.type, node.Type());
+            EXPECT_EQ(field.fixedSize != 0, TypeTreeNodeIsFixedSize(node.GetNode()));
+        }
+    }
+}
+
+// ---- Lookups through the field map ----
+
+// Stored layouts that differ from ThreeInts {a, b, c} by order, by a missing field, by extra fields before
+// and between, and by a name stored twice.
+struct StoredCA
+{
+    int32_t c = 0, a = 0;
+    static const char* GetTypeString() { return "ThreeInts"; }
+    template <class TF>
+    void Transfer(TF& t)
+    {
+        t.Transfer(c, "c");
+        t.Transfer(a, "a");
+    }
+};
+
+struct StoredWithExtras
+{
+    int16_t first = 0;
+    int32_t a = 0;
+    dynamic_array<int32_t> list;
+    int32_t b = 0;
+    double x = 0;
+    int32_t c = 0;
+    static const char* GetTypeString() { return "ThreeInts"; }
+    template <class TF>
+    void Transfer(TF& t)
+    {
+        t.Transfer(first, "first");
+        t.Transfer(a, "a");
+        t.Transfer(list, "list");
+        t.Transfer(b, "b");
+        t.Transfer(x, "x");
+        t.Transfer(c, "c");
+    }
+};
+
+struct StoredATwice
+{
+    int32_t a = 0, again = 0, b = 0;
+    static const char* GetTypeString() { return "ThreeInts"; }
+    template <class TF>
+    void Transfer(TF& t)
+    {
+        t.Transfer(a, "a");
+        t.Transfer(again, "a");
+        t.Transfer(b, "b");
+    }
+};
+
+// Reads two objects of one stored tree with one reader each, through one plan shared by both (planned) or
+// with none given, and returns what the second read left; the first must leave the same.
+template <class Stored, class T>
+T ReadTwice(const T& initial, const Bytes& bytes, bool planned, const RenamedFieldRegistry* renames = nullptr)
+{
+    TypeTree tree;
+    BuildTree<Stored>(tree);
+    TypeTreeReadPlan plan(tree);
+    StoredObject data(bytes);
+    T results[2] = {initial, initial};
+    for (T& result : results)
+    {
+        TypeTreeReader reader;
+        reader.Init(TypeTreeRoot(tree), data.Backend(), kObjectStart, data.Size(), 0, kMemTempAlloc);
+        if (planned)
+            reader.SetReadPlan(&plan);
+        reader.SetRenamedFields(renames);
+        reader.Transfer(result, "Base");
+        EXPECT_EQ(reader.GetFrameDepth(), 0u);
+        EXPECT_FALSE(reader.IsFailed());
+    }
+    EXPECT_EQ(std::memcmp(&results[0], &results[1], sizeof(T)), 0) << "the second object read differently";
+    return results[1];
+}
+
+TEST(TypeTreeReader, FieldsAreFoundWhereverTheStoredLayoutPutsThem)
+{
+    const ThreeInts unread{-1, -1, -1};
+    RenamedFieldRegistry renames;
+    ASSERT_TRUE(renames.Register("ThreeInts", "old_b", "b"));
+    struct Expected
+    {
+        int32_t a, b, c;
+    };
+    for (bool planned : {false, true})
+    {
+        SCOPED_TRACE(planned ? "through a plan" : "without a plan");
+        auto expect = [](const ThreeInts& got, Expected want)
+        {
+            EXPECT_EQ(got.a, want.a);
+            EXPECT_EQ(got.b, want.b);
+            EXPECT_EQ(got.c, want.c);
+        };
+        // Every field stored in the order read, then out of order, then one missing.
+        expect(ReadTwice<ThreeInts>(unread, Bytes().I32(1).I32(2).I32(3), planned), {1, 2, 3});
+        ThreeIntsReadCA readCA =
+            ReadTwice<ThreeInts>(ThreeIntsReadCA{}, Bytes().I32(1).I32(2).I32(3), planned);
+        EXPECT_EQ(readCA.c, 3);
+        EXPECT_EQ(readCA.a, 1);
+        EXPECT_EQ(readCA.b, -1);
+        expect(ReadTwice<StoredCA>(unread, Bytes().I32(30).I32(10), planned), {10, -1, 30});
+        // Extra fields of every kind before and between: passed by their sizes or walked.
+        Bytes extras;
+        extras.I16(-5).I32(11).I32(2).I32(70).I32(71).I32(22).F64(0.5).I32(33);
+        expect(ReadTwice<StoredWithExtras>(unread, extras, planned), {11, 22, 33});
+        // A name stored twice: the first from the resume point is taken, so "a" asked again stays on it.
+        expect(ReadTwice<StoredATwice>(unread, Bytes().I32(5).I32(6).I32(7), planned), {5, 7, -1});
+        // A field stored under a former name.
+        using StoredOldB = OneField<int32_t, kThreeIntsType, kOldBField>;
+        expect(ReadTwice<StoredOldB>(unread, Bytes().I32(42), planned, &renames), {-1, 42, -1});
+    }
+}
+
+TEST(TypeTreeReader, ACorruptFieldPassedOnTheWayFailsTheReadWithOrWithoutAPlan)
+{
+    // "list" claims more elements than the object holds: passing it to reach "b" fails the read, once.
+    Bytes bytes;
+    bytes.I16(1).I32(2).I32(1000).I32(3);
+    for (bool planned : {false, true})
+    {
+        SCOPED_TRACE(planned ? "through a plan" : "without a plan");
+        TypeTree tree;
+        BuildTree<StoredWithExtras>(tree);
+        TypeTreeReadPlan plan(tree);
+        StoredObject data(bytes);
+        TypeTreeReader reader;
+        reader.Init(TypeTreeRoot(tree), data.Backend(), kObjectStart, data.Size(), 0, kMemTempAlloc);
+        if (planned)
+            reader.SetReadPlan(&plan);
+        ThreeInts out{-1, -1, -1};
+        LogCapture capture;
+        reader.Transfer(out, "Base");
+        EXPECT_TRUE(reader.IsFailed());
+        EXPECT_EQ(capture.Count("a stored field lies outside the object"), 1u);
+        EXPECT_EQ(out.a, 2);
+        EXPECT_EQ(out.b, -1);
+        EXPECT_EQ(out.c, -1);
+    }
+}
+
+TEST(TypeTreeReader, OneReaderFollowsALayoutThatChangesBetweenFiles)
+{
+    // Two files store ThreeInts differently; objects of both are read in turn by one reader, each with
+    // its file's plan, and then each with the other file's plan, which is not taken.
+    TypeTree first;
+    BuildTree<ThreeInts>(first);
+    TypeTree second;
+    BuildTree<StoredWithExtras>(second);
+    TypeTreeReadPlan firstPlan(first);
+    TypeTreeReadPlan secondPlan(second);
+    StoredObject firstData(Bytes().I32(1).I32(2).I32(3));
+    Bytes extras;
+    extras.I16(9).I32(4).I32(1).I32(80).I32(5).F64(1.5).I32(6);
+    StoredObject secondData(extras);
+    TypeTreeReader reader;
+    struct Step
+    {
+        TypeTree* tree;
+        StoredObject* data;
+        TypeTreeReadPlan* plan;
+        int32_t a, b, c;
+    };
+    const Step steps[] = {
+        {&first, &firstData, &firstPlan, 1, 2, 3},  {&second, &secondData, &secondPlan, 4, 5, 6},
+        {&first, &firstData, &firstPlan, 1, 2, 3},  {&second, &secondData, &firstPlan, 4, 5, 6},
+        {&first, &firstData, &secondPlan, 1, 2, 3},
+    };
+    for (const Step& step : steps)
+    {
+        reader.Init(TypeTreeRoot(*step.tree), step.data->Backend(), kObjectStart, step.data->Size(), 0,
+                    kMemTempAlloc);
+        reader.SetReadPlan(step.plan);
+        ThreeIntsReadCA out;
+        reader.Transfer(out, "Base");
+        EXPECT_EQ(out.c, step.c);
+        EXPECT_EQ(out.a, step.a);
+        EXPECT_FALSE(reader.IsFailed());
+        ThreeInts all{-1, -1, -1};
+        reader.Init(TypeTreeRoot(*step.tree), step.data->Backend(), kObjectStart, step.data->Size(), 0,
+                    kMemTempAlloc);
+        reader.SetReadPlan(step.plan);
+        reader.Transfer(all, "Base");
+        EXPECT_EQ(all.a, step.a);
+        EXPECT_EQ(all.b, step.b);
+        EXPECT_EQ(all.c, step.c);
     }
 }
 
@@ -692,7 +918,8 @@ void BuildSampleListTree(TypeTree& tree, const SampleCase& c)
     BuildTree<SampleList<Sample>>(tree);
     for (TypeTreeNode& node : tree.m_Nodes)
     {
-        if (std::strcmp(TypeTreeGetString(tree, node.m_TypeStrOffset), "Sample") == 0 && c.elementByteSize != -2)
+        if (std::strcmp(TypeTreeGetString(tree, node.m_TypeStrOffset), "Sample") == 0 &&
+            c.elementByteSize != -2)
             node.m_ByteSize = c.elementByteSize;
         if (std::strcmp(TypeTreeGetString(tree, node.m_NameStrOffset), "t") == 0 && c.alignedField)
             node.m_MetaFlag |= kMetaAlignAfter; // t ends at a multiple of 4: no padding follows
@@ -995,6 +1222,70 @@ TEST(TypeTreeReader, ElementsThatStoreNothingAreCountedUpToTheCallersLimit)
     ReadChecked<HollowList>(skipped, Bytes().I32(1000000).I32(31));
     EXPECT_EQ(skipped.value, 31);
     EXPECT_EQ(quiet.Count("corrupted"), 0u);
+}
+
+// Two arrays of elements that store nothing, then "after".
+struct TwoHollowLists
+{
+    dynamic_array<Hollow> first, second;
+    int32_t after = 0;
+    static const char* GetTypeString() { return "TwoHollowLists"; }
+    template <class TF>
+    void Transfer(TF& t)
+    {
+        t.Transfer(first, "first");
+        t.Transfer(second, "second");
+        t.Transfer(after, "after");
+    }
+};
+
+// The caller's limit holds for all such arrays of one object together, and anew for the next object.
+TEST(TypeTreeReader, ElementsThatStoreNothingShareOneLimitPerObject)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t first, second;
+        bool secondRead;
+    };
+    const Case cases[] = {
+        {"BothFit", 30000, 35536, true},
+        {"TheSecondPastWhatIsLeft", 40000, 30000, false},
+        {"TheFirstTakesAll", 65536, 1, false},
+        {"TheFirstTakesAllTheSecondEmpty", 65536, 0, true},
+    };
+    TypeTree tree;
+    BuildTree<TwoHollowLists>(tree);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StoredObject data(Bytes().I32(c.first).I32(c.second).I32(31));
+        TypeTreeReader reader;
+        // Two objects through one reader: the second starts with the whole limit again.
+        for (int object = 0; object < 2; ++object)
+        {
+            reader.Init(TypeTreeRoot(tree), data.Backend(), kObjectStart, data.Size(), 0, kMemTempAlloc);
+            LogCapture capture;
+            ASSERT_NE(reader.BeginTransfer("Base", "TwoHollowLists", nullptr, false),
+                      kTypeTreeReaderNotFound);
+            int32_t counts[2] = {-1, -1};
+            const char* names[2] = {"first", "second"};
+            for (int list = 0; list < 2; ++list)
+            {
+                if (reader.BeginTransfer(names[list], "vector", nullptr, false) == kTypeTreeReaderNotFound)
+                    break;
+                if (reader.BeginArrayTransfer("Array", "Array", counts[list], 65536) ==
+                    kTypeTreeReaderNotFound)
+                    break;
+                reader.EndArrayTransfer();
+                reader.EndTransfer();
+            }
+            EXPECT_EQ(counts[0], c.first);
+            EXPECT_EQ(counts[1], c.secondRead ? c.second : -1);
+            EXPECT_EQ(reader.IsFailed(), !c.secondRead);
+            EXPECT_EQ(capture.Count("exceeds the limit left for the object"), c.secondRead ? 0u : 1u);
+        }
+    }
 }
 
 // A tree edited by hand: root "Base" holding "arr", an array node whose "size" child is missing.

@@ -167,6 +167,13 @@ struct Hollows : MonoBehaviour
     scripting::Array* items; // Hollow[]
     int32_t after;
 };
+struct HollowPair : MonoBehaviour
+{
+    SCRIPTING_OBJECT(HollowPair, MonoBehaviour)
+    scripting::Array* items; // Hollow[]
+    scripting::Array* more;  // Hollow[]
+    int32_t after;
+};
 } // namespace streamfixture
 
 struct StreamFixtureFlagItem
@@ -363,6 +370,12 @@ SCRIPTING_CLASS(streamfixture::Hollow, streamfixture::kNamespace, "Hollow", stre
 SCRIPTING_CLASS(streamfixture::Hollows, streamfixture::kNamespace, "Hollows", streamfixture::kAssembly)
 {
     SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
+    SCRIPTING_FIELD(after);
+}
+SCRIPTING_CLASS(streamfixture::HollowPair, streamfixture::kNamespace, "HollowPair", streamfixture::kAssembly)
+{
+    SCRIPTING_FIELD(items).m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
+    SCRIPTING_FIELD(more).m_Type = ArrayTypeOf(streamfixture::Hollow::ManagedClass());
     SCRIPTING_FIELD(after);
 }
 SCRIPTING_CLASS(streamfixture::Throwing, streamfixture::kNamespace, "Throwing", streamfixture::kAssembly)
@@ -965,6 +978,39 @@ INSTANTIATE_TEST_SUITE_P(
                       HollowCountCase{"Huge", 0x7FFFFFFF, "exceed the limit"},
                       HollowCountCase{"Negative", 0x80000000u, "does not fit"}),
     [](const ::testing::TestParamInfo<HollowCountCase>& info) { return info.param.name; });
+
+// All such arrays of one object share the limit: a class of many of them cannot multiply it.
+TEST_F(StreamedTransferTest, ArraysOfAClassThatStoresNothingShareTheLimitOfTheObject)
+{
+    const uint32_t limit = static_cast<uint32_t>(kMaxStoredEmptyElementCount);
+    struct Case
+    {
+        const char* name;
+        uint32_t items, more;
+        bool read;
+    };
+    const Case cases[] = {
+        {"BothFit", limit / 2, limit - limit / 2, true},
+        {"TheSecondPastWhatIsLeft", limit / 2, limit / 2 + 1, false},
+        {"TheFirstTakesAllTheSecondEmpty", limit, 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* script = New<HollowPair>();
+        LogCapture capture;
+        // Read twice into one instance: each read starts with the whole limit.
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            EXPECT_EQ(Read(script, Le32({c.items, c.more, 5})), c.read);
+            EXPECT_EQ(scripting::ArrayLength(script->items), c.items);
+            EXPECT_EQ(script->after, c.read ? 5 : 0);
+            if (c.read)
+                EXPECT_EQ(script->more != nullptr ? scripting::ArrayLength(script->more) : 0u, c.more);
+        }
+        EXPECT_EQ(capture.Count("for the object"), c.read ? 0u : 2u);
+    }
+}
 
 // ---- Strings kept across reloads ----
 
