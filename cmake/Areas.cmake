@@ -55,6 +55,7 @@
 #                serialization of managed fields
 #   Export       the internal-call bindings
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
+#   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
 #                behaviour base class and game events
 #   GameServices  the game's services (developer console, easing, haptic feedback), on the core
@@ -309,6 +310,13 @@ engine_area(ManagedAnimationModule
 # flow fills when its code starts; the services ask the flow for the haptics setting the same way.
 # Their tests run on the whole engine with the bindings. The board's and the services' tests play
 # levels through the flow's game root and loader (TEST_DEPS GameFlow); their code may not.
+# The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
+# its string table and stored state with. It stands on the managed runtime kit alone (for its text
+# conversions), below every other game area.
+engine_area(GameTextData
+    DIRS Game/TextData
+    LIBS ScriptingRuntime)
+
 engine_area(GameCore
     DIRS Game/Core
     DEPS ManagedCoreModule
