@@ -58,6 +58,8 @@
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
 #                behaviour base class and game events
+#   GameConsole  the developer console's string table and command-line grammar, on the text-data
+#                library and the core
 #   GameServices  the game's services (developer console, easing, haptic feedback), on the core
 #                only
 #   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
@@ -322,6 +324,11 @@ engine_area(GameCore
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
+# The developer console: its string table and its command-line grammar, on the text-data library.
+engine_area(GameConsole
+    DIRS Game/Console
+    DEPS GameTextData GameCore)
+
 engine_area(GameServices
     DIRS Game/Services
     DEPS GameCore
@@ -369,6 +376,12 @@ engine_suite_processes(Utilities_tests Misc_tests PreloadManager_tests SceneMana
     Serialize_tests File_tests BaseClasses_tests Transform_tests)
 
 engine_finish_areas()
+
+# The console's tests read the checked-in string table.
+if(TARGET Console_tests)
+    target_compile_definitions(Console_tests PRIVATE
+        GAME_CONSOLE_STRINGS="${CMAKE_SOURCE_DIR}/Game/Console/ConsoleStrings.csv")
+endif()
 
 # The managed programs once more with a collection on every 50th managed allocation, each program in
 # one process (the plain runs above take a process per suite). The bindings' per-entry checks of
