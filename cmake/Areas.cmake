@@ -58,10 +58,11 @@
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
 #                behaviour base class and game events
-#   GameConsole  the developer console's string table and command-line grammar, on the text-data
-#                library and the core
-#   GameServices  the game's services (developer console, easing, haptic feedback), on the core
-#                only
+#   GameConsole  the developer console (commands, line grammar, binding, history, its own commands,
+#                string table), on the text-data library and the core; the game's areas above
+#                register their commands with it
+#   GameServices  the game's services (easing, haptic feedback, the diagnostic overlay), on the
+#                console and the core
 #   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
 #                views, cards; it asks the flow above it only through the hook table it declares
 #                (Game/Board/BoardHooks.h)
@@ -305,8 +306,8 @@ engine_area(ManagedAnimationModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
-# The game, "Game.dll", in four floors: the core (Game/Core), the services on it (Game/Services), the
-# board model (Game/Board) and the game flow (Game/Flow). Every class of the four registers in the one
+# The game, "Game.dll", in floors: the core (Game/Core), the console (Game/Console), the services
+# (Game/Services), the board model (Game/Board) and the game flow (Game/Flow). Every class of the four registers in the one
 # managed assembly; the floors only keep the includes apart. The board reaches up to the flow (sounds,
 # the running board and console, a solved level, the save data) through its hook table, which the
 # flow fills when its code starts; the services ask the flow for the haptics setting the same way.
@@ -324,14 +325,16 @@ engine_area(GameCore
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
-# The developer console: its string table and its command-line grammar, on the text-data library.
+# The developer console, on the text-data library and the game's core; its tests run managed commands
+# on the engine (TEST_DEPS).
 engine_area(GameConsole
     DIRS Game/Console
-    DEPS GameTextData GameCore)
+    DEPS GameTextData GameCore
+    TEST_DEPS Export EngineTestSupport)
 
 engine_area(GameServices
     DIRS Game/Services
-    DEPS GameCore
+    DEPS GameConsole
     TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
 engine_area(GameBoard
@@ -368,7 +371,7 @@ endif()
 # per-entry check of the bindings' registration list: each of their gtest suites runs in one process.
 set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
-    RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests)
+    RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests Console_tests)
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.

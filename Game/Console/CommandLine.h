@@ -59,9 +59,11 @@ struct ArgumentToken
     std::optional<std::u16string> name; // lower case; absent for a positional argument
     std::u16string text;                // as typed
     std::int32_t start = 0;
+    std::int32_t parameter = -1; // the bound parameter's position; -1 until binding
     bool isName = false;
 
     void SetName(std::u16string_view value);
+    bool IsBound() const { return parameter >= 0; }
     // start <= position <= start + length of the text.
     bool Contains(std::int32_t position) const;
     std::string Describe() const;

@@ -36,6 +36,8 @@ public:
     // The stored text, or the key in lower case.
     std::u16string Get(ConsoleText id) const;
     std::u16string Format(ConsoleText id, std::initializer_list<std::u16string_view> values) const;
+    // The loaded texts by key.
+    const std::unordered_map<std::u16string, std::u16string>& Texts() const { return m_Texts; }
 
 private:
     void Fail(const std::string& message) const;
