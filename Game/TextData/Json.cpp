@@ -101,8 +101,9 @@ void AddItem(DataList& list, const IDataWritable& item)
 
 void JsonValue::WriteNamed(std::u16string& out, std::u16string_view name, bool pretty) const
 {
+    // Escaped like a string value: a name holding a quotation mark must not end the name early.
     out.push_back(u'"');
-    out.append(name);
+    out.append(JsonString::Escape(name));
     out.append(u"\":");
     if (pretty)
         out.append(kPrettySpacing);

@@ -118,7 +118,7 @@ public:
     // Same class and equal value; containers compare their nodes.
     virtual bool Equals(const JsonValue& other) const = 0;
     virtual void WriteTo(std::u16string& out, bool pretty) const = 0;
-    // The member form: "name": value (the name is written as it is, not escaped).
+    // The member form: "name": value, the name escaped as a string value is.
     void WriteNamed(std::u16string& out, std::u16string_view name, bool pretty) const;
     // With line breaks.
     std::u16string ToString() const;

@@ -132,6 +132,14 @@ TEST(Json, WritesCompactAndPretty)
     EXPECT_TRUE(back->Equals(wrapped.Object()));
 }
 
+TEST(Json, NamesWithSpecialCharactersReadBack)
+{
+    JsonObject object;
+    object.Set(u"say \"hi\", {now}", u"x");
+    std::unique_ptr<JsonObject> back = JsonParser::ParseText(object.ToString());
+    EXPECT_TRUE(back->Equals(object)) << ToUtf8(object.ToString());
+}
+
 TEST(Json, EqualityComparesKeysValuesAndKinds)
 {
     auto parse = [](const char* text) { return JsonParser::ParseText(FromUtf8(text)); };
