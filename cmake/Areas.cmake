@@ -34,6 +34,7 @@
 #                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
+#   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -51,6 +52,7 @@
 #                manager and load operations (Runtime/PreloadManager), the scene manager
 #                (Runtime/SceneManager)
 #   SceneTestSupport  the scene stand-ins and the preload fixture of the Engine area's test programs
+#   UI           the native canvas group
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
 #   Export       the internal-call bindings
@@ -66,6 +68,9 @@
 #   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
 #                views, cards; it asks the flow above it only through the hook table it declares
 #                (Game/Board/BoardHooks.h)
+#   ManagedUI    the managed interface framework "RazezAraruz.UI.dll" (buttons, graphics, the canvas
+#                scaler, the event system over the input kit's pointer)
+#   GameScreens  the game's panels, screens and buttons
 #   GameFlow     the game flow: the game root, the level session, the level loader and its state,
 #                the add-card command; it fills the board's hooks when its code starts
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
@@ -196,6 +201,13 @@ engine_area(ManagedAudioModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
+# The managed UI module "RazezAraruz.UIModule.dll" (CanvasGroup over its internal calls); an OBJECT
+# library like the core module, so its registrations are kept.
+engine_area(ManagedUIModule
+    DIRS Managed/RazezAraruz.UIModule
+    DEPS Definitions ManagedCoreModule
+    LIBS ScriptingRuntime)
+
 # The headless host. The engine areas above stand on it so that every engine program links it (it
 # registers itself and a start-up installs it by name); their code reaches it only through the
 # seams of HostInterfaces.
@@ -284,6 +296,13 @@ endif()
 # the execution order; in Runtime/Mono/Serialization the serialized fields of managed classes, their
 # cached command lists and the five transfers over them (the reader reaches them through seams of
 # its own). Its classes join the engine class list through its registration hook.
+# Runtime/UI: the native canvas group (stored form, notifications, the group alpha walk); its class
+# joins the engine class list through the list's registration hook.
+engine_area(UI
+    DIRS Runtime/UI
+    DEPS Engine
+    TEST_DEPS Export EngineTestSupport)
+
 engine_area(Mono
     DIRS
         Runtime/Mono
@@ -295,8 +314,8 @@ engine_area(Mono
 # runtime starts.
 engine_area(Export
     DIRS Runtime/Export
-    DEPS Mono
-    TEST_DEPS ManagedCoreModule Writer EngineTestSupport)
+    DEPS Mono UI
+    TEST_DEPS ManagedCoreModule ManagedUIModule Writer EngineTestSupport)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
@@ -306,13 +325,6 @@ engine_area(ManagedAnimationModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
-# The game, "Game.dll", in floors: the core (Game/Core), the console (Game/Console), the services
-# (Game/Services), the board model (Game/Board) and the game flow (Game/Flow). Every class of the four registers in the one
-# managed assembly; the floors only keep the includes apart. The board reaches up to the flow (sounds,
-# the running board and console, a solved level, the save data) through its hook table, which the
-# flow fills when its code starts; the services ask the flow for the haptics setting the same way.
-# Their tests run on the whole engine with the bindings. The board's and the services' tests play
-# levels through the flow's game root and loader (TEST_DEPS GameFlow); their code may not.
 # The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
 # its string table and stored state with. It stands on the managed runtime kit alone (for its text
 # conversions), below every other game area.
@@ -320,6 +332,14 @@ engine_area(GameTextData
     DIRS Game/TextData
     LIBS ScriptingRuntime)
 
+# The game, "Game.dll", in floors: the core (Game/Core), the console (Game/Console), the services
+# (Game/Services), the board model (Game/Board), the screens (Game/Screens) and the game flow
+# (Game/Flow). Every class of them registers in the one managed assembly; the floors only keep the
+# includes apart. The board reaches up to the flow (sounds, the running board and console, a solved
+# level, the save data) through its hook table, which the flow fills when its code starts; the
+# services ask the flow for the haptics setting the same way.
+# Their tests run on the whole engine with the bindings. The board's and the services' tests play
+# levels through the flow's game root and loader (TEST_DEPS GameFlow); their code may not.
 engine_area(GameCore
     DIRS Game/Core
     DEPS ManagedCoreModule
@@ -342,9 +362,23 @@ engine_area(GameBoard
     DEPS GameServices ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
     TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
+# The managed interface framework "RazezAraruz.UI.dll": selectables and buttons, graphics, the canvas
+# scaler and the event system, which reads the input kit's pointer and asks a raycaster for targets.
+engine_area(ManagedUI
+    DIRS Managed/RazezAraruz.UI
+    DEPS ManagedUIModule
+    LIBS ScriptingRuntime InputKit
+    TEST_DEPS Export EngineTestSupport)
+
+# The game's screens: panels, screens and buttons over the interface framework.
+engine_area(GameScreens
+    DIRS Game/Screens
+    DEPS GameBoard ManagedUI
+    TEST_DEPS Export EngineTestSupport Writer)
+
 engine_area(GameFlow
     DIRS Game/Flow
-    DEPS GameBoard
+    DEPS GameScreens
     LIBS InputKit
     TEST_DEPS Export EngineTestSupport Writer)
 
@@ -371,7 +405,8 @@ endif()
 # per-entry check of the bindings' registration list: each of their gtest suites runs in one process.
 set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
-    RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests Console_tests)
+    RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests
+    Console_tests)
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.
