@@ -62,10 +62,14 @@
 #                serialization of managed fields
 #   Export       the internal-call bindings
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
+#   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
 #                behaviour base class and game events
-#   GameServices  the game's services (developer console, easing, haptic feedback), on the core
-#                only
+#   GameConsole  the developer console (commands, line grammar, binding, history, its own commands,
+#                string table), on the text-data library and the core; the game's areas above
+#                register their commands with it
+#   GameServices  the game's services (easing, haptic feedback, the diagnostic overlay), on the
+#                console and the core
 #   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
 #                views, cards; it asks the flow above it only through the hook table it declares
 #                (Game/Board/BoardHooks.h)
@@ -349,11 +353,19 @@ engine_area(ManagedAnimationModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
-# The game, "Game.dll", in five floors: the core (Game/Core), the services on it (Game/Services), the
-# board model (Game/Board), the screens (Game/Screens) and the game flow (Game/Flow). Every class of
-# the five registers in the one managed assembly; the floors only keep the includes apart. The board
-# reaches up to the flow (sounds, the running board and console, a solved level, the save data)
-# through its hook table, which the flow fills when its code starts; the services ask the flow for the haptics setting the same way.
+# The game's text-data library: the tokenizer, comma-separated tables and JSON the console reads
+# its string table and stored state with. It stands on the managed runtime kit alone (for its text
+# conversions), below every other game area.
+engine_area(GameTextData
+    DIRS Game/TextData
+    LIBS ScriptingRuntime)
+
+# The game, "Game.dll", in floors: the core (Game/Core), the console (Game/Console), the services
+# (Game/Services), the board model (Game/Board), the screens (Game/Screens) and the game flow
+# (Game/Flow). Every class of them registers in the one managed assembly; the floors only keep the
+# includes apart. The board reaches up to the flow (sounds, the running board and console, a solved
+# level, the save data) through its hook table, which the flow fills when its code starts; the
+# services ask the flow for the haptics setting the same way.
 # Their tests run on the whole engine with the bindings. The board's and the services' tests play
 # levels through the flow's game root and loader (TEST_DEPS GameFlow); their code may not.
 engine_area(GameCore
@@ -361,9 +373,16 @@ engine_area(GameCore
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
+# The developer console, on the text-data library and the game's core; its tests run managed commands
+# on the engine (TEST_DEPS).
+engine_area(GameConsole
+    DIRS Game/Console
+    DEPS GameTextData GameCore
+    TEST_DEPS Export EngineTestSupport)
+
 engine_area(GameServices
     DIRS Game/Services
-    DEPS GameCore
+    DEPS GameConsole
     TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
 engine_area(GameBoard
@@ -423,7 +442,8 @@ endif()
 # per-entry check of the bindings' registration list: each of their gtest suites runs in one process.
 set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
-    RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests)
+    RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests
+    Console_tests)
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.
@@ -436,6 +456,12 @@ engine_finish_areas()
 if(TARGET Foundation_tests)
     target_compile_definitions(Foundation_tests PRIVATE
         USER_DEFAULTS_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_user_defaults")
+endif()
+
+# The console's tests read the checked-in string table.
+if(TARGET Console_tests)
+    target_compile_definitions(Console_tests PRIVATE
+        GAME_CONSOLE_STRINGS="${CMAKE_SOURCE_DIR}/Game/Console/ConsoleStrings.csv")
 endif()
 
 # The managed programs once more with a collection on every 50th managed allocation, each program in

@@ -15,7 +15,7 @@
 #include "Game/Board/GameSteps.h"
 #include "Game/Board/SurfaceAnimators.h"
 #include "Game/Core/GameEvent.h"
-#include "Game/Services/DevConsole.h"
+#include "Game/Console/DevConsole.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -567,7 +567,7 @@ void Ball::RegisterCommand()
     DevConsole* console = RunningConsole();
     if (console == nullptr)
         return; // a game without a console registers nothing
-    BoardCommand* command = BoardCommand::New(console, this);
+    BoardCommand* command = BoardCommand::New(console);
     try
     {
         console->RegisterCommand(command);
@@ -589,7 +589,7 @@ void Ball::UnregisterCommand()
     if (console == nullptr)
         return;
     // Only this ball's own command: another ball may have registered the name since.
-    if (console->Find(command->get_Name()) == command)
+    if (console->FindCommand(command->get_Name()) == command)
         console->UnregisterCommand(command);
 }
 

@@ -15,46 +15,49 @@ namespace
 {
 CommandResult* Error(const std::string& message)
 {
-    return CommandResult::New(CommandResult::kError, message.c_str());
+    return CommandResult::New(CommandStatus::Error, message.c_str());
 }
 } // namespace
 
-BoardCommand* BoardCommand::New(DevConsole* console, Ball* ball)
+BoardCommand* BoardCommand::New(DevConsole* console)
 {
     BoardCommand* command = NewObject<BoardCommand>();
     command->Construct(console, scripting::StringNew(kName),
-                       scripting::StringNew("Puts the ball on the block in a cell: ball <x> <y>"), false);
-    command->m_Ball = ball;
+                       scripting::StringNew("Puts the ball on the block in a cell: ball <row> <column>"),
+                       false);
     return command;
 }
 
-CommandResult* BoardCommand::Execute(std::int32_t x, std::int32_t y)
+CommandResult* BoardCommand::Run(std::int32_t row, std::int32_t column)
 {
-    if (!RazezAraruz::Object::op_Implicit(m_Ball))
+    const RunningLevelView level = RunningLevel();
+    if (!level.hasGameRoot)
+        return Error("There is no game running.");
+    if (!level.hasLevel)
+        return Error("No level is running.");
+    Board* board = level.board;
+    if (board == nullptr)
+        return Error("The level has no board.");
+    Ball* ball = level.ball;
+    if (ball == nullptr)
         return Error("There is no ball.");
-    if (m_Ball->IsRunning())
-        return Error("The ball is moving; try again when it has stopped.");
-    BoardBlock* current = m_Ball->get_CurrentBlock();
-    Board* board = RazezAraruz::Object::op_Implicit(current) ? current->get_Board() : nullptr;
-    if (board == nullptr)
-        board = RunningBoard();
-    if (board == nullptr)
-        return Error("No board is running.");
-    if (!board->InBounds(x, y))
-        return Error(FormatText("The cell (%d, %d) is outside the board of %d x %d cells.", x, y,
+    if (!board->InBounds(row, column))
+        return Error(FormatText("The cell (%d, %d) is outside the board of %d x %d cells.", row, column,
                                 board->get_SizeX(), board->get_SizeY()));
-    BoardBlock* target = board->Get(x, y);
+    BoardBlock* target = board->Get(row, column);
     if (!RazezAraruz::Object::op_Implicit(target))
-        return Error(FormatText("The cell (%d, %d) has no block.", x, y));
-    m_Ball->SetBlock(target, true);
-    return CommandResult::New(CommandResult::kSuccess,
-                              FormatText("The ball is on cell (%d, %d).", x, y).c_str());
+        return Error(FormatText("The cell (%d, %d) has no block.", row, column));
+    if (ball->IsRunning())
+        return Error("The ball is moving; try again when it has stopped.");
+    ball->SetBlock(target, true);
+    return CommandResult::New(CommandStatus::Success,
+                              FormatText("The ball is on cell (%d, %d).", row, column).c_str());
 }
 } // namespace Game
 
 SCRIPTING_CLASS(Game::BoardCommand, Game::kGameNamespace, "BoardCommand", Game::kGameImageName)
 {
-    using Game::BoardCommand;
-    SCRIPTING_FIELD(m_Ball, scripting::kFieldPrivate);
-    SCRIPTING_METHOD(Execute);
+    scripting::MethodDeclareParameters(
+        builder.Method<&Game::BoardCommand::Run>("Run", scripting::kMethodPrivate),
+        {scripting::Param("row"), scripting::Param("column")});
 }

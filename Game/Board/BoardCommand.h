@@ -1,28 +1,26 @@
 #pragma once
-// The ball's developer-console command, "ball x y": puts the running board's ball on the block in
-// cell (x, y) (Ball.SetBlock). The board is the ball's current block's, else the running level's
-// (asked through the board's hooks). Refused (error result) with no live ball, no board, a cell
-// outside the board or while a move runs. The ball registers it when the game has a console.
+// The ball's developer-console command, "ball row column": puts the running level's ball on the
+// block in that cell (Ball.SetBlock, snapping). It keeps no ball: each run finds the game root, its
+// level session's loader, and the loader's board and ball (through the board's hooks, which the flow
+// fills), and answers an Error result when any of them is missing, when the cell is outside the
+// board or holds no block, or while the ball is moving (placing it mid-move would leave the move's
+// steps on a block the ball has left). The ball registers it when the game has a console.
 //
 // Threads: main thread only.
 
 #include <cstdint>
 
-#include "Game/Services/DevConsole.h"
+#include "Game/Console/DevConsole.h"
 
 namespace Game
 {
-struct Ball;
-
 struct BoardCommand : ConsoleCommand
 {
     SCRIPTING_OBJECT(BoardCommand, ConsoleCommand)
 
     static constexpr const char* kName = "ball";
 
-    Ball* m_Ball;
-
-    static BoardCommand* New(DevConsole* console, Ball* ball);
-    CommandResult* Execute(std::int32_t x, std::int32_t y);
+    static BoardCommand* New(DevConsole* console);
+    CommandResult* Run(std::int32_t row, std::int32_t column);
 };
 } // namespace Game

@@ -36,6 +36,11 @@ Board* RunningBoard()
     return g_Hooks.runningBoard != nullptr ? g_Hooks.runningBoard() : nullptr;
 }
 
+RunningLevelView RunningLevel()
+{
+    return g_Hooks.runningLevel != nullptr ? g_Hooks.runningLevel() : RunningLevelView();
+}
+
 void ReportLevelSolved()
 {
     if (g_Hooks.levelSolved != nullptr)

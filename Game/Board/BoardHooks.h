@@ -6,7 +6,7 @@
 // before, so what is answered and the order of every effect (each sound on its frame) stay the flow's.
 //
 // An entry left null answers as the flow does without a game root or a running level: a sound does
-// nothing, there is no running board and no console, a goal reached marks nothing solved, no level is
+// nothing, there is no game root, running board or console, a goal reached marks nothing solved, no level is
 // completed in the save data and unlock-all is off. A program that links the board without the flow
 // runs so.
 //
@@ -17,9 +17,19 @@
 
 namespace Game
 {
+struct Ball;
 struct Board;
 struct DevConsole;
 struct LevelData;
+
+// What the running level holds, as the game root's level session sees it: each link may be missing.
+struct RunningLevelView
+{
+    bool hasGameRoot = false;
+    bool hasLevel = false; // the session's level loader
+    Board* board = nullptr;
+    Ball* ball = nullptr;
+};
 
 struct BoardHooks
 {
@@ -28,6 +38,8 @@ struct BoardHooks
     void (*stopSound)(std::int32_t index) = nullptr;
     // The running level's board; null when there is none.
     Board* (*runningBoard)() = nullptr;
+    // The game root, its level session's loader, and the loader's board and ball.
+    RunningLevelView (*runningLevel)() = nullptr;
     // The ball has dropped into the goal: the running level is solved.
     void (*levelSolved)() = nullptr;
     // The game's developer console; null when the game has none.
@@ -46,6 +58,7 @@ void SetBoardHooks(const BoardHooks& hooks);
 void PlayBoardSound(std::int32_t index);
 void StopBoardSound(std::int32_t index);
 Board* RunningBoard();
+RunningLevelView RunningLevel();
 void ReportLevelSolved();
 DevConsole* RunningConsole();
 bool IsLevelCompletedInSave(LevelData* level);

@@ -18,22 +18,22 @@ AddCardCommand* AddCardCommand::New(DevConsole* console)
     return command;
 }
 
-CommandResult* AddCardCommand::Execute(std::int32_t jumps, std::int32_t steps)
+CommandResult* AddCardCommand::Run(std::int32_t jumps, std::int32_t steps)
 {
     LevelLoader* loader = GameRoot::FindInstance() != nullptr ? LevelSession::RunningLoader() : nullptr;
     if (loader == nullptr)
-        return CommandResult::New(CommandResult::kError,
+        return CommandResult::New(CommandStatus::Error,
                                   "No level is running: there is no hand to add a card to.");
     const std::int32_t id = loader->TakeNextCardId();
     loader->AddCard(CardData::New(id, jumps, steps));
     char message[96];
     std::snprintf(message, sizeof(message), "Added card %d: %d jumps, %d steps.", id, jumps, steps);
-    return CommandResult::New(CommandResult::kSuccess, message);
+    return CommandResult::New(CommandStatus::Success, message);
 }
 } // namespace Game
 
 SCRIPTING_CLASS(Game::AddCardCommand, Game::kGameNamespace, "AddCardCommand", Game::kGameImageName)
 {
-    using Game::AddCardCommand;
-    SCRIPTING_METHOD(Execute);
+    scripting::MethodDeclareParameters(builder.Method<&Game::AddCardCommand::Run>("Run"),
+                                       {scripting::Param("jumps"), scripting::Param("steps")});
 }

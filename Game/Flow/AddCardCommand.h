@@ -1,14 +1,14 @@
 #pragma once
 // The developer console's add-card command, "addcard <jumps> <steps>": adds a card to the running
 // level's hand through the level loader (which raises the hand-changed event); without a game root or
-// a level loader it answers an error result (status 4) and changes nothing. Card ids come from the
+// a level loader it answers an Error result and changes nothing. Card ids come from the
 // loader's next-card counter, so they keep rising after the dealt cards.
 //
 // Threads: main thread only.
 
 #include <cstdint>
 
-#include "Game/Services/DevConsole.h"
+#include "Game/Console/DevConsole.h"
 
 namespace Game
 {
@@ -19,6 +19,6 @@ struct AddCardCommand : ConsoleCommand
     static constexpr const char* kName = "addcard";
 
     static AddCardCommand* New(DevConsole* console);
-    CommandResult* Execute(std::int32_t jumps, std::int32_t steps);
+    CommandResult* Run(std::int32_t jumps, std::int32_t steps);
 };
 } // namespace Game

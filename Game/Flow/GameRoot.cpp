@@ -1,9 +1,11 @@
 #include "Game/Flow/GameRoot.h"
 
+#include "Game/Board/Ball.h"
+#include "Game/Board/Board.h"
 #include "Game/Board/BoardHooks.h"
 #include "Game/Board/LevelAssets.h"
+#include "Game/Console/DevConsole.h"
 #include "Game/Flow/LevelLoader.h"
-#include "Game/Services/DevConsole.h"
 #include "Game/Services/HapticFeedback.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
@@ -252,6 +254,23 @@ bool UnlockAllSwitchOn()
     return Alive(root) && root->m_UnlockAll;
 }
 
+RunningLevelView RunningLevelOfRoot()
+{
+    RunningLevelView view;
+    GameRoot* root = GameRoot::FindInstance();
+    view.hasGameRoot = root != nullptr;
+    LevelSession* session = root != nullptr ? root->get_LevelSession() : nullptr;
+    LevelLoader* loader = session != nullptr ? session->get_LevelLoader() : nullptr;
+    view.hasLevel = RazezAraruz::Object::op_Implicit(loader);
+    if (!view.hasLevel)
+        return view;
+    Board* board = loader->get_Board();
+    Ball* ball = loader->get_Ball();
+    view.board = board;
+    view.ball = RazezAraruz::Object::op_Implicit(ball) ? ball : nullptr;
+    return view;
+}
+
 bool HapticsSettingOn()
 {
     GameRoot* root = GameRoot::FindInstance();
@@ -266,6 +285,7 @@ bool HapticsSettingOn()
     hooks.playSound = &GameRoot::PlaySoundIndex;
     hooks.stopSound = &GameRoot::StopSoundIndex;
     hooks.runningBoard = &RunningLoaderBoard;
+    hooks.runningLevel = &RunningLevelOfRoot;
     hooks.levelSolved = &MarkRunningLevelSolved;
     hooks.console = &LevelSession::RunningConsole;
     hooks.isLevelCompleted = &SaveDataHoldsLevel;

@@ -258,7 +258,7 @@ void ClassTablesChanged()
     do
         next = stamp + 1 != 0 ? stamp + 1 : 1;
     while (!detail::g_ClassTablesStamp.compare_exchange_weak(stamp, next, std::memory_order_acq_rel,
-                                                              std::memory_order_relaxed));
+                                                             std::memory_order_relaxed));
 }
 
 bool ClassHasParent(ClassRecord* klass, ClassRecord* other)
@@ -457,6 +457,37 @@ const TypeRecord* MethodGetParamType(MethodRecord* method, std::size_t index)
 const TypeRecord* MethodGetReturnType(MethodRecord* method)
 {
     return method != nullptr ? method->m_ReturnType : nullptr;
+}
+
+namespace
+{
+const ParameterDeclaration* DeclarationOf(MethodRecord* method, std::size_t index)
+{
+    if (method == nullptr || index >= method->m_ParameterDeclarations.size())
+        return nullptr;
+    return &method->m_ParameterDeclarations[index];
+}
+} // namespace
+
+const char* MethodGetParamName(MethodRecord* method, std::size_t index)
+{
+    const ParameterDeclaration* declaration = DeclarationOf(method, index);
+    return declaration != nullptr ? declaration->m_Name : nullptr;
+}
+
+bool MethodParamHasDefault(MethodRecord* method, std::size_t index, bool* isNull)
+{
+    const ParameterDeclaration* declaration = DeclarationOf(method, index);
+    const bool isNullDefault = declaration != nullptr && declaration->m_NullDefault;
+    if (isNull != nullptr)
+        *isNull = isNullDefault;
+    return declaration != nullptr && (declaration->m_Default != nullptr || isNullDefault);
+}
+
+Object* MethodGetParamDefault(MethodRecord* method, std::size_t index)
+{
+    const ParameterDeclaration* declaration = DeclarationOf(method, index);
+    return declaration != nullptr && declaration->m_Default != nullptr ? declaration->m_Default() : nullptr;
 }
 
 std::uint16_t MethodGetFlags(MethodRecord* method)

@@ -204,6 +204,17 @@ void ReportBadLayout(const char* name, const char* problem)
 }
 } // namespace detail
 
+void MethodDeclareParameters(MethodRecord& method, std::initializer_list<ParameterDeclaration> parameters)
+{
+    if (parameters.size() != method.m_Parameters.size())
+    {
+        detail::Log(LogLevel::kError, "Managed method %s: %zu parameter declarations for %zu parameters",
+                    method.m_Name.c_str(), parameters.size(), method.m_Parameters.size());
+        return;
+    }
+    method.m_ParameterDeclarations.assign(parameters.begin(), parameters.end());
+}
+
 void EnsureClassDescribed(ClassRecord* klass)
 {
     if (klass == nullptr || klass->m_Described.load(std::memory_order_acquire))

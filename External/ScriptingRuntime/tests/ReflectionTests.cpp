@@ -17,6 +17,7 @@ using namespace scripting;
 namespace refl
 {
 inline constexpr const char* kImage = "ReflectionFixture.dll";
+inline constexpr char kDefaultLabel[] = "none";
 
 struct MarkAttribute : Object
 {
@@ -40,6 +41,11 @@ struct Base : Object
     std::int32_t OverInt(std::int32_t x) { return x * 2; }
     float OverFloat(float x) { return x; }
     void Fail() { Raise(ExceptionNew(InvalidOperationException::ManagedClass(), "inside")); }
+    std::int32_t Declared(std::int32_t count, String* label, bool flag, Object* extra)
+    {
+        return count + (label != nullptr) + flag + (extra != nullptr);
+    }
+    std::int32_t Miscounted(std::int32_t a, std::int32_t b) { return a + b; }
 };
 struct Derived : Base
 {
@@ -100,6 +106,10 @@ SCRIPTING_CLASS(refl::Base, "Refl", "Base", refl::kImage)
     builder.Method<&refl::Base::OverInt>("Over").m_Attributes.push_back(refl::MarkAttribute::ManagedClass());
     builder.Method<&refl::Base::OverFloat>("Over");
     builder.Method<&refl::Base::Fail>("Fail");
+    MethodDeclareParameters(builder.Method<&refl::Base::Declared>("Declared"),
+                            {Param("count"), Param("label", &DefaultText<refl::kDefaultLabel>),
+                             Param("flag", &DefaultOf<true>), NullDefault("extra")});
+    MethodDeclareParameters(builder.Method<&refl::Base::Miscounted>("Miscounted"), {Param("a")});
 }
 SCRIPTING_CLASS(refl::Derived, "Refl", "Derived", refl::kImage)
 {
@@ -322,6 +332,39 @@ TEST(Reflection, CustomAttributesAreNewInstances)
               0u);
     EXPECT_EQ(ArrayLength(FieldGetCustomAttributes(ClassGetField(refl::Base::ManagedClass(), 0), nullptr)),
               0u);
+}
+
+TEST(Reflection, ParametersCarryTheirDeclaredNamesAndDefaults)
+{
+    MethodRecord* declared = ClassGetMethodFromName(refl::Base::ManagedClass(), "Declared", 4);
+    ASSERT_NE(declared, nullptr);
+    const char* names[] = {"count", "label", "flag", "extra"};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_STREQ(MethodGetParamName(declared, i), names[i]);
+    EXPECT_EQ(MethodGetParamName(declared, 4), nullptr);
+
+    bool isNull = true;
+    EXPECT_FALSE(MethodParamHasDefault(declared, 0, &isNull));
+    EXPECT_FALSE(isNull);
+    EXPECT_EQ(MethodGetParamDefault(declared, 0), nullptr);
+    ASSERT_TRUE(MethodParamHasDefault(declared, 1));
+    Object* label = MethodGetParamDefault(declared, 1);
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(StringEqualsUtf8(static_cast<String*>(label), "none"));
+    Object* flag = MethodGetParamDefault(declared, 2);
+    ASSERT_NE(flag, nullptr);
+    EXPECT_EQ(ObjectGetClass(flag), BooleanClass());
+    EXPECT_EQ(*static_cast<unsigned char*>(ObjectUnbox(flag)), 1);
+    EXPECT_NE(MethodGetParamDefault(declared, 2), flag); // a new box each time
+    EXPECT_TRUE(MethodParamHasDefault(declared, 3, &isNull));
+    EXPECT_TRUE(isNull);
+    EXPECT_EQ(MethodGetParamDefault(declared, 3), nullptr);
+    EXPECT_FALSE(MethodParamHasDefault(declared, 9));
+
+    // A declaration list of the wrong length declares nothing.
+    MethodRecord* miscounted = ClassGetMethodFromName(refl::Base::ManagedClass(), "Miscounted", 2);
+    ASSERT_NE(miscounted, nullptr);
+    EXPECT_EQ(MethodGetParamName(miscounted, 0), nullptr);
 }
 
 TEST(Reflection, CreateInstanceNeedsAPublicParameterlessConstructor)

@@ -23,9 +23,9 @@
 #include "Game/Board/GameSteps.h"
 #include "Game/Board/Tests/BoardTestSupport.h"
 #include "Game/Board/TimedStep.h"
+#include "Game/Console/DevConsole.h"
 #include "Game/Core/GameEvent.h"
 #include "Game/Flow/GameRoot.h"
-#include "Game/Services/DevConsole.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Registration.h"
@@ -897,15 +897,15 @@ TEST_F(BallTest, TheConsoleCommandIsRegisteredOnlyWithAConsoleAndRemovedOnce)
     ASSERT_NE(Row("0;1", ball), nullptr);
     ASSERT_NE(ball->m_Command, nullptr);
     scripting::String* name = ball->m_Command->get_Name();
-    EXPECT_EQ(console->Find(name), ball->m_Command);
+    EXPECT_EQ(console->FindCommand(name), ball->m_Command);
     ball->RegisterCommand(); // already registered: kept as it is
-    EXPECT_EQ(console->Find(name), ball->m_Command);
+    EXPECT_EQ(console->FindCommand(name), ball->m_Command);
 
     ball->UnregisterCommand();
     EXPECT_EQ(ball->m_Command, nullptr);
-    EXPECT_EQ(console->Find(name), nullptr);
+    EXPECT_EQ(console->FindCommand(name), nullptr);
     ball->UnregisterCommand(); // idempotent
-    EXPECT_EQ(console->Find(name), nullptr);
+    EXPECT_EQ(console->FindCommand(name), nullptr);
 }
 
 TEST_F(BallTest, ARestartedLevelsNewBallGetsTheCommandName)
@@ -925,17 +925,17 @@ TEST_F(BallTest, ARestartedLevelsNewBallGetsTheCommandName)
         EXPECT_EQ(capture.Count("could not be registered"), 1u);
     }
     EXPECT_EQ(second->m_Command, nullptr);
-    EXPECT_EQ(console->Find(name), first->m_Command);
+    EXPECT_EQ(console->FindCommand(name), first->m_Command);
     second->UnregisterCommand(); // owns nothing: the first ball's command stays
-    EXPECT_NE(console->Find(name), nullptr);
+    EXPECT_NE(console->FindCommand(name), nullptr);
 
     // Destroying the first ball unregisters its command; the next ball registers.
     RazezAraruz::Object::DestroyImmediate(first->get_gameObject());
-    EXPECT_EQ(console->Find(name), nullptr);
+    EXPECT_EQ(console->FindCommand(name), nullptr);
     Ball* third = NewBall(gametests::kBallNoParts, "Third");
     ASSERT_NE(Row("0;1", third), nullptr);
     ASSERT_NE(third->m_Command, nullptr);
-    EXPECT_EQ(console->Find(name), third->m_Command);
+    EXPECT_EQ(console->FindCommand(name), third->m_Command);
 }
 } // namespace
 } // namespace balltests

@@ -65,8 +65,9 @@ void FlowTest::TearDown()
 {
     // Scripts that managed AddComponent made for game classes (the game root and the input
     // diagnostic made by their get_Instance).
-    for (scripting::ClassRecord* klass : {Game::GameRoot::ManagedClass(), Game::LevelSession::ManagedClass(),
-                                          Game::LevelLoader::ManagedClass(), Game::VirtualInput::ManagedClass()})
+    for (scripting::ClassRecord* klass :
+         {Game::GameRoot::ManagedClass(), Game::LevelSession::ManagedClass(),
+          Game::LevelLoader::ManagedClass(), Game::VirtualInput::ManagedClass()})
         if (MonoScript* script = FindMonoScriptByClass(klass))
             DestroyObjectImmediately(script, true);
     ScriptedEngineTest::TearDown();
@@ -271,8 +272,8 @@ private:
         loader->Undo();
         if (Game::DevConsole* console = Game::LevelSession::RunningConsole())
         {
-            console->Execute(scripting::StringNew("ball 2 1"));
-            console->Execute(scripting::StringNew("ball x 1"));
+            console->Execute(scripting::StringNew("ball 2 1"), false);
+            console->Execute(scripting::StringNew("ball x 1"), false);
         }
         enginetests::CatchManaged([&] { loader->ParseLayout(scripting::StringNew("1;x")); });
         enginetests::CatchManaged([&] { loader->ParseHand(scripting::StringNew("y")); });

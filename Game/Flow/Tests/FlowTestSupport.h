@@ -28,7 +28,7 @@
 #include "Game/Core/GameEvent.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
-#include "Game/Services/DevConsole.h"
+#include "Game/Console/DevConsole.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 
 namespace flowtests

@@ -49,7 +49,7 @@ protected:
     static Game::BoardCommand* BallCommand()
     {
         Game::DevConsole* console = Game::LevelSession::RunningConsole();
-        return console != nullptr ? Game::As<Game::BoardCommand>(console->Find(Str("ball"))) : nullptr;
+        return console != nullptr ? Game::As<Game::BoardCommand>(console->FindCommand(Str("ball"))) : nullptr;
     }
 };
 
@@ -520,7 +520,7 @@ TEST_F(LevelLoaderTest, UnloadUnregistersTheCommandFirstThenDestroysBlocksAndBal
     Game::Ball* ball = loader->get_Ball();
     Game::BoardCommand* command = BallCommand();
     ASSERT_NE(command, nullptr) << "the ball registered its command";
-    EXPECT_EQ(command->m_Ball, ball);
+    EXPECT_EQ(ball->m_Command, command) << "the registered command is the ball's own";
     CallCounter* unloaded = NewCounter();
     loader->get_LevelUnloaded()->AddListener(ListenerOf(unloaded));
 
@@ -551,19 +551,19 @@ TEST_F(LevelLoaderTest, ARebuildInTheSameFrameRegistersTheNewBallsCommand)
     EXPECT_EQ(capture.Count("could not be registered"), 0u);
     EXPECT_EQ(capture.Count("registered already"), 0u);
     ASSERT_NE(BallCommand(), nullptr);
-    EXPECT_EQ(BallCommand()->m_Ball, second);
+    EXPECT_EQ(BallCommand(), second->m_Command);
 
     RunFrame(); // the first ball's destruction runs now
     EXPECT_FALSE(RazezAraruz::Object::op_Implicit(first));
     ASSERT_NE(BallCommand(), nullptr) << "the late destruction keeps the new registration";
-    EXPECT_EQ(BallCommand()->m_Ball, second);
+    EXPECT_EQ(BallCommand(), second->m_Command);
     EXPECT_EQ(ChildCount(loader), 6 * 3 + 1);
 
     ASSERT_TRUE(loader->Restart());
     EXPECT_EQ(loader->get_RestartCount(), 1);
     RunFrame();
     ASSERT_NE(BallCommand(), nullptr);
-    EXPECT_EQ(BallCommand()->m_Ball, loader->get_Ball());
+    EXPECT_EQ(BallCommand(), loader->get_Ball()->m_Command);
     EXPECT_EQ(capture.Count("could not be registered"), 0u);
     EXPECT_EQ(ChildCount(loader), 6 * 3 + 1);
     EXPECT_EQ(HandIds(loader), (std::vector<std::int32_t>{0, 1, 2}));
@@ -595,6 +595,28 @@ TEST_F(LevelLoaderTest, WithoutAConsoleNothingIsRegistered)
     EXPECT_TRUE(capture.entries().empty()) << capture.entries().front().message;
 }
 
+TEST_F(LevelLoaderTest, TheBoardCommandFindsTheBoardThroughTheGameRoot)
+{
+    Game::DevConsole* console = Game::DevConsole::New();
+    console->RegisterCommand(Game::BoardCommand::New(console));
+    auto run = [&](const char* line)
+    {
+        Game::ConsoleOutputCapture capture(console);
+        console->Execute(Str(line), false);
+        const std::vector<Game::ConsoleLine> results = capture.Results();
+        return results.size() == 1 ? results[0].Describe() : std::string("(no single result)");
+    };
+    EXPECT_EQ(run("ball 1 1"), "[Error] There is no game running.");
+    LevelLoader* loader = NewLevelScene(false);
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(run("ball 1 1"), "[Error] The level has no board.") << "a loader with nothing loaded";
+    ASSERT_TRUE(loader->Load(NewWalkLevel()));
+    EXPECT_EQ(run("ball 2 1"), "[Success] The ball is on cell (2, 1).");
+    EXPECT_EQ(loader->get_Ball()->get_CurrentBlock(), loader->get_Board()->Get(2, 1));
+    EXPECT_EQ(run("ball 6 0"), "[Error] The cell (6, 0) is outside the board of 6 x 3 cells.");
+    EXPECT_EQ(run("ball column=1 row=3"), "[Success] The ball is on cell (3, 1).");
+}
+
 TEST_F(LevelLoaderTest, TheBoardCommandPutsTheBallOnACell)
 {
     LevelLoader* loader = NewLevelScene();
@@ -605,15 +627,19 @@ TEST_F(LevelLoaderTest, TheBoardCommandPutsTheBallOnACell)
     struct Case
     {
         const char* line;
-        std::int32_t status;
+        Game::CommandStatus status;
     };
-    const Case cases[] = {{"ball 3 1", 1},  {"BALL 4 1", 1}, {"ball 9 1", 4},
-                          {"ball -1 0", 4}, {"ball x 1", 4}, {"ball 1", 4}};
+    using Game::CommandStatus;
+    const Case cases[] = {{"ball 3 1", CommandStatus::Success}, {"BALL 4 1", CommandStatus::Success},
+                          {"ball 9 1", CommandStatus::Error},   {"ball -1 0", CommandStatus::Error},
+                          {"ball x 1", CommandStatus::Error},   {"ball 1", CommandStatus::Error}};
     for (const Case& c : cases)
     {
-        Game::CommandResult* result = console->Execute(Str(c.line));
-        ASSERT_NE(result, nullptr) << c.line;
-        EXPECT_EQ(result->get_Status(), c.status) << c.line << ": " << Utf8(result->get_Message());
+        Game::ConsoleOutputCapture capture(console);
+        console->Execute(Str(c.line), false);
+        const std::vector<Game::ConsoleLine> results = capture.Results();
+        ASSERT_EQ(results.size(), 1u) << c.line;
+        EXPECT_EQ(results[0].status, c.status) << c.line << ": " << results[0].Describe();
     }
     EXPECT_EQ(loader->get_Ball()->get_CurrentBlock(), loader->get_Board()->Get(4, 1));
 }

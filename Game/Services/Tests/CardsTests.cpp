@@ -39,14 +39,18 @@ TEST_F(CardsTest, AddCardWithoutARunningLevelAnswersAnError)
 {
     Game::DevConsole* console = Game::DevConsole::New();
     console->RegisterCommand(Game::AddCardCommand::New(console));
-    Game::CommandResult* result = console->Execute(Str("addcard 1 2"));
-    EXPECT_EQ(result->get_Status(), Game::CommandResult::kError);
+    Game::ConsoleOutputCapture capture(console);
+    console->Execute(Str("addcard 1 2"), false);
+    ASSERT_EQ(capture.Results().size(), 1u);
+    EXPECT_EQ(capture.Results()[0].status, Game::CommandStatus::Error);
     EXPECT_EQ(Game::GameRoot::FindInstance(), nullptr) << "the command never makes a game root";
 
     // A root without a session (so without a loader) is no running level either.
     ASSERT_NE(NewGameRoot(), nullptr);
-    result = console->Execute(Str("addcard 1 2"));
-    EXPECT_EQ(result->get_Status(), Game::CommandResult::kError);
+    capture.Clear();
+    console->Execute(Str("addcard 1 2"), false);
+    ASSERT_EQ(capture.Results().size(), 1u);
+    EXPECT_EQ(capture.Results()[0].status, Game::CommandStatus::Error);
 }
 
 TEST_F(CardsTest, AddCardAddsToTheHandWithRisingIds)
@@ -61,11 +65,12 @@ TEST_F(CardsTest, AddCardAddsToTheHandWithRisingIds)
     EventCounter* handChanged = EventCounter::New();
     loader->get_HandChanged()->AddListener(Game::GameEvent::MakeListener(handChanged, "Call"));
 
-    Game::CommandResult* result = console->Execute(Str("AddCard 2 3"));
-    EXPECT_EQ(result->get_Status(), Game::CommandResult::kSuccess) << Utf8(result->get_Message());
-    EXPECT_EQ(Utf8(result->get_Message()), "Added card 5: 2 jumps, 3 steps.");
-    result = Game::AddCardCommand::New(console)->Execute(0, 4);
-    EXPECT_EQ(result->get_Status(), Game::CommandResult::kSuccess);
+    Game::ConsoleOutputCapture capture(console);
+    console->Execute(Str("AddCard 2 3"), false);
+    ASSERT_EQ(capture.Results().size(), 1u);
+    EXPECT_EQ(capture.Results()[0].Describe(), "[Success] Added card 5: 2 jumps, 3 steps.");
+    Game::CommandResult* result = Game::AddCardCommand::New(console)->Run(0, 4);
+    EXPECT_EQ(result->get_Status(), Game::CommandStatus::Success);
 
     EXPECT_EQ(HandIds(loader), (std::vector<std::int32_t>{0, 5, 6}));
     EXPECT_EQ(handChanged->m_Calls, 2) << "each card added raised the hand event";
@@ -75,8 +80,10 @@ TEST_F(CardsTest, AddCardAddsToTheHandWithRisingIds)
     EXPECT_EQ(added->Steps, 3);
     EXPECT_EQ(loader->get_Hand()->Data()[2]->Steps, 4);
 
-    result = console->Execute(Str("addcard two 3"));
-    EXPECT_EQ(result->get_Status(), Game::CommandResult::kError);
+    capture.Clear();
+    console->Execute(Str("addcard two 3"), false);
+    ASSERT_EQ(capture.Results().size(), 1u);
+    EXPECT_EQ(capture.Results()[0].status, Game::CommandStatus::Error);
     EXPECT_EQ(loader->get_NextCardId(), 7) << "a refused line takes no id";
 }
 

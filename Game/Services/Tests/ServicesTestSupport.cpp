@@ -29,34 +29,6 @@ void WarmUpScene();
 [[maybe_unused]] const bool g_SceneWarmUpAdded = enginetests::AddTestWarmUp(&WarmUpScene);
 } // namespace
 
-ProbeCommand* ProbeCommand::New(Game::DevConsole* console, const char* name)
-{
-    auto* command = static_cast<ProbeCommand*>(scripting::ObjectNew(ManagedClass()));
-    command->Construct(console, scripting::StringNew(name), scripting::StringNew("probe"), false);
-    return command;
-}
-
-Game::CommandResult* ProbeCommand::Execute(scripting::String* text, float number, bool flag,
-                                           std::int32_t count)
-{
-    ++m_Runs;
-    m_Text = text;
-    m_Number = number;
-    m_Flag = flag;
-    m_Count = count;
-    return Game::CommandResult::New(Game::CommandResult::kSuccess, "probed");
-}
-
-Game::CommandResult* ProbeCommand::ExecuteOne(scripting::String* text)
-{
-    ++m_Runs;
-    if (scripting::StringEqualsUtf8(text, "fail"))
-        scripting::Raise(
-            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "probe broke"));
-    m_Text = text;
-    return nullptr; // no result: the console reports it
-}
-
 EventCounter* EventCounter::New()
 {
     return static_cast<EventCounter*>(scripting::ObjectNew(ManagedClass()));
@@ -119,19 +91,6 @@ std::string ServicesTest::Utf8(const scripting::String* text)
 }
 } // namespace servicestests
 
-SCRIPTING_CLASS(servicestests::ProbeCommand, "ServicesFixture", "ProbeCommand",
-                enginetests::kExportTestAssembly)
-{
-    using servicestests::ProbeCommand;
-    SCRIPTING_FIELD(m_Text);
-    SCRIPTING_FIELD(m_Number);
-    SCRIPTING_FIELD(m_Flag);
-    SCRIPTING_FIELD(m_Count);
-    SCRIPTING_FIELD(m_Runs);
-    SCRIPTING_METHOD(Execute);
-    builder.Method<&ProbeCommand::ExecuteOne>("Execute");
-}
-
 SCRIPTING_CLASS(servicestests::EventCounter, "ServicesFixture", "EventCounter",
                 enginetests::kExportTestAssembly)
 {
@@ -167,12 +126,10 @@ private:
         loader->get_HandChanged()->AddListener(Game::GameEvent::MakeListener(counter, "Call"));
         Game::DevConsole* console = Game::DevConsole::New();
         console->RegisterCommand(Game::AddCardCommand::New(console));
-        console->RegisterCommand(ProbeCommand::New(console, "probe"));
-        enginetests::CatchManaged([&] { console->RegisterCommand(ProbeCommand::New(console, "probe")); });
-        for (const char* line :
-             {"addcard 1 2", "addcard x 2", "probe a 1.5 true 2", "probe fail", "probe b", "none"})
-            console->Execute(Str(line));
-        console->UnregisterCommand(console->Find(Str("probe")));
+        enginetests::CatchManaged([&] { console->RegisterCommand(Game::AddCardCommand::New(console)); });
+        for (const char* line : {"addcard 1 2", "addcard x 2", "addcard steps=2 1", "none"})
+            console->Execute(Str(line), true);
+        console->UnregisterCommand(console->FindCommand(Str("addcard")));
         Game::RectSplit::Columns(RazezAraruz::Rect{0, 0, 1, 1});
         Game::RectSplit::Rows(RazezAraruz::Rect{0, 0, 1, 1}, 0.5f);
         RunFrames(2);

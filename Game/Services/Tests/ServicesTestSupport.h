@@ -16,31 +16,14 @@
 
 #include "Game/Board/BoardCommand.h"
 #include "Game/Board/Cards.h"
+#include "Game/Console/DevConsole.h"
 #include "Game/Flow/AddCardCommand.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
-#include "Game/Services/DevConsole.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 
 namespace servicestests
 {
-// "probe <text> <number> <flag> <count>": records its arguments; "probe fail" raises from its
-// handler.
-struct ProbeCommand : Game::ConsoleCommand
-{
-    SCRIPTING_OBJECT(ProbeCommand, Game::ConsoleCommand)
-
-    scripting::String* m_Text;
-    float m_Number;
-    bool m_Flag;
-    std::int32_t m_Count;
-    std::int32_t m_Runs;
-
-    static ProbeCommand* New(Game::DevConsole* console, const char* name);
-    Game::CommandResult* Execute(scripting::String* text, float number, bool flag, std::int32_t count);
-    Game::CommandResult* ExecuteOne(scripting::String* text);
-};
-
 // A game-event listener object that counts its calls.
 struct EventCounter : scripting::Object
 {

@@ -155,6 +155,16 @@ using MethodBody = Object* (*)(Object* self);
 // Families of typed virtual tables a class record has room for (VirtualTables.h).
 inline constexpr std::size_t kClassVirtualTableSlots = 16;
 
+// A parameter's declared name and default value. The default is made on request (a fresh boxed
+// value, or a string), so the record, which lives in native memory, holds no managed reference. A
+// default declared as null is told apart from none.
+struct ParameterDeclaration
+{
+    const char* m_Name = nullptr;
+    Object* (*m_Default)() = nullptr;
+    bool m_NullDefault = false;
+};
+
 struct MethodRecord
 {
     std::string m_Name;
@@ -171,6 +181,9 @@ struct MethodRecord
     MethodBody m_Body = nullptr;
     std::vector<ClassRecord*> m_Attributes;
     std::vector<AttributeUse> m_AttributeUses; // uses with constructor arguments (AttributeArguments.h)
+    // The parameters' declared names and default values, in declaration order (MethodDeclareParameters);
+    // empty for a method registered without them.
+    std::vector<ParameterDeclaration> m_ParameterDeclarations;
 };
 
 using ClassDescriber = void (*)(ClassRecord&);

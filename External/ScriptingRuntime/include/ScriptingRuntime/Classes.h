@@ -113,6 +113,13 @@ ClassRecord* MethodGetClass(MethodRecord* method);
 std::size_t MethodGetParamCount(MethodRecord* method);
 const TypeRecord* MethodGetParamType(MethodRecord* method, std::size_t index); // null past the last
 const TypeRecord* MethodGetReturnType(MethodRecord* method);
+// The parameter's declared name, or null (past the last, or none declared).
+const char* MethodGetParamName(MethodRecord* method, std::size_t index);
+// Whether the parameter declares a default value; one declared as null counts (MethodGetParamDefault
+// then gives null), and so `isNull` tells it apart.
+bool MethodParamHasDefault(MethodRecord* method, std::size_t index, bool* isNull = nullptr);
+// A new boxed copy of the declared default value (a string for text); null without one.
+Object* MethodGetParamDefault(MethodRecord* method, std::size_t index);
 std::uint16_t MethodGetFlags(MethodRecord* method);
 bool MethodIsInstance(MethodRecord* method);
 bool MethodIsVirtual(MethodRecord* method);

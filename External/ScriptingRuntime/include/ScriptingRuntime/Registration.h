@@ -22,6 +22,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
 #include <atomic>
@@ -320,6 +321,32 @@ void SetGenericArguments(ClassRecord& klass, std::initializer_list<ClassRecord*>
 // Reports registrations that break the object layout (checked where the compiler cannot).
 void ReportBadLayout(const char* name, const char* problem);
 } // namespace detail
+
+// Parameter declarations for MethodDeclareParameters: Param("name") for a required parameter,
+// Param("name", &DefaultOf<2>) with a default value, Param("name", &DefaultText<kText>) with a text
+// default, and NullDefault("name") for a default declared as null.
+inline ParameterDeclaration Param(const char* name, Object* (*defaultValue)() = nullptr)
+{
+    return ParameterDeclaration{name, defaultValue, false};
+}
+inline ParameterDeclaration NullDefault(const char* name)
+{
+    return ParameterDeclaration{name, nullptr, true};
+}
+// A default value of the value's own type, boxed anew on each request.
+template <auto Value>
+Object* DefaultOf()
+{
+    return detail::BoxResult(Value);
+}
+template <const char* Text>
+Object* DefaultText()
+{
+    return StringNew(Text);
+}
+// Declares the method's parameter names and defaults in declaration order. A list of another length
+// than the method's parameters is a registration error: it is reported and nothing is declared.
+void MethodDeclareParameters(MethodRecord& method, std::initializer_list<ParameterDeclaration> parameters);
 
 template <class T>
 class ClassBuilder

@@ -1,0 +1,60 @@
+// Reads arbitrary bytes (as UTF-8) as the console's stored JSON (history, macros). Whatever reads is
+// written back compact and pretty; both must read again to an equal tree. Errors are
+// TokenParseException, never a crash, and nesting is bounded.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "Game/TextData/Json.h"
+
+namespace
+{
+void Require(bool condition)
+{
+    if (!condition)
+        abort();
+}
+
+// What the console reads from its stored objects: a list of strings under a key, each read with the
+// typed getters, which throw on another kind.
+void ReadLikeTheConsole(Game::JsonObject& object)
+{
+    if (Game::DataList* list = object.TryGetList(u"entries"))
+        for (std::int32_t i = 0; i < list->Count(); ++i)
+        {
+            try
+            {
+                list->ReadNextString();
+            }
+            catch (const Game::DataAccessError&)
+            {
+            }
+        }
+}
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
+{
+    if (size > 65536)
+        return 0;
+    const std::u16string text = Game::FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes), size));
+    std::unique_ptr<Game::JsonObject> object;
+    try
+    {
+        object = Game::JsonParser::ParseText(text);
+    }
+    catch (const Game::JsonParseException&)
+    {
+        return 0;
+    }
+    Require(object != nullptr);
+    ReadLikeTheConsole(*object);
+    for (bool pretty : {false, true})
+    {
+        std::unique_ptr<Game::JsonObject> again = Game::JsonParser::ParseText(object->ToString(pretty));
+        Require(again != nullptr && again->Equals(*object));
+    }
+    return 0;
+}

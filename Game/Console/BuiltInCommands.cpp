@@ -1,0 +1,138 @@
+#include "Game/Console/BuiltInCommands.h"
+
+#include "Game/Console/CommandHistory.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+// Between names in listings, as between parameters in usage texts.
+constexpr std::u16string_view kSeparator = u" ";
+
+template <class T>
+T* NewCommand(DevConsole* console, ConsoleText name, ConsoleText help, bool isModifier)
+{
+    T* command = NewObject<T>();
+    command->ConstructFromTexts(console, name, help, isModifier);
+    return command;
+}
+} // namespace
+
+ClearHistoryCommand* ClearHistoryCommand::New(DevConsole* console)
+{
+    return NewCommand<ClearHistoryCommand>(console, ConsoleText::ClearHistoryName,
+                                           ConsoleText::ClearHistoryHelp, false);
+}
+
+CommandResult* ClearHistoryCommand::Run()
+{
+    CommandHistory history = m_Console->History();
+    const std::int32_t removed = history.Count();
+    history.Clear();
+    return MakeResult(CommandStatus::Success, ConsoleText::HistoryCleared, {ToText(removed)});
+}
+
+EchoCommand* EchoCommand::New(DevConsole* console)
+{
+    return NewCommand<EchoCommand>(console, ConsoleText::EchoName, ConsoleText::EchoHelp, false);
+}
+
+CommandResult* EchoCommand::Run(scripting::String* text, CommandStatus status)
+{
+    return CommandResult::New(status, text);
+}
+
+ListCommandsCommand* ListCommandsCommand::New(DevConsole* console)
+{
+    return NewCommand<ListCommandsCommand>(console, ConsoleText::ListName, ConsoleText::ListHelp, false);
+}
+
+CommandResult* ListCommandsCommand::Run(CommandListKind kind)
+{
+    std::u16string text;
+    scripting::List<ConsoleCommand*>* commands = m_Console->m_Commands;
+    for (std::int32_t i = 0; i < commands->GetCount(); ++i)
+    {
+        ConsoleCommand* command = commands->Data()[i];
+        // Recorded macros are commands of their own kind; none are made yet.
+        const bool isMacro = false;
+        bool listed = false;
+        switch (kind)
+        {
+            case CommandListKind::Commands:
+                listed = !command->m_IsModifier && !isMacro;
+                break;
+            case CommandListKind::Modifiers:
+                listed = command->m_IsModifier;
+                break;
+            case CommandListKind::Macros:
+                listed = isMacro;
+                break;
+            case CommandListKind::All:
+                listed = true;
+                break;
+        }
+        if (!listed)
+            continue;
+        if (kind == CommandListKind::All && command->m_IsModifier)
+            text += u"-";
+        text += TextOf(command->m_Name);
+        text += kSeparator;
+    }
+    return CommandResult::New(CommandStatus::Info, text);
+}
+
+RepeatModifier* RepeatModifier::New(DevConsole* console)
+{
+    return NewCommand<RepeatModifier>(console, ConsoleText::RepeatName, ConsoleText::RepeatHelp, true);
+}
+
+CommandResult* RepeatModifier::Run(std::int32_t count)
+{
+    if (count > 0)
+        m_Console->RepeatPendingGroup(count);
+    return nullptr;
+}
+
+void RegisterBuiltInCommands(DevConsole* console)
+{
+    if (console == nullptr)
+        scripting::RaiseArgumentNull("console");
+    console->RegisterCommand(ClearHistoryCommand::New(console));
+    console->RegisterCommand(EchoCommand::New(console));
+    console->RegisterCommand(ListCommandsCommand::New(console));
+    console->RegisterCommand(RepeatModifier::New(console));
+}
+} // namespace Game
+
+SCRIPTING_VALUE_TYPE(Game::CommandListKind, Game::kGameNamespace, "CommandListKind", Game::kGameImageName)
+{
+    for (const auto& member : EnumMembers(Game::CommandListKind{}))
+        builder.Value(member.name, static_cast<std::int64_t>(member.value));
+}
+
+SCRIPTING_CLASS(Game::ClearHistoryCommand, Game::kGameNamespace, "ClearHistoryCommand", Game::kGameImageName)
+{
+    builder.Method<&Game::ClearHistoryCommand::Run>("Run");
+}
+
+SCRIPTING_CLASS(Game::EchoCommand, Game::kGameNamespace, "EchoCommand", Game::kGameImageName)
+{
+    scripting::MethodDeclareParameters(builder.Method<&Game::EchoCommand::Run>("Run"),
+                                       {scripting::Param("text"), scripting::Param("status")});
+}
+
+SCRIPTING_CLASS(Game::ListCommandsCommand, Game::kGameNamespace, "ListCommandsCommand", Game::kGameImageName)
+{
+    scripting::MethodDeclareParameters(
+        builder.Method<&Game::ListCommandsCommand::Run>("Run"),
+        {scripting::Param("kind", &scripting::DefaultOf<Game::CommandListKind::Commands>)});
+}
+
+SCRIPTING_CLASS(Game::RepeatModifier, Game::kGameNamespace, "RepeatModifier", Game::kGameImageName)
+{
+    scripting::MethodDeclareParameters(builder.Method<&Game::RepeatModifier::Run>("Run"),
+                                       {scripting::Param("count")});
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The console's own commands, named from its string table:
+// - clearhistory: clears the history; (Success, the number of lines removed).
+// - echo text status: (status, text); the status has no default.
+// - list [kind]: the registered commands' names in registration order, each followed by a blank;
+//   kind Commands (plain commands, the default), Modifiers, Macros or All (a modifier with a hyphen
+//   before its name). Disabled commands are listed too.
+// - repeat count: a modifier; runs the commands before it in its group count times (nothing for a
+//   count of 0 or below). Every command registered after the console was made accepts it.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Console/DevConsole.h"
+
+namespace Game
+{
+#define GAME_COMMAND_LIST_KINDS(X)                                                                           \
+    X(Commands, 0)                                                                                           \
+    X(Modifiers, 1)                                                                                          \
+    X(Macros, 2)                                                                                             \
+    X(All, 3)
+TEXTDATA_ENUM(CommandListKind, GAME_COMMAND_LIST_KINDS)
+#undef GAME_COMMAND_LIST_KINDS
+
+struct ClearHistoryCommand : ConsoleCommand
+{
+    SCRIPTING_OBJECT(ClearHistoryCommand, ConsoleCommand)
+    static ClearHistoryCommand* New(DevConsole* console);
+    CommandResult* Run();
+};
+
+struct EchoCommand : ConsoleCommand
+{
+    SCRIPTING_OBJECT(EchoCommand, ConsoleCommand)
+    static EchoCommand* New(DevConsole* console);
+    CommandResult* Run(scripting::String* text, CommandStatus status);
+};
+
+struct ListCommandsCommand : ConsoleCommand
+{
+    SCRIPTING_OBJECT(ListCommandsCommand, ConsoleCommand)
+    static ListCommandsCommand* New(DevConsole* console);
+    CommandResult* Run(CommandListKind kind);
+};
+
+struct RepeatModifier : ConsoleCommand
+{
+    SCRIPTING_OBJECT(RepeatModifier, ConsoleCommand)
+    static RepeatModifier* New(DevConsole* console);
+    CommandResult* Run(std::int32_t count);
+};
+} // namespace Game
+
+SCRIPTING_DECLARE_VALUE_TYPE(Game::CommandListKind)

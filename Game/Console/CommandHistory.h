@@ -1,0 +1,49 @@
+#pragma once
+// The console's history: the last kMaxEntries distinct lines it executed, oldest first, kept in the
+// console's managed list. A line equal to the newest entry is not added again; at the limit the
+// oldest entry goes. The history saves itself through the console's storage after every change (a
+// JSON object with the lines as a list) and is loaded once when the console is made. Stored text
+// that does not read is kept aside under the key with ".bad" after it, one error is logged, and the
+// history starts empty, so a damaged file never keeps the console from starting.
+//
+// CommandHistory is a view over one console; make it where it is used (DevConsole::History).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <string>
+
+namespace Game
+{
+struct DevConsole;
+class DataObject;
+
+class CommandHistory
+{
+public:
+    static constexpr std::int32_t kMaxEntries = 50;
+    static constexpr const char* kStorageKey = "history";
+    static constexpr std::u16string_view kListKey = u"entries";
+
+    explicit CommandHistory(DevConsole* console) : m_Console(console) {}
+
+    std::int32_t Count() const;
+    // The entry, or the empty text outside 0 .. Count - 1.
+    std::u16string Get(std::int32_t index) const;
+    void Add(std::u16string_view line);
+    void Clear();
+
+    void WriteTo(DataObject& target) const;
+    // Appends the stored lines as they are (no duplicate test, no limit beyond the stored list's).
+    void ReadFrom(DataObject& source);
+    void Save();
+    void Load();
+
+private:
+    DevConsole* m_Console;
+};
+
+// The storage key of a module's stored text ("history.json") and of its damaged copy.
+std::string StoredKey(const char* key);
+std::string DamagedKey(const char* key);
+} // namespace Game

@@ -1,0 +1,807 @@
+#include "Game/Console/DevConsole.h"
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "Game/Console/BuiltInCommands.h"
+#include "Game/Console/CommandHistory.h"
+#include "Game/Console/CommandSignature.h"
+#include "Game/Console/ValueConverters.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace Game
+{
+std::u16string TextOf(const scripting::String* text)
+{
+    if (text == nullptr)
+        return std::u16string();
+    return std::u16string(scripting::StringChars(text),
+                          static_cast<std::size_t>(scripting::StringLength(text)));
+}
+
+scripting::String* NewText(std::u16string_view text)
+{
+    return scripting::StringNewUtf16(text.data(), text.size());
+}
+
+namespace
+{
+// A running line's state: the pending group shared by the line and the runs nested in it, and the
+// nesting depth. It lives on the stack of the outermost run (ExecutionScope) and the console points
+// at it meanwhile.
+struct ExecutionState
+{
+    std::vector<ParsedCommand> pending;
+    // The running line's group starts at groupBase; a modifier that runs sees the entries before
+    // visibleEnd (those written before it).
+    std::size_t groupBase = 0;
+    std::size_t visibleEnd = 0;
+    std::int32_t depth = 0;
+};
+
+class ExecutionScope
+{
+public:
+    explicit ExecutionScope(DevConsole* console) : m_Console(console)
+    {
+        if (console->m_Execution == 0)
+        {
+            m_Owned = std::make_unique<ExecutionState>();
+            console->m_Execution = reinterpret_cast<std::intptr_t>(m_Owned.get());
+        }
+    }
+    ~ExecutionScope()
+    {
+        if (m_Owned != nullptr)
+            m_Console->m_Execution = 0;
+    }
+    ExecutionScope(const ExecutionScope&) = delete;
+    ExecutionScope& operator=(const ExecutionScope&) = delete;
+    ExecutionState& State() const { return *reinterpret_cast<ExecutionState*>(m_Console->m_Execution); }
+
+private:
+    DevConsole* m_Console;
+    std::unique_ptr<ExecutionState> m_Owned;
+};
+
+// Output listeners per console that has any; an entry goes when its last listener is removed.
+std::map<std::int32_t, ConsoleEvent<CommandResult*>>& ListenerSets()
+{
+    static std::map<std::int32_t, ConsoleEvent<CommandResult*>> sets;
+    return sets;
+}
+
+NullConsoleStorage& NoStorage()
+{
+    static NullConsoleStorage storage;
+    return storage;
+}
+
+// Restores a value when the scope ends.
+template <class T>
+struct Restore
+{
+    T& place;
+    T saved;
+    explicit Restore(T& place) : place(place), saved(place) {}
+    ~Restore() { place = saved; }
+};
+
+char16_t LowerAscii(char16_t unit)
+{
+    return unit >= u'A' && unit <= u'Z' ? static_cast<char16_t>(unit - u'A' + u'a') : unit;
+}
+
+bool SameNameIgnoringCase(std::u16string_view a, const scripting::String* b)
+{
+    if (b == nullptr || a.size() != static_cast<std::size_t>(scripting::StringLength(b)))
+        return false;
+    const char16_t* right = scripting::StringChars(b);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(right[i]))
+            return false;
+    return true;
+}
+
+std::u16string Count(std::size_t n)
+{
+    return ToText(static_cast<long long>(n));
+}
+
+// A run nested in the console's own execution: counted, so that recursion stops at the limit.
+struct NestingGuard
+{
+    explicit NestingGuard(ExecutionState& state) : state(state) { ++state.depth; }
+    ~NestingGuard() { --state.depth; }
+    ExecutionState& state;
+};
+
+// The line's end, normal or early: the pending group is emptied.
+struct PendingReset
+{
+    ExecutionState& state;
+    std::size_t keep;
+    ~PendingReset()
+    {
+        state.pending.resize(std::min(keep, state.pending.size()), ParsedCommand(ArgumentToken(true), false));
+    }
+};
+} // namespace
+
+// ---- CommandResult ----
+
+CommandResult* CommandResult::New(CommandStatus status, scripting::String* text)
+{
+    CommandResult* result = NewObject<CommandResult>();
+    result->Construct(status, text);
+    return result;
+}
+
+CommandResult* CommandResult::New(CommandStatus status, const char* text)
+{
+    return New(status, scripting::StringNew(text != nullptr ? text : ""));
+}
+
+CommandResult* CommandResult::New(CommandStatus status, std::u16string_view text)
+{
+    return New(status, NewText(text));
+}
+
+void CommandResult::Construct(CommandStatus status, scripting::String* text)
+{
+    m_Status = status;
+    m_Text = text != nullptr ? text : scripting::StringNew("");
+}
+
+std::string CommandResult::Describe()
+{
+    const char* name = EnumName(m_Status);
+    return std::string("[") + (name != nullptr ? name : "?") + "] " + Utf8Of(m_Text);
+}
+
+std::string ConsoleLine::Describe() const
+{
+    const char* name = EnumName(status);
+    return std::string("[") + (name != nullptr ? name : "?") + "] " + ToUtf8(text);
+}
+
+ConsoleOutputCapture::ConsoleOutputCapture(DevConsole* console) : m_Console(console)
+{
+    m_Ticket = console->AddOutputListener(
+        [this](CommandResult* result) {
+            m_Lines.push_back({result->m_Status, TextOf(result->m_Text)});
+        });
+}
+
+ConsoleOutputCapture::~ConsoleOutputCapture()
+{
+    m_Console->RemoveOutputListener(m_Ticket);
+}
+
+std::vector<ConsoleLine> ConsoleOutputCapture::Results() const
+{
+    std::vector<ConsoleLine> results;
+    for (const ConsoleLine& line : m_Lines)
+        if (line.status != CommandStatus::Input)
+            results.push_back(line);
+    return results;
+}
+
+// ---- ConsoleCommand ----
+
+void ConsoleCommand::Construct(DevConsole* console, scripting::String* name, scripting::String* help,
+                               bool isModifier)
+{
+    if (name == nullptr)
+        scripting::RaiseArgumentNull("name");
+    m_Console = console;
+    m_Name = NewText(LowerInvariant(TextOf(name)));
+    m_Help = help;
+    m_Enabled = true;
+    m_IsModifier = isModifier;
+    m_DeferredWhileRecording = true;
+    m_SignatureBuilt = false;
+    m_AcceptedModifiers = scripting::List<std::int64_t>::New();
+}
+
+void ConsoleCommand::ConstructFromTexts(DevConsole* console, ConsoleText name, ConsoleText help,
+                                        bool isModifier)
+{
+    if (console == nullptr)
+        scripting::RaiseArgumentNull("console");
+    Construct(console, NewText(console->Text(name)), NewText(console->Text(help)), isModifier);
+}
+
+void ConsoleCommand::SetEnabled(bool enabled)
+{
+    m_Enabled = enabled;
+}
+
+scripting::MethodRecord* ConsoleCommand::GetEntryOperation()
+{
+    return scripting::ClassFindMethod(m_Class, "Run", scripting::kAnyParameterCount,
+                                      scripting::kFindInstanceOnly | scripting::kFindThisClassOnly);
+}
+
+CommandSignature ConsoleCommand::BuildSignature()
+{
+    scripting::MethodRecord* entry = GetEntryOperation();
+    const std::string className = scripting::ClassGetName(m_Class);
+    try
+    {
+        CommandSignature signature = CommandSignature::Create(entry);
+        m_SignatureBuilt = true;
+        return signature;
+    }
+    catch (const std::invalid_argument&)
+    {
+        scripting::RaiseArgumentNull("entry");
+    }
+    catch (const EntryReturnTypeError& error)
+    {
+        auto* exception = static_cast<EntryReturnTypeException*>(
+            scripting::ExceptionNew(EntryReturnTypeException::ManagedClass(), error.what()));
+        exception->m_Entry = scripting::StringNew(error.entry.c_str());
+        exception->m_ReturnType = scripting::StringNew(error.returnType.c_str());
+        scripting::Raise(exception);
+    }
+    catch (const ParameterOrderError& error)
+    {
+        auto* exception = static_cast<ParameterOrderException*>(scripting::ExceptionNew(
+            ParameterOrderException::ManagedClass(), (className + ".Run: " + error.what()).c_str()));
+        exception->m_Optional = NewText(error.optional);
+        exception->m_Required = NewText(error.required);
+        scripting::Raise(exception);
+    }
+}
+
+std::optional<CommandSignature> ConsoleCommand::Signature()
+{
+    if (!m_SignatureBuilt)
+        return std::nullopt;
+    return BuildSignature();
+}
+
+CommandResult* ConsoleCommand::Invoke(scripting::Array* values)
+{
+    const std::string name = Utf8Of(m_Name);
+    if (!m_Enabled)
+        return CommandResult::New(CommandStatus::Error,
+                                  FormatText("The command '%s' is disabled.", name.c_str()).c_str());
+    const CommandSignature signature = BuildSignature();
+    const std::size_t count = signature.Parameters().size();
+    // A value type's argument points into its box, or at zeroes for a parameter left without value.
+    alignas(16) static const unsigned char kZeroes[64] = {};
+    std::vector<void*> pointers(count, nullptr);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        scripting::Object* value =
+            i < scripting::ArrayLength(values)
+                ? static_cast<scripting::Object*>(scripting::ArrayGetReference(values, i))
+                : nullptr;
+        if (scripting::ClassIsValueType(signature.Parameters()[i].Class()))
+            pointers[i] =
+                value != nullptr ? scripting::ObjectUnbox(value) : const_cast<unsigned char*>(kZeroes);
+        else
+            pointers[i] = value;
+    }
+    scripting::Exception* exception = nullptr;
+    scripting::Object* answer =
+        scripting::RuntimeInvoke(signature.Entry(), this, pointers.data(), count, &exception);
+    if (exception != nullptr)
+        return CommandResult::New(CommandStatus::Error,
+                                  FormatText("%s failed: %s", name.c_str(),
+                                             Utf8Of(scripting::ExceptionGetMessage(exception)).c_str())
+                                      .c_str());
+    return As<CommandResult>(answer);
+}
+
+bool ConsoleCommand::AcceptsModifier(scripting::ClassRecord* modifierClass)
+{
+    const auto key = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(modifierClass));
+    return m_AcceptedModifiers != nullptr && m_AcceptedModifiers->Contains(key);
+}
+
+bool ConsoleCommand::AcceptModifier(scripting::ClassRecord* modifierClass)
+{
+    if (AcceptsModifier(modifierClass))
+        return false;
+    if (m_AcceptedModifiers == nullptr)
+        m_AcceptedModifiers = scripting::List<std::int64_t>::New();
+    m_AcceptedModifiers->Add(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(modifierClass)));
+    return true;
+}
+
+CommandResult* ConsoleCommand::MakeResult(CommandStatus status, ConsoleText text,
+                                          std::initializer_list<std::u16string_view> values)
+{
+    return CommandResult::New(status, m_Console->Format(text, values));
+}
+
+std::u16string ConsoleCommand::Usage()
+{
+    std::u16string usage = TextOf(m_Name);
+    const std::optional<CommandSignature> signature = Signature();
+    if (!signature)
+        return usage;
+    for (const CommandParameter& parameter : signature->Parameters())
+        usage += u" " + parameter.Usage();
+    return usage;
+}
+
+// ---- DevConsole ----
+
+DevConsole* DevConsole::New()
+{
+    DevConsole* console = NewObject<DevConsole>();
+    console->Construct();
+    return console;
+}
+
+DevConsole* DevConsole::New(const ConsoleStringTable& strings, ConsoleStorage* storage)
+{
+    DevConsole* console = NewObject<DevConsole>();
+    console->Construct();
+    for (const auto& [key, text] : strings.Texts())
+        console->m_Texts->Set(NewText(key), NewText(text));
+    console->m_Storage = reinterpret_cast<std::intptr_t>(storage);
+    console->History().Load();
+    return console;
+}
+
+void DevConsole::Construct()
+{
+    m_Commands = scripting::List<ConsoleCommand*>::New();
+    m_GlobalModifiers = scripting::List<ConsoleCommand*>::New();
+    m_Texts = scripting::Dictionary<scripting::String*, scripting::String*>::New();
+    m_History = scripting::List<scripting::String*>::New(CommandHistory::kMaxEntries);
+    m_Echo = true;
+    m_Recording = false;
+    m_Storage = 0;
+    m_Execution = 0;
+    m_ListenerSet = 0;
+    // The one global modifier: every command registered from now on accepts repeating.
+    m_GlobalModifiers->Add(RepeatModifier::New(this));
+}
+
+void DevConsole::Finalize()
+{
+    if (m_ListenerSet != 0)
+        ListenerSets().erase(m_ListenerSet);
+    m_ListenerSet = 0;
+}
+
+void DevConsole::RegisterCommand(ConsoleCommand* command)
+{
+    if (command == nullptr)
+        scripting::RaiseArgumentNull("command");
+    if (m_Commands == nullptr)
+        Construct();
+    const std::int32_t index = IndexOfCommand(command->m_Name);
+    if (index >= 0)
+    {
+        const std::string message = FormatText("A console command named '%s' is registered already.",
+                                               Utf8Of(command->m_Name).c_str());
+        auto* error = static_cast<DuplicateCommandException*>(
+            scripting::ExceptionNew(DuplicateCommandException::ManagedClass(), message.c_str()));
+        error->m_Existing = m_Commands->Data()[index];
+        error->m_Command = command;
+        scripting::Raise(error);
+    }
+    if (!command->m_SignatureBuilt)
+        command->BuildSignature();
+    m_Commands->Add(command);
+    for (std::int32_t i = 0; i < m_GlobalModifiers->GetCount(); ++i)
+        command->AcceptModifier(m_GlobalModifiers->Data()[i]->m_Class);
+}
+
+bool DevConsole::UnregisterCommand(ConsoleCommand* command)
+{
+    if (command == nullptr || m_Commands == nullptr)
+        return false;
+    const std::int32_t index = IndexOfCommand(command->m_Name);
+    if (index < 0 || m_Commands->Data()[index] != command)
+        return false;
+    m_Commands->RemoveAt(index);
+    return true;
+}
+
+bool DevConsole::UnregisterCommandByName(scripting::String* name)
+{
+    const std::int32_t index = IndexOfCommand(name);
+    if (index < 0)
+        return false;
+    m_Commands->RemoveAt(index);
+    return true;
+}
+
+std::int32_t DevConsole::IndexOfCommand(scripting::String* name)
+{
+    if (m_Commands == nullptr || name == nullptr)
+        return -1;
+    const std::u16string wanted = TextOf(name);
+    for (std::int32_t i = 0; i < m_Commands->GetCount(); ++i)
+        if (SameNameIgnoringCase(wanted, m_Commands->Data()[i]->m_Name))
+            return i;
+    return -1;
+}
+
+ConsoleCommand* DevConsole::FindCommand(scripting::String* name)
+{
+    const std::int32_t index = IndexOfCommand(name);
+    return index >= 0 ? m_Commands->Data()[index] : nullptr;
+}
+
+ConsoleCommand* DevConsole::FindCommand(std::u16string_view name)
+{
+    if (m_Commands == nullptr)
+        return nullptr;
+    for (std::int32_t i = 0; i < m_Commands->GetCount(); ++i)
+        if (SameNameIgnoringCase(name, m_Commands->Data()[i]->m_Name))
+            return m_Commands->Data()[i];
+    return nullptr;
+}
+
+std::int32_t DevConsole::get_CommandCount()
+{
+    return m_Commands != nullptr ? m_Commands->GetCount() : 0;
+}
+
+void DevConsole::AddGlobalModifier(ConsoleCommand* modifier)
+{
+    if (modifier == nullptr || !modifier->m_IsModifier)
+        scripting::Raise(scripting::ExceptionNew(scripting::ArgumentException::ManagedClass(), nullptr));
+    m_GlobalModifiers->Add(modifier);
+}
+
+std::u16string DevConsole::Text(ConsoleText id)
+{
+    const char* name = EnumName(id);
+    if (name == nullptr)
+        return u"text " + ToText(static_cast<long long>(id));
+    scripting::String* text = nullptr;
+    if (m_Texts != nullptr && m_Texts->TryGetValue(scripting::StringNew(name), text) && text != nullptr)
+        return TextOf(text);
+    return LowerInvariant(FromUtf8(name));
+}
+
+std::u16string DevConsole::Format(ConsoleText id, std::initializer_list<std::u16string_view> values)
+{
+    return FormatComposite(Text(id), values);
+}
+
+ValueConverters& DevConsole::Converters()
+{
+    return ValueConverters::Shared();
+}
+
+CommandHistory DevConsole::History()
+{
+    return CommandHistory(this);
+}
+
+ConsoleStorage& DevConsole::Storage()
+{
+    return m_Storage != 0 ? *reinterpret_cast<ConsoleStorage*>(m_Storage) : NoStorage();
+}
+
+std::size_t DevConsole::AddOutputListener(std::function<void(CommandResult*)> listener)
+{
+    static std::int32_t s_NextSet = 0;
+    if (m_ListenerSet == 0)
+        m_ListenerSet = ++s_NextSet;
+    return ListenerSets()[m_ListenerSet].Add(std::move(listener));
+}
+
+void DevConsole::RemoveOutputListener(std::size_t ticket)
+{
+    auto& sets = ListenerSets();
+    const auto found = sets.find(m_ListenerSet);
+    if (found == sets.end())
+        return;
+    found->second.Remove(ticket);
+    if (found->second.Empty())
+    {
+        sets.erase(found);
+        m_ListenerSet = 0;
+    }
+}
+
+void DevConsole::Announce(CommandResult* result)
+{
+    if (result == nullptr || m_ListenerSet == 0)
+        return;
+    const auto found = ListenerSets().find(m_ListenerSet);
+    if (found != ListenerSets().end())
+    {
+        // A copy: a listener may add or remove listeners.
+        const ConsoleEvent<CommandResult*> listeners = found->second;
+        listeners.Invoke(result);
+    }
+}
+
+void DevConsole::Announce(CommandStatus status, ConsoleText text,
+                          std::initializer_list<std::u16string_view> values)
+{
+    Announce(CommandResult::New(status, Format(text, values)));
+}
+
+std::vector<ParsedCommand> DevConsole::Parse(std::u16string_view line)
+{
+    CommandLineParser parser;
+    return parser.ParseLine(line);
+}
+
+void DevConsole::Execute(std::u16string_view line, bool addToHistory)
+{
+    if (addToHistory)
+        History().Add(line);
+    ExecuteCommands(Parse(line));
+}
+
+void DevConsole::Execute(scripting::String* line, bool addToHistory)
+{
+    Execute(TextOf(line), addToHistory);
+}
+
+void DevConsole::ExecuteCommands(const std::vector<ParsedCommand>& commands)
+{
+    ExecutionScope scope(this);
+    ExecutionState& state = scope.State();
+    if (state.depth >= kMaxNesting)
+    {
+        Announce(CommandStatus::Error, ConsoleText::NestingTooDeep, {Count(kMaxNesting)});
+        return;
+    }
+    NestingGuard nesting(state);
+    // This line's group sits on top of whatever an enclosing run left pending.
+    const std::size_t base = state.pending.size();
+    Restore<std::size_t> groupBase(state.groupBase);
+    Restore<std::size_t> visibleEnd(state.visibleEnd);
+    state.groupBase = base;
+    PendingReset reset{state, base};
+    auto flush = [&]
+    {
+        const bool keepFirst = state.pending.size() - base > 1;
+        const std::size_t last = keepFirst ? base + 1 : base;
+        while (state.pending.size() > last)
+        {
+            ParsedCommand command = std::move(state.pending.back());
+            state.pending.pop_back();
+            state.visibleEnd = state.pending.size();
+            ExecuteParsed(command);
+        }
+    };
+    for (std::size_t i = 0; i < commands.size(); ++i)
+    {
+        const ParsedCommand& command = commands[i];
+        if (!command.isModifier)
+        {
+            if (i + 1 == commands.size() || !commands[i + 1].isModifier)
+                flush();
+            state.pending.push_back(command);
+            continue;
+        }
+        if (state.pending.size() == base)
+        {
+            Announce(CommandStatus::Error, ConsoleText::ModifierWithoutCommand);
+            return;
+        }
+        ConsoleCommand* modifier = FindCommand(command.nameToken.text);
+        ConsoleCommand* first = FindCommand(state.pending[base].nameToken.text);
+        if (modifier == nullptr || first == nullptr || !first->AcceptsModifier(modifier->m_Class))
+        {
+            Announce(CommandStatus::Error, ConsoleText::ModifierNotAccepted,
+                     {command.nameToken.text, state.pending[base].nameToken.text});
+            return;
+        }
+        state.pending.push_back(command);
+    }
+    flush();
+}
+
+void DevConsole::RepeatPendingGroup(std::int32_t count)
+{
+    if (m_Execution == 0)
+        return; // no line runs: nothing is pending
+    ExecutionState& state = *reinterpret_cast<ExecutionState*>(m_Execution);
+    const std::size_t base = state.groupBase;
+    const std::size_t end = std::min(state.visibleEnd, state.pending.size());
+    Restore<std::size_t> visibleEnd(state.visibleEnd);
+    for (std::int32_t run = 0; run < count; ++run)
+        for (std::size_t k = end; k-- > base;)
+        {
+            if (k >= state.pending.size())
+                continue;
+            // The entry sees only the entries written before it.
+            const ParsedCommand command = state.pending[k];
+            state.visibleEnd = k;
+            ExecuteParsed(command);
+        }
+}
+
+void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
+{
+    ExecutionScope scope(this);
+    ExecutionState& state = scope.State();
+    if (state.depth > kMaxNesting)
+    {
+        Announce(CommandStatus::Error, ConsoleText::NestingTooDeep, {Count(kMaxNesting)});
+        return;
+    }
+    NestingGuard nesting(state);
+    if (m_Echo)
+        Announce(CommandResult::New(CommandStatus::Input, parsed.raw));
+    ConsoleCommand* command = FindCommand(parsed.nameToken.text);
+    if (command == nullptr)
+    {
+        Announce(CommandStatus::Error, ConsoleText::UnknownCommand, {parsed.nameToken.text});
+        return;
+    }
+    const CommandSignature signature = command->BuildSignature();
+    ParsedCommand bound = parsed;
+    try
+    {
+        signature.Bind(bound);
+    }
+    catch (const MissingArgumentsError& error)
+    {
+        Announce(CommandStatus::Error, ConsoleText::MissingArguments,
+                 {Count(static_cast<std::size_t>(error.required)), Count(error.missing.size())});
+        return;
+    }
+    catch (const UnknownParameterError& error)
+    {
+        Announce(CommandStatus::Error, ConsoleText::UnknownParameter, {error.name});
+        return;
+    }
+    catch (const TooManyArgumentsError& error)
+    {
+        Announce(CommandStatus::Error, ConsoleText::TooManyArguments,
+                 {Count(static_cast<std::size_t>(error.arguments)),
+                  Count(static_cast<std::size_t>(error.parameters))});
+        return;
+    }
+    // One slot per parameter, in declaration order; the array lives on this frame, where the
+    // collector sees it.
+    scripting::Array* values = scripting::ArrayNew(
+        scripting::ObjectClass(), static_cast<std::intptr_t>(signature.ParameterCount()), nullptr);
+    try
+    {
+        for (const ArgumentToken& token : bound.arguments)
+        {
+            if (!token.IsBound())
+                continue;
+            const CommandParameter& parameter = signature.GetParameter(token.parameter);
+            scripting::Object* value = token.text.empty()
+                                           ? parameter.DefaultValue()
+                                           : Converters().Convert(parameter.Class(), token.text);
+            scripting::ArraySetReference(values, static_cast<std::size_t>(token.parameter), value);
+        }
+    }
+    catch (const NoConverterError& error)
+    {
+        Announce(CommandStatus::Error, ConsoleText::NoConverter, {error.text, error.typeName});
+        return;
+    }
+    catch (const ConversionError& error)
+    {
+        Announce(CommandStatus::Error, ConsoleText::ConversionFailed, {error.text, error.typeName});
+        return;
+    }
+    if (m_Recording && command->m_DeferredWhileRecording)
+    {
+        Announce(CommandStatus::Warning, ConsoleText::DeferredWhileRecording);
+        return;
+    }
+    Announce(command->Invoke(values));
+}
+
+std::vector<ParsedCommand> DevConsole::PendingCommands()
+{
+    if (m_Execution == 0)
+        return {};
+    ExecutionState& state = *reinterpret_cast<ExecutionState*>(m_Execution);
+    const std::size_t end = std::min(state.visibleEnd, state.pending.size());
+    const std::size_t base = std::min(state.groupBase, end);
+    return std::vector<ParsedCommand>(state.pending.begin() + static_cast<std::ptrdiff_t>(base),
+                                      state.pending.begin() + static_cast<std::ptrdiff_t>(end));
+}
+} // namespace Game
+
+SCRIPTING_VALUE_TYPE(Game::CommandStatus, Game::kGameNamespace, "CommandStatus", Game::kGameImageName)
+{
+    for (const auto& member : EnumMembers(Game::CommandStatus{}))
+        builder.Value(member.name, static_cast<std::int64_t>(member.value));
+}
+
+SCRIPTING_CLASS(Game::CommandResult, Game::kGameNamespace, "CommandResult", Game::kGameImageName)
+{
+    using Game::CommandResult;
+    SCRIPTING_FIELD(m_Status, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate);
+    builder.Constructor<static_cast<void (CommandResult::*)(Game::CommandStatus, scripting::String*)>(
+        &CommandResult::Construct)>();
+    SCRIPTING_METHOD(get_Status);
+    SCRIPTING_METHOD(get_Text);
+}
+
+SCRIPTING_CLASS(Game::ConsoleException, Game::kGameNamespace, "ConsoleException", Game::kGameImageName) {}
+
+SCRIPTING_CLASS(Game::DuplicateCommandException, Game::kGameNamespace, "DuplicateCommandException",
+                Game::kGameImageName)
+{
+    using Game::DuplicateCommandException;
+    SCRIPTING_FIELD(m_Existing, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Command, scripting::kFieldPrivate);
+}
+
+SCRIPTING_CLASS(Game::EntryReturnTypeException, Game::kGameNamespace, "EntryReturnTypeException",
+                Game::kGameImageName)
+{
+    using Game::EntryReturnTypeException;
+    SCRIPTING_FIELD(m_Entry, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_ReturnType, scripting::kFieldPrivate);
+}
+
+SCRIPTING_CLASS(Game::ParameterOrderException, Game::kGameNamespace, "ParameterOrderException",
+                Game::kGameImageName)
+{
+    using Game::ParameterOrderException;
+    SCRIPTING_FIELD(m_Optional, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Required, scripting::kFieldPrivate);
+}
+
+SCRIPTING_CLASS(Game::ConsoleCommand, Game::kGameNamespace, "ConsoleCommand", Game::kGameImageName)
+{
+    using Game::ConsoleCommand;
+    SCRIPTING_FIELD(m_Console, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Help, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Enabled, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_IsModifier, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_DeferredWhileRecording, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_SignatureBuilt, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_AcceptedModifiers, scripting::kFieldPrivate);
+    builder.Constructor<&ConsoleCommand::Construct>();
+    SCRIPTING_METHOD(get_Name);
+    SCRIPTING_METHOD(get_Help);
+    SCRIPTING_METHOD(get_Enabled);
+    SCRIPTING_METHOD(get_IsModifier);
+    SCRIPTING_METHOD(SetEnabled);
+}
+
+SCRIPTING_CLASS(Game::DevConsole, Game::kGameNamespace, "DevConsole", Game::kGameImageName)
+{
+    using Game::DevConsole;
+    SCRIPTING_FIELD(m_Commands, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_GlobalModifiers, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Echo, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Recording, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Texts, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_History, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Storage, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Execution, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_ListenerSet, scripting::kFieldPrivate);
+    builder.Constructor<&DevConsole::Construct>();
+    SCRIPTING_METHOD(RegisterCommand);
+    SCRIPTING_METHOD(UnregisterCommand);
+    builder.Method<static_cast<Game::ConsoleCommand* (DevConsole::*)(scripting::String*)>(
+        &DevConsole::FindCommand)>("FindCommand");
+    SCRIPTING_METHOD(get_CommandCount);
+    SCRIPTING_METHOD(get_Echo);
+    SCRIPTING_METHOD(set_Echo);
+    SCRIPTING_METHOD(get_Recording);
+    SCRIPTING_METHOD(set_Recording);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+}

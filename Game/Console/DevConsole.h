@@ -1,0 +1,342 @@
+#pragma once
+// The developer console: commands registered by name, a typed line parsed into commands and
+// modifiers (CommandLine.h), their arguments bound to each command's parameters and converted to the
+// parameters' types (CommandSignature.h, ValueConverters.h), the commands run, and every result
+// announced through the console's output event.
+//
+// A command is an object of a class derived from ConsoleCommand whose class declares exactly one
+// entry operation, the instance method "Run", public or not, returning CommandResult. Its
+// parameters' names, types and default values (declared with MethodDeclareParameters, in
+// declaration order) are the command's signature, built when the command is first registered.
+// Names are kept in lower case and compared ignoring case; a name already registered raises
+// DuplicateCommandException (carrying both commands); a class without Run raises
+// ArgumentNullException, a Run of another return type EntryReturnTypeException, a required
+// parameter after an optional one ParameterOrderException; in each case nothing is registered.
+//
+// Execute(line, addToHistory): the line enters the history first when asked, then every command of
+// the line runs in order. A plain command followed by the modifiers written after it (each after a
+// hyphen) is a group: the modifiers run from the last written to the first, and the group's first
+// command waits in the pending group where a modifier reaches it (the repeat modifier runs it again
+// and again). Everything that goes wrong in a command becomes an Error result and the line goes on:
+// an unknown name, a binding or conversion error, a disabled command, an exception raised by the
+// command's Run. A modifier with nothing before it, or one the group's first command does not
+// accept, ends the line with an Error result. A line that does not parse raises CommandParseException
+// (a C++ exception, before any command of the line ran), which the caller reports.
+//
+// Commands may run commands (a modifier, a macro): such nested runs share the pending group, and a
+// run nested more than kMaxNesting deep is refused with an Error result instead of recursing.
+//
+// The console's own texts come from a string table (ConsoleStringTable) by id, copied into the
+// console when it is made. It keeps a history of the last 50 distinct lines it executed
+// (CommandHistory). Everything it keeps lives in managed memory; a line's running state lives only
+// while the line runs, and output listeners only until they are removed.
+//
+// Threads: main thread only.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Game/Console/CommandLine.h"
+#include "Game/Console/CommandSignature.h"
+#include "Game/Console/ConsoleStringTable.h"
+#include "Game/Core/GameAssembly.h"
+#include "ScriptingRuntime/CollectionTypes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+
+namespace scripting
+{
+struct MethodRecord;
+}
+
+namespace Game
+{
+struct DevConsole;
+struct ConsoleCommand;
+class CommandHistory;
+class ValueConverters;
+
+#define GAME_COMMAND_STATUSES(X)                                                                             \
+    X(Input, 0)                                                                                              \
+    X(Success, 1)                                                                                            \
+    X(Warning, 3)                                                                                            \
+    X(Error, 4)                                                                                              \
+    X(Info, 5)
+TEXTDATA_ENUM(CommandStatus, GAME_COMMAND_STATUSES)
+#undef GAME_COMMAND_STATUSES
+
+struct CommandResult : scripting::Object
+{
+    SCRIPTING_OBJECT(CommandResult, scripting::Object)
+
+    CommandStatus m_Status;
+    scripting::String* m_Text;
+
+    static CommandResult* New(CommandStatus status, scripting::String* text);
+    static CommandResult* New(CommandStatus status, const char* text); // UTF-8
+    static CommandResult* New(CommandStatus status, std::u16string_view text);
+    void Construct(CommandStatus status, scripting::String* text);
+    CommandStatus get_Status() { return m_Status; }
+    scripting::String* get_Text() { return m_Text; }
+    // "[Status] text".
+    std::string Describe();
+};
+
+// The base of the console's registration errors.
+struct ConsoleException : scripting::InvalidOperationException
+{
+    SCRIPTING_OBJECT(ConsoleException, scripting::InvalidOperationException)
+};
+
+// Raised by RegisterCommand for a name already registered.
+struct DuplicateCommandException : ConsoleException
+{
+    SCRIPTING_OBJECT(DuplicateCommandException, ConsoleException)
+
+    ConsoleCommand* m_Existing; // the command registered under the name
+    ConsoleCommand* m_Command;  // the command refused
+};
+
+// Raised when a command's Run does not return CommandResult.
+struct EntryReturnTypeException : ConsoleException
+{
+    SCRIPTING_OBJECT(EntryReturnTypeException, ConsoleException)
+
+    scripting::String* m_Entry;      // "Class.Run"
+    scripting::String* m_ReturnType; // the type it returns
+};
+
+// Raised when a parameter without a default follows one with a default.
+struct ParameterOrderException : ConsoleException
+{
+    SCRIPTING_OBJECT(ParameterOrderException, ConsoleException)
+
+    scripting::String* m_Optional; // the earlier optional parameter
+    scripting::String* m_Required; // the required parameter after it
+};
+
+struct ConsoleCommand : scripting::Object
+{
+    SCRIPTING_OBJECT(ConsoleCommand, scripting::Object)
+
+    DevConsole* m_Console;
+    scripting::String* m_Name; // lower case
+    scripting::String* m_Help;
+    bool m_Enabled;
+    bool m_IsModifier;
+    // While a macro is recorded, a command for which this holds is only recorded, not run.
+    bool m_DeferredWhileRecording;
+    bool m_SignatureBuilt;
+    // The classes (as ClassRecord addresses) of the modifiers that may follow this command.
+    scripting::List<std::int64_t>* m_AcceptedModifiers;
+
+    // A null name raises ArgumentNullException.
+    void Construct(DevConsole* console, scripting::String* name, scripting::String* help, bool isModifier);
+    // Name and help from the console's string table.
+    void ConstructFromTexts(DevConsole* console, ConsoleText name, ConsoleText help, bool isModifier);
+
+    scripting::String* get_Name() { return m_Name; }
+    scripting::String* get_Help() { return m_Help; }
+    DevConsole* get_Console() { return m_Console; }
+    bool get_Enabled() { return m_Enabled; }
+    bool get_IsModifier() { return m_IsModifier; }
+    void SetEnabled(bool enabled);
+
+    // The class's own instance method "Run", public or not; null when it has none.
+    scripting::MethodRecord* GetEntryOperation();
+    // The signature of Run; raises the registration errors.
+    CommandSignature BuildSignature();
+    // The signature; empty before the command was registered (or BuildSignature ran).
+    std::optional<CommandSignature> Signature();
+    // Calls Run with one value per parameter (a managed object[] in declaration order; null slots are
+    // the parameters' zero values). A disabled command gives an Error result without calling Run; an
+    // exception raised by Run gives an Error result naming it. Null when Run returned null.
+    CommandResult* Invoke(scripting::Array* values);
+
+    bool AcceptsModifier(scripting::ClassRecord* modifierClass);
+    // False when the class was accepted already.
+    bool AcceptModifier(scripting::ClassRecord* modifierClass);
+    template <class T>
+    bool AcceptsModifier()
+    {
+        return AcceptsModifier(T::ManagedClass());
+    }
+
+    CommandResult* MakeResult(CommandStatus status, ConsoleText text,
+                              std::initializer_list<std::u16string_view> values = {});
+    // "name a b=3": the name, then each parameter, an optional one with its default.
+    std::u16string Usage();
+};
+
+// A list of listeners, called from the last added to the first. Listeners are native: they must not
+// keep managed references beyond the call (copy what they need).
+template <class T>
+class ConsoleEvent
+{
+public:
+    using Listener = std::function<void(T)>;
+    // Answers the listener's ticket for Remove.
+    std::size_t Add(Listener listener)
+    {
+        m_Listeners.push_back(std::move(listener));
+        return m_Listeners.size() - 1;
+    }
+    // The listener of that ticket is called no more.
+    void Remove(std::size_t ticket)
+    {
+        if (ticket < m_Listeners.size())
+            m_Listeners[ticket] = nullptr;
+    }
+    void Invoke(T value) const
+    {
+        for (std::size_t i = m_Listeners.size(); i-- > 0;)
+            if (m_Listeners[i])
+                m_Listeners[i](value);
+    }
+    // No listener left (every one removed).
+    bool Empty() const
+    {
+        for (const Listener& listener : m_Listeners)
+            if (listener)
+                return false;
+        return true;
+    }
+
+private:
+    std::vector<Listener> m_Listeners;
+};
+
+// Where the console keeps text between runs of the game.
+class ConsoleStorage
+{
+public:
+    virtual ~ConsoleStorage() = default;
+    virtual void Write(const std::string& key, const std::u16string& text) = 0;
+    virtual std::u16string Read(const std::string& key) = 0;
+};
+
+// Reads nothing and writes nothing.
+class NullConsoleStorage final : public ConsoleStorage
+{
+public:
+    void Write(const std::string&, const std::u16string&) override {}
+    std::u16string Read(const std::string&) override { return std::u16string(); }
+};
+
+struct DevConsole : scripting::Object
+{
+    SCRIPTING_OBJECT(DevConsole, scripting::Object)
+
+    static constexpr std::int32_t kMaxNesting = 16;
+
+    scripting::List<ConsoleCommand*>* m_Commands;
+    scripting::List<ConsoleCommand*>* m_GlobalModifiers;
+    scripting::Dictionary<scripting::String*, scripting::String*>* m_Texts; // key -> text
+    scripting::List<scripting::String*>* m_History;                         // oldest first
+    bool m_Echo;
+    bool m_Recording;
+    std::intptr_t m_Storage;    // ConsoleStorage*, not owned; 0 for none
+    std::intptr_t m_Execution;  // the running line's state (DevConsole.cpp) while one runs, else 0
+    std::int32_t m_ListenerSet; // the output listeners' entry (DevConsole.cpp), 0 for none
+
+    // A console with no texts (every text its lower-cased key) and no storage.
+    static DevConsole* New();
+    // A console with the table's texts and the storage (not owned; it must outlive the console; null
+    // for none): the history is loaded from the storage.
+    static DevConsole* New(const ConsoleStringTable& strings, ConsoleStorage* storage);
+    void Construct();
+    // Drops the output listeners still held once the collector found the console unreachable.
+    void Finalize();
+
+    // Raises DuplicateCommandException for a name already registered, and the signature errors;
+    // null raises ArgumentNullException. A command registered later accepts every global modifier.
+    void RegisterCommand(ConsoleCommand* command);
+    // Removes this command's registration; false when it is not registered (another command under the
+    // same name stays registered).
+    bool UnregisterCommand(ConsoleCommand* command);
+    bool UnregisterCommandByName(scripting::String* name);
+    // The command registered under the name (ignoring case), or null.
+    ConsoleCommand* FindCommand(scripting::String* name);
+    ConsoleCommand* FindCommand(std::u16string_view name);
+    std::int32_t IndexOfCommand(scripting::String* name);
+    std::int32_t get_CommandCount();
+    // A null command or one that is not a modifier raises ArgumentException.
+    void AddGlobalModifier(ConsoleCommand* modifier);
+
+    bool get_Echo() { return m_Echo; }
+    void set_Echo(bool echo) { m_Echo = echo; }
+    bool get_Recording() { return m_Recording; }
+    void set_Recording(bool recording) { m_Recording = recording; }
+
+    // Throws CommandParseException; never an empty list.
+    std::vector<ParsedCommand> Parse(std::u16string_view line);
+    void Execute(std::u16string_view line, bool addToHistory);
+    void Execute(scripting::String* line, bool addToHistory);
+    void ExecuteCommands(const std::vector<ParsedCommand>& commands);
+    void ExecuteParsed(const ParsedCommand& command);
+    // The commands of the pending group that the running modifier reaches (the group's first command
+    // and the modifiers written before it), first command first; empty outside a line.
+    std::vector<ParsedCommand> PendingCommands();
+    // Runs those commands from the last to the first, count times (the repeat modifier).
+    void RepeatPendingGroup(std::int32_t count);
+
+    // The text of the id, or its key in lower case when the console has none.
+    std::u16string Text(ConsoleText id);
+    std::u16string Format(ConsoleText id, std::initializer_list<std::u16string_view> values);
+    ValueConverters& Converters();
+    CommandHistory History();
+    ConsoleStorage& Storage();
+
+    // The output event: listeners are called with every announced result, the last added first.
+    // Answers a ticket for RemoveOutputListener. Listeners are native: they must not keep managed
+    // references beyond the call (copy what they need).
+    std::size_t AddOutputListener(std::function<void(CommandResult*)> listener);
+    void RemoveOutputListener(std::size_t ticket);
+    void Announce(CommandResult* result);
+    void Announce(CommandStatus status, ConsoleText text,
+                  std::initializer_list<std::u16string_view> values = {});
+};
+
+// One announced result, copied out of the managed object.
+struct ConsoleLine
+{
+    CommandStatus status;
+    std::u16string text;
+    // "[Status] text" in UTF-8.
+    std::string Describe() const;
+};
+
+// Collects the results the console announces while it lives. Keep it on the stack (it holds the
+// console, which the collector then sees there).
+class ConsoleOutputCapture
+{
+public:
+    explicit ConsoleOutputCapture(DevConsole* console);
+    ~ConsoleOutputCapture();
+    ConsoleOutputCapture(const ConsoleOutputCapture&) = delete;
+    ConsoleOutputCapture& operator=(const ConsoleOutputCapture&) = delete;
+
+    const std::vector<ConsoleLine>& Lines() const { return m_Lines; }
+    // The lines other than the echoes of the executed commands.
+    std::vector<ConsoleLine> Results() const;
+    void Clear() { m_Lines.clear(); }
+
+private:
+    DevConsole* m_Console;
+    std::size_t m_Ticket;
+    std::vector<ConsoleLine> m_Lines;
+};
+
+// Registers the console's own commands (clear history, echo, list, repeat), in that order; a second
+// call raises DuplicateCommandException for the first of them.
+void RegisterBuiltInCommands(DevConsole* console);
+
+// The managed string's text.
+std::u16string TextOf(const scripting::String* text);
+scripting::String* NewText(std::u16string_view text);
+} // namespace Game
+
+SCRIPTING_DECLARE_VALUE_TYPE(Game::CommandStatus)

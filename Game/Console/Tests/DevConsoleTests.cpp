@@ -1,0 +1,335 @@
+// The developer console: registration (names, duplicates, signatures read through the kit and the
+// refused ones), binding and conversion tables, running lines (echo, unknown names, groups and
+// modifiers, deferral while recording, commands that answer nothing or raise, the nesting limit),
+// the built-in commands and the history with its stored form.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Game/Console/CommandHistory.h"
+#include "Game/Console/CommandSignature.h"
+#include "Game/Console/Tests/ConsoleTestSupport.h"
+#include "Game/TextData/Json.h"
+#include "Tests/LogCapture.h"
+
+namespace consoletests
+{
+namespace
+{
+using Lines = std::vector<std::string>;
+
+TEST_F(ConsoleTest, NamesAreStoredLowerCaseAndFoundIgnoringCase)
+{
+    Game::DevConsole* console = Game::DevConsole::New();
+    NamedCommand* command = NamedCommand::New(console, "MyCmd");
+    EXPECT_EQ(Utf8(command->get_Name()), "mycmd");
+    EXPECT_EQ(command->get_Console(), console);
+    console->RegisterCommand(command);
+    EXPECT_EQ(console->FindCommand(Str("MYCMD")), command);
+    EXPECT_EQ(console->FindCommand(u"mycmd"), command);
+    EXPECT_EQ(console->FindCommand(Str("my")), nullptr);
+    EXPECT_EQ(console->FindCommand(static_cast<scripting::String*>(nullptr)), nullptr);
+    EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged(
+                  [&] { command->Construct(console, nullptr, Str("no name"), false); })),
+              "System.ArgumentNullException");
+}
+
+TEST_F(ConsoleTest, ARegisteredNameIsRefusedWithBothCommands)
+{
+    Game::DevConsole* console = Game::DevConsole::New();
+    NamedCommand* first = NamedCommand::New(console, "foo");
+    NamedCommand* second = NamedCommand::New(console, "Foo");
+    console->RegisterCommand(first);
+    auto* error = static_cast<Game::DuplicateCommandException*>(
+        enginetests::CatchManaged([&] { console->RegisterCommand(second); }));
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(Game::IsA<Game::DuplicateCommandException>(error));
+    EXPECT_TRUE(Game::IsA<Game::ConsoleException>(error));
+    EXPECT_TRUE(Game::IsA<scripting::InvalidOperationException>(error));
+    EXPECT_NE(enginetests::ExceptionMessage(error).find("'foo'"), std::string::npos);
+    EXPECT_EQ(error->m_Existing, first);
+    EXPECT_EQ(error->m_Command, second);
+    EXPECT_EQ(console->get_CommandCount(), 1);
+}
+
+TEST_F(ConsoleTest, UnregisterRemovesOnlyTheCommandThatHoldsTheName)
+{
+    Game::DevConsole* console = Game::DevConsole::New();
+    NamedCommand* old = NamedCommand::New(console, "a");
+    console->RegisterCommand(old);
+    EXPECT_TRUE(console->UnregisterCommand(old));
+    NamedCommand* replacement = NamedCommand::New(console, "a");
+    console->RegisterCommand(replacement);
+    EXPECT_FALSE(console->UnregisterCommand(old)) << "the old command no longer holds the name";
+    EXPECT_EQ(console->FindCommand(Str("a")), replacement);
+    EXPECT_FALSE(console->UnregisterCommandByName(Str("none")));
+    EXPECT_TRUE(console->UnregisterCommandByName(Str("A")));
+    EXPECT_EQ(console->get_CommandCount(), 0);
+}
+
+TEST_F(ConsoleTest, SignaturesComeFromTheDeclaredParameters)
+{
+    Game::DevConsole* console = NewConsole();
+    Game::ConsoleCommand* pair = console->FindCommand(u"pair");
+    ASSERT_NE(pair, nullptr);
+    const std::optional<Game::CommandSignature> signature = pair->Signature();
+    ASSERT_TRUE(signature.has_value());
+    ASSERT_EQ(signature->ParameterCount(), 2);
+    EXPECT_EQ(signature->RequiredCount(), 1);
+    EXPECT_EQ(signature->GetParameter(0).name, u"a");
+    EXPECT_EQ(signature->GetParameter(1).name, u"b");
+    EXPECT_FALSE(signature->GetParameter(0).hasDefault);
+    EXPECT_TRUE(signature->GetParameter(1).hasDefault);
+    EXPECT_EQ(Game::ToUtf8(pair->Usage()), "pair a b=2");
+    // A default declared as null counts as required.
+    EXPECT_EQ(console->FindCommand(u"text")->Signature()->RequiredCount(), 1);
+    EXPECT_EQ(Game::ToUtf8(console->FindCommand(u"kinds")->Usage()),
+              "kinds flag number wide small big status=Info");
+}
+
+TEST_F(ConsoleTest, CommandsWithoutAProperRunAreRefused)
+{
+    Game::DevConsole* console = Game::DevConsole::New();
+    EXPECT_EQ(enginetests::ExceptionClassName(
+                  enginetests::CatchManaged([&] { console->RegisterCommand(NoRunCommand::New(console)); })),
+              "System.ArgumentNullException");
+    auto* wrong = static_cast<Game::EntryReturnTypeException*>(
+        enginetests::CatchManaged([&] { console->RegisterCommand(WrongReturnCommand::New(console)); }));
+    ASSERT_TRUE(Game::IsA<Game::EntryReturnTypeException>(wrong));
+    EXPECT_EQ(Utf8(wrong->m_Entry), "WrongReturnCommand.Run");
+    EXPECT_EQ(Utf8(wrong->m_ReturnType), "Int32");
+    auto* order = static_cast<Game::ParameterOrderException*>(
+        enginetests::CatchManaged([&] { console->RegisterCommand(OrderCommand::New(console)); }));
+    ASSERT_TRUE(Game::IsA<Game::ParameterOrderException>(order));
+    EXPECT_EQ(Utf8(order->m_Optional), "a");
+    EXPECT_EQ(Utf8(order->m_Required), "b");
+    EXPECT_EQ(console->get_CommandCount(), 0) << "nothing was registered";
+}
+
+TEST_F(ConsoleTest, ArgumentsBindByNameAndPosition)
+{
+    Game::DevConsole* console = NewConsole();
+    struct Case
+    {
+        const char* line;
+        Lines results;
+    } cases[] = {
+        {"pair 5", {"[Success] 5,2"}},
+        {"pair b=7 5", {"[Success] 5,7"}},
+        {"pair A=5", {"[Success] 5,2"}},
+        {"pair  9", {"[Success] 0,9"}},
+        {"pair 5 ", {"[Success] 5,2"}},
+        {"pair 1 2 3", {"[Error] TooManyArguments 3|2"}},
+        {"pair 1 a=2", {"[Error] TooManyArguments 2|2"}},
+        {"pair", {"[Error] MissingArguments 1|1"}},
+        {"pair c=1", {"[Error] UnknownParameter c|{1}"}},
+        {"pair x", {"[Error] ConversionFailed x|Int32"}},
+        {"pair 2147483648", {"[Error] ConversionFailed 2147483648|Int32"}},
+        {"pair \"-2147483648\"", {"[Success] -2147483648,2"}},
+        {"signed 1", {"[Error] NoConverter 1|SByte"}},
+        {"text hi", {"[Success] 'hi'"}},
+        {"text", {"[Error] MissingArguments 1|1"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(console, c.line), c.results) << c.line;
+}
+
+TEST_F(ConsoleTest, ValuesConvertToTheirParameterTypes)
+{
+    Game::DevConsole* console = NewConsole();
+    struct Case
+    {
+        const char* line;
+        Lines results;
+    } cases[] = {
+        {"kinds true 1.5 0.25 255 \"-9000000000\"", {"[Success] true 1.5 0.25 255 -9000000000 Info"}},
+        {"kinds on \"-2\" 1e3 0 0 warning", {"[Success] true -2 1000 0 0 Warning"}},
+        {"kinds FALSE 0 0 0 0 ERROR", {"[Success] false 0 0 0 0 Error"}},
+        {"kinds off 0 0 0 0 Success", {"[Success] false 0 0 0 0 Success"}},
+        {"kinds yes 0 0 0 0", {"[Error] ConversionFailed yes|Boolean"}},
+        {"kinds true 0 0 256 0", {"[Error] ConversionFailed 256|Byte"}},
+        {"kinds true 0 0 \"-1\" 0", {"[Error] ConversionFailed -1|Byte"}},
+        {"kinds true 0 0 0 -5", {"[Error] ModifierNotAccepted 5|kinds"}},
+        {"kinds true 0 0 0 0 1", {"[Error] ConversionFailed 1|CommandStatus"}},
+        {"kinds true 0 0 0 0 nope", {"[Error] ConversionFailed nope|CommandStatus"}},
+        {"kinds true 1,5 0 0 0", {"[Error] ConversionFailed 1,5|Single"}},
+        {"kinds true x 0 0 0", {"[Error] ConversionFailed x|Single"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(console, c.line), c.results) << c.line;
+}
+
+TEST_F(ConsoleTest, LinesRunTheirCommandsInOrder)
+{
+    Game::DevConsole* console = NewConsole();
+    Game::RegisterBuiltInCommands(console);
+    console->RegisterCommand(MarkModifier::New(console, "m1"));
+    console->RegisterCommand(MarkModifier::New(console, "m2"));
+    console->RegisterCommand(OtherModifier::New(console, "x"));
+    struct Case
+    {
+        const char* line;
+        Lines results;
+    } cases[] = {
+        {"nope", {"[Error] UnknownCommand nope|{1}"}},
+        {"a; b", {"[Success] a", "[Success] b"}},
+        {"a -repeatname 3", {"[Success] a", "[Success] a", "[Success] a"}},
+        {"a -m1 -m2", {"[Success] -m2", "[Success] -m1"}},
+        {"a; b -repeatname 2", {"[Success] b", "[Success] a", "[Success] b", "[Success] a", "[Success] b"}},
+        {"a -repeatname 0", {}},
+        {"a -repeatname \"-2\"", {}},
+        {"a; -x", {"[Error] ModifierNotAccepted x|a"}},
+        {"a -x; b", {"[Error] ModifierNotAccepted x|a"}},
+        {"b -m1", {"[Error] ModifierNotAccepted m1|b"}},
+        {"a -repeatname 2 -repeatname 2",
+         {"[Success] a", "[Success] a", "[Success] a", "[Success] a", "[Success] a", "[Success] a",
+          "[Success] a", "[Success] a"}},
+        {"silent", {}},
+        {"raise", {"[Error] raise failed: broke"}},
+        {"a; raise; b", {"[Success] a", "[Error] raise failed: broke", "[Success] b"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Run(console, c.line), c.results) << c.line;
+    // An early end leaves nothing pending for the next line.
+    EXPECT_EQ(Run(console, "b"), Lines{"[Success] b"});
+    EXPECT_TRUE(console->PendingCommands().empty());
+    EXPECT_THROW(Run(console, "-repeatname 2"), Game::CommandParseException);
+}
+
+TEST_F(ConsoleTest, EchoesComeFirstAndSilentCommandsAnswerNothing)
+{
+    Game::DevConsole* console = NewConsole();
+    EXPECT_EQ(RunAll(console, "pair 5; silent"),
+              (Lines{"[Input] pair 5", "[Success] 5,2", "[Input]  silent"}));
+    console->set_Echo(false);
+    EXPECT_EQ(RunAll(console, "pair 5"), Lines{"[Success] 5,2"});
+    EXPECT_EQ(static_cast<SilentCommand*>(console->FindCommand(u"silent"))->m_Runs, 1);
+}
+
+TEST_F(ConsoleTest, RecordingDefersCommandsButNotTheirErrors)
+{
+    Game::DevConsole* console = NewConsole();
+    console->set_Recording(true);
+    EXPECT_EQ(Run(console, "pair 5"), Lines{"[Warning] DeferredWhileRecording {0}|{1}"});
+    EXPECT_EQ(Run(console, "pair x"), Lines{"[Error] ConversionFailed x|Int32"});
+    EXPECT_EQ(Run(console, "silent"), Lines{"[Warning] DeferredWhileRecording {0}|{1}"});
+    EXPECT_EQ(static_cast<SilentCommand*>(console->FindCommand(u"silent"))->m_Runs, 0);
+}
+
+TEST_F(ConsoleTest, NestedRunsStopAtTheLimit)
+{
+    Game::DevConsole* console = NewConsole();
+    console->set_Echo(false);
+    const Lines results = Run(console, "nest");
+    EXPECT_EQ(results, Lines{"[Error] NestingTooDeep 16|{1}"});
+    const auto runs = static_cast<NestCommand*>(console->FindCommand(u"nest"))->m_Runs;
+    EXPECT_GT(runs, 1);
+    EXPECT_LE(runs, Game::DevConsole::kMaxNesting);
+    EXPECT_EQ(Run(console, "a"), Lines{"[Success] a"}) << "the console runs on afterwards";
+}
+
+TEST_F(ConsoleTest, DisabledCommandsAnswerAnError)
+{
+    Game::DevConsole* console = NewConsole();
+    console->FindCommand(u"a")->SetEnabled(false);
+    EXPECT_EQ(Run(console, "a"), Lines{"[Error] The command 'a' is disabled."});
+    console->FindCommand(u"a")->SetEnabled(true);
+    EXPECT_EQ(Run(console, "a"), Lines{"[Success] a"});
+}
+
+TEST_F(ConsoleTest, GlobalModifiersReachOnlyCommandsRegisteredAfterThem)
+{
+    Game::DevConsole* console = Game::DevConsole::New();
+    NamedCommand* before = NamedCommand::New(console, "before");
+    console->RegisterCommand(before);
+    console->AddGlobalModifier(MarkModifier::New(console, "m"));
+    NamedCommand* after = NamedCommand::New(console, "after");
+    console->RegisterCommand(after);
+    EXPECT_FALSE(before->AcceptsModifier<MarkModifier>());
+    EXPECT_TRUE(after->AcceptsModifier<MarkModifier>());
+    EXPECT_TRUE(after->AcceptsModifier(Game::RepeatModifier::ManagedClass())) << "the console's own";
+    EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged(
+                  [&] { console->AddGlobalModifier(NamedCommand::New(console, "n")); })),
+              "System.ArgumentException");
+}
+
+TEST_F(ConsoleTest, BuiltInCommands)
+{
+    MemoryStorage storage;
+    Game::DevConsole* console = NewConsole(&storage);
+    Game::RegisterBuiltInCommands(console);
+    EXPECT_TRUE(Game::IsA<Game::DuplicateCommandException>(
+        enginetests::CatchManaged([&] { Game::RegisterBuiltInCommands(console); })));
+    EXPECT_EQ(Run(console, "echoname hello warning"), Lines{"[Warning] hello"});
+    EXPECT_EQ(Run(console, "echoname hello"), Lines{"[Error] MissingArguments 2|1"});
+    EXPECT_EQ(
+        Run(console, "listname"),
+        Lines{"[Info] pair kinds signed text silent raise nest a b clearhistoryname echoname listname "});
+    EXPECT_EQ(Run(console, "listname modifiers"), Lines{"[Info] repeatname "});
+    EXPECT_EQ(Run(console, "listname macros"), Lines{"[Info] "});
+    const Lines all = Run(console, "listname all");
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_NE(all[0].find("listname -repeatname "), std::string::npos) << all[0];
+
+    for (const char* line : {"a", "b", "a", "a", "pair 1", "pair 2", "b"})
+        console->Execute(Game::FromUtf8(line), true);
+    EXPECT_EQ(console->History().Count(), 6) << "the repeated a is kept once";
+    EXPECT_EQ(Run(console, "clearhistoryname"), Lines{"[Success] HistoryCleared 6|{1}"});
+    EXPECT_EQ(console->History().Count(), 0);
+    EXPECT_EQ(Game::ToUtf8(storage.texts[Game::StoredKey(Game::CommandHistory::kStorageKey)]),
+              "{\"entries\":[]}");
+}
+
+TEST_F(ConsoleTest, TheHistoryKeepsFiftyDistinctLinesAndStoresThem)
+{
+    MemoryStorage storage;
+    Game::DevConsole* console = NewConsole(&storage);
+    Game::CommandHistory history = console->History();
+    for (const char* line : {"x", "x", "y", "x"})
+        history.Add(Game::FromUtf8(line));
+    EXPECT_EQ(history.Count(), 3);
+    for (int i = 0; i < 60; ++i)
+        history.Add(Game::FromUtf8("line " + std::to_string(i)));
+    EXPECT_EQ(history.Count(), Game::CommandHistory::kMaxEntries);
+    EXPECT_EQ(Game::ToUtf8(history.Get(0)), "line 10");
+    EXPECT_EQ(Game::ToUtf8(history.Get(49)), "line 59");
+    EXPECT_EQ(history.Get(50), u"");
+    EXPECT_EQ(history.Get(-1), u"");
+
+    // A new console on the same storage starts with the stored lines; adding the newest again
+    // appends nothing.
+    Game::DevConsole* again = NewConsole(&storage);
+    EXPECT_EQ(again->History().Count(), 50);
+    again->History().Add(u"line 59");
+    EXPECT_EQ(again->History().Count(), 50);
+    EXPECT_EQ(Game::ToUtf8(again->History().Get(0)), "line 10");
+}
+
+TEST_F(ConsoleTest, ADamagedStoredHistoryStartsEmptyAndIsKeptAside)
+{
+    const char16_t* damaged[] = {u"{\"entries\":[\"a\",", u"[1]", u"{\"entries\":[{}]}",
+                                 u"{\"entries\":\"a\"}"};
+    for (const char16_t* text : damaged)
+    {
+        MemoryStorage storage;
+        storage.texts[Game::StoredKey(Game::CommandHistory::kStorageKey)] = text;
+        LogCapture capture;
+        Game::DevConsole* console = NewConsole(&storage);
+        const bool listMissing = std::u16string_view(text) == u"{\"entries\":\"a\"}";
+        if (listMissing)
+        {
+            // Not a list: read as no stored lines, which is no damage.
+            EXPECT_EQ(console->History().Count(), 0);
+            continue;
+        }
+        EXPECT_EQ(console->History().Count(), 0) << Game::ToUtf8(text);
+        EXPECT_EQ(capture.Count("stored history does not read"), 1u) << Game::ToUtf8(text);
+        EXPECT_EQ(storage.texts[Game::DamagedKey(Game::CommandHistory::kStorageKey)], text);
+        console->Execute(u"a", true);
+        EXPECT_EQ(console->History().Count(), 1);
+    }
+}
+} // namespace
+} // namespace consoletests

@@ -1,0 +1,229 @@
+#include "Game/Console/ValueConverters.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "Game/Console/CommandLine.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace Game
+{
+namespace
+{
+constexpr std::u16string_view kTrueWord = u"on";
+constexpr std::u16string_view kFalseWord = u"off";
+
+// ASCII text of the trimmed input, or false for any other character (digits, signs and the number
+// characters are all ASCII).
+bool AsciiOf(std::u16string_view text, std::string& out)
+{
+    text = TrimWhite(text);
+    out.clear();
+    for (char16_t c : text)
+    {
+        if (c >= 0x80)
+            return false;
+        out.push_back(static_cast<char>(c));
+    }
+    return !out.empty();
+}
+
+template <class T>
+scripting::Object* Box(scripting::ClassRecord* type, T value)
+{
+    return scripting::ValueBox(type, &value);
+}
+
+scripting::Object* ConvertText(scripting::ClassRecord*, std::u16string_view text, bool& ok)
+{
+    ok = true;
+    return scripting::StringNewUtf16(text.data(), text.size());
+}
+
+scripting::Object* ConvertBoolean(scripting::ClassRecord* type, std::u16string_view text, bool& ok)
+{
+    bool value = false;
+    const std::u16string lowered = LowerInvariant(TrimWhite(text));
+    if (text == kTrueWord)
+        value = true;
+    else if (text == kFalseWord)
+        value = false;
+    else if (lowered == u"true")
+        value = true;
+    else if (lowered == u"false")
+        value = false;
+    else
+    {
+        ok = false;
+        return nullptr;
+    }
+    ok = true;
+    return Box<unsigned char>(type, value ? 1 : 0);
+}
+
+template <class T>
+scripting::Object* ConvertInteger(scripting::ClassRecord* type, std::u16string_view text, bool& ok)
+{
+    std::string ascii;
+    ok = false;
+    if (!AsciiOf(text, ascii))
+        return nullptr;
+    const char* begin = ascii.data();
+    const char* end = begin + ascii.size();
+    bool negative = false;
+    if (*begin == '+' || *begin == '-')
+    {
+        negative = *begin == '-';
+        ++begin;
+    }
+    if (begin == end || *begin < '0' || *begin > '9')
+        return nullptr;
+    std::uint64_t magnitude = 0;
+    const auto [stop, error] = std::from_chars(begin, end, magnitude);
+    if (error != std::errc() || stop != end)
+        return nullptr;
+    T value{};
+    if (negative)
+    {
+        if constexpr (std::is_unsigned_v<T>)
+        {
+            if (magnitude != 0)
+                return nullptr;
+        }
+        else
+        {
+            const auto limit = static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + 1;
+            if (magnitude > limit)
+                return nullptr;
+            value = static_cast<T>(-static_cast<std::int64_t>(magnitude - 1) - 1);
+        }
+    }
+    else
+    {
+        if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+            return nullptr;
+        value = static_cast<T>(magnitude);
+    }
+    ok = true;
+    return Box<T>(type, value);
+}
+
+template <class T>
+scripting::Object* ConvertFloat(scripting::ClassRecord* type, std::u16string_view text, bool& ok)
+{
+    std::string ascii;
+    ok = false;
+    if (!AsciiOf(text, ascii))
+        return nullptr;
+    const char* begin = ascii.data();
+    if (*begin == '+')
+        ++begin;
+    T value{};
+    const auto [stop, error] = std::from_chars(begin, ascii.data() + ascii.size(), value);
+    if (error != std::errc() || stop != ascii.data() + ascii.size())
+        return nullptr;
+    ok = true;
+    return Box<T>(type, value);
+}
+
+// Members of an enumeration by name, ignoring case; numbers are not members.
+scripting::Object* ConvertEnum(scripting::ClassRecord* type, std::u16string_view text, bool& ok)
+{
+    ok = false;
+    const std::u16string wanted = LowerInvariant(text);
+    for (std::size_t i = 0; i < scripting::ClassGetFieldCount(type); ++i)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetField(type, i);
+        if ((scripting::FieldGetFlags(field) & scripting::kFieldLiteral) == 0)
+            continue;
+        if (LowerInvariant(FromUtf8(scripting::FieldGetName(field))) != wanted)
+            continue;
+        ok = true;
+        return Box<std::int32_t>(type, static_cast<std::int32_t>(field->m_LiteralValue));
+    }
+    return nullptr;
+}
+} // namespace
+
+NoConverterError::NoConverterError(std::u16string typeName, std::u16string text)
+    : std::runtime_error("no converter for " + ToUtf8(typeName)), typeName(std::move(typeName)),
+      text(std::move(text))
+{
+}
+
+ConversionError::ConversionError(std::u16string typeName, std::u16string text)
+    : std::runtime_error("'" + ToUtf8(text) + "' is not a " + ToUtf8(typeName)),
+      typeName(std::move(typeName)), text(std::move(text))
+{
+}
+
+ValueConverters::ValueConverters()
+{
+    Register(scripting::StringClass(), &ConvertText);
+    Register(scripting::BooleanClass(), &ConvertBoolean);
+    Register(scripting::ByteClass(), &ConvertInteger<std::uint8_t>);
+    Register(scripting::Int16Class(), &ConvertInteger<std::int16_t>);
+    Register(scripting::UInt16Class(), &ConvertInteger<std::uint16_t>);
+    Register(scripting::Int32Class(), &ConvertInteger<std::int32_t>);
+    Register(scripting::UInt32Class(), &ConvertInteger<std::uint32_t>);
+    Register(scripting::Int64Class(), &ConvertInteger<std::int64_t>);
+    Register(scripting::SingleClass(), &ConvertFloat<float>);
+    Register(scripting::DoubleClass(), &ConvertFloat<double>);
+}
+
+bool ValueConverters::Register(scripting::ClassRecord* type, Converter converter)
+{
+    for (std::size_t i = 0; i < m_Count; ++i)
+        if (m_Entries[i].type == type)
+        {
+            m_Entries[i].converter = converter;
+            return true;
+        }
+    if (m_Count == m_Entries.size())
+        return false;
+    m_Entries[m_Count++] = Entry{type, converter};
+    return true;
+}
+
+ValueConverters::Converter ValueConverters::GetConverter(scripting::ClassRecord* type)
+{
+    for (std::size_t i = 0; i < m_Count; ++i)
+        if (m_Entries[i].type == type)
+            return m_Entries[i].converter;
+    if (type != nullptr && scripting::ClassIsEnum(type))
+    {
+        Register(type, &ConvertEnum);
+        return &ConvertEnum;
+    }
+    return nullptr;
+}
+
+ValueConverters& ValueConverters::Shared()
+{
+    static ValueConverters converters;
+    return converters;
+}
+
+scripting::Object* ValueConverters::Convert(scripting::ClassRecord* type, std::u16string_view text)
+{
+    const Converter converter = GetConverter(type);
+    if (converter == nullptr)
+        throw NoConverterError(TypeNameOf(type), std::u16string(text));
+    bool ok = false;
+    scripting::Object* value = converter(type, text, ok);
+    if (!ok)
+        throw ConversionError(TypeNameOf(type), std::u16string(text));
+    return value;
+}
+
+std::u16string TypeNameOf(scripting::ClassRecord* type)
+{
+    const char* name = type != nullptr ? scripting::ClassGetName(type) : nullptr;
+    return FromUtf8(name != nullptr ? name : "?");
+}
+} // namespace Game
