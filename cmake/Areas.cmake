@@ -51,6 +51,7 @@
 #                manager and load operations (Runtime/PreloadManager), the scene manager
 #                (Runtime/SceneManager)
 #   SceneTestSupport  the scene stand-ins and the preload fixture of the Engine area's test programs
+#   CameraComponent  the camera component (a behaviour, beside the graphics floor's Runtime/Camera)
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
 #   Export       the internal-call bindings
@@ -275,6 +276,12 @@ if(ENGINE_BUILD_TESTS)
     engine_test_code(SceneTestSupport)
 endif()
 
+# The camera component: a behaviour that joins the engine class list through its registration hook,
+# so it stands on the engine as well as the graphics floor whose folder it shares.
+engine_area(CameraComponent
+    DIRS Runtime/Camera/Component
+    DEPS Engine Graphics)
+
 # Script behaviours and their scripts: MonoBehaviour, MonoScript and the script cache, coroutines,
 # script calls and engine messages, component queries by managed type, the scripting helpers and
 # the execution order; in Runtime/Mono/Serialization the serialized fields of managed classes, their
@@ -291,7 +298,7 @@ engine_area(Mono
 # runtime starts.
 engine_area(Export
     DIRS Runtime/Export
-    DEPS Mono
+    DEPS Mono CameraComponent
     TEST_DEPS ManagedCoreModule Writer EngineTestSupport)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
