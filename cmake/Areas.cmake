@@ -55,6 +55,8 @@
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
 #   Export       the internal-call bindings
+#   Audio        the audio module (Modules/Audio): audio source and clip over a silent output, and
+#                their internal calls
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
 #                behaviour base class and game events
@@ -301,6 +303,16 @@ engine_area(Export
     DEPS Mono CameraComponent
     TEST_DEPS ManagedCoreModule Writer EngineTestSupport)
 
+# The audio module: the audio source and clip over a silent output that tests read (what plays,
+# which clip, at which volume), with their internal calls in ScriptBindings. Its classes join the
+# engine class list through its registration hook.
+engine_area(Audio
+    DIRS
+        Modules/Audio/Public
+        Modules/Audio/Public/ScriptBindings
+    DEPS Export
+    TEST_DEPS ManagedAudioModule EngineTestSupport)
+
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
 engine_area(ManagedAnimationModule
@@ -360,7 +372,8 @@ endif()
 # per-entry check of the bindings' registration list: each of their gtest suites runs in one process.
 set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
-    RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests)
+    RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests
+    Audio_tests)
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.
