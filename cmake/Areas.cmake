@@ -34,6 +34,8 @@
 #                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
+#   ManagedImageConversionModule, ManagedTextMesh, ManagedAnalytics  the managed image-conversion
+#                module, the text package's text components and the analytics package's level events
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -194,6 +196,25 @@ engine_area(ManagedAudioModule
     DIRS Managed/RazezAraruz.AudioModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
+
+# The managed image-conversion module "RazezAraruz.ImageConversionModule.dll", the text package's
+# text components "TextMesh.dll" and the analytics package "RazezAraruz.Analytics.dll"; OBJECT
+# libraries like the core module, so their registrations are kept.
+engine_area(ManagedImageConversionModule
+    DIRS Managed/RazezAraruz.ImageConversionModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+engine_area(ManagedTextMesh
+    DIRS Managed/TextMesh/TextComponents
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+engine_area(ManagedAnalytics
+    DIRS Managed/RazezAraruz.Analytics
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 # The headless host. The engine areas above stand on it so that every engine program links it (it
 # registers itself and a start-up installs it by name); their code reaches it only through the
@@ -373,7 +394,7 @@ endif()
 set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
     RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests
-    Audio_tests)
+    RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests Audio_tests)
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.
