@@ -14,10 +14,7 @@ namespace
 {
 Camera& Self(ScriptingObjectPtr self)
 {
-    Object* native = EngineObjectReceiverOrThrow(self);
-    if (!native->Is<Camera>()) [[unlikely]]
-        ThrowManagedException(NewNullReferenceException());
-    return *static_cast<Camera*>(native);
+    return EngineObjectReceiverOfClassOrThrow<Camera>(self);
 }
 
 ScriptingObjectPtr Camera_get_main()

@@ -21,10 +21,7 @@ struct ManagedRect
 
 UI::RectTransform& Self(ScriptingObjectPtr self)
 {
-    Object* native = EngineObjectReceiverOrThrow(self);
-    if (!native->Is<UI::RectTransform>()) [[unlikely]]
-        ThrowManagedException(NewNullReferenceException());
-    return *static_cast<UI::RectTransform*>(native);
+    return EngineObjectReceiverOfClassOrThrow<UI::RectTransform>(self);
 }
 
 void RectTransform_get_rect_Injected(ScriptingObjectPtr self, ManagedRect* out)

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -24,18 +24,11 @@ bool SameText(const scripting::String* a, const scripting::String* b)
                        static_cast<std::size_t>(scripting::StringLength(a)) * sizeof(char16_t)) == 0;
 }
 
-scripting::ClassRecord* SerializeFieldAttribute()
-{
-    return scripting::ClassFromName(scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz",
-                                    "SerializeField");
-}
-
 template <auto M, class Builder>
 void SerializedField(Builder& builder, const char* name)
 {
     auto& field = builder.template Field<M>(name, scripting::kFieldFamily);
-    if (scripting::ClassRecord* attribute = SerializeFieldAttribute())
-        field.m_Attributes.push_back(attribute);
+    field.m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
 }
 
 template <auto M, class Builder>

@@ -13,10 +13,7 @@ namespace
 {
 AudioSource& Self(ScriptingObjectPtr self)
 {
-    Object* native = EngineObjectReceiverOrThrow(self);
-    if (!native->Is<AudioSource>()) [[unlikely]]
-        ThrowManagedException(NewNullReferenceException());
-    return *static_cast<AudioSource*>(native);
+    return EngineObjectReceiverOfClassOrThrow<AudioSource>(self);
 }
 
 float AudioSource_get_volume(ScriptingObjectPtr self)
