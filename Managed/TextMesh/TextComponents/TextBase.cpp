@@ -40,29 +40,29 @@ void RuntimeField(Builder& builder, const char* name)
 
 void TMP_TextBase::Construct()
 {
-    m_fontColor = RazezAraruz::Color::get_white();
+    m_Color = RazezAraruz::Color::get_white();
 }
 
 void TMP_TextBase::set_text(scripting::String* value)
 {
-    if (SameText(m_text, value))
+    if (SameText(m_Text, value))
         return;
-    m_text = value;
-    m_inputSource = static_cast<std::int32_t>(TextInputSource::String);
-    m_havePropertiesChanged = true;
-    m_isCalculateSizeRequired = true;
-    m_isInputParsingRequired = true;
-    SetVerticesDirty();
-    SetLayoutDirty();
+    m_Text = value;
+    m_InputSource = static_cast<std::int32_t>(TextInputSource::TextProperty);
+    m_PropertiesChanged = true;
+    m_LayoutInputDirty = true;
+    m_ParseRequired = true;
+    MarkVerticesDirty();
+    MarkLayoutDirty();
 }
 
 void TMP_TextBase::set_color(RazezAraruz::Color value)
 {
-    if (RazezAraruz::Color::op_Equality(m_fontColor, value))
+    if (RazezAraruz::Color::op_Equality(m_Color, value))
         return;
-    m_fontColor = value;
-    m_havePropertiesChanged = true;
-    SetVerticesDirty();
+    m_Color = value;
+    m_PropertiesChanged = true;
+    MarkVerticesDirty();
 }
 } // namespace TextMesh
 
@@ -74,24 +74,21 @@ SCRIPTING_IMAGE(TextMesh::kTextMeshFileName)
 SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", TextMesh::kTextMeshFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_text)>(builder, "m_text");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_fontColor)>(builder, "m_fontColor");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_inputSource)>(builder, "m_inputSource");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_havePropertiesChanged)>(builder,
-                                                                              "m_havePropertiesChanged");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_isInputParsingRequired)>(builder,
-                                                                               "m_isInputParsingRequired");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_isCalculateSizeRequired)>(builder,
-                                                                                "m_isCalculateSizeRequired");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_verticesDirty)>(builder, "m_verticesDirty");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_layoutDirty)>(builder, "m_layoutDirty");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Text)>(builder, "m_Text");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Color)>(builder, "m_Color");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_InputSource)>(builder, "m_InputSource");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_PropertiesChanged)>(builder, "m_PropertiesChanged");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_ParseRequired)>(builder, "m_ParseRequired");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutInputDirty)>(builder, "m_LayoutInputDirty");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_VerticesDirty)>(builder, "m_VerticesDirty");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutDirty)>(builder, "m_LayoutDirty");
     builder.Constructor<&TMP_TextBase::Construct>();
     SCRIPTING_METHOD(get_text, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(set_text, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(get_color, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(set_color, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(SetVerticesDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(SetLayoutDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(MarkVerticesDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(MarkLayoutDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName) {}

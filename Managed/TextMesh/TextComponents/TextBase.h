@@ -24,13 +24,14 @@ namespace TextMesh
 inline constexpr const char* kTextMeshFileName = "TextMesh.dll";
 inline constexpr const char* kTextMeshNamespace = "TextMesh";
 
-// Where the component's text came from; a text set through set_text is a string input.
+// Where the character codes come from: the stored text (with escape sequences), a formatted text,
+// codes written directly, or the text property (without escape sequences).
 enum class TextInputSource : std::int32_t
 {
-    Text = 0,
-    SetText = 1,
-    SetCharArray = 2,
-    String = 3,
+    StoredText = 0,
+    FormattedText = 1,
+    CharacterCodes = 2,
+    TextProperty = 3,
 };
 
 struct TMP_TextBase : RazezAraruz::MonoBehaviour
@@ -38,31 +39,32 @@ struct TMP_TextBase : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(TMP_TextBase, RazezAraruz::MonoBehaviour)
 
     // Serialized.
-    scripting::String* m_text;
-    RazezAraruz::Color m_fontColor;
+    scripting::String* m_Text;
+    RazezAraruz::Color m_Color;
     // Run-time state.
-    std::int32_t m_inputSource;
-    bool m_havePropertiesChanged;
-    bool m_isInputParsingRequired;
-    bool m_isCalculateSizeRequired;
-    bool m_verticesDirty;
-    bool m_layoutDirty;
+    std::int32_t m_InputSource;
+    bool m_PropertiesChanged;
+    bool m_ParseRequired;
+    bool m_LayoutInputDirty;
+    bool m_VerticesDirty;
+    bool m_LayoutDirty;
 
     // White, like a new graphic.
     void Construct();
 
-    scripting::String* get_text() { return m_text; }
-    // The same text (ordinal; two nulls are equal) does nothing; otherwise stores it, marks the
-    // properties changed and the input for parsing and sizing, then the vertices and the layout dirty.
+    scripting::String* get_text() { return m_Text; }
+    // The same text (ordinal; two nulls are equal) does nothing; otherwise stores it, takes it as the
+    // text property's input, marks the properties changed, the layout input dirty and the input for
+    // parsing, then the vertices and the layout dirty.
     void set_text(scripting::String* value);
-    RazezAraruz::Color get_color() { return m_fontColor; }
+    RazezAraruz::Color get_color() { return m_Color; }
     // The graphic's colour setter: an equal colour (Color equality) does nothing; otherwise stores it,
     // marks the properties changed and the vertices dirty.
     void set_color(RazezAraruz::Color value);
 
     // The graphic base's dirty marks, read by the rebuild.
-    void SetVerticesDirty() { m_verticesDirty = true; }
-    void SetLayoutDirty() { m_layoutDirty = true; }
+    void MarkVerticesDirty() { m_VerticesDirty = true; }
+    void MarkLayoutDirty() { m_LayoutDirty = true; }
 };
 
 // The text component on an interface canvas.

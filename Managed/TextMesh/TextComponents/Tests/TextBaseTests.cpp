@@ -36,12 +36,12 @@ protected:
 
     void ClearMarks()
     {
-        m_Text->m_havePropertiesChanged = false;
-        m_Text->m_isInputParsingRequired = false;
-        m_Text->m_isCalculateSizeRequired = false;
-        m_Text->m_verticesDirty = false;
-        m_Text->m_layoutDirty = false;
-        m_Text->m_inputSource = 0;
+        m_Text->m_PropertiesChanged = false;
+        m_Text->m_ParseRequired = false;
+        m_Text->m_LayoutInputDirty = false;
+        m_Text->m_VerticesDirty = false;
+        m_Text->m_LayoutDirty = false;
+        m_Text->m_InputSource = 0;
     }
 
     struct Marks
@@ -52,12 +52,8 @@ protected:
     };
     Marks Read() const
     {
-        return Marks{m_Text->m_havePropertiesChanged,
-                     m_Text->m_isInputParsingRequired,
-                     m_Text->m_isCalculateSizeRequired,
-                     m_Text->m_verticesDirty,
-                     m_Text->m_layoutDirty,
-                     m_Text->m_inputSource};
+        return Marks{m_Text->m_PropertiesChanged, m_Text->m_ParseRequired, m_Text->m_LayoutInputDirty,
+                     m_Text->m_VerticesDirty,     m_Text->m_LayoutDirty,   m_Text->m_InputSource};
     }
 
     TMP_UIText* m_Text = nullptr;
@@ -138,7 +134,7 @@ TEST_F(TextBaseTest, TheComponentsAreBehavioursOfThePackageImage)
     ASSERT_EQ(base, TMP_TextBase::ManagedClass());
     EXPECT_EQ(scripting::ClassGetParent(base), RazezAraruz::MonoBehaviour::ManagedClass());
     EXPECT_EQ(scripting::ClassGetParent(TMP_UIText::ManagedClass()), base);
-    for (const char* field : {"m_text", "m_fontColor"})
+    for (const char* field : {"m_Text", "m_Color"})
         EXPECT_NE(scripting::ClassGetFieldFromName(base, field), nullptr) << field;
     EXPECT_NE(scripting::ClassGetMethodFromName(base, "set_text", 1), nullptr);
     EXPECT_NE(scripting::ClassGetMethodFromName(base, "set_color", 1), nullptr);
