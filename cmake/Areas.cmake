@@ -34,6 +34,7 @@
 #                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
+#   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
 #   ManagedImageConversionModule, ManagedTextMesh, ManagedAnalytics  the managed image-conversion
 #                module, the text package's text components and the analytics package's level events
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
@@ -53,6 +54,7 @@
 #                manager and load operations (Runtime/PreloadManager), the scene manager
 #                (Runtime/SceneManager)
 #   SceneTestSupport  the scene stand-ins and the preload fixture of the Engine area's test programs
+#   UI           the native canvas group
 #   CameraComponent  the camera component (a behaviour, beside the graphics floor's Runtime/Camera)
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
@@ -67,6 +69,9 @@
 #   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
 #                views, cards; it asks the flow above it only through the hook table it declares
 #                (Game/Board/BoardHooks.h)
+#   ManagedUI    the managed interface framework "RazezAraruz.UI.dll" (buttons, graphics, the canvas
+#                scaler, the event system over the input kit's pointer)
+#   GameScreens  the game's panels, screens and buttons
 #   GameFlow     the game flow: the game root, the level session, the level loader and its state,
 #                the add-card command; it fills the board's hooks when its code starts
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
@@ -197,6 +202,13 @@ engine_area(ManagedAudioModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
+# The managed UI module "RazezAraruz.UIModule.dll" (CanvasGroup over its internal calls); an OBJECT
+# library like the core module, so its registrations are kept.
+engine_area(ManagedUIModule
+    DIRS Managed/RazezAraruz.UIModule
+    DEPS Definitions ManagedCoreModule
+    LIBS ScriptingRuntime)
+
 # The managed image-conversion module "RazezAraruz.ImageConversionModule.dll", the text package's
 # text components "TextMesh.dll" and the analytics package "RazezAraruz.Analytics.dll"; OBJECT
 # libraries like the core module, so their registrations are kept.
@@ -310,6 +322,13 @@ engine_area(CameraComponent
 # the execution order; in Runtime/Mono/Serialization the serialized fields of managed classes, their
 # cached command lists and the five transfers over them (the reader reaches them through seams of
 # its own). Its classes join the engine class list through its registration hook.
+# Runtime/UI: the native canvas group (stored form, notifications, the group alpha walk); its class
+# joins the engine class list through the list's registration hook.
+engine_area(UI
+    DIRS Runtime/UI
+    DEPS Engine
+    TEST_DEPS Export EngineTestSupport)
+
 engine_area(Mono
     DIRS
         Runtime/Mono
@@ -321,8 +340,8 @@ engine_area(Mono
 # runtime starts.
 engine_area(Export
     DIRS Runtime/Export
-    DEPS Mono CameraComponent
-    TEST_DEPS ManagedCoreModule Writer EngineTestSupport)
+    DEPS Mono UI CameraComponent
+    TEST_DEPS ManagedCoreModule ManagedUIModule Writer EngineTestSupport)
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
 # which clip, at which volume), with their internal calls in ScriptBindings. Its classes join the
@@ -342,11 +361,11 @@ engine_area(ManagedAnimationModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
-# The game, "Game.dll", in four floors: the core (Game/Core), the services on it (Game/Services), the
-# board model (Game/Board) and the game flow (Game/Flow). Every class of the four registers in the one
-# managed assembly; the floors only keep the includes apart. The board reaches up to the flow (sounds,
-# the running board and console, a solved level, the save data) through its hook table, which the
-# flow fills when its code starts; the services ask the flow for the haptics setting the same way.
+# The game, "Game.dll", in five floors: the core (Game/Core), the services on it (Game/Services), the
+# board model (Game/Board), the screens (Game/Screens) and the game flow (Game/Flow). Every class of
+# the five registers in the one managed assembly; the floors only keep the includes apart. The board
+# reaches up to the flow (sounds, the running board and console, a solved level, the save data)
+# through its hook table, which the flow fills when its code starts; the services ask the flow for the haptics setting the same way.
 # Their tests run on the whole engine with the bindings. The board's and the services' tests play
 # levels through the flow's game root and loader (TEST_DEPS GameFlow); their code may not.
 engine_area(GameCore
@@ -364,9 +383,23 @@ engine_area(GameBoard
     DEPS GameServices ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
     TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
+# The managed interface framework "RazezAraruz.UI.dll": selectables and buttons, graphics, the canvas
+# scaler and the event system, which reads the input kit's pointer and asks a raycaster for targets.
+engine_area(ManagedUI
+    DIRS Managed/RazezAraruz.UI
+    DEPS ManagedUIModule
+    LIBS ScriptingRuntime InputKit
+    TEST_DEPS Export EngineTestSupport)
+
+# The game's screens: panels, screens and buttons over the interface framework.
+engine_area(GameScreens
+    DIRS Game/Screens
+    DEPS GameBoard ManagedUI
+    TEST_DEPS Export EngineTestSupport Writer)
+
 engine_area(GameFlow
     DIRS Game/Flow
-    DEPS GameBoard
+    DEPS GameScreens
     LIBS InputKit
     TEST_DEPS Export EngineTestSupport Writer)
 
@@ -393,7 +426,7 @@ endif()
 # per-entry check of the bindings' registration list: each of their gtest suites runs in one process.
 set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
-    RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests
+    RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests
     RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests Audio_tests)
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and

@@ -14,6 +14,7 @@
 
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/VirtualTables.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace virtualfamilytests
 {
@@ -73,6 +74,29 @@ std::vector<scripting::ClassRecord*> AllClasses()
     return classes;
 }
 
+// The classes of the images and the family's own registered classes that no image lists (closed
+// generic classes), each once.
+std::vector<scripting::ClassRecord*> ClassesToCheck(const Family& family)
+{
+    std::vector<scripting::ClassRecord*> classes = AllClasses();
+    for (scripting::ClassRecord* klass : scripting::VirtualFamilyClasses(family.id))
+        if (std::find(classes.begin(), classes.end(), klass) == classes.end())
+            classes.push_back(klass);
+    return classes;
+}
+
+// The checks describe the classes they meet; a class that no test assembly of the program lists
+// (a module's class nothing else uses) is described on first use, so every check runs once before
+// the first test.
+void WarmUpChecks()
+{
+    for (const Family& family : Families())
+        for (scripting::ClassRecord* klass : ClassesToCheck(family))
+            if (scripting::ClassHasParent(klass, family.root))
+                scripting::VirtualTableProblems(family.id, klass);
+}
+[[maybe_unused]] const bool g_ChecksWarmedUp = enginetests::AddTestWarmUp(&WarmUpChecks);
+
 class VirtualFamily : public ::testing::TestWithParam<Family>
 {
 };
@@ -81,7 +105,7 @@ TEST_P(VirtualFamily, EachSlotIsAManagedVirtualAndEachManagedVirtualFillsItsSlot
 {
     const Family& family = GetParam();
     std::size_t checked = 0;
-    for (scripting::ClassRecord* klass : AllClasses())
+    for (scripting::ClassRecord* klass : ClassesToCheck(family))
     {
         if (!scripting::ClassHasParent(klass, family.root))
             continue;

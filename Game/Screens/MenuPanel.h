@@ -1,0 +1,229 @@
+#pragma once
+// Panels, screens and buttons: every piece of the game's interface is a panel, a rectangle of
+// interface elements under one canvas group whose alpha, interactivity and hit-testing the panel
+// drives.
+//
+// - MenuPanel: Show and Hide, each immediate or (with fadeEnabled) faded on the frame clock, raising
+//   Shown or Hidden with the panel when the change completes. Interactivity and hit-testing switch at
+//   the start of a change, the events at its end: a hidden panel stops taking touches at once, also
+//   while it still fades out. FadeStep (each Update while fading is on) moves the alpha linearly
+//   toward the target by deltaTime / duration, clamps it into 0..1 and raises the event of the
+//   direction in the frame the alpha arrives; reversing a fade simply turns it, and the abandoned
+//   direction's event is never raised. A duration of 0 completes in one frame.
+//   Start shows the panel when ShowOnStart (from alpha 0 when fading, so a fading panel fades in) and
+//   hides it with notification otherwise; starting a panel again repeats both steps.
+// - MenuScreen: a panel with a subscription set; its parameterless Hide drops every subscription
+//   recorded there before hiding. Hide(immediate, notify) called directly leaves them.
+// - MenuButton: a panel around the interface Button on its object. Awake adds the virtual OnClick as
+//   a listener of the button's click event, OnDestroy removes it. Pointer down and up set IsPressed
+//   and raise Pressed and Released; pointer enter raises ButtonEventA, pointer exit ButtonEventB and
+//   selection (through navigation or a press) ButtonEventC, each with the button.
+//
+// A panel without a CanvasGroup (none set and none on its object) or a button without a Button logs
+// one error at Init and does nothing: its show, hide and fade calls change nothing and raise nothing.
+//
+// Virtual members, in slot order: MenuPanelVirtuals (ShowOnStart, Awake, Update, Start, Hide, OnShow,
+// OnHide, Init), then MenuButtonVirtuals (the five pointer callbacks, OnClick).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Core/GameBehaviour.h"
+#include "Game/Core/GameEvent.h"
+#include "Game/Core/SubscriptionSet.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz
+{
+struct CanvasGroup;
+struct RectTransform;
+namespace UI
+{
+struct Button;
+}
+namespace EventSystems
+{
+struct PointerEventData;
+struct BaseEventData;
+} // namespace EventSystems
+} // namespace RazezAraruz
+
+namespace Game
+{
+struct MenuPanel;
+struct MenuButton;
+
+using PanelEvent = GameEventOf<MenuPanel*>;
+using ButtonEvent = GameEventOf<MenuButton*>;
+
+struct MenuPanelVirtuals
+{
+    bool (*ShowOnStart)(MenuPanel*);
+    void (*Awake)(MenuPanel*);
+    void (*Update)(MenuPanel*);
+    void (*Start)(MenuPanel*);
+    void (*Hide)(MenuPanel*);
+    void (*OnShow)(MenuPanel*);
+    void (*OnHide)(MenuPanel*);
+    void (*Init)(MenuPanel*);
+};
+
+struct MenuPanel : GameBehaviour
+{
+    SCRIPTING_OBJECT(MenuPanel, GameBehaviour)
+
+    PanelEvent* m_Shown;
+    PanelEvent* m_Hidden;
+    RazezAraruz::CanvasGroup* m_CanvasGroup;
+    bool m_FadeEnabled;
+    float m_FadeInDuration;
+    float m_FadeOutDuration;
+    float m_TargetAlpha;
+    RazezAraruz::RectTransform* m_RectTransform;
+    // Whether Init found no canvas group (logged once); a run-time field.
+    bool m_MissingGroupLogged;
+
+    void Construct();
+
+    PanelEvent* get_Shown() { return m_Shown; }
+    PanelEvent* get_Hidden() { return m_Hidden; }
+    float get_TargetAlpha() { return m_TargetAlpha; }
+    bool get_FadeEnabled() { return m_FadeEnabled; }
+    void set_FadeEnabled(bool value) { m_FadeEnabled = value; }
+    void SetFadeDurations(float fadeIn, float fadeOut)
+    {
+        m_FadeInDuration = fadeIn;
+        m_FadeOutDuration = fadeOut;
+    }
+
+    RazezAraruz::RectTransform* get_RectTransform();
+    bool get_IsVisible();
+    void Show(bool immediate, bool notify);
+    void Hide(bool immediate, bool notify);
+    void SetVisible(bool visible, bool immediate);
+    void SetAlpha(float alpha);
+    void Reinit() { Init(); }
+
+    // Dispatchers.
+    bool ShowOnStart() { return scripting::VirtualsOf<MenuPanelVirtuals>(this).ShowOnStart(this); }
+    void Awake() { scripting::VirtualsOf<MenuPanelVirtuals>(this).Awake(this); }
+    void Update() { scripting::VirtualsOf<MenuPanelVirtuals>(this).Update(this); }
+    void Start() { scripting::VirtualsOf<MenuPanelVirtuals>(this).Start(this); }
+    void Hide() { scripting::VirtualsOf<MenuPanelVirtuals>(this).Hide(this); }
+    void OnShow() { scripting::VirtualsOf<MenuPanelVirtuals>(this).OnShow(this); }
+    void OnHide() { scripting::VirtualsOf<MenuPanelVirtuals>(this).OnHide(this); }
+    void Init() { scripting::VirtualsOf<MenuPanelVirtuals>(this).Init(this); }
+
+    // The bodies.
+    bool ShowOnStartBody() { return true; }
+    void AwakeBody() { Init(); }
+    void UpdateBody();
+    void StartBody();
+    void HideBody() { Hide(false, true); }
+    void OnShowBody() {}
+    void OnHideBody() {}
+    void InitBody();
+
+    // One frame of the fade (Update calls it while fading is on).
+    void FadeStep();
+
+protected:
+    // The canvas group when it is there (null, with nothing done, otherwise).
+    RazezAraruz::CanvasGroup* Group();
+    void EnsureEvents();
+
+private:
+    void ChangeVisibility(bool show, bool immediate, bool notify);
+};
+
+struct MenuScreen : MenuPanel
+{
+    SCRIPTING_OBJECT(MenuScreen, MenuPanel)
+
+    SubscriptionSet* m_Subscriptions;
+
+    void Construct();
+    SubscriptionSet* get_Subscriptions();
+    void HideBody();
+};
+
+struct MenuButtonVirtuals
+{
+    void (*OnPointerEnter)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
+    void (*OnPointerDown)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
+    void (*OnPointerUp)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
+    void (*OnPointerExit)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
+    void (*OnSelect)(MenuButton*, RazezAraruz::EventSystems::BaseEventData*);
+    void (*OnClick)(MenuButton*);
+};
+
+struct MenuButton : MenuPanel
+{
+    SCRIPTING_OBJECT(MenuButton, MenuPanel)
+
+    GameEvent* m_Clicked;
+    ButtonEvent* m_ButtonEventA;
+    GameEvent* m_Pressed;
+    GameEvent* m_Released;
+    ButtonEvent* m_ButtonEventB;
+    ButtonEvent* m_ButtonEventC;
+    bool m_IsPressed;
+    RazezAraruz::UI::Button* m_Button;
+    // The listener added to the button's click event (removed again on destroy); run-time fields.
+    scripting::Delegate* m_ClickListener;
+    RazezAraruz::UI::Button* m_ListenedButton;
+    bool m_MissingButtonLogged;
+
+    void Construct();
+
+    GameEvent* get_Clicked() { return m_Clicked; }
+    ButtonEvent* get_ButtonEventA() { return m_ButtonEventA; }
+    GameEvent* get_Pressed() { return m_Pressed; }
+    GameEvent* get_Released() { return m_Released; }
+    ButtonEvent* get_ButtonEventB() { return m_ButtonEventB; }
+    ButtonEvent* get_ButtonEventC() { return m_ButtonEventC; }
+    bool get_IsPressed() { return m_IsPressed; }
+    void set_IsPressed(bool value) { m_IsPressed = value; }
+    RazezAraruz::UI::Button* get_Button() { return m_Button; }
+    void SetInteractable(bool value);
+
+    void OnDestroy();
+
+    // Dispatchers of the button's own virtual members.
+    void OnPointerEnter(RazezAraruz::EventSystems::PointerEventData* data)
+    {
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerEnter(this, data);
+    }
+    void OnPointerDown(RazezAraruz::EventSystems::PointerEventData* data)
+    {
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerDown(this, data);
+    }
+    void OnPointerUp(RazezAraruz::EventSystems::PointerEventData* data)
+    {
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerUp(this, data);
+    }
+    void OnPointerExit(RazezAraruz::EventSystems::PointerEventData* data)
+    {
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).OnPointerExit(this, data);
+    }
+    void OnSelect(RazezAraruz::EventSystems::BaseEventData* data)
+    {
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).OnSelect(this, data);
+    }
+    void OnClick() { scripting::VirtualsOf<MenuButtonVirtuals>(this).OnClick(this); }
+
+    // The bodies.
+    void AwakeBody();
+    void InitBody();
+    void OnPointerEnterBody(RazezAraruz::EventSystems::PointerEventData*);
+    void OnPointerDownBody(RazezAraruz::EventSystems::PointerEventData*);
+    void OnPointerUpBody(RazezAraruz::EventSystems::PointerEventData*);
+    void OnPointerExitBody(RazezAraruz::EventSystems::PointerEventData*);
+    void OnSelectBody(RazezAraruz::EventSystems::BaseEventData*);
+    void OnClickBody();
+
+private:
+    void EnsureButtonEvents();
+};
+} // namespace Game

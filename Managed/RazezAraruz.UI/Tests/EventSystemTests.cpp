@@ -1,0 +1,357 @@
+// The event system headless: scripted kit pointer input through the headless raycaster reaches the
+// handler interfaces (enter, down, up, click, exit; drags with their deltas), a release elsewhere does
+// not click, canvas groups gate hits and interaction, a submit clicks the selection, interactable
+// false clears only its own selection, and the current system is the first enabled one.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "Managed/RazezAraruz.UI/UISelectables.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/LogCapture.h"
+
+namespace uitests
+{
+namespace
+{
+using RazezAraruz::EventSystems::BaseEventData;
+using RazezAraruz::EventSystems::EventSystem;
+using RazezAraruz::EventSystems::PointerEventData;
+using RazezAraruz::UI::Button;
+
+std::vector<std::string> g_Calls;
+
+std::string NameOf(RazezAraruz::Component* component)
+{
+    std::string name;
+    scripting::StringToUtf8(component->get_gameObject()->get_name(), name);
+    return name;
+}
+
+std::string Number(float value)
+{
+    return std::to_string(static_cast<int>(value));
+}
+
+// Records every callback it gets as "<object> <callback>" (drags with their delta).
+struct HandlerProbe : RazezAraruz::EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(HandlerProbe, RazezAraruz::EventSystems::UIBehaviour)
+
+    void Record(const std::string& what) { g_Calls.push_back(NameOf(this) + " " + what); }
+    void OnPointerEnter(PointerEventData*) { Record("enter"); }
+    void OnPointerExit(PointerEventData*) { Record("exit"); }
+    void OnPointerDown(PointerEventData*) { Record("down"); }
+    void OnPointerUp(PointerEventData*) { Record("up"); }
+    void OnPointerClick(PointerEventData*) { Record("click"); }
+    void OnBeginDrag(PointerEventData*) { Record("begin"); }
+    void OnDrag(PointerEventData* data)
+    {
+        Record("drag " + Number(data->get_delta().x) + "," + Number(data->get_delta().y));
+    }
+    void OnEndDrag(PointerEventData*) { Record("end"); }
+    void OnSelect(BaseEventData*) { Record("select"); }
+    void OnDeselect(BaseEventData*) { Record("deselect"); }
+    void OnSubmit(BaseEventData*) { Record("submit"); }
+};
+
+// Raises from its down callback (a handler that fails).
+struct ThrowingProbe : RazezAraruz::EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(ThrowingProbe, RazezAraruz::EventSystems::UIBehaviour)
+    void OnPointerDown(PointerEventData*)
+    {
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "probe"));
+    }
+};
+
+// Counts the clicks of a button's click event.
+struct ClickCounter : scripting::Object
+{
+    SCRIPTING_OBJECT(ClickCounter, scripting::Object)
+    std::int32_t m_Clicks;
+    void Clicked() { ++m_Clicks; }
+};
+
+class EventSystemTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        g_Calls.clear();
+    }
+    void TearDown() override
+    {
+        std::vector<std::string>().swap(g_Calls);
+        UITest::TearDown();
+    }
+
+    // "Canvas/<name>": a button with a probe on it.
+    Button* NewButton(RazezAraruz::GameObject* canvas, const char* name)
+    {
+        RazezAraruz::GameObject* gameObject = NewObject(name, canvas);
+        Button* button = AddScriptTo<Button>(gameObject);
+        AddScriptTo<HandlerProbe>(gameObject);
+        return button;
+    }
+    static ClickCounter* CountClicks(Button* button)
+    {
+        auto* counter = static_cast<ClickCounter*>(scripting::ObjectNew(ClickCounter::ManagedClass()));
+        scripting::MethodRecord* method =
+            scripting::ClassFindMethod(counter->m_Class, "Clicked", 0, scripting::kFindInstanceOnly);
+        auto* listener = static_cast<RazezAraruz::Events::EngineDelegate<>*>(scripting::DelegateNew(
+            RazezAraruz::Events::EngineDelegate<>::ManagedClass(), counter, method, nullptr));
+        button->get_onClick()->AddListener(listener);
+        return counter;
+    }
+};
+
+// The fixture classes' first use (their scripts, the click listener) before the first test.
+class ProbeWarmUp : public WarmUpRun<EventSystemTest>
+{
+protected:
+    void Exercise() override
+    {
+        Button* button = NewButton(NewObject("Canvas"), "Play");
+        if (button == nullptr || NewEventSystem() == nullptr)
+            return;
+        CountClicks(button);
+        raycaster.AddTarget("Canvas/Play");
+        Tap(1.0f, 1.0f);
+    }
+};
+void WarmUpProbes()
+{
+    ProbeWarmUp warm;
+    warm.Run();
+}
+[[maybe_unused]] const bool g_ProbeWarmUpAdded = enginetests::AddTestWarmUp(&WarmUpProbes);
+
+TEST_F(EventSystemTest, ATapEntersPressesReleasesClicksAndExitsOnce)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    Button* play = NewButton(canvas, "Play");
+    ASSERT_NE(NewEventSystem(), nullptr);
+    ASSERT_NE(play, nullptr);
+    ClickCounter* clicks = CountClicks(play);
+    raycaster.AddTarget("Canvas/Play");
+
+    Tap(10.0f, 20.0f);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Play enter", "Play select", "Play down", "Play up",
+                                                 "Play click", "Play exit"}));
+    EXPECT_EQ(clicks->m_Clicks, 1);
+    EXPECT_EQ(EventSystem::get_current()->get_currentSelectedGameObject(), play->get_gameObject());
+
+    // Frames without input deliver nothing.
+    g_Calls.clear();
+    InputFrame(false, 10.0f, 20.0f);
+    EXPECT_TRUE(g_Calls.empty());
+    EXPECT_EQ(clicks->m_Clicks, 1);
+}
+
+TEST_F(EventSystemTest, AReleaseAwayFromThePressDoesNotClickAndADragFollowsThePointer)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    Button* play = NewButton(canvas, "Play");
+    NewButton(canvas, "Other");
+    ASSERT_NE(NewEventSystem(), nullptr);
+    ClickCounter* clicks = CountClicks(play);
+    raycaster.AddTarget("Canvas/Play", 0.0f, 0.0f, 100.0f, 100.0f);
+    raycaster.AddTarget("Canvas/Other", 100.0f, 0.0f, 100.0f, 100.0f);
+
+    InputFrame(true, 10.0f, 10.0f);
+    InputFrame(true, 40.0f, 15.0f);
+    InputFrame(true, 150.0f, 15.0f);
+    InputFrame(false, 150.0f, 15.0f);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Play enter", "Play select", "Play down", "Play begin",
+                                                 "Play drag 30,5", "Play drag 110,0", "Play exit",
+                                                 "Other enter", "Play up", "Play end", "Other exit"}));
+    EXPECT_EQ(clicks->m_Clicks, 0);
+}
+
+TEST_F(EventSystemTest, CanvasGroupsGateHitsAndInteraction)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    Button* play = NewButton(canvas, "Play");
+    ASSERT_NE(NewEventSystem(), nullptr);
+    ClickCounter* clicks = CountClicks(play);
+    RazezAraruz::CanvasGroup* group = AddGroupTo(canvas);
+    ASSERT_NE(group, nullptr);
+    raycaster.AddTarget("Canvas/Play");
+
+    group->set_blocksRaycasts(false);
+    Tap(5.0f, 5.0f);
+    EXPECT_TRUE(g_Calls.empty()) << "a group that does not block raycasts hides its objects from the pointer";
+
+    group->set_blocksRaycasts(true);
+    group->set_interactable(false);
+    Tap(5.0f, 5.0f);
+    EXPECT_EQ(g_Calls,
+              (std::vector<std::string>{"Play enter", "Play down", "Play up", "Play click", "Play exit"}));
+    EXPECT_EQ(clicks->m_Clicks, 0) << "a button under a non-interactable group does not click";
+    EXPECT_FALSE(play->IsInteractable());
+    EXPECT_EQ(EventSystem::get_current()->get_currentSelectedGameObject(), nullptr);
+
+    group->set_interactable(true);
+    Tap(5.0f, 5.0f);
+    EXPECT_EQ(clicks->m_Clicks, 1);
+}
+
+TEST_F(EventSystemTest, ASubmitClicksTheSelection)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    Button* play = NewButton(canvas, "Play");
+    EventSystem* system = NewEventSystem();
+    ASSERT_NE(system, nullptr);
+    ClickCounter* clicks = CountClicks(play);
+
+    InputFrame(false, 0.0f, 0.0f, {"Confirm"});
+    EXPECT_EQ(clicks->m_Clicks, 0) << "nothing selected";
+
+    system->SetSelectedGameObject(play->get_gameObject());
+    InputFrame(false, 0.0f, 0.0f, {});
+    InputFrame(false, 0.0f, 0.0f, {"Confirm"});
+    InputFrame(false, 0.0f, 0.0f, {"Confirm"});
+    EXPECT_EQ(clicks->m_Clicks, 1) << "one press, one click";
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Play select", "Play submit"}));
+
+    system->SetSelectedGameObject(nullptr);
+    InputFrame(false, 0.0f, 0.0f, {});
+    InputFrame(false, 0.0f, 0.0f, {"Confirm"});
+    EXPECT_EQ(clicks->m_Clicks, 1);
+    EXPECT_EQ(g_Calls.back(), "Play deselect");
+}
+
+TEST_F(EventSystemTest, DisabledHandlersGetNothingAndAFailingHandlerDoesNotStopTheOthers)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    RazezAraruz::GameObject* gameObject = NewObject("Play", canvas);
+    AddScriptTo<ThrowingProbe>(gameObject);
+    HandlerProbe* probe = AddScriptTo<HandlerProbe>(gameObject);
+    Button* play = AddScriptTo<Button>(gameObject);
+    ASSERT_TRUE(probe != nullptr && play != nullptr && NewEventSystem() != nullptr);
+    ClickCounter* clicks = CountClicks(play);
+    raycaster.AddTarget("Canvas/Play");
+
+    LogCapture log;
+    Tap(5.0f, 5.0f);
+    EXPECT_EQ(log.Count("probe"), 1u) << "the failing handler's exception is logged";
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Play enter", "Play down", "Play select", "Play up",
+                                                 "Play click", "Play exit"}));
+    EXPECT_EQ(clicks->m_Clicks, 1);
+
+    g_Calls.clear();
+    probe->set_enabled(false);
+    Tap(5.0f, 5.0f);
+    EXPECT_TRUE(g_Calls.empty()) << "a disabled behaviour takes no events";
+    EXPECT_EQ(clicks->m_Clicks, 2);
+    play->set_enabled(false);
+    Tap(5.0f, 5.0f);
+    EXPECT_EQ(clicks->m_Clicks, 2) << "nor does a disabled button";
+}
+
+TEST_F(EventSystemTest, InteractableFalseClearsOnlyItsOwnSelection)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    Button* first = NewButton(canvas, "First");
+    Button* second = NewButton(canvas, "Second");
+    EventSystem* system = NewEventSystem();
+    ASSERT_NE(system, nullptr);
+
+    system->SetSelectedGameObject(second->get_gameObject());
+    first->set_interactable(false);
+    EXPECT_EQ(system->get_currentSelectedGameObject(), second->get_gameObject());
+    EXPECT_FALSE(first->get_interactable());
+
+    first->set_interactable(true);
+    second->set_interactable(true);
+    EXPECT_EQ(system->get_currentSelectedGameObject(), second->get_gameObject()) << "no change, no clearing";
+    second->set_interactable(false);
+    EXPECT_EQ(system->get_currentSelectedGameObject(), nullptr);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"Second select", "Second deselect"}));
+}
+
+TEST_F(EventSystemTest, TheCurrentSystemIsTheFirstEnabledOne)
+{
+    EXPECT_EQ(EventSystem::get_current(), nullptr);
+    EventSystem* first = NewEventSystem();
+    EventSystem* second = NewEventSystem();
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    EXPECT_EQ(EventSystem::get_current(), first);
+    first->set_enabled(false);
+    EXPECT_EQ(EventSystem::get_current(), second);
+    first->set_enabled(true);
+    EXPECT_EQ(EventSystem::get_current(), second);
+    RazezAraruz::Object::DestroyImmediate(second->get_gameObject());
+    EXPECT_EQ(EventSystem::get_current(), first);
+}
+
+TEST_F(EventSystemTest, HeadlessPathsNameActiveObjectsOnly)
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    RazezAraruz::GameObject* panel = NewObject("Panel", canvas);
+    RazezAraruz::GameObject* leaf = NewObject("Leaf", panel);
+    using RazezAraruz::EventSystems::HeadlessRaycaster;
+    EXPECT_EQ(HeadlessRaycaster::FindByScenePath("Canvas/Panel/Leaf"), leaf);
+    EXPECT_EQ(HeadlessRaycaster::FindByScenePath("Canvas"), canvas);
+    EXPECT_EQ(HeadlessRaycaster::FindByScenePath("Canvas/Missing"), nullptr);
+    EXPECT_EQ(HeadlessRaycaster::FindByScenePath(""), nullptr);
+    EXPECT_EQ(HeadlessRaycaster::FindByScenePath("/Panel"), nullptr);
+    panel->SetActive(false);
+    EXPECT_EQ(HeadlessRaycaster::FindByScenePath("Canvas/Panel/Leaf"), nullptr);
+}
+} // namespace
+} // namespace uitests
+
+using uitests::ClickCounter;
+using uitests::HandlerProbe;
+using namespace RazezAraruz::EventSystems;
+
+SCRIPTING_CLASS(HandlerProbe, "UIFixture", "HandlerProbe", enginetests::kExportTestAssembly)
+{
+    builder.Implements<IPointerEnterHandler>();
+    builder.Implements<IPointerExitHandler>();
+    builder.Implements<IPointerDownHandler>();
+    builder.Implements<IPointerUpHandler>();
+    builder.Implements<IPointerClickHandler>();
+    builder.Implements<IBeginDragHandler>();
+    builder.Implements<IDragHandler>();
+    builder.Implements<IEndDragHandler>();
+    builder.Implements<ISelectHandler>();
+    builder.Implements<IDeselectHandler>();
+    builder.Implements<ISubmitHandler>();
+    SCRIPTING_METHOD(OnPointerEnter);
+    SCRIPTING_METHOD(OnPointerExit);
+    SCRIPTING_METHOD(OnPointerDown);
+    SCRIPTING_METHOD(OnPointerUp);
+    SCRIPTING_METHOD(OnPointerClick);
+    SCRIPTING_METHOD(OnBeginDrag);
+    SCRIPTING_METHOD(OnDrag);
+    SCRIPTING_METHOD(OnEndDrag);
+    SCRIPTING_METHOD(OnSelect);
+    SCRIPTING_METHOD(OnDeselect);
+    SCRIPTING_METHOD(OnSubmit);
+}
+
+SCRIPTING_CLASS(uitests::ThrowingProbe, "UIFixture", "ThrowingProbe", enginetests::kExportTestAssembly)
+{
+    builder.Implements<IPointerDownHandler>();
+    SCRIPTING_METHOD(OnPointerDown);
+}
+
+SCRIPTING_CLASS(ClickCounter, "UIFixture", "ClickCounter", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(m_Clicks);
+    SCRIPTING_METHOD(Clicked);
+}

@@ -1,0 +1,179 @@
+#pragma once
+// The fixture of the interface framework's tests and of the game's screen tests: the running engine
+// with the UI module and the framework loaded, the input kit installed with its built-in map, a
+// headless raycaster installed for the event systems, and helpers that build a scene in code and
+// feed pointer frames to the kit before running a frame.
+//
+// Header-only, so that the screen tests (another program) share it. Including it adds the two
+// assemblies to the program's test assemblies.
+//
+// Collector rules: the fixture keeps no managed reference in its members; helpers return managed
+// results on the stack, and tests keep them in locals.
+//
+// Threads: main thread only.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "InputKit/InputKit.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/UISelectables.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
+
+namespace uitests
+{
+inline const bool g_UIAssembliesAdded = enginetests::AddTestAssembly(RazezAraruz::kUIModuleFileName) &&
+                                        enginetests::AddTestAssembly(RazezAraruz::kUIFileName);
+// The fixture classes of the tests live in the engine tests' fixture assembly.
+inline const bool g_FixtureMetadataWarmedUp =
+    enginetests::AddMetadataWarmUp(enginetests::kExportTestAssembly);
+
+inline constexpr double kFrameStep = 1.0 / 60.0;
+
+// A warm-up made of a fixture: Run gives the fixture's set-up, then Exercise unless the set-up failed
+// fatally, then its tear-down, outside any test. A warm-up derives from WarmUpRun<ItsFixture> and
+// fills Exercise; its function for enginetests::AddTestWarmUp makes one and runs it.
+template <class Fixture>
+class WarmUpRun : public Fixture
+{
+public:
+    void TestBody() override {}
+    void Run()
+    {
+        this->SetUp();
+        if (!this->HasFatalFailure())
+            Exercise();
+        this->TearDown();
+    }
+
+protected:
+    virtual void Exercise() = 0;
+};
+
+class UITest : public enginetests::ScriptedEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptedEngineTest::SetUp();
+        inputkit::GetKit().Install("");
+        RazezAraruz::EventSystems::SetEventRaycaster(&raycaster);
+    }
+    void TearDown() override
+    {
+        RazezAraruz::EventSystems::SetEventRaycaster(nullptr);
+        raycaster = RazezAraruz::EventSystems::HeadlessRaycaster();
+        inputkit::GetKit().Uninstall();
+        ScriptedEngineTest::TearDown();
+    }
+
+    // A new active game object, under `parent` when given (local position kept), as its wrapper.
+    RazezAraruz::GameObject* NewObject(const char* name, RazezAraruz::GameObject* parent = nullptr)
+    {
+        GameObject* native = NewGameObject(name);
+        if (native == nullptr)
+        {
+            ADD_FAILURE() << "NewObject: no game object";
+            return nullptr;
+        }
+        auto* wrapper = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(native));
+        if (parent != nullptr)
+            wrapper->get_transform()->SetParent(parent->get_transform(), false);
+        return wrapper;
+    }
+    // A script of the class on the game object, made as adding a script component makes it.
+    template <class T>
+    T* AddScriptTo(RazezAraruz::GameObject* gameObject)
+    {
+        auto* native = static_cast<GameObject*>(NativePtrFromManagedObject(gameObject));
+        MonoBehaviour* behaviour = native != nullptr ? AddScript(*native, T::ManagedClass()) : nullptr;
+        if (behaviour == nullptr)
+        {
+            ADD_FAILURE() << "AddScriptTo: the script was not added";
+            return nullptr;
+        }
+        return static_cast<T*>(behaviour->GetInstance());
+    }
+    // The engine's canvas group on the game object.
+    static RazezAraruz::CanvasGroup* AddGroupTo(RazezAraruz::GameObject* gameObject)
+    {
+        auto* group = gameObject->AddComponent<RazezAraruz::CanvasGroup>();
+        EXPECT_NE(group, nullptr) << "no canvas group";
+        return group;
+    }
+    // An event system on a new object "EventSystem".
+    RazezAraruz::EventSystems::EventSystem* NewEventSystem()
+    {
+        return AddScriptTo<RazezAraruz::EventSystems::EventSystem>(NewObject("EventSystem"));
+    }
+
+    // One frame of input from the kit (the pointer held or not at x, y; the named buttons down), then
+    // one engine frame of `seconds`.
+    void InputFrame(bool pointerPressed, float x, float y, std::vector<std::string> buttons = {},
+                    double seconds = kFrameStep)
+    {
+        inputkit::FrameInput frame;
+        frame.pointerPressed = pointerPressed;
+        frame.pointer = inputkit::PointerPosition{x, y};
+        frame.buttonsDown = std::move(buttons);
+        inputkit::GetKit().BeginFrame(frame);
+        RunFrame(seconds);
+    }
+    // Down in one frame, up in the next, at the same place.
+    void Tap(float x, float y)
+    {
+        InputFrame(true, x, y);
+        InputFrame(false, x, y);
+    }
+
+    RazezAraruz::EventSystems::HeadlessRaycaster raycaster;
+};
+
+// One run through what the tests use (a button tapped, selected, submitted and made
+// non-interactable, a second event system enabled, disabled and destroyed, a canvas group), so the
+// engine's and the runtime's first-use state exists before the first test.
+class UIWarmUp : public WarmUpRun<UITest>
+{
+protected:
+    void Exercise() override;
+};
+
+inline void UIWarmUp::Exercise()
+{
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    AddGroupTo(canvas);
+    RazezAraruz::GameObject* gameObject = NewObject("Button", canvas);
+    auto* button = AddScriptTo<RazezAraruz::UI::Button>(gameObject);
+    RazezAraruz::EventSystems::EventSystem* system = NewEventSystem();
+    RazezAraruz::EventSystems::EventSystem* other = NewEventSystem();
+    if (button == nullptr || system == nullptr || other == nullptr)
+        return;
+    raycaster.AddTarget("Canvas/Button");
+    Tap(1.0f, 1.0f);
+    InputFrame(true, 1.0f, 1.0f);
+    InputFrame(true, 3.0f, 1.0f);
+    InputFrame(false, 3.0f, 1.0f);
+    InputFrame(false, 0.0f, 0.0f, {"Confirm"});
+    button->set_interactable(false);
+    system->SetSelectedGameObject(gameObject);
+    system->SetSelectedGameObject(nullptr);
+    other->set_enabled(false);
+    RazezAraruz::Object::DestroyImmediate(other->get_gameObject());
+    RazezAraruz::EventSystems::HeadlessRaycaster::FindByScenePath("Canvas/Missing");
+    RunFrames(2);
+}
+
+inline void RunUIWarmUp()
+{
+    UIWarmUp warm;
+    warm.Run();
+}
+inline const bool g_UIWarmUpAdded = enginetests::AddTestWarmUp(&RunUIWarmUp);
+} // namespace uitests

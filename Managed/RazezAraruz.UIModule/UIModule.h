@@ -1,0 +1,33 @@
+#pragma once
+// The managed UI module, "RazezAraruz.UIModule.dll": CanvasGroup, the scripting face of the engine's
+// canvas group (Runtime/UI/CanvasGroup). It keeps no state of its own: every property is one internal
+// call (signatures in Runtime/Definitions/CanvasGroupCalls.h); a destroyed group raises
+// NullReferenceException from the native side.
+//
+// Linking: like the core module, an OBJECT library whose classes register from static initialisers
+// (link the area's closure, `ManagedUIModule`).
+//
+// Threads: the main thread (script code).
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+inline constexpr const char* kUIModuleFileName = "RazezAraruz.UIModule.dll";
+
+struct CanvasGroup : Behaviour
+{
+    SCRIPTING_OBJECT(CanvasGroup, Behaviour)
+
+    // Within 0..1: the setter clamps.
+    float get_alpha();
+    void set_alpha(float value);
+    bool get_interactable();
+    void set_interactable(bool value);
+    bool get_blocksRaycasts();
+    void set_blocksRaycasts(bool value);
+    bool get_ignoreParentGroups();
+};
+} // namespace RazezAraruz
