@@ -35,8 +35,8 @@
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
-#   ManagedImageConversionModule, ManagedTextMesh, ManagedAnalytics  the managed image-conversion
-#                module, the text package's text components and the analytics package's level events
+#   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
+#                analytics package's level events
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -71,6 +71,7 @@
 #                (Game/Board/BoardHooks.h)
 #   ManagedUI    the managed interface framework "RazezAraruz.UI.dll" (buttons, graphics, the canvas
 #                scaler, the event system over the input kit's pointer)
+#   ManagedTextMesh  the text package's text components "TextMesh.dll", interface graphics
 #   GameScreens  the game's panels, screens and buttons
 #   GameFlow     the game flow: the game root, the level session, the level loader and its state,
 #                the add-card command; it fills the board's hooks when its code starts
@@ -209,16 +210,11 @@ engine_area(ManagedUIModule
     DEPS Definitions ManagedCoreModule
     LIBS ScriptingRuntime)
 
-# The managed image-conversion module "RazezAraruz.ImageConversionModule.dll", the text package's
-# text components "TextMesh.dll" and the analytics package "RazezAraruz.Analytics.dll"; OBJECT
-# libraries like the core module, so their registrations are kept.
+# The managed image-conversion module "RazezAraruz.ImageConversionModule.dll" and the analytics
+# package "RazezAraruz.Analytics.dll"; OBJECT libraries like the core module, so their registrations
+# are kept.
 engine_area(ManagedImageConversionModule
     DIRS Managed/RazezAraruz.ImageConversionModule
-    DEPS ManagedCoreModule
-    LIBS ScriptingRuntime)
-
-engine_area(ManagedTextMesh
-    DIRS Managed/TextMesh/TextComponents
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
@@ -390,6 +386,13 @@ engine_area(ManagedUI
     DEPS ManagedUIModule
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export EngineTestSupport)
+
+# The text package's text components "TextMesh.dll", interface graphics; an OBJECT library like the
+# core module, so its registrations are kept.
+engine_area(ManagedTextMesh
+    DIRS Managed/TextMesh/TextComponents
+    DEPS ManagedUI
+    LIBS ScriptingRuntime)
 
 # The game's screens: panels, screens and buttons over the interface framework.
 engine_area(GameScreens

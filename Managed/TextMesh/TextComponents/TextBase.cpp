@@ -8,6 +8,7 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 namespace TextMesh
 {
@@ -40,7 +41,7 @@ void RuntimeField(Builder& builder, const char* name)
 
 void TMP_TextBase::Construct()
 {
-    m_Color = RazezAraruz::Color::get_white();
+    Graphic::Construct();
 }
 
 void TMP_TextBase::set_text(scripting::String* value)
@@ -56,7 +57,7 @@ void TMP_TextBase::set_text(scripting::String* value)
     MarkLayoutDirty();
 }
 
-void TMP_TextBase::set_color(RazezAraruz::Color value)
+void TMP_TextBase::set_colorBody(RazezAraruz::Color value)
 {
     if (RazezAraruz::Color::op_Equality(m_Color, value))
         return;
@@ -75,18 +76,15 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Text)>(builder, "m_Text");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Color)>(builder, "m_Color");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_InputSource)>(builder, "m_InputSource");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_PropertiesChanged)>(builder, "m_PropertiesChanged");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_ParseRequired)>(builder, "m_ParseRequired");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutInputDirty)>(builder, "m_LayoutInputDirty");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_VerticesDirty)>(builder, "m_VerticesDirty");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutDirty)>(builder, "m_LayoutDirty");
     builder.Constructor<&TMP_TextBase::Construct>();
     SCRIPTING_METHOD(get_text, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(set_text, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(get_color, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(set_color, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, set_color, set_colorBody);
     SCRIPTING_METHOD(MarkVerticesDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(MarkLayoutDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
 }

@@ -4,9 +4,9 @@
 // (the text and its colour) and the flags that tell the layout pass what to redo; glyph layout and
 // mesh generation come with the rest of the package.
 //
-// Until the interface framework's graphic base sits below it, TMP_TextBase stands on MonoBehaviour
-// and keeps the graphic's colour and its dirty marks itself; set_color is the graphic's colour
-// setter and stays virtual so the framework's callers reach it the same way.
+// TMP_TextBase is an interface graphic: its colour is the graphic's (Graphic.color, a virtual
+// property it overrides), and a vertex change asks the graphic for a redraw. The layout mark is its
+// own until the interface framework has a layout rebuild to ask.
 //
 // Linking: an OBJECT library whose classes register from static initialisers (link the area's
 // closure, `ManagedTextMesh`).
@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.UI/UIGraphics.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh
@@ -34,22 +34,20 @@ enum class TextInputSource : std::int32_t
     TextProperty = 3,
 };
 
-struct TMP_TextBase : RazezAraruz::MonoBehaviour
+struct TMP_TextBase : RazezAraruz::UI::Graphic
 {
-    SCRIPTING_OBJECT(TMP_TextBase, RazezAraruz::MonoBehaviour)
+    SCRIPTING_OBJECT(TMP_TextBase, RazezAraruz::UI::Graphic)
 
-    // Serialized.
+    // Serialized (the colour is the graphic's m_Color).
     scripting::String* m_Text;
-    RazezAraruz::Color m_Color;
     // Run-time state.
     std::int32_t m_InputSource;
     bool m_PropertiesChanged;
     bool m_ParseRequired;
     bool m_LayoutInputDirty;
-    bool m_VerticesDirty;
     bool m_LayoutDirty;
 
-    // White, like a new graphic.
+    // White, like every new graphic.
     void Construct();
 
     scripting::String* get_text() { return m_Text; }
@@ -57,13 +55,12 @@ struct TMP_TextBase : RazezAraruz::MonoBehaviour
     // text property's input, marks the properties changed, the layout input dirty and the input for
     // parsing, then the vertices and the layout dirty.
     void set_text(scripting::String* value);
-    RazezAraruz::Color get_color() { return m_Color; }
-    // The graphic's colour setter: an equal colour (Color equality) does nothing; otherwise stores it,
-    // marks the properties changed and the vertices dirty.
-    void set_color(RazezAraruz::Color value);
+    // The override of the graphic's colour setter: an equal colour (Color equality) does nothing;
+    // otherwise stores it, marks the properties changed and the vertices dirty.
+    void set_colorBody(RazezAraruz::Color value);
 
-    // The graphic base's dirty marks, read by the rebuild.
-    void MarkVerticesDirty() { m_VerticesDirty = true; }
+    // A vertex change is the graphic's redraw request; the layout mark is read by the rebuild.
+    void MarkVerticesDirty() { SetVerticesDirty(); }
     void MarkLayoutDirty() { m_LayoutDirty = true; }
 };
 

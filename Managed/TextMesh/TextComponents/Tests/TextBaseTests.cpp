@@ -39,21 +39,23 @@ protected:
         m_Text->m_PropertiesChanged = false;
         m_Text->m_ParseRequired = false;
         m_Text->m_LayoutInputDirty = false;
-        m_Text->m_VerticesDirty = false;
+        m_Text->m_RedrawRequests = 0;
         m_Text->m_LayoutDirty = false;
         m_Text->m_InputSource = 0;
     }
 
     struct Marks
     {
-        bool properties, parsing, sizing, vertices, layout;
+        bool properties, parsing, sizing;
+        std::int32_t redraws; // the graphic's redraw requests
+        bool layout;
         std::int32_t inputSource;
         bool operator==(const Marks&) const = default;
     };
     Marks Read() const
     {
         return Marks{m_Text->m_PropertiesChanged, m_Text->m_ParseRequired, m_Text->m_LayoutInputDirty,
-                     m_Text->m_VerticesDirty,     m_Text->m_LayoutDirty,   m_Text->m_InputSource};
+                     m_Text->m_RedrawRequests,    m_Text->m_LayoutDirty,   m_Text->m_InputSource};
     }
 
     TMP_UIText* m_Text = nullptr;
@@ -65,7 +67,7 @@ TEST_F(TextBaseTest, ANewTextIsStoredAndMarksParsingLayoutAndVertices)
     scripting::String* hello = scripting::StringNew("Hello");
     m_Text->set_text(hello);
     EXPECT_EQ(m_Text->get_text(), hello);
-    EXPECT_EQ(Read(), (Marks{true, true, true, true, true, 3}));
+    EXPECT_EQ(Read(), (Marks{true, true, true, 1, true, 3}));
 }
 
 TEST_F(TextBaseTest, TheSameTextDoesNothingAndNullDiffersFromEmpty)
@@ -95,48 +97,49 @@ TEST_F(TextBaseTest, TheSameTextDoesNothingAndNullDiffersFromEmpty)
         if (c.changes)
         {
             EXPECT_EQ(m_Text->get_text(), next) << c.what;
-            EXPECT_EQ(Read(), (Marks{true, true, true, true, true, 3})) << c.what;
+            EXPECT_EQ(Read(), (Marks{true, true, true, 1, true, 3})) << c.what;
         }
         else
         {
             EXPECT_EQ(m_Text->get_text(), held) << c.what << ": the old string stays";
-            EXPECT_EQ(Read(), (Marks{false, false, false, false, false, 0})) << c.what;
+            EXPECT_EQ(Read(), (Marks{false, false, false, 0, false, 0})) << c.what;
         }
     }
 }
 
 TEST_F(TextBaseTest, TheColourStartsWhiteAndAChangeMarksOnlyPropertiesAndVertices)
 {
-    const Color white = m_Text->get_color();
+    // Set through the graphic's colour property, which the text component overrides.
+    RazezAraruz::UI::Graphic* graphic = m_Text;
+    const Color white = graphic->get_color();
     EXPECT_EQ(white.r, 1.0f);
     EXPECT_EQ(white.a, 1.0f);
 
     ClearMarks();
-    m_Text->set_color(Color{1.0f, 1.0f, 1.0f, 1.0f});
-    EXPECT_EQ(Read(), (Marks{false, false, false, false, false, 0})) << "the same colour";
+    graphic->set_color(Color{1.0f, 1.0f, 1.0f, 1.0f});
+    EXPECT_EQ(Read(), (Marks{false, false, false, 0, false, 0})) << "the same colour";
     // Within the colour equality's tolerance counts as the same.
-    m_Text->set_color(Color{1.0f, 1.0f, 1.0f, 1.0f - 1e-6f});
-    EXPECT_EQ(Read(), (Marks{false, false, false, false, false, 0})) << "a colour within the tolerance";
+    graphic->set_color(Color{1.0f, 1.0f, 1.0f, 1.0f - 1e-6f});
+    EXPECT_EQ(Read(), (Marks{false, false, false, 0, false, 0})) << "a colour within the tolerance";
     EXPECT_EQ(m_Text->get_color().a, 1.0f);
 
-    m_Text->set_color(Color{0.25f, 0.5f, 0.75f, 0.5f});
+    graphic->set_color(Color{0.25f, 0.5f, 0.75f, 0.5f});
     EXPECT_EQ(m_Text->get_color().g, 0.5f);
     EXPECT_EQ(m_Text->get_color().a, 0.5f);
-    EXPECT_EQ(Read(), (Marks{true, false, false, true, false, 0}));
+    EXPECT_EQ(Read(), (Marks{true, false, false, 1, false, 0}));
 }
 
-TEST_F(TextBaseTest, TheComponentsAreBehavioursOfThePackageImage)
+TEST_F(TextBaseTest, TheComponentsAreGraphicsOfThePackageImage)
 {
     scripting::ImageRecord* image = scripting::ImageFind(TextMesh::kTextMeshFileName);
     ASSERT_NE(image, nullptr);
     scripting::ClassRecord* base =
         scripting::ClassFromName(image, TextMesh::kTextMeshNamespace, "TMP_TextBase");
     ASSERT_EQ(base, TMP_TextBase::ManagedClass());
-    EXPECT_EQ(scripting::ClassGetParent(base), RazezAraruz::MonoBehaviour::ManagedClass());
+    EXPECT_EQ(scripting::ClassGetParent(base), RazezAraruz::UI::Graphic::ManagedClass());
     EXPECT_EQ(scripting::ClassGetParent(TMP_UIText::ManagedClass()), base);
-    for (const char* field : {"m_Text", "m_Color"})
-        EXPECT_NE(scripting::ClassGetFieldFromName(base, field), nullptr) << field;
+    EXPECT_NE(scripting::ClassGetFieldFromName(base, "m_Text"), nullptr);
     EXPECT_NE(scripting::ClassGetMethodFromName(base, "set_text", 1), nullptr);
-    EXPECT_NE(scripting::ClassGetMethodFromName(base, "set_color", 1), nullptr);
+    EXPECT_NE(scripting::ClassGetMethodFromName(base, "set_color", 1), nullptr) << "the override";
 }
 } // namespace
