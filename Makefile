@@ -31,8 +31,8 @@ run: deps release-config
 	$(REL_DIR)/Player/vantorel -batchmode --frames 300 --dump-scene
 
 tools: deps release-config
-	cmake --build $(REL_DIR) --target serialized-file-dump -j $(JOBS)
-	@echo "built $(REL_DIR)/Tools/serialized-file-dump"
+	cmake --build $(REL_DIR) --target serialized-file-dump frame-run -j $(JOBS)
+	@echo "built $(REL_DIR)/Tools/serialized-file-dump and $(REL_DIR)/Tools/frame-run"
 
 # The level pack (Tools/Levels) written by the data builder, then its tour level played headless by
 # level-run from its play script: one line per action and a state hash per frame. WORKERS sets the
@@ -77,7 +77,7 @@ tsan: deps
 	cmake -S . -B $(TSAN_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	    -DENGINE_SANITIZE=thread -DENGINE_BUILD_BENCHMARKS=OFF
 	cmake --build $(TSAN_DIR) -j $(JOBS)
-	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	cd $(TSAN_DIR) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 LP_NUM_THREADS=0 \
 	    ctest --output-on-failure -j $(JOBS) $(if $(TSAN_FILTER),-R $(TSAN_FILTER),)
 
 fuzz: deps

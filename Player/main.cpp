@@ -33,6 +33,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -49,7 +50,10 @@ namespace
 {
 constexpr int kExitOK = 0;
 constexpr int kExitStartUpFailed = 1;
+constexpr int kExitDeviceLost = 4;
 constexpr int kExitUsage = 64;
+// A headless run whose graphics device stays lost this many frames in a row ends.
+constexpr uint32_t kMaxSkippedRenderFrames = 60;
 
 // Frames run when "--frames" is not given: one second at the default 60 Hz.
 constexpr uint64_t kDefaultFrameCount = 60;
@@ -248,6 +252,8 @@ struct FrameState
     uint64_t framesBeforeScene = 0;
     bool countedFramesDone = false;
     bool firstSceneWaitExpired = false;
+    // The device stayed lost for kMaxSkippedRenderFrames frames: the run ends with kExitDeviceLost.
+    bool deviceLost = false;
 };
 
 void PrintActiveScene()
@@ -305,6 +311,12 @@ void RunPlayerFrame(FrameState& state)
     ++state.frames;
     CheckFirstScene(state);
     CheckFrameCount(state);
+    if (!state.deviceLost && GetConsecutiveSkippedRenderFrames() >= kMaxSkippedRenderFrames)
+    {
+        ErrorString("vantorel: graphics device lost and could not be re-created");
+        state.deviceLost = true;
+        GetHostLoop().RequestStop();
+    }
     if (state.frames % kFramesPerProgressLine == 0)
         PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
 }
@@ -321,7 +333,7 @@ void SuspendAndResume(FrameState& state)
     {
         DurezAnnouncePause();
         RunPlayerFrame(state);
-        DurezPause(true);
+        DurezPause(1);
     }
     PrintConsole("vantorel: paused by SIGTSTP after %" PRIu64 " frames\n", state.frames);
     GetHostLoop().SuspendProcess();
@@ -329,7 +341,7 @@ void SuspendAndResume(FrameState& state)
     if (!pausedBefore)
     {
         DurezAnnounceResume();
-        DurezPause(false);
+        DurezPause(0);
     }
     DurezSetFocus(true);
 }
@@ -368,6 +380,8 @@ bool RunFrames(FrameState& state)
             ReportFrames();
             return true;
         case HostLoopEnd::StopRequested:
+            if (state.deviceLost)
+                return false;
             if (state.firstSceneWaitExpired)
             {
                 ErrorStringMsg("vantorel: the first scene was not active within the wait's limit of %" PRIu64
@@ -461,6 +475,7 @@ int main(int argc, char** argv)
     const PlayerStartStep failed = startUp.Start(StartOptions(argc, argv));
     ReportStartUpFailure(failed);
     bool ran = false;
+    bool deviceLost = false;
     if (failed == PlayerStartStep::kStarted)
     {
         ReportDevice();
@@ -469,6 +484,7 @@ int main(int argc, char** argv)
         state.options = playerOptions;
         state.firstScene = startUp.TakeFirstScene();
         ran = RunFrames(state);
+        deviceLost = state.deviceLost;
         if (state.firstScene != nullptr)
         {
             PrintConsole("vantorel: the first scene was not activated within the frames run\n");
@@ -477,6 +493,8 @@ int main(int argc, char** argv)
         }
     }
     startUp.Stop();
+    if (deviceLost)
+        return kExitDeviceLost;
     if (!ran)
         return kExitStartUpFailed;
     std::printf("vantorel: shut down cleanly\n");

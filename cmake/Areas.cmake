@@ -15,8 +15,13 @@
 #                signature texts of the internal calls the managed members make and the bindings answer
 #   Foundation   memory, logging, threads, strings, containers, callback arrays, runtime statics,
 #                boot configuration, hashes, decompressors and the platform pieces they stand on
+#   Preferences  the user-defaults store (PlatformDependent/Linux/Foundation) and the player's
+#                preferences over it (PlatformDependent/iPhonePlayer/Preferences)
+#   PlatformInformation  application and device information (PlatformDependent/iPhonePlayer/
+#                Information)
 #   HostInterfaces  the seams the engine asks its host through (screen, touches, device services,
 #                debug prompt, frame loop) and the HostPlatform record a host's start-up installs
+#   PlatformTouch  the touch table (PlatformDependent/iPhonePlayer/TouchInput)
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
 #   Profiler     markers
 #   Jobs         job queue, fences, batch dispatcher, background worker
@@ -100,12 +105,34 @@ engine_area(Foundation
     LIBS PkgConfig::XXHASH PkgConfig::LZ4 PkgConfig::UUID ThirdParty_lzma_dec
     TEST_LIBS ThirdParty_lzma_enc)
 
+# The stand-in for the phone's user-defaults store (one JSON file, written atomically; RapidJSON is
+# header-only) and the player's preferences over it.
+engine_area(Preferences
+    DIRS
+        PlatformDependent/Linux/Foundation
+        PlatformDependent/iPhonePlayer/Preferences
+    DEPS Foundation)
+engine_use_rapidjson(Preferences)
+
+# Who the application is and what the device is: the bundle's info.json and provisioning profile
+# (a bounded property-list reader), the install mode, and the host's answers (uname, sysinfo, the
+# loaded objects).
+engine_area(PlatformInformation
+    DIRS PlatformDependent/iPhonePlayer/Information
+    DEPS Foundation)
+engine_use_rapidjson(PlatformInformation)
+
 # The host seams: engine code asks its host only through these headers, and a backend
 # (PlatformDependent/Linux/Backends/<Name>) fills them; tools/check-layers.py fails on a backend
 # header included from outside PlatformDependent/.
 engine_area(HostInterfaces
     DIRS PlatformDependent/Linux
     DEPS Foundation)
+
+# The touch table: platform touch events in, the frame's snapshot of touches out (fixed storage).
+engine_area(PlatformTouch
+    DIRS PlatformDependent/iPhonePlayer/TouchInput
+    DEPS HostInterfaces)
 
 # Every test program links this area; nothing else may. Its test main installs the headless host
 # in the programs that link it.
@@ -264,8 +291,7 @@ engine_gl_tests(EAGL_tests)
 # recording table of its tests and benchmarks, capability detection and the device itself.
 engine_area(GfxDeviceGLES
     DIRS Runtime/GfxDevice/opengles
-    DEPS EAGL Graphics
-    TEST_DEPS QuartzCore
+    DEPS EAGL Graphics QuartzCore
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(opengles_tests)
 
@@ -294,7 +320,8 @@ engine_area(Engine
         Runtime/Misc
         Runtime/PreloadManager
         Runtime/SceneManager
-    DEPS GameCode Graphics Input Scripting Interfaces Transform Platform Jobs Profiler
+    DEPS GameCode Graphics Input Scripting Interfaces Transform Platform Jobs Profiler Preferences
+        PlatformInformation
     TEST_DEPS Writer SceneTestSupport)
 
 # The Engine area's test programs share the scene stand-in classes, the preload fixture and the
@@ -438,6 +465,12 @@ engine_suite_processes(Utilities_tests Misc_tests PreloadManager_tests SceneMana
     Serialize_tests File_tests BaseClasses_tests Transform_tests)
 
 engine_finish_areas()
+
+# The preferences store's test compares the fuzz target's seed with the writer's output.
+if(TARGET Foundation_tests)
+    target_compile_definitions(Foundation_tests PRIVATE
+        USER_DEFAULTS_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_user_defaults")
+endif()
 
 # The managed programs once more with a collection on every 50th managed allocation, each program in
 # one process (the plain runs above take a process per suite). The bindings' per-entry checks of

@@ -81,7 +81,8 @@ endfunction()
 # engine_gl_tests(<test program>...): programs that render through OpenGL ES on the surfaceless EGL
 # platform. ctest runs each of their tests three times, at the driver's own version (ES 3.2) and
 # with the driver held to ES 3.0 and 2.0 (ctest names "gles32.", "gles30.", "gles20."), with the
-# software rasteriser on two threads and 128-bit vectors so results never depend on the machine.
+# software rasteriser on two threads (none of its own under ThreadSanitizer) and 128-bit vectors so
+# results never depend on the machine.
 # Call before engine_finish_areas().
 function(engine_gl_tests)
     set_property(GLOBAL APPEND PROPERTY ENGINE_GL_TEST_PROGRAMS ${ARGN})
@@ -89,7 +90,12 @@ endfunction()
 
 function(engine_discover_gl_tests target)
     foreach(_version IN ITEMS 32 30 20)
-        set(_env "LP_NUM_THREADS=2;LP_NATIVE_VECTOR_WIDTH=128")
+        # Under ThreadSanitizer the rasteriser runs on the calling thread alone.
+        if(ENGINE_SANITIZE MATCHES "thread")
+            set(_env "LP_NUM_THREADS=0;LP_NATIVE_VECTOR_WIDTH=128")
+        else()
+            set(_env "LP_NUM_THREADS=2;LP_NATIVE_VECTOR_WIDTH=128")
+        endif()
         if(NOT _version STREQUAL "32")
             string(SUBSTRING ${_version} 0 1 _major)
             string(SUBSTRING ${_version} 1 1 _minor)

@@ -1,6 +1,7 @@
 // SystemInfo, QualitySettings, WallClock and the texture-format enumerations.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Runtime/Definitions/SystemInfoCalls.h"
 
 #include <chrono>
 #include <ctime>
@@ -26,8 +27,7 @@ namespace
 SCRIPTING_LATER_INTERNAL_CALL(g_OperatingSystemFamily, "RazezAraruz.SystemInfo::GetOperatingSystemFamily()",
                               std::int32_t());
 SCRIPTING_LATER_INTERNAL_CALL(g_DeviceName, "RazezAraruz.SystemInfo::GetDeviceName()", scripting::String*());
-SCRIPTING_LATER_INTERNAL_CALL(g_DeviceModel, "RazezAraruz.SystemInfo::GetDeviceModel()",
-                              scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_DeviceModel, icall::SystemInfo::GetDeviceModel, scripting::String*());
 SCRIPTING_LATER_INTERNAL_CALL(g_GraphicsDeviceType, "RazezAraruz.SystemInfo::GetGraphicsDeviceType()",
                               std::int32_t());
 SCRIPTING_LATER_INTERNAL_CALL(g_GraphicsUVStartsAtTop, "RazezAraruz.SystemInfo::GetGraphicsUVStartsAtTop()",

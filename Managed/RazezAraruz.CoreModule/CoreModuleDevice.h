@@ -72,6 +72,14 @@ struct RemoteNotification : scripting::Object
 
 namespace ios
 {
+// RazezAraruz.iOS.Device (CoreModuleRuntimeSupport.cpp): the device generation, an enumeration value
+// whose member name names the model.
+struct Device : scripting::Object
+{
+    SCRIPTING_OBJECT(Device, scripting::Object)
+    static std::int32_t get_generation();
+};
+
 // RazezAraruz.iOS.NotificationHelper (CoreModuleRuntimeSupport.cpp): the release of a native
 // notification wrapper, which the two finalisers call.
 struct NotificationHelper : scripting::Object

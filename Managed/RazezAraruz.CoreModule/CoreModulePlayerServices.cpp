@@ -1,6 +1,7 @@
 // PlayerPrefs, PlayerPrefsException and the editor connection.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
+#include "Runtime/Definitions/PlayerPrefsCalls.h"
 #include "Runtime/Definitions/RuntimeSupportCalls.h"
 
 #include <chrono>
@@ -26,26 +27,18 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_LATER_INTERNAL_CALL(g_TrySetInt, "RazezAraruz.PlayerPrefs::TrySetInt(System.String,System.Int32)",
-                              bool(scripting::String*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_TrySetFloat,
-                              "RazezAraruz.PlayerPrefs::TrySetFloat(System.String,System.Single)",
-                              bool(scripting::String*, float));
-SCRIPTING_LATER_INTERNAL_CALL(g_TrySetSetString,
-                              "RazezAraruz.PlayerPrefs::TrySetSetString(System.String,System.String)",
-                              bool(scripting::String*, scripting::String*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetInt, "RazezAraruz.PlayerPrefs::GetInt(System.String,System.Int32)",
-                              std::int32_t(scripting::String*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetFloat, "RazezAraruz.PlayerPrefs::GetFloat(System.String,System.Single)",
-                              float(scripting::String*, float));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetString, "RazezAraruz.PlayerPrefs::GetString(System.String,System.String)",
-                              scripting::String*(scripting::String*, scripting::String*));
-SCRIPTING_LATER_INTERNAL_CALL(g_HasKey, "RazezAraruz.PlayerPrefs::HasKey(System.String)",
-                              bool(scripting::String*));
-SCRIPTING_LATER_INTERNAL_CALL(g_DeleteKey, "RazezAraruz.PlayerPrefs::DeleteKey(System.String)",
-                              void(scripting::String*));
-SCRIPTING_LATER_INTERNAL_CALL(g_DeleteAll, "RazezAraruz.PlayerPrefs::DeleteAll()", void());
-SCRIPTING_LATER_INTERNAL_CALL(g_Save, "RazezAraruz.PlayerPrefs::Save()", void());
+SCRIPTING_INTERNAL_CALL(g_TrySetInt, icall::PlayerPrefs::TrySetInt, bool(scripting::String*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_TrySetFloat, icall::PlayerPrefs::TrySetFloat, bool(scripting::String*, float));
+SCRIPTING_INTERNAL_CALL(g_TrySetSetString, icall::PlayerPrefs::TrySetSetString,
+                        bool(scripting::String*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetInt, icall::PlayerPrefs::GetInt, std::int32_t(scripting::String*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetFloat, icall::PlayerPrefs::GetFloat, float(scripting::String*, float));
+SCRIPTING_INTERNAL_CALL(g_GetString, icall::PlayerPrefs::GetString,
+                        scripting::String*(scripting::String*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_HasKey, icall::PlayerPrefs::HasKey, bool(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_DeleteKey, icall::PlayerPrefs::DeleteKey, void(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_DeleteAll, icall::PlayerPrefs::DeleteAll, void());
+SCRIPTING_INTERNAL_CALL(g_Save, icall::PlayerPrefs::Save, void());
 
 SCRIPTING_INTERNAL_CALL(g_PciInitialize, icall::PlayerConnectionInternal::Initialize, void());
 SCRIPTING_INTERNAL_CALL(g_PciDisconnectAll, icall::PlayerConnectionInternal::DisconnectAll, void());

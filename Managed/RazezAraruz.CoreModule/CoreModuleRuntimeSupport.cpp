@@ -18,15 +18,6 @@
 
 namespace RazezAraruz
 {
-namespace ios
-{
-struct Device : scripting::Object
-{
-    SCRIPTING_OBJECT(Device, scripting::Object)
-    static std::int32_t get_generation();
-};
-} // namespace ios
-
 namespace
 {
 SCRIPTING_INTERNAL_CALL(g_DeviceGeneration, icall::iOS::Device::get_generation, std::int32_t());

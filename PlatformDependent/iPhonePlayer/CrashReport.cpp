@@ -1,5 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
 
+#include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -112,18 +114,21 @@ void SetHardwareModelSource(HardwareModelFunction source)
 
 int32_t GetDeviceGeneration()
 {
+    // Without a hardware model from the platform, the host's device profile answers.
+    HardwareModelFunction source = g_HardwareModel.load();
+    if (source == nullptr)
+        return GetHostDeviceProfile().generation;
     int32_t cached = g_DeviceGeneration.load();
     if (cached >= 0)
         return cached;
     int32_t generation = 0;
-    if (HardwareModelFunction source = g_HardwareModel.load())
-        if (const char* model = source())
-            for (const GenerationPrefix& entry : kGenerations)
-                if (std::strncmp(model, entry.prefix, std::strlen(entry.prefix)) == 0)
-                {
-                    generation = entry.generation;
-                    break;
-                }
+    if (const char* model = source())
+        for (const GenerationPrefix& entry : kGenerations)
+            if (std::strncmp(model, entry.prefix, std::strlen(entry.prefix)) == 0)
+            {
+                generation = entry.generation;
+                break;
+            }
     g_DeviceGeneration.store(generation);
     return generation;
 }

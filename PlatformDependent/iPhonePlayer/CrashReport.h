@@ -37,8 +37,9 @@ void SetNotificationPlatform(const NotificationPlatform* platform);
 void ReleaseLocalNotification(void* notification);
 void ReleaseRemoteNotification(void* notification);
 
-// The device generation: computed on the first call from the hardware model identifier the platform
-// gives (none on this host: 0, unknown) and cached.
+// The device generation: with a hardware model identifier from the platform, computed from it on the
+// first call and cached (0, unknown, for a model the table lacks); without one (this host) the host's
+// device profile's generation (DeviceProfile.h).
 using HardwareModelFunction = const char* (*)();
 void SetHardwareModelSource(HardwareModelFunction source);
 int32_t GetDeviceGeneration();

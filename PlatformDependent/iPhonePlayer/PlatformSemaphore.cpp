@@ -72,3 +72,14 @@ void SemaphoreSignal(PlatformSemaphore* semaphore)
     if (sem_post(&semaphore->m_Semaphore) != 0)
         ErrorStringMsg("Failed to signal a semaphore: %s", strerror(errno));
 }
+
+void SemaphoreReset(PlatformSemaphore* semaphore)
+{
+    if (semaphore == nullptr)
+    {
+        ErrorString("SemaphoreReset called without a semaphore record");
+        return;
+    }
+    SemaphoreDestroy(semaphore);
+    SemaphoreCreate(semaphore);
+}

@@ -24,3 +24,6 @@ void SemaphoreWaitForever(PlatformSemaphore* semaphore);
 bool SemaphoreTryWait(PlatformSemaphore* semaphore);
 // Signals the semaphore once.
 void SemaphoreSignal(PlatformSemaphore* semaphore);
+// Drops every pending signal: the semaphore is released and made again with count 0 (a record that
+// is not created is created). No thread may be waiting on it.
+void SemaphoreReset(PlatformSemaphore* semaphore);

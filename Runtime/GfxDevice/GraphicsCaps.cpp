@@ -1,11 +1,94 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 
+#include <cstdarg>
+#include <cstdio>
+#include <unistd.h>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+namespace
+{
+struct FormatPair
+{
+    uint8_t linear;
+    uint8_t srgb;
+};
+
+constexpr FormatPair kTextureFormats[kTextureFormatCount] = {
+    {0, 0},     {54, 0},    {67, 0},    {7, 3},     {8, 4},     {88, 87},   {89, 0},    {69, 0},    {58, 56},
+    {21, 0},    {97, 96},   {99, 98},   {101, 100}, {66, 0},    {59, 57},   {45, 0},    {46, 0},    {48, 0},
+    {49, 0},    {50, 0},    {52, 0},    {141, 0},   {73, 0},    {51, 0},    {106, 0},   {109, 108}, {102, 0},
+    {104, 0},   {97, 96},   {101, 100}, {111, 110}, {115, 114}, {113, 112}, {117, 116}, {118, 119}, {0, 0},
+    {0, 0},     {0, 0},     {0, 0},     {0, 0},     {0, 0},     {125, 0},   {126, 0},   {127, 0},   {128, 0},
+    {120, 119}, {122, 121}, {124, 123}, {130, 129}, {132, 131}, {134, 133}, {136, 135}, {138, 137}, {140, 139},
+    {130, 129}, {132, 131}, {134, 133}, {136, 135}, {138, 137}, {140, 139}, {118, 0},   {124, 0},   {6, 0},
+    {5, 0},     {118, 119}, {124, 123},
+};
+
+constexpr FormatPair kRenderTextureFormats[kRenderTextureFormatCount] = {
+    {8, 4},   {144, 0}, {48, 0}, {145, 0}, {69, 0}, {67, 0}, {71, 0},   {142, 0}, {75, 0}, {143, 0},
+    {24, 0},  {52, 0},  {50, 0}, {46, 0},  {49, 0}, {45, 0}, {5, 0},    {44, 0},  {42, 0}, {41, 0},
+    {59, 57}, {146, 0}, {74, 0}, {22, 0},  {32, 0}, {6, 0},  {86, 85},  {84, 83},
+};
+
+GraphicsFormatFallback g_Fallback = nullptr;
+
+__attribute__((format(printf, 1, 2))) core::string Format(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    return core::string(text);
+}
+
+bool IsGraphicsFormat(int format)
+{
+    return format >= 0 && format < kGraphicsFormatCount;
+}
+
+bool HasUsage(const GraphicsCaps& caps, int format, int usage)
+{
+    return IsGraphicsFormat(format) && usage >= 0 && usage < 32 && ((caps.formatCaps[format] >> usage) & 1u);
+}
+
+int NextInChain(int format)
+{
+    const int next = g_Fallback != nullptr ? g_Fallback(format) : 0;
+    return IsGraphicsFormat(next) ? next : 0;
+}
+
+int PhysicalMemoryMB()
+{
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0;
+    return int((static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize)) >> 20);
+}
+
+// "<what> is required. Your GPU (%s) or <drivers> only supports OpenGL %i.%i".
+core::string VersionMessage(const char* what, const char* drivers, const GraphicsCaps& caps)
+{
+    return Format("%s is required. Your GPU (%s) or %s only supports OpenGL %i.%i", what, caps.rendererString.c_str(),
+                  drivers, int(caps.gles.majorVersion), int(caps.gles.minorVersion));
+}
+}  // namespace
+
+GraphicsCaps::GraphicsCaps()
+{
+    for (uint32_t& usages : formatCaps)
+        usages = 0x112;
+    formatCaps[142] = formatCaps[143] = 0xFFFFFFFFu;
+}
+
 core::string GraphicsCaps::CheckGPUSupported() const
 {
     if (!hasDevice)
         return core::string(kNoGraphicsDeviceText);
-    // The null device runs any content.
-    return core::string();
+    const bool linear = IsGfxDeviceCreated() && GetGfxDevice().UsesLinearColorSpace();
+    return GraphicsCapsCheckRequirements(*this, linear);
 }
 
 bool GraphicsCaps::SupportsProgramType(int32_t programType) const
@@ -32,5 +115,119 @@ GraphicsCaps& GetGraphicsCaps()
 
 void FinishGraphicsCaps()
 {
-    GetGraphicsCaps().hasDevice = true;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.hasDevice = true;
+    GraphicsCapsComputeRenderPaths(caps, PhysicalMemoryMB());
+}
+
+void GraphicsCapsReleaseStrings(GraphicsCaps& caps)
+{
+    for (core::string* text : {&caps.rendererString, &caps.vendorString, &caps.versionString,
+                               &caps.deviceVersionString, &caps.driverVersionString})
+        *text = core::string();
+}
+
+core::string GraphicsCapsCheckRequirements(const GraphicsCaps& caps, bool linearColorSpace)
+{
+    const GfxDeviceRenderer r = caps.renderer;
+    if (!caps.hasSRGBReadWrite && r != GfxDeviceRenderer::Null && linearColorSpace)
+        return Format("Your GPU (%s) or driver doesn't support linear rendering", caps.rendererString.c_str());
+    const int version = caps.gles.majorVersion * 10 + caps.gles.minorVersion;
+    if (r == GfxDeviceRenderer::OpenGLES20 || r == GfxDeviceRenderer::OpenGLES3)
+    {
+        switch (caps.gles.level)
+        {
+            case 3:
+            case 4:
+                if (version < 31)
+                    return VersionMessage("OpenGL ES 3.1", "OpenGL ES drivers", caps);
+                break;
+            case 1:
+                if (version < 20)
+                    return VersionMessage("OpenGL ES 2.0", "OpenGL ES drivers", caps);
+                break;
+            case 2:
+                if (version == 0)
+                    return Format("Your GPU (%s) or driver doesn't support OpenGL ES 3", caps.rendererString.c_str());
+                if (version < 30)
+                    return VersionMessage("OpenGL ES 3.0", "OpenGL ES drivers", caps);
+                break;
+            default:
+                break;
+        }
+    }
+    else if (r == GfxDeviceRenderer::OpenGLCore && version < 32)
+        return VersionMessage("OpenGL 3.2", "OpenGL drivers", caps);
+    return core::string();
+}
+
+void GraphicsCapsComputeRenderPaths(GraphicsCaps& caps, int physicalMemoryMB)
+{
+    caps.hasPrePassRenderLoop = (caps.shaderCaps & 0x80) != 0 && (caps.formatCaps[144] & kFormatUsageRender) != 0 &&
+                                (physicalMemoryMB == 0 || physicalMemoryMB >= 450);
+    // The Metal device's feature-set condition joins this with the Metal device.
+    caps.hasDeferredRenderLoop = caps.hasPrePassRenderLoop && caps.maxRenderTargets > 3;
+}
+
+void GraphicsCapsFillFormatCaps(GraphicsCaps& caps, uint32_t baseBits, const uint8_t* textureFormatUsages,
+                                const bool* renderTextureFormatSupported)
+{
+    for (uint32_t& usages : caps.formatCaps)
+        usages = baseBits | 0x112;
+    for (int i = 0; textureFormatUsages != nullptr && i < kTextureFormatCount; ++i)
+    {
+        caps.formatCaps[kTextureFormats[i].linear] |= textureFormatUsages[i];
+        if (kTextureFormats[i].srgb != 0)
+            caps.formatCaps[kTextureFormats[i].srgb] |= textureFormatUsages[i];
+    }
+    for (int j = 0; renderTextureFormatSupported != nullptr && j < kRenderTextureFormatCount; ++j)
+    {
+        if (!renderTextureFormatSupported[j])
+            continue;
+        caps.formatCaps[kRenderTextureFormats[j].linear] |= kFormatUsageRender;
+        if (kRenderTextureFormats[j].srgb != 0)
+            caps.formatCaps[kRenderTextureFormats[j].srgb] |= kFormatUsageRender;
+    }
+}
+
+void SetGraphicsFormatFallback(GraphicsFormatFallback fallback)
+{
+    g_Fallback = fallback;
+}
+
+int GraphicsCapsFindFallbackFormat(const GraphicsCaps& caps, int format, int usage)
+{
+    if (format <= 0 || !IsGraphicsFormat(format))
+        return 0;
+    // A chain visits each format at most once; a longer walk has come back on itself.
+    int current = format;
+    for (int step = 0; step < kGraphicsFormatCount && current != 0; ++step)
+    {
+        if (HasUsage(caps, current, usage))
+            return current;
+        const int next = NextInChain(current);
+        if (next == format || next == current)
+            return 0;
+        current = next;
+    }
+    return 0;
+}
+
+bool GraphicsCapsIsFormatSupported(const GraphicsCaps& caps, int format, int usage, int mode)
+{
+    if (HasUsage(caps, format, usage))
+        return true;
+    return mode == 1 && GraphicsCapsFindFallbackFormat(caps, format, usage) != 0;
+}
+
+int TextureFormatLinearGraphicsFormat(int textureFormat)
+{
+    return textureFormat >= 0 && textureFormat < kTextureFormatCount ? kTextureFormats[textureFormat].linear : 0;
+}
+
+int RenderTextureFormatLinearGraphicsFormat(int renderTextureFormat)
+{
+    return renderTextureFormat >= 0 && renderTextureFormat < kRenderTextureFormatCount
+               ? kRenderTextureFormats[renderTextureFormat].linear
+               : 0;
 }

@@ -11,6 +11,22 @@
 
 inline constexpr int kMaxSupportedProgramTypes = 10;
 inline constexpr int kGraphicsCapsCachedTableCount = 5;
+// Graphics formats 0..146, texture formats 0..65 and render-texture formats 0..27.
+inline constexpr int kGraphicsFormatCount = 147;
+inline constexpr int kTextureFormatCount = 66;
+inline constexpr int kRenderTextureFormatCount = 28;
+// Format usages: bit 0 sampling, bit 3 rendering, bits 9..11 multisampled rendering (2, 4, 8).
+inline constexpr uint32_t kFormatUsageSample = 1u << 0;
+inline constexpr uint32_t kFormatUsageRender = 1u << 3;
+
+// The OpenGL context's level and version as the rest of the engine reads them (the OpenGL ES
+// device keeps its full record beside it).
+struct GraphicsCapsGLVersion
+{
+    int32_t level = 0;
+    int32_t majorVersion = 0;
+    int32_t minorVersion = 0;
+};
 
 struct GraphicsCaps
 {
@@ -37,6 +53,53 @@ struct GraphicsCaps
     // Cached answers, 0 until computed.
     uint32_t cachedTables[kGraphicsCapsCachedTableCount] = {};
 
+    // What the device's driver says and what it can do (the device fills these; defaults are those
+    // of a device that has said nothing).
+    core::string rendererString;
+    core::string vendorString;
+    core::string versionString;
+    core::string deviceVersionString;
+    core::string driverVersionString;
+    uint32_t shaderCaps = 1;
+    float videoMemoryMB = 16.0f;
+    bool uvStartsAtBottom = false;
+    int maxAnisoLevel = 1;
+    int maxTexUnits = 8;
+    uint32_t maxConstantBufferSize = 0;
+    int maxCubeMapSize = 64;
+    int maxRenderTextureSize = 128;
+    int maxTextureArraySlices = 1;
+    int maxRandomWrites = 0;
+    bool hasAnisoFilter = false;
+    bool hasMipMaxLevel = false;
+    bool hasMultiSample = false;
+    bool hasMultiSampleAutoResolve = false;
+    bool hasSeparateMRTBlend = false;
+    bool hasBlendMinMax = true;
+    bool hasBlendAdvanced = false;
+    bool hasBlendAdvancedCoherent = false;
+    bool has32BitIndexBuffer = true;
+    bool hasMirrorOnce = true;
+    bool isGLES = false;
+    bool isGLES2 = false;
+    bool has3DTextures = false;
+    bool hasNativeCubeShadowMaps = false;
+    int npot = 0;
+    int npotRT = 0;
+    bool hasSRGBReadWrite = false;
+    bool supports3DRenderTextures = false;
+    bool hasNativeDepthTexture = false;
+    bool hasNativeCopyTexture = false;
+    int copyTextureSupport = 0;
+    uint32_t formatCaps[kGraphicsFormatCount] = {};
+    int32_t defaultFormats[6] = {4, 8, 48, 92, 90, 141};
+    // Derived by GraphicsCapsComputeRenderPaths.
+    bool hasPrePassRenderLoop = false;
+    bool hasDeferredRenderLoop = false;
+    GraphicsCapsGLVersion gles;
+
+    GraphicsCaps();
+
     // The GPU-support check: an empty text when the player can run on this device, else the reason.
     // Without a device the reason is that there is none.
     core::string CheckGPUSupported() const;
@@ -49,7 +112,35 @@ struct GraphicsCaps
 };
 
 GraphicsCaps& GetGraphicsCaps();
-// The steps after the device filled its own fields: marks the capabilities as those of a device.
+// The steps after the device filled its own fields: marks the capabilities as those of a device
+// and derives the render paths.
 void FinishGraphicsCaps();
+
+// Empties the driver's strings and returns their memory (at device shutdown).
+void GraphicsCapsReleaseStrings(GraphicsCaps& caps);
+// Why the device cannot run the player (empty when it can): linear rendering without sRGB support,
+// or an OpenGL (ES) context older than its level needs.
+core::string GraphicsCapsCheckRequirements(const GraphicsCaps& caps, bool linearColorSpace);
+// The legacy deferred and the deferred-shading paths from the capabilities; a physical memory of 0
+// means not reported.
+void GraphicsCapsComputeRenderPaths(GraphicsCaps& caps, int physicalMemoryMB);
+// Every format's usages from base bits, per-texture-format usage bytes (kTextureFormatCount) and
+// per-render-texture-format support flags (kRenderTextureFormatCount).
+void GraphicsCapsFillFormatCaps(GraphicsCaps& caps, uint32_t baseBits, const uint8_t* textureFormatUsages,
+                                const bool* renderTextureFormatSupported);
+// The format another format falls back to (0 ends the chain); the texture layer installs it. Null
+// removes it: every chain then holds its format alone.
+using GraphicsFormatFallback = int (*)(int format);
+void SetGraphicsFormatFallback(GraphicsFormatFallback fallback);
+// Mode 0: the usage bit of the format; mode 1: also the formats of its fallback chain; other modes
+// exact (as 0). False for formats and usages outside the tables.
+bool GraphicsCapsIsFormatSupported(const GraphicsCaps& caps, int format, int usage, int mode);
+// The first format of the chain from `format` on whose usage bit is set; 0 for format 0, or when
+// the chain ends or comes back without one.
+int GraphicsCapsFindFallbackFormat(const GraphicsCaps& caps, int format, int usage);
+// The linear and sRGB graphics formats of a texture format and of a render-texture format (0 for
+// none, and for a number outside the table).
+int TextureFormatLinearGraphicsFormat(int textureFormat);
+int RenderTextureFormatLinearGraphicsFormat(int renderTextureFormat);
 
 inline constexpr char kNoGraphicsDeviceText[] = "no graphics device has been created";

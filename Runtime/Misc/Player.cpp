@@ -6,6 +6,7 @@
 #include "PlatformDependent/Linux/HostDebugPrompt.h"
 #include "PlatformDependent/Linux/HostLoop.h"
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/Preferences/PlayerPrefs.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -42,6 +43,7 @@
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/BootValues.h"
@@ -423,41 +425,113 @@ bool GetPlayerFocus()
 
 namespace
 {
-void WarnWhenOffMainThread()
+// Pause calls made off the main thread, kept in call order for the main thread's next
+// "EarlyUpdate/DeliverIosPlatformEvents". The ring is bounded: a call past it is refused (logged).
+enum class QueuedPauseCallKind : uint8_t
 {
-    if (!IsMainThread())
+    kPause,
+    kAnnouncePause,
+    kAnnounceResume,
+};
+struct QueuedPauseCall
+{
+    QueuedPauseCallKind kind;
+    int32_t value;
+};
+constexpr size_t kMaxQueuedPauseCalls = 64;
+Mutex g_PauseQueueMutex;
+QueuedPauseCall g_PauseQueue[kMaxQueuedPauseCalls];
+size_t g_PauseQueueCount = 0;
+
+// Off the main thread: the warning, then the call is queued (true: the caller returns).
+bool QueueWhenOffMainThread(QueuedPauseCallKind kind, int32_t value)
+{
+    if (IsMainThread())
+        return false;
+    std::printf("%s", kPauseOffMainThreadWarning);
+    std::fflush(stdout);
+    Mutex::AutoLock lock(g_PauseQueueMutex);
+    if (g_PauseQueueCount == kMaxQueuedPauseCalls)
     {
-        std::printf("%s", kPauseOffMainThreadWarning);
-        std::fflush(stdout);
+        ErrorStringMsg("DurezPause: more than %zu pause calls from other threads are waiting for the main "
+                       "thread; this one is dropped",
+                       kMaxQueuedPauseCalls);
+        return true;
     }
+    g_PauseQueue[g_PauseQueueCount++] = QueuedPauseCall{kind, value};
+    return true;
 }
-} // namespace
 
-void DurezPause(bool pause)
+void ApplyPause(int32_t pause)
 {
-    WarnWhenOffMainThread();
     if (!g_Player.pauseAnnounced)
-        SendBoolToActiveGameObjects(kOnApplicationPause, pause);
+        SendBoolToActiveGameObjects(kOnApplicationPause, pause == 1);
     g_Player.pauseAnnounced = false;
-    SetPlayerPause(pause ? PlayerPauseState::kPausedInBackground : PlayerPauseState::kRunning, true);
+    SetPlayerPause(pause != 0 ? PlayerPauseState::kPausedInBackground : PlayerPauseState::kRunning, true);
+    // Preferences reach their file on every pause and resume.
+    PlayerPrefsSynchronize();
 }
 
-void DurezAnnouncePause()
+void ApplyAnnouncePause()
 {
-    WarnWhenOffMainThread();
     if (g_Player.pause == PlayerPauseState::kPausedInBackground || g_Player.resumeEventQueued)
         return;
     g_Player.pauseAnnounced = true;
     g_Player.pauseEventQueued = true;
 }
 
-void DurezAnnounceResume()
+void ApplyAnnounceResume()
 {
-    WarnWhenOffMainThread();
     if (g_Player.pause != PlayerPauseState::kPausedInBackground || g_Player.pauseEventQueued)
         return;
     g_Player.pauseAnnounced = true;
     g_Player.resumeEventQueued = true;
+}
+
+// The queued calls, oldest first; taken out of the ring before they run (a call may queue more).
+void ApplyQueuedPauseCalls()
+{
+    QueuedPauseCall calls[kMaxQueuedPauseCalls];
+    size_t count = 0;
+    {
+        Mutex::AutoLock lock(g_PauseQueueMutex);
+        count = g_PauseQueueCount;
+        for (size_t i = 0; i < count; ++i)
+            calls[i] = g_PauseQueue[i];
+        g_PauseQueueCount = 0;
+    }
+    for (size_t i = 0; i < count; ++i)
+        switch (calls[i].kind)
+        {
+            case QueuedPauseCallKind::kPause:
+                ApplyPause(calls[i].value);
+                break;
+            case QueuedPauseCallKind::kAnnouncePause:
+                ApplyAnnouncePause();
+                break;
+            case QueuedPauseCallKind::kAnnounceResume:
+                ApplyAnnounceResume();
+                break;
+        }
+}
+} // namespace
+
+void DurezPause(int32_t pause)
+{
+    if (!QueueWhenOffMainThread(QueuedPauseCallKind::kPause, pause))
+        ApplyPause(pause);
+}
+
+void DurezAnnouncePause()
+{
+    if (!QueueWhenOffMainThread(QueuedPauseCallKind::kAnnouncePause, 0))
+        ApplyAnnouncePause();
+}
+
+void DurezAnnounceResume()
+{
+    if (!QueueWhenOffMainThread(QueuedPauseCallKind::kAnnounceResume, 0))
+        ApplyAnnounceResume();
 }
 
 bool DurezQueryPaused()
@@ -472,6 +546,7 @@ void DurezSetFocus(bool focused)
 
 void DeliverPlatformEvents()
 {
+    ApplyQueuedPauseCalls();
     if (g_Player.pauseEventQueued)
     {
         g_Player.pauseEventQueued = false;
@@ -539,6 +614,8 @@ bool PlayerCleanup(PlayerQuitMode mode)
         return false;
     }
     InvokeGlobalCallbacks(kGlobalCallbackPlayerCleanup);
+    // The preferences reach their file before anything is torn down (an unchanged store writes nothing).
+    PlayerPrefsSynchronize();
     DestroyPreloadManager();
     // Each step below is undone only when it was done, so a start-up that failed half-way cleans up
     // as fully as a complete run.
@@ -569,6 +646,10 @@ bool PlayerCleanup(PlayerQuitMode mode)
     g_Player.pause = PlayerPauseState::kRunning;
     g_Player.focused = true;
     g_Player.pauseAnnounced = g_Player.pauseEventQueued = g_Player.resumeEventQueued = false;
+    {
+        Mutex::AutoLock lock(g_PauseQueueMutex);
+        g_PauseQueueCount = 0;
+    }
     return true;
 }
 

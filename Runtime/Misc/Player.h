@@ -92,14 +92,17 @@ bool GetPlayerFocus();
 // frame, DurezPause(true). Its return: DurezAnnounceResume, DurezPause(false), the next frame
 // delivers the message, DurezSetFocus(true).
 //
-// Threads: main thread. A call from another thread prints a warning and carries on (the flags are
-// the main thread's).
+// Threads: main thread. A call from another thread prints the warning below and is queued: the
+// main thread applies the queued calls, in call order, at the start of its next
+// "EarlyUpdate/DeliverIosPlatformEvents", so the flags stay the main thread's and scripts hear
+// "OnApplicationPause" on it (at most 64 wait; a call past them is dropped with an error).
 inline constexpr char kPauseOffMainThreadWarning[] =
     "Warning: Calling DurezPause functions should be done on the main thread!";
 
-// Sends "OnApplicationPause"(pause) unless a change was announced (its message is queued), then
-// moves the player to paused in the background or running (SetPlayerPause, notifying).
-void DurezPause(bool pause);
+// pause: 1 pauses, 0 resumes; any other value pauses too. Sends "OnApplicationPause"(pause == 1)
+// unless a change was announced (its message is queued), moves the player to paused in the
+// background or running (SetPlayerPause, notifying), then writes the preferences to their file.
+void DurezPause(int32_t pause);
 // Queue "OnApplicationPause"(true) for the next frame, unless the player is paused already or a
 // resume is still queued.
 void DurezAnnouncePause();

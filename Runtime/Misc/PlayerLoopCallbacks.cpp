@@ -31,6 +31,7 @@ PresentNotificationHook g_PresentNotificationHook = nullptr;
 
 // Source position of the lost-device line.
 constexpr int kDeviceLostLogLine = 298;
+uint32_t g_SkippedRenderFrames = 0;
 // The asynchronous upload's time slice (ms) and buffer size (MB) while no quality settings exist.
 constexpr int kDefaultAsyncUploadTimeSlice = 2;
 constexpr int kDefaultAsyncUploadBufferSize = 4;
@@ -364,10 +365,17 @@ bool RestoreGfxDeviceForRendering(GfxDevice& device)
         {
             LogStringWithMode(kLogModeLog, kDeviceLostLogLine, 0, "%s",
                               "Skipped rendering frame because GfxDevice is in invalid state (device lost)");
+            ++g_SkippedRenderFrames;
             return false;
         }
     }
+    g_SkippedRenderFrames = 0;
     return true;
+}
+
+uint32_t GetConsecutiveSkippedRenderFrames()
+{
+    return g_SkippedRenderFrames;
 }
 
 void PlayerRenderFrame(bool presentNow)

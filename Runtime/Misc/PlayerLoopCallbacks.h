@@ -9,6 +9,8 @@
 //
 // Threads: main thread only.
 
+#include <cstdint>
+
 // Installs the loop's own callbacks into their slots; the other slots are left as they are. The
 // last step of the engine's initialisation.
 void RegisterPlayerLoopCallbacks();
@@ -31,6 +33,8 @@ inline constexpr int kMaxGfxDeviceRestoreAttempts = 8;
 // (device lost)", when a restore fails or the device is still lost after a bounded number of
 // restores that claimed success.
 bool RestoreGfxDeviceForRendering(GfxDevice& device);
+// Frames skipped in a row because the device stayed lost (0 once a frame renders again).
+uint32_t GetConsecutiveSkippedRenderFrames();
 
 // Renders every active display; with `presentNow` ends the device frame and presents at once. A lost
 // device that cannot be restored skips the frame with a log line.

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include "PlatformDependent/Linux/HostLoop.h"
+#include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
+#include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Jobs/BackgroundWorker.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
@@ -190,6 +193,15 @@ bool PlayerStartUp::StartStep(PlayerStartStep step)
             if (!FindDataFolder())
                 return false;
             BootConfigInitForPlayer(m_Options.argc, m_Options.argv, m_DataFolder);
+            // The bundle is the folder that holds the data folder; the device profile is the boot
+            // configuration's.
+            {
+                const core::string bundle = ParentPath(core::string(m_DataFolder));
+                SetApplicationBundlePath(std::string(bundle.data(), bundle.size()));
+            }
+            ResetHostDeviceProfile();
+            // Settled now, so a setting that names no profile is reported at start-up.
+            GetHostDeviceProfile();
             return true;
         case PlayerStartStep::kHostSignals:
             return GetHostLoop().InstallStopSignals() && GetHostLoop().InstallSuspendSignal();

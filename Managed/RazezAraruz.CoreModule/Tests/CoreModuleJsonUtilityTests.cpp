@@ -298,7 +298,8 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
     struct Case
     {
         const char* prefix;
-        std::size_t later; // members of the class in the later list
+        std::size_t later;   // members of the class in the later list
+        std::size_t now = 0; // members the bindings answer already
     };
     const Case cases[] = {
         {"RazezAraruz.Renderer::", 34},
@@ -313,10 +314,10 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.Shader::", 6},
         {"RazezAraruz.ComputeShader::", 2},
         {"RazezAraruz.ComputeBuffer::", 3},
-        {"RazezAraruz.PlayerPrefs::", 10},
+        {"RazezAraruz.PlayerPrefs::", 0, 10},
         {"RazezAraruz.RectOffset::", 12},
         {"RazezAraruz.TextAsset::", 2},
-        {"RazezAraruz.SystemInfo::", 15},
+        {"RazezAraruz.SystemInfo::", 14, 1},
         {"RazezAraruz.QualitySettings::", 1},
         {"RazezAraruz.DurezLogWriter::", 1},
     };
@@ -325,8 +326,8 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
     for (const Case& c : cases)
     {
         EXPECT_EQ(CountWithPrefix(later, c.prefix), c.later) << c.prefix;
-        EXPECT_EQ(CountWithPrefix(now, c.prefix), 0u)
-            << c.prefix << " has slots the bindings must provide now";
+        EXPECT_EQ(CountWithPrefix(now, c.prefix), c.now)
+            << c.prefix << ": the slots the bindings must provide now";
     }
     const Case bound[] = {
         {"RazezAraruz.RectTransform::", 12},

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "PlatformDependent/Linux/Foundation/UserDefaults.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingManager.h"
@@ -25,6 +26,7 @@
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/TemporaryDirectory.h"
 
 namespace enginetests
 {
@@ -144,10 +146,35 @@ TEST_F(ManagedServices, ManagedLogTypesArriveWithTheirModeBits)
     }
 }
 
-TEST_F(ManagedServices, PreferencesWaitForTheirStore)
+// Scripts' preferences reach the standard store through the bindings: typed reads, the key rule, and
+// Save writing the file that a restarted store reads back.
+TEST_F(ManagedServices, PreferencesReachTheStoreAndItsFile)
 {
-    ScriptingExceptionPtr exception = CatchManaged([] { PlayerPrefs::SetInt(scripting::StringNew("k"), 1); });
-    EXPECT_EQ(ExceptionClassName(exception), "System.MissingMethodException");
+    TemporaryDirectory folder;
+    const std::string path = folder.Path() + "/preferences.json";
+    ASSERT_TRUE(SetStandardUserDefaultsPath(path));
+    PlayerPrefs::SetInt(scripting::StringNew("level"), 12);
+    PlayerPrefs::SetFloat(scripting::StringNew("volume"), 0.75f);
+    PlayerPrefs::SetString(scripting::StringNew("player@name"), scripting::StringNew("Ada"));
+    EXPECT_EQ(PlayerPrefs::GetInt(scripting::StringNew("level"), 0), 12);
+    EXPECT_EQ(PlayerPrefs::GetFloat(scripting::StringNew("level"), 1.5f), 1.5f) << "an integer is no float";
+    EXPECT_EQ(PlayerPrefs::GetInt(scripting::StringNew("volume"), -1), -1) << "a float is no integer";
+    EXPECT_TRUE(
+        scripting::StringEqualsUtf8(PlayerPrefs::GetString(scripting::StringNew("player_name")), "Ada"));
+    EXPECT_TRUE(scripting::StringEqualsUtf8(
+        PlayerPrefs::GetString(scripting::StringNew("level"), scripting::StringNew("none")), "none"));
+    EXPECT_TRUE(PlayerPrefs::HasKey(scripting::StringNew("player@name")));
+    PlayerPrefs::DeleteKey(scripting::StringNew("volume"));
+    EXPECT_FALSE(PlayerPrefs::HasKey(scripting::StringNew("volume")));
+    PlayerPrefs::Save();
+
+    GetStandardUserDefaults().Clear();
+    ASSERT_TRUE(SetStandardUserDefaultsPath(path));
+    EXPECT_EQ(PlayerPrefs::GetInt(scripting::StringNew("level"), 0), 12) << "read back from the file";
+    PlayerPrefs::DeleteAll();
+    GetStandardUserDefaults().Set("level", UserDefaultsValue::Integer(1));
+    ASSERT_TRUE(SetStandardUserDefaultsPath(path));
+    EXPECT_FALSE(PlayerPrefs::HasKey(scripting::StringNew("level"))) << "DeleteAll wrote the empty store";
 }
 
 TEST_F(ManagedServices, TheEditorConnectionHasNoTransport)

@@ -18,7 +18,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSynchronizationContext.h"
+#include "PlatformDependent/Linux/Foundation/UserDefaults.h"
 #include "PlatformDependent/Linux/HostInput.h"
+#include "PlatformDependent/iPhonePlayer/Preferences/PlayerPrefs.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/InputManager.h"
@@ -584,6 +586,62 @@ TEST_F(PlayerLifeCycleEvents, AnnouncementsThatCannotBeQueuedLeaveTheMessageToDu
     DurezPause(false);     // so this one tells
     DeliverPlatformEvents();
     EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 pause false", "1 pause false", "1 pause true"}));
+}
+
+// Any pause value but 0 pauses; only 1 tells the scripts "true".
+TEST_F(PlayerLifeCycleEvents, APauseValueOtherThanOneStillPausesButTellsFalse)
+{
+    AddListener(1);
+    DurezPause(2);
+    EXPECT_TRUE(DurezQueryPaused());
+    DurezPause(0);
+    EXPECT_FALSE(DurezQueryPaused());
+    EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 pause false", "1 pause false"}));
+}
+
+// Calls from another thread change nothing there: they wait for the main thread's next platform-event
+// delivery, which applies them in call order before the queued messages.
+TEST_F(PlayerLifeCycleEvents, PauseCallsFromAnotherThreadWaitForTheMainThreadInCallOrder)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    AddListener(1);
+    std::thread other(
+        []
+        {
+            DurezPause(1);
+            DurezPause(0);
+            DurezAnnouncePause();
+            DurezPause(2);
+        });
+    other.join();
+    EXPECT_FALSE(DurezQueryPaused()) << "nothing is applied off the main thread";
+    EXPECT_TRUE(entrypoints::g_LifeCycle.empty());
+    DeliverPlatformEvents();
+    EXPECT_TRUE(DurezQueryPaused()) << "the last call paused";
+    EXPECT_EQ(entrypoints::g_LifeCycle, (Records{"1 pause true", "1 pause false", "1 pause true"}))
+        << "the announced pause is silent and its message follows the calls";
+    DeliverPlatformEvents();
+    EXPECT_EQ(entrypoints::g_LifeCycle.size(), 3u) << "applied once";
+    DurezPause(0);
+}
+
+// Every pause and resume writes the preferences to their file.
+TEST_F(PlayerLifeCycleEvents, APauseWritesThePreferences)
+{
+    TemporaryDirectory folder;
+    const std::string path = folder.Path() + "/preferences.json";
+    ASSERT_TRUE(SetStandardUserDefaultsPath(path));
+    PlayerPrefsSetInt(core::string("level"), 3);
+    DurezPause(1);
+    UserDefaults reread;
+    ASSERT_EQ(reread.Open(path), UserDefaultsOpenResult::kLoaded);
+    EXPECT_TRUE(reread.HasKey("level"));
+    PlayerPrefsSetInt(core::string("level"), 4);
+    DurezPause(0);
+    ASSERT_EQ(reread.Open(path), UserDefaultsOpenResult::kLoaded);
+    UserDefaultsValue value;
+    ASSERT_TRUE(reread.Get("level", value));
+    EXPECT_EQ(value.integer, 4);
 }
 
 // Focus loss drops the platform's touches before the scripts hear it.

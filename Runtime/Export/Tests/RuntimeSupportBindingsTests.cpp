@@ -4,14 +4,16 @@
 
 #include <thread>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
+#include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "Runtime/Allocator/MemoryMacros.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace enginetests
@@ -84,7 +86,27 @@ TEST_F(RuntimeSupportBindings, PlayerConnectionAndDestroyMembers)
     NotificationHelper_DestroyLocal(block);
     EXPECT_EQ(released, &notification);
     SetNotificationPlatform(nullptr);
-    EXPECT_EQ(Device_get_generation(), 0) << "no hardware model on this host";
+    ResetHostDeviceProfile();
+    EXPECT_EQ(Device_get_generation(), GetDeviceProfile(DeviceProfileKind::kPhone).generation)
+        << "no hardware model on this host: the default profile, a phone";
+}
+
+// Device.generation and SystemInfo.deviceModel answer from the one host profile, each profile in turn.
+TEST_F(RuntimeSupportBindings, TheDeviceQueriesFollowTheHostProfile)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    for (DeviceProfileKind kind :
+         {DeviceProfileKind::kPhone, DeviceProfileKind::kTablet, DeviceProfileKind::kInsetPhone})
+    {
+        SetHostDeviceProfile(kind);
+        const DeviceProfile& profile = GetDeviceProfile(kind);
+        EXPECT_EQ(Device_get_generation(), profile.generation) << profile.settingName;
+        EXPECT_EQ(RazezAraruz::ios::Device::get_generation(), profile.generation) << profile.settingName;
+        std::string model;
+        ASSERT_TRUE(scripting::StringToUtf8(RazezAraruz::SystemInfo::get_deviceModel(), model));
+        EXPECT_EQ(model, profile.model) << profile.settingName;
+    }
+    ResetHostDeviceProfile();
 }
 
 TEST_F(RuntimeSupportBindings, TheHandlerOnAWorkerThreadReturns)

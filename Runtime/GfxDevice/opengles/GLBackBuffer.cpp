@@ -72,6 +72,12 @@ void GLBackBuffer::Destroy()
     m_Width = m_Height = 0;
 }
 
+void GLBackBuffer::Abandon()
+{
+    m_Framebuffer = m_Color = m_DepthStencil = 0;
+    m_Width = m_Height = 0;
+}
+
 void GLBackBuffer::Bind() const
 {
     m_Api.gl.glBindFramebuffer(GL_FRAMEBUFFER, m_Framebuffer);

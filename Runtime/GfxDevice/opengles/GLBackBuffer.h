@@ -30,6 +30,8 @@ public:
     // kept then.
     bool Create(int width, int height);
     void Destroy();
+    // Forgets the names without deleting them (their context is gone).
+    void Abandon();
     bool IsCreated() const { return m_Framebuffer != 0; }
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }

@@ -158,6 +158,51 @@ void FillProgramTypes(const GraphicsCapsGLES& gles, GraphicsCaps& caps)
             add(8);
     }
 }
+// What the rest of the engine reads of the context, into the shared record.
+void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, GraphicsCaps& caps)
+{
+    caps.rendererString = gles.rendererString;
+    caps.vendorString = gles.vendorString;
+    caps.versionString = gles.versionString;
+    caps.deviceVersionString = gles.deviceVersionString;
+    caps.driverVersionString = gles.driverVersionString;
+    caps.shaderCaps = gles.shaderCaps;
+    caps.uvStartsAtBottom = gles.uvStartsAtBottom;
+    caps.maxTextureSize = gles.maxTextureSize;
+    caps.maxCubeMapSize = gles.maxCubeMapSize;
+    caps.maxRenderTextureSize = GetInt(api, GL_MAX_RENDERBUFFER_SIZE);
+    caps.maxTexUnits = gles.maxTexUnits;
+    caps.maxRenderTargets = gles.supportedRenderTargetCount;
+    caps.hasMipMaxLevel = gles.hasMipMaxLevel;
+    caps.maxAnisoLevel = 1;
+    if (!gles.forceClamped && (HasGLExtension(api, "GL_EXT_texture_filter_anisotropic") ||
+                               HasGLExtension(api, "WEBKIT_EXT_texture_filter_anisotropic")))
+        caps.maxAnisoLevel = std::max<GLint>(GetInt(api, GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT), 1);
+    caps.hasAnisoFilter = caps.maxAnisoLevel >= 2;
+    caps.hasMultiSample = gles.hasMultiSample;
+    caps.hasMultiSampleAutoResolve = gles.hasMultiSampleAutoResolve;
+    caps.hasSeparateMRTBlend = gles.hasSeparateMRTBlend;
+    caps.hasBlendMinMax = gles.hasBlendMinMax;
+    caps.hasBlendAdvanced = gles.hasBlendAdvanced;
+    caps.hasBlendAdvancedCoherent = gles.hasBlendAdvancedCoherent;
+    caps.has32BitIndexBuffer = gles.has32BitIndexBuffer;
+    caps.hasMirrorOnce = gles.hasMirrorOnce;
+    caps.isGLES = IsGLESLevel(gles.level);
+    caps.isGLES2 = gles.isGLES2;
+    caps.has3DTextures = gles.has3DTextures;
+    caps.hasNativeCubeShadowMaps = gles.hasNativeCubeShadowMaps;
+    caps.npot = caps.npotRT = gles.npot;
+    caps.hasSRGBReadWrite = gles.hasSRGBReadWrite;
+    caps.supports3DRenderTextures = gles.has3DTextures && (gles.shaderCaps & 0x400) != 0;
+    caps.hasNativeDepthTexture = gles.hasNativeDepthTexture;
+    caps.hasNativeCopyTexture = true;
+    caps.copyTextureSupport = gles.copyTextureSupport;
+    caps.hasTimerQuery = false;
+    caps.usesOpenGLDepthConvention = true;
+    caps.gles.level = gles.level;
+    caps.gles.majorVersion = gles.majorVersion;
+    caps.gles.minorVersion = gles.minorVersion;
+}
 }  // namespace
 
 uint32_t GetGLLevelBaseShaderCaps(int32_t level)
@@ -191,6 +236,7 @@ void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGL
     ReadStrings(api, gles);
     DetectVendors(gles);
     ReadLimits(api, gles);
+    DecideGLCaps(api, gles);
     gles.clearOnDontCareLoad = gles.isPowerVR || gles.isMali;
     gles.invalidateOnDontCareLoad = gles.hasInvalidateFramebuffer && !gles.isPowerVR && !gles.isMali;
 
@@ -205,7 +251,7 @@ void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGL
         LogStringMsg("%s", extensions.c_str());
 
     FillProgramTypes(gles, caps);
-    caps.maxTextureSize = gles.maxTextureSize;
+    FillSharedCaps(api, gles, caps);
 }
 
 const GraphicsCapsGLES* GetGraphicsCapsGLES()

@@ -43,6 +43,68 @@ struct GraphicsCapsGLES
     bool invalidateOnDontCareLoad = false;
     bool clearOnDontCareLoad = false;
 
+    // The decisions over levels and extensions (GLCapsDecisions.cpp).
+    bool hasRenderToMipLevels = false;
+    bool hasDebugLabels = false;
+    bool hasDepthNonlinearNV = false;
+    bool hasCoverageSampleNV = false;
+    bool hasDrawIndirect = false;
+    bool hasDrawBaseVertex = false;
+    bool hasMultiSampleAutoResolve = false;
+    bool hasMultiSample = false;
+    bool hasSRGBDecode = false;
+    bool hasSRGBReadWrite = false;
+    bool hasTextureView = false;
+    bool hasMipLevelBias = false;
+    bool hasMipMaxLevel = false;
+    bool hasTextureBaseLevel = false;
+    bool hasMirrorOnce = false;
+    bool hasTextureStorage = false;
+    bool hasSwizzledFormats = false;
+    bool isESContext = false;
+    bool hasTextureRG = false;
+    bool has3DTextures = false;
+    bool hasNativeCubeShadowMaps = false;
+    bool hasTextureTargetQuery = false;
+    bool hasSeamlessCubemap = false;
+    bool hasSamplerObjects = false;
+    bool hasInternalFormatQuery2 = false;
+    bool hasNativeDepthTexture = false;
+    bool hasPackedDepthStencil = false;
+    bool hasBlitFramebuffer = false;
+    bool hasReadDrawFramebuffers = false;
+    bool hasScaledMultisampleResolve = false;
+    bool hasDrawBuffers = false;
+    bool has24BitDepth = false;
+    bool hasClearDepthf = false;
+    bool has32BitIndexBuffer = false;
+    bool hasMapBuffer = false;
+    bool hasFlushMappedBufferRange = false;
+    bool hasCopyBuffer = false;
+    bool hasVertexArrayObject = false;
+    bool hasShaderTextureLOD = false;
+    bool hasFenceSync = false;
+    bool hasUniformBuffers = false;
+    bool hasSeparateMRTBlend = false;
+    bool hasBlendMinMax = false;
+    bool hasBlendAdvanced = false;
+    bool hasBlendAdvancedCoherent = false;
+    bool hasPolygonMode = false;
+    bool hasProgramPointSize = false;
+    bool hasClipDistance = false;
+    bool hasDepthClamp = false;
+    bool hasMultisampleTextures = false;
+    bool isGLES2 = false;
+    bool hasFramebufferSRGBControl = false;
+    // Whether a disabled colour write is expressed through blending (zero, one) instead of the
+    // colour mask (no driver of this host needs it).
+    bool colorWriteOffThroughBlend = false;
+    int32_t npot = 0;
+    int32_t maxSamplesDecided = 1;
+    int32_t supportedRenderTargetCount = 1;
+    int32_t copyTextureSupport = 0;
+    GLenum framebufferAttachTarget = GL_FRAMEBUFFER;
+
     // Shared with every device once the capabilities record has them.
     core::string vendorString;
     core::string rendererString;
@@ -63,5 +125,8 @@ uint32_t GetGLLevelBaseShaderCaps(int32_t level);
 // Fills `gles` (and the shared limits of `caps`) from the current context; lowers `level` to the
 // level the context has. Extensions are read through `api` (already loaded for `level`).
 void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGLES& gles, GLContextLevel& level);
+// The capabilities decided from the level and the extension list (run by DetectGLCaps, after the
+// limits and vendors; exposed for tests over scripted extension lists).
+void DecideGLCaps(const GLEntryPointSet& api, GraphicsCapsGLES& gles);
 // The record the last detection filled (null before the first).
 const GraphicsCapsGLES* GetGraphicsCapsGLES();

@@ -425,6 +425,24 @@ TEST(PlayerRenderFrameDevice, ALostDeviceIsRestoredOrTheFrameIsSkippedWithALogLi
     }
 }
 
+TEST(PlayerRenderFrameDevice, SkippedFramesAreCountedUntilOneRenders)
+{
+    LosableDevice lost;
+    lost.restoresNeeded = 1000000;
+    lost.restoreAnswer = false;
+    LosableDevice valid;
+    LogCapture capture;
+    ASSERT_TRUE(RestoreGfxDeviceForRendering(valid));
+    EXPECT_EQ(GetConsecutiveSkippedRenderFrames(), 0u);
+    for (uint32_t i = 1; i <= 3; ++i)
+    {
+        EXPECT_FALSE(RestoreGfxDeviceForRendering(lost));
+        EXPECT_EQ(GetConsecutiveSkippedRenderFrames(), i);
+    }
+    EXPECT_TRUE(RestoreGfxDeviceForRendering(valid));
+    EXPECT_EQ(GetConsecutiveSkippedRenderFrames(), 0u);
+}
+
 class RefusingVRDevice final : public IVRDevice
 {
 public:

@@ -101,7 +101,9 @@ TEST(GLCapsDetection, LevelsOnlyGoDown)
         auto d = Detect(driver, c.requested);
         EXPECT_EQ(d->level, c.expected) << c.requested << " " << c.major << "." << c.minor;
         EXPECT_EQ(d->gles.level, c.expected);
-        EXPECT_EQ(d->gles.shaderCaps, GetGLLevelBaseShaderCaps(c.expected));
+        // Levels from ES 3.1 on (desktop ones too) also take the ES 3.1 shader bit.
+        const uint32_t es31Shaders = c.expected >= kGLContextLevelES31 ? 0x100000u : 0u;
+        EXPECT_EQ(d->gles.shaderCaps, GetGLLevelBaseShaderCaps(c.expected) | es31Shaders);
         if (c.requested == kGLContextLevelES20)
             EXPECT_EQ(d->gles.majorVersion, 2);
         else

@@ -1,0 +1,52 @@
+#include "PlatformDependent/iPhonePlayer/TouchInput/MotionInput.h"
+
+void MotionInput::ClearLocked()
+{
+    m_EventCount = 0;
+    m_Acceleration = MotionVector{};
+}
+
+void MotionInput::AddAccelerationEvent(float x, float y, float z, double timestamp, uint32_t inputFrame)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_LastFrame != inputFrame)
+        ClearLocked();
+    if (m_EventCount < kMaxAccelerationEvents)
+    {
+        const float deltaTime =
+            m_LastSampleTime > 0.0 ? static_cast<float>(timestamp - m_LastSampleTime) : 0.0f;
+        m_Events[m_EventCount++] = AccelerationEvent{x, y, z, deltaTime};
+    }
+    m_LastSampleTime = timestamp;
+    m_Acceleration = MotionVector{x, y, z};
+    m_LastFrame = inputFrame;
+}
+
+void MotionInput::ClearAccelerationEvents()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    ClearLocked();
+}
+
+void MotionInput::GetAcceleration(float& x, float& y, float& z) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    x = m_Acceleration.x;
+    y = m_Acceleration.y;
+    z = m_Acceleration.z;
+}
+
+size_t MotionInput::GetAccelerationEventCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_EventCount;
+}
+
+bool MotionInput::GetAccelerationEvent(size_t index, AccelerationEvent& out) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (index >= m_EventCount)
+        return false;
+    out = m_Events[index];
+    return true;
+}

@@ -1,0 +1,79 @@
+// The player's graphics device, run as a process: without -batchmode it makes the OpenGL ES device
+// on the surfaceless EGL platform and renders its frames; with -batchmode it keeps the null device;
+// without an EGL driver the selection falls back to the null device with the EGL error logged.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Player/Tests/PlayerTestData.h"
+
+namespace
+{
+const char kPlayer[] = VANTOREL_PATH;
+constexpr int kPlayerDeadlineSeconds = 240;
+
+bool Has(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class PlayerGraphicsDevice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The software rasteriser on two threads with 128-bit vectors, as every GL test (unless the
+        // run chose its own, as ThreadSanitizer runs do).
+        setenv("LP_NUM_THREADS", "2", 0);
+        setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+        const std::string built = BuildPlayerTestData(folder);
+        ASSERT_EQ(built, "");
+    }
+    void TearDown() override { unsetenv("__EGL_VENDOR_LIBRARY_FILENAMES"); }
+
+    ChildProcessResult Run(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.begin(), {"--data-dir", folder.Path() + "/Data"});
+        return RunChildProcess(kPlayer, arguments, kPlayerDeadlineSeconds);
+    }
+
+    TemporaryDirectory folder{"player-gfx"};
+};
+}  // namespace
+
+TEST_F(PlayerGraphicsDevice, WithoutBatchModeTheOpenGLESDeviceRendersTheFrames)
+{
+    const ChildProcessResult run = Run({"--frames", "30"});
+    ASSERT_TRUE(run.started) << run.error;
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "OPENGL LOG: Creating OpenGL ES ")) << run.out;
+    EXPECT_TRUE(Has(run.out, "; Context level  <OpenGL ES 3.0> ; Context handle ")) << run.out;
+    EXPECT_TRUE(Has(run.out, "Renderer: ")) << run.out;
+    EXPECT_TRUE(Has(run.out, "vantorel: graphics device renderer 11 (rendering API OpenGL ES 3), threading mode 0"))
+        << run.out;
+    EXPECT_TRUE(Has(run.out, "vantorel: ran 30 frames")) << run.out;
+    EXPECT_FALSE(Has(run.out + run.err, "GPU not supported")) << run.out;
+}
+
+TEST_F(PlayerGraphicsDevice, BatchModeKeepsTheNullDevice)
+{
+    const ChildProcessResult run = Run({"-batchmode", "--frames", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "graphics device renderer 4 (rendering API none)")) << run.out;
+    EXPECT_FALSE(Has(run.out, "OPENGL LOG")) << run.out;
+}
+
+TEST_F(PlayerGraphicsDevice, WithoutAnEGLDriverTheNullDeviceServes)
+{
+    setenv("__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent/vendor.json", 1);
+    const ChildProcessResult run = Run({"--frames", "3"});
+    EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string all = run.out + run.err;
+    EXPECT_TRUE(Has(all, "EGL: ")) << all;
+    EXPECT_TRUE(Has(all, "the OpenGL ES context could not be created or made current")) << all;
+    EXPECT_TRUE(Has(run.out, "graphics device renderer 4 (rendering API none)")) << run.out;
+    EXPECT_FALSE(Has(run.out, "OPENGL LOG")) << run.out;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// FramebufferStateGLES: one GL context's render targets. It owns the context's back buffer (a
+// framebuffer object at the screen's size: there is no window framebuffer on this host), keeps the
+// target the engine asked for apart from the one bound in GL, and defers binding, viewport and
+// scissor until GL work needs them (Flush). Load and store actions become clears and framebuffer
+// invalidations there: a don't-care load of every colour clears the target to (0, 0, 0, 1) at its
+// first use unless a full clear follows anyway; a don't-care store is invalidated before the next
+// switch.
+//
+// Targets other than the back buffer need render-texture storage, which this state cannot make
+// yet: such a request is refused (logged once) and the back buffer stays the target.
+//
+// The thread that owns the context only.
+
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/opengles/GLApi.h"
+#include "Runtime/GfxDevice/opengles/GLBackBuffer.h"
+
+struct ColorRGBAf;
+
+enum GLClearFlags : uint32_t
+{
+    kGLClearColor = 1,
+    kGLClearDepth = 2,
+    kGLClearStencil = 4,
+    kGLClearAll = 7,
+};
+
+class FramebufferStateGLES
+{
+public:
+    // The immediate clear the state asks of its device (colour, depth and stencil masks opened
+    // and put back by the device).
+    using ImmediateClear = void (*)(void* device, uint32_t flags, const float color[4], float depth, int stencil);
+
+    FramebufferStateGLES(GLApi& api, ImmediateClear clear, void* device);
+    ~FramebufferStateGLES() = default;
+    FramebufferStateGLES(const FramebufferStateGLES&) = delete;
+    FramebufferStateGLES& operator=(const FramebufferStateGLES&) = delete;
+
+    // Makes (or remakes at a new size) the back buffer and points the surfaces at it. False, logged,
+    // when the storage cannot be made.
+    bool CreateBackBuffer(int width, int height);
+    void DestroyBackBuffer() { m_BackBuffer.Destroy(); }
+    // Forgets the back buffer's names without GL calls (its context is gone) and requests it as
+    // the target again once it is remade.
+    void AbandonBackBuffer();
+    GLBackBuffer& BackBuffer() { return m_BackBuffer; }
+    const GLBackBuffer& BackBuffer() const { return m_BackBuffer; }
+    RenderSurfaceBase* BackColor() { return &m_BackColor; }
+    RenderSurfaceBase* BackDepth() { return &m_BackDepth; }
+    GLuint DefaultFramebuffer() const { return m_BackBuffer.Framebuffer(); }
+
+    // Requests a target; nothing is bound until Flush. False (logged once) for a target that is
+    // not the back buffer.
+    bool SetRenderTarget(const RenderTargetSetup& setup);
+    // Binds the requested target and honours its don't-care loads (none when a full clear follows).
+    void Flush(bool fullClearFollows);
+    void SetViewport(const RectInt& rect);
+    void SetScissor(const RectInt& rect);
+    const RectInt& RequestedViewport() const { return m_RequestedViewport; }
+    // Clears through the device, folding a full clear right after a switch into the flush.
+    void Clear(uint32_t flags, const float color[4], float depth, int stencil);
+    void DiscardContents(RenderSurfaceBase* surface);
+    // Invalidates the bound target's colours named in `colorMask` (bit i colour i) and its depth
+    // and stencil when `depth`; only where the context can invalidate.
+    void InvalidateAttachments(uint32_t colorMask, bool depth);
+    void InvalidateBackBufferDepth(bool onlyWhenBound);
+    void ActivateBackBuffer();
+    void ResetForFrame();
+    // After the context became current: the back buffer is the target again, re-applied on use.
+    void OnContextActivated();
+
+    const RenderTargetSetup& CurrentSetup() const { return m_Current; }
+    const RenderTargetSetup& ActiveSetup() const { return m_Active; }
+    bool IsPending() const { return m_Pending; }
+    int ColorCount() const { return m_Current.colorCount; }
+
+private:
+    void BackBufferSetup(RenderTargetSetup& out);
+    void InvalidateBeforeSwitch();
+    void Activate();
+    void ApplyViewport();
+    void ApplyScissor();
+
+    GLApi& m_Api;
+    ImmediateClear m_Clear;
+    void* m_Device;
+    GLBackBuffer m_BackBuffer;
+    RenderSurfaceBase m_BackColor;
+    RenderSurfaceBase m_BackDepth;
+    RenderTargetSetup m_Current;
+    RenderTargetSetup m_Active;
+    bool m_CurrentValid = false;
+    bool m_ActiveValid = false;
+    bool m_Pending = false;
+    bool m_LoggedUnsupported = false;
+    uint8_t m_ColorLoad[kMaxSupportedRenderTargets] = {};
+    uint8_t m_DepthLoad = kLoadActionLoad;
+    uint8_t m_ColorStore[kMaxSupportedRenderTargets] = {};
+    uint8_t m_DepthStore = kStoreActionStore;
+    RectInt m_RequestedViewport;
+    RectInt m_RequestedScissor;
+};

@@ -1,0 +1,78 @@
+#include "Runtime/GfxDevice/opengles/GLContextRegistry.h"
+
+#include "PlatformDependent/Linux/EAGL/GLContextServices.h"
+#include "Runtime/GfxDevice/opengles/GLApi.h"
+#include "Runtime/Logging/LogAssert.h"
+
+uint32_t GetCurrentContextId()
+{
+    const EAGLContext* context = GetCurrentEAGLContext();
+    return context != nullptr ? context->Serial() : kGLNoContextId;
+}
+
+GLContextRegistry::Record* GLContextRegistry::ActivateContext(GLApi& api, uint32_t handle, int width, int height,
+                                                              FramebufferStateGLES::ImmediateClear clear,
+                                                              void* device)
+{
+    if (handle == kCurrentContextHandle)
+    {
+        api.SetContextId(GetCurrentContextId());
+        if (m_Main != nullptr)
+        {
+            m_CurrentHandle = m_MainHandle;
+            m_Current = m_Main;
+        }
+    }
+    else
+        api.SetContextId(handle);
+    if (api.ContextId() == kGLNoContextId)
+    {
+        ErrorString("OPENGL: no GL context is current");
+        return nullptr;
+    }
+    if (m_Current == nullptr || (handle != kCurrentContextHandle && handle != m_CurrentHandle))
+    {
+        auto found = m_Records.find(handle);
+        if (found == m_Records.end())
+        {
+            auto record = std::make_unique<Record>();
+            record->handle = handle;
+            record->framebuffer = std::make_unique<FramebufferStateGLES>(api, clear, device);
+            found = m_Records.emplace(handle, std::move(record)).first;
+            if (m_Main == nullptr)
+            {
+                m_Main = found->second.get();
+                m_MainHandle = handle;
+            }
+        }
+        m_Current = found->second.get();
+        m_CurrentHandle = handle;
+    }
+    FramebufferStateGLES& framebuffer = *m_Current->framebuffer;
+    if (!framebuffer.BackBuffer().IsCreated() && !framebuffer.CreateBackBuffer(width, height))
+        return nullptr;
+    api.ResetState(framebuffer.DefaultFramebuffer());
+    framebuffer.OnContextActivated();
+    return m_Current;
+}
+
+void GLContextRegistry::ReleaseAllContexts()
+{
+    // The context that held these objects is gone: forget the names without deleting them.
+    for (auto& entry : m_Records)
+        entry.second->framebuffer->AbandonBackBuffer();
+    m_CurrentHandle = 0;
+    m_Current = nullptr;
+}
+
+void GLContextRegistry::DestroyAll()
+{
+    // Only the main context's objects are deleted here (it is current); names of other contexts
+    // would name this context's objects, so they are left to their contexts.
+    for (auto& entry : m_Records)
+        if (entry.second.get() != m_Main)
+            entry.second->framebuffer->AbandonBackBuffer();
+    m_Records.clear();
+    m_CurrentHandle = m_MainHandle = kGLNoContextId;
+    m_Current = m_Main = nullptr;
+}

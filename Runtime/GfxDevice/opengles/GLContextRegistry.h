@@ -1,0 +1,54 @@
+#pragma once
+// The contexts the OpenGL ES device has rendered into, each with its own framebuffer state (a
+// framebuffer object belongs to one context). Contexts are named by the context layer's serial;
+// the handle 1 stands for whatever context is current. The first context registered is the main
+// one. The thread that owns the contexts only.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
+
+class GLApi;
+
+// The serial of the context current on this thread, or kGLNoContextId.
+uint32_t GetCurrentContextId();
+
+class GLContextRegistry
+{
+public:
+    static constexpr uint32_t kCurrentContextHandle = 1;
+
+    struct Record
+    {
+        uint32_t handle = 0;
+        std::unique_ptr<FramebufferStateGLES> framebuffer;
+    };
+
+    // Makes the record of `handle` current (made the first time, with its back buffer at the
+    // given size) and resets the GL state cache for it. Null, logged, when no context is current
+    // or the record's back buffer cannot be made.
+    Record* ActivateContext(GLApi& api, uint32_t handle, int width, int height,
+                            FramebufferStateGLES::ImmediateClear clear, void* device);
+    Record* Current() const { return m_Current; }
+    Record* Main() const { return m_Main; }
+    FramebufferStateGLES* CurrentFramebufferState() const
+    {
+        return m_Current != nullptr ? m_Current->framebuffer.get() : nullptr;
+    }
+    size_t Count() const { return m_Records.size(); }
+    uint32_t CurrentHandle() const { return m_CurrentHandle; }
+    // Drops every record's GL objects (their context is gone); the records stay for reuse.
+    void ReleaseAllContexts();
+    // Deletes every record, and the main context's GL objects (it must be current); other contexts'
+    // objects are left to those contexts.
+    void DestroyAll();
+
+private:
+    std::map<uint32_t, std::unique_ptr<Record>> m_Records;
+    uint32_t m_CurrentHandle = kGLNoContextId;
+    Record* m_Current = nullptr;
+    uint32_t m_MainHandle = kGLNoContextId;
+    Record* m_Main = nullptr;
+};

@@ -1,0 +1,306 @@
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+
+#include "PlatformDependent/Linux/EAGL/GLContextServices.h"
+#include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+int g_BackBufferWidth = 0;
+int g_BackBufferHeight = 0;
+FrameSink* g_FrameSink = nullptr;
+
+class DynamicVBOGLES final : public DynamicVBO
+{
+public:
+    void EndFrame(uint32_t frameNumber) override { lastFrame = frameNumber; }
+    uint32_t lastFrame = 0;
+};
+
+GfxDeviceRenderer RendererForLevel(GLContextLevel level)
+{
+    if (level == kGLContextLevelES20)
+        return GfxDeviceRenderer::OpenGLES20;
+    if (IsGLESLevel(level))
+        return GfxDeviceRenderer::OpenGLES3;
+    return GfxDeviceRenderer::OpenGLCore;
+}
+
+void BackBufferSize(int& width, int& height)
+{
+    width = g_BackBufferWidth;
+    height = g_BackBufferHeight;
+    if (width > 0 && height > 0)
+        return;
+    if (const HostScreen* screen = GetHostScreenPtr())
+    {
+        width = screen->GetWidth();
+        height = screen->GetHeight();
+    }
+    if (width <= 0 || height <= 0)
+    {
+        width = HostScreen::kDefaultWidth;
+        height = HostScreen::kDefaultHeight;
+    }
+}
+
+// Registers the device with the core's creation seam when the program links this area.
+struct RegisterGLESDevice
+{
+    RegisterGLESDevice() { SetGlesDeviceFactory(&CreateGfxDeviceGLES); }
+} g_RegisterGLESDevice;
+}  // namespace
+
+GfxDeviceGLES::GfxDeviceGLES() : GfxThreadableDevice(kMemGfxDevice)
+{
+    m_Sink = g_FrameSink;
+}
+
+GfxDeviceGLES::~GfxDeviceGLES()
+{
+    GraphicsCapsReleaseStrings(GetGraphicsCaps());
+    if (GetMasterGLContext() != nullptr)
+    {
+        MakeMainGLContextCurrent();
+        for (GLuint& sampler : m_SamplerCache)
+            if (sampler != 0)
+                m_Api.DeleteSampler(sampler);
+        // The back buffers are deleted while their context is current, then the context goes.
+        m_Contexts.DestroyAll();
+        DestroyMasterGLContext();
+    }
+}
+
+bool GfxDeviceGLES::Init(GLContextLevel level, int width, int height)
+{
+    if (!IsGLESLevel(level) && !IsGLDesktopLevel(level))
+    {
+        ErrorStringMsg("OPENGL: no context level %d (levels 1 to 12 exist)", int(level));
+        return false;
+    }
+    if (!CreateMasterGLContext(level == kGLContextLevelES20 ? 2 : 3))
+    {
+        // The context layer logged the EGL error.
+        ErrorString("OPENGL: the OpenGL ES context could not be created or made current");
+        return false;
+    }
+    m_Renderer = RendererForLevel(level);
+    m_BackBufferWidth = width;
+    m_BackBufferHeight = height;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps = GraphicsCaps();
+    caps.renderer = m_Renderer;
+    caps.usesOpenGLDepthConvention = true;
+    m_Api.Init(level, caps);
+    if (m_Api.Caps().versionString.empty())
+    {
+        ErrorString("OPENGL: the context reports no version; it cannot be used");
+        return false;
+    }
+    m_Renderer = RendererForLevel(m_Api.Level());
+    caps.renderer = m_Renderer;
+    if (!SetActiveContext(GLContextRegistry::kCurrentContextHandle))
+        return false;
+    const GraphicsCapsGLES& gles = m_Api.Caps();
+    LogStringMsg("OPENGL LOG: Creating OpenGL%s%d.%d graphics device ; Context level %s ; Context handle %d\n",
+                 IsGLESLevel(m_Api.Level()) ? " ES " : " ", int(gles.majorVersion), int(gles.minorVersion),
+                 GetGLDeviceTypeSuffix(m_Api.Level()), int(m_Api.ContextId()));
+    InitDefaultStates();
+    InvalidateState();
+    m_State.depthBias = 0.0f;
+    m_State.slopeDepthBias = 0.0f;
+    m_State.userBackface = false;
+    m_State.stateDirty = true;
+    CheckGLError(m_Api.GL(), "OPENGL: context set-up");
+    m_Initialized = true;
+    return true;
+}
+
+bool GfxDeviceGLES::SetActiveContext(uint32_t handle)
+{
+    GLContextRegistry::Record* record =
+        m_Contexts.ActivateContext(m_Api, handle, m_BackBufferWidth, m_BackBufferHeight, &ImmediateClear, this);
+    if (record == nullptr)
+        return false;
+    ResetDeviceState(false);
+    ApplySRGBWrite();
+    SetBackBufferColorDepthSurface(record->framebuffer->BackColor(), record->framebuffer->BackDepth());
+    return true;
+}
+
+void GfxDeviceGLES::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    m_WorldMatrixChanged = true;
+    if (Framebuffer() == nullptr)
+        return;
+    ResetDeviceState(true);
+    ApplyFrontFace();
+    ApplySRGBWrite();
+}
+
+void GfxDeviceGLES::BeginPluginRendering()
+{
+    if (FramebufferStateGLES* fb = Framebuffer())
+        fb->Flush(false);
+    CheckGLError(m_Api.GL(), "OPENGL NATIVE PLUG-IN ERROR");
+}
+
+void GfxDeviceGLES::EndPluginRendering()
+{
+    CheckGLError(m_Api.GL(), "OPENGL NATIVE PLUG-IN ERROR");
+    InvalidateState();
+}
+
+GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc)
+{
+    GfxBuffer* buffer = NEW_WITH_LABEL(GfxBuffer, m_MemLabel)();
+    buffer->desc = desc;
+    return buffer;
+}
+
+void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
+{
+    DeleteWithLabel(buffer, m_MemLabel);
+}
+
+DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
+{
+    return NEW_WITH_LABEL(DynamicVBOGLES, m_MemLabel)();
+}
+
+void GfxDeviceGLES::BeforeDrawCall()
+{
+    if (FramebufferStateGLES* fb = Framebuffer())
+        fb->Flush(false);
+}
+
+void GfxDeviceGLES::BeginFrame()
+{
+    m_State.insideFrame = true;
+    m_State.stateDirty = true;
+    if (FramebufferStateGLES* fb = Framebuffer())
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = fb->BackColor();
+        setup.depth = fb->BackDepth();
+        setup.colorCount = 1;
+        fb->SetRenderTarget(setup);
+        fb->ResetForFrame();
+    }
+}
+
+void GfxDeviceGLES::EndFrame()
+{
+    if (FramebufferStateGLES* fb = Framebuffer())
+        fb->InvalidateBackBufferDepth(true);
+    CheckGLError(m_Api.GL(), "OPENGL: end of frame");
+    m_State.insideFrame = false;
+    m_State.stateDirty = true;
+}
+
+void GfxDeviceGLES::PresentFrame()
+{
+    FramebufferStateGLES* fb = Framebuffer();
+    if (fb == nullptr)
+        return;
+    fb->Flush(false);
+    ++m_PresentCount;
+    if (m_Sink == nullptr || !m_Sink->WantsFrames())
+        return;
+    dynamic_array<uint8_t> frame;
+    const GLBackBuffer& back = fb->BackBuffer();
+    if (back.ReadFrameTopFirst(frame))
+        m_Sink->Present(frame.data(), back.Width(), back.Height(), size_t(back.Width()) * 4);
+}
+
+bool GfxDeviceGLES::IsDeviceValid() const
+{
+    return IsPlatformDeviceValid();
+}
+
+bool GfxDeviceGLES::HandleInvalidState()
+{
+    bool recreate = false;
+    if (!PlatformRecreateQuery(&recreate))
+        return false;
+    if (recreate)
+    {
+        // The new context has none of the old one's objects.
+        m_Contexts.ReleaseAllContexts();
+        for (GLuint& sampler : m_SamplerCache)
+            sampler = 0;
+        ReloadGraphicsResources(7);
+        if (!SetActiveContext(GLContextRegistry::kCurrentContextHandle))
+            return false;
+    }
+    InvalidateState();
+    return true;
+}
+
+void GfxDeviceGLES::Flush()
+{
+    m_Api.GL().glFlush();
+}
+
+void GfxDeviceGLES::FinishRendering()
+{
+    m_Api.GL().glFinish();
+}
+
+void GfxDeviceGLES::AcquireThreadOwnership()
+{
+    MakeMainGLContextCurrent();
+}
+
+void GfxDeviceGLES::ReleaseThreadOwnership()
+{
+    if (IsDeviceValid())
+        m_Api.GL().glFlush();
+    ReleaseCurrentGLContext();
+}
+
+GLContextLevel GLContextLevelForRenderer(GfxDeviceRenderer renderer, int selectedAPIValue)
+{
+    switch (renderer)
+    {
+        case GfxDeviceRenderer::OpenGLCore:
+            return kGLContextLevelCore45;
+        case GfxDeviceRenderer::OpenGLES20:
+            return kGLContextLevelES20;
+        case GfxDeviceRenderer::OpenGLES3:
+            return selectedAPIValue >= 2 && selectedAPIValue <= 5 ? GLContextLevel(selectedAPIValue - 1)
+                                                                  : kGLContextLevelES31AEP;
+        default:
+            return kGLContextLevelNone;
+    }
+}
+
+GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer)
+{
+    // Renderer 11 is made only for the OpenGL ES 3 entry of the API list (value 3).
+    const GLContextLevel level = GLContextLevelForRenderer(renderer, int(GfxRenderingAPI::OpenGLES3));
+    int width = 0;
+    int height = 0;
+    BackBufferSize(width, height);
+    GfxDeviceGLES* device = NEW_WITH_LABEL(GfxDeviceGLES, kMemGfxDevice)();
+    if (device->Init(level, width, height))
+        return device;
+    DeleteWithLabel(device, kMemGfxDevice);
+    return nullptr;
+}
+
+void SetGLESBackBufferSize(int width, int height)
+{
+    g_BackBufferWidth = width;
+    g_BackBufferHeight = height;
+}
+
+void SetGLESFrameSink(FrameSink* sink)
+{
+    g_FrameSink = sink;
+}

@@ -1,0 +1,226 @@
+#pragma once
+// GfxDeviceGLES: the graphics device that renders through OpenGL ES (renderers 8 and 11; desktop
+// OpenGL core, 17, by the same code) on the context layer's master context. It owns the GL state
+// cache (GLApi), the context registry with each context's framebuffer state and back buffer, and
+// the render-state objects; it clears, sets viewport and scissor, reads back and presents frames
+// into a frame sink.
+//
+// Init creates the master context for the level (ES 2 for level 1, else ES 3) and fails, with the
+// context layer's EGL error logged, when it cannot be made or made current; detection then runs
+// on the live context and the start-up line "OPENGL LOG: Creating OpenGL ES 3.0 graphics device ;
+// Context level  <OpenGL ES 3.0> ; Context handle N" is logged.
+//
+// Programs, draws, textures and buffers have no GL side in this device yet: the buffer and texture
+// operations keep their records without GL storage, and shader binding does nothing.
+//
+// Threads: the thread that owns the GL context (the main thread; this device always runs direct).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GLApi.h"
+#include "Runtime/GfxDevice/opengles/GLContextRegistry.h"
+#include "Runtime/GfxDevice/opengles/RenderStateGLES.h"
+
+class FrameSink;
+
+class GfxDeviceGLES : public GfxThreadableDevice
+{
+public:
+    GfxDeviceGLES();
+    ~GfxDeviceGLES() override;
+
+    // Makes the context and everything on it for `level`; false (logged) when there is no usable
+    // context or its back buffer cannot be made. The back buffer is `width` x `height`.
+    virtual bool Init(GLContextLevel level, int width, int height);
+
+    GfxDeviceRenderer GetRenderer() const override { return m_Renderer; }
+    int GetApiLevel() override { return int(m_Api.Level()); }
+    GLApi& Api() { return m_Api; }
+    GLContextRegistry& ContextRegistry() { return m_Contexts; }
+    FramebufferStateGLES* GetCurrentFramebufferState() const { return m_Contexts.CurrentFramebufferState(); }
+    // Presented frames go here (none: frames are only counted by the device).
+    void SetFrameSink(FrameSink* sink) { m_Sink = sink; }
+    uint64_t PresentedFrameCount() const { return m_PresentCount; }
+
+    void InvalidateState() override;
+    void BeginPluginRendering() override;
+    void EndPluginRendering() override;
+    void SetInvertProjectionMatrix(bool) override {}
+    void BlendBarrier() override;
+
+    // Render state.
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override;
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int mode) override;
+    void SetWireframe(bool) override {}
+    bool GetWireframe() override { return false; }
+    void SetOddNegativeScale(bool odd) override { SetBackfaceMode(odd); }
+    void SetBackfaceMode(bool odd);
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    const DeviceBlendState* CurrentBlendState() const { return reinterpret_cast<const DeviceBlendState*>(m_Blend); }
+    const DeviceRasterState* CurrentRasterState() const { return reinterpret_cast<const DeviceRasterState*>(m_Raster); }
+    bool WorldMatrixChanged() const { return m_WorldMatrixChanged; }
+
+    // Binds texture `name` of `target` on `unit`, and with compute programs the sampler object of
+    // `samplerKey` (bits 0-1 filter, 2-3, 4-5 and 6-7 the wrap modes; made on first use). A key
+    // outside 0..511 (an unresolved sampler) binds sampler 0. A unit outside the context's units is
+    // refused with "OpenGL Error: Invalid texture unit!".
+    void SetTextureUnit(GLuint name, GLenum target, int unit, int samplerKey);
+    static constexpr int kSamplerKeyCount = 512;
+    static constexpr int kTextureUnitCount = 64;
+
+    // Viewport and scissor.
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override { return m_ScissorEnabled; }
+    RectInt GetScissorRect() override { return m_Scissor; }
+
+    // Programs, textures and buffers (no GL side yet; see above).
+    void SetTextures(int, int, const GfxTextureParam*) override {}
+    void SetTextureParams(TextureID, const GfxTextureSamplerParams&) override {}
+    void ApplyShaderPropertiesCopied(const ShaderPropertySheet&) override {}
+    void SetShadersThreadable(const GpuProgram* const*, const void*, int) override {}
+    bool IsShaderActive(int) override { return false; }
+    void DestroyGpuProgramParameters(GpuProgramParameters*) override {}
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    void* BeginBufferWrite(GfxBuffer*, size_t, size_t) override { return nullptr; }
+    void EndBufferWrite(GfxBuffer*, size_t) override {}
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t) override {}
+    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int) override {}
+    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, uint32_t) override {}
+    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
+    void UploadTexture2DArray(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
+    void DeleteTexture(TextureID) override {}
+    DynamicVBO* CreateDynamicVBO() override;
+    void BeforeDrawCall() override;
+
+    // Render targets, clears and read-back.
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
+    int GetActiveRenderTargetCount() override;
+    int GetRenderSurfaceRecordSize(bool) override { return int(sizeof(RenderSurfaceBase)); }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    // The rectangle of the current target into an RGBA8 image (`destWidth` x `destHeight`, rows
+    // bottom first) at (destX, destY). False, with "Reading pixels out of bounds of the current
+    // active render texture" logged, when it leaves the target or the image.
+    bool ReadbackPixels(int left, int bottom, int width, int height, uint8_t* dest, int destWidth, int destHeight,
+                        int destX, int destY);
+    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
+
+    // Frames.
+    bool IsPresentEnabled() override { return true; }
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override;
+    // The frame driver's validity query: false once the context is lost (it then calls
+    // HandleInvalidState before rendering).
+    bool IsValidState() override { return IsDeviceValid(); }
+    bool HandleInvalidState() override;
+    void Flush() override;
+    void FinishRendering() override;
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    // Makes the registry's record of `handle` current (1: the context current now) and resets the
+    // GL state cache for it. False when no context is current.
+    bool SetActiveContext(uint32_t handle);
+    // Whether the platform still has a usable context.
+    bool IsDeviceValid() const;
+
+private:
+    static void ImmediateClear(void* device, uint32_t flags, const float color[4], float depth, int stencil);
+    void ClearNow(uint32_t flags, const float color[4], float depth, int stencil);
+    void ResetDeviceState(bool resetApi);
+    void InitDefaultStates();
+    void ApplyBlend(const BlendStateGLES* state);
+    void ApplyRaster(const RasterStateGLES* state);
+    void ApplyFrontFace();
+    void ApplySRGBWrite();
+    const BlendStateGLES* BlendWithMasks(const GfxBlendState& desc, uint8_t mask);
+    const RasterStateGLES* RasterVariant(const GfxRasterState& desc);
+    FramebufferStateGLES* Framebuffer() const { return m_Contexts.CurrentFramebufferState(); }
+
+    template <class T>
+    using Cache = std::map<std::string, std::unique_ptr<T>>;
+
+    GfxDeviceRenderer m_Renderer = GfxDeviceRenderer::OpenGLES3;
+    GLApi m_Api;
+    GLContextRegistry m_Contexts;
+    int m_BackBufferWidth = 0;
+    int m_BackBufferHeight = 0;
+    FrameSink* m_Sink = nullptr;
+    uint64_t m_PresentCount = 0;
+    bool m_Initialized = false;
+
+    Cache<BlendStateGLES> m_BlendStates;
+    Cache<DepthStateGLES> m_DepthStates;
+    Cache<StencilStateGLES> m_StencilStates;
+    Cache<RasterStateGLES> m_RasterStates;
+    const BlendStateGLES* m_Blend = nullptr;
+    const DepthStateGLES* m_Depth = nullptr;
+    const StencilStateGLES* m_Stencil = nullptr;
+    const RasterStateGLES* m_Raster = nullptr;
+    // The raster state the engine last asked for (m_Raster may be its biased or forced variant).
+    const RasterStateGLES* m_RequestedRaster = nullptr;
+    int m_StencilRef = 0;
+    const DepthStateGLES* m_DefaultDepth = nullptr;
+    const BlendStateGLES* m_DefaultBlend = nullptr;
+    bool m_OddNegativeScale = false;
+    bool m_ScissorEnabled = false;
+    bool m_SRGBWriteRequested = false;
+    bool m_SRGBWriteApplied = false;
+    bool m_WorldMatrixChanged = false;
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+
+    struct TextureUnit
+    {
+        GLuint name = kGLUnknownName;
+        int samplerKey = -1;
+        GLenum target = 0;
+    };
+    TextureUnit m_Units[kTextureUnitCount];
+    int m_BoundUnitCount = 0;
+    int m_ActiveUnit = -1;
+    GLuint m_SamplerCache[kSamplerKeyCount] = {};
+};
+
+// The device for a renderer (8, 11 or 17), at the level the renderer and the selected rendering
+// API give, with the back buffer at the host screen's size (or the size set below); null, logged,
+// when Init fails.
+GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer);
+// The level CreateGfxDeviceGLES uses: 17 gives 12, 8 gives 1, 11 gives the selected API value
+// minus 1 for values 2..5 and 4 otherwise; other renderers 0.
+GLContextLevel GLContextLevelForRenderer(GfxDeviceRenderer renderer, int selectedAPIValue);
+// The back-buffer size of devices made from now on (0 x 0: the host screen's, else 1280 x 720).
+void SetGLESBackBufferSize(int width, int height);
+// The frame sink devices made from now on present into (null: none).
+void SetGLESFrameSink(FrameSink* sink);
+
+inline constexpr char kGLESErrorSource[] = "Runtime/GfxDevice/opengles/GfxDeviceGLES";

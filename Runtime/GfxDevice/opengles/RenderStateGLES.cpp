@@ -1,0 +1,45 @@
+#include "Runtime/GfxDevice/opengles/RenderStateGLES.h"
+
+BlendStateGLES TranslateBlendState(const GfxBlendState& desc)
+{
+    BlendStateGLES out;
+    out.desc = desc;
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+    {
+        BlendTargetGLES& t = out.target[i];
+        t.srcColor = t.srcAlpha = TranslateBlendFactor(desc.srcBlend[i]);
+        t.dstColor = t.dstAlpha = TranslateBlendFactor(desc.dstBlend[i]);
+        t.colorOp = t.alphaOp = TranslateBlendOp(desc.blendOp[i]);
+        t.opKind = uint16_t((IsBlendOpMinMax(desc.blendOp[i]) ? 1 : 0) | (IsBlendOpAdvanced(desc.blendOp[i]) ? 3 : 0));
+        t.writeMask = uint8_t(desc.writeMask[i] & 0xF);
+        const BlendTargetGLES plain;
+        if (!t.SameFactors(plain) || !t.SameOps(plain))
+            out.blendEnabled = true;
+        if (i > 0)
+        {
+            const BlendTargetGLES& first = out.target[0];
+            if (!t.SameFactors(first) || !t.SameOps(first) || t.writeMask != first.writeMask)
+                out.separateTargets = true;
+        }
+    }
+    return out;
+}
+
+DepthStateGLES TranslateDepthState(const GfxDepthState& desc)
+{
+    DepthStateGLES out;
+    out.desc = desc;
+    out.func = TranslateCompareFunction(desc.depthFunc);
+    return out;
+}
+
+StencilStateGLES TranslateStencilState(const GfxStencilState& desc)
+{
+    StencilStateGLES out;
+    out.desc = desc;
+    out.func = TranslateCompareFunction(desc.func);
+    out.passOp = TranslateStencilOp(desc.passOp);
+    out.failOp = TranslateStencilOp(desc.failOp);
+    out.zFailOp = TranslateStencilOp(desc.zFailOp);
+    return out;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// What scripts ask of the graphics capabilities (the SystemInfo queries): answers read from the
+// process's capabilities record. Format numbers come from scripts, so a number outside the format
+// tables answers false.
+
+#include <cstdint>
+
+struct ScriptingGraphicsCaps
+{
+    static int GetGraphicsDeviceType();
+    static bool GetGraphicsUVStartsAtTop();
+    static int GetGraphicsShaderLevel();
+    static bool Supports3DRenderTextures();
+    static int GetCopyTextureSupport();
+    static bool SupportsComputeShaders();
+    static int SupportedRenderTargetCount();
+    static bool UsesReversedZBuffer();
+    static bool HasRenderTexture(int renderTextureFormat);
+    static bool SupportsTextureFormat(int textureFormat);
+    static bool IsFormatSupported(int graphicsFormat, int usage);
+};

@@ -1,0 +1,274 @@
+// frame-run: makes an OpenGL ES device on the surfaceless EGL platform, clears one frame (whole,
+// then any scissored rectangles), presents it into a PNG file and prints the colour read back in
+// each cleared region. The device's start-up lines (driver strings, the device line) go to standard
+// output with the rest.
+//
+//     frame-run [--gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] [--scissor X,Y,W,H R,G,B[,A]]...
+//               --out FILE
+//
+// Exit status: 0 the frame was written; 1 the device could not start or the file not be written;
+// 64 bad usage.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Math/Color.h"
+
+namespace
+{
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 64;
+constexpr int kMaxSide = 4096;
+
+constexpr char kUsage[] =
+    "usage: frame-run [--gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] [--scissor X,Y,W,H R,G,B[,A]]... "
+    "--out FILE\n";
+
+struct Region
+{
+    RectInt rect;
+    ColorRGBAf color{0.0f, 0.0f, 0.0f, 1.0f};
+};
+
+struct Options
+{
+    std::string version = "3.2";
+    int width = 64;
+    int height = 64;
+    ColorRGBAf clear{0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<Region> scissors;
+    std::string out;
+    std::string error;
+    bool help = false;
+};
+
+// Splits "a,b,c" into exactly `min`..`max` numbers; false for anything else.
+bool ParseNumbers(const char* text, int min, int max, std::vector<double>& out)
+{
+    out.clear();
+    const char* p = text;
+    while (true)
+    {
+        char* end = nullptr;
+        errno = 0;
+        const double value = std::strtod(p, &end);
+        if (end == p || errno != 0 || int(out.size()) >= max)
+            return false;
+        out.push_back(value);
+        if (*end == '\0')
+            break;
+        if (*end != ',')
+            return false;
+        p = end + 1;
+    }
+    return int(out.size()) >= min;
+}
+
+bool ParseColor(const char* text, ColorRGBAf& color)
+{
+    std::vector<double> v;
+    if (!ParseNumbers(text, 3, 4, v))
+        return false;
+    for (double c : v)
+        if (!(c >= 0.0 && c <= 1.0))
+            return false;
+    color = ColorRGBAf(float(v[0]), float(v[1]), float(v[2]), v.size() == 4 ? float(v[3]) : 1.0f);
+    return true;
+}
+
+bool IsWhole(double value, int min, int max)
+{
+    return value >= min && value <= max && double(int(value)) == value;
+}
+
+Options ParseOptions(int argc, char** argv)
+{
+    Options options;
+    auto need = [&](int i, int count) {
+        if (i + count >= argc)
+        {
+            options.error = std::string(argv[i]) + " needs " + (count == 1 ? "a value" : "two values");
+            return false;
+        }
+        return true;
+    };
+    for (int i = 1; i < argc && options.error.empty(); ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--help")
+            options.help = true;
+        else if (arg == "--gles" && need(i, 1))
+        {
+            options.version = argv[++i];
+            if (options.version != "2.0" && options.version != "3.0" && options.version != "3.2")
+                options.error = "--gles takes 2.0, 3.0 or 3.2, not '" + options.version + "'";
+        }
+        else if (arg == "--size" && need(i, 1))
+        {
+            int w = 0, h = 0;
+            char extra = 0;
+            if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > kMaxSide ||
+                h > kMaxSide)
+                options.error = std::string("--size takes WxH with sides 1 to 4096, not '") + argv[i] + "'";
+            options.width = w;
+            options.height = h;
+        }
+        else if (arg == "--clear" && need(i, 1))
+        {
+            if (!ParseColor(argv[++i], options.clear))
+                options.error = std::string("--clear takes R,G,B[,A] from 0 to 1, not '") + argv[i] + "'";
+        }
+        else if (arg == "--scissor" && need(i, 2))
+        {
+            std::vector<double> r;
+            Region region;
+            const char* rect = argv[++i];
+            const char* color = argv[++i];
+            if (!ParseNumbers(rect, 4, 4, r) || !IsWhole(r[0], 0, kMaxSide) || !IsWhole(r[1], 0, kMaxSide) ||
+                !IsWhole(r[2], 1, kMaxSide) || !IsWhole(r[3], 1, kMaxSide))
+                options.error = std::string("--scissor takes X,Y,W,H in pixels, not '") + rect + "'";
+            else if (!ParseColor(color, region.color))
+                options.error = std::string("--scissor takes a colour R,G,B[,A] from 0 to 1, not '") + color + "'";
+            region.rect = RectInt{int(r.size() == 4 ? r[0] : 0), int(r.size() == 4 ? r[1] : 0),
+                                  int(r.size() == 4 ? r[2] : 0), int(r.size() == 4 ? r[3] : 0)};
+            options.scissors.push_back(region);
+        }
+        else if (arg == "--out" && need(i, 1))
+            options.out = argv[++i];
+        else if (options.error.empty())
+            options.error = "unknown argument '" + arg + "'";
+    }
+    if (options.error.empty() && !options.help && options.out.empty())
+        options.error = "--out FILE is required";
+    return options;
+}
+
+// Where the driver is held to the asked version (3.2 is the driver's own).
+GLContextLevel SelectVersion(const std::string& version)
+{
+    if (version == "2.0")
+    {
+        setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
+        return kGLContextLevelES20;
+    }
+    if (version == "3.0")
+    {
+        setenv("MESA_GLES_VERSION_OVERRIDE", "3.0", 1);
+        return kGLContextLevelES30;
+    }
+    unsetenv("MESA_GLES_VERSION_OVERRIDE");
+    return kGLContextLevelES31AEP;
+}
+
+bool Inside(const RectInt& r, int x, int y)
+{
+    return x >= r.x && y >= r.y && x - r.x < r.width && y - r.y < r.height;
+}
+
+void PrintPixel(GfxDeviceGLES& device, const char* what, int x, int y)
+{
+    uint8_t p[4] = {};
+    if (device.ReadbackPixels(x, y, 1, 1, p, 1, 1, 0, 0))
+        std::printf("frame-run: %s at (%d, %d): (%d, %d, %d, %d)\n", what, x, y, p[0], p[1], p[2], p[3]);
+}
+
+// The colours read back: the whole clear where no scissored clear covers it (its centre when
+// uncovered, else the first uncovered pixel from the bottom left), and each scissored rectangle's
+// centre (inside the frame).
+void PrintRegions(GfxDeviceGLES& device, const Options& options)
+{
+    auto covered = [&](int x, int y) {
+        for (const Region& r : options.scissors)
+            if (Inside(r.rect, x, y))
+                return true;
+        return false;
+    };
+    int cx = options.width / 2, cy = options.height / 2;
+    bool found = !covered(cx, cy);
+    for (int y = 0; y < options.height && !found; ++y)
+        for (int x = 0; x < options.width && !found; ++x)
+            if (!covered(x, y))
+            {
+                cx = x;
+                cy = y;
+                found = true;
+            }
+    if (found)
+        PrintPixel(device, "clear", cx, cy);
+    for (size_t i = 0; i < options.scissors.size(); ++i)
+    {
+        const RectInt& r = options.scissors[i].rect;
+        const int x = r.x + r.width / 2, y = r.y + r.height / 2;
+        if (x < options.width && y < options.height)
+        {
+            char what[32];
+            std::snprintf(what, sizeof(what), "scissor %zu centre", i + 1);
+            PrintPixel(device, what, x, y);
+        }
+    }
+}
+
+int Run(const Options& options)
+{
+    const GLContextLevel level = SelectVersion(options.version);
+    GfxDeviceGLES* device = new GfxDeviceGLES();
+    if (!device->Init(level, options.width, options.height))
+    {
+        std::fprintf(stderr, "frame-run: the OpenGL ES %s device could not start\n", options.version.c_str());
+        delete device;
+        return kExitFailed;
+    }
+    std::printf("frame-run: OpenGL ES device, renderer %d, context level %d, %d x %d\n",
+                int(device->GetRenderer()), int(device->Api().Level()), options.width, options.height);
+    FrameSink sink(1);
+    device->SetFrameSink(&sink);
+    device->BeginFrame();
+    device->Clear(kGLClearAll, options.clear, 1.0f, 0);
+    for (const Region& region : options.scissors)
+    {
+        device->SetScissorRect(region.rect);
+        device->Clear(kGLClearColor, region.color, 1.0f, 0);
+    }
+    device->DisableScissor();
+    device->EndFrame();
+    device->PresentFrame();
+    PrintRegions(*device, options);
+    const FrameImage* frame = sink.Recent();
+    const bool written = frame != nullptr && WriteFramePNG(options.out.c_str(), frame->pixels.data(), frame->width,
+                                                           frame->height, size_t(frame->width) * 4);
+    delete device;
+    if (!written)
+    {
+        std::fprintf(stderr, "frame-run: '%s' could not be written\n", options.out.c_str());
+        return kExitFailed;
+    }
+    std::printf("frame-run: wrote '%s' (%d x %d)\n", options.out.c_str(), options.width, options.height);
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = ParseOptions(argc, argv);
+    if (options.help)
+    {
+        std::printf("%s", kUsage);
+        return 0;
+    }
+    if (!options.error.empty())
+    {
+        std::fprintf(stderr, "frame-run: %s\n%s", options.error.c_str(), kUsage);
+        return kExitUsage;
+    }
+    MemoryManagerAttachThread(0x100000);
+    const int status = Run(options);
+    std::fflush(stdout);
+    MemoryManagerDetachThread();
+    return status;
+}

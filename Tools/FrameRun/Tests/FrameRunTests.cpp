@@ -1,0 +1,133 @@
+// frame-run run as a process: the done-when frames at each OpenGL ES version (the device lines,
+// the colours printed and the PNG written), bad usage, and an output that cannot be written.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "Tests/ChildProcess.h"
+#include "Tests/TemporaryDirectory.h"
+
+namespace
+{
+ChildProcessResult RunFrameRun(const std::vector<std::string>& arguments)
+{
+    // The software rasteriser on two threads with 128-bit vectors, as every GL test (unless the
+    // run chose its own, as ThreadSanitizer runs do).
+    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+    return RunChildProcess(FRAME_RUN_PATH, arguments, 240);
+}
+
+bool Has(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+}  // namespace
+
+TEST(FrameRun, ClearsAndScissorsAFrameAtEachVersion)
+{
+    struct Case
+    {
+        const char* version;
+        const char* deviceLine;
+        const char* glesLine;
+    };
+    const Case cases[] = {
+        {"2.0", "OPENGL LOG: Creating OpenGL ES 2.0 graphics device ; Context level  <OpenGL ES 2.0>", "GLES:     2"},
+        {"3.0", "OPENGL LOG: Creating OpenGL ES 3.0 graphics device ; Context level  <OpenGL ES 3.0>", "GLES:     3"},
+        {"3.2", "OPENGL LOG: Creating OpenGL ES 3.2 graphics device ; Context level  <OpenGL ES 3.1 AEP>",
+         "GLES:     3"},
+    };
+    for (const Case& c : cases)
+    {
+        TemporaryDirectory dir("frame-run");
+        const std::string png = dir.Path() + "/clear.png";
+        const ChildProcessResult run = RunFrameRun(
+            {"--gles", c.version, "--clear", "0.1,0.2,0.4", "--scissor", "16,16,32,32", "1,0.5,0", "--out", png});
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        for (const char* line : {"Renderer: ", "Vendor:   ", "Version:  OpenGL ES "})
+            EXPECT_TRUE(Has(run.out, line)) << c.version << ": " << line;
+        EXPECT_TRUE(Has(run.out, c.glesLine)) << run.out;
+        EXPECT_TRUE(Has(run.out, c.deviceLine)) << run.out;
+        EXPECT_TRUE(Has(run.out, "frame-run: clear at (0, 0): (26, 51, 102, 255)")) << run.out;
+        EXPECT_TRUE(Has(run.out, "frame-run: scissor 1 centre at (32, 32): (255, 128, 0, 255)")) << run.out;
+
+        FrameImage image;
+        ASSERT_TRUE(ReadFramePNG(png.c_str(), image)) << c.version;
+        EXPECT_EQ(image.width, 64);
+        EXPECT_EQ(image.height, 64);
+        EXPECT_EQ(image.PixelAt(32, 32), 0xFF8000FFu);
+        EXPECT_EQ(image.PixelAt(2, 2), 0x1A3366FFu);
+        EXPECT_EQ(image.PixelAt(16, 16), 0xFF8000FFu);
+        EXPECT_EQ(image.PixelAt(15, 47), 0x1A3366FFu);
+    }
+}
+
+TEST(FrameRun, TheSizeAndSeveralScissors)
+{
+    TemporaryDirectory dir("frame-run");
+    const std::string png = dir.Path() + "/two.png";
+    const ChildProcessResult run = RunFrameRun({"--gles", "3.0", "--size", "40x20", "--clear", "0,0,0,1",
+                                                "--scissor", "0,0,20,20", "1,0,0", "--scissor", "20,0,20,20",
+                                                "0,0,1,1", "--out", png});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_TRUE(Has(run.out, "scissor 1 centre at (10, 10): (255, 0, 0, 255)")) << run.out;
+    EXPECT_TRUE(Has(run.out, "scissor 2 centre at (30, 10): (0, 0, 255, 255)")) << run.out;
+    // The whole frame is covered by the two: no clear line.
+    EXPECT_FALSE(Has(run.out, "frame-run: clear at")) << run.out;
+    FrameImage image;
+    ASSERT_TRUE(ReadFramePNG(png.c_str(), image));
+    EXPECT_EQ(image.width, 40);
+    EXPECT_EQ(image.height, 20);
+    EXPECT_EQ(image.PixelAt(0, 0), 0xFF0000FFu);
+    EXPECT_EQ(image.PixelAt(39, 19), 0x0000FFFFu);
+}
+
+TEST(FrameRun, BadUsageExits64WithTheReason)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {{"--clear", "0,0,0"}, "--out FILE is required"},
+        {{"--gles", "3.1", "--out", "x.png"}, "--gles takes 2.0, 3.0 or 3.2"},
+        {{"--gles"}, "--gles needs a value"},
+        {{"--size", "0x64", "--out", "x.png"}, "--size takes WxH"},
+        {{"--size", "64x64x", "--out", "x.png"}, "--size takes WxH"},
+        {{"--size", "99999x2", "--out", "x.png"}, "--size takes WxH"},
+        {{"--clear", "0.1,0.2", "--out", "x.png"}, "--clear takes R,G,B[,A]"},
+        {{"--clear", "0.1,0.2,1.5", "--out", "x.png"}, "--clear takes R,G,B[,A]"},
+        {{"--clear", "0.1,0.2,0.3,0.4,0.5", "--out", "x.png"}, "--clear takes R,G,B[,A]"},
+        {{"--clear", "0.1,,0.3", "--out", "x.png"}, "--clear takes R,G,B[,A]"},
+        {{"--scissor", "1,2,3", "1,0,0", "--out", "x.png"}, "--scissor takes X,Y,W,H"},
+        {{"--scissor", "1,2,0,4", "1,0,0", "--out", "x.png"}, "--scissor takes X,Y,W,H"},
+        {{"--scissor", "-1,2,3,4", "1,0,0", "--out", "x.png"}, "--scissor takes X,Y,W,H"},
+        {{"--scissor", "1.5,2,3,4", "1,0,0", "--out", "x.png"}, "--scissor takes X,Y,W,H"},
+        {{"--scissor", "1,2,3,4", "red", "--out", "x.png"}, "--scissor takes a colour"},
+        {{"--scissor", "1,2,3,4"}, "--scissor needs two values"},
+        {{"--frobnicate"}, "unknown argument '--frobnicate'"},
+    };
+    for (const Case& c : cases)
+    {
+        const ChildProcessResult run = RunFrameRun(c.arguments);
+        EXPECT_EQ(run.exitCode, 64) << c.reason;
+        EXPECT_TRUE(Has(run.err, c.reason)) << run.err;
+        EXPECT_TRUE(Has(run.err, "usage: frame-run")) << run.err;
+    }
+    const ChildProcessResult help = RunFrameRun({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(Has(help.out, "usage: frame-run"));
+}
+
+TEST(FrameRun, AnOutputThatCannotBeWrittenExits1)
+{
+    const ChildProcessResult run = RunFrameRun({"--gles", "3.0", "--out", "/nonexistent-folder/frame.png"});
+    EXPECT_EQ(run.exitCode, 1) << run.out << run.err;
+    EXPECT_TRUE(Has(run.err, "could not be written")) << run.err;
+}
