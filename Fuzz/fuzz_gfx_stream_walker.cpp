@@ -32,16 +32,26 @@ const std::vector<uint8_t>& Sample()
         writer.Write(clear);
         writer.Write(GfxRecord::DisableScissor{});
         writer.Write(GfxRecord::SetStencilState{});
+        // Tails: an array and an in-place block, sized by their records.
+        GfxTextureParam textures[2];
+        writer.Write(GfxRecord::SetTextures{0, 2});
+        writer.WriteArray(textures, sizeof(textures));
+        const uint8_t constants[7] = {1, 2, 3, 4, 5, 6, 7};
+        writer.Write(GfxRecord::UpdateConstantBuffer{1, 8, 7});
+        writer.WriteDataBlock(constants, sizeof(constants), false);
+        writer.Write(GfxRecord::EndOfStream{});
         writer.Publish();
         return std::vector<uint8_t>(stream.GetReadBuffer(), stream.GetReadBuffer() + stream.GetUsedSize());
     }();
     return sample;
 }
 
-// Counts whole commands by the table, independently of the walker.
-bool CountCommands(const std::vector<uint8_t>& bytes, size_t& count)
+// Counts whole commands by the table, independently of the walker, up to the first command with a
+// tail (whose size the walker reads from the record); reaching one sets tailed.
+bool CountCommands(const std::vector<uint8_t>& bytes, size_t& count, bool& tailed)
 {
     count = 0;
+    tailed = false;
     for (size_t offset = 0; offset < bytes.size(); ++count)
     {
         if (bytes.size() - offset < 4)
@@ -51,6 +61,11 @@ bool CountCommands(const std::vector<uint8_t>& bytes, size_t& count)
         const GfxCommandInfo* info = FindGfxCommandInfo(id);
         if (info == nullptr || info->recordSize > bytes.size() - offset - 4)
             return false;
+        if ((info->flags & (kGfxCmdTail | kGfxCmdData)) != 0)
+        {
+            tailed = true;
+            return true;
+        }
         offset += 4 + info->recordSize;
     }
     return true;
@@ -61,7 +76,14 @@ void Check(const std::vector<uint8_t>& bytes)
     dynamic_array<GfxCallLogEntry> log;
     const bool whole = WalkGfxCommandBytes(bytes.data(), bytes.size(), log);
     size_t count = 0;
-    const bool expected = CountCommands(bytes, count);
+    bool tailed = false;
+    const bool expected = CountCommands(bytes, count, tailed);
+    if (tailed)
+    {
+        // Up to the tailed command both agree; past it only the walker knows the sizes.
+        Require(log.size() >= count);
+        return;
+    }
     Require(whole == expected);
     if (whole)
         Require(log.size() == count);

@@ -80,6 +80,7 @@
 #   GameScreens  the game's panels, screens and buttons
 #   GameFlow     the game flow: the game root, the level session, the level loader and its state,
 #                the add-card command; it fills the board's hooks when its code starts
+#   GameSaveJson  the JSON save format (on the file area and the managed kit's class library only)
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 
@@ -432,6 +433,15 @@ engine_area(GameFlow
     DEPS GameScreens
     LIBS InputKit
     TEST_DEPS Export EngineTestSupport Writer)
+
+# The JSON save format of the game's progress (Game/Save/Json): settings, streams by storage
+# location with atomic commits, the writer and reader of the stored text, the closed set of type
+# serializers and the static interface. It reaches the engine only through its own seams (data
+# folders, preferences, resources, defaults, the file system), which the game fills.
+engine_area(GameSaveJson
+    DIRS Game/Save/Json
+    DEPS File
+    LIBS ScriptingRuntime)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a

@@ -57,6 +57,15 @@ void DestroyDevice(GfxDevice* device)
 }
 } // namespace
 
+DynamicVBOChunkHandle DynamicVBO::NewChunkHandle(uint32_t frameStamp)
+{
+    static std::atomic<uint32_t> s_NextChunkId{0};
+    DynamicVBOChunkHandle handle;
+    handle.chunkId = s_NextChunkId.fetch_add(1, std::memory_order_relaxed) + 1;
+    handle.frameStamp = frameStamp;
+    return handle;
+}
+
 GfxDevice::GfxDevice(MemLabelId label)
     : m_MemLabel(label), m_PendingFences(label), m_SubPassActions(label), m_OwnedTextureIDs(label)
 {

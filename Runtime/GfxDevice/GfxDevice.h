@@ -109,12 +109,52 @@ public:
     class GfxDevice* device = nullptr;
 };
 
-// The device's dynamic vertex buffer (created on first request through CreateDynamicVBO).
+// A chunk of a dynamic vertex buffer: where the caller writes, which chunk, and the frame stamp it
+// is valid in (a handle is meaningful only in the frame of its stamp).
+struct DynamicVBOChunkHandle
+{
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    uint32_t chunkId = 0;
+    uint32_t frameStamp = 0;
+    uint32_t reserved = 0;
+};
+// One draw of a submitted chunk, copied unchanged to the device.
+struct DynamicVBODrawRange
+{
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+    uint32_t baseVertex = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+    int32_t topology = 0;
+};
+static_assert(sizeof(DynamicVBODrawRange) == 24, "draw ranges are 24 bytes");
+
+// The device's dynamic vertex buffer (created on first request through CreateDynamicVBO). The chunk
+// protocol: AcquireChunk gives writable vertex (and index) memory in the handle, SubmitChunk ends
+// the chunk with the counts written, RenderChunk draws it whole or as ranges. A buffer without the
+// protocol grants no chunk. The buffer's thread only.
 class DynamicVBO
 {
 public:
     virtual ~DynamicVBO() = default;
     virtual void EndFrame(uint32_t frameNumber) = 0;
+    virtual bool AcquireChunk(uint32_t /*vertexStride*/, uint32_t /*vertexCount*/, uint32_t /*indexStride*/,
+                              uint32_t /*indexCount*/, int /*renderMode*/, DynamicVBOChunkHandle* /*handle*/)
+    {
+        return false;
+    }
+    virtual void SubmitChunk(const DynamicVBOChunkHandle& /*handle*/, uint32_t /*vertexCount*/,
+                             uint32_t /*indexCount*/)
+    {
+    }
+    virtual void RenderChunk(const DynamicVBOChunkHandle& /*handle*/, uint32_t /*drawArgument*/,
+                             const DynamicVBODrawRange* /*ranges*/, uint32_t /*rangeCount*/)
+    {
+    }
+    // A fresh handle: the next identifier of the process-wide chunk counter and the given stamp.
+    static DynamicVBOChunkHandle NewChunkHandle(uint32_t frameStamp);
 };
 
 class GfxDevice

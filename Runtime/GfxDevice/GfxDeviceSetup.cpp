@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -203,12 +204,7 @@ GfxDevice* CreateGfxDeviceWithMode(GfxDeviceRenderer renderer, int flags)
 
 GfxDevice* CreateThreadedGfxDevice(GfxDeviceRenderer renderer, int)
 {
-    GfxDevice* device = CreatePlatformGfxDevice(renderer);
-    if (device != nullptr && g_Mode != GfxThreadingMode::Direct)
-        LogStringMsg("CreateThreadedGfxDevice: threading mode %d has no recording client yet; the device "
-                     "runs direct",
-                     int(g_Mode));
-    return device;
+    return CreateGfxDeviceClientForMode(renderer, kGfxClientRingSize);
 }
 
 GfxDevice* CreatePlatformGfxDevice(GfxDeviceRenderer renderer)
@@ -245,7 +241,8 @@ GfxDevice* InitializeGfxDevice()
         return nullptr;
     }
     SetGfxDevice(device);
-    if (g_Mode == GfxThreadingMode::Direct || !device->IsThreaded())
+    // A device client has recorded its real device already.
+    if (RealGfxDevicePtr() == nullptr)
     {
         SetRealGfxDevice(device);
         SetRealGfxDeviceThreadOwnership(pthread_self());
@@ -314,6 +311,26 @@ void SetGfxPlayerStateQuery(GfxPlayerStateQuery query)
 void SetGfxProcessorCountQuery(GfxProcessorCountQuery query)
 {
     g_ProcessorCountQuery = query;
+}
+
+namespace
+{
+int g_ScopedProcessorCount = 1;
+int ScopedProcessorCount()
+{
+    return g_ScopedProcessorCount;
+}
+} // namespace
+
+ScopedGfxProcessorCount::ScopedGfxProcessorCount(int processors)
+{
+    g_ScopedProcessorCount = processors;
+    SetGfxProcessorCountQuery(&ScopedProcessorCount);
+}
+
+ScopedGfxProcessorCount::~ScopedGfxProcessorCount()
+{
+    SetGfxProcessorCountQuery(nullptr);
 }
 
 void SetGfxActivateBackBuffer(GfxActivateBackBuffer activate)

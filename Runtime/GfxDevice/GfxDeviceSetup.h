@@ -53,7 +53,7 @@ const char* GetRenderingAPIName(GfxRenderingAPI api);
 
 // Sets the mode for the renderer and makes the device; on failure the previous mode is restored.
 GfxDevice* CreateGfxDeviceWithMode(GfxDeviceRenderer renderer, int flags);
-// Until the threaded device exists, the direct path serves every mode (other modes log once).
+// The direct mode gives the real device; the others a device client over it.
 GfxDevice* CreateThreadedGfxDevice(GfxDeviceRenderer renderer, int flags);
 // Records the calling thread as the owner and makes the platform device: the null device for
 // renderer 4, the installed factory's device for 8, 11, 17 and 16, else null.
@@ -75,6 +75,16 @@ void SetGfxPlayerStateQuery(GfxPlayerStateQuery query);
 // The processor count the mode rules read (default: the platform's GetProcessorCount).
 using GfxProcessorCountQuery = int (*)();
 void SetGfxProcessorCountQuery(GfxProcessorCountQuery query);
+// Makes the mode rules read the given processor count for its scope, then removes the query (with 1,
+// a device made meanwhile runs direct, without a client). Main thread.
+class ScopedGfxProcessorCount
+{
+public:
+    explicit ScopedGfxProcessorCount(int processors);
+    ~ScopedGfxProcessorCount();
+    ScopedGfxProcessorCount(const ScopedGfxProcessorCount&) = delete;
+    ScopedGfxProcessorCount& operator=(const ScopedGfxProcessorCount&) = delete;
+};
 // Makes the back buffer the active target (render texture null, mip 0, face -1, slice 0); without
 // it the device's back-buffer surfaces are set through the validated front end.
 using GfxActivateBackBuffer = void (*)();

@@ -2,6 +2,7 @@
 // every other operation answers its base value or does its base work; the read-back base; the
 // lazily created member from eight threads; the release operations.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include <atomic>
 #include <cstring>
@@ -464,6 +465,7 @@ TEST(GfxDeviceLazyMember, EightThreadsCreateTheDynamicBufferOnce)
 
 TEST(GfxDeviceGlobals, RealDeviceOwnerThreadAndDestruction)
 {
+    ScopedGfxProcessorCount direct(1);
     ASSERT_TRUE(InitializeGfxDevice());
     EXPECT_EQ(RealGfxDevicePtr(), GetGfxDevicePtr());
     EXPECT_TRUE(IsRealGfxDeviceThread());

@@ -159,10 +159,12 @@ TEST_F(GfxDeviceSetupTest, WithoutAnyCreatableApiTheNullDeviceIsChosenWithOneLin
                       "the rendering API is none (null device, renderer 4)"),
         1u);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"absent 16"}));
-    // The null renderer keeps the rules' mode (2 on eight processors); the direct path serves it.
+    // The null renderer keeps the rules' mode (2 on eight processors): a threaded client over it.
     EXPECT_EQ(GetGfxThreadingMode(), GfxThreadingMode::ClientMultiThreaded);
-    EXPECT_EQ(capture.Count("threading mode 2 has no recording client yet"), 1u);
-    EXPECT_EQ(RealGfxDevicePtr(), GetGfxDevicePtr());
+    EXPECT_EQ(capture.Count("GfxDevice: creating device client; threaded=1"), 1u);
+    EXPECT_NE(RealGfxDevicePtr(), GetGfxDevicePtr());
+    EXPECT_TRUE(GetGfxDevice().IsThreaded());
+    EXPECT_EQ(int(RealGfxDevice().GetRenderer()), 4);
 }
 
 TEST_F(GfxDeviceSetupTest, MetalStandInAbsentFallsBackToOpenGLES)
@@ -188,7 +190,8 @@ TEST_F(GfxDeviceSetupTest, BatchModeAndTheForcedDirectModeGiveRendererFourModeZe
     EXPECT_EQ(int(GetGfxDevice().GetRenderer()), 4);
     EXPECT_EQ(GetGfxThreadingMode(), GfxThreadingMode::Direct);
     EXPECT_EQ(capture.Count("batch mode; the rendering API is none"), 1u);
-    EXPECT_EQ(capture.Count("has no recording client yet"), 0u);
+    EXPECT_EQ(capture.Count("creating device client"), 0u);
+    EXPECT_EQ(RealGfxDevicePtr(), GetGfxDevicePtr());
 }
 
 namespace
@@ -229,8 +232,10 @@ TEST_F(GfxDeviceSetupTest, InitializeRunsItsStepsInOrder)
 TEST_F(GfxDeviceSetupTest, WithoutTheSeamTheBackBufferBecomesTheActiveTarget)
 {
     ASSERT_NE(InitializeGfxDevice(), nullptr);
-    GfxDeviceNull& device = static_cast<GfxDeviceNull&>(GetGfxDevice());
-    EXPECT_EQ(device.GetCounters().renderTargetChanges, 1u);
+    // The null renderer runs behind a threaded client (mode 2 on eight processors).
+    GfxDevice& device = GetGfxDevice();
+    device.FinishRendering();
+    EXPECT_EQ(static_cast<GfxDeviceNull&>(RealGfxDevice()).GetCounters().renderTargetChanges, 1u);
     EXPECT_EQ(device.GetActiveRenderColorSurface(0), device.GetBackBufferColorSurface());
     EXPECT_TRUE(device.IsCurrentTargetBackBuffer());
     EXPECT_EQ(device.GetCurrentCubemapFace(), -1);
@@ -265,7 +270,7 @@ TEST_F(GfxDeviceSetupTest, EndOfFrameHookEndsTheDynamicBufferFrameOnlyWhenAsked)
 {
     EndOfFrameDeviceHook(); // no device: nothing
     ASSERT_NE(InitializeGfxDevice(), nullptr);
-    GfxDeviceNull& device = static_cast<GfxDeviceNull&>(GetGfxDevice());
+    GfxDeviceNull& device = static_cast<GfxDeviceNull&>(RealGfxDevice());
     const uint64_t waits = device.GetCounters().jobWaits;
     EndOfFrameDeviceHook();
     EXPECT_EQ(device.GetCounters().jobWaits, waits); // the player's own frame ends it

@@ -2,6 +2,7 @@
 // and destruction included, with the invariants checked after each step), the lifecycle errors, the
 // stand-in without a device, the GPU check and the upload step.
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 
 #include <random>
 
@@ -27,6 +28,7 @@ class GfxDeviceTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(InitializeGfxDevice()); }
     void TearDown() override { DestroyGfxDevice(); }
+    ScopedGfxProcessorCount direct{1}; // the null device itself, without a client
     GfxDeviceNull& Device() { return static_cast<GfxDeviceNull&>(GetGfxDevice()); }
 };
 } // namespace
@@ -117,6 +119,7 @@ TEST_F(GfxDeviceTest, PluginEventRunsInsideTheBracketAndUnmatchedEndsAreHarmless
 
 TEST(GfxDeviceLifetime, CreationErrorsStandInAndGpuCheck)
 {
+    ScopedGfxProcessorCount direct(1);
     LogCapture capture;
     EXPECT_FALSE(IsGfxDeviceCreated());
     EXPECT_EQ(GetGfxDevicePtr(), nullptr);
@@ -144,6 +147,7 @@ TEST(GfxDeviceLifetime, CreationErrorsStandInAndGpuCheck)
 
 TEST(GfxDeviceLifetime, AnyCallOrderKeepsTheDeviceConsistent)
 {
+    ScopedGfxProcessorCount direct(1);
     LogCapture capture; // the walk makes refused calls on purpose
     std::mt19937 random(20261216);
     uint64_t begunSeen = 0;

@@ -93,6 +93,19 @@ bool GfxCommandWriter::WriteDataBlock(const void* data, size_t len, bool persist
     return true;
 }
 
+bool GfxCommandWriter::WriteArray(const void* data, size_t size)
+{
+    if (size == 0)
+        return true;
+    void* target = m_Stream.GetWriteDataPointer(PadTo4(size));
+    if (target == nullptr)
+        return false;
+    std::memcpy(target, data, size);
+    if (PadTo4(size) != size)
+        std::memset(static_cast<uint8_t*>(target) + size, 0, PadTo4(size) - size);
+    return true;
+}
+
 // ---- Reader ----
 
 GfxCommandReader::~GfxCommandReader()
@@ -176,4 +189,17 @@ void GfxCommandReader::ReleaseDataBlock()
         return;
     m_InPlaceBlock = false;
     m_Stream.ReadReleaseData();
+}
+
+bool GfxCommandReader::ReadArray(size_t size, const void*& data)
+{
+    data = nullptr;
+    if (m_Stopped)
+        return false;
+    if (size == 0)
+        return true;
+    data = m_Stream.GetReadDataPointer(PadTo4(size));
+    if (data == nullptr)
+        m_Stopped = true;
+    return data != nullptr;
 }

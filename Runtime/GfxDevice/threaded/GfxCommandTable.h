@@ -11,7 +11,9 @@
 // Flags: kGfxCmdPublish (P: the writer publishes after the command), kGfxCmdData (D: the record
 // ends with a data block), kGfxCmdSync (S: the writer waits for its execution), kGfxCmdThreaded
 // (T: recorded whenever the device is threaded), kGfxCmdNotReplayable (N: marks a display list as
-// not replayable).
+// not replayable), kGfxCmdThreadedOrSync (recorded while threaded or serializing) and kGfxCmdTail
+// (arrays, names or a data block whose sizes the fixed fields give follow the fixed record; the
+// writer and reader of such a command issue those requests themselves).
 //
 // An id outside the table means both ends are out of step: nothing further of that stream can be
 // decoded (GfxCommandReader stops and says so).
@@ -20,6 +22,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "Runtime/GfxDevice/GfxAsyncReadback.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 enum GfxCommandFlags : uint32_t
@@ -30,6 +35,10 @@ enum GfxCommandFlags : uint32_t
     kGfxCmdSync = 1u << 2,
     kGfxCmdThreaded = 1u << 3,
     kGfxCmdNotReplayable = 1u << 4,
+    // T or S: recorded while threaded or serializing.
+    kGfxCmdThreadedOrSync = 1u << 5,
+    // Parts whose sizes the fixed fields give follow the record (arrays, names, data blocks).
+    kGfxCmdTail = 1u << 6,
 };
 
 // A one-byte value in its 4-byte slot.
@@ -72,7 +81,218 @@ struct GfxByteSlot
     X(10028, SetStereoWorldSpaceCameraPos, kGfxCmdNone, F(int32_t, eye) A(float, position, 4))               \
     X(10029, SetStereoScaleOffsets, kGfxCmdNone, A(float, left, 4) A(float, right, 4))                       \
     X(10030, SetScissorRect, kGfxCmdNone, A(int32_t, rect, 4))                                               \
-    X(10031, DisableScissor, kGfxCmdNone, )
+    X(10031, DisableScissor, kGfxCmdNone, )                                                                  \
+    X(10032, SetTextures, kGfxCmdTail, F(int32_t, shaderStage) F(int32_t, count))                            \
+    X(10033, SetShaderStageBindings, kGfxCmdTail, F(int32_t, shaderStage) F(int32_t, count))                 \
+    X(10034, SetTextureParams, kGfxCmdPublish | kGfxCmdThreadedOrSync,                                       \
+      F(uint32_t, textureId) F(GfxTextureSamplerParams, params))                                             \
+    X(10035, ApplyShaderPropertiesCopied, kGfxCmdTail, F(int32_t, size))                                     \
+    X(10036, ApplyShaderPropertiesShared, kGfxCmdNone, F(void*, properties))                                 \
+    X(10037, SetShadersMainThread, kGfxCmdPublish | kGfxCmdTail,                                             \
+      A(void*, programs, 6) A(void*, parameters, 6))                                                         \
+    X(10038, DestroyGpuProgramParameters, kGfxCmdPublish | kGfxCmdNotReplayable, F(void*, parameters))       \
+    X(10039, UpdateConstantBuffer, kGfxCmdPublish | kGfxCmdData | kGfxCmdTail,                               \
+      F(int32_t, name) F(int32_t, size) F(int32_t, dataSize))                                                \
+    X(10040, SetConstantBufferBindings, kGfxCmdTail, F(int32_t, count))                                      \
+    X(10041, UpdateConstantBuffersFromJob, kGfxCmdTail, F(uint64_t, fence) F(int32_t, count))                \
+    X(10043, EndGeometryJobFrame, kGfxCmdPublish | kGfxCmdThreaded, )                                        \
+    X(10045, EndGeometryJob, kGfxCmdThreaded, F(int32_t, fenceHandle))                                       \
+    X(10046, ScheduleGeometryJobs, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                           \
+      F(int32_t, jobFunction) F(int32_t, count))                                                             \
+    X(10047, ScheduleComputeBufferJobs, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                      \
+      F(int32_t, jobFunction) F(int32_t, postScheduleFunction) F(int32_t, count))                            \
+    X(10048, ScheduleDynamicVBOGeometryJob, kGfxCmdPublish | kGfxCmdThreaded,                                \
+      A(int32_t, arguments, 6) A(uint8_t, fence, 20))                                                        \
+    X(10050, BeginDynamicBatching, kGfxCmdThreaded, A(int32_t, arguments, 7))                                \
+    X(10051, AppendToDynamicBatch, kGfxCmdPublish | kGfxCmdThreaded,                                         \
+      A(float, matrix, 16) A(int32_t, arguments, 9))                                                         \
+    X(10052, EndDynamicBatching, kGfxCmdPublish | kGfxCmdThreaded, F(uint32_t, transformType))               \
+    X(10053, CountBatchedDraw, kGfxCmdThreaded, )                                                            \
+    X(10054, ReleaseSharedMeshData, kGfxCmdThreaded, F(void*, object))                                       \
+    X(10055, ReleaseSharedTextureData, kGfxCmdThreaded, F(void*, object))                                    \
+    X(10056, ReleaseThreadSharedObject, kGfxCmdThreaded, F(void*, object))                                   \
+    X(10057, InitGPUSkinPoseBuffer, kGfxCmdPublish | kGfxCmdThreaded, F(void*, poseBuffer))                  \
+    X(10058, DeleteGPUSkinPoseBuffer, kGfxCmdPublish | kGfxCmdThreaded, F(void*, poseBuffer))                \
+    X(10059, UpdateSkinPoseBuffer, kGfxCmdPublish | kGfxCmdThreaded,                                         \
+      F(void*, poseBuffer) F(void*, poseData))                                                               \
+    X(10060, SkinMeshOnGPU, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                                  \
+      F(int32_t, count) A(int32_t, arguments, 6) F(GfxByteSlot, flag))                                       \
+    X(10061, UpdateSkinBonesBuffer, kGfxCmdPublish | kGfxCmdThreaded, F(int32_t, buffer) F(void*, boneData)) \
+    X(10062, CreateColorRenderSurfacePlatform, kGfxCmdPublish, F(int32_t, format) F(void*, surface))         \
+    X(10063, CreateDepthRenderSurfacePlatform, kGfxCmdPublish, F(int32_t, depthFormat) F(void*, surface))    \
+    X(10064, ReleaseColorSurfaceTempMemory, kGfxCmdNone, F(void*, surface) F(GfxByteSlot, value))            \
+    X(10065, ReleaseDepthSurfaceTempMemory, kGfxCmdNone, F(void*, surface) F(GfxByteSlot, value))            \
+    X(10066, AssignColorSurfaceTempMemory, kGfxCmdNone,                                                      \
+      F(void*, surface) F(int32_t, a) F(int32_t, b) F(GfxByteSlot, c) F(int32_t, d))                         \
+    X(10067, AssignDepthSurfaceTempMemory, kGfxCmdNone,                                                      \
+      F(void*, surface) F(GfxByteSlot, part) F(int32_t, b) F(int32_t, c) F(GfxByteSlot, d) F(int32_t, e))    \
+    X(10068, SetRenderSurfaceScale, kGfxCmdNone,                                                             \
+      F(void*, surface) F(float, widthScale) F(float, heightScale))                                          \
+    X(10069, IncrementRenderSurfaceVersion, kGfxCmdNone, F(void*, surface) F(int32_t, value))                \
+    X(10070, DestroyRenderSurfacePlatform, kGfxCmdPublish, F(void*, surface))                                \
+    X(10071, SetDynamicResolutionScale, kGfxCmdNone, F(void*, scale))                                        \
+    X(10072, DiscardContents, kGfxCmdPublish, F(void*, surface))                                             \
+    X(10073, SetRenderTargets, kGfxCmdPublish, F(RenderTargetSetup, setup))                                  \
+    X(10074, ResolveColorSurface, kGfxCmdPublish, F(void*, source) F(void*, destination))                    \
+    X(10075, ResolveDepthIntoTexture, kGfxCmdPublish, F(void*, color) F(void*, depth))                       \
+    X(10076, SetBackBufferColorDepthSurface, kGfxCmdPublish, F(void*, color) F(void*, depth))                \
+    X(10077, PrepareRenderSurfaceForUse, kGfxCmdNone, F(void*, surface) F(uint32_t, flags))                  \
+    X(10078, GenerateMips, kGfxCmdPublish, F(void*, surface))                                                \
+    X(10079, RegisterNativeTexture, kGfxCmdPublish,                                                          \
+      F(uint32_t, textureId) F(void*, native) F(int32_t, value))                                             \
+    X(10080, UnregisterNativeTexture, kGfxCmdPublish, F(uint32_t, textureId))                                \
+    X(10081, UploadTexture2D, kGfxCmdData | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,                    \
+      F(uint32_t, textureId) F(int32_t, dimension) F(int32_t, dataSize) F(int32_t, width) F(int32_t, height) \
+          F(int32_t, format) F(int32_t, mipCount) F(uint32_t, uploadFlags) F(int32_t, value))                \
+    X(10082, UploadTextureSubData2D, kGfxCmdData | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,             \
+      F(uint32_t, textureId) F(int32_t, dataSize) F(int32_t, mip) F(int32_t, x) F(int32_t, y)                \
+          F(int32_t, width) F(int32_t, height) F(int32_t, format))                                           \
+    X(10083, UploadTextureCube, kGfxCmdData | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,                  \
+      F(uint32_t, textureId) F(int32_t, dataSize) F(int32_t, faceDataSize) F(int32_t, size)                  \
+          F(int32_t, format) F(int32_t, mipCount) F(uint32_t, uploadFlags))                                  \
+    X(10084, UploadTexture3D, kGfxCmdData | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,                    \
+      F(uint32_t, textureId) F(int32_t, dataSize) F(int32_t, width) F(int32_t, height) F(int32_t, depth)     \
+          F(int32_t, format) F(int32_t, mipCount) F(uint32_t, uploadFlags))                                  \
+    X(10085, UploadTexture2DArray, kGfxCmdData | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,               \
+      F(uint32_t, textureId) F(int32_t, dataSize) F(int32_t, width) F(int32_t, height) F(int32_t, depth)     \
+          F(int32_t, format) F(int32_t, mipCount) F(uint32_t, uploadFlags))                                  \
+    X(10086, UploadTextureCubeArray, kGfxCmdData | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,             \
+      F(uint32_t, textureId) F(int32_t, dataSize) F(int32_t, size) F(int32_t, count) F(int32_t, format)      \
+          F(int32_t, mipCount) F(uint32_t, uploadFlags))                                                     \
+    X(10087, DeleteTexture, kGfxCmdPublish, F(uint32_t, textureId))                                          \
+    X(10088, AllocateTexture2DStorage, kGfxCmdPublish | kGfxCmdSync | kGfxCmdNotReplayable,                  \
+      A(int32_t, arguments, 5) F(void*, result))                                                             \
+    X(10089, UploadTexture2DLevelData, kGfxCmdPublish | kGfxCmdData | kGfxCmdNotReplayable,                  \
+      A(int32_t, arguments, 4) F(int32_t, dataSize) F(int32_t, value))                                       \
+    X(10090, CopyTexture, kGfxCmdPublish | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,                     \
+      F(uint32_t, source) F(uint32_t, destination))                                                          \
+    X(10091, CopyTextureElement, kGfxCmdPublish | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,              \
+      A(int32_t, arguments, 8))                                                                              \
+    X(10092, CopyTextureRegion, kGfxCmdPublish | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,               \
+      A(int32_t, arguments, 14))                                                                             \
+    X(10093, BeginFrame, kGfxCmdNone, )                                                                      \
+    X(10094, EndFrame, kGfxCmdNone, )                                                                        \
+    X(10095, PresentFrame, kGfxCmdPublish,                                                                   \
+      F(GfxByteSlot, signal) F(int32_t, param) F(int32_t, presentCount))                                     \
+    X(10097, Flush, kGfxCmdPublish, )                                                                        \
+    X(10098, FinishRendering, kGfxCmdPublish | kGfxCmdSync, )                                                \
+    X(10099, InsertCPUFence, kGfxCmdPublish | kGfxCmdThreaded, )                                             \
+    X(10100, ImmediateVertex, kGfxCmdPublish, F(float, x) F(float, y) F(float, z))                           \
+    X(10101, ImmediateNormal, kGfxCmdNone, F(float, x) F(float, y) F(float, z))                              \
+    X(10102, ImmediateColor, kGfxCmdNone, F(float, r) F(float, g) F(float, b) F(float, a))                   \
+    X(10103, ImmediateTexCoordAll, kGfxCmdNone, F(float, x) F(float, y) F(float, z))                         \
+    X(10104, ImmediateTexCoord, kGfxCmdNone, F(int32_t, unit) F(float, x) F(float, y) F(float, z))           \
+    X(10105, ImmediateBegin, kGfxCmdPublish, F(int32_t, primitiveType) F(int32_t, value))                    \
+    X(10106, ImmediateEnd, kGfxCmdPublish, )                                                                 \
+    X(10107, CaptureScreenshot, kGfxCmdPublish | kGfxCmdSync,                                                \
+      F(int32_t, left) F(int32_t, bottom) F(int32_t, width) F(int32_t, height) F(void*, rgba32)              \
+          F(void*, result))                                                                                  \
+    X(10108, ReadbackImage, kGfxCmdPublish | kGfxCmdSync,                                                    \
+      F(void*, image) F(int32_t, left) F(int32_t, bottom) F(int32_t, width) F(int32_t, height)               \
+          F(int32_t, destX) F(int32_t, destY) F(void*, result))                                              \
+    X(10109, GrabIntoRenderTexture, kGfxCmdPublish,                                                          \
+      F(void*, color) F(void*, depth) F(int32_t, x) F(int32_t, y) F(int32_t, width) F(int32_t, height))      \
+    X(10110, ResetBackBufferSurfaces, kGfxCmdPublish | kGfxCmdSync,                                          \
+      F(void*, argument) F(void*, backBufferColor) F(void*, backBufferDepth))                                \
+    X(10111, ResetFrameStats, kGfxCmdNone, )                                                                 \
+    X(10112, BeginFrameStats, kGfxCmdNone, )                                                                 \
+    X(10113, EndFrameStats, kGfxCmdNone, )                                                                   \
+    X(10114, SaveDrawStats, kGfxCmdNone, )                                                                   \
+    X(10115, RestoreDrawStats, kGfxCmdNone, )                                                                \
+    X(10116, SynchronizeStats, kGfxCmdThreaded, )                                                            \
+    X(10117, SetGlobalDepthBias, kGfxCmdNone, F(float, bias) F(float, slopeBias))                            \
+    X(10118, SetWireframe, kGfxCmdNone, F(int32_t, enable))                                                  \
+    X(10119, Quit, kGfxCmdPublish | kGfxCmdSync, )                                                           \
+    X(10120, InitializeBuffer, kGfxCmdPublish | kGfxCmdData | kGfxCmdTail,                                   \
+      F(void*, buffer) F(GfxByteSlot, hasData) F(uint32_t, flags))                                           \
+    X(10121, DeleteBuffer, kGfxCmdPublish, F(void*, buffer))                                                 \
+    X(10122, UpdateBuffer, kGfxCmdPublish | kGfxCmdData | kGfxCmdTail,                                       \
+      F(void*, buffer) F(uint32_t, flags) F(int32_t, hasData))                                               \
+    X(10123, EndBufferWrite, kGfxCmdData, F(void*, buffer) F(int32_t, offset) F(int32_t, bytesWritten))      \
+    X(10124, DrawBufferBatch, kGfxCmdPublish, F(GfxBatchDesc, batch))                                        \
+    X(10126, DrawBuffers, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                                    \
+      F(void*, indexBuffer) F(int32_t, value) F(int32_t, streamCount) F(int32_t, rangeCount)                 \
+          F(void*, vertexDeclaration))                                                                       \
+    X(10127, DrawBuffersIndirect, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                            \
+      F(int32_t, a) F(int32_t, streamCount) F(int32_t, b) F(int32_t, c) F(int32_t, d) F(int32_t, e))         \
+    X(10128, DynamicVBOChunk, kGfxCmdPublish | kGfxCmdTail,                                                  \
+      F(int32_t, vertexStride) F(int32_t, indexStride) F(int32_t, vertexCount) F(int32_t, indexCount)        \
+          F(int32_t, value) F(DynamicVBOChunkHandle, chunk))                                                 \
+    X(10129, DynamicVBODraw, kGfxCmdPublish | kGfxCmdTail,                                                   \
+      F(int32_t, value) F(DynamicVBOChunkHandle, chunk) F(int32_t, count))                                   \
+    X(10130, EndDynamicVBOFrame, kGfxCmdPublish | kGfxCmdThreaded, F(uint32_t, frameIndex))                  \
+    X(10131, CallDisplayList, kGfxCmdPublish | kGfxCmdTail, F(void*, displayList))                           \
+    X(10132, EndOfStream, kGfxCmdNone, )                                                                     \
+    X(10141, AllocRenderSurface, kGfxCmdPublish, F(void*, surface) F(GfxByteSlot, color))                    \
+    X(10142, AliasRenderSurfacePlatform, kGfxCmdPublish, F(void*, destination) F(void*, source))             \
+    X(10143, DeallocRenderSurface, kGfxCmdPublish, F(void*, surface))                                        \
+    X(10144, OwnershipToRenderThread, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                      \
+    X(10145, OwnershipToMainThread, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                        \
+    X(10156, NotifyPluginsOfDeviceEvent, kGfxCmdPublish, F(int32_t, eventType))                              \
+    X(10157, UpdateTextureWithCallback, kGfxCmdPublish, F(int32_t, callback) A(uint8_t, update, 28))         \
+    X(10158, InsertPluginDataCallback, kGfxCmdPublish, F(int32_t, callback) A(uint8_t, arguments, 20))       \
+    X(10159, InsertCallbackWithData, kGfxCmdPublish | kGfxCmdTail,                                           \
+      F(void*, callback) F(int32_t, eventId) F(int32_t, dataSize))                                           \
+    X(10160, InsertPluginEvent, kGfxCmdPublish, F(void*, callback) F(int32_t, eventId))                      \
+    X(10161, SetComputeBufferData, kGfxCmdData | kGfxCmdNotReplayable,                                       \
+      F(void*, buffer) F(int32_t, size) F(int32_t, offset))                                                  \
+    X(10162, GetComputeBufferData, kGfxCmdPublish | kGfxCmdSync,                                             \
+      F(void*, buffer) F(int32_t, size) F(int32_t, offset) F(void*, destination))                            \
+    X(10163, SetComputeBufferCounterValue, kGfxCmdNone, F(void*, buffer) F(uint32_t, value))                 \
+    X(10164, CopyComputeBufferCount, kGfxCmdNone,                                                            \
+      F(void*, source) F(void*, destination) F(uint32_t, destinationOffset))                                 \
+    X(10165, CreateAsyncReadbackData, kGfxCmdPublish, F(void*, readback))                                    \
+    X(10166, DeleteAsyncReadbackData, kGfxCmdPublish, F(void*, readback))                                    \
+    X(10167, RequestAsyncReadbackData, kGfxCmdPublish,                                                       \
+      F(void*, readback) F(GfxAsyncReadbackRequest, request) F(int32_t, requestNumber))                      \
+    X(10168, UpdateAsyncReadbackData, kGfxCmdPublish,                                                        \
+      F(void*, readback) F(GfxByteSlot, wait) F(int32_t, requestNumber))                                     \
+    X(10169, SetRandomWriteTargetTexture, kGfxCmdNone, F(int32_t, index) F(uint32_t, textureId))             \
+    X(10170, SetRandomWriteTargetBuffer, kGfxCmdNone, F(int32_t, index) F(void*, buffer))                    \
+    X(10171, ClearRandomWriteTargets, kGfxCmdNone, )                                                         \
+    X(10172, CreateComputeProgram, kGfxCmdData | kGfxCmdNotReplayable | kGfxCmdTail,                         \
+      F(void*, resultCell) F(int32_t, nameLength) F(int32_t, codeSize))                                      \
+    X(10173, DestroyComputeProgram, kGfxCmdPublish, F(void*, resultCell))                                    \
+    X(10174, UpdateComputeResources, kGfxCmdPublish | kGfxCmdSync,                                           \
+      F(void*, programCell) F(int32_t, a) F(int32_t, b) F(int32_t, c) F(GfxByteSlot, d))                     \
+    X(10175, CreateComputeConstantBuffers, kGfxCmdPublish | kGfxCmdTail, F(int32_t, count))                  \
+    X(10176, DestroyComputeConstantBuffers, kGfxCmdPublish | kGfxCmdTail, F(int32_t, count))                 \
+    X(10177, UpdateComputeConstantBuffers, kGfxCmdData | kGfxCmdTail, F(int32_t, count) F(int32_t, value))   \
+    X(10178, PrepareComputeDispatch, kGfxCmdNone, F(void*, programCell))                                     \
+    X(10179, PrepareComputeTextures, kGfxCmdTail, F(int32_t, count1))                                        \
+    X(10180, DispatchComputeProgram, kGfxCmdPublish,                                                         \
+      F(void*, programCell) F(int32_t, x) F(int32_t, y) F(int32_t, z))                                       \
+    X(10181, DispatchComputeProgramIndirect, kGfxCmdPublish,                                                 \
+      F(void*, programCell) F(void*, argumentsBuffer) F(uint32_t, offset))                                   \
+    X(10182, DrawNullGeometry, kGfxCmdPublish,                                                               \
+      F(int32_t, primitiveType) F(int32_t, vertexCount) F(int32_t, instanceCount))                           \
+    X(10183, DrawNullGeometryIndirect, kGfxCmdPublish,                                                       \
+      F(int32_t, primitiveType) F(void*, argumentsBuffer) F(uint32_t, offset))                               \
+    X(10184, DrawIndexedNullGeometry, kGfxCmdPublish,                                                        \
+      F(int32_t, primitiveType) F(void*, indexBuffer) F(int32_t, indexCount) F(int32_t, instanceCount)       \
+          F(int32_t, startIndex))                                                                            \
+    X(10185, DrawIndexedNullGeometryIndirect, kGfxCmdPublish,                                                \
+      F(int32_t, primitiveType) F(void*, indexBuffer) F(void*, argumentsBuffer) F(uint32_t, offset))         \
+    X(10187, DestroyGpuProgram, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdNotReplayable, F(void*, program))  \
+    X(10188, SetStereoTarget, kGfxCmdNone, F(int32_t, eye))                                                  \
+    X(10189, ResetStereoTarget, kGfxCmdNone, F(int32_t, value))                                              \
+    X(10190, SetSinglePassStereo, kGfxCmdNone, F(int32_t, mode))                                             \
+    X(10191, IssueVRDeviceEvent, kGfxCmdPublish, F(int32_t, eventId) F(void*, data))                         \
+    X(10192, BeginRenderPass, kGfxCmdPublish | kGfxCmdTail, F(int32_t, subPassCount))                        \
+    X(10193, NextSubPass, kGfxCmdPublish, )                                                                  \
+    X(10194, EndRenderPass, kGfxCmdPublish, )                                                                \
+    X(10198, CreateGpuProgram, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                             \
+    X(10199, SetTextureName, kGfxCmdNotReplayable | kGfxCmdTail, F(uint32_t, textureId) F(int32_t, length))  \
+    X(10200, SetRenderSurfaceName, kGfxCmdNotReplayable | kGfxCmdTail, F(void*, surface) F(int32_t, length)) \
+    X(10201, SetBufferName, kGfxCmdNotReplayable | kGfxCmdTail, F(void*, buffer) F(int32_t, length))         \
+    X(10202, SetGpuProgramName, kGfxCmdNotReplayable | kGfxCmdTail, F(void*, program) F(int32_t, length))    \
+    X(10203, SetActiveDisplay, kGfxCmdPublish,                                                               \
+      F(int32_t, displayIndex) F(void*, backBufferColor) F(void*, backBufferDepth))                          \
+    X(10204, AsyncResourceUpload, kGfxCmdPublish, F(int32_t, timeSliceMs) F(int32_t, bufferSize))            \
+    X(10205, SyncAsyncResourceUpload, kGfxCmdPublish, F(int32_t, timeSliceMs) A(int32_t, fence, 2))          \
+    X(10206, NotifyCommandBufferKind, kGfxCmdNone, F(int32_t, kind))                                         \
+    X(10207, BeginProfileEvent, kGfxCmdPublish, F(void*, marker) F(int32_t, value))                          \
+    X(10208, EndProfileEvent, kGfxCmdNone, F(void*, marker) F(int32_t, value))
 
 enum class GfxCommand : int32_t
 {
@@ -143,6 +363,9 @@ public:
     // streamed in chunks of at most kGfxDataChunkSize, publishing after each; otherwise publish,
     // one request of len padded to 4 with the bytes, publish again.
     bool WriteDataBlock(const void* data, size_t len, bool persistent);
+    // One request of size bytes padded to 4 (the padding zeroed): an array or a name of a tail.
+    // Nothing is written for size 0.
+    bool WriteArray(const void* data, size_t size);
     void Publish() { m_Stream.WriteSubmitData(); }
 
     template <class Record>
@@ -190,6 +413,9 @@ public:
     // when the stream failed or the reader is stopped.
     bool ReadDataBlock(size_t len, bool persistent, const void*& data);
     void ReleaseDataBlock();
+    // The writer's WriteArray of size bytes (padded to 4) as a pointer into the stream, valid until
+    // the next read. True with null data for size 0.
+    bool ReadArray(size_t size, const void*& data);
     // Gives consumed space back to the writer.
     void Release() { m_Stream.ReadReleaseData(); }
 

@@ -6,6 +6,78 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
+namespace
+{
+constexpr size_t PadTo4(size_t len)
+{
+    return (len + 3) & ~size_t(3);
+}
+
+template <class Record>
+Record RecordAt(const uint8_t* bytes)
+{
+    Record record;
+    std::memcpy(static_cast<void*>(&record), bytes, sizeof(record));
+    return record;
+}
+
+// The size of what follows a tailed command's fixed record in a recorded (never wrapping) stream,
+// where every data block is in place or, when persistent, one pointer. Sizes come from the record's
+// own fields only; false for a tail whose size the record does not give (a buffer's contents take
+// the buffer's size, which only the buffer knows).
+bool TailSize(int32_t id, const uint8_t* record, size_t& size)
+{
+    size = 0;
+    switch (static_cast<GfxCommand>(id))
+    {
+        case GfxCommand::SetTextures:
+        {
+            const auto r = RecordAt<GfxRecord::SetTextures>(record);
+            if (r.count < 0)
+                return false;
+            size = size_t(r.count) * sizeof(GfxTextureParam);
+            return true;
+        }
+        case GfxCommand::UpdateConstantBuffer:
+        {
+            const auto r = RecordAt<GfxRecord::UpdateConstantBuffer>(record);
+            if (r.dataSize < 0)
+                return false;
+            size = PadTo4(size_t(r.dataSize));
+            return true;
+        }
+        case GfxCommand::UploadTexture2D:
+        {
+            const auto r = RecordAt<GfxRecord::UploadTexture2D>(record);
+            if (r.dataSize < 0)
+                return false;
+            size = (r.uploadFlags & 1u) != 0 ? sizeof(void*) : PadTo4(size_t(r.dataSize));
+            return true;
+        }
+        case GfxCommand::EndBufferWrite:
+        {
+            const auto r = RecordAt<GfxRecord::EndBufferWrite>(record);
+            if (r.bytesWritten < 0)
+                return false;
+            size = PadTo4(size_t(r.bytesWritten));
+            return true;
+        }
+        case GfxCommand::InsertCallbackWithData:
+        {
+            const auto r = RecordAt<GfxRecord::InsertCallbackWithData>(record);
+            if (r.dataSize < 0)
+                return false;
+            size = r.dataSize > 0 ? PadTo4(size_t(r.dataSize)) : sizeof(void*);
+            return true;
+        }
+        case GfxCommand::CallDisplayList:
+            return true; // the list's patch values are not carried
+        default:
+            return false;
+    }
+}
+} // namespace
+
 bool WalkGfxCommandBytes(const void* bytes, size_t size, dynamic_array<GfxCallLogEntry>& log)
 {
     if (bytes == nullptr && size != 0)
@@ -40,15 +112,31 @@ bool WalkGfxCommandBytes(const void* bytes, size_t size, dynamic_array<GfxCallLo
                            info->recordSize, size - offset);
             return false;
         }
+        size_t tail = 0;
+        if ((info->flags & (kGfxCmdTail | kGfxCmdData)) != 0)
+        {
+            if (!TailSize(id, data + offset, tail))
+            {
+                ErrorStringMsg("Gfx command walk: the size of what follows %s is not in its record",
+                               info->name);
+                return false;
+            }
+            if (tail > size - offset - info->recordSize)
+            {
+                ErrorStringMsg("Gfx command walk: %s needs %zu bytes after its record, %zu are left",
+                               info->name, tail, size - offset - info->recordSize);
+                return false;
+            }
+        }
         GfxCallLogEntry entry;
         entry.command = id;
-        entry.recordHash = Hash64Bytes(data + offset, info->recordSize);
+        entry.recordHash = Hash64Bytes(data + offset, info->recordSize + tail);
         if (!log.push_back(entry))
         {
             ErrorString("Gfx command walk: the call log could not grow");
             return false;
         }
-        offset += info->recordSize;
+        offset += info->recordSize + tail;
         last = id;
     }
     return true;

@@ -4,8 +4,10 @@
 // Runs compare call logs; nothing in the record is interpreted, so pointer fields are never
 // dereferenced.
 //
-// The walk trusts nothing: an id outside the command table, or a record longer than the bytes
-// left, stops it with a logged error and a false result; the entries before stay in the log.
+// The walk trusts nothing: an id outside the command table, a record or a tail (an array, name or
+// data block whose size the record gives) longer than the bytes left, or a tail whose size the
+// record does not give, stops it with a logged error and a false result; the entries before stay
+// in the log. An entry's hash covers the record and its tail.
 
 #include <cstddef>
 #include <cstdint>

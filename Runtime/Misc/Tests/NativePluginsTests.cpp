@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/NativePlugins.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +45,7 @@ int32_t OnAudioDefinitions(void* out)
 class NativePluginsTest : public ::testing::Test
 {
 protected:
+    ScopedGfxProcessorCount direct{1}; // the null device itself, without a client
     void SetUp() override
     {
         // Runtime statics of other test files in this program record into standard containers; the

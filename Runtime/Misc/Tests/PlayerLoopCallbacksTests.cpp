@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
@@ -140,6 +141,7 @@ void ResetLoopState()
 class PlayerLoopCallbacksTest : public ::testing::Test
 {
 protected:
+    ScopedGfxProcessorCount direct{1}; // the null device itself, without a client
     void SetUp() override
     {
         ResetLoopState();

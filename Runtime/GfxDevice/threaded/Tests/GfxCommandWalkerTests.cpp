@@ -1,4 +1,5 @@
 // The bounded walk over recorded command bytes: whole streams, and the ways bad bytes stop it.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -89,4 +90,85 @@ TEST(GfxCommandWalker, BadBytesStopTheWalkWithALoggedError)
         EXPECT_EQ(log.size(), c.entriesBefore);
         EXPECT_EQ(capture.Count(c.message), 1u);
     }
+}
+
+namespace
+{
+// A recording with tails of each kind the walk sizes from the record: an array, a padded in-place
+// block, a persistent block (a pointer) and inline callback data. Boundaries receives the offset
+// after each command.
+std::vector<uint8_t> RecordTails(uint8_t seed, std::vector<size_t>& boundaries)
+{
+    ThreadedStreamBuffer stream(kMemGfxThread, ThreadedStreamBuffer::kModeGrowable, 0);
+    GfxCommandWriter writer(stream);
+    GfxTextureParam textures[2];
+    textures[0].textureID = seed;
+    EXPECT_TRUE(writer.Write(GfxRecord::SetTextures{0, 2}));
+    EXPECT_TRUE(writer.WriteArray(textures, sizeof(textures)));
+    boundaries.push_back(stream.GetUsedSize());
+    const uint8_t constants[6] = {1, 2, 3, 4, 5, seed};
+    EXPECT_TRUE(writer.Write(GfxRecord::UpdateConstantBuffer{1, 8, 6}));
+    EXPECT_TRUE(writer.WriteDataBlock(constants, sizeof(constants), false));
+    boundaries.push_back(stream.GetUsedSize());
+    GfxRecord::UploadTexture2D upload{};
+    upload.dataSize = 4096;
+    upload.uploadFlags = 1; // persistent: the caller's pointer only
+    EXPECT_TRUE(writer.Write(upload));
+    EXPECT_TRUE(writer.WriteDataBlock(constants, 4096, true));
+    boundaries.push_back(stream.GetUsedSize());
+    GfxRecord::InsertCallbackWithData callback{};
+    callback.dataSize = 3;
+    EXPECT_TRUE(writer.Write(callback));
+    EXPECT_TRUE(writer.WriteArray(constants + 3, 3)); // 4, 5, seed
+    boundaries.push_back(stream.GetUsedSize());
+    EXPECT_TRUE(writer.Write(GfxRecord::EndOfStream{}));
+    boundaries.push_back(stream.GetUsedSize());
+    const uint8_t* bytes = stream.GetReadBuffer();
+    return std::vector<uint8_t>(bytes, bytes + stream.GetUsedSize());
+}
+} // namespace
+
+TEST(GfxCommandWalker, TailsAreWalkedAndHashedAndACutInsideOneStopsTheWalk)
+{
+    std::vector<size_t> boundaries;
+    const std::vector<uint8_t> a = RecordTails(7, boundaries);
+    std::vector<size_t> unused;
+    const std::vector<uint8_t> b = RecordTails(8, unused);
+    // 4+8+32; 4+12+8 (6 bytes padded); 4+36+8; 4+16+4 (3 bytes padded); 4.
+    EXPECT_EQ(boundaries, (std::vector<size_t>{44, 68, 116, 140, 144}));
+    dynamic_array<GfxCallLogEntry> logA, logB;
+    ASSERT_TRUE(WalkGfxCommandBytes(a.data(), a.size(), logA));
+    ASSERT_TRUE(WalkGfxCommandBytes(b.data(), b.size(), logB));
+    ASSERT_EQ(logA.size(), 5u);
+    ASSERT_EQ(logB.size(), 5u);
+    EXPECT_FALSE(logA[0] == logB[0]); // the texture array differs
+    EXPECT_FALSE(logA[1] == logB[1]); // the constant block differs
+    EXPECT_FALSE(logA[3] == logB[3]); // the callback data differs
+    EXPECT_TRUE(logA[4] == logB[4]);
+
+    LogCapture capture;
+    for (size_t cut = 0; cut < a.size(); ++cut)
+    {
+        dynamic_array<GfxCallLogEntry> log;
+        const bool whole =
+            cut == 0 || std::find(boundaries.begin(), boundaries.end(), cut) != boundaries.end();
+        EXPECT_EQ(WalkGfxCommandBytes(a.data(), cut, log), whole) << "cut at " << cut;
+    }
+}
+
+TEST(GfxCommandWalker, ATailWhoseSizeTheRecordDoesNotGiveStopsTheWalk)
+{
+    ThreadedStreamBuffer stream(kMemGfxThread, ThreadedStreamBuffer::kModeGrowable, 0);
+    GfxCommandWriter writer(stream);
+    GfxRecord::InitializeBuffer init{};
+    init.hasData.value = 1;
+    ASSERT_TRUE(writer.Write(init));
+    const int32_t negative[] = {int32_t(GfxCommand::SetTextures), 0, -1};
+    ThreadedStreamBuffer second(kMemGfxThread, negative, sizeof(negative));
+    LogCapture capture;
+    dynamic_array<GfxCallLogEntry> log;
+    EXPECT_FALSE(WalkGfxCommandBytes(stream.GetReadBuffer(), stream.GetUsedSize(), log));
+    EXPECT_EQ(capture.Count("the size of what follows InitializeBuffer is not in its record"), 1u);
+    EXPECT_FALSE(WalkGfxCommandBytes(negative, sizeof(negative), log)); // a negative count
+    EXPECT_EQ(log.size(), 0u);
 }

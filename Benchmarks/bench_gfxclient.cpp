@@ -1,0 +1,167 @@
+// The threaded device client against calling the null device directly.
+// Command: main-thread time per recorded command over a mix of matrix, state, viewport and draw
+// commands while the render thread drains them into the null device (Engine), against the same
+// calls as virtual calls on the null device (DirectVirtual). The main thread's stall total (time it
+// waited for ring space) is reported as a counter.
+// Upload64K: a 64 KiB texture upload carried in place in the ring (Engine) against copying the same
+// 64 KiB (Memcpy).
+// DisplayListCall: calling a recorded list of 200 commands (Engine) against recording the same 200
+// commands again (Record). Lists carry no patch values yet.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+
+namespace
+{
+constexpr int kCommandsPerBatch = 1024;
+
+void CommandMix(GfxDevice& device, DeviceBlendState* blend, int batch)
+{
+    Matrix4x4f world;
+    for (int i = 0; i < 16; ++i)
+        world[i] = float(i + batch);
+    for (int i = 0; i < kCommandsPerBatch; i += 4)
+    {
+        world[12] = float(i);
+        device.SetWorldMatrix(world);
+        device.SetBlendState(blend);
+        device.SetViewport(RectInt{0, 0, 640 + (i & 7), 480});
+        device.DrawNullGeometry(0, 3, 1);
+    }
+}
+
+DeviceBlendState* MakeBlend(GfxDevice& device)
+{
+    GfxBlendState desc;
+    std::memset(static_cast<void*>(&desc), 0, sizeof(desc));
+    return device.CreateBlendState(desc);
+}
+
+struct ClientFixture
+{
+    GfxDeviceNull real;
+    std::unique_ptr<GfxDeviceClient> client;
+    ClientFixture()
+    {
+        client = std::make_unique<GfxDeviceClient>(kMemGfxDevice, true, kGfxClientRingSize);
+        client->Connect(&real);
+    }
+};
+
+void BM_Command_Engine(benchmark::State& state)
+{
+    ClientFixture fixture;
+    GfxDevice& device = *fixture.client;
+    DeviceBlendState* blend = MakeBlend(device);
+    GfxDeviceClient::ResetMainThreadStallTicks();
+    int batch = 0;
+    for (auto _ : state)
+    {
+        CommandMix(device, blend, batch++);
+        device.Flush(); // a publication point per batch, as a frame has several
+    }
+    state.SetItemsProcessed(state.iterations() * kCommandsPerBatch);
+    state.counters["stall_ms"] = double(GfxDeviceClient::GetMainThreadStallTicks()) * 1e-6;
+    device.FinishRendering();
+}
+
+void BM_Command_DirectVirtual(benchmark::State& state)
+{
+    std::unique_ptr<GfxDevice> device = std::make_unique<GfxDeviceNull>();
+    DeviceBlendState* blend = MakeBlend(*device);
+    int batch = 0;
+    for (auto _ : state)
+    {
+        CommandMix(*device, blend, batch++);
+        device->Flush();
+    }
+    state.SetItemsProcessed(state.iterations() * kCommandsPerBatch);
+}
+
+constexpr size_t kUploadBytes = 64 * 1024;
+
+void BM_Upload64K_Engine(benchmark::State& state)
+{
+    ClientFixture fixture;
+    GfxDevice& device = *fixture.client;
+    std::vector<uint8_t> bytes(kUploadBytes, 0x5A);
+    for (auto _ : state)
+        device.UploadTexture2D(1, 2, bytes.data(), int(bytes.size()), 128, 128, 4, 1, 0);
+    state.SetBytesProcessed(state.iterations() * int64_t(kUploadBytes));
+    state.counters["stall_ms"] = double(GfxDeviceClient::GetMainThreadStallTicks()) * 1e-6;
+    device.FinishRendering();
+}
+
+void BM_Upload64K_Memcpy(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes(kUploadBytes, 0x5A);
+    std::vector<uint8_t> target(kUploadBytes);
+    for (auto _ : state)
+    {
+        std::memcpy(target.data(), bytes.data(), kUploadBytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(kUploadBytes));
+}
+void Record200(GfxDevice& device, DeviceBlendState* blend)
+{
+    Matrix4x4f world;
+    for (int i = 0; i < 200; i += 4)
+    {
+        world[12] = float(i);
+        device.SetWorldMatrix(world);
+        device.SetBlendState(blend);
+        device.SetViewport(RectInt{0, 0, 640, 480});
+        device.DrawNullGeometry(0, 3, 1);
+    }
+}
+
+void BM_DisplayListCall_Engine(benchmark::State& state)
+{
+    ClientFixture fixture;
+    GfxDeviceClient& device = *fixture.client;
+    DeviceBlendState* blend = MakeBlend(device);
+    device.BeginRecording();
+    Record200(device, blend);
+    ThreadedDisplayList* list = device.EndRecording();
+    for (auto _ : state)
+        device.CallDisplayList(list);
+    state.SetItemsProcessed(state.iterations() * 200);
+    device.FinishRendering();
+    list->Release();
+}
+
+void BM_DisplayListCall_Record(benchmark::State& state)
+{
+    ClientFixture fixture;
+    GfxDeviceClient& device = *fixture.client;
+    DeviceBlendState* blend = MakeBlend(device);
+    for (auto _ : state)
+    {
+        device.BeginRecording();
+        Record200(device, blend);
+        ThreadedDisplayList* list = device.EndRecording();
+        benchmark::DoNotOptimize(list);
+        list->Release();
+    }
+    state.SetItemsProcessed(state.iterations() * 200);
+    device.FinishRendering();
+}
+} // namespace
+
+BENCHMARK(BM_Command_Engine)->Name("BM_Command/Engine")->UseRealTime();
+BENCHMARK(BM_Command_DirectVirtual)->Name("BM_Command/DirectVirtual")->UseRealTime();
+BENCHMARK(BM_Upload64K_Engine)->Name("BM_Upload64K/Engine")->UseRealTime();
+BENCHMARK(BM_Upload64K_Memcpy)->Name("BM_Upload64K/Memcpy")->UseRealTime();
+
+BENCHMARK(BM_DisplayListCall_Engine)->Name("BM_DisplayListCall/Engine")->UseRealTime();
+BENCHMARK(BM_DisplayListCall_Record)->Name("BM_DisplayListCall/Record")->UseRealTime();
+
+BENCHMARK_MAIN();

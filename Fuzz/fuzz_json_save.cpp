@@ -1,0 +1,173 @@
+// Feeds arbitrary bytes to the JSON save reader: the key list, every key read as each fixed type, a
+// collection, a dictionary and a reflected fixture, the raw entries, a cached file made from the
+// bytes, and the encrypted container's decryption. None may crash, hang or allocate past the input;
+// every failure is the kit's own error. A cached file that reads the bytes is checked: its bytes,
+// read again, give the same bytes (what the reader keeps, the writer reproduces).
+//
+// Seeds are made by our own writer: with JSONSAVE_SEED_DIR set, the target writes its seed files
+// into that folder and exits (the checked-in corpus is Fuzz/corpus/fuzz_json_save).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Game/Save/Json/SaveKit3.h"
+#include "Game/Save/Json/SaveKit3File.h"
+#include "Game/Save/Json/SaveKit3Stream.h"
+
+namespace
+{
+struct Fixture
+{
+    std::int32_t level = 0;
+    std::string name;
+    std::vector<Fixture> children;
+    std::map<std::int32_t, double> times;
+};
+} // namespace
+
+template <>
+struct SaveKit3Members<Fixture>
+{
+    static constexpr const char* kFullName = "Fuzz.Fixture";
+    static constexpr const char* kAssembly = "Fuzz";
+    static constexpr auto kMembers = std::make_tuple(
+        SaveKit3Member<Fixture, std::int32_t>{"level", &Fixture::level},
+        SaveKit3Member<Fixture, std::string>{"name", &Fixture::name},
+        SaveKit3Member<Fixture, std::vector<Fixture>>{"children", &Fixture::children},
+        SaveKit3Member<Fixture, std::map<std::int32_t, double>>{"times", &Fixture::times});
+};
+
+namespace
+{
+void Require(bool condition)
+{
+    if (!condition)
+        abort();
+}
+
+SaveKit3Settings MemorySettings()
+{
+    SaveKit3Settings settings(false);
+    settings.location = SaveKit3Location::kMemory;
+    settings.bufferSize = 256;
+    return settings;
+}
+
+template <typename T>
+void TryRead(const std::vector<std::uint8_t>& bytes, const std::string& key)
+{
+    try
+    {
+        std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(bytes, MemorySettings());
+        T value{};
+        reader->ReadInto(key, value);
+    }
+    catch (const SaveKit3Exception&)
+    {
+    }
+}
+
+void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<std::string> keys;
+    try
+    {
+        keys = SaveKit3Reader::Create(bytes, MemorySettings())->PropertyNames();
+    }
+    catch (const SaveKit3Exception&)
+    {
+    }
+    keys.push_back("k");
+    for (const std::string& key : keys)
+    {
+        TryRead<std::int32_t>(bytes, key);
+        TryRead<std::uint8_t>(bytes, key);
+        TryRead<std::uint64_t>(bytes, key);
+        TryRead<float>(bytes, key);
+        TryRead<double>(bytes, key);
+        TryRead<bool>(bytes, key);
+        TryRead<char16_t>(bytes, key);
+        TryRead<std::string>(bytes, key);
+        TryRead<std::vector<std::uint8_t>>(bytes, key);
+        TryRead<std::vector<std::vector<std::int32_t>>>(bytes, key);
+        TryRead<std::map<std::string, std::int32_t>>(bytes, key);
+        TryRead<SaveKit3Array2D<std::int32_t>>(bytes, key);
+        TryRead<std::stack<std::string>>(bytes, key);
+        TryRead<Fixture>(bytes, key);
+    }
+
+    if (std::unique_ptr<SaveKit3File> file = SaveKit3File::FromBytes(bytes, MemorySettings()))
+    {
+        std::vector<std::uint8_t> written = file->GetBytes();
+        std::unique_ptr<SaveKit3File> again = SaveKit3File::FromBytes(written, MemorySettings());
+        Require(written.empty() || again != nullptr);
+        if (again != nullptr)
+            Require(again->GetBytes() == written);
+    }
+    try
+    {
+        SaveKit3Decrypt(bytes, "fuzz");
+    }
+    catch (const SaveKit3Exception&)
+    {
+    }
+}
+
+void WriteSeeds(const char* folder)
+{
+    auto save = [&](const char* name, const std::function<void(SaveKit3Writer&)>& body) {
+        std::unique_ptr<SaveKit3Writer> writer =
+            SaveKit3Writer::Create(std::make_unique<SaveKit3Stream>(), MemorySettings(), true, false);
+        body(*writer);
+        writer->Save(false);
+        const std::vector<std::uint8_t>& bytes = writer->Stream().Bytes();
+        std::string path = std::string(folder) + "/" + name;
+        if (FILE* out = std::fopen(path.c_str(), "wb"))
+        {
+            std::fwrite(bytes.data(), 1, bytes.size(), out);
+            std::fclose(out);
+        }
+    };
+    save("empty", [](SaveKit3Writer&) {});
+    save("primitives", [](SaveKit3Writer& w) {
+        w.Write("k", std::int32_t(-5));
+        w.Write("byte", std::uint8_t(200));
+        w.Write("big", std::uint64_t(18446744073709551615ull));
+        w.Write("f", 0.1f);
+        w.Write("d", 1e-300);
+        w.Write("b", true);
+        w.Write("c", u'\u201c');
+        w.Write("s", std::string("\"quoted\" / \t \xE2\x80\x9Ctypographic\xE2\x80\x9D"));
+        w.Write("bytes", std::vector<std::uint8_t>{0, 1, 254, 255});
+    });
+    save("collections", [](SaveKit3Writer& w) {
+        w.Write("k", std::vector<std::vector<std::int32_t>>{{1, 2, 3}, {4, 5, 6}});
+        w.Write("map", std::map<std::string, std::int32_t>{{"a", 1}, {"}", 2}});
+    });
+    save("fixture", [](SaveKit3Writer& w) {
+        Fixture root{1, "root", {Fixture{2, "leaf", {}, {{3, 0.5}}}}, {{-1, 2.25}}};
+        w.Write("k", root);
+    });
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (const char* folder = std::getenv("JSONSAVE_SEED_DIR"))
+    {
+        WriteSeeds(folder);
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ReadEveryWay(std::vector<std::uint8_t>(data, data + size));
+    return 0;
+}

@@ -1,0 +1,211 @@
+#pragma once
+
+// SaveKit3Reader: the abstract save reader (its factories, the generic reads of a key as a type, the
+// key and raw-entry enumerations) and SaveKit3JsonReader, a hand-written scanner over the stored
+// text's UTF-16 code units. It accepts more than the writer writes (whitespace between tokens,
+// typographic quotation marks as quotes) and raises kFormat for every break of the layout; nothing
+// is parsed into a tree. The source is held whole in memory, so every step is checked against the
+// end of the text. Nesting deeper than `kSaveKit3MaxNesting` is refused with kFormat.
+//
+// A reader lives for one operation on one thread. Stored type names are resolved only among the
+// serializers already registered (SaveKit3Type.h): a file never decides what gets created.
+
+#include "Game/Save/Json/SaveKit3Settings.h"
+#include "Game/Save/Json/SaveKit3Type.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SaveKit3Stream;
+
+inline constexpr int kSaveKit3MaxNesting = 256;
+
+// A stored entry: the serializer its type name resolves to (null when none does), the name as stored
+// when none does (the root object type's when the entry had none), and the value's text bytes exactly
+// as stored.
+struct VI3Data
+{
+    const SaveKit3Type* type = nullptr;
+    std::string storedTypeName;
+    std::vector<std::uint8_t> bytes;
+
+    const std::string& TypeName() const { return type != nullptr ? type->TypeName() : storedTypeName; }
+};
+
+class SaveKit3Reader
+{
+public:
+    // A reader over the settings' target; none when it does not exist or the format is not JSON.
+    static std::unique_ptr<SaveKit3Reader> Create(const SaveKit3Settings& settings);
+    // Over bytes, never decrypted.
+    static std::unique_ptr<SaveKit3Reader> Create(const std::vector<std::uint8_t>& bytes,
+                                                  const SaveKit3Settings& settings);
+    static std::unique_ptr<SaveKit3Reader> Create(std::unique_ptr<SaveKit3Stream> stream,
+                                                  const SaveKit3Settings& settings, bool readHeaderAndFooter);
+    virtual ~SaveKit3Reader();
+    SaveKit3Reader(const SaveKit3Reader&) = delete;
+    SaveKit3Reader& operator=(const SaveKit3Reader&) = delete;
+
+    // Structure.
+    virtual std::optional<std::string> NextPropertyName() = 0;
+    // The entry's type header; the resolved serializer (null when absent, ignored or unresolved). The
+    // stored name goes to `storedTypeName` when no serializer is returned.
+    virtual const SaveKit3Type* ReadEntryHeader(bool ignoreType, std::string* storedTypeName = nullptr) = 0;
+    virtual void ReadEntryEnd() = 0;
+    virtual bool SeekKey(const std::string& key) = 0;
+    virtual bool ReadObjectStart() = 0; // true for null
+    virtual void ReadObjectEnd() = 0;
+    virtual bool ReadMapStart() = 0;
+    virtual void ReadMapEnd() = 0;
+    virtual bool ReadMapKeyStart() = 0;
+    virtual void ReadMapKeyEnd() = 0;
+    virtual void ReadMapValueStart() = 0;
+    virtual bool ReadMapValueEnd() = 0;
+    virtual bool ReadArrayStart() = 0;
+    virtual void ReadArrayEnd() = 0;
+    virtual bool ReadArrayItemStart() = 0;
+    virtual bool ReadArrayItemEnd() = 0;
+    // The value's stored text, as a view of the source valid while the reader lives.
+    virtual std::string_view CaptureElementView() = 0;
+    // The value's stored text (none in skipping mode).
+    std::optional<std::vector<std::uint8_t>> CaptureElement(bool skip);
+    void SkipValue() { CaptureElementView(); }
+
+    // Values.
+    virtual std::optional<std::string> ReadText() = 0; // UTF-8; none for null
+    virtual std::optional<std::string> ReadValueText() = 0;
+    std::int32_t ReadInt32();
+    std::uint32_t ReadUInt32();
+    std::int64_t ReadInt64();
+    std::uint64_t ReadUInt64();
+    float ReadFloat();
+    double ReadDouble();
+    bool ReadBool();
+    char16_t ReadChar();
+    std::vector<std::uint8_t> ReadBytes();
+
+    // A member name: the one handed back (`overridePropertiesName`) first, else the next.
+    std::optional<std::string> ReadPropertyName();
+    // The next raw entry of the file; false at its end. The view form's `bytes` is a view of the
+    // source, valid while the reader lives.
+    bool NextRawEntry(std::string& key, VI3Data& entry);
+    bool NextRawEntry(std::string& key, const SaveKit3Type*& type, std::string& storedTypeName, std::string_view& bytes);
+    // The keys of the file from the current position, in order.
+    std::vector<std::string> PropertyNames();
+
+    // The value under `key` read as T: kKeyNotFound when the key is missing, kInvalidCast when the
+    // stored type is another registered type.
+    template <typename T>
+    T Read(const std::string& key)
+    {
+        T value{};
+        ReadInto(key, value);
+        return value;
+    }
+    template <typename T>
+    T Read(const std::string& key, const T& defaultValue)
+    {
+        if (!SeekKey(key))
+            return defaultValue;
+        T value{};
+        ReadEntryValue(SaveKit3TypeRegistry::GetOrCreate<T>(), &value);
+        return value;
+    }
+    template <typename T>
+    void ReadInto(const std::string& key, T& target)
+    {
+        const SaveKit3Type& type = SaveKit3TypeRegistry::GetOrCreate<T>();
+        if (!SeekKey(key))
+            RaiseKeyNotFound(key);
+        ReadEntryValue(type, &target);
+    }
+    // A member value read through its serializer.
+    template <typename T>
+    void ReadTyped(T& target)
+    {
+        SaveKit3TypeRegistry::GetOrCreate<T>().ReadInto(*this, target);
+    }
+
+    // The nesting guard of collection and structure reads.
+    void EnterNested();
+    void LeaveNested() { --m_Depth; }
+
+    const SaveKit3Settings& Settings() const { return m_Settings; }
+    std::optional<std::string> overridePropertiesName;
+
+protected:
+    explicit SaveKit3Reader(const SaveKit3Settings& settings) : m_Settings(settings) {}
+    [[noreturn]] void RaiseKeyNotFound(const std::string& key) const;
+    void ReadEntryValue(const SaveKit3Type& type, void* target);
+
+    SaveKit3Settings m_Settings;
+    int m_Depth = 0;
+};
+
+class SaveKit3JsonReader final : public SaveKit3Reader
+{
+public:
+    SaveKit3JsonReader(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings,
+                       bool readHeaderAndFooter);
+    ~SaveKit3JsonReader() override;
+
+    std::optional<std::string> NextPropertyName() override;
+    const SaveKit3Type* ReadEntryHeader(bool ignoreType, std::string* storedTypeName = nullptr) override;
+    void ReadEntryEnd() override { ReadObjectEnd(); }
+    bool SeekKey(const std::string& key) override;
+    bool ReadObjectStart() override { return ReadExpectedOrNull(u'{'); }
+    void ReadObjectEnd() override { ReadExpected(u'}'); }
+    bool ReadMapStart() override { return ReadObjectStart(); }
+    void ReadMapEnd() override {}
+    bool ReadMapKeyStart() override;
+    void ReadMapKeyEnd() override { ReadExpected(u':'); }
+    void ReadMapValueStart() override {}
+    bool ReadMapValueEnd() override;
+    bool ReadArrayStart() override { return ReadExpectedOrNull(u'['); }
+    void ReadArrayEnd() override {}
+    bool ReadArrayItemStart() override;
+    bool ReadArrayItemEnd() override;
+    std::string_view CaptureElementView() override;
+    std::optional<std::string> ReadText() override;
+    std::optional<std::string> ReadValueText() override;
+
+    void Rewind();
+
+private:
+    static constexpr char32_t kEnd = 0xFFFFFFFF;
+
+    // The text is checked as UTF-8 once, at construction; the scanner then steps through it a code
+    // point at a time (ASCII directly) and copies texts and captured values as byte ranges.
+    char32_t Peek() const
+    {
+        if (m_Position >= m_Text.size())
+            return kEnd;
+        unsigned char b = static_cast<unsigned char>(m_Text[m_Position]);
+        return b < 0x80 ? b : Decode(m_Position, nullptr);
+    }
+    char32_t Take();
+    char32_t Decode(std::size_t position, std::size_t* length) const;
+    char32_t PeekSkippingWhitespace();
+    char32_t ReadSkippingWhitespace();
+    void SkipWhitespace();
+    void ReadExpected(char16_t expected);
+    // True when the next token is not `close`; consumes it when it is.
+    bool NotAtClose(char16_t close);
+    // True at `close`, false at a comma; anything else is a format error.
+    bool ReadSeparatorOrClose(char16_t close, const char* after);
+    bool ReadExpectedOrNull(char16_t expected);
+    bool ReadQuoteOrNull();
+    // A text without escapes or typographic quotes, as a view of the source; false (nothing read)
+    // for any other text.
+    bool ReadPlainText(std::string_view& text);
+    void CopyQuoted();
+    void ReadOpeningBrace();
+
+    std::unique_ptr<SaveKit3Stream> m_Stream;
+    std::string_view m_Text;
+    std::size_t m_Position = 0;
+};

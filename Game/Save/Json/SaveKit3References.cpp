@@ -1,0 +1,199 @@
+#include "Game/Save/Json/SaveKit3References.h"
+
+#include "ScriptingRuntime/Cryptography.h"
+
+#include <cstring>
+#include <limits>
+
+namespace
+{
+SaveKit3ObjectLiveness g_Liveness = nullptr;
+SaveKit3ReferenceManager* g_Current = nullptr;
+} // namespace
+
+void SetSaveKit3ObjectLiveness(SaveKit3ObjectLiveness liveness)
+{
+    g_Liveness = liveness;
+}
+
+bool SaveKit3ObjectIsAlive(SaveKit3ObjectId object)
+{
+    if (object == 0)
+        return false;
+    return g_Liveness == nullptr || g_Liveness(object);
+}
+
+SaveKit3ReferenceManager* SaveKit3ReferenceManager::Current()
+{
+    return g_Current;
+}
+
+bool SaveKit3ReferenceManager::Start(SaveKit3ReferenceManager& manager)
+{
+    if (g_Current != nullptr && g_Current != &manager)
+    {
+        g_Current->Merge(manager);
+        return false;
+    }
+    g_Current = &manager;
+    return true;
+}
+
+void SaveKit3ReferenceManager::Stop(SaveKit3ReferenceManager& manager)
+{
+    if (g_Current == &manager)
+        g_Current = nullptr;
+}
+
+std::int64_t SaveKit3ReferenceManager::Add(SaveKit3ObjectId object)
+{
+    std::int64_t id = GetId(object);
+    if (id != kSaveKit3NoRefId)
+        return id;
+    do
+        id = NewRefId();
+    while (m_IdMap.ContainsKey(id));
+    m_IdMap.Add(id, object);
+    return id;
+}
+
+void SaveKit3ReferenceManager::Add(SaveKit3ObjectId object, std::int64_t id)
+{
+    if (id == kSaveKit3NoRefId)
+        id = NewRefId();
+    m_IdMap.Set(id, object);
+}
+
+std::int64_t SaveKit3ReferenceManager::GetId(SaveKit3ObjectId object) const
+{
+    if (!SaveKit3ObjectIsAlive(object))
+        return kSaveKit3NoRefId;
+    const std::int64_t* id = m_IdMap.FindKey(object);
+    return id != nullptr ? *id : kSaveKit3NoRefId;
+}
+
+SaveKit3ObjectId SaveKit3ReferenceManager::GetObject(std::int64_t id) const
+{
+    if (id == kSaveKit3NoRefId)
+        return 0;
+    const SaveKit3ObjectId* object = m_IdMap.FindValue(id);
+    return object != nullptr && SaveKit3ObjectIsAlive(*object) ? *object : 0;
+}
+
+bool SaveKit3ReferenceManager::Remove(SaveKit3ObjectId object)
+{
+    std::int64_t id = GetId(object);
+    return id != kSaveKit3NoRefId && m_IdMap.Remove(id);
+}
+
+void SaveKit3ReferenceManager::AddReferenceSet(SaveKit3LocalReferenceSet& set)
+{
+    if (std::find(m_ReferenceSets.begin(), m_ReferenceSets.end(), &set) == m_ReferenceSets.end())
+        m_ReferenceSets.push_back(&set);
+}
+
+SaveKit3LocalReferenceSet* SaveKit3ReferenceManager::GetReferenceSet(std::int64_t setId) const
+{
+    for (SaveKit3LocalReferenceSet* set : m_ReferenceSets)
+        if (set->SetId() == setId)
+            return set;
+    return nullptr;
+}
+
+std::int64_t SaveKit3ReferenceManager::GetReferenceSetId(const SaveKit3LocalReferenceSet& set) const
+{
+    for (const SaveKit3LocalReferenceSet* known : m_ReferenceSets)
+        if (known == &set)
+            return set.SetId();
+    return kSaveKit3NoRefId;
+}
+
+void SaveKit3ReferenceManager::Merge(const SaveKit3ReferenceManager& other)
+{
+    // Checked whole first, so a conflict leaves this manager as it was.
+    for (std::size_t i = 0; i < other.m_IdMap.Count(); ++i)
+    {
+        const SaveKit3ObjectId* mine = m_IdMap.FindValue(other.m_IdMap.Keys()[i]);
+        if (mine != nullptr && SaveKit3ObjectIsAlive(*mine) &&
+            !SaveKit3ObjectEqual()(*mine, other.m_IdMap.Values()[i]))
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "Two reference managers map the same reference id to different objects.");
+    }
+    for (std::size_t i = 0; i < other.m_IdMap.Count(); ++i)
+    {
+        std::int64_t id = other.m_IdMap.Keys()[i];
+        const SaveKit3ObjectId* mine = m_IdMap.FindValue(id);
+        if (mine == nullptr)
+            m_IdMap.Add(id, other.m_IdMap.Values()[i]);
+        else if (!SaveKit3ObjectIsAlive(*mine))
+            m_IdMap.Set(id, other.m_IdMap.Values()[i]);
+    }
+}
+
+std::int64_t SaveKit3ReferenceManager::RefIdFromBytes(const std::uint8_t (&bytes)[8])
+{
+    std::uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | bytes[i];
+    std::int64_t v;
+    std::memcpy(&v, &bits, sizeof(v));
+    std::int64_t remainder = v % std::numeric_limits<std::int64_t>::max();
+    return remainder < 0 ? -remainder : remainder;
+}
+
+std::int64_t SaveKit3ReferenceManager::NewRefId()
+{
+    std::uint8_t bytes[8];
+    if (!scripting::crypto::RandomBytes(bytes, sizeof(bytes)))
+        SaveKit3Raise(SaveKit3ErrorKind::kIO, "No random bytes for a reference id.");
+    return RefIdFromBytes(bytes);
+}
+
+std::int64_t SaveKit3LocalReferenceSet::Get(SaveKit3ObjectId object) const
+{
+    const std::int64_t* id = SaveKit3ObjectIsAlive(object) ? m_LocalRefs.FindValue(object) : nullptr;
+    return id != nullptr ? *id : kSaveKit3NoRefId;
+}
+
+std::int64_t SaveKit3LocalReferenceSet::GetOrAdd(SaveKit3ObjectId object)
+{
+    std::int64_t id = Get(object);
+    if (id != kSaveKit3NoRefId)
+        return id;
+    id = SaveKit3ReferenceManager::NewRefId();
+    m_LocalRefs.Add(object, id);
+    return id;
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3LocalReferenceSet::GetReferences() const
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> mapping;
+    SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+    if (manager == nullptr)
+        return mapping;
+    for (std::size_t i = 0; i < m_LocalRefs.Count(); ++i)
+        if (SaveKit3ObjectIsAlive(m_LocalRefs.Keys()[i]))
+            mapping.emplace_back(m_LocalRefs.Values()[i], manager->Add(m_LocalRefs.Keys()[i]));
+    return mapping;
+}
+
+void SaveKit3LocalReferenceSet::ApplyReferences(const std::vector<std::pair<std::int64_t, std::int64_t>>& mapping) const
+{
+    SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+    if (manager == nullptr)
+        return;
+    for (std::size_t i = 0; i < m_LocalRefs.Count(); ++i)
+        for (const auto& [local, global] : mapping)
+            if (local == m_LocalRefs.Values()[i])
+                manager->Add(m_LocalRefs.Keys()[i], global);
+}
+
+void SaveKit3LocalReferenceSet::Start() const
+{
+    SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+    if (manager == nullptr)
+        return;
+    for (SaveKit3ObjectId object : m_LocalRefs.Keys())
+        if (SaveKit3ObjectIsAlive(object))
+            manager->Add(object);
+}

@@ -1,0 +1,78 @@
+#include "Game/Save/Json/SaveKit3Type.h"
+
+#include "Game/Save/Json/SaveKit3Errors.h"
+#include "Runtime/Utilities/LazyStatic.h"
+
+#include <unordered_map>
+
+namespace
+{
+struct NameHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+};
+
+struct RegistryState
+{
+    bool initialised = false;
+    bool initialising = false;
+    std::unordered_map<std::type_index, std::unique_ptr<SaveKit3Type>> byType;
+    std::unordered_map<std::string, const SaveKit3Type*, NameHash, std::equal_to<>> byName;
+};
+
+// Released by the engine's shutdown walk like every runtime static; the next use builds it again.
+RuntimeStatic<RegistryState> s_Registry(kMemSerialization, "SaveKit3", "TypeRegistry");
+
+RegistryState& State()
+{
+    return *s_Registry;
+}
+} // namespace
+
+void SaveKit3TypeRegistry::Initialise()
+{
+    RegistryState& state = State();
+    if (state.initialised || state.initialising)
+        return;
+    state.initialising = true;
+    SaveKit3RegisterFixedTypes();
+    state.initialising = false;
+    state.initialised = true;
+    if (state.byType.empty())
+        SaveKit3Raise(SaveKit3ErrorKind::kTypeLoad, "The save kit has no type serializers.");
+}
+
+const SaveKit3Type* SaveKit3TypeRegistry::TryGet(std::type_index type)
+{
+    Initialise();
+    auto it = State().byType.find(type);
+    return it == State().byType.end() ? nullptr : it->second.get();
+}
+
+const SaveKit3Type* SaveKit3TypeRegistry::FindByName(std::string_view name)
+{
+    Initialise();
+    auto it = State().byName.find(name);
+    return it == State().byName.end() ? nullptr : it->second;
+}
+
+const SaveKit3Type& SaveKit3TypeRegistry::Add(std::unique_ptr<SaveKit3Type> serializer)
+{
+    Initialise();
+    RegistryState& state = State();
+    std::type_index type = serializer->CppType();
+    if (state.byType.count(type) != 0)
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                      "A serializer for " + serializer->TypeName() + " is already registered.");
+    const SaveKit3Type& added = *serializer;
+    state.byName.emplace(added.TypeName(), &added);
+    state.byType.emplace(type, std::move(serializer));
+    return added;
+}
+
+std::size_t SaveKit3TypeRegistry::Count()
+{
+    Initialise();
+    return State().byType.size();
+}

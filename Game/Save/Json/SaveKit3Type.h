@@ -1,0 +1,110 @@
+#pragma once
+
+// Type serializers of the JSON save kit and their registry. Every stored value is written and read
+// by the serializer of its type; the writer and the reader never look at a type themselves.
+//
+// The set of types is closed: serializers exist only for the fixed types (registered from one static
+// list, SaveKit3FixedTypes.cpp) and for the C++ types the program itself saves, whose serializers are
+// built from their static type when first saved or loaded (collections, dictionaries, enumerations,
+// and structures that list their members through `SaveKit3Members`). A type name read from a file is
+// only looked up among the serializers already registered; nothing is ever created from a stored name.
+// Main thread only; serializers live for the process.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+
+class SaveKit3Writer;
+class SaveKit3Reader;
+
+class SaveKit3Type
+{
+public:
+    virtual ~SaveKit3Type() = default;
+    SaveKit3Type(const SaveKit3Type&) = delete;
+    SaveKit3Type& operator=(const SaveKit3Type&) = delete;
+
+    std::type_index CppType() const { return m_CppType; }
+    // The stored type name (`GetTypeString`): the full name, ",", the assembly name.
+    const std::string& TypeName() const { return m_TypeName; }
+    const std::string& FullName() const { return m_FullName; }
+
+    bool isPrimitive = false;
+    bool isValueType = true;
+    bool isCollection = false;
+    bool isDictionary = false;
+    bool isDurezObjectType = false;
+    bool isReflectedType = false;
+
+    // `value` and `target` point to a value of CppType().
+    virtual void WriteAny(const void* value, SaveKit3Writer& writer) const = 0;
+    virtual void ReadAny(SaveKit3Reader& reader, void* target) const = 0;
+
+protected:
+    SaveKit3Type(std::type_index cppType, std::string fullName, std::string_view assembly)
+        : m_CppType(cppType), m_TypeName(fullName + "," + std::string(assembly)), m_FullName(std::move(fullName))
+    {
+    }
+
+private:
+    std::type_index m_CppType;
+    std::string m_TypeName;
+    std::string m_FullName;
+};
+
+template <typename T>
+class SaveKit3TypeOf : public SaveKit3Type
+{
+public:
+    virtual void Write(const T& value, SaveKit3Writer& writer) const = 0;
+    // Reads one stored value over `target` (a collection is replaced, a structure's stored members set).
+    virtual void ReadInto(SaveKit3Reader& reader, T& target) const = 0;
+    T Read(SaveKit3Reader& reader) const
+    {
+        T value{};
+        ReadInto(reader, value);
+        return value;
+    }
+
+    void WriteAny(const void* value, SaveKit3Writer& writer) const final
+    {
+        Write(*static_cast<const T*>(value), writer);
+    }
+    void ReadAny(SaveKit3Reader& reader, void* target) const final { ReadInto(reader, *static_cast<T*>(target)); }
+
+protected:
+    SaveKit3TypeOf(std::string fullName, std::string_view assembly)
+        : SaveKit3Type(typeid(T), std::move(fullName), assembly)
+    {
+    }
+};
+
+class SaveKit3TypeRegistry
+{
+public:
+    // The serializer of T, built from T's static type when it is not registered yet.
+    template <typename T>
+    static const SaveKit3TypeOf<T>& GetOrCreate();
+
+    // A registered serializer, or null; nothing is created.
+    static const SaveKit3Type* TryGet(std::type_index type);
+    // The registered serializer whose stored name is `name`, or null; nothing is created.
+    static const SaveKit3Type* FindByName(std::string_view name);
+    // Registers a serializer; a second one for the same type raises kArgument.
+    static const SaveKit3Type& Add(std::unique_ptr<SaveKit3Type> serializer);
+    static std::size_t Count();
+
+private:
+    static void Initialise();
+};
+
+// Registers the fixed types (SaveKit3FixedTypes.cpp); the registry calls it once, at its first use.
+void SaveKit3RegisterFixedTypes();
+
+// The root object type's stored name: the type a stored entry keeps when its own name resolves to no
+// registered type.
+inline constexpr const char* kSaveKit3RootObjectTypeName = "System.Object,mscorlib";
+inline constexpr const char* kSaveKit3TypePropertyName = "__type";
+inline constexpr const char* kSaveKit3ValuePropertyName = "value";

@@ -1,0 +1,294 @@
+#include "Game/Save/Json/SaveKit3Writer.h"
+
+#include "Game/Save/Json/SaveKit3Errors.h"
+#include "Game/Save/Json/SaveKit3Reader.h"
+#include "Game/Save/Json/SaveKit3Stream.h"
+#include "Game/Save/Json/SaveKit3Text.h"
+
+#include "ScriptingRuntime/Base64.h"
+
+#include <charconv>
+
+std::unique_ptr<SaveKit3Writer> SaveKit3Writer::Create(const SaveKit3Settings& settings, bool writeHeaderAndFooter,
+                                                       bool mergeOtherKeys)
+{
+    if (settings.format != SaveKit3Format::kJson)
+        return nullptr;
+    std::unique_ptr<SaveKit3Stream> stream = SaveKit3Stream::CreateStream(settings, SaveKit3StreamMode::kWrite);
+    if (stream == nullptr)
+        return nullptr;
+    return Create(std::move(stream), settings, writeHeaderAndFooter, mergeOtherKeys);
+}
+
+std::unique_ptr<SaveKit3Writer> SaveKit3Writer::Create(std::unique_ptr<SaveKit3Stream> stream,
+                                                       const SaveKit3Settings& settings, bool writeHeaderAndFooter,
+                                                       bool mergeOtherKeys)
+{
+    if (settings.format != SaveKit3Format::kJson || stream == nullptr)
+        return nullptr;
+    return std::make_unique<SaveKit3JsonWriter>(std::move(stream), settings, writeHeaderAndFooter, mergeOtherKeys);
+}
+
+SaveKit3Writer::SaveKit3Writer(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings,
+                               bool writeHeaderAndFooter, bool mergeOtherKeys)
+    : m_Settings(settings.Clone()), m_WriteHeaderAndFooter(writeHeaderAndFooter), m_MergeOtherKeys(mergeOtherKeys),
+      m_Stream(std::move(stream))
+{
+    m_Settings.referenceMode = settings.referenceMode;
+}
+
+SaveKit3Writer::~SaveKit3Writer() = default;
+
+void SaveKit3Writer::WriteKey(const std::string& key, const SaveKit3Type& type, const void* value)
+{
+    BeginProperty(key);
+    BeginObject();
+    BeginProperty(kSaveKit3TypePropertyName);
+    WriteValue(std::string_view(type.TypeName()));
+    BeginProperty(kSaveKit3ValuePropertyName);
+    WriteTyped(type, value);
+    EndObject();
+    m_ReplacedKeys.insert(key);
+}
+
+void SaveKit3Writer::WriteRawEntry(const std::string& key, std::string_view typeName, std::string_view bytes)
+{
+    BeginProperty(key);
+    BeginObject();
+    BeginProperty(kSaveKit3TypePropertyName);
+    WriteValue(typeName);
+    WriteRawProperty(kSaveKit3ValuePropertyName, bytes);
+    EndObject();
+}
+
+void SaveKit3Writer::WriteTypeName(const SaveKit3Type& type)
+{
+    BeginProperty(kSaveKit3TypePropertyName);
+    WriteValue(std::string_view(type.TypeName()));
+    EndProperty();
+}
+
+void SaveKit3Writer::MergeFrom(SaveKit3Reader& reader)
+{
+    std::string key;
+    const SaveKit3Type* type = nullptr;
+    std::string storedTypeName;
+    std::string_view bytes;
+    while (reader.NextRawEntry(key, type, storedTypeName, bytes))
+    {
+        if (!m_ReplacedKeys.insert(key).second)
+            continue;
+        // The stored type name is kept as it was, also when no registered type has it.
+        WriteRawEntry(key, type != nullptr ? std::string_view(type->TypeName()) : std::string_view(storedTypeName),
+                      bytes);
+    }
+}
+
+void SaveKit3Writer::Save(bool mergeOtherKeys)
+{
+    if (mergeOtherKeys)
+    {
+        if (std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(m_Settings))
+            MergeFrom(*reader);
+    }
+    EndFile();
+    Dispose();
+    m_Stream->Dispose();
+    SaveKit3CommitTarget(m_Settings);
+}
+
+SaveKit3JsonWriter::SaveKit3JsonWriter(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings,
+                                       bool writeHeaderAndFooter, bool mergeOtherKeys)
+    : SaveKit3Writer(std::move(stream), settings, writeHeaderAndFooter, mergeOtherKeys)
+{
+    BeginFile();
+}
+
+void SaveKit3JsonWriter::Put(char c)
+{
+    if (m_Closed)
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The save writer is closed.");
+    m_Stream->Bytes().push_back(static_cast<std::uint8_t>(c));
+}
+
+void SaveKit3JsonWriter::Put(std::string_view text)
+{
+    if (m_Closed)
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The save writer is closed.");
+    m_Stream->Bytes().insert(m_Stream->Bytes().end(), text.begin(), text.end());
+}
+
+void SaveKit3JsonWriter::WriteNullValue()
+{
+    Put("null");
+}
+
+void SaveKit3JsonWriter::BeginFile()
+{
+    if (m_WriteHeaderAndFooter)
+        Put('{');
+}
+
+void SaveKit3JsonWriter::EndFile()
+{
+    if (m_WriteHeaderAndFooter)
+        Put('}');
+}
+
+void SaveKit3JsonWriter::BeginObject()
+{
+    Put('{');
+    m_IsFirstProperty = true;
+}
+
+void SaveKit3JsonWriter::EndObject()
+{
+    Put('}');
+    m_IsFirstProperty = false;
+}
+
+void SaveKit3JsonWriter::BeginProperty(std::string_view name)
+{
+    if (m_IsFirstProperty)
+        m_IsFirstProperty = false;
+    else
+        Put(',');
+    PutString(name);
+    Put(':');
+}
+
+void SaveKit3JsonWriter::BeginArrayItem(std::size_t index)
+{
+    if (index != 0)
+        Put(',');
+}
+
+void SaveKit3JsonWriter::BeginMapKey(std::size_t index)
+{
+    if (index != 0)
+        Put(',');
+}
+
+void SaveKit3JsonWriter::WriteRawProperty(std::string_view name, std::string_view bytes)
+{
+    BeginProperty(name);
+    Put(bytes);
+}
+
+namespace
+{
+template <typename T>
+std::string_view Decimal(char (&buffer)[32], T value)
+{
+    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
+    return std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+} // namespace
+
+void SaveKit3JsonWriter::WriteValue(std::int32_t value)
+{
+    char buffer[32];
+    Put(Decimal(buffer, value));
+}
+
+void SaveKit3JsonWriter::WriteValue(std::uint32_t value)
+{
+    char buffer[32];
+    Put(Decimal(buffer, value));
+}
+
+void SaveKit3JsonWriter::WriteValue(std::int64_t value)
+{
+    char buffer[32];
+    Put(Decimal(buffer, value));
+}
+
+void SaveKit3JsonWriter::WriteValue(std::uint64_t value)
+{
+    char buffer[32];
+    Put(Decimal(buffer, value));
+}
+
+void SaveKit3JsonWriter::WriteValue(float value)
+{
+    Put(SaveKit3FormatFloat(value));
+}
+
+void SaveKit3JsonWriter::WriteValue(double value)
+{
+    Put(SaveKit3FormatDouble(value));
+}
+
+void SaveKit3JsonWriter::WriteValue(bool value)
+{
+    Put(value ? kSaveKit3TrueWord : kSaveKit3FalseWord);
+}
+
+void SaveKit3JsonWriter::WriteValue(char16_t value)
+{
+    char16_t units[1] = {value};
+    if (value >= 0xD800 && value <= 0xDFFF)
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A lone surrogate cannot be saved as a character.");
+    PutString(SaveKit3EncodeUtf8(std::u16string_view(units, 1)));
+}
+
+void SaveKit3JsonWriter::WriteValue(std::string_view text)
+{
+    PutString(text);
+}
+
+void SaveKit3JsonWriter::WriteValue(const std::vector<std::uint8_t>& bytes)
+{
+    PutString(scripting::Base64Encode(bytes.data(), bytes.size()));
+}
+
+void SaveKit3JsonWriter::PutString(std::string_view utf8)
+{
+    if (!SaveKit3IsValidUtf8(utf8))
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A text to be saved is not valid UTF-8.");
+    std::vector<std::uint8_t>& out = m_Stream->Bytes();
+    if (m_Closed)
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The save writer is closed.");
+    out.push_back('"');
+    std::size_t runStart = 0;
+    auto flush = [&](std::size_t end) {
+        out.insert(out.end(), utf8.begin() + static_cast<std::ptrdiff_t>(runStart),
+                   utf8.begin() + static_cast<std::ptrdiff_t>(end));
+    };
+    for (std::size_t i = 0; i < utf8.size(); ++i)
+    {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const char* escape = nullptr;
+        switch (c)
+        {
+            case '\b': escape = "\\b"; break;
+            case '\t': escape = "\\t"; break;
+            case '\n': escape = "\\n"; break;
+            case '\f': escape = "\\f"; break;
+            case '\r': escape = "\\r"; break;
+            case '"': escape = "\\\""; break;
+            case '\\': escape = "\\\\"; break;
+            case '/': escape = "\\/"; break;
+            default: break;
+        }
+        // U+201C and U+201D (E2 80 9C, E2 80 9D) are read as quotes, so they are escaped too.
+        bool typographic = c == 0xE2 && i + 2 < utf8.size() && static_cast<unsigned char>(utf8[i + 1]) == 0x80 &&
+                           (static_cast<unsigned char>(utf8[i + 2]) == 0x9C ||
+                            static_cast<unsigned char>(utf8[i + 2]) == 0x9D);
+        if (escape == nullptr && !typographic)
+            continue;
+        flush(i);
+        if (escape != nullptr)
+        {
+            out.insert(out.end(), escape, escape + 2);
+            runStart = i + 1;
+        }
+        else
+        {
+            out.push_back('\\');
+            runStart = i;
+        }
+    }
+    flush(utf8.size());
+    out.push_back('"');
+}

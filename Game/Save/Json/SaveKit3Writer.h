@@ -1,0 +1,168 @@
+#pragma once
+
+// SaveKit3Writer: the abstract save writer (which keys and values are written, the merge of the old
+// keys, the commit), and SaveKit3JsonWriter, its JSON form, which puts each token into the stored
+// text byte for byte: UTF-8 without a byte-order mark, no whitespace, an entry per key of
+// `"key":{"__type":"<type name>","value":<value>}`, the key saved last first.
+//
+// A writer lives for one operation. Nothing reaches the target until `Save` commits: the text is
+// collected in the target stream, stored as the target's temporary copy when the writer is closed,
+// and the temporary copy then replaces the target (SaveKit3Stream.h). A writer dropped without
+// `Save` leaves the target as it was. Errors raise `SaveKit3Exception`.
+
+#include "Game/Save/Json/SaveKit3Settings.h"
+#include "Game/Save/Json/SaveKit3Type.h"
+
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class SaveKit3Stream;
+class SaveKit3Reader;
+
+class SaveKit3Writer
+{
+public:
+    // A writer over the settings' target opened for writing (Create over the stream); none when the
+    // settings' format is not JSON or no stream can be opened.
+    static std::unique_ptr<SaveKit3Writer> Create(const SaveKit3Settings& settings, bool writeHeaderAndFooter = true,
+                                                  bool mergeOtherKeys = true);
+    static std::unique_ptr<SaveKit3Writer> Create(std::unique_ptr<SaveKit3Stream> stream,
+                                                  const SaveKit3Settings& settings, bool writeHeaderAndFooter,
+                                                  bool mergeOtherKeys);
+    virtual ~SaveKit3Writer();
+    SaveKit3Writer(const SaveKit3Writer&) = delete;
+    SaveKit3Writer& operator=(const SaveKit3Writer&) = delete;
+
+    // Token operations.
+    virtual void WriteNullValue() = 0;
+    virtual void BeginFile() = 0;
+    virtual void EndFile() = 0;
+    virtual void BeginObject() = 0;
+    virtual void EndObject() = 0;
+    virtual void BeginProperty(std::string_view name) = 0;
+    virtual void EndProperty() = 0;
+    virtual void BeginArray(std::size_t length) = 0;
+    virtual void EndArray() = 0;
+    virtual void BeginArrayItem(std::size_t index) = 0;
+    virtual void EndArrayItem(std::size_t index) = 0;
+    virtual void BeginMap(std::size_t count) = 0;
+    virtual void EndMap() = 0;
+    virtual void BeginMapKey(std::size_t index) = 0;
+    virtual void EndMapKey(std::size_t index) = 0;
+    virtual void BeginMapValue(std::size_t index) = 0;
+    virtual void EndMapValue(std::size_t index) = 0;
+    virtual void WriteRawProperty(std::string_view name, std::string_view bytes) = 0;
+    // Closes the text: its bytes are in the target stream (not yet stored). A second call does nothing.
+    virtual void Dispose() = 0;
+
+    // Primitive values.
+    virtual void WriteValue(std::int32_t value) = 0;
+    virtual void WriteValue(std::uint32_t value) = 0;
+    virtual void WriteValue(std::int64_t value) = 0;
+    virtual void WriteValue(std::uint64_t value) = 0;
+    virtual void WriteValue(float value) = 0;
+    virtual void WriteValue(double value) = 0;
+    virtual void WriteValue(bool value) = 0;
+    virtual void WriteValue(char16_t value) = 0;
+    // Text given as UTF-8; ill-formed UTF-8 raises kFormat.
+    virtual void WriteValue(std::string_view text) = 0;
+    virtual void WriteValue(const std::vector<std::uint8_t>& bytes) = 0;
+
+    // Saves `value` under `key` (the entry first in the text) and marks the key as replaced.
+    template <typename T>
+    void Write(const std::string& key, const T& value)
+    {
+        WriteKey(key, SaveKit3TypeRegistry::GetOrCreate<T>(), &value);
+    }
+    void WriteKey(const std::string& key, const SaveKit3Type& type, const void* value);
+    // An entry whose value is stored bytes, written unchanged (a cached or merged entry).
+    void WriteRawEntry(const std::string& key, std::string_view typeName, std::string_view bytes);
+    // A member `name: value` of the object being written.
+    template <typename T>
+    void WriteProperty(std::string_view name, const T& value)
+    {
+        BeginProperty(name);
+        WriteTyped(SaveKit3TypeRegistry::GetOrCreate<T>(), &value);
+        EndProperty();
+    }
+    // One value through its serializer.
+    void WriteTyped(const SaveKit3Type& type, const void* value) { type.WriteAny(value, *this); }
+    // The type annotation property.
+    void WriteTypeName(const SaveKit3Type& type);
+    // The key's old entry is not copied at the merge.
+    void MarkKeyForDeletion(const std::string& key) { m_ReplacedKeys.insert(key); }
+
+    // Commits: copies the old entries not replaced when merging, closes the text, stores it and
+    // replaces the target.
+    void Save() { Save(m_MergeOtherKeys); }
+    void Save(bool mergeOtherKeys);
+    // Copies the entries of `reader` (positioned after its file's `{`) whose keys were not written
+    // or marked, keeping their stored type names and value bytes. Save's merge reads the target so.
+    void MergeFrom(SaveKit3Reader& reader);
+
+    const SaveKit3Settings& Settings() const { return m_Settings; }
+    SaveKit3Stream& Stream() { return *m_Stream; }
+
+protected:
+    SaveKit3Writer(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings, bool writeHeaderAndFooter,
+                   bool mergeOtherKeys);
+
+    SaveKit3Settings m_Settings;
+    std::unordered_set<std::string> m_ReplacedKeys;
+    bool m_WriteHeaderAndFooter;
+    bool m_MergeOtherKeys;
+    std::unique_ptr<SaveKit3Stream> m_Stream;
+};
+
+class SaveKit3JsonWriter final : public SaveKit3Writer
+{
+public:
+    SaveKit3JsonWriter(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings,
+                       bool writeHeaderAndFooter = true, bool mergeOtherKeys = true);
+
+    void WriteNullValue() override;
+    void BeginFile() override;
+    void EndFile() override;
+    void BeginObject() override;
+    void EndObject() override;
+    void BeginProperty(std::string_view name) override;
+    void EndProperty() override {}
+    void BeginArray(std::size_t) override { Put('['); }
+    void EndArray() override { Put(']'); }
+    void BeginArrayItem(std::size_t index) override;
+    void EndArrayItem(std::size_t) override {}
+    void BeginMap(std::size_t) override { BeginObject(); }
+    void EndMap() override { EndObject(); }
+    void BeginMapKey(std::size_t index) override;
+    void EndMapKey(std::size_t) override {}
+    void BeginMapValue(std::size_t) override { Put(':'); }
+    void EndMapValue(std::size_t) override {}
+    void WriteRawProperty(std::string_view name, std::string_view bytes) override;
+    void Dispose() override { m_Closed = true; }
+
+    void WriteValue(std::int32_t value) override;
+    void WriteValue(std::uint32_t value) override;
+    void WriteValue(std::int64_t value) override;
+    void WriteValue(std::uint64_t value) override;
+    void WriteValue(float value) override;
+    void WriteValue(double value) override;
+    void WriteValue(bool value) override;
+    void WriteValue(char16_t value) override;
+    void WriteValue(std::string_view text) override;
+    void WriteValue(const std::vector<std::uint8_t>& bytes) override;
+
+private:
+    void Put(char c);
+    void Put(std::string_view text);
+    void PutString(std::string_view utf8);
+
+    bool m_IsFirstProperty = true;
+    bool m_Closed = false;
+};
+
+inline constexpr const char* kSaveKit3TrueWord = "true";
+inline constexpr const char* kSaveKit3FalseWord = "false";

@@ -1,0 +1,1401 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+
+#include <chrono>
+#include <cstring>
+#include <type_traits>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+namespace
+{
+std::atomic<uint64_t> g_MainThreadStallTicks{0};
+uint64_t g_StallStart = 0;
+
+uint64_t NowTicks()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+template <class Desc>
+std::vector<uint8_t> KeyOf(const Desc& desc)
+{
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&desc);
+    return std::vector<uint8_t>(bytes, bytes + sizeof(Desc));
+}
+
+void CopyMatrix(float (&out)[16], const Matrix4x4f& matrix)
+{
+    std::memcpy(out, matrix.m_Data, sizeof(out));
+}
+} // namespace
+
+uint64_t GfxDeviceClient::GetMainThreadStallTicks()
+{
+    return g_MainThreadStallTicks.load(std::memory_order_relaxed);
+}
+
+void GfxDeviceClient::ResetMainThreadStallTicks()
+{
+    g_MainThreadStallTicks.store(0, std::memory_order_relaxed);
+}
+
+// Before the main thread sleeps for ring space it publishes what it has written: commands without a
+// publication point may fill the whole ring, and the render thread can only free what it can read.
+void GfxDeviceClient::OnWriterWait(void* stream, bool aboutToBlock)
+{
+    if (aboutToBlock)
+    {
+        static_cast<ThreadedStreamBuffer*>(stream)->WriteSubmitData();
+        g_StallStart = NowTicks();
+    }
+    else if (g_StallStart != 0)
+        g_MainThreadStallTicks.fetch_add(NowTicks() - g_StallStart, std::memory_order_relaxed);
+}
+
+GfxDeviceClient::GfxDeviceClient(MemLabelId label, bool threaded, size_t ringSize)
+    : GfxDevice(label), m_Threaded(threaded), m_Serialize(threaded)
+{
+    if (m_Threaded)
+    {
+        m_CommandQueue = NEW_WITH_LABEL(ThreadedStreamBuffer, kMemGfxThread)(
+            kMemGfxThread, ThreadedStreamBuffer::kModeThreaded, ringSize);
+        m_CommandQueue->SetWriterWaitHook(&GfxDeviceClient::OnWriterWait, m_CommandQueue);
+        // The ring lives as long as the client: its pages are touched once here, before either side
+        // uses it, so no frame pays for first-touch page faults.
+        if (const uint8_t* ring = m_CommandQueue->GetReadBuffer())
+            std::memset(const_cast<uint8_t*>(ring), 0, m_CommandQueue->GetCapacity());
+        m_RingWriter = NEW_WITH_LABEL(GfxCommandWriter, kMemGfxThread)(*m_CommandQueue);
+        m_Writer = m_RingWriter;
+    }
+    m_RecordQueue = NEW_WITH_LABEL(ThreadedStreamBuffer,
+                                   kMemGfxThread)(kMemGfxThread, ThreadedStreamBuffer::kModeGrowable, 0);
+    m_RecordWriter = NEW_WITH_LABEL(GfxCommandWriter, kMemGfxThread)(*m_RecordQueue);
+    m_Worker = NEW_WITH_LABEL(GfxDeviceWorker, kMemGfxThread)(m_CommandQueue);
+}
+
+GfxDeviceClient::~GfxDeviceClient()
+{
+    if (m_Threaded && m_Worker->HasRenderThread())
+    {
+        if (m_OwnershipCount > 0)
+        {
+            m_OwnershipCount = 1;
+            ReleaseThreadOwnership();
+        }
+        m_RingWriter->WriteRecord(GfxCommand::Quit, GfxRecord::Quit::kFlags, nullptr, 0);
+        WaitForHandshake();
+        m_Worker->JoinRenderThread();
+    }
+    if (m_OwnsRealDevice && m_RealDevice != nullptr)
+    {
+        if (RealGfxDevicePtr() == m_RealDevice)
+            SetRealGfxDevice(nullptr);
+        DeleteWithLabel(m_RealDevice, kMemGfxDevice);
+        m_RealDevice = nullptr;
+    }
+    DeleteWithLabel(m_Worker, kMemGfxThread);
+    DeleteWithLabel(m_RingWriter, kMemGfxThread);
+    DeleteWithLabel(m_CommandQueue, kMemGfxThread);
+    DeleteWithLabel(m_RecordWriter, kMemGfxThread);
+    DeleteWithLabel(m_RecordQueue, kMemGfxThread);
+    auto freeAll = [](auto& cache)
+    {
+        for (auto& entry : cache)
+            DeleteWithLabel(entry.second, kMemGfxThread);
+        cache.clear();
+    };
+    freeAll(m_BlendStates);
+    freeAll(m_DepthStates);
+    freeAll(m_StencilStates);
+    freeAll(m_RasterStates);
+}
+
+bool GfxDeviceClient::Connect(GfxDevice* realDevice)
+{
+    m_RealDevice = realDevice;
+    m_Worker->SetDevice(realDevice);
+    m_SRGBWrite = realDevice->GetSRGBWrite();
+    m_Wireframe = realDevice->GetWireframe();
+    m_Viewport = realDevice->GetViewport();
+    if (!m_Threaded)
+        return true;
+    if (!StartRenderThread(*m_Worker))
+        return false;
+    // The render thread owns the device from here on.
+    AcquireThreadOwnership();
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(m_RealDevice))
+        threadable->OnDeviceThreadAttached(false);
+    ReleaseThreadOwnership();
+    return true;
+}
+
+void GfxDeviceClient::WaitForHandshake()
+{
+    m_RingWriter->Publish();
+    m_Worker->Handshake().WaitForSignal();
+}
+
+template <class Call>
+auto GfxDeviceClient::CallReal(Call&& call) -> decltype(call(*static_cast<GfxDevice*>(nullptr)))
+{
+    // Run now, so it cannot be part of a recording that is replayed later.
+    if (m_RecordDepth > 0)
+        m_NotRecordable = true;
+    const bool exchange = m_Threaded && m_Serialize;
+    if (exchange)
+        AcquireThreadOwnership();
+    if constexpr (std::is_void_v<decltype(call(*m_RealDevice))>)
+    {
+        call(*m_RealDevice);
+        if (exchange)
+            ReleaseThreadOwnership();
+    }
+    else
+    {
+        auto result = call(*m_RealDevice);
+        if (exchange)
+            ReleaseThreadOwnership();
+        return result;
+    }
+}
+
+// ---- Frames, fences, ownership ----
+
+void GfxDeviceClient::AcquireThreadOwnership()
+{
+    if (!m_Threaded)
+        return;
+    if (m_OwnershipCount++ > 0)
+        return;
+    m_RingWriter->WriteRecord(GfxCommand::OwnershipToMainThread, GfxRecord::OwnershipToMainThread::kFlags,
+                              nullptr, 0);
+    WaitForHandshake();
+    m_RealDevice->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership(pthread_self());
+    m_Serialize = false;
+}
+
+void GfxDeviceClient::ReleaseThreadOwnership()
+{
+    if (!m_Threaded)
+        return;
+    if (m_OwnershipCount <= 0)
+    {
+        ErrorString("GfxDeviceClient: ReleaseThreadOwnership without AcquireThreadOwnership");
+        return;
+    }
+    if (--m_OwnershipCount > 0)
+        return;
+    m_RealDevice->ReleaseThreadOwnership();
+    m_Serialize = true;
+    m_RingWriter->WriteRecord(GfxCommand::OwnershipToRenderThread, GfxRecord::OwnershipToRenderThread::kFlags,
+                              nullptr, 0);
+    WaitForHandshake();
+}
+
+void GfxDeviceClient::BeginFrame()
+{
+    m_State.insideFrame = true;
+    m_State.stateDirty = true;
+    if (m_Serialize)
+    {
+        if (m_PresentPending)
+        {
+            m_Worker->PresentDone().WaitForSignal();
+            m_PresentPending = false;
+        }
+        Write(GfxRecord::BeginFrame{});
+    }
+    else
+        m_RealDevice->BeginFrame();
+}
+
+void GfxDeviceClient::EndFrame()
+{
+    if (!m_State.insideFrame)
+        return;
+    m_State.insideFrame = false;
+    m_State.stateDirty = true;
+    if (m_Serialize)
+        Write(GfxRecord::EndFrame{});
+    else
+        m_RealDevice->EndFrame();
+}
+
+void GfxDeviceClient::PresentFrameEx(int value)
+{
+    if (!m_Serialize)
+    {
+        if (value == -1)
+            m_RealDevice->PresentFrame();
+        else
+            m_RealDevice->PresentFrameEx(value);
+        return;
+    }
+    GfxRecord::PresentFrame r{};
+    r.signal.value = m_PresentPending ? 0 : 1;
+    m_PresentPending = true;
+    r.param = value;
+    r.presentCount = ++m_PresentCount;
+    Write(r);
+}
+
+bool GfxDeviceClient::IsPresentEnabled()
+{
+    return m_Threaded ? true : m_RealDevice->IsPresentEnabled();
+}
+
+void GfxDeviceClient::Flush()
+{
+    if (Records<GfxRecord::Flush>())
+        Write(GfxRecord::Flush{});
+    else
+        m_RealDevice->Flush();
+}
+
+void GfxDeviceClient::FinishRendering()
+{
+    if (Records<GfxRecord::FinishRendering>())
+    {
+        Write(GfxRecord::FinishRendering{});
+        WaitForHandshake();
+    }
+    else
+        CallReal([](GfxDevice& d) { d.FinishRendering(); });
+}
+
+uint32_t GfxDeviceClient::InsertCPUFence()
+{
+    if (!m_Threaded)
+        return 0;
+    // Always on the ring, also while recording: a fence counts the render thread's progress.
+    m_RingWriter->Write(GfxRecord::InsertCPUFence{});
+    m_CpuFence = NextGfxCpuFence(m_CpuFence);
+    return uint32_t(m_CpuFence);
+}
+
+uint32_t GfxDeviceClient::GetNextCPUFence()
+{
+    return m_Threaded ? uint32_t(NextGfxCpuFence(m_CpuFence)) : 0;
+}
+
+void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
+{
+    if (!m_Threaded)
+        return;
+    const int32_t value = int32_t(fence);
+    if (int32_t(uint32_t(value) - uint32_t(m_CpuFence)) > 0)
+    {
+        ErrorString(kGfxCpuFenceTooNewText);
+        return;
+    }
+    // Everything up to the fence must reach the render thread.
+    m_RingWriter->Publish();
+    while (int32_t(uint32_t(value) - uint32_t(m_Worker->GetCompletedCpuFence())) > 0)
+        m_Worker->FenceDone().WaitForSignal();
+}
+
+bool GfxDeviceClient::IsValidState()
+{
+    return m_RealDevice == nullptr || m_RealDevice->IsValidState();
+}
+
+bool GfxDeviceClient::HandleInvalidState()
+{
+    if (IsValidState())
+        return true;
+    const bool wasInFrame = m_State.insideFrame;
+    if (wasInFrame)
+        EndFrame();
+    AcquireThreadOwnership();
+    const bool result = m_RealDevice->HandleInvalidState();
+    ReleaseThreadOwnership();
+    if (wasInFrame && result)
+    {
+        BeginFrame();
+        return true;
+    }
+    return result;
+}
+
+void* GfxDeviceClient::GetNativeGfxDevice()
+{
+    return CallReal([](GfxDevice& d) { return d.GetNativeGfxDevice(); });
+}
+
+void* GfxDeviceClient::GetNativeTexturePointer(TextureID texture)
+{
+    return CallReal([&](GfxDevice& d) { return d.GetNativeTexturePointer(texture); });
+}
+
+void* GfxDeviceClient::GetNativeBufferPointer(GfxBuffer* buffer)
+{
+    if (buffer == nullptr)
+        return nullptr;
+    return CallReal([&](GfxDevice& d) { return d.GetNativeBufferPointer(buffer); });
+}
+
+GfxDeviceRenderer GfxDeviceClient::GetRenderer() const
+{
+    return m_RealDevice != nullptr ? m_RealDevice->GetRenderer() : GfxDeviceRenderer::Null;
+}
+
+// ---- Global state ----
+
+void GfxDeviceClient::InvalidateState()
+{
+    GfxDevice::InvalidateState();
+    if (Records<GfxRecord::InvalidateState>())
+        Write(GfxRecord::InvalidateState{});
+    else
+        m_RealDevice->InvalidateState();
+}
+
+void GfxDeviceClient::SetDeviceStateWord(int32_t value)
+{
+    GfxDevice::SetDeviceStateWord(value);
+    if (Records<GfxRecord::SetDeviceStateWord>())
+        Write(GfxRecord::SetDeviceStateWord{value});
+    else
+        m_RealDevice->SetDeviceStateWord(value);
+}
+
+void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
+{
+    if (!Records<GfxRecord::Clear>())
+    {
+        m_RealDevice->Clear(clearFlags, color, depth, stencil);
+        return;
+    }
+    GfxRecord::Clear r{};
+    r.clearFlags = clearFlags;
+    r.color[0] = color.r;
+    r.color[1] = color.g;
+    r.color[2] = color.b;
+    r.color[3] = color.a;
+    r.depth = depth;
+    r.stencil = stencil;
+    Write(r);
+}
+
+void GfxDeviceClient::SetInvertProjectionMatrix(bool invert)
+{
+    if (invert == GetInvertProjectionMatrix())
+        return;
+    GfxDevice::SetInvertProjectionMatrix(invert);
+    if (Records<GfxRecord::SetInvertProjectionMatrix>())
+        Write(GfxRecord::SetInvertProjectionMatrix{invert ? 1 : 0});
+    else
+        m_RealDevice->SetInvertProjectionMatrix(invert);
+}
+
+void GfxDeviceClient::BlendBarrier()
+{
+    if (Records<GfxRecord::BlendBarrier>())
+        Write(GfxRecord::BlendBarrier{});
+    else
+        m_RealDevice->BlendBarrier();
+}
+
+int GfxDeviceClient::GetAsyncCommandParallelism(int itemCount)
+{
+    return m_RealDevice->GetAsyncCommandParallelism(itemCount);
+}
+
+int GfxDeviceClient::QueryDeviceLimit()
+{
+    return m_RealDevice->QueryDeviceLimit();
+}
+
+// ---- State objects ----
+
+template <class Object, class Desc, class Create>
+Object* GfxDeviceClient::FindOrCreateState(StateCache<Object>& cache, const Desc& desc, GfxCommand command,
+                                           Create create)
+{
+    std::vector<uint8_t> key = KeyOf(desc);
+    auto found = cache.find(key);
+    if (found != cache.end())
+        return found->second;
+    Object* object = NEW_WITH_LABEL(Object, kMemGfxThread)();
+    std::memcpy(static_cast<void*>(&object->desc), &desc, sizeof(Desc));
+    cache.emplace(std::move(key), object);
+    if (m_Serialize)
+    {
+        void* pointer = object;
+        m_Writer->WriteRecord(command, kGfxCmdPublish, &pointer, sizeof(pointer));
+    }
+    else
+        object->real = create(*m_RealDevice, object->desc);
+    return object;
+}
+
+DeviceBlendState* GfxDeviceClient::CreateBlendState(const GfxBlendState& state)
+{
+    return reinterpret_cast<DeviceBlendState*>(
+        FindOrCreateState(m_BlendStates, state, GfxCommand::CreateBlendState,
+                          [](GfxDevice& d, const GfxBlendState& s) { return d.CreateBlendState(s); }));
+}
+
+DeviceDepthState* GfxDeviceClient::CreateDepthState(const GfxDepthState& state)
+{
+    return reinterpret_cast<DeviceDepthState*>(
+        FindOrCreateState(m_DepthStates, state, GfxCommand::CreateDepthState,
+                          [](GfxDevice& d, const GfxDepthState& s) { return d.CreateDepthState(s); }));
+}
+
+DeviceStencilState* GfxDeviceClient::CreateStencilState(const GfxStencilState& state)
+{
+    return reinterpret_cast<DeviceStencilState*>(
+        FindOrCreateState(m_StencilStates, state, GfxCommand::CreateStencilState,
+                          [](GfxDevice& d, const GfxStencilState& s) { return d.CreateStencilState(s); }));
+}
+
+DeviceRasterState* GfxDeviceClient::CreateRasterState(const GfxRasterState& state)
+{
+    return reinterpret_cast<DeviceRasterState*>(
+        FindOrCreateState(m_RasterStates, state, GfxCommand::CreateRasterState,
+                          [](GfxDevice& d, const GfxRasterState& s) { return d.CreateRasterState(s); }));
+}
+
+void GfxDeviceClient::SetBlendState(const DeviceBlendState* state)
+{
+    const ClientBlendState* object = reinterpret_cast<const ClientBlendState*>(state);
+    if (Records<GfxRecord::SetBlendState>())
+        Write(GfxRecord::SetBlendState{const_cast<ClientBlendState*>(object)});
+    else
+        m_RealDevice->SetBlendState(object != nullptr ? object->real : nullptr);
+}
+
+void GfxDeviceClient::SetRasterState(const DeviceRasterState* state)
+{
+    const ClientRasterState* object = reinterpret_cast<const ClientRasterState*>(state);
+    if (Records<GfxRecord::SetRasterState>())
+        Write(GfxRecord::SetRasterState{const_cast<ClientRasterState*>(object)});
+    else
+        m_RealDevice->SetRasterState(object != nullptr ? object->real : nullptr);
+}
+
+void GfxDeviceClient::SetDepthState(const DeviceDepthState* state)
+{
+    const ClientDepthState* object = reinterpret_cast<const ClientDepthState*>(state);
+    if (Records<GfxRecord::SetDepthState>())
+        Write(GfxRecord::SetDepthState{const_cast<ClientDepthState*>(object)});
+    else
+        m_RealDevice->SetDepthState(object != nullptr ? object->real : nullptr);
+}
+
+void GfxDeviceClient::SetStencilState(const DeviceStencilState* state, int stencilRef)
+{
+    const ClientStencilState* object = reinterpret_cast<const ClientStencilState*>(state);
+    if (Records<GfxRecord::SetStencilState>())
+        Write(GfxRecord::SetStencilState{const_cast<ClientStencilState*>(object), stencilRef});
+    else
+        m_RealDevice->SetStencilState(object != nullptr ? object->real : nullptr, stencilRef);
+}
+
+void GfxDeviceClient::SetSRGBWrite(bool enable)
+{
+    m_SRGBWrite = enable;
+    if (Records<GfxRecord::SetSRGBWrite>())
+        Write(GfxRecord::SetSRGBWrite{enable ? 1 : 0});
+    else
+        m_RealDevice->SetSRGBWrite(enable);
+}
+
+void GfxDeviceClient::SetUserBackfaceMode(bool enable)
+{
+    m_State.userBackface = enable;
+    if (Records<GfxRecord::SetUserBackfaceMode>())
+        Write(GfxRecord::SetUserBackfaceMode{enable ? 1 : 0});
+    else
+        m_RealDevice->SetUserBackfaceMode(enable);
+}
+
+void GfxDeviceClient::SetForceCullMode(int mode)
+{
+    m_State.forcedCullMode = mode;
+    if (Records<GfxRecord::SetForceCullMode>())
+        Write(GfxRecord::SetForceCullMode{mode});
+    else
+        m_RealDevice->SetForceCullMode(mode);
+}
+
+void GfxDeviceClient::SetWireframe(bool wire)
+{
+    m_Wireframe = wire;
+    if (Records<GfxRecord::SetWireframe>())
+        Write(GfxRecord::SetWireframe{wire ? 1 : 0});
+    else
+        m_RealDevice->SetWireframe(wire);
+}
+
+// ---- Matrices and stereo ----
+
+void GfxDeviceClient::WriteMatrix(GfxCommand command, const Matrix4x4f& matrix)
+{
+    float values[16];
+    CopyMatrix(values, matrix);
+    m_Writer->WriteRecord(command, kGfxCmdNone, values, sizeof(values));
+}
+
+void GfxDeviceClient::SetWorldMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetWorldMatrix(matrix);
+    if (Records<GfxRecord::SetWorldMatrix>())
+        WriteMatrix(GfxCommand::SetWorldMatrix, matrix);
+    else
+        m_RealDevice->SetWorldMatrix(matrix);
+}
+
+void GfxDeviceClient::SetViewMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetViewMatrix(matrix);
+    if (Records<GfxRecord::SetViewMatrix>())
+        WriteMatrix(GfxCommand::SetViewMatrix, matrix);
+    else
+        m_RealDevice->SetViewMatrix(matrix);
+}
+
+void GfxDeviceClient::SetProjectionMatrix(const Matrix4x4f& matrix)
+{
+    GfxDevice::SetProjectionMatrix(matrix);
+    if (Records<GfxRecord::SetProjectionMatrix>())
+        WriteMatrix(GfxCommand::SetProjectionMatrix, matrix);
+    else
+        m_RealDevice->SetProjectionMatrix(matrix);
+}
+
+void GfxDeviceClient::UpdateViewProjectionMatrix()
+{
+    GfxDevice::UpdateViewProjectionMatrix();
+    if (Records<GfxRecord::UpdateViewProjectionMatrix>())
+        Write(GfxRecord::UpdateViewProjectionMatrix{});
+    else
+        m_RealDevice->UpdateViewProjectionMatrix();
+}
+
+void GfxDeviceClient::UpdateStereoViewProjection(int eye)
+{
+    GfxDevice::UpdateStereoViewProjection(eye);
+    if (Records<GfxRecord::UpdateStereoViewProjection>())
+        Write(GfxRecord::UpdateStereoViewProjection{eye});
+    else
+        m_RealDevice->UpdateStereoViewProjection(eye);
+}
+
+void GfxDeviceClient::SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix)
+{
+    GfxDevice::SetStereoMatrix(eye, kind, matrix);
+    if (!Records<GfxRecord::SetStereoMatrix>())
+    {
+        m_RealDevice->SetStereoMatrix(eye, kind, matrix);
+        return;
+    }
+    GfxRecord::SetStereoMatrix r{};
+    r.eye = eye;
+    r.kind = kind;
+    CopyMatrix(r.matrix, matrix);
+    Write(r);
+}
+
+void GfxDeviceClient::SetStereoWorldSpaceCameraPos(int eye, const Vector4f& position)
+{
+    GfxDevice::SetStereoWorldSpaceCameraPos(eye, position);
+    if (!Records<GfxRecord::SetStereoWorldSpaceCameraPos>())
+    {
+        m_RealDevice->SetStereoWorldSpaceCameraPos(eye, position);
+        return;
+    }
+    GfxRecord::SetStereoWorldSpaceCameraPos r{};
+    r.eye = eye;
+    std::memcpy(r.position, &position, sizeof(r.position));
+    Write(r);
+}
+
+void GfxDeviceClient::SetStereoScaleOffsets(const Vector4f offsets[2])
+{
+    GfxDevice::SetStereoScaleOffsets(offsets);
+    if (!Records<GfxRecord::SetStereoScaleOffsets>())
+    {
+        m_RealDevice->SetStereoScaleOffsets(offsets);
+        return;
+    }
+    GfxRecord::SetStereoScaleOffsets r{};
+    std::memcpy(r.left, &offsets[0], sizeof(r.left));
+    std::memcpy(r.right, &offsets[1], sizeof(r.right));
+    Write(r);
+}
+
+void GfxDeviceClient::SetStereoActiveEye(int eye)
+{
+    if (eye == GfxDevice::GetStereoActiveEye())
+        return;
+    GfxDevice::SetStereoActiveEye(eye);
+    if (Records<GfxRecord::SetStereoActiveEye>())
+        Write(GfxRecord::SetStereoActiveEye{eye});
+    else
+        m_RealDevice->SetStereoActiveEye(eye);
+}
+
+void GfxDeviceClient::SaveStereoMatrices()
+{
+    GfxDevice::SaveStereoMatrices();
+    if (Records<GfxRecord::SaveStereoMatrices>())
+        Write(GfxRecord::SaveStereoMatrices{});
+    else
+        m_RealDevice->SaveStereoMatrices();
+}
+
+void GfxDeviceClient::RestoreStereoMatrices()
+{
+    GfxDevice::RestoreStereoMatrices();
+    if (Records<GfxRecord::RestoreStereoMatrices>())
+        Write(GfxRecord::RestoreStereoMatrices{});
+    else
+        m_RealDevice->RestoreStereoMatrices();
+}
+
+void GfxDeviceClient::SetOddNegativeScale(bool odd)
+{
+    if (!Records<GfxRecord::SetOddNegativeScale>())
+    {
+        m_RealDevice->SetOddNegativeScale(odd);
+        return;
+    }
+    GfxRecord::SetOddNegativeScale r{};
+    r.flip.value = odd ? 1 : 0;
+    Write(r);
+}
+
+// ---- Viewport, scissor, textures, programs ----
+
+void GfxDeviceClient::SetViewport(const RectInt& rect)
+{
+    m_Viewport = rect;
+    if (!Records<GfxRecord::SetViewport>())
+    {
+        m_RealDevice->SetViewport(rect);
+        return;
+    }
+    GfxRecord::SetViewport r{};
+    std::memcpy(r.rect, &rect, sizeof(r.rect));
+    Write(r);
+}
+
+void GfxDeviceClient::SetScissorRect(const RectInt& rect)
+{
+    m_Scissor = rect;
+    m_ScissorState = 1;
+    if (!Records<GfxRecord::SetScissorRect>())
+    {
+        m_RealDevice->SetScissorRect(rect);
+        return;
+    }
+    GfxRecord::SetScissorRect r{};
+    std::memcpy(r.rect, &rect, sizeof(r.rect));
+    Write(r);
+}
+
+void GfxDeviceClient::DisableScissor()
+{
+    m_ScissorState = 0;
+    if (Records<GfxRecord::DisableScissor>())
+        Write(GfxRecord::DisableScissor{});
+    else
+        m_RealDevice->DisableScissor();
+}
+
+void GfxDeviceClient::SetTextures(int stage, int count, const GfxTextureParam* textures)
+{
+    if (!Records<GfxRecord::SetTextures>())
+    {
+        m_RealDevice->SetTextures(stage, count, textures);
+        return;
+    }
+    if (count < 0 || (count > 0 && textures == nullptr))
+    {
+        ErrorStringMsg("SetTextures: %d textures without a list", count);
+        return;
+    }
+    Write(GfxRecord::SetTextures{stage, count});
+    m_Writer->WriteArray(textures, sizeof(GfxTextureParam) * size_t(count));
+}
+
+void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params)
+{
+    if (!Records<GfxRecord::SetTextureParams>())
+    {
+        m_RealDevice->SetTextureParams(texture, params);
+        return;
+    }
+    GfxRecord::SetTextureParams r{};
+    r.textureId = uint32_t(texture);
+    r.params = params;
+    Write(r);
+}
+
+void GfxDeviceClient::ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties)
+{
+    CallReal([&](GfxDevice& d) { d.ApplyShaderPropertiesCopied(properties); });
+}
+
+void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const void* values,
+                                           int stageCount)
+{
+    CallReal([&](GfxDevice& d) { d.SetShadersMainThread(programs, values, stageCount); });
+}
+
+bool GfxDeviceClient::IsShaderActive(int stage)
+{
+    return CallReal([&](GfxDevice& d) { return d.IsShaderActive(stage); });
+}
+
+void GfxDeviceClient::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
+{
+    CallReal([&](GfxDevice& d) { d.DestroyGpuProgramParameters(parameters); });
+}
+
+void GfxDeviceClient::UpdateConstantBuffer(int name, int size, const void* data, int dataSize)
+{
+    if (!Records<GfxRecord::UpdateConstantBuffer>())
+    {
+        m_RealDevice->UpdateConstantBuffer(name, size, data, dataSize);
+        return;
+    }
+    const int32_t blockSize = (data != nullptr && dataSize > 0) ? dataSize : 0;
+    const GfxRecord::UpdateConstantBuffer r{name, size, blockSize};
+    m_Writer->WriteRecord(GfxCommand::UpdateConstantBuffer, kGfxCmdNone, &r, sizeof(r));
+    if (blockSize != 0)
+        m_Writer->WriteDataBlock(data, size_t(blockSize), false);
+    else
+        m_Writer->Publish();
+}
+
+// ---- Buffers and draws ----
+
+GfxBuffer* GfxDeviceClient::CreateBuffer(const GfxBufferDesc& desc)
+{
+    // Forwarded at once in every mode: the real device's creation is safe from the calling thread.
+    return m_RealDevice->CreateBuffer(desc);
+}
+
+void GfxDeviceClient::InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    if (!Records<GfxRecord::InitializeBuffer>())
+    {
+        m_RealDevice->InitializeBuffer(buffer, data, flags);
+        return;
+    }
+    GfxRecord::InitializeBuffer r{};
+    r.buffer = buffer;
+    r.hasData.value = data != nullptr ? 1 : 0;
+    r.flags = flags;
+    m_Writer->WriteRecord(GfxCommand::InitializeBuffer, kGfxCmdNone, &r, sizeof(r));
+    if (data != nullptr)
+        m_Writer->WriteDataBlock(data, buffer->desc.size, (flags & 1u) != 0);
+    else
+        m_Writer->Publish();
+}
+
+void GfxDeviceClient::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags)
+{
+    if (!Records<GfxRecord::UpdateBuffer>())
+    {
+        m_RealDevice->UpdateBuffer(buffer, data, flags);
+        return;
+    }
+    GfxRecord::UpdateBuffer r{buffer, flags, data != nullptr ? 1 : 0};
+    m_Writer->WriteRecord(GfxCommand::UpdateBuffer, kGfxCmdNone, &r, sizeof(r));
+    if (data != nullptr)
+        m_Writer->WriteDataBlock(data, buffer->desc.size, (flags & 1u) != 0);
+    else
+        m_Writer->Publish();
+}
+
+void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size)
+{
+    if (!m_Serialize)
+        return m_RealDevice->BeginBufferWrite(buffer, offset, size);
+    if (offset == 0 && size == 0)
+        size = buffer->desc.size;
+    std::vector<uint8_t>& staging = m_Staging[buffer];
+    staging.assign(size, 0);
+    m_StagingOffset[buffer] = offset;
+    return staging.data();
+}
+
+void GfxDeviceClient::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->EndBufferWrite(buffer, bytesWritten);
+        return;
+    }
+    auto found = m_Staging.find(buffer);
+    if (found == m_Staging.end())
+    {
+        ErrorString("EndBufferWrite without BeginBufferWrite");
+        return;
+    }
+    if (bytesWritten > found->second.size())
+        bytesWritten = found->second.size();
+    if (bytesWritten != 0)
+    {
+        GfxRecord::EndBufferWrite r{buffer, int32_t(m_StagingOffset[buffer]), int32_t(bytesWritten)};
+        m_Writer->WriteRecord(GfxCommand::EndBufferWrite, kGfxCmdNone, &r, sizeof(r));
+        m_Writer->WriteDataBlock(found->second.data(), bytesWritten, false);
+    }
+    m_Staging.erase(found);
+    m_StagingOffset.erase(buffer);
+}
+
+void GfxDeviceClient::DeleteBuffer(GfxBuffer* buffer)
+{
+    m_Staging.erase(buffer);
+    m_StagingOffset.erase(buffer);
+    if (Records<GfxRecord::DeleteBuffer>())
+        Write(GfxRecord::DeleteBuffer{buffer});
+    else
+        m_RealDevice->DeleteBuffer(buffer);
+}
+
+void GfxDeviceClient::DrawNullGeometry(int topology, int vertexCount, int instanceCount)
+{
+    if (Records<GfxRecord::DrawNullGeometry>())
+        Write(GfxRecord::DrawNullGeometry{topology, vertexCount, instanceCount});
+    else
+        m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
+}
+
+// ---- Render surfaces: run on the real device under ownership ----
+
+void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    CallReal([&](GfxDevice& d) { d.ResolveColorSurface(source, destination); });
+}
+
+void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
+{
+    CallReal([&](GfxDevice& d) { d.DiscardContents(surface); });
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int index)
+{
+    return CallReal([&](GfxDevice& d) { return d.GetActiveRenderColorSurface(index); });
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface()
+{
+    return CallReal([&](GfxDevice& d) { return d.GetActiveRenderDepthSurface(); });
+}
+
+int GfxDeviceClient::GetActiveRenderTargetCount()
+{
+    return CallReal([&](GfxDevice& d) { return d.GetActiveRenderTargetCount(); });
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetBackBufferColorSurface()
+{
+    return CallReal([&](GfxDevice& d) { return d.GetBackBufferColorSurface(); });
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetBackBufferDepthSurface()
+{
+    return CallReal([&](GfxDevice& d) { return d.GetBackBufferDepthSurface(); });
+}
+
+int GfxDeviceClient::GetRenderSurfaceRecordSize(bool color)
+{
+    return m_RealDevice->GetRenderSurfaceRecordSize(color);
+}
+
+RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool color)
+{
+    return CallReal([&](GfxDevice& d) { return d.AllocRenderSurface(color); });
+}
+
+void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
+{
+    CallReal([&](GfxDevice& d) { d.DeallocRenderSurface(surface); });
+}
+
+bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format)
+{
+    return CallReal([&](GfxDevice& d) { return d.CreateColorRenderSurfacePlatform(surface, format); });
+}
+
+bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)
+{
+    return CallReal([&](GfxDevice& d) { return d.CreateDepthRenderSurfacePlatform(surface, depthFormat); });
+}
+
+void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+{
+    CallReal([&](GfxDevice& d) { d.DestroyRenderSurfacePlatform(surface); });
+}
+
+void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
+{
+    CallReal([&](GfxDevice& d) { d.SetRenderTargets(setup); });
+}
+
+// ---- Textures ----
+
+void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize,
+                                      int width, int height, int format, int mipCount, uint32_t flags)
+{
+    if (!Records<GfxRecord::UploadTexture2D>())
+    {
+        m_RealDevice->UploadTexture2D(texture, dimension, data, dataSize, width, height, format, mipCount,
+                                      flags);
+        return;
+    }
+    if (dataSize < 0 || (dataSize > 0 && data == nullptr))
+    {
+        ErrorStringMsg("UploadTexture2D: %d bytes without data", dataSize);
+        return;
+    }
+    GfxRecord::UploadTexture2D r{uint32_t(texture), dimension, dataSize, width, height, format,
+                                 mipCount,          flags,     0};
+    m_Writer->WriteRecord(GfxCommand::UploadTexture2D, kGfxCmdNone, &r, sizeof(r));
+    m_Writer->WriteDataBlock(data, size_t(dataSize), (flags & 1u) != 0);
+}
+
+void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize,
+                                             int mipLevel, int x, int y, int width, int height, int format)
+{
+    CallReal([&](GfxDevice& d)
+             { d.UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format); });
+}
+
+void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size,
+                                        int format, int mipCount, uint32_t flags)
+{
+    CallReal([&](GfxDevice& d)
+             { d.UploadTextureCube(texture, data, faceDataSize, size, format, mipCount, flags); });
+}
+
+void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width,
+                                      int height, int depth, int format, int mipCount, uint32_t flags)
+{
+    CallReal([&](GfxDevice& d)
+             { d.UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, flags); });
+}
+
+void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                           int width, int height, int depth, int format, int mipCount,
+                                           uint32_t flags)
+{
+    CallReal(
+        [&](GfxDevice& d) {
+            d.UploadTexture2DArray(texture, data, elementSize, width, height, depth, format, mipCount, flags);
+        });
+}
+
+void GfxDeviceClient::DeleteTexture(TextureID texture)
+{
+    if (Records<GfxRecord::DeleteTexture>())
+        Write(GfxRecord::DeleteTexture{uint32_t(texture)});
+    else
+        m_RealDevice->DeleteTexture(texture);
+}
+
+// ---- Immediate mode ----
+
+void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
+{
+    GfxDevice::ImmediateVertex(x, y, z);
+    if (Records<GfxRecord::ImmediateVertex>())
+        Write(GfxRecord::ImmediateVertex{x, y, z});
+    else
+        m_RealDevice->ImmediateVertex(x, y, z);
+}
+
+void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
+{
+    GfxDevice::ImmediateNormal(x, y, z);
+    if (Records<GfxRecord::ImmediateNormal>())
+        Write(GfxRecord::ImmediateNormal{x, y, z});
+    else
+        m_RealDevice->ImmediateNormal(x, y, z);
+}
+
+void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
+{
+    GfxDevice::ImmediateColor(r, g, b, a);
+    if (Records<GfxRecord::ImmediateColor>())
+        Write(GfxRecord::ImmediateColor{r, g, b, a});
+    else
+        m_RealDevice->ImmediateColor(r, g, b, a);
+}
+
+void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
+{
+    GfxDevice::ImmediateTexCoordAll(x, y, z);
+    if (Records<GfxRecord::ImmediateTexCoordAll>())
+        Write(GfxRecord::ImmediateTexCoordAll{x, y, z});
+    else
+        m_RealDevice->ImmediateTexCoordAll(x, y, z);
+}
+
+void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
+{
+    GfxDevice::ImmediateTexCoord(unit, x, y, z);
+    if (Records<GfxRecord::ImmediateTexCoord>())
+        Write(GfxRecord::ImmediateTexCoord{unit, x, y, z});
+    else
+        m_RealDevice->ImmediateTexCoord(unit, x, y, z);
+}
+
+void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask)
+{
+    GfxDevice::ImmediateBegin(type, channelMask);
+    if (Records<GfxRecord::ImmediateBegin>())
+        Write(GfxRecord::ImmediateBegin{int32_t(type), int32_t(channelMask)});
+    else
+        m_RealDevice->ImmediateBegin(type, channelMask);
+}
+
+void GfxDeviceClient::ImmediateEnd()
+{
+    GfxDevice::ImmediateEnd();
+    if (Records<GfxRecord::ImmediateEnd>())
+        Write(GfxRecord::ImmediateEnd{});
+    else
+        m_RealDevice->ImmediateEnd();
+}
+
+// ---- Read-back, statistics ----
+
+bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
+{
+    if (!Records<GfxRecord::CaptureScreenshot>())
+        return CallReal([&](GfxDevice& d) { return d.CaptureScreenshot(left, bottom, width, height, rgba32); });
+    bool result = false;
+    Write(GfxRecord::CaptureScreenshot{left, bottom, width, height, rgba32, &result});
+    WaitForHandshake();
+    return result;
+}
+
+bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
+                                    int destX, int destY)
+{
+    return CallReal([&](GfxDevice& d)
+                    { return d.ReadbackImage(image, left, bottom, width, height, destX, destY); });
+}
+
+void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
+                                            int width, int height)
+{
+    CallReal([&](GfxDevice& d) { d.GrabIntoRenderTexture(color, depth, x, y, width, height); });
+}
+
+void GfxDeviceClient::BeforeDrawCall()
+{
+    CallReal([&](GfxDevice& d) { d.BeforeDrawCall(); });
+}
+
+void GfxDeviceClient::ResetFrameStats()
+{
+    GfxDevice::ResetFrameStats();
+    if (Records<GfxRecord::ResetFrameStats>())
+        Write(GfxRecord::ResetFrameStats{});
+    else
+        m_RealDevice->ResetFrameStats();
+}
+
+void GfxDeviceClient::BeginFrameStats()
+{
+    GfxDevice::BeginFrameStats();
+    ResetMainThreadStallTicks();
+    if (Records<GfxRecord::BeginFrameStats>())
+        Write(GfxRecord::BeginFrameStats{});
+    else
+        m_RealDevice->BeginFrameStats();
+}
+
+void GfxDeviceClient::EndFrameStats()
+{
+    GfxDevice::EndFrameStats();
+    if (Records<GfxRecord::EndFrameStats>())
+        Write(GfxRecord::EndFrameStats{});
+    else
+        m_RealDevice->EndFrameStats();
+}
+
+void GfxDeviceClient::SaveDrawStats()
+{
+    GfxDevice::SaveDrawStats();
+    if (Records<GfxRecord::SaveDrawStats>())
+        Write(GfxRecord::SaveDrawStats{});
+    else
+        m_RealDevice->SaveDrawStats();
+}
+
+void GfxDeviceClient::RestoreDrawStats()
+{
+    GfxDevice::RestoreDrawStats();
+    if (Records<GfxRecord::RestoreDrawStats>())
+        Write(GfxRecord::RestoreDrawStats{});
+    else
+        m_RealDevice->RestoreDrawStats();
+}
+
+void GfxDeviceClient::SynchronizeStats()
+{
+    if (m_Threaded)
+    {
+        m_Stats = m_Worker->CopyStats();
+        Write(GfxRecord::SynchronizeStats{});
+    }
+    else
+    {
+        m_RealDevice->SynchronizeStats();
+        m_Stats = m_RealDevice->GetFrameStats();
+    }
+}
+
+void GfxDeviceClient::SetGlobalDepthBias(float bias, float slopeBias)
+{
+    GfxDevice::SetGlobalDepthBias(bias, slopeBias);
+    if (Records<GfxRecord::SetGlobalDepthBias>())
+        Write(GfxRecord::SetGlobalDepthBias{bias, slopeBias});
+    else
+        m_RealDevice->SetGlobalDepthBias(bias, slopeBias);
+}
+
+// ---- Plug-ins, stereo targets, uploads, profiling ----
+
+void GfxDeviceClient::NotifyPluginsOfDeviceEvent(int event)
+{
+    if (Records<GfxRecord::NotifyPluginsOfDeviceEvent>())
+        Write(GfxRecord::NotifyPluginsOfDeviceEvent{event});
+    else
+        m_RealDevice->NotifyPluginsOfDeviceEvent(event);
+}
+
+void GfxDeviceClient::InsertPluginEvent(GfxPluginEventCallback callback, int eventId)
+{
+    if (!Records<GfxRecord::InsertPluginEvent>())
+    {
+        m_RealDevice->InsertPluginEvent(callback, eventId);
+        return;
+    }
+    GfxRecord::InsertPluginEvent r{};
+    std::memcpy(&r.callback, &callback, sizeof(r.callback));
+    r.eventId = eventId;
+    Write(r);
+}
+
+void GfxDeviceClient::InsertCallbackWithData(GfxPluginDataCallback callback, int eventId, void* data,
+                                             int dataSize)
+{
+    if (!Records<GfxRecord::InsertCallbackWithData>())
+    {
+        m_RealDevice->InsertCallbackWithData(callback, eventId, data, dataSize);
+        return;
+    }
+    if (dataSize < 0 || (dataSize > 0 && data == nullptr))
+    {
+        ErrorStringMsg("InsertCallbackWithData: %d bytes without data", dataSize);
+        return;
+    }
+    GfxRecord::InsertCallbackWithData r{};
+    std::memcpy(&r.callback, &callback, sizeof(r.callback));
+    r.eventId = eventId;
+    r.dataSize = dataSize;
+    m_Writer->WriteRecord(GfxCommand::InsertCallbackWithData, kGfxCmdNone, &r, sizeof(r));
+    if (dataSize > 0)
+        m_Writer->WriteArray(data, size_t(dataSize));
+    else
+        m_Writer->WriteArray(&data, sizeof(data));
+    m_Writer->Publish();
+}
+
+void GfxDeviceClient::SetStereoTarget(int eye)
+{
+    if (Records<GfxRecord::SetStereoTarget>())
+        Write(GfxRecord::SetStereoTarget{eye});
+    else
+        m_RealDevice->SetStereoTarget(eye);
+}
+
+void GfxDeviceClient::SetSinglePassStereo(int mode)
+{
+    if (mode == GetSinglePassStereoMode())
+        return;
+    GfxDevice::SetSinglePassStereo(mode);
+    if (Records<GfxRecord::SetSinglePassStereo>())
+        Write(GfxRecord::SetSinglePassStereo{mode});
+    else
+        m_RealDevice->SetSinglePassStereo(mode);
+}
+
+void GfxDeviceClient::AsyncResourceUpload(int timeSliceMs, int bufferSizeMB)
+{
+    if (Records<GfxRecord::AsyncResourceUpload>())
+        Write(GfxRecord::AsyncResourceUpload{timeSliceMs, bufferSizeMB});
+    else
+        m_RealDevice->AsyncResourceUpload(timeSliceMs, bufferSizeMB);
+}
+
+void GfxDeviceClient::NotifyCommandBufferKind(int kind)
+{
+    if (Records<GfxRecord::NotifyCommandBufferKind>())
+        Write(GfxRecord::NotifyCommandBufferKind{kind});
+    else
+        m_RealDevice->NotifyCommandBufferKind(kind);
+}
+
+void GfxDeviceClient::BeginProfileEvent(const void* marker, int value)
+{
+    if (Records<GfxRecord::BeginProfileEvent>())
+        Write(GfxRecord::BeginProfileEvent{const_cast<void*>(marker), value});
+    else
+        m_RealDevice->BeginProfileEvent(marker, value);
+}
+
+void GfxDeviceClient::EndProfileEvent(const void* marker, int value)
+{
+    if (Records<GfxRecord::EndProfileEvent>())
+        Write(GfxRecord::EndProfileEvent{const_cast<void*>(marker), value});
+    else
+        m_RealDevice->EndProfileEvent(marker, value);
+}
+
+void GfxDeviceClient::RecordEndDynamicVBOFrame(uint32_t frameNumber)
+{
+    if (Records<GfxRecord::EndDynamicVBOFrame>())
+        Write(GfxRecord::EndDynamicVBOFrame{frameNumber});
+    else
+        m_RealDevice->EndDynamicVBOFrame(frameNumber);
+}
+
+void GfxDeviceClient::RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t indexStride, uint32_t vertexCount,
+                                            uint32_t indexCount, int renderMode,
+                                            const DynamicVBOChunkHandle& handle, const void* vertices,
+                                            const void* indices)
+{
+    GfxRecord::DynamicVBOChunk r{};
+    r.vertexStride = int32_t(vertexStride);
+    r.indexStride = int32_t(indexStride);
+    r.vertexCount = int32_t(vertexCount);
+    r.indexCount = int32_t(indexCount);
+    r.value = renderMode;
+    std::memcpy(static_cast<void*>(&r.chunk), &handle, sizeof(handle)); // a 4-byte aligned field
+    m_Writer->WriteRecord(GfxCommand::DynamicVBOChunk, kGfxCmdNone, &r, sizeof(r));
+    m_Writer->WriteDataBlock(vertices, size_t(vertexStride) * vertexCount, false);
+    if (indexCount != 0)
+        m_Writer->WriteDataBlock(indices, size_t(indexStride) * indexCount, false);
+    m_Writer->Publish();
+}
+
+void GfxDeviceClient::RecordDynamicVBODraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
+                                           const DynamicVBODrawRange* ranges, uint32_t rangeCount)
+{
+    GfxRecord::DynamicVBODraw r{};
+    r.value = int32_t(drawArgument);
+    std::memcpy(static_cast<void*>(&r.chunk), &handle, sizeof(handle)); // a 4-byte aligned field
+    r.count = int32_t(rangeCount);
+    m_Writer->WriteRecord(GfxCommand::DynamicVBODraw, kGfxCmdNone, &r, sizeof(r));
+    m_Writer->WriteArray(ranges, sizeof(DynamicVBODrawRange) * rangeCount);
+    m_Writer->Publish();
+}
+
+DynamicVBO* GfxDeviceClient::CreateDynamicVBO()
+{
+    return NEW_WITH_LABEL(ThreadedDynamicVBO, m_MemLabel)(*this);
+}
+
+// ---- Display lists ----
+
+bool GfxDeviceClient::BeginRecording()
+{
+    if (m_RecordDepth > 0)
+    {
+        ErrorString("GfxDeviceClient: BeginRecording while a recording is open");
+        return false;
+    }
+    m_RecordDepth = 1;
+    m_NotRecordable = false;
+    m_SerializeBeforeRecording = m_Serialize;
+    m_Serialize = true;
+    m_RecordQueue->RewindWriter();
+    m_Writer = m_RecordWriter;
+    return true;
+}
+
+ThreadedDisplayList* GfxDeviceClient::EndRecording()
+{
+    if (m_RecordDepth == 0)
+    {
+        ErrorString("GfxDeviceClient: EndRecording without BeginRecording");
+        return nullptr;
+    }
+    m_RecordWriter->WriteRecord(GfxCommand::EndOfStream, kGfxCmdNone, nullptr, 0);
+    m_RecordDepth = 0;
+    m_Serialize = m_SerializeBeforeRecording;
+    m_Writer = m_RingWriter;
+    ThreadedDisplayList* list =
+        ThreadedDisplayList::Create(m_RecordQueue->GetReadBuffer(), m_RecordQueue->GetUsedSize());
+    m_RecordQueue->RewindWriter();
+    if (!m_NotRecordable)
+        return list;
+    // Its one effect: the recorded part runs now, in order.
+    CallDisplayList(list);
+    list->Release();
+    return nullptr;
+}
+
+void GfxDeviceClient::CallDisplayList(ThreadedDisplayList* list)
+{
+    if (list == nullptr)
+        return;
+    if (m_RecordDepth > 0)
+    {
+        ErrorString("GfxDeviceClient: a display list cannot be called while recording");
+        return;
+    }
+    if (!m_Serialize)
+    {
+        m_Worker->RunDisplayList(*list);
+        return;
+    }
+    list->AddRef(); // dropped by the render thread after the run
+    void* pointer = list;
+    m_Writer->WriteRecord(GfxCommand::CallDisplayList, GfxRecord::CallDisplayList::kFlags, &pointer,
+                          sizeof(pointer));
+}
+
+// ---- Creation ----
+
+GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize)
+{
+    const GfxThreadingMode mode = GetGfxThreadingMode();
+    if (mode == GfxThreadingMode::Direct)
+        return CreatePlatformGfxDevice(renderer);
+    const bool threaded = mode != GfxThreadingMode::ClientSingleThreaded;
+    GfxDevice* real = CreatePlatformGfxDevice(renderer);
+    if (real == nullptr)
+        return nullptr;
+    // Logged once the real device exists: an API that cannot be created announces no client.
+    LogStringMsg("GfxDevice: creating device client; threaded=%i", threaded ? 1 : 0);
+    GfxDeviceClient* client =
+        NEW_WITH_LABEL(GfxDeviceClient, kMemGfxDevice)(kMemGfxDevice, threaded, ringSize);
+    SetRealGfxDevice(real);
+    client->m_OwnsRealDevice = true;
+    if (!client->Connect(real))
+    {
+        DeleteWithLabel(client, kMemGfxDevice);
+        return nullptr;
+    }
+    return client;
+}

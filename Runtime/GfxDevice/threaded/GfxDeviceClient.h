@@ -1,0 +1,320 @@
+#pragma once
+// GfxDeviceClient: the device the engine talks to when the graphics threading mode is not direct.
+// It keeps the state callers read back on the main thread, then either calls the real device at
+// once (a client without a thread, or while the main thread holds device ownership) or appends a
+// command to the stream that the worker executes on the render thread.
+//
+// Operations come in families: recorded (state, matrices, viewport and scissor, clears, state
+// objects, texture uploads and deletes, buffer contents, immediate geometry, draws without geometry,
+// statistics, plug-in events, frames, presents, fences, screenshots); answered from the client's own
+// state (viewport, scissor, sRGB and wireframe flags); forwarded at once in every mode (buffer
+// creation and the capability queries); and the rest, which run on the real device while the main
+// thread holds device ownership (an ownership round trip when the render thread holds it), so every
+// operation is correct in every mode and the recorded ones cost no exchange.
+//
+// Ownership: the client owns its worker, its streams and its client-side state objects (freed with
+// the client; entries are never removed before). Threads: every client operation on the main
+// thread. The destructor records the quit command, waits for the render thread to leave its loop and
+// joins it.
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+class ThreadedStreamBuffer;
+class ThreadedDisplayList;
+
+inline constexpr size_t kGfxClientRingSize = 8u * 1024u * 1024u;
+inline constexpr char kGfxCpuFenceTooNewText[] = "CPU fence is invalid or very old!";
+
+// The client-side stand-in of a state object: the description it was made from, then the real
+// device's object (filled by whichever thread creates it).
+template <class Desc, class Real>
+struct GfxClientStateObject
+{
+    Desc desc;
+    Real* real = nullptr;
+};
+
+class GfxDeviceClient : public GfxDevice
+{
+public:
+    // threaded: record for a render thread (modes 2 to 4); otherwise every operation reaches the
+    // real device at once. ringSize: the stream's size (8 MiB in the player).
+    GfxDeviceClient(MemLabelId label, bool threaded, size_t ringSize);
+    ~GfxDeviceClient() override;
+
+    // Attaches the real device and, when threaded, starts the render thread and hands it ownership.
+    // False (logged) when the thread cannot start.
+    bool Connect(GfxDevice* realDevice);
+
+    GfxDevice* GetRealDevice() const { return m_RealDevice; }
+    GfxDeviceWorker* GetWorker() const { return m_Worker; }
+    bool IsSerializing() const { return m_Serialize; }
+    bool IsThreaded() const override { return m_Threaded; }
+    // The stream to the render thread (null without a thread). Tests only.
+    ThreadedStreamBuffer* GetCommandQueueForTests() const { return m_CommandQueue; }
+    // ---- Display lists ----
+    // Starts recording the following operations into a display list instead of running them (also
+    // on a client without a thread). False (logged) while a recording is open.
+    bool BeginRecording();
+    // Ends the recording. A replayable recording becomes a list (one reference for the caller). A
+    // recording holding an operation that cannot be replayed runs once, now, and answers null.
+    ThreadedDisplayList* EndRecording();
+    bool IsRecording() const { return m_RecordDepth > 0; }
+    // Runs the list in order with the operations around it: queued for the render thread (which
+    // drops the reference the call adds), or at once without a thread.
+    void CallDisplayList(ThreadedDisplayList* list);
+
+    // Total ticks the main thread waited for ring space (process-wide), and its reset.
+    static uint64_t GetMainThreadStallTicks();
+    static void ResetMainThreadStallTicks();
+
+    // ---- Frames, fences, ownership ----
+    void AcquireThreadOwnership() override;
+    void ReleaseThreadOwnership() override;
+    void BeginFrame() override;
+    void EndFrame() override;
+    void PresentFrame() override { PresentFrameEx(-1); }
+    void PresentFrameEx(int value) override;
+    bool IsPresentEnabled() override;
+    void Flush() override;
+    void FinishRendering() override;
+    uint32_t InsertCPUFence() override;
+    uint32_t GetNextCPUFence() override;
+    void WaitOnCPUFence(uint32_t fence) override;
+    bool IsValidState() override;
+    bool HandleInvalidState() override;
+    void* GetNativeGfxDevice() override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+    GfxDeviceRenderer GetRenderer() const override;
+
+    // ---- Global state ----
+    void InvalidateState() override;
+    void BeginPluginRendering() override {}
+    void EndPluginRendering() override {}
+    void SetDeviceStateWord(int32_t value) override;
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void BlendBarrier() override;
+    int GetAsyncCommandParallelism(int itemCount) override;
+    int QueryDeviceLimit() override;
+
+    // ---- State objects ----
+    DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
+    DeviceDepthState* CreateDepthState(const GfxDepthState& state) override;
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override;
+    DeviceRasterState* CreateRasterState(const GfxRasterState& state) override;
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int stencilRef) override;
+    void SetSRGBWrite(bool enable) override;
+    bool GetSRGBWrite() override { return m_SRGBWrite; }
+    void SetUserBackfaceMode(bool enable) override;
+    void SetForceCullMode(int mode) override;
+    void SetWireframe(bool wire) override;
+    bool GetWireframe() override { return m_Wireframe; }
+
+    // ---- Matrices and stereo ----
+    void SetWorldMatrix(const Matrix4x4f& matrix) override;
+    void SetViewMatrix(const Matrix4x4f& matrix) override;
+    void SetProjectionMatrix(const Matrix4x4f& matrix) override;
+    void UpdateViewProjectionMatrix() override;
+    void UpdateStereoViewProjection(int eye) override;
+    void SetStereoMatrix(int eye, int kind, const Matrix4x4f& matrix) override;
+    void SetStereoWorldSpaceCameraPos(int eye, const Vector4f& position) override;
+    void SetStereoScaleOffsets(const Vector4f offsets[2]) override;
+    void SetStereoActiveEye(int eye) override;
+    void SaveStereoMatrices() override;
+    void RestoreStereoMatrices() override;
+    void SetOddNegativeScale(bool odd) override;
+
+    // ---- Viewport, scissor, textures, programs ----
+    void SetViewport(const RectInt& rect) override;
+    RectInt GetViewport() override { return m_Viewport; }
+    void SetScissorRect(const RectInt& rect) override;
+    void DisableScissor() override;
+    bool IsScissorEnabled() override { return m_ScissorState == 1; }
+    RectInt GetScissorRect() override { return m_Scissor; }
+    void SetTextures(int stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params) override;
+    void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void SetShadersMainThread(const GpuProgram* const* programs, const void* values, int stageCount) override;
+    bool IsShaderActive(int stage) override;
+    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
+    void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override;
+
+    // ---- Buffers and draws ----
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+
+    // ---- Render surfaces (the client's surfaces are the real device's records) ----
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void DiscardContents(RenderSurfaceBase*& surface) override;
+    RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
+    RenderSurfaceBase* GetActiveRenderDepthSurface() override;
+    int GetActiveRenderTargetCount() override;
+    RenderSurfaceBase* GetBackBufferColorSurface() override;
+    RenderSurfaceBase* GetBackBufferDepthSurface() override;
+    int GetRenderSurfaceRecordSize(bool color) override;
+    RenderSurfaceBase* AllocRenderSurface(bool color) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void SetRenderTargets(const RenderTargetSetup& setup) override;
+
+    // ---- Textures ----
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width,
+                         int height, int format, int mipCount, uint32_t flags) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x,
+                                int y, int width, int height, int format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
+                           int mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height,
+                         int depth, int format, int mipCount, uint32_t flags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                              int height, int depth, int format, int mipCount, uint32_t flags) override;
+    void DeleteTexture(TextureID texture) override;
+
+    // ---- Immediate mode ----
+    void ImmediateVertex(float x, float y, float z) override;
+    void ImmediateNormal(float x, float y, float z) override;
+    void ImmediateColor(float r, float g, float b, float a) override;
+    void ImmediateTexCoordAll(float x, float y, float z) override;
+    void ImmediateTexCoord(int unit, float x, float y, float z) override;
+    void ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask) override;
+    void ImmediateEnd() override;
+
+    // ---- Read-back, statistics ----
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
+    bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
+                       int destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
+    void BeforeDrawCall() override;
+    void ResetFrameStats() override;
+    void BeginFrameStats() override;
+    void EndFrameStats() override;
+    void SaveDrawStats() override;
+    void RestoreDrawStats() override;
+    void SynchronizeStats() override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
+
+    // ---- Plug-ins, stereo targets, uploads, profiling ----
+    void NotifyPluginsOfDeviceEvent(int event) override;
+    void InsertPluginEvent(GfxPluginEventCallback callback, int eventId) override;
+    void InsertCallbackWithData(GfxPluginDataCallback callback, int eventId, void* data,
+                                int dataSize) override;
+    void SetStereoTarget(int eye) override;
+    void SetSinglePassStereo(int mode) override;
+    void AsyncResourceUpload(int timeSliceMs, int bufferSizeMB) override;
+    void NotifyCommandBufferKind(int kind) override;
+    void BeginProfileEvent(const void* marker, int value) override;
+    void EndProfileEvent(const void* marker, int value) override;
+    DynamicVBO* CreateDynamicVBO() override;
+    // The client's dynamic buffer's frame end (recorded while threaded) and its chunk commands.
+    void RecordEndDynamicVBOFrame(uint32_t frameNumber);
+    void RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t indexStride, uint32_t vertexCount,
+                               uint32_t indexCount, int renderMode, const DynamicVBOChunkHandle& handle,
+                               const void* vertices, const void* indices);
+    void RecordDynamicVBODraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
+                              const DynamicVBODrawRange* ranges, uint32_t rangeCount);
+
+private:
+    friend GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);
+    using ClientBlendState = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
+    using ClientDepthState = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
+    using ClientStencilState = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
+    using ClientRasterState = GfxClientStateObject<GfxRasterState, DeviceRasterState>;
+    template <class Object>
+    using StateCache = std::map<std::vector<uint8_t>, Object*>;
+
+    // Whether a command with these table flags is recorded now.
+    bool Records(uint32_t flags) const
+    {
+        if (m_RecordDepth > 0 && (flags & kGfxCmdSync) != 0)
+            return false; // a synchronous operation runs now (and makes the recording not replayable)
+        // Recorded whenever threaded, also while the main thread holds device ownership (fences
+        // must stay on the ring).
+        if ((flags & kGfxCmdThreaded) != 0)
+            return m_Threaded;
+        // Everything else, synchronous operations included, runs on the real device at once while
+        // the main thread holds ownership: recorded then, the render thread would use the device
+        // the main thread is using.
+        return m_Serialize;
+    }
+    template <class Record>
+    bool Records()
+    {
+        const bool records = Records(Record::kFlags);
+        if (records && m_RecordDepth > 0 && (Record::kFlags & kGfxCmdNotReplayable) != 0)
+            m_NotRecordable = true;
+        return records;
+    }
+    template <class Record>
+    void Write(const Record& record)
+    {
+        m_Writer->Write(record);
+    }
+    // Publishes, then waits until the render thread has executed the synchronous command.
+    void WaitForHandshake();
+    // Runs call on the real device on this thread, taking device ownership for it when the render
+    // thread holds it.
+    template <class Call>
+    auto CallReal(Call&& call) -> decltype(call(*static_cast<GfxDevice*>(nullptr)));
+    template <class Object, class Desc, class Create>
+    Object* FindOrCreateState(StateCache<Object>& cache, const Desc& desc, GfxCommand command, Create create);
+    void WriteMatrix(GfxCommand command, const Matrix4x4f& matrix);
+    void WriteBytes(const void* data, size_t size);
+    static void OnWriterWait(void* userData, bool aboutToBlock);
+
+    GfxDeviceWorker* m_Worker = nullptr;
+    GfxDevice* m_RealDevice = nullptr;
+    bool m_OwnsRealDevice = false;
+    bool m_Threaded = false;
+    bool m_Serialize = false;
+    ThreadedStreamBuffer* m_CommandQueue = nullptr;
+    // The stream the next command goes to: the ring's writer, or the recording's while recording.
+    GfxCommandWriter* m_Writer = nullptr;
+    GfxCommandWriter* m_RingWriter = nullptr;
+    ThreadedStreamBuffer* m_RecordQueue = nullptr;
+    GfxCommandWriter* m_RecordWriter = nullptr;
+    int32_t m_RecordDepth = 0;
+    bool m_NotRecordable = false;
+    bool m_SerializeBeforeRecording = false;
+    int32_t m_OwnershipCount = 0;
+    int32_t m_CpuFence = 0;
+    int32_t m_PresentCount = 0;
+    bool m_PresentPending = false;
+
+    StateCache<ClientBlendState> m_BlendStates;
+    StateCache<ClientDepthState> m_DepthStates;
+    StateCache<ClientStencilState> m_StencilStates;
+    StateCache<ClientRasterState> m_RasterStates;
+    std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;
+    std::map<GfxBuffer*, size_t> m_StagingOffset;
+
+    RectInt m_Viewport;
+    RectInt m_Scissor;
+    int32_t m_ScissorState = -1;
+    bool m_SRGBWrite = false;
+    bool m_Wireframe = false;
+};
+
+// Makes the device for the current threading mode: the real device alone in the direct mode, else a
+// client over it ("GfxDevice: creating device client; threaded=%i" logged). Null when the real
+// device cannot be made.
+GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);

@@ -1,0 +1,768 @@
+#include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+
+namespace
+{
+std::atomic<uint64_t> g_RenderThreadIdleTicks{0};
+thread_local uint64_t t_IdleStart = 0;
+
+uint64_t NowTicks()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+// Before the render thread sleeps for commands it gives back what it has consumed, so a writer
+// waiting for space in a full ring always gets it.
+void OnReaderWait(void* stream, bool aboutToBlock)
+{
+    if (aboutToBlock)
+    {
+        static_cast<ThreadedStreamBuffer*>(stream)->ReadReleaseData();
+        t_IdleStart = NowTicks();
+    }
+    else if (t_IdleStart != 0)
+        g_RenderThreadIdleTicks.fetch_add(NowTicks() - t_IdleStart, std::memory_order_relaxed);
+}
+
+Matrix4x4f MatrixFrom(const float (&values)[16])
+{
+    Matrix4x4f matrix;
+    std::memcpy(matrix.m_Data, values, sizeof(values));
+    return matrix;
+}
+
+RectInt RectFrom(const int32_t (&values)[4])
+{
+    return RectInt{values[0], values[1], values[2], values[3]};
+}
+
+Vector4f VectorFrom(const float (&values)[4])
+{
+    return Vector4f(values[0], values[1], values[2], values[3]);
+}
+} // namespace
+
+GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* stream) : m_Stream(stream), m_CurrentStream(stream) {}
+
+GfxDeviceWorker::~GfxDeviceWorker()
+{
+    JoinRenderThread();
+}
+
+GfxDeviceStats GfxDeviceWorker::CopyStats()
+{
+    Mutex::AutoLock lock(m_StatsLock);
+    return m_Stats;
+}
+
+uint64_t GfxDeviceWorker::GetRenderThreadIdleTicks()
+{
+    return g_RenderThreadIdleTicks.load(std::memory_order_relaxed);
+}
+
+bool StartRenderThread(GfxDeviceWorker& worker)
+{
+    if (worker.m_Stream == nullptr || worker.m_Device == nullptr || worker.m_Thread != nullptr)
+    {
+        ErrorString("StartRenderThread: the worker has no stream or device, or its thread runs already");
+        return false;
+    }
+    Thread* thread = NEW_WITH_LABEL(Thread, kMemGfxThread)();
+    thread->SetName(kGfxDeviceWorkerThreadName);
+    thread->SetTempAllocatorSize(0x40000);
+    worker.m_Device->ReleaseThreadOwnership();
+    ThreadSetPriority(*thread, worker.GetThreadPriority());
+    worker.m_Thread = thread;
+    if (!ThreadRun(*thread, &GfxDeviceWorker::RenderThreadBody, &worker, 0,
+                   worker.GetThreadAffinity() < 0 ? kThreadAffinityAnyProcessor
+                                                  : uint64_t(worker.GetThreadAffinity())))
+    {
+        worker.m_Thread = nullptr;
+        DeleteWithLabel(thread, kMemGfxThread);
+        worker.m_Device->AcquireThreadOwnership();
+        return false;
+    }
+    return true;
+}
+
+void GfxDeviceWorker::JoinRenderThread()
+{
+    if (m_Thread == nullptr)
+        return;
+    ThreadWaitForExit(*m_Thread, true);
+    DeleteWithLabel(m_Thread, kMemGfxThread);
+    m_Thread = nullptr;
+    SetRealGfxDeviceThreadOwnership(pthread_self());
+}
+
+void* GfxDeviceWorker::RenderThreadBody(void* userData)
+{
+    GfxDeviceWorker& worker = *static_cast<GfxDeviceWorker*>(userData);
+    worker.m_Device->AcquireThreadOwnership();
+    SetRealGfxDeviceThreadOwnership(pthread_self());
+    worker.m_Stream->SetReaderWaitHook(&OnReaderWait, worker.m_Stream);
+    if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(worker.m_Device))
+        threadable->OnDeviceThreadAttached(true);
+    worker.RunCommands(*worker.m_Stream);
+    return nullptr;
+}
+
+void GfxDeviceWorker::RunCommands(ThreadedStreamBuffer& stream)
+{
+    ThreadedStreamBuffer* previous = m_CurrentStream;
+    m_CurrentStream = &stream;
+    GfxCommandReader reader(stream);
+    int count = 0;
+    for (;;)
+    {
+        const bool endRun = ExecuteCommand(reader, stream);
+        if (++count == kGfxWorkerReleaseInterval)
+        {
+            count = 0;
+            reader.Release();
+        }
+        if (endRun)
+            break;
+    }
+    reader.Release();
+    m_CurrentStream = previous;
+}
+
+void GfxDeviceWorker::RunDisplayList(const ThreadedDisplayList& list)
+{
+    ThreadedStreamBuffer stream(kMemGfxThread, list.GetData(), list.GetSize());
+    RunCommands(stream);
+}
+
+void GfxDeviceWorker::ReportUnhandledCommand(int32_t id, ThreadedStreamBuffer& stream)
+{
+    ErrorStringMsg("Gfx command not handled: %d (Last command: %d)", id, m_LastCommand);
+    if (&stream == m_Stream)
+    {
+        // Nothing after this id can be decoded and the main thread may be waiting on it.
+        std::fprintf(stderr, "Gfx command not handled: %d (Last command: %d)\n", id, m_LastCommand);
+        std::abort();
+    }
+}
+
+bool GfxDeviceWorker::ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuffer& stream)
+{
+    int32_t id = 0;
+    if (!reader.ReadCommandId(id))
+        return true; // a recorded stream at its end, or a stream that failed
+    if (FindGfxCommandInfo(id) == nullptr)
+    {
+        ReportUnhandledCommand(id, stream);
+        m_LastCommand = id;
+        return true;
+    }
+    bool endRun = false;
+    if (!ExecuteKnown(id, reader, endRun))
+    {
+        ReportUnhandledCommand(id, stream);
+        m_LastCommand = id;
+        return true;
+    }
+    m_LastCommand = id;
+    if (reader.IsStopped())
+        return true;
+    return endRun;
+}
+
+// Reads the record of command C into r, or ends the run when the stream failed.
+#define GFX_READ(C)                                                                                          \
+    GfxRecord::C r;                                                                                          \
+    if (!reader.Read(r))                                                                                     \
+    {                                                                                                        \
+        endRun = true;                                                                                       \
+        return true;                                                                                         \
+    }
+
+namespace
+{
+template <class Object>
+Object* ClientObject(void* pointer)
+{
+    return static_cast<Object*>(pointer);
+}
+using BlendObject = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
+using DepthObject = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
+using StencilObject = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
+using RasterObject = GfxClientStateObject<GfxRasterState, DeviceRasterState>;
+} // namespace
+
+bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun)
+{
+    GfxDevice& device = *m_Device;
+    switch (static_cast<GfxCommand>(id))
+    {
+        case GfxCommand::InvalidateState:
+            device.InvalidateState();
+            return true;
+        case GfxCommand::SetDeviceStateWord:
+        {
+            GFX_READ(SetDeviceStateWord) device.SetDeviceStateWord(r.value);
+            return true;
+        }
+        case GfxCommand::Clear:
+        {
+            GFX_READ(Clear)
+            device.Clear(r.clearFlags, ColorRGBAf(r.color[0], r.color[1], r.color[2], r.color[3]), r.depth,
+                         r.stencil);
+            return true;
+        }
+        case GfxCommand::SetUserBackfaceMode:
+        {
+            GFX_READ(SetUserBackfaceMode) device.SetUserBackfaceMode(r.enable != 0);
+            return true;
+        }
+        case GfxCommand::SetForceCullMode:
+        {
+            GFX_READ(SetForceCullMode) device.SetForceCullMode(r.cullMode);
+            return true;
+        }
+        case GfxCommand::SetInvertProjectionMatrix:
+        {
+            GFX_READ(SetInvertProjectionMatrix) device.SetInvertProjectionMatrix(r.invert != 0);
+            return true;
+        }
+        case GfxCommand::BlendBarrier:
+            device.BlendBarrier();
+            return true;
+        case GfxCommand::CreateBlendState:
+        {
+            GFX_READ(CreateBlendState) BlendObject* o = ClientObject<BlendObject>(r.state);
+            o->real = device.CreateBlendState(o->desc);
+            return true;
+        }
+        case GfxCommand::CreateDepthState:
+        {
+            GFX_READ(CreateDepthState) DepthObject* o = ClientObject<DepthObject>(r.state);
+            o->real = device.CreateDepthState(o->desc);
+            return true;
+        }
+        case GfxCommand::CreateStencilState:
+        {
+            GFX_READ(CreateStencilState) StencilObject* o = ClientObject<StencilObject>(r.state);
+            o->real = device.CreateStencilState(o->desc);
+            return true;
+        }
+        case GfxCommand::CreateRasterState:
+        {
+            GFX_READ(CreateRasterState) RasterObject* o = ClientObject<RasterObject>(r.state);
+            o->real = device.CreateRasterState(o->desc);
+            return true;
+        }
+        case GfxCommand::SetBlendState:
+        {
+            GFX_READ(SetBlendState)
+            device.SetBlendState(r.state != nullptr ? ClientObject<BlendObject>(r.state)->real : nullptr);
+            return true;
+        }
+        case GfxCommand::SetDepthState:
+        {
+            GFX_READ(SetDepthState)
+            device.SetDepthState(r.state != nullptr ? ClientObject<DepthObject>(r.state)->real : nullptr);
+            return true;
+        }
+        case GfxCommand::SetStencilState:
+        {
+            GFX_READ(SetStencilState)
+            device.SetStencilState(r.state != nullptr ? ClientObject<StencilObject>(r.state)->real : nullptr,
+                                   r.stencilRef);
+            return true;
+        }
+        case GfxCommand::SetRasterState:
+        {
+            GFX_READ(SetRasterState)
+            device.SetRasterState(r.state != nullptr ? ClientObject<RasterObject>(r.state)->real : nullptr);
+            return true;
+        }
+        case GfxCommand::SetSRGBWrite:
+        {
+            GFX_READ(SetSRGBWrite) device.SetSRGBWrite(r.enable != 0);
+            return true;
+        }
+        case GfxCommand::SetWorldMatrix:
+        {
+            GFX_READ(SetWorldMatrix) device.SetWorldMatrix(MatrixFrom(r.matrix));
+            return true;
+        }
+        case GfxCommand::SetViewMatrix:
+        {
+            GFX_READ(SetViewMatrix) device.SetViewMatrix(MatrixFrom(r.matrix));
+            return true;
+        }
+        case GfxCommand::SetProjectionMatrix:
+        {
+            GFX_READ(SetProjectionMatrix) device.SetProjectionMatrix(MatrixFrom(r.matrix));
+            return true;
+        }
+        case GfxCommand::UpdateViewProjectionMatrix:
+            device.UpdateViewProjectionMatrix();
+            return true;
+        case GfxCommand::SetStereoMatrix:
+        {
+            GFX_READ(SetStereoMatrix) device.SetStereoMatrix(r.eye, r.kind, MatrixFrom(r.matrix));
+            return true;
+        }
+        case GfxCommand::UpdateStereoViewProjection:
+        {
+            GFX_READ(UpdateStereoViewProjection) device.UpdateStereoViewProjection(r.eye);
+            return true;
+        }
+        case GfxCommand::SetStereoActiveEye:
+        {
+            GFX_READ(SetStereoActiveEye) device.SetStereoActiveEye(r.eye);
+            return true;
+        }
+        case GfxCommand::SaveStereoMatrices:
+            device.SaveStereoMatrices();
+            return true;
+        case GfxCommand::RestoreStereoMatrices:
+            device.RestoreStereoMatrices();
+            return true;
+        case GfxCommand::SetOddNegativeScale:
+        {
+            GFX_READ(SetOddNegativeScale) device.SetOddNegativeScale(r.flip.value != 0);
+            return true;
+        }
+        case GfxCommand::SetViewport:
+        {
+            GFX_READ(SetViewport) device.SetViewport(RectFrom(r.rect));
+            return true;
+        }
+        case GfxCommand::SetStereoWorldSpaceCameraPos:
+        {
+            GFX_READ(SetStereoWorldSpaceCameraPos)
+            device.SetStereoWorldSpaceCameraPos(r.eye, VectorFrom(r.position));
+            return true;
+        }
+        case GfxCommand::SetStereoScaleOffsets:
+        {
+            GFX_READ(SetStereoScaleOffsets)
+            const Vector4f offsets[2] = {VectorFrom(r.left), VectorFrom(r.right)};
+            device.SetStereoScaleOffsets(offsets);
+            return true;
+        }
+        case GfxCommand::SetScissorRect:
+        {
+            GFX_READ(SetScissorRect) device.SetScissorRect(RectFrom(r.rect));
+            return true;
+        }
+        case GfxCommand::DisableScissor:
+            device.DisableScissor();
+            return true;
+        case GfxCommand::SetTextures:
+        {
+            GFX_READ(SetTextures)
+            const void* textures = nullptr;
+            if (r.count > 0 && !reader.ReadArray(sizeof(GfxTextureParam) * size_t(r.count), textures))
+            {
+                endRun = true;
+                return true;
+            }
+            device.SetTextures(r.shaderStage, r.count, static_cast<const GfxTextureParam*>(textures));
+            return true;
+        }
+        case GfxCommand::SetTextureParams:
+        {
+            GFX_READ(SetTextureParams) device.SetTextureParams(TextureID(r.textureId), r.params);
+            return true;
+        }
+        case GfxCommand::UpdateConstantBuffer:
+        {
+            GFX_READ(UpdateConstantBuffer)
+            const void* data = nullptr;
+            if (r.dataSize > 0 && !reader.ReadDataBlock(size_t(r.dataSize), false, data))
+            {
+                endRun = true;
+                return true;
+            }
+            device.UpdateConstantBuffer(r.name, r.size, data, r.dataSize > 0 ? r.dataSize : 0);
+            reader.ReleaseDataBlock();
+            return true;
+        }
+        case GfxCommand::UploadTexture2D:
+        {
+            GFX_READ(UploadTexture2D)
+            const void* data = nullptr;
+            if (!reader.ReadDataBlock(size_t(r.dataSize), (r.uploadFlags & 1u) != 0, data))
+            {
+                endRun = true;
+                return true;
+            }
+            device.UploadTexture2D(TextureID(r.textureId), r.dimension, static_cast<const uint8_t*>(data),
+                                   r.dataSize, r.width, r.height, r.format, r.mipCount, r.uploadFlags);
+            reader.ReleaseDataBlock();
+            return true;
+        }
+        case GfxCommand::DeleteTexture:
+        {
+            GFX_READ(DeleteTexture) device.DeleteTexture(TextureID(r.textureId));
+            return true;
+        }
+        case GfxCommand::BeginFrame:
+            device.BeginFrame();
+            return true;
+        case GfxCommand::EndFrame:
+            device.EndFrame();
+            return true;
+        case GfxCommand::PresentFrame:
+        {
+            GFX_READ(PresentFrame)
+            if (r.param == -1)
+                device.PresentFrame();
+            else
+                device.PresentFrameEx(r.param);
+            if (r.signal.value != 0)
+                m_PresentDone.Signal();
+            m_LastPresentedFrame.store(r.presentCount, std::memory_order_release);
+            reader.Release();
+            return true;
+        }
+        case GfxCommand::Flush:
+            device.Flush();
+            reader.Release();
+            return true;
+        case GfxCommand::FinishRendering:
+            device.FinishRendering();
+            reader.Release();
+            m_Handshake.Signal();
+            return true;
+        case GfxCommand::InsertCPUFence:
+            m_CompletedCpuFence.store(NextGfxCpuFence(m_CompletedCpuFence.load(std::memory_order_relaxed)),
+                                      std::memory_order_release);
+            m_FenceDone.Signal();
+            return true;
+        case GfxCommand::ImmediateVertex:
+        {
+            GFX_READ(ImmediateVertex) device.ImmediateVertex(r.x, r.y, r.z);
+            return true;
+        }
+        case GfxCommand::ImmediateNormal:
+        {
+            GFX_READ(ImmediateNormal) device.ImmediateNormal(r.x, r.y, r.z);
+            return true;
+        }
+        case GfxCommand::ImmediateColor:
+        {
+            GFX_READ(ImmediateColor) device.ImmediateColor(r.r, r.g, r.b, r.a);
+            return true;
+        }
+        case GfxCommand::ImmediateTexCoordAll:
+        {
+            GFX_READ(ImmediateTexCoordAll) device.ImmediateTexCoordAll(r.x, r.y, r.z);
+            return true;
+        }
+        case GfxCommand::ImmediateTexCoord:
+        {
+            GFX_READ(ImmediateTexCoord) device.ImmediateTexCoord(r.unit, r.x, r.y, r.z);
+            return true;
+        }
+        case GfxCommand::ImmediateBegin:
+        {
+            GFX_READ(ImmediateBegin)
+            device.ImmediateBegin(GfxPrimitiveType(r.primitiveType), uint32_t(r.value));
+            return true;
+        }
+        case GfxCommand::ImmediateEnd:
+            device.ImmediateEnd();
+            return true;
+        case GfxCommand::CaptureScreenshot:
+        {
+            GFX_READ(CaptureScreenshot)
+            const bool ok = device.CaptureScreenshot(r.left, r.bottom, r.width, r.height,
+                                                     static_cast<uint8_t*>(r.rgba32));
+            *static_cast<bool*>(r.result) = ok;
+            m_Handshake.Signal();
+            return true;
+        }
+        case GfxCommand::ResetFrameStats:
+            device.ResetFrameStats();
+            return true;
+        case GfxCommand::BeginFrameStats:
+            g_RenderThreadIdleTicks.store(0, std::memory_order_relaxed);
+            device.BeginFrameStats();
+            return true;
+        case GfxCommand::EndFrameStats:
+            device.EndFrameStats();
+            return true;
+        case GfxCommand::SaveDrawStats:
+            device.SaveDrawStats();
+            return true;
+        case GfxCommand::RestoreDrawStats:
+            device.RestoreDrawStats();
+            return true;
+        case GfxCommand::SynchronizeStats:
+        {
+            device.SynchronizeStats();
+            Mutex::AutoLock lock(m_StatsLock);
+            m_Stats = device.GetFrameStats();
+            return true;
+        }
+        case GfxCommand::SetGlobalDepthBias:
+        {
+            GFX_READ(SetGlobalDepthBias) device.SetGlobalDepthBias(r.bias, r.slopeBias);
+            return true;
+        }
+        case GfxCommand::SetWireframe:
+        {
+            GFX_READ(SetWireframe) device.SetWireframe(r.enable != 0);
+            return true;
+        }
+        case GfxCommand::Quit:
+            reader.Release();
+            m_Handshake.Signal();
+            endRun = true;
+            return true;
+        case GfxCommand::InitializeBuffer:
+        case GfxCommand::UpdateBuffer:
+        {
+            GfxBuffer* buffer = nullptr;
+            uint32_t flags = 0;
+            bool hasData = false;
+            if (static_cast<GfxCommand>(id) == GfxCommand::InitializeBuffer)
+            {
+                GFX_READ(InitializeBuffer)
+                buffer = static_cast<GfxBuffer*>(r.buffer);
+                flags = r.flags;
+                hasData = r.hasData.value != 0;
+            }
+            else
+            {
+                GFX_READ(UpdateBuffer)
+                buffer = static_cast<GfxBuffer*>(r.buffer);
+                flags = r.flags;
+                hasData = r.hasData != 0;
+            }
+            const void* data = nullptr;
+            if (hasData && !reader.ReadDataBlock(buffer->desc.size, (flags & 1u) != 0, data))
+            {
+                endRun = true;
+                return true;
+            }
+            if (static_cast<GfxCommand>(id) == GfxCommand::InitializeBuffer)
+                device.InitializeBuffer(buffer, data, flags);
+            else
+                device.UpdateBuffer(buffer, data, flags);
+            reader.ReleaseDataBlock();
+            return true;
+        }
+        case GfxCommand::DeleteBuffer:
+        {
+            GFX_READ(DeleteBuffer) device.DeleteBuffer(static_cast<GfxBuffer*>(r.buffer));
+            return true;
+        }
+        case GfxCommand::EndBufferWrite:
+        {
+            GFX_READ(EndBufferWrite)
+            GfxBuffer* buffer = static_cast<GfxBuffer*>(r.buffer);
+            const void* data = nullptr;
+            if (!reader.ReadDataBlock(size_t(uint32_t(r.bytesWritten)), false, data))
+            {
+                endRun = true;
+                return true;
+            }
+            const uint32_t size = buffer->desc.size;
+            const uint32_t offset = uint32_t(r.offset);
+            const uint32_t length = uint32_t(r.bytesWritten);
+            if (size < offset + length || size < offset || size < length)
+            {
+                ErrorString("Illegal offset/size in BeginBufferWrite()");
+            }
+            else
+            {
+                void* target = device.BeginBufferWrite(buffer, offset, length);
+                if (target != nullptr && length != 0)
+                    std::memcpy(target, data, length);
+                device.EndBufferWrite(buffer, length);
+            }
+            reader.ReleaseDataBlock();
+            return true;
+        }
+        case GfxCommand::OwnershipToRenderThread:
+            device.AcquireThreadOwnership();
+            SetRealGfxDeviceThreadOwnership(pthread_self());
+            m_OwnsDevice.store(true, std::memory_order_release);
+            m_Handshake.Signal();
+            return true;
+        case GfxCommand::OwnershipToMainThread:
+            device.ReleaseThreadOwnership();
+            m_OwnsDevice.store(false, std::memory_order_release);
+            m_Handshake.Signal();
+            return true;
+        case GfxCommand::NotifyPluginsOfDeviceEvent:
+        {
+            GFX_READ(NotifyPluginsOfDeviceEvent) device.NotifyPluginsOfDeviceEvent(r.eventType);
+            return true;
+        }
+        case GfxCommand::InsertCallbackWithData:
+        {
+            GFX_READ(InsertCallbackWithData)
+            void* data = nullptr;
+            if (r.dataSize > 0)
+            {
+                const void* bytes = nullptr;
+                if (!reader.ReadArray((size_t(r.dataSize) + 3) & ~size_t(3), bytes))
+                {
+                    endRun = true;
+                    return true;
+                }
+                data = const_cast<void*>(bytes);
+            }
+            else
+            {
+                const void* pointer = nullptr;
+                if (!reader.ReadArray(sizeof(void*), pointer))
+                {
+                    endRun = true;
+                    return true;
+                }
+                std::memcpy(&data, pointer, sizeof(data));
+            }
+            GfxPluginDataCallback callback = nullptr;
+            std::memcpy(&callback, &r.callback, sizeof(callback));
+            device.InsertCallbackWithData(callback, r.eventId, data, r.dataSize);
+            return true;
+        }
+        case GfxCommand::InsertPluginEvent:
+        {
+            GFX_READ(InsertPluginEvent)
+            GfxPluginEventCallback callback = nullptr;
+            std::memcpy(&callback, &r.callback, sizeof(callback));
+            device.InsertPluginEvent(callback, r.eventId);
+            return true;
+        }
+        case GfxCommand::DrawNullGeometry:
+        {
+            GFX_READ(DrawNullGeometry)
+            device.DrawNullGeometry(r.primitiveType, r.vertexCount, r.instanceCount);
+            return true;
+        }
+        case GfxCommand::SetStereoTarget:
+        {
+            GFX_READ(SetStereoTarget) device.SetStereoTarget(r.eye);
+            return true;
+        }
+        case GfxCommand::SetSinglePassStereo:
+        {
+            GFX_READ(SetSinglePassStereo) device.SetSinglePassStereo(r.mode);
+            return true;
+        }
+        case GfxCommand::AsyncResourceUpload:
+        {
+            GFX_READ(AsyncResourceUpload) device.AsyncResourceUpload(r.timeSliceMs, r.bufferSize);
+            return true;
+        }
+        case GfxCommand::NotifyCommandBufferKind:
+        {
+            GFX_READ(NotifyCommandBufferKind) device.NotifyCommandBufferKind(r.kind);
+            return true;
+        }
+        case GfxCommand::BeginProfileEvent:
+        {
+            GFX_READ(BeginProfileEvent) device.BeginProfileEvent(r.marker, r.value);
+            reader.Release();
+            return true;
+        }
+        case GfxCommand::EndProfileEvent:
+        {
+            GFX_READ(EndProfileEvent) device.EndProfileEvent(r.marker, r.value);
+            reader.Release();
+            return true;
+        }
+        case GfxCommand::EndDynamicVBOFrame:
+        {
+            GFX_READ(EndDynamicVBOFrame) device.EndDynamicVBOFrame(r.frameIndex);
+            return true;
+        }
+        case GfxCommand::DynamicVBOChunk:
+        {
+            GFX_READ(DynamicVBOChunk)
+            const bool valid = device.IsValidState();
+            DynamicVBOChunkHandle handle; // the record field is only 4-byte aligned
+            std::memcpy(static_cast<void*>(&handle), &r.chunk, sizeof(handle));
+            const uint32_t vertexCount = uint32_t(r.vertexCount);
+            const uint32_t indexCount = uint32_t(r.indexCount);
+            DynamicVBO* real = valid ? &GfxDeviceGetOrCreateLazyMember(device) : nullptr;
+            const bool acquired =
+                real != nullptr && real->AcquireChunk(uint32_t(r.vertexStride), vertexCount,
+                                                      uint32_t(r.indexStride), indexCount, r.value, &handle);
+            // The bytes are read in every case, so the stream stays in step.
+            const size_t vertexBytes = size_t(uint32_t(r.vertexStride)) * vertexCount;
+            const void* bytes = nullptr;
+            if (!reader.ReadDataBlock(vertexBytes, false, bytes))
+            {
+                endRun = true;
+                return true;
+            }
+            if (acquired && handle.vertexData != nullptr && vertexBytes != 0)
+                std::memcpy(handle.vertexData, bytes, vertexBytes);
+            reader.ReleaseDataBlock();
+            if (indexCount != 0)
+            {
+                const size_t indexBytes = size_t(uint32_t(r.indexStride)) * indexCount;
+                if (!reader.ReadDataBlock(indexBytes, false, bytes))
+                {
+                    endRun = true;
+                    return true;
+                }
+                if (acquired && handle.indexData != nullptr && indexBytes != 0)
+                    std::memcpy(handle.indexData, bytes, indexBytes);
+                reader.ReleaseDataBlock();
+            }
+            if (acquired)
+                real->SubmitChunk(handle, vertexCount, indexCount);
+            return true;
+        }
+        case GfxCommand::DynamicVBODraw:
+        {
+            GFX_READ(DynamicVBODraw)
+            const void* ranges = nullptr;
+            if (r.count > 0 && !reader.ReadArray(sizeof(DynamicVBODrawRange) * size_t(r.count), ranges))
+            {
+                endRun = true;
+                return true;
+            }
+            DynamicVBOChunkHandle handle;
+            std::memcpy(static_cast<void*>(&handle), &r.chunk, sizeof(handle));
+            if (device.IsValidState())
+                GfxDeviceGetOrCreateLazyMember(device).RenderChunk(
+                    handle, uint32_t(r.value), static_cast<const DynamicVBODrawRange*>(ranges),
+                    r.count > 0 ? uint32_t(r.count) : 0);
+            return true;
+        }
+        case GfxCommand::CallDisplayList:
+        {
+            GFX_READ(CallDisplayList)
+            ThreadedDisplayList* list = static_cast<ThreadedDisplayList*>(r.displayList);
+            RunDisplayList(*list);
+            list->Release();
+            return true;
+        }
+        case GfxCommand::EndOfStream:
+            reader.Release();
+            endRun = true;
+            return true;
+        default:
+            break;
+    }
+    // A command of the table this worker does not execute: reported as an unknown id, since its
+    // record cannot be stepped over safely.
+    return false;
+}
+#undef GFX_READ

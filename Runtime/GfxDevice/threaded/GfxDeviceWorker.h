@@ -1,0 +1,105 @@
+#pragma once
+// GfxDeviceWorker: executes, on the render thread "DurezGfxDeviceWorker", the command stream the
+// device client records on the main thread. For each command it reads the record in the writer's
+// request sizes, turns client-side objects into the real device's objects, calls the real device and
+// carries out the command's duties (storing results for the client, signalling the main thread,
+// giving consumed stream space back).
+//
+// Threads: RunCommands and everything it calls run on the render thread (or, for a client without a
+// thread, never). The main thread shares with it only the stream, the three semaphores, the two
+// counters below and the statistics copy under its lock.
+//
+// An id outside the command table means the two ends are out of step: the worker logs "Gfx command
+// not handled: %d (Last command: %d)" and decodes nothing further of that stream; on the main stream
+// the process then aborts, since nothing later could be decoded and the main thread may be waiting.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/Semaphore.h"
+#include "Runtime/Threads/Thread.h"
+
+class GfxCommandReader;
+class ThreadedDisplayList;
+class ThreadedStreamBuffer;
+
+inline constexpr char kGfxDeviceWorkerThreadName[] = "DurezGfxDeviceWorker";
+// Commands between two give-backs of consumed space.
+inline constexpr int kGfxWorkerReleaseInterval = 64;
+
+class GfxDeviceWorker
+{
+public:
+    // stream: the client's stream to the render thread (null for a client without a thread).
+    explicit GfxDeviceWorker(ThreadedStreamBuffer* stream);
+    virtual ~GfxDeviceWorker();
+    GfxDeviceWorker(const GfxDeviceWorker&) = delete;
+    GfxDeviceWorker& operator=(const GfxDeviceWorker&) = delete;
+
+    // Executes commands of stream until one ends the run (quit, the end of a recorded stream, or an
+    // id that cannot be decoded).
+    virtual void RunCommands(ThreadedStreamBuffer& stream);
+    // Logs the id; on the main stream the process aborts after the line.
+    virtual void ReportUnhandledCommand(int32_t id, ThreadedStreamBuffer& stream);
+    virtual int GetThreadAffinity() const { return -1; }
+    virtual ThreadPriority GetThreadPriority() const { return kHighestPriority; }
+
+    // Runs a display list's recorded commands (on the calling thread).
+    void RunDisplayList(const ThreadedDisplayList& list);
+    // Reads and executes one command; true when the run must end.
+    bool ExecuteCommand(GfxCommandReader& reader, ThreadedStreamBuffer& stream);
+
+    void SetDevice(GfxDevice* device) { m_Device = device; }
+    GfxDevice* GetDevice() const { return m_Device; }
+    ThreadedStreamBuffer* GetMainStream() const { return m_Stream; }
+
+    // Synchronisation with the main thread.
+    Semaphore& PresentDone() { return m_PresentDone; }
+    Semaphore& FenceDone() { return m_FenceDone; }
+    Semaphore& Handshake() { return m_Handshake; }
+    int32_t GetCompletedCpuFence() const { return m_CompletedCpuFence.load(std::memory_order_acquire); }
+    int32_t GetLastPresentedFrame() const { return m_LastPresentedFrame.load(std::memory_order_acquire); }
+    int32_t GetLastCommand() const { return m_LastCommand; }
+    bool OwnsDevice() const { return m_OwnsDevice.load(std::memory_order_acquire); }
+    // The render thread's copy of the real device's statistics, taken under the lock.
+    GfxDeviceStats CopyStats();
+
+    // Starts the render thread over the main stream. False (logged) when it cannot start.
+    friend bool StartRenderThread(GfxDeviceWorker& worker);
+    // Joins the render thread after the quit command has ended its run.
+    void JoinRenderThread();
+    bool HasRenderThread() const { return m_Thread != nullptr; }
+
+    // Total ticks the render thread waited for commands since the last BeginFrameStats.
+    static uint64_t GetRenderThreadIdleTicks();
+
+private:
+    static void* RenderThreadBody(void* userData);
+    // False for a command of the table this worker does not execute.
+    bool ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun);
+
+    Semaphore m_PresentDone;
+    Semaphore m_FenceDone;
+    Semaphore m_Handshake;
+    Mutex m_StatsLock;
+    GfxDeviceStats m_Stats;
+    int32_t m_LastCommand = 0;
+    GfxDevice* m_Device = nullptr;
+    Thread* m_Thread = nullptr;
+    ThreadedStreamBuffer* m_Stream = nullptr;
+    ThreadedStreamBuffer* m_CurrentStream = nullptr;
+    std::atomic<int32_t> m_CompletedCpuFence{0};
+    std::atomic<int32_t> m_LastPresentedFrame{0};
+    std::atomic<bool> m_OwnsDevice{true};
+};
+
+bool StartRenderThread(GfxDeviceWorker& worker);
+
+// The CPU fence after value, stepping over 0 (from -1 to 1).
+inline int32_t NextGfxCpuFence(int32_t value)
+{
+    const int32_t next = static_cast<int32_t>(static_cast<uint32_t>(value) + 1u);
+    return next == 0 ? 1 : next;
+}

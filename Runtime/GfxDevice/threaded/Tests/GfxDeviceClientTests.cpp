@@ -1,0 +1,564 @@
+// The device client and its worker: the same workload run direct, through a client without a thread
+// and through the render thread at several ring sizes gives the same call log on the recording
+// device; ownership, presents, fences, quit, buffer writes and an unknown id on the main stream.
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "Tests/BytePattern.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace
+{
+// Clears a description in place, padding included (the state caches key on its raw bytes).
+template <class T>
+void Zero(T& value)
+{
+    std::memset(static_cast<void*>(&value), 0, sizeof(value));
+}
+
+Matrix4x4f MatrixOf(float seed)
+{
+    Matrix4x4f m;
+    for (int i = 0; i < 16; ++i)
+        m[i] = seed + float(i) * 0.25f;
+    return m;
+}
+
+void PluginCallback(int, void*) {}
+
+// One frame of mixed work; textureBytes picks the upload's size (in place or streamed by the ring).
+void RunWorkload(GfxDevice& device, int frames, size_t textureBytes)
+{
+    std::vector<uint8_t> texture = BytePattern(textureBytes, 3);
+    std::vector<uint8_t> persistent = BytePattern(4096, 5);
+    std::vector<uint8_t> constants = BytePattern(96, 9);
+    GfxBufferDesc desc;
+    desc.size = 64;
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    std::vector<uint8_t> contents = BytePattern(64, 11);
+    device.InitializeBuffer(buffer, contents.data(), 0);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        device.BeginFrame();
+        GfxBlendState blend;
+        Zero(blend);
+        blend.srcBlend[0] = uint8_t(frame % 3);
+        GfxDepthState depth;
+        Zero(depth);
+        depth.depthWrite = true;
+        depth.depthFunc = 4;
+        GfxRasterState raster;
+        Zero(raster);
+        raster.cullMode = 2;
+        GfxStencilState stencil;
+        Zero(stencil);
+        device.SetBlendState(device.CreateBlendState(blend));
+        device.SetDepthState(device.CreateDepthState(depth));
+        device.SetRasterState(device.CreateRasterState(raster));
+        device.SetStencilState(device.CreateStencilState(stencil), frame);
+        device.SetViewport(RectInt{0, 0, 640 + frame, 480});
+        device.SetScissorRect(RectInt{1, 2, 3, 4});
+        device.Clear(1, ColorRGBAf(0.1f, 0.2f, 0.3f, 1.0f), 1.0f, 0);
+        device.SetWorldMatrix(MatrixOf(float(frame)));
+        device.SetViewMatrix(MatrixOf(2.0f));
+        device.SetProjectionMatrix(MatrixOf(3.0f));
+        device.SetOddNegativeScale(frame % 2 == 1);
+        GfxTextureParam textures[2];
+        textures[1].textureID = frame;
+        device.SetTextures(0, 2, textures);
+        GfxTextureSamplerParams sampler;
+        sampler.anisoLevel = frame;
+        device.SetTextureParams(7, sampler);
+        device.UpdateConstantBuffer(5, 96, constants.data(), 96);
+        device.UpdateConstantBuffer(6, 16, nullptr, 0);
+        device.UploadTexture2D(100 + frame, 2, texture.data(), int(texture.size()), 32, 32, 4, 1, 0);
+        device.UploadTexture2D(200, 2, persistent.data(), int(persistent.size()), 32, 32, 4, 1, 1);
+        device.UploadTexture2D(201, 2, nullptr, 0, 0, 0, 4, 1, 0);
+        void* target = device.BeginBufferWrite(buffer, 16, 32);
+        std::memset(target, frame, 32);
+        device.EndBufferWrite(buffer, 32);
+        device.ImmediateBegin(GfxPrimitiveType::Triangles, 1);
+        device.ImmediateColor(1, 0, 0, 1);
+        device.ImmediateVertex(0, 1, 2);
+        device.ImmediateEnd();
+        device.DrawNullGeometry(0, 3, 1);
+        uint8_t pluginData[6] = {1, 2, 3, 4, 5, uint8_t(frame)};
+        device.InsertCallbackWithData(&PluginCallback, 9, pluginData, sizeof(pluginData));
+        device.SetGlobalDepthBias(0.5f, float(frame));
+        device.BeginProfileEvent(nullptr, frame);
+        device.EndProfileEvent(nullptr, frame);
+        if (frame % 4 == 3)
+        {
+            std::vector<uint8_t> shot(16 * 4);
+            EXPECT_TRUE(device.CaptureScreenshot(frame, 0, 4, 4, shot.data()));
+            EXPECT_EQ(shot[5], uint8_t(5 * 7 + frame));
+        }
+        device.EndFrame();
+        device.PresentFrame();
+    }
+    device.DeleteBuffer(buffer);
+    device.FinishRendering();
+}
+
+// The first line where two call logs part, for a readable failure.
+std::string FirstDifference(const std::vector<std::string>& got, const std::vector<std::string>& expected)
+{
+    for (size_t i = 0; i < got.size() || i < expected.size(); ++i)
+    {
+        const std::string a = i < got.size() ? got[i] : "(end)";
+        const std::string b = i < expected.size() ? expected[i] : "(end)";
+        if (a != b)
+            return "line " + std::to_string(i) + ": got " + a + ", expected " + b;
+    }
+    return "none";
+}
+
+struct ClientRun
+{
+    RecordingGfxDevice device;
+    std::unique_ptr<GfxDeviceClient> client;
+
+    ClientRun(bool threaded, size_t ringSize)
+    {
+        client = std::make_unique<GfxDeviceClient>(kMemGfxDevice, threaded, ringSize);
+        EXPECT_TRUE(client->Connect(&device));
+    }
+    ~ClientRun() { client.reset(); }
+};
+} // namespace
+
+TEST(GfxDeviceClient, ClientWithoutThreadReachesTheDeviceAtOnce)
+{
+    ClientRun run(false, 0);
+    EXPECT_FALSE(run.client->IsThreaded());
+    EXPECT_FALSE(run.client->IsSerializing());
+    EXPECT_EQ(run.client->GetCommandQueueForTests(), nullptr);
+    EXPECT_FALSE(run.client->GetWorker()->HasRenderThread());
+    run.client->SetViewport(RectInt{1, 2, 3, 4});
+    ASSERT_EQ(run.device.LogSize(), 1u);
+    EXPECT_EQ(run.device.Log()[0], "SetViewport(1 2 3 4)");
+    EXPECT_EQ(run.client->InsertCPUFence(), 0u);
+    EXPECT_EQ(run.device.AcquireCount(), 0);
+}
+
+TEST(GfxDeviceClient, TheSameWorkloadLogsTheSameCallsInEveryMode)
+{
+    RecordingGfxDevice direct;
+    RunWorkload(direct, 8, 20000);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_GT(expected.size(), 100u);
+
+    {
+        ClientRun run(false, 0);
+        RunWorkload(*run.client, 8, 20000);
+        EXPECT_EQ(run.device.Log(), expected)
+            << "a client without a thread; " << FirstDifference(run.device.Log(), expected);
+    }
+    // 8 MiB; 64 KiB (the texture is in place); 16 KiB (it is streamed in chunks through a ring
+    // smaller than itself).
+    for (size_t ring : {size_t(8u << 20), size_t(64u << 10), size_t(16u << 10)})
+    {
+        ClientRun run(true, ring);
+        RunWorkload(*run.client, 8, 20000);
+        // The state objects the client had cached are created once on the render thread as well.
+        EXPECT_EQ(run.device.Log(), expected)
+            << "ring of " << ring << " bytes; " << FirstDifference(run.device.Log(), expected);
+    }
+}
+
+TEST(GfxDeviceClient, ThreadedClientHandsOwnershipToTheRenderThreadAndNestedAcquiresExchangeOnce)
+{
+    ClientRun run(true, 64 << 10);
+    EXPECT_TRUE(run.client->IsSerializing());
+    EXPECT_TRUE(run.client->GetWorker()->OwnsDevice());
+    const int acquires = run.device.AcquireCount();
+    run.client->AcquireThreadOwnership();
+    EXPECT_FALSE(run.client->IsSerializing());
+    EXPECT_FALSE(run.client->GetWorker()->OwnsDevice());
+    EXPECT_TRUE(pthread_equal(GetRealGfxDeviceThreadOwnership(), pthread_self()));
+    run.client->AcquireThreadOwnership();
+    EXPECT_EQ(run.device.AcquireCount(), acquires + 1);
+    // While the main thread owns the device, operations reach it at once.
+    run.client->SetWireframe(true);
+    EXPECT_EQ(run.device.Log().back(), "SetWireframe(1)");
+    // Also the operations recorded while threaded or serializing, and the synchronous ones.
+    std::vector<uint8_t> texels = BytePattern(16, 2);
+    run.client->UploadTexture2D(5, 2, texels.data(), 16, 2, 2, 4, 1, 0);
+    EXPECT_EQ(run.device.Log().back().rfind("UploadTexture2D(5,", 0), 0u);
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.Log().back(), "FinishRendering()");
+    run.client->ReleaseThreadOwnership();
+    EXPECT_FALSE(run.client->IsSerializing());
+    run.client->ReleaseThreadOwnership();
+    EXPECT_TRUE(run.client->IsSerializing());
+    EXPECT_TRUE(run.client->GetWorker()->OwnsDevice());
+    EXPECT_EQ(run.device.AcquireCount(), acquires + 2); // the render thread took it back
+}
+
+TEST(GfxDeviceClient, TwoPresentsWithoutAFrameBeginSignalOnceAndTheFrameBeginWaitsOnce)
+{
+    ClientRun run(true, 64 << 10);
+    run.client->PresentFrame();
+    run.client->PresentFrameEx(3);
+    run.client->BeginFrame(); // waits for the first present
+    run.client->FinishRendering();
+    EXPECT_FALSE(run.client->GetWorker()->PresentDone().TryWaitForSignal());
+    EXPECT_EQ(run.client->GetWorker()->GetLastPresentedFrame(), 2);
+    const std::vector<std::string> log = run.device.Log();
+    ASSERT_GE(log.size(), 3u);
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[log.size() - 4], "PresentFrame()");
+    EXPECT_EQ(log[log.size() - 3], "PresentFrameEx(3)");
+    EXPECT_EQ(log[log.size() - 2], "BeginFrame()");
+    // A frame begin without a present in between does not wait.
+    run.client->BeginFrame();
+    run.client->FinishRendering();
+}
+
+TEST(GfxDeviceClient, CpuFencesStepOverZeroAndATooNewFenceIsRefused)
+{
+    EXPECT_EQ(NextGfxCpuFence(-1), 1);
+    EXPECT_EQ(NextGfxCpuFence(0), 1);
+    EXPECT_EQ(NextGfxCpuFence(41), 42);
+    EXPECT_EQ(NextGfxCpuFence(INT32_MAX), INT32_MIN);
+
+    ClientRun run(true, 64 << 10);
+    EXPECT_EQ(run.client->GetNextCPUFence(), 1u);
+    const uint32_t first = run.client->InsertCPUFence();
+    const uint32_t second = run.client->InsertCPUFence();
+    EXPECT_EQ(first, 1u);
+    EXPECT_EQ(second, 2u);
+    run.client->WaitOnCPUFence(second);
+    EXPECT_GE(run.client->GetWorker()->GetCompletedCpuFence(), 2);
+    run.client->WaitOnCPUFence(0); // returns at once
+    LogCapture capture;
+    run.client->WaitOnCPUFence(second + 1);
+    EXPECT_EQ(capture.Count(kGfxCpuFenceTooNewText), 1u);
+}
+
+TEST(GfxDeviceClient, QuitRunsEveryCommandRecordedBeforeIt)
+{
+    auto device = std::make_unique<RecordingGfxDevice>();
+    {
+        GfxDeviceClient client(kMemGfxDevice, true, 16 << 10);
+        ASSERT_TRUE(client.Connect(device.get()));
+        for (int i = 0; i < 5000; ++i)
+            client.SetDeviceStateWord(i);
+    } // the destructor records quit, waits for the handshake and joins
+    const std::vector<std::string> log = device->Log();
+    ASSERT_EQ(log.size(), 5000u);
+    EXPECT_EQ(log.back(), "SetDeviceStateWord(4999)");
+    EXPECT_TRUE(pthread_equal(GetRealGfxDeviceThreadOwnership(), pthread_self()));
+}
+
+TEST(GfxDeviceClient, ABufferWriteOutsideTheBufferIsDroppedWithAnError)
+{
+    ClientRun run(true, 64 << 10);
+    GfxBufferDesc desc;
+    desc.size = 16;
+    GfxBuffer* buffer = run.client->CreateBuffer(desc);
+    void* staging = run.client->BeginBufferWrite(buffer, 8, 16);
+    ASSERT_NE(staging, nullptr);
+    std::memset(staging, 1, 16);
+    LogCapture capture;
+    run.client->EndBufferWrite(buffer, 16);
+    run.client->FinishRendering();
+    EXPECT_EQ(capture.Count("Illegal offset/size in BeginBufferWrite()"), 1u);
+    for (const std::string& line : run.device.Log())
+        EXPECT_EQ(line.find("EndBufferWrite"), std::string::npos) << line;
+    // Nothing written: nothing recorded.
+    run.client->BeginBufferWrite(buffer, 0, 4);
+    run.client->EndBufferWrite(buffer, 0);
+    run.client->DeleteBuffer(buffer);
+    run.client->FinishRendering();
+}
+
+TEST(GfxDeviceClient, SynchronousScreenshotAnswersTheRenderThreadsResult)
+{
+    ClientRun run(true, 64 << 10);
+    std::vector<uint8_t> shot(2 * 2 * 4, 0);
+    EXPECT_TRUE(run.client->CaptureScreenshot(1, 0, 2, 2, shot.data()));
+    EXPECT_EQ(shot[3], uint8_t(3 * 7 + 1));
+}
+
+TEST(GfxDeviceClientDeathTest, AnUnknownIdOnTheMainStreamAbortsAfterTheLine)
+{
+    // The framework keeps the child's record.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            RecordingGfxDevice device;
+            GfxDeviceClient client(kMemGfxDevice, true, 64 << 10);
+            client.Connect(&device);
+            ThreadedStreamBuffer* stream = client.GetCommandQueueForTests();
+            const int32_t id = 10042;
+            std::memcpy(stream->GetWriteDataPointer(sizeof(id)), &id, sizeof(id));
+            client.FinishRendering();
+        },
+        "Gfx command not handled: 10042");
+}
+
+namespace
+{
+// The replayable part of a frame: nothing in it is marked as not replayable.
+void ReplayablePart(GfxDevice& device, int seed)
+{
+    GfxRasterState raster;
+    Zero(raster);
+    raster.cullMode = seed;
+    device.SetRasterState(device.CreateRasterState(raster));
+    device.SetViewport(RectInt{seed, 0, 320, 240});
+    device.Clear(3, ColorRGBAf(0, 0, 0, 1), 1.0f, seed);
+    device.SetWorldMatrix(MatrixOf(float(seed)));
+    std::vector<uint8_t> constants = BytePattern(40, uint8_t(seed));
+    device.UpdateConstantBuffer(2, 40, constants.data(), 40);
+    device.ImmediateBegin(GfxPrimitiveType::Triangles, 1);
+    device.ImmediateVertex(1, 2, 3);
+    device.ImmediateEnd();
+    device.DrawNullGeometry(0, 6, 2);
+}
+
+std::vector<std::string> Tail(const std::vector<std::string>& log, size_t from)
+{
+    return std::vector<std::string>(log.begin() + std::ptrdiff_t(from), log.end());
+}
+} // namespace
+
+TEST(ThreadedDisplayList, ARecordedListCalledTwiceLogsItsPartTwice)
+{
+    RecordingGfxDevice direct;
+    ReplayablePart(direct, 4);
+    const std::vector<std::string> once = direct.Log();
+
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        run.client->FinishRendering();
+        const size_t start = run.device.LogSize();
+        ASSERT_TRUE(run.client->BeginRecording());
+        EXPECT_FALSE(run.client->BeginRecording()); // no nesting
+        ReplayablePart(*run.client, 4);
+        ThreadedDisplayList* list = run.client->EndRecording();
+        ASSERT_NE(list, nullptr);
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.LogSize(), start + 1) << "recording runs nothing";
+        const size_t before = run.device.LogSize();
+        run.client->CallDisplayList(list);
+        run.client->CallDisplayList(list);
+        list->Release(); // the queued calls keep it alive
+        run.client->FinishRendering();
+        std::vector<std::string> twice = once;
+        twice.insert(twice.end(), once.begin() + 1, once.end()); // the state object is made once
+        twice.push_back("FinishRendering()");
+        EXPECT_EQ(Tail(run.device.Log(), before), twice)
+            << FirstDifference(Tail(run.device.Log(), before), twice);
+    }
+}
+
+TEST(ThreadedDisplayList, ANotReplayableRecordingRunsOnceAndAnswersNull)
+{
+    for (bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 64 << 10);
+        run.client->FinishRendering();
+        const size_t before = run.device.LogSize();
+        ASSERT_TRUE(run.client->BeginRecording());
+        run.client->SetDeviceStateWord(1);
+        std::vector<uint8_t> texels = BytePattern(64, 1);
+        run.client->UploadTexture2D(3, 2, texels.data(), 64, 4, 4, 4, 1, 0); // not replayable
+        run.client->SetDeviceStateWord(2);
+        EXPECT_EQ(run.client->EndRecording(), nullptr);
+        EXPECT_FALSE(run.client->IsRecording());
+        run.client->FinishRendering();
+        const std::vector<std::string> log = Tail(run.device.Log(), before);
+        ASSERT_EQ(log.size(), 4u);
+        EXPECT_EQ(log[0], "SetDeviceStateWord(1)");
+        EXPECT_EQ(log[1].rfind("UploadTexture2D(3,", 0), 0u) << log[1];
+        EXPECT_EQ(log[2], "SetDeviceStateWord(2)");
+        EXPECT_EQ(log[3], "FinishRendering()");
+    }
+}
+
+TEST(ThreadedDisplayList, AnUnknownIdEndsTheListsRunWithAnError)
+{
+    ClientRun run(false, 0);
+    std::vector<uint8_t> bytes;
+    auto put = [&](int32_t value)
+    {
+        const uint8_t* p = reinterpret_cast<const uint8_t*>(&value);
+        bytes.insert(bytes.end(), p, p + sizeof(value));
+    };
+    put(int32_t(GfxCommand::SetDeviceStateWord));
+    put(5);
+    put(10042);
+    put(int32_t(GfxCommand::SetDeviceStateWord));
+    put(6);
+    put(int32_t(GfxCommand::EndOfStream));
+    ThreadedDisplayList* list = ThreadedDisplayList::Create(bytes.data(), bytes.size());
+    LogCapture capture;
+    run.client->CallDisplayList(list);
+    list->Release();
+    EXPECT_EQ(capture.Count("Gfx command not handled: 10042 (Last command: 10002)"), 1u);
+    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"SetDeviceStateWord(5)"}));
+}
+
+namespace
+{
+// Chunks of the dynamic buffer: a 10,000-byte chunk with indices, one without, an empty submission
+// (nothing sent, nothing drawn), one asking for indices but writing none, and a draw of three ranges.
+void DynamicChunks(GfxDevice& device)
+{
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(16, 625, 2, 30, 1, &chunk));
+    const std::vector<uint8_t> vertices = BytePattern(10000, 21);
+    const std::vector<uint8_t> indices = BytePattern(60, 22);
+    std::memcpy(chunk.vertexData, vertices.data(), vertices.size());
+    std::memcpy(chunk.indexData, indices.data(), indices.size());
+    vbo.SubmitChunk(chunk, 625, 30);
+    vbo.RenderChunk(chunk, 7, nullptr, 0);
+
+    ASSERT_TRUE(vbo.AcquireChunk(8, 4, 0, 0, 2, &chunk));
+    EXPECT_EQ(chunk.indexData, nullptr);
+    std::memset(chunk.vertexData, 3, 32);
+    vbo.SubmitChunk(chunk, 3, 0);
+    DynamicVBODrawRange ranges[3];
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        ranges[i].vertexCount = 1;
+        ranges[i].firstVertex = i;
+    }
+    vbo.RenderChunk(chunk, 8, ranges, 3);
+
+    ASSERT_TRUE(vbo.AcquireChunk(8, 4, 0, 0, 2, &chunk));
+    vbo.SubmitChunk(chunk, 0, 0); // nothing written
+    vbo.RenderChunk(chunk, 9, nullptr, 0);
+
+    ASSERT_TRUE(vbo.AcquireChunk(8, 4, 2, 6, 2, &chunk));
+    vbo.SubmitChunk(chunk, 4, 0); // indices asked for, none written
+    vbo.RenderChunk(chunk, 10, nullptr, 0);
+}
+} // namespace
+
+TEST(ThreadedDynamicVBO, ChunksArriveWholeAndEmptyOnesAreNotSent)
+{
+    ClientRun run(true, 8 << 10); // the 10,000 bytes pass in pieces through a smaller ring
+    DynamicChunks(*run.client);
+    run.client->FinishRendering();
+    std::vector<uint8_t> three(24, 3);
+    DynamicVBODrawRange ranges[3];
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        ranges[i].vertexCount = 1;
+        ranges[i].firstVertex = i;
+    }
+    const std::vector<std::string> expected = {
+        "AcquireChunk(16, 625, 2, 30, 1)",
+        "SubmitChunk(625, 30, " + RecordingGfxDevice::Bytes(BytePattern(10000, 21).data(), 10000) + ", " +
+            RecordingGfxDevice::Bytes(BytePattern(60, 22).data(), 60) + ")",
+        "RenderChunk(7, 0, [0 bytes 0000000000000000])",
+        "AcquireChunk(8, 3, 0, 0, 2)", // the counts actually written
+        "SubmitChunk(3, 0, " + RecordingGfxDevice::Bytes(three.data(), 24) + ", [0 bytes 0000000000000000])",
+        "RenderChunk(8, 3, " + RecordingGfxDevice::Bytes(ranges, sizeof(ranges)) + ")",
+        "FinishRendering()",
+    };
+    EXPECT_EQ(run.device.Log(), expected) << FirstDifference(run.device.Log(), expected);
+}
+
+TEST(ThreadedDynamicVBO, AnInvalidDeviceConsumesChunksWithoutDrawing)
+{
+    ClientRun run(true, 64 << 10);
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*run.client);
+    run.device.valid = false;
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(4, 100, 0, 0, 0, &chunk));
+    std::memset(chunk.vertexData, 1, 400);
+    vbo.SubmitChunk(chunk, 100, 0);
+    vbo.RenderChunk(chunk, 1, nullptr, 0);
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishRendering()"}));
+    run.device.valid = true;
+    ASSERT_TRUE(vbo.AcquireChunk(4, 2, 0, 0, 0, &chunk));
+    std::memset(chunk.vertexData, 2, 8);
+    vbo.SubmitChunk(chunk, 2, 0);
+    vbo.RenderChunk(chunk, 2, nullptr, 0);
+    run.client->FinishRendering();
+    const std::vector<std::string> log = run.device.Log();
+    ASSERT_EQ(log.size(), 5u); // the stream stayed in step
+    EXPECT_EQ(log[1], "AcquireChunk(4, 2, 0, 0, 0)");
+    EXPECT_EQ(log[3], "RenderChunk(2, 0, [0 bytes 0000000000000000])");
+}
+
+TEST(ThreadedDynamicVBO, WithoutAThreadEveryStepReachesTheRealBuffer)
+{
+    ClientRun run(false, 0);
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*run.client);
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(4, 2, 0, 0, 5, &chunk));
+    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"AcquireChunk(4, 2, 0, 0, 5)"}));
+    vbo.SubmitChunk(chunk, 0, 0);
+    EXPECT_EQ(run.device.LogSize(), 2u);
+}
+
+namespace
+{
+// Many short frames with ownership round trips, synchronous screenshots and display-list calls at
+// seeded random frames; the same seed gives the same calls on the device in every mode.
+void StressFrames(GfxDeviceClient& client, int frames, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    client.BeginRecording();
+    ReplayablePart(client, 9);
+    ThreadedDisplayList* list = client.EndRecording();
+    ASSERT_NE(list, nullptr);
+    std::vector<uint8_t> shot(4 * 4);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        client.BeginFrame();
+        client.SetViewport(RectInt{0, 0, frame & 1023, 8});
+        client.SetWorldMatrix(MatrixOf(float(frame & 15)));
+        client.Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, frame & 7);
+        client.DrawNullGeometry(0, 3, 1);
+        const uint32_t pick = random() % 16;
+        if (pick == 0)
+        {
+            client.AcquireThreadOwnership();
+            client.SetDeviceStateWord(frame);
+            client.ReleaseThreadOwnership();
+        }
+        else if (pick == 1)
+            EXPECT_TRUE(client.CaptureScreenshot(frame & 3, 0, 2, 2, shot.data()));
+        else if (pick == 2)
+            client.CallDisplayList(list);
+        client.EndFrame();
+        client.PresentFrame();
+    }
+    list->Release();
+    client.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClientStress, TenThousandFramesLogTheSameCallsWithAndWithoutTheRenderThread)
+{
+    ClientRun single(false, 0);
+    StressFrames(*single.client, 10000, 77);
+    ClientRun threaded(true, 64 << 10);
+    StressFrames(*threaded.client, 10000, 77);
+    const std::vector<std::string> expected = single.device.Log();
+    EXPECT_GT(expected.size(), 50000u);
+    EXPECT_EQ(threaded.device.Log(), expected) << FirstDifference(threaded.device.Log(), expected);
+}

@@ -1,0 +1,340 @@
+#pragma once
+// A null device that writes each operation the device client records, with its arguments by value,
+// into a call log: one line per call, so runs through the client (with or without a render thread)
+// can be compared with a direct run. Objects are named by the order this device first saw them
+// (state objects by the order it made them, buffers by creation), never by address; data blocks by a
+// hash of their bytes. Synchronous results are deterministic (a screenshot fills a pattern).
+//
+// Threads: the log is appended to by whichever thread owns the device and read by the test under a
+// lock; AcquireThreadOwnership and ReleaseThreadOwnership are counted, not logged, since a direct run
+// has none.
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Utilities/Hash64Bytes.h"
+
+class RecordingGfxDevice : public GfxDeviceNull
+{
+public:
+    std::vector<std::string> Log() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Log;
+    }
+    size_t LogSize() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Log.size();
+    }
+    int AcquireCount() const { return m_Acquires.load(); }
+    int ReleaseCount() const { return m_Releases.load(); }
+
+    void AcquireThreadOwnership() override { ++m_Acquires; }
+    void ReleaseThreadOwnership() override { ++m_Releases; }
+
+    void InvalidateState() override { Add("InvalidateState()"); }
+    void SetDeviceStateWord(int32_t value) override { Add(Fmt("SetDeviceStateWord(%d)", value)); }
+    void Clear(uint32_t flags, const ColorRGBAf& c, float depth, int stencil) override
+    {
+        Add(Fmt("Clear(%u, %g %g %g %g, %g, %d)", flags, c.r, c.g, c.b, c.a, depth, stencil));
+    }
+    void SetInvertProjectionMatrix(bool invert) override
+    {
+        GfxDeviceNull::SetInvertProjectionMatrix(invert);
+        Add(Fmt("SetInvertProjectionMatrix(%d)", int(invert)));
+    }
+    void BlendBarrier() override { Add("BlendBarrier()"); }
+    DeviceBlendState* CreateBlendState(const GfxBlendState& s) override
+    {
+        return MakeState<DeviceBlendState>("Blend", s);
+    }
+    DeviceDepthState* CreateDepthState(const GfxDepthState& s) override
+    {
+        return MakeState<DeviceDepthState>("Depth", s);
+    }
+    DeviceStencilState* CreateStencilState(const GfxStencilState& s) override
+    {
+        return MakeState<DeviceStencilState>("Stencil", s);
+    }
+    DeviceRasterState* CreateRasterState(const GfxRasterState& s) override
+    {
+        return MakeState<DeviceRasterState>("Raster", s);
+    }
+    void SetBlendState(const DeviceBlendState* s) override { Add("SetBlendState(" + Name(s) + ")"); }
+    void SetDepthState(const DeviceDepthState* s) override { Add("SetDepthState(" + Name(s) + ")"); }
+    void SetStencilState(const DeviceStencilState* s, int ref) override
+    {
+        Add("SetStencilState(" + Name(s) + Fmt(", %d)", ref));
+    }
+    void SetRasterState(const DeviceRasterState* s) override { Add("SetRasterState(" + Name(s) + ")"); }
+    void SetSRGBWrite(bool enable) override
+    {
+        GfxDeviceNull::SetSRGBWrite(enable);
+        Add(Fmt("SetSRGBWrite(%d)", int(enable)));
+    }
+    void SetUserBackfaceMode(bool enable) override { Add(Fmt("SetUserBackfaceMode(%d)", int(enable))); }
+    void SetForceCullMode(int mode) override { Add(Fmt("SetForceCullMode(%d)", mode)); }
+    void SetWireframe(bool wire) override { Add(Fmt("SetWireframe(%d)", int(wire))); }
+    void SetWorldMatrix(const Matrix4x4f& m) override { Add("SetWorldMatrix(" + Bytes(&m, sizeof(m)) + ")"); }
+    void SetViewMatrix(const Matrix4x4f& m) override { Add("SetViewMatrix(" + Bytes(&m, sizeof(m)) + ")"); }
+    void SetProjectionMatrix(const Matrix4x4f& m) override
+    {
+        Add("SetProjectionMatrix(" + Bytes(&m, sizeof(m)) + ")");
+    }
+    void UpdateViewProjectionMatrix() override { Add("UpdateViewProjectionMatrix()"); }
+    void SetStereoMatrix(int eye, int kind, const Matrix4x4f& m) override
+    {
+        Add(Fmt("SetStereoMatrix(%d, %d, ", eye, kind) + Bytes(&m, sizeof(m)) + ")");
+    }
+    void SetStereoActiveEye(int eye) override { Add(Fmt("SetStereoActiveEye(%d)", eye)); }
+    void SetOddNegativeScale(bool odd) override { Add(Fmt("SetOddNegativeScale(%d)", int(odd))); }
+    void SetViewport(const RectInt& r) override
+    {
+        GfxDeviceNull::SetViewport(r);
+        Add(Fmt("SetViewport(%d %d %d %d)", r.x, r.y, r.width, r.height));
+    }
+    void SetScissorRect(const RectInt& r) override
+    {
+        Add(Fmt("SetScissorRect(%d %d %d %d)", r.x, r.y, r.width, r.height));
+    }
+    void DisableScissor() override { Add("DisableScissor()"); }
+    void SetTextures(int stage, int count, const GfxTextureParam* t) override
+    {
+        Add(Fmt("SetTextures(%d, %d, ", stage, count) + Bytes(t, sizeof(GfxTextureParam) * size_t(count)) +
+            ")");
+    }
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerParams& p) override
+    {
+        Add(Fmt("SetTextureParams(%d, ", texture) + Bytes(&p, sizeof(p)) + ")");
+    }
+    void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override
+    {
+        Add(Fmt("UpdateConstantBuffer(%d, %d, ", name, size) + Bytes(data, size_t(dataSize)) + ")");
+    }
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override
+    {
+        GfxBuffer* buffer = GfxDeviceNull::CreateBuffer(desc);
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Names[buffer] = Fmt("buffer%zu", m_Names.size());
+        m_BufferMemory[buffer].assign(desc.size, 0);
+        return buffer;
+    }
+    void InitializeBuffer(GfxBuffer* b, const void* data, uint32_t flags) override
+    {
+        Add("InitializeBuffer(" + Name(b) + ", " + Bytes(data, data ? b->desc.size : 0) +
+            Fmt(", %u)", flags));
+    }
+    void UpdateBuffer(GfxBuffer* b, const void* data, uint32_t flags) override
+    {
+        Add("UpdateBuffer(" + Name(b) + ", " + Bytes(data, data ? b->desc.size : 0) + Fmt(", %u)", flags));
+    }
+    void* BeginBufferWrite(GfxBuffer* b, size_t offset, size_t size) override
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_WriteOffset = offset;
+        std::vector<uint8_t>& memory = m_BufferMemory[b];
+        return offset + size <= memory.size() ? memory.data() + offset : nullptr;
+    }
+    void EndBufferWrite(GfxBuffer* b, size_t written) override
+    {
+        std::string bytes;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            bytes = BytesLocked(m_BufferMemory[b].data() + m_WriteOffset, written);
+        }
+        Add("EndBufferWrite(" + Name(b) + Fmt(", %zu, ", m_WriteOffset) + bytes + ")");
+    }
+    void DeleteBuffer(GfxBuffer* b) override
+    {
+        Add("DeleteBuffer(" + Name(b) + ")");
+        GfxDeviceNull::DeleteBuffer(b);
+    }
+    void DrawNullGeometry(int topology, int vertices, int instances) override
+    {
+        Add(Fmt("DrawNullGeometry(%d, %d, %d)", topology, vertices, instances));
+    }
+    void UploadTexture2D(TextureID t, int dim, const uint8_t* data, int size, int w, int h, int format,
+                         int mips, uint32_t flags) override
+    {
+        Add(Fmt("UploadTexture2D(%d, %d, %d, %d, %d, %d, %d, %u, ", t, dim, size, w, h, format, mips, flags) +
+            Bytes(data, size_t(size)) + ")");
+    }
+    void DeleteTexture(TextureID t) override { Add(Fmt("DeleteTexture(%d)", t)); }
+    void BeginFrame() override
+    {
+        GfxDeviceNull::BeginFrame();
+        Add("BeginFrame()");
+    }
+    void EndFrame() override
+    {
+        GfxDeviceNull::EndFrame();
+        Add("EndFrame()");
+    }
+    void PresentFrame() override
+    {
+        GfxDeviceNull::PresentFrame();
+        Add("PresentFrame()");
+    }
+    void PresentFrameEx(int value) override { Add(Fmt("PresentFrameEx(%d)", value)); }
+    void Flush() override { Add("Flush()"); }
+    void FinishRendering() override { Add("FinishRendering()"); }
+    void ImmediateVertex(float x, float y, float z) override
+    {
+        Add(Fmt("ImmediateVertex(%g %g %g)", x, y, z));
+    }
+    void ImmediateColor(float r, float g, float b, float a) override
+    {
+        Add(Fmt("ImmediateColor(%g %g %g %g)", r, g, b, a));
+    }
+    void ImmediateBegin(GfxPrimitiveType type, uint32_t mask) override
+    {
+        Add(Fmt("ImmediateBegin(%d, %u)", int(type), mask));
+    }
+    void ImmediateEnd() override { Add("ImmediateEnd()"); }
+    bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override
+    {
+        Add(Fmt("CaptureScreenshot(%d %d %d %d)", left, bottom, width, height));
+        for (int i = 0; i < width * height * 4; ++i)
+            rgba32[i] = uint8_t(i * 7 + left);
+        return true;
+    }
+    void SetGlobalDepthBias(float bias, float slope) override
+    {
+        Add(Fmt("SetGlobalDepthBias(%g, %g)", bias, slope));
+    }
+    void InsertCallbackWithData(GfxPluginDataCallback, int eventId, void* data, int size) override
+    {
+        Add(Fmt("InsertCallbackWithData(%d, ", eventId) + (size > 0 ? Bytes(data, size_t(size)) : "pointer") +
+            ")");
+    }
+    void InsertPluginEvent(GfxPluginEventCallback, int eventId) override
+    {
+        Add(Fmt("InsertPluginEvent(%d)", eventId));
+    }
+    void BeginProfileEvent(const void*, int value) override { Add(Fmt("BeginProfileEvent(%d)", value)); }
+    void EndProfileEvent(const void*, int value) override { Add(Fmt("EndProfileEvent(%d)", value)); }
+    void EndDynamicVBOFrame(uint32_t frame) override { Add(Fmt("EndDynamicVBOFrame(%u)", frame)); }
+    // While false the device reports an invalid state (a lost context).
+    std::atomic<bool> valid{true};
+    bool IsValidState() override { return valid.load(); }
+
+    // The dynamic buffer: chunks in plain memory, each step logged with the bytes it carries.
+    class RecordingVBO : public DynamicVBO
+    {
+    public:
+        explicit RecordingVBO(RecordingGfxDevice& device) : m_Device(device) {}
+        void EndFrame(uint32_t) override {}
+        bool AcquireChunk(uint32_t vs, uint32_t vc, uint32_t is, uint32_t ic, int mode,
+                          DynamicVBOChunkHandle* handle) override
+        {
+            m_Device.Add(Fmt("AcquireChunk(%u, %u, %u, %u, %d)", vs, vc, is, ic, mode));
+            m_VertexStride = vs;
+            m_IndexStride = is;
+            m_Vertices.assign(size_t(vs) * vc, 0);
+            m_Indices.assign(size_t(is) * ic, 0);
+            handle->vertexData = vc != 0 ? m_Vertices.data() : nullptr;
+            handle->indexData = ic != 0 ? m_Indices.data() : nullptr;
+            return true;
+        }
+        void SubmitChunk(const DynamicVBOChunkHandle&, uint32_t vc, uint32_t ic) override
+        {
+            m_Device.Add(Fmt("SubmitChunk(%u, %u, ", vc, ic) +
+                         Bytes(m_Vertices.data(), size_t(vc) * m_VertexStride) + ", " +
+                         Bytes(m_Indices.data(), size_t(ic) * m_IndexStride) + ")");
+        }
+        void RenderChunk(const DynamicVBOChunkHandle&, uint32_t argument, const DynamicVBODrawRange* ranges,
+                         uint32_t count) override
+        {
+            m_Device.Add(Fmt("RenderChunk(%u, %u, ", argument, count) +
+                         Bytes(ranges, ranges != nullptr ? sizeof(DynamicVBODrawRange) * count : 0) + ")");
+        }
+
+    private:
+        RecordingGfxDevice& m_Device;
+        std::vector<uint8_t> m_Vertices;
+        std::vector<uint8_t> m_Indices;
+        uint32_t m_VertexStride = 0;
+        uint32_t m_IndexStride = 0;
+    };
+    DynamicVBO* CreateDynamicVBO() override { return NEW_WITH_LABEL(RecordingVBO, m_MemLabel)(*this); }
+
+private:
+    template <class... Args>
+    static std::string Fmt(const char* format, Args... args)
+    {
+        char text[256];
+        std::snprintf(text, sizeof(text), format, args...);
+        return text;
+    }
+    static std::string BytesLocked(const void* data, size_t size)
+    {
+        return Fmt("[%zu bytes %016llx]", size,
+                   static_cast<unsigned long long>(size != 0 ? Hash64Bytes(data, size) : 0));
+    }
+
+public:
+    // How the log shows a block of bytes: its size and a hash of its contents.
+    static std::string Bytes(const void* data, size_t size) { return BytesLocked(data, size); }
+
+private:
+    void Add(std::string line)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Log.push_back(std::move(line));
+    }
+    std::string Name(const void* object)
+    {
+        if (object == nullptr)
+            return "null";
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto found = m_Names.find(object);
+        return found != m_Names.end() ? found->second : "unknown";
+    }
+    // Like a real device, one state object per distinct description.
+    template <class State, class Desc>
+    State* MakeState(const char* kind, const Desc& desc)
+    {
+        const std::string key = std::string(kind) + Bytes(&desc, sizeof(desc));
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            auto found = m_StateByDesc.find(key);
+            if (found != m_StateByDesc.end())
+                return static_cast<State*>(found->second);
+        }
+        State* state = reinterpret_cast<State*>(new char[1]);
+        std::string name = Fmt("%s%zu", kind, m_States.size());
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_States.emplace_back(reinterpret_cast<char*>(state));
+            m_Names[state] = name;
+            m_StateByDesc[key] = state;
+        }
+        Add("Create" + std::string(kind) + "State(" + Bytes(&desc, sizeof(desc)) + ") -> " + name);
+        return state;
+    }
+
+public:
+    ~RecordingGfxDevice() override
+    {
+        for (char* state : m_States)
+            delete[] state;
+    }
+
+private:
+    mutable std::mutex m_Mutex;
+    std::vector<std::string> m_Log;
+    std::map<const void*, std::string> m_Names;
+    std::map<const void*, std::vector<uint8_t>> m_BufferMemory;
+    std::vector<char*> m_States;
+    std::map<std::string, void*> m_StateByDesc;
+    size_t m_WriteOffset = 0;
+    std::atomic<int> m_Acquires{0};
+    std::atomic<int> m_Releases{0};
+};

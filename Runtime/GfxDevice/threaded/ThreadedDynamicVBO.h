@@ -1,0 +1,46 @@
+#pragma once
+// ThreadedDynamicVBO: the device client's dynamic vertex buffer. While the client records, callers
+// fill chunks in main-thread staging memory; a submitted chunk travels through the command stream
+// to the render thread, which copies it into a chunk of the real device's dynamic buffer and draws
+// it there. While the client does not record, every operation goes to the real device's buffer.
+//
+// Threads: the client's thread only; the render thread sees copies of the chunk data in the stream.
+// Staging memory is released after every chunk, so nothing grows across frames.
+
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/GfxDevice/GfxDevice.h"
+
+class GfxDeviceClient;
+
+// Largest vertex or index part of one chunk (a bound on what a caller may ask for).
+inline constexpr uint64_t kMaxDynamicChunkBytes = 256u * 1024u * 1024u;
+
+class ThreadedDynamicVBO : public DynamicVBO
+{
+public:
+    explicit ThreadedDynamicVBO(GfxDeviceClient& client) : m_Client(client) {}
+
+    void EndFrame(uint32_t frameNumber) override;
+    bool AcquireChunk(uint32_t vertexStride, uint32_t vertexCount, uint32_t indexStride, uint32_t indexCount,
+                      int renderMode, DynamicVBOChunkHandle* handle) override;
+    void SubmitChunk(const DynamicVBOChunkHandle& handle, uint32_t vertexCount, uint32_t indexCount) override;
+    void RenderChunk(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
+                     const DynamicVBODrawRange* ranges, uint32_t rangeCount) override;
+
+private:
+    DynamicVBO& Real();
+
+    GfxDeviceClient& m_Client;
+    std::vector<uint8_t> m_VertexStaging;
+    std::vector<uint8_t> m_IndexStaging;
+    uint32_t m_ActualVertexCount = 0;
+    uint32_t m_ActualIndexCount = 0;
+    uint32_t m_VertexStride = 0;
+    uint32_t m_IndexStride = 0;
+    uint32_t m_RequestedIndexCount = 0;
+    int m_RenderMode = 0;
+    uint32_t m_FrameStamp = 0;
+    bool m_ChunkValid = false;
+};
