@@ -40,6 +40,8 @@
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
+#   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
+#                analytics package's level events
 #   Platform     the headless host (Backends/Headless): monotonic clock and frame pacing, the virtual
 #                screen, scripted touches and controller input (the input kit's source), the
 #                mobile services' headless mode, device services, debug prompt
@@ -58,9 +60,12 @@
 #                (Runtime/SceneManager)
 #   SceneTestSupport  the scene stand-ins and the preload fixture of the Engine area's test programs
 #   UI           the native canvas group
+#   CameraComponent  the camera component (a behaviour, beside the graphics floor's Runtime/Camera)
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
 #   Export       the internal-call bindings
+#   Audio        the audio module (Modules/Audio): audio source and clip over a silent output, and
+#                their internal calls
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
@@ -75,6 +80,7 @@
 #                (Game/Board/BoardHooks.h)
 #   ManagedUI    the managed interface framework "RazezAraruz.UI.dll" (buttons, graphics, the canvas
 #                scaler, the event system over the input kit's pointer)
+#   ManagedTextMesh  the text package's text components "TextMesh.dll", interface graphics
 #   GameScreens  the game's panels, screens and buttons
 #   GameFlow     the game flow: the game root, the level session, the level loader and its state,
 #                the add-card command; it fills the board's hooks when its code starts
@@ -236,6 +242,20 @@ engine_area(ManagedUIModule
     DEPS Definitions ManagedCoreModule
     LIBS ScriptingRuntime)
 
+# The managed image-conversion module "RazezAraruz.ImageConversionModule.dll" and the analytics
+# package "RazezAraruz.Analytics.dll"; OBJECT libraries like the core module, so their registrations
+# are kept.
+engine_area(ManagedImageConversionModule
+    DIRS Managed/RazezAraruz.ImageConversionModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+engine_area(ManagedAnalytics
+    DIRS Managed/RazezAraruz.Analytics
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The headless host. The engine areas above stand on it so that every engine program links it (it
 # registers itself and a start-up installs it by name); their code reaches it only through the
 # seams of HostInterfaces.
@@ -319,6 +339,12 @@ if(ENGINE_BUILD_TESTS)
     engine_test_code(SceneTestSupport)
 endif()
 
+# The camera component: a behaviour that joins the engine class list through its registration hook,
+# so it stands on the engine as well as the graphics floor whose folder it shares.
+engine_area(CameraComponent
+    DIRS Runtime/Camera/Component
+    DEPS Engine Graphics)
+
 # Script behaviours and their scripts: MonoBehaviour, MonoScript and the script cache, coroutines,
 # script calls and engine messages, component queries by managed type, the scripting helpers and
 # the execution order; in Runtime/Mono/Serialization the serialized fields of managed classes, their
@@ -342,8 +368,18 @@ engine_area(Mono
 # runtime starts.
 engine_area(Export
     DIRS Runtime/Export
-    DEPS Mono UI
+    DEPS Mono UI CameraComponent
     TEST_DEPS ManagedCoreModule ManagedUIModule Writer EngineTestSupport)
+
+# The audio module: the audio source and clip over a silent output that tests read (what plays,
+# which clip, at which volume), with their internal calls in ScriptBindings. Its classes join the
+# engine class list through its registration hook.
+engine_area(Audio
+    DIRS
+        Modules/Audio/Public
+        Modules/Audio/Public/ScriptBindings
+    DEPS Export
+    TEST_DEPS ManagedAudioModule EngineTestSupport)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
@@ -398,6 +434,13 @@ engine_area(ManagedUI
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export EngineTestSupport)
 
+# The text package's text components "TextMesh.dll", interface graphics; an OBJECT library like the
+# core module, so its registrations are kept.
+engine_area(ManagedTextMesh
+    DIRS Managed/TextMesh/TextComponents
+    DEPS ManagedUI
+    LIBS ScriptingRuntime)
+
 # The game's screens: panels, screens and buttons over the interface framework.
 engine_area(GameScreens
     DIRS Game/Screens
@@ -443,7 +486,8 @@ endif()
 set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_tests Mono_tests
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
     RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests
-    Console_tests)
+    Console_tests RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests
+    Audio_tests)
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.

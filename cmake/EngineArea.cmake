@@ -163,6 +163,12 @@ function(engine_finish_areas)
             file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${_dir}/Tests/*.cpp)
             if(_tests)
                 get_filename_component(_leaf ${_dir} NAME)
+                # A module's "Public" folder names its program after the module (Modules/Audio/Public:
+                # Audio_tests).
+                if(_leaf STREQUAL "Public")
+                    get_filename_component(_parent ${_dir} DIRECTORY)
+                    get_filename_component(_leaf ${_parent} NAME)
+                endif()
                 set(_exe ${_leaf}_tests)
                 engine_test_program(${_exe} ${_tests})
                 target_link_libraries(${_exe} PRIVATE ${_link} GTest::gmock ${_test_libs})

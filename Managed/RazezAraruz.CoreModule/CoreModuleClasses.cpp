@@ -93,13 +93,7 @@ struct PreloadData : Object
     SCRIPTING_OBJECT(PreloadData, Object)
     void PreloadDataDontStripMe() {}
 };
-struct Camera : Behaviour
-{
-    SCRIPTING_OBJECT(Camera, Behaviour)
-    static void FireOnPreCull(Camera*) {}
-    static void FireOnPreRender(Camera*) {}
-    static void FireOnPostRender(Camera*) {}
-};
+// RazezAraruz.Camera: CoreModuleCamera.h.
 // RazezAraruz.RectTransform: CoreModuleRectTransform.h.
 struct ReflectionProbe : Behaviour
 {
@@ -267,12 +261,7 @@ SCRIPTING_CLASS(RazezAraruz::PreloadData, "RazezAraruz", "PreloadData", kCoreMod
 {
     SCRIPTING_METHOD(PreloadDataDontStripMe);
 }
-SCRIPTING_CLASS(RazezAraruz::Camera, "RazezAraruz", "Camera", kCoreModuleFileName)
-{
-    SCRIPTING_METHOD(FireOnPreCull, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FireOnPreRender, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(FireOnPostRender, scripting::kMethodPrivate);
-}
+// RazezAraruz.Camera: CoreModuleCamera.cpp.
 // RazezAraruz.Display: CoreModuleApplication.cpp.
 // RazezAraruz.MeshFilter, Renderer, MeshRenderer: CoreModuleRenderers.cpp.
 // RazezAraruz.RectTransform: CoreModuleRectTransform.cpp.

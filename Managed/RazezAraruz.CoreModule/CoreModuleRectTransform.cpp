@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Runtime/Definitions/RectTransformCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Interlocked.h"
@@ -28,40 +29,27 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_LATER_INTERNAL_CALL(g_GetRect, "RazezAraruz.RectTransform::get_rect_Injected(RazezAraruz.Rect&)",
-                              void(RectTransform*, Rect*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetAnchorMin,
-                              "RazezAraruz.RectTransform::get_anchorMin_Injected(RazezAraruz.Vector2&)",
-                              void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetAnchorMin,
-                              "RazezAraruz.RectTransform::set_anchorMin_Injected(RazezAraruz.Vector2&)",
-                              void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetAnchorMax,
-                              "RazezAraruz.RectTransform::get_anchorMax_Injected(RazezAraruz.Vector2&)",
-                              void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetAnchorMax,
-                              "RazezAraruz.RectTransform::set_anchorMax_Injected(RazezAraruz.Vector2&)",
-                              void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_GetAnchoredPosition, "RazezAraruz.RectTransform::get_anchoredPosition_Injected(RazezAraruz.Vector2&)",
-    void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(
-    g_SetAnchoredPosition, "RazezAraruz.RectTransform::set_anchoredPosition_Injected(RazezAraruz.Vector2&)",
-    void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetSizeDelta,
-                              "RazezAraruz.RectTransform::get_sizeDelta_Injected(RazezAraruz.Vector2&)",
-                              void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetSizeDelta,
-                              "RazezAraruz.RectTransform::set_sizeDelta_Injected(RazezAraruz.Vector2&)",
-                              void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_GetPivot,
-                              "RazezAraruz.RectTransform::get_pivot_Injected(RazezAraruz.Vector2&)",
-                              void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_SetPivot,
-                              "RazezAraruz.RectTransform::set_pivot_Injected(RazezAraruz.Vector2&)",
-                              void(RectTransform*, Vector2*));
-SCRIPTING_LATER_INTERNAL_CALL(g_ForceUpdateRectTransforms,
-                              "RazezAraruz.RectTransform::ForceUpdateRectTransforms()", void(RectTransform*));
+SCRIPTING_INTERNAL_CALL(g_GetRect, icall::RectTransform::get_rect_Injected, void(RectTransform*, Rect*));
+SCRIPTING_INTERNAL_CALL(g_GetAnchorMin, icall::RectTransform::get_anchorMin_Injected,
+                        void(RectTransform*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_SetAnchorMin, icall::RectTransform::set_anchorMin_Injected,
+                        void(RectTransform*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_GetAnchorMax, icall::RectTransform::get_anchorMax_Injected,
+                        void(RectTransform*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_SetAnchorMax, icall::RectTransform::set_anchorMax_Injected,
+                        void(RectTransform*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_GetAnchoredPosition, icall::RectTransform::get_anchoredPosition_Injected,
+                        void(RectTransform*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_SetAnchoredPosition, icall::RectTransform::set_anchoredPosition_Injected,
+                        void(RectTransform*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_GetSizeDelta, icall::RectTransform::get_sizeDelta_Injected,
+                        void(RectTransform*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_SetSizeDelta, icall::RectTransform::set_sizeDelta_Injected,
+                        void(RectTransform*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_GetPivot, icall::RectTransform::get_pivot_Injected, void(RectTransform*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_SetPivot, icall::RectTransform::set_pivot_Injected, void(RectTransform*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_ForceUpdateRectTransforms, icall::RectTransform::ForceUpdateRectTransforms,
+                        void(RectTransform*));
 
 // Refuses (logged, nothing raised) an array that cannot take four Vector3 corners.
 bool IsCornerArray(scripting::Array* corners, const char* message)

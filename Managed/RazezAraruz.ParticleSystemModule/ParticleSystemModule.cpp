@@ -2,7 +2,10 @@
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
 
 namespace RazezAraruz
 {
@@ -36,7 +39,30 @@ SCRIPTING_INTERNAL_CALL(
     void(ParticleSystem*, bool, ParticleSystemStopBehavior));
 SCRIPTING_INTERNAL_CALL(g_Clear, "RazezAraruz.ParticleSystem::Clear(System.Boolean)",
                         void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_EmissionGetEnabled,
+                        "RazezAraruz.ParticleSystem/EmissionModule::GetEnabled(RazezAraruz.ParticleSystem)",
+                        bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(
+    g_EmissionSetEnabled,
+    "RazezAraruz.ParticleSystem/EmissionModule::SetEnabled(RazezAraruz.ParticleSystem,System.Boolean)",
+    void(ParticleSystem*, bool));
+
+ParticleSystem* OwnerOrRaise(ParticleSystem* system)
+{
+    if (system == nullptr)
+        scripting::RaiseNullReference();
+    return system;
+}
 } // namespace
+
+bool ParticleSystemEmissionModule::get_enabled() const
+{
+    return g_EmissionGetEnabled(OwnerOrRaise(m_ParticleSystem));
+}
+void ParticleSystemEmissionModule::set_enabled(bool value) const
+{
+    g_EmissionSetEnabled(OwnerOrRaise(m_ParticleSystem), value);
+}
 
 bool ParticleSystem::get_isPlaying()
 {
@@ -97,6 +123,7 @@ void ParticleSystem::Clear(bool withChildren)
 } // namespace RazezAraruz
 
 using RazezAraruz::ParticleSystem;
+using RazezAraruz::ParticleSystemEmissionModule;
 using RazezAraruz::ParticleSystemStopBehavior;
 
 SCRIPTING_IMAGE(RazezAraruz::kParticleSystemModuleFileName)
@@ -130,4 +157,39 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
     SCRIPTING_OVERLOAD(Stop, void());
     SCRIPTING_OVERLOAD(Clear, void(bool));
     SCRIPTING_OVERLOAD(Clear, void());
+    SCRIPTING_METHOD(get_emission);
 }
+
+namespace
+{
+void DescribeEmissionModule(scripting::ClassBuilder<ParticleSystemEmissionModule>& builder)
+{
+    SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_enabled);
+    SCRIPTING_METHOD(set_enabled);
+}
+} // namespace
+
+// A value type nested in ParticleSystem: the kit's value-type macro makes top-level types only.
+scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemEmissionModule>::Get()
+{
+    static scripting::ClassRecord* const record = []
+    {
+        scripting::detail::ClassShell shell;
+        shell.name = "EmissionModule";
+        shell.declaringType = ParticleSystem::ManagedClass();
+        shell.kind = scripting::ClassKind::kValueType;
+        shell.parent = scripting::ValueTypeClass();
+        shell.elementType = scripting::ElementType::kValueType;
+        shell.flags =
+            scripting::kTypeNestedPublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout;
+        shell.instanceSize = scripting::kBoxedDataOffset + sizeof(ParticleSystemEmissionModule);
+        shell.elementSize = sizeof(ParticleSystemEmissionModule);
+        shell.describe =
+            &scripting::ClassBuilder<ParticleSystemEmissionModule>::DescribeThunk<&DescribeEmissionModule>;
+        return scripting::detail::RegisterClassShell(shell);
+    }();
+    return record;
+}
+[[maybe_unused]] static scripting::ClassRecord* const s_EmissionModuleRegistrar =
+    scripting::ManagedClassOf<ParticleSystemEmissionModule>::Get();

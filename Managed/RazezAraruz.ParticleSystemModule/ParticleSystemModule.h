@@ -29,9 +29,25 @@ enum class ParticleSystemStopBehavior : std::int32_t
     StopEmitting = 1,
 };
 
+struct ParticleSystem;
+
+// ParticleSystem.EmissionModule: a handle on one particle system's emission; every accessor acts on
+// that system at once through its internal call. A module that belongs to no particle system (a
+// default value) raises NullReferenceException.
+struct ParticleSystemEmissionModule
+{
+    ParticleSystem* m_ParticleSystem;
+
+    bool get_enabled() const;
+    void set_enabled(bool value) const;
+};
+
 struct ParticleSystem : Component
 {
     SCRIPTING_OBJECT(ParticleSystem, Component)
+
+    // The emission module of this system.
+    ParticleSystemEmissionModule get_emission() { return ParticleSystemEmissionModule{this}; }
 
     bool get_isPlaying();
     bool get_isStopped();
@@ -57,3 +73,9 @@ struct ParticleSystem : Component
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ParticleSystemStopBehavior)
+
+template <>
+struct scripting::ManagedClassOf<RazezAraruz::ParticleSystemEmissionModule>
+{
+    static ::scripting::ClassRecord* Get();
+};

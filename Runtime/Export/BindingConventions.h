@@ -48,6 +48,16 @@ T* EngineObjectReceiverOrThrow(ScriptingObjectPtr self)
 {
     return static_cast<T*>(EngineObjectReceiverOrThrow(self));
 }
+// The same, and a receiver whose object is not a T (nor of a class derived from it) is refused the
+// same way: a wrapper bound to an object of another class never reaches T's operations.
+template <class T>
+T& EngineObjectReceiverOfClassOrThrow(ScriptingObjectPtr self)
+{
+    Object* native = EngineObjectReceiverOrThrow(self);
+    if (!native->template Is<T>()) [[unlikely]]
+        ThrowManagedException(NewNullReferenceException());
+    return *static_cast<T*>(native);
+}
 
 // Slot form: the member first stored the receiver (or an argument) in a local slot; an empty slot or
 // one whose native pointer is null raises the same exception.

@@ -289,9 +289,9 @@ TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedA
 }
 
 // The classes whose natives come with later subsystems (rendering, materials and shaders, player
-// preferences, GUI styles, text assets, device queries, the runtime's log writer, rectangle
-// transforms) declare every member's slot in the later list and none in the list the bindings must
-// provide now.
+// preferences, GUI styles, text assets, device queries, the runtime's log writer) declare every
+// member's slot in the later list and none in the list the bindings must provide now; the classes
+// whose natives are bound (rectangle transforms, cameras) the other way round.
 TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLater)
 {
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
@@ -320,7 +320,6 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.SystemInfo::", 14, 1},
         {"RazezAraruz.QualitySettings::", 1},
         {"RazezAraruz.DurezLogWriter::", 1},
-        {"RazezAraruz.RectTransform::", 12},
     };
     const std::vector<std::string> now = DeclaredTexts(false);
     const std::vector<std::string> later = DeclaredTexts(true);
@@ -329,6 +328,15 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         EXPECT_EQ(CountWithPrefix(later, c.prefix), c.later) << c.prefix;
         EXPECT_EQ(CountWithPrefix(now, c.prefix), c.now)
             << c.prefix << ": the slots the bindings must provide now";
+    }
+    const Case bound[] = {
+        {"RazezAraruz.RectTransform::", 12},
+        {"RazezAraruz.Camera::", 3},
+    };
+    for (const Case& c : bound)
+    {
+        EXPECT_EQ(CountWithPrefix(now, c.prefix), c.later) << c.prefix;
+        EXPECT_EQ(CountWithPrefix(later, c.prefix), 0u) << c.prefix << " has slots declared as later";
     }
 }
 

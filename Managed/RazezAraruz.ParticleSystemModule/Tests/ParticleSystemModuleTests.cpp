@@ -39,6 +39,7 @@ public:
     ::testing::AddGlobalTestEnvironment(new RuntimeEnvironment);
 
 constexpr const char* kPrefix = "RazezAraruz.ParticleSystem::";
+constexpr const char* kEmissionPrefix = "RazezAraruz.ParticleSystem/EmissionModule::";
 
 struct Recorder
 {
@@ -129,6 +130,16 @@ void RecordClear(ParticleSystem* self, bool children)
     Note(self, "Clear " + Flag(children));
 }
 
+bool RecordEmissionGetEnabled(ParticleSystem* self)
+{
+    Note(self, "EmissionModule.GetEnabled");
+    return Recorded().playing;
+}
+void RecordEmissionSetEnabled(ParticleSystem* self, bool value)
+{
+    Note(self, "EmissionModule.SetEnabled " + Flag(value));
+}
+
 void RegisterRecorders()
 {
     const std::string p = kPrefix;
@@ -150,6 +161,12 @@ void RegisterRecorders()
     scripting::InternalCallRegisterFunction(
         (p + "Stop(System.Boolean,RazezAraruz.ParticleSystemStopBehavior)").c_str(), &RecordStop);
     scripting::InternalCallRegisterFunction((p + "Clear(System.Boolean)").c_str(), &RecordClear);
+    scripting::InternalCallRegisterFunction(
+        "RazezAraruz.ParticleSystem/EmissionModule::GetEnabled(RazezAraruz.ParticleSystem)",
+        &RecordEmissionGetEnabled);
+    scripting::InternalCallRegisterFunction(
+        "RazezAraruz.ParticleSystem/EmissionModule::SetEnabled(RazezAraruz.ParticleSystem,System.Boolean)",
+        &RecordEmissionSetEnabled);
 }
 
 std::vector<scripting::InternalCallDeclaration> ModuleDeclarations()
@@ -158,7 +175,8 @@ std::vector<scripting::InternalCallDeclaration> ModuleDeclarations()
     for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
     {
         const scripting::InternalCallDeclaration declaration = scripting::InternalCallDeclarationAt(i);
-        if (std::string(declaration.signature).rfind(kPrefix, 0) == 0)
+        const std::string signature = declaration.signature;
+        if (signature.rfind(kPrefix, 0) == 0 || signature.rfind(kEmissionPrefix, 0) == 0)
             declarations.push_back(declaration);
     }
     return declarations;
@@ -238,6 +256,48 @@ TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)
     EXPECT_EQ(system->get_randomSeed(), 4000000000u);
     EXPECT_TRUE(system->get_useAutoRandomSeed());
     EXPECT_EQ(Recorded().calls.size(), 10u);
+}
+
+TEST(ParticleSystemModule, TheEmissionModuleActsOnItsSystemAndADefaultOneRaises)
+{
+    // Class records, array classes, System.Type objects and internal-call registrations made on first
+    // use stay for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    RegisterRecorders();
+    auto* system = static_cast<ParticleSystem*>(scripting::ObjectNew(ParticleSystem::ManagedClass()));
+    Recorded() = Recorder{};
+    const RazezAraruz::ParticleSystemEmissionModule emission = system->get_emission();
+    emission.set_enabled(false);
+    emission.set_enabled(true);
+    Recorded().playing = true;
+    EXPECT_TRUE(emission.get_enabled());
+    EXPECT_EQ(Recorded().calls,
+              (std::vector<std::string>{"EmissionModule.SetEnabled false", "EmissionModule.SetEnabled true",
+                                        "EmissionModule.GetEnabled"}));
+    EXPECT_EQ(Recorded().self, system);
+
+    Recorded() = Recorder{};
+    const RazezAraruz::ParticleSystemEmissionModule unowned{nullptr};
+    scripting::Exception* raised = nullptr;
+    try
+    {
+        unowned.set_enabled(true);
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        raised = carrier.Get();
+    }
+    ASSERT_NE(raised, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(raised), scripting::NullReferenceException::ManagedClass());
+    EXPECT_TRUE(Recorded().calls.empty());
+
+    // The module is the value type nested in ParticleSystem that the accessor returns.
+    scripting::ClassRecord* module =
+        scripting::ManagedClassOf<RazezAraruz::ParticleSystemEmissionModule>::Get();
+    EXPECT_EQ(scripting::ClassGetDeclaringType(module), ParticleSystem::ManagedClass());
+    EXPECT_TRUE(scripting::ClassIsValueType(module));
+    EXPECT_NE(scripting::ClassGetMethodFromName(module, "set_enabled", 1), nullptr);
+    EXPECT_NE(scripting::ClassGetMethodFromName(ParticleSystem::ManagedClass(), "get_emission", 0), nullptr);
 }
 
 TEST(ParticleSystemModule, TheClassIsAComponentInTheModuleImage)
@@ -351,7 +411,7 @@ TEST(ParticleSystemModule, EveryDeclaredTextIsWellFormedUniqueAndResolvesWithIts
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
     RegisterRecorders();
     const std::vector<scripting::InternalCallDeclaration> declarations = ModuleDeclarations();
-    EXPECT_EQ(declarations.size(), 14u);
+    EXPECT_EQ(declarations.size(), 16u);
     std::set<std::string> unique;
     for (const scripting::InternalCallDeclaration& declaration : declarations)
         unique.insert(declaration.signature);

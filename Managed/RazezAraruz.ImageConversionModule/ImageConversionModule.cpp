@@ -1,0 +1,51 @@
+// RazezAraruz.ImageConversion: one internal call per member (see ImageConversionModule.h).
+
+#include "Managed/RazezAraruz.ImageConversionModule/ImageConversionModule.h"
+
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_LATER_INTERNAL_CALL(g_EncodeToPNG,
+                              "RazezAraruz.ImageConversion::EncodeToPNG(RazezAraruz.Texture2D)",
+                              scripting::Array*(Texture2D*));
+SCRIPTING_LATER_INTERNAL_CALL(g_EncodeToJPG,
+                              "RazezAraruz.ImageConversion::EncodeToJPG(RazezAraruz.Texture2D,System.Int32)",
+                              scripting::Array*(Texture2D*, std::int32_t));
+SCRIPTING_LATER_INTERNAL_CALL(
+    g_LoadImage, "RazezAraruz.ImageConversion::LoadImage(RazezAraruz.Texture2D,System.Byte[],System.Boolean)",
+    bool(Texture2D*, scripting::Array*, bool));
+} // namespace
+
+scripting::Array* ImageConversion::EncodeToPNG(Texture2D* tex)
+{
+    return g_EncodeToPNG(tex);
+}
+scripting::Array* ImageConversion::EncodeToJPG(Texture2D* tex, std::int32_t quality)
+{
+    return g_EncodeToJPG(tex, quality);
+}
+bool ImageConversion::LoadImage(Texture2D* tex, scripting::Array* data, bool markNonReadable)
+{
+    return g_LoadImage(tex, data, markNonReadable);
+}
+} // namespace RazezAraruz
+
+using RazezAraruz::ImageConversion;
+using RazezAraruz::Texture2D;
+
+SCRIPTING_IMAGE(RazezAraruz::kImageConversionModuleFileName)
+
+SCRIPTING_CLASS(ImageConversion, "RazezAraruz", "ImageConversion",
+                RazezAraruz::kImageConversionModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
+    SCRIPTING_METHOD(EncodeToPNG);
+    SCRIPTING_OVERLOAD(EncodeToJPG, scripting::Array * (Texture2D*, std::int32_t));
+    SCRIPTING_OVERLOAD(EncodeToJPG, scripting::Array * (Texture2D*));
+    SCRIPTING_OVERLOAD(LoadImage, bool(Texture2D*, scripting::Array*, bool));
+    SCRIPTING_OVERLOAD(LoadImage, bool(Texture2D*, scripting::Array*));
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The managed image-conversion module, "RazezAraruz.ImageConversionModule.dll": ImageConversion, the
+// static class that encodes a texture's image as PNG or JPEG bytes and decodes such bytes into a
+// texture. Each member is one internal call resolved by its exact text on first use; until the
+// engine's image codecs register them, a call raises MissingMethodException naming its text. The
+// short forms pass the defaults (JPEG quality 75, not marked non-readable). The managed side checks
+// nothing: a null or destroyed texture is the engine's to answer.
+//
+// Linking: an OBJECT library whose classes register from static initialisers (link the area's
+// closure, `ManagedImageConversionModule`).
+//
+// Threads: the main thread (script code).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+inline constexpr const char* kImageConversionModuleFileName = "RazezAraruz.ImageConversionModule.dll";
+inline constexpr std::int32_t kDefaultJpgQuality = 75;
+
+struct ImageConversion : scripting::Object
+{
+    SCRIPTING_OBJECT(ImageConversion, scripting::Object)
+
+    // Byte arrays (System.Byte[]).
+    static scripting::Array* EncodeToPNG(Texture2D* tex);
+    static scripting::Array* EncodeToJPG(Texture2D* tex, std::int32_t quality);
+    static scripting::Array* EncodeToJPG(Texture2D* tex) { return EncodeToJPG(tex, kDefaultJpgQuality); }
+    // Replaces the texture's size, format and pixels with the decoded image; false when the data could
+    // not be decoded.
+    static bool LoadImage(Texture2D* tex, scripting::Array* data, bool markNonReadable);
+    static bool LoadImage(Texture2D* tex, scripting::Array* data) { return LoadImage(tex, data, false); }
+};
+} // namespace RazezAraruz

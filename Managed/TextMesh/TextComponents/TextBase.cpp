@@ -1,0 +1,92 @@
+// TMP_TextBase and TMP_UIText (see TextBase.h).
+
+#include "Managed/TextMesh/TextComponents/TextBase.h"
+
+#include <cstring>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace TextMesh
+{
+namespace
+{
+// Ordinal equality; two nulls are equal, a null and an empty text are not.
+bool SameText(const scripting::String* a, const scripting::String* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr || scripting::StringLength(a) != scripting::StringLength(b))
+        return false;
+    return std::memcmp(scripting::StringChars(a), scripting::StringChars(b),
+                       static_cast<std::size_t>(scripting::StringLength(a)) * sizeof(char16_t)) == 0;
+}
+
+template <auto M, class Builder>
+void SerializedField(Builder& builder, const char* name)
+{
+    auto& field = builder.template Field<M>(name, scripting::kFieldFamily);
+    field.m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
+}
+
+template <auto M, class Builder>
+void RuntimeField(Builder& builder, const char* name)
+{
+    builder.template Field<M>(name, scripting::kFieldFamily | scripting::kFieldNotSerialized);
+}
+} // namespace
+
+void TMP_TextBase::Construct()
+{
+    Graphic::Construct();
+}
+
+void TMP_TextBase::set_text(scripting::String* value)
+{
+    if (SameText(m_Text, value))
+        return;
+    m_Text = value;
+    m_InputSource = static_cast<std::int32_t>(TextInputSource::TextProperty);
+    m_PropertiesChanged = true;
+    m_LayoutInputDirty = true;
+    m_ParseRequired = true;
+    MarkVerticesDirty();
+    MarkLayoutDirty();
+}
+
+void TMP_TextBase::set_colorBody(RazezAraruz::Color value)
+{
+    if (RazezAraruz::Color::op_Equality(m_Color, value))
+        return;
+    m_Color = value;
+    m_PropertiesChanged = true;
+    MarkVerticesDirty();
+}
+} // namespace TextMesh
+
+using TextMesh::TMP_TextBase;
+using TextMesh::TMP_UIText;
+
+SCRIPTING_IMAGE(TextMesh::kTextMeshFileName)
+
+SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", TextMesh::kTextMeshFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Text)>(builder, "m_Text");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_InputSource)>(builder, "m_InputSource");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_PropertiesChanged)>(builder, "m_PropertiesChanged");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_ParseRequired)>(builder, "m_ParseRequired");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutInputDirty)>(builder, "m_LayoutInputDirty");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutDirty)>(builder, "m_LayoutDirty");
+    builder.Constructor<&TMP_TextBase::Construct>();
+    SCRIPTING_METHOD(get_text, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(set_text, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, set_color, set_colorBody);
+    SCRIPTING_METHOD(MarkVerticesDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(MarkLayoutDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName) {}

@@ -1,0 +1,57 @@
+// Internal calls of RazezAraruz.AudioSource. Every member checks its receiver first (engine-object
+// form; a receiver whose object is not an audio source is refused the same way). A clip argument that
+// is null or destroyed clears the clip.
+
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Definitions/AudioCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace
+{
+AudioSource& Self(ScriptingObjectPtr self)
+{
+    return EngineObjectReceiverOfClassOrThrow<AudioSource>(self);
+}
+
+float AudioSource_get_volume(ScriptingObjectPtr self)
+{
+    return Self(self).GetVolume();
+}
+void AudioSource_set_volume(ScriptingObjectPtr self, float value)
+{
+    Self(self).SetVolume(value);
+}
+ScriptingObjectPtr AudioSource_get_clip(ScriptingObjectPtr self)
+{
+    return ManagedObjectForNative(Self(self).GetAudioClip());
+}
+void AudioSource_set_clip(ScriptingObjectPtr self, ScriptingObjectPtr clip)
+{
+    AudioSource& source = Self(self);
+    Object* native = NativePtrFromManagedObject(clip);
+    source.SetAudioClip(static_cast<AudioClip*>(CheckObjectClass(native, AudioClip::GetClassRuntimeType())));
+}
+void AudioSource_Play(ScriptingObjectPtr self, uint64_t delay)
+{
+    Self(self).Play(delay);
+}
+void AudioSource_Stop(ScriptingObjectPtr self)
+{
+    Self(self).Stop();
+}
+bool AudioSource_get_isPlaying(ScriptingObjectPtr self)
+{
+    return Self(self).IsPlaying();
+}
+} // namespace
+
+ICALL_LIST(AudioSourceIcalls, ICALL_ENTRY_FOR(icall::AudioSource::get_volume, AudioSource_get_volume),
+           ICALL_ENTRY_FOR(icall::AudioSource::set_volume, AudioSource_set_volume),
+           ICALL_ENTRY_FOR(icall::AudioSource::get_clip, AudioSource_get_clip),
+           ICALL_ENTRY_FOR(icall::AudioSource::set_clip, AudioSource_set_clip),
+           ICALL_ENTRY_FOR(icall::AudioSource::Play, AudioSource_Play),
+           ICALL_ENTRY_FOR(icall::AudioSource::Stop, AudioSource_Stop),
+           ICALL_ENTRY_FOR(icall::AudioSource::get_isPlaying, AudioSource_get_isPlaying));

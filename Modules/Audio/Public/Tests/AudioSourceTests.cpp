@@ -1,0 +1,256 @@
+// AudioSource through its managed members over the silent output: what plays, which clip and at which
+// volume; playing again restarts; a disabled or inactive source does not play; deactivation, a new
+// clip and destruction stop it; the volume is clamped and a NaN refused; the receiver is checked.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/SilentAudioOutput.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Definitions/AudioCalls.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace enginetests
+{
+namespace
+{
+using ManagedSource = RazezAraruz::AudioSource;
+using ManagedClip = RazezAraruz::AudioClip;
+
+[[maybe_unused]] const bool g_AudioModuleLoaded = AddTestAssembly(RazezAraruz::kAudioModuleFileName);
+
+class AudioSourceTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // Class records and internal-call registrations made on first use stay for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    }
+
+    AudioSource* NewSource(const char* name)
+    {
+        GameObject* gameObject = NewGameObject(name);
+        core::string error(kMemString);
+        Component* added = AddComponent(*gameObject, AudioSource::GetClassRuntimeType(), nullptr, &error);
+        EXPECT_NE(added, nullptr) << error.c_str();
+        return static_cast<AudioSource*>(added);
+    }
+    AudioClip* NewClip(const char* name)
+    {
+        auto* clip = static_cast<AudioClip*>(NewObjectOfType(AudioClip::GetClassRuntimeType()));
+        clip->SetName(name);
+        return clip;
+    }
+    static ManagedSource* Wrap(AudioSource* source)
+    {
+        return static_cast<ManagedSource*>(ManagedObjectForNative(source));
+    }
+    static ManagedClip* Wrap(AudioClip* clip)
+    {
+        return static_cast<ManagedClip*>(ManagedObjectForNative(clip));
+    }
+
+    // "clip@volume#starts" for every playing source, in the output's order.
+    static std::vector<std::string> Playing()
+    {
+        std::vector<std::string> out;
+        for (const SilentAudioSound& sound : GetSilentAudioSounds())
+        {
+            char volume[32];
+            std::snprintf(volume, sizeof(volume), "%g", static_cast<double>(sound.volume));
+            out.push_back(sound.clipName + "@" + volume + "#" + std::to_string(sound.startCount));
+        }
+        return out;
+    }
+};
+
+TEST_F(AudioSourceTest, TheWrappersAreTheAudioModulesClassesAndEveryCallResolves)
+{
+    AudioSource* source = NewSource("music");
+    AudioClip* clip = NewClip("theme");
+    ASSERT_NE(Wrap(source), nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(Wrap(source)), ManagedSource::ManagedClass());
+    EXPECT_EQ(scripting::ObjectGetClass(Wrap(clip)), ManagedClip::ManagedClass());
+    for (const char* text :
+         {icall::AudioSource::get_volume, icall::AudioSource::set_volume, icall::AudioSource::get_clip,
+          icall::AudioSource::set_clip, icall::AudioSource::Play, icall::AudioSource::Stop,
+          icall::AudioSource::get_isPlaying})
+        EXPECT_NE(scripting::InternalCallLookup(text), nullptr) << text;
+}
+
+TEST_F(AudioSourceTest, PlayStopAndTheSilentOutputShowWhatPlaysAtWhichVolume)
+{
+    AudioSource* music = NewSource("music");
+    AudioSource* click = NewSource("click");
+    ManagedSource* musicWrapper = Wrap(music);
+    ManagedSource* clickWrapper = Wrap(click);
+    musicWrapper->set_clip(Wrap(NewClip("theme")));
+    clickWrapper->set_clip(Wrap(NewClip("tap")));
+    EXPECT_EQ(scripting::ObjectGetClass(musicWrapper->get_clip()), ManagedClip::ManagedClass());
+    EXPECT_EQ(musicWrapper->get_clip(), Wrap(music->GetAudioClip()));
+
+    EXPECT_FALSE(musicWrapper->get_isPlaying());
+    EXPECT_TRUE(Playing().empty());
+    musicWrapper->set_volume(0.5f);
+    musicWrapper->Play();
+    clickWrapper->Play();
+    EXPECT_TRUE(musicWrapper->get_isPlaying());
+    EXPECT_EQ(musicWrapper->get_volume(), 0.5f);
+    EXPECT_EQ(Playing(), (std::vector<std::string>{"theme@0.5#1", "tap@1#1"}));
+
+    // Playing again starts the clip over and moves the source to the end.
+    musicWrapper->Play();
+    EXPECT_EQ(Playing(), (std::vector<std::string>{"tap@1#1", "theme@0.5#2"}));
+    // The volume of a playing source reads through.
+    musicWrapper->set_volume(0.25f);
+    EXPECT_EQ(Playing(), (std::vector<std::string>{"tap@1#1", "theme@0.25#2"}));
+
+    clickWrapper->Stop();
+    EXPECT_FALSE(clickWrapper->get_isPlaying());
+    EXPECT_EQ(Playing(), (std::vector<std::string>{"theme@0.25#2"}));
+    clickWrapper->Stop();
+    EXPECT_EQ(Playing(), (std::vector<std::string>{"theme@0.25#2"})) << "stopping a stopped source";
+}
+
+TEST_F(AudioSourceTest, ADisabledOrInactiveSourceWarnsAndDoesNotPlay)
+{
+    AudioSource* source = NewSource("sfx");
+    source->SetAudioClip(NewClip("pop"));
+    struct Case
+    {
+        const char* what;
+        bool enabled;
+        bool active;
+    };
+    const Case cases[] = {{"disabled", false, true}, {"inactive", true, false}, {"both", false, false}};
+    for (const Case& c : cases)
+    {
+        source->SetEnabled(c.enabled);
+        GameObjectSetActive(source->GetGameObject(), c.active);
+        LogCapture capture;
+        Wrap(source)->Play();
+        EXPECT_FALSE(source->IsPlaying()) << c.what;
+        EXPECT_EQ(capture.Count(kDisabledAudioSourceWarning), 1u) << c.what;
+        EXPECT_TRUE(Playing().empty()) << c.what;
+    }
+}
+
+TEST_F(AudioSourceTest, DeactivatingDisablingANewClipAndDestructionStopTheSource)
+{
+    AudioSource* source = NewSource("sfx");
+    AudioClip* first = NewClip("first");
+    source->SetAudioClip(first);
+    source->Play();
+    source->SetAudioClip(first);
+    EXPECT_TRUE(source->IsPlaying()) << "the same clip again changes nothing";
+    source->SetAudioClip(NewClip("second"));
+    EXPECT_FALSE(source->IsPlaying()) << "a new clip";
+
+    source->Play();
+    GameObjectSetActive(source->GetGameObject(), false);
+    EXPECT_FALSE(source->IsPlaying()) << "the game object deactivated";
+    GameObjectSetActive(source->GetGameObject(), true);
+
+    source->Play();
+    source->SetEnabled(false);
+    EXPECT_FALSE(source->IsPlaying()) << "disabled";
+    source->SetEnabled(true);
+
+    source->Play();
+    ASSERT_EQ(Playing().size(), 1u);
+    DestroyObjectImmediately(source);
+    EXPECT_TRUE(Playing().empty()) << "destroyed";
+}
+
+TEST_F(AudioSourceTest, AClipThatIsNullOrGonePlaysNothing)
+{
+    AudioSource* source = NewSource("sfx");
+    ManagedSource* wrapper = Wrap(source);
+    wrapper->Play();
+    EXPECT_FALSE(wrapper->get_isPlaying()) << "no clip";
+    AudioClip* clip = NewClip("short");
+    wrapper->set_clip(Wrap(clip));
+    wrapper->set_clip(nullptr);
+    EXPECT_EQ(wrapper->get_clip(), nullptr);
+    EXPECT_EQ(source->GetAudioClip(), nullptr);
+
+    wrapper->set_clip(Wrap(clip));
+    DestroyObjectImmediately(clip);
+    EXPECT_EQ(wrapper->get_clip(), nullptr) << "the clip is gone";
+    wrapper->Play();
+    EXPECT_FALSE(wrapper->get_isPlaying());
+}
+
+TEST_F(AudioSourceTest, TheVolumeIsClampedAndANaNRefused)
+{
+    AudioSource* source = NewSource("sfx");
+    ManagedSource* wrapper = Wrap(source);
+    struct Case
+    {
+        float set;
+        float read;
+    };
+    const Case cases[] = {{0.75f, 0.75f},
+                          {1.5f, 1.0f},
+                          {-0.25f, 0.0f},
+                          {0.0f, 0.0f},
+                          {std::numeric_limits<float>::infinity(), 1.0f},
+                          {1.0f, 1.0f}};
+    for (const Case& c : cases)
+    {
+        wrapper->set_volume(c.set);
+        EXPECT_EQ(wrapper->get_volume(), c.read) << c.set;
+    }
+    wrapper->set_volume(0.5f);
+    LogCapture capture;
+    wrapper->set_volume(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(wrapper->get_volume(), 0.5f);
+    EXPECT_EQ(capture.Count(kAudioSourceVolumeNaNError), 1u);
+}
+
+TEST_F(AudioSourceTest, ADelayedPlayWarnsAndStillPlays)
+{
+    AudioSource* source = NewSource("sfx");
+    source->SetAudioClip(NewClip("late"));
+    LogCapture capture;
+    source->Play(44100);
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(capture.Count(kDelayedPlayWarning), 1u);
+    Wrap(source)->Play();
+    EXPECT_EQ(capture.Count(kDelayedPlayWarning), 1u) << "the managed Play passes no delay";
+}
+
+TEST_F(AudioSourceTest, AnUnboundReceiverRaisesNullReference)
+{
+    auto* unbound = static_cast<ManagedSource*>(scripting::ObjectNew(ManagedSource::ManagedClass()));
+    for (const auto& call :
+         std::initializer_list<std::function<void()>>{
+             [&] { unbound->Play(); },
+             [&] { unbound->Stop(); },
+             [&] { unbound->get_isPlaying(); },
+             [&] { unbound->set_volume(1.0f); },
+             [&] { unbound->get_clip(); },
+         })
+        EXPECT_EQ(ExceptionClassName(CatchManaged(call)), "System.NullReferenceException");
+}
+} // namespace
+} // namespace enginetests

@@ -1,0 +1,17 @@
+#pragma once
+
+// The signature texts of the internal calls AudioSourceIcalls.cpp (Modules/Audio) answers, one per
+// engine-backed managed member: the member's slot takes the whole text
+// (SCRIPTING_INTERNAL_CALL), the binding's entry the part before the parameter list
+// (ICALL_ENTRY_FOR). Constants only; the managed module and the bindings both include this.
+
+namespace icall::AudioSource
+{
+inline constexpr char get_volume[] = "RazezAraruz.AudioSource::get_volume()";
+inline constexpr char set_volume[] = "RazezAraruz.AudioSource::set_volume(System.Single)";
+inline constexpr char get_clip[] = "RazezAraruz.AudioSource::get_clip()";
+inline constexpr char set_clip[] = "RazezAraruz.AudioSource::set_clip(RazezAraruz.AudioClip)";
+inline constexpr char Play[] = "RazezAraruz.AudioSource::Play(System.UInt64)";
+inline constexpr char Stop[] = "RazezAraruz.AudioSource::Stop()";
+inline constexpr char get_isPlaying[] = "RazezAraruz.AudioSource::get_isPlaying()";
+} // namespace icall::AudioSource
