@@ -6,6 +6,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/Engine/WarmUpRun.h"
 
 namespace consoletests
 {
@@ -214,20 +215,10 @@ namespace
 {
 // One run through what the tests use, so first-use state (class metadata, enumeration members,
 // boxed defaults) exists before the first test.
-class ConsoleWarmUp : public ConsoleTest
+class ConsoleWarmUp : public enginetests::WarmUpRun<ConsoleTest>
 {
-public:
-    void TestBody() override {}
-    void Run()
-    {
-        SetUp();
-        if (!HasFatalFailure())
-            Exercise();
-        TearDown();
-    }
-
-private:
-    void Exercise()
+protected:
+    void Exercise() override
     {
         MemoryStorage storage;
         Game::DevConsole* console = NewConsole(&storage);

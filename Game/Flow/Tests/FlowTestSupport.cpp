@@ -15,6 +15,7 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
 #include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/Engine/WarmUpRun.h"
 
 namespace flowtests
 {
@@ -240,20 +241,10 @@ namespace
 // One run through what the tests use (a root made by get_Instance, a level scene, a load, a play to
 // its end, undo, the console, unload and reload), so the engine's and the runtime's first-use state
 // (script caches, generic lists, coroutine and delegate machinery) exists before the first test.
-class SceneWarmUp : public FlowTest
+class SceneWarmUp : public enginetests::WarmUpRun<FlowTest>
 {
-public:
-    void TestBody() override {}
-    void Run()
-    {
-        SetUp();
-        if (!HasFatalFailure())
-            Exercise();
-        TearDown();
-    }
-
-private:
-    void Exercise()
+protected:
+    void Exercise() override
     {
         if (Game::GameRoot* made = Game::GameRoot::get_Instance())
             RazezAraruz::Object::DestroyImmediate(made->get_gameObject());

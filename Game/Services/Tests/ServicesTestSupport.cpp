@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
+#include "Tests/Engine/WarmUpRun.h"
 
 namespace servicestests
 {
@@ -104,20 +105,10 @@ namespace servicestests
 namespace
 {
 // One run through what the tests use, so first-use state exists before the first test.
-class ServicesWarmUp : public ServicesTest
+class ServicesWarmUp : public enginetests::WarmUpRun<ServicesTest>
 {
-public:
-    void TestBody() override {}
-    void Run()
-    {
-        SetUp();
-        if (!HasFatalFailure())
-            Exercise();
-        TearDown();
-    }
-
-private:
-    void Exercise()
+protected:
+    void Exercise() override
     {
         Game::LevelLoader* loader = NewLoaderScene();
         if (loader == nullptr)

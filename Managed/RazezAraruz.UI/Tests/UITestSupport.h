@@ -26,6 +26,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
+#include "Tests/Engine/WarmUpRun.h"
 
 namespace uitests
 {
@@ -37,25 +38,7 @@ inline const bool g_FixtureMetadataWarmedUp =
 
 inline constexpr double kFrameStep = 1.0 / 60.0;
 
-// A warm-up made of a fixture: Run gives the fixture's set-up, then Exercise unless the set-up failed
-// fatally, then its tear-down, outside any test. A warm-up derives from WarmUpRun<ItsFixture> and
-// fills Exercise; its function for enginetests::AddTestWarmUp makes one and runs it.
-template <class Fixture>
-class WarmUpRun : public Fixture
-{
-public:
-    void TestBody() override {}
-    void Run()
-    {
-        this->SetUp();
-        if (!this->HasFatalFailure())
-            Exercise();
-        this->TearDown();
-    }
-
-protected:
-    virtual void Exercise() = 0;
-};
+using enginetests::WarmUpRun;
 
 class UITest : public enginetests::ScriptedEngineTest
 {
