@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/VertexLayout.h"
 #include "Runtime/Logging/LogAssert.h"
 
 // ---- Layout keys and declarations ----
@@ -29,6 +30,36 @@ VertexDeclaration::VertexDeclaration(const VertexChannelsInfo& channels)
         if ((channel[3] & 7u) != 0 && channel[0] < kStreamCount)
             streamUsed[channel[0]] = true;
     }
+}
+
+uint32_t BuildDefaultVertexChannelsInfo(uint32_t channelMask, VertexChannelsInfo& out)
+{
+    struct DefaultFormat
+    {
+        VertexFormat format;
+        uint8_t dimension;
+    };
+    static constexpr DefaultFormat kDefaults[kVertexChannelCount] = {
+        {VertexFormat::kFloat, 3},  {VertexFormat::kFloat, 3},  {VertexFormat::kFloat, 4},
+        {VertexFormat::kUNorm8, 4}, {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
+        {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
+        {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
+        {VertexFormat::kFloat, 4},  {VertexFormat::kUInt32, 4},
+    };
+    out = VertexChannelsInfo();
+    uint32_t offset = 0;
+    for (size_t i = 0; i < kVertexChannelCount; ++i)
+    {
+        if ((channelMask & (1u << i)) == 0)
+            continue;
+        uint8_t* channel = out.channels[i];
+        channel[0] = 0;
+        channel[1] = uint8_t(offset);
+        channel[2] = uint8_t(kDefaults[i].format);
+        channel[3] = kDefaults[i].dimension;
+        offset += VertexFormatSize(kDefaults[i].format) * kDefaults[i].dimension;
+    }
+    return offset;
 }
 
 // ---- VertexDeclarationCache ----

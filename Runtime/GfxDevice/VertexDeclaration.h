@@ -97,6 +97,12 @@ private:
     GfxDoubleCache<VertexChannelsInfo, VertexDeclaration*> m_DoubleCache;
 };
 
+// The stream-0 layout of a channel mask with every channel in its default format (position and normal
+// 3 floats, tangent 4 floats, colour 4 normalised bytes, texture coordinates 2 floats, blend weights 4
+// floats, blend indices 4 32-bit integers), packed in channel order. Answers the vertex stride; bits
+// above the 14 channels are ignored.
+uint32_t BuildDefaultVertexChannelsInfo(uint32_t channelMask, VertexChannelsInfo& out);
+
 // The four most recent layouts of one caller, most recent first. Owner's thread only.
 struct VertexDeclarationMRUCache
 {

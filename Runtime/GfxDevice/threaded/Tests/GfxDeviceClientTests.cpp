@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -512,6 +513,57 @@ TEST(ThreadedDynamicVBO, WithoutAThreadEveryStepReachesTheRealBuffer)
     EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"AcquireChunk(4, 2, 0, 0, 5)"}));
     vbo.SubmitChunk(chunk, 0, 0);
     EXPECT_EQ(run.device.LogSize(), 2u);
+}
+
+namespace
+{
+// The recording device with the generic dynamic buffer over its own buffers.
+class GenericVBORecordingDevice : public RecordingGfxDevice
+{
+public:
+    ~GenericVBORecordingDevice() override { GfxDeviceReleaseResources(*this); }
+    DynamicVBO* CreateDynamicVBO() override
+    {
+        return NEW_WITH_LABEL(GenericDynamicVBO, m_MemLabel)(*this, GenericDynamicVBOMode::kAppend, 4096, 1024);
+    }
+};
+
+// Two frames of generic chunks: filled on the client's thread, drawn by the buffer behind it.
+std::vector<std::string> GenericChunkFrames(bool threaded)
+{
+    GenericVBORecordingDevice device;
+    {
+        GfxDeviceClient client(kMemGfxDevice, threaded, threaded ? 64 << 10 : 0);
+        EXPECT_TRUE(client.Connect(&device));
+        DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(client);
+        for (uint32_t frame = 1; frame <= 2; ++frame)
+        {
+            DynamicVBOChunkHandle chunk;
+            EXPECT_TRUE(vbo.AcquireChunk(24, 4, 2, 6, 0, &chunk));
+            if (chunk.vertexData == nullptr || chunk.indexData == nullptr)
+                break;
+            std::memcpy(chunk.vertexData, BytePattern(96, frame).data(), 96);
+            const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+            std::memcpy(chunk.indexData, indices, sizeof(indices));
+            vbo.SubmitChunk(chunk, 4, 6);
+            vbo.RenderChunk(chunk, 25, nullptr, 0);
+            client.EndDynamicVBOFrame(frame);
+        }
+        client.FinishRendering();
+    }
+    return device.Log();
+}
+} // namespace
+
+TEST(ThreadedDynamicVBO, GenericChunksDrawTheSameThroughTheRenderThread)
+{
+    const std::vector<std::string> direct = GenericChunkFrames(false);
+    const std::vector<std::string> threaded = GenericChunkFrames(true);
+    EXPECT_EQ(threaded, direct) << FirstDifference(threaded, direct);
+    size_t draws = 0;
+    for (const std::string& line : threaded)
+        draws += line.rfind("DrawBuffers(buffer1, [buffer0/24], [{0 0 6 0 0 4}], decl0)", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(draws, 2u); // each frame's chunk from the buffers' start
 }
 
 namespace

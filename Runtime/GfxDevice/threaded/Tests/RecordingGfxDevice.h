@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -138,18 +139,64 @@ public:
     void* BeginBufferWrite(GfxBuffer* b, size_t offset, size_t size) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_WriteOffset = offset;
+        m_WriteOffset[b] = offset;
         std::vector<uint8_t>& memory = m_BufferMemory[b];
         return offset + size <= memory.size() ? memory.data() + offset : nullptr;
     }
     void EndBufferWrite(GfxBuffer* b, size_t written) override
     {
         std::string bytes;
+        size_t offset = 0;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            bytes = BytesLocked(m_BufferMemory[b].data() + m_WriteOffset, written);
+            offset = m_WriteOffset[b];
+            std::vector<uint8_t>& memory = m_BufferMemory[b];
+            bytes = offset + written <= memory.size() ? BytesLocked(memory.data() + offset, written)
+                                                      : std::string("[past the buffer]");
         }
-        Add("EndBufferWrite(" + Name(b) + Fmt(", %zu, ", m_WriteOffset) + bytes + ")");
+        Add("EndBufferWrite(" + Name(b) + Fmt(", %zu, ", offset) + bytes + ")");
+    }
+    // The bytes of a buffer as last written (tests read back what a dynamic buffer drew).
+    std::vector<uint8_t> BufferBytes(const GfxBuffer* b) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto found = m_BufferMemory.find(b);
+        return found != m_BufferMemory.end() ? found->second : std::vector<uint8_t>();
+    }
+    // One declaration per distinct layout, named by the order of first request.
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override
+    {
+        const std::string key = Bytes(&channels, sizeof(channels));
+        std::string name;
+        VertexDeclaration* declaration = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            auto found = m_DeclarationByLayout.find(key);
+            if (found != m_DeclarationByLayout.end())
+                return found->second;
+            m_Declarations.push_back(std::make_unique<VertexDeclaration>(channels));
+            declaration = m_Declarations.back().get();
+            m_DeclarationByLayout[key] = declaration;
+            name = Fmt("decl%zu", m_Declarations.size() - 1);
+            m_Names[declaration] = name;
+        }
+        Add("GetVertexDeclaration(" + key + ") -> " + name);
+        return declaration;
+    }
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override
+    {
+        std::string line = "DrawBuffers(" + Name(indexBuffer) + ", [";
+        for (int i = 0; i < streamCount; ++i)
+            line += (i != 0 ? " " : "") + Name(streams[i].buffer) + Fmt("/%u", streams[i].stride);
+        line += "], [";
+        for (int i = 0; i < rangeCount; ++i)
+        {
+            const DrawBuffersRange& r = ranges[i];
+            line += Fmt("%s{%d %u %u %u %u %u}", i != 0 ? " " : "", r.topology, r.firstIndexByte, r.indexCount,
+                        r.baseVertex, r.firstVertex, r.vertexCount);
+        }
+        Add(line + "], " + Name(declaration) + ")");
     }
     void DeleteBuffer(GfxBuffer* b) override
     {
@@ -220,7 +267,11 @@ public:
     }
     void BeginProfileEvent(const void*, int value) override { Add(Fmt("BeginProfileEvent(%d)", value)); }
     void EndProfileEvent(const void*, int value) override { Add(Fmt("EndProfileEvent(%d)", value)); }
-    void EndDynamicVBOFrame(uint32_t frame) override { Add(Fmt("EndDynamicVBOFrame(%u)", frame)); }
+    void EndDynamicVBOFrame(uint32_t frame) override
+    {
+        Add(Fmt("EndDynamicVBOFrame(%u)", frame));
+        GfxDeviceNull::EndDynamicVBOFrame(frame);
+    }
     // While false the device reports an invalid state (a lost context).
     std::atomic<bool> valid{true};
     bool IsValidState() override { return valid.load(); }
@@ -334,7 +385,9 @@ private:
     std::map<const void*, std::vector<uint8_t>> m_BufferMemory;
     std::vector<char*> m_States;
     std::map<std::string, void*> m_StateByDesc;
-    size_t m_WriteOffset = 0;
+    std::map<const void*, size_t> m_WriteOffset;
+    std::vector<std::unique_ptr<VertexDeclaration>> m_Declarations;
+    std::map<std::string, VertexDeclaration*> m_DeclarationByLayout;
     std::atomic<int> m_Acquires{0};
     std::atomic<int> m_Releases{0};
 };
