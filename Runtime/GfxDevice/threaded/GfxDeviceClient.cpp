@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -1398,4 +1399,81 @@ GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringS
         return nullptr;
     }
     return client;
+}
+
+// ---- Asynchronous read-back ----
+
+GfxAsyncReadbackData* GfxDeviceClient::CreateAsyncReadbackData()
+{
+    ThreadedAsyncReadbackData* proxy = NEW_WITH_LABEL(ThreadedAsyncReadbackData, kMemGfxThread)();
+    if (m_Threaded && m_Serialize)
+    {
+        m_RingWriter->Write(GfxRecord::CreateAsyncReadbackData{proxy});
+        return proxy;
+    }
+    proxy->realData = m_RealDevice->CreateAsyncReadbackData();
+    if (proxy->realData != nullptr)
+        proxy->status = proxy->realData->status;
+    return proxy;
+}
+
+void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (m_Threaded && m_Serialize)
+    {
+        // Behind every request already queued for it; the render thread frees it.
+        m_RingWriter->Write(GfxRecord::DeleteAsyncReadbackData{proxy});
+        return;
+    }
+    if (proxy->realData != nullptr)
+        m_RealDevice->DeleteAsyncReadbackData(proxy->realData);
+    DeleteWithLabel(proxy, kMemGfxThread);
+}
+
+void GfxDeviceClient::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    ++proxy->requestsIssued;
+    if (m_Threaded && m_Serialize)
+    {
+        m_RingWriter->Write(GfxRecord::RequestAsyncReadbackData{proxy, request, proxy->requestsIssued});
+        proxy->status = kGfxAsyncReadbackInFlight;
+        return;
+    }
+    // The main thread holds the device: it runs the request itself and stands in for the render
+    // thread's bookkeeping, so a later threaded update sees a consistent count.
+    if (proxy->realData != nullptr)
+        m_RealDevice->RequestAsyncReadbackData(proxy->realData, request);
+    proxy->StoreCompleted(proxy->requestsIssued);
+    proxy->status = proxy->completedStatus.load();
+}
+
+void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (!(m_Threaded && m_Serialize))
+    {
+        if (proxy->realData != nullptr)
+            m_RealDevice->UpdateAsyncReadbackData(proxy->realData, wait);
+        proxy->StoreCompleted(proxy->requestsIssued);
+        proxy->status = proxy->completedStatus.load();
+        return;
+    }
+    proxy->TakeCompletedStatus();
+    if (proxy->status != kGfxAsyncReadbackInFlight)
+        return;
+    m_RingWriter->Write(
+        GfxRecord::UpdateAsyncReadbackData{proxy, GfxByteSlot{uint8_t(wait ? 1 : 0), {}}, proxy->requestsIssued});
+    if (!wait)
+        return;
+    m_RingWriter->Publish();
+    m_Worker->ReadbackDone().WaitForSignal();
+    proxy->TakeCompletedStatus();
 }

@@ -225,6 +225,12 @@ public:
     void BeginProfileEvent(const void* marker, int value) override;
     void EndProfileEvent(const void* marker, int value) override;
     DynamicVBO* CreateDynamicVBO() override;
+    // Asynchronous read-back through ThreadedAsyncReadbackData. The commands always go to the ring,
+    // also while a display list records (a list may run twice or never).
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
     // The client's dynamic buffer's frame end (recorded while threaded) and its chunk commands.
     void RecordEndDynamicVBOFrame(uint32_t frameNumber);
     void RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t indexStride, uint32_t vertexCount,

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -744,6 +745,41 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
                 GfxDeviceGetOrCreateLazyMember(device).RenderChunk(
                     handle, uint32_t(r.value), static_cast<const DynamicVBODrawRange*>(ranges),
                     r.count > 0 ? uint32_t(r.count) : 0);
+            return true;
+        }
+        case GfxCommand::CreateAsyncReadbackData:
+        {
+            GFX_READ(CreateAsyncReadbackData)
+            static_cast<ThreadedAsyncReadbackData*>(r.readback)->realData = device.CreateAsyncReadbackData();
+            return true;
+        }
+        case GfxCommand::DeleteAsyncReadbackData:
+        {
+            GFX_READ(DeleteAsyncReadbackData)
+            ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
+            if (proxy->realData != nullptr)
+                device.DeleteAsyncReadbackData(proxy->realData);
+            DeleteWithLabel(proxy, kMemGfxThread);
+            return true;
+        }
+        case GfxCommand::RequestAsyncReadbackData:
+        {
+            GFX_READ(RequestAsyncReadbackData)
+            ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
+            if (proxy->realData != nullptr)
+                device.RequestAsyncReadbackData(proxy->realData, r.request);
+            proxy->StoreCompleted(r.requestNumber);
+            return true;
+        }
+        case GfxCommand::UpdateAsyncReadbackData:
+        {
+            GFX_READ(UpdateAsyncReadbackData)
+            ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
+            if (proxy->realData != nullptr)
+                device.UpdateAsyncReadbackData(proxy->realData, r.wait.value != 0);
+            proxy->StoreCompleted(r.requestNumber);
+            if (r.wait.value != 0)
+                m_ReadbackDone.Signal();
             return true;
         }
         case GfxCommand::CallDisplayList:

@@ -59,6 +59,8 @@ public:
     Semaphore& PresentDone() { return m_PresentDone; }
     Semaphore& FenceDone() { return m_FenceDone; }
     Semaphore& Handshake() { return m_Handshake; }
+    // Signalled once for every read-back update that asked to wait.
+    Semaphore& ReadbackDone() { return m_ReadbackDone; }
     int32_t GetCompletedCpuFence() const { return m_CompletedCpuFence.load(std::memory_order_acquire); }
     int32_t GetLastPresentedFrame() const { return m_LastPresentedFrame.load(std::memory_order_acquire); }
     int32_t GetLastCommand() const { return m_LastCommand; }
@@ -83,6 +85,7 @@ private:
     Semaphore m_PresentDone;
     Semaphore m_FenceDone;
     Semaphore m_Handshake;
+    Semaphore m_ReadbackDone;
     Mutex m_StatsLock;
     GfxDeviceStats m_Stats;
     int32_t m_LastCommand = 0;

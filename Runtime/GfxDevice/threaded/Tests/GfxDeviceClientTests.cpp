@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Tests/BytePattern.h"
@@ -564,6 +565,128 @@ TEST(ThreadedDynamicVBO, GenericChunksDrawTheSameThroughTheRenderThread)
     for (const std::string& line : threaded)
         draws += line.rfind("DrawBuffers(buffer1, [buffer0/24], [{0 0 6 0 0 4}], decl0)", 0) == 0 ? 1 : 0;
     EXPECT_EQ(draws, 2u); // each frame's chunk from the buffers' start
+}
+
+namespace
+{
+GfxAsyncReadbackRequest ReadbackRequest(int32_t texture)
+{
+    GfxAsyncReadbackRequest request;
+    Zero(request);
+    request.textureID = texture;
+    request.width = 4;
+    request.height = 2;
+    return request;
+}
+} // namespace
+
+TEST(ThreadedAsyncReadback, AnUpdateBeforeTheRequestRanAnswersInFlightAndAWaitGivesTheRealStatus)
+{
+    ClientRun run(true, 64 << 10);
+    run.device.HoldRequest(1);
+    GfxAsyncReadbackData* data = run.client->CreateAsyncReadbackData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->status, kGfxAsyncReadbackFailed);
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(3));
+    EXPECT_EQ(data->status, kGfxAsyncReadbackInFlight);
+    run.client->UpdateAsyncReadbackData(data, false); // the render thread is held inside the request
+    EXPECT_EQ(data->status, kGfxAsyncReadbackInFlight);
+    run.device.ReleaseRequest();
+    run.client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(data->status, 0);
+    run.client->DeleteAsyncReadbackData(data);
+    run.client->FinishRendering();
+    // Whether the waiting update was queued depends on how far the render thread got after the
+    // release (the first update may have finished the read-back already): it is left out.
+    std::vector<std::string> log = run.device.Log();
+    std::erase(log, std::string("UpdateAsyncReadbackData(readback0, 1)"));
+    const std::vector<std::string> expected = {
+        "CreateAsyncReadbackData() -> readback0",
+        "RequestAsyncReadbackData(readback0, 3 0 0 0 0 4 2 0 0, 0 0)",
+        "UpdateAsyncReadbackData(readback0, 0)",
+        "DeleteAsyncReadbackData(readback0)",
+        "FinishRendering()",
+    };
+    EXPECT_EQ(log, expected) << FirstDifference(log, expected);
+}
+
+TEST(ThreadedAsyncReadback, AStatusOfTheFirstOfTwoRequestsIsNotTaken)
+{
+    ClientRun run(true, 64 << 10);
+    GfxAsyncReadbackData* data = run.client->CreateAsyncReadbackData();
+    run.device.HoldRequest(2);
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(1));
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(2));
+    // The first request has run (its status is stored), the second is held.
+    ASSERT_TRUE(run.device.WaitForRequestsRun(1));
+    run.client->UpdateAsyncReadbackData(data, false);
+    EXPECT_EQ(data->status, kGfxAsyncReadbackInFlight);
+    run.device.ReleaseRequest();
+    run.client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(data->status, 0);
+    // Finished: a further update answers at once and queues nothing.
+    const size_t before = run.device.LogSize();
+    run.client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(data->status, 0);
+    run.client->DeleteAsyncReadbackData(data);
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.LogSize(), before + 2); // the delete and the finish
+}
+
+TEST(ThreadedAsyncReadback, ADeleteBehindARequestInFlightRunsAfterIt)
+{
+    ClientRun run(true, 64 << 10);
+    run.device.HoldRequest(1);
+    GfxAsyncReadbackData* data = run.client->CreateAsyncReadbackData();
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(5));
+    run.client->DeleteAsyncReadbackData(data);
+    run.device.ReleaseRequest();
+    run.client->FinishRendering();
+    const std::vector<std::string> log = run.device.Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[1], "RequestAsyncReadbackData(readback0, 5 0 0 0 0 4 2 0 0, 0 0)");
+    EXPECT_EQ(log[2], "DeleteAsyncReadbackData(readback0)");
+}
+
+TEST(ThreadedAsyncReadback, WithoutAThreadTheRealStatusIsCopiedAtOnce)
+{
+    ClientRun run(false, 0);
+    GfxAsyncReadbackData* data = run.client->CreateAsyncReadbackData();
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(1));
+    EXPECT_EQ(data->status, 1);
+    run.client->UpdateAsyncReadbackData(data, false);
+    EXPECT_EQ(data->status, 0);
+    run.client->DeleteAsyncReadbackData(data);
+    EXPECT_EQ(run.device.LogSize(), 4u);
+}
+
+TEST(ThreadedAsyncReadback, ReadbacksWhileAListRecordsGoToTheRingOnce)
+{
+    ClientRun run(true, 64 << 10);
+    ASSERT_TRUE(run.client->BeginRecording());
+    run.client->SetDeviceStateWord(4);
+    GfxAsyncReadbackData* data = run.client->CreateAsyncReadbackData();
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(2));
+    ThreadedDisplayList* list = run.client->EndRecording();
+    ASSERT_NE(list, nullptr);
+    run.client->CallDisplayList(list);
+    run.client->CallDisplayList(list);
+    list->Release();
+    run.client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(data->status, 0);
+    run.client->DeleteAsyncReadbackData(data);
+    run.client->FinishRendering();
+    const std::vector<std::string> log = run.device.Log();
+    const std::vector<std::string> expected = {
+        "CreateAsyncReadbackData() -> readback0",
+        "RequestAsyncReadbackData(readback0, 2 0 0 0 0 4 2 0 0, 0 0)",
+        "SetDeviceStateWord(4)",
+        "SetDeviceStateWord(4)",
+        "UpdateAsyncReadbackData(readback0, 1)",
+        "DeleteAsyncReadbackData(readback0)",
+        "FinishRendering()",
+    };
+    EXPECT_EQ(log, expected) << FirstDifference(log, expected);
 }
 
 namespace

@@ -10,6 +10,8 @@
 // has none.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxAsyncReadback.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
@@ -198,6 +201,64 @@ public:
         }
         Add(line + "], " + Name(declaration) + ")");
     }
+    // Read-back: a request leaves its record in flight (status 1) and the next update finishes it
+    // (status 0). HoldRequest(n) makes the n-th request wait inside the device until ReleaseRequest.
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override
+    {
+        GfxAsyncReadbackData* data = new GfxAsyncReadbackData();
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            name = Fmt("readback%d", m_ReadbackCount++);
+            m_Names[data] = name;
+        }
+        Add("CreateAsyncReadbackData() -> " + name);
+        return data;
+    }
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override
+    {
+        Add("DeleteAsyncReadbackData(" + Name(data) + ")");
+        delete data;
+    }
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& r) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            const int number = ++m_RequestsStarted;
+            m_Gate.wait(lock, [&] { return number != m_HeldRequest; });
+        }
+        Add("RequestAsyncReadbackData(" + Name(data) +
+            Fmt(", %d %d %d %d %d %d %d %d %d, %u %u)", r.textureID, r.mipLevel, r.x, r.y, r.z, r.width,
+                r.height, r.depth, r.format, r.offset, r.size));
+        data->status = 1;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        ++m_RequestsRun;
+        m_Gate.notify_all();
+    }
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override
+    {
+        Add("UpdateAsyncReadbackData(" + Name(data) + Fmt(", %d)", int(wait)));
+        if (data->status == 1)
+            data->status = 0;
+    }
+    void HoldRequest(int number)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_HeldRequest = number;
+    }
+    void ReleaseRequest()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_HeldRequest = 0;
+        m_Gate.notify_all();
+    }
+    // Waits (at most 30 s) until count requests have run in the device; false when they did not.
+    bool WaitForRequestsRun(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Gate.wait_for(lock, std::chrono::seconds(30), [&] { return m_RequestsRun >= count; });
+    }
+
     void DeleteBuffer(GfxBuffer* b) override
     {
         Add("DeleteBuffer(" + Name(b) + ")");
@@ -386,6 +447,11 @@ private:
     std::vector<char*> m_States;
     std::map<std::string, void*> m_StateByDesc;
     std::map<const void*, size_t> m_WriteOffset;
+    std::condition_variable m_Gate;
+    int m_ReadbackCount = 0;
+    int m_RequestsStarted = 0;
+    int m_RequestsRun = 0;
+    int m_HeldRequest = 0;
     std::vector<std::unique_ptr<VertexDeclaration>> m_Declarations;
     std::map<std::string, VertexDeclaration*> m_DeclarationByLayout;
     std::atomic<int> m_Acquires{0};
