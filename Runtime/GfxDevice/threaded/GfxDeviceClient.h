@@ -159,6 +159,11 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+    // The real device's declaration (its cache answers any thread while a render thread runs).
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override
+    {
+        return m_RealDevice->GetVertexDeclaration(channels);
+    }
 
     // ---- Render surfaces (the client's surfaces are the real device's records) ----
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
