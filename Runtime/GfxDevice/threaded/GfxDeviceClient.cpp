@@ -1477,3 +1477,16 @@ void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool w
     m_Worker->ReadbackDone().WaitForSignal();
     proxy->TakeCompletedStatus();
 }
+
+// ---- Plain commands, generated from the command table ----
+
+#define GFX_PLAIN_DEFINE(name, parameters, arguments)                                                        \
+    void GfxDeviceClient::name parameters                                                                    \
+    {                                                                                                        \
+        if (Records<GfxRecord::name>())                                                                      \
+            Write(MakeGfxPlainRecord<GfxRecord::name>(GFX_PLAIN_UNPAREN arguments));                         \
+        else                                                                                                 \
+            m_RealDevice->name arguments;                                                                    \
+    }
+GFX_PLAIN_COMMANDS(GFX_PLAIN_DEFINE)
+#undef GFX_PLAIN_DEFINE

@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 
 class ThreadedStreamBuffer;
 class ThreadedDisplayList;
@@ -236,6 +237,10 @@ public:
     void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
     void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    // The plain commands (GfxPlainCommands.h): recorded, or called on the real device at once.
+#define GFX_PLAIN_DECLARE(name, parameters, arguments) void name parameters override;
+    GFX_PLAIN_COMMANDS(GFX_PLAIN_DECLARE)
+#undef GFX_PLAIN_DECLARE
     // The client's dynamic buffer's frame end (recorded while threaded) and its chunk commands.
     void RecordEndDynamicVBOFrame(uint32_t frameNumber);
     void RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t indexStride, uint32_t vertexCount,

@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -747,6 +748,14 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
                     r.count > 0 ? uint32_t(r.count) : 0);
             return true;
         }
+#define GFX_PLAIN_EXECUTE(name, parameters, arguments)                                                       \
+    case GfxCommand::name:                                                                                   \
+    {                                                                                                        \
+        GFX_READ(name) CallGfxPlainRecord(device, &GfxDevice::name, r);                                      \
+        return true;                                                                                         \
+    }
+            GFX_PLAIN_COMMANDS(GFX_PLAIN_EXECUTE)
+#undef GFX_PLAIN_EXECUTE
         case GfxCommand::CreateAsyncReadbackData:
         {
             GFX_READ(CreateAsyncReadbackData)

@@ -5,6 +5,9 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -565,6 +568,65 @@ TEST(ThreadedDynamicVBO, GenericChunksDrawTheSameThroughTheRenderThread)
     for (const std::string& line : threaded)
         draws += line.rfind("DrawBuffers(buffer1, [buffer0/24], [{0 0 6 0 0 4}], decl0)", 0) == 0 ? 1 : 0;
     EXPECT_EQ(draws, 2u); // each frame's chunk from the buffers' start
+}
+
+namespace
+{
+// A value of an operation's parameter type; pointers are made-up addresses that the recording device
+// only names, never follows.
+template <class T>
+T PlainTestValue(int n)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<T>(static_cast<uintptr_t>(0x10000 + n * 64));
+    else if constexpr (std::is_same_v<T, GfxBatchDesc>)
+        return GfxBatchDesc{PlainTestValue<const void*>(n), uint32_t(n + 1), PlainTestValue<const void*>(n + 2),
+                            uint32_t(n + 3)};
+    else if constexpr (std::is_floating_point_v<T>)
+        return T(n) + T(0.5);
+    else
+        return static_cast<T>(n);
+}
+
+template <class... Params, size_t... I>
+void CallPlainWithValues(GfxDevice& device, void (GfxDevice::*operation)(Params...), int seed,
+                         std::index_sequence<I...>)
+{
+    (device.*operation)(PlainTestValue<std::remove_cvref_t<Params>>(seed * 8 + int(I))...);
+}
+
+// Every plain command once, with distinct values (each below 256: some travel in byte slots).
+void PlainCommandWorkload(GfxDevice& device)
+{
+    int seed = 1;
+#define GFX_PLAIN_CALL(name, parameters, arguments)                                                          \
+    CallPlainWithValues(device, &GfxDevice::name, seed++,                                                    \
+                        std::make_index_sequence<std::tuple_size_v<decltype(GfxRecordFields(                 \
+                            std::declval<const GfxRecord::name&>()))>>{});
+    GFX_PLAIN_COMMANDS(GFX_PLAIN_CALL)
+#undef GFX_PLAIN_CALL
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, PlainCommandsReachTheDeviceWithTheirArgumentsInEveryMode)
+{
+    RecordingGfxDevice direct;
+    PlainCommandWorkload(direct);
+    const std::vector<std::string> expected = direct.Log();
+#define GFX_PLAIN_COUNT(name, parameters, arguments) +1
+    ASSERT_EQ(expected.size(), size_t(0 GFX_PLAIN_COMMANDS(GFX_PLAIN_COUNT)) + 1);
+#undef GFX_PLAIN_COUNT
+    // Two lines worked out by hand: the 11th and the 20th command.
+    EXPECT_EQ(expected[10], "AssignDepthSurfaceTempMemory(object10, 89, 90, 91, 92, 93)");
+    EXPECT_EQ(expected[19], "CopyComputeBufferCount(160, 161, 162u)");
+    for (const bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 64 << 10);
+        PlainCommandWorkload(*run.client);
+        EXPECT_EQ(run.device.Log(), expected) << "threaded=" << threaded << ", "
+                                              << FirstDifference(run.device.Log(), expected);
+    }
 }
 
 namespace

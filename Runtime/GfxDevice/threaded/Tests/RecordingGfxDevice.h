@@ -22,6 +22,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
 class RecordingGfxDevice : public GfxDeviceNull
@@ -159,6 +160,12 @@ public:
         }
         Add("EndBufferWrite(" + Name(b) + Fmt(", %zu, ", offset) + bytes + ")");
     }
+    // The plain commands, each logged with its arguments (GfxPlainCommands.h).
+#define GFX_PLAIN_LOG(name, parameters, arguments)                                                           \
+    void name parameters override { Add(std::string(#name) + "(" + Arguments(GFX_PLAIN_UNPAREN arguments) + ")"); }
+    GFX_PLAIN_COMMANDS(GFX_PLAIN_LOG)
+#undef GFX_PLAIN_LOG
+
     // The bytes of a buffer as last written (tests read back what a dynamic buffer drew).
     std::vector<uint8_t> BufferBytes(const GfxBuffer* b) const
     {
@@ -391,6 +398,35 @@ private:
                    static_cast<unsigned long long>(size != 0 ? Hash64Bytes(data, size) : 0));
     }
 
+    // One argument as the log shows it: numbers by value, objects by the order they were first seen.
+    std::string Argument(int value) { return Fmt("%d", value); }
+    std::string Argument(uint32_t value) { return Fmt("%uu", value); }
+    std::string Argument(float value) { return Fmt("%g", double(value)); }
+    std::string Argument(const GfxBatchDesc& batch)
+    {
+        return "{" + Argument(batch.draws) + " " + Argument(batch.drawCount) + " " + Argument(batch.instanceData) +
+               " " + Argument(batch.instanceDataSize) + "}";
+    }
+    std::string Argument(const void* object)
+    {
+        if (object == nullptr)
+            return "null";
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto found = m_Names.find(object);
+        if (found != m_Names.end())
+            return found->second;
+        std::string name = Fmt("object%zu", m_ObjectCount++);
+        m_Names[object] = name;
+        return name;
+    }
+    template <class... Args>
+    std::string Arguments(const Args&... args)
+    {
+        std::string text;
+        ((text += (text.empty() ? "" : ", ") + Argument(args)), ...);
+        return text;
+    }
+
 public:
     // How the log shows a block of bytes: its size and a hash of its contents.
     static std::string Bytes(const void* data, size_t size) { return BytesLocked(data, size); }
@@ -449,6 +485,7 @@ private:
     std::map<const void*, size_t> m_WriteOffset;
     std::condition_variable m_Gate;
     int m_ReadbackCount = 0;
+    size_t m_ObjectCount = 0;
     int m_RequestsStarted = 0;
     int m_RequestsRun = 0;
     int m_HeldRequest = 0;
