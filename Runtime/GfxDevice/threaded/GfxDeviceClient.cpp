@@ -120,7 +120,18 @@ GfxDeviceClient::~GfxDeviceClient()
 
 bool GfxDeviceClient::Connect(GfxDevice* realDevice)
 {
+    if (realDevice == nullptr)
+    {
+        ErrorString("GfxDeviceClient: there is no real device to connect to");
+        return false;
+    }
     m_RealDevice = realDevice;
+    m_CapsRenderer = realDevice->GetRenderer();
+    m_CapsApiLevel = realDevice->GetApiLevel();
+    m_CapsDeviceLimit = realDevice->QueryDeviceLimit();
+    m_DeviceHashSeed = realDevice->GetDeviceHashSeed();
+    m_DefaultStreams[0] = realDevice->GetDefaultVertexBuffer(0, 1);
+    m_DefaultStreams[1] = realDevice->GetDefaultVertexBuffer(1, 1);
     m_Worker->SetDevice(realDevice);
     m_SRGBWrite = realDevice->GetSRGBWrite();
     m_Wireframe = realDevice->GetWireframe();
@@ -215,7 +226,10 @@ void GfxDeviceClient::BeginFrame()
         Write(GfxRecord::BeginFrame{});
     }
     else
+    {
+        m_DeviceHashSeed = m_RealDevice->GetDeviceHashSeed();
         m_RealDevice->BeginFrame();
+    }
 }
 
 void GfxDeviceClient::EndFrame()
@@ -345,7 +359,12 @@ void* GfxDeviceClient::GetNativeBufferPointer(GfxBuffer* buffer)
 
 GfxDeviceRenderer GfxDeviceClient::GetRenderer() const
 {
-    return m_RealDevice != nullptr ? m_RealDevice->GetRenderer() : GfxDeviceRenderer::Null;
+    return m_CapsRenderer;
+}
+
+VertexStreamSource GfxDeviceClient::GetDefaultVertexBuffer(int kind, uint32_t)
+{
+    return kind == 0 || kind == 1 ? m_DefaultStreams[kind] : VertexStreamSource();
 }
 
 // ---- Global state ----
@@ -410,10 +429,6 @@ int GfxDeviceClient::GetAsyncCommandParallelism(int itemCount)
     return m_RealDevice->GetAsyncCommandParallelism(itemCount);
 }
 
-int GfxDeviceClient::QueryDeviceLimit()
-{
-    return m_RealDevice->QueryDeviceLimit();
-}
 
 // ---- State objects ----
 

@@ -50,8 +50,8 @@ public:
     GfxDeviceClient(MemLabelId label, bool threaded, size_t ringSize);
     ~GfxDeviceClient() override;
 
-    // Attaches the real device and, when threaded, starts the render thread and hands it ownership.
-    // False (logged) when the thread cannot start.
+    // Attaches the real device, mirrors its capabilities and, when threaded, starts the render thread
+    // and hands it ownership. False (logged) for a null device or when the thread cannot start.
     bool Connect(GfxDevice* realDevice);
 
     GfxDevice* GetRealDevice() const { return m_RealDevice; }
@@ -105,7 +105,14 @@ public:
     void SetInvertProjectionMatrix(bool invert) override;
     void BlendBarrier() override;
     int GetAsyncCommandParallelism(int itemCount) override;
-    int QueryDeviceLimit() override;
+    // Answered from the capability mirror taken at connection (the device hash seed is refreshed at
+    // each frame begin while the main thread holds the device), never by reaching into a device
+    // the render thread owns.
+    int QueryDeviceLimit() override { return m_CapsDeviceLimit; }
+    int GetApiLevel() override { return m_CapsApiLevel; }
+    int GetDeviceHashSeed() override { return m_DeviceHashSeed; }
+    // The real device's default streams of kinds 0 and 1, taken at connection; none for other kinds.
+    VertexStreamSource GetDefaultVertexBuffer(int kind, uint32_t vertexCount) override;
 
     // ---- State objects ----
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
@@ -322,6 +329,13 @@ private:
     StateCache<ClientRasterState> m_RasterStates;
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;
     std::map<GfxBuffer*, size_t> m_StagingOffset;
+
+    // The capability mirror (a client without a device reports the null renderer).
+    GfxDeviceRenderer m_CapsRenderer = GfxDeviceRenderer::Null;
+    int m_CapsApiLevel = 1;
+    int m_CapsDeviceLimit = 0;
+    int m_DeviceHashSeed = 0;
+    VertexStreamSource m_DefaultStreams[2];
 
     RectInt m_Viewport;
     RectInt m_Scissor;

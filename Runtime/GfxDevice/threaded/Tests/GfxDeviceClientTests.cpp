@@ -609,6 +609,37 @@ void PlainCommandWorkload(GfxDevice& device)
 }
 } // namespace
 
+TEST(GfxDeviceClient, CapabilitiesAreMirroredAtConnectionAndTheSeedAtFramesTheMainThreadRuns)
+{
+    ClientRun run(true, 64 << 10);
+    const int asked = run.device.capabilityQueries.load();
+    EXPECT_EQ(run.client->GetApiLevel(), 3);
+    EXPECT_EQ(run.client->QueryDeviceLimit(), 96);
+    EXPECT_EQ(run.client->GetDeviceHashSeed(), 7);
+    EXPECT_EQ(run.client->GetDefaultVertexBuffer(0, 100).stride, 16u);
+    EXPECT_EQ(run.client->GetDefaultVertexBuffer(1, 100).stride, 28u);
+    EXPECT_EQ(run.client->GetDefaultVertexBuffer(2, 100).stride, 0u);
+    EXPECT_EQ(run.client->GetRenderer(), run.device.GetRenderer());
+    run.device.hashSeed = 9;
+    run.client->BeginFrame(); // recorded: the render thread owns the device, the mirror stays
+    run.client->EndFrame();
+    EXPECT_EQ(run.client->GetDeviceHashSeed(), 7);
+    EXPECT_EQ(run.device.capabilityQueries.load(), asked);
+    run.client->AcquireThreadOwnership();
+    run.client->BeginFrame(); // the main thread runs it: the seed is taken again
+    run.client->EndFrame();
+    run.client->ReleaseThreadOwnership();
+    EXPECT_EQ(run.client->GetDeviceHashSeed(), 9);
+}
+
+TEST(GfxDeviceClient, ConnectingToNoDeviceFailsWithAnError)
+{
+    LogCapture capture;
+    GfxDeviceClient client(kMemGfxDevice, true, 64 << 10);
+    EXPECT_FALSE(client.Connect(nullptr));
+    EXPECT_EQ(capture.Count("no real device"), 1u);
+}
+
 TEST(GfxDeviceClient, PlainCommandsReachTheDeviceWithTheirArgumentsInEveryMode)
 {
     RecordingGfxDevice direct;

@@ -166,6 +166,22 @@ public:
     GFX_PLAIN_COMMANDS(GFX_PLAIN_LOG)
 #undef GFX_PLAIN_LOG
 
+    // Capability queries answer set values and count how often they were asked.
+    int apiLevel = 3;
+    int deviceLimit = 96;
+    std::atomic<int> hashSeed{7};
+    std::atomic<int> capabilityQueries{0};
+    int GetApiLevel() override { return ++capabilityQueries, apiLevel; }
+    int QueryDeviceLimit() override { return ++capabilityQueries, deviceLimit; }
+    int GetDeviceHashSeed() override { return ++capabilityQueries, hashSeed.load(); }
+    VertexStreamSource GetDefaultVertexBuffer(int kind, uint32_t) override
+    {
+        ++capabilityQueries;
+        VertexStreamSource stream;
+        stream.stride = uint32_t(16 + 12 * kind);
+        return stream;
+    }
+
     // The bytes of a buffer as last written (tests read back what a dynamic buffer drew).
     std::vector<uint8_t> BufferBytes(const GfxBuffer* b) const
     {
