@@ -254,11 +254,11 @@ struct GfxByteSlot
     X(10171, ClearRandomWriteTargets, kGfxCmdNone, )                                                         \
     X(10172, CreateComputeProgram, kGfxCmdData | kGfxCmdNotReplayable | kGfxCmdTail,                         \
       F(void*, resultCell) F(int32_t, nameLength) F(int32_t, codeSize))                                      \
-    X(10173, DestroyComputeProgram, kGfxCmdPublish, F(void*, resultCell))                                    \
+    X(10173, DestroyComputeProgram, kGfxCmdPublish | kGfxCmdNotReplayable, F(void*, resultCell))                                    \
     X(10174, UpdateComputeResources, kGfxCmdPublish | kGfxCmdSync,                                           \
       F(void*, programCell) F(int32_t, a) F(int32_t, b) F(int32_t, c) F(GfxByteSlot, d))                     \
-    X(10175, CreateComputeConstantBuffers, kGfxCmdPublish | kGfxCmdTail, F(int32_t, count))                  \
-    X(10176, DestroyComputeConstantBuffers, kGfxCmdPublish | kGfxCmdTail, F(int32_t, count))                 \
+    X(10175, CreateComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail, F(int32_t, count))                  \
+    X(10176, DestroyComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail, F(int32_t, count))                 \
     X(10177, UpdateComputeConstantBuffers, kGfxCmdData | kGfxCmdTail, F(int32_t, count) F(int32_t, value))   \
     X(10178, PrepareComputeDispatch, kGfxCmdNone, F(void*, programCell))                                     \
     X(10179, PrepareComputeTextures, kGfxCmdTail, F(int32_t, count1))                                        \

@@ -70,6 +70,24 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
             size = r.dataSize > 0 ? PadTo4(size_t(r.dataSize)) : sizeof(void*);
             return true;
         }
+        case GfxCommand::CreateComputeProgram:
+        {
+            const auto r = RecordAt<GfxRecord::CreateComputeProgram>(record);
+            if (r.nameLength < 0 || r.codeSize < 0)
+                return false;
+            size = PadTo4(size_t(r.nameLength)) + PadTo4(size_t(r.codeSize));
+            return true;
+        }
+        case GfxCommand::CreateComputeConstantBuffers:
+        case GfxCommand::DestroyComputeConstantBuffers:
+        {
+            int32_t count = 0;
+            std::memcpy(&count, record, sizeof(count));
+            if (count < 0)
+                return false;
+            size = size_t(count) * sizeof(void*);
+            return true;
+        }
         case GfxCommand::CallDisplayList:
             return true; // the list's patch values are not carried
         default:

@@ -112,6 +112,9 @@ GfxDeviceClient::~GfxDeviceClient()
             DeleteWithLabel(entry.second, kMemGfxThread);
         cache.clear();
     };
+    for (auto& entry : m_ConstantBufferCells)
+        DeleteWithLabel(entry.second, kMemGfxThread);
+    m_ConstantBufferCells.clear();
     freeAll(m_BlendStates);
     freeAll(m_DepthStates);
     freeAll(m_StencilStates);
@@ -1505,3 +1508,154 @@ void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool w
     }
 GFX_PLAIN_COMMANDS(GFX_PLAIN_DEFINE)
 #undef GFX_PLAIN_DEFINE
+
+// ---- Compute ----
+
+namespace
+{
+GfxComputeCell* CellOf(ComputeProgramHandle handle)
+{
+    return reinterpret_cast<GfxComputeCell*>(handle);
+}
+
+intptr_t RealOf(ComputeProgramHandle handle)
+{
+    return handle != 0 ? CellOf(handle)->real.load(std::memory_order_acquire) : 0;
+}
+} // namespace
+
+ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name)
+{
+    if ((code == nullptr && codeSize != 0) || codeSize > size_t(INT32_MAX))
+    {
+        ErrorStringMsg("CreateComputeProgram: %zu bytes of code without code, or too many", codeSize);
+        return 0;
+    }
+    GfxComputeCell* cell = NEW_WITH_LABEL(GfxComputeCell, kMemGfxThread)();
+    if (!Records<GfxRecord::CreateComputeProgram>())
+    {
+        cell->real.store(m_RealDevice->CreateComputeProgram(code, codeSize, name), std::memory_order_release);
+        return reinterpret_cast<ComputeProgramHandle>(cell);
+    }
+    const size_t nameLength = name != nullptr ? std::strlen(name) + 1 : 0;
+    Write(GfxRecord::CreateComputeProgram{cell, int32_t(nameLength), int32_t(codeSize)});
+    m_Writer->WriteArray(name, nameLength);
+    m_Writer->WriteDataBlock(code, codeSize, false);
+    return reinterpret_cast<ComputeProgramHandle>(cell);
+}
+
+void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& handle)
+{
+    if (handle == 0)
+        return;
+    GfxComputeCell* cell = CellOf(handle);
+    handle = 0;
+    if (Records<GfxRecord::DestroyComputeProgram>())
+    {
+        Write(GfxRecord::DestroyComputeProgram{cell}); // the render thread frees the cell
+        return;
+    }
+    ComputeProgramHandle real = cell->real.load(std::memory_order_acquire);
+    DeleteWithLabel(cell, kMemGfxThread);
+    if (real != 0)
+        m_RealDevice->DestroyComputeProgram(real);
+}
+
+void GfxDeviceClient::PrepareComputeDispatch(ComputeProgramHandle handle)
+{
+    if (handle == 0)
+        return;
+    if (Records<GfxRecord::PrepareComputeDispatch>())
+        Write(GfxRecord::PrepareComputeDispatch{CellOf(handle)});
+    else
+        m_RealDevice->PrepareComputeDispatch(RealOf(handle));
+}
+
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z)
+{
+    if (handle == 0)
+        return;
+    if (Records<GfxRecord::DispatchComputeProgram>())
+        Write(GfxRecord::DispatchComputeProgram{CellOf(handle), x, y, z});
+    else
+        m_RealDevice->DispatchComputeProgram(RealOf(handle), x, y, z);
+}
+
+void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args,
+                                                     uint32_t offset)
+{
+    if (handle == 0)
+        return;
+    if (Records<GfxRecord::DispatchComputeProgramIndirect>())
+        Write(GfxRecord::DispatchComputeProgramIndirect{CellOf(handle), GfxCommandConvert<void*>(args), offset});
+    else
+        m_RealDevice->DispatchComputeProgramIndirect(RealOf(handle), args, offset);
+}
+
+void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* out)
+{
+    if (count <= 0 || sizes == nullptr || out == nullptr || count > kMaxComputeConstantBuffers)
+    {
+        if (count != 0)
+            ErrorStringMsg("CreateComputeConstantBuffers: %d buffers (at most %d, with sizes and room for them)",
+                           count, kMaxComputeConstantBuffers);
+        return;
+    }
+    GfxComputeCell* cells[kMaxComputeConstantBuffers];
+    for (int i = 0; i < count; ++i)
+    {
+        cells[i] = NEW_WITH_LABEL(GfxComputeCell, kMemGfxThread)();
+        cells[i]->size = sizes[i];
+        out[i] = m_NextConstantBufferID++;
+        m_ConstantBufferCells[out[i]] = cells[i];
+    }
+    if (Records<GfxRecord::CreateComputeConstantBuffers>())
+    {
+        Write(GfxRecord::CreateComputeConstantBuffers{count});
+        m_Writer->WriteArray(cells, sizeof(GfxComputeCell*) * size_t(count));
+        m_Writer->Publish();
+        return;
+    }
+    ComputeBufferID real[kMaxComputeConstantBuffers] = {};
+    m_RealDevice->CreateComputeConstantBuffers(count, sizes, real);
+    for (int i = 0; i < count; ++i)
+        cells[i]->real.store(real[i], std::memory_order_release);
+}
+
+void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ComputeBufferID* buffers)
+{
+    if (count <= 0 || buffers == nullptr)
+        return;
+    if (count > kMaxComputeConstantBuffers)
+    {
+        ErrorStringMsg("DestroyComputeConstantBuffers: %d buffers (at most %d)", count, kMaxComputeConstantBuffers);
+        return;
+    }
+    GfxComputeCell* cells[kMaxComputeConstantBuffers];
+    int known = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto found = m_ConstantBufferCells.find(buffers[i]);
+        buffers[i] = 0;
+        if (found == m_ConstantBufferCells.end())
+            continue; // not one of this client's, or destroyed already
+        cells[known++] = found->second;
+        m_ConstantBufferCells.erase(found);
+    }
+    if (known == 0)
+        return;
+    if (Records<GfxRecord::DestroyComputeConstantBuffers>())
+    {
+        Write(GfxRecord::DestroyComputeConstantBuffers{known});
+        m_Writer->WriteArray(cells, sizeof(GfxComputeCell*) * size_t(known));
+        m_Writer->Publish();
+        return;
+    }
+    ComputeBufferID real[kMaxComputeConstantBuffers];
+    for (int i = 0; i < known; ++i)
+    {
+        real[i] = ComputeBufferID(cells[i]->real.load(std::memory_order_acquire));
+        DeleteWithLabel(cells[i], kMemGfxThread);
+    }
+    m_RealDevice->DestroyComputeConstantBuffers(known, real);
+}

@@ -42,6 +42,17 @@ struct GfxClientStateObject
     Real* real = nullptr;
 };
 
+// What the client hands out for a compute program or a compute constant buffer: the real device's
+// handle, written once by whichever thread creates the real object (0 until then), and for a
+// constant buffer its size.
+struct GfxComputeCell
+{
+    std::atomic<intptr_t> real{0};
+    uint32_t size = 0;
+};
+// Most constant buffers one CreateComputeConstantBuffers call makes.
+inline constexpr int kMaxComputeConstantBuffers = 16;
+
 class GfxDeviceClient : public GfxDevice
 {
 public:
@@ -238,6 +249,15 @@ public:
     void BeginProfileEvent(const void* marker, int value) override;
     void EndProfileEvent(const void* marker, int value) override;
     DynamicVBO* CreateDynamicVBO() override;
+    // Compute programs are cells (ComputeProgramHandle holds the cell's address); constant buffers
+    // are the client's own identifiers of cells, since an identifier cannot hold an address.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    void PrepareComputeDispatch(ComputeProgramHandle handle) override;
+    void DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args, uint32_t offset) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* out) override;
+    void DestroyComputeConstantBuffers(int count, ComputeBufferID* buffers) override;
     // Asynchronous read-back through ThreadedAsyncReadbackData. The commands always go to the ring,
     // also while a display list records (a list may run twice or never).
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
@@ -327,6 +347,8 @@ private:
     StateCache<ClientDepthState> m_DepthStates;
     StateCache<ClientStencilState> m_StencilStates;
     StateCache<ClientRasterState> m_RasterStates;
+    std::map<ComputeBufferID, GfxComputeCell*> m_ConstantBufferCells;
+    ComputeBufferID m_NextConstantBufferID = 1;
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;
     std::map<GfxBuffer*, size_t> m_StagingOffset;
 

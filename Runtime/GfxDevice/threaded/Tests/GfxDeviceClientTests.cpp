@@ -640,6 +640,61 @@ TEST(GfxDeviceClient, ConnectingToNoDeviceFailsWithAnError)
     EXPECT_EQ(capture.Count("no real device"), 1u);
 }
 
+namespace
+{
+// Programs and constant buffers made, used and destroyed; what the caller holds is checked as it goes.
+void ComputeWorkload(GfxDevice& device, bool client)
+{
+    const std::vector<uint8_t> code = BytePattern(100, 31);
+    ComputeProgramHandle program = device.CreateComputeProgram(code.data(), code.size(), "blur");
+    EXPECT_NE(program, 0);
+    ComputeProgramHandle unnamed = device.CreateComputeProgram(code.data(), 40, nullptr);
+    device.PrepareComputeDispatch(program);
+    device.DispatchComputeProgram(program, 2, 3, 4);
+    device.DispatchComputeProgramIndirect(unnamed, 5, 16);
+    if (client)
+    {
+        // Nothing reaches the device for a null program.
+        device.PrepareComputeDispatch(0);
+        device.DispatchComputeProgram(0, 1, 1, 1);
+        device.DispatchComputeProgramIndirect(0, 5, 16);
+    }
+    const uint32_t sizes[3] = {16, 32, 64};
+    ComputeBufferID buffers[3] = {};
+    device.CreateComputeConstantBuffers(3, sizes, buffers);
+    if (client)
+        EXPECT_EQ(buffers[1], buffers[0] + 1); // the client's own identifiers
+    device.DestroyComputeConstantBuffers(2, buffers);
+    if (client)
+        EXPECT_EQ(buffers[0], 0); // the caller's identifiers are cleared
+    device.DestroyComputeConstantBuffers(1, buffers + 2);
+    device.DestroyComputeProgram(program);
+    EXPECT_EQ(program, 0);
+    device.DestroyComputeProgram(unnamed);
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, ComputeProgramsAndConstantBuffersGoThroughCellsInEveryMode)
+{
+    RecordingGfxDevice direct;
+    ComputeWorkload(direct, false);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 11u);
+    EXPECT_EQ(expected[0], "CreateComputeProgram(" + RecordingGfxDevice::Bytes(BytePattern(100, 31).data(), 100) +
+                               ", blur) -> 1000");
+    EXPECT_EQ(expected[4], "DispatchComputeProgramIndirect(1001, 5, 16)");
+    EXPECT_EQ(expected[5], "CreateComputeConstantBuffers(16->502 32->503 64->504)");
+    EXPECT_EQ(expected[6], "DestroyComputeConstantBuffers(502 503)");
+    for (const bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 64 << 10);
+        ComputeWorkload(*run.client, true);
+        EXPECT_EQ(run.device.Log(), expected) << "threaded=" << threaded << ", "
+                                              << FirstDifference(run.device.Log(), expected);
+    }
+}
+
 TEST(GfxDeviceClient, PlainCommandsReachTheDeviceWithTheirArgumentsInEveryMode)
 {
     RecordingGfxDevice direct;

@@ -166,6 +166,49 @@ public:
     GFX_PLAIN_COMMANDS(GFX_PLAIN_LOG)
 #undef GFX_PLAIN_LOG
 
+    // Compute: programs and constant buffers get numbered handles.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name) override
+    {
+        const ComputeProgramHandle handle = 1000 + m_ComputeHandles++;
+        Add("CreateComputeProgram(" + Bytes(code, codeSize) + ", " + (name != nullptr ? name : "null") +
+            Fmt(") -> %ld", long(handle)));
+        return handle;
+    }
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override
+    {
+        Add(Fmt("DestroyComputeProgram(%ld)", long(handle)));
+        handle = 0;
+    }
+    void PrepareComputeDispatch(ComputeProgramHandle handle) override
+    {
+        Add(Fmt("PrepareComputeDispatch(%ld)", long(handle)));
+    }
+    void DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z) override
+    {
+        Add(Fmt("DispatchComputeProgram(%ld, %d, %d, %d)", long(handle), x, y, z));
+    }
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args, uint32_t offset) override
+    {
+        Add(Fmt("DispatchComputeProgramIndirect(%ld, %d, %u)", long(handle), args, offset));
+    }
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* out) override
+    {
+        std::string line = "CreateComputeConstantBuffers(";
+        for (int i = 0; i < count; ++i)
+        {
+            out[i] = 500 + m_ComputeHandles++;
+            line += Fmt("%s%u->%d", i != 0 ? " " : "", sizes[i], out[i]);
+        }
+        Add(line + ")");
+    }
+    void DestroyComputeConstantBuffers(int count, ComputeBufferID* buffers) override
+    {
+        std::string line = "DestroyComputeConstantBuffers(";
+        for (int i = 0; i < count; ++i)
+            line += Fmt("%s%d", i != 0 ? " " : "", buffers[i]);
+        Add(line + ")");
+    }
+
     // Capability queries answer set values and count how often they were asked.
     int apiLevel = 3;
     int deviceLimit = 96;
@@ -502,6 +545,7 @@ private:
     std::condition_variable m_Gate;
     int m_ReadbackCount = 0;
     size_t m_ObjectCount = 0;
+    int m_ComputeHandles = 0;
     int m_RequestsStarted = 0;
     int m_RequestsRun = 0;
     int m_HeldRequest = 0;
