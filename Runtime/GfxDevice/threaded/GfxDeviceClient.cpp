@@ -1659,3 +1659,51 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ComputeBufferID* 
     }
     m_RealDevice->DestroyComputeConstantBuffers(known, real);
 }
+
+// ---- Names and buffer draws ----
+
+template <class Record, class Object>
+void GfxDeviceClient::RecordName(Object object, const char* text, void (GfxDevice::*operation)(Object, const char*))
+{
+    if (!Records<Record>())
+    {
+        (m_RealDevice->*operation)(object, text);
+        return;
+    }
+    const size_t length = text != nullptr ? std::strlen(text) + 1 : 0;
+    if (length > size_t(INT32_MAX))
+    {
+        ErrorString("GfxDeviceClient: a name of more than 2 GiB is not sent");
+        return;
+    }
+    Write(MakeGfxPlainRecord<Record>(object, int32_t(length)));
+    m_Writer->WriteArray(text, length);
+}
+
+#define GFX_NAME_DEFINE(name, Object)                                                                        \
+    void GfxDeviceClient::name(Object object, const char* text)                                             \
+    {                                                                                                        \
+        RecordName<GfxRecord::name, Object>(object, text, &GfxDevice::name);                                 \
+    }
+GFX_NAME_COMMANDS(GFX_NAME_DEFINE)
+#undef GFX_NAME_DEFINE
+
+void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                  const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration)
+{
+    if (streamCount < 0 || streamCount > kGfxMaxDrawStreams || rangeCount < 0 || rangeCount > kGfxMaxDrawRanges ||
+        (streamCount > 0 && streams == nullptr) || (rangeCount > 0 && ranges == nullptr))
+    {
+        ErrorStringMsg("DrawBuffers: %d streams and %d ranges cannot be drawn", streamCount, rangeCount);
+        return;
+    }
+    if (!Records<GfxRecord::DrawBuffers>())
+    {
+        m_RealDevice->DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration);
+        return;
+    }
+    Write(GfxRecord::DrawBuffers{indexBuffer, 0, streamCount, rangeCount, declaration});
+    m_Writer->WriteArray(streams, sizeof(VertexStreamSource) * size_t(streamCount));
+    m_Writer->WriteArray(ranges, sizeof(DrawBuffersRange) * size_t(rangeCount));
+    m_Writer->Publish();
+}

@@ -264,6 +264,14 @@ public:
     void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
     void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    // Names travel in the stream with their zero; a recording holding one is not replayable.
+#define GFX_NAME_DECLARE(name, Object) void name(Object object, const char* text) override;
+    GFX_NAME_COMMANDS(GFX_NAME_DECLARE)
+#undef GFX_NAME_DECLARE
+    // Streams and ranges are copied into the stream (counts checked: at most kGfxMaxDrawStreams
+    // streams and kGfxMaxDrawRanges ranges).
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override;
     // The plain commands (GfxPlainCommands.h): recorded, or called on the real device at once.
 #define GFX_PLAIN_DECLARE(name, parameters, arguments) void name parameters override;
     GFX_PLAIN_COMMANDS(GFX_PLAIN_DECLARE)
@@ -321,6 +329,8 @@ private:
     template <class Object, class Desc, class Create>
     Object* FindOrCreateState(StateCache<Object>& cache, const Desc& desc, GfxCommand command, Create create);
     void WriteMatrix(GfxCommand command, const Matrix4x4f& matrix);
+    template <class Record, class Object>
+    void RecordName(Object object, const char* text, void (GfxDevice::*operation)(Object, const char*));
     void WriteBytes(const void* data, size_t size);
     static void OnWriterWait(void* userData, bool aboutToBlock);
 

@@ -206,6 +206,29 @@ using StencilObject = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
 using RasterObject = GfxClientStateObject<GfxRasterState, DeviceRasterState>;
 } // namespace
 
+namespace
+{
+// A naming command: the object, then the name (with its zero) of the length the record gives.
+template <class Record, class Object>
+bool ExecuteName(GfxDevice& device, void (GfxDevice::*operation)(Object, const char*), GfxCommandReader& reader)
+{
+    Record r;
+    if (!reader.Read(r))
+        return false;
+    const auto fields = GfxRecordFields(r);
+    const int32_t length = std::get<1>(fields);
+    const void* text = nullptr;
+    if (length < 0 || !reader.ReadArray((size_t(length) + 3) & ~size_t(3), text))
+        return false;
+    const char* name = static_cast<const char*>(text);
+    // The name ends with its zero, or it is not passed on.
+    if (length == 0 || name[length - 1] != '\0')
+        name = nullptr;
+    (device.*operation)(GfxCommandConvert<Object>(std::get<0>(fields)), name);
+    return true;
+}
+} // namespace
+
 bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun)
 {
     GfxDevice& device = *m_Device;
@@ -756,6 +779,40 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
     }
             GFX_PLAIN_COMMANDS(GFX_PLAIN_EXECUTE)
 #undef GFX_PLAIN_EXECUTE
+#define GFX_NAME_EXECUTE(name, Object)                                                                       \
+    case GfxCommand::name:                                                                                   \
+        endRun = !ExecuteName<GfxRecord::name, Object>(device, &GfxDevice::name, reader);                    \
+        return true;
+            GFX_NAME_COMMANDS(GFX_NAME_EXECUTE)
+#undef GFX_NAME_EXECUTE
+        case GfxCommand::DrawBuffers:
+        {
+            GFX_READ(DrawBuffers)
+            const void* streamBytes = nullptr;
+            const void* rangeBytes = nullptr;
+            if (r.streamCount < 0 || r.streamCount > kGfxMaxDrawStreams || r.rangeCount < 0 ||
+                r.rangeCount > kGfxMaxDrawRanges ||
+                !reader.ReadArray(sizeof(VertexStreamSource) * size_t(r.streamCount), streamBytes))
+            {
+                endRun = true;
+                return true;
+            }
+            // Copied out: the stream is only 4-byte aligned.
+            VertexStreamSource streams[kGfxMaxDrawStreams];
+            if (r.streamCount > 0)
+                std::memcpy(static_cast<void*>(streams), streamBytes, sizeof(VertexStreamSource) * size_t(r.streamCount));
+            if (!reader.ReadArray(sizeof(DrawBuffersRange) * size_t(r.rangeCount), rangeBytes))
+            {
+                endRun = true;
+                return true;
+            }
+            dynamic_array<DrawBuffersRange> ranges(size_t(r.rangeCount), kMemTempAlloc);
+            if (r.rangeCount > 0)
+                std::memcpy(static_cast<void*>(ranges.data()), rangeBytes, sizeof(DrawBuffersRange) * size_t(r.rangeCount));
+            device.DrawBuffers(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount, ranges.data(),
+                               r.rangeCount, static_cast<VertexDeclaration*>(r.vertexDeclaration));
+            return true;
+        }
         case GfxCommand::CreateComputeProgram:
         {
             GFX_READ(CreateComputeProgram)

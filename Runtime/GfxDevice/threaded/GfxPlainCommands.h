@@ -115,3 +115,15 @@ void CallGfxPlainRecord(Device& device, void (Device::*operation)(Params...), co
                    fields);
     }
 }
+
+// The naming commands: an object, then the name with its terminating zero (length 0: no name).
+// N(name, object type).
+#define GFX_NAME_COMMANDS(N)                                                                                 \
+    N(SetTextureName, TextureID)                                                                             \
+    N(SetRenderSurfaceName, RenderSurfaceBase*)                                                              \
+    N(SetBufferName, GfxBuffer*)                                                                             \
+    N(SetGpuProgramName, GpuProgram*)
+
+// Most streams and draw ranges one DrawBuffers takes.
+inline constexpr int kGfxMaxDrawStreams = 4;
+inline constexpr int kGfxMaxDrawRanges = 65536;

@@ -695,6 +695,71 @@ TEST(GfxDeviceClient, ComputeProgramsAndConstantBuffersGoThroughCellsInEveryMode
     }
 }
 
+namespace
+{
+void NamesAndBufferDraws(GfxDevice& device)
+{
+    device.SetTextureName(12, "atlas");
+    device.SetBufferName(PlainTestValue<GfxBuffer*>(1), "quad vertices");
+    device.SetRenderSurfaceName(PlainTestValue<RenderSurfaceBase*>(2), nullptr);
+    device.SetGpuProgramName(PlainTestValue<GpuProgram*>(3), "");
+    VertexStreamSource streams[2];
+    streams[0].buffer = PlainTestValue<GfxBuffer*>(4);
+    streams[0].stride = 24;
+    streams[1].buffer = PlainTestValue<GfxBuffer*>(5);
+    streams[1].stride = 16;
+    DrawBuffersRange ranges[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        ranges[i].firstIndexByte = uint32_t(12 * i);
+        ranges[i].indexCount = 6;
+        ranges[i].baseVertex = uint32_t(i);
+        ranges[i].vertexCount = 4;
+    }
+    device.DrawBuffers(PlainTestValue<GfxBuffer*>(6), streams, 2, ranges, 3, nullptr);
+    device.DrawBuffers(nullptr, streams, 1, nullptr, 0, nullptr);
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, NamesAndBufferDrawsArriveWholeInEveryMode)
+{
+    RecordingGfxDevice direct;
+    NamesAndBufferDraws(direct);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 7u);
+    EXPECT_EQ(expected[0], "SetTextureName(12, atlas)");
+    EXPECT_EQ(expected[3], "SetGpuProgramName(object2, )");
+    EXPECT_EQ(expected[4], "DrawBuffers(object3, [object4/24 object5/16], [{0 0 6 0 0 4} {0 12 6 1 0 4} {0 24 6 2 0 4}], null)");
+    for (const bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 64 << 10);
+        NamesAndBufferDraws(*run.client);
+        EXPECT_EQ(run.device.Log(), expected) << "threaded=" << threaded << ", "
+                                              << FirstDifference(run.device.Log(), expected);
+    }
+}
+
+TEST(GfxDeviceClient, BufferDrawsWithImpossibleCountsAreRefused)
+{
+    ClientRun run(true, 64 << 10);
+    VertexStreamSource streams[5];
+    DrawBuffersRange range;
+    struct Case
+    {
+        int streamCount;
+        const DrawBuffersRange* ranges;
+        int rangeCount;
+    };
+    const Case cases[] = {{5, &range, 1}, {-1, &range, 1}, {1, &range, -2}, {1, nullptr, 1}, {1, &range, 70000}};
+    LogCapture capture;
+    for (const Case& c : cases)
+        run.client->DrawBuffers(nullptr, streams, c.streamCount, c.ranges, c.rangeCount, nullptr);
+    run.client->FinishRendering();
+    EXPECT_EQ(capture.Count("cannot be drawn"), 5u);
+    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishRendering()"}));
+}
+
 TEST(GfxDeviceClient, PlainCommandsReachTheDeviceWithTheirArgumentsInEveryMode)
 {
     RecordingGfxDevice direct;

@@ -166,6 +166,15 @@ public:
     GFX_PLAIN_COMMANDS(GFX_PLAIN_LOG)
 #undef GFX_PLAIN_LOG
 
+    // Names, with the object they name.
+#define GFX_NAME_LOG(name, Object)                                                                           \
+    void name(Object object, const char* text) override                                                     \
+    {                                                                                                        \
+        Add(std::string(#name) + "(" + Argument(object) + ", " + (text != nullptr ? text : "null") + ")");   \
+    }
+    GFX_NAME_COMMANDS(GFX_NAME_LOG)
+#undef GFX_NAME_LOG
+
     // Compute: programs and constant buffers get numbered handles.
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name) override
     {
@@ -255,9 +264,9 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override
     {
-        std::string line = "DrawBuffers(" + Name(indexBuffer) + ", [";
+        std::string line = "DrawBuffers(" + Argument(indexBuffer) + ", [";
         for (int i = 0; i < streamCount; ++i)
-            line += (i != 0 ? " " : "") + Name(streams[i].buffer) + Fmt("/%u", streams[i].stride);
+            line += (i != 0 ? " " : "") + Argument(streams[i].buffer) + Fmt("/%u", streams[i].stride);
         line += "], [";
         for (int i = 0; i < rangeCount; ++i)
         {
@@ -265,7 +274,7 @@ public:
             line += Fmt("%s{%d %u %u %u %u %u}", i != 0 ? " " : "", r.topology, r.firstIndexByte, r.indexCount,
                         r.baseVertex, r.firstVertex, r.vertexCount);
         }
-        Add(line + "], " + Name(declaration) + ")");
+        Add(line + "], " + Argument(declaration) + ")");
     }
     // Read-back: a request leaves its record in flight (status 1) and the next update finishes it
     // (status 0). HoldRequest(n) makes the n-th request wait inside the device until ReleaseRequest.
