@@ -772,6 +772,25 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
     CallReal([&](GfxDevice& d) { d.SetShadersMainThread(programs, values, stageCount); });
 }
 
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const ShaderSource& source,
+                                              CreateGpuProgramOutput& output)
+{
+    if (!(m_Threaded && m_Serialize && m_Worker->HasRenderThread()))
+        return m_RealDevice->CreateGpuProgram(programType, source, output);
+    // Never part of a recording: the program is made once, now.
+    if (m_RecordDepth > 0)
+        m_NotRecordable = true;
+    GfxCreationRequest request;
+    request.programType = programType;
+    request.source = &source;
+    request.output = &output;
+    m_Worker->AddPendingCreation(request);
+    m_RingWriter->Write(GfxRecord::CreateGpuProgram{});
+    m_RingWriter->Publish();
+    request.done.WaitForSignal();
+    return request.result;
+}
+
 bool GfxDeviceClient::IsShaderActive(int stage)
 {
     return CallReal([&](GfxDevice& d) { return d.IsShaderActive(stage); });

@@ -167,6 +167,9 @@ public:
     void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void SetShadersMainThread(const GpuProgram* const* programs, const void* values, int stageCount) override;
     bool IsShaderActive(int stage) override;
+    // Made by the real device on the thread that owns it: the render thread, with the caller waiting,
+    // or at once while the main thread holds the device or without a thread.
+    GpuProgram* CreateGpuProgram(int programType, const ShaderSource& source, CreateGpuProgramOutput& output) override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override;
 

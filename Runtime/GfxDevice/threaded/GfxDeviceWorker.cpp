@@ -64,6 +64,17 @@ GfxDeviceWorker::~GfxDeviceWorker()
     JoinRenderThread();
 }
 
+void GfxDeviceWorker::AddPendingCreation(GfxCreationRequest& request)
+{
+    Mutex::AutoLock lock(m_CreationLock);
+    // Kept in arrival order.
+    GfxCreationRequest** tail = &m_PendingCreations;
+    while (*tail != nullptr)
+        tail = &(*tail)->next;
+    request.next = nullptr;
+    *tail = &request;
+}
+
 GfxDeviceStats GfxDeviceWorker::CopyStats()
 {
     Mutex::AutoLock lock(m_StatsLock);
@@ -463,6 +474,24 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             device.Flush();
             reader.Release();
             return true;
+        case GfxCommand::CreateGpuProgram:
+        {
+            GfxCreationRequest* pending = nullptr;
+            {
+                Mutex::AutoLock lock(m_CreationLock);
+                pending = m_PendingCreations;
+                m_PendingCreations = nullptr;
+            }
+            while (pending != nullptr)
+            {
+                // The request belongs to its waiter from the signal on.
+                GfxCreationRequest* next = pending->next;
+                pending->result = device.CreateGpuProgram(pending->programType, *pending->source, *pending->output);
+                pending->done.Signal();
+                pending = next;
+            }
+            return true;
+        }
         case GfxCommand::FinishRendering:
             device.FinishRendering();
             reader.Release();

@@ -760,6 +760,32 @@ TEST(GfxDeviceClient, BufferDrawsWithImpossibleCountsAreRefused)
     EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishRendering()"}));
 }
 
+TEST(GfxDeviceClient, ProgramsAreMadeOnTheThreadThatOwnsTheDevice)
+{
+    const std::vector<uint8_t> bytes = BytePattern(48, 3);
+    ShaderSource source;
+    source.data = bytes.data();
+    source.size = bytes.size();
+    for (const bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 64 << 10);
+        run.client->SetDeviceStateWord(1); // queued before the creation, run before it
+        CreateGpuProgramOutput output;
+        GpuProgram* program = run.client->CreateGpuProgram(2, source, output);
+        EXPECT_NE(program, nullptr);
+        EXPECT_EQ(pthread_equal(run.device.lastProgramThread.load(), pthread_self()) != 0, !threaded);
+        run.client->AcquireThreadOwnership();
+        EXPECT_NE(run.client->CreateGpuProgram(3, source, output), nullptr);
+        EXPECT_NE(pthread_equal(run.device.lastProgramThread.load(), pthread_self()), 0); // the owner now
+        run.client->ReleaseThreadOwnership();
+        run.client->FinishRendering();
+        const std::string made = "(" + RecordingGfxDevice::Bytes(bytes.data(), bytes.size()) + ")";
+        EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"SetDeviceStateWord(1)", "CreateGpuProgram(2, " + made.substr(1),
+                                                              "CreateGpuProgram(3, " + made.substr(1),
+                                                              "FinishRendering()"}));
+    }
+}
+
 TEST(GfxDeviceClient, PlainCommandsReachTheDeviceWithTheirArgumentsInEveryMode)
 {
     RecordingGfxDevice direct;

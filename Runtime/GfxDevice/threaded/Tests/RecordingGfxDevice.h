@@ -22,6 +22,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
@@ -174,6 +175,15 @@ public:
     }
     GFX_NAME_COMMANDS(GFX_NAME_LOG)
 #undef GFX_NAME_LOG
+
+    // Programs: a made-up address per creation, never followed; the creating thread is kept.
+    GpuProgram* CreateGpuProgram(int programType, const ShaderSource& source, CreateGpuProgramOutput&) override
+    {
+        lastProgramThread = pthread_self();
+        Add(Fmt("CreateGpuProgram(%d, ", programType) + Bytes(source.data, source.size) + ")");
+        return reinterpret_cast<GpuProgram*>(uintptr_t(0x40000 + 64 * (m_ComputeHandles++)));
+    }
+    std::atomic<pthread_t> lastProgramThread{};
 
     // Compute: programs and constant buffers get numbered handles.
     ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name) override
