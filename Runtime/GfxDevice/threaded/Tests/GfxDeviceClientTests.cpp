@@ -141,6 +141,20 @@ struct ClientRun
     }
     ~ClientRun() { client.reset(); }
 };
+
+// Runs the workload through a client without a thread and through the render thread; each run must
+// log what the direct run logged.
+template <class Workload>
+void ExpectTheLogThroughEveryClient(const std::vector<std::string>& expected, Workload workload)
+{
+    for (const bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 64 << 10);
+        workload(*run.client);
+        EXPECT_EQ(run.device.Log(), expected) << "threaded=" << threaded << ", "
+                                              << FirstDifference(run.device.Log(), expected);
+    }
+}
 } // namespace
 
 TEST(GfxDeviceClient, ClientWithoutThreadReachesTheDeviceAtOnce)
@@ -686,13 +700,7 @@ TEST(GfxDeviceClient, ComputeProgramsAndConstantBuffersGoThroughCellsInEveryMode
     EXPECT_EQ(expected[4], "DispatchComputeProgramIndirect(1001, 5, 16)");
     EXPECT_EQ(expected[5], "CreateComputeConstantBuffers(16->502 32->503 64->504)");
     EXPECT_EQ(expected[6], "DestroyComputeConstantBuffers(502 503)");
-    for (const bool threaded : {false, true})
-    {
-        ClientRun run(threaded, 64 << 10);
-        ComputeWorkload(*run.client, true);
-        EXPECT_EQ(run.device.Log(), expected) << "threaded=" << threaded << ", "
-                                              << FirstDifference(run.device.Log(), expected);
-    }
+    ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { ComputeWorkload(client, true); });
 }
 
 namespace
@@ -731,13 +739,7 @@ TEST(GfxDeviceClient, NamesAndBufferDrawsArriveWholeInEveryMode)
     EXPECT_EQ(expected[0], "SetTextureName(12, atlas)");
     EXPECT_EQ(expected[3], "SetGpuProgramName(object2, )");
     EXPECT_EQ(expected[4], "DrawBuffers(object3, [object4/24 object5/16], [{0 0 6 0 0 4} {0 12 6 1 0 4} {0 24 6 2 0 4}], null)");
-    for (const bool threaded : {false, true})
-    {
-        ClientRun run(threaded, 64 << 10);
-        NamesAndBufferDraws(*run.client);
-        EXPECT_EQ(run.device.Log(), expected) << "threaded=" << threaded << ", "
-                                              << FirstDifference(run.device.Log(), expected);
-    }
+    ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { NamesAndBufferDraws(client); });
 }
 
 TEST(GfxDeviceClient, BufferDrawsWithImpossibleCountsAreRefused)
@@ -797,13 +799,7 @@ TEST(GfxDeviceClient, PlainCommandsReachTheDeviceWithTheirArgumentsInEveryMode)
     // Two lines worked out by hand: the 11th and the 20th command.
     EXPECT_EQ(expected[10], "AssignDepthSurfaceTempMemory(object10, 89, 90, 91, 92, 93)");
     EXPECT_EQ(expected[19], "CopyComputeBufferCount(160, 161, 162u)");
-    for (const bool threaded : {false, true})
-    {
-        ClientRun run(threaded, 64 << 10);
-        PlainCommandWorkload(*run.client);
-        EXPECT_EQ(run.device.Log(), expected) << "threaded=" << threaded << ", "
-                                              << FirstDifference(run.device.Log(), expected);
-    }
+    ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { PlainCommandWorkload(client); });
 }
 
 namespace
