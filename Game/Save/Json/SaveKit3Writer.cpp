@@ -46,7 +46,7 @@ void SaveKit3Writer::WriteKey(const std::string& key, const SaveKit3Type& type, 
     BeginProperty(kSaveKit3TypePropertyName);
     WriteValue(std::string_view(type.TypeName()));
     BeginProperty(kSaveKit3ValuePropertyName);
-    WriteTyped(type, value);
+    WriteTyped(type, value, m_Settings.referenceMode);
     EndObject();
     m_ReplacedKeys.insert(key);
 }
@@ -65,6 +65,33 @@ void SaveKit3Writer::WriteTypeName(const SaveKit3Type& type)
 {
     BeginProperty(kSaveKit3TypePropertyName);
     WriteValue(std::string_view(type.TypeName()));
+    EndProperty();
+}
+
+void SaveKit3Writer::WriteRef(SaveKit3ObjectId object)
+{
+    SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+    if (manager == nullptr || !SaveKit3ObjectIsAlive(object))
+        return;
+    std::int64_t id = manager->GetId(object);
+    if (id == kSaveKit3NoRefId)
+        id = manager->Add(object);
+    BeginProperty(kSaveKit3RefPropertyName);
+    WriteValue(id);
+    EndProperty();
+}
+
+void SaveKit3Writer::WritePropertyByRef(std::string_view name, SaveKit3ObjectId object)
+{
+    BeginProperty(name);
+    if (!SaveKit3ObjectIsAlive(object))
+    {
+        WriteNullValue();
+        return;
+    }
+    BeginObject();
+    WriteRef(object);
+    EndObject();
     EndProperty();
 }
 
