@@ -14,9 +14,18 @@
 // their ticks (the kind reads back unspecified). Curves and gradients are managed objects held by
 // pointer: a stored null reads as null, a stored object fills the target or a new one.
 //
+// Transforms and rect transforms are engine objects (SaveKit3DurezObjectType.h): a reference id,
+// then the local pose and the parent (a rect transform also its anchors, pivot, position, size and
+// offsets, and its flags). They are read into transforms of the scene, found by reference id or
+// given as the target; a stored transform that names none is a format error, since a transform
+// cannot be made apart from its game object. The parent is applied last and keeps the world pose.
+// An instance id resolves only to an object of the requested class: anything else is a format
+// error, so a save cannot make one object stand for another.
+//
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.
 
+#include "Game/Save/Json/SaveKit3References.h"
 #include "Game/Save/Json/SaveKit3Types.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 
@@ -33,6 +42,7 @@ namespace RazezAraruz
 struct BoneWeight;
 struct GradientAlphaKey;
 struct GradientColorKey;
+struct RectTransform;
 } // namespace RazezAraruz
 
 #define SAVEKIT3_ENGINE_SERIALIZER(Type)                                                                            \
@@ -61,8 +71,14 @@ SAVEKIT3_ENGINE_SERIALIZER(scripting::IntPtr)
 SAVEKIT3_ENGINE_SERIALIZER(scripting::DateTime)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::AnimationCurve*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Gradient*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Transform*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::RectTransform*)
 
 #undef SAVEKIT3_ENGINE_SERIALIZER
+
+// The liveness seam of the reference manager over the engine's objects (an instance id is alive
+// while an engine object has it); SaveKit3RegisterEngineTypes installs it.
+bool SaveKit3EngineObjectIsAlive(SaveKit3ObjectId id);
 
 // Makes every engine-type serializer (and the arrays of the value types), so stored type names of
 // these types resolve before the first save or load of each. Safe to call more than once.

@@ -325,4 +325,7 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<std::vector<scripting::DateTime>>();
     SaveKit3Serializer<AnimationCurve*>();
     SaveKit3Serializer<Gradient*>();
+    SaveKit3Serializer<Transform*>();
+    SaveKit3Serializer<RectTransform*>();
+    SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
 }

@@ -113,7 +113,7 @@ protected:
             m_Gradients.push_back(gradient);
     }
 
-    TemporaryDirectory m_Directory;
+    TemporaryDirectory m_Directory{"savekit3"};
     TestServices m_Services;
     std::vector<AnimationCurve*> m_Curves;
     std::vector<Gradient*> m_Gradients;
