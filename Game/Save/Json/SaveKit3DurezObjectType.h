@@ -54,22 +54,26 @@ public:
             writer.WriteNullValue();
             return;
         }
+        writer.BeginObject();
+        WriteMembers(value, writer, mode);
+        writer.EndObject();
+    }
+
+    // The members of the object (`_ref`, then the content, as the mode asks) inside an object the
+    // caller opened.
+    void WriteMembers(const Handle& value, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const
+    {
         SaveKit3ObjectId id = InstanceIdOf(value);
         if (!SaveKit3ObjectIsAlive(id))
             SaveKit3Raise(SaveKit3ErrorKind::kArgument,
                           "An engine object that no longer exists cannot be saved: " + this->FullName());
-        writer.BeginObject();
         if (mode != SaveKit3ReferenceMode::kByValue && SaveKit3ReferenceManager::Current() != nullptr)
         {
             writer.WriteRef(id);
             if (mode == SaveKit3ReferenceMode::kByRef)
-            {
-                writer.EndObject();
                 return;
-            }
         }
         WriteDurezObject(value, writer);
-        writer.EndObject();
     }
 
     void ReadInto(SaveKit3Reader& reader, Handle& target) const override
@@ -80,13 +84,26 @@ public:
             target = Handle{};
             return;
         }
+        ReadMembers(reader, target);
+        reader.ReadObjectEnd();
+    }
+
+    // The stored members of an object the caller opened, up to its end (not consumed). With
+    // `followReference` false the target stays the object given (a component read into its game
+    // object's): a stored id naming another live object is a format error.
+    void ReadMembers(SaveKit3Reader& reader, Handle& target, bool followReference = true) const
+    {
         std::int64_t storedId = kSaveKit3NoRefId;
         while (std::optional<std::string> key = reader.ReadPropertyName())
         {
             if (*key == kSaveKit3RefPropertyName)
             {
                 storedId = reader.ReadInt64();
-                if (Handle found = Resolve(storedId); found != Handle{})
+                Handle found = Resolve(storedId);
+                if (found != Handle{} && !followReference && found != target)
+                    SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + this->FullName() +
+                                                                  " names another object than the one it is read into.");
+                if (found != Handle{})
                     target = found;
                 continue;
             }
@@ -100,7 +117,6 @@ public:
             if (!ReadMember(reader, *key, target))
                 reader.SkipValue();
         }
-        reader.ReadObjectEnd();
     }
 
 protected:

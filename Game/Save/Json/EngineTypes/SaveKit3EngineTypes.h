@@ -22,6 +22,14 @@
 // An instance id resolves only to an object of the requested class: anything else is a format
 // error, so a save cannot make one object stand for another.
 //
+// A game object is stored with its reference header (its reference and its transform's, when a
+// reference manager is present), its layer, tag, name and flags, its children (each a game object
+// in turn) and the components whose exact class has a serializer (each with its stored type
+// first). A read finds the object by its reference id or makes a new one registered under it; a
+// game object can only be read as a new object inside a scene with a reference manager (it is
+// named by its id), otherwise the read fails naming the missing manager. Nesting deeper than the
+// reader's limit is a format error.
+//
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.
 
@@ -73,6 +81,7 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::AnimationCurve*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Gradient*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Transform*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::RectTransform*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::GameObject*)
 
 #undef SAVEKIT3_ENGINE_SERIALIZER
 

@@ -327,5 +327,6 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<Gradient*>();
     SaveKit3Serializer<Transform*>();
     SaveKit3Serializer<RectTransform*>();
+    SaveKit3Serializer<GameObject*>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
 }
