@@ -171,6 +171,35 @@ TEST_F(SaveKit3GameObjectTest, ASmallSceneIsStoredExactly)
     for (const auto& [name, object] : names)
         withIds = std::regex_replace(withIds, std::regex(std::string(name) + "(?=[,}])"), Id(object));
     EXPECT_EQ(Stored(), withIds);
+
+    // Damaged copies, read in the same scene: every cut and every changed byte loads or fails with
+    // the format error (an id past 64 bits with the overflow error), and never names another kind
+    // of object.
+    const std::string whole = Stored();
+    auto check = [&](const std::string& damaged, const std::string& what) {
+        Store(damaged);
+        ManagedGameObject* target = nullptr;
+        SaveKit3ErrorKind kind = Load("scene", target);
+        EXPECT_TRUE(kind == SaveKit3ErrorKind::kNone || kind == SaveKit3ErrorKind::kFormat ||
+                    kind == SaveKit3ErrorKind::kKeyNotFound || kind == SaveKit3ErrorKind::kOverflow)
+            << what << ": " << SaveKit3ErrorKindName(kind) << " " << SaveKit3LastError().message;
+    };
+    for (std::size_t length = 0; length < whole.size(); ++length)
+        check(whole.substr(0, length), "cut at " + std::to_string(length));
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        for (char replacement : {'9', 'x', '{', '"'})
+        {
+            std::string damaged = whole;
+            if (damaged[i] == replacement)
+                continue;
+            damaged[i] = replacement;
+            check(damaged, "byte " + std::to_string(i) + " set to " + replacement);
+        }
+    // The original objects are still the ones the ids name.
+    ManagedGameObject* back = nullptr;
+    Store(whole);
+    ASSERT_EQ(Load("scene", back), SaveKit3ErrorKind::kNone);
+    EXPECT_EQ(back, root);
 }
 
 TEST_F(SaveKit3GameObjectTest, SceneObjectsAreFoundByIdAndUnknownIdsMadeAnew)
