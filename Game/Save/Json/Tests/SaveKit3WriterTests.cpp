@@ -101,22 +101,11 @@ protected:
     }
     void TearDown() override
     {
-        StopManager();
+        m_Manager.Stop();
         SetSaveKit3ObjectLiveness(nullptr);
         Pieces().clear();
         std::vector<std::unique_ptr<Piece>>().swap(Made());
         SaveKit3Test::TearDown();
-    }
-    void StartManager()
-    {
-        m_Manager = std::make_unique<SaveKit3ReferenceManager>();
-        ASSERT_TRUE(SaveKit3ReferenceManager::Start(*m_Manager));
-    }
-    void StopManager()
-    {
-        if (m_Manager != nullptr)
-            SaveKit3ReferenceManager::Stop(*m_Manager);
-        m_Manager.reset();
     }
 
     // The text one object's members make, written through `write`.
@@ -132,10 +121,10 @@ protected:
         return AsText(writer->Stream().Bytes());
     }
 
-    std::string Id(const Piece& piece) const { return std::to_string(m_Manager->GetId(piece.id)); }
+    std::string Id(const Piece& piece) const { return m_Manager.Id(piece.id); }
 
     Piece m_Red;
-    std::unique_ptr<SaveKit3ReferenceManager> m_Manager;
+    ScopedReferenceManager m_Manager;
 };
 
 TEST_F(SaveKit3WriterTest, ReferenceModesChooseReferenceContentOrBoth)
@@ -149,7 +138,7 @@ TEST_F(SaveKit3WriterTest, ReferenceModesChooseReferenceContentOrBoth)
          {SaveKit3ReferenceMode::kByRef, SaveKit3ReferenceMode::kByValue, SaveKit3ReferenceMode::kByRefAndValue})
         EXPECT_EQ(property(mode), "{\"p\":{\"score\":5}}") << static_cast<int>(mode);
 
-    StartManager();
+    m_Manager.Start();
     std::string byRef = property(SaveKit3ReferenceMode::kByRef);
     EXPECT_EQ(byRef, "{\"p\":{\"_ref\":" + Id(m_Red) + "}}");
     EXPECT_EQ(property(SaveKit3ReferenceMode::kByRefAndValue), "{\"p\":{\"_ref\":" + Id(m_Red) + ",\"score\":5}}");
@@ -161,7 +150,7 @@ TEST_F(SaveKit3WriterTest, ReferenceModesChooseReferenceContentOrBoth)
 
 TEST_F(SaveKit3WriterTest, WriteRefGivesOneIdPerObject)
 {
-    StartManager();
+    m_Manager.Start();
     EXPECT_FALSE(m_Manager->Contains(m_Red.id));
     std::string text = Text([&](SaveKit3Writer& w) {
         w.WritePropertyByRef("a", m_Red.id);
@@ -174,7 +163,7 @@ TEST_F(SaveKit3WriterTest, WriteRefGivesOneIdPerObject)
 
 TEST_F(SaveKit3WriterTest, MissingObjectsWriteNullAndRaiseNothing)
 {
-    StartManager();
+    m_Manager.Start();
     Piece* none = nullptr;
     m_Red.alive = false;
     EXPECT_EQ(Text([&](SaveKit3Writer& w) {
@@ -221,7 +210,7 @@ TEST_F(SaveKit3WriterTest, NamedMemberWritesFindTheMemberOrNameBoth)
 
 TEST_F(SaveKit3WriterTest, SavedKeysUseTheTopLevelModeAndReadBackByReference)
 {
-    StartManager();
+    m_Manager.Start();
     SaveKit3Settings file = Target("pieces.json");
     file.referenceMode = SaveKit3ReferenceMode::kByRefAndValue;
     Piece* red = &m_Red;
@@ -238,8 +227,8 @@ TEST_F(SaveKit3WriterTest, SavedKeysUseTheTopLevelModeAndReadBackByReference)
     EXPECT_EQ(m_Red.score, 5);
 
     // In another scene (a new manager) the id is unknown: a new piece is made and registered under it.
-    StopManager();
-    StartManager();
+    m_Manager.Stop();
+    m_Manager.Start();
     Piece* fresh = nullptr;
     ASSERT_TRUE(SaveKit3::LoadInto("red", fresh, &file));
     ASSERT_NE(fresh, nullptr);

@@ -73,33 +73,12 @@ protected:
     template <typename T>
     std::string ValueText(const T& value)
     {
-        SaveKit3Settings settings("m");
-        settings.location = SaveKit3Location::kMemory;
-        std::unique_ptr<SaveKit3Writer> writer =
-            SaveKit3Writer::Create(std::make_unique<SaveKit3Stream>(), settings, false, false);
-        writer->WriteTyped(SaveKit3Serializer<T>(), &value);
-        writer->Save(false);
-        return AsText(writer->Stream().Bytes());
+        return SaveKit3ValueText(value);
     }
-    // Reads `valueText` as an entry of T over `target`; the error kind raised (kNone when it reads).
     template <typename T>
     SaveKit3ErrorKind ReadText(const std::string& valueText, T& target)
     {
-        const std::string file =
-            "{\"v\":{\"__type\":\"" + SaveKit3Serializer<T>().TypeName() + "\",\"value\":" + valueText + "}}";
-        std::vector<std::uint8_t> bytes(file.begin(), file.end());
-        SaveKit3Settings settings("m");
-        settings.location = SaveKit3Location::kMemory;
-        std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(bytes, settings);
-        try
-        {
-            reader->ReadInto("v", target);
-            return SaveKit3ErrorKind::kNone;
-        }
-        catch (const SaveKit3Exception& error)
-        {
-            return error.Kind();
-        }
+        return SaveKit3ReadValueText(valueText, target);
     }
     // Holders the reads made are finalized with the test's own.
     void Keep(AnimationCurve* curve)

@@ -1,25 +1,12 @@
 // Game objects in JSON saves: the reference header, members, children and components; scene objects
 // found again by id, unknown ids made anew, and the stored text of a small scene byte for byte.
 
-#include "Game/Save/Json/Tests/SaveKit3TestSupport.h"
+#include "Game/Save/Json/EngineTypes/Tests/SaveKit3EngineTestSupport.h"
 
-#include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
-#include "Game/Save/Json/SaveKit3Stream.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/BaseClasses/TagManager.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Transform/RectTransform.h"
 #include "ScriptingRuntime/ManagedString.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
-#include "Tests/MemoryLabelLeakListener.h"
 
 #include "ScriptingRuntime/ManagedArray.h"
 
@@ -39,25 +26,12 @@ std::string Utf8(scripting::String* text)
     return out;
 }
 
-class SaveKit3GameObjectTest : public enginetests::EngineTest
+class SaveKit3GameObjectTest : public SaveKit3EngineTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ASSERT_FALSE(m_Directory.Path().empty());
-        m_Services.root = m_Directory.Path();
-        m_Services.defaults = SaveKit3Settings::BuiltInDefaults();
-        SetSaveKit3Services(&m_Services);
-        SaveKit3RegisterEngineTypes();
-        auto* tags = NewManagerObject<TagManager>();
-        tags->Reset();
-        SetManagerInContext(kManagerTagManager, tags);
-    }
     void TearDown() override
     {
-        StopManager();
+        m_Manager.Stop();
         // Every game object a load made, also those of loads that failed part of the way (the sweep
         // does not see hidden objects, so the loaded ones are named too).
         for (std::int32_t id : m_Loaded)
@@ -67,53 +41,20 @@ protected:
         for (std::size_t i = 0; i < scripting::ArrayLength(objects); ++i)
             RazezAraruz::Object::DestroyImmediate(
                 static_cast<RazezAraruz::Object*>(scripting::ArrayGetReference(objects, i)));
-        SetSaveKit3ObjectLiveness(nullptr);
-        SetSaveKit3Services(nullptr);
-        EngineTest::TearDown();
-    }
-    void StartManager()
-    {
-        m_Manager = std::make_unique<SaveKit3ReferenceManager>();
-        ASSERT_TRUE(SaveKit3ReferenceManager::Start(*m_Manager));
-    }
-    void StopManager()
-    {
-        if (m_Manager != nullptr)
-            SaveKit3ReferenceManager::Stop(*m_Manager);
-        m_Manager.reset();
+        SaveKit3EngineTest::TearDown();
     }
     ManagedGameObject* NewObject(const char* name, ManagedGameObject* parent = nullptr)
     {
-        auto* object = static_cast<ManagedGameObject*>(ManagedObjectForNative(NewGameObject(name)));
+        ManagedGameObject* object = SaveKit3EngineTest::NewObject(name);
         if (parent != nullptr)
             object->get_transform()->SetParent(parent->get_transform(), false);
         return object;
     }
     ManagedGameObject* NewRectObject(const char* name, ManagedGameObject* parent)
     {
-        GameObject* native = NewGameObject(name);
-        core::string error(kMemString);
-        EXPECT_NE(AddComponent(*native, UI::RectTransform::GetClassRuntimeType(), nullptr, &error), nullptr);
-        auto* object = static_cast<ManagedGameObject*>(ManagedObjectForNative(native));
-        object->get_transform()->SetParent(parent->get_transform(), false);
-        return object;
-    }
-    std::string Id(RazezAraruz::Object* object) const
-    {
-        return std::to_string(m_Manager->GetId(object->GetInstanceID()));
-    }
-    static SaveKit3Settings File() { return SaveKit3Settings("scene.json"); }
-    std::string Stored() const
-    {
-        std::ifstream in(m_Directory.Path() + "/persistent/scene.json", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    void Store(const std::string& text) const
-    {
-        GetSaveKit3FileSystem().CreateDirectories(m_Directory.Path() + "/persistent");
-        std::ofstream(m_Directory.Path() + "/persistent/scene.json", std::ios::binary | std::ios::trunc) << text;
+        RazezAraruz::RectTransform* rect = NewRect(name);
+        rect->SetParent(parent->get_transform(), false);
+        return rect->get_gameObject();
     }
     // Loads `key` into `target`; the error kind (kNone when it loaded).
     SaveKit3ErrorKind Load(const char* key, ManagedGameObject*& target)
@@ -125,9 +66,6 @@ protected:
         return loaded ? SaveKit3ErrorKind::kNone : SaveKit3LastError().kind;
     }
 
-    TemporaryDirectory m_Directory{"savekit3"};
-    TestServices m_Services;
-    std::unique_ptr<SaveKit3ReferenceManager> m_Manager;
     std::vector<std::int32_t> m_Loaded;
 };
 
@@ -141,7 +79,7 @@ TEST_F(SaveKit3GameObjectTest, ASmallSceneIsStoredExactly)
     leaf->get_transform()->set_localPosition(Vector3{1, 2, 3});
     auto* rect = static_cast<RazezAraruz::RectTransform*>(panel->get_transform());
     rect->set_sizeDelta(Vector2{40, 20});
-    StartManager();
+    m_Manager.Start();
     ASSERT_TRUE(SaveKit3::Save("scene", root, File()));
 
     // The ids are random: they are named in the expected text and must match, each standing for one
@@ -209,7 +147,7 @@ TEST_F(SaveKit3GameObjectTest, SceneObjectsAreFoundByIdAndUnknownIdsMadeAnew)
     leaf->set_layer(3);
     leaf->set_tag(scripting::StringNew("Player"));
     leaf->set_hideFlags(RazezAraruz::HideFlags::DontSaveInEditor);
-    StartManager();
+    m_Manager.Start();
     ASSERT_TRUE(SaveKit3::Save("leaf", leaf, File()));
 
     // In the same scene the stored id finds the object, which gets its members back.
@@ -229,8 +167,8 @@ TEST_F(SaveKit3GameObjectTest, SceneObjectsAreFoundByIdAndUnknownIdsMadeAnew)
     // In a scene that does not know the id, a new object is made and registered with its transform.
     const std::string leafId = Id(leaf);
     const std::string transformId = Id(leaf->get_transform());
-    StopManager();
-    StartManager();
+    m_Manager.Stop();
+    m_Manager.Start();
     ManagedGameObject* made = nullptr;
     ASSERT_EQ(Load("leaf", made), SaveKit3ErrorKind::kNone);
     ASSERT_NE(made, nullptr);
@@ -251,7 +189,7 @@ TEST_F(SaveKit3GameObjectTest, DamagedOrForeignGameObjectsAreRefused)
     EXPECT_EQ(Load("g", target), SaveKit3ErrorKind::kNullReference);
     EXPECT_NE(std::string(SaveKit3LastError().message).find("SaveKit3ReferenceManager"), std::string::npos);
 
-    StartManager();
+    m_Manager.Start();
     ManagedGameObject* other = NewObject("other");
     m_Manager->Add(other->get_transform()->GetInstanceID(), 77);
     struct Case

@@ -1,21 +1,11 @@
 // Transforms and rect transforms in JSON saves, on engine objects: stored text with references,
 // reads into the same objects by reference id and into given targets, and damaged data.
 
-#include "Game/Save/Json/Tests/SaveKit3TestSupport.h"
+#include "Game/Save/Json/EngineTypes/Tests/SaveKit3EngineTestSupport.h"
 
-#include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
-#include "Game/Save/Json/SaveKit3Stream.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Transform/RectTransform.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
-#include "Tests/MemoryLabelLeakListener.h"
 
 namespace
 {
@@ -34,72 +24,11 @@ bool Same(Vector2 a, Vector2 b)
     return a.x == b.x && a.y == b.y;
 }
 
-class SaveKit3TransformTest : public enginetests::EngineTest
+class SaveKit3TransformTest : public SaveKit3EngineTest
 {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ASSERT_FALSE(m_Directory.Path().empty());
-        m_Services.root = m_Directory.Path();
-        m_Services.defaults = SaveKit3Settings::BuiltInDefaults();
-        SetSaveKit3Services(&m_Services);
-        SaveKit3RegisterEngineTypes();
-    }
-    void TearDown() override
-    {
-        StopManager();
-        SetSaveKit3ObjectLiveness(nullptr);
-        SetSaveKit3Services(nullptr);
-        EngineTest::TearDown();
-    }
-    void StartManager()
-    {
-        m_Manager = std::make_unique<SaveKit3ReferenceManager>();
-        ASSERT_TRUE(SaveKit3ReferenceManager::Start(*m_Manager));
-    }
-    void StopManager()
-    {
-        if (m_Manager != nullptr)
-            SaveKit3ReferenceManager::Stop(*m_Manager);
-        m_Manager.reset();
-    }
-
-    ManagedTransform* NewTransform(const char* name)
-    {
-        GameObject* gameObject = NewGameObject(name);
-        auto* wrapper = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(gameObject));
-        return wrapper->get_transform();
-    }
-    ManagedRect* NewRect(const char* name)
-    {
-        GameObject* gameObject = NewGameObject(name);
-        core::string error(kMemString);
-        Component* added = AddComponent(*gameObject, UI::RectTransform::GetClassRuntimeType(), nullptr, &error);
-        EXPECT_NE(added, nullptr) << error.c_str();
-        return static_cast<ManagedRect*>(ManagedObjectForNative(added));
-    }
-    std::string Ref(ManagedTransform* transform) const
-    {
-        return std::to_string(m_Manager->GetId(transform->GetInstanceID()));
-    }
-    static SaveKit3Settings File() { return SaveKit3Settings("scene.json"); }
-    void WriteFileAt(const std::string& text) const
-    {
-        std::ofstream(m_Directory.Path() + "/persistent/scene.json", std::ios::binary | std::ios::trunc) << text;
-    }
-    std::string Stored() const
-    {
-        std::ifstream in(m_Directory.Path() + "/persistent/scene.json", std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    TemporaryDirectory m_Directory{"savekit3"};
-    TestServices m_Services;
-    std::unique_ptr<SaveKit3ReferenceManager> m_Manager;
+    ManagedTransform* NewTransform(const char* name) { return NewObject(name)->get_transform(); }
+    std::string Ref(ManagedTransform* transform) const { return Id(transform); }
 };
 
 TEST_F(SaveKit3TransformTest, ATransformReadsBackUnderItsParentWithTheStoredPose)
@@ -112,7 +41,7 @@ TEST_F(SaveKit3TransformTest, ATransformReadsBackUnderItsParentWithTheStoredPose
     child->set_localRotation(Quaternion{0, 1, 0, 0});
     child->set_localScale(Vector3{2, 2, 2});
 
-    StartManager();
+    m_Manager.Start();
     SaveKit3Settings file = File();
     ASSERT_TRUE(SaveKit3::Save("child", child, file));
     EXPECT_EQ(Stored(), "{\"child\":{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"value\":{\"_ref\":" +
@@ -133,7 +62,7 @@ TEST_F(SaveKit3TransformTest, ATransformReadsBackUnderItsParentWithTheStoredPose
     EXPECT_EQ(child->get_parent(), parent);
 
     // Without a manager the pose alone is stored, and read into the transform given.
-    StopManager();
+    m_Manager.Stop();
     ASSERT_TRUE(SaveKit3::Save("plain", child, file));
     ManagedTransform* other = NewTransform("other");
     ManagedTransform* target = other;
@@ -146,7 +75,7 @@ TEST_F(SaveKit3TransformTest, ATransformReadsBackUnderItsParentWithTheStoredPose
 TEST_F(SaveKit3TransformTest, StoredTransformsNameOnlyObjectsOfTheirClass)
 {
     ManagedTransform* transform = NewTransform("t");
-    StartManager();
+    m_Manager.Start();
     SaveKit3Settings file = File();
     ASSERT_TRUE(SaveKit3::Save("t", transform, file));
 
@@ -154,14 +83,14 @@ TEST_F(SaveKit3TransformTest, StoredTransformsNameOnlyObjectsOfTheirClass)
     const std::string stored = Stored();
     const std::string retyped = "{\"t\":{\"__type\":\"RazezAraruz.RectTransform,RazezAraruz.CoreModule\"" +
                                 stored.substr(stored.find(",\"value\""));
-    WriteFileAt(retyped);
+    Store(retyped);
     ManagedRect* rect = nullptr;
     EXPECT_FALSE(SaveKit3::LoadInto("t", rect, &file));
     EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
     EXPECT_EQ(rect, nullptr);
 
     // An id no object has, with no target: a transform cannot be made apart from its game object.
-    WriteFileAt("{\"t\":{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"value\":{\"_ref\":12,"
+    Store("{\"t\":{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"value\":{\"_ref\":12,"
                 "\"localScale\":{\"x\":1,\"y\":1,\"z\":1}}}}");
     ManagedTransform* none = nullptr;
     EXPECT_FALSE(SaveKit3::LoadInto("t", none, &file));
@@ -197,7 +126,7 @@ TEST_F(SaveKit3TransformTest, ARectTransformKeepsAnchorsPivotPositionAndSize)
     // A hierarchy capacity outside 0 to 65536 is refused with an error and skipped; the rest reads.
     for (const char* capacity : {"-1", "65537", "2147483647"})
     {
-        WriteFileAt(std::string("{\"panel\":{\"__type\":\"RazezAraruz.RectTransform,RazezAraruz.CoreModule\",") +
+        Store(std::string("{\"panel\":{\"__type\":\"RazezAraruz.RectTransform,RazezAraruz.CoreModule\",") +
                     "\"value\":{\"hierarchyCapacity\":" + capacity + ",\"pivot\":{\"x\":0.5,\"y\":0.5}}}}");
         SaveKit3ClearError();
         ASSERT_TRUE(SaveKit3::LoadInto("panel", target, &file)) << capacity;

@@ -49,24 +49,12 @@ protected:
     template <typename T>
     std::string ValueText(const T& value)
     {
-        SaveKit3Settings settings = Target("m", SaveKit3Location::kMemory);
-        std::unique_ptr<SaveKit3Writer> writer =
-            SaveKit3Writer::Create(std::make_unique<SaveKit3Stream>(), settings, false, false);
-        writer->WriteTyped(SaveKit3Serializer<T>(), &value);
-        writer->Save(false);
-        return AsText(writer->Stream().Bytes());
+        return SaveKit3ValueText(value);
     }
-
-    // Reads `valueText` stored as an entry of T over `target`.
     template <typename T>
     void ReadText(const std::string& valueText, T& target)
     {
-        const std::string file =
-            "{\"v\":{\"__type\":\"" + SaveKit3Serializer<T>().TypeName() + "\",\"value\":" + valueText + "}}";
-        std::vector<std::uint8_t> bytes(file.begin(), file.end());
-        std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(bytes, Target("m", SaveKit3Location::kMemory));
-        ASSERT_NE(reader, nullptr);
-        reader->ReadInto("v", target);
+        EXPECT_EQ(SaveKit3ReadValueText(valueText, target), SaveKit3ErrorKind::kNone) << valueText;
     }
     template <typename T>
     T ReadText(const std::string& valueText)
@@ -75,20 +63,10 @@ protected:
         ReadText(valueText, value);
         return value;
     }
-
-    // The error kind a read of `valueText` into `target` raises (kNone when it reads).
     template <typename T>
     SaveKit3ErrorKind ReadError(const std::string& valueText, T& target)
     {
-        try
-        {
-            ReadText(valueText, target);
-            return SaveKit3ErrorKind::kNone;
-        }
-        catch (const SaveKit3Exception& error)
-        {
-            return error.Kind();
-        }
+        return SaveKit3ReadValueText(valueText, target);
     }
 
     struct Row
