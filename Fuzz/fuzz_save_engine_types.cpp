@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "Fuzz/LevelFuzzEngine.h"
+#include "Fuzz/SaveKit3FuzzSupport.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/SaveKit3Stream.h"
-#include "Fuzz/SaveKit3FuzzSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -77,7 +77,7 @@ void MakeScene()
 {
     // Tags are read and written by name: the player's tag manager with the built-in tags.
     auto* tags = static_cast<TagManager*>(ProduceObjectFromType(nullptr, TagManager::GetClassRuntimeType(), 0,
-                                                                 kMemBaseObject, kCreateObjectDefault));
+                                                                kMemBaseObject, kCreateObjectDefault));
     if (tags == nullptr)
         levelfuzz::Fail("fuzz_save_engine_types", "no tag manager");
     tags->Reset();
@@ -174,32 +174,35 @@ void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
 
 void WriteSeeds(const char* folder)
 {
-    auto save = [&](const char* name, const std::function<void(SaveKit3Writer&)>& body) {
-        savekit3fuzz::WriteSeed(folder, name, body);
-    };
+    auto save = [&](const char* name, const std::function<void(SaveKit3Writer&)>& body)
+    { savekit3fuzz::WriteSeed(folder, name, body); };
     save("scene", [](SaveKit3Writer& w) { w.Write("k", g_Scene->root); });
     save("rect", [](SaveKit3Writer& w) { w.Write("k", g_Scene->panel); });
-    save("values", [](SaveKit3Writer& w) {
-        w.Write("k", Vector3{1, -2, 0.5f});
-        w.Write("rect", Rect{0, 1, 2, 3});
-        w.Write("color", Color32{1, 2, 3, 4});
-        w.Write("mask", LayerMask{8});
-        w.Write("alpha", GradientAlphaKey{0.5f, 0.25f});
-        Matrix4x4 identity{};
-        identity.m00 = identity.m11 = identity.m22 = identity.m33 = 1;
-        w.Write("matrix", identity);
-        w.Write("date", scripting::DateTime{637000000000000000ull});
-        w.Write("keys", std::vector<Keyframe>{{0, 0, 0, 1, 0, 0, 0}, {1, 1, 1, 0, 0, 0, 0}});
-    });
-    save("curves", [](SaveKit3Writer& w) {
-        AnimationCurve* curve = AnimationCurve::Linear(0, 0, 1, 1);
-        w.Write("k", curve);
-        curve->Finalize();
-        auto* gradient = static_cast<Gradient*>(scripting::ObjectNew(Gradient::ManagedClass()));
-        gradient->Construct();
-        w.Write("gradient", gradient);
-        gradient->Finalize();
-    });
+    save("values",
+         [](SaveKit3Writer& w)
+         {
+             w.Write("k", Vector3{1, -2, 0.5f});
+             w.Write("rect", Rect{0, 1, 2, 3});
+             w.Write("color", Color32{1, 2, 3, 4});
+             w.Write("mask", LayerMask{8});
+             w.Write("alpha", GradientAlphaKey{0.5f, 0.25f});
+             Matrix4x4 identity{};
+             identity.m00 = identity.m11 = identity.m22 = identity.m33 = 1;
+             w.Write("matrix", identity);
+             w.Write("date", scripting::DateTime{637000000000000000ull});
+             w.Write("keys", std::vector<Keyframe>{{0, 0, 0, 1, 0, 0, 0}, {1, 1, 1, 0, 0, 0, 0}});
+         });
+    save("curves",
+         [](SaveKit3Writer& w)
+         {
+             AnimationCurve* curve = AnimationCurve::Linear(0, 0, 1, 1);
+             w.Write("k", curve);
+             curve->Finalize();
+             auto* gradient = static_cast<Gradient*>(scripting::ObjectNew(Gradient::ManagedClass()));
+             gradient->Construct();
+             w.Write("gradient", gradient);
+             gradient->Finalize();
+         });
 }
 } // namespace
 

@@ -94,26 +94,29 @@ public:
     void ReadMembers(SaveKit3Reader& reader, Handle& target, bool followReference = true) const
     {
         std::int64_t storedId = kSaveKit3NoRefId;
+        bool registered = false;
         while (std::optional<std::string> key = reader.ReadPropertyName())
         {
             if (*key == kSaveKit3RefPropertyName)
             {
                 storedId = reader.ReadInt64();
+                registered = false;
                 Handle found = Resolve(storedId);
                 if (found != Handle{} && !followReference && found != target)
-                    SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + this->FullName() +
-                                                                  " names another object than the one it is read into.");
+                    SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                                  "A stored " + this->FullName() +
+                                      " names another object than the one it is read into.");
                 if (found != Handle{})
                     target = found;
                 continue;
             }
             if (target == Handle{})
-            {
                 target = CreateNew(reader);
+            if (!registered && storedId != kSaveKit3NoRefId)
+            {
                 Register(target, storedId);
+                registered = true;
             }
-            else if (storedId != kSaveKit3NoRefId)
-                Register(target, storedId);
             if (!ReadMember(reader, *key, target))
                 reader.SkipValue();
         }

@@ -94,7 +94,8 @@ protected:
 class AnimationCurveSerializer final : public HolderSerializer<AnimationCurve>
 {
 public:
-    AnimationCurveSerializer() : HolderSerializer<AnimationCurve>("RazezAraruz.AnimationCurve", "RazezAraruz.CoreModule")
+    AnimationCurveSerializer()
+        : HolderSerializer<AnimationCurve>("RazezAraruz.AnimationCurve", "RazezAraruz.CoreModule")
     {
         isValueType = false;
     }

@@ -53,11 +53,11 @@ struct GradientColorKey;
 struct RectTransform;
 } // namespace RazezAraruz
 
-#define SAVEKIT3_ENGINE_SERIALIZER(Type)                                                                            \
-    template <>                                                                                                     \
-    struct SaveKit3SerializerFactory<Type>                                                                          \
-    {                                                                                                               \
-        static std::unique_ptr<SaveKit3Type> Make();                                                                \
+#define SAVEKIT3_ENGINE_SERIALIZER(Type)                                                                     \
+    template <>                                                                                              \
+    struct SaveKit3SerializerFactory<Type>                                                                   \
+    {                                                                                                        \
+        static std::unique_ptr<SaveKit3Type> Make();                                                         \
     };
 
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Vector2)

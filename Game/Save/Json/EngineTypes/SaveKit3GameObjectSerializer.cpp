@@ -43,7 +43,8 @@ void Apply(const char* what, const std::string& value, Call&& call)
     }
     catch (const scripting::ExceptionCarrier&)
     {
-        SaveKit3Raise(SaveKit3ErrorKind::kFormat, std::string("The engine refused the stored ") + what + " \"" + value + "\".");
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                      std::string("The engine refused the stored ") + what + " \"" + value + "\".");
     }
 }
 
@@ -80,7 +81,8 @@ public:
             return;
         }
         if (!Object::IsAlive(value))
-            SaveKit3Raise(SaveKit3ErrorKind::kArgument, "A game object that no longer exists cannot be saved.");
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "A game object that no longer exists cannot be saved.");
         GameObject& object = *value;
         writer.BeginObject();
         if (SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current())
@@ -109,7 +111,8 @@ public:
         SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
         if (target == nullptr && manager == nullptr)
             SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
-                          "A game object is loaded by its reference id, but the scene has no SaveKit3ReferenceManager.");
+                          "A game object is loaded by its reference id, but the scene has no "
+                          "SaveKit3ReferenceManager.");
         while (std::optional<std::string> key = reader.ReadPropertyName())
         {
             if (*key == kSaveKit3TypePropertyName)
@@ -120,7 +123,8 @@ public:
             {
                 std::int64_t id = reader.ReadInt64();
                 if (target == nullptr)
-                    SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored transform reference comes before its game object's.");
+                    SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                                  "A stored transform reference comes before its game object's.");
                 if (manager != nullptr && id != kSaveKit3NoRefId && !manager->ContainsId(id))
                     manager->Add(target->get_transform()->GetInstanceID(), id);
             }
@@ -163,7 +167,8 @@ private:
         if (SaveKit3ObjectId found = manager->GetObject(id); found != 0)
         {
             Object* object = Object::FindObjectFromInstanceID(found);
-            if (object == nullptr || scripting::ObjectIsInstance(object, GameObject::ManagedClass()) == nullptr)
+            if (object == nullptr ||
+                scripting::ObjectIsInstance(object, GameObject::ManagedClass()) == nullptr)
                 SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored reference " + std::to_string(id) +
                                                               " names an object that is not a game object.");
             target = static_cast<GameObject*>(object);
@@ -252,7 +257,8 @@ private:
     {
         scripting::Array* components = object.GetComponents(Object::TypeOf(Component::ManagedClass()));
         const std::size_t count = scripting::ArrayLength(components);
-        auto componentAt = [&](std::size_t i) { return static_cast<Component*>(scripting::ArrayGetReference(components, i)); };
+        auto componentAt = [&](std::size_t i)
+        { return static_cast<Component*>(scripting::ArrayGetReference(components, i)); };
         std::size_t saved = 0;
         for (std::size_t i = 0; i < count; ++i)
             saved += ComponentSerializerOf(componentAt(i)) != nullptr ? 1 : 0;
@@ -307,17 +313,23 @@ private:
         std::optional<std::string> typeName;
         if (key == std::optional<std::string>(kSaveKit3TypePropertyName))
             typeName = reader.ReadText();
-        const SaveKit3Type* type = typeName.has_value() ? SaveKit3TypeRegistry::FindByName(*typeName) : nullptr;
-        if (type == nullptr || (type->CppType() != typeid(Transform*) && type->CppType() != typeid(RectTransform*)))
+        const SaveKit3Type* type =
+            typeName.has_value() ? SaveKit3TypeRegistry::FindByName(*typeName) : nullptr;
+        if (type == nullptr ||
+            (type->CppType() != typeid(Transform*) && type->CppType() != typeid(RectTransform*)))
             SaveKit3Raise(SaveKit3ErrorKind::kFormat,
-                          "A stored component names no component type of the save: \"" + typeName.value_or("") + "\".");
+                          "A stored component names no component type of the save: \"" +
+                              typeName.value_or("") + "\".");
         if (type->CppType() == typeid(RectTransform*))
         {
-            auto* rect = static_cast<RectTransform*>(scripting::ObjectIsInstance(target.get_transform(), RectTransform::ManagedClass()));
+            auto* rect = static_cast<RectTransform*>(
+                scripting::ObjectIsInstance(target.get_transform(), RectTransform::ManagedClass()));
             if (rect == nullptr)
-                rect = static_cast<RectTransform*>(target.AddComponent(Object::TypeOf(RectTransform::ManagedClass())));
+                rect = static_cast<RectTransform*>(
+                    target.AddComponent(Object::TypeOf(RectTransform::ManagedClass())));
             if (rect == nullptr)
-                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored rect transform could not be added to its game object.");
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                              "A stored rect transform could not be added to its game object.");
             DurezSerializer<RectTransform>().ReadMembers(reader, rect, false);
         }
         else

@@ -46,8 +46,9 @@ public:
         if (found == nullptr)
             return nullptr;
         if (scripting::ObjectIsInstance(found, Handle::ManagedClass()) == nullptr)
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored reference names an object of another kind than " +
-                                                          this->FullName() + " (instance " + std::to_string(id) + ").");
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                          "A stored reference names an object of another kind than " + this->FullName() +
+                              " (instance " + std::to_string(id) + ").");
         return static_cast<Handle*>(found);
     }
     Handle* CreateNew(SaveKit3Reader&) const override
@@ -91,7 +92,10 @@ protected:
 class TransformSerializer final : public TransformSerializerBase<Transform>
 {
 public:
-    TransformSerializer() : TransformSerializerBase<Transform>("RazezAraruz.Transform", "RazezAraruz.CoreModule") {}
+    TransformSerializer()
+        : TransformSerializerBase<Transform>("RazezAraruz.Transform", "RazezAraruz.CoreModule")
+    {
+    }
 
     void WriteDurezObject(Transform* const& value, SaveKit3Writer& writer) const override
     {
@@ -162,9 +166,9 @@ public:
             std::int32_t capacity = 0;
             reader.ReadTyped(capacity);
             if (capacity < 0 || capacity > kMaxHierarchyCapacity)
-                SaveKit3ReportError(SaveKit3ErrorKind::kFormat, "A stored hierarchy capacity of " +
-                                                                    std::to_string(capacity) +
-                                                                    " is outside 0 to 65536 and was skipped.");
+                SaveKit3ReportError(SaveKit3ErrorKind::kFormat,
+                                    "A stored hierarchy capacity of " + std::to_string(capacity) +
+                                        " is outside 0 to 65536 and was skipped.");
             else
                 target->set_hierarchyCapacity(capacity);
             return true;

@@ -80,7 +80,8 @@ public:
             while (std::optional<std::string> key = reader.ReadPropertyName())
             {
                 bool found = false;
-                std::apply([&](const auto&... field) { ((found = found || ReadIfKey(reader, *key, field, target)), ...); },
+                std::apply([&](const auto&... field)
+                           { ((found = found || ReadIfKey(reader, *key, field, target)), ...); },
                            m_Fields);
                 if (!found)
                     reader.SkipValue();
@@ -100,8 +101,8 @@ private:
     void ReadNext(SaveKit3Reader& reader, const Field<T, M>& field, T& built) const
     {
         if (!reader.ReadPropertyName().has_value())
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + this->FullName() + " ends before its member " +
-                                                          field.key + ".");
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                          "A stored " + this->FullName() + " ends before its member " + field.key + ".");
         M member{};
         SaveKit3Serializer<M>().ReadInto(reader, member);
         field.set(built, member);
@@ -128,10 +129,11 @@ std::unique_ptr<SaveKit3Type> MakeValueSerializer(const char* fullName, Field<T,
     return std::make_unique<ValueSerializer<T, Form, Members...>>(fullName, std::make_tuple(fields...));
 }
 
-#define SAVEKIT3_FIELD(Type, Key, Expr)                                                                     \
-    Field<Type, decltype(std::declval<Type>().Expr)>                                                                \
-    {                                                                                                               \
-        Key, [](const Type& v) { return v.Expr; }, [](Type& v, decltype(std::declval<Type>().Expr) m) { v.Expr = m; } \
+#define SAVEKIT3_FIELD(Type, Key, Expr)                                                                      \
+    Field<Type, decltype(std::declval<Type>().Expr)>                                                         \
+    {                                                                                                        \
+        Key, [](const Type& v) { return v.Expr; },                                                           \
+            [](Type& v, decltype(std::declval<Type>().Expr) m) { v.Expr = m; }                               \
     }
 
 // The pointer-size integer: a primitive stored as a signed 64-bit integer (the pointer's bits with
@@ -139,7 +141,10 @@ std::unique_ptr<SaveKit3Type> MakeValueSerializer(const char* fullName, Field<T,
 class IntPtrSerializer final : public SaveKit3TypeOf<scripting::IntPtr>
 {
 public:
-    IntPtrSerializer() : SaveKit3TypeOf<scripting::IntPtr>("System.IntPtr", "mscorlib") { isPrimitive = true; }
+    IntPtrSerializer() : SaveKit3TypeOf<scripting::IntPtr>("System.IntPtr", "mscorlib")
+    {
+        isPrimitive = true;
+    }
     void Write(const scripting::IntPtr& value, SaveKit3Writer& writer) const override
     {
         writer.WriteValue(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(value.m_Value)));
@@ -161,7 +166,8 @@ std::int64_t TicksOf(const scripting::DateTime& value)
 void SetTicks(scripting::DateTime& value, std::int64_t ticks)
 {
     if (ticks < 0 || ticks > kDateTimeMaxTicks)
-        SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored date-time's ticks are out of range: " + std::to_string(ticks));
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                      "A stored date-time's ticks are out of range: " + std::to_string(ticks));
     value.m_DateData = static_cast<std::uint64_t>(ticks);
 }
 
@@ -175,25 +181,27 @@ Field<Matrix4x4, Vector4> MatrixColumn(const char* key)
 // Bounds are stored as centre and size and rebuilt from both.
 Field<Bounds, Vector3> BoundsCenter()
 {
-    return {keys::kCenter, [](const Bounds& b) { return b.get_center(); }, [](Bounds& b, Vector3 c) { b.set_center(c); }};
+    return {keys::kCenter, [](const Bounds& b) { return b.get_center(); },
+            [](Bounds& b, Vector3 c) { b.set_center(c); }};
 }
 Field<Bounds, Vector3> BoundsSize()
 {
-    return {keys::kSize, [](const Bounds& b) { return b.get_size(); }, [](Bounds& b, Vector3 s) { b.set_size(s); }};
+    return {keys::kSize, [](const Bounds& b) { return b.get_size(); },
+            [](Bounds& b, Vector3 s) { b.set_size(s); }};
 }
 } // namespace
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Vector2>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>("RazezAraruz.Vector2", SAVEKIT3_FIELD(Vector2, keys::kX, x),
-                                                      SAVEKIT3_FIELD(Vector2, keys::kY, y));
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Vector2", SAVEKIT3_FIELD(Vector2, keys::kX, x), SAVEKIT3_FIELD(Vector2, keys::kY, y));
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Vector3>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>("RazezAraruz.Vector3", SAVEKIT3_FIELD(Vector3, keys::kX, x),
-                                                      SAVEKIT3_FIELD(Vector3, keys::kY, y),
-                                                      SAVEKIT3_FIELD(Vector3, keys::kZ, z));
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Vector3", SAVEKIT3_FIELD(Vector3, keys::kX, x), SAVEKIT3_FIELD(Vector3, keys::kY, y),
+        SAVEKIT3_FIELD(Vector3, keys::kZ, z));
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Vector3Int>::Make()
@@ -251,8 +259,10 @@ std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<BoneWeight>::Make()
         SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex1, m_BoneIndex1),
         SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex2, m_BoneIndex2),
         SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex3, m_BoneIndex3),
-        SAVEKIT3_FIELD(BoneWeight, keys::kWeight0, m_Weight0), SAVEKIT3_FIELD(BoneWeight, keys::kWeight1, m_Weight1),
-        SAVEKIT3_FIELD(BoneWeight, keys::kWeight2, m_Weight2), SAVEKIT3_FIELD(BoneWeight, keys::kWeight3, m_Weight3));
+        SAVEKIT3_FIELD(BoneWeight, keys::kWeight0, m_Weight0),
+        SAVEKIT3_FIELD(BoneWeight, keys::kWeight1, m_Weight1),
+        SAVEKIT3_FIELD(BoneWeight, keys::kWeight2, m_Weight2),
+        SAVEKIT3_FIELD(BoneWeight, keys::kWeight3, m_Weight3));
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Keyframe>::Make()
@@ -287,9 +297,9 @@ std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<GradientColorKey>::Make(
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Matrix4x4>::Make()
 {
-    return MakeValueSerializer<ReadForm::kPositional>("RazezAraruz.Matrix4x4", MatrixColumn<0>(keys::kCol0),
-                                                      MatrixColumn<1>(keys::kCol1), MatrixColumn<2>(keys::kCol2),
-                                                      MatrixColumn<3>(keys::kCol3));
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Matrix4x4", MatrixColumn<0>(keys::kCol0), MatrixColumn<1>(keys::kCol1),
+        MatrixColumn<2>(keys::kCol2), MatrixColumn<3>(keys::kCol3));
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<scripting::IntPtr>::Make()

@@ -82,7 +82,8 @@ struct SaveKit3Members<Scored>
 {
     static constexpr const char* kFullName = "Game.Scored";
     static constexpr const char* kAssembly = "Game";
-    static constexpr auto kMembers = std::make_tuple(SaveKit3Member<Scored, std::int32_t>{"points", &Scored::points});
+    static constexpr auto kMembers =
+        std::make_tuple(SaveKit3Member<Scored, std::int32_t>{"points", &Scored::points});
 };
 
 namespace
@@ -130,18 +131,18 @@ protected:
 TEST_F(SaveKit3WriterTest, ReferenceModesChooseReferenceContentOrBoth)
 {
     Piece* red = &m_Red;
-    auto property = [&](SaveKit3ReferenceMode mode) {
-        return Text([&](SaveKit3Writer& w) { w.WriteProperty("p", red, mode); });
-    };
+    auto property = [&](SaveKit3ReferenceMode mode)
+    { return Text([&](SaveKit3Writer& w) { w.WriteProperty("p", red, mode); }); };
     // Without a manager every mode writes the content: nothing else could name the piece.
-    for (SaveKit3ReferenceMode mode :
-         {SaveKit3ReferenceMode::kByRef, SaveKit3ReferenceMode::kByValue, SaveKit3ReferenceMode::kByRefAndValue})
+    for (SaveKit3ReferenceMode mode : {SaveKit3ReferenceMode::kByRef, SaveKit3ReferenceMode::kByValue,
+                                       SaveKit3ReferenceMode::kByRefAndValue})
         EXPECT_EQ(property(mode), "{\"p\":{\"score\":5}}") << static_cast<int>(mode);
 
     m_Manager.Start();
     std::string byRef = property(SaveKit3ReferenceMode::kByRef);
     EXPECT_EQ(byRef, "{\"p\":{\"_ref\":" + Id(m_Red) + "}}");
-    EXPECT_EQ(property(SaveKit3ReferenceMode::kByRefAndValue), "{\"p\":{\"_ref\":" + Id(m_Red) + ",\"score\":5}}");
+    EXPECT_EQ(property(SaveKit3ReferenceMode::kByRefAndValue),
+              "{\"p\":{\"_ref\":" + Id(m_Red) + ",\"score\":5}}");
     EXPECT_EQ(property(SaveKit3ReferenceMode::kByValue), "{\"p\":{\"score\":5}}");
     // The settings' member mode applies when the call names none.
     EXPECT_EQ(Text([&](SaveKit3Writer& w) { w.WriteProperty("p", red); }, SaveKit3ReferenceMode::kByValue),
@@ -152,10 +153,12 @@ TEST_F(SaveKit3WriterTest, WriteRefGivesOneIdPerObject)
 {
     m_Manager.Start();
     EXPECT_FALSE(m_Manager->Contains(m_Red.id));
-    std::string text = Text([&](SaveKit3Writer& w) {
-        w.WritePropertyByRef("a", m_Red.id);
-        w.WritePropertyByRef("b", m_Red.id);
-    });
+    std::string text = Text(
+        [&](SaveKit3Writer& w)
+        {
+            w.WritePropertyByRef("a", m_Red.id);
+            w.WritePropertyByRef("b", m_Red.id);
+        });
     ASSERT_TRUE(m_Manager->Contains(m_Red.id));
     EXPECT_EQ(text, "{\"a\":{\"_ref\":" + Id(m_Red) + "},\"b\":{\"_ref\":" + Id(m_Red) + "}}");
     EXPECT_EQ(m_Manager->HasReferences(), true);
@@ -166,12 +169,14 @@ TEST_F(SaveKit3WriterTest, MissingObjectsWriteNullAndRaiseNothing)
     m_Manager.Start();
     Piece* none = nullptr;
     m_Red.alive = false;
-    EXPECT_EQ(Text([&](SaveKit3Writer& w) {
-                  w.WritePropertyByRef("gone", m_Red.id);
-                  w.WritePropertyByRef("never", 0);
-                  w.WriteProperty("null", none);
-                  w.WriteProperty("nullByValue", none, SaveKit3ReferenceMode::kByValue);
-              }),
+    EXPECT_EQ(Text(
+                  [&](SaveKit3Writer& w)
+                  {
+                      w.WritePropertyByRef("gone", m_Red.id);
+                      w.WritePropertyByRef("never", 0);
+                      w.WriteProperty("null", none);
+                      w.WriteProperty("nullByValue", none, SaveKit3ReferenceMode::kByValue);
+                  }),
               "{\"gone\":null,\"never\":null,\"null\":null,\"nullByValue\":null}");
     EXPECT_FALSE(m_Manager->HasReferences());
 
@@ -193,7 +198,8 @@ TEST_F(SaveKit3WriterTest, NamedMemberWritesFindTheMemberOrNameBoth)
 {
     Scored scored{42};
     EXPECT_EQ(Text([&](SaveKit3Writer& w) { w.WriteMemberByName("points", scored); }), "{\"points\":42}");
-    EXPECT_EQ(Text([&](SaveKit3Writer& w) { w.WriteProperty("whole", scored); }), "{\"whole\":{\"points\":42}}");
+    EXPECT_EQ(Text([&](SaveKit3Writer& w) { w.WriteProperty("whole", scored); }),
+              "{\"whole\":{\"points\":42}}");
     EXPECT_EQ(SaveKit3Serializer<Scored>().TypeName(), "Game.Scored,Game");
     try
     {
@@ -254,14 +260,14 @@ TEST_F(SaveKit3WriterTest, OverwriteOffKeepsOnlyTheNewKeys)
         writer->Write("a", 2);
         writer->Save();
     }
-    EXPECT_EQ(ReadFile(Persistent("keys.json")),
-              "{\"a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2},"
-              "\"b\":{\"__type\":\"System.Int32,mscorlib\",\"value\":1}}");
+    EXPECT_EQ(ReadFile(Persistent("keys.json")), "{\"a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2},"
+                                                 "\"b\":{\"__type\":\"System.Int32,mscorlib\",\"value\":1}}");
     {
         std::unique_ptr<SaveKit3Writer> writer = SaveKit3Writer::Create(file);
         writer->Write("c", 3);
         writer->Save(false);
     }
-    EXPECT_EQ(ReadFile(Persistent("keys.json")), "{\"c\":{\"__type\":\"System.Int32,mscorlib\",\"value\":3}}");
+    EXPECT_EQ(ReadFile(Persistent("keys.json")),
+              "{\"c\":{\"__type\":\"System.Int32,mscorlib\",\"value\":3}}");
 }
 } // namespace

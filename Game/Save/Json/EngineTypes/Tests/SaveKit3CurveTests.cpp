@@ -88,7 +88,8 @@ protected:
     }
     void Keep(Gradient* gradient)
     {
-        if (gradient != nullptr && std::find(m_Gradients.begin(), m_Gradients.end(), gradient) == m_Gradients.end())
+        if (gradient != nullptr &&
+            std::find(m_Gradients.begin(), m_Gradients.end(), gradient) == m_Gradients.end())
             m_Gradients.push_back(gradient);
     }
 
@@ -104,8 +105,10 @@ TEST_F(SaveKit3CurveTest, CurvesStoreKeysAndWrapModes)
     curve->set_preWrapMode(2);
     curve->set_postWrapMode(8);
     const std::string text = ValueText(curve);
-    EXPECT_EQ(text, "{\"keys\":[{\"time\":0,\"value\":0,\"inTangent\":0,\"outTangent\":1},"
-                    "{\"time\":1,\"value\":2,\"inTangent\":1,\"outTangent\":0}],\"preWrapMode\":2,\"postWrapMode\":8}");
+    EXPECT_EQ(
+        text,
+        "{\"keys\":[{\"time\":0,\"value\":0,\"inTangent\":0,\"outTangent\":1},"
+        "{\"time\":1,\"value\":2,\"inTangent\":1,\"outTangent\":0}],\"preWrapMode\":2,\"postWrapMode\":8}");
 
     AnimationCurve* fresh = nullptr;
     ASSERT_EQ(ReadText(text, fresh), SaveKit3ErrorKind::kNone);

@@ -68,7 +68,8 @@ protected:
     void Store(const std::string& text) const
     {
         GetSaveKit3FileSystem().CreateDirectories(m_Directory.Path() + "/persistent");
-        std::ofstream(m_Directory.Path() + "/persistent/scene.json", std::ios::binary | std::ios::trunc) << text;
+        std::ofstream(m_Directory.Path() + "/persistent/scene.json", std::ios::binary | std::ios::trunc)
+            << text;
     }
 
     TemporaryDirectory m_Directory{"savekit3"};

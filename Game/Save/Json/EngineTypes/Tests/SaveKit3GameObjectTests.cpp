@@ -86,16 +86,21 @@ TEST_F(SaveKit3GameObjectTest, ASmallSceneIsStoredExactly)
     // object throughout.
     const std::string expected =
         "{\"scene\":{\"__type\":\"RazezAraruz.GameObject,RazezAraruz.CoreModule\",\"value\":{"
-        "\"_ref\":ROOT,\"transformRef\":ROOTT,\"layer\":0,\"tag\":\"Untagged\",\"name\":\"root\",\"hideFlags\":0,"
+        "\"_ref\":ROOT,\"transformRef\":ROOTT,\"layer\":0,\"tag\":\"Untagged\",\"name\":\"root\","
+        "\"hideFlags\":0,"
         "\"children\":["
-        "{\"_ref\":LEAF,\"transformRef\":LEAFT,\"layer\":5,\"tag\":\"Player\",\"name\":\"leaf\",\"hideFlags\":0,"
-        "\"children\":[],\"components\":[{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"_ref\":LEAFT,"
+        "{\"_ref\":LEAF,\"transformRef\":LEAFT,\"layer\":5,\"tag\":\"Player\",\"name\":\"leaf\","
+        "\"hideFlags\":0,"
+        "\"children\":[],\"components\":[{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"_"
+        "ref\":LEAFT,"
         "\"localPosition\":{\"x\":1,\"y\":2,\"z\":3},\"localRotation\":{\"x\":0,\"y\":0,\"z\":0,\"w\":1},"
         "\"localScale\":{\"x\":1,\"y\":1,\"z\":1},\"parent\":{\"_ref\":ROOTT}}]},"
-        "{\"_ref\":PANEL,\"transformRef\":PANELT,\"layer\":0,\"tag\":\"Untagged\",\"name\":\"panel\",\"hideFlags\":0,"
+        "{\"_ref\":PANEL,\"transformRef\":PANELT,\"layer\":0,\"tag\":\"Untagged\",\"name\":\"panel\","
+        "\"hideFlags\":0,"
         "\"children\":[],\"components\":[{\"__type\":\"RazezAraruz.RectTransform,RazezAraruz.CoreModule\","
         "\"_ref\":PANELT,\"anchorMin\":{\"x\":0.5,\"y\":0.5},\"anchorMax\":{\"x\":0.5,\"y\":0.5},"
-        "\"anchoredPosition\":{\"x\":0,\"y\":0},\"sizeDelta\":{\"x\":40,\"y\":20},\"pivot\":{\"x\":0.5,\"y\":0.5},"
+        "\"anchoredPosition\":{\"x\":0,\"y\":0},\"sizeDelta\":{\"x\":40,\"y\":20},\"pivot\":{\"x\":0.5,\"y\":"
+        "0.5},"
         "\"offsetMin\":{\"x\":-20,\"y\":-10},\"offsetMax\":{\"x\":20,\"y\":10},"
         "\"localPosition\":{\"x\":0,\"y\":0,\"z\":0},\"localRotation\":{\"x\":0,\"y\":0,\"z\":0,\"w\":1},"
         "\"localScale\":{\"x\":1,\"y\":1,\"z\":1},\"parent\":{\"_ref\":ROOTT},\"hideFlags\":0}]}],"
@@ -103,9 +108,12 @@ TEST_F(SaveKit3GameObjectTest, ASmallSceneIsStoredExactly)
         "\"localPosition\":{\"x\":0,\"y\":0,\"z\":0},\"localRotation\":{\"x\":0,\"y\":0,\"z\":0,\"w\":1},"
         "\"localScale\":{\"x\":1,\"y\":1,\"z\":1},\"parent\":null}]}}}";
     std::string withIds = expected;
-    const std::pair<const char*, RazezAraruz::Object*> names[] = {
-        {"ROOTT", root->get_transform()}, {"ROOT", root},   {"LEAFT", leaf->get_transform()},
-        {"LEAF", leaf},                   {"PANELT", rect}, {"PANEL", panel}};
+    const std::pair<const char*, RazezAraruz::Object*> names[] = {{"ROOTT", root->get_transform()},
+                                                                  {"ROOT", root},
+                                                                  {"LEAFT", leaf->get_transform()},
+                                                                  {"LEAF", leaf},
+                                                                  {"PANELT", rect},
+                                                                  {"PANEL", panel}};
     for (const auto& [name, object] : names)
         withIds = std::regex_replace(withIds, std::regex(std::string(name) + "(?=[,}])"), Id(object));
     EXPECT_EQ(Stored(), withIds);
@@ -114,7 +122,8 @@ TEST_F(SaveKit3GameObjectTest, ASmallSceneIsStoredExactly)
     // the format error (an id past 64 bits with the overflow error), and never names another kind
     // of object.
     const std::string whole = Stored();
-    auto check = [&](const std::string& damaged, const std::string& what) {
+    auto check = [&](const std::string& damaged, const std::string& what)
+    {
         Store(damaged);
         ManagedGameObject* target = nullptr;
         SaveKit3ErrorKind kind = Load("scene", target);
@@ -181,7 +190,8 @@ TEST_F(SaveKit3GameObjectTest, SceneObjectsAreFoundByIdAndUnknownIdsMadeAnew)
 
 TEST_F(SaveKit3GameObjectTest, DamagedOrForeignGameObjectsAreRefused)
 {
-    const std::string header = "{\"g\":{\"__type\":\"RazezAraruz.GameObject,RazezAraruz.CoreModule\",\"value\":";
+    const std::string header =
+        "{\"g\":{\"__type\":\"RazezAraruz.GameObject,RazezAraruz.CoreModule\",\"value\":";
     ManagedGameObject* target = nullptr;
 
     // Without a reference manager nothing can name a new game object.
@@ -202,7 +212,8 @@ TEST_F(SaveKit3GameObjectTest, DamagedOrForeignGameObjectsAreRefused)
         deep += "{\"children\":[";
     const Case cases[] = {
         {"an id naming a transform", "{\"_ref\":77,\"name\":\"x\"}"},
-        {"another stored type", "{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"name\":\"x\"}"},
+        {"another stored type",
+         "{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"name\":\"x\"}"},
         {"a component of an unsupported type",
          "{\"_ref\":5,\"components\":[{\"__type\":\"System.Int32,mscorlib\",\"value\":1}]}"},
         {"a component without its type", "{\"_ref\":6,\"components\":[{\"_ref\":1}]}"},

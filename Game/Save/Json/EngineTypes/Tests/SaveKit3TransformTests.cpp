@@ -44,11 +44,12 @@ TEST_F(SaveKit3TransformTest, ATransformReadsBackUnderItsParentWithTheStoredPose
     m_Manager.Start();
     SaveKit3Settings file = File();
     ASSERT_TRUE(SaveKit3::Save("child", child, file));
-    EXPECT_EQ(Stored(), "{\"child\":{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"value\":{\"_ref\":" +
-                            Ref(child) +
-                            ",\"localPosition\":{\"x\":1,\"y\":2,\"z\":3},\"localRotation\":{\"x\":0,\"y\":1,"
-                            "\"z\":0,\"w\":0},\"localScale\":{\"x\":2,\"y\":2,\"z\":2},\"parent\":{\"_ref\":" +
-                            Ref(parent) + "}}}}");
+    EXPECT_EQ(Stored(),
+              "{\"child\":{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"value\":{\"_ref\":" +
+                  Ref(child) +
+                  ",\"localPosition\":{\"x\":1,\"y\":2,\"z\":3},\"localRotation\":{\"x\":0,\"y\":1,"
+                  "\"z\":0,\"w\":0},\"localScale\":{\"x\":2,\"y\":2,\"z\":2},\"parent\":{\"_ref\":" +
+                  Ref(parent) + "}}}}");
 
     child->set_localPosition(Vector3{0, 0, 0});
     child->set_localRotation(Quaternion{0, 0, 0, 1});
@@ -91,7 +92,7 @@ TEST_F(SaveKit3TransformTest, StoredTransformsNameOnlyObjectsOfTheirClass)
 
     // An id no object has, with no target: a transform cannot be made apart from its game object.
     Store("{\"t\":{\"__type\":\"RazezAraruz.Transform,RazezAraruz.CoreModule\",\"value\":{\"_ref\":12,"
-                "\"localScale\":{\"x\":1,\"y\":1,\"z\":1}}}}");
+          "\"localScale\":{\"x\":1,\"y\":1,\"z\":1}}}}");
     ManagedTransform* none = nullptr;
     EXPECT_FALSE(SaveKit3::LoadInto("t", none, &file));
     EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
@@ -127,7 +128,7 @@ TEST_F(SaveKit3TransformTest, ARectTransformKeepsAnchorsPivotPositionAndSize)
     for (const char* capacity : {"-1", "65537", "2147483647"})
     {
         Store(std::string("{\"panel\":{\"__type\":\"RazezAraruz.RectTransform,RazezAraruz.CoreModule\",") +
-                    "\"value\":{\"hierarchyCapacity\":" + capacity + ",\"pivot\":{\"x\":0.5,\"y\":0.5}}}}");
+              "\"value\":{\"hierarchyCapacity\":" + capacity + ",\"pivot\":{\"x\":0.5,\"y\":0.5}}}}");
         SaveKit3ClearError();
         ASSERT_TRUE(SaveKit3::LoadInto("panel", target, &file)) << capacity;
         EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat) << capacity;

@@ -79,7 +79,8 @@ protected:
     template <typename T>
     static Row RoundTrip(const char* name, T value, std::string text, T back)
     {
-        return {name, [=](SaveKit3ValueTypeTest& test) {
+        return {name, [=](SaveKit3ValueTypeTest& test)
+                {
                     EXPECT_EQ(test.ValueText(value), text) << name;
                     T read{};
                     test.ReadText(text, read);
@@ -207,7 +208,8 @@ TEST_F(SaveKit3ValueTypeTest, ArraysStoreTheirElementsAndRangesAreChecked)
     std::vector<Keyframe> back = ReadText<std::vector<Keyframe>>(text);
     ASSERT_EQ(back.size(), 2u);
     EXPECT_TRUE(SameBytes(back[1], frames[1]));
-    EXPECT_EQ(SaveKit3Serializer<std::vector<Keyframe>>().TypeName(), "RazezAraruz.Keyframe[],RazezAraruz.CoreModule");
+    EXPECT_EQ(SaveKit3Serializer<std::vector<Keyframe>>().TypeName(),
+              "RazezAraruz.Keyframe[],RazezAraruz.CoreModule");
 
     scripting::DateTime date{};
     EXPECT_EQ(ReadError("{\"ticks\":-1}", date), SaveKit3ErrorKind::kFormat);
