@@ -317,3 +317,9 @@ int TouchTable::GetActiveTouchCount() const
     }
     return active;
 }
+
+TouchTable& GetTouchTable()
+{
+    static TouchTable table;
+    return table;
+}

@@ -140,3 +140,6 @@ private:
     const void* m_MainCoordinates[kMaxProcessedViews] = {};
     size_t m_MainCoordinatesCount = 0;
 };
+
+// The process's touch table, which the platform's input pump and the host's touch events use.
+TouchTable& GetTouchTable();

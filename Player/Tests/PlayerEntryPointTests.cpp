@@ -1,0 +1,99 @@
+// The player's start-up through the platform's entry points, run as processes on data folders the
+// data builder made: the four steps in order, the frames, one shut-down; a step that fails prints
+// its text, shuts down what it started and ends the process with exit status 1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Player/Tests/PlayerTestData.h"
+#include "Tests/ChildProcess.h"
+#include "Tests/TemporaryDirectory.h"
+
+namespace
+{
+const char kPlayer[] = VANTOREL_PATH;
+constexpr int kDeadlineSeconds = 120;
+
+const char* const kSteps[] = {
+    "DurezStartRuntime: runtime started",
+    "DurezStartEngineWithoutGraphics: engine started without graphics",
+    "DurezStartGraphics: graphics started",
+    "DurezRequestFirstScene: first scene requested",
+    "vantorel: ran 3 frames",
+    "DurezShutdown: shut down",
+    "vantorel: shut down cleanly",
+};
+
+size_t Occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+TEST(PlayerEntryPoints, TheFourStepsRunInOrderAndTheShutDownOnce)
+{
+    TemporaryDirectory built("player-entry");
+    ASSERT_FALSE(built.Path().empty());
+    ASSERT_EQ(BuildPlayerTestData(built), "");
+    const ChildProcessResult result = RunChildProcess(
+        kPlayer, {"--data-dir", PlayerTestDataFolder(built), "-batchmode", "--frames", "3"}, kDeadlineSeconds);
+    ASSERT_TRUE(result.started) << result.error;
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    size_t at = 0;
+    for (const char* step : kSteps)
+    {
+        const size_t found = result.out.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << step << "\nin:\n" << result.out;
+        at = found;
+    }
+    EXPECT_EQ(Occurrences(result.out, "DurezShutdown: shut down"), 1u) << result.out;
+}
+
+struct FailureCase
+{
+    const char* name;
+    bool removeGlobalManagers; // else the data folder is missing altogether
+    const char* lastStep;      // the last step that succeeds (null: none)
+    const char* failedStep;    // the first that must not be reported
+};
+
+class PlayerEntryPointFailure : public ::testing::TestWithParam<FailureCase>
+{
+};
+
+TEST_P(PlayerEntryPointFailure, PrintsItsTextShutsDownAndExitsWithOne)
+{
+    const FailureCase& c = GetParam();
+    TemporaryDirectory built("player-entry");
+    ASSERT_FALSE(built.Path().empty());
+    ASSERT_EQ(BuildPlayerTestData(built), "");
+    std::string folder = PlayerTestDataFolder(built);
+    if (c.removeGlobalManagers)
+        std::remove((folder + "/globalgamemanagers").c_str());
+    else
+        folder += "-missing";
+    const ChildProcessResult result =
+        RunChildProcess(kPlayer, {"--data-dir", folder, "-batchmode", "--frames", "3"}, kDeadlineSeconds);
+    ASSERT_TRUE(result.started) << result.error;
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    EXPECT_NE(result.out.find("   engine intialization failed\n"), std::string::npos) << result.out;
+    if (c.lastStep != nullptr)
+        EXPECT_NE(result.out.find(c.lastStep), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find(c.failedStep), std::string::npos) << result.out;
+    EXPECT_EQ(Occurrences(result.out, "DurezShutdown: shut down"), 1u) << result.out;
+    EXPECT_EQ(result.out.find("vantorel: shut down cleanly"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("vantorel: running"), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayerEntryPointFailure,
+    ::testing::Values(FailureCase{"NoDataFolder", false, nullptr, "DurezStartRuntime: runtime started"},
+                      FailureCase{"NoGlobalManagers", true, "DurezStartRuntime: runtime started",
+                                  "DurezStartEngineWithoutGraphics: engine started"}),
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+} // namespace
