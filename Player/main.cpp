@@ -26,6 +26,7 @@
 #include <cstring>
 
 #include "PlatformDependent/Linux/HostLoop.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
@@ -239,6 +240,8 @@ void ReportDevice()
     PrintConsole("vantorel: graphics device renderer %d (rendering API %s), threading mode %d\n",
                  int(device->GetRenderer()), GetRenderingAPIName(GetSelectedRenderingAPI()),
                  int(GetGfxThreadingMode()));
+    const HostScreen& screen = GetHostScreen();
+    PrintConsole("vantorel: screen %d x %d\n", screen.GetWidth(), screen.GetHeight());
 }
 
 struct FrameState

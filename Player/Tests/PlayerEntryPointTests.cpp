@@ -97,3 +97,40 @@ INSTANTIATE_TEST_SUITE_P(
                                   "DurezStartEngineWithoutGraphics: engine started"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 } // namespace
+
+namespace
+{
+struct ProfileCase
+{
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* screen;
+};
+
+class PlayerDeviceScreen : public ::testing::TestWithParam<ProfileCase>
+{
+};
+
+// The headless screen is the device profile's, portrait.
+TEST_P(PlayerDeviceScreen, HasTheProfilesSize)
+{
+    const ProfileCase& c = GetParam();
+    TemporaryDirectory built("player-entry");
+    ASSERT_FALSE(built.Path().empty());
+    ASSERT_EQ(BuildPlayerTestData(built), "");
+    std::vector<std::string> arguments = {"--data-dir", PlayerTestDataFolder(built), "-batchmode", "--frames", "1"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    const ChildProcessResult result = RunChildProcess(kPlayer, arguments, kDeadlineSeconds);
+    ASSERT_TRUE(result.started) << result.error;
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find(c.screen), std::string::npos) << result.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, PlayerDeviceScreen,
+    ::testing::Values(ProfileCase{"Phone", {}, "vantorel: screen 750 x 1334\n"},
+                      ProfileCase{"Tablet", {"-device-profile", "tablet"}, "vantorel: screen 2048 x 2732\n"},
+                      ProfileCase{"InsetPhone", {"-device-profile", "inset-phone"}, "vantorel: screen 1125 x 2436\n"}),
+    [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
+} // namespace

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/FileSystems/AssetCatalogFileSystemHandler.h"
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
@@ -41,6 +43,8 @@ struct EntryPointState
     bool optionsGiven = false;
     bool inputStarted = false;
     AssetCatalogFileSystemHandler* assets = nullptr;
+    // The host screen made at the device profile's size (the engine's start-up then keeps it).
+    bool madeScreen = false;
     // The first scene's operation until a frame finds it done (one reference).
     LoadSceneOperation* firstScene = nullptr;
     DurezQuitHandler quit = &QuitProcess;
@@ -92,6 +96,24 @@ void MountAssetCatalog(const char* bundlePath)
         DeleteWithLabel(state.assets, kMemFile);
         state.assets = nullptr;
     }
+}
+
+// The screen the device presents: the profile's size, portrait.
+void CreateProfileScreen()
+{
+    EntryPointState& state = State();
+    if (GetHostScreenPtr() != nullptr)
+        return;
+    const DeviceProfile& profile = GetHostDeviceProfile();
+    state.madeScreen = CreateHostScreen(profile.screenWidth, profile.screenHeight);
+}
+
+void DestroyProfileScreen()
+{
+    EntryPointState& state = State();
+    if (state.madeScreen)
+        DestroyHostScreen();
+    state.madeScreen = false;
 }
 
 void ReleaseFirstScene()
@@ -161,6 +183,7 @@ void DurezStartEngineWithoutGraphics(const char* bundlePath)
         return;
     }
     MountAssetCatalog(bundlePath);
+    CreateProfileScreen();
     if (state.startUp.Continue(PlayerStartStep::kEngine) != PlayerStartStep::kStarted)
         return FailStartUp(kEngineInitializationFailed);
     InstallDisplayListPublisher();
@@ -254,6 +277,7 @@ void DurezShutdown()
     SetDisplayListPublisher(nullptr);
     ReleaseFirstScene();
     state.startUp.Stop();
+    DestroyProfileScreen();
     ResetDisplayTable();
     GetTouchTable().ClearTouchTable();
     state.inputStarted = false;
