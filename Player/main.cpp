@@ -260,6 +260,8 @@ struct FrameState
     bool deviceLost = false;
     // The game quit (Application.Quit): the engine shut down after that frame.
     bool quit = false;
+    // The host loop that runs the frames (still reached once the engine has shut down).
+    HostLoop* loop = nullptr;
 };
 
 FrameState* g_FrameState = nullptr;
@@ -267,9 +269,10 @@ FrameState* g_FrameState = nullptr;
 // The quit handler of the entry points: the engine is shut down already; the host loop ends.
 void EndRunAfterQuit()
 {
-    if (g_FrameState != nullptr)
-        g_FrameState->quit = true;
-    GetHostLoop().RequestStop();
+    if (g_FrameState == nullptr)
+        return;
+    g_FrameState->quit = true;
+    g_FrameState->loop->RequestStop();
 }
 
 // The one display of this host, the headless screen; its address is its handle.
@@ -492,6 +495,7 @@ int main(int argc, char** argv)
     FrameState state;
     state.options = playerOptions;
     state.firstSceneLoading = DurezIsFirstSceneLoading();
+    state.loop = &GetHostLoop();
     g_FrameState = &state;
     DurezSetQuitHandler(&EndRunAfterQuit);
     const bool ran = RunFrames(state);

@@ -134,3 +134,50 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{"InsetPhone", {"-device-profile", "inset-phone"}, "vantorel: screen 1125 x 2436\n"}),
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
 } // namespace
+
+namespace
+{
+const char kQuitterDescription[] = R"({
+    "scene": {
+        "path": "Assets/Scenes/Quit.durez",
+        "objects": [ { "name": "Quitter", "scripts": [ { "class": "Samples.Quitter",
+                                                         "fields": { "quitAfterUpdates": 5 } } ] } ]
+    }
+})";
+
+// The game's own quit (Application.Quit from a script's Update) ends the run after that frame: the
+// scripts hear "OnApplicationQuit" once, the engine shuts down once and the process exits with 0,
+// long before the frames asked for are run.
+TEST(PlayerEntryPoints, TheGamesQuitShutsDownAfterItsFrame)
+{
+    TemporaryDirectory built("player-entry");
+    ASSERT_FALSE(built.Path().empty());
+    const std::string description = built.Write("description.json", kQuitterDescription);
+    const ChildProcessResult data =
+        RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, built.Path()}, kPlayerDataBuilderDeadlineSeconds);
+    ASSERT_EQ(data.exitCode, 0) << data.out << data.err;
+    const ChildProcessResult result = RunChildProcess(
+        kPlayer, {"--data-dir", PlayerTestDataFolder(built), "-batchmode", "--frames", "600"}, kDeadlineSeconds);
+    ASSERT_TRUE(result.started) << result.error;
+    ASSERT_FALSE(result.timedOut) << result.out;
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    const char* const inOrder[] = {
+        "Quitter asks to quit after 5 updates",
+        "DurezRunFrame: the game quit; shutting down",
+        "Quitter hears OnApplicationQuit",
+        "DurezShutdown: shut down",
+        "vantorel: the game quit after ",
+        "vantorel: shut down cleanly",
+    };
+    size_t at = 0;
+    for (const char* text : inOrder)
+    {
+        const size_t found = result.out.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << text << "\nin:\n" << result.out;
+        at = found;
+    }
+    EXPECT_EQ(Occurrences(result.out, "Quitter hears OnApplicationQuit"), 1u) << result.out;
+    EXPECT_EQ(Occurrences(result.out, "DurezShutdown: shut down"), 1u) << result.out;
+    EXPECT_EQ(result.out.find("vantorel: ran 600 frames"), std::string::npos) << result.out;
+}
+} // namespace

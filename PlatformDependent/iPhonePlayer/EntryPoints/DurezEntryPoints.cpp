@@ -43,8 +43,6 @@ struct EntryPointState
     bool optionsGiven = false;
     bool inputStarted = false;
     AssetCatalogFileSystemHandler* assets = nullptr;
-    // The host screen made at the device profile's size (the engine's start-up then keeps it).
-    bool madeScreen = false;
     // The first scene's operation until a frame finds it done (one reference).
     LoadSceneOperation* firstScene = nullptr;
     DurezQuitHandler quit = &QuitProcess;
@@ -98,22 +96,11 @@ void MountAssetCatalog(const char* bundlePath)
     }
 }
 
-// The screen the device presents: the profile's size, portrait.
-void CreateProfileScreen()
+// The screen the engine's start-up makes is the device's: the profile's size, portrait.
+void UseProfileScreenSize()
 {
-    EntryPointState& state = State();
-    if (GetHostScreenPtr() != nullptr)
-        return;
     const DeviceProfile& profile = GetHostDeviceProfile();
-    state.madeScreen = CreateHostScreen(profile.screenWidth, profile.screenHeight);
-}
-
-void DestroyProfileScreen()
-{
-    EntryPointState& state = State();
-    if (state.madeScreen)
-        DestroyHostScreen();
-    state.madeScreen = false;
+    SetDefaultHostScreenSize(profile.screenWidth, profile.screenHeight);
 }
 
 void ReleaseFirstScene()
@@ -183,7 +170,7 @@ void DurezStartEngineWithoutGraphics(const char* bundlePath)
         return;
     }
     MountAssetCatalog(bundlePath);
-    CreateProfileScreen();
+    UseProfileScreenSize();
     if (state.startUp.Continue(PlayerStartStep::kEngine) != PlayerStartStep::kStarted)
         return FailStartUp(kEngineInitializationFailed);
     InstallDisplayListPublisher();
@@ -277,7 +264,7 @@ void DurezShutdown()
     SetDisplayListPublisher(nullptr);
     ReleaseFirstScene();
     state.startUp.Stop();
-    DestroyProfileScreen();
+    SetDefaultHostScreenSize(0, 0);
     ResetDisplayTable();
     GetTouchTable().ClearTouchTable();
     state.inputStarted = false;

@@ -34,8 +34,8 @@ void DurezSetStartOptions(const PlayerStartOptions& options);
 // name), the command line, the runtime and the host.
 void DurezStartRuntime(int argc, const char* const* argv);
 // Mounts "res:" over bundlePath's "Assets" folder (null or "": the bundle the start-up found, the
-// folder that holds the data folder), makes the host screen at the device profile's size (portrait;
-// unless the host made one), then the engine without graphics.
+// folder that holds the data folder), then the engine without graphics, whose screen is made at the
+// device profile's size (portrait).
 void DurezStartEngineWithoutGraphics(const char* bundlePath);
 // The graphics device and the engine's graphics phase; the touch pump starts with it.
 void DurezStartGraphics();
