@@ -271,6 +271,11 @@ void DurezShutdown()
     LogString("DurezShutdown: shut down");
 }
 
+void DurezSetConsoleLogHandler(DurezConsoleLogHandler handler)
+{
+    SetConsoleHook(handler);
+}
+
 void DurezSetQuitHandler(DurezQuitHandler handler)
 {
     State().quit = handler != nullptr ? handler : &QuitProcess;

@@ -21,6 +21,7 @@
 //
 // Threads: main thread only.
 
+#include <cstdarg>
 #include <cstdint>
 
 struct PlayerStartOptions;
@@ -56,6 +57,13 @@ void DurezProcessInput();
 void DurezHandleLowMemory();
 // Undoes what the start-up did, in reverse; nothing when nothing is started.
 void DurezShutdown();
+
+// The application layer's console: every console line is handed to the handler first (the line's
+// severity as the console printer classes it, the format and its arguments); when it answers 0
+// nothing more is written, otherwise the text also goes to standard output. Null takes the handler
+// away. Set before the start-up.
+using DurezConsoleLogHandler = int (*)(int severity, const char* format, va_list args);
+void DurezSetConsoleLogHandler(DurezConsoleLogHandler handler);
 
 // What happens after DurezShutdown when the game quit: by default std::exit(0).
 using DurezQuitHandler = void (*)();

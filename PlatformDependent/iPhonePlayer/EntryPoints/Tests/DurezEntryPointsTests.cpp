@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerStartUp.h"
 #include "Tests/LogCapture.h"
 
@@ -34,6 +39,36 @@ TEST(DurezEntryPoints, StepsOutOfOrderAreRefused)
     EXPECT_EQ(capture.Count("DurezRequestFirstScene: graphics are not started"), 1u);
     EXPECT_EQ(capture.Count("DurezStartEngineWithoutGraphics: the runtime is not started"), 1u);
     EXPECT_FALSE(DurezIsStarted());
+}
+
+std::vector<std::string> g_ConsoleLines;
+int g_ConsoleAnswer = 0;
+
+int RecordConsoleLine(int, const char* format, va_list args)
+{
+    char line[256];
+    std::vsnprintf(line, sizeof(line), format, args);
+    g_ConsoleLines.emplace_back(line);
+    return g_ConsoleAnswer;
+}
+
+// The application layer's console handler sees every line; its answer says whether the line also
+// goes to standard output.
+TEST(DurezEntryPoints, TheConsoleHandlerSeesEveryLineAndDecidesOnTheRest)
+{
+    DurezSetConsoleLogHandler(&RecordConsoleLine);
+    for (int answer : {0, 1})
+    {
+        g_ConsoleAnswer = answer;
+        ::testing::internal::CaptureStdout();
+        PrintConsole("line %d of %s\n", answer, "the console");
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, answer == 0 ? "" : "line 1 of the console\n");
+    }
+    DurezSetConsoleLogHandler(nullptr);
+    PrintConsole("after\n");
+    EXPECT_EQ(g_ConsoleLines, (std::vector<std::string>{"line 0 of the console\n", "line 1 of the console\n"}));
+    std::vector<std::string>().swap(g_ConsoleLines);
 }
 
 int g_FatalStatus = -1;
