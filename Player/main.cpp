@@ -29,6 +29,7 @@
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -458,6 +459,9 @@ void StartPlayer(int argc, const char* const* argv)
     DurezStartRuntime(argc, argv);
     DurezStartEngineWithoutGraphics(nullptr);
     DurezStartGraphics();
+    // The view reports its size: the screen the start-up made, held in portrait.
+    const HostScreen& screen = GetHostScreen();
+    DurezSetScreenSizeAndOrientation(screen.GetWidth(), screen.GetHeight(), 1);
     void* displays[] = {&g_HeadlessDisplay};
     DurezUpdateDisplayList(displays, 1);
     DurezRequestFirstScene();

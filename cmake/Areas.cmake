@@ -88,8 +88,8 @@
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
-#                shut-down), the display table and the "res:" file system
-#                (PlatformDependent/iPhonePlayer/EntryPoints, Displays, FileSystems)
+#                shut-down), the display table, the "res:" file system and the screen state
+#                (PlatformDependent/iPhonePlayer/EntryPoints, Displays, FileSystems, ScreenManager)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -491,6 +491,7 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/EntryPoints
         PlatformDependent/iPhonePlayer/Displays
         PlatformDependent/iPhonePlayer/FileSystems
+        PlatformDependent/iPhonePlayer/ScreenManager
     DEPS Export PlatformTouch
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 
