@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "PlatformDependent/Linux/Backends/Headless/BackupExclusion.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
@@ -10,6 +11,7 @@
 #include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/File/LocalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -156,6 +158,8 @@ void DurezStartRuntime(int argc, const char* const* argv)
     options.argv = argv;
     state.frames = 0;
     state.inputStarted = false;
+    // The local file system's backup flags mark files as the device keeps them out of backups.
+    SetBackupExclusionFunction(&SetExcludedFromBackup);
     if (state.startUp.Start(options, PlayerStartStep::kHostSignals) != PlayerStartStep::kStarted)
         return FailStartUp(kEngineInitializationFailed);
     LogString("DurezStartRuntime: runtime started");
@@ -265,6 +269,7 @@ void DurezShutdown()
     ReleaseFirstScene();
     state.startUp.Stop();
     SetDefaultHostScreenSize(0, 0);
+    SetBackupExclusionFunction(nullptr);
     ResetDisplayTable();
     GetTouchTable().ClearTouchTable();
     state.inputStarted = false;
