@@ -438,17 +438,13 @@ bool RunFrames(FrameState& state)
     return false;
 }
 
-// The player's start-up: the data folder from the command line, the host's stop and suspend
-// signals, the first scene requested asynchronously; frames render unless in batch mode.
+// The player's start-up options: the entry points' defaults (the data folder from the command line,
+// the host's stop and suspend signals, the first scene requested asynchronously, frames rendered
+// unless in batch mode) with the foundation line.
 PlayerStartOptions StartOptions()
 {
-    PlayerStartOptions options;
-    options.storeCommandLine = true;
-    options.installHostSignals = true;
-    options.firstScene = PlayerFirstScene::kAsynchronous;
+    PlayerStartOptions options = DurezDefaultStartOptions();
     options.foundationMessage = "vantorel: runtime foundation started (memory manager, log, runtime statics)";
-    options.rendering = PlayerFrameRendering::kUnlessBatchMode;
-    options.touchesDriveMouse = true;
     return options;
 }
 

@@ -1,8 +1,11 @@
 // The player's start-up through the platform's entry points, run as processes on data folders the
 // data builder made: the four steps in order, the frames, one shut-down; a step that fails prints
-// its text, shuts down what it started and ends the process with exit status 1.
+// its text, shuts down what it started and ends the process with exit status 1; the screen is the
+// device profile's; the game's own quit ends the run.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,16 +18,6 @@ namespace
 const char kPlayer[] = VANTOREL_PATH;
 constexpr int kDeadlineSeconds = 120;
 
-const char* const kSteps[] = {
-    "DurezStartRuntime: runtime started",
-    "DurezStartEngineWithoutGraphics: engine started without graphics",
-    "DurezStartGraphics: graphics started",
-    "DurezRequestFirstScene: first scene requested",
-    "vantorel: ran 3 frames",
-    "DurezShutdown: shut down",
-    "vantorel: shut down cleanly",
-};
-
 size_t Occurrences(const std::string& text, const std::string& what)
 {
     size_t count = 0;
@@ -33,23 +26,46 @@ size_t Occurrences(const std::string& text, const std::string& what)
     return count;
 }
 
+// Runs the player; a failure when it did not start or did not end before the deadline.
+::testing::AssertionResult RunPlayer(const std::vector<std::string>& arguments, ChildProcessResult& result)
+{
+    result = RunChildProcess(kPlayer, arguments, kDeadlineSeconds);
+    if (!result.started)
+        return ::testing::AssertionFailure() << "the player did not start: " << result.error;
+    if (result.timedOut)
+        return ::testing::AssertionFailure() << "the player did not finish within " << kDeadlineSeconds
+                                             << " s:\n"
+                                             << result.out;
+    return ::testing::AssertionSuccess();
+}
+
+// The texts appear in the output in this order.
+::testing::AssertionResult InOrder(const std::string& out, std::initializer_list<const char*> texts)
+{
+    size_t at = 0;
+    for (const char* text : texts)
+    {
+        const size_t found = out.find(text, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "missing, or out of order: " << text << "\nin:\n" << out;
+        at = found;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 TEST(PlayerEntryPoints, TheFourStepsRunInOrderAndTheShutDownOnce)
 {
     TemporaryDirectory built("player-entry");
     ASSERT_FALSE(built.Path().empty());
     ASSERT_EQ(BuildPlayerTestData(built), "");
-    const ChildProcessResult result = RunChildProcess(
-        kPlayer, {"--data-dir", PlayerTestDataFolder(built), "-batchmode", "--frames", "3"}, kDeadlineSeconds);
-    ASSERT_TRUE(result.started) << result.error;
-    ASSERT_FALSE(result.timedOut) << result.out;
+    ChildProcessResult result;
+    ASSERT_TRUE(RunPlayer({"--data-dir", PlayerTestDataFolder(built), "-batchmode", "--frames", "3"}, result));
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    size_t at = 0;
-    for (const char* step : kSteps)
-    {
-        const size_t found = result.out.find(step, at);
-        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << step << "\nin:\n" << result.out;
-        at = found;
-    }
+    EXPECT_TRUE(InOrder(result.out, {"DurezStartRuntime: runtime started",
+                                     "DurezStartEngineWithoutGraphics: engine started without graphics",
+                                     "DurezStartGraphics: graphics started",
+                                     "DurezRequestFirstScene: first scene requested", "vantorel: ran 3 frames",
+                                     "DurezShutdown: shut down", "vantorel: shut down cleanly"}));
     EXPECT_EQ(Occurrences(result.out, "DurezShutdown: shut down"), 1u) << result.out;
 }
 
@@ -76,10 +92,8 @@ TEST_P(PlayerEntryPointFailure, PrintsItsTextShutsDownAndExitsWithOne)
         std::remove((folder + "/globalgamemanagers").c_str());
     else
         folder += "-missing";
-    const ChildProcessResult result =
-        RunChildProcess(kPlayer, {"--data-dir", folder, "-batchmode", "--frames", "3"}, kDeadlineSeconds);
-    ASSERT_TRUE(result.started) << result.error;
-    ASSERT_FALSE(result.timedOut) << result.out;
+    ChildProcessResult result;
+    ASSERT_TRUE(RunPlayer({"--data-dir", folder, "-batchmode", "--frames", "3"}, result));
     EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
     EXPECT_NE(result.out.find("   engine intialization failed\n"), std::string::npos) << result.out;
     if (c.lastStep != nullptr)
@@ -96,10 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"NoGlobalManagers", true, "DurezStartRuntime: runtime started",
                                   "DurezStartEngineWithoutGraphics: engine started"}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
-} // namespace
 
-namespace
-{
 struct ProfileCase
 {
     const char* name;
@@ -120,9 +131,8 @@ TEST_P(PlayerDeviceScreen, HasTheProfilesSize)
     ASSERT_EQ(BuildPlayerTestData(built), "");
     std::vector<std::string> arguments = {"--data-dir", PlayerTestDataFolder(built), "-batchmode", "--frames", "1"};
     arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-    const ChildProcessResult result = RunChildProcess(kPlayer, arguments, kDeadlineSeconds);
-    ASSERT_TRUE(result.started) << result.error;
-    ASSERT_FALSE(result.timedOut) << result.out;
+    ChildProcessResult result;
+    ASSERT_TRUE(RunPlayer(arguments, result));
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
     EXPECT_NE(result.out.find(c.screen), std::string::npos) << result.out;
 }
@@ -133,10 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ProfileCase{"Tablet", {"-device-profile", "tablet"}, "vantorel: screen 2048 x 2732\n"},
                       ProfileCase{"InsetPhone", {"-device-profile", "inset-phone"}, "vantorel: screen 1125 x 2436\n"}),
     [](const ::testing::TestParamInfo<ProfileCase>& info) { return std::string(info.param.name); });
-} // namespace
 
-namespace
-{
 const char kQuitterDescription[] = R"({
     "scene": {
         "path": "Assets/Scenes/Quit.durez",
@@ -156,26 +163,13 @@ TEST(PlayerEntryPoints, TheGamesQuitShutsDownAfterItsFrame)
     const ChildProcessResult data =
         RunChildProcess(PLAYER_DATA_BUILDER_PATH, {description, built.Path()}, kPlayerDataBuilderDeadlineSeconds);
     ASSERT_EQ(data.exitCode, 0) << data.out << data.err;
-    const ChildProcessResult result = RunChildProcess(
-        kPlayer, {"--data-dir", PlayerTestDataFolder(built), "-batchmode", "--frames", "600"}, kDeadlineSeconds);
-    ASSERT_TRUE(result.started) << result.error;
-    ASSERT_FALSE(result.timedOut) << result.out;
+    ChildProcessResult result;
+    ASSERT_TRUE(RunPlayer({"--data-dir", PlayerTestDataFolder(built), "-batchmode", "--frames", "600"}, result));
     EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
-    const char* const inOrder[] = {
-        "Quitter asks to quit after 5 updates",
-        "DurezRunFrame: the game quit; shutting down",
-        "Quitter hears OnApplicationQuit",
-        "DurezShutdown: shut down",
-        "vantorel: the game quit after ",
-        "vantorel: shut down cleanly",
-    };
-    size_t at = 0;
-    for (const char* text : inOrder)
-    {
-        const size_t found = result.out.find(text, at);
-        ASSERT_NE(found, std::string::npos) << "missing, or out of order: " << text << "\nin:\n" << result.out;
-        at = found;
-    }
+    EXPECT_TRUE(InOrder(result.out, {"Quitter asks to quit after 5 updates",
+                                     "DurezRunFrame: the game quit; shutting down", "Quitter hears OnApplicationQuit",
+                                     "DurezShutdown: shut down", "vantorel: the game quit after ",
+                                     "vantorel: shut down cleanly"}));
     EXPECT_EQ(Occurrences(result.out, "Quitter hears OnApplicationQuit"), 1u) << result.out;
     EXPECT_EQ(Occurrences(result.out, "DurezShutdown: shut down"), 1u) << result.out;
     EXPECT_EQ(result.out.find("vantorel: ran 600 frames"), std::string::npos) << result.out;

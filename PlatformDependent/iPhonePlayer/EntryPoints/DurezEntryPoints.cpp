@@ -58,19 +58,6 @@ EntryPointState& State()
     return state;
 }
 
-// The player executable's options: the command line kept, the host's stop and suspend signals, the
-// first scene asynchronous, frames rendered unless in batch mode, touches driving the mouse.
-PlayerStartOptions DefaultStartOptions()
-{
-    PlayerStartOptions options;
-    options.storeCommandLine = true;
-    options.installHostSignals = true;
-    options.firstScene = PlayerFirstScene::kAsynchronous;
-    options.rendering = PlayerFrameRendering::kUnlessBatchMode;
-    options.touchesDriveMouse = true;
-    return options;
-}
-
 // A failed start-up step: its text on the console, a clean shut-down of what was started, the exit.
 void FailStartUp(const char* text)
 {
@@ -138,6 +125,17 @@ void DurezMarkStartTime()
     GetSecondsSinceFirstCall();
 }
 
+PlayerStartOptions DurezDefaultStartOptions()
+{
+    PlayerStartOptions options;
+    options.storeCommandLine = true;
+    options.installHostSignals = true;
+    options.firstScene = PlayerFirstScene::kAsynchronous;
+    options.rendering = PlayerFrameRendering::kUnlessBatchMode;
+    options.touchesDriveMouse = true;
+    return options;
+}
+
 void DurezSetStartOptions(const PlayerStartOptions& options)
 {
     EntryPointState& state = State();
@@ -153,7 +151,7 @@ void DurezSetStartOptions(const PlayerStartOptions& options)
 void DurezStartRuntime(int argc, const char* const* argv)
 {
     EntryPointState& state = State();
-    PlayerStartOptions options = state.optionsGiven ? state.options : DefaultStartOptions();
+    PlayerStartOptions options = state.optionsGiven ? state.options : DurezDefaultStartOptions();
     options.argc = argc;
     options.argv = argv;
     state.frames = 0;

@@ -28,6 +28,10 @@ struct PlayerStartOptions;
 
 // Fixes the time base of the engine clock (the first call of GetSecondsSinceFirstCall).
 void DurezMarkStartTime();
+// The player executable's options, the default ones: the command line kept, the host's stop and
+// suspend signals, the first scene asynchronous, frames rendered unless in batch mode, touches
+// driving the mouse.
+PlayerStartOptions DurezDefaultStartOptions();
 // The options of the start-up's phases (the data folder, the host, rendering ...); argc and argv are
 // DurezStartRuntime's. Only before DurezStartRuntime; a copy is kept.
 void DurezSetStartOptions(const PlayerStartOptions& options);
