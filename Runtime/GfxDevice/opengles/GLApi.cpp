@@ -135,6 +135,13 @@ void GLApi::BindSampler(int unit, GLuint sampler)
     m_Entry.gl.glBindSampler(GLuint(unit), sampler);
 }
 
+void GLApi::UnbindTextureEverywhere(GLuint name)
+{
+    for (int unit = 0; unit < kMaxTextureUnits; ++unit)
+        if (m_BoundTexture[unit] == name)
+            m_BoundTexture[unit] = 0;
+}
+
 GLuint GLApi::CreateSampler(int filter, int wrapU, int wrapV, int wrapW, int anisotropy, int maxAnisoLevel)
 {
     const GLEntryPoints& gl = m_Entry.gl;
