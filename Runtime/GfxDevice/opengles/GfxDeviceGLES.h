@@ -111,15 +111,10 @@ public:
     // Render targets, clears and read-back.
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
-    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() override;
     int GetActiveRenderTargetCount() override;
-    int GetRenderSurfaceRecordSize(bool) override { return int(sizeof(RenderSurfaceBase)); }
-    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) override;
-    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
@@ -128,7 +123,6 @@ public:
     // active render texture" logged, when it leaves the target or the image.
     bool ReadbackPixels(int left, int bottom, int width, int height, uint8_t* dest, int destWidth, int destHeight,
                         int destX, int destY);
-    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
 
     // Frames.
     bool IsPresentEnabled() override { return true; }
@@ -181,6 +175,26 @@ public:
     IntPair AllocateTexture2DStorage(TextureID texture, int width, int height, int format, int mipCount) override;
     void UploadTexture2DLevelData(TextureID texture, int width, int height, int format, int level,
                                   const void* data) override;
+    // Render surfaces (GfxDeviceGLES_Surfaces.cpp): colour and depth storage as textures (when the
+    // surface has a texture id and one sample) or renderbuffers (multisampled, or without a
+    // texture), sample counts limited to the context's; aliases share one storage, which goes
+    // with the last of them.
+    int GetRenderSurfaceRecordSize(bool color) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
+    // Copies the source's colour into the destination (a multisampled source is resolved).
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    // Copies the rectangle (x, y, width, height) of the current target into `color`'s texture at
+    // (0, 0); refused (logged) outside either.
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
+    // The rectangle of the current target into an image of an 8-bit format (`destFormat`, rows
+    // bottom first, `destRowBytes` apart), converting from RGBA8 when the formats differ. False,
+    // logged, outside the target, for a row size too small or a format it cannot write.
+    bool ReadPixelsInto(int left, int bottom, int width, int height, int destFormat, uint8_t* dest,
+                        size_t destRowBytes);
     TextureObjectsGLES& TextureObjects() { return m_TextureObjects; }
     // The record of an id (null for none, and, logged, for an id outside the table).
     TextureRecordGLES* FindTextureRecord(TextureID texture) const;
@@ -202,6 +216,18 @@ private:
     void InitTextures();
     void ReleaseTextures();
     void ForgetTextureRecord(TextureID texture, TextureRecordGLES* record);
+    bool CreateSurfaceStorage(RenderSurfaceBase* surface, int format, bool depth);
+    GLuint CreateRenderbuffer(GLenum internalFormat, int samples, int width, int height);
+    // Reads an RGBA8 rectangle of the active target (resolving a multisampled one first).
+    bool ReadActiveTarget(int left, int bottom, int width, int height, uint8_t* rgba);
+    // The framebuffer to read the active target from: itself, or a single-sample copy made into
+    // `temporary` (a framebuffer and renderbuffer the caller deletes with DeleteTemporaryTarget).
+    GLuint ReadableActiveFramebuffer(GLuint temporary[2]);
+    void DeleteTemporaryTarget(GLuint temporary[2]);
+    bool ReadbackRenderTexture(int left, int bottom, int width, int height, uint8_t* dest, int destWidth,
+                               int destHeight, int destX, int destY);
+    // Re-issues the framebuffer bindings the state cache holds (after direct binds).
+    void RestoreFramebufferBindings();
     bool CheckCopy(const TextureRecordGLES* source, const TextureRecordGLES* destination);
     TextureObjectsGLES m_TextureObjects;
     // The ids whose records this device made (their GL textures go with the device).
