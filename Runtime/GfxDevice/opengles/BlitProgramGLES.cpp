@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Runtime/GfxDevice/opengles/GLHelpersGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -41,23 +42,6 @@ std::string FormatText(const char* format, const char* a, const char* b, const c
     return std::string(text.data(), size_t(size));
 }
 
-GLuint Compile(const GLEntryPoints& gl, GLenum stage, const std::string& text)
-{
-    const GLuint shader = gl.glCreateShader(stage);
-    const GLchar* source = text.c_str();
-    gl.glShaderSource(shader, 1, &source, nullptr);
-    gl.glCompileShader(shader);
-    GLint ok = 0;
-    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == 0)
-    {
-        char log[1024] = {};
-        gl.glGetShaderInfoLog(shader, GLsizei(sizeof(log)), nullptr, log);
-        ErrorStringMsg("OPENGL: the blit program's %s shader does not compile: %s",
-                       stage == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-    }
-    return shader;
-}
 }  // namespace
 
 std::string BlitShaderText(GLContextLevel level, int stage, bool keepAlpha, bool toSRGB)
@@ -77,25 +61,25 @@ bool CreateBlitProgram(BlitProgramGLES& record, GfxDeviceGLES& device, bool keep
         return true;
     GLApi& api = device.Api();
     const GLEntryPoints& gl = api.GL();
-    const GLuint vs = Compile(gl, GL_VERTEX_SHADER, BlitShaderText(api.Level(), 0, keepAlpha, toSRGB));
-    const GLuint fs = Compile(gl, GL_FRAGMENT_SHADER, BlitShaderText(api.Level(), 4, keepAlpha, toSRGB));
-    GLuint program = gl.glCreateProgram();
-    gl.glAttachShader(program, vs);
-    gl.glAttachShader(program, fs);
-    gl.glBindAttribLocation(program, 0, "vertex");
-    gl.glLinkProgram(program);
-    gl.glDeleteShader(vs);
-    gl.glDeleteShader(fs);
-    GLint linked = 0;
-    gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked == 0)
+    const std::string vsText = BlitShaderText(api.Level(), 0, keepAlpha, toSRGB);
+    const std::string fsText = BlitShaderText(api.Level(), 4, keepAlpha, toSRGB);
+    GLuint vs = GLCompileShader(api, GL_VERTEX_SHADER, vsText.c_str());
+    GLuint fs = GLCompileShader(api, GL_FRAGMENT_SHADER, fsText.c_str());
+    const bool compiled = CheckShaderCompiled(api, vs) && CheckShaderCompiled(api, fs);
+    if (!compiled)
     {
-        char log[1024] = {};
-        gl.glGetProgramInfoLog(program, GLsizei(sizeof(log)), nullptr, log);
-        ErrorStringMsg("OPENGL: the blit program does not link: %s", log);
-        gl.glDeleteProgram(program);
+        GLDeleteShader(api, vs);
+        GLDeleteShader(api, fs);
+        ErrorString("OPENGL: the blit program's shaders do not compile; blits draw nothing");
         return false;
     }
+    GLuint program = GLCreateProgram(api, vs, 0, 0, 0, fs);
+    gl.glBindAttribLocation(program, 0, "vertex");
+    gl.glLinkProgram(program);
+    GLDeleteShader(api, vs);
+    GLDeleteShader(api, fs);
+    if (!CheckProgramLinked(api, program))
+        return false;
     record.program = program;
     record.texLocation = gl.glGetUniformLocation(program, "tex");
     record.uvOffsetAndScaleLocation = gl.glGetUniformLocation(program, "uvOffsetAndScale");

@@ -29,7 +29,9 @@ struct StencilStateGLES
     GLenum zFailOp = GL_KEEP;
 };
 
-// Logs every pending GL error (at most 16) under `label`; true when there was none.
+// Logs every pending GL error as "<label>: <error text>"; true when there was none. After eleven
+// reports in one call it prints that it stops reporting and answers false.
+inline constexpr int kGLErrorReportLimit = 10;
 bool CheckGLError(const GLEntryPoints& gl, const char* label);
 
 enum class GLFramebufferTarget : uint8_t

@@ -217,7 +217,6 @@ private:
     void ReleaseTextures();
     void ForgetTextureRecord(TextureID texture, TextureRecordGLES* record);
     bool CreateSurfaceStorage(RenderSurfaceBase* surface, int format, bool depth);
-    GLuint CreateRenderbuffer(GLenum internalFormat, int samples, int width, int height);
     // Reads an RGBA8 rectangle of the active target (resolving a multisampled one first).
     bool ReadActiveTarget(int left, int bottom, int width, int height, uint8_t* rgba);
     // The framebuffer to read the active target from: itself, or a single-sample copy made into

@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLHelpersGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
@@ -27,26 +28,6 @@ bool SpanInside(int start, int length, int size)
 int GfxDeviceGLES::GetRenderSurfaceRecordSize(bool)
 {
     return kRenderSurfaceRecordSizeGLES;
-}
-
-GLuint GfxDeviceGLES::CreateRenderbuffer(GLenum internalFormat, int samples, int width, int height)
-{
-    const GLEntryPoints& gl = m_Api.GL();
-    CheckGLError(gl, "OPENGL: before renderbuffer storage");
-    GLuint name = 0;
-    gl.glGenRenderbuffers(1, &name);
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, name);
-    if (samples > 1 && m_Api.Caps().hasMultiSample)
-        gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, internalFormat, width, height);
-    else
-        gl.glRenderbufferStorage(GL_RENDERBUFFER, internalFormat, width, height);
-    gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
-    if (!CheckGLError(gl, "OPENGL: renderbuffer storage"))
-    {
-        gl.glDeleteRenderbuffers(1, &name);
-        return 0;
-    }
-    return name;
 }
 
 bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format, bool depth)
@@ -124,7 +105,7 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
     }
     else
     {
-        storage.renderbuffer = CreateRenderbuffer(row.internalFormat, surface->samples, width, height);
+        storage.renderbuffer = GLCreateRenderbuffer(m_Api, row.internalFormat, surface->samples, width, height);
         if (storage.renderbuffer == 0)
         {
             surface->flags |= kSurfaceCreateNativeFailed;
@@ -133,7 +114,7 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
     }
     const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
     if (depth && desc.hasStencil && !m_Api.Caps().hasPackedDepthStencil)
-        storage.stencilRenderbuffer = CreateRenderbuffer(GL_STENCIL_INDEX8, surface->samples, width, height);
+        storage.stencilRenderbuffer = GLCreateRenderbuffer(m_Api, GL_STENCIL_INDEX8, surface->samples, width, height);
     storage.shared = NEW_WITH_LABEL(std::atomic<int32_t>, kMemGfxDevice)(1);
     surface->flags &= ~kSurfaceCreateNativeFailed;
     return true;
@@ -177,7 +158,6 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
         return;
     }
     DeleteWithLabel(storage->shared, kMemGfxDevice);
-    const GLEntryPoints& gl = m_Api.GL();
     if (storage->textureName != 0)
     {
         // The texture goes with its record, whichever id the record is under now.
@@ -190,10 +170,8 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
             m_TextureObjects.DeleteTexture(name);
         }
     }
-    if (storage->renderbuffer != 0)
-        gl.glDeleteRenderbuffers(1, &storage->renderbuffer);
-    if (storage->stencilRenderbuffer != 0)
-        gl.glDeleteRenderbuffers(1, &storage->stencilRenderbuffer);
+    GLDeleteRenderbuffer(m_Api, storage->renderbuffer);
+    GLDeleteRenderbuffer(m_Api, storage->stencilRenderbuffer);
     *storage = SurfaceStorageGLES{};
 }
 
@@ -256,7 +234,7 @@ GLuint GfxDeviceGLES::ReadableActiveFramebuffer(GLuint temporary[2])
         return active;
     // Multisampled: resolved into a single-sample copy first.
     const GLEntryPoints& gl = m_Api.GL();
-    temporary[1] = CreateRenderbuffer(GL_RGBA8, 1, color->width, color->height);
+    temporary[1] = GLCreateRenderbuffer(m_Api, GL_RGBA8, 1, color->width, color->height);
     if (temporary[1] == 0)
         return 0;
     gl.glGenFramebuffers(1, &temporary[0]);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/GLFormatCaps.h"
+#include "Runtime/GfxDevice/opengles/GLHelpersGLES.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -393,11 +394,8 @@ void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
 void GfxDeviceGLES::SetTextureName(TextureID texture, const char* name)
 {
     const TextureRecordGLES* record = FindTextureRecord(texture);
-    const GLEntryPoints& gl = m_Api.GL();
-    if (record == nullptr || record->name == 0 || name == nullptr || !m_Api.Caps().hasDebugLabels ||
-        gl.glObjectLabel == nullptr)
-        return;
-    gl.glObjectLabel(GL_TEXTURE, record->name, -1, name);
+    if (record != nullptr && record->name != 0)
+        GLSetObjectLabel(m_Api, 7, record->name, name);
 }
 
 void GfxDeviceGLES::UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params)
