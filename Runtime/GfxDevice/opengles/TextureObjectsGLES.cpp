@@ -242,7 +242,7 @@ void TextureObjectsGLES::ApplySamplerToTexture(GLenum target, const GLSamplerDes
                            float(std::min(sampler.anisotropy, m_Caps->maxAnisoLevel)));
     if (caps.hasMipLevelBias)
         gl.glTexParameterf(target, kTextureLodBias, sampler.mipBias);
-    if (caps.hasNativeDepthTexture && !caps.isGLES2)
+    if (caps.hasNativeShadowMaps)
     {
         if (sampler.comparison == 1)
             gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_NONE);
