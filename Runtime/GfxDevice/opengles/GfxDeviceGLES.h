@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/opengles/GLApi.h"
 #include "Runtime/GfxDevice/opengles/GLContextRegistry.h"
 #include "Runtime/GfxDevice/opengles/RenderStateGLES.h"
+#include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureObjectsGLES.h"
 
@@ -195,6 +196,13 @@ public:
     // logged, outside the target, for a row size too small or a format it cannot write.
     bool ReadPixelsInto(int left, int bottom, int width, int height, int destFormat, uint8_t* dest,
                         size_t destRowBytes);
+    // A native GL renderbuffer or 2D texture described as a surface (made with AllocRenderSurface
+    // when `surface` is null), its format translated from the internal format; the device never
+    // deletes the native object. A placeholder (flag 0x40) gets the record alone.
+    RenderSurfaceBase* WrapNativeRenderTexture(RenderSurfaceBase* surface, const NativeSurfaceDescGLES& desc);
+    // A native 2D texture entered under `texture` (a new id when 0) with the format and size of
+    // `model` (RGBA8 and 1 x 1 without one); the id is answered (0, logged, when it cannot be).
+    TextureID WrapNativeTexture(GLuint name, TextureID texture, const RenderSurfaceBase* model);
     TextureObjectsGLES& TextureObjects() { return m_TextureObjects; }
     // The record of an id (null for none, and, logged, for an id outside the table).
     TextureRecordGLES* FindTextureRecord(TextureID texture) const;

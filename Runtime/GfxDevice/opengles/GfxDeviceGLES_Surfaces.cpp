@@ -158,6 +158,15 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
         return;
     }
     DeleteWithLabel(storage->shared, kMemGfxDevice);
+    if (storage->native)
+    {
+        // The GL objects are the owner's; the id's record goes.
+        if (TextureRecordGLES* record = FindTextureRecord(surface->textureID))
+            if (record->native)
+                ForgetTextureRecord(surface->textureID, record);
+        *storage = SurfaceStorageGLES{};
+        return;
+    }
     if (storage->textureName != 0)
     {
         // The texture goes with its record, whichever id the record is under now.
@@ -381,4 +390,82 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
     ConvertPixelsFromRGBA8(format, rgba.data(), size_t(width) * size_t(height), converted.data());
     m_TextureObjects.UploadTextureRegion(storage->textureName, storage->textureTarget, format, 0, 0, 0, 0, width,
                                          height, 1, converted.size(), converted.data());
+}
+
+RenderSurfaceBase* GfxDeviceGLES::WrapNativeRenderTexture(RenderSurfaceBase* surface,
+                                                          const NativeSurfaceDescGLES& desc)
+{
+    if (surface == nullptr)
+        surface = AllocRenderSurface(desc.color);
+    if (surface == nullptr)
+        return nullptr;
+    surface->flags = desc.flags;
+    if ((desc.flags & kSurfacePlaceholder) != 0)
+        return surface;
+    surface->textureID = desc.texture;
+    surface->dimension = desc.dimension;
+    surface->width = desc.width;
+    surface->height = desc.height;
+    surface->depth = desc.depth;
+    surface->samples = std::clamp(desc.samples, 1, std::max(1, m_Api.Caps().maxSamples));
+    surface->isBackBuffer = desc.backBuffer ? 1 : 0;
+    surface->isColor = desc.color ? 1 : 0;
+    if (surface->isBackBuffer)
+        return surface;  // the back buffer's surfaces carry no storage of their own
+    const int format = GraphicsFormatFromGLInternalFormat(desc.internalFormat != 0 ? desc.internalFormat : GL_RGBA8);
+    SurfaceStorageGLES& storage = *GetSurfaceStorage(surface);
+    storage = SurfaceStorageGLES{};
+    storage.format = format;
+    storage.native = true;
+    storage.renderbuffer = desc.renderbuffer;
+    storage.textureName = desc.texture2D;
+    storage.textureTarget = desc.texture2D != 0 ? GLenum(GL_TEXTURE_2D) : 0;
+    storage.shared = NEW_WITH_LABEL(std::atomic<int32_t>, kMemGfxDevice)(1);
+    if (desc.texture != kNoTextureID)
+    {
+        if (TextureRecordGLES* record = GetOrCreateTextureRecord(desc.texture))
+        {
+            if (desc.texture2D != 0)
+            {
+                if (record->name != 0 && !record->native)
+                    m_TextureObjects.DeleteTexture(record->name);
+                record->name = desc.texture2D;
+                record->target = GL_TEXTURE_2D;
+                record->native = true;
+            }
+            record->format = format;
+            record->width = desc.width;
+            record->height = desc.height;
+            record->depth = 1;
+            record->mipCount = 1;
+        }
+    }
+    return surface;
+}
+
+TextureID GfxDeviceGLES::WrapNativeTexture(GLuint name, TextureID texture, const RenderSurfaceBase* model)
+{
+    if (name == 0 || name == kGLUnknownName)
+    {
+        ErrorString("OPENGL: no native texture to wrap");
+        return kNoTextureID;
+    }
+    if (texture == kNoTextureID)
+        texture = CreateTextureID();
+    TextureRecordGLES* record = GetOrCreateTextureRecord(texture);
+    if (record == nullptr)
+        return kNoTextureID;
+    if (record->name != 0 && !record->native)
+        m_TextureObjects.DeleteTexture(record->name);
+    const SurfaceStorageGLES* storage = GetSurfaceStorage(model);
+    record->name = name;
+    record->target = GL_TEXTURE_2D;
+    record->native = true;
+    record->immutable = false;
+    record->format = storage != nullptr && storage->format != 0 ? storage->format : 8;
+    record->width = model != nullptr ? model->width : 1;
+    record->height = model != nullptr ? model->height : 1;
+    record->depth = 1;
+    record->mipCount = 1;
+    return texture;
 }

@@ -23,6 +23,24 @@ struct SurfaceStorageGLES
     GLuint renderbuffer;
     GLuint stencilRenderbuffer;
     int32_t format;
+    bool native;  // wrapped from outside: its GL objects are not the device's to delete
+};
+
+// A native GL object described as a surface (WrapNativeRenderTexture).
+struct NativeSurfaceDescGLES
+{
+    TextureID texture = kNoTextureID;
+    uint32_t flags = 0;
+    int32_t dimension = 2;
+    int32_t width = 1;
+    int32_t height = 1;
+    int32_t depth = 1;
+    int32_t samples = 1;
+    bool color = true;
+    bool backBuffer = false;
+    GLuint renderbuffer = 0;     // the colour or depth renderbuffer, when the object is one
+    GLuint texture2D = 0;        // or a 2D texture
+    GLenum internalFormat = 0;   // its GL internal format (GL_RGBA8 when 0)
 };
 
 inline constexpr size_t kSurfaceStorageOffset = (sizeof(RenderSurfaceBase) + 15) & ~size_t(15);

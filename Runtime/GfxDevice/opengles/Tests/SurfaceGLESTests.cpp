@@ -341,4 +341,74 @@ TEST_F(SurfacesOnDriver, TargetsWithoutStorageAreRefused)
     EXPECT_FALSE(SurfaceHasStorage(huge));
     EXPECT_EQ(capture.Count("cannot be made"), 1u);
 }
+TEST_F(SurfacesOnDriver, NativeRenderbuffersAndTexturesAreWrappedNotOwned)
+{
+    const GLEntryPoints& gl = device->Api().GL();
+    // A native renderbuffer as a render target.
+    GLuint renderbuffer = 0;
+    gl.glGenRenderbuffers(1, &renderbuffer);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    NativeSurfaceDescGLES desc;
+    desc.width = desc.height = kSize;
+    desc.renderbuffer = renderbuffer;
+    desc.internalFormat = GL_RGBA8;
+    desc.samples = 64;
+    RenderSurfaceBase* wrapped = device->WrapNativeRenderTexture(nullptr, desc);
+    surfaces.push_back(wrapped);
+    ASSERT_TRUE(SurfaceHasStorage(wrapped));
+    EXPECT_EQ(GetSurfaceStorage(wrapped)->format, 8);
+    EXPECT_LE(wrapped->samples, std::max(1, device->Api().Caps().maxSamples));
+    Target(wrapped, nullptr);
+    Clear(1.0f, 0.0f, 1.0f);
+    EXPECT_EQ(At(Read(), 3, 3)[2], 255);
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    for (RenderSurfaceBase*& s : surfaces)
+        if (s == wrapped)
+            device->DestroyRenderSurface(s);
+    // Still the owner's: storage can be read back through a framebuffer of our own.
+    GLuint fb = 0;
+    gl.glGenFramebuffers(1, &fb);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    uint8_t pixel[4] = {};
+    gl.glReadPixels(3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[2], 255);
+    gl.glDeleteFramebuffers(1, &fb);
+    gl.glDeleteRenderbuffers(1, &renderbuffer);
+    device->InvalidateState();
+
+    // A native texture under a new id, sampled by the blit.
+    GLuint texture = 0;
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    const uint8_t yellow[4] = {255, 255, 0, 255};
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, yellow);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    device->InvalidateState();
+    const TextureID id = device->WrapNativeTexture(texture, kNoTextureID, nullptr);
+    ASSERT_NE(id, kNoTextureID);
+    ids.push_back(id);
+    EXPECT_EQ(GLuint(uintptr_t(device->GetNativeTexturePointer(id))), texture);
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    Clear(0.0f, 0.0f, 0.0f);
+    const float whole[4] = {0, 0, 1, 1};
+    device->BlitTexture(id, whole);
+    EXPECT_EQ(At(Read(), 30, 30)[1], 255);
+    // Deleting the id leaves the native texture alone.
+    device->DeleteTexture(id);
+    device->BlitTexture(id, whole);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    GLint width = 0;
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &width);
+    EXPECT_EQ(width, GL_NEAREST);  // the texture object is still there
+    gl.glDeleteTextures(1, &texture);
+    device->InvalidateState();
+    LogCapture capture;
+    EXPECT_EQ(device->WrapNativeTexture(0, kNoTextureID, nullptr), kNoTextureID);
+    EXPECT_EQ(capture.Count("no native texture to wrap"), 1u);
+}
 }  // namespace
