@@ -383,3 +383,52 @@ void TextureObjectsGLES::GenerateMipmaps(GLuint name, GLenum target)
     ScopedBind bind(*m_Api, name, target);
     m_Api->GL().glGenerateMipmap(target);
 }
+
+bool TextureObjectsGLES::CreateSparseTexture(GLenum target, int format, int levels, int width, int height,
+                                             int& tileX, int& tileY, int& sparseLevels)
+{
+    constexpr GLenum kVirtualPageSizeX = 0x9195;  // GL_VIRTUAL_PAGE_SIZE_X_ARB
+    constexpr GLenum kVirtualPageSizeY = 0x9196;
+    constexpr GLenum kTextureSparse = 0x91A6;     // GL_TEXTURE_SPARSE_ARB
+    constexpr GLenum kNumSparseLevels = 0x91AA;   // GL_NUM_SPARSE_LEVELS_ARB
+    const GLEntryPoints& gl = m_Api->GL();
+    const GLenum internalFormat = m_Formats.Row(format).internalFormat;
+    GLint x = 0;
+    GLint y = 0;
+    gl.glGetInternalformativ(target, internalFormat, kVirtualPageSizeX, 1, &x);
+    gl.glGetInternalformativ(target, internalFormat, kVirtualPageSizeY, 1, &y);
+    tileX = x;
+    tileY = y;
+    // A tile size of 0 (no sparse storage for the format) is refused like a size that does not fit.
+    if (x <= 0 || y <= 0 || width % x != 0 || height % y != 0)
+    {
+        ErrorStringMsg("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is %ix%i; "
+                       "trying to create texture of size %ix%i",
+                       int(x), int(y), width, height);
+        return false;
+    }
+    gl.glTexParameteri(target, kTextureSparse, GL_TRUE);
+    gl.glTexStorage2D(target, levels, internalFormat, width, height);
+    GLint sparse = 0;
+    gl.glGetTexParameteriv(target, kNumSparseLevels, &sparse);
+    sparseLevels = sparse;
+    if (sparse < levels && gl.glTexPageCommitment != nullptr)
+        gl.glTexPageCommitment(target, sparse, 0, 0, 0, MipSize(width, sparse), MipSize(height, sparse), 1, GL_TRUE);
+    return true;
+}
+
+void TextureObjectsGLES::CommitTexturePages(GLenum target, int level, int x, int y, int z, int width, int height,
+                                            int depth, bool commit)
+{
+    const GLEntryPoints& gl = m_Api->GL();
+    if (gl.glTexPageCommitment != nullptr)
+        gl.glTexPageCommitment(target, level, x, y, z, width, height, depth, commit ? GL_TRUE : GL_FALSE);
+}
+
+void TextureObjectsGLES::SetTextureBuffer(GLuint name, int format, GLuint buffer)
+{
+    const GLEntryPoints& gl = m_Api->GL();
+    ScopedBind bind(*m_Api, name, GL_TEXTURE_BUFFER);
+    if (gl.glTexBuffer != nullptr)
+        gl.glTexBuffer(GL_TEXTURE_BUFFER, m_Formats.Row(format).internalFormat, buffer);
+}

@@ -69,6 +69,15 @@ public:
                             int srcZ, GLuint dstName, GLenum dstTarget, int dstLayer, int dstLevel, int dstX,
                             int dstY, int dstZ, int layerCount, int mipCount, int width, int height, int depth);
     void GenerateMipmaps(GLuint name, GLenum target);
+    // Sparse storage for the texture the caller bound to `target`: the tile size of the format
+    // goes to tileX and tileY, the levels GL keeps sparse to sparseLevels, and the mip tail below
+    // them is committed. False (logged, nothing allocated) for a size not a multiple of the tile.
+    bool CreateSparseTexture(GLenum target, int format, int levels, int width, int height, int& tileX, int& tileY,
+                             int& sparseLevels);
+    void CommitTexturePages(GLenum target, int level, int x, int y, int z, int width, int height, int depth,
+                            bool commit);
+    // Binds `name` to GL_TEXTURE_BUFFER and gives it `buffer` in the format's internal format.
+    void SetTextureBuffer(GLuint name, int format, GLuint buffer);
 
     // The mip count `AllocateTextureStorage` keeps of `mips` for `format` (exposed for tests).
     static int TrimmedMipCount(int format, int mips);

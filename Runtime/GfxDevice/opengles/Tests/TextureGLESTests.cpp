@@ -766,4 +766,57 @@ TEST_F(TextureCopiesOnES32, CopiesWholeTexturesElementsAndRegions)
     device.reset();
     ClearGlobalTextureMap();
 }
+// Over the recording table: the texture layer's exact GL calls for a few storage and sampler cases.
+TEST_F(TexturesOnDriver, StorageSamplerBufferAndSparseCallsAsRecorded)
+{
+    TextureObjectsGLES& objects = device->TextureObjects();
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::Record);
+        // A trilinear description on a texture without mipmaps minifies linearly.
+        GLSamplerDesc trilinear;
+        trilinear.filter = 2;
+        trilinear.hasMipmaps = false;
+        objects.ApplySamplerToTexture(GL_TEXTURE_2D, trilinear, 1);
+        const std::string calls = recorder.Joined().c_str();
+        EXPECT_NE(calls.find("glTexParameteri(3553, 10241, 9729)"), std::string::npos) << calls;
+        recorder.Clear();
+        // Multisample targets take no sampler state.
+        objects.ApplySamplerToTexture(GL_TEXTURE_2D_MULTISAMPLE, trilinear, 1);
+        EXPECT_EQ(recorder.Count(), 0u);
+        // A texture buffer binds and takes the buffer in the format's internal format.
+        objects.SetTextureBuffer(5, 52, 9);
+        EXPECT_NE(std::string(recorder.Joined().c_str()).find("glTexBuffer(35882, 34836, 9)"), std::string::npos)
+            << recorder.Joined().c_str();
+    }
+    // Sparse storage on a format the driver gives no tiles for is refused with the sizes logged.
+    LogCapture capture;
+    int tileX = -1, tileY = -1, levels = -1;
+    GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::Record);
+    EXPECT_FALSE(objects.CreateSparseTexture(GL_TEXTURE_2D, 8, 4, 100, 60, tileX, tileY, levels));
+    EXPECT_EQ(capture.Count("Sparse textures on OpenGL must be multiple of tile size. Tile size for this format is "
+                            "0x0; trying to create texture of size 100x60"),
+              1u);
+    EXPECT_EQ(recorder.Count(GLEntryPointId::glTexStorage2D), 0u);
+}
+
+TEST_F(TexturesOnDriver, CopyRegionsLayerAndMipArithmetic)
+{
+    TextureObjectsGLES& objects = device->TextureObjects();
+    GraphicsCapsGLES& caps = device->Api().Caps();
+    const int saved = caps.copyTextureSupport;
+    caps.copyTextureSupport = 31;
+    GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::Record);
+    // From layer 3 of an array to a 3D texture at z 5, two layers: z 5 and 6.
+    objects.CopyTextureRegions(1, GL_TEXTURE_2D_ARRAY, 3, 0, 0, 0, 0, 2, GL_TEXTURE_3D, 0, 0, 0, 0, 5, 2, 1, 8, 8, 4);
+    const std::string calls = recorder.Joined().c_str();
+    EXPECT_NE(calls.find("glCopyImageSubData(1, 35866, 0, 0, 0, 3, 2, 32879, 0, 0, 0, 5, 8, 8, 4)"), std::string::npos)
+        << calls;
+    EXPECT_NE(calls.find("glCopyImageSubData(1, 35866, 0, 0, 0, 4, 2, 32879, 0, 0, 0, 6, 8, 8, 4)"), std::string::npos)
+        << calls;
+    recorder.Clear();
+    caps.copyTextureSupport = 0;
+    objects.CopyTextureRegions(1, GL_TEXTURE_2D, 0, 0, 0, 0, 0, 2, GL_TEXTURE_2D, 0, 0, 0, 0, 0, 1, 1, 8, 8, 1);
+    EXPECT_EQ(recorder.Count(), 0u);
+    caps.copyTextureSupport = saved;
+}
 }  // namespace
