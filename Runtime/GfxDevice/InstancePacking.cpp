@@ -54,17 +54,34 @@ struct Target
     InstancedDataKind kind;
 };
 
+// The float-to-half conversion through the engine's table, inline for the packing loops.
+inline uint16_t ToHalf(const HalfFloatTableEntry* table, float value)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    const uint32_t sign = (bits >> 16) & 0x8000u;
+    const uint32_t exponent = (bits >> 23) & 0xFFu;
+    const uint32_t mantissa = bits & 0x007FFFFFu;
+    const HalfFloatTableEntry entry = table[exponent];
+    if (exponent == 0xFF && mantissa != 0) // NaN stays NaN
+        return uint16_t(sign | (entry.base >> 1) | (mantissa >> (entry.shift + 1)) | 0x100u);
+    return uint16_t(sign | (((uint32_t(entry.base) | (mantissa >> entry.shift)) + 1u) >> 1));
+}
+
 template <InstancedDataKind Kind>
 inline void Store(uint8_t* destination, const float* source, uint32_t count)
 {
     if constexpr (Kind == InstancedDataKind::Float32)
         std::memcpy(destination, source, size_t(count) * 4);
     else if constexpr (Kind == InstancedDataKind::Float16)
+    {
+        const HalfFloatTableEntry* table = GetHalfFloatTable();
         for (uint32_t i = 0; i < count; ++i)
         {
-            const uint16_t half = FloatToHalf(source[i]);
+            const uint16_t half = ToHalf(table, source[i]);
             std::memcpy(destination + i * 2, &half, 2);
         }
+    }
     else
         for (uint32_t i = 0; i < count; ++i)
         {
@@ -186,30 +203,32 @@ void FillMatrices(const Target& t, uint32_t start, uint32_t instanceCount, const
     if (lanes == nullptr)
         count = 0;
     const Matrix4x4f* matrices = reinterpret_cast<const Matrix4x4f*>(lanes);
+    // Instances the block serves, then zero matrices; every copy has a fixed size.
+    const uint32_t served = start < uint32_t(count) ? std::min(instanceCount, uint32_t(count) - start) : 0;
     uint8_t* destination = t.base;
-    for (uint32_t k = 0; k < instanceCount; ++k, destination += t.stride)
+    Matrix4x4f inverse;
+    for (uint32_t k = 0; k < served; ++k, destination += t.stride)
     {
-        const uint32_t i = start + k;
-        float out[32];
-        if (i < uint32_t(count))
+        const Matrix4x4f& world = matrices[start + k];
+        switch (part)
         {
-            const Matrix4x4f& world = matrices[i];
-            Matrix4x4f inverse;
-            if (part != MatrixPart::World)
+            case MatrixPart::World:
+                std::memcpy(destination, world.m_Data, 64);
+                break;
+            case MatrixPart::Inverse:
                 Matrix4x4InvertAffine(world, inverse);
-            if (part == MatrixPart::Inverse)
-                std::memcpy(out, inverse.m_Data, 64);
-            else
-            {
-                std::memcpy(out, world.m_Data, 64);
-                if (part == MatrixPart::Both)
-                    std::memcpy(out + 16, inverse.m_Data, 64);
-            }
+                std::memcpy(destination, inverse.m_Data, 64);
+                break;
+            case MatrixPart::Both:
+                std::memcpy(destination, world.m_Data, 64);
+                Matrix4x4InvertAffine(world, inverse);
+                std::memcpy(destination + 64, inverse.m_Data, 64);
+                break;
         }
-        else
-            std::memset(out, 0, sizeof(out));
-        std::memcpy(destination, out, size_t(t.components) * 4);
     }
+    const size_t bytes = part == MatrixPart::Both ? 128 : 64;
+    for (uint32_t k = served; k < instanceCount; ++k, destination += t.stride)
+        std::memset(destination, 0, bytes);
 }
 
 // The built-in source of a property, or false when it takes own values.

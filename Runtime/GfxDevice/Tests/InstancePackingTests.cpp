@@ -146,6 +146,11 @@ TEST_F(PackingTest, ConversionsAndUnsupportedShapes)
     EXPECT_EQ(HalfAt(1036), 0);
     EXPECT_TRUE(Untouched(2048, 64));
     EXPECT_EQ(capture.Count("Instancing: Ignore property '_V' because the data type is not supported."), 1u);
+    // NaN stays NaN in float16: all exponent bits and a mantissa bit set.
+    sheet.SetFloat(Id("_N"), NAN);
+    Pack({Property("_N", InstancedDataKind::Float16, InstancedShape::Scalar, 1, 4000, 2)}, 0, 1);
+    EXPECT_EQ(HalfAt(4000) & 0x7C00, 0x7C00);
+    EXPECT_NE(HalfAt(4000) & 0x03FF, 0);
     EXPECT_EQ(InstanceFloatToInt(NAN), 0);
     EXPECT_EQ(InstanceFloatToInt(1e20f), INT32_MAX);
     EXPECT_EQ(InstanceFloatToInt(-1e20f), INT32_MIN);
