@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
+#include "Runtime/GfxDevice/GfxDeviceGeometry.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
@@ -67,7 +68,8 @@ DynamicVBOChunkHandle DynamicVBO::NewChunkHandle(uint32_t frameStamp)
 }
 
 GfxDevice::GfxDevice(MemLabelId label)
-    : m_MemLabel(label), m_Immediate(*this), m_PendingFences(label), m_SubPassActions(label), m_OwnedTextureIDs(label)
+    : m_MemLabel(label), m_Immediate(*this), m_PendingFences(label), m_SubPassActions(label),
+      m_OwnedTextureIDs(label)
 {
     m_State.builtins.Reset();
     Matrix4x4fSetIdentity(m_State.world);
@@ -631,8 +633,9 @@ void DestroyGfxDevice()
     // Checked again: a handler reached through the hook may have destroyed the device itself.
     if (g_CurrentDevice == nullptr)
         return;
-    // Declarations belong to the device that made them.
+    // Declarations and the shared quad buffers belong to the device that made them.
     ReleaseStaticVertexDeclarations();
+    ReleaseQuadIndexBuffers(*g_CurrentDevice);
     GfxDevice* device = g_CurrentDevice;
     g_CurrentDevice = nullptr;
     if (g_RealDevice == device)

@@ -631,6 +631,11 @@ protected:
     dynamic_array<TextureID> m_OwnedTextureIDs;
     bool m_LinearColorSpace = false;
     int32_t m_FBInputNames[8] = {};
+    // The shared quad index buffers (GfxDeviceGeometry.h), made on first request.
+    friend struct GfxDeviceGeometryAccess;
+    GfxBuffer* m_QuadIndexBuffer16 = nullptr;
+    GfxBuffer* m_QuadIndexBuffer32 = nullptr;
+    uint32_t m_QuadIndexBuffer32Quads = 0;
 
 private:
     friend DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device);
