@@ -14,13 +14,6 @@
 
 class GfxDevice;
 
-// What a buffer is for (GfxBufferDesc::target).
-enum GfxBufferTarget : uint32_t
-{
-    kGfxBufferTargetVertex = 1,
-    kGfxBufferTargetIndex = 2,
-};
-
 // Quads the 16-bit buffer covers (98,304 indices).
 inline constexpr uint32_t kQuadIndexBuffer16Quads = 16384;
 
