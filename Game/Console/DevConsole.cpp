@@ -7,6 +7,9 @@
 #include "Game/Console/BuiltInCommands.h"
 #include "Game/Console/CommandHistory.h"
 #include "Game/Console/CommandSignature.h"
+#include "Game/Console/ConsoleInputLine.h"
+#include "Game/Console/Macros.h"
+#include "Game/Console/Suggestions.h"
 #include "Game/Console/ValueConverters.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/Classes.h"
@@ -80,6 +83,22 @@ std::map<std::int32_t, ConsoleEvent<CommandResult*>>& ListenerSets()
     static std::map<std::int32_t, ConsoleEvent<CommandResult*>> sets;
     return sets;
 }
+
+// The console's modules and its two command-name sources, made once per console.
+struct ConsoleParts
+{
+    explicit ConsoleParts(DevConsole* console)
+        : plainNames(console, false), modifierNames(console, true), inputLine(console), autocomplete(console),
+          history(console), macros(console)
+    {
+    }
+    CommandNameSource plainNames;
+    CommandNameSource modifierNames;
+    ConsoleInputLine inputLine;
+    Autocomplete autocomplete;
+    CommandHistory history;
+    MacroRecorder macros;
+};
 
 NullConsoleStorage& NoStorage()
 {
@@ -224,7 +243,21 @@ void ConsoleCommand::ConstructFromTexts(DevConsole* console, ConsoleText name, C
 
 void ConsoleCommand::SetEnabled(bool enabled)
 {
+    if (m_Enabled == enabled)
+        return;
     m_Enabled = enabled;
+    if (m_Console != nullptr)
+        (m_IsModifier ? m_Console->ModifierNames() : m_Console->PlainNames()).Invalidate();
+}
+
+SuggestionSource* ConsoleCommand::GetArgumentSource(SuggestionProviders& providers, std::int32_t position)
+{
+    if (IsA<MacroCommand>(this) && position == 1 && m_Console != nullptr)
+        return &m_Console->Macros().NameSource();
+    const std::optional<CommandSignature> signature = Signature();
+    if (!signature || position < 0 || position >= signature->ParameterCount())
+        return nullptr;
+    return &providers.GetProvider(signature->GetParameter(position).Class());
 }
 
 scripting::MethodRecord* ConsoleCommand::GetEntryOperation()
@@ -345,7 +378,71 @@ DevConsole* DevConsole::New()
 {
     DevConsole* console = NewObject<DevConsole>();
     console->Construct();
+    console->StartModules();
     return console;
+}
+
+void DevConsole::StartModules()
+{
+    if (m_Parts != 0)
+        return;
+    auto* parts = new ConsoleParts(this);
+    m_Parts = reinterpret_cast<std::intptr_t>(parts);
+    const std::vector<ConsoleModule*> modules = Modules();
+    for (ConsoleModule* module : modules)
+        module->Load(Storage());
+    for (ConsoleModule* module : modules)
+        module->Init();
+    parts->inputLine.SetText(u"", 0);
+}
+
+namespace
+{
+ConsoleParts& PartsOf(DevConsole* console)
+{
+    if (console->m_Parts == 0)
+        console->StartModules();
+    return *reinterpret_cast<ConsoleParts*>(console->m_Parts);
+}
+} // namespace
+
+ConsoleInputLine& DevConsole::InputLine()
+{
+    return PartsOf(this).inputLine;
+}
+
+Autocomplete& DevConsole::GetAutocomplete()
+{
+    return PartsOf(this).autocomplete;
+}
+
+MacroRecorder& DevConsole::Macros()
+{
+    return PartsOf(this).macros;
+}
+
+CommandNameSource& DevConsole::PlainNames()
+{
+    return PartsOf(this).plainNames;
+}
+
+CommandNameSource& DevConsole::ModifierNames()
+{
+    return PartsOf(this).modifierNames;
+}
+
+std::vector<ConsoleModule*> DevConsole::Modules()
+{
+    ConsoleParts& parts = PartsOf(this);
+    return {&parts.inputLine, &parts.autocomplete, &parts.history, &parts.macros};
+}
+
+void DevConsole::MarkNamesStale()
+{
+    if (m_Parts == 0)
+        return; // nothing cached yet
+    PlainNames().Invalidate();
+    ModifierNames().Invalidate();
 }
 
 DevConsole* DevConsole::New(const ConsoleStringTable& strings, ConsoleStorage* storage)
@@ -355,7 +452,7 @@ DevConsole* DevConsole::New(const ConsoleStringTable& strings, ConsoleStorage* s
     for (const auto& [key, text] : strings.Texts())
         console->m_Texts->Set(NewText(key), NewText(text));
     console->m_Storage = reinterpret_cast<std::intptr_t>(storage);
-    console->History().Load();
+    console->StartModules();
     return console;
 }
 
@@ -370,6 +467,7 @@ void DevConsole::Construct()
     m_Storage = 0;
     m_Execution = 0;
     m_ListenerSet = 0;
+    m_Parts = 0;
     // The one global modifier: every command registered from now on accepts repeating.
     m_GlobalModifiers->Add(RepeatModifier::New(this));
 }
@@ -379,6 +477,8 @@ void DevConsole::Finalize()
     if (m_ListenerSet != 0)
         ListenerSets().erase(m_ListenerSet);
     m_ListenerSet = 0;
+    delete reinterpret_cast<ConsoleParts*>(m_Parts);
+    m_Parts = 0;
 }
 
 void DevConsole::RegisterCommand(ConsoleCommand* command)
@@ -401,6 +501,7 @@ void DevConsole::RegisterCommand(ConsoleCommand* command)
     if (!command->m_SignatureBuilt)
         command->BuildSignature();
     m_Commands->Add(command);
+    MarkNamesStale();
     for (std::int32_t i = 0; i < m_GlobalModifiers->GetCount(); ++i)
         command->AcceptModifier(m_GlobalModifiers->Data()[i]->m_Class);
 }
@@ -413,6 +514,7 @@ bool DevConsole::UnregisterCommand(ConsoleCommand* command)
     if (index < 0 || m_Commands->Data()[index] != command)
         return false;
     m_Commands->RemoveAt(index);
+    MarkNamesStale();
     return true;
 }
 
@@ -422,6 +524,7 @@ bool DevConsole::UnregisterCommandByName(scripting::String* name)
     if (index < 0)
         return false;
     m_Commands->RemoveAt(index);
+    MarkNamesStale();
     return true;
 }
 
@@ -672,22 +775,11 @@ void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
                   Count(static_cast<std::size_t>(error.parameters))});
         return;
     }
-    // One slot per parameter, in declaration order; the array lives on this frame, where the
-    // collector sees it.
-    scripting::Array* values = scripting::ArrayNew(
-        scripting::ObjectClass(), static_cast<std::intptr_t>(signature.ParameterCount()), nullptr);
+    // The array lives on this frame, where the collector sees it.
+    scripting::Array* values = nullptr;
     try
     {
-        for (const ArgumentToken& token : bound.arguments)
-        {
-            if (!token.IsBound())
-                continue;
-            const CommandParameter& parameter = signature.GetParameter(token.parameter);
-            scripting::Object* value = token.text.empty()
-                                           ? parameter.DefaultValue()
-                                           : Converters().Convert(parameter.Class(), token.text);
-            scripting::ArraySetReference(values, static_cast<std::size_t>(token.parameter), value);
-        }
+        values = ConvertArguments(signature, bound);
     }
     catch (const NoConverterError& error)
     {
@@ -705,6 +797,30 @@ void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
         return;
     }
     Announce(command->Invoke(values));
+}
+
+scripting::Array* DevConsole::ConvertArguments(const CommandSignature& signature, const ParsedCommand& bound)
+{
+    scripting::Array* values = scripting::ArrayNew(
+        scripting::ObjectClass(), static_cast<std::intptr_t>(signature.ParameterCount()), nullptr);
+    for (const ArgumentToken& token : bound.arguments)
+    {
+        if (!token.IsBound() || token.parameter >= signature.ParameterCount())
+            continue;
+        const CommandParameter& parameter = signature.GetParameter(token.parameter);
+        scripting::Object* value = token.text.empty() ? parameter.DefaultValue()
+                                                      : Converters().Convert(parameter.Class(), token.text);
+        scripting::ArraySetReference(values, static_cast<std::size_t>(token.parameter), value);
+    }
+    return values;
+}
+
+std::u16string DevConsole::ParseErrorText(const CommandParseException& error)
+{
+    std::u16string where = u"?";
+    if (error.Token())
+        where = u"'" + error.Token()->text + u"' at " + ToText(error.Token()->column);
+    return Format(ConsoleText::ParseError, {FromUtf8(error.CodeName()), where});
 }
 
 std::vector<ParsedCommand> DevConsole::PendingCommands()
@@ -793,6 +909,7 @@ SCRIPTING_CLASS(Game::DevConsole, Game::kGameNamespace, "DevConsole", Game::kGam
     SCRIPTING_FIELD(m_Storage, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Execution, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_ListenerSet, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Parts, scripting::kFieldPrivate);
     builder.Constructor<&DevConsole::Construct>();
     SCRIPTING_METHOD(RegisterCommand);
     SCRIPTING_METHOD(UnregisterCommand);

@@ -264,9 +264,8 @@ TEST_F(ConsoleTest, BuiltInCommands)
         enginetests::CatchManaged([&] { Game::RegisterBuiltInCommands(console); })));
     EXPECT_EQ(Run(console, "echoname hello warning"), Lines{"[Warning] hello"});
     EXPECT_EQ(Run(console, "echoname hello"), Lines{"[Error] MissingArguments 2|1"});
-    EXPECT_EQ(
-        Run(console, "listname"),
-        Lines{"[Info] pair kinds signed text silent raise nest a b clearhistoryname echoname listname "});
+    EXPECT_EQ(Run(console, "listname"), Lines{"[Info] pair kinds signed text silent raise nest a b "
+                                              "clearhistoryname echoname macroname listname "});
     EXPECT_EQ(Run(console, "listname modifiers"), Lines{"[Info] repeatname "});
     EXPECT_EQ(Run(console, "listname macros"), Lines{"[Info] "});
     const Lines all = Run(console, "listname all");
