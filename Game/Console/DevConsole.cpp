@@ -98,6 +98,8 @@ struct ConsoleParts
     Autocomplete autocomplete;
     CommandHistory history;
     MacroRecorder macros;
+    // Last, so they go first.
+    std::vector<std::shared_ptr<void>> kept;
 };
 
 NullConsoleStorage& NoStorage()
@@ -437,6 +439,12 @@ std::vector<ConsoleModule*> DevConsole::Modules()
     return {&parts.inputLine, &parts.autocomplete, &parts.history, &parts.macros};
 }
 
+void DevConsole::Keep(std::shared_ptr<void> object)
+{
+    if (object != nullptr)
+        PartsOf(this).kept.push_back(std::move(object));
+}
+
 void DevConsole::MarkNamesStale()
 {
     if (m_Parts == 0)
@@ -759,20 +767,17 @@ void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
     }
     catch (const MissingArgumentsError& error)
     {
-        Announce(CommandStatus::Error, ConsoleText::MissingArguments,
-                 {Count(static_cast<std::size_t>(error.required)), Count(error.missing.size())});
+        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
         return;
     }
     catch (const UnknownParameterError& error)
     {
-        Announce(CommandStatus::Error, ConsoleText::UnknownParameter, {error.name});
+        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
         return;
     }
     catch (const TooManyArgumentsError& error)
     {
-        Announce(CommandStatus::Error, ConsoleText::TooManyArguments,
-                 {Count(static_cast<std::size_t>(error.arguments)),
-                  Count(static_cast<std::size_t>(error.parameters))});
+        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
         return;
     }
     // The array lives on this frame, where the collector sees it.
@@ -783,12 +788,12 @@ void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
     }
     catch (const NoConverterError& error)
     {
-        Announce(CommandStatus::Error, ConsoleText::NoConverter, {error.text, error.typeName});
+        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
         return;
     }
     catch (const ConversionError& error)
     {
-        Announce(CommandStatus::Error, ConsoleText::ConversionFailed, {error.text, error.typeName});
+        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
         return;
     }
     if (m_Recording && command->m_DeferredWhileRecording)
@@ -813,6 +818,38 @@ scripting::Array* DevConsole::ConvertArguments(const CommandSignature& signature
         scripting::ArraySetReference(values, static_cast<std::size_t>(token.parameter), value);
     }
     return values;
+}
+
+std::u16string DevConsole::ErrorText(const MissingArgumentsError& error)
+{
+    return Format(ConsoleText::MissingArguments,
+                  {Count(static_cast<std::size_t>(error.required)), Count(error.missing.size())});
+}
+
+std::u16string DevConsole::ErrorText(const UnknownParameterError& error)
+{
+    return Format(ConsoleText::UnknownParameter, {error.name});
+}
+
+std::u16string DevConsole::ErrorText(const TooManyArgumentsError& error)
+{
+    return Format(ConsoleText::TooManyArguments, {Count(static_cast<std::size_t>(error.arguments)),
+                                                  Count(static_cast<std::size_t>(error.parameters))});
+}
+
+std::u16string DevConsole::ErrorText(const NoConverterError& error)
+{
+    return Format(ConsoleText::NoConverter, {error.text, error.typeName});
+}
+
+std::u16string DevConsole::ErrorText(const ConversionError& error)
+{
+    return Format(ConsoleText::ConversionFailed, {error.text, error.typeName});
+}
+
+std::u16string DevConsole::ErrorText(const CommandParseException& error)
+{
+    return ParseErrorText(error);
 }
 
 std::u16string DevConsole::ParseErrorText(const CommandParseException& error)

@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@
 #include "Game/Console/CommandLine.h"
 #include "Game/Console/CommandSignature.h"
 #include "Game/Console/ConsoleStringTable.h"
+#include "Game/Console/ValueConverters.h"
 #include "Game/Core/GameAssembly.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -279,6 +281,9 @@ struct DevConsole : scripting::Object
     void StartModules();
     // Both command-name sources gather their names again on next use.
     void MarkNamesStale();
+    // Keeps the object as long as the console lives (a storage, a window's panes); such objects go
+    // before the modules do, so listeners they hold on the modules can still be removed.
+    void Keep(std::shared_ptr<void> object);
 
     // Raises DuplicateCommandException for a name already registered, and the signature errors;
     // null raises ArgumentNullException. A command registered later accepts every global modifier.
@@ -313,6 +318,13 @@ struct DevConsole : scripting::Object
     // The text shown for a line that does not parse: text 9 with the error's name, the token and its
     // position.
     std::u16string ParseErrorText(const CommandParseException& error);
+    // The texts of the binding and conversion errors (texts 5, 3, 4, 1, 2) and of a parse error.
+    std::u16string ErrorText(const MissingArgumentsError& error);
+    std::u16string ErrorText(const UnknownParameterError& error);
+    std::u16string ErrorText(const TooManyArgumentsError& error);
+    std::u16string ErrorText(const NoConverterError& error);
+    std::u16string ErrorText(const ConversionError& error);
+    std::u16string ErrorText(const CommandParseException& error);
     // The commands of the pending group that the running modifier reaches (the group's first command
     // and the modifiers written before it), first command first; empty outside a line.
     std::vector<ParsedCommand> PendingCommands();
