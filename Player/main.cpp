@@ -15,7 +15,8 @@
 // "--wait-for-first-scene[=N]" counts the frames of "--frames" from the first scene's activation on:
 // the frames before it run as usual but do not count, for at most N (kDefaultFirstSceneWaitFrames)
 // frames, after which the run ends as a failed start-up. "--help" and "--version" are answered before
-// anything starts. The log goes to standard output.
+// anything starts. The log goes to standard output. "--console-stdin" runs the developer console on
+// standard input between frames (Player/ConsoleInput.h).
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 64 bad usage.
 #include <cerrno>
 #include <cinttypes>
@@ -25,6 +26,7 @@
 #include <cstring>
 
 #include "PlatformDependent/Linux/HostLoop.h"
+#include "Player/ConsoleInput.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -65,7 +67,7 @@ constexpr uint64_t kDefaultFirstSceneWaitFrames = 3600;
 
 const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--frames N | --frames=N] "
                       "[--dump-scene] [-batchmode]\n"
-                      "                [--wait-for-first-scene[=N]] [-OPTION [VALUE]...]\n"
+                      "                [--wait-for-first-scene[=N]] [--console-stdin] [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
 const char kHelp[] =
@@ -86,6 +88,9 @@ const char kHelp[] =
     "                     count the frames of --frames from the first scene's activation on; the\n"
     "                     frames before it run uncounted, at most N of them (default 3600)\n"
     "  -batchmode         batch mode: frames run without rendering\n"
+    "  --console-stdin    run the developer console on standard input: each line read runs as a\n"
+    "                     console command and its results print as \"[Status] text\"; lines longer\n"
+    "                     than 64 KiB are refused; with --frames 0 the end of input ends the run\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -108,6 +113,7 @@ enum class PlayerRequest
 const char kFramesOption[] = "--frames";
 const char kDumpSceneOption[] = "--dump-scene";
 const char kWaitForFirstSceneOption[] = "--wait-for-first-scene";
+const char kConsoleStdinOption[] = "--console-stdin";
 
 // What the player's own options ask for.
 struct PlayerOptions
@@ -116,6 +122,7 @@ struct PlayerOptions
     bool dumpScene = false;
     bool waitForFirstScene = false;
     uint64_t firstSceneWaitFrames = kDefaultFirstSceneWaitFrames;
+    bool consoleStdin = false;
 };
 
 // The value of "--frames" ("--frames N" or "--frames=N"): null when the option is not given, "" when
@@ -186,6 +193,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
     {
         if (std::strcmp(argv[i], kDumpSceneOption) == 0)
             options.dumpScene = true;
+        if (std::strcmp(argv[i], kConsoleStdinOption) == 0)
+            options.consoleStdin = true;
         if (!ReadFirstSceneWait(argv[i], options))
             return PlayerRequest::kBadUsage;
     }
@@ -254,6 +263,8 @@ struct FrameState
     bool firstSceneWaitExpired = false;
     // The device stayed lost for kMaxSkippedRenderFrames frames: the run ends with kExitDeviceLost.
     bool deviceLost = false;
+    // "--console-stdin": made before the first frame.
+    PlayerConsoleInput* console = nullptr;
 };
 
 void PrintActiveScene()
@@ -319,6 +330,9 @@ void RunPlayerFrame(FrameState& state)
     }
     if (state.frames % kFramesPerProgressLine == 0)
         PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
+    // The console's lines run between frames; with no frame count the end of its input ends the run.
+    if (state.console != nullptr && !state.console->Poll() && state.options.frameCount == 0)
+        GetHostLoop().RequestStop();
 }
 
 // SIGTSTP, as the phone's resignation and return: the focus goes, the pause is announced and one more
@@ -483,7 +497,11 @@ int main(int argc, char** argv)
         state.startUp = &startUp;
         state.options = playerOptions;
         state.firstScene = startUp.TakeFirstScene();
+        PlayerConsoleInput console;
+        if (playerOptions.consoleStdin && console.Start())
+            state.console = &console;
         ran = RunFrames(state);
+        state.console = nullptr;
         deviceLost = state.deviceLost;
         if (state.firstScene != nullptr)
         {

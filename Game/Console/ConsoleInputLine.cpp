@@ -83,6 +83,38 @@ ConsoleTextFace::~ConsoleTextFace()
     m_Console->RemoveOutputListener(m_Ticket);
 }
 
+void ConsoleTextFace::PrintError(const std::u16string& text)
+{
+    m_Print(ConsoleLine{CommandStatus::Error, text}.Describe());
+}
+
+bool ConsoleTextFace::Admit(const std::u16string& line, bool tooLong)
+{
+    if (tooLong || line.size() > kMaxLineLength)
+    {
+        PrintError(
+            m_Console->Format(ConsoleText::LineTooLong, {ToText(static_cast<long long>(kMaxLineLength))}));
+        return false;
+    }
+    std::size_t words = 0;
+    try
+    {
+        for (const ParsedCommand& command : m_Console->Parse(line))
+            words += 1 + command.arguments.size();
+    }
+    catch (const CommandParseException&)
+    {
+        // Submitted all the same: the line enters the history and its parse error is printed there.
+        return true;
+    }
+    if (words > kMaxWords)
+    {
+        PrintError(m_Console->Format(ConsoleText::TooManyWords, {ToText(static_cast<long long>(kMaxWords))}));
+        return false;
+    }
+    return true;
+}
+
 std::int32_t ConsoleTextFace::Poll()
 {
     std::int32_t lines = 0;
@@ -90,6 +122,8 @@ std::int32_t ConsoleTextFace::Poll()
     while (m_Source.NextLine(line))
     {
         ++lines;
+        if (!Admit(line, m_Source.LastLineTooLong()))
+            continue;
         m_Input.SetText(line, static_cast<std::int32_t>(line.size()));
         try
         {
@@ -97,7 +131,7 @@ std::int32_t ConsoleTextFace::Poll()
         }
         catch (const CommandParseException& error)
         {
-            m_Print(ConsoleLine{CommandStatus::Error, m_Console->ParseErrorText(error)}.Describe());
+            PrintError(m_Console->ParseErrorText(error));
             m_Input.SetText(u"", 0);
         }
     }

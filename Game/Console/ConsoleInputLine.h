@@ -11,7 +11,9 @@
 // the oldest). A parse error passes out of Submit before the line is emptied; the line is already in
 // the history then.
 //
-// ConsoleTextFace: each line the source gives goes to the console's input line (SetText, Submit); every
+// ConsoleTextFace: each line the source gives goes to the console's input line (SetText, Submit);
+// the source is outside input, so a line longer than kMaxLineLength characters, or one of more than
+// kMaxWords words (commands and arguments), is not run: an Error line says so and the run goes on; every
 // result the console announces is printed as "[Status] text"; a line that does not parse prints the console's
 // parse-error text (with the error's name, the token and its position) as an Error line, and the run goes on.
 //
@@ -71,12 +73,16 @@ class ConsoleLineSource
 public:
     virtual ~ConsoleLineSource() = default;
     virtual bool NextLine(std::u16string& line) = 0;
+    // The line NextLine gave last was longer than the source keeps (its text was dropped).
+    virtual bool LastLineTooLong() const { return false; }
 };
 
 class ConsoleTextFace
 {
 public:
     using Printer = std::function<void(const std::string& line)>;
+    static constexpr std::size_t kMaxLineLength = 64 * 1024;
+    static constexpr std::size_t kMaxWords = 256;
 
     ConsoleTextFace(DevConsole* console, ConsoleLineSource& source, Printer print);
     ~ConsoleTextFace();
@@ -87,6 +93,10 @@ public:
     std::int32_t Poll();
 
 private:
+    // False (and the reason printed) for a line that is not to run.
+    bool Admit(const std::u16string& line, bool tooLong);
+    void PrintError(const std::u16string& text);
+
     DevConsole* m_Console;
     ConsoleLineSource& m_Source;
     Printer m_Print;

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,6 +20,7 @@
 #include "Game/Console/Tests/ConsoleTestSupport.h"
 #include "ScriptingRuntime/List.h"
 #include "Tests/LogCapture.h"
+#include "Tests/TemporaryDirectory.h"
 
 namespace consoletests
 {
@@ -43,28 +43,6 @@ bool Exists(const std::string& path)
     };
     return ::stat(path.c_str(), &info) == 0;
 }
-
-// A folder of its own under the temporary folder, removed with its files at the end.
-class TemporaryFolder
-{
-public:
-    TemporaryFolder()
-    {
-        char pattern[] = "/tmp/console-window-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        m_Path = made != nullptr ? made : "/tmp";
-    }
-    ~TemporaryFolder()
-    {
-        const std::string command = "rm -rf '" + m_Path + "'";
-        if (m_Path != "/tmp") [[maybe_unused]]
-            const int status = std::system(command.c_str());
-    }
-    const std::string& Path() const { return m_Path; }
-
-private:
-    std::string m_Path;
-};
 
 class ConsoleWindowTest : public ConsoleTest
 {
@@ -101,7 +79,7 @@ protected:
         window->m_Console->InputLine().SetText(text, static_cast<std::int32_t>(text.size()));
     }
 
-    TemporaryFolder m_Folder;
+    TemporaryDirectory m_Folder{"console-window"};
 };
 
 TEST_F(ConsoleWindowTest, InitializationMakesTheConsoleOnce)
