@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Game/Console/BuiltInCommands.h"
@@ -98,6 +99,8 @@ struct ConsoleParts
     Autocomplete autocomplete;
     CommandHistory history;
     MacroRecorder macros;
+    // The signatures of the registered commands, built once at registration.
+    std::unordered_map<const ConsoleCommand*, CommandSignature> signatures;
     // Last, so they go first.
     std::vector<std::shared_ptr<void>> kept;
 };
@@ -304,16 +307,27 @@ std::optional<CommandSignature> ConsoleCommand::Signature()
 {
     if (!m_SignatureBuilt)
         return std::nullopt;
+    if (const CommandSignature* registered =
+            m_Console != nullptr ? m_Console->RegisteredSignature(this) : nullptr)
+        return *registered;
     return BuildSignature();
 }
 
 CommandResult* ConsoleCommand::Invoke(scripting::Array* values)
 {
-    const std::string name = Utf8Of(m_Name);
+    const CommandSignature* registered =
+        m_Console != nullptr ? m_Console->RegisteredSignature(this) : nullptr;
+    if (registered != nullptr)
+        return Invoke(*registered, values);
+    return Invoke(BuildSignature(), values);
+}
+
+CommandResult* ConsoleCommand::Invoke(const CommandSignature& signature, scripting::Array* values)
+{
     if (!m_Enabled)
-        return CommandResult::New(CommandStatus::Error,
-                                  FormatText("The command '%s' is disabled.", name.c_str()).c_str());
-    const CommandSignature signature = BuildSignature();
+        return CommandResult::New(
+            CommandStatus::Error,
+            FormatText("The command '%s' is disabled.", Utf8Of(m_Name).c_str()).c_str());
     const std::size_t count = signature.Parameters().size();
     // A value type's argument points into its box, or at zeroes for a parameter left without value.
     alignas(16) static const unsigned char kZeroes[64] = {};
@@ -335,7 +349,7 @@ CommandResult* ConsoleCommand::Invoke(scripting::Array* values)
         scripting::RuntimeInvoke(signature.Entry(), this, pointers.data(), count, &exception);
     if (exception != nullptr)
         return CommandResult::New(CommandStatus::Error,
-                                  FormatText("%s failed: %s", name.c_str(),
+                                  FormatText("%s failed: %s", Utf8Of(m_Name).c_str(),
                                              Utf8Of(scripting::ExceptionGetMessage(exception)).c_str())
                                       .c_str());
     return As<CommandResult>(answer);
@@ -439,6 +453,15 @@ std::vector<ConsoleModule*> DevConsole::Modules()
     return {&parts.inputLine, &parts.autocomplete, &parts.history, &parts.macros};
 }
 
+const CommandSignature* DevConsole::RegisteredSignature(const ConsoleCommand* command)
+{
+    if (m_Parts == 0 || command == nullptr)
+        return nullptr;
+    const auto& signatures = PartsOf(this).signatures;
+    const auto found = signatures.find(command);
+    return found != signatures.end() ? &found->second : nullptr;
+}
+
 void DevConsole::Keep(std::shared_ptr<void> object)
 {
     if (object != nullptr)
@@ -506,9 +529,9 @@ void DevConsole::RegisterCommand(ConsoleCommand* command)
         error->m_Command = command;
         scripting::Raise(error);
     }
-    if (!command->m_SignatureBuilt)
-        command->BuildSignature();
+    CommandSignature signature = command->BuildSignature();
     m_Commands->Add(command);
+    PartsOf(this).signatures.insert_or_assign(command, std::move(signature));
     MarkNamesStale();
     for (std::int32_t i = 0; i < m_GlobalModifiers->GetCount(); ++i)
         command->AcceptModifier(m_GlobalModifiers->Data()[i]->m_Class);
@@ -522,6 +545,7 @@ bool DevConsole::UnregisterCommand(ConsoleCommand* command)
     if (index < 0 || m_Commands->Data()[index] != command)
         return false;
     m_Commands->RemoveAt(index);
+    PartsOf(this).signatures.erase(command);
     MarkNamesStale();
     return true;
 }
@@ -531,6 +555,7 @@ bool DevConsole::UnregisterCommandByName(scripting::String* name)
     const std::int32_t index = IndexOfCommand(name);
     if (index < 0)
         return false;
+    PartsOf(this).signatures.erase(m_Commands->Data()[index]);
     m_Commands->RemoveAt(index);
     MarkNamesStale();
     return true;
@@ -759,7 +784,13 @@ void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
         Announce(CommandStatus::Error, ConsoleText::UnknownCommand, {parsed.nameToken.text});
         return;
     }
-    const CommandSignature signature = command->BuildSignature();
+    // The registered signature stays put while the command runs (the table's nodes do not move); a
+    // command that unregisters itself uses it no more once its Run was called.
+    std::optional<CommandSignature> built;
+    const CommandSignature* registered = RegisteredSignature(command);
+    if (registered == nullptr)
+        registered = &built.emplace(command->BuildSignature());
+    const CommandSignature& signature = *registered;
     ParsedCommand bound = parsed;
     try
     {
@@ -801,7 +832,7 @@ void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
         Announce(CommandStatus::Warning, ConsoleText::DeferredWhileRecording);
         return;
     }
-    Announce(command->Invoke(values));
+    Announce(command->Invoke(signature, values));
 }
 
 scripting::Array* DevConsole::ConvertArguments(const CommandSignature& signature, const ParsedCommand& bound)

@@ -169,6 +169,7 @@ struct ConsoleCommand : scripting::Object
     // the parameters' zero values). A disabled command gives an Error result without calling Run; an
     // exception raised by Run gives an Error result naming it. Null when Run returned null.
     CommandResult* Invoke(scripting::Array* values);
+    CommandResult* Invoke(const CommandSignature& signature, scripting::Array* values);
 
     bool AcceptsModifier(scripting::ClassRecord* modifierClass);
     // False when the class was accepted already.
@@ -279,6 +280,8 @@ struct DevConsole : scripting::Object
     std::vector<ConsoleModule*> Modules();
     // Makes the modules, loads them from the storage and initialises them (once).
     void StartModules();
+    // The signature built when the command was registered here; null for a command not registered.
+    const CommandSignature* RegisteredSignature(const ConsoleCommand* command);
     // Both command-name sources gather their names again on next use.
     void MarkNamesStale();
     // Keeps the object as long as the console lives (a storage, a window's panes); such objects go

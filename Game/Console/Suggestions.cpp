@@ -340,7 +340,9 @@ SuggestionEngine::GetSuggestions(std::u16string_view line, std::int32_t caret, s
         command = m_Console->FindCommand(parsed->nameToken.text);
         if (command != nullptr)
         {
-            const CommandSignature signature = command->BuildSignature();
+            const CommandSignature* registered = m_Console->RegisteredSignature(command);
+            const CommandSignature signature =
+                registered != nullptr ? *registered : command->BuildSignature();
             try
             {
                 signature.Bind(*parsed);

@@ -132,8 +132,11 @@ TableRow TableParser::ParseRow()
     bool justClosed = false;
     auto endCell = [&]
     {
-        cells.push_back(UnescapeQuotes(cell));
-        cell.clear();
+        if (cell.find(u'"') == std::u16string::npos)
+            cells.push_back(std::move(cell));
+        else
+            cells.push_back(UnescapeQuotes(cell));
+        cell = std::u16string();
         quoted = false;
     };
     while (HasMore())
