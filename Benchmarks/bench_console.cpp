@@ -52,7 +52,9 @@ constexpr std::u16string_view kLine = u"add 12 30";
 
 void BM_Execute_Engine(benchmark::State& state)
 {
-    Game::DevConsole* console = Game::DevConsole::New();
+    // As a window makes it: with a storage, so its modules are made and loaded at once.
+    Game::NullConsoleStorage storage;
+    Game::DevConsole* console = Game::DevConsole::New(Game::ConsoleStringTable(), &storage);
     console->set_Echo(false);
     auto* command = Game::NewObject<AddCommand>();
     command->Construct(console, scripting::StringNew("add"), scripting::StringNew("adds"), false);

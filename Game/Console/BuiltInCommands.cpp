@@ -2,6 +2,7 @@
 
 #include "Game/Console/CommandHistory.h"
 #include "Game/Console/Macros.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -152,11 +153,26 @@ void RegisterBuiltInCommands(DevConsole* console)
 {
     if (console == nullptr)
         scripting::RaiseArgumentNull("console");
-    console->RegisterCommand(ClearHistoryCommand::New(console));
-    console->RegisterCommand(EchoCommand::New(console));
-    console->RegisterCommand(MacroCommand::New(console));
-    console->RegisterCommand(ListCommandsCommand::New(console));
-    console->RegisterCommand(RepeatModifier::New(console));
+    // A stored macro under a built-in's name (only a hand-made store has one: recording refuses the
+    // names of registered commands) gives the name up, with a warning, rather than keep the console
+    // from getting its own commands.
+    auto registerOwn = [console](ConsoleCommand* command)
+    {
+        ConsoleCommand* holder = console->FindCommand(command->m_Name);
+        if (holder != nullptr && IsA<MacroRunCommand>(holder))
+        {
+            const std::string message = "The stored macro '" + Utf8Of(holder->m_Name) +
+                                        "' has the name of a console command; it was removed.";
+            RazezAraruz::Debug::LogWarning(scripting::StringNew(message.c_str()));
+            console->Macros().RemoveMacro(TextOf(holder->m_Name));
+        }
+        console->RegisterCommand(command);
+    };
+    registerOwn(ClearHistoryCommand::New(console));
+    registerOwn(EchoCommand::New(console));
+    registerOwn(MacroCommand::New(console));
+    registerOwn(ListCommandsCommand::New(console));
+    registerOwn(RepeatModifier::New(console));
 }
 } // namespace Game
 

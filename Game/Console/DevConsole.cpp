@@ -251,7 +251,8 @@ void ConsoleCommand::SetEnabled(bool enabled)
     if (m_Enabled == enabled)
         return;
     m_Enabled = enabled;
-    if (m_Console != nullptr)
+    // Only names gathered already can go stale.
+    if (m_Console != nullptr && m_Console->m_Parts != 0)
         (m_IsModifier ? m_Console->ModifierNames() : m_Console->PlainNames()).Invalidate();
 }
 
@@ -392,9 +393,10 @@ std::u16string ConsoleCommand::Usage()
 
 DevConsole* DevConsole::New()
 {
+    // Nothing to load: the modules are made on first use, so a console that only runs lines holds no
+    // native memory for the collector to release.
     DevConsole* console = NewObject<DevConsole>();
     console->Construct();
-    console->StartModules();
     return console;
 }
 
@@ -404,6 +406,11 @@ void DevConsole::StartModules()
         return;
     auto* parts = new ConsoleParts(this);
     m_Parts = reinterpret_cast<std::intptr_t>(parts);
+    for (std::int32_t i = 0; m_Commands != nullptr && i < m_Commands->GetCount(); ++i)
+    {
+        ConsoleCommand* command = m_Commands->Data()[i];
+        parts->signatures.insert_or_assign(command, command->BuildSignature());
+    }
     const std::vector<ConsoleModule*> modules = Modules();
     for (ConsoleModule* module : modules)
         module->Load(Storage());
@@ -483,7 +490,8 @@ DevConsole* DevConsole::New(const ConsoleStringTable& strings, ConsoleStorage* s
     for (const auto& [key, text] : strings.Texts())
         console->m_Texts->Set(NewText(key), NewText(text));
     console->m_Storage = reinterpret_cast<std::intptr_t>(storage);
-    console->StartModules();
+    if (storage != nullptr)
+        console->StartModules();
     return console;
 }
 
@@ -531,7 +539,8 @@ void DevConsole::RegisterCommand(ConsoleCommand* command)
     }
     CommandSignature signature = command->BuildSignature();
     m_Commands->Add(command);
-    PartsOf(this).signatures.insert_or_assign(command, std::move(signature));
+    if (m_Parts != 0)
+        PartsOf(this).signatures.insert_or_assign(command, std::move(signature));
     MarkNamesStale();
     for (std::int32_t i = 0; i < m_GlobalModifiers->GetCount(); ++i)
         command->AcceptModifier(m_GlobalModifiers->Data()[i]->m_Class);
@@ -545,7 +554,8 @@ bool DevConsole::UnregisterCommand(ConsoleCommand* command)
     if (index < 0 || m_Commands->Data()[index] != command)
         return false;
     m_Commands->RemoveAt(index);
-    PartsOf(this).signatures.erase(command);
+    if (m_Parts != 0)
+        PartsOf(this).signatures.erase(command);
     MarkNamesStale();
     return true;
 }
@@ -555,7 +565,8 @@ bool DevConsole::UnregisterCommandByName(scripting::String* name)
     const std::int32_t index = IndexOfCommand(name);
     if (index < 0)
         return false;
-    PartsOf(this).signatures.erase(m_Commands->Data()[index]);
+    if (m_Parts != 0)
+        PartsOf(this).signatures.erase(m_Commands->Data()[index]);
     m_Commands->RemoveAt(index);
     MarkNamesStale();
     return true;

@@ -262,7 +262,9 @@ struct DevConsole : scripting::Object
     static DevConsole* New();
     // A console with the table's texts and the storage (not owned; it must outlive the console; null
     // for none): its modules (input line, autocomplete, history, macros) are made, loaded from the
-    // storage and initialised, in that order.
+    // storage and initialised, in that order. Without a storage there is nothing to load, and the
+    // modules are made on first use (so are they for New()); registered commands keep their
+    // signatures from then on.
     static DevConsole* New(const ConsoleStringTable& strings, ConsoleStorage* storage);
     void Construct();
     // Drops the output listeners and the modules still held once the collector found the console

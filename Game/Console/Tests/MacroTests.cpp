@@ -195,6 +195,23 @@ TEST_F(MacroTest, DamagedStoredMacrosStartEmptyAndAreKeptAside)
     EXPECT_EQ(Game::ToUtf8(console->Macros().GetMacro(0)->name), "ok");
 }
 
+TEST_F(MacroTest, AStoredMacroUnderABuiltInsNameGivesTheNameUp)
+{
+    MemoryStorage storage;
+    storage.texts["macros.json"] = u"{\"macros\": [{\"name\": \"EchoName\", \"commands\": [\"a\"]}, "
+                                   u"{\"name\": \"keep\", \"commands\": [\"b\"]}]}";
+    LogCapture capture;
+    Game::DevConsole* console = NewConsole(&storage);
+    ASSERT_EQ(console->Macros().MacroCount(), 2) << "before the built-ins, the name is free";
+    EXPECT_EQ(enginetests::CatchManaged([&] { Game::RegisterBuiltInCommands(console); }), nullptr);
+    EXPECT_EQ(capture.Count("has the name of a console command"), 1u);
+    ASSERT_EQ(console->Macros().MacroCount(), 1);
+    EXPECT_EQ(Game::ToUtf8(console->Macros().GetMacro(0)->name), "keep");
+    console->set_Echo(false);
+    EXPECT_EQ(Run(console, "echoname hi info"), Lines{"[Info] hi"});
+    EXPECT_EQ(Run(console, "keep"), Lines{"[Success] b"});
+}
+
 TEST_F(MacroTest, AMacroThatRunsItselfStopsAtTheLimit)
 {
     Game::DevConsole* console = MacroConsole();
