@@ -32,6 +32,22 @@ void ReadLikeTheConsole(Game::JsonObject& object)
             {
             }
         }
+    // The macros: objects with a name and a list of lines.
+    if (Game::DataList* macros = object.TryGetList(u"macros"))
+        for (std::int32_t i = 0; i < macros->Count(); ++i)
+        {
+            try
+            {
+                Game::DataObject& macro = macros->GetObject(i);
+                macro.GetString(u"name");
+                Game::DataList& lines = macro.GetList(u"commands");
+                for (std::int32_t k = 0; k < lines.Count(); ++k)
+                    lines.GetString(k);
+            }
+            catch (const Game::DataAccessError&)
+            {
+            }
+        }
 }
 } // namespace
 

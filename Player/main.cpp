@@ -16,7 +16,8 @@
 // "--wait-for-first-scene[=N]" counts the frames of "--frames" from the first scene's activation on:
 // the frames before it run as usual but do not count, for at most N (kDefaultFirstSceneWaitFrames)
 // frames, after which the run ends as a failed start-up. "--help" and "--version" are answered before
-// anything starts. The log goes to standard output.
+// anything starts. The log goes to standard output. "--console-stdin" runs the developer console on
+// standard input between frames (Player/ConsoleInput.h).
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 64 bad usage.
 #include <cerrno>
 #include <cinttypes>
@@ -30,6 +31,7 @@
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
+#include "Player/ConsoleInput.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -69,7 +71,7 @@ constexpr uint64_t kDefaultFirstSceneWaitFrames = 3600;
 
 const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--frames N | --frames=N] "
                       "[--dump-scene] [-batchmode]\n"
-                      "                [--wait-for-first-scene[=N]] [-OPTION [VALUE]...]\n"
+                      "                [--wait-for-first-scene[=N]] [--console-stdin] [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
 const char kHelp[] =
@@ -90,6 +92,9 @@ const char kHelp[] =
     "                     count the frames of --frames from the first scene's activation on; the\n"
     "                     frames before it run uncounted, at most N of them (default 3600)\n"
     "  -batchmode         batch mode: frames run without rendering\n"
+    "  --console-stdin    run the developer console on standard input: each line read runs as a\n"
+    "                     console command and its results print as \"[Status] text\"; lines longer\n"
+    "                     than 64 KiB are refused; with --frames 0 the end of input ends the run\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -112,6 +117,7 @@ enum class PlayerRequest
 const char kFramesOption[] = "--frames";
 const char kDumpSceneOption[] = "--dump-scene";
 const char kWaitForFirstSceneOption[] = "--wait-for-first-scene";
+const char kConsoleStdinOption[] = "--console-stdin";
 
 // What the player's own options ask for.
 struct PlayerOptions
@@ -120,6 +126,7 @@ struct PlayerOptions
     bool dumpScene = false;
     bool waitForFirstScene = false;
     uint64_t firstSceneWaitFrames = kDefaultFirstSceneWaitFrames;
+    bool consoleStdin = false;
 };
 
 // The value of "--frames" ("--frames N" or "--frames=N"): null when the option is not given, "" when
@@ -190,6 +197,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
     {
         if (std::strcmp(argv[i], kDumpSceneOption) == 0)
             options.dumpScene = true;
+        if (std::strcmp(argv[i], kConsoleStdinOption) == 0)
+            options.consoleStdin = true;
         if (!ReadFirstSceneWait(argv[i], options))
             return PlayerRequest::kBadUsage;
     }
@@ -263,6 +272,8 @@ struct FrameState
     bool quit = false;
     // The host loop that runs the frames (still reached once the engine has shut down).
     HostLoop* loop = nullptr;
+    // "--console-stdin": made before the first frame.
+    PlayerConsoleInput* console = nullptr;
 };
 
 FrameState* g_FrameState = nullptr;
@@ -345,6 +356,9 @@ void RunPlayerFrame(FrameState& state)
     }
     if (state.frames % kFramesPerProgressLine == 0)
         PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
+    // The console's lines run between frames; with no frame count the end of its input ends the run.
+    if (state.console != nullptr && !state.console->Poll() && state.options.frameCount == 0)
+        GetHostLoop().RequestStop();
 }
 
 // SIGTSTP, as the phone's resignation and return: the focus goes, the pause is announced and one more
@@ -498,7 +512,11 @@ int main(int argc, char** argv)
     state.loop = &GetHostLoop();
     g_FrameState = &state;
     DurezSetQuitHandler(&EndRunAfterQuit);
+    PlayerConsoleInput console;
+    if (playerOptions.consoleStdin && console.Start())
+        state.console = &console;
     const bool ran = RunFrames(state);
+    state.console = nullptr;
     const bool deviceLost = state.deviceLost;
     if (!state.quit && DurezIsFirstSceneLoading())
         PrintConsole("vantorel: the first scene was not activated within the frames run\n");

@@ -34,6 +34,8 @@ PACKAGES=(
     libgc-dev
     # the signal library the game events are measured against (benchmarks only)
     libsigc++-3.0-dev
+    # the comma-separated table reader the text-data library is measured against (benchmarks only)
+    libcsv-dev
 )
 
 missing=()

@@ -1,11 +1,17 @@
 #include "Game/Console/BuiltInCommands.h"
 
 #include "Game/Console/CommandHistory.h"
+#include "Game/Console/Macros.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game
 {
+// The macro command's name when none is given (Record then asks for one).
+extern const char kNoMacroName[];
+const char kNoMacroName[] = "";
+
 namespace
 {
 // Between names in listings, as between parameters in usage texts.
@@ -44,6 +50,54 @@ CommandResult* EchoCommand::Run(scripting::String* text, CommandStatus status)
     return CommandResult::New(status, text);
 }
 
+MacroCommand* MacroCommand::New(DevConsole* console)
+{
+    MacroCommand* command =
+        NewCommand<MacroCommand>(console, ConsoleText::MacroName, ConsoleText::MacroHelp, false);
+    // It starts and stops the recordings, so it runs while one is made.
+    command->m_DeferredWhileRecording = false;
+    return command;
+}
+
+CommandResult* MacroCommand::Run(MacroAction action, scripting::String* name)
+{
+    MacroRecorder& macros = m_Console->Macros();
+    const std::u16string text = TextOf(name);
+    switch (action)
+    {
+        case MacroAction::Record:
+            if (text.empty())
+                return MakeResult(CommandStatus::Error, ConsoleText::MacroNameMissing);
+            if (macros.IsRecording())
+                return MakeResult(CommandStatus::Error, ConsoleText::MacroAlreadyRecording);
+            if (!macros.StartRecording(text))
+                return MakeResult(CommandStatus::Error, ConsoleText::MacroNameTaken, {text});
+            return MakeResult(CommandStatus::Success, ConsoleText::MacroRecordingStarted);
+        case MacroAction::Stop:
+        {
+            if (!macros.IsRecording())
+                return MakeResult(CommandStatus::Error, ConsoleText::MacroNotRecording);
+            const std::u16string recorded = macros.RecordingMacro()->name;
+            if (!macros.StopRecording())
+                return MakeResult(CommandStatus::Error, ConsoleText::MacroNameTaken, {recorded});
+            return MakeResult(CommandStatus::Success, ConsoleText::MacroRecordingStopped);
+        }
+        case MacroAction::Delete:
+            if (macros.RemoveMacro(text))
+                return MakeResult(CommandStatus::Success, ConsoleText::MacroDeleted, {text});
+            return MakeResult(CommandStatus::Warning, ConsoleText::MacroNotFound, {text});
+        case MacroAction::List:
+        {
+            std::u16string listing = m_Console->Text(ConsoleText::MacroListHeader);
+            for (std::int32_t i = 0; i < macros.MacroCount(); ++i)
+                listing += macros.GetMacro(i)->name + u"\n";
+            return CommandResult::New(CommandStatus::Info, listing);
+        }
+    }
+    return MakeResult(CommandStatus::Error, ConsoleText::MacroUnknownAction,
+                      {ToText(static_cast<long long>(action))});
+}
+
 ListCommandsCommand* ListCommandsCommand::New(DevConsole* console)
 {
     return NewCommand<ListCommandsCommand>(console, ConsoleText::ListName, ConsoleText::ListHelp, false);
@@ -56,8 +110,7 @@ CommandResult* ListCommandsCommand::Run(CommandListKind kind)
     for (std::int32_t i = 0; i < commands->GetCount(); ++i)
     {
         ConsoleCommand* command = commands->Data()[i];
-        // Recorded macros are commands of their own kind; none are made yet.
-        const bool isMacro = false;
+        const bool isMacro = IsA<MacroRunCommand>(command);
         bool listed = false;
         switch (kind)
         {
@@ -100,10 +153,26 @@ void RegisterBuiltInCommands(DevConsole* console)
 {
     if (console == nullptr)
         scripting::RaiseArgumentNull("console");
-    console->RegisterCommand(ClearHistoryCommand::New(console));
-    console->RegisterCommand(EchoCommand::New(console));
-    console->RegisterCommand(ListCommandsCommand::New(console));
-    console->RegisterCommand(RepeatModifier::New(console));
+    // A stored macro under a built-in's name (only a hand-made store has one: recording refuses the
+    // names of registered commands) gives the name up, with a warning, rather than keep the console
+    // from getting its own commands.
+    auto registerOwn = [console](ConsoleCommand* command)
+    {
+        ConsoleCommand* holder = console->FindCommand(command->m_Name);
+        if (holder != nullptr && IsA<MacroRunCommand>(holder))
+        {
+            const std::string message = "The stored macro '" + Utf8Of(holder->m_Name) +
+                                        "' has the name of a console command; it was removed.";
+            RazezAraruz::Debug::LogWarning(scripting::StringNew(message.c_str()));
+            console->Macros().RemoveMacro(TextOf(holder->m_Name));
+        }
+        console->RegisterCommand(command);
+    };
+    registerOwn(ClearHistoryCommand::New(console));
+    registerOwn(EchoCommand::New(console));
+    registerOwn(MacroCommand::New(console));
+    registerOwn(ListCommandsCommand::New(console));
+    registerOwn(RepeatModifier::New(console));
 }
 } // namespace Game
 
@@ -122,6 +191,19 @@ SCRIPTING_CLASS(Game::EchoCommand, Game::kGameNamespace, "EchoCommand", Game::kG
 {
     scripting::MethodDeclareParameters(builder.Method<&Game::EchoCommand::Run>("Run"),
                                        {scripting::Param("text"), scripting::Param("status")});
+}
+
+SCRIPTING_VALUE_TYPE(Game::MacroAction, Game::kGameNamespace, "MacroAction", Game::kGameImageName)
+{
+    for (const auto& member : EnumMembers(Game::MacroAction{}))
+        builder.Value(member.name, static_cast<std::int64_t>(member.value));
+}
+
+SCRIPTING_CLASS(Game::MacroCommand, Game::kGameNamespace, "MacroCommand", Game::kGameImageName)
+{
+    scripting::MethodDeclareParameters(
+        builder.Method<&Game::MacroCommand::Run>("Run"),
+        {scripting::Param("action"), scripting::Param("name", &scripting::DefaultText<Game::kNoMacroName>)});
 }
 
 SCRIPTING_CLASS(Game::ListCommandsCommand, Game::kGameNamespace, "ListCommandsCommand", Game::kGameImageName)

@@ -2,6 +2,9 @@
 // The console's own commands, named from its string table:
 // - clearhistory: clears the history; (Success, the number of lines removed).
 // - echo text status: (status, text); the status has no default.
+// - macro action [name]: records (Record name), stops (Stop), deletes (Delete name) or lists (List)
+//   macros (Macros.h); it runs while a macro is being recorded, and its name argument is completed
+//   from the macro names. A name taken by a command that is not a macro is refused with an error.
 // - list [kind]: the registered commands' names in registration order, each followed by a blank;
 //   kind Commands (plain commands, the default), Modifiers, Macros or All (a modifier with a hyphen
 //   before its name). Disabled commands are listed too.
@@ -24,6 +27,14 @@ namespace Game
 TEXTDATA_ENUM(CommandListKind, GAME_COMMAND_LIST_KINDS)
 #undef GAME_COMMAND_LIST_KINDS
 
+#define GAME_MACRO_ACTIONS(X)                                                                                \
+    X(Record, 0)                                                                                             \
+    X(Stop, 1)                                                                                               \
+    X(Delete, 2)                                                                                             \
+    X(List, 3)
+TEXTDATA_ENUM(MacroAction, GAME_MACRO_ACTIONS)
+#undef GAME_MACRO_ACTIONS
+
 struct ClearHistoryCommand : ConsoleCommand
 {
     SCRIPTING_OBJECT(ClearHistoryCommand, ConsoleCommand)
@@ -36,6 +47,13 @@ struct EchoCommand : ConsoleCommand
     SCRIPTING_OBJECT(EchoCommand, ConsoleCommand)
     static EchoCommand* New(DevConsole* console);
     CommandResult* Run(scripting::String* text, CommandStatus status);
+};
+
+struct MacroCommand : ConsoleCommand
+{
+    SCRIPTING_OBJECT(MacroCommand, ConsoleCommand)
+    static MacroCommand* New(DevConsole* console);
+    CommandResult* Run(MacroAction action, scripting::String* name);
 };
 
 struct ListCommandsCommand : ConsoleCommand
@@ -54,3 +72,4 @@ struct RepeatModifier : ConsoleCommand
 } // namespace Game
 
 SCRIPTING_DECLARE_VALUE_TYPE(Game::CommandListKind)
+SCRIPTING_DECLARE_VALUE_TYPE(Game::MacroAction)

@@ -2,22 +2,11 @@
 
 #include "Game/Console/DevConsole.h"
 #include "Game/TextData/Json.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
 
 namespace Game
 {
-std::string StoredKey(const char* key)
-{
-    return std::string(key) + ".json";
-}
-
-std::string DamagedKey(const char* key)
-{
-    return StoredKey(key) + ".bad";
-}
-
 std::int32_t CommandHistory::Count() const
 {
     return m_Console->m_History->GetCount();
@@ -63,32 +52,18 @@ void CommandHistory::ReadFrom(DataObject& source)
         m_Console->m_History->Add(NewText(list->ReadNextString()));
 }
 
+void CommandHistory::Reset()
+{
+    m_Console->m_History->Clear();
+}
+
 void CommandHistory::Save()
 {
-    JsonObject object;
-    WriteTo(object);
-    m_Console->Storage().Write(StoredKey(kStorageKey), object.ToString());
+    ConsoleModule::Save(m_Console->Storage());
 }
 
 void CommandHistory::Load()
 {
-    ConsoleStorage& storage = m_Console->Storage();
-    const std::u16string text = storage.Read(StoredKey(kStorageKey));
-    if (text.empty())
-        return;
-    try
-    {
-        std::unique_ptr<JsonObject> object = JsonParser::ParseText(text);
-        ReadFrom(*object);
-    }
-    catch (const std::exception& error)
-    {
-        m_Console->m_History->Clear();
-        storage.Write(DamagedKey(kStorageKey), text);
-        const std::string message = std::string("The console's stored history does not read (") +
-                                    error.what() + "); it was kept as '" + DamagedKey(kStorageKey) +
-                                    "' and the history starts empty.";
-        RazezAraruz::Debug::LogError(scripting::StringNew(message.c_str()));
-    }
+    ConsoleModule::Load(m_Console->Storage());
 }
 } // namespace Game

@@ -4,28 +4,28 @@
 // oldest entry goes. The history saves itself through the console's storage after every change (a
 // JSON object with the lines as a list) and is loaded once when the console is made. Stored text
 // that does not read is kept aside under the key with ".bad" after it, one error is logged, and the
-// history starts empty, so a damaged file never keeps the console from starting.
+// history starts empty, so a damaged file never keeps the console from starting (ConsoleModule).
 //
-// CommandHistory is a view over one console; make it where it is used (DevConsole::History).
+// CommandHistory is a view over one console's list: the console keeps one as its module, and
+// DevConsole::History gives another where one is needed.
 //
 // Threads: main thread only.
 
 #include <cstdint>
 #include <string>
 
+#include "Game/Console/ConsoleModule.h"
+
 namespace Game
 {
-struct DevConsole;
-class DataObject;
-
-class CommandHistory
+class CommandHistory final : public ConsoleModule
 {
 public:
     static constexpr std::int32_t kMaxEntries = 50;
     static constexpr const char* kStorageKey = "history";
     static constexpr std::u16string_view kListKey = u"entries";
 
-    explicit CommandHistory(DevConsole* console) : m_Console(console) {}
+    explicit CommandHistory(DevConsole* console) : ConsoleModule(console) {}
 
     std::int32_t Count() const;
     // The entry, or the empty text outside 0 .. Count - 1.
@@ -33,17 +33,17 @@ public:
     void Add(std::u16string_view line);
     void Clear();
 
-    void WriteTo(DataObject& target) const;
+    const char* StorageKey() const override { return kStorageKey; }
+    void WriteTo(DataObject& target) const override;
     // Appends the stored lines as they are (no duplicate test, no limit beyond the stored list's).
-    void ReadFrom(DataObject& source);
+    void ReadFrom(DataObject& source) override;
+    // Through the console's storage.
     void Save();
     void Load();
+    using ConsoleModule::Load;
+    using ConsoleModule::Save;
 
-private:
-    DevConsole* m_Console;
+protected:
+    void Reset() override;
 };
-
-// The storage key of a module's stored text ("history.json") and of its damaged copy.
-std::string StoredKey(const char* key);
-std::string DamagedKey(const char* key);
 } // namespace Game

@@ -1,9 +1,32 @@
 #include "Game/Console/ConsoleInputLine.h"
 
 #include "Game/Console/CommandHistory.h"
+#include "Game/Console/Suggestions.h"
 
 namespace Game
 {
+void ConsoleInputLine::Init()
+{
+    m_Autocomplete = &m_Console->GetAutocomplete();
+    m_Autocomplete->SuggestionChanged().Add(
+        [this](const Suggestion* suggestion)
+        {
+            if (suggestion != nullptr && m_Autocomplete->Cycling())
+                SetCaret(suggestion->caretPosition, false);
+        });
+}
+
+const Suggestion* ConsoleInputLine::Shown() const
+{
+    return m_Autocomplete != nullptr && m_Autocomplete->Cycling() ? m_Autocomplete->Current() : nullptr;
+}
+
+std::u16string ConsoleInputLine::DisplayText() const
+{
+    const Suggestion* shown = Shown();
+    return shown != nullptr ? shown->fullText : m_Text;
+}
+
 void ConsoleInputLine::SetText(std::u16string_view text, std::int32_t caret)
 {
     if (text == m_Text && caret == m_Caret)
@@ -26,7 +49,8 @@ void ConsoleInputLine::Submit()
     m_HistoryCursor = -1;
     if (TrimWhite(m_Text).empty())
         return;
-    const std::u16string line = m_Text;
+    const Suggestion* shown = Shown();
+    const std::u16string line = shown != nullptr ? shown->fullText : m_Text;
     m_Console->Execute(line, true);
     SetText(u"", 0);
 }
@@ -49,7 +73,7 @@ void ConsoleInputLine::NavigateHistory(std::int32_t delta)
 }
 
 ConsoleTextFace::ConsoleTextFace(DevConsole* console, ConsoleLineSource& source, Printer print)
-    : m_Console(console), m_Source(source), m_Print(std::move(print)), m_Input(console)
+    : m_Console(console), m_Source(source), m_Print(std::move(print)), m_Input(console->InputLine())
 {
     m_Ticket = console->AddOutputListener([this](CommandResult* result) { m_Print(result->Describe()); });
 }
@@ -59,6 +83,38 @@ ConsoleTextFace::~ConsoleTextFace()
     m_Console->RemoveOutputListener(m_Ticket);
 }
 
+void ConsoleTextFace::PrintError(const std::u16string& text)
+{
+    m_Print(ConsoleLine{CommandStatus::Error, text}.Describe());
+}
+
+bool ConsoleTextFace::Admit(const std::u16string& line, bool tooLong)
+{
+    if (tooLong || line.size() > kMaxLineLength)
+    {
+        PrintError(
+            m_Console->Format(ConsoleText::LineTooLong, {ToText(static_cast<long long>(kMaxLineLength))}));
+        return false;
+    }
+    std::size_t words = 0;
+    try
+    {
+        for (const ParsedCommand& command : m_Console->Parse(line))
+            words += 1 + command.arguments.size();
+    }
+    catch (const CommandParseException&)
+    {
+        // Submitted all the same: the line enters the history and its parse error is printed there.
+        return true;
+    }
+    if (words > kMaxWords)
+    {
+        PrintError(m_Console->Format(ConsoleText::TooManyWords, {ToText(static_cast<long long>(kMaxWords))}));
+        return false;
+    }
+    return true;
+}
+
 std::int32_t ConsoleTextFace::Poll()
 {
     std::int32_t lines = 0;
@@ -66,6 +122,8 @@ std::int32_t ConsoleTextFace::Poll()
     while (m_Source.NextLine(line))
     {
         ++lines;
+        if (!Admit(line, m_Source.LastLineTooLong()))
+            continue;
         m_Input.SetText(line, static_cast<std::int32_t>(line.size()));
         try
         {
@@ -73,12 +131,7 @@ std::int32_t ConsoleTextFace::Poll()
         }
         catch (const CommandParseException& error)
         {
-            std::u16string where = u"?";
-            if (error.Token())
-                where = u"'" + error.Token()->text + u"' at " + ToText(error.Token()->column);
-            m_Print(ConsoleLine{CommandStatus::Error, m_Console->Format(ConsoleText::ParseError,
-                                                                        {FromUtf8(error.CodeName()), where})}
-                        .Describe());
+            PrintError(m_Console->ParseErrorText(error));
             m_Input.SetText(u"", 0);
         }
     }

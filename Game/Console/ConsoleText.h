@@ -42,7 +42,9 @@ namespace Game
     X(MacroListHeader, 32)       /* - */                                                                     \
     X(HistoryCleared, 33)        /* number of entries removed */                                             \
     X(MacroNameTaken, 34)        /* the name */                                                              \
-    X(NestingTooDeep, 35)        /* the nesting limit */
+    X(NestingTooDeep, 35)        /* the nesting limit */                                                     \
+    X(LineTooLong, 36)           /* the longest line in characters */                                        \
+    X(TooManyWords, 37)          /* the most words of a line */
 TEXTDATA_ENUM(ConsoleText, GAME_CONSOLE_TEXTS)
 #undef GAME_CONSOLE_TEXTS
 } // namespace Game

@@ -2,11 +2,15 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Game/Console/BuiltInCommands.h"
 #include "Game/Console/CommandHistory.h"
 #include "Game/Console/CommandSignature.h"
+#include "Game/Console/ConsoleInputLine.h"
+#include "Game/Console/Macros.h"
+#include "Game/Console/Suggestions.h"
 #include "Game/Console/ValueConverters.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "ScriptingRuntime/Classes.h"
@@ -80,6 +84,26 @@ std::map<std::int32_t, ConsoleEvent<CommandResult*>>& ListenerSets()
     static std::map<std::int32_t, ConsoleEvent<CommandResult*>> sets;
     return sets;
 }
+
+// The console's modules and its two command-name sources, made once per console.
+struct ConsoleParts
+{
+    explicit ConsoleParts(DevConsole* console)
+        : plainNames(console, false), modifierNames(console, true), inputLine(console), autocomplete(console),
+          history(console), macros(console)
+    {
+    }
+    CommandNameSource plainNames;
+    CommandNameSource modifierNames;
+    ConsoleInputLine inputLine;
+    Autocomplete autocomplete;
+    CommandHistory history;
+    MacroRecorder macros;
+    // The signatures of the registered commands, built once at registration.
+    std::unordered_map<const ConsoleCommand*, CommandSignature> signatures;
+    // Last, so they go first.
+    std::vector<std::shared_ptr<void>> kept;
+};
 
 NullConsoleStorage& NoStorage()
 {
@@ -224,7 +248,22 @@ void ConsoleCommand::ConstructFromTexts(DevConsole* console, ConsoleText name, C
 
 void ConsoleCommand::SetEnabled(bool enabled)
 {
+    if (m_Enabled == enabled)
+        return;
     m_Enabled = enabled;
+    // Only names gathered already can go stale.
+    if (m_Console != nullptr && m_Console->m_Parts != 0)
+        (m_IsModifier ? m_Console->ModifierNames() : m_Console->PlainNames()).Invalidate();
+}
+
+SuggestionSource* ConsoleCommand::GetArgumentSource(SuggestionProviders& providers, std::int32_t position)
+{
+    if (IsA<MacroCommand>(this) && position == 1 && m_Console != nullptr)
+        return &m_Console->Macros().NameSource();
+    const std::optional<CommandSignature> signature = Signature();
+    if (!signature || position < 0 || position >= signature->ParameterCount())
+        return nullptr;
+    return &providers.GetProvider(signature->GetParameter(position).Class());
 }
 
 scripting::MethodRecord* ConsoleCommand::GetEntryOperation()
@@ -269,16 +308,27 @@ std::optional<CommandSignature> ConsoleCommand::Signature()
 {
     if (!m_SignatureBuilt)
         return std::nullopt;
+    if (const CommandSignature* registered =
+            m_Console != nullptr ? m_Console->RegisteredSignature(this) : nullptr)
+        return *registered;
     return BuildSignature();
 }
 
 CommandResult* ConsoleCommand::Invoke(scripting::Array* values)
 {
-    const std::string name = Utf8Of(m_Name);
+    const CommandSignature* registered =
+        m_Console != nullptr ? m_Console->RegisteredSignature(this) : nullptr;
+    if (registered != nullptr)
+        return Invoke(*registered, values);
+    return Invoke(BuildSignature(), values);
+}
+
+CommandResult* ConsoleCommand::Invoke(const CommandSignature& signature, scripting::Array* values)
+{
     if (!m_Enabled)
-        return CommandResult::New(CommandStatus::Error,
-                                  FormatText("The command '%s' is disabled.", name.c_str()).c_str());
-    const CommandSignature signature = BuildSignature();
+        return CommandResult::New(
+            CommandStatus::Error,
+            FormatText("The command '%s' is disabled.", Utf8Of(m_Name).c_str()).c_str());
     const std::size_t count = signature.Parameters().size();
     // A value type's argument points into its box, or at zeroes for a parameter left without value.
     alignas(16) static const unsigned char kZeroes[64] = {};
@@ -300,7 +350,7 @@ CommandResult* ConsoleCommand::Invoke(scripting::Array* values)
         scripting::RuntimeInvoke(signature.Entry(), this, pointers.data(), count, &exception);
     if (exception != nullptr)
         return CommandResult::New(CommandStatus::Error,
-                                  FormatText("%s failed: %s", name.c_str(),
+                                  FormatText("%s failed: %s", Utf8Of(m_Name).c_str(),
                                              Utf8Of(scripting::ExceptionGetMessage(exception)).c_str())
                                       .c_str());
     return As<CommandResult>(answer);
@@ -343,9 +393,94 @@ std::u16string ConsoleCommand::Usage()
 
 DevConsole* DevConsole::New()
 {
+    // Nothing to load: the modules are made on first use, so a console that only runs lines holds no
+    // native memory for the collector to release.
     DevConsole* console = NewObject<DevConsole>();
     console->Construct();
     return console;
+}
+
+void DevConsole::StartModules()
+{
+    if (m_Parts != 0)
+        return;
+    auto* parts = new ConsoleParts(this);
+    m_Parts = reinterpret_cast<std::intptr_t>(parts);
+    for (std::int32_t i = 0; m_Commands != nullptr && i < m_Commands->GetCount(); ++i)
+    {
+        ConsoleCommand* command = m_Commands->Data()[i];
+        parts->signatures.insert_or_assign(command, command->BuildSignature());
+    }
+    const std::vector<ConsoleModule*> modules = Modules();
+    for (ConsoleModule* module : modules)
+        module->Load(Storage());
+    for (ConsoleModule* module : modules)
+        module->Init();
+    parts->inputLine.SetText(u"", 0);
+}
+
+namespace
+{
+ConsoleParts& PartsOf(DevConsole* console)
+{
+    if (console->m_Parts == 0)
+        console->StartModules();
+    return *reinterpret_cast<ConsoleParts*>(console->m_Parts);
+}
+} // namespace
+
+ConsoleInputLine& DevConsole::InputLine()
+{
+    return PartsOf(this).inputLine;
+}
+
+Autocomplete& DevConsole::GetAutocomplete()
+{
+    return PartsOf(this).autocomplete;
+}
+
+MacroRecorder& DevConsole::Macros()
+{
+    return PartsOf(this).macros;
+}
+
+CommandNameSource& DevConsole::PlainNames()
+{
+    return PartsOf(this).plainNames;
+}
+
+CommandNameSource& DevConsole::ModifierNames()
+{
+    return PartsOf(this).modifierNames;
+}
+
+std::vector<ConsoleModule*> DevConsole::Modules()
+{
+    ConsoleParts& parts = PartsOf(this);
+    return {&parts.inputLine, &parts.autocomplete, &parts.history, &parts.macros};
+}
+
+const CommandSignature* DevConsole::RegisteredSignature(const ConsoleCommand* command)
+{
+    if (m_Parts == 0 || command == nullptr)
+        return nullptr;
+    const auto& signatures = PartsOf(this).signatures;
+    const auto found = signatures.find(command);
+    return found != signatures.end() ? &found->second : nullptr;
+}
+
+void DevConsole::Keep(std::shared_ptr<void> object)
+{
+    if (object != nullptr)
+        PartsOf(this).kept.push_back(std::move(object));
+}
+
+void DevConsole::MarkNamesStale()
+{
+    if (m_Parts == 0)
+        return; // nothing cached yet
+    PlainNames().Invalidate();
+    ModifierNames().Invalidate();
 }
 
 DevConsole* DevConsole::New(const ConsoleStringTable& strings, ConsoleStorage* storage)
@@ -355,7 +490,8 @@ DevConsole* DevConsole::New(const ConsoleStringTable& strings, ConsoleStorage* s
     for (const auto& [key, text] : strings.Texts())
         console->m_Texts->Set(NewText(key), NewText(text));
     console->m_Storage = reinterpret_cast<std::intptr_t>(storage);
-    console->History().Load();
+    if (storage != nullptr)
+        console->StartModules();
     return console;
 }
 
@@ -370,6 +506,7 @@ void DevConsole::Construct()
     m_Storage = 0;
     m_Execution = 0;
     m_ListenerSet = 0;
+    m_Parts = 0;
     // The one global modifier: every command registered from now on accepts repeating.
     m_GlobalModifiers->Add(RepeatModifier::New(this));
 }
@@ -379,6 +516,8 @@ void DevConsole::Finalize()
     if (m_ListenerSet != 0)
         ListenerSets().erase(m_ListenerSet);
     m_ListenerSet = 0;
+    delete reinterpret_cast<ConsoleParts*>(m_Parts);
+    m_Parts = 0;
 }
 
 void DevConsole::RegisterCommand(ConsoleCommand* command)
@@ -398,9 +537,11 @@ void DevConsole::RegisterCommand(ConsoleCommand* command)
         error->m_Command = command;
         scripting::Raise(error);
     }
-    if (!command->m_SignatureBuilt)
-        command->BuildSignature();
+    CommandSignature signature = command->BuildSignature();
     m_Commands->Add(command);
+    if (m_Parts != 0)
+        PartsOf(this).signatures.insert_or_assign(command, std::move(signature));
+    MarkNamesStale();
     for (std::int32_t i = 0; i < m_GlobalModifiers->GetCount(); ++i)
         command->AcceptModifier(m_GlobalModifiers->Data()[i]->m_Class);
 }
@@ -413,6 +554,9 @@ bool DevConsole::UnregisterCommand(ConsoleCommand* command)
     if (index < 0 || m_Commands->Data()[index] != command)
         return false;
     m_Commands->RemoveAt(index);
+    if (m_Parts != 0)
+        PartsOf(this).signatures.erase(command);
+    MarkNamesStale();
     return true;
 }
 
@@ -421,7 +565,10 @@ bool DevConsole::UnregisterCommandByName(scripting::String* name)
     const std::int32_t index = IndexOfCommand(name);
     if (index < 0)
         return false;
+    if (m_Parts != 0)
+        PartsOf(this).signatures.erase(m_Commands->Data()[index]);
     m_Commands->RemoveAt(index);
+    MarkNamesStale();
     return true;
 }
 
@@ -648,7 +795,13 @@ void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
         Announce(CommandStatus::Error, ConsoleText::UnknownCommand, {parsed.nameToken.text});
         return;
     }
-    const CommandSignature signature = command->BuildSignature();
+    // The registered signature stays put while the command runs (the table's nodes do not move); a
+    // command that unregisters itself uses it no more once its Run was called.
+    std::optional<CommandSignature> built;
+    const CommandSignature* registered = RegisteredSignature(command);
+    if (registered == nullptr)
+        registered = &built.emplace(command->BuildSignature());
+    const CommandSignature& signature = *registered;
     ParsedCommand bound = parsed;
     try
     {
@@ -656,47 +809,33 @@ void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
     }
     catch (const MissingArgumentsError& error)
     {
-        Announce(CommandStatus::Error, ConsoleText::MissingArguments,
-                 {Count(static_cast<std::size_t>(error.required)), Count(error.missing.size())});
+        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
         return;
     }
     catch (const UnknownParameterError& error)
     {
-        Announce(CommandStatus::Error, ConsoleText::UnknownParameter, {error.name});
+        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
         return;
     }
     catch (const TooManyArgumentsError& error)
     {
-        Announce(CommandStatus::Error, ConsoleText::TooManyArguments,
-                 {Count(static_cast<std::size_t>(error.arguments)),
-                  Count(static_cast<std::size_t>(error.parameters))});
+        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
         return;
     }
-    // One slot per parameter, in declaration order; the array lives on this frame, where the
-    // collector sees it.
-    scripting::Array* values = scripting::ArrayNew(
-        scripting::ObjectClass(), static_cast<std::intptr_t>(signature.ParameterCount()), nullptr);
+    // The array lives on this frame, where the collector sees it.
+    scripting::Array* values = nullptr;
     try
     {
-        for (const ArgumentToken& token : bound.arguments)
-        {
-            if (!token.IsBound())
-                continue;
-            const CommandParameter& parameter = signature.GetParameter(token.parameter);
-            scripting::Object* value = token.text.empty()
-                                           ? parameter.DefaultValue()
-                                           : Converters().Convert(parameter.Class(), token.text);
-            scripting::ArraySetReference(values, static_cast<std::size_t>(token.parameter), value);
-        }
+        values = ConvertArguments(signature, bound);
     }
     catch (const NoConverterError& error)
     {
-        Announce(CommandStatus::Error, ConsoleText::NoConverter, {error.text, error.typeName});
+        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
         return;
     }
     catch (const ConversionError& error)
     {
-        Announce(CommandStatus::Error, ConsoleText::ConversionFailed, {error.text, error.typeName});
+        Announce(CommandResult::New(CommandStatus::Error, ErrorText(error)));
         return;
     }
     if (m_Recording && command->m_DeferredWhileRecording)
@@ -704,7 +843,63 @@ void DevConsole::ExecuteParsed(const ParsedCommand& parsed)
         Announce(CommandStatus::Warning, ConsoleText::DeferredWhileRecording);
         return;
     }
-    Announce(command->Invoke(values));
+    Announce(command->Invoke(signature, values));
+}
+
+scripting::Array* DevConsole::ConvertArguments(const CommandSignature& signature, const ParsedCommand& bound)
+{
+    scripting::Array* values = scripting::ArrayNew(
+        scripting::ObjectClass(), static_cast<std::intptr_t>(signature.ParameterCount()), nullptr);
+    for (const ArgumentToken& token : bound.arguments)
+    {
+        if (!token.IsBound() || token.parameter >= signature.ParameterCount())
+            continue;
+        const CommandParameter& parameter = signature.GetParameter(token.parameter);
+        scripting::Object* value = token.text.empty() ? parameter.DefaultValue()
+                                                      : Converters().Convert(parameter.Class(), token.text);
+        scripting::ArraySetReference(values, static_cast<std::size_t>(token.parameter), value);
+    }
+    return values;
+}
+
+std::u16string DevConsole::ErrorText(const MissingArgumentsError& error)
+{
+    return Format(ConsoleText::MissingArguments,
+                  {Count(static_cast<std::size_t>(error.required)), Count(error.missing.size())});
+}
+
+std::u16string DevConsole::ErrorText(const UnknownParameterError& error)
+{
+    return Format(ConsoleText::UnknownParameter, {error.name});
+}
+
+std::u16string DevConsole::ErrorText(const TooManyArgumentsError& error)
+{
+    return Format(ConsoleText::TooManyArguments, {Count(static_cast<std::size_t>(error.arguments)),
+                                                  Count(static_cast<std::size_t>(error.parameters))});
+}
+
+std::u16string DevConsole::ErrorText(const NoConverterError& error)
+{
+    return Format(ConsoleText::NoConverter, {error.text, error.typeName});
+}
+
+std::u16string DevConsole::ErrorText(const ConversionError& error)
+{
+    return Format(ConsoleText::ConversionFailed, {error.text, error.typeName});
+}
+
+std::u16string DevConsole::ErrorText(const CommandParseException& error)
+{
+    return ParseErrorText(error);
+}
+
+std::u16string DevConsole::ParseErrorText(const CommandParseException& error)
+{
+    std::u16string where = u"?";
+    if (error.Token())
+        where = u"'" + error.Token()->text + u"' at " + ToText(error.Token()->column);
+    return Format(ConsoleText::ParseError, {FromUtf8(error.CodeName()), where});
 }
 
 std::vector<ParsedCommand> DevConsole::PendingCommands()
@@ -793,6 +988,7 @@ SCRIPTING_CLASS(Game::DevConsole, Game::kGameNamespace, "DevConsole", Game::kGam
     SCRIPTING_FIELD(m_Storage, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Execution, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_ListenerSet, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Parts, scripting::kFieldPrivate);
     builder.Constructor<&DevConsole::Construct>();
     SCRIPTING_METHOD(RegisterCommand);
     SCRIPTING_METHOD(UnregisterCommand);

@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@
 #include "Game/Console/CommandLine.h"
 #include "Game/Console/CommandSignature.h"
 #include "Game/Console/ConsoleStringTable.h"
+#include "Game/Console/ValueConverters.h"
 #include "Game/Core/GameAssembly.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -58,6 +60,13 @@ struct DevConsole;
 struct ConsoleCommand;
 class CommandHistory;
 class ValueConverters;
+class ConsoleInputLine;
+class Autocomplete;
+class MacroRecorder;
+class ConsoleModule;
+class CommandNameSource;
+class SuggestionSource;
+class SuggestionProviders;
 
 #define GAME_COMMAND_STATUSES(X)                                                                             \
     X(Input, 0)                                                                                              \
@@ -143,7 +152,12 @@ struct ConsoleCommand : scripting::Object
     DevConsole* get_Console() { return m_Console; }
     bool get_Enabled() { return m_Enabled; }
     bool get_IsModifier() { return m_IsModifier; }
+    // A change marks the console's command names of the command's kind stale for the suggestions.
     void SetEnabled(bool enabled);
+    // Where the argument at the position (a parameter of Run) takes its suggestions from: the
+    // registry's source for the parameter's type; the macro command completes its name from the macro
+    // names. Null for a position outside the signature.
+    SuggestionSource* GetArgumentSource(SuggestionProviders& providers, std::int32_t position);
 
     // The class's own instance method "Run", public or not; null when it has none.
     scripting::MethodRecord* GetEntryOperation();
@@ -155,6 +169,7 @@ struct ConsoleCommand : scripting::Object
     // the parameters' zero values). A disabled command gives an Error result without calling Run; an
     // exception raised by Run gives an Error result naming it. Null when Run returned null.
     CommandResult* Invoke(scripting::Array* values);
+    CommandResult* Invoke(const CommandSignature& signature, scripting::Array* values);
 
     bool AcceptsModifier(scripting::ClassRecord* modifierClass);
     // False when the class was accepted already.
@@ -241,15 +256,39 @@ struct DevConsole : scripting::Object
     std::intptr_t m_Storage;    // ConsoleStorage*, not owned; 0 for none
     std::intptr_t m_Execution;  // the running line's state (DevConsole.cpp) while one runs, else 0
     std::int32_t m_ListenerSet; // the output listeners' entry (DevConsole.cpp), 0 for none
+    std::intptr_t m_Parts;      // the console's modules (DevConsole.cpp), owned; 0 before they start
 
     // A console with no texts (every text its lower-cased key) and no storage.
     static DevConsole* New();
     // A console with the table's texts and the storage (not owned; it must outlive the console; null
-    // for none): the history is loaded from the storage.
+    // for none): its modules (input line, autocomplete, history, macros) are made, loaded from the
+    // storage and initialised, in that order. Without a storage there is nothing to load, and the
+    // modules are made on first use (so are they for New()); registered commands keep their
+    // signatures from then on.
     static DevConsole* New(const ConsoleStringTable& strings, ConsoleStorage* storage);
     void Construct();
-    // Drops the output listeners still held once the collector found the console unreachable.
+    // Drops the output listeners and the modules still held once the collector found the console
+    // unreachable.
     void Finalize();
+
+    // The modules, made (with the console's storage) on first use when New did not make them.
+    ConsoleInputLine& InputLine();
+    Autocomplete& GetAutocomplete();
+    MacroRecorder& Macros();
+    // The names of the enabled plain commands and of the enabled modifiers, for the suggestions.
+    CommandNameSource& PlainNames();
+    CommandNameSource& ModifierNames();
+    // Input line, autocomplete, history, macros.
+    std::vector<ConsoleModule*> Modules();
+    // Makes the modules, loads them from the storage and initialises them (once).
+    void StartModules();
+    // The signature built when the command was registered here; null for a command not registered.
+    const CommandSignature* RegisteredSignature(const ConsoleCommand* command);
+    // Both command-name sources gather their names again on next use.
+    void MarkNamesStale();
+    // Keeps the object as long as the console lives (a storage, a window's panes); such objects go
+    // before the modules do, so listeners they hold on the modules can still be removed.
+    void Keep(std::shared_ptr<void> object);
 
     // Raises DuplicateCommandException for a name already registered, and the signature errors;
     // null raises ArgumentNullException. A command registered later accepts every global modifier.
@@ -277,6 +316,20 @@ struct DevConsole : scripting::Object
     void Execute(scripting::String* line, bool addToHistory);
     void ExecuteCommands(const std::vector<ParsedCommand>& commands);
     void ExecuteParsed(const ParsedCommand& command);
+    // One value per parameter of the signature (a managed object[] in declaration order) from the
+    // command's bound arguments: an empty argument takes the parameter's default. Throws
+    // NoConverterError and ConversionError.
+    scripting::Array* ConvertArguments(const CommandSignature& signature, const ParsedCommand& bound);
+    // The text shown for a line that does not parse: text 9 with the error's name, the token and its
+    // position.
+    std::u16string ParseErrorText(const CommandParseException& error);
+    // The texts of the binding and conversion errors (texts 5, 3, 4, 1, 2) and of a parse error.
+    std::u16string ErrorText(const MissingArgumentsError& error);
+    std::u16string ErrorText(const UnknownParameterError& error);
+    std::u16string ErrorText(const TooManyArgumentsError& error);
+    std::u16string ErrorText(const NoConverterError& error);
+    std::u16string ErrorText(const ConversionError& error);
+    std::u16string ErrorText(const CommandParseException& error);
     // The commands of the pending group that the running modifier reaches (the group's first command
     // and the modifiers written before it), first command first; empty outside a line.
     std::vector<ParsedCommand> PendingCommands();

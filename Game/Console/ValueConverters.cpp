@@ -69,66 +69,17 @@ scripting::Object* ConvertBoolean(scripting::ClassRecord* type, std::u16string_v
 template <class T>
 scripting::Object* ConvertInteger(scripting::ClassRecord* type, std::u16string_view text, bool& ok)
 {
-    std::string ascii;
-    ok = false;
-    if (!AsciiOf(text, ascii))
-        return nullptr;
-    const char* begin = ascii.data();
-    const char* end = begin + ascii.size();
-    bool negative = false;
-    if (*begin == '+' || *begin == '-')
-    {
-        negative = *begin == '-';
-        ++begin;
-    }
-    if (begin == end || *begin < '0' || *begin > '9')
-        return nullptr;
-    std::uint64_t magnitude = 0;
-    const auto [stop, error] = std::from_chars(begin, end, magnitude);
-    if (error != std::errc() || stop != end)
-        return nullptr;
     T value{};
-    if (negative)
-    {
-        if constexpr (std::is_unsigned_v<T>)
-        {
-            if (magnitude != 0)
-                return nullptr;
-        }
-        else
-        {
-            const auto limit = static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + 1;
-            if (magnitude > limit)
-                return nullptr;
-            value = static_cast<T>(-static_cast<std::int64_t>(magnitude - 1) - 1);
-        }
-    }
-    else
-    {
-        if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
-            return nullptr;
-        value = static_cast<T>(magnitude);
-    }
-    ok = true;
-    return Box<T>(type, value);
+    ok = ParseInteger(text, value);
+    return ok ? Box<T>(type, value) : nullptr;
 }
 
 template <class T>
 scripting::Object* ConvertFloat(scripting::ClassRecord* type, std::u16string_view text, bool& ok)
 {
-    std::string ascii;
-    ok = false;
-    if (!AsciiOf(text, ascii))
-        return nullptr;
-    const char* begin = ascii.data();
-    if (*begin == '+')
-        ++begin;
     T value{};
-    const auto [stop, error] = std::from_chars(begin, ascii.data() + ascii.size(), value);
-    if (error != std::errc() || stop != ascii.data() + ascii.size())
-        return nullptr;
-    ok = true;
-    return Box<T>(type, value);
+    ok = ParseFloat(text, value);
+    return ok ? Box<T>(type, value) : nullptr;
 }
 
 // Members of an enumeration by name, ignoring case; numbers are not members.
@@ -149,6 +100,78 @@ scripting::Object* ConvertEnum(scripting::ClassRecord* type, std::u16string_view
     return nullptr;
 }
 } // namespace
+
+template <class T>
+bool ParseInteger(std::u16string_view text, T& value)
+{
+    std::string ascii;
+    if (!AsciiOf(text, ascii))
+        return false;
+    const char* begin = ascii.data();
+    const char* end = begin + ascii.size();
+    bool negative = false;
+    if (*begin == '+' || *begin == '-')
+    {
+        negative = *begin == '-';
+        ++begin;
+    }
+    if (begin == end || *begin < '0' || *begin > '9')
+        return false;
+    std::uint64_t magnitude = 0;
+    const auto [stop, error] = std::from_chars(begin, end, magnitude);
+    if (error != std::errc() || stop != end)
+        return false;
+    if (negative)
+    {
+        if constexpr (std::is_unsigned_v<T>)
+        {
+            if (magnitude != 0)
+                return false;
+            value = 0;
+        }
+        else
+        {
+            const auto limit = static_cast<std::uint64_t>(std::numeric_limits<T>::max()) + 1;
+            if (magnitude > limit)
+                return false;
+            value = static_cast<T>(-static_cast<std::int64_t>(magnitude - 1) - 1);
+        }
+    }
+    else
+    {
+        if (magnitude > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+            return false;
+        value = static_cast<T>(magnitude);
+    }
+    return true;
+}
+
+template <class T>
+bool ParseFloat(std::u16string_view text, T& value)
+{
+    std::string ascii;
+    if (!AsciiOf(text, ascii))
+        return false;
+    const char* begin = ascii.data();
+    if (*begin == '+')
+        ++begin;
+    T parsed{};
+    const auto [stop, error] = std::from_chars(begin, ascii.data() + ascii.size(), parsed);
+    if (error != std::errc() || stop != ascii.data() + ascii.size())
+        return false;
+    value = parsed;
+    return true;
+}
+
+template bool ParseInteger(std::u16string_view, std::uint8_t&);
+template bool ParseInteger(std::u16string_view, std::int8_t&);
+template bool ParseInteger(std::u16string_view, std::int16_t&);
+template bool ParseInteger(std::u16string_view, std::uint16_t&);
+template bool ParseInteger(std::u16string_view, std::int32_t&);
+template bool ParseInteger(std::u16string_view, std::uint32_t&);
+template bool ParseInteger(std::u16string_view, std::int64_t&);
+template bool ParseFloat(std::u16string_view, float&);
+template bool ParseFloat(std::u16string_view, double&);
 
 NoConverterError::NoConverterError(std::u16string typeName, std::u16string text)
     : std::runtime_error("no converter for " + ToUtf8(typeName)), typeName(std::move(typeName)),

@@ -71,6 +71,14 @@ private:
     std::size_t m_Count = 0;
 };
 
+// The converters' number parses: decimal digits with an optional sign and blanks around, in T's
+// range (8-bit signed to 64-bit signed); floats in the invariant number format. False, and value
+// unchanged, when the text is not a T.
+template <class T>
+bool ParseInteger(std::u16string_view text, T& value);
+template <class T>
+bool ParseFloat(std::u16string_view text, T& value);
+
 // The type's name as the console shows it ("Int32", "CommandStatus").
 std::u16string TypeNameOf(scripting::ClassRecord* type);
 } // namespace Game

@@ -13,6 +13,8 @@ constexpr std::u16string_view kNullLiteral = u"null";
 constexpr std::u16string_view kNumberMarkers[] = {u".", u"-"};
 // Characters written with a backslash before them; the reader's backslash rule gives each back.
 constexpr std::u16string_view kEscaped = u"\"\\{}[],";
+// In a bare value (a number as read) the colon separates too.
+constexpr std::u16string_view kLiteralEscaped = u"\"\\{}[],:";
 
 char16_t LowerAscii(char16_t c)
 {
@@ -162,7 +164,14 @@ bool JsonNumber::Equals(const JsonValue& other) const
 
 void JsonNumber::WriteTo(std::u16string& out, bool) const
 {
-    out.append(m_Text);
+    // The text as read may hold separators that came escaped ("1\,5"): written bare they would split
+    // the value, so they get their backslash back.
+    for (char16_t c : m_Text)
+    {
+        if (kLiteralEscaped.find(c) != std::u16string_view::npos)
+            out.push_back(u'\\');
+        out.push_back(c);
+    }
 }
 
 bool JsonNull::Equals(const JsonValue& other) const

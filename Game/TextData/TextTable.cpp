@@ -60,7 +60,15 @@ std::u16string TableRow::ToString() const
         if (!m_Cells[i].empty())
         {
             text.push_back(u'"');
-            text.append(EscapeQuotes(m_Cells[i]));
+            // The reader takes a backslash's next character literally and drops carriage returns,
+            // quoted or not: a backslash or a carriage return of the cell is written after a backslash
+            // so that it reads back as itself.
+            for (char16_t c : EscapeQuotes(m_Cells[i]))
+            {
+                if (c == u'\\' || c == u'\r')
+                    text.push_back(u'\\');
+                text.push_back(c);
+            }
             text.push_back(u'"');
         }
     }
@@ -130,10 +138,12 @@ TableRow TableParser::ParseRow()
     // A quotation mark right after the one that closed a quoted section is a doubled quotation mark:
     // it stands for itself and the section goes on.
     bool justClosed = false;
+    // A doubled quotation mark was made one as it was read (justClosed), so the cell is complete as
+    // it stands: unescaping it once more would halve runs of quotation marks a second time.
     auto endCell = [&]
     {
-        cells.push_back(UnescapeQuotes(cell));
-        cell.clear();
+        cells.push_back(std::move(cell));
+        cell = std::u16string();
         quoted = false;
     };
     while (HasMore())

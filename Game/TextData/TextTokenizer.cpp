@@ -93,18 +93,34 @@ void TextTokenizer::EmitText(std::u16string text)
     m_Column += length;
 }
 
+void TextTokenizer::SetSeparators(std::u16string_view separators)
+{
+    if (separators == m_Separators)
+        return;
+    m_Separators = separators;
+    m_AsciiSeparators[0] = m_AsciiSeparators[1] = 0;
+    m_HasWideSeparators = false;
+    for (char16_t c : separators)
+    {
+        if (c < 128)
+            m_AsciiSeparators[c >> 6] |= std::uint64_t{1} << (c & 63);
+        else
+            m_HasWideSeparators = true;
+    }
+}
+
 void TextTokenizer::EmitSeparator(char16_t c)
 {
     m_Tokens.emplace_back(std::u16string(1, c), TokenKind::Separator, m_Line, m_Column);
     m_Column += 1;
-    m_Separators = NextSeparators(m_Tokens.back());
+    SetSeparators(NextSeparators(m_Tokens.back()));
 }
 
 TextTokenizer& TextTokenizer::Tokenize(std::u16string_view text)
 {
     if (!m_Started)
     {
-        m_Separators = InitialSeparators();
+        SetSeparators(InitialSeparators());
         m_Started = true;
     }
     {
@@ -113,6 +129,10 @@ TextTokenizer& TextTokenizer::Tokenize(std::u16string_view text)
         m_Consumed = 0;
     }
     m_Buffer.append(text);
+    // Room for a token per eight characters up front (structured text has about one per four), so
+    // the list grows a few times instead of many.
+    if (m_Tokens.capacity() - m_Tokens.size() < text.size() / 8)
+        m_Tokens.reserve(m_Tokens.size() + text.size() / 8);
 
     for (std::size_t i = m_Scanned; i < m_Buffer.size(); ++i)
     {
@@ -137,9 +157,18 @@ TextTokenizer& TextTokenizer::Tokenize(std::u16string_view text)
         }
         else if (IsSeparator(c))
         {
-            m_Pending.append(m_Buffer, m_Consumed, i - m_Consumed);
-            if (!m_Pending.empty())
+            if (m_Pending.empty())
             {
+                // No escape in the piece: it is taken from the buffer as it stands.
+                std::u16string_view piece(m_Buffer.data() + m_Consumed, i - m_Consumed);
+                if (m_Trim)
+                    piece = TrimWhite(piece);
+                if (!piece.empty())
+                    EmitText(std::u16string(piece));
+            }
+            else
+            {
+                m_Pending.append(m_Buffer, m_Consumed, i - m_Consumed);
                 std::u16string piece = m_Trim ? std::u16string(TrimWhite(m_Pending)) : m_Pending;
                 m_Pending.clear();
                 if (!piece.empty())

@@ -69,14 +69,24 @@ public:
     // The text still waiting becomes one last Text token (never trimmed), then the tokenizer resets
     // and hands over the list it built.
     TokenList Flush();
-    bool IsSeparator(char16_t c) const { return m_Separators.find(c) != std::u16string_view::npos; }
+    bool IsSeparator(char16_t c) const
+    {
+        if (c < 128)
+            return ((m_AsciiSeparators[c >> 6] >> (c & 63)) & 1u) != 0;
+        return m_HasWideSeparators && m_Separators.find(c) != std::u16string_view::npos;
+    }
     bool Trims() const { return m_Trim; }
 
 private:
     void EmitText(std::u16string text);
     void EmitSeparator(char16_t c);
+    // Makes the set the one in force, with its lookup mask.
+    void SetSeparators(std::u16string_view separators);
 
     std::u16string_view m_Separators;
+    // The set's characters below 128 as bits, so the scan tests a character with one lookup.
+    std::uint64_t m_AsciiSeparators[2] = {0, 0};
+    bool m_HasWideSeparators = false;
     TokenList m_Tokens;
     bool m_Trim;
     bool m_EscapePending = false;

@@ -1,9 +1,9 @@
 #pragma once
 // HostPlatform: the host the engine runs on, as one record of the current implementation of each
 // seam the engine asks its host through: the screen (HostScreen.h), touches (HostInput.h), the
-// device services (HostDevice.h), the debug prompt (HostDebugPrompt.h) and the frame loop
-// (HostLoop.h). Engine code includes only those headers; a backend (Backends/<Name>) implements
-// them and is never named by the engine.
+// device services (HostDevice.h), the debug prompt (HostDebugPrompt.h), the frame loop
+// (HostLoop.h) and the text input (HostTextInput.h). Engine code includes only those headers; a backend
+// (Backends/<Name>) implements them and is never named by the engine.
 //
 // A backend registers itself by name while the program starts (a static HostBackendRegistrar in
 // the backend's own unit, so linking a backend is what makes it available); the host's start-up
@@ -20,6 +20,7 @@ class HostInput;
 class HostDevice;
 class HostDebugPrompt;
 class HostLoop;
+class HostTextInput;
 
 // The name the headless backend (Backends/Headless) registers under.
 inline constexpr char kHeadlessHostBackend[] = "headless";
@@ -34,6 +35,7 @@ struct HostPlatform
     HostDevice* device = nullptr;
     HostDebugPrompt* debugPrompt = nullptr;
     HostLoop* loop = nullptr;
+    HostTextInput* textInput = nullptr;
 };
 
 // A backend as the catalogue lists it: its name and the function that fills a record with its

@@ -114,5 +114,72 @@ TEST_F(ConsoleTest, TheTextFaceRunsLinesAndPrintsResults)
                        }));
     EXPECT_EQ(console->History().Count(), 4) << "the malformed line entered the history too";
 }
+
+// Lines with a flag for those the source could not keep.
+class FlaggedSource final : public Game::ConsoleLineSource
+{
+public:
+    struct Entry
+    {
+        std::u16string text;
+        bool tooLong = false;
+    };
+    explicit FlaggedSource(std::vector<Entry> lines) : m_Lines(lines.begin(), lines.end()) {}
+    bool NextLine(std::u16string& line) override
+    {
+        if (m_Lines.empty())
+            return false;
+        line = m_Lines.front().text;
+        m_TooLong = m_Lines.front().tooLong;
+        m_Lines.pop_front();
+        return true;
+    }
+    bool LastLineTooLong() const override { return m_TooLong; }
+
+private:
+    std::deque<Entry> m_Lines;
+    bool m_TooLong = false;
+};
+
+TEST_F(ConsoleTest, TheTextFaceRefusesOversizedLines)
+{
+    Game::DevConsole* console = NewConsole();
+    Game::RegisterBuiltInCommands(console);
+    console->set_Echo(false);
+    std::u16string manyWords = u"echoname";
+    for (std::size_t i = 0; i < Game::ConsoleTextFace::kMaxWords; ++i)
+        manyWords += u" w";
+    std::u16string wordsAtLimit = u"pair 1";
+    for (std::size_t i = 2; i < Game::ConsoleTextFace::kMaxWords; ++i)
+        wordsAtLimit += u";b";
+    const std::u16string longText(Game::ConsoleTextFace::kMaxLineLength - 20, u'x');
+    FlaggedSource source({
+        {u"echoname " + std::u16string(Game::ConsoleTextFace::kMaxLineLength, u'x') + u" info"},
+        {u"", true},
+        {manyWords},
+        {u"echoname " + longText + u" info"},
+        {u"nope"},
+    });
+    std::vector<std::string> printed;
+    {
+        Game::ConsoleTextFace face(console, source,
+                                   [&](const std::string& line) { printed.push_back(line); });
+        EXPECT_EQ(face.Poll(), 5);
+    }
+    ASSERT_EQ(printed.size(), 5u);
+    EXPECT_EQ(printed[0], "[Error] LineTooLong 65536|{1}");
+    EXPECT_EQ(printed[1], "[Error] LineTooLong 65536|{1}") << "a line the source dropped";
+    EXPECT_EQ(printed[2], "[Error] TooManyWords 256|{1}");
+    EXPECT_EQ(printed[3], "[Info] " + Game::ToUtf8(longText)) << "a long line within the limit runs";
+    EXPECT_EQ(printed[4], "[Error] UnknownCommand nope|{1}");
+    EXPECT_EQ(console->History().Count(), 2) << "refused lines are not run, so not entered";
+
+    FlaggedSource atLimit({{wordsAtLimit}});
+    printed.clear();
+    Game::ConsoleTextFace face(console, atLimit, [&](const std::string& line) { printed.push_back(line); });
+    face.Poll();
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed[0], "[Success] 1,2") << "a line of exactly the most words runs";
+}
 } // namespace
 } // namespace consoletests

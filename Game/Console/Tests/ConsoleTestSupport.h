@@ -21,6 +21,7 @@
 #include "Game/Console/BuiltInCommands.h"
 #include "Game/Console/DevConsole.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace consoletests
 {
@@ -137,6 +138,15 @@ Game::ConsoleStringTable KeyedStrings();
 class ConsoleTest : public enginetests::ScriptedEngineTest
 {
 protected:
+    void SetUp() override
+    {
+        ScriptedEngineTest::SetUp();
+        // A console's modules are native and go with the console when the collector finalizes it,
+        // which happens in whichever later frame runs the finalizers, so their heap blocks come
+        // and go across tests.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    }
+
     // A console over KeyedStrings() and the storage, with the fixture commands pair, kinds,
     // signed, text, silent, raise, nest, a and b registered (a accepts MarkModifier).
     Game::DevConsole* NewConsole(Game::ConsoleStorage* storage = nullptr);

@@ -36,6 +36,25 @@ TEST_F(ConsoleTest, NamesAreStoredLowerCaseAndFoundIgnoringCase)
               "System.ArgumentNullException");
 }
 
+TEST_F(ConsoleTest, AConsoleThatOnlyRunsLinesMakesNoModules)
+{
+    // Its modules are native memory that goes only when the collector finalizes the console; one
+    // that never needs them (a test's, a level's) must not hold any.
+    Game::DevConsole* console = Game::DevConsole::New();
+    console->RegisterCommand(NamedCommand::New(console, "a"));
+    EXPECT_EQ(Run(console, "a; a"), (Lines{"[Success] a", "[Success] a"}));
+    console->FindCommand(u"a")->SetEnabled(false);
+    console->Execute(u"a", true);
+    EXPECT_EQ(console->m_Parts, 0);
+    console->InputLine();
+    EXPECT_NE(console->m_Parts, 0) << "made on first use";
+    EXPECT_NE(console->RegisteredSignature(console->FindCommand(u"a")), nullptr)
+        << "commands registered before keep their signatures too";
+    MemoryStorage storage;
+    EXPECT_NE(Game::DevConsole::New(KeyedStrings(), &storage)->m_Parts, 0)
+        << "a stored console loads at once";
+}
+
 TEST_F(ConsoleTest, ARegisteredNameIsRefusedWithBothCommands)
 {
     Game::DevConsole* console = Game::DevConsole::New();
@@ -264,9 +283,8 @@ TEST_F(ConsoleTest, BuiltInCommands)
         enginetests::CatchManaged([&] { Game::RegisterBuiltInCommands(console); })));
     EXPECT_EQ(Run(console, "echoname hello warning"), Lines{"[Warning] hello"});
     EXPECT_EQ(Run(console, "echoname hello"), Lines{"[Error] MissingArguments 2|1"});
-    EXPECT_EQ(
-        Run(console, "listname"),
-        Lines{"[Info] pair kinds signed text silent raise nest a b clearhistoryname echoname listname "});
+    EXPECT_EQ(Run(console, "listname"), Lines{"[Info] pair kinds signed text silent raise nest a b "
+                                              "clearhistoryname echoname macroname listname "});
     EXPECT_EQ(Run(console, "listname modifiers"), Lines{"[Info] repeatname "});
     EXPECT_EQ(Run(console, "listname macros"), Lines{"[Info] "});
     const Lines all = Run(console, "listname all");

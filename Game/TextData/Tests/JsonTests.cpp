@@ -140,6 +140,24 @@ TEST(Json, NamesWithSpecialCharactersReadBack)
     EXPECT_TRUE(back->Equals(object)) << ToUtf8(object.ToString());
 }
 
+TEST(Json, NumbersWithEscapedSeparatorsReadBack)
+{
+    // A bare value keeps the separators it read escaped; written back they must stay inside it.
+    for (const char16_t* text : {u"{\"n\": 1\\,5.0}", u"{\"n\": [a\\:b.c, -x\\\"y\\}]}", u"{\"n\": 2.\\\\}"})
+    {
+        std::unique_ptr<JsonObject> object = JsonParser::ParseText(text);
+        for (bool pretty : {false, true})
+        {
+            std::unique_ptr<JsonObject> back;
+            ASSERT_NO_THROW(back = JsonParser::ParseText(object->ToString(pretty)))
+                << ToUtf8(object->ToString(pretty));
+            EXPECT_TRUE(back->Equals(*object)) << ToUtf8(object->ToString(pretty));
+        }
+    }
+    std::unique_ptr<JsonObject> object = JsonParser::ParseText(u"{\"n\": 1\\,5.0}");
+    EXPECT_EQ(ToUtf8(object->ToString()), "{\"n\":1\\,5.0}");
+}
+
 TEST(Json, EqualityComparesKeysValuesAndKinds)
 {
     auto parse = [](const char* text) { return JsonParser::ParseText(FromUtf8(text)); };

@@ -50,6 +50,7 @@ TEST(TextTable, ReadsTablesAsWritten)
         {"quoted comma and line break", "k,v\n\"a,b\",\"one\r\ntwo\"", {{"k", "v"}, {"a,b", "one\ntwo"}}},
         {"empty cells and blanks kept", "a,,c\n x ,,", {{"a", "", "c"}, {" x ", "", ""}}},
         {"doubled quotation marks", "k\n\"say \"\"hi\"\"\"", {{"k"}, {"say \"hi\""}}},
+        {"two doubled in a row", "k\n\"a\"\"\"\"b\"", {{"k"}, {"a\"\"b"}}},
         {"a quoted empty cell", "k,v\n\"\",x", {{"k", "v"}, {"", "x"}}},
         {"one column with an empty line", "k\n\nz", {{"k"}, {""}, {"z"}}},
     };
@@ -107,6 +108,9 @@ TEST(TextTable, WritesQuotedCellsAndReadsThemBack)
     table.SetHeader(TableRow(std::vector<std::u16string>{u"key", u"en", u"de"}));
     table.AddRow(TableRow(std::vector<std::u16string>{u"a", u"one, two", u"line\nbreak"}));
     table.AddRow(TableRow(std::vector<std::u16string>{u"b", u"", u"say \"x\""}));
+    table.AddRow(TableRow(std::vector<std::u16string>{u"c:\\path\\", u"cr\r\nlf", u"\\\"\r"}));
+    table.AddRow(
+        TableRow(std::vector<std::u16string>{u"\"\"", u"x\"\"\"\"y", u"\"\"\"\"\"\"\"\"\"\"\"\"\""}));
     const std::u16string text = table.ToString();
     EXPECT_EQ(ToUtf8(text).find("\r\n"), ToUtf8(table.Header().ToString()).size());
     std::unique_ptr<TextTable> back = TableParser::ParseText(text);

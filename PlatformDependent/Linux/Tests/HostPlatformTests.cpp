@@ -14,6 +14,7 @@
 #include "PlatformDependent/Linux/HostInput.h"
 #include "PlatformDependent/Linux/HostLoop.h"
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/Linux/HostTextInput.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -104,8 +105,15 @@ TEST_F(HostPlatformTest, EverySeamAskedBeforeAHostLogsOnceAndAnswersAbsent)
         HostLoopOptions options;
         options.frame = [](void*) {};
         EXPECT_EQ(GetHostLoop().Run(options).end, HostLoopEnd::Refused);
+        std::unique_ptr<HostLineSource> lines = GetHostTextInput().OpenStandardInput(16);
+        ASSERT_NE(lines, nullptr);
+        EXPECT_FALSE(lines->Poll());
+        HostLineSource::Line line;
+        EXPECT_FALSE(lines->NextLine(line));
+        EXPECT_TRUE(lines->Ended());
     }
-    const char* const seams[] = {"screen", "input", "device services", "debug prompt", "frame loop"};
+    const char* const seams[] = {"screen",       "input",      "device services",
+                                 "debug prompt", "frame loop", "text input"};
     for (const char* seam : seams)
     {
         const std::string text = std::string("The host's ") + seam + " was asked for before a host platform";

@@ -8,6 +8,7 @@
 #include "PlatformDependent/Linux/Backends/Headless/HostLoop.h"
 #include "PlatformDependent/Linux/Backends/Headless/PlatformInput.h"
 #include "PlatformDependent/Linux/Backends/Headless/ScreenManager.h"
+#include "PlatformDependent/Linux/Backends/Headless/StandardInputLines.h"
 #include "PlatformDependent/Linux/Backends/Headless/TouchSource.h"
 #include "PlatformDependent/Linux/HostPlatform.h"
 
@@ -93,11 +94,22 @@ public:
     int GetTargetFrameRate() const override { return GetHostTargetFrameRate(); }
 };
 
+// Standard input, read by the lines (StandardInputLines.h).
+class HeadlessTextInput final : public HostTextInput
+{
+public:
+    std::unique_ptr<HostLineSource> OpenStandardInput(std::size_t maxLineBytes) override
+    {
+        return std::make_unique<StandardInputLines>(0, maxLineBytes);
+    }
+};
+
 HeadlessScreens g_Screens;
 HeadlessInput g_Input;
 HeadlessDevice g_Device;
 HeadlessDebugPrompt g_DebugPrompt;
 HeadlessLoop g_Loop;
+HeadlessTextInput g_TextInput;
 
 void FillHeadlessHost(HostPlatform& host)
 {
@@ -106,6 +118,7 @@ void FillHeadlessHost(HostPlatform& host)
     host.device = &g_Device;
     host.debugPrompt = &g_DebugPrompt;
     host.loop = &g_Loop;
+    host.textInput = &g_TextInput;
 }
 
 HostBackend g_Headless{kHeadlessHostBackend, &FillHeadlessHost};

@@ -1,0 +1,268 @@
+// The developer console on the player's standard input ("--console-stdin"), the player run as a child
+// process with both standard input and standard output on pipes: commands typed run and print their
+// results, a line written in two pieces (the second after the first line's answer arrived, so in a
+// later frame) runs once whole, a line over 64 KiB is refused and the next line runs, and the end of
+// input ends a run without a frame count cleanly. The console's stored files go to a home folder of
+// the test's own. A deadline guards against a player that never answers.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Player/Tests/PlayerTestData.h"
+#include "Tests/TemporaryDirectory.h"
+
+namespace
+{
+const char kPlayer[] = VANTOREL_PATH;
+constexpr int kDeadlineSeconds = 120;
+
+double MonotonicSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One step: once `waitFor` has appeared in the output (after the previous step's), `input` is written
+// to the player's standard input, which is closed afterwards when `close` is set. An empty waitFor
+// acts at once.
+struct InputStep
+{
+    std::string waitFor;
+    std::string input;
+    bool close = false;
+};
+
+struct ConsoleRun
+{
+    bool started = false;
+    bool timedOut = false;
+    int exitCode = -1;
+    std::string out;
+};
+
+bool WriteAll(int fd, const std::string& bytes)
+{
+    std::size_t done = 0;
+    while (done < bytes.size())
+    {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+ConsoleRun RunConsole(const std::string& dataFolder, const std::string& home,
+                      const std::vector<std::string>& arguments, const std::vector<InputStep>& steps)
+{
+    ConsoleRun run;
+    int in[2];
+    int out[2];
+    if (pipe(in) != 0)
+        return run;
+    if (pipe(out) != 0)
+    {
+        close(in[0]);
+        close(in[1]);
+        return run;
+    }
+    std::vector<const char*> argv = {kPlayer, "--data-dir", dataFolder.c_str(), "-batchmode",
+                                     "--console-stdin"};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return run;
+    if (pid == 0)
+    {
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(out[1], STDERR_FILENO);
+        close(in[0]);
+        close(in[1]);
+        close(out[0]);
+        close(out[1]);
+        execv(kPlayer, const_cast<char* const*>(argv.data()));
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    // A player that ended early must not end the test with SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
+    int writer = in[1];
+    run.started = true;
+    const double deadline = MonotonicSeconds() + kDeadlineSeconds;
+    std::size_t step = 0;
+    std::size_t searchFrom = 0;
+    auto advance = [&]
+    {
+        while (step < steps.size() && writer >= 0)
+        {
+            const InputStep& next = steps[step];
+            std::size_t at = searchFrom;
+            if (!next.waitFor.empty())
+            {
+                at = run.out.find(next.waitFor, searchFrom);
+                if (at == std::string::npos)
+                    return;
+                searchFrom = at + next.waitFor.size();
+            }
+            WriteAll(writer, next.input);
+            if (next.close)
+            {
+                close(writer);
+                writer = -1;
+            }
+            ++step;
+        }
+    };
+    advance();
+    for (;;)
+    {
+        const double left = deadline - MonotonicSeconds();
+        if (left <= 0)
+        {
+            run.timedOut = true;
+            kill(pid, SIGKILL);
+            break;
+        }
+        pollfd readable{out[0], POLLIN, 0};
+        const int ready = poll(&readable, 1, static_cast<int>(left * 1000) + 1);
+        if (ready <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t got = read(out[0], buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        run.out.append(buffer, static_cast<std::size_t>(got));
+        advance();
+    }
+    if (writer >= 0)
+        close(writer);
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    if (WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    return run;
+}
+
+// The lines of the output that the console printed ("[Status] text").
+std::vector<std::string> ConsoleLines(const std::string& out)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < out.size())
+    {
+        std::size_t end = out.find('\n', at);
+        if (end == std::string::npos)
+            end = out.size();
+        const std::string line = out.substr(at, end - at);
+        if (!line.empty() && line[0] == '[')
+            lines.push_back(line.size() > 200 ? line.substr(0, 200) + "..." : line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+class PlayerConsole : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_Data.Path().empty());
+        ASSERT_EQ(BuildPlayerTestData(m_Data), "");
+    }
+    ConsoleRun Run(const std::vector<std::string>& arguments, const std::vector<InputStep>& steps)
+    {
+        return RunConsole(PlayerTestDataFolder(m_Data), m_Home.Path(), arguments, steps);
+    }
+
+    TemporaryDirectory m_Data{"player-console"};
+    TemporaryDirectory m_Home{"player-console-home"};
+};
+
+TEST_F(PlayerConsole, TypedCommandsRunAndPrintTheirResults)
+{
+    const ConsoleRun run = Run({"--frames", "60"}, {{"", "echo hello warning\nlist all\nnope\n", true}});
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(ConsoleLines(run.out), (std::vector<std::string>{
+                                         "[Input] echo hello warning",
+                                         "[Warning] hello",
+                                         "[Input] list all",
+                                         "[Info] clearhistory echo macro list -repeat clear ",
+                                         "[Input] nope",
+                                         "[Error] Unknown command 'nope'.",
+                                     }))
+        << run.out;
+    EXPECT_NE(run.out.find("vantorel: console input ended\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("vantorel: ran 60 frames\n"), std::string::npos)
+        << "the frames still run to their count";
+    EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos) << run.out;
+}
+
+TEST_F(PlayerConsole, LinesSplitAcrossFramesAndOverlongLines)
+{
+    const std::string overlong = "echo " + std::string(70000, 'x') + " info\n";
+    const std::string within = std::string(60000, 'y');
+    const ConsoleRun run =
+        Run({"--frames", "0"}, {
+                                   {"vantorel: console reading standard input", "echo one info\nech"},
+                                   {"[Info] one\n", "o two info\n"},
+                                   {"[Info] two\n", overlong + "echo " + within + " info\n"},
+                                   {"[Info] yyyy", "echo after info\n"},
+                                   {"[Info] after\n", "", true},
+                               });
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << run.out.substr(0, 4000);
+    EXPECT_EQ(run.exitCode, 0) << run.out.substr(0, 4000);
+    const std::vector<std::string> lines = ConsoleLines(run.out);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "[Input] echo one info",
+                         "[Info] one",
+                         "[Input] echo two info",
+                         "[Info] two",
+                         "[Error] The line was not run: it is longer than 65536 characters.",
+                         "[Input] echo " + within.substr(0, 187) + "...",
+                         "[Info] " + within.substr(0, 193) + "...",
+                         "[Input] echo after info",
+                         "[Info] after",
+                     }));
+    EXPECT_NE(run.out.find("[Info] " + within + "\n"), std::string::npos) << "the long line prints whole";
+    EXPECT_NE(run.out.find("vantorel: console input ended\n"), std::string::npos);
+    EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos);
+}
+
+TEST_F(PlayerConsole, InputClosedAtOnceEndsARunWithoutAFrameCount)
+{
+    const ConsoleRun run = Run({"--frames", "0"}, {{"", "", true}});
+    ASSERT_TRUE(run.started);
+    ASSERT_FALSE(run.timedOut) << run.out;
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(ConsoleLines(run.out), std::vector<std::string>{}) << run.out;
+    EXPECT_NE(run.out.find("vantorel: console input ended\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos) << run.out;
+}
+} // namespace
