@@ -447,12 +447,6 @@ engine_area(GameScreens
     DEPS GameBoard ManagedUI
     TEST_DEPS Export EngineTestSupport Writer)
 
-engine_area(GameFlow
-    DIRS Game/Flow
-    DEPS GameScreens
-    LIBS InputKit
-    TEST_DEPS Export EngineTestSupport Writer)
-
 # The JSON save format of the game's progress (Game/Save/Json): settings, streams by storage
 # location with atomic commits, the writer and reader of the stored text, the closed set of type
 # serializers and the static interface. It reaches the engine only through its own seams (data
@@ -461,6 +455,12 @@ engine_area(GameSaveJson
     DIRS Game/Save/Json
     DEPS File
     LIBS ScriptingRuntime)
+
+engine_area(GameFlow
+    DIRS Game/Flow
+    DEPS GameScreens GameSaveJson
+    LIBS InputKit MobileServices
+    TEST_DEPS Export EngineTestSupport Writer)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a

@@ -217,7 +217,18 @@ UndoRecord* UndoRecord::New(BoardBlock* block, CardData* card)
 
 void LevelLoader::Construct()
 {
+    EventBehaviour::Construct();
     EnsureState();
+}
+
+void LevelLoader::OnBeginBody()
+{
+    EnsureState();
+}
+
+void LevelLoader::OnEndBody()
+{
+    Unload(false, false);
 }
 
 void LevelLoader::Awake()
@@ -749,4 +760,6 @@ SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kG
     SCRIPTING_METHOD(MarkSolved);
     SCRIPTING_METHOD(Stop);
     SCRIPTING_OVERLOAD(Unload, void(bool, bool));
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }

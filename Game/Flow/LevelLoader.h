@@ -32,7 +32,7 @@
 #include <cstdint>
 
 #include "Game/Board/Board.h"
-#include "Game/Core/GameBehaviour.h"
+#include "Game/Core/EventBehaviour.h"
 #include "ScriptingRuntime/List.h"
 
 namespace Game
@@ -57,9 +57,9 @@ struct UndoRecord : scripting::Object
     CardData* get_Card() { return m_Card; }
 };
 
-struct LevelLoader : GameBehaviour
+struct LevelLoader : EventBehaviour
 {
-    SCRIPTING_OBJECT(LevelLoader, GameBehaviour)
+    SCRIPTING_OBJECT(LevelLoader, EventBehaviour)
 
     static constexpr std::int32_t kBorderHeight = -6;
     static constexpr std::int32_t kMaxBoardSide = 256;
@@ -149,6 +149,10 @@ struct LevelLoader : GameBehaviour
     void Unload(bool restart, bool immediate);
     void Unload() { Unload(false, false); }
     void OnDestroy();
+    // Begun by the level session as its first child; ended when the session deactivates, which
+    // unloads the level.
+    void OnBeginBody();
+    void OnEndBody();
 
 private:
     void EnsureState();
