@@ -502,6 +502,12 @@ if(TARGET Foundation_tests)
         USER_DEFAULTS_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_user_defaults")
 endif()
 
+# The save system's test loads the fuzz target's seeds as saved files.
+if(TARGET Flow_tests)
+    target_compile_definitions(Flow_tests PRIVATE
+        SAVE_SYSTEM_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_save_system")
+endif()
+
 # The console's tests read the checked-in string table.
 if(TARGET Console_tests)
     target_compile_definitions(Console_tests PRIVATE
