@@ -7,7 +7,9 @@
 //   LoadLocal30000  LoadLocal over 30000 keys, for linearity (per key it should match LoadLocal300)
 //
 // The engine is started once as the player starts it; the user's data folder is a fresh folder
-// under /tmp. The mobile services stay absent; their answers are delivered after each iteration.
+// under /tmp, or under the folder SAVE_BENCH_FOLDER names (a memory file system there takes the
+// disk's sync times, which dominate SetResult and vary with the machine's load, out of the
+// comparison). The mobile services stay absent; their answers are delivered after each iteration.
 #include <benchmark/benchmark.h>
 
 #include <rapidjson/document.h>
@@ -202,7 +204,9 @@ BENCHMARK(BM_LoadLocal30000_Engine)->Name("BM_LoadLocal30000/Engine");
 
 int main(int argc, char** argv)
 {
-    std::string pattern = "/tmp/bench-savesystem-XXXXXX";
+    const char* folder = std::getenv("SAVE_BENCH_FOLDER");
+    std::string pattern = std::string(folder != nullptr && folder[0] != '\0' ? folder : "/tmp") +
+                          "/bench-savesystem-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         return 1;
     ::setenv("XDG_DATA_HOME", pattern.c_str(), 1);

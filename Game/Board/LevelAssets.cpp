@@ -258,12 +258,12 @@ scripting::String* LevelData::get_SaveId()
 {
     if (scripting::StringLength(m_Unread2) > 0)
         return m_Unread2;
-    if (IsLive(m_LevelList))
-    {
-        const std::int32_t position = m_LevelList->IndexOf(this) + 1;
+    // A level its list does not hold has no position there: its name keeps it apart from the
+    // list's levels and from the others outside it.
+    const std::int32_t index = IsLive(m_LevelList) ? m_LevelList->IndexOf(this) : -1;
+    if (index >= 0)
         return scripting::StringFormat(scripting::StringNew(kLevelSaveIdFormat),
-                                       {BoxInt(m_LevelList->m_WorldNumber), BoxInt(position)});
-    }
+                                       {BoxInt(m_LevelList->m_WorldNumber), BoxInt(index + 1)});
     return get_name();
 }
 

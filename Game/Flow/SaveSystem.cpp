@@ -38,6 +38,9 @@ struct SaveState
 {
     std::unordered_map<std::string, SaveValue> values;
     std::set<std::string> mismatchLogged; // keys whose wrong-type read was logged
+    // The cloud failure last logged: the same failure again (every save while offline) is not
+    // logged again until a cloud call succeeds.
+    std::string cloudErrorLogged;
 };
 
 SaveState& StateOf(SaveSystem* save)
@@ -48,6 +51,7 @@ SaveState& StateOf(SaveSystem* save)
         static SaveState s_Empty;
         s_Empty.values.clear();
         s_Empty.mismatchLogged.clear();
+        s_Empty.cloudErrorLogged.clear();
         return s_Empty;
     }
     if (save->m_State == nullptr)
@@ -63,6 +67,20 @@ void LogError(const std::string& text)
 void LogWarning(const std::string& text)
 {
     RazezAraruz::Debug::LogWarning(scripting::StringNew(text.c_str()));
+}
+
+void LogCloudError(SaveSystem* save, const std::string& text)
+{
+    SaveState& state = StateOf(save);
+    if (state.cloudErrorLogged == text)
+        return;
+    state.cloudErrorLogged = text;
+    LogError(text);
+}
+
+void CloudSucceeded(SaveSystem* save)
+{
+    StateOf(save).cloudErrorLogged.clear();
 }
 
 void LogInfo(const std::string& text)
@@ -465,8 +483,15 @@ void SaveSystem::SetResult(const std::string& key, std::int32_t result)
 
 void SaveSystem::DeleteAll()
 {
+    // The values held go with the file: reads answer defaults, and a later save (even one that
+    // writes every value held) cannot bring erased progress back.
+    SaveState& state = StateOf(this);
+    state.values.clear();
+    state.mismatchLogged.clear();
+    m_WriteAllPending = false;
     SaveKit3::DeleteFile();
-    if (m_SavedGame != 0)
+    // The cloud copy goes too, open or not: one left behind would be merged back by the next read.
+    if (mobileservices::GetServices().IsInitialized())
         mobileservices::GetServices().DeleteSavedGame(kSavedGameName, [](const std::string& error) {
             if (!error.empty())
                 LogError("Save: the cloud copy cannot be deleted: " + error);
@@ -557,12 +582,13 @@ void SaveSystem::OnCloudOpened(std::int32_t savedGame, const std::string& error)
         return;
     if (error.empty())
     {
+        CloudSucceeded(this);
         m_SavedGame = savedGame;
         if (!m_CloudReadStarted)
             ReadCloud();
     }
     else
-        LogError("Save: the cloud copy cannot be opened: " + error);
+        LogCloudError(this, "Save: the cloud copy cannot be opened: " + error);
     m_CloudOpened->RaiseEmpty();
 }
 
@@ -586,9 +612,10 @@ void SaveSystem::OnCloudRead(const std::vector<std::uint8_t>& bytes, const std::
         return;
     if (!error.empty())
     {
-        LogError("Save: the cloud copy cannot be read: " + error);
+        LogCloudError(this, "Save: the cloud copy cannot be read: " + error);
         return;
     }
+    CloudSucceeded(this);
     if (!bytes.empty())
     {
         MergeCloudData(bytes);
@@ -697,7 +724,9 @@ void SaveSystem::OnCloudWritten(const std::string& error)
     if (m_Disposed)
         return;
     if (!error.empty())
-        LogError("Save: the cloud copy cannot be written: " + error);
+        LogCloudError(this, "Save: the cloud copy cannot be written: " + error);
+    else
+        CloudSucceeded(this);
     m_SyncInProgress = false;
     if (m_SyncRequested)
         StartSync();

@@ -419,6 +419,67 @@ TEST_F(SaveSystemTest, AFailedOpenStillRaisesCloudOpenedAndLogsTheError)
     save->Dispose();
 }
 
+// Offline, every save's upload fails the same way: the failure is logged once, not once a save,
+// and again only after a cloud call has succeeded in between.
+TEST_F(SaveSystemTest, ARepeatedCloudFailureIsLoggedOnceUntilTheCloudAnswers)
+{
+    StartKit();
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    Deliver();
+    ASSERT_TRUE(save->get_IsCloudOpen());
+    LogCapture capture;
+    mobileservices::GetServices().InjectFailure(mobileservices::Operation::kWrite, "offline", 3);
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        save->SetInt(Key("a"), i);
+        Deliver();
+    }
+    EXPECT_EQ(capture.Count("offline"), 1u);
+    save->SetInt(Key("a"), 10); // written
+    Deliver();
+    EXPECT_EQ(capture.Count("offline"), 1u);
+    mobileservices::GetServices().InjectFailure(mobileservices::Operation::kWrite, "offline", 1);
+    save->SetInt(Key("a"), 11);
+    Deliver();
+    EXPECT_EQ(capture.Count("offline"), 2u) << "a failure after a success is logged again";
+    save->Dispose();
+}
+
+// Erasing takes the values held, the file and the cloud copy, even one not open yet: nothing
+// answers the old values and no later read merges them back.
+TEST_F(SaveSystemTest, EraseTakesTheHeldValuesTheFileAndAnUnopenedCloudCopy)
+{
+    StartKit();
+    Game::SaveSystem* writer = Game::SaveSystem::New();
+    Deliver();
+    writer->SetInt(Key("kept"), 4);
+    Deliver();
+    writer->Dispose();
+    ASSERT_TRUE(fs::exists(SaveFile()));
+    ASSERT_TRUE(fs::exists(CloudFile()));
+
+    Game::SaveSystem* save = Game::SaveSystem::New(); // its cloud answers not delivered yet
+    ASSERT_EQ(save->GetInt(Key("kept"), -1), 4);
+    ASSERT_FALSE(save->get_IsCloudOpen());
+    save->DeleteAll();
+    EXPECT_FALSE(save->HasValue(Key("kept")));
+    EXPECT_EQ(save->GetInt(Key("kept"), -1), -1);
+    EXPECT_FALSE(fs::exists(SaveFile()));
+    Deliver();
+    EXPECT_FALSE(fs::exists(CloudFile()));
+    EXPECT_EQ(save->GetInt(Key("kept"), -1), -1);
+    save->SetInt(Key("new"), 1);
+    Deliver();
+    save->Dispose();
+
+    Game::SaveSystem* fresh = Game::SaveSystem::New();
+    Deliver();
+    EXPECT_EQ(fresh->GetInt(Key("kept"), -1), -1);
+    EXPECT_EQ(fresh->GetInt(Key("new"), -1), 1);
+    EXPECT_EQ(fresh->get_ValueCount(), 1);
+    fresh->Dispose();
+}
+
 TEST_F(SaveSystemTest, AnswersAfterDisposeAreDropped)
 {
     StartKit();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,30 @@ std::string PlayPath(const std::string& level)
 {
     return std::string(kPlays) + "/" + level + ".play";
 }
+
+// The runs inherit the environment: their save files and the services' folders go under a folder
+// of this process, removed at its end, never the user's own data folder.
+class UserFoldersEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_Folder = new TemporaryDirectory("level-run-user");
+        const std::string data = m_Folder->Path() + "/data";
+        const std::string cache = m_Folder->Path() + "/cache";
+        std::error_code ignored;
+        std::filesystem::create_directories(data, ignored);
+        std::filesystem::create_directories(cache, ignored);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    }
+    void TearDown() override { delete m_Folder; }
+
+private:
+    TemporaryDirectory* m_Folder = nullptr;
+};
+[[maybe_unused]] ::testing::Environment* const g_UserFolders =
+    ::testing::AddGlobalTestEnvironment(new UserFoldersEnvironment);
 
 // A run that ended by itself (no signal, no deadline), and no sanitizer report on its error stream.
 ChildProcessResult LevelRun(const std::vector<std::string>& arguments)
