@@ -22,14 +22,6 @@ bool IsLive(RazezAraruz::Object* object)
     return RazezAraruz::Object::op_Implicit(object);
 }
 
-std::string Utf8(const scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
 scripting::String* ReplaceFirstUnits(scripting::String* text, scripting::String* search,
                                      scripting::String* replacement)
 {
@@ -92,7 +84,7 @@ bool AchievementReporter::ReportAllWorlds(LevelSelectData* worlds)
 
 void AchievementReporter::ReportAchievement(scripting::String* identifier)
 {
-    ReportAchievement(Utf8(identifier));
+    ReportAchievement(Utf8Of(identifier));
 }
 
 void AchievementReporter::ReportAchievement(const std::string& identifier)

@@ -20,14 +20,6 @@ bool Alive(RazezAraruz::Object* object)
     return RazezAraruz::Object::op_Implicit(object);
 }
 
-std::string Utf8(const scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
 LevelSession* RunningSession()
 {
     GameRoot* root = GameRoot::FindInstance();
@@ -54,7 +46,7 @@ void RegisterLevelCommands(LevelLoader* loader)
         if (console->FindCommand(command->get_Name()) != nullptr)
         {
             RazezAraruz::Debug::LogWarning(scripting::StringNew(
-                ("LevelLoader: the console command '" + Utf8(command->get_Name()) +
+                ("LevelLoader: the console command '" + Utf8Of(command->get_Name()) +
                  "' is registered already; it is kept.")
                     .c_str()));
             continue;
@@ -95,12 +87,12 @@ CommandResult* LoadLevelCommand::Run(scripting::String* name)
     WorldData* levels = loader->get_ConsoleLevels();
     LevelData* level = Alive(levels) ? levels->Find(name) : nullptr;
     if (level == nullptr)
-        return CommandResult::New(CommandStatus::Error, ("There is no level named '" + Utf8(name) + "'.").c_str());
+        return CommandResult::New(CommandStatus::Error, ("There is no level named '" + Utf8Of(name) + "'.").c_str());
     GameController* controller = session->get_GameController();
     if (!Alive(controller))
         return CommandResult::New(CommandStatus::Error, "The level scene has no game controller.");
     controller->PlayLevel(level, false, false);
-    return CommandResult::New(CommandStatus::Success, ("Playing level '" + Utf8(level->get_name()) + "'.").c_str());
+    return CommandResult::New(CommandStatus::Success, ("Playing level '" + Utf8Of(level->get_name()) + "'.").c_str());
 }
 
 ListLevelsCommand* ListLevelsCommand::New(DevConsole* console)
@@ -124,7 +116,7 @@ CommandResult* ListLevelsCommand::Run()
     if (Alive(levels) && levels->m_Levels != nullptr)
         for (std::int32_t i = 0; i < levels->m_Levels->GetCount(); ++i)
             if (LevelData* level = levels->m_Levels->GetItem(i); Alive(level))
-                text += Utf8(level->get_name()) + kSeparator;
+                text += Utf8Of(level->get_name()) + kSeparator;
     return CommandResult::New(CommandStatus::Success, text.c_str());
 }
 } // namespace Game

@@ -88,14 +88,6 @@ void LogInfo(const std::string& text)
     RazezAraruz::Debug::Log(scripting::StringNew(text.c_str()));
 }
 
-std::string Utf8(const scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
 const char* TypeLabel(const SaveValue& value)
 {
     switch (value.index())
@@ -384,47 +376,47 @@ void SaveSystem::SetText(const std::string& key, const std::string& value)
 
 std::int32_t SaveSystem::GetInt(scripting::String* key, std::int32_t defaultValue)
 {
-    return GetInt(Utf8(key), defaultValue);
+    return GetInt(Utf8Of(key), defaultValue);
 }
 
 bool SaveSystem::GetBool(scripting::String* key, bool defaultValue)
 {
-    return GetBool(Utf8(key), defaultValue);
+    return GetBool(Utf8Of(key), defaultValue);
 }
 
 float SaveSystem::GetFloat(scripting::String* key, float defaultValue)
 {
-    return GetFloat(Utf8(key), defaultValue);
+    return GetFloat(Utf8Of(key), defaultValue);
 }
 
 scripting::String* SaveSystem::GetString(scripting::String* key, scripting::String* defaultValue)
 {
     SaveState& state = StateOf(this);
-    auto found = state.values.find(Utf8(key));
+    auto found = state.values.find(Utf8Of(key));
     if (found == state.values.end() || !std::holds_alternative<std::string>(found->second))
         return found == state.values.end() ? defaultValue
-                                           : scripting::StringNew(GetText(found->first, Utf8(defaultValue)).c_str());
+                                           : scripting::StringNew(GetText(found->first, Utf8Of(defaultValue)).c_str());
     return scripting::StringNew(std::get<std::string>(found->second).c_str());
 }
 
 void SaveSystem::SetInt(scripting::String* key, std::int32_t value)
 {
-    SetInt(Utf8(key), value);
+    SetInt(Utf8Of(key), value);
 }
 
 void SaveSystem::SetBool(scripting::String* key, bool value)
 {
-    SetBool(Utf8(key), value);
+    SetBool(Utf8Of(key), value);
 }
 
 void SaveSystem::SetFloat(scripting::String* key, float value)
 {
-    SetFloat(Utf8(key), value);
+    SetFloat(Utf8Of(key), value);
 }
 
 void SaveSystem::SetString(scripting::String* key, scripting::String* value)
 {
-    SetText(Utf8(key), Utf8(value));
+    SetText(Utf8Of(key), Utf8Of(value));
 }
 
 bool SaveSystem::HasValue(const std::string& key)
@@ -446,32 +438,32 @@ scripting::String* SaveSystem::get_LastLevel()
 
 void SaveSystem::set_LastLevel(scripting::String* saveId)
 {
-    SetText(kLastLevelKey, Utf8(saveId));
+    SetText(kLastLevelKey, Utf8Of(saveId));
 }
 
 scripting::String* SaveSystem::LevelKey(LevelData* level)
 {
     if (!RazezAraruz::Object::op_Implicit(level))
         return scripting::StringNew("");
-    return scripting::StringNew((std::string(kLevelKeyMarker) + Utf8(level->get_SaveId())).c_str());
+    return scripting::StringNew((std::string(kLevelKeyMarker) + Utf8Of(level->get_SaveId())).c_str());
 }
 
 bool SaveSystem::IsLevelCompleted(LevelData* level)
 {
     if (!RazezAraruz::Object::op_Implicit(level))
         return false;
-    return GetInt(Utf8(LevelKey(level)), -1) >= 0;
+    return GetInt(Utf8Of(LevelKey(level)), -1) >= 0;
 }
 
 void SaveSystem::SetLevelResult(LevelData* level, std::int32_t result)
 {
     if (RazezAraruz::Object::op_Implicit(level))
-        SetResult(Utf8(LevelKey(level)), result);
+        SetResult(Utf8Of(LevelKey(level)), result);
 }
 
 void SaveSystem::SetResult(scripting::String* key, std::int32_t result)
 {
-    SetResult(Utf8(key), result);
+    SetResult(Utf8Of(key), result);
 }
 
 void SaveSystem::SetResult(const std::string& key, std::int32_t result)
@@ -746,7 +738,7 @@ public:
     }
     std::string GetString(const std::string& key) override
     {
-        return Utf8(RazezAraruz::PlayerPrefs::GetString(scripting::StringNew(key.c_str())));
+        return Utf8Of(RazezAraruz::PlayerPrefs::GetString(scripting::StringNew(key.c_str())));
     }
     bool SetString(const std::string& key, const std::string& value) override
     {

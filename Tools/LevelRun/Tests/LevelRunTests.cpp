@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -65,13 +64,7 @@ public:
     void SetUp() override
     {
         m_Folder = new TemporaryDirectory("level-run-user");
-        const std::string data = m_Folder->Path() + "/data";
-        const std::string cache = m_Folder->Path() + "/cache";
-        std::error_code ignored;
-        std::filesystem::create_directories(data, ignored);
-        std::filesystem::create_directories(cache, ignored);
-        setenv("XDG_DATA_HOME", data.c_str(), 1);
-        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        m_Folder->UseAsUserFolders();
     }
     void TearDown() override { delete m_Folder; }
 

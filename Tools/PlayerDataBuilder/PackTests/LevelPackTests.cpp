@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -294,16 +292,11 @@ class LevelPackEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // The player's save file and the services' folders go under a folder of this process,
+        // never the user's own data folder.
+        s_UserFolders = new TemporaryDirectory("level-pack-user");
+        s_UserFolders->UseAsUserFolders();
         s_Folder = new TemporaryDirectory("level-pack");
-        // The player's save file and the services' folders go under the pack's folder, never the
-        // user's own data folder.
-        const std::string userData = s_Folder->Path() + "/user-data";
-        const std::string userCache = s_Folder->Path() + "/user-cache";
-        std::error_code ignored;
-        std::filesystem::create_directories(userData, ignored);
-        std::filesystem::create_directories(userCache, ignored);
-        setenv("XDG_DATA_HOME", userData.c_str(), 1);
-        setenv("XDG_CACHE_HOME", userCache.c_str(), 1);
         s_Pack = new BuiltPack;
         BuildPack(*s_Folder, *s_Pack);
         if (s_Pack->error.empty())
@@ -313,6 +306,7 @@ public:
     {
         delete s_Pack;
         delete s_Folder;
+        delete s_UserFolders;
         // What the process still holds is finalized before the leak check at exit (a ball's squash
         // curve is engine memory its managed AnimationCurve's finaliser releases).
         RunAllManagedFinalizersAtExit();
@@ -324,9 +318,11 @@ private:
     static void WarmUp();
 
     static TemporaryDirectory* s_Folder;
+    static TemporaryDirectory* s_UserFolders;
     static BuiltPack* s_Pack;
 };
 TemporaryDirectory* LevelPackEnvironment::s_Folder = nullptr;
+TemporaryDirectory* LevelPackEnvironment::s_UserFolders = nullptr;
 BuiltPack* LevelPackEnvironment::s_Pack = nullptr;
 [[maybe_unused]] ::testing::Environment* const g_Environment =
     ::testing::AddGlobalTestEnvironment(new LevelPackEnvironment);
