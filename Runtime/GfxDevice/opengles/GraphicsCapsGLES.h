@@ -99,6 +99,20 @@ struct GraphicsCapsGLES
     // Whether a disabled colour write is expressed through blending (zero, one) instead of the
     // colour mask (no driver of this host needs it).
     bool colorWriteOffThroughBlend = false;
+    // Compute, random writes, arrays, shader stages, timers and multiview (with the shader
+    // capability bits 0x4000 compute, 0x8000 random writes, 0x400 texture arrays, 0x2000 cube
+    // arrays, 0x1000 geometry, 0x30000 tessellation, 0x800 instancing).
+    int32_t maxShaderStorageBufferBindings = 0;
+    int32_t maxAtomicCounterBufferBindings = 0;
+    int32_t maxRandomWrites = 0;
+    int32_t maxTextureArraySlices = 1;
+    bool hasNativeShadowMaps = false;
+    bool hasHighpFloatInFragment = true;
+    bool hasMultiview = false;
+    bool hasMultiSampledMultiview = false;
+    bool hasRenderTargetArrayIndexFromAnyShader = false;
+    bool hasDisjointTimerQuery = false;
+    bool hasTimerQuery = false;
     int32_t npot = 0;
     int32_t maxSamplesDecided = 1;
     int32_t supportedRenderTargetCount = 1;
