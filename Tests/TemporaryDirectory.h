@@ -1,6 +1,7 @@
 #pragma once
 // A fresh directory under /tmp for one test, removed with everything in it when the object goes.
-// Write puts a file with the given bytes into it and returns the file's path.
+// Write puts a file with the given bytes into it and returns the file's path. UseAsUserFolders
+// points the process's user data and cache folders (and those of the processes it starts) into it.
 
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,22 @@ public:
         const std::string path = m_Path + "/" + relative;
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
+    }
+
+    // The user's data and cache folders become "data" and "cache" in this directory, made now, for
+    // this process and the processes it starts after: no save file or service folder of a test run
+    // reaches the user's home.
+    void UseAsUserFolders() const
+    {
+        if (m_Path.empty())
+            return;
+        const std::string data = m_Path + "/data";
+        const std::string cache = m_Path + "/cache";
+        std::error_code ignored;
+        std::filesystem::create_directories(data, ignored);
+        std::filesystem::create_directories(cache, ignored);
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     }
 
 private:

@@ -451,12 +451,6 @@ engine_area(GameScreens
     DEPS GameBoard ManagedUI
     TEST_DEPS Export EngineTestSupport Writer)
 
-engine_area(GameFlow
-    DIRS Game/Flow
-    DEPS GameScreens
-    LIBS InputKit
-    TEST_DEPS Export EngineTestSupport Writer)
-
 # The JSON save format of the game's progress (Game/Save/Json): settings, streams by storage
 # location with atomic commits, the writer and reader of the stored text, the closed set of type
 # serializers and the static interface. It reaches the engine only through its own seams (data
@@ -472,6 +466,12 @@ engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
     DEPS GameSaveJson ManagedCoreModule
     TEST_DEPS Export EngineTestSupport)
+
+engine_area(GameFlow
+    DIRS Game/Flow
+    DEPS GameScreens GameSaveJson
+    LIBS InputKit MobileServices
+    TEST_DEPS Export EngineTestSupport Writer)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a
@@ -523,6 +523,12 @@ engine_finish_areas()
 if(TARGET Foundation_tests)
     target_compile_definitions(Foundation_tests PRIVATE
         USER_DEFAULTS_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_user_defaults")
+endif()
+
+# The save system's test loads the fuzz target's seeds as saved files.
+if(TARGET Flow_tests)
+    target_compile_definitions(Flow_tests PRIVATE
+        SAVE_SYSTEM_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_save_system")
 endif()
 
 # The console's tests read the checked-in string table.

@@ -254,6 +254,19 @@ scripting::String* LevelData::GetDisplayName()
     return get_name();
 }
 
+scripting::String* LevelData::get_SaveId()
+{
+    if (scripting::StringLength(m_Unread2) > 0)
+        return m_Unread2;
+    // A level its list does not hold has no position there: its name keeps it apart from the
+    // list's levels and from the others outside it.
+    const std::int32_t index = IsLive(m_LevelList) ? m_LevelList->IndexOf(this) : -1;
+    if (index >= 0)
+        return scripting::StringFormat(scripting::StringNew(kLevelSaveIdFormat),
+                                       {BoxInt(m_LevelList->m_WorldNumber), BoxInt(index + 1)});
+    return get_name();
+}
+
 bool LevelData::IsCompleted()
 {
     return IsLevelCompletedInSave(this);
@@ -624,6 +637,7 @@ SCRIPTING_CLASS(Game::LevelData, Game::kGameNamespace, "LevelData", Game::kGameI
     builder.Constructor<&LevelData::Construct>();
     builder.Constructor<&LevelData::ConstructCopy>();
     SCRIPTING_METHOD(GetDisplayName);
+    SCRIPTING_METHOD(get_SaveId);
     SCRIPTING_METHOD(IsCompleted);
     SCRIPTING_METHOD(IsUnlocked);
     SCRIPTING_METHOD(GetWorldPalette);
@@ -647,7 +661,7 @@ SCRIPTING_CLASS(Game::LevelList, Game::kGameNamespace, "LevelList", Game::kGameI
     Serialized(SCRIPTING_FIELD(m_WorldNumber, kStored));
     Serialized(SCRIPTING_FIELD(m_Music, kStored));
     Serialized(SCRIPTING_FIELD(m_WorldPalette, kStored));
-    SCRIPTING_FIELD(m_Unread1, kPlaceholder);
+    Serialized(SCRIPTING_FIELD(m_Bonus, kStored));
     Serialized(SCRIPTING_FIELD(m_Levels, kStored));
     Serialized(SCRIPTING_FIELD(m_ExtraLevels, kStored));
     SCRIPTING_FIELD(m_AllLevels, kCache);

@@ -56,6 +56,7 @@ inline constexpr const char* kBlockListFileName = "BlockList";
 
 // The numbered level name: the world number, then the level's one-based position in its list.
 inline constexpr const char* kNumberedLevelNameFormat = "{0}-{1}";
+inline constexpr const char* kLevelSaveIdFormat = "w{0}-{1}";
 // Removed from every block name the block list shows.
 inline constexpr const char* kBlockNameRemovedText = "Block";
 inline constexpr const char* kMaterialPaletteEntryDefaultName = "New Material";
@@ -152,6 +153,9 @@ struct LevelData : RazezAraruz::ScriptableObject
     // The display name when set; else "<world>-<position>" when the level has a list; else the
     // asset's object name.
     scripting::String* GetDisplayName();
+    // The save identifier: the stored one (m_Unread2) when not empty; else "w<world>-<position>"
+    // when the level has a list; else the asset's object name.
+    scripting::String* get_SaveId();
     // The game's save data says the level is completed (asked through the board's hooks); false
     // without a game root or save data.
     bool IsCompleted();
@@ -183,7 +187,7 @@ struct LevelList : RazezAraruz::ScriptableObject
     std::int32_t m_WorldNumber;
     RazezAraruz::AudioClip* m_Music;
     WorldPalette* m_WorldPalette;
-    scripting::Object* m_Unread1; // as m_Unread0
+    bool m_Bonus; // the world's achievement is earned by its extra levels
     scripting::List<LevelData*>* m_Levels;
     scripting::List<LevelData*>* m_ExtraLevels;
     scripting::List<LevelData*>* m_AllLevels; // cache, not serialized

@@ -1,19 +1,34 @@
 #include "Game/Flow/GameRoot.h"
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
 #include "Game/Board/Ball.h"
 #include "Game/Board/Board.h"
 #include "Game/Board/BoardHooks.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Console/DevConsole.h"
+#include "Game/Core/SubscriptionSet.h"
+#include "Game/Flow/AchievementReporter.h"
+#include "Game/Flow/GameSettings.h"
 #include "Game/Flow/LevelLoader.h"
+#include "Game/Flow/SaveSystem.h"
+#include "Game/Services/DevTools.h"
 #include "Game/Services/HapticFeedback.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
+
+#include "MobileServices/MobileServices.h"
 
 namespace Game
 {
@@ -35,71 +50,82 @@ bool Alive(RazezAraruz::Object* object)
     return RazezAraruz::Object::op_Implicit(object);
 }
 
-bool SameText(scripting::String* a, scripting::String* b)
+void LogText(const std::string& text)
 {
-    const std::int32_t length = scripting::StringLength(a);
-    if (a == nullptr || b == nullptr || length != scripting::StringLength(b))
-        return a == b;
-    const char16_t* left = scripting::StringChars(a);
-    const char16_t* right = scripting::StringChars(b);
-    for (std::int32_t i = 0; i < length; ++i)
-        if (left[i] != right[i])
-            return false;
+    RazezAraruz::Debug::Log(scripting::StringNew(text.c_str()));
+}
+
+// The mobile services in their headless form over the persistent data folder, unless they run;
+// true when this call started them.
+bool StartMobileServices()
+{
+    mobileservices::Services& services = mobileservices::GetServices();
+    if (services.IsInitialized())
+        return false;
+    std::string persistent;
+    scripting::StringToUtf8(RazezAraruz::Application::get_persistentDataPath(), persistent);
+    mobileservices::Config config;
+    config.savedGamesFolder = persistent + "/" + GameRoot::kSavedGamesFolder;
+    if (persistent.empty() || (::mkdir(config.savedGamesFolder.c_str(), 0755) != 0 && errno != EEXIST))
+    {
+        RazezAraruz::Debug::LogError(scripting::StringNew(
+            ("GameRoot: the saved-games folder " + config.savedGamesFolder + " cannot be made (" +
+             std::strerror(errno) + "); the cloud copy is not available.")
+                .c_str()));
+        return false;
+    }
+    services.Initialize(config, [](const std::string& error) {
+        if (!error.empty())
+            RazezAraruz::Debug::LogError(
+                scripting::StringNew(("GameRoot: the mobile services did not start: " + error).c_str()));
+    });
     return true;
 }
 
-std::int32_t IndexOfKey(scripting::List<scripting::String*>* keys, scripting::String* key)
+// Stops the services this root started; the answers still queued are delivered at once (as not
+// available), so none reaches a later save system.
+void StopMobileServices()
 {
-    if (keys == nullptr)
-        return -1;
-    for (std::int32_t i = 0; i < keys->GetCount(); ++i)
-        if (SameText(keys->Data()[i], key))
-            return i;
-    return -1;
+    mobileservices::Services& services = mobileservices::GetServices();
+    services.Shutdown();
+    for (int round = 0; round < 8 && services.PendingAnswers() > 0; ++round)
+        services.Update();
+}
+
+void SetUpOrientation(bool landscape)
+{
+    if (!landscape)
+    {
+        RazezAraruz::Screen::set_orientation(GameRoot::kPortraitOrientation);
+        return;
+    }
+    RazezAraruz::Screen::set_autorotateToLandscapeLeft(true);
+    RazezAraruz::Screen::set_autorotateToLandscapeRight(true);
+    RazezAraruz::Screen::set_autorotateToPortrait(false);
+    RazezAraruz::Screen::set_autorotateToPortraitUpsideDown(false);
+    RazezAraruz::Screen::set_orientation(GameRoot::kAutoRotation);
+}
+
+template <class System>
+void Register(GameRoot* root, System*& slot, System* system)
+{
+    root->EnsureInitialized();
+    if (Alive(slot))
+        slot->Deactivate();
+    slot = system;
+    if (Alive(system))
+        system->Activate();
 }
 } // namespace
 
-// ---- SaveData ----
-
-SaveData* SaveData::New()
-{
-    SaveData* data = NewObject<SaveData>();
-    data->Construct();
-    return data;
-}
-
-void SaveData::Construct()
-{
-    m_CompletedLevels = scripting::List<scripting::String*>::New();
-}
-
-bool SaveData::IsLevelCompleted(LevelData* level)
-{
-    if (!Alive(level))
-        return false;
-    return IndexOfKey(m_CompletedLevels, level->get_name()) >= 0;
-}
-
-void SaveData::MarkCompleted(LevelData* level)
-{
-    if (!Alive(level))
-        return;
-    if (m_CompletedLevels == nullptr)
-        Construct();
-    scripting::String* key = level->get_name();
-    if (key != nullptr && IndexOfKey(m_CompletedLevels, key) < 0)
-        m_CompletedLevels->Add(key);
-}
-
-std::int32_t SaveData::get_CompletedCount()
-{
-    return m_CompletedLevels != nullptr ? m_CompletedLevels->GetCount() : 0;
-}
-
-// ---- GameRoot ----
+// ---- the singleton ----
 
 void GameRoot::Construct()
 {
+    m_DeveloperModeEnabled = GameEvent::New();
+    m_AllLevelsUnlocked = GameEvent::New();
+    m_Behaviours = scripting::List<EventBehaviour*>::New();
+    m_Subscriptions = SubscriptionSet::New();
     m_LastSound = -1;
     m_LastStoppedSound = -1;
 }
@@ -130,12 +156,11 @@ GameRoot* GameRoot::get_Instance()
         RazezAraruz::Object::Destroy(holder);
         return nullptr;
     }
-    // Awake has registered it when the object woke; an inactive holder cannot be, so register here.
+    // Awake has claimed it when the object woke; an inactive holder cannot wake, so claim it here.
     if (GameRootStatics* statics = Statics())
         statics->s_Instance = root;
-    if (root->m_SaveData == nullptr)
-        root->m_SaveData = SaveData::New();
     RazezAraruz::Object::DontDestroyOnLoad(holder);
+    root->Initialize();
     return root;
 }
 
@@ -146,20 +171,104 @@ void GameRoot::Awake()
     {
         RazezAraruz::Debug::LogWarning(
             scripting::StringNew("GameRoot: a game root exists already; the second one is destroyed."));
-        RazezAraruz::Object::Destroy(this);
+        RazezAraruz::Object::Destroy(get_gameObject());
         return;
     }
     if (statics != nullptr)
         statics->s_Instance = this;
-    if (m_SaveData == nullptr)
-        m_SaveData = SaveData::New();
+    if (KeepAcrossScenes())
+        RazezAraruz::Object::DontDestroyOnLoad(get_gameObject());
 }
 
 void GameRoot::OnDestroy()
 {
     GameRootStatics* statics = Statics();
     if (statics != nullptr && statics->s_Instance == this)
+    {
+        Shutdown();
         statics->s_Instance = nullptr;
+    }
+}
+
+void GameRoot::OnApplicationQuit()
+{
+    Shutdown();
+}
+
+void GameRoot::Initialize()
+{
+    if (m_SingletonInitialized)
+        return;
+    m_SingletonInitialized = true;
+}
+
+void GameRoot::Deinitialize()
+{
+    m_SingletonInitialized = false;
+}
+
+// ---- services ----
+
+bool GameRoot::EnsureInitialized()
+{
+    if (m_IsInitialized)
+        return true;
+    m_IsLandscapeDevice = IsLandscapeDevice();
+    SetUpOrientation(m_IsLandscapeDevice);
+    m_StartedMobileServices = StartMobileServices();
+    m_SaveSystem = SaveSystem::New();
+    m_Settings = GameSettings::New(m_SaveSystem);
+    m_Achievements = AchievementReporter::New();
+    m_IsInitialized = true;
+    return true;
+}
+
+void GameRoot::Shutdown()
+{
+    if (!m_IsInitialized)
+        return;
+    RemoveAllBehaviours();
+    if (m_SaveSystem != nullptr)
+        m_SaveSystem->Dispose();
+    if (m_StartedMobileServices)
+        StopMobileServices();
+    m_StartedMobileServices = false;
+    m_IsInitialized = false;
+}
+
+void GameRoot::Quit()
+{
+    Shutdown();
+    RazezAraruz::Application::Quit();
+}
+
+void GameRoot::ResetAndReload()
+{
+    // The replaced save system is disposed before anything else, so its late answers are dropped.
+    Shutdown();
+    ++m_Reloads;
+    const RazezAraruz::SceneManagement::Scene active = RazezAraruz::SceneManagement::SceneManager::GetActiveScene();
+    const std::int32_t index = RazezAraruz::SceneManagement::Scene::GetBuildIndexInternal(active.m_Handle);
+    if (index < 0)
+    {
+        LogText("GameRoot: the active scene is not in the build; nothing is reloaded.");
+        return;
+    }
+    RazezAraruz::SceneManagement::SceneManager::LoadScene(index);
+}
+
+void GameRoot::EraseProgressAndReload()
+{
+    EnsureInitialized();
+    m_SaveSystem->DeleteAll();
+    ResetAndReload();
+}
+
+// ---- systems ----
+
+MainMenuSystem* GameRoot::get_MainMenuSystem()
+{
+    return Alive(m_MainMenuSystem) ? m_MainMenuSystem : nullptr;
 }
 
 LevelSession* GameRoot::get_LevelSession()
@@ -167,11 +276,93 @@ LevelSession* GameRoot::get_LevelSession()
     return Alive(m_LevelSession) ? m_LevelSession : nullptr;
 }
 
+SceneLoader* GameRoot::get_SceneLoader()
+{
+    return Alive(m_SceneLoader) ? m_SceneLoader : nullptr;
+}
+
+void GameRoot::SetMainMenuSystem(MainMenuSystem* system)
+{
+    EnsureInitialized();
+    if (Alive(m_MainMenuSystem))
+        m_MainMenuSystem->Deactivate();
+    m_MainMenuSystem = system;
+    if (Alive(system))
+        m_Subscriptions->SubscribeMethod(system->get_QuitRequested(), this, "Quit");
+    if (Alive(system))
+        system->Activate();
+}
+
+void GameRoot::SetLevelSession(LevelSession* system)
+{
+    Register(this, m_LevelSession, system);
+}
+
+void GameRoot::SetSceneLoader(SceneLoader* system)
+{
+    Register(this, m_SceneLoader, system);
+}
+
+void GameRoot::SetAudioVolumes(scripting::Object* volumes)
+{
+    // The audio volumes object has no behaviour of its own in this build: it is only kept.
+    m_AudioVolumes = volumes;
+}
+
+// ---- behaviours ----
+
+scripting::List<EventBehaviour*>* GameRoot::get_Behaviours()
+{
+    if (m_Behaviours == nullptr)
+        m_Behaviours = scripting::List<EventBehaviour*>::New();
+    return m_Behaviours;
+}
+
+void GameRoot::AddBehaviour(EventBehaviour* behaviour)
+{
+    BehaviourList::Add(get_Behaviours(), behaviour);
+}
+
+void GameRoot::RemoveBehaviour(EventBehaviour* behaviour, bool keep)
+{
+    BehaviourList::Remove(get_Behaviours(), behaviour, keep);
+}
+
+void GameRoot::RemoveAllBehaviours()
+{
+    BehaviourList::RemoveAll(get_Behaviours());
+}
+
+// ---- flags ----
+
+void GameRoot::EnableDeveloperMode()
+{
+    m_DeveloperMode = true;
+    m_DeveloperModeEnabled->RaiseEmpty();
+}
+
+void GameRoot::UnlockAllLevels()
+{
+    m_UnlockAll = true;
+    m_AllLevelsUnlocked->RaiseEmpty();
+}
+
+bool GameRoot::get_HapticsEnabled()
+{
+    return HapticFeedback::get_Enabled();
+}
+
+void GameRoot::set_HapticsEnabled(bool value)
+{
+    HapticFeedback::set_Enabled(value);
+}
+
+// ---- sounds ----
+
 void GameRoot::PlaySound(std::int32_t index)
 {
     ++m_SoundRequests;
     m_LastSound = index;
-    // With audio volumes the indexed source would play here; this build has none, so nothing sounds.
 }
 
 void GameRoot::StopSound(std::int32_t index)
@@ -192,21 +383,69 @@ void GameRoot::StopSoundIndex(std::int32_t index)
         root->StopSound(index);
 }
 
+// ---- the device ----
+
+bool GameRoot::IsLandscapeDevice()
+{
+    std::string model;
+    scripting::StringToUtf8(RazezAraruz::SystemInfo::get_deviceModel(), model);
+    return model.find(kLandscapeModelMarker) != std::string::npos;
+}
+
+bool GameRoot::HasScreenInset()
+{
+    const std::int32_t generation = RazezAraruz::ios::Device::get_generation();
+    if (generation >= 39 && generation <= 42)
+        return true;
+    static constexpr const char* kInsetModels[] = {"iPhone10,3", "iPhone10,6", "iPhone11,2",
+                                                   "iPhone11,4", "iPhone11,6", "iPhone11,8"};
+    std::string model;
+    scripting::StringToUtf8(RazezAraruz::SystemInfo::get_deviceModel(), model);
+    for (const char* inset : kInsetModels)
+        if (model == inset)
+            return true;
+    return false;
+}
+
 // ---- LevelSession ----
+
+DevConsole* LevelSession::get_Console()
+{
+    return m_DevTools != nullptr ? m_DevTools->get_Console() : nullptr;
+}
+
+void LevelSession::set_Console(DevConsole* console)
+{
+    if (m_DevTools == nullptr)
+        m_DevTools = DevTools::New(console);
+    else
+        m_DevTools->set_Console(console);
+}
 
 void LevelSession::Awake()
 {
     if (!Alive(m_LevelLoader))
         m_LevelLoader = GetComponentInChildren<LevelLoader>();
     if (GameRoot* root = GameRoot::get_Instance())
-        root->set_LevelSession(this);
+        root->SetLevelSession(this);
 }
 
 void LevelSession::OnDestroy()
 {
+    Deactivate();
     GameRoot* root = GameRoot::FindInstance();
     if (root != nullptr && root->m_LevelSession == this)
         root->m_LevelSession = nullptr;
+}
+
+void LevelSession::OnActivateBody()
+{
+    if (GameRoot* root = GameRoot::FindInstance())
+        root->SetAudioVolumes(m_AudioVolumes);
+    AddChild(m_LevelLoader);
+    AddChild(m_Screens);
+    AddChild(m_GameController);
+    AddChild(m_EnvironmentColors);
 }
 
 LevelLoader* LevelSession::RunningLoader()
@@ -221,7 +460,7 @@ DevConsole* LevelSession::RunningConsole()
 {
     GameRoot* root = GameRoot::FindInstance();
     LevelSession* session = root != nullptr ? root->get_LevelSession() : nullptr;
-    return session != nullptr ? session->m_Console : nullptr;
+    return session != nullptr ? session->get_Console() : nullptr;
 }
 
 // ---- What the floors below ask of the flow ----
@@ -240,12 +479,12 @@ void MarkRunningLevelSolved()
         loader->MarkSolved();
 }
 
-bool SaveDataHoldsLevel(LevelData* level)
+bool SavedLevelCompleted(LevelData* level)
 {
     GameRoot* root = GameRoot::FindInstance();
-    if (!Alive(root) || root->m_SaveData == nullptr)
+    if (!Alive(root) || root->get_SaveSystem() == nullptr)
         return false;
-    return root->m_SaveData->IsLevelCompleted(level);
+    return root->get_SaveSystem()->IsLevelCompleted(level);
 }
 
 bool UnlockAllSwitchOn()
@@ -271,14 +510,8 @@ RunningLevelView RunningLevelOfRoot()
     return view;
 }
 
-bool HapticsSettingOn()
-{
-    GameRoot* root = GameRoot::FindInstance();
-    return root != nullptr && root->get_HapticsEnabled();
-}
-
-// The board's hooks and the haptics query, filled once when the flow's code starts: every program
-// that links the flow has them before its engine runs.
+// The board's hooks, filled once when the flow's code starts: every program that links the flow has
+// them before its engine runs.
 [[maybe_unused]] const bool s_FloorHooksInstalled = []
 {
     BoardHooks hooks;
@@ -288,70 +521,114 @@ bool HapticsSettingOn()
     hooks.runningLevel = &RunningLevelOfRoot;
     hooks.levelSolved = &MarkRunningLevelSolved;
     hooks.console = &LevelSession::RunningConsole;
-    hooks.isLevelCompleted = &SaveDataHoldsLevel;
+    hooks.isLevelCompleted = &SavedLevelCompleted;
     hooks.unlockAll = &UnlockAllSwitchOn;
     SetBoardHooks(hooks);
-    HapticFeedback::SetEnabledQuery(&HapticsSettingOn);
     return true;
 }();
 } // namespace
 } // namespace Game
 
-SCRIPTING_CLASS(Game::SaveData, Game::kGameNamespace, "SaveData", Game::kGameImageName)
-{
-    using Game::SaveData;
-    SCRIPTING_FIELD(m_CompletedLevels, scripting::kFieldPrivate);
-    builder.Constructor<&SaveData::Construct>();
-    SCRIPTING_METHOD(IsLevelCompleted);
-    SCRIPTING_METHOD(MarkCompleted);
-    SCRIPTING_METHOD(get_CompletedCount);
-}
-
 SCRIPTING_CLASS(Game::GameRoot, Game::kGameNamespace, "GameRoot", Game::kGameImageName)
 {
     using Game::GameRoot;
-    SCRIPTING_FIELD(m_SaveData, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_UnlockAll);
-    SCRIPTING_FIELD(m_HapticsEnabled);
-    SCRIPTING_FIELD(m_AudioVolumes, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LevelSession, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SoundRequests, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LastSound, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_StopRequests, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_LastStoppedSound, scripting::kFieldPrivate);
-    scripting::StaticField<&Game::GameRootStatics::s_Instance>(builder, "s_Instance",
-                                                               scripting::kFieldPrivate);
+    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
+    builder.Field<&GameRoot::m_DeveloperModeEnabled>("DeveloperModeEnabled", hidden);
+    builder.Field<&GameRoot::m_AllLevelsUnlocked>("AllLevelsUnlocked", hidden);
+    builder.Field<&GameRoot::m_SaveSystem>("SaveSystem", hidden);
+    builder.Field<&GameRoot::m_Settings>("Settings", hidden);
+    builder.Field<&GameRoot::m_Achievements>("Achievements", hidden);
+    builder.Field<&GameRoot::m_MainMenuSystem>("MainMenuSystem", hidden);
+    builder.Field<&GameRoot::m_LevelSession>("LevelSession", hidden);
+    builder.Field<&GameRoot::m_SceneLoader>("SceneLoader", hidden);
+    builder.Field<&GameRoot::m_AudioVolumes>("AudioVolumes", hidden);
+    builder.Field<&GameRoot::m_IsInitialized>("isInitialized", hidden);
+    builder.Field<&GameRoot::m_DeveloperMode>("developerMode", hidden);
+    builder.Field<&GameRoot::m_IsLandscapeDevice>("isLandscapeDevice", hidden);
+    builder.Field<&GameRoot::m_Behaviours>("behaviours", hidden);
+    builder.Field<&GameRoot::m_UnlockAll>("allLevelsUnlocked", hidden);
+    builder.Field<&GameRoot::m_Subscriptions>("subscriptions", hidden);
+    builder.Field<&GameRoot::m_SingletonInitialized>("initialized", hidden);
+    builder.Field<&GameRoot::m_SoundRequests>("soundRequests", hidden);
+    builder.Field<&GameRoot::m_LastSound>("lastSound", hidden);
+    builder.Field<&GameRoot::m_StopRequests>("stopRequests", hidden);
+    builder.Field<&GameRoot::m_LastStoppedSound>("lastStoppedSound", hidden);
+    builder.Field<&GameRoot::m_Reloads>("reloads", hidden);
+    builder.Field<&GameRoot::m_StartedMobileServices>("startedMobileServices", hidden);
+    scripting::StaticField<&Game::GameRootStatics::s_Instance>(builder, "instance", scripting::kFieldPrivate);
     builder.Constructor<&GameRoot::Construct>();
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Awake, callback);
     SCRIPTING_METHOD(OnDestroy, callback);
+    SCRIPTING_METHOD(OnApplicationQuit, callback);
     SCRIPTING_METHOD(get_Instance);
     SCRIPTING_METHOD(FindInstance);
+    SCRIPTING_METHOD(KeepAcrossScenes);
+    SCRIPTING_METHOD(Initialize);
+    SCRIPTING_METHOD(Deinitialize);
+    SCRIPTING_METHOD(get_IsInitialized);
+    SCRIPTING_METHOD(set_IsInitialized);
+    SCRIPTING_METHOD(EnsureInitialized);
+    SCRIPTING_METHOD(Shutdown);
+    SCRIPTING_METHOD(Quit);
+    SCRIPTING_METHOD(ResetAndReload);
+    SCRIPTING_METHOD(EraseProgressAndReload);
+    SCRIPTING_METHOD(get_SaveSystem);
+    SCRIPTING_METHOD(get_Settings);
+    SCRIPTING_METHOD(get_Achievements);
+    SCRIPTING_METHOD(get_MainMenuSystem);
     SCRIPTING_METHOD(get_LevelSession);
+    SCRIPTING_METHOD(get_SceneLoader);
+    SCRIPTING_METHOD(SetMainMenuSystem);
+    SCRIPTING_METHOD(SetLevelSession);
+    SCRIPTING_METHOD(SetSceneLoader);
     SCRIPTING_METHOD(set_LevelSession);
-    SCRIPTING_METHOD(get_SaveData);
+    SCRIPTING_METHOD(get_AudioVolumes);
+    SCRIPTING_METHOD(SetAudioVolumes);
+    SCRIPTING_METHOD(get_Behaviours);
+    SCRIPTING_METHOD(AddBehaviour);
+    SCRIPTING_METHOD(RemoveBehaviour);
+    SCRIPTING_METHOD(RemoveAllBehaviours);
+    SCRIPTING_METHOD(get_DeveloperMode);
+    SCRIPTING_METHOD(get_DeveloperModeEnabled);
+    SCRIPTING_METHOD(EnableDeveloperMode);
     SCRIPTING_METHOD(get_UnlockAll);
     SCRIPTING_METHOD(set_UnlockAll);
+    SCRIPTING_METHOD(get_AllLevelsUnlocked);
+    SCRIPTING_METHOD(UnlockAllLevels);
+    SCRIPTING_METHOD(get_IsLandscape);
     SCRIPTING_METHOD(get_HapticsEnabled);
     SCRIPTING_METHOD(set_HapticsEnabled);
     SCRIPTING_METHOD(PlaySound);
     SCRIPTING_METHOD(StopSound);
     SCRIPTING_METHOD(PlaySoundIndex);
     SCRIPTING_METHOD(StopSoundIndex);
+    SCRIPTING_METHOD(IsLandscapeDevice);
+    SCRIPTING_METHOD(HasScreenInset);
 }
 
 SCRIPTING_CLASS(Game::LevelSession, Game::kGameNamespace, "LevelSession", Game::kGameImageName)
 {
     using Game::LevelSession;
     SCRIPTING_FIELD(m_LevelLoader);
-    SCRIPTING_FIELD(m_Console, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_GameController);
+    SCRIPTING_FIELD(m_EnvironmentColors);
+    SCRIPTING_FIELD(m_DevTools, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_Screens);
+    SCRIPTING_FIELD(m_AudioVolumes, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Awake, callback);
     SCRIPTING_METHOD(OnDestroy, callback);
     SCRIPTING_METHOD(get_LevelLoader);
     SCRIPTING_METHOD(set_LevelLoader);
+    SCRIPTING_METHOD(get_GameController);
+    SCRIPTING_METHOD(get_EnvironmentColors);
+    SCRIPTING_METHOD(get_DevTools);
+    SCRIPTING_METHOD(get_Screens);
+    SCRIPTING_METHOD(get_AudioVolumes);
     SCRIPTING_METHOD(get_Console);
     SCRIPTING_METHOD(set_Console);
     SCRIPTING_METHOD(RunningLoader);
     SCRIPTING_METHOD(RunningConsole);
+    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
 }

@@ -1,113 +1,179 @@
 #pragma once
-// The game root and the running level's session, in their least form: what the board model reaches.
-// The board reaches them only through its hooks (Game/Board/BoardHooks.h): sounds, the running board,
-// the console, a solved level and the save data. GameRoot.cpp fills that table, and the haptics query
-// of HapticFeedback, when the flow's code starts.
+// The game root: the one object every part of the game reaches first, found or created through
+// get_Instance (a game object "GameRoot" carrying it is made and kept across scene loads when none
+// exists) and kept across scene loads. A second GameRoot that wakes while one is live logs a warning
+// and destroys its game object. FindInstance answers the live instance without creating one
+// (callers that skip when it is missing use it). The instance lives in the class's managed static,
+// so the collector sees it; a destroyed instance reads as missing.
 //
-// GameRoot is the game's central singleton behaviour, found or created through get_Instance (a game
-// object "GameRoot" carrying it is made, and kept across scene loads, when none exists). The
-// instance reference lives in the class's managed static, so the collector sees it; a destroyed
-// instance reads as missing and the scene is searched again. A second GameRoot that wakes while one
-// is live logs a warning and destroys itself. FindInstance answers the live instance without
-// creating one (callers that "skip when missing" use it).
+// It holds the game-wide services, made by EnsureInitialized (the first system registration does
+// it): the save system (which reads the save file; a damaged one is set aside and the game starts
+// fresh), the settings over it and the achievement reporter. The scene systems register in their
+// slots (main menu, level session, scene loader): registering deactivates the system the slot held
+// and then activates the new one. It also holds the audio volumes object (none in this build: the
+// sounds are only counted, which tests read), the running behaviours, the developer-mode and
+// unlock-all flags with their events (neither is stored) and the device's orientation set-up.
 //
-// It holds the save data (completed levels in memory), the unlock-all switch, the haptics setting
-// (off by default) and the audio volumes object (none in this build: PlaySound and StopSound then
-// only count the request, which tests read through get_SoundRequests and get_LastSound).
+// Shutdown (also on the application-quit message and the root's destruction) ends the behaviours,
+// disposes the save system and stops the mobile services when this root started them;
+// ResetAndReload shuts down first, so the save system it replaces drops every late answer of the
+// mobile services, then loads the active scene again; the next access initialises afresh.
 //
-// LevelSession is the running level's behaviour: it holds the level loader (null before a level is
-// loaded) and the developer console (null when the game has none: nothing is then registered).
+// LevelSession is the level scene's root system: it registers itself with the root when it wakes,
+// and its activation begins its children in order: the level loader, the layout, the game
+// controller, the environment colours; its deactivation (on its destruction, or when another session
+// replaces it) ends them last added first.
 //
 // Threads: main thread only.
 
 #include <cstdint>
 
-#include "Game/Core/GameBehaviour.h"
+#include "Game/Flow/GameSystem.h"
 #include "ScriptingRuntime/List.h"
 
 namespace Game
 {
+struct AchievementReporter;
 struct DevConsole;
+struct DevTools;
+struct GameSettings;
 struct LevelData;
 struct LevelLoader;
 struct LevelSession;
-
-// The completed-levels record of the save data, kept in memory. A level's key is its object name.
-struct SaveData : scripting::Object
-{
-    SCRIPTING_OBJECT(SaveData, scripting::Object)
-
-    scripting::List<scripting::String*>* m_CompletedLevels;
-
-    static SaveData* New();
-    void Construct();
-    // False for a null (or destroyed) level; true when the level's key is stored.
-    bool IsLevelCompleted(LevelData* level);
-    // Stores the level's key once; a null level is ignored.
-    void MarkCompleted(LevelData* level);
-    std::int32_t get_CompletedCount();
-};
+struct SaveSystem;
+struct SubscriptionSet;
 
 struct GameRoot : GameBehaviour
 {
     SCRIPTING_OBJECT(GameRoot, GameBehaviour)
 
-    SaveData* m_SaveData;
-    bool m_UnlockAll;
-    bool m_HapticsEnabled;
-    scripting::Object* m_AudioVolumes; // none in this build: sounds do nothing
+    GameEvent* m_DeveloperModeEnabled;
+    GameEvent* m_AllLevelsUnlocked;
+    SaveSystem* m_SaveSystem;
+    GameSettings* m_Settings;
+    AchievementReporter* m_Achievements;
+    MainMenuSystem* m_MainMenuSystem;
     LevelSession* m_LevelSession;
+    SceneLoader* m_SceneLoader;
+    scripting::Object* m_AudioVolumes; // none in this build: sounds are only counted
+    bool m_IsInitialized;
+    bool m_DeveloperMode;
+    bool m_IsLandscapeDevice;
+    scripting::List<EventBehaviour*>* m_Behaviours;
+    bool m_UnlockAll; // while set, every level counts as unlocked
+    SubscriptionSet* m_Subscriptions;
+    bool m_SingletonInitialized; // the singleton's own set-up ran (Initialize / Deinitialize)
     std::int32_t m_SoundRequests; // PlaySound calls, counted whether or not a sound could play
     std::int32_t m_LastSound;     // the index of the last PlaySound, -1 before the first
     std::int32_t m_StopRequests;
     std::int32_t m_LastStoppedSound;
+    std::int32_t m_Reloads; // ResetAndReload calls
+    bool m_StartedMobileServices; // this root started the mobile services (and stops them)
 
     static constexpr const char* kGameObjectName = "GameRoot";
+    static constexpr const char* kSavedGamesFolder = "SavedGames";
+    static constexpr const char* kLandscapeModelMarker = "iPad";
+    static constexpr std::int32_t kPortraitOrientation = 1;
+    static constexpr std::int32_t kAutoRotation = 5;
 
     void Construct();
-    // Found or created (SingletonBehaviour.get_Instance); null only when creation failed (logged).
+    // Found or created; null only when creation failed (logged). A created root runs Initialize.
     static GameRoot* get_Instance();
     // The live instance, or null; never creates one.
     static GameRoot* FindInstance();
 
     void Awake();
     void OnDestroy();
-    // The session when it is live, else null.
+    void OnApplicationQuit();
+    bool KeepAcrossScenes() { return true; }
+    void Initialize();
+    void Deinitialize();
+    bool get_IsInitialized() { return m_SingletonInitialized; }
+    void set_IsInitialized(bool value) { m_SingletonInitialized = value; }
+
+    // Makes the services once; answers true.
+    bool EnsureInitialized();
+    bool get_ServicesInitialized() { return m_IsInitialized; }
+    void Shutdown();
+    void Quit();
+    void ResetAndReload();
+    void EraseProgressAndReload();
+
+    SaveSystem* get_SaveSystem() { return m_SaveSystem; }
+    GameSettings* get_Settings() { return m_Settings; }
+    AchievementReporter* get_Achievements() { return m_Achievements; }
+    // The systems when they are live, else null.
+    MainMenuSystem* get_MainMenuSystem();
     LevelSession* get_LevelSession();
-    void set_LevelSession(LevelSession* session) { m_LevelSession = session; }
-    SaveData* get_SaveData() { return m_SaveData; }
+    SceneLoader* get_SceneLoader();
+    void SetMainMenuSystem(MainMenuSystem* system);
+    void SetLevelSession(LevelSession* system);
+    void SetSceneLoader(SceneLoader* system);
+    void set_LevelSession(LevelSession* system) { SetLevelSession(system); }
+    scripting::Object* get_AudioVolumes() { return m_AudioVolumes; }
+    void SetAudioVolumes(scripting::Object* volumes);
+
+    scripting::List<EventBehaviour*>* get_Behaviours();
+    void AddBehaviour(EventBehaviour* behaviour);
+    void RemoveBehaviour(EventBehaviour* behaviour, bool keep);
+    void RemoveAllBehaviours();
+
+    bool get_DeveloperMode() { return m_DeveloperMode; }
+    GameEvent* get_DeveloperModeEnabled() { return m_DeveloperModeEnabled; }
+    void EnableDeveloperMode();
     bool get_UnlockAll() { return m_UnlockAll; }
     void set_UnlockAll(bool value) { m_UnlockAll = value; }
-    bool get_HapticsEnabled() { return m_HapticsEnabled; }
-    void set_HapticsEnabled(bool value) { m_HapticsEnabled = value; }
+    GameEvent* get_AllLevelsUnlocked() { return m_AllLevelsUnlocked; }
+    void UnlockAllLevels();
+    bool get_IsLandscape() { return m_IsLandscapeDevice; }
+    // The haptics switch (HapticFeedback.Enabled), kept here for the options and tests.
+    bool get_HapticsEnabled();
+    void set_HapticsEnabled(bool value);
+
     std::int32_t get_SoundRequests() { return m_SoundRequests; }
     std::int32_t get_LastSound() { return m_LastSound; }
     std::int32_t get_StopRequests() { return m_StopRequests; }
     std::int32_t get_LastStoppedSound() { return m_LastStoppedSound; }
-
     void PlaySound(std::int32_t index);
     void StopSound(std::int32_t index);
     // Static forms over FindInstance: nothing when there is no game root.
     static void PlaySoundIndex(std::int32_t index);
     static void StopSoundIndex(std::int32_t index);
+
+    // The device presents itself as a tablet (its model names one).
+    static bool IsLandscapeDevice();
+    // The device's screen has an inset (its generation or its model says so).
+    static bool HasScreenInset();
 };
 
-struct LevelSession : GameBehaviour
+struct LevelSession : GameSystem
 {
-    SCRIPTING_OBJECT(LevelSession, GameBehaviour)
+    SCRIPTING_OBJECT(LevelSession, GameSystem)
 
     LevelLoader* m_LevelLoader;
-    DevConsole* m_Console;
+    GameController* m_GameController;
+    EnvironmentColors* m_EnvironmentColors;
+    DevTools* m_DevTools;
+    GameplayLayout* m_Screens;
+    scripting::Object* m_AudioVolumes;
 
     LevelLoader* get_LevelLoader() { return m_LevelLoader; }
     void set_LevelLoader(LevelLoader* loader) { m_LevelLoader = loader; }
-    DevConsole* get_Console() { return m_Console; }
-    void set_Console(DevConsole* console) { m_Console = console; }
-    // Registers itself with the game root (GameRoot.get_Instance) when it wakes, and takes the level
-    // loader found on its game object or below when none is set.
+    GameController* get_GameController() { return m_GameController; }
+    EnvironmentColors* get_EnvironmentColors() { return m_EnvironmentColors; }
+    DevTools* get_DevTools() { return m_DevTools; }
+    GameplayLayout* get_Screens() { return m_Screens; }
+    scripting::Object* get_AudioVolumes() { return m_AudioVolumes; }
+    // The developer console of the session's tools (null when there is none).
+    DevConsole* get_Console();
+    // Puts the console into the session's tools (made when missing).
+    void set_Console(DevConsole* console);
+    // Takes the level loader found on its game object or below when none is set, then registers with
+    // the game root (which activates it).
     void Awake();
-    // Leaves the game root when it is still the root's session.
+    // Deactivates itself (its children end) and leaves the root's slot when it holds it.
     void OnDestroy();
+    void OnActivateBody();
 
     // The running level's loader through the game root (null when any link is missing).
     static LevelLoader* RunningLoader();

@@ -13,6 +13,10 @@
 #include "Game/Board/SurfaceAnimators.h"
 #include "Game/Core/GameEvent.h"
 #include "Game/Flow/GameRoot.h"
+#include "Game/Flow/LevelCommands.h"
+#include "Game/Flow/LevelSelectData.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "ScriptingRuntime/Dictionary.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -56,14 +60,14 @@ void LogWarning(const std::string& message)
 
 // A native copy of the text (null gives the empty text), so no view into a managed string is kept
 // where the collector cannot see it.
-Text TextOf(const scripting::String* text)
+Text LoaderText(const scripting::String* text)
 {
     return text != nullptr
                ? Text(scripting::StringChars(text), static_cast<std::size_t>(scripting::StringLength(text)))
                : Text();
 }
 
-Text TextOf(const std::string& ascii)
+Text LoaderText(const std::string& ascii)
 {
     return Text(ascii.begin(), ascii.end());
 }
@@ -217,7 +221,20 @@ UndoRecord* UndoRecord::New(BoardBlock* block, CardData* card)
 
 void LevelLoader::Construct()
 {
+    EventBehaviour::Construct();
     EnsureState();
+}
+
+void LevelLoader::OnBeginBody()
+{
+    EnsureState();
+    RegisterLevelCommands(this);
+}
+
+void LevelLoader::OnEndBody()
+{
+    UnregisterLevelCommands(this);
+    Unload(false, false);
 }
 
 void LevelLoader::Awake()
@@ -237,6 +254,14 @@ void LevelLoader::EnsureState()
         m_MoveFinished = GameEvent::New();
     if (m_Undone == nullptr)
         m_Undone = GameEvent::New();
+    if (m_CardAdded == nullptr)
+        m_CardAdded = GameEventOf<CardData*>::New();
+    if (m_CardRemoved == nullptr)
+        m_CardRemoved = GameEventOf<CardData*, bool>::New();
+    if (m_SelectedCardChanged == nullptr)
+        m_SelectedCardChanged = GameEventOf<CardData*>::New();
+    if (m_HistoryChanged == nullptr)
+        m_HistoryChanged = GameEvent::New();
     if (m_Hand == nullptr)
         m_Hand = scripting::List<CardData*>::New();
     if (m_UndoStack == nullptr)
@@ -263,7 +288,7 @@ scripting::Array* LevelLoader::ParseLayout(scripting::String* layout, scripting:
                 .c_str()));
 
     std::vector<Text> lines;
-    for (const Text& line : SplitText(TextOf(layout), u'\n'))
+    for (const Text& line : SplitText(LoaderText(layout), u'\n'))
     {
         Text cleaned = CleanLine(line);
         if (!cleaned.empty())
@@ -281,10 +306,10 @@ scripting::Array* LevelLoader::ParseLayout(scripting::String* layout, scripting:
     const auto sizeX = static_cast<std::int32_t>(width + 2);
     const auto sizeY = static_cast<std::int32_t>(lines.size() + 2);
 
-    const Text bareBorder = TextOf(std::to_string(border));
+    const Text bareBorder = LoaderText(std::to_string(border));
     Text borderRow;
     for (std::int32_t i = 0; i < sizeX; ++i)
-        borderRow += bareBorder + TextOf(FormatText(",%d;", kBorderHeight));
+        borderRow += bareBorder + LoaderText(FormatText(",%d;", kBorderHeight));
     lines.insert(lines.begin(), borderRow);
     lines.push_back(borderRow);
 
@@ -339,7 +364,7 @@ BlockData LevelLoader::LayoutCell(scripting::Array* cells, std::int32_t x, std::
 scripting::List<CardData*>* LevelLoader::ParseHand(scripting::String* hand, scripting::String* levelName)
 {
     const std::string level = LevelLabel(levelName);
-    const std::vector<Text> entries = SplitText(TextOf(hand), u';');
+    const std::vector<Text> entries = SplitText(LoaderText(hand), u';');
     auto* cards = scripting::List<CardData*>::New(static_cast<std::int32_t>(entries.size()));
     for (std::size_t i = 0; i < entries.size(); ++i)
     {
@@ -474,7 +499,10 @@ bool LevelLoader::Load(LevelData* level, bool restart)
         return false;
     Deal(cards);
     if (!restart)
+    {
         m_RestartCount = 0;
+        m_LevelStartTime = RazezAraruz::Time::get_time();
+    }
     m_LevelLoaded->Raise();
     return true;
 }
@@ -538,17 +566,94 @@ void LevelLoader::AddCard(CardData* card)
     EnsureState();
     m_Hand->Add(card);
     m_HandChanged->Raise();
+    m_CardAdded->Raise(card);
 }
 
-bool LevelLoader::RemoveCard(CardData* card)
+bool LevelLoader::RemoveCard(CardData* card, bool flag)
+{
+    return Take(card, flag, true);
+}
+
+bool LevelLoader::Take(CardData* card, bool flag, bool announceHand)
 {
     EnsureState();
+    if (card != nullptr && card == m_SelectedCard)
+    {
+        m_SelectedCard = nullptr;
+        m_SelectedCardChanged->Raise(nullptr);
+    }
     const std::int32_t index = IndexOfCard(m_Hand, card);
     if (index < 0)
         return false;
     m_Hand->RemoveAt(index);
-    m_HandChanged->Raise();
+    if (announceHand)
+        m_HandChanged->Raise();
+    m_CardRemoved->Raise(card, flag);
     return true;
+}
+
+void LevelLoader::ClearHand(bool flag)
+{
+    if (TakeAll(flag))
+        m_HandChanged->Raise();
+}
+
+bool LevelLoader::TakeAll(bool flag)
+{
+    EnsureState();
+    std::vector<CardData*> cards(m_Hand->Data(), m_Hand->Data() + m_Hand->GetCount());
+    for (CardData* card : cards)
+        Take(card, flag, false);
+    return !cards.empty();
+}
+
+void LevelLoader::SelectCard(CardData* card)
+{
+    EnsureState();
+    m_SelectedCard = card;
+    m_SelectedCardChanged->Raise(card);
+}
+
+void LevelLoader::CommitMove(UndoRecord* record)
+{
+    EnsureState();
+    ++m_MoveCount;
+    m_UndoStack->Add(record);
+    m_HistoryChanged->Raise();
+}
+
+scripting::Object* LevelLoader::ReportData()
+{
+    EnsureState();
+    auto* data = scripting::Dictionary<scripting::String*, scripting::Object*>::New(4);
+    float seconds = RazezAraruz::Time::get_time() - m_LevelStartTime;
+    std::int32_t records = m_UndoStack->GetCount();
+    data->Set(scripting::StringNew("seconds"), scripting::ValueBox(scripting::SingleClass(), &seconds));
+    data->Set(scripting::StringNew("undo_records"), scripting::ValueBox(scripting::Int32Class(), &records));
+    data->Set(scripting::StringNew("moves"), scripting::ValueBox(scripting::Int32Class(), &m_MoveCount));
+    data->Set(scripting::StringNew("restarts"), scripting::ValueBox(scripting::Int32Class(), &m_RestartCount));
+    return data;
+}
+
+LevelData* LevelLoader::PreviousLevel()
+{
+    return Alive(m_Worlds) ? m_Worlds->PreviousLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level) : nullptr;
+}
+
+LevelData* LevelLoader::NextLevel()
+{
+    return Alive(m_Worlds) ? m_Worlds->NextLevel(m_Board != nullptr ? m_Board->get_Level() : m_Level) : nullptr;
+}
+
+LevelData* LevelLoader::NextInMainList()
+{
+    return Alive(m_Worlds) ? m_Worlds->NextInMainList(m_Board != nullptr ? m_Board->get_Level() : m_Level)
+                           : nullptr;
+}
+
+LevelList* LevelLoader::NextWorld(LevelList* world)
+{
+    return Alive(m_Worlds) && Alive(world) ? m_Worlds->NextWorld(world) : nullptr;
 }
 
 // ---- Play ----
@@ -640,6 +745,7 @@ void LevelLoader::Undo()
         m_Board->ResetBlocks();
     if (record->m_Card != nullptr)
         AddCard(record->m_Card);
+    m_HistoryChanged->Raise();
     m_Undone->Raise();
     GameRoot::PlaySoundIndex(kUndoSound);
 }
@@ -676,7 +782,7 @@ void LevelLoader::Unload(bool restart, bool immediate)
         ball->UnregisterCommand();
         DestroyObject(ball->get_gameObject(), immediate);
     }
-    m_Hand->Clear();
+    TakeAll(true);
     m_UndoStack->Clear();
     m_HandChanged->Raise();
     m_LevelUnloaded->Raise();
@@ -707,6 +813,16 @@ SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kG
     SCRIPTING_FIELD(m_HandChanged, run);
     SCRIPTING_FIELD(m_MoveFinished, run);
     SCRIPTING_FIELD(m_Undone, run);
+    SCRIPTING_FIELD(m_CardAdded, run | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_CardRemoved, run | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_SelectedCardChanged, run | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_HistoryChanged, run | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_ConsoleLevels);
+    SCRIPTING_FIELD(m_Worlds);
+    SCRIPTING_FIELD(m_SelectedCard, run | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_LevelStartTime, run | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_LoadLevelCommand, run | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_ListLevelsCommand, run | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_BlockList);
     SCRIPTING_FIELD(m_BallPrefab);
     SCRIPTING_FIELD(m_BorderBlock);
@@ -742,11 +858,20 @@ SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kG
     SCRIPTING_METHOD(BuildBoard);
     SCRIPTING_METHOD(DealHand);
     SCRIPTING_METHOD(AddCard);
-    SCRIPTING_METHOD(RemoveCard);
+    SCRIPTING_OVERLOAD(RemoveCard, bool(Game::CardData*, bool));
+    SCRIPTING_METHOD(ClearHand);
+    SCRIPTING_METHOD(SelectCard);
+    SCRIPTING_METHOD(CommitMove);
+    SCRIPTING_METHOD(ReportData);
+    SCRIPTING_METHOD(get_SelectedCard);
+    SCRIPTING_METHOD(get_LevelStartTime);
+    SCRIPTING_METHOD(set_LevelStartTime);
     SCRIPTING_METHOD(PlayCard);
     SCRIPTING_METHOD(IsMoveRunning);
     SCRIPTING_METHOD(Undo);
     SCRIPTING_METHOD(MarkSolved);
     SCRIPTING_METHOD(Stop);
     SCRIPTING_OVERLOAD(Unload, void(bool, bool));
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }

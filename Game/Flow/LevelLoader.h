@@ -32,13 +32,19 @@
 #include <cstdint>
 
 #include "Game/Board/Board.h"
-#include "Game/Core/GameBehaviour.h"
+#include "Game/Core/EventBehaviour.h"
+#include "Game/Core/GameEvent.h"
 #include "ScriptingRuntime/List.h"
 
 namespace Game
 {
 struct Ball;
 struct BlockList;
+struct LevelList;
+struct LevelSelectData;
+struct WorldData;
+struct LoadLevelCommand;
+struct ListLevelsCommand;
 struct BoardBlock;
 struct CardData;
 struct GameEvent;
@@ -57,9 +63,9 @@ struct UndoRecord : scripting::Object
     CardData* get_Card() { return m_Card; }
 };
 
-struct LevelLoader : GameBehaviour
+struct LevelLoader : EventBehaviour
 {
-    SCRIPTING_OBJECT(LevelLoader, GameBehaviour)
+    SCRIPTING_OBJECT(LevelLoader, EventBehaviour)
 
     static constexpr std::int32_t kBorderHeight = -6;
     static constexpr std::int32_t kMaxBoardSide = 256;
@@ -71,6 +77,16 @@ struct LevelLoader : GameBehaviour
     GameEvent* m_HandChanged;  // raised by AddCard and when the hand changes
     GameEvent* m_MoveFinished; // raised when a played card's move has run to its end
     GameEvent* m_Undone;
+    GameEventOf<CardData*>* m_CardAdded;
+    GameEventOf<CardData*, bool>* m_CardRemoved;
+    GameEventOf<CardData*>* m_SelectedCardChanged; // null when the selection is cleared
+    GameEvent* m_HistoryChanged;
+    WorldData* m_ConsoleLevels; // serialized: the levels the console commands know
+    LevelSelectData* m_Worlds;  // serialized
+    CardData* m_SelectedCard;
+    float m_LevelStartTime;
+    LoadLevelCommand* m_LoadLevelCommand;
+    ListLevelsCommand* m_ListLevelsCommand;
     BlockList* m_BlockList;    // serialized
     Ball* m_BallPrefab;        // serialized
     BoardBlock* m_BorderBlock; // serialized
@@ -103,6 +119,30 @@ struct LevelLoader : GameBehaviour
     GameEvent* get_HandChanged() { return m_HandChanged; }
     GameEvent* get_MoveFinished() { return m_MoveFinished; }
     GameEvent* get_Undone() { return m_Undone; }
+    GameEventOf<CardData*>* get_CardAdded() { return m_CardAdded; }
+    GameEventOf<CardData*, bool>* get_CardRemoved() { return m_CardRemoved; }
+    GameEventOf<CardData*>* get_SelectedCardChanged() { return m_SelectedCardChanged; }
+    GameEvent* get_HistoryChanged() { return m_HistoryChanged; }
+    CardData* get_SelectedCard() { return m_SelectedCard; }
+    float get_LevelStartTime() { return m_LevelStartTime; }
+    void set_LevelStartTime(float time) { m_LevelStartTime = time; }
+    LevelSelectData* get_Worlds() { return m_Worlds; }
+    WorldData* get_ConsoleLevels() { return m_ConsoleLevels; }
+
+    // The selection: stored and announced (null clears it).
+    void SelectCard(CardData* card);
+    // Removes every card of the hand in order, each with the flag.
+    void ClearHand(bool flag);
+    // Records a move made outside PlayCard: the move count rises, the record goes on the undo stack.
+    void CommitMove(UndoRecord* record);
+    // The analytics values of the level: "seconds" since the start, "undo_records", "moves" and
+    // "restarts" (a Dictionary<string, object>).
+    scripting::Object* ReportData();
+    // Navigation over the worlds from the loaded level (null without worlds or a level).
+    LevelData* PreviousLevel();
+    LevelData* NextLevel();
+    LevelData* NextInMainList();
+    LevelList* NextWorld(LevelList* world);
 
     // The index of the border block in the block list; -1 when either is missing or it is not listed.
     std::int32_t BorderType();
@@ -129,7 +169,10 @@ struct LevelLoader : GameBehaviour
     void DealHand(scripting::String* hand);
     // Appends the card and raises m_HandChanged; a null card raises ArgumentNullException.
     void AddCard(CardData* card);
-    bool RemoveCard(CardData* card);
+    // Clears the selection first when the card is selected (announced with null), then removes it
+    // and announces the removal with the flag; false when the card was not in the hand.
+    bool RemoveCard(CardData* card, bool flag);
+    bool RemoveCard(CardData* card) { return RemoveCard(card, false); }
     // Plays a card from the hand: hides the aim arrow, records (current block, card) for undo,
     // removes the card from the hand and calls Ball.Play. A card not in the hand, no board, or a move
     // already running is refused (false, logged).
@@ -149,8 +192,18 @@ struct LevelLoader : GameBehaviour
     void Unload(bool restart, bool immediate);
     void Unload() { Unload(false, false); }
     void OnDestroy();
+    // Begun by the level session as its first child: the console commands are registered with the
+    // session's console (none without one; a name already taken is logged and skipped). Ended when
+    // the session deactivates: the commands are unregistered and the level unloaded.
+    void OnBeginBody();
+    void OnEndBody();
 
 private:
+    // RemoveCard's work; the hand-changed event only when `announceHand`.
+    bool Take(CardData* card, bool flag, bool announceHand);
+    // Every card taken with the flag, announced one by one (no hand-changed event); true when the
+    // hand held any.
+    bool TakeAll(bool flag);
     void EnsureState();
     bool Refuse(LevelData* level, const char* reason);
     bool CheckCells(LevelData* level, scripting::Array* cells);

@@ -1,55 +1,76 @@
 #include "Game/Services/HapticFeedback.h"
 
-#include <atomic>
+#include "Game/Services/Haptics.h"
 
 namespace Game
 {
 namespace
 {
-// Plain counters (no managed references), read by tests.
-std::atomic<std::int32_t> g_Impacts{0};
-std::atomic<std::int32_t> g_Selections{0};
-std::atomic<std::int32_t> g_LastStyle{-1};
-// Constant-initialised, so the flow may install its query at static initialisation.
-bool (*g_EnabledQuery)() = nullptr;
+// Plain values (no managed references), read by tests.
+bool g_Enabled = false;
+std::int32_t g_Notifications = 0;
+std::int32_t g_Impacts = 0;
+std::int32_t g_Selections = 0;
+std::int32_t g_LastStyle = -1;
 } // namespace
 
-bool HapticFeedback::IsEnabled()
+bool HapticFeedback::get_Enabled()
 {
-    return g_EnabledQuery != nullptr && g_EnabledQuery();
+    return g_Enabled;
 }
 
-void HapticFeedback::SetEnabledQuery(bool (*query)())
+void HapticFeedback::set_Enabled(bool enabled)
 {
-    g_EnabledQuery = query;
+    g_Enabled = enabled;
+}
+
+bool HapticFeedback::IsSupported()
+{
+    return Haptics::IsSupported();
+}
+
+void HapticFeedback::Notification(std::int32_t type)
+{
+    if (!g_Enabled)
+        return;
+    ++g_Notifications;
+    Haptics::Notification(type);
 }
 
 void HapticFeedback::Impact(std::int32_t style)
 {
-    if (!IsEnabled())
+    if (!g_Enabled)
         return;
-    g_LastStyle.store(style, std::memory_order_relaxed);
-    g_Impacts.fetch_add(1, std::memory_order_relaxed);
+    g_LastStyle = style;
+    ++g_Impacts;
+    Haptics::Impact(style);
 }
 
 void HapticFeedback::Selection()
 {
-    if (IsEnabled())
-        g_Selections.fetch_add(1, std::memory_order_relaxed);
+    if (!g_Enabled)
+        return;
+    ++g_Selections;
+    Haptics::Selection();
+}
+
+std::int32_t HapticFeedback::NotificationCount()
+{
+    return g_Notifications;
 }
 
 std::int32_t HapticFeedback::ImpactCount()
 {
-    return g_Impacts.load(std::memory_order_relaxed);
+    return g_Impacts;
 }
 
 std::int32_t HapticFeedback::SelectionCount()
 {
-    return g_Selections.load(std::memory_order_relaxed);
+    return g_Selections;
 }
 
 std::int32_t HapticFeedback::LastImpactStyle()
 {
-    return g_LastStyle.load(std::memory_order_relaxed);
+    return g_LastStyle;
 }
 } // namespace Game

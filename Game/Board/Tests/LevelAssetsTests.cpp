@@ -15,6 +15,8 @@
 #include "Game/Board/Tests/BoardTestSupport.h"
 #include "Game/Board/Tests/RenderStandIns.h"
 #include "Game/Flow/GameRoot.h"
+#include "Game/Flow/SaveSystem.h"
+#include "Tests/Engine/WarmUpRun.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -107,12 +109,14 @@ protected:
         if (behaviour == nullptr)
             return nullptr;
         auto* root = static_cast<Game::GameRoot*>(behaviour->GetInstance());
-        if (root->m_SaveData == nullptr)
-            root->m_SaveData = Game::SaveData::New();
+        // A fresh start: no results of an earlier test of this process.
+        root->EnsureInitialized();
+        root->get_SaveSystem()->DeleteAll();
+        root->get_SaveSystem()->LoadLocal();
         EXPECT_EQ(Game::GameRoot::FindInstance(), root);
         return root;
     }
-    void Complete(LevelData* level) { Root()->get_SaveData()->MarkCompleted(level); }
+    void Complete(LevelData* level) { Root()->get_SaveSystem()->SetLevelResult(level, 0); }
 
     // A list of the given world number whose main levels are named <prefix>0, <prefix>1, ...
     LevelList* NewWorld(std::int32_t world, int mainCount, int extraCount = 0)
@@ -133,6 +137,25 @@ protected:
 };
 
 // ---- Defaults ----
+
+// One game root with a saved result before the first test, so the engine's first-use state of the
+// save system (the device and data-folder answers it caches) is in every test's baseline.
+class SaveWarmUp : public enginetests::WarmUpRun<LevelAssetsTest>
+{
+protected:
+    void Exercise() override
+    {
+        LevelList* list = NewWorld(1, 1);
+        Complete(At(list, 0));
+    }
+};
+
+void WarmUpSave()
+{
+    SaveWarmUp warm;
+    warm.Run();
+}
+[[maybe_unused]] const bool g_SaveWarmUpAdded = enginetests::AddTestWarmUp(&WarmUpSave);
 
 TEST_F(LevelAssetsTest, ConstructorsGiveTheDocumentedDefaults)
 {
@@ -286,7 +309,7 @@ TEST_F(LevelAssetsTest, StoredFieldsAreRegisteredInOrderWithTheirTypes)
                                              {"m_WorldNumber", integer, true},
                                              {"m_Music", RazezAraruz::AudioClip::ManagedClass(), true},
                                              {"m_WorldPalette", WorldPalette::ManagedClass(), true},
-                                             {"m_Unread1", object, false},
+                                             {"m_Bonus", flag, true},
                                              {"m_Levels", levels, true},
                                              {"m_ExtraLevels", levels, true},
                                              {"m_AllLevels", levels, false}});
@@ -850,7 +873,7 @@ TEST_F(LevelAssetsTest, TheEngineSerializesTheStoredFieldsInOrder)
         level.push_back(name);
     EXPECT_EQ(SerializedFieldNames(LevelData::ManagedClass()), level);
     EXPECT_EQ(SerializedFieldNames(LevelList::ManagedClass()),
-              (std::vector<std::string>{"m_WorldNumber", "m_Music", "m_WorldPalette", "m_Levels",
+              (std::vector<std::string>{"m_WorldNumber", "m_Music", "m_WorldPalette", "m_Bonus", "m_Levels",
                                         "m_ExtraLevels"}));
     EXPECT_EQ(SerializedFieldNames(WorldData::ManagedClass()), std::vector<std::string>{"m_Levels"});
     EXPECT_EQ(

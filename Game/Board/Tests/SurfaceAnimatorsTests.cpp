@@ -169,6 +169,7 @@ protected:
         }
         m_Textures.clear();
         g_Surface = SurfaceRecord{};
+        Game::HapticFeedback::set_Enabled(false);
         BoardTest::TearDown();
     }
 
@@ -232,7 +233,7 @@ protected:
         auto* root = NewScript<Game::GameRoot>("GameRoot");
         ASSERT_NE(root, nullptr);
         ASSERT_EQ(Game::GameRoot::FindInstance(), root);
-        root->m_HapticsEnabled = true;
+        root->set_HapticsEnabled(true);
     }
 
     RenderStandIns standIns;

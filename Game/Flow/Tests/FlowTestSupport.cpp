@@ -3,6 +3,10 @@
 #include "Game/Board/BlockTypes.h"
 #include "Game/Core/GameAssembly.h"
 #include "Game/Flow/GameInput.h"
+#include "Game/Flow/SaveSystem.h"
+#include "Game/Services/HapticFeedback.h"
+#include "Game/Services/Haptics.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -16,6 +20,11 @@
 #include "ScriptingRuntime/StaticFields.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/Engine/WarmUpRun.h"
+
+#include "MobileServices/MobileServices.h"
+
+#include <filesystem>
+#include <string>
 
 namespace flowtests
 {
@@ -60,10 +69,34 @@ void FlowTest::SetUp()
     ExemptMemoryLabelFromThisTest(kMemDefault);
     ExemptMemoryLabelFromThisTest(kMemDynamicArray);
     CallCounter::s_CallNumber = 0;
+    ResetGameState();
+}
+
+void FlowTest::ResetGameState()
+{
+    // Answers still queued are delivered (as not available), so no callback outlives its test.
+    mobileservices::GetServices().Shutdown();
+    mobileservices::GetServices().Update();
+    Game::HapticFeedback::set_Enabled(false);
+    Game::Haptics::SetPlugin(nullptr);
+    Game::ResetRecordedHaptics();
+    std::string persistent;
+    scripting::StringToUtf8(RazezAraruz::Application::get_persistentDataPath(), persistent);
+    std::error_code ignored;
+    if (persistent.empty())
+        return;
+    for (const auto& entry : std::filesystem::directory_iterator(persistent, ignored))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("SaveFile.json", 0) == 0 || name == Game::GameRoot::kSavedGamesFolder)
+            std::filesystem::remove_all(entry.path(), ignored);
+    }
 }
 
 void FlowTest::TearDown()
 {
+    mobileservices::GetServices().Shutdown();
+    mobileservices::GetServices().Update();
     // Scripts that managed AddComponent made for game classes (the game root and the input
     // diagnostic made by their get_Instance).
     for (scripting::ClassRecord* klass :
@@ -272,9 +305,10 @@ protected:
         loader->Load(level);
         loader->Restart();
         loader->Unload(false, true);
-        Game::SaveData* save = Game::GameRoot::FindInstance()->get_SaveData();
-        save->MarkCompleted(level);
+        Game::SaveSystem* save = Game::GameRoot::FindInstance()->get_SaveSystem();
+        save->SetLevelResult(level, 0);
         save->IsLevelCompleted(level);
+        save->DeleteAll();
         RunFrames(2);
     }
 };

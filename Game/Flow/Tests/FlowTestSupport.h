@@ -59,6 +59,9 @@ class FlowTest : public enginetests::ScriptedEngineTest
 protected:
     void SetUp() override;
     void TearDown() override;
+    // No save file, saved game, haptics switch or plug-in left by an earlier test of the process;
+    // the mobile services stopped with no answer pending.
+    static void ResetGameState();
 
     // A new game object (tracked), as its managed wrapper.
     RazezAraruz::GameObject* NewObject(const char* name, bool active = true);

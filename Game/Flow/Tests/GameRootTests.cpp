@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/Board/BoardHooks.h"
+#include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "Game/Services/HapticFeedback.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -35,7 +36,7 @@ TEST_F(GameRootTest, FindInstanceNeverCreatesAndGetInstanceCreatesOnce)
     EXPECT_EQ(Game::GameRoot::FindInstance(), root);
     EXPECT_FALSE(root->get_HapticsEnabled());
     EXPECT_FALSE(root->get_UnlockAll());
-    EXPECT_NE(root->get_SaveData(), nullptr);
+    EXPECT_TRUE(root->get_IsInitialized()) << "a created root runs its set-up";
     EXPECT_EQ(root->get_LevelSession(), nullptr);
 
     RazezAraruz::Object::Destroy(root->get_gameObject());
@@ -70,25 +71,25 @@ TEST_F(GameRootTest, SoundsAreCountedButPlayNothingWithoutAudioVolumes)
     EXPECT_EQ(root->get_LastStoppedSound(), 7);
 }
 
-TEST_F(GameRootTest, CompletedLevelsAreKeptByKey)
+TEST_F(GameRootTest, CompletedLevelsAreKeptByTheirSaveIdentifier)
 {
     Game::GameRoot* root = NewGameRoot();
     ASSERT_NE(root, nullptr);
-    Game::SaveData* save = root->get_SaveData();
+    EXPECT_EQ(root->get_SaveSystem(), nullptr) << "the services are made on first need";
+    ASSERT_TRUE(root->EnsureInitialized());
+    Game::SaveSystem* save = root->get_SaveSystem();
     ASSERT_NE(save, nullptr);
     Game::LevelData* first = NewLevel("World1-1", "1;0", "1");
     Game::LevelData* other = NewLevel("World1-2", "1;0", "1");
     Game::LevelData* sameKey = NewLevel("World1-1", "1;0", "1");
     EXPECT_FALSE(save->IsLevelCompleted(nullptr));
     EXPECT_FALSE(save->IsLevelCompleted(first));
-    save->MarkCompleted(first);
-    save->MarkCompleted(first);
-    save->MarkCompleted(nullptr);
-    EXPECT_EQ(save->get_CompletedCount(), 1);
+    save->SetLevelResult(first, 0);
+    save->SetLevelResult(nullptr, 3);
     EXPECT_TRUE(save->IsLevelCompleted(first));
-    EXPECT_TRUE(save->IsLevelCompleted(sameKey)) << "the key is the level's name";
+    EXPECT_TRUE(save->IsLevelCompleted(sameKey)) << "without a list or a stored identifier the key is the name";
     EXPECT_FALSE(save->IsLevelCompleted(other));
-    // The level assets ask the root's record, and the unlock-all switch opens every level.
+    // The level assets ask the root's save system, and the unlock-all switch opens every level.
     EXPECT_TRUE(first->IsCompleted());
     EXPECT_FALSE(other->IsCompleted());
     EXPECT_FALSE(other->IsUnlocked());

@@ -56,6 +56,24 @@ std::string PlayPath(const std::string& level)
     return std::string(kPlays) + "/" + level + ".play";
 }
 
+// The runs inherit the environment: their save files and the services' folders go under a folder
+// of this process, removed at its end, never the user's own data folder.
+class UserFoldersEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        m_Folder = new TemporaryDirectory("level-run-user");
+        m_Folder->UseAsUserFolders();
+    }
+    void TearDown() override { delete m_Folder; }
+
+private:
+    TemporaryDirectory* m_Folder = nullptr;
+};
+[[maybe_unused]] ::testing::Environment* const g_UserFolders =
+    ::testing::AddGlobalTestEnvironment(new UserFoldersEnvironment);
+
 // A run that ended by itself (no signal, no deadline), and no sanitizer report on its error stream.
 ChildProcessResult LevelRun(const std::vector<std::string>& arguments)
 {

@@ -21,6 +21,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/Serialization/ManagedArrayAccess.h"
 #include "Runtime/Mono/Serialization/ManagedValueHelpers.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
@@ -127,7 +128,7 @@ void Comparison::Reference(ScriptingClassPtr klass, scripting::Object* loaded, c
     {
         ASSERT_EQ(kind, "object") << where;
         GameObject* expected =
-            root != nullptr ? FindInHierarchy(*root, name) : playertests::FindRoot(name.c_str());
+            root != nullptr ? FindInHierarchy(*root, name) : FindSceneRoot(name);
         ASSERT_NE(expected, nullptr) << where << ": no object " << name;
         EXPECT_EQ(GameObjectOf(native), expected) << where << " should be on " << name;
     }
@@ -319,6 +320,24 @@ scripting::Object* LoadAsset(const std::string& path)
 {
     auto* behaviour = dynamic_cast<MonoBehaviour*>(LoadResource(path));
     return behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+}
+
+GameObject* FindSceneRoot(const std::string& name)
+{
+    if (GameObject* found = playertests::FindRoot(name.c_str()))
+        return found;
+    RuntimeSceneManager* scenes = GetSceneManagerPtr();
+    if (scenes == nullptr)
+        return nullptr;
+    dynamic_array<Transform*> roots(kMemTempAlloc);
+    scenes->GetDontDestroyOnLoadScene().GetRoots(roots);
+    for (Transform* root : roots)
+    {
+        GameObject* gameObject = root->GetGameObjectPtr();
+        if (gameObject != nullptr && name == gameObject->GetName())
+            return gameObject;
+    }
+    return nullptr;
 }
 
 GameObject* FindInHierarchy(GameObject& root, const std::string& name)

@@ -49,6 +49,9 @@ scripting::Object* LoadAsset(const std::string& path);
 
 // The game object of the hierarchy under root (root included) with the name; null when none.
 GameObject* FindInHierarchy(GameObject& root, const std::string& name);
+// The scene's root object of that name: in the active scene, or among the objects kept across
+// scenes (the game root moves there when it wakes).
+GameObject* FindSceneRoot(const std::string& name);
 // The script behaviour of the class (by managed class name) on the game object; null when none.
 MonoBehaviour* FindScript(GameObject& gameObject, const std::string& className);
 

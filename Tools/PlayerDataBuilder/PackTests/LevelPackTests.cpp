@@ -25,6 +25,7 @@
 #include "Game/Board/TimedStep.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
+#include "Game/Flow/SaveSystem.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
@@ -291,6 +292,10 @@ class LevelPackEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
+        // The player's save file and the services' folders go under a folder of this process,
+        // never the user's own data folder.
+        s_UserFolders = new TemporaryDirectory("level-pack-user");
+        s_UserFolders->UseAsUserFolders();
         s_Folder = new TemporaryDirectory("level-pack");
         s_Pack = new BuiltPack;
         BuildPack(*s_Folder, *s_Pack);
@@ -301,6 +306,7 @@ public:
     {
         delete s_Pack;
         delete s_Folder;
+        delete s_UserFolders;
         // What the process still holds is finalized before the leak check at exit (a ball's squash
         // curve is engine memory its managed AnimationCurve's finaliser releases).
         RunAllManagedFinalizersAtExit();
@@ -312,9 +318,11 @@ private:
     static void WarmUp();
 
     static TemporaryDirectory* s_Folder;
+    static TemporaryDirectory* s_UserFolders;
     static BuiltPack* s_Pack;
 };
 TemporaryDirectory* LevelPackEnvironment::s_Folder = nullptr;
+TemporaryDirectory* LevelPackEnvironment::s_UserFolders = nullptr;
 BuiltPack* LevelPackEnvironment::s_Pack = nullptr;
 [[maybe_unused]] ::testing::Environment* const g_Environment =
     ::testing::AddGlobalTestEnvironment(new LevelPackEnvironment);
@@ -358,6 +366,21 @@ void LevelPackEnvironment::WarmUp()
                     continue;
                 plays.PlayEveryCard(loader, level);
                 plays.PlayEveryCard(codeLoader, level);
+            }
+            // A result saved, read back by a fresh save system and erased (the save kit's and the
+            // services' first-use memory).
+            Game::GameRoot* root = Game::GameRoot::FindInstance();
+            const std::vector<std::string> levels = AssetPaths("LevelData");
+            auto* saved = levels.empty() ? nullptr : static_cast<Game::LevelData*>(LoadAsset(levels.front()));
+            if (root != nullptr && root->get_SaveSystem() != nullptr && saved != nullptr)
+            {
+                root->get_SaveSystem()->SetLevelResult(saved, 0);
+                root->get_SaveSystem()->set_LastLevel(saved->get_SaveId());
+                Game::SaveSystem* fresh = Game::SaveSystem::New();
+                fresh->IsLevelCompleted(saved);
+                fresh->Dispose();
+                root->get_SaveSystem()->DeleteAll();
+                plays.Frames(2);
             }
             if (loader != nullptr)
             {
@@ -406,7 +429,7 @@ TEST_F(LevelPackTest, TheSceneHoldsItsObjectsWithTheirDescribedFields)
     const JsonValue& objects = Description()["scene"]["objects"];
     for (rapidjson::SizeType i = 0; i < objects.Size(); ++i)
     {
-        GameObject* loaded = playertests::FindRoot(objects[i]["name"].GetString());
+        GameObject* loaded = FindSceneRoot(objects[i]["name"].GetString());
         ASSERT_NE(loaded, nullptr) << "scene.objects[" << i << "]";
         ExpectObjectMatches(objects[i], *loaded, nullptr, "scene.objects[" + std::to_string(i) + "]");
     }
@@ -449,6 +472,56 @@ TEST_F(LevelPackTest, EveryPrefabAndAssetEqualsItsDescription)
         if (assets[a].HasMember("fields"))
             ExpectFieldsMatch(asset, assets[a]["fields"], nullptr, where + ".fields");
     }
+}
+
+// Progress is kept under each level's save id: the pack's levels have distinct ones (two levels
+// sharing one would share a result), and a result the root's save system stores for a pack level
+// is read back from the save file by a fresh save system.
+TEST_F(LevelPackTest, APackLevelsResultIsKeptInTheSaveFileUnderItsOwnSaveId)
+{
+    std::set<std::string> ids;
+    Game::LevelData* first = nullptr;
+    Game::LevelData* second = nullptr;
+    for (const std::string& path : AssetPaths("LevelData"))
+    {
+        auto* level = static_cast<Game::LevelData*>(LoadAsset(path));
+        ASSERT_NE(level, nullptr) << path;
+        std::string id;
+        ASSERT_TRUE(scripting::StringToUtf8(level->get_SaveId(), id)) << path;
+        EXPECT_FALSE(id.empty()) << path;
+        EXPECT_TRUE(ids.insert(id).second) << path << " shares the save id " << id;
+        if (first == nullptr)
+            first = level;
+        else if (second == nullptr)
+            second = level;
+    }
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(first, second);
+    std::string firstId;
+    ASSERT_TRUE(scripting::StringToUtf8(first->get_SaveId(), firstId));
+    EXPECT_EQ(firstId, "w1-1");
+
+    Game::GameRoot* root = Game::GameRoot::FindInstance();
+    ASSERT_NE(root, nullptr);
+    Game::SaveSystem* save = root->get_SaveSystem();
+    ASSERT_NE(save, nullptr);
+    save->SetLevelResult(first, 4);
+    save->set_LastLevel(first->get_SaveId());
+    EXPECT_TRUE(first->IsCompleted());
+    EXPECT_FALSE(second->IsCompleted());
+
+    Game::SaveSystem* fresh = Game::SaveSystem::New();
+    EXPECT_TRUE(fresh->IsLevelCompleted(first));
+    EXPECT_FALSE(fresh->IsLevelCompleted(second));
+    EXPECT_EQ(fresh->GetInt(std::string(Game::SaveSystem::kLevelKeyMarker) + firstId, 0), 4);
+    std::string last;
+    ASSERT_TRUE(scripting::StringToUtf8(fresh->get_LastLevel(), last));
+    EXPECT_EQ(last, firstId);
+    fresh->Dispose();
+    save->DeleteAll();
+    EXPECT_FALSE(first->IsCompleted());
+    Frames(2); // the services' answers delivered
 }
 
 TEST_F(LevelPackTest, TheBlockListHoldsOnePrefabOfEachBlockTypeAndTheBorder)

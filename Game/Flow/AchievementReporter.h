@@ -1,0 +1,52 @@
+#pragma once
+// Achievements: completed worlds become achievements of the mobile-services kit. A world earns its
+// achievement when its main levels are all completed, or, for a bonus world, its extra levels; every
+// world's extra levels together earn the all-worlds achievement. Reports carry 100 percent and wait
+// for no answer; the achievements view only shows for a signed-in player (the kit logs otherwise).
+//
+// Also the small text helpers of the flow.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "Game/Core/GameBehaviour.h"
+
+namespace Game
+{
+struct LevelList;
+struct LevelSelectData;
+
+struct AchievementReporter : scripting::Object
+{
+    SCRIPTING_OBJECT(AchievementReporter, scripting::Object)
+
+    static constexpr const char* kWorldAchievementPrefix = "world_";
+    static constexpr const char* kWorldAchievementSuffix = "_complete";
+    static constexpr const char* kAllWorldsAchievement = "all_worlds_complete";
+
+    static AchievementReporter* New();
+    // "world_<number>_complete".
+    static std::string WorldAchievement(std::int32_t worldNumber);
+    void ShowAchievements();
+    // True when the world's condition held and its achievement was reported.
+    bool ReportWorld(LevelList* world);
+    bool ReportAllWorlds(LevelSelectData* worlds);
+    void ReportAchievement(scripting::String* identifier);
+    static void ReportAchievement(const std::string& identifier);
+};
+
+struct FlowText : scripting::Object
+{
+    SCRIPTING_OBJECT(FlowText, scripting::Object)
+
+    // The text with its first occurrence of search replaced by the replacement (an empty search
+    // occurs at the start); unchanged when there is none, and for a null text or search. This
+    // player has no culture tables: ReplaceFirst compares code units as ReplaceFirstOrdinal does.
+    static scripting::String* ReplaceFirst(scripting::String* text, scripting::String* search,
+                                           scripting::String* replacement);
+    static scripting::String* ReplaceFirstOrdinal(scripting::String* text, scripting::String* search,
+                                                  scripting::String* replacement);
+};
+} // namespace Game

@@ -1,0 +1,180 @@
+#include "Game/Core/GameAssembly.h"
+#include "Game/Flow/GameSettings.h"
+
+#include <algorithm>
+#include <string>
+
+#include "Game/Flow/SaveSystem.h"
+#include "Game/Services/HapticFeedback.h"
+#include "Game/Services/Localization.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+std::int32_t ClampVolume(std::int32_t volume)
+{
+    return std::clamp(volume, 0, GameSettings::kMaxVolume);
+}
+
+std::string DeviceLanguage()
+{
+    return Localization::CodeForSystemLanguage(RazezAraruz::Application::get_systemLanguage());
+}
+} // namespace
+
+GameSettings* GameSettings::New(SaveSystem* saveSystem)
+{
+    GameSettings* settings = NewObject<GameSettings>();
+    settings->Construct(saveSystem);
+    return settings;
+}
+
+void GameSettings::Construct(SaveSystem* saveSystem)
+{
+    m_SaveSystem = saveSystem;
+    ApplyLanguage();
+    ApplyHaptics();
+    ApplyFrameRate();
+}
+
+bool GameSettings::get_HapticsEnabled()
+{
+    return m_SaveSystem == nullptr || m_SaveSystem->GetBool(kHapticsKey, true);
+}
+
+void GameSettings::set_HapticsEnabled(bool enabled)
+{
+    if (m_SaveSystem != nullptr)
+        m_SaveSystem->SetBool(kHapticsKey, enabled);
+    ApplyHaptics();
+}
+
+bool GameSettings::get_InvertDrag()
+{
+    return m_SaveSystem != nullptr && m_SaveSystem->GetBool(kInvertDragKey, false);
+}
+
+void GameSettings::set_InvertDrag(bool inverted)
+{
+    if (m_SaveSystem != nullptr)
+        m_SaveSystem->SetBool(kInvertDragKey, inverted);
+}
+
+scripting::String* GameSettings::get_Language()
+{
+    const std::string fallback = DeviceLanguage();
+    const std::string code = m_SaveSystem != nullptr ? m_SaveSystem->GetText(kLanguageKey, fallback) : fallback;
+    return scripting::StringNew(code.c_str());
+}
+
+void GameSettings::set_Language(scripting::String* code)
+{
+    std::string text;
+    if (code != nullptr)
+        scripting::StringToUtf8(code, text);
+    if (m_SaveSystem != nullptr)
+        m_SaveSystem->SetText(kLanguageKey, text);
+    ApplyLanguage();
+}
+
+bool GameSettings::get_LowFrameRate()
+{
+    return m_SaveSystem != nullptr && m_SaveSystem->GetBool(kLowFrameRateKey, false);
+}
+
+void GameSettings::set_LowFrameRate(bool low)
+{
+    if (m_SaveSystem != nullptr)
+        m_SaveSystem->SetBool(kLowFrameRateKey, low);
+    ApplyFrameRate();
+}
+
+std::int32_t GameSettings::get_MusicVolume()
+{
+    return ClampVolume(m_SaveSystem != nullptr ? m_SaveSystem->GetInt(kMusicVolumeKey, kDefaultVolume)
+                                               : kDefaultVolume);
+}
+
+void GameSettings::set_MusicVolume(std::int32_t volume)
+{
+    if (m_SaveSystem != nullptr)
+        m_SaveSystem->SetInt(kMusicVolumeKey, ClampVolume(volume));
+}
+
+std::int32_t GameSettings::get_SoundVolume()
+{
+    return ClampVolume(m_SaveSystem != nullptr ? m_SaveSystem->GetInt(kSoundVolumeKey, kDefaultVolume)
+                                               : kDefaultVolume);
+}
+
+void GameSettings::set_SoundVolume(std::int32_t volume)
+{
+    if (m_SaveSystem != nullptr)
+        m_SaveSystem->SetInt(kSoundVolumeKey, ClampVolume(volume));
+}
+
+std::int32_t GameSettings::get_OptionLevel()
+{
+    const std::int32_t level =
+        m_SaveSystem != nullptr ? m_SaveSystem->GetInt(kOptionLevelKey, kDefaultOptionLevel) : kDefaultOptionLevel;
+    return level >= 0 && level < kOptionLevels ? level : kDefaultOptionLevel;
+}
+
+void GameSettings::set_OptionLevel(std::int32_t level)
+{
+    if (m_SaveSystem != nullptr)
+        m_SaveSystem->SetInt(kOptionLevelKey, level >= 0 && level < kOptionLevels ? level : kDefaultOptionLevel);
+}
+
+void GameSettings::CycleOptionLevel()
+{
+    set_OptionLevel((get_OptionLevel() + 1) % kOptionLevels);
+}
+
+void GameSettings::ApplyHaptics()
+{
+    if (HapticFeedback::IsSupported())
+        HapticFeedback::set_Enabled(get_HapticsEnabled());
+}
+
+void GameSettings::ApplyLanguage()
+{
+    std::string code;
+    scripting::StringToUtf8(get_Language(), code);
+    Localization::SetLanguage(code);
+}
+
+void GameSettings::ApplyFrameRate()
+{
+    RazezAraruz::Application::set_targetFrameRate(get_LowFrameRate() ? kLowFrameRate : kFullFrameRate);
+}
+} // namespace Game
+
+SCRIPTING_CLASS(Game::GameSettings, Game::kGameNamespace, "GameSettings", Game::kGameImageName)
+{
+    using Game::GameSettings;
+    builder.Field<&GameSettings::m_SaveSystem>("saveSystem", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Constructor<&GameSettings::Construct>();
+    SCRIPTING_METHOD(get_HapticsEnabled);
+    SCRIPTING_METHOD(set_HapticsEnabled);
+    SCRIPTING_METHOD(get_InvertDrag);
+    SCRIPTING_METHOD(set_InvertDrag);
+    SCRIPTING_METHOD(get_Language);
+    SCRIPTING_METHOD(set_Language);
+    SCRIPTING_METHOD(get_LowFrameRate);
+    SCRIPTING_METHOD(set_LowFrameRate);
+    SCRIPTING_METHOD(get_MusicVolume);
+    SCRIPTING_METHOD(set_MusicVolume);
+    SCRIPTING_METHOD(get_SoundVolume);
+    SCRIPTING_METHOD(set_SoundVolume);
+    SCRIPTING_METHOD(get_OptionLevel);
+    SCRIPTING_METHOD(set_OptionLevel);
+    SCRIPTING_METHOD(CycleOptionLevel);
+    SCRIPTING_METHOD(ApplyHaptics);
+    SCRIPTING_METHOD(ApplyLanguage);
+    SCRIPTING_METHOD(ApplyFrameRate);
+}

@@ -1,0 +1,167 @@
+#include "Game/Flow/GameSystem.h"
+
+#include "Game/Board/LevelAssets.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+bool IsLive(RazezAraruz::Object* object)
+{
+    return RazezAraruz::Object::op_Implicit(object);
+}
+} // namespace
+
+void BehaviourList::Add(scripting::List<EventBehaviour*>* list, EventBehaviour* behaviour)
+{
+    if (list == nullptr || !IsLive(behaviour))
+        return;
+    if (!behaviour->get_IsStarted())
+        behaviour->Begin();
+    list->Add(behaviour);
+}
+
+void BehaviourList::Remove(scripting::List<EventBehaviour*>* list, EventBehaviour* behaviour, bool keep)
+{
+    if (!IsLive(behaviour))
+        return;
+    behaviour->End();
+    if (!keep && list != nullptr)
+        list->Remove(behaviour);
+}
+
+void BehaviourList::RemoveAll(scripting::List<EventBehaviour*>* list)
+{
+    if (list == nullptr)
+        return;
+    for (std::int32_t i = list->GetCount() - 1; i >= 0; --i)
+        if (i < list->GetCount())
+            Remove(list, list->GetItem(i), true);
+    list->Clear();
+}
+
+void GameSystem::Construct()
+{
+    m_Activated = GameEvent::New();
+    m_Children = scripting::List<EventBehaviour*>::New();
+}
+
+GameEvent* GameSystem::get_Activated()
+{
+    if (m_Activated == nullptr)
+        m_Activated = GameEvent::New();
+    return m_Activated;
+}
+
+scripting::List<EventBehaviour*>* GameSystem::get_Children()
+{
+    if (m_Children == nullptr)
+        m_Children = scripting::List<EventBehaviour*>::New();
+    return m_Children;
+}
+
+void GameSystem::Activate()
+{
+    if (m_IsActive)
+        return;
+    OnActivate();
+    m_IsActive = true;
+    get_Activated()->RaiseEmpty();
+}
+
+void GameSystem::Deactivate()
+{
+    if (!m_IsActive)
+        return;
+    RemoveAllChildren();
+    OnDeactivate();
+    m_IsActive = false;
+}
+
+void GameSystem::AddChild(EventBehaviour* child)
+{
+    BehaviourList::Add(get_Children(), child);
+}
+
+void GameSystem::RemoveChild(EventBehaviour* child, bool keep)
+{
+    BehaviourList::Remove(get_Children(), child, keep);
+}
+
+void GameSystem::RemoveAllChildren()
+{
+    BehaviourList::RemoveAll(get_Children());
+}
+
+void MainMenuSystem::Construct()
+{
+    GameSystem::Construct();
+    m_QuitRequested = GameEvent::New();
+}
+
+GameEvent* MainMenuSystem::get_QuitRequested()
+{
+    if (m_QuitRequested == nullptr)
+        m_QuitRequested = GameEvent::New();
+    return m_QuitRequested;
+}
+
+void GameController::PlayLevel(LevelData* level, bool, bool)
+{
+    m_PlayedLevel = level;
+    ++m_PlayCount;
+}
+} // namespace Game
+
+SCRIPTING_CLASS(Game::GameSystem, Game::kGameNamespace, "GameSystem", Game::kGameImageName)
+{
+    using Game::GameSystem;
+    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
+    builder.Field<&GameSystem::m_Activated>("Activated", hidden);
+    builder.Field<&GameSystem::m_IsActive>("isActive", hidden);
+    builder.Field<&GameSystem::m_Children>("children", hidden);
+    builder.Constructor<&GameSystem::Construct>();
+    SCRIPTING_METHOD(get_Activated);
+    SCRIPTING_METHOD(get_IsActive);
+    SCRIPTING_METHOD(set_IsActive);
+    SCRIPTING_METHOD(get_Children);
+    SCRIPTING_METHOD(Activate);
+    SCRIPTING_METHOD(Deactivate);
+    SCRIPTING_METHOD(AddChild);
+    SCRIPTING_METHOD(RemoveChild);
+    SCRIPTING_METHOD(RemoveAllChildren);
+    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnActivate, OnActivateBody);
+    SCRIPTING_OVERRIDE(Game::GameSystemVirtuals, OnDeactivate, OnDeactivateBody);
+}
+
+SCRIPTING_CLASS(Game::MainMenuSystem, Game::kGameNamespace, "MainMenuSystem", Game::kGameImageName)
+{
+    using Game::MainMenuSystem;
+    builder.Field<&MainMenuSystem::m_QuitRequested>("QuitRequested",
+                                                    scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Constructor<&MainMenuSystem::Construct>();
+    SCRIPTING_METHOD(get_QuitRequested);
+}
+
+SCRIPTING_CLASS(Game::SceneLoader, Game::kGameNamespace, "SceneLoader", Game::kGameImageName)
+{
+}
+
+SCRIPTING_CLASS(Game::GameController, Game::kGameNamespace, "GameController", Game::kGameImageName)
+{
+    using Game::GameController;
+    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
+    builder.Field<&GameController::m_PlayedLevel>("playedLevel", hidden);
+    builder.Field<&GameController::m_PlayCount>("playCount", hidden);
+    SCRIPTING_METHOD(PlayLevel);
+}
+
+SCRIPTING_CLASS(Game::GameplayLayout, Game::kGameNamespace, "GameplayLayout", Game::kGameImageName)
+{
+}
+
+SCRIPTING_CLASS(Game::EnvironmentColors, Game::kGameNamespace, "EnvironmentColors", Game::kGameImageName)
+{
+}

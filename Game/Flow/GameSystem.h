@@ -1,0 +1,102 @@
+#pragma once
+// A scene's root system: activated when it registers with the game root, deactivated when it is
+// replaced or its scene goes. It owns child behaviours, begun as they are added and ended (last
+// added first) when it deactivates. Destroyed children are skipped by every list operation.
+//
+// Also the shells of the scene systems and children whose behaviour comes with the screens and the
+// level and menu flow: MainMenuSystem (its quit request), SceneLoader, GameController (PlayLevel),
+// GameplayLayout and EnvironmentColors.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Core/EventBehaviour.h"
+#include "Game/Core/GameEvent.h"
+#include "ScriptingRuntime/List.h"
+
+namespace Game
+{
+struct GameSystem;
+struct LevelData;
+
+// GameSystem's virtual members, in slot order.
+struct GameSystemVirtuals
+{
+    void (*OnActivate)(GameSystem*);
+    void (*OnDeactivate)(GameSystem*);
+};
+
+// The list rules GameRoot's behaviours and a system's children share.
+struct BehaviourList
+{
+    // Begins a live behaviour that is not started and appends it; a destroyed one is ignored.
+    static void Add(scripting::List<EventBehaviour*>* list, EventBehaviour* behaviour);
+    // Ends a live behaviour; removes it from the list unless `keep`.
+    static void Remove(scripting::List<EventBehaviour*>* list, EventBehaviour* behaviour, bool keep);
+    // Ends every live entry from the last to the first, then clears the list.
+    static void RemoveAll(scripting::List<EventBehaviour*>* list);
+};
+
+struct GameSystem : GameBehaviour
+{
+    SCRIPTING_OBJECT(GameSystem, GameBehaviour)
+
+    GameEvent* m_Activated;
+    bool m_IsActive;
+    scripting::List<EventBehaviour*>* m_Children;
+
+    void Construct();
+    GameEvent* get_Activated();
+    bool get_IsActive() { return m_IsActive; }
+    void set_IsActive(bool active) { m_IsActive = active; }
+    scripting::List<EventBehaviour*>* get_Children();
+
+    void Activate();
+    void Deactivate();
+    void AddChild(EventBehaviour* child);
+    void RemoveChild(EventBehaviour* child, bool keep);
+    void RemoveAllChildren();
+
+    void OnActivate() { scripting::VirtualsOf<GameSystemVirtuals>(this).OnActivate(this); }
+    void OnDeactivate() { scripting::VirtualsOf<GameSystemVirtuals>(this).OnDeactivate(this); }
+    void OnActivateBody() {}
+    void OnDeactivateBody() {}
+};
+
+struct MainMenuSystem : GameSystem
+{
+    SCRIPTING_OBJECT(MainMenuSystem, GameSystem)
+
+    GameEvent* m_QuitRequested;
+
+    void Construct();
+    GameEvent* get_QuitRequested();
+};
+
+struct SceneLoader : GameSystem
+{
+    SCRIPTING_OBJECT(SceneLoader, GameSystem)
+};
+
+struct GameController : EventBehaviour
+{
+    SCRIPTING_OBJECT(GameController, EventBehaviour)
+
+    LevelData* m_PlayedLevel; // the last level PlayLevel was given
+    std::int32_t m_PlayCount;
+
+    // Starts the level (the level states come with the level flow; this records the request).
+    void PlayLevel(LevelData* level, bool restart, bool skipIntro);
+};
+
+struct GameplayLayout : EventBehaviour
+{
+    SCRIPTING_OBJECT(GameplayLayout, EventBehaviour)
+};
+
+struct EnvironmentColors : EventBehaviour
+{
+    SCRIPTING_OBJECT(EnvironmentColors, EventBehaviour)
+};
+} // namespace Game

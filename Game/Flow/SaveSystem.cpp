@@ -1,0 +1,833 @@
+#include "Game/Core/GameAssembly.h"
+#include "Game/Flow/SaveSystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <memory>
+#include <new>
+#include <set>
+#include <sys/stat.h>
+#include <unordered_map>
+#include <variant>
+
+#include "Game/Board/LevelAssets.h"
+#include "Game/Core/GameEvent.h"
+#include "Game/Core/SubscriptionSet.h"
+#include "Game/Save/Json/SaveKit3.h"
+#include "Game/Save/Json/SaveKit3File.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModulePlayerServices.h"
+#include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+#include "MobileServices/MobileServices.h"
+
+namespace Game
+{
+namespace
+{
+using SaveValue = std::variant<std::int32_t, bool, float, std::string>;
+
+struct SaveState
+{
+    std::unordered_map<std::string, SaveValue> values;
+    std::set<std::string> mismatchLogged; // keys whose wrong-type read was logged
+    // The cloud failure last logged: the same failure again (every save while offline) is not
+    // logged again until a cloud call succeeds.
+    std::string cloudErrorLogged;
+};
+
+SaveState& StateOf(SaveSystem* save)
+{
+    if (save->m_Disposed)
+    {
+        // A disposed save system holds nothing (its memory went back at Dispose).
+        static SaveState s_Empty;
+        s_Empty.values.clear();
+        s_Empty.mismatchLogged.clear();
+        s_Empty.cloudErrorLogged.clear();
+        return s_Empty;
+    }
+    if (save->m_State == nullptr)
+        save->m_State = new SaveState();
+    return *static_cast<SaveState*>(save->m_State);
+}
+
+void LogError(const std::string& text)
+{
+    RazezAraruz::Debug::LogError(scripting::StringNew(text.c_str()));
+}
+
+void LogWarning(const std::string& text)
+{
+    RazezAraruz::Debug::LogWarning(scripting::StringNew(text.c_str()));
+}
+
+void LogCloudError(SaveSystem* save, const std::string& text)
+{
+    SaveState& state = StateOf(save);
+    if (state.cloudErrorLogged == text)
+        return;
+    state.cloudErrorLogged = text;
+    LogError(text);
+}
+
+void CloudSucceeded(SaveSystem* save)
+{
+    StateOf(save).cloudErrorLogged.clear();
+}
+
+void LogInfo(const std::string& text)
+{
+    RazezAraruz::Debug::Log(scripting::StringNew(text.c_str()));
+}
+
+const char* TypeLabel(const SaveValue& value)
+{
+    switch (value.index())
+    {
+        case 0: return "an integer";
+        case 1: return "a boolean";
+        case 2: return "a float";
+        default: return "a text";
+    }
+}
+
+template <typename T>
+T Read(SaveSystem* save, const std::string& key, const T& defaultValue)
+{
+    SaveState& state = StateOf(save);
+    auto found = state.values.find(key);
+    if (found == state.values.end())
+        return defaultValue;
+    if (const T* value = std::get_if<T>(&found->second))
+        return *value;
+    // A value of another type (a tampered or older file): the default, logged once per key.
+    if (state.mismatchLogged.insert(key).second)
+        LogError("Save: the value of '" + key + "' is " + TypeLabel(found->second) +
+                 " where another type is expected; the default is used.");
+    return defaultValue;
+}
+
+// The value's entry written through a writer (the whole-file rewrite after a failed save).
+void WriteValue(SaveKit3Writer& writer, const std::string& key, const SaveValue& value)
+{
+    std::visit([&](const auto& held) { writer.Write(key, held); }, value);
+}
+
+// Every value held, as the whole file (no merge with what is there).
+bool WriteAll(SaveState& state)
+{
+    return savekit3_detail::Guard(false, [&] {
+        std::unique_ptr<SaveKit3Writer> writer = SaveKit3Writer::Create(SaveKit3Settings(), true, false);
+        if (writer == nullptr)
+            SaveKit3Raise(SaveKit3ErrorKind::kNotSupported, "The save target cannot be written in this format.");
+        for (const auto& [key, value] : state.values)
+            WriteValue(*writer, key, value);
+        writer->Save(false);
+        return true;
+    });
+}
+
+template <typename T>
+void Write(SaveSystem* save, const std::string& key, const T& value)
+{
+    if (save->m_Disposed)
+    {
+        LogWarning("Save: '" + key + "' is not saved: this save system was replaced.");
+        return;
+    }
+    SaveState& state = StateOf(save);
+    state.values[key] = value;
+    state.mismatchLogged.erase(key);
+    bool saved;
+    if (save->m_WriteAllPending)
+        saved = WriteAll(state);
+    else
+        saved = SaveKit3::Save<T>(key, value);
+    // A failed save (logged by the kit) keeps the value; the next save writes every value held.
+    save->m_WriteAllPending = !saved;
+    save->RequestSync();
+}
+
+// ---- the damaged local file ----
+
+// The UTC time to the nanosecond: set-aside names sort by age.
+std::string UtcStamp()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::tm utc{};
+    gmtime_r(&now.tv_sec, &utc);
+    char seconds[32];
+    std::strftime(seconds, sizeof(seconds), "%Y%m%dT%H%M%S", &utc);
+    char text[48];
+    std::snprintf(text, sizeof(text), "%s.%09ldZ", seconds, static_cast<long>(now.tv_nsec));
+    return text;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Removes the oldest set-aside copies beyond the newest kSetAsideKept (their names sort by time).
+void PruneSetAside(const std::string& path)
+{
+    const std::string prefix = NameOf(path) + SaveSystem::kSetAsideSuffix;
+    std::vector<std::string> names;
+    if (DIR* folder = ::opendir(FolderOf(path).c_str()))
+    {
+        while (dirent* entry = ::readdir(folder))
+            if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
+                names.emplace_back(entry->d_name);
+        ::closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    const std::size_t kept = static_cast<std::size_t>(SaveSystem::kSetAsideKept);
+    for (std::size_t i = 0; i + kept < names.size(); ++i)
+    {
+        const std::string old = FolderOf(path) + "/" + names[i];
+        if (::remove(old.c_str()) != 0)
+            LogWarning("Save: the old damaged copy " + old + " cannot be removed (" + std::strerror(errno) + ").");
+    }
+}
+
+// Moves the damaged target aside; the new name (empty when the move failed, which is logged).
+std::string SetAside(const SaveKit3Settings& settings, const std::string& target)
+{
+    const std::string stamp = UtcStamp();
+    if (settings.EffectiveLocation() != SaveKit3Location::kFile)
+    {
+        // A preference entry: its text moves to the set-aside key.
+        SaveKit3PreferenceStore& prefs = GetSaveKit3Services().Preferences();
+        const std::string aside = target + SaveSystem::kSetAsideSuffix + stamp;
+        prefs.SetString(aside, prefs.GetString(target));
+        prefs.DeleteKey(target);
+        prefs.Save();
+        return aside;
+    }
+    std::string aside = target + SaveSystem::kSetAsideSuffix + stamp;
+    struct stat info{};
+    // Copies made within one second get a two-digit count, so the names still sort by age.
+    for (int n = 1; ::lstat(aside.c_str(), &info) == 0 && n < 100; ++n)
+    {
+        char count[8];
+        std::snprintf(count, sizeof(count), "-%02d", n);
+        aside = target + SaveSystem::kSetAsideSuffix + stamp + count;
+    }
+    if (::rename(target.c_str(), aside.c_str()) != 0)
+    {
+        LogError("Save: the damaged save file " + target + " cannot be moved aside (" + std::strerror(errno) + ").");
+        return std::string();
+    }
+    PruneSetAside(target);
+    return aside;
+}
+
+// Reads every entry of the local file in one pass, in file order; raises the kit's errors.
+void ReadAllEntries(const SaveKit3Settings& settings, std::unordered_map<std::string, SaveValue>& out)
+{
+    std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(settings);
+    if (reader == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kFileNotFound, "The save file cannot be opened.");
+    const SaveKit3Type* intType = &SaveKit3TypeRegistry::GetOrCreate<std::int32_t>();
+    const SaveKit3Type* boolType = &SaveKit3TypeRegistry::GetOrCreate<bool>();
+    const SaveKit3Type* floatType = &SaveKit3TypeRegistry::GetOrCreate<float>();
+    const SaveKit3Type* textType = &SaveKit3TypeRegistry::GetOrCreate<std::string>();
+    while (std::optional<std::string> key = reader->NextPropertyName())
+    {
+        std::string storedType;
+        const SaveKit3Type* type = reader->ReadEntryHeader(false, &storedType);
+        SaveValue value;
+        if (type == intType)
+            value = reader->ReadInt32();
+        else if (type == boolType)
+            value = reader->ReadBool();
+        else if (type == floatType)
+        {
+            float read = 0.0f;
+            type->ReadAny(*reader, &read);
+            value = read;
+        }
+        else if (type == textType)
+        {
+            std::string read;
+            type->ReadAny(*reader, &read);
+            value = std::move(read);
+        }
+        else
+            SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast,
+                          "The value of '" + *key + "' has the type '" +
+                              (type != nullptr ? type->TypeName() : storedType) + "', which the game does not store.");
+        reader->ReadEntryEnd();
+        if (!out.emplace(std::move(*key), std::move(value)).second)
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A key is stored twice.");
+    }
+}
+
+// ---- the kit's answers, through GC handles ----
+
+struct Pending
+{
+    scripting::GCHandle handle;
+};
+
+std::shared_ptr<Pending> Hold(SaveSystem* save)
+{
+    auto pending = std::make_shared<Pending>();
+    pending->handle = scripting::GCHandleNew(save, false);
+    return pending;
+}
+
+// The save system a pending answer belongs to (null when disposed); frees the handle.
+SaveSystem* Release(const std::shared_ptr<Pending>& pending)
+{
+    if (pending->handle == scripting::kInvalidGCHandle)
+        return nullptr;
+    auto* save = static_cast<SaveSystem*>(scripting::GCHandleGetTarget(pending->handle));
+    scripting::GCHandleFree(pending->handle);
+    pending->handle = scripting::kInvalidGCHandle;
+    return save != nullptr && !save->m_Disposed ? save : nullptr;
+}
+} // namespace
+
+// ---- construction ----
+
+SaveSystem* SaveSystem::New()
+{
+    SaveSystem* save = NewObject<SaveSystem>();
+    save->Construct();
+    return save;
+}
+
+void SaveSystem::Construct()
+{
+    InstallGameSaveServices();
+    m_Loaded = GameEvent::New();
+    m_CloudOpened = GameEvent::New();
+    m_Subscriptions = SubscriptionSet::New();
+    m_CloudReadStarted = false;
+    StateOf(this);
+    LoadLocal();
+    OpenCloud();
+}
+
+void SaveSystem::Finalize()
+{
+    delete static_cast<SaveState*>(m_State);
+    m_State = nullptr;
+}
+
+// ---- values ----
+
+std::int32_t SaveSystem::GetInt(const std::string& key, std::int32_t defaultValue)
+{
+    return Read<std::int32_t>(this, key, defaultValue);
+}
+
+bool SaveSystem::GetBool(const std::string& key, bool defaultValue)
+{
+    return Read<bool>(this, key, defaultValue);
+}
+
+float SaveSystem::GetFloat(const std::string& key, float defaultValue)
+{
+    return Read<float>(this, key, defaultValue);
+}
+
+std::string SaveSystem::GetText(const std::string& key, const std::string& defaultValue)
+{
+    return Read<std::string>(this, key, defaultValue);
+}
+
+void SaveSystem::SetInt(const std::string& key, std::int32_t value)
+{
+    Write(this, key, value);
+}
+
+void SaveSystem::SetBool(const std::string& key, bool value)
+{
+    Write(this, key, value);
+}
+
+void SaveSystem::SetFloat(const std::string& key, float value)
+{
+    Write(this, key, value);
+}
+
+void SaveSystem::SetText(const std::string& key, const std::string& value)
+{
+    Write(this, key, value);
+}
+
+std::int32_t SaveSystem::GetInt(scripting::String* key, std::int32_t defaultValue)
+{
+    return GetInt(Utf8Of(key), defaultValue);
+}
+
+bool SaveSystem::GetBool(scripting::String* key, bool defaultValue)
+{
+    return GetBool(Utf8Of(key), defaultValue);
+}
+
+float SaveSystem::GetFloat(scripting::String* key, float defaultValue)
+{
+    return GetFloat(Utf8Of(key), defaultValue);
+}
+
+scripting::String* SaveSystem::GetString(scripting::String* key, scripting::String* defaultValue)
+{
+    SaveState& state = StateOf(this);
+    auto found = state.values.find(Utf8Of(key));
+    if (found == state.values.end() || !std::holds_alternative<std::string>(found->second))
+        return found == state.values.end() ? defaultValue
+                                           : scripting::StringNew(GetText(found->first, Utf8Of(defaultValue)).c_str());
+    return scripting::StringNew(std::get<std::string>(found->second).c_str());
+}
+
+void SaveSystem::SetInt(scripting::String* key, std::int32_t value)
+{
+    SetInt(Utf8Of(key), value);
+}
+
+void SaveSystem::SetBool(scripting::String* key, bool value)
+{
+    SetBool(Utf8Of(key), value);
+}
+
+void SaveSystem::SetFloat(scripting::String* key, float value)
+{
+    SetFloat(Utf8Of(key), value);
+}
+
+void SaveSystem::SetString(scripting::String* key, scripting::String* value)
+{
+    SetText(Utf8Of(key), Utf8Of(value));
+}
+
+bool SaveSystem::HasValue(const std::string& key)
+{
+    return StateOf(this).values.count(key) != 0;
+}
+
+std::int32_t SaveSystem::get_ValueCount()
+{
+    return static_cast<std::int32_t>(StateOf(this).values.size());
+}
+
+// ---- progress ----
+
+scripting::String* SaveSystem::get_LastLevel()
+{
+    return scripting::StringNew(GetText(kLastLevelKey, std::string()).c_str());
+}
+
+void SaveSystem::set_LastLevel(scripting::String* saveId)
+{
+    SetText(kLastLevelKey, Utf8Of(saveId));
+}
+
+scripting::String* SaveSystem::LevelKey(LevelData* level)
+{
+    if (!RazezAraruz::Object::op_Implicit(level))
+        return scripting::StringNew("");
+    return scripting::StringNew((std::string(kLevelKeyMarker) + Utf8Of(level->get_SaveId())).c_str());
+}
+
+bool SaveSystem::IsLevelCompleted(LevelData* level)
+{
+    if (!RazezAraruz::Object::op_Implicit(level))
+        return false;
+    return GetInt(Utf8Of(LevelKey(level)), -1) >= 0;
+}
+
+void SaveSystem::SetLevelResult(LevelData* level, std::int32_t result)
+{
+    if (RazezAraruz::Object::op_Implicit(level))
+        SetResult(Utf8Of(LevelKey(level)), result);
+}
+
+void SaveSystem::SetResult(scripting::String* key, std::int32_t result)
+{
+    SetResult(Utf8Of(key), result);
+}
+
+void SaveSystem::SetResult(const std::string& key, std::int32_t result)
+{
+    if (key.empty() || result < 0)
+        return;
+    SetInt(key, result);
+}
+
+void SaveSystem::DeleteAll()
+{
+    // The values held go with the file: reads answer defaults, and a later save (even one that
+    // writes every value held) cannot bring erased progress back.
+    SaveState& state = StateOf(this);
+    state.values.clear();
+    state.mismatchLogged.clear();
+    m_WriteAllPending = false;
+    SaveKit3::DeleteFile();
+    // The cloud copy goes too, open or not: one left behind would be merged back by the next read.
+    if (mobileservices::GetServices().IsInitialized())
+        mobileservices::GetServices().DeleteSavedGame(kSavedGameName, [](const std::string& error) {
+            if (!error.empty())
+                LogError("Save: the cloud copy cannot be deleted: " + error);
+        });
+}
+
+void SaveSystem::Dispose()
+{
+    m_Subscriptions->UnsubscribeAll();
+    m_Disposed = true;
+    Finalize();
+}
+
+// ---- the local file ----
+
+void SaveSystem::LoadLocal()
+{
+    SaveState& state = StateOf(this);
+    state.values.clear();
+    state.mismatchLogged.clear();
+    SaveKit3Settings settings;
+    std::string target;
+    std::string reason;
+    std::unordered_map<std::string, SaveValue> read;
+    try
+    {
+        target = settings.FullPath();
+        if (settings.EffectiveLocation() == SaveKit3Location::kFile)
+        {
+            struct stat info{};
+            if (::lstat(target.c_str(), &info) != 0)
+                return; // no file: a new player
+            if (!S_ISREG(info.st_mode))
+                SaveKit3Raise(SaveKit3ErrorKind::kIO, "It is not a regular file.");
+        }
+        else if (!SaveKit3::FileExists(settings))
+            return;
+        ReadAllEntries(settings, read);
+    }
+    catch (const SaveKit3Exception& error)
+    {
+        reason = std::string(SaveKit3ErrorKindName(error.Kind())) + ": " + error.Message();
+    }
+    catch (const std::bad_alloc&)
+    {
+        reason = "out of memory";
+    }
+    if (!reason.empty())
+    {
+        if (target.empty())
+        {
+            LogError("Save: the save file cannot be located (" + reason + "); the game starts without saved values.");
+            return;
+        }
+        const std::string aside = SetAside(settings, target);
+        LogError("Save: the save file " + target + " is damaged (" + reason + "); " +
+                 (aside.empty() ? std::string("it could not be moved aside") : "it was moved to " + aside) +
+                 " and the game starts without saved values.");
+        return;
+    }
+    state.values = std::move(read);
+    m_IsLoaded = true;
+    m_Loaded->RaiseEmpty();
+}
+
+// ---- the cloud copy ----
+
+bool SaveSystem::get_IsCloudOpen()
+{
+    return m_SavedGame != 0 && mobileservices::GetServices().IsOpen(m_SavedGame);
+}
+
+void SaveSystem::OpenCloud()
+{
+    if (m_Disposed)
+        return;
+    std::shared_ptr<Pending> pending = Hold(this);
+    mobileservices::GetServices().OpenSavedGame(
+        kSavedGameName, [pending](const std::string& error, mobileservices::SavedGameId id) {
+            if (SaveSystem* save = Release(pending))
+                save->OnCloudOpened(id, error);
+        });
+}
+
+void SaveSystem::OnCloudOpened(std::int32_t savedGame, const std::string& error)
+{
+    if (m_Disposed)
+        return;
+    if (error.empty())
+    {
+        CloudSucceeded(this);
+        m_SavedGame = savedGame;
+        if (!m_CloudReadStarted)
+            ReadCloud();
+    }
+    else
+        LogCloudError(this, "Save: the cloud copy cannot be opened: " + error);
+    m_CloudOpened->RaiseEmpty();
+}
+
+bool SaveSystem::ReadCloud()
+{
+    if (!get_IsCloudOpen())
+        return false;
+    m_CloudReadStarted = true;
+    std::shared_ptr<Pending> pending = Hold(this);
+    mobileservices::GetServices().ReadSavedGame(
+        m_SavedGame, [pending](const std::string& error, const std::vector<std::uint8_t>& bytes) {
+            if (SaveSystem* save = Release(pending))
+                save->OnCloudRead(bytes, error);
+        });
+    return true;
+}
+
+void SaveSystem::OnCloudRead(const std::vector<std::uint8_t>& bytes, const std::string& error)
+{
+    if (m_Disposed)
+        return;
+    if (!error.empty())
+    {
+        LogCloudError(this, "Save: the cloud copy cannot be read: " + error);
+        return;
+    }
+    CloudSucceeded(this);
+    if (!bytes.empty())
+    {
+        MergeCloudData(bytes);
+        return;
+    }
+    LogWarning("Save: the cloud copy is empty.");
+    if (!m_EmptyCloudHandled)
+    {
+        LogInfo("Save: opening the cloud copy once more for its first upload.");
+        m_EmptyCloudHandled = true;
+        OpenCloud();
+    }
+}
+
+bool SaveSystem::MergeCloudData(const std::vector<std::uint8_t>& bytes)
+{
+    LogInfo("Save: the cloud copy: " + std::string(bytes.begin(), bytes.end()));
+    // Every result is checked before one is taken, so a bad copy merges nothing.
+    std::vector<std::pair<std::string, std::int32_t>> results;
+    std::string reason;
+    try
+    {
+        std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(bytes, SaveKit3Settings());
+        if (reader == nullptr)
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The bytes are not a save text.");
+        const SaveKit3Type* intType = &SaveKit3TypeRegistry::GetOrCreate<std::int32_t>();
+        while (std::optional<std::string> key = reader->NextPropertyName())
+        {
+            std::string storedType;
+            const SaveKit3Type* type = reader->ReadEntryHeader(false, &storedType);
+            const bool levelKey = !key->empty() && key->find(kLevelKeyMarker) != std::string::npos;
+            if (levelKey && type != intType)
+                SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast, "The result of '" + *key + "' is not an integer.");
+            if (levelKey)
+                results.emplace_back(*key, reader->ReadInt32());
+            else
+                reader->SkipValue();
+            reader->ReadEntryEnd();
+        }
+    }
+    catch (const SaveKit3Exception& error)
+    {
+        reason = std::string(SaveKit3ErrorKindName(error.Kind())) + ": " + error.Message();
+    }
+    catch (const std::bad_alloc&)
+    {
+        reason = "out of memory";
+    }
+    if (!reason.empty())
+    {
+        LogError("Save: the cloud copy is ignored (" + reason + "); the next upload replaces it.");
+        return false;
+    }
+    for (const auto& [key, result] : results)
+        SetResult(key, result);
+    if (std::optional<std::string> local = SaveKit3::LoadRawString())
+        LogInfo("Save: the local save file: " + *local);
+    LoadLocal();
+    return true;
+}
+
+// ---- uploads ----
+
+void SaveSystem::RequestSync()
+{
+    m_SyncRequested = true;
+    if (m_SyncInProgress)
+        return;
+    StartSync();
+}
+
+void SaveSystem::StartSync()
+{
+    m_SyncRequested = false;
+    m_SyncInProgress = true;
+    if (get_IsCloudOpen())
+    {
+        WriteToCloud();
+        return;
+    }
+    m_Subscriptions->SubscribeMethod(m_CloudOpened, this, "WriteToCloud");
+    OpenCloud();
+}
+
+void SaveSystem::WriteToCloud()
+{
+    if (m_Disposed)
+        return;
+    if (!get_IsCloudOpen())
+    {
+        OnCloudWritten(kNoSavedGameError);
+        return;
+    }
+    m_Subscriptions->Unsubscribe(m_CloudOpened, GameEvent::MakeListener(this, "WriteToCloud"));
+    std::vector<std::uint8_t> bytes = SaveKit3::LoadRawBytes().value_or(std::vector<std::uint8_t>());
+    ++m_UploadsStarted;
+    std::shared_ptr<Pending> pending = Hold(this);
+    mobileservices::GetServices().WriteSavedGame(m_SavedGame, bytes, [pending](const std::string& error) {
+        if (SaveSystem* save = Release(pending))
+            save->OnCloudWritten(error);
+    });
+}
+
+void SaveSystem::OnCloudWritten(const std::string& error)
+{
+    if (m_Disposed)
+        return;
+    if (!error.empty())
+        LogCloudError(this, "Save: the cloud copy cannot be written: " + error);
+    else
+        CloudSucceeded(this);
+    m_SyncInProgress = false;
+    if (m_SyncRequested)
+        StartSync();
+}
+
+// ---- the game's save services ----
+
+namespace
+{
+// The JSON save's preference location over the player's preferences (one store: the platform's).
+class PlayerPrefsStore final : public SaveKit3PreferenceStore
+{
+public:
+    bool HasKey(const std::string& key) override
+    {
+        return RazezAraruz::PlayerPrefs::HasKey(scripting::StringNew(key.c_str()));
+    }
+    std::string GetString(const std::string& key) override
+    {
+        return Utf8Of(RazezAraruz::PlayerPrefs::GetString(scripting::StringNew(key.c_str())));
+    }
+    bool SetString(const std::string& key, const std::string& value) override
+    {
+        return RazezAraruz::PlayerPrefs::TrySetSetString(scripting::StringNew(key.c_str()),
+                                                          scripting::StringNew(value.c_str()));
+    }
+    void DeleteKey(const std::string& key) override
+    {
+        RazezAraruz::PlayerPrefs::DeleteKey(scripting::StringNew(key.c_str()));
+    }
+    bool Save() override
+    {
+        RazezAraruz::PlayerPrefs::Save();
+        return true;
+    }
+};
+
+class GameSaveServices final : public SaveKit3Services
+{
+public:
+    SaveKit3PreferenceStore& Preferences() override { return m_Preferences; }
+    // The game ships no defaults object: its defaults are the kit's file defaults.
+    bool LoadDefaults(SaveKit3Settings& defaults) override
+    {
+        defaults = SaveKit3Settings::BuiltInDefaults();
+        return true;
+    }
+
+private:
+    PlayerPrefsStore m_Preferences;
+};
+} // namespace
+
+void InstallGameSaveServices()
+{
+    static GameSaveServices services;
+    if (&GetSaveKit3Services() != &services)
+        SetSaveKit3Services(&services);
+}
+} // namespace Game
+
+SCRIPTING_CLASS(Game::SaveSystem, Game::kGameNamespace, "SaveSystem", Game::kGameImageName)
+{
+    using Game::SaveSystem;
+    const std::uint16_t hidden = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
+    builder.Field<&SaveSystem::m_State>("state", hidden);
+    builder.Field<&SaveSystem::m_SavedGame>("savedGame", hidden);
+    builder.Field<&SaveSystem::m_Loaded>("Loaded", hidden);
+    builder.Field<&SaveSystem::m_CloudOpened>("CloudOpened", hidden);
+    builder.Field<&SaveSystem::m_Subscriptions>("subscriptions", hidden);
+    builder.Field<&SaveSystem::m_IsLoaded>("isLoaded", hidden);
+    builder.Field<&SaveSystem::m_SyncRequested>("syncRequested", hidden);
+    builder.Field<&SaveSystem::m_SyncInProgress>("syncInProgress", hidden);
+    builder.Field<&SaveSystem::m_EmptyCloudHandled>("emptyCloudHandled", hidden);
+    builder.Field<&SaveSystem::m_CloudReadStarted>("cloudReadStarted", hidden);
+    builder.Field<&SaveSystem::m_Disposed>("disposed", hidden);
+    builder.Field<&SaveSystem::m_WriteAllPending>("writeAllPending", hidden);
+    builder.Field<&SaveSystem::m_UploadsStarted>("uploadsStarted", hidden);
+    builder.Constructor<&SaveSystem::Construct>();
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_OVERLOAD(GetInt, std::int32_t(scripting::String*, std::int32_t));
+    SCRIPTING_OVERLOAD(GetBool, bool(scripting::String*, bool));
+    SCRIPTING_OVERLOAD(GetFloat, float(scripting::String*, float));
+    SCRIPTING_METHOD(GetString);
+    SCRIPTING_OVERLOAD(SetInt, void(scripting::String*, std::int32_t));
+    SCRIPTING_OVERLOAD(SetBool, void(scripting::String*, bool));
+    SCRIPTING_OVERLOAD(SetFloat, void(scripting::String*, float));
+    SCRIPTING_METHOD(SetString);
+    SCRIPTING_METHOD(get_ValueCount);
+    SCRIPTING_METHOD(get_LastLevel);
+    SCRIPTING_METHOD(set_LastLevel);
+    SCRIPTING_METHOD(LevelKey);
+    SCRIPTING_METHOD(IsLevelCompleted);
+    SCRIPTING_METHOD(SetLevelResult);
+    SCRIPTING_OVERLOAD(SetResult, void(scripting::String*, std::int32_t));
+    SCRIPTING_METHOD(DeleteAll);
+    SCRIPTING_METHOD(Dispose);
+    SCRIPTING_METHOD(LoadLocal);
+    SCRIPTING_METHOD(OpenCloud);
+    SCRIPTING_METHOD(ReadCloud);
+    SCRIPTING_METHOD(RequestSync);
+    SCRIPTING_METHOD(StartSync);
+    SCRIPTING_METHOD(WriteToCloud);
+    SCRIPTING_METHOD(get_IsLoaded);
+    SCRIPTING_METHOD(set_IsLoaded);
+    SCRIPTING_METHOD(get_Loaded);
+    SCRIPTING_METHOD(get_CloudOpened);
+    SCRIPTING_METHOD(get_IsDisposed);
+    SCRIPTING_METHOD(get_IsCloudOpen);
+    SCRIPTING_METHOD(get_SyncInProgress);
+    SCRIPTING_METHOD(get_UploadsStarted);
+}

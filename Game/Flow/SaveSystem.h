@@ -1,0 +1,136 @@
+#pragma once
+// The save system: the only owner of the player's saved progress. Every value lives in memory and is
+// written through to the JSON save file (SaveKit3 with the default settings); the whole file is
+// mirrored into one saved game of the mobile-services kit: at start the cloud copy is read and its
+// per-level results merged into the local file, and after every change the local file is uploaded
+// (one upload in flight, one more remembered).
+//
+// Values: 32-bit integers, booleans, floats and texts, each kept with its type. A read of another
+// type (a tampered file) logs once per key and answers the default.
+//
+// A damaged local file never stops the game: LoadLocal reads every entry in one pass; when the file
+// cannot be read (cut, not a save text, a key twice, a number out of range, a type this game does not
+// store, a folder in its place...) it is renamed aside to "<name>.damaged-<UTC time>" (the newest
+// kSetAsideKept copies are kept), one error names the file, the reason and the new name, and the
+// game starts with no values, as a new player does. A save that fails keeps the value in memory;
+// the next successful save writes every value held.
+//
+// The cloud copy is outside input too: a copy that is not a save text, or a result that is not an
+// integer, is logged and ignored (nothing is merged; the next upload replaces it). A read with
+// neither an error nor bytes counts as empty: it warns every time and opens the saved game once more
+// the first time.
+//
+// Dispose drops the subscriptions and turns the object off: answers of the kit that arrive later
+// (an upload or a read still in flight) are dropped, so a replaced save system never writes old
+// progress back.
+//
+// The kit's answers reach this object through GC handles held by the pending callbacks.
+// Threads: main thread only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Game/Core/GameBehaviour.h"
+
+namespace Game
+{
+struct GameEvent;
+struct LevelData;
+struct SubscriptionSet;
+
+struct SaveSystem : scripting::Object
+{
+    SCRIPTING_OBJECT(SaveSystem, scripting::Object)
+
+    void* m_State;                 // the values (native memory, freed by Finalize)
+    std::int32_t m_SavedGame;      // the kit's saved-game id once open; 0 before
+    GameEvent* m_Loaded;           // raised after every rebuild from an existing file
+    GameEvent* m_CloudOpened;      // raised after every attempt to open the saved game
+    SubscriptionSet* m_Subscriptions;
+    bool m_IsLoaded;
+    bool m_SyncRequested;
+    bool m_SyncInProgress;
+    bool m_EmptyCloudHandled;
+    bool m_CloudReadStarted;
+    bool m_Disposed;
+    bool m_WriteAllPending; // a save failed: the next one writes every value
+    std::int32_t m_UploadsStarted;
+
+    static constexpr const char* kLastLevelKey = "last_level";
+    static constexpr const char* kLevelKeyMarker = "level_result:";
+    static constexpr const char* kSavedGameName = "progress";
+    static constexpr const char* kSetAsideSuffix = ".damaged-";
+    static constexpr std::int32_t kSetAsideKept = 3;
+    static constexpr const char* kNoSavedGameError = "the saved game is not open";
+
+    // Runs LoadLocal, then OpenCloud.
+    static SaveSystem* New();
+    void Construct();
+    void Finalize();
+
+    // ---- values ----
+    std::int32_t GetInt(scripting::String* key, std::int32_t defaultValue);
+    bool GetBool(scripting::String* key, bool defaultValue);
+    float GetFloat(scripting::String* key, float defaultValue);
+    scripting::String* GetString(scripting::String* key, scripting::String* defaultValue);
+    void SetInt(scripting::String* key, std::int32_t value);
+    void SetBool(scripting::String* key, bool value);
+    void SetFloat(scripting::String* key, float value);
+    void SetString(scripting::String* key, scripting::String* value);
+    // Native forms of the same (UTF-8 keys).
+    std::int32_t GetInt(const std::string& key, std::int32_t defaultValue);
+    bool GetBool(const std::string& key, bool defaultValue);
+    float GetFloat(const std::string& key, float defaultValue);
+    std::string GetText(const std::string& key, const std::string& defaultValue);
+    void SetInt(const std::string& key, std::int32_t value);
+    void SetBool(const std::string& key, bool value);
+    void SetFloat(const std::string& key, float value);
+    void SetText(const std::string& key, const std::string& value);
+    bool HasValue(const std::string& key);
+    std::int32_t get_ValueCount();
+
+    // ---- progress ----
+    scripting::String* get_LastLevel();
+    void set_LastLevel(scripting::String* saveId);
+    // The empty text for a null level; else the marker followed by the level's save identifier.
+    static scripting::String* LevelKey(LevelData* level);
+    bool IsLevelCompleted(LevelData* level);
+    void SetLevelResult(LevelData* level, std::int32_t result);
+    // Nothing for an empty key or a negative result.
+    void SetResult(scripting::String* key, std::int32_t result);
+    void SetResult(const std::string& key, std::int32_t result);
+    // Deletes the local save file and, when open, the cloud copy; the values stay readable.
+    void DeleteAll();
+    void Dispose();
+
+    // ---- the local file and the cloud copy ----
+    void LoadLocal();
+    void OpenCloud();
+    bool ReadCloud();
+    // Merges the per-level results of a cloud copy; false (logged, nothing merged) for bytes that are
+    // not a save text or a result that is not an integer.
+    bool MergeCloudData(const std::vector<std::uint8_t>& bytes);
+    void RequestSync();
+    void StartSync();
+    void WriteToCloud();
+
+    bool get_IsLoaded() { return m_IsLoaded; }
+    void set_IsLoaded(bool loaded) { m_IsLoaded = loaded; }
+    GameEvent* get_Loaded() { return m_Loaded; }
+    GameEvent* get_CloudOpened() { return m_CloudOpened; }
+    bool get_IsDisposed() { return m_Disposed; }
+    bool get_IsCloudOpen();
+    bool get_SyncInProgress() { return m_SyncInProgress; }
+    std::int32_t get_UploadsStarted() { return m_UploadsStarted; }
+
+    // The kit's answers (public for the callbacks; they do nothing once disposed).
+    void OnCloudOpened(std::int32_t savedGame, const std::string& error);
+    void OnCloudRead(const std::vector<std::uint8_t>& bytes, const std::string& error);
+    void OnCloudWritten(const std::string& error);
+};
+
+// Installs the game's save services once: the JSON save's preference location over the player's
+// preferences, the built-in file defaults as the game's defaults. Idempotent.
+void InstallGameSaveServices();
+} // namespace Game

@@ -1,0 +1,509 @@
+// The save system over the JSON save file in the persistent data folder and the headless
+// mobile-services kit: values kept in memory and written through, the stored text after a level
+// start and a completion, a fresh start over every kind of damaged file (set aside, one error, a
+// valid save afterwards), the cloud merge by marker, the upload rule (one in flight, one more
+// remembered) and the answers that arrive after the save system was replaced.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Game/Core/GameEvent.h"
+#include "Game/Flow/SaveSystem.h"
+#include "Game/Flow/Tests/FlowTestSupport.h"
+#include "Game/Save/Json/SaveKit3.h"
+#include "Game/Save/Json/SaveKit3File.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "Tests/LogCapture.h"
+
+#include "MobileServices/MobileServices.h"
+
+namespace flowtests
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+class SaveSystemTest : public FlowTest
+{
+protected:
+    static std::string Persistent()
+    {
+        std::string path;
+        scripting::StringToUtf8(RazezAraruz::Application::get_persistentDataPath(), path);
+        return path;
+    }
+    static std::string SaveFile() { return Persistent() + "/SaveFile.json"; }
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void WriteFile(const std::string& path, const std::string& bytes)
+    {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    }
+    // The set-aside copies of the save file, oldest first.
+    static std::vector<std::string> SetAsideCopies()
+    {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(Persistent(), ignored))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(std::string("SaveFile.json") + Game::SaveSystem::kSetAsideSuffix, 0) == 0)
+                names.push_back(entry.path().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The headless kit over a fresh saved-games folder.
+    static void StartKit()
+    {
+        const std::string folder = Persistent() + "/SavedGames";
+        fs::create_directories(folder);
+        mobileservices::Config config;
+        config.savedGamesFolder = folder;
+        mobileservices::GetServices().Initialize(config, nullptr);
+        mobileservices::GetServices().Update();
+    }
+    static void Deliver(int rounds = 6)
+    {
+        for (int i = 0; i < rounds; ++i)
+            mobileservices::GetServices().Update();
+    }
+    static std::string CloudFile() { return Persistent() + "/SavedGames/" + Game::SaveSystem::kSavedGameName + ".save"; }
+
+    static std::string Key(const char* saveId) { return std::string(Game::SaveSystem::kLevelKeyMarker) + saveId; }
+    static std::string Utf8Of(scripting::String* text) { return Utf8(text); }
+};
+
+TEST_F(SaveSystemTest, WithoutAFileNothingIsLoadedAndNothingIsCompleted)
+{
+    CallCounter* loaded = NewCounter();
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    save->get_Loaded()->AddListener(ListenerOf(loaded));
+    save->LoadLocal();
+    EXPECT_FALSE(save->get_IsLoaded());
+    EXPECT_EQ(loaded->m_Calls, 0);
+    EXPECT_EQ(save->get_ValueCount(), 0);
+    EXPECT_FALSE(save->IsLevelCompleted(NewLevel("A", "1", "1")));
+    EXPECT_FALSE(fs::exists(SaveFile())) << "reading writes nothing";
+    save->Dispose();
+}
+
+TEST_F(SaveSystemTest, ResultsFollowTheRulesAndAFreshSystemReadsThemBack)
+{
+    Game::LevelData* level = NewLevel("Alpha", "1", "1");
+    Game::LevelData* other = NewLevel("Beta", "1", "1");
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    save->SetLevelResult(level, -1);
+    EXPECT_FALSE(save->IsLevelCompleted(level)) << "a negative result changes nothing";
+    EXPECT_FALSE(fs::exists(SaveFile()));
+    save->SetLevelResult(level, 0);
+    EXPECT_TRUE(save->IsLevelCompleted(level)) << "0 moves is a completion";
+    save->SetLevelResult(level, 4);
+    save->SetLevelResult(level, 2);
+    EXPECT_EQ(save->GetInt(Key("Alpha"), -1), 2) << "every later result replaces the stored one";
+    save->SetResult(scripting::StringNew(""), 5);
+    save->SetResult(static_cast<scripting::String*>(nullptr), 5);
+    save->set_LastLevel(scripting::StringNew("Alpha"));
+    EXPECT_EQ(save->get_ValueCount(), 2);
+    save->Dispose();
+
+    CallCounter* loaded = NewCounter();
+    Game::SaveSystem* fresh = Game::SaveSystem::New();
+    EXPECT_TRUE(fresh->get_IsLoaded());
+    fresh->get_Loaded()->AddListener(ListenerOf(loaded));
+    EXPECT_TRUE(fresh->IsLevelCompleted(level));
+    EXPECT_FALSE(fresh->IsLevelCompleted(other));
+    EXPECT_EQ(fresh->GetInt(Key("Alpha"), -1), 2);
+    EXPECT_EQ(Utf8Of(fresh->get_LastLevel()), "Alpha");
+    fresh->LoadLocal();
+    EXPECT_EQ(loaded->m_Calls, 1) << "each rebuild from an existing file raises Loaded";
+    fresh->Dispose();
+}
+
+TEST_F(SaveSystemTest, TheStoredTextAfterALevelStartAndACompletion)
+{
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    save->set_LastLevel(scripting::StringNew("w1-2"));
+    save->SetResult(Key("w1-2"), 7);
+    save->Dispose();
+    // The newest entry first, the entries it kept after it.
+    EXPECT_EQ(ReadFile(SaveFile()), "{\"level_result:w1-2\":{\"__type\":\"System.Int32,mscorlib\",\"value\":7},"
+                                    "\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}}");
+}
+
+TEST_F(SaveSystemTest, AValueOfAnotherTypeReadsAsTheDefaultAndIsLoggedOnce)
+{
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    save->SetText(Key("x"), "not a number");
+    LogCapture capture;
+    EXPECT_EQ(save->GetInt(Key("x"), -1), -1);
+    EXPECT_EQ(save->GetInt(Key("x"), -1), -1);
+    EXPECT_FALSE(save->IsLevelCompleted(NewLevel("x", "1", "1")));
+    EXPECT_EQ(capture.Count("where another type is expected"), 1u);
+    EXPECT_EQ(save->GetText(Key("x"), ""), "not a number");
+    save->Dispose();
+}
+
+TEST_F(SaveSystemTest, AFailedSaveKeepsTheValueAndTheNextSaveWritesEveryValue)
+{
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    save->SetInt(Key("a"), 1);
+    // The file is damaged while the game runs: the merge of the next save cannot read it.
+    WriteFile(SaveFile(), "{ \"cut");
+    {
+        LogCapture capture;
+        save->SetInt(Key("b"), 2);
+        EXPECT_GE(capture.Count("JSON save"), 1u);
+    }
+    EXPECT_EQ(save->GetInt(Key("b"), -1), 2) << "the value stays in memory";
+    save->SetInt(Key("c"), 3);
+    save->Dispose();
+    Game::SaveSystem* fresh = Game::SaveSystem::New();
+    EXPECT_EQ(fresh->GetInt(Key("a"), -1), 1);
+    EXPECT_EQ(fresh->GetInt(Key("b"), -1), 2);
+    EXPECT_EQ(fresh->GetInt(Key("c"), -1), 3);
+    fresh->Dispose();
+}
+
+// Every kind of damage: the game starts with no values, the file is set aside whole with one error
+// naming it, the reason and the new name, and the next save writes a valid file.
+TEST_F(SaveSystemTest, ADamagedFileIsSetAsideAndTheGameStartsFresh)
+{
+    Game::SaveSystem* writer = Game::SaveSystem::New();
+    writer->SetInt(Key("w1-1"), 3);
+    writer->SetText(Game::SaveSystem::kLastLevelKey, "w1-1");
+    writer->Dispose();
+    const std::string valid = ReadFile(SaveFile());
+    ASSERT_GT(valid.size(), 40u);
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    std::vector<Case> cases = {
+        {"empty", ""},
+        {"not JSON", "this is not a save file"},
+        {"an unknown type", "{\"k\":{\"__type\":\"Some.Unknown.Type,Nowhere\",\"value\":1}}"},
+        {"a number out of range",
+         "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":99999999999999999999}}"},
+        {"a key twice",
+         "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":1},"
+         "\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}}"},
+        {"a type the game does not store", "{\"k\":{\"__type\":\"System.Double,mscorlib\",\"value\":1.5}}"},
+        {"a text where an object belongs", "{\"k\":\"v\"}"},
+    };
+    for (std::size_t cut : {std::size_t(1), valid.size() / 3, valid.size() / 2, valid.size() - 1})
+        cases.push_back({"cut", valid.substr(0, cut)});
+    for (std::size_t at : {std::size_t(0), std::size_t(1), valid.size() / 2, valid.size() - 1})
+    {
+        std::string flipped = valid;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x5a);
+        cases.push_back({"flipped", flipped});
+    }
+
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(std::string(row.name) + " (" + std::to_string(row.bytes.size()) + " bytes)");
+        for (const std::string& old : SetAsideCopies())
+            fs::remove(old);
+        WriteFile(SaveFile(), row.bytes);
+        LogCapture capture;
+        Game::SaveSystem* save = Game::SaveSystem::New();
+        const std::vector<std::string> aside = SetAsideCopies();
+        if (capture.Count("is damaged") == 0 && std::string(row.name) == "flipped")
+        {
+            // A flipped byte inside a text value can leave a valid file: then it simply loads.
+            EXPECT_TRUE(save->get_IsLoaded());
+            EXPECT_TRUE(aside.empty());
+            save->Dispose();
+            continue;
+        }
+        EXPECT_EQ(capture.Count("is damaged"), 1u);
+        EXPECT_EQ(capture.Count(SaveFile().c_str()), 1u) << "the one error names the file";
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(capture.Count(aside[0].c_str()), 1u) << "and the new name";
+        EXPECT_EQ(ReadFile(aside[0]), row.bytes) << "the damaged file is kept whole";
+        EXPECT_FALSE(save->get_IsLoaded());
+        EXPECT_EQ(save->get_ValueCount(), 0);
+        EXPECT_FALSE(fs::exists(SaveFile()));
+        save->SetInt(Key("w2-1"), 1);
+        save->Dispose();
+        Game::SaveSystem* next = Game::SaveSystem::New();
+        EXPECT_TRUE(next->get_IsLoaded()) << "the next save wrote a valid file";
+        EXPECT_EQ(next->GetInt(Key("w2-1"), -1), 1);
+        EXPECT_EQ(next->get_ValueCount(), 1);
+        next->Dispose();
+    }
+}
+
+TEST_F(SaveSystemTest, AFolderInPlaceOfTheFileIsSetAsideToo)
+{
+    fs::create_directories(SaveFile() + "/inner");
+    LogCapture capture;
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    EXPECT_EQ(capture.Count("is damaged"), 1u);
+    EXPECT_EQ(SetAsideCopies().size(), 1u);
+    save->SetInt(Key("a"), 1);
+    EXPECT_TRUE(fs::is_regular_file(SaveFile()));
+    save->Dispose();
+}
+
+TEST_F(SaveSystemTest, OnlyTheNewestThreeDamagedCopiesAreKept)
+{
+    std::vector<std::string> contents;
+    for (int i = 0; i < 5; ++i)
+    {
+        contents.push_back("damaged " + std::to_string(i));
+        WriteFile(SaveFile(), contents.back());
+        Game::SaveSystem::New()->Dispose();
+    }
+    const std::vector<std::string> aside = SetAsideCopies();
+    ASSERT_EQ(aside.size(), 3u);
+    for (std::size_t i = 0; i < aside.size(); ++i)
+        EXPECT_EQ(ReadFile(aside[i]), contents[i + 2]);
+}
+
+// The fuzz target's seeds are saved files this game writes: each local seed loads whole, and a fresh
+// save system writing the same values gives the same text.
+TEST_F(SaveSystemTest, TheFuzzSeedsAreFilesTheGameLoads)
+{
+    std::size_t seeds = 0;
+    for (const auto& entry : fs::directory_iterator(SAVE_SYSTEM_SEEDS))
+    {
+        const std::string bytes = ReadFile(entry.path().string());
+        if (bytes.size() < 3 || (bytes[0] & 1) != 0)
+            continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        ++seeds;
+        WriteFile(SaveFile(), bytes.substr(1));
+        LogCapture capture;
+        Game::SaveSystem* save = Game::SaveSystem::New();
+        EXPECT_TRUE(save->get_IsLoaded());
+        EXPECT_EQ(capture.Count("is damaged"), 0u);
+        EXPECT_GT(save->get_ValueCount(), 0);
+        save->Dispose();
+    }
+    EXPECT_GE(seeds, 2u);
+}
+
+// ---- the cloud copy ----
+
+TEST_F(SaveSystemTest, TheCloudMergeTakesPerLevelResultsOnly)
+{
+    StartKit();
+    // The cloud copy: two results, one absent (-1), the last level, and a key without the marker.
+    {
+        Game::SaveSystem* other = Game::SaveSystem::New();
+        other->SetInt(Key("w1-1"), 5);
+        other->SetInt(Key("w1-2"), 0);
+        other->SetInt(Key("w1-3"), -1);
+        other->SetText(Game::SaveSystem::kLastLevelKey, "cloud");
+        other->SetInt("option_music_volume", 10);
+        std::optional<std::vector<std::uint8_t>> bytes = SaveKit3::LoadRawBytes();
+        ASSERT_TRUE(bytes.has_value());
+        other->Dispose();
+        Deliver();
+        fs::remove(SaveFile());
+        WriteFile(CloudFile(), std::string(bytes->begin(), bytes->end()));
+    }
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    save->SetInt(Key("w1-1"), 9);
+    save->SetText(Game::SaveSystem::kLastLevelKey, "local");
+    CallCounter* loaded = NewCounter();
+    save->get_Loaded()->AddListener(ListenerOf(loaded));
+    Deliver();
+    EXPECT_GE(loaded->m_Calls, 1);
+    EXPECT_EQ(save->GetInt(Key("w1-1"), -1), 5) << "a cloud result overwrites the local one";
+    EXPECT_EQ(save->GetInt(Key("w1-2"), -1), 0);
+    EXPECT_EQ(save->GetInt(Key("w1-3"), -7), -7) << "a -1 result changes nothing";
+    EXPECT_EQ(save->GetText(Game::SaveSystem::kLastLevelKey, ""), "local");
+    EXPECT_EQ(save->GetInt("option_music_volume", -1), -1) << "keys without the marker are never copied";
+    save->Dispose();
+}
+
+TEST_F(SaveSystemTest, ABadCloudCopyIsIgnoredAndReplacedByTheNextUpload)
+{
+    StartKit();
+    const std::vector<std::string> copies = {
+        "garbage", "{\"level_result:a\":{\"__type\":\"System.String,mscorlib\",\"value\":\"x\"}}",
+        "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":3}", std::string("\xff\xfe\x00\x01", 4)};
+    for (const std::string& copy : copies)
+    {
+        SCOPED_TRACE(copy);
+        fs::remove(SaveFile());
+        WriteFile(CloudFile(), copy);
+        LogCapture capture;
+        Game::SaveSystem* save = Game::SaveSystem::New();
+        save->SetInt(Key("local"), 1);
+        Deliver();
+        EXPECT_EQ(capture.Count("the cloud copy is ignored"), 1u);
+        EXPECT_EQ(save->get_ValueCount(), 1) << "nothing merged";
+        EXPECT_NE(ReadFile(CloudFile()), copy) << "the upload replaced the bad copy";
+        save->Dispose();
+        Deliver();
+    }
+}
+
+TEST_F(SaveSystemTest, AnEmptyCloudCopyWarnsEveryTimeAndReopensOnce)
+{
+    StartKit();
+    LogCapture capture;
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    CallCounter* opened = NewCounter();
+    save->get_CloudOpened()->AddListener(ListenerOf(opened));
+    Deliver();
+    EXPECT_EQ(capture.Count("the cloud copy is empty"), 1u);
+    EXPECT_EQ(opened->m_Calls, 2) << "the first open and the one more after the empty read";
+    EXPECT_TRUE(save->ReadCloud());
+    Deliver();
+    EXPECT_EQ(capture.Count("the cloud copy is empty"), 2u) << "warned every time";
+    EXPECT_EQ(opened->m_Calls, 2) << "reopened only the first time";
+    save->Dispose();
+}
+
+TEST_F(SaveSystemTest, ThreeSetsInOneFrameGiveTwoUploads)
+{
+    StartKit();
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    Deliver();
+    ASSERT_TRUE(save->get_IsCloudOpen());
+    const std::int32_t before = save->get_UploadsStarted();
+    save->SetInt(Key("a"), 1);
+    save->SetInt(Key("b"), 2);
+    save->SetInt(Key("c"), 3);
+    Deliver();
+    EXPECT_EQ(save->get_UploadsStarted() - before, 2);
+    EXPECT_FALSE(save->get_SyncInProgress());
+    // The last upload holds every change.
+    std::unique_ptr<SaveKit3File> cloud = SaveKit3File::FromBytes(
+        [&] {
+            const std::string text = ReadFile(CloudFile());
+            return std::vector<std::uint8_t>(text.begin(), text.end());
+        }());
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->LoadOr<std::int32_t>(Key("c"), -1), 3);
+    save->Dispose();
+}
+
+TEST_F(SaveSystemTest, AFailedOpenStillRaisesCloudOpenedAndLogsTheError)
+{
+    StartKit();
+    mobileservices::GetServices().InjectFailure(mobileservices::Operation::kOpen, "no network", 1);
+    LogCapture capture;
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    CallCounter* opened = NewCounter();
+    save->get_CloudOpened()->AddListener(ListenerOf(opened));
+    Deliver(1);
+    EXPECT_EQ(opened->m_Calls, 1);
+    EXPECT_EQ(capture.Count("no network"), 1u);
+    EXPECT_FALSE(save->get_IsCloudOpen());
+    // An upload then opens the saved game first and writes once it is open.
+    save->SetInt(Key("a"), 1);
+    Deliver();
+    EXPECT_TRUE(save->get_IsCloudOpen());
+    EXPECT_EQ(save->get_UploadsStarted(), 1);
+    save->Dispose();
+}
+
+// Offline, every save's upload fails the same way: the failure is logged once, not once a save,
+// and again only after a cloud call has succeeded in between.
+TEST_F(SaveSystemTest, ARepeatedCloudFailureIsLoggedOnceUntilTheCloudAnswers)
+{
+    StartKit();
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    Deliver();
+    ASSERT_TRUE(save->get_IsCloudOpen());
+    LogCapture capture;
+    mobileservices::GetServices().InjectFailure(mobileservices::Operation::kWrite, "offline", 3);
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        save->SetInt(Key("a"), i);
+        Deliver();
+    }
+    EXPECT_EQ(capture.Count("offline"), 1u);
+    save->SetInt(Key("a"), 10); // written
+    Deliver();
+    EXPECT_EQ(capture.Count("offline"), 1u);
+    mobileservices::GetServices().InjectFailure(mobileservices::Operation::kWrite, "offline", 1);
+    save->SetInt(Key("a"), 11);
+    Deliver();
+    EXPECT_EQ(capture.Count("offline"), 2u) << "a failure after a success is logged again";
+    save->Dispose();
+}
+
+// Erasing takes the values held, the file and the cloud copy, even one not open yet: nothing
+// answers the old values and no later read merges them back.
+TEST_F(SaveSystemTest, EraseTakesTheHeldValuesTheFileAndAnUnopenedCloudCopy)
+{
+    StartKit();
+    Game::SaveSystem* writer = Game::SaveSystem::New();
+    Deliver();
+    writer->SetInt(Key("kept"), 4);
+    Deliver();
+    writer->Dispose();
+    ASSERT_TRUE(fs::exists(SaveFile()));
+    ASSERT_TRUE(fs::exists(CloudFile()));
+
+    Game::SaveSystem* save = Game::SaveSystem::New(); // its cloud answers not delivered yet
+    ASSERT_EQ(save->GetInt(Key("kept"), -1), 4);
+    ASSERT_FALSE(save->get_IsCloudOpen());
+    save->DeleteAll();
+    EXPECT_FALSE(save->HasValue(Key("kept")));
+    EXPECT_EQ(save->GetInt(Key("kept"), -1), -1);
+    EXPECT_FALSE(fs::exists(SaveFile()));
+    Deliver();
+    EXPECT_FALSE(fs::exists(CloudFile()));
+    EXPECT_EQ(save->GetInt(Key("kept"), -1), -1);
+    save->SetInt(Key("new"), 1);
+    Deliver();
+    save->Dispose();
+
+    Game::SaveSystem* fresh = Game::SaveSystem::New();
+    Deliver();
+    EXPECT_EQ(fresh->GetInt(Key("kept"), -1), -1);
+    EXPECT_EQ(fresh->GetInt(Key("new"), -1), 1);
+    EXPECT_EQ(fresh->get_ValueCount(), 1);
+    fresh->Dispose();
+}
+
+TEST_F(SaveSystemTest, AnswersAfterDisposeAreDropped)
+{
+    StartKit();
+    Game::SaveSystem* old = Game::SaveSystem::New();
+    Deliver();
+    ASSERT_TRUE(old->get_IsCloudOpen());
+    old->SetInt(Key("erased"), 1); // an upload in flight
+    old->SetInt(Key("more"), 2);   // and one more remembered
+    const std::int32_t uploads = old->get_UploadsStarted();
+    // Erasing: the local file and the cloud copy go, then the save system is replaced.
+    old->DeleteAll();
+    old->Dispose();
+    CallCounter* opened = NewCounter();
+    old->get_CloudOpened()->AddListener(ListenerOf(opened));
+    Deliver();
+    EXPECT_EQ(old->get_UploadsStarted(), uploads) << "the remembered upload never starts";
+    EXPECT_EQ(opened->m_Calls, 0);
+    EXPECT_FALSE(fs::exists(CloudFile())) << "erased progress does not come back";
+    old->SetInt(Key("late"), 2);
+    EXPECT_FALSE(fs::exists(SaveFile())) << "a disposed save system writes nothing";
+    Game::SaveSystem* fresh = Game::SaveSystem::New();
+    Deliver();
+    EXPECT_EQ(fresh->get_ValueCount(), 0);
+    fresh->Dispose();
+}
+} // namespace
+} // namespace flowtests

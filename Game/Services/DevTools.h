@@ -1,0 +1,22 @@
+#pragma once
+// The developer tools of a scene: the object that holds the developer console (none in a build
+// without it). A plain object the scene's system owns. Threads: main thread only.
+
+#include "Game/Core/GameBehaviour.h"
+
+namespace Game
+{
+struct DevConsole;
+
+struct DevTools : scripting::Object
+{
+    SCRIPTING_OBJECT(DevTools, scripting::Object)
+
+    DevConsole* m_Console;
+
+    static DevTools* New(DevConsole* console);
+
+    DevConsole* get_Console() { return m_Console; }
+    void set_Console(DevConsole* console) { m_Console = console; }
+};
+} // namespace Game
