@@ -66,6 +66,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (GetMasterGLContext() != nullptr)
     {
         MakeMainGLContextCurrent();
+        DestroyProgramResources();
         for (GLuint& sampler : m_SamplerCache)
             if (sampler != 0)
                 m_Api.DeleteSampler(sampler);
@@ -115,6 +116,7 @@ bool GfxDeviceGLES::Init(GLContextLevel level, int width, int height)
     m_State.slopeDepthBias = 0.0f;
     m_State.userBackface = false;
     m_State.stateDirty = true;
+    CreateProgramResources();
     CheckGLError(m_Api.GL(), "OPENGL: context set-up");
     m_Initialized = true;
     return true;
@@ -156,27 +158,9 @@ void GfxDeviceGLES::EndPluginRendering()
     InvalidateState();
 }
 
-GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc)
-{
-    GfxBuffer* buffer = NEW_WITH_LABEL(GfxBuffer, m_MemLabel)();
-    buffer->desc = desc;
-    return buffer;
-}
-
-void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
-{
-    DeleteWithLabel(buffer, m_MemLabel);
-}
-
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
     return NEW_WITH_LABEL(DynamicVBOGLES, m_MemLabel)();
-}
-
-void GfxDeviceGLES::BeforeDrawCall()
-{
-    if (FramebufferStateGLES* fb = Framebuffer())
-        fb->Flush(false);
 }
 
 void GfxDeviceGLES::BeginFrame()
@@ -198,6 +182,8 @@ void GfxDeviceGLES::EndFrame()
 {
     if (FramebufferStateGLES* fb = Framebuffer())
         fb->InvalidateBackBufferDepth(true);
+    if (m_BufferPool != nullptr)
+        m_BufferPool->AdvanceFrame();
     CheckGLError(m_Api.GL(), "OPENGL: end of frame");
     m_State.insideFrame = false;
     m_State.stateDirty = true;
@@ -232,6 +218,8 @@ bool GfxDeviceGLES::HandleInvalidState()
     {
         // The new context has none of the old one's objects.
         m_Contexts.ReleaseAllContexts();
+        if (m_BufferPool != nullptr)
+            m_BufferPool->Clear();
         for (GLuint& sampler : m_SamplerCache)
             sampler = 0;
         ReloadGraphicsResources(7);

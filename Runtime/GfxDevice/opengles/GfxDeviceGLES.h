@@ -10,8 +10,9 @@
 // on the live context and the start-up line "OPENGL LOG: Creating OpenGL ES 3.0 graphics device ;
 // Context level  <OpenGL ES 3.0> ; Context handle N" is logged.
 //
-// Programs, draws, textures and buffers have no GL side in this device yet: the buffer and texture
-// operations keep their records without GL storage, and shader binding does nothing.
+// Programs, buffers and draws: GLSL programs from shader text (GlslGpuProgramGLES), pooled GL
+// buffers (BufferGLES over DataBufferPoolGLES), the constant-buffer set, vertex declarations and
+// the draws (GfxDeviceGLES_Draw.cpp). Textures have no GL side in this device yet.
 //
 // Threads: the thread that owns the GL context (the main thread; this device always runs direct).
 
@@ -19,11 +20,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLApi.h"
 #include "Runtime/GfxDevice/opengles/GLContextRegistry.h"
 #include "Runtime/GfxDevice/opengles/RenderStateGLES.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 
 class FrameSink;
 
@@ -93,16 +98,7 @@ public:
     // Programs, textures and buffers (no GL side yet; see above).
     void SetTextures(int, int, const GfxTextureParam*) override {}
     void SetTextureParams(TextureID, const GfxTextureSamplerParams&) override {}
-    void ApplyShaderPropertiesCopied(const ShaderPropertySheet&) override {}
-    void SetShadersThreadable(const GpuProgram* const*, const void*, int) override {}
-    bool IsShaderActive(int) override { return false; }
     void DestroyGpuProgramParameters(GpuProgramParameters*) override {}
-    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
-    void InitializeBuffer(GfxBuffer*, const void*, uint32_t) override {}
-    void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
-    void* BeginBufferWrite(GfxBuffer*, size_t, size_t) override { return nullptr; }
-    void EndBufferWrite(GfxBuffer*, size_t) override {}
-    void DeleteBuffer(GfxBuffer* buffer) override;
     void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t) override {}
     void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int) override {}
     void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, uint32_t) override {}
@@ -110,7 +106,6 @@ public:
     void UploadTexture2DArray(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
     void DeleteTexture(TextureID) override {}
     DynamicVBO* CreateDynamicVBO() override;
-    void BeforeDrawCall() override;
 
     // Render targets, clears and read-back.
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
@@ -153,7 +148,85 @@ public:
     // Whether the platform still has a usable context.
     bool IsDeviceValid() const;
 
+    // ---- Programs, buffers and draws (GfxDeviceGLES_Draw.cpp) ----
+    // SetShadersThreadable takes the GLSL program in programs[0] and a GlslShaderBindGLES in
+    // `values` (its layout and values buffer); anything else leaves no program current.
+    struct GlslShaderBindGLES
+    {
+        const GpuParameterLayout* parameters = nullptr;
+        const GpuValuesBuffer* values = nullptr;
+    };
+    void SetShadersThreadable(const GpuProgram* const* programs, const void* values, int stageCount) override;
+    void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    bool IsShaderActive(int stage) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // Makes `program` current (tessellation patch size and clip distances with it).
+    void SetProgramState(GLuint program, bool usesTessellation, int patchVertices, uint32_t clipDistanceMask);
+    void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override;
+    int UpdateConstantBufferIndex(int name, int size, const void* data, int dataSize);
+    void SetConstantBufferBindings(const CBBinding* current, const CBBinding* previous, int count, int flags) override;
+    void SetStereoConstantBuffers(int left, int right, int target, int size) override;
+    // Writes into a constant buffer's CPU copy at a byte offset (compared first).
+    void SetConstantBufferData(int index, int offset, const void* data, int bytes);
+    void BindConstantBuffer(int index, int binding);
+    // Binds a compute buffer for a program's buffer parameter (compute buffers are not built yet:
+    // logged once).
+    void BindRandomWriteBufferHandle(const BufferParameter& parameter, uint32_t handle);
+    ConstantBufferSetGLES& ConstantBuffers() { return m_ConstantBuffers; }
+    GlslGpuProgramGLES* CurrentProgram() const { return m_CurrentProgram; }
+    int ProgramBindSerial() const { return m_ProgramBindSerial; }
+
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    DataBufferPoolGLES* BufferPool() const { return m_BufferPool; }
+
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void BeforeDrawCall() override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override;
+    void DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                           const DrawBuffersRange* ranges, int rangeCount, const VertexDeclarationGLES& declaration,
+                           bool instancedStereo);
+    void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+    void DrawIndexedNullGeometry(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                                 int startIndex) override;
+    // How many times the vertex attributes were set up (tests and benchmarks).
+    uint64_t VertexSetupCount() const { return m_VertexSetupCount; }
+    static constexpr uint32_t kDefaultBarrierMask = 0x3C2F;
+
 private:
+    void SetupVertexInput(const VertexStreamSource* streams, int streamCount, const VertexDeclarationGLES& declaration,
+                          uint32_t firstVertex);
+    void UploadBuiltinMatrices();
+    void IssueMemoryBarriers();
+    void CreateProgramResources();
+    void DestroyProgramResources();
+
+    DataBufferPoolGLES* m_BufferPool = nullptr;
+    ConstantBufferSetGLES m_ConstantBuffers;
+    std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
+    GlslGpuProgramGLES* m_CurrentProgram = nullptr;
+    const GpuParameterLayout* m_CurrentProgramParams = nullptr;
+    int m_ProgramBindSerial = 1;
+    int m_ConstantBufferBindingsValue = 0;
+    int m_StereoConstantBufferIndex[4] = {-1, -1, -1, -1};
+    GpuValuesBuffer m_ScratchValues{kMemGfxDevice};
+    std::map<const GfxBuffer*, std::vector<uint8_t>> m_BufferWrites;
+    ComputeBufferMapGLES m_ComputeBuffersById;
+    uint32_t m_PendingBarriers = 0;
+    uint32_t m_BarrierMask = kDefaultBarrierMask;
+    uint64_t m_BarrierCounter = 0;
+    uint64_t m_BarrierSerials[13] = {};
+    uint64_t m_VertexSetupCount = 0;
+    bool m_ReportedComputeBuffers = false;
+    bool m_ReportedTopologyMismatch = false;
+    // ---- end of programs, buffers and draws ----
+
     static void ImmediateClear(void* device, uint32_t flags, const float color[4], float depth, int stencil);
     void ClearNow(uint32_t flags, const float color[4], float depth, int stencil);
     void ResetDeviceState(bool resetApi);
