@@ -1,0 +1,510 @@
+// GLSL programs on the driver: a triangle drawn from program text and read back, failed builds,
+// reflection of the cross-compiler's naming conventions, the uniform cache, attribute locations,
+// the texture-unit limit, and the draw paths' vertex set-up and statistics.
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace
+{
+const char kTriangleText[] =
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec4 _glesColor;\n"
+    "varying lowp vec4 vColor;\n"
+    "uniform vec4 _Tint;\n"
+    "void main() { gl_Position = _glesVertex; vColor = _glesColor * _Tint; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "varying lowp vec4 vColor;\n"
+    "void main() { gl_FragColor = vColor; }\n"
+    "#endif\n";
+
+// A values buffer in the layout's order: value records, then the empty texture, buffer and
+// stage-binding blocks.
+struct ValuesBuilder
+{
+    GpuValuesBuffer buffer{kMemGfxDevice};
+    void Word(uint32_t w)
+    {
+        const size_t at = buffer.size();
+        buffer.resize(at + 4);
+        std::memcpy(buffer.data() + at, &w, 4);
+    }
+    void Floats(std::initializer_list<float> values)
+    {
+        for (float f : values)
+        {
+            uint32_t w;
+            std::memcpy(&w, &f, 4);
+            Word(w);
+        }
+    }
+    void Record(int index, int count) { Word(uint32_t(count) << 16 | uint32_t(index)); }
+    void EndSection() { Word(0xFFFF); }
+    void Tail()
+    {
+        Word(0);
+        Word(0xFFFFFFFFu);
+        Word(0);
+    }
+};
+
+struct Vertex
+{
+    float x, y;
+    float r, g, b, a;
+};
+
+VertexChannelsInfo PositionColorLayout()
+{
+    VertexChannelsInfo layout;
+    const uint8_t position[4] = {0, 0, 0, 2};
+    const uint8_t color[4] = {0, 8, 0, 4};
+    std::memcpy(layout.channels[0], position, 4);
+    std::memcpy(layout.channels[3], color, 4);
+    return layout;
+}
+
+int ValueIndex(const GpuParameterLayout& layout, const char* name)
+{
+    const int32_t id = FastPropertyNameFromString(name);
+    for (size_t i = 0; i < layout.values.size(); ++i)
+        if (layout.values[i].nameId == id)
+            return int(i);
+    return -1;
+}
+
+class GlslProgramOnDriver : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        ownsRegistry = CreatePropertyNameRegistry();
+        ownsMaps = !AreBuiltinParamNameMapsBuilt();
+        BuildBuiltinParamNameMaps();
+        device.reset(new GfxDeviceGLES());
+        ASSERT_TRUE(device->Init(DriverLevel(), 64, 64));
+    }
+    void TearDown() override
+    {
+        program.reset();
+        for (GfxBuffer* b : buffers)
+            device->DeleteBuffer(b);
+        device.reset();
+        if (ownsMaps)
+            DestroyBuiltinParamNameMaps();
+        if (ownsRegistry)
+            DestroyPropertyNameRegistry();
+    }
+
+    GlslGpuProgramGLES& Build(const char* text)
+    {
+        output = std::make_unique<CreateGpuProgramOutput>();
+        program = std::make_unique<GlslGpuProgramGLES>(*device, text, *output, "Test");
+        return *program;
+    }
+    void Bind(const GpuValuesBuffer& values)
+    {
+        bind.parameters = &output->parameters;
+        bind.values = &values;
+        const GpuProgram* programs[1] = {program.get()};
+        device->SetShadersThreadable(programs, &bind, 1);
+    }
+    GfxBuffer* MakeBuffer(uint32_t target, const void* data, uint32_t size, uint32_t stride = 0)
+    {
+        GfxBufferDesc desc;
+        desc.target = target;
+        desc.size = size;
+        desc.stride = stride;
+        GfxBuffer* b = device->CreateBuffer(desc);
+        device->InitializeBuffer(b, data, 0);
+        buffers.push_back(b);
+        return b;
+    }
+    uint32_t Pixel(int x, int y)
+    {
+        uint8_t p[4] = {};
+        if (!device->ReadbackPixels(x, y, 1, 1, p, 1, 1, 0, 0))
+            return 0;
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    }
+    static bool Near(uint32_t a, uint32_t b)
+    {
+        for (int shift = 0; shift < 32; shift += 8)
+            if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 1)
+                return false;
+        return true;
+    }
+    void ClearBlack()
+    {
+        device->BeginFrame();
+        device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    }
+    // The lower-left half-screen triangle in white, clockwise (the front faces).
+    GfxBuffer* TriangleVertices()
+    {
+        const Vertex v[3] = {{-1, -1, 1, 1, 1, 1}, {-1, 1, 1, 1, 1, 1}, {1, -1, 1, 1, 1, 1}};
+        return MakeBuffer(kGfxBufferTargetVertex, v, sizeof(v));
+    }
+    GpuValuesBuffer Tint(float r, float g, float b, float a)
+    {
+        ValuesBuilder values;
+        const int tint = ValueIndex(output->parameters, "_Tint");
+        EXPECT_GE(tint, 0);
+        values.Record(tint, 1);
+        values.Floats({r, g, b, a});
+        values.EndSection();
+        values.Tail();
+        return values.buffer;
+    }
+
+    bool ownsRegistry = false;
+    bool ownsMaps = false;
+    std::unique_ptr<GfxDeviceGLES> device;
+    std::unique_ptr<CreateGpuProgramOutput> output;
+    std::unique_ptr<GlslGpuProgramGLES> program;
+    GfxDeviceGLES::GlslShaderBindGLES bind;
+    std::vector<GfxBuffer*> buffers;
+};
+}  // namespace
+
+TEST_F(GlslProgramOnDriver, ATriangleFromProgramTextIsDrawnWithItsUniform)
+{
+    GlslGpuProgramGLES& p = Build(kTriangleText);
+    ASSERT_TRUE(p.IsSupported());
+    EXPECT_EQ(p.ChannelMask(), (1u << 0) | (1u << 3));
+    ClearBlack();
+    const GpuValuesBuffer values = Tint(1.0f, 0.5f, 0.0f, 1.0f);
+    Bind(values);
+    VertexStreamSource stream;
+    stream.buffer = TriangleVertices();
+    stream.stride = sizeof(Vertex);
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    VertexDeclaration* decl = device->GetVertexDeclaration(PositionColorLayout());
+    ASSERT_NE(decl, nullptr);
+    EXPECT_EQ(device->GetVertexDeclaration(PositionColorLayout()), decl);
+    device->DrawBuffers(nullptr, &stream, 1, &range, 1, decl);
+    EXPECT_TRUE(Near(Pixel(12, 12), 0xFF8000FFu)) << std::hex << Pixel(12, 12);
+    EXPECT_EQ(Pixel(56, 56), 0x000000FFu);
+    EXPECT_EQ(device->GetFrameStats().drawCalls, 1u);
+    EXPECT_EQ(device->GetFrameStats().triangles, 1u);
+    EXPECT_EQ(device->GetFrameStats().vertices, 3u);
+    device->EndFrame();
+}
+
+TEST_F(GlslProgramOnDriver, AnIndexedDrawAndAChangedUniformGiveTheNewColour)
+{
+    Build(kTriangleText);
+    ASSERT_TRUE(program->IsSupported());
+    ClearBlack();
+    const GpuValuesBuffer red = Tint(1, 0, 0, 1);
+    Bind(red);
+    VertexStreamSource stream{TriangleVertices(), sizeof(Vertex)};
+    const uint16_t indices[3] = {0, 1, 2};
+    GfxBuffer* index = MakeBuffer(kGfxBufferTargetIndex, indices, sizeof(indices), 2);
+    DrawBuffersRange range;
+    range.indexCount = 3;
+    range.vertexCount = 3;
+    VertexDeclaration* decl = device->GetVertexDeclaration(PositionColorLayout());
+    device->DrawBuffers(index, &stream, 1, &range, 1, decl);
+    EXPECT_TRUE(Near(Pixel(12, 12), 0xFF0000FFu));
+    // A changed value reaches GL at the next draw.
+    const GpuValuesBuffer blue = Tint(0, 0, 1, 1);
+    program->ApplyGpuProgramParameters(device->ProgramBindSerial(), output->parameters, blue, false);
+    device->DrawBuffers(index, &stream, 1, &range, 1, decl);
+    EXPECT_TRUE(Near(Pixel(12, 12), 0x0000FFFFu)) << std::hex << Pixel(12, 12);
+    device->EndFrame();
+}
+
+TEST_F(GlslProgramOnDriver, FailedBuildsStayUnsupportedWithTheirLogs)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n", "Creation of internal variant"},
+        {"#ifdef VERTEX\nvoid main() { gl_Position = nope; }\n#endif\n#ifdef FRAGMENT\nvoid main() {}\n#endif\n",
+         "GLSL error in vertex program"},
+        {"#ifdef VERTEX\nattribute vec4 _glesVertex; void main() { gl_Position = _glesVertex; }\n#endif\n",
+         "GLSL link error"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        GlslGpuProgramGLES& p = Build(c.text);
+        EXPECT_FALSE(p.IsSupported()) << c.text;
+        EXPECT_EQ(p.VariantCount(), 0u);
+        EXPECT_TRUE(capture.Contains(c.message)) << c.text;
+        EXPECT_TRUE(capture.Contains("Note: Creation of internal variant of shader 'Test' failed."));
+    }
+    // An empty text builds nothing and logs nothing.
+    LogCapture capture;
+    EXPECT_FALSE(Build("").IsSupported() && program->VariantCount() != 0);
+    EXPECT_EQ(capture.entries().size(), 0u);
+}
+
+TEST_F(GlslProgramOnDriver, ReflectionTranslatesTheCrossCompilerNames)
+{
+    const char text[] =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "attribute vec4 _glesColor;\n"
+        "uniform vec4 hlslcc_mtx4x4durez_ObjectToWorld[4];\n"
+        "uniform vec4 hlslcc_mtx4x4Bones[40];\n"
+        "uniform vec3 _Offset;\n"
+        "varying vec2 uv;\n"
+        "void main() {\n"
+        "  int i = int(_glesColor.x);\n"
+        "  vec4 p = hlslcc_mtx4x4durez_ObjectToWorld[0] * _glesVertex.x + hlslcc_mtx4x4durez_ObjectToWorld[3];\n"
+        "  gl_Position = p + hlslcc_mtx4x4Bones[i] + vec4(_Offset, 0.0);\n"
+        "  uv = _glesVertex.xy;\n"
+        "}\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "uniform sampler2D _MainTex;\n"
+        "uniform sampler2D hlslcc_zcmpShadowMap;\n"
+        "uniform int _Count;\n"
+        "varying vec2 uv;\n"
+        "void main() { gl_FragColor = texture2D(_MainTex, uv) + texture2D(hlslcc_zcmpShadowMap, uv) * float(_Count); }\n"
+        "#endif\n";
+    GlslGpuProgramGLES& p = Build(text);
+    ASSERT_TRUE(p.IsSupported());
+    const GpuParameterLayout& layout = output->parameters;
+    // The object-to-world matrix is a built-in slot, not a cached value.
+    EXPECT_GE(layout.builtinMatrices[0].index, 0);
+    EXPECT_TRUE(layout.builtinMatrices[0].flag);
+    EXPECT_EQ(ValueIndex(layout, "durez_ObjectToWorld"), -1);
+    const int bones = ValueIndex(layout, "Bones");
+    ASSERT_GE(bones, 0);
+    EXPECT_EQ(layout.values[size_t(bones)].arraySize, 10);
+    EXPECT_EQ(layout.values[size_t(bones)].rowCount, 4);
+    EXPECT_EQ(layout.values[size_t(bones)].columnCount, 4);
+    EXPECT_EQ(layout.values[size_t(bones)].flags, 3);
+    const int offset = ValueIndex(layout, "_Offset");
+    ASSERT_GE(offset, 0);
+    EXPECT_EQ(layout.values[size_t(offset)].arraySize, 0);
+    EXPECT_EQ(layout.values[size_t(offset)].columnCount, 3);
+    const int count = ValueIndex(layout, "_Count");
+    ASSERT_GE(count, 0);
+    EXPECT_EQ(layout.values[size_t(count)].type, int(ShaderParamType::Int));
+    ASSERT_EQ(layout.textures.size(), 2u);
+    const int32_t shadow = FastPropertyNameFromString("ShadowMap");
+    const int32_t mainTex = FastPropertyNameFromString("_MainTex");
+    int units = 0;
+    for (const TextureParameter& t : layout.textures)
+    {
+        EXPECT_TRUE(t.nameId == shadow || t.nameId == mainTex);
+        units |= 1 << t.index;
+        EXPECT_EQ(t.dimension, 2);
+    }
+    EXPECT_EQ(units, 3);  // units 0 and 1, whatever the text declared
+}
+
+TEST_F(GlslProgramOnDriver, TheUniformCacheStartsAsNaNAndStoresIntegersTruncated)
+{
+    const char text[] =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesVertex;\n"
+        "uniform int _A;\n"
+        "uniform int _B;\n"
+        "uniform mat3 _M;\n"
+        "uniform vec4 _V[5];\n"
+        "void main() { gl_Position = _glesVertex * float(_A + _B) + vec4(_M[0], 0.0) + _V[int(_glesVertex.w)]; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+    GlslGpuProgramGLES& p = Build(text);
+    ASSERT_TRUE(p.IsSupported());
+    const GpuParameterLayout& layout = output->parameters;
+    for (uint32_t word : p.UniformCache().data)
+        EXPECT_EQ(word, kGlslUniformCacheStart);
+    const int a = ValueIndex(layout, "_A");
+    const int b = ValueIndex(layout, "_B");
+    const int m = ValueIndex(layout, "_M");
+    const int v = ValueIndex(layout, "_V");
+    ASSERT_TRUE(a >= 0 && b >= 0 && m >= 0 && v >= 0);
+    ValuesBuilder values;
+    values.Record(a, 1);
+    values.Floats({2.7f});
+    values.Record(b, 1);
+    values.Floats({-2.7f});
+    values.Record(v, 5);
+    for (int i = 0; i < 5; ++i)
+        values.Floats({float(i), 0, 0, 1});
+    values.Record(m, 1);
+    values.Floats({1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 0, 0, 0, 1});
+    values.EndSection();
+    values.Tail();
+    Bind(values.buffer);
+    const GlslUniformCache& cache = p.UniformCache();
+    int32_t stored;
+    std::memcpy(&stored, &cache.data[size_t(cache.entries[size_t(a)].wordOffset)], 4);
+    EXPECT_EQ(stored, 2);
+    std::memcpy(&stored, &cache.data[size_t(cache.entries[size_t(b)].wordOffset)], 4);
+    EXPECT_EQ(stored, -2);
+    float m5;
+    std::memcpy(&m5, &cache.data[size_t(cache.entries[size_t(m)].wordOffset) + 4], 4);
+    EXPECT_EQ(m5, 5.0f);  // upper-left 3x3, packed
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        device->BeforeDrawCall();
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glUniform1iv), 2u);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glUniform4fv), 1u);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glUniformMatrix3fv), 0u);  // 3x3 is cached, not uploaded
+    }
+    // The same values again: nothing to upload at the next draw; the 5-element array (20 words)
+    // is copied without comparing, so it goes again.
+    program->ApplyGpuProgramParameters(device->ProgramBindSerial(), layout, values.buffer, false);
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        device->BeforeDrawCall();
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glUniform1iv), 0u);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glUniform4fv), 1u);
+    }
+}
+
+TEST_F(GlslProgramOnDriver, BadValueRecordsAreRefusedWithoutReadingPastTheBuffer)
+{
+    GlslGpuProgramGLES& p = Build(kTriangleText);
+    ASSERT_TRUE(p.IsSupported());
+    struct Case
+    {
+        int index, count, floats;
+        const char* message;
+    } cases[] = {
+        {7, 1, 4, "names parameter 7"},
+        {0, 1, 2, "does not fit"},
+        {0, 200, 4, "does not fit"},
+    };
+    for (const Case& c : cases)
+    {
+        ValuesBuilder values;
+        values.Record(c.index, c.count);
+        for (int i = 0; i < c.floats; ++i)
+            values.Floats({0.25f});
+        LogCapture capture;
+        p.ApplyGpuProgramParameters(device->ProgramBindSerial(), output->parameters, values.buffer, false);
+        EXPECT_EQ(capture.Count(c.message), 1u) << c.message;
+    }
+    LogCapture capture;
+    ValuesBuilder truncated;
+    p.ApplyGpuProgramParameters(device->ProgramBindSerial(), output->parameters, truncated.buffer, false);
+    EXPECT_EQ(capture.Count("ends inside a value section"), 1u);
+}
+
+TEST_F(GlslProgramOnDriver, AttributesTakeConsecutiveLocationsAndMissingChannelsAreDisabled)
+{
+    const char text[] =
+        "#ifdef VERTEX\n"
+        "attribute vec4 _glesMultiTexCoord0;\n"
+        "attribute vec3 _glesNormal;\n"
+        "attribute vec4 _glesVertex;\n"
+        "void main() { gl_Position = _glesVertex + vec4(_glesNormal, 0.0) + _glesMultiTexCoord0; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\nvoid main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+    GlslGpuProgramGLES& p = Build(text);
+    ASSERT_TRUE(p.IsSupported());
+    const GLEntryPoints& gl = device->Api().GL();
+    const GLuint name = p.CurrentVariant()->program;
+    EXPECT_EQ(gl.glGetAttribLocation(name, "_glesVertex"), 0);
+    EXPECT_EQ(gl.glGetAttribLocation(name, "_glesNormal"), 1);
+    EXPECT_EQ(gl.glGetAttribLocation(name, "_glesMultiTexCoord0"), 2);
+    // A layout without the normal: location 1 is consumed but disabled.
+    VertexChannelsInfo layout;
+    const uint8_t position[4] = {0, 0, 0, 3};
+    const uint8_t uv[4] = {0, 12, 0, 2};
+    std::memcpy(layout.channels[0], position, 4);
+    std::memcpy(layout.channels[4], uv, 4);
+    VertexStreamGLES stream{1, 20};
+    device->Api().SetVertexAttrib(1, 1, 0, 3, 20, 0);
+    BindVertexAttributes(device->Api(), p.ChannelMask(), layout, &stream, 1, 0, 0, VertexStreamGLES());
+    EXPECT_EQ(device->Api().EnabledAttribMask() & 7u, 5u);
+    // A stream index equal to the stream count binds nothing without records.
+    layout.channels[4][0] = 1;
+    BindVertexAttributes(device->Api(), p.ChannelMask(), layout, &stream, 1, 0, 0, VertexStreamGLES());
+    EXPECT_EQ(device->Api().EnabledAttribMask() & 7u, 1u);
+}
+
+TEST_F(GlslProgramOnDriver, MoreTexturesThanUnitsLeavesTheProgramUnsupported)
+{
+    std::string text = "#ifdef VERTEX\nattribute vec4 _glesVertex;\nvoid main() { gl_Position = _glesVertex; }\n"
+                       "#endif\n#ifdef FRAGMENT\n";
+    std::string sum = "vec4(0.0)";
+    for (int i = 0; i < 9; ++i)
+    {
+        text += "uniform sampler2D _T" + std::to_string(i) + ";\n";
+        sum += " + texture2D(_T" + std::to_string(i) + ", vec2(0.5))";
+    }
+    text += "void main() { gl_FragColor = " + sum + "; }\n#endif\n";
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int units = caps.maxTexUnits;
+    caps.maxTexUnits = 8;
+    LogCapture capture;
+    GlslGpuProgramGLES& p = Build(text.c_str());
+    caps.maxTexUnits = units;
+    EXPECT_FALSE(p.IsSupported());
+    EXPECT_EQ(p.VariantCount(), 1u);
+    EXPECT_EQ(output->parameters.textures.size(), 9u);
+    EXPECT_EQ(capture.Count("exceeds the number of texture image units"), 1u);
+}
+
+TEST_F(GlslProgramOnDriver, DrawPathsSetUpVertexInputAndCountPrimitives)
+{
+    Build(kTriangleText);
+    ClearBlack();
+    const GpuValuesBuffer values = Tint(1, 1, 1, 1);
+    Bind(values);
+    VertexStreamSource stream{TriangleVertices(), sizeof(Vertex)};
+    VertexDeclaration* decl = device->GetVertexDeclaration(PositionColorLayout());
+    // No declaration: nothing at all.
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, nullptr);
+        EXPECT_EQ(recorder.Count(), 0u);
+    }
+    // Without base-vertex draws the attributes are set up again for each new base vertex.
+    device->Api().Caps().hasDrawBaseVertex = false;
+    DrawBuffersRange ranges[3];
+    for (DrawBuffersRange& r : ranges)
+        r.vertexCount = 3;
+    ranges[2].baseVertex = 100;
+    const uint64_t before = device->VertexSetupCount();
+    device->DrawBuffers(nullptr, &stream, 1, ranges, 3, decl);
+    EXPECT_EQ(device->VertexSetupCount() - before, 2u);
+    // Statistics by topology: a strip of 10 adds 8, quads of 8 add 4, lines of 6 add 3; the
+    // ranges after the first continue the batch.
+    const GfxDeviceStats start = device->GetFrameStats();
+    DrawBuffersRange kinds[3];
+    kinds[0].topology = 1;
+    kinds[0].vertexCount = 10;
+    kinds[1].topology = 2;
+    kinds[1].vertexCount = 8;
+    kinds[2].topology = 3;
+    kinds[2].vertexCount = 6;
+    kinds[2].instanceCount = 2;
+    device->DrawBuffers(nullptr, &stream, 1, kinds, 3, decl);
+    const GfxDeviceStats& after = device->GetFrameStats();
+    EXPECT_EQ(after.triangles - start.triangles, 8u + 4u + 6u);
+    EXPECT_EQ(after.drawCalls - start.drawCalls, 3u);
+    EXPECT_EQ(after.batches - start.batches, 1u);
+    EXPECT_EQ(after.vertices - start.vertices, 10u + 8u + 12u);
+    device->EndFrame();
+}
