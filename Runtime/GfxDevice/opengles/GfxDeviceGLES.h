@@ -161,6 +161,8 @@ public:
     bool IsShaderActive(int stage) override;
     void DestroyGpuProgram(GpuProgram* program) override;
     void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // A program going away stops being current (its destructor calls this).
+    void ForgetProgram(const GlslGpuProgramGLES* program);
     // Makes `program` current (tessellation patch size and clip distances with it).
     void SetProgramState(GLuint program, bool usesTessellation, int patchVertices, uint32_t clipDistanceMask);
     void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override;

@@ -78,9 +78,8 @@ void GfxDeviceGLES::SetShadersThreadable(const GpuProgram* const* programs, cons
         m_CurrentProgram = program;
         m_CurrentProgramParams = bind->parameters;
         m_ConstantBuffers.ResetBindings();
-        static const GpuValuesBuffer kEmpty(kMemGfxDevice);
-        program->ApplyGpuProgramParameters(m_ProgramBindSerial, *bind->parameters,
-                                           bind->values != nullptr ? *bind->values : kEmpty, true);
+        if (bind->values != nullptr)
+            program->ApplyGpuProgramParameters(m_ProgramBindSerial, *bind->parameters, *bind->values, true);
         program->MarkNeedsMakeCurrent();
         ++m_ProgramBindSerial;
     }
@@ -118,6 +117,15 @@ void GfxDeviceGLES::DestroyGpuProgram(GpuProgram* program)
         m_CurrentProgramParams = nullptr;
     }
     delete program;
+}
+
+void GfxDeviceGLES::ForgetProgram(const GlslGpuProgramGLES* program)
+{
+    if (program != nullptr && program == m_CurrentProgram)
+    {
+        m_CurrentProgram = nullptr;
+        m_CurrentProgramParams = nullptr;
+    }
 }
 
 void GfxDeviceGLES::SetGpuProgramName(GpuProgram* program, const char* name)

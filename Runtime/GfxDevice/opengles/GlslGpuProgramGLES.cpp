@@ -158,6 +158,7 @@ GlslGpuProgramGLES::GlslGpuProgramGLES(GfxDeviceGLES& device, const std::string&
 
 GlslGpuProgramGLES::~GlslGpuProgramGLES()
 {
+    m_Device.ForgetProgram(this);
     for (GlslProgramVariant& v : m_Variants)
         m_Api.DeleteProgram(v.program);
 }
