@@ -389,7 +389,10 @@ void GlslGpuProgramGLES::ApplyValueSection(const GpuValuesBuffer& values, size_t
                                            const dynamic_array<ValueParameter>& params, int scalars, int vectors,
                                            int constantBuffer, int stamp, bool& ok)
 {
-    std::vector<uint32_t> packed;
+    // Conversion space: on the stack for records below 2000 bytes, else the scratch array.
+    constexpr size_t kStackWords = 500;
+    uint32_t stackWords[kStackWords];
+    std::vector<uint32_t>& heap = m_ScratchWords;
     for (;;)
     {
         uint32_t header = 0;
@@ -419,56 +422,69 @@ void GlslGpuProgramGLES::ApplyValueSection(const GpuValuesBuffer& values, size_t
             return;
         }
         const ValueParameter& p = params[size_t(index)];
-        const uint32_t* data = reinterpret_cast<const uint32_t*>(values.data() + position);
-        std::vector<uint32_t> in(bytes / 4);
-        std::memcpy(in.data(), values.data() + position, bytes);
+        const uint8_t* in = values.data() + position;
         position += bytes;
-        (void)data;
+        auto word = [in](size_t i) {
+            uint32_t w;
+            std::memcpy(&w, in + i * 4, 4);
+            return w;
+        };
         const bool integer = IsIntegerType(p.type);
         const int columns = std::clamp<int>(p.columnCount, 1, 4);
         const bool matrix = (p.flags & kValueParameterMatrix) != 0 && elementBytes == 64;
-        packed.clear();
+        // Words this record produces (block arrays of scalars and vectors take 4 per element).
+        size_t outWords = 0;
         if (elementBytes == 4)
+            outWords = constantBuffer >= 0 && n > 1 ? size_t(n) * 4 : n;
+        else if (!matrix)
+            outWords = size_t(n) * (constantBuffer >= 0 && n > 1 ? 4 : size_t(columns));
+        else if (p.rowCount == 3 && p.columnCount == 3)
+            outWords = size_t(n) * 9;
+        else if (p.rowCount == 4 && p.columnCount == 4)
+            outWords = size_t(n) * 16;
+        else
+            continue;
+        uint32_t* packed = stackWords;
+        if (outWords > kStackWords)
+        {
+            heap.resize(outWords);
+            packed = heap.data();
+        }
+        size_t k = 0;
+        if (elementBytes == 4)
+        {
+            const size_t stride = constantBuffer >= 0 && n > 1 ? 4 : 1;
             for (uint32_t i = 0; i < n; ++i)
-                packed.push_back(ToStored(in[i], integer));
+            {
+                packed[k] = ToStored(word(i), integer);
+                for (size_t z = 1; z < stride; ++z)
+                    packed[k + z] = 0;
+                k += stride;
+            }
+        }
         else if (!matrix)
         {
-            if (constantBuffer >= 0 && n > 1)
-            {
-                for (uint32_t i = 0; i < n; ++i)
-                    for (int c = 0; c < 4; ++c)
-                        packed.push_back(c < columns ? ToStored(in[i * 4 + c], integer) : 0u);
-            }
-            else
-                for (uint32_t i = 0; i < n; ++i)
-                    for (int c = 0; c < columns; ++c)
-                        packed.push_back(ToStored(in[i * 4 + c], integer));
+            const int lanes = constantBuffer >= 0 && n > 1 ? 4 : columns;
+            for (uint32_t i = 0; i < n; ++i)
+                for (int c = 0; c < lanes; ++c)
+                    packed[k++] = c < columns ? ToStored(word(i * 4 + c), integer) : 0u;
         }
-        else if (p.rowCount == 3 && p.columnCount == 3)
+        else if (p.rowCount == 3)
         {
             for (uint32_t i = 0; i < n; ++i)
                 for (int c = 0; c < 3; ++c)
                     for (int r = 0; r < 3; ++r)
-                        packed.push_back(in[i * 16 + c * 4 + r]);
+                        packed[k++] = word(i * 16 + c * 4 + r);
         }
-        else if (p.rowCount == 4 && p.columnCount == 4)
-            packed.assign(in.begin(), in.end());
         else
-            continue;
+        {
+            std::memcpy(packed, in, bytes);
+            k = outWords;
+        }
         if (constantBuffer < 0)
-        {
-            StoreInCache(index, p, packed.data(), packed.size(), stamp);
-            continue;
-        }
-        // Scalars of an array are spread to 16-byte slots in a block.
-        if (elementBytes == 4 && n > 1)
-        {
-            std::vector<uint32_t> spread(size_t(n) * 4, 0u);
-            for (uint32_t i = 0; i < n; ++i)
-                spread[i * 4] = packed[i];
-            packed.swap(spread);
-        }
-        m_Device.SetConstantBufferData(constantBuffer, p.index, packed.data(), int(packed.size() * 4));
+            StoreInCache(index, p, packed, k, stamp);
+        else
+            m_Device.SetConstantBufferData(constantBuffer, p.index, packed, int(k * 4));
     }
 }
 

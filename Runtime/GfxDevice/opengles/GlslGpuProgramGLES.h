@@ -128,6 +128,7 @@ private:
     uint32_t m_ClipDistanceMask = 0;
     uint32_t m_ChannelMask = ~0u;
     std::string m_ShaderName;
+    std::vector<uint32_t> m_ScratchWords;
 };
 
 // The factory the device installs for the GLSL program types.

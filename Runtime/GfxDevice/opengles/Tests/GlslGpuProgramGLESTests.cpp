@@ -508,3 +508,70 @@ TEST_F(GlslProgramOnDriver, DrawPathsSetUpVertexInputAndCountPrimitives)
     EXPECT_EQ(after.vertices - start.vertices, 10u + 8u + 12u);
     device->EndFrame();
 }
+
+TEST_F(GlslProgramOnDriver, UniformBlockValuesGoThroughTheDevicesConstantBuffers)
+{
+    if (!device->Api().Caps().hasUniformBuffers)
+        GTEST_SKIP() << "no uniform buffers at this level";
+    const char text[] =
+        "#version 300 es\n"
+        "#ifdef VERTEX\n"
+        "in vec4 in_POSITION0;\n"
+        "in vec4 in_COLOR0;\n"
+        "layout(std140) uniform Props { vec4 _Tint; float _Scale; };\n"
+        "out lowp vec4 vColor;\n"
+        "void main() { gl_Position = in_POSITION0; vColor = in_COLOR0 * _Tint * _Scale; }\n"
+        "#endif\n"
+        "#ifdef FRAGMENT\n"
+        "in lowp vec4 vColor;\n"
+        "out lowp vec4 color;\n"
+        "void main() { color = vColor; }\n"
+        "#endif\n";
+    GlslGpuProgramGLES& p = Build(text);
+    ASSERT_TRUE(p.IsSupported());
+    const GpuParameterLayout& layout = output->parameters;
+    ASSERT_EQ(layout.constantBuffers.size(), 1u);
+    const ConstantBufferLayout& cb = layout.constantBuffers[0];
+    EXPECT_EQ(cb.nameId, FastPropertyNameFromString("Props"));
+    EXPECT_EQ(cb.size, 32);
+    EXPECT_EQ(cb.kind, int(kConstantBufferOrdinary));
+    EXPECT_EQ(layout.values.size(), 0u);
+    // The program registered its block with the device.
+    EXPECT_GE(device->ConstantBuffers().Find(cb.nameId, cb.size), 0);
+    int tint = -1, scale = -1;
+    for (size_t i = 0; i < cb.values.size(); ++i)
+    {
+        if (cb.values[i].nameId == FastPropertyNameFromString("_Tint"))
+            tint = int(i);
+        if (cb.values[i].nameId == FastPropertyNameFromString("_Scale"))
+            scale = int(i);
+    }
+    ASSERT_TRUE(tint >= 0 && scale >= 0);
+    EXPECT_EQ(cb.values[size_t(tint)].index, 0);
+    EXPECT_EQ(cb.values[size_t(scale)].index, 16);
+    auto values = [&](float s) {
+        ValuesBuilder v;
+        v.EndSection();
+        v.Record(tint, 1);
+        v.Floats({1.0f, 0.5f, 0.0f, 1.0f});
+        v.Record(scale, 1);
+        v.Floats({s});
+        v.EndSection();
+        v.Tail();
+        return v.buffer;
+    };
+    ClearBlack();
+    const GpuValuesBuffer full = values(1.0f);
+    Bind(full);
+    VertexStreamSource stream{TriangleVertices(), sizeof(Vertex)};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    VertexDeclaration* decl = device->GetVertexDeclaration(PositionColorLayout());
+    device->DrawBuffers(nullptr, &stream, 1, &range, 1, decl);
+    EXPECT_TRUE(Near(Pixel(12, 12), 0xFF8000FFu)) << std::hex << Pixel(12, 12);
+    const GpuValuesBuffer half = values(0.5f);
+    program->ApplyGpuProgramParameters(device->ProgramBindSerial(), layout, half, false);
+    device->DrawBuffers(nullptr, &stream, 1, &range, 1, decl);
+    EXPECT_TRUE(Near(Pixel(12, 12), 0x80400080u)) << std::hex << Pixel(12, 12);  // alpha scaled too
+    device->EndFrame();
+}
