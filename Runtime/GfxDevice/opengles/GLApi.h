@@ -97,6 +97,10 @@ public:
     // Binds the element array buffer (cached); sets the draw-state change flag.
     void BindElementArrayBuffer(GLuint name);
     void BindUniformBuffer(int index, GLuint name);
+    // GL_DRAW_INDIRECT_BUFFER itself (indirect arguments never go to the fixed target).
+    void BindDrawIndirectBuffer(GLuint name);
+    // Forgets the attribute shadow (after a vertex array object was bound).
+    void InvalidateVertexInput();
     // glGenBuffers, bind, glBufferData; the new name.
     GLuint CreateBuffer(int targetIndex, size_t size, const void* data, GLenum usageHint);
     // Re-specifies the storage of `name` (orphaning the old one); answers the name.

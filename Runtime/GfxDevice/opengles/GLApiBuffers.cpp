@@ -90,6 +90,23 @@ void GLApi::BindElementArrayBuffer(GLuint name)
     m_DrawStateChanged = true;
 }
 
+void GLApi::BindDrawIndirectBuffer(GLuint name)
+{
+    if (m_CacheEnabled && m_BufferBinding[5] == name)
+        return;
+    m_BufferBinding[5] = name;
+    m_Entry.gl.glBindBuffer(GL_DRAW_INDIRECT_BUFFER, name);
+}
+
+void GLApi::InvalidateVertexInput()
+{
+    for (VertexAttribRecord& record : m_VertexAttrib)
+        record = VertexAttribRecord();
+    // Every array of a new vertex array object starts disabled, its element binding empty.
+    m_EnabledAttribMask = 0;
+    m_BufferBinding[0] = 0;
+}
+
 void GLApi::BindUniformBuffer(int index, GLuint name)
 {
     if (index < 0 || index >= kMaxUniformBufferBindings || m_Entry.gl.glBindBufferBase == nullptr)

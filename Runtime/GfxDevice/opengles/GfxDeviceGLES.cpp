@@ -225,6 +225,7 @@ bool GfxDeviceGLES::HandleInvalidState()
         ReloadGraphicsResources(7);
         if (!SetActiveContext(GLContextRegistry::kCurrentContextHandle))
             return false;
+        MakeVertexArray();
     }
     InvalidateState();
     return true;

@@ -194,7 +194,17 @@ public:
     void DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                            const DrawBuffersRange* ranges, int rangeCount, const VertexDeclarationGLES& declaration,
                            bool instancedStereo);
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, int topology,
+                             ComputeBufferID args, uint32_t argsOffset, VertexDeclaration* declaration) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(int topology, ComputeBufferID args, uint32_t argsOffset) override;
+    void DrawIndexedNullGeometryIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+                                         uint32_t argsOffset) override;
+    // Barrier bits the next draw or dispatch issues (glMemoryBarrier), filtered by the kind mask.
+    void AddPendingBarriers(uint32_t bits) { m_PendingBarriers |= bits; }
+    uint64_t BarrierSerial(int kind) const { return kind >= 0 && kind < 13 ? m_BarrierSerials[kind] : 0; }
+    // The registered compute buffer of an identity (null when none).
+    BufferGLES* FindComputeBuffer(ComputeBufferID id) const;
     void DrawIndexedNullGeometry(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
                                  int startIndex) override;
     // How many times the vertex attributes were set up (tests and benchmarks).
@@ -205,6 +215,11 @@ private:
     void SetupVertexInput(const VertexStreamSource* streams, int streamCount, const VertexDeclarationGLES& declaration,
                           uint32_t firstVertex);
     void UploadBuiltinMatrices();
+    // Binds the arguments buffer for an indirect draw; false when the id names no buffer.
+    bool BindIndirectArguments(ComputeBufferID args);
+    void CheckGeometryTopology(int topology);
+    // The device's vertex array object on the current context (ES 3), bound for good.
+    void MakeVertexArray();
     void IssueMemoryBarriers();
     void CreateProgramResources();
     void DestroyProgramResources();
@@ -225,6 +240,8 @@ private:
     uint64_t m_BarrierCounter = 0;
     uint64_t m_BarrierSerials[13] = {};
     uint64_t m_VertexSetupCount = 0;
+    // ES 3 contexts draw through one vertex array object of the device's (indirect draws need one).
+    GLuint m_VertexArray = 0;
     bool m_ReportedComputeBuffers = false;
     bool m_ReportedTopologyMismatch = false;
     // ---- end of programs, buffers and draws ----

@@ -42,6 +42,18 @@ void GfxDeviceGLES::CreateProgramResources()
     m_ConstantBuffers.SetPool(m_BufferPool);
     m_VertexDeclarations = std::make_unique<VertexDeclarationCacheGLES>(false);
     SetGlesGpuProgramFactory(&CreateGlslGpuProgramGLES);
+    MakeVertexArray();
+}
+
+void GfxDeviceGLES::MakeVertexArray()
+{
+    const GLEntryPoints& gl = m_Api.GL();
+    m_VertexArray = 0;
+    if (m_Api.Level() == kGLContextLevelES20 || gl.glGenVertexArrays == nullptr)
+        return;
+    gl.glGenVertexArrays(1, &m_VertexArray);
+    gl.glBindVertexArray(m_VertexArray);
+    m_Api.InvalidateVertexInput();
 }
 
 void GfxDeviceGLES::DestroyProgramResources()
@@ -50,6 +62,9 @@ void GfxDeviceGLES::DestroyProgramResources()
     m_CurrentProgramParams = nullptr;
     m_ConstantBuffers.Clear();
     m_BufferWrites.clear();
+    if (m_VertexArray != 0 && m_Api.GL().glDeleteVertexArrays != nullptr)
+        m_Api.GL().glDeleteVertexArrays(1, &m_VertexArray);
+    m_VertexArray = 0;
     if (m_BufferPool != nullptr && m_BufferPool == DataBufferPoolGLES::GetPool())
         DataBufferPoolGLES::DestroyPool();
     m_BufferPool = nullptr;
@@ -352,7 +367,20 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource
     if (m_Api.Caps().hasDrawBaseVertex)
         SetupVertexInput(streams, streamCount, *decl, 0);
     BeforeDrawCall();
-    DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, *decl, false);
+    // Single-pass stereo: instanced (mode 2) draws both eyes at once; side by side (mode 1) draws
+    // once per eye with that eye's constant buffers.
+    const int stereo = m_State.singlePassStereoMode;
+    if (stereo == 2)
+        DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, *decl, true);
+    else if (stereo == 1)
+        for (int eye = 0; eye < 2; ++eye)
+        {
+            if (m_Api.Caps().hasUniformBuffers)
+                m_ConstantBuffers.UploadAndBind(m_Api, eye, true);
+            DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, *decl, false);
+        }
+    else
+        DrawBuffersStereo(indexBuffer, streams, streamCount, ranges, rangeCount, *decl, false);
     if (BufferGLES* index = static_cast<BufferGLES*>(indexBuffer); index != nullptr && index->dataBuffer != nullptr)
         index->dataBuffer->MarkUsed();
     m_ConstantBuffers.MarkAllUsed();
@@ -383,12 +411,7 @@ void GfxDeviceGLES::DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStream
             lastBaseVertex = range.baseVertex;
             haveSetup = true;
         }
-        if (m_CurrentProgram != nullptr && m_CurrentProgram->StagePresent(kGlslStageGeometry) &&
-            m_CurrentProgram->GeometryInputPrimitive() != range.topology && !m_ReportedTopologyMismatch)
-        {
-            ErrorString("The given primitive topology does not match with the topology expected by the geometry shader");
-            m_ReportedTopologyMismatch = true;
-        }
+        CheckGeometryTopology(range.topology);
         GLenum mode = TranslateGLTopology(range.topology);
         if (m_Api.ProgramUsesTessellation())
             mode = GL_PATCHES;
@@ -420,6 +443,97 @@ void GfxDeviceGLES::DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStream
         AddDrawStats(m_Stats, drawInstances * PrimitiveCount(range.topology, count),
                      uint64_t(drawInstances) * range.vertexCount, r > 0);
     }
+}
+
+void GfxDeviceGLES::CheckGeometryTopology(int topology)
+{
+    if (m_CurrentProgram != nullptr && m_CurrentProgram->StagePresent(kGlslStageGeometry) &&
+        m_CurrentProgram->GeometryInputPrimitive() != topology && !m_ReportedTopologyMismatch)
+    {
+        ErrorString("The given primitive topology does not match with the topology expected by the geometry shader");
+        m_ReportedTopologyMismatch = true;
+    }
+}
+
+BufferGLES* GfxDeviceGLES::FindComputeBuffer(ComputeBufferID id) const
+{
+    auto it = m_ComputeBuffersById.find(id);
+    return it != m_ComputeBuffersById.end() ? it->second : nullptr;
+}
+
+bool GfxDeviceGLES::BindIndirectArguments(ComputeBufferID args)
+{
+    if (args == 0 || !m_Api.Caps().hasDrawIndirect || m_Api.GL().glDrawArraysIndirect == nullptr)
+        return false;
+    BufferGLES* buffer = FindComputeBuffer(args);
+    if (buffer == nullptr || buffer->dataBuffer == nullptr)
+        return false;
+    buffer->dataBuffer->EnsureSize(buffer->desc.size);
+    m_Api.BindDrawIndirectBuffer(buffer->dataBuffer->GetName());
+    buffer->dataBuffer->MarkUsed();
+    return true;
+}
+
+void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                        int topology, ComputeBufferID args, uint32_t argsOffset,
+                                        VertexDeclaration* declaration)
+{
+    const VertexDeclarationGLES* decl = dynamic_cast<const VertexDeclarationGLES*>(declaration);
+    if (decl == nullptr || FindComputeBuffer(args) == nullptr)
+        return;
+    m_BarrierMask = 0x3C6F;
+    SetupVertexInput(streams, streamCount, *decl, 0);
+    BeforeDrawCall();
+    if (!BindIndirectArguments(args))
+        return;
+    CheckGeometryTopology(topology);
+    const GLEntryPoints& gl = m_Api.GL();
+    const GLenum mode = m_Api.ProgramUsesTessellation() ? GLenum(GL_PATCHES) : TranslateGLTopology(topology);
+    const void* offset = reinterpret_cast<const void*>(uintptr_t(argsOffset));
+    const GLuint indexName = BufferName(indexBuffer);
+    if (indexName != 0)
+    {
+        m_Api.BindElementArrayBuffer(indexName);
+        gl.glDrawElementsIndirect(mode, UsesIndex32(indexBuffer) ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, offset);
+        static_cast<BufferGLES*>(indexBuffer)->dataBuffer->MarkUsed();
+    }
+    else
+        gl.glDrawArraysIndirect(mode, offset);
+    m_ConstantBuffers.MarkAllUsed();
+    for (int i = 0; i < streamCount && streams != nullptr; ++i)
+        if (BufferGLES* b = static_cast<BufferGLES*>(streams[i].buffer); b != nullptr && b->dataBuffer != nullptr)
+            b->dataBuffer->MarkUsed();
+    AddDrawStats(m_Stats, 0, 0, false);
+}
+
+void GfxDeviceGLES::DrawNullGeometryIndirect(int topology, ComputeBufferID args, uint32_t argsOffset)
+{
+    if (args == 0 || FindComputeBuffer(args) == nullptr)
+        return;
+    m_BarrierMask = 0x3C6F;
+    BeforeDrawCall();
+    if (!BindIndirectArguments(args))
+        return;
+    const GLenum mode = m_Api.ProgramUsesTessellation() ? GLenum(GL_PATCHES) : TranslateGLTopology(topology);
+    m_Api.GL().glDrawArraysIndirect(mode, reinterpret_cast<const void*>(uintptr_t(argsOffset)));
+    AddDrawStats(m_Stats, 0, 0, false);
+}
+
+void GfxDeviceGLES::DrawIndexedNullGeometryIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+                                                    uint32_t argsOffset)
+{
+    const GLuint indexName = BufferName(indexBuffer);
+    if (indexName == 0 || args == 0 || FindComputeBuffer(args) == nullptr)
+        return;
+    m_BarrierMask = 0x3C6F;
+    BeforeDrawCall();
+    if (!BindIndirectArguments(args))
+        return;
+    m_Api.BindElementArrayBuffer(indexName);
+    const GLenum mode = m_Api.ProgramUsesTessellation() ? GLenum(GL_PATCHES) : TranslateGLTopology(topology);
+    m_Api.GL().glDrawElementsIndirect(mode, UsesIndex32(indexBuffer) ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT,
+                                      reinterpret_cast<const void*>(uintptr_t(argsOffset)));
+    AddDrawStats(m_Stats, 0, 0, false);
 }
 
 void GfxDeviceGLES::DrawNullGeometry(int topology, int vertexCount, int instanceCount)

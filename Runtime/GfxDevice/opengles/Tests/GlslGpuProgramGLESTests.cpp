@@ -575,3 +575,88 @@ TEST_F(GlslProgramOnDriver, UniformBlockValuesGoThroughTheDevicesConstantBuffers
     EXPECT_TRUE(Near(Pixel(12, 12), 0x80400080u)) << std::hex << Pixel(12, 12);  // alpha scaled too
     device->EndFrame();
 }
+
+TEST_F(GlslProgramOnDriver, InstancedStereoDrawsTwiceTheInstances)
+{
+    if (DriverHeldToES2())
+        GTEST_SKIP() << "no instanced draws at ES 2.0";
+    Build(kTriangleText);
+    ClearBlack();
+    const GpuValuesBuffer values = Tint(1, 1, 1, 1);
+    Bind(values);
+    VertexStreamSource stream{TriangleVertices(), sizeof(Vertex)};
+    VertexDeclaration* decl = device->GetVertexDeclaration(PositionColorLayout());
+    device->SetSinglePassStereo(2);
+    struct Case
+    {
+        uint32_t instances;
+        uint64_t drawn;
+    } cases[] = {{0, 2}, {1, 2}, {3, 6}};
+    for (const Case& c : cases)
+    {
+        DrawBuffersRange range;
+        range.vertexCount = 3;
+        range.instanceCount = c.instances;
+        const GfxDeviceStats before = device->GetFrameStats();
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, true);
+        device->DrawBuffers(nullptr, &stream, 1, &range, 1, decl);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDrawArraysInstanced), 1u) << c.instances;
+        EXPECT_EQ(device->GetFrameStats().triangles - before.triangles, c.drawn) << c.instances;
+        EXPECT_EQ(device->GetFrameStats().vertices - before.vertices, 3 * c.drawn) << c.instances;
+    }
+    // Side by side: one draw per eye.
+    device->SetSinglePassStereo(1);
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    const GfxDeviceStats before = device->GetFrameStats();
+    device->DrawBuffers(nullptr, &stream, 1, &range, 1, decl);
+    EXPECT_EQ(device->GetFrameStats().drawCalls - before.drawCalls, 2u);
+    device->SetSinglePassStereo(0);
+    device->EndFrame();
+}
+
+TEST_F(GlslProgramOnDriver, AnIndirectDrawTakesItsArgumentsFromARegisteredBuffer)
+{
+    if (!DriverIsES32())
+        GTEST_SKIP() << "indirect draws need ES 3.1";
+    device.reset(new GfxDeviceGLES());
+    ASSERT_TRUE(device->Init(kGLContextLevelES31, 64, 64));
+    ASSERT_TRUE(device->Api().Caps().hasDrawIndirect);
+    Build(kTriangleText);
+    ASSERT_TRUE(program->IsSupported());
+    ClearBlack();
+    const GpuValuesBuffer values = Tint(0, 1, 0, 1);
+    Bind(values);
+    VertexStreamSource stream{TriangleVertices(), sizeof(Vertex)};
+    VertexDeclaration* decl = device->GetVertexDeclaration(PositionColorLayout());
+    const uint32_t arguments[4] = {3, 1, 0, 0};  // count, instances, first, base instance
+    GfxBufferDesc desc;
+    desc.target = 1u << 6;  // an arguments buffer (a compute kind)
+    desc.size = sizeof(arguments);
+    GfxBuffer* args = device->CreateBuffer(desc);
+    args->computeId = device->CreateComputeBufferID();
+    device->InitializeBuffer(args, arguments, 0);
+    // An unregistered id draws nothing and logs nothing.
+    {
+        LogCapture capture;
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        device->DrawBuffersIndirect(nullptr, &stream, 1, 0, args->computeId + 1000, 0, decl);
+        device->DrawNullGeometryIndirect(0, 0, 0);
+        EXPECT_EQ(recorder.Count(), 0u);
+        EXPECT_EQ(capture.entries().size(), 0u);
+    }
+    device->AddPendingBarriers(0x2000);
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, true);
+        device->DrawBuffersIndirect(nullptr, &stream, 1, 0, args->computeId, 0, decl);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDrawArraysIndirect), 1u);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glMemoryBarrier), 1u);
+    }
+    EXPECT_TRUE(Near(Pixel(12, 12), 0x00FF00FFu)) << std::hex << Pixel(12, 12);
+    EXPECT_EQ(Pixel(56, 56), 0x000000FFu);
+    const ComputeBufferID id = args->computeId;
+    EXPECT_EQ(device->FindComputeBuffer(id), static_cast<BufferGLES*>(args));
+    device->DeleteBuffer(args);
+    EXPECT_EQ(device->FindComputeBuffer(id), nullptr);
+    device->EndFrame();
+}
