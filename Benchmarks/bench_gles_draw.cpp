@@ -3,7 +3,8 @@
 // DrawSubmit: 1,000 small indexed draws with one program bound once and one float4 changed per
 // draw. Engine: SetShaderPropertiesCopied (ApplyShaderPropertiesCopied) and DrawBuffers, the
 // uniform reaching GL through the program's cache. DirectGL: glUniform4fv, the buffer binds, the
-// attribute pointers and glDrawElements per draw. The counter gl_calls_per_draw is counted over
+// attribute pointers and glDrawElements per draw (the program made current at the frame's start).
+// The counter gl_calls_per_draw is counted over
 // one frame outside the timing.
 // BufferAcquire: 16 per-frame buffers of 4 KiB written once each. Engine: the device's buffer
 // pool (acquire, upload, use, release, and the pool's end of frame). GenBuffers: glGenBuffers,
@@ -137,6 +138,7 @@ void DirectDraws(Fixture& f)
     const GLEntryPoints& gl = f.device->Api().GL();
     const BufferGLES* vb = static_cast<const BufferGLES*>(f.vertices);
     const BufferGLES* ib = static_cast<const BufferGLES*>(f.indices);
+    gl.glUseProgram(f.program->CurrentVariant()->program);
     for (int i = 0; i < kDraws; ++i)
     {
         const GLfloat tint[4] = {float(i & 255) / 255.0f, 0.5f, 0.25f, 1.0f};

@@ -212,8 +212,9 @@ DataBufferGLES* DataBufferPoolGLES::Acquire(uint32_t size, int usage, bool clear
         return nullptr;
     }
     const uint32_t minSize = uint32_t(std::max(m_Api.Caps().minBufferSize, 0));
-    std::multimap<uint32_t, DataBufferGLES*>& free = m_Free[usage];
-    auto found = free.lower_bound(size);
+    FreeList& free = m_Free[usage];
+    auto found = std::lower_bound(free.begin(), free.end(), size,
+                                  [](const std::pair<uint32_t, DataBufferGLES*>& e, uint32_t s) { return e.first < s; });
     const uint64_t largest =
         usage == kDataBufferUsageCompute ? size : std::max<uint64_t>(minSize, uint64_t(size) * 3 / 2);
     if (found != free.end() && found->first <= largest)
@@ -238,7 +239,15 @@ void DataBufferPoolGLES::Release(DataBufferGLES* buffer)
     if (buffer->IsInFlight())
         m_Pending.push_back(buffer);
     else
-        m_Free[buffer->m_Usage].emplace(buffer->m_Size, buffer);
+        AddFree(buffer);
+}
+
+void DataBufferPoolGLES::AddFree(DataBufferGLES* buffer)
+{
+    FreeList& free = m_Free[buffer->m_Usage];
+    auto at = std::upper_bound(free.begin(), free.end(), buffer->m_Size,
+                               [](uint32_t s, const std::pair<uint32_t, DataBufferGLES*>& e) { return s < e.first; });
+    free.insert(at, {buffer->m_Size, buffer});
 }
 
 void DataBufferPoolGLES::AdvanceFrame()
@@ -271,7 +280,7 @@ void DataBufferPoolGLES::AdvanceFrame()
             ++i;
             continue;
         }
-        m_Free[buffer->m_Usage].emplace(buffer->m_Size, buffer);
+        AddFree(buffer);
         m_Pending[i] = m_Pending.back();
         m_Pending.pop_back();
     }
@@ -281,7 +290,7 @@ void DataBufferPoolGLES::AdvanceFrame()
 
 void DataBufferPoolGLES::Collect()
 {
-    for (std::multimap<uint32_t, DataBufferGLES*>& free : m_Free)
+    for (FreeList& free : m_Free)
         for (auto it = free.begin(); it != free.end();)
         {
             DataBufferGLES* buffer = it->second;
@@ -308,7 +317,7 @@ void DataBufferPoolGLES::DeleteFences()
 
 void DataBufferPoolGLES::Clear()
 {
-    for (std::multimap<uint32_t, DataBufferGLES*>& free : m_Free)
+    for (FreeList& free : m_Free)
     {
         for (auto& entry : free)
             DeleteWithLabel(entry.second, kMemGfxDevice);

@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <vector>
 
 #include "Runtime/GfxDevice/opengles/GLApi.h"
@@ -129,6 +128,10 @@ private:
     uint32_t m_CurrentFrame = 4;
     uint32_t m_CompletedFrame = 0;
     std::vector<DataBufferGLES*> m_Pending;
-    std::multimap<uint32_t, DataBufferGLES*> m_Free[kDataBufferUsageCount];
+    // Per usage, (size, wrapper) sorted by size (equal sizes in release order); no allocation once
+    // the pool has grown to its working set.
+    using FreeList = std::vector<std::pair<uint32_t, DataBufferGLES*>>;
+    void AddFree(DataBufferGLES* buffer);
+    FreeList m_Free[kDataBufferUsageCount];
     std::deque<Fence> m_Fences;  // oldest first
 };

@@ -121,6 +121,8 @@ public:
     void SetVertexAttrib(int index, GLuint buffer, int format, int components, int stride, size_t offset);
     void DisableVertexAttrib(int index);
     uint32_t EnabledAttribMask() const { return m_EnabledAttribMask; }
+    // Changes whenever the attribute shadow or GL's attribute state changes.
+    uint64_t VertexInputSerial() const { return m_VertexInputSerial; }
     // Makes `program` current (the tessellation flag is stored, not compared).
     void UseProgram(GLuint program, bool usesTessellation);
     GLuint CurrentProgram() const { return m_Program; }
@@ -171,6 +173,7 @@ private:
     GLuint m_UniformBufferBinding[kMaxUniformBufferBindings] = {};
     VertexAttribRecord m_VertexAttrib[kMaxVertexAttribs];
     uint32_t m_EnabledAttribMask = 0;
+    uint64_t m_VertexInputSerial = 0;
     bool m_ProgramUsesTessellation = false;
     uint32_t m_ClipDistanceMask = 0;
     bool m_DrawStateChanged = false;

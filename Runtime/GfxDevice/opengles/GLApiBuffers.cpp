@@ -55,6 +55,7 @@ void GLApi::ResetBufferState()
             gl.glDisableVertexAttribArray(i);
     m_EnabledAttribMask = 0;
     m_DrawStateChanged = true;
+    ++m_VertexInputSerial;
 }
 
 GLenum GLApi::BindBuffer(GLuint name, int targetIndex)
@@ -105,6 +106,7 @@ void GLApi::InvalidateVertexInput()
     // Every array of a new vertex array object starts disabled, its element binding empty.
     m_EnabledAttribMask = 0;
     m_BufferBinding[0] = 0;
+    ++m_VertexInputSerial;
 }
 
 void GLApi::BindUniformBuffer(int index, GLuint name)
@@ -236,6 +238,7 @@ void GLApi::DeleteBuffer(GLuint& name)
             record = VertexAttribRecord();
     gl.glDeleteBuffers(1, &name);
     name = kGLUnknownName;
+    ++m_VertexInputSerial;
 }
 
 void GLApi::SetVertexAttrib(int index, GLuint buffer, int format, int components, int stride, size_t offset)
@@ -250,6 +253,7 @@ void GLApi::SetVertexAttrib(int index, GLuint buffer, int format, int components
         {
             m_EnabledAttribMask |= bit;
             gl.glEnableVertexAttribArray(index);
+            ++m_VertexInputSerial;
         }
     }
     else
@@ -263,6 +267,7 @@ void GLApi::SetVertexAttrib(int index, GLuint buffer, int format, int components
     if (m_CacheEnabled && record == m_VertexAttrib[index])
         return;
     m_VertexAttrib[index] = record;
+    ++m_VertexInputSerial;
     if (!m_CacheEnabled || m_BufferBinding[1] != buffer)
     {
         m_BufferBinding[1] = buffer;
@@ -306,6 +311,7 @@ void GLApi::DisableVertexAttrib(int index)
     m_EnabledAttribMask &= ~bit;
     m_VertexAttrib[index] = VertexAttribRecord();
     m_Entry.gl.glDisableVertexAttribArray(index);
+    ++m_VertexInputSerial;
 }
 
 void GLApi::UseProgram(GLuint program, bool usesTessellation)

@@ -240,6 +240,26 @@ private:
     uint64_t m_BarrierCounter = 0;
     uint64_t m_BarrierSerials[13] = {};
     uint64_t m_VertexSetupCount = 0;
+    struct VertexInputKey
+    {
+        const VertexDeclarationGLES* declaration = nullptr;
+        uint32_t mask = 0;
+        uint32_t firstVertex = 0;
+        int streamCount = -1;
+        VertexStreamGLES streams[VertexDeclaration::kStreamCount];
+        bool operator==(const VertexInputKey& o) const
+        {
+            if (declaration != o.declaration || mask != o.mask || firstVertex != o.firstVertex ||
+                streamCount != o.streamCount)
+                return false;
+            for (int i = 0; i < streamCount; ++i)
+                if (streams[i].buffer != o.streams[i].buffer || streams[i].stride != o.streams[i].stride)
+                    return false;
+            return true;
+        }
+    };
+    VertexInputKey m_LastVertexInput;
+    uint64_t m_LastVertexInputSerial = ~0ull;
     // ES 3 contexts draw through one vertex array object of the device's (indirect draws need one).
     GLuint m_VertexArray = 0;
     bool m_ReportedComputeBuffers = false;

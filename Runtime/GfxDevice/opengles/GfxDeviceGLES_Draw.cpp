@@ -111,7 +111,7 @@ void GfxDeviceGLES::ApplyShaderPropertiesCopied(const ShaderPropertySheet& prope
 {
     if (m_CurrentProgram == nullptr || m_CurrentProgramParams == nullptr)
         return;
-    m_ScratchValues.clear();
+    m_ScratchValues.resize_uninitialized(0);  // keeps its storage
     WriteParameterValuesFromSheet(*m_CurrentProgramParams, properties, m_ScratchValues);
     m_CurrentProgram->ApplyGpuProgramParameters(m_ProgramBindSerial, *m_CurrentProgramParams, m_ScratchValues, false);
     ++m_ProgramBindSerial;
@@ -285,8 +285,20 @@ void GfxDeviceGLES::SetupVertexInput(const VertexStreamSource* streams, int stre
         glStreams[i].stride = streams[i].stride;
     }
     const uint32_t mask = m_CurrentProgram != nullptr ? m_CurrentProgram->ChannelMask() : 0;
-    BindVertexAttributes(m_Api, mask, declaration.channels, glStreams, streamCount, firstVertex, 0, VertexStreamGLES());
     ++m_VertexSetupCount;
+    // The same input as the last set-up, with nothing touched since, needs no work.
+    VertexInputKey key;
+    key.declaration = &declaration;
+    key.mask = mask;
+    key.firstVertex = firstVertex;
+    key.streamCount = streamCount;
+    for (int i = 0; i < streamCount; ++i)
+        key.streams[i] = glStreams[i];
+    if (key == m_LastVertexInput && m_Api.VertexInputSerial() == m_LastVertexInputSerial)
+        return;
+    BindVertexAttributes(m_Api, mask, declaration.channels, glStreams, streamCount, firstVertex, 0, VertexStreamGLES());
+    m_LastVertexInput = key;
+    m_LastVertexInputSerial = m_Api.VertexInputSerial();
 }
 
 void GfxDeviceGLES::UploadBuiltinMatrices()
