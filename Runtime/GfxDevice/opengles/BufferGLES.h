@@ -44,6 +44,8 @@ struct RandomWriteBindingGLES
     int32_t textureView = 0;
     int32_t extra0 = 0;
     int32_t extra1 = -1;
+    // Barrier counter value of the last shader write (see GfxDeviceGLES's barrier record).
+    uint64_t writeSerial = 0;
 };
 
 // The device's compute buffers by identity.

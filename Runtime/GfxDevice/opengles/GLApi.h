@@ -99,6 +99,7 @@ public:
     void BindUniformBuffer(int index, GLuint name);
     // GL_DRAW_INDIRECT_BUFFER itself (indirect arguments never go to the fixed target).
     void BindDrawIndirectBuffer(GLuint name);
+    void BindDispatchIndirectBuffer(GLuint name);
     // Forgets the attribute shadow (after a vertex array object was bound).
     void InvalidateVertexInput();
     // glGenBuffers, bind, glBufferData; the new name.

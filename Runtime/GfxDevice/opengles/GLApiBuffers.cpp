@@ -99,6 +99,14 @@ void GLApi::BindDrawIndirectBuffer(GLuint name)
     m_Entry.gl.glBindBuffer(GL_DRAW_INDIRECT_BUFFER, name);
 }
 
+void GLApi::BindDispatchIndirectBuffer(GLuint name)
+{
+    if (m_CacheEnabled && m_BufferBinding[4] == name)
+        return;
+    m_BufferBinding[4] = name;
+    m_Entry.gl.glBindBuffer(GL_DISPATCH_INDIRECT_BUFFER, name);
+}
+
 void GLApi::InvalidateVertexInput()
 {
     for (VertexAttribRecord& record : m_VertexAttrib)

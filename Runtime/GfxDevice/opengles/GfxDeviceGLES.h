@@ -202,7 +202,13 @@ public:
                                          uint32_t argsOffset) override;
     // Barrier bits the next draw or dispatch issues (glMemoryBarrier), filtered by the kind mask.
     void AddPendingBarriers(uint32_t bits) { m_PendingBarriers |= bits; }
-    uint64_t BarrierSerial(int kind) const { return kind >= 0 && kind < 13 ? m_BarrierSerials[kind] : 0; }
+    // The serial of a barrier bit's last glMemoryBarrier (0 for a value that is no barrier kind).
+    uint64_t BarrierSerial(uint32_t bit) const { return BarrierIndex(bit) >= 0 ? m_BarrierSerials[BarrierIndex(bit)] : 0; }
+    uint64_t BarrierCounter() const { return m_BarrierCounter; }
+    // Issues barrier `bit` now when an object written at `writeSerial` was written after its last one.
+    void IssueBarrierFor(uint32_t bit, uint64_t writeSerial);
+    static int BarrierIndex(uint32_t bit);
+    static constexpr uint32_t kLastBarrierBit = 0x2000;
     // The registered compute buffer of an identity (null when none).
     BufferGLES* FindComputeBuffer(ComputeBufferID id) const;
     void DrawIndexedNullGeometry(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
@@ -210,6 +216,30 @@ public:
     // How many times the vertex attributes were set up (tests and benchmarks).
     uint64_t VertexSetupCount() const { return m_VertexSetupCount; }
     static constexpr uint32_t kDefaultBarrierMask = 0x3C2F;
+    static constexpr uint32_t kComputeBarrierMask = 0x382C;
+
+    // Compute (GfxDeviceGLES_Compute.cpp): programs from GLSL compute text, compute-buffer data,
+    // storage-buffer bindings and dispatch. Needs the compute capability (ES 3.1).
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    void DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args, uint32_t offset) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* out) override;
+    void DestroyComputeConstantBuffers(int count, ComputeBufferID* buffers) override;
+    // Uploads the dirty constant buffers (bit i of `dirtyMask`, i below 32) from data + offsets[i]
+    // and binds each at bindings[i]; negative bindings are skipped.
+    using GfxDevice::UpdateComputeConstantBuffers;
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* ids, uint32_t dirtyMask, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsets, const int* bindings);
+    // Binds a registered compute buffer as shader-storage buffer `binding` for the next draw or
+    // dispatch (`written`: the shader writes it). Counter bindings are not supported (logged once).
+    void BindRandomWriteBuffer(ComputeBufferID id, int binding, int counterBinding, int counterOffset, bool recordUse,
+                               bool written);
+    // The GL program of a compute handle (0 for none).
+    static GLuint ComputeProgramName(ComputeProgramHandle handle);
+    DataBufferGLES* FindComputeConstantBuffer(ComputeBufferID id) const;
 
 private:
     void SetupVertexInput(const VertexStreamSource* streams, int streamCount, const VertexDeclarationGLES& declaration,
@@ -263,6 +293,8 @@ private:
     // ES 3 contexts draw through one vertex array object of the device's (indirect draws need one).
     GLuint m_VertexArray = 0;
     bool m_ReportedComputeBuffers = false;
+    bool m_ReportedComputeCounters = false;
+    std::map<ComputeBufferID, DataBufferGLES*> m_ComputeConstantBuffersById;
     bool m_ReportedTopologyMismatch = false;
     // ---- end of programs, buffers and draws ----
 

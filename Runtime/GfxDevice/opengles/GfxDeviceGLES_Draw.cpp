@@ -62,6 +62,9 @@ void GfxDeviceGLES::DestroyProgramResources()
     m_CurrentProgramParams = nullptr;
     m_ConstantBuffers.Clear();
     m_BufferWrites.clear();
+    for (auto& entry : m_ComputeConstantBuffersById)
+        entry.second->Release();
+    m_ComputeConstantBuffersById.clear();
     if (m_VertexArray != 0 && m_Api.GL().glDeleteVertexArrays != nullptr)
         m_Api.GL().glDeleteVertexArrays(1, &m_VertexArray);
     m_VertexArray = 0;
@@ -348,13 +351,33 @@ void GfxDeviceGLES::IssueMemoryBarriers()
     if (bits != 0 && m_Api.GL().glMemoryBarrier != nullptr)
     {
         m_Api.GL().glMemoryBarrier(bits);
-        for (int i = 0; i < 13; ++i)
-            if (bits & (1u << i))
-                m_BarrierSerials[i] = m_BarrierCounter;
+        for (uint32_t bit = 1; bit <= kLastBarrierBit; bit <<= 1)
+            if ((bits & bit) != 0 && BarrierIndex(bit) >= 0)
+                m_BarrierSerials[BarrierIndex(bit)] = m_BarrierCounter;
         m_PendingBarriers &= ~bits;
     }
     ++m_BarrierCounter;
     m_BarrierMask = kDefaultBarrierMask;
+}
+
+int GfxDeviceGLES::BarrierIndex(uint32_t bit)
+{
+    // One serial per barrier bit from the vertex-attribute bit (0x1) to the shader-storage bit
+    // (0x2000); 0x10 is no barrier kind.
+    if (bit == 0 || (bit & (bit - 1)) != 0 || bit == 0x10 || bit > kLastBarrierBit)
+        return -1;
+    const int position = __builtin_ctz(bit);
+    return bit > 0x10 ? position - 1 : position;
+}
+
+void GfxDeviceGLES::IssueBarrierFor(uint32_t bit, uint64_t writeSerial)
+{
+    const int index = BarrierIndex(bit);
+    if (index < 0 || writeSerial <= m_BarrierSerials[index] || m_Api.GL().glMemoryBarrier == nullptr)
+        return;
+    m_Api.GL().glMemoryBarrier(bit);
+    m_BarrierSerials[index] = ++m_BarrierCounter;
+    m_PendingBarriers &= ~bit;
 }
 
 void GfxDeviceGLES::BeforeDrawCall()

@@ -92,6 +92,38 @@ bool ReadWord(const GpuValuesBuffer& values, size_t position, uint32_t& out)
 }
 }  // namespace
 
+GLuint BuildGlslComputeProgram(GLApi& api, const std::string& source)
+{
+    const GLEntryPoints& gl = api.GL();
+    if (gl.glCreateShader == nullptr || gl.glDispatchCompute == nullptr)
+        return 0;
+    const GLuint shader = CompileStage(gl, GL_COMPUTE_SHADER, source);
+    if (shader == 0)
+        return 0;
+    GLint status = 0;
+    gl.glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
+    if (status != GL_TRUE)
+    {
+        ErrorStringMsg("-------- GLSL error in compute program: %s\n\n", InfoLog(gl, shader, false).c_str());
+        gl.glDeleteShader(shader);
+        return 0;
+    }
+    GLuint program = gl.glCreateProgram();
+    gl.glAttachShader(program, shader);
+    gl.glLinkProgram(program);
+    // The shader stays attached (and alive) until the program goes.
+    gl.glDeleteShader(shader);
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE)
+    {
+        ErrorStringMsg("-------- GLSL link error: %s\n\n", InfoLog(gl, program, true).c_str());
+        ErrorString("ERROR: Unable to link compute shader!");
+        api.DeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
 // Uniform cache
 
 void InitUniformCache(GlslUniformCache& cache, const GpuParameterLayout& layout, std::vector<GLint>& locations)

@@ -65,6 +65,9 @@ void ReflectGlslProgram(GLApi& api, uint32_t shaderCaps, GLuint program, GpuPara
                         UsedNameSet* usedNames, GlslUniformIndexTable* table);
 
 // Sizes the cache and the locations for the layout's plain values (NaN-filled data).
+// Compiles and links a one-stage compute program; 0 (logged) when it does not compile or link.
+GLuint BuildGlslComputeProgram(GLApi& api, const std::string& source);
+
 void InitUniformCache(GlslUniformCache& cache, const GpuParameterLayout& layout, std::vector<GLint>& locations);
 
 class GlslGpuProgramGLES : public GpuProgram

@@ -660,3 +660,178 @@ TEST_F(GlslProgramOnDriver, AnIndirectDrawTakesItsArgumentsFromARegisteredBuffer
     EXPECT_EQ(device->FindComputeBuffer(id), nullptr);
     device->EndFrame();
 }
+
+namespace
+{
+const char kScaleAndBiasText[] =
+    "#version 310 es\n"
+    "layout(local_size_x = 4) in;\n"
+    "layout(std430, binding = 1) buffer Data { uint values[]; };\n"
+    "layout(std140, binding = 0) uniform Params { uint scale; uint bias; };\n"
+    "void main() { uint i = gl_GlobalInvocationID.x; values[i] = values[i] * scale + bias; }\n";
+
+ComputeProgramHandle BuildCompute(GfxDeviceGLES& device, const char* text)
+{
+    return device.CreateComputeProgram(reinterpret_cast<const uint8_t*>(text), std::strlen(text), "test");
+}
+
+GfxBuffer* MakeComputeBuffer(GfxDeviceGLES& device, uint32_t target, const void* data, uint32_t size)
+{
+    GfxBufferDesc desc;
+    desc.target = target;
+    desc.size = size;
+    desc.stride = 4;
+    GfxBuffer* buffer = device.CreateBuffer(desc);
+    buffer->computeId = device.CreateComputeBufferID();
+    device.InitializeBuffer(buffer, data, 0);
+    return buffer;
+}
+}  // namespace
+
+TEST_F(GlslProgramOnDriver, ComputeDispatchesReadAndWriteStorageBuffers)
+{
+    if (!DriverIsES32())
+        GTEST_SKIP() << "compute needs ES 3.1";
+    device.reset(new GfxDeviceGLES());
+    ASSERT_TRUE(device->Init(kGLContextLevelES31, 64, 64));
+    ComputeProgramHandle program = BuildCompute(*device, kScaleAndBiasText);
+    ASSERT_NE(program, 0);
+
+    uint32_t initial[16];
+    for (uint32_t i = 0; i < 16; ++i)
+        initial[i] = i;
+    GfxBuffer* data = MakeComputeBuffer(*device, 1u << 2, nullptr, sizeof(initial));
+    device->SetComputeBufferData(data->computeId, initial, 0, 0);
+
+    const uint32_t size = 16;
+    ComputeBufferID params = 0;
+    device->CreateComputeConstantBuffers(1, &size, &params);
+    ASSERT_NE(params, 0u);
+    const uint32_t offset = 0;
+    const int binding = 0;
+    const uint32_t first[4] = {3, 7, 0, 0};
+    device->UpdateComputeConstantBuffers(1, &params, 1u, reinterpret_cast<const uint8_t*>(first), &size, &offset,
+                                         &binding);
+    device->BindRandomWriteBuffer(data->computeId, 1, -1, -1, true, true);
+    device->DispatchComputeProgram(program, 4, 1, 1);
+
+    uint32_t out[16] = {};
+    {
+        // The shader's writes reach the read through one buffer-update barrier; a second read needs none.
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, true);
+        device->GetComputeBufferData(data->computeId, out, sizeof(out), 0);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glMemoryBarrier), 1u);
+        uint32_t again[16] = {};
+        device->GetComputeBufferData(data->computeId, again, sizeof(again), 0);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glMemoryBarrier), 1u);
+        EXPECT_EQ(std::memcmp(out, again, sizeof(out)), 0);
+    }
+    for (uint32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(out[i], i * 3 + 7) << i;
+
+    // New constants and half the groups: a second dispatch reads the first one's results (the
+    // storage barrier is issued before it).
+    const uint32_t second[4] = {2, 0, 0, 0};
+    device->UpdateComputeConstantBuffers(1, &params, 1u, reinterpret_cast<const uint8_t*>(second), &size, &offset,
+                                         &binding);
+    device->BindRandomWriteBuffer(data->computeId, 1, -1, -1, true, true);
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, true);
+        device->DispatchComputeProgram(program, 2, 1, 1);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glMemoryBarrier), 1u);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDispatchCompute), 1u);
+    }
+    device->GetComputeBufferData(data->computeId, out, sizeof(out), 0);
+    for (uint32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(out[i], i < 8 ? (i * 3 + 7) * 2 : i * 3 + 7) << i;
+
+    // A clean constant buffer is bound but not uploaded again: the values stay those of the last upload.
+    const uint32_t ignored[4] = {100, 100, 0, 0};
+    device->UpdateComputeConstantBuffers(1, &params, 0u, reinterpret_cast<const uint8_t*>(ignored), &size, &offset,
+                                         &binding);
+    const uint32_t arguments[3] = {1, 1, 1};
+    GfxBuffer* args = MakeComputeBuffer(*device, 1u << 6, arguments, sizeof(arguments));
+    device->BindRandomWriteBuffer(data->computeId, 1, -1, -1, true, true);
+    device->DispatchComputeProgramIndirect(program, args->computeId, 0);
+    device->GetComputeBufferData(data->computeId, out, sizeof(out), 0);
+    for (uint32_t i = 0; i < 16; ++i)
+    {
+        const uint32_t before = i < 8 ? (i * 3 + 7) * 2 : i * 3 + 7;
+        EXPECT_EQ(out[i], i < 4 ? before * 2 : before) << i;
+    }
+
+    device->DeleteBuffer(args);
+    ComputeBufferID ids[2] = {params, 12345};
+    device->DestroyComputeConstantBuffers(2, ids);
+    EXPECT_EQ(ids[0], 0u);
+    EXPECT_EQ(ids[1], 12345u);
+    EXPECT_EQ(device->FindComputeConstantBuffer(params), nullptr);
+    device->DeleteBuffer(data);
+    device->DestroyComputeProgram(program);
+    EXPECT_EQ(program, 0);
+    device->EndFrame();
+}
+
+TEST_F(GlslProgramOnDriver, ComputeRefusesBadProgramsRangesAndArguments)
+{
+    if (!DriverIsES32())
+        GTEST_SKIP() << "compute needs ES 3.1";
+    device.reset(new GfxDeviceGLES());
+    ASSERT_TRUE(device->Init(kGLContextLevelES31, 64, 64));
+    {
+        LogCapture capture;
+        EXPECT_EQ(BuildCompute(*device, "#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() { nope; }\n"), 0);
+        EXPECT_TRUE(capture.Contains("GLSL error in compute program"));
+    }
+    ComputeProgramHandle program = BuildCompute(*device, kScaleAndBiasText);
+    ASSERT_NE(program, 0);
+    uint32_t values[4] = {1, 2, 3, 4};
+    GfxBuffer* data = MakeComputeBuffer(*device, 1u << 2, values, sizeof(values));
+    {
+        LogCapture capture;
+        uint32_t out[8] = {};
+        device->GetComputeBufferData(data->computeId, out, sizeof(out), 0);
+        device->SetComputeBufferData(data->computeId, values, 4, 14);
+        EXPECT_EQ(capture.Count("leaves the 16-byte compute buffer"), 2u);
+        EXPECT_EQ(out[0], 0u);
+        device->GetComputeBufferData(data->computeId, out, 8, 8);
+        EXPECT_EQ(out[0], 3u);
+        EXPECT_EQ(out[1], 4u);
+    }
+    {
+        // Nothing at all for a missing arguments buffer or a null program, not even pending barriers.
+        device->AddPendingBarriers(0x2000);
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        device->DispatchComputeProgramIndirect(program, 0, 0);
+        device->DispatchComputeProgramIndirect(program, data->computeId + 1000, 0);
+        device->DispatchComputeProgram(0, 1, 1, 1);
+        EXPECT_EQ(recorder.Count(), 0u);
+    }
+    {
+        LogCapture capture;
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        device->DispatchComputeProgramIndirect(program, data->computeId, 8);  // 12 bytes do not fit
+        device->BindRandomWriteBuffer(data->computeId, -3, -1, -1, true, true);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDispatchComputeIndirect), 0u);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glBindBufferBase), 0u);
+        EXPECT_TRUE(capture.Contains("dispatch arguments at 8"));
+        EXPECT_TRUE(capture.Contains("storage-buffer binding -3"));
+    }
+    device->DeleteBuffer(data);
+    device->DestroyComputeProgram(program);
+    device->EndFrame();
+}
+
+TEST_F(GlslProgramOnDriver, WithoutComputeNoProgramOrConstantBufferIsMade)
+{
+    device.reset(new GfxDeviceGLES());
+    ASSERT_TRUE(device->Init(DriverLevel(), 64, 64));
+    ASSERT_EQ(GetGraphicsCaps().shaderCaps & 0x4000, 0u);
+    EXPECT_EQ(BuildCompute(*device, kScaleAndBiasText), 0);
+    const uint32_t sizes[2] = {16, 32};
+    ComputeBufferID ids[2] = {7, 7};
+    device->CreateComputeConstantBuffers(2, sizes, ids);
+    EXPECT_EQ(ids[0], 0u);
+    EXPECT_EQ(ids[1], 0u);
+    device->EndFrame();
+}
