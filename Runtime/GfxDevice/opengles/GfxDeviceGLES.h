@@ -237,8 +237,24 @@ public:
     // dispatch (`written`: the shader writes it). Counter bindings are not supported (logged once).
     void BindRandomWriteBuffer(ComputeBufferID id, int binding, int counterBinding, int counterOffset, bool recordUse,
                                bool written);
-    // The GL program of a compute handle (0 for none).
+    // The GL program of a compute handle (0 for none) and its work-group size (false for none).
     static GLuint ComputeProgramName(ComputeProgramHandle handle);
+    static bool GetComputeThreadGroupSize(ComputeProgramHandle handle, uint32_t size[3]);
+    // A loose uniform of a compute program: type 0 float, 1 int, other unsigned; arraySize 0 for a
+    // plain value; rowCount 1 and colCount 1..4 for scalars and vectors, 2..4 each for matrices.
+    struct ComputeUniformGLES
+    {
+        int type = 0;
+        GLint location = -1;
+        int arraySize = 0;
+        int rowCount = 1;
+        int colCount = 1;
+    };
+    // Sets the uniform from byteCount / 4 values: excess values are dropped (warning), too few set
+    // nothing (error).
+    void SetComputeUniform(ComputeProgramHandle handle, const ComputeUniformGLES& parameter, size_t byteCount,
+                           const void* data);
+    using GfxDevice::SetComputeUniform;
     DataBufferGLES* FindComputeConstantBuffer(ComputeBufferID id) const;
 
 private:

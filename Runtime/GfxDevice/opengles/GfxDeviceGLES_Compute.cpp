@@ -1,4 +1,5 @@
 // GfxDeviceGLES: compute programs, compute-buffer data, storage-buffer bindings and dispatch.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -21,6 +22,7 @@ constexpr size_t kMaxComputeTextBytes = 16u * 1024u * 1024u;
 struct ComputeProgramGLES
 {
     GLuint name = 0;
+    uint32_t groupSize[3] = {1, 1, 1};
 };
 
 bool HasCompute()
@@ -73,7 +75,86 @@ ComputeProgramHandle GfxDeviceGLES::CreateComputeProgram(const uint8_t* code, si
         return 0;
     ComputeProgramGLES* program = NEW_WITH_LABEL(ComputeProgramGLES, m_MemLabel)();
     program->name = name;
+    GLint size[3] = {1, 1, 1};
+    m_Api.GL().glGetProgramiv(name, GL_COMPUTE_WORK_GROUP_SIZE, size);
+    for (int i = 0; i < 3; ++i)
+        program->groupSize[i] = uint32_t(std::max(size[i], 1));
     return reinterpret_cast<ComputeProgramHandle>(program);
+}
+
+bool GfxDeviceGLES::GetComputeThreadGroupSize(ComputeProgramHandle handle, uint32_t size[3])
+{
+    const ComputeProgramGLES* program = reinterpret_cast<const ComputeProgramGLES*>(handle);
+    if (program == nullptr)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        size[i] = program->groupSize[i];
+    return true;
+}
+
+void GfxDeviceGLES::SetComputeUniform(ComputeProgramHandle handle, const ComputeUniformGLES& p, size_t byteCount,
+                                      const void* data)
+{
+    const GLuint program = ComputeProgramName(handle);
+    if (program == 0 || data == nullptr)
+        return;
+    const int64_t given = int64_t(std::min<size_t>(byteCount / 4, size_t(INT32_MAX)));
+    const int64_t elements = p.arraySize < 1 ? 1 : p.arraySize;
+    const int64_t expected = elements * std::max(p.rowCount, 0) * std::max(p.colCount, 0);
+    if (given > expected)
+        WarningStringMsg("ComputeShader: Trying to set uniform with %i elements whereas only %i were expected. The "
+                         "excess data is being discarded.",
+                         int(given), int(std::min<int64_t>(expected, INT32_MAX)));
+    else if (given < expected)
+    {
+        ErrorStringMsg("ComputeShader: Trying to set uniform with %i elements whereas %i were expected. Could not "
+                       "set uniform.",
+                       int(given), int(std::min<int64_t>(expected, INT32_MAX)));
+        return;
+    }
+    const GLEntryPoints& gl = m_Api.GL();
+    const GLsizei count = GLsizei(elements);
+    const GLint at = p.location;
+    const int rows = p.rowCount;
+    const int cols = p.colCount;
+    if (rows == 1 && cols >= 1 && cols <= 4)
+    {
+        if (p.type == 0)
+        {
+            const auto* v = static_cast<const GLfloat*>(data);
+            decltype(gl.glProgramUniform1fv) setters[4] = {gl.glProgramUniform1fv, gl.glProgramUniform2fv,
+                                                          gl.glProgramUniform3fv, gl.glProgramUniform4fv};
+            if (setters[cols - 1] != nullptr)
+                setters[cols - 1](program, at, count, v);
+        }
+        else if (p.type == 1)
+        {
+            const auto* v = static_cast<const GLint*>(data);
+            decltype(gl.glProgramUniform1iv) setters[4] = {gl.glProgramUniform1iv, gl.glProgramUniform2iv,
+                                                          gl.glProgramUniform3iv, gl.glProgramUniform4iv};
+            if (setters[cols - 1] != nullptr)
+                setters[cols - 1](program, at, count, v);
+        }
+        else
+        {
+            const auto* v = static_cast<const GLuint*>(data);
+            decltype(gl.glProgramUniform1uiv) setters[4] = {gl.glProgramUniform1uiv, gl.glProgramUniform2uiv,
+                                                           gl.glProgramUniform3uiv, gl.glProgramUniform4uiv};
+            if (setters[cols - 1] != nullptr)
+                setters[cols - 1](program, at, count, v);
+        }
+        return;
+    }
+    if (p.type != 0 || rows < 2 || rows > 4 || cols < 2 || cols > 4)
+        return;
+    // [columns - 2][rows - 2]: the GL name gives columns first.
+    decltype(gl.glProgramUniformMatrix2fv) matrices[3][3] = {
+        {gl.glProgramUniformMatrix2fv, gl.glProgramUniformMatrix2x3fv, gl.glProgramUniformMatrix2x4fv},
+        {gl.glProgramUniformMatrix3x2fv, gl.glProgramUniformMatrix3fv, gl.glProgramUniformMatrix3x4fv},
+        {gl.glProgramUniformMatrix4x2fv, gl.glProgramUniformMatrix4x3fv, gl.glProgramUniformMatrix4fv},
+    };
+    if (auto setter = matrices[cols - 2][rows - 2])
+        setter(program, at, count, GL_FALSE, static_cast<const GLfloat*>(data));
 }
 
 void GfxDeviceGLES::DestroyComputeProgram(ComputeProgramHandle& handle)

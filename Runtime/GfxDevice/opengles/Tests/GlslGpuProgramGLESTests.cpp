@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -833,5 +834,95 @@ TEST_F(GlslProgramOnDriver, WithoutComputeNoProgramOrConstantBufferIsMade)
     device->CreateComputeConstantBuffers(2, sizes, ids);
     EXPECT_EQ(ids[0], 0u);
     EXPECT_EQ(ids[1], 0u);
+    device->EndFrame();
+}
+
+TEST_F(GlslProgramOnDriver, ComputeUniformsAreSetByShapeAndCheckedByCount)
+{
+    if (!DriverIsES32())
+        GTEST_SKIP() << "compute needs ES 3.1";
+    device.reset(new GfxDeviceGLES());
+    ASSERT_TRUE(device->Init(kGLContextLevelES31, 64, 64));
+    const char text[] =
+        "#version 310 es\n"
+        "layout(local_size_x = 2, local_size_y = 3) in;\n"
+        "layout(std430, binding = 0) buffer Out { float f[]; };\n"
+        "uniform vec4 _Add;\n"
+        "uniform mat4 _M[2];\n"
+        "uniform mat2x3 _N;\n"
+        "uniform uint _Count;\n"
+        "uniform ivec2 _Pair;\n"
+        "void main() {\n"
+        "  if (gl_LocalInvocationIndex != 0u) return;\n"
+        "  for (int i = 0; i < 4; ++i) f[i] = _Add[i];\n"
+        "  for (int c = 0; c < 4; ++c) for (int r = 0; r < 4; ++r) f[4 + c * 4 + r] = _M[1][c][r];\n"
+        "  f[20] = float(_Count);\n"
+        "  f[21] = float(_Pair.y);\n"
+        "  f[22] = _N[1][2];\n"
+        "}\n";
+    ComputeProgramHandle program = BuildCompute(*device, text);
+    ASSERT_NE(program, 0);
+    uint32_t group[3] = {};
+    ASSERT_TRUE(GfxDeviceGLES::GetComputeThreadGroupSize(program, group));
+    EXPECT_EQ(group[0], 2u);
+    EXPECT_EQ(group[1], 3u);
+    EXPECT_EQ(group[2], 1u);
+
+    const GLEntryPoints& gl = device->Api().GL();
+    const GLuint name = GfxDeviceGLES::ComputeProgramName(program);
+    auto uniform = [&](const char* n, int type, int arraySize, int rows, int cols) {
+        GfxDeviceGLES::ComputeUniformGLES p;
+        p.type = type;
+        p.location = gl.glGetUniformLocation(name, n);
+        p.arraySize = arraySize;
+        p.rowCount = rows;
+        p.colCount = cols;
+        EXPECT_GE(p.location, 0) << n;
+        return p;
+    };
+    const auto add = uniform("_Add", 0, 0, 1, 4);
+    const auto matrices = uniform("_M", 0, 2, 4, 4);
+    const auto twoByThree = uniform("_N", 0, 0, 3, 2);
+    const auto count = uniform("_Count", 2, 0, 1, 1);
+    const auto pair = uniform("_Pair", 1, 0, 1, 2);
+
+    float m[32];
+    for (int i = 0; i < 32; ++i)
+        m[i] = float(i);
+    const float n[6] = {0, 0, 0, 0, 0, 9.5f};
+    const uint32_t seven = 7;
+    const int32_t pairValues[2] = {-1, -4};
+    const float values[5] = {1, 2, 3, 4, 5};
+    const float other[4] = {10, 20, 30, 40};
+    {
+        LogCapture capture;
+        device->SetComputeUniform(program, add, 16, other);
+        EXPECT_EQ(capture.entries().size(), 0u);
+        device->SetComputeUniform(program, add, 20, values);  // 5 of 4: warned, set
+        EXPECT_TRUE(capture.Contains("with 5 elements whereas only 4 were expected"));
+        device->SetComputeUniform(program, add, 12, other);  // 3 of 4: refused
+        EXPECT_TRUE(capture.Contains("with 3 elements whereas 4 were expected. Could not set uniform."));
+        device->SetComputeUniform(program, matrices, sizeof(m), m);
+        device->SetComputeUniform(program, twoByThree, sizeof(n), n);
+        device->SetComputeUniform(program, count, 4, &seven);
+        device->SetComputeUniform(program, pair, 8, pairValues);
+        EXPECT_EQ(capture.entries().size(), 2u);
+    }
+    std::vector<float> zeros(32, 0.0f);
+    GfxBuffer* out = MakeComputeBuffer(*device, 1u << 2, zeros.data(), uint32_t(zeros.size() * 4));
+    device->BindRandomWriteBuffer(out->computeId, 0, -1, -1, true, true);
+    device->DispatchComputeProgram(program, 1, 1, 1);
+    float result[32] = {};
+    device->GetComputeBufferData(out->computeId, result, sizeof(result), 0);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(result[i], values[i]) << i;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(result[4 + i], m[16 + i]) << i;
+    EXPECT_EQ(result[20], 7.0f);
+    EXPECT_EQ(result[21], -4.0f);
+    EXPECT_EQ(result[22], 9.5f);
+    device->DeleteBuffer(out);
+    device->DestroyComputeProgram(program);
+    EXPECT_FALSE(GfxDeviceGLES::GetComputeThreadGroupSize(program, group));
     device->EndFrame();
 }
