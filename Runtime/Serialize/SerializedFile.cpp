@@ -73,6 +73,7 @@ void SerializedFileReader::ClearTables()
     }
     m_Types.clear();
     m_Objects.clear();
+    m_EmptyElementsCharged = 0;
     m_LastFound.store(SIZE_MAX, std::memory_order_relaxed);
     m_ScriptTypes.clear();
     for (size_t i = 0; i < m_ExternalCount; ++i)
@@ -428,6 +429,22 @@ struct SerializedFileObjectReader
         return scripts->buildScriptBehaviourTypeTree(object, scriptInstanceID, options, current, className);
     }
 
+    // What the file's budget of elements that store nothing leaves for this object: what the other
+    // objects have not taken (the object's own earlier charge is given back to it).
+    static size_t EmptyElementsLeft(const SerializedFileReader& reader, const ObjectTableEntry& table)
+    {
+        const size_t others = reader.m_EmptyElementsCharged - table.emptyElementsCharged;
+        return others < kMaxStoredEmptyElementsPerFile ? kMaxStoredEmptyElementsPerFile - others : 0;
+    }
+
+    static void ChargeEmptyElements(SerializedFileReader& reader, const ObjectTableEntry& table, size_t taken)
+    {
+        if (taken <= table.emptyElementsCharged)
+            return;
+        reader.m_EmptyElementsCharged += taken - table.emptyElementsCharged;
+        table.emptyElementsCharged = taken;
+    }
+
     static void DecideLayout(SerializedFileReader& reader, StoredTypeEntry& entry, Object& object)
     {
         if (!reader.m_TypeTreesPresent || !entry.layoutCheckAllowed ||
@@ -455,6 +472,7 @@ struct SerializedFileObjectReader
             entry.readPlan != nullptr && entry.readPlan->MinimumSizeCount() == entry.tree->NodeCount();
         if (planned)
             checked.SetReadPlan(entry.readPlan);
+        checked.SetEmptyElementCap(EmptyElementsLeft(reader, table));
         object.Reset();
         // An object too small for its type's fixed-size fields cannot be read: refused before any field
         // is looked for, so that a crafted file of many such objects costs no search per object.
@@ -470,6 +488,7 @@ struct SerializedFileObjectReader
             return;
         }
         TypeTreeReaderTransferObject(checked, object);
+        ChargeEmptyElements(reader, table, checked.GetEmptyElementsTaken());
         CachedReader& cache = checked.GetCachedReader();
         if (cache.IsBound() && cache.GetPosition() > position + table.byteSize)
             ReportSerializationMismatch(entry.type, table.byteSize, cache.GetPosition() - position,
@@ -483,7 +502,9 @@ struct SerializedFileObjectReader
         CachedReader& cache = streamed.GetCachedReader();
         cache.InitAt(reader.m_Stream, position, table.byteSize);
         cache.SetResourceImages(reader.m_ResourceImages);
+        streamed.SetEmptyElementCap(EmptyElementsLeft(reader, table));
         object.VirtualTransfer(streamed);
+        ChargeEmptyElements(reader, table, streamed.GetEmptyElementsTaken());
         const size_t end = cache.End();
         if (end - position != table.byteSize)
             ReportSerializationMismatch(entry.type, table.byteSize, end - position,

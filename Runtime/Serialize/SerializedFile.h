@@ -42,6 +42,9 @@ enum SerializedFileInitResult : int
 inline constexpr size_t kSerializedFileEndOfStream = SIZE_MAX;
 inline constexpr size_t kSerializedFileCacheSize = 7168;
 inline constexpr size_t kExternalReferenceChunkSize = 1024;
+// Array elements of a class that stores nothing cannot be bounded by the bytes left, and each may cost
+// a new instance: besides each object's own limit, all objects of one file share this many.
+inline constexpr size_t kMaxStoredEmptyElementsPerFile = 262144;
 
 struct SerializedFileParser;
 
@@ -102,6 +105,9 @@ private:
     CacheReaderBase* m_Stream = nullptr;
     bool m_OwnsStream = false;
     ResourceImageGroup m_ResourceImages;
+    // Sum of the objects' emptyElementsCharged, at most kMaxStoredEmptyElementsPerFile (object reads of
+    // one file are serial).
+    size_t m_EmptyElementsCharged = 0;
     std::atomic<int32_t> m_RefCount{1};
 };
 

@@ -91,6 +91,9 @@ struct ObjectTableEntry
     size_t start = 0; // from the file's first byte: data offset + byte start
     size_t byteSize = 0;
     size_t typeIndex = 0; // index into the stored types
+    // Elements that store nothing which reading this object took from its file's budget (the most any
+    // read of it took): a second read of the object takes nothing more from the file.
+    mutable size_t emptyElementsCharged = 0;
 };
 
 struct ScriptTypeReference

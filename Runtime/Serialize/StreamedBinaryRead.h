@@ -114,13 +114,24 @@ public:
     // left, yet each may cost the caller a new instance: all arrays of them in one read (one reader per
     // object) share one budget. Takes count elements from a budget of limit for the whole read; false
     // (nothing taken) when they do not fit in what is left.
+    // The limit is lowered to the cap its file sets (SetEmptyElementCap) when that is smaller.
     bool TakeEmptyElements(size_t count, size_t limit)
     {
+        limit = EmptyElementLimit(limit);
         if (m_EmptyElementsTaken > limit || count > limit - m_EmptyElementsTaken)
             return false;
         m_EmptyElementsTaken += count;
         return true;
     }
+    // What the file the object comes from still allows of such elements (each file has a budget of its
+    // own, so that many small objects cannot multiply the object's); unlimited unless set.
+    void SetEmptyElementCap(size_t cap) { m_EmptyElementCap = cap; }
+    size_t EmptyElementLimit(size_t objectLimit) const
+    {
+        return objectLimit < m_EmptyElementCap ? objectLimit : m_EmptyElementCap;
+    }
+    bool EmptyElementCapBinds(size_t objectLimit) const { return m_EmptyElementCap < objectLimit; }
+    size_t GetEmptyElementsTaken() const { return m_EmptyElementsTaken; }
 
 private:
     // Reads a stored element count and checks it against the bytes left (each element takes at
@@ -133,4 +144,5 @@ private:
     CachedReader m_Cache;
     size_t m_UnresolvedPPtrCount = 0;
     size_t m_EmptyElementsTaken = 0;
+    size_t m_EmptyElementCap = SIZE_MAX;
 };

@@ -385,7 +385,7 @@ void TypeTreeReadPlan::NoteMissing(size_t node, const char* name, const char* ty
 TypeTreeReader::TypeTreeReader()
     : m_Label(kMemTempAlloc), m_Start(0), m_Size(0), m_Renames(nullptr), m_Plan(nullptr), m_OwnPlan(nullptr),
       m_Fields(nullptr), m_RecentMissNext(0), m_TypelessPosition(-1), m_EmptyElementsTaken(0),
-      m_LastFieldClosed(false), m_Failed(true), m_Bound(false)
+      m_EmptyElementCap(SIZE_MAX), m_LastFieldClosed(false), m_Failed(true), m_Bound(false)
 {
 }
 
@@ -469,6 +469,7 @@ void TypeTreeReader::Init(TypeTreeIterator root, CacheReaderBase* backend, int64
     m_Arrays.clear();
     m_TypelessPosition = -1;
     m_EmptyElementsTaken = 0;
+    m_EmptyElementCap = SIZE_MAX;
     m_LastFieldClosed = false;
     m_Failed = false;
     if (root.IsNull() || backend == nullptr || backend->GetBlockSize() == 0 || start < 0 || size < 0 ||
@@ -987,10 +988,15 @@ int TypeTreeReader::BeginArrayTransfer(const char* name, const char* typeName, i
             {
                 // One limit for all such arrays of the object: a class of many of them, or of them
                 // nested in each other, cannot multiply it.
-                if (m_EmptyElementsTaken > maxEmptyElementCount ||
-                    static_cast<uint64_t>(stored) > maxEmptyElementCount - m_EmptyElementsTaken)
-                    Fail("an array count of elements that store nothing exceeds the limit left for the "
-                         "object");
+                const size_t limit =
+                    maxEmptyElementCount < m_EmptyElementCap ? maxEmptyElementCount : m_EmptyElementCap;
+                if (m_EmptyElementsTaken > limit ||
+                    static_cast<uint64_t>(stored) > limit - m_EmptyElementsTaken)
+                    Fail(m_EmptyElementCap < maxEmptyElementCount
+                             ? "an array count of elements that store nothing exceeds the limit left for "
+                               "the object's file"
+                             : "an array count of elements that store nothing exceeds the limit left for "
+                               "the object");
                 else
                     m_EmptyElementsTaken += static_cast<size_t>(stored);
             }

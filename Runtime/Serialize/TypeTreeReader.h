@@ -254,8 +254,12 @@ public:
     // without stored fields) cannot be bounded so, and up to maxEmptyElementCount of those are accepted
     // instead, for all such arrays of the object together (each takes from what the ones read before
     // left; 0: such arrays are bounded by the bytes left like any other).
+    // The file the object comes from can lower maxEmptyElementCount with SetEmptyElementCap (each file
+    // has a budget of its own, so that many small objects cannot multiply the object's).
     int BeginArrayTransfer(const char* name, const char* typeName, int32_t& count,
                            size_t maxEmptyElementCount = 0);
+    void SetEmptyElementCap(size_t cap) { m_EmptyElementCap = cap; }
+    size_t GetEmptyElementsTaken() const { return m_EmptyElementsTaken; }
     void EndArrayTransfer();
 
     // ---- Arrays read element by element through one frame ----
@@ -592,6 +596,7 @@ private:
     size_t m_RecentMissNext;
     int64_t m_TypelessPosition;
     size_t m_EmptyElementsTaken; // elements that store nothing accepted in this object's arrays
+    size_t m_EmptyElementCap;    // what the object's file still allows of them (Init: unlimited)
     bool m_LastFieldClosed;
     bool m_Failed;
     bool m_Bound;

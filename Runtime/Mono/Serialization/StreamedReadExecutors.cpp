@@ -578,9 +578,11 @@ bool ReadEmptyElementCount(StreamedBinaryRead& reader, const SerializationFieldD
     if (cache.IsFailed() || !cache.IsBound())
         return false;
     ErrorStringMsg("Serialized array of %s: %zu elements of a class that stores nothing exceed the limit of "
-                   "%zu for the object; the array is not read",
+                   "%zu %s; the array is not read",
                    body.elementClassName != nullptr ? body.elementClassName : "?", count,
-                   kMaxStoredEmptyElementCount);
+                   reader.EmptyElementLimit(kMaxStoredEmptyElementCount),
+                   reader.EmptyElementCapBinds(kMaxStoredEmptyElementCount) ? "left for the object's file"
+                                                                            : "for the object");
     cache.Seek(cache.GetRangeEnd());
     return false;
 }

@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/PersistentObjectServices.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Mono/Serialization/StreamedReadExecutors.h"
 #include "Runtime/Mono/Tests/MonoTestEnvironment.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Serialize/ConversionRegistry.h"
@@ -49,6 +50,26 @@ struct SeamScriptChanged : RazezAraruz::MonoBehaviour
     int32_t added;
     scripting::String* label;
 };
+// A class that stores nothing, and a script holding an array of it (each element costs an instance
+// while the array's count costs 4 bytes), as stored and as a later version has it.
+struct Hollow : scripting::Object
+{
+    SCRIPTING_OBJECT(Hollow, scripting::Object)
+    int32_t notStored;
+};
+struct HollowHolder : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(HollowHolder, RazezAraruz::MonoBehaviour)
+    scripting::Array* items; // Hollow[]
+    int32_t after;
+};
+struct HollowHolderChanged : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(HollowHolderChanged, RazezAraruz::MonoBehaviour)
+    scripting::Array* items; // Hollow[]
+    int32_t after;
+    int32_t added;
+};
 } // namespace layoutfixture
 
 REGISTER_MONO_TEST_ASSEMBLY(layoutfixture::kLayoutAssembly);
@@ -66,6 +87,28 @@ SCRIPTING_CLASS(layoutfixture::SeamScriptChanged, "LayoutFixture", "SeamScriptCh
     SCRIPTING_FIELD(count);
     SCRIPTING_FIELD(added);
     SCRIPTING_FIELD(label);
+}
+
+SCRIPTING_CLASS(layoutfixture::Hollow, "LayoutFixture", "Hollow", layoutfixture::kLayoutAssembly)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    SCRIPTING_FIELD(notStored, scripting::kFieldPublic | scripting::kFieldNotSerialized);
+}
+
+SCRIPTING_CLASS(layoutfixture::HollowHolder, "LayoutFixture", "HollowHolder", layoutfixture::kLayoutAssembly)
+{
+    SCRIPTING_FIELD(items).m_Type =
+        scripting::ClassGetType(scripting::ArrayClassOf(layoutfixture::Hollow::ManagedClass(), 1));
+    SCRIPTING_FIELD(after);
+}
+
+SCRIPTING_CLASS(layoutfixture::HollowHolderChanged, "LayoutFixture", "HollowHolderChanged",
+                layoutfixture::kLayoutAssembly)
+{
+    SCRIPTING_FIELD(items).m_Type =
+        scripting::ClassGetType(scripting::ArrayClassOf(layoutfixture::Hollow::ManagedClass(), 1));
+    SCRIPTING_FIELD(after);
+    SCRIPTING_FIELD(added);
 }
 
 namespace
@@ -204,6 +247,72 @@ protected:
         return result;
     }
 
+    // The file: `objects` behaviours of HollowHolder (path IDs kBehaviourPathID onwards), each storing
+    // `count` elements of Hollow and after = 5 (the count is patched into the bytes, so that writing
+    // makes no instance).
+    std::vector<uint8_t> WriteHollowFile(size_t objects, uint32_t count)
+    {
+        MonoScript* script = ScriptFor("HollowHolder");
+        MonoBehaviour* behaviour =
+            NewScriptableObject(monotests::FixtureClass(kLayoutAssembly, "LayoutFixture", "HollowHolder"));
+        EXPECT_NE(script, nullptr);
+        EXPECT_NE(behaviour, nullptr);
+        if (script == nullptr || behaviour == nullptr)
+            return {};
+        m_Scripts.push_back(behaviour);
+        behaviour->SetScript(PPtr<MonoScript>(script), nullptr);
+        scripting::Exception* exception = nullptr;
+        auto* instance = reinterpret_cast<HollowHolder*>(behaviour->GetInstance());
+        instance->items = scripting::ArrayNew(Hollow::ManagedClass(), 0, &exception);
+        instance->after = 5;
+        g_ScriptInstanceID = script->GetInstanceID();
+
+        SerializedFileWriterSettings settings;
+        settings.transferOptions = kTransferFileReferences;
+        SerializedFileWriter writer(settings);
+        SerializedFileWriterType type;
+        type.classID = 114;
+        type.scriptTypeIndex = 0;
+        BuildObjectTypeTree(*behaviour, type.tree, kTransferFileReferences);
+        const size_t typeIndex = writer.AddType(type);
+        writer.AddScriptType(0, kScriptPathID);
+        std::vector<uint8_t> data = WriteObjectBytes(*behaviour, kTransferFileReferences);
+        EXPECT_GE(data.size(), 8u);
+        if (data.size() < 8)
+            return {};
+        // The object ends with the items' count and `after`.
+        for (int i = 0; i < 4; ++i)
+            data[data.size() - 8 + i] = static_cast<uint8_t>(count >> (8 * i));
+        for (size_t i = 0; i < objects; ++i)
+        {
+            SerializedFileWriterObject object;
+            object.pathID = kBehaviourPathID + static_cast<int64_t>(i);
+            object.typeIndex = typeIndex;
+            object.scriptTypeIndex = 0;
+            object.data = data;
+            writer.AddObject(object);
+        }
+        return writer.Build();
+    }
+
+    // Reads one behaviour of an open file into a fresh one; the items' length, or -1 when the array was
+    // not read.
+    long ReadHollowItems(SerializedFileReader& reader, int64_t pathID, bool& typeChecked)
+    {
+        Object* object = ProduceObjectFromType(nullptr, MonoBehaviour::GetClassRuntimeType(), 0,
+                                               kMemBaseObject, kCreateObjectDefault);
+        if (object == nullptr)
+            return -2;
+        m_Scripts.push_back(object);
+        SerializedFileReadObject(reader, pathID, ReadProduceMode::kLoad, false, nullptr, &typeChecked,
+                                 *object);
+        auto* behaviour = static_cast<MonoBehaviour*>(object);
+        auto* instance = reinterpret_cast<HollowHolder*>(behaviour->GetInstance());
+        if (instance == nullptr || instance->items == nullptr || instance->after != 5)
+            return -1;
+        return static_cast<long>(scripting::ArrayLength(instance->items));
+    }
+
     PersistentObjectServices m_Services;
     const PersistentObjectServices* m_Previous = nullptr;
     std::vector<Object*> m_Scripts;
@@ -291,5 +400,56 @@ TEST_F(ScriptLayoutSeamTest, ScriptFieldsRecordTheirOffsetsInsideTheWrapper)
         static_cast<uint32_t>(ManagedFieldOffset(ScriptingClassGetFieldByName(klass, "count")));
     EXPECT_EQ(TypeTreeGetByteOffset(count), offset | kTypeTreeWrapperOffsetBit);
     EXPECT_EQ(TypeTreeGetByteOffset(TypeTreeRoot(tree).FindChild("label")), kTypeTreeNoByteOffset);
+}
+// Elements of a class that stores nothing are bounded per object, and all objects of one file share a
+// budget too: a crafted file of many small objects, each at its own limit, cannot multiply the cost.
+// Reading an object again takes nothing more from the file. Both the fast and the checked read.
+TEST_F(ScriptLayoutSeamTest, ArraysOfAClassThatStoresNothingShareTheBudgetOfTheirFile)
+{
+    const size_t perObject = kMaxStoredEmptyElementCount;
+    const size_t fitting = kMaxStoredEmptyElementsPerFile / perObject;
+    ASSERT_GE(fitting, 1u);
+    const std::vector<uint8_t> file = WriteHollowFile(fitting + 1, static_cast<uint32_t>(perObject));
+    ASSERT_FALSE(file.empty());
+    struct Case
+    {
+        const char* script;
+        bool checked;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"HollowHolder", false, "left for the object's file"},
+        {"HollowHolderChanged", true, "exceeds the limit left for the object's file"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.script);
+        MonoScript* script = ScriptFor(c.script);
+        ASSERT_NE(script, nullptr);
+        g_ScriptInstanceID = script->GetInstanceID();
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        bytes.assign(file.data(), file.data() + file.size());
+        MemoryCacheReader stream(bytes);
+        SerializedFileReader* reader = CreateSerializedFileReader(kMemTempAlloc);
+        ASSERT_EQ(SerializedFileInitializeReadFromStream(*reader, &stream, false, ResourceImageGroup{}, 0),
+                  kSerializedFileOK);
+        LogCapture log;
+        for (size_t i = 0; i < fitting; ++i)
+        {
+            bool typeChecked = !c.checked;
+            EXPECT_EQ(ReadHollowItems(*reader, kBehaviourPathID + static_cast<int64_t>(i), typeChecked),
+                      static_cast<long>(perObject))
+                << "object " << i;
+            EXPECT_EQ(typeChecked, c.checked);
+        }
+        EXPECT_EQ(log.Count(c.message), 0u);
+        bool typeChecked = false;
+        EXPECT_EQ(ReadHollowItems(*reader, kBehaviourPathID + static_cast<int64_t>(fitting), typeChecked), -1)
+            << "the file's budget is spent";
+        EXPECT_EQ(log.Count(c.message), 1u);
+        EXPECT_EQ(ReadHollowItems(*reader, kBehaviourPathID, typeChecked), static_cast<long>(perObject))
+            << "a second read of an object takes nothing more from the file";
+        SerializedFileRelease(reader);
+    }
 }
 } // namespace
