@@ -113,6 +113,17 @@ protected:
             DestroyPropertyNameRegistry();
     }
 
+    // A device on an ES 3.1 context; the test is skipped when the run's driver is held lower.
+    // Callers return when Stopped().
+    void RestartAtES31(const char* what)
+    {
+        if (!DriverIsES32())
+            GTEST_SKIP() << what;
+        device.reset(new GfxDeviceGLES());
+        ASSERT_TRUE(device->Init(kGLContextLevelES31, 64, 64));
+    }
+    static bool Stopped() { return IsSkipped() || HasFatalFailure(); }
+
     GlslGpuProgramGLES& Build(const char* text)
     {
         output = std::make_unique<CreateGpuProgramOutput>();
@@ -618,10 +629,9 @@ TEST_F(GlslProgramOnDriver, InstancedStereoDrawsTwiceTheInstances)
 
 TEST_F(GlslProgramOnDriver, AnIndirectDrawTakesItsArgumentsFromARegisteredBuffer)
 {
-    if (!DriverIsES32())
-        GTEST_SKIP() << "indirect draws need ES 3.1";
-    device.reset(new GfxDeviceGLES());
-    ASSERT_TRUE(device->Init(kGLContextLevelES31, 64, 64));
+    RestartAtES31("indirect draws need ES 3.1");
+    if (Stopped())
+        return;
     ASSERT_TRUE(device->Api().Caps().hasDrawIndirect);
     Build(kTriangleText);
     ASSERT_TRUE(program->IsSupported());
@@ -691,10 +701,9 @@ GfxBuffer* MakeComputeBuffer(GfxDeviceGLES& device, uint32_t target, const void*
 
 TEST_F(GlslProgramOnDriver, ComputeDispatchesReadAndWriteStorageBuffers)
 {
-    if (!DriverIsES32())
-        GTEST_SKIP() << "compute needs ES 3.1";
-    device.reset(new GfxDeviceGLES());
-    ASSERT_TRUE(device->Init(kGLContextLevelES31, 64, 64));
+    RestartAtES31("compute needs ES 3.1");
+    if (Stopped())
+        return;
     ComputeProgramHandle program = BuildCompute(*device, kScaleAndBiasText);
     ASSERT_NE(program, 0);
 
@@ -775,10 +784,9 @@ TEST_F(GlslProgramOnDriver, ComputeDispatchesReadAndWriteStorageBuffers)
 
 TEST_F(GlslProgramOnDriver, ComputeRefusesBadProgramsRangesAndArguments)
 {
-    if (!DriverIsES32())
-        GTEST_SKIP() << "compute needs ES 3.1";
-    device.reset(new GfxDeviceGLES());
-    ASSERT_TRUE(device->Init(kGLContextLevelES31, 64, 64));
+    RestartAtES31("compute needs ES 3.1");
+    if (Stopped())
+        return;
     {
         LogCapture capture;
         EXPECT_EQ(BuildCompute(*device, "#version 310 es\nlayout(local_size_x = 1) in;\nvoid main() { nope; }\n"), 0);
@@ -839,10 +847,9 @@ TEST_F(GlslProgramOnDriver, WithoutComputeNoProgramOrConstantBufferIsMade)
 
 TEST_F(GlslProgramOnDriver, ComputeUniformsAreSetByShapeAndCheckedByCount)
 {
-    if (!DriverIsES32())
-        GTEST_SKIP() << "compute needs ES 3.1";
-    device.reset(new GfxDeviceGLES());
-    ASSERT_TRUE(device->Init(kGLContextLevelES31, 64, 64));
+    RestartAtES31("compute needs ES 3.1");
+    if (Stopped())
+        return;
     const char text[] =
         "#version 310 es\n"
         "layout(local_size_x = 2, local_size_y = 3) in;\n"
