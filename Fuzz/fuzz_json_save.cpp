@@ -18,6 +18,7 @@
 #include "Game/Save/Json/SaveKit3.h"
 #include "Game/Save/Json/SaveKit3File.h"
 #include "Game/Save/Json/SaveKit3Stream.h"
+#include "Fuzz/SaveKit3FuzzSupport.h"
 
 namespace
 {
@@ -50,13 +51,7 @@ void Require(bool condition)
         abort();
 }
 
-SaveKit3Settings MemorySettings()
-{
-    SaveKit3Settings settings(false);
-    settings.location = SaveKit3Location::kMemory;
-    settings.bufferSize = 256;
-    return settings;
-}
+using savekit3fuzz::MemorySettings;
 
 template <typename T>
 void TryRead(const std::vector<std::uint8_t>& bytes, const std::string& key)
@@ -74,16 +69,7 @@ void TryRead(const std::vector<std::uint8_t>& bytes, const std::string& key)
 
 void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
 {
-    std::vector<std::string> keys;
-    try
-    {
-        keys = SaveKit3Reader::Create(bytes, MemorySettings())->PropertyNames();
-    }
-    catch (const SaveKit3Exception&)
-    {
-    }
-    keys.push_back("k");
-    for (const std::string& key : keys)
+    for (const std::string& key : savekit3fuzz::KeysOf(bytes))
     {
         TryRead<std::int32_t>(bytes, key);
         TryRead<std::uint8_t>(bytes, key);
@@ -121,17 +107,7 @@ void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
 void WriteSeeds(const char* folder)
 {
     auto save = [&](const char* name, const std::function<void(SaveKit3Writer&)>& body) {
-        std::unique_ptr<SaveKit3Writer> writer =
-            SaveKit3Writer::Create(std::make_unique<SaveKit3Stream>(), MemorySettings(), true, false);
-        body(*writer);
-        writer->Save(false);
-        const std::vector<std::uint8_t>& bytes = writer->Stream().Bytes();
-        std::string path = std::string(folder) + "/" + name;
-        if (FILE* out = std::fopen(path.c_str(), "wb"))
-        {
-            std::fwrite(bytes.data(), 1, bytes.size(), out);
-            std::fclose(out);
-        }
+        savekit3fuzz::WriteSeed(folder, name, body);
     };
     save("empty", [](SaveKit3Writer&) {});
     save("primitives", [](SaveKit3Writer& w) {

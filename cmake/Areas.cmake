@@ -85,6 +85,7 @@
 #   GameFlow     the game flow: the game root, the level session, the level loader and its state,
 #                the add-card command; it fills the board's hooks when its code starts
 #   GameSaveJson  the JSON save format (on the file area and the managed kit's class library only)
+#   GameSaveJsonEngine  the JSON save format's serializers of engine types, on the managed core module
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 
@@ -461,6 +462,13 @@ engine_area(GameSaveJson
     DIRS Game/Save/Json
     DEPS File
     LIBS ScriptingRuntime)
+
+# The serializers of the engine's types in JSON saves (Game/Save/Json/EngineTypes): value types,
+# curves and gradients over the managed core module.
+engine_area(GameSaveJsonEngine
+    DIRS Game/Save/Json/EngineTypes
+    DEPS GameSaveJson ManagedCoreModule
+    TEST_DEPS Export EngineTestSupport)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a

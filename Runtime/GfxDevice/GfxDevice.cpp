@@ -678,6 +678,14 @@ DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device)
     return *vbo;
 }
 
+void GfxDeviceReleaseResources(GfxDevice& device)
+{
+    Mutex::AutoLock lock(LazyCreationMutex());
+    DynamicVBO* vbo = __atomic_exchange_n(&device.m_DynamicVBO, nullptr, __ATOMIC_ACQ_REL);
+    if (vbo != nullptr)
+        DeleteWithLabel(vbo, device.m_MemLabel);
+}
+
 void SetGfxPluginRenderEventHook(GfxPluginRenderEventHook hook)
 {
     g_PluginRenderEventHook = hook;

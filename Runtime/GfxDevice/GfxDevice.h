@@ -130,6 +130,8 @@ struct DynamicVBODrawRange
     int32_t topology = 0;
 };
 static_assert(sizeof(DynamicVBODrawRange) == 24, "draw ranges are 24 bytes");
+// Largest vertex or index part of one chunk (a bound on what a caller may ask for).
+inline constexpr uint64_t kMaxDynamicChunkBytes = 256u * 1024u * 1024u;
 
 // The device's dynamic vertex buffer (created on first request through CreateDynamicVBO). The chunk
 // protocol: AcquireChunk gives writable vertex (and index) memory in the handle, SubmitChunk ends
@@ -653,6 +655,7 @@ protected:
 
 private:
     friend DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device);
+    friend void GfxDeviceReleaseResources(GfxDevice& device);
     DynamicVBO* m_DynamicVBO = nullptr;
 };
 
@@ -695,6 +698,10 @@ void DestroyRealGfxDevice();
 // The device's dynamic vertex buffer, made by CreateDynamicVBO on the first call (once, under the
 // lazy-creation mutex, also when threads race).
 DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device);
+// Destroys the lazily created members (the dynamic vertex buffer); the next request makes them
+// again. A device whose dynamic buffer calls back into it (GenericDynamicVBO) calls this from its
+// own destructor, while its operations are still its own. Not while another thread uses them.
+void GfxDeviceReleaseResources(GfxDevice& device);
 
 // The engine's plug-in render-event dispatch, which InsertPluginEvent calls for a null callback; it
 // brackets each plug-in's call with the device's begin/end itself. Installed by the engine's plug-in

@@ -31,7 +31,17 @@ GfxDeviceNull::GfxDeviceNull() : GfxThreadableDevice(kMemGfxDevice)
     m_ActiveColorCount = 1;
 }
 
-GfxDeviceNull::~GfxDeviceNull() = default;
+GfxDeviceNull::~GfxDeviceNull()
+{
+    DeleteWithLabel(m_VertexDeclarations, m_MemLabel);
+}
+
+VertexDeclaration* GfxDeviceNull::GetVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    std::call_once(m_VertexDeclarationsOnce,
+                   [this] { m_VertexDeclarations = NEW_WITH_LABEL(PlainVertexDeclarationCache, m_MemLabel)(); });
+    return m_VertexDeclarations != nullptr ? m_VertexDeclarations->GetVertexDeclaration(channels) : nullptr;
+}
 
 DeviceBlendState* GfxDeviceNull::CreateBlendState(const GfxBlendState&)
 {

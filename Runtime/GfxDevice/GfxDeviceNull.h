@@ -6,6 +6,7 @@
 // (or the thread that owns it).
 
 #include <cstdint>
+#include <mutex>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 
@@ -108,6 +109,9 @@ public:
     void BeforeDrawCall() override {}
 
     DynamicVBO* CreateDynamicVBO() override;
+    // One plain declaration per layout, kept until the device goes (the cache is made on the first
+    // request, so a device nobody draws with holds no memory for it).
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
 
     // Any display index and eyes 0 and 1 are taken; other values are refused (logged).
@@ -124,6 +128,8 @@ public:
 
 private:
     GfxDeviceNullCounters m_Counters;
+    std::once_flag m_VertexDeclarationsOnce;
+    PlainVertexDeclarationCache* m_VertexDeclarations = nullptr;
     RectInt m_Viewport;
     RectInt m_Scissor;
     RenderSurfaceBase* m_ActiveColor[kMaxSupportedRenderTargets] = {};

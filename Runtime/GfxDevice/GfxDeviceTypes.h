@@ -92,6 +92,12 @@ struct GfxBufferDesc
     uint32_t target = 0; // vertex, index, structured, ... (flags of the buffer layer)
     uint32_t usage = 0;
 };
+// Buffer targets (GfxBufferDesc::target bits).
+enum : uint32_t
+{
+    kGfxBufferTargetVertex = 1u << 0,
+    kGfxBufferTargetIndex = 1u << 1,
+};
 struct GfxBuffer
 {
     GfxBufferDesc desc;

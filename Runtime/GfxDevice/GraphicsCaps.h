@@ -79,6 +79,7 @@ struct GraphicsCaps
     bool hasBlendAdvanced = false;
     bool hasBlendAdvancedCoherent = false;
     bool has32BitIndexBuffer = true;
+    bool hasNativeQuad = false; // quads drawn as such (else dynamic geometry turns them into triangles)
     bool hasMirrorOnce = true;
     bool isGLES = false;
     bool isGLES2 = false;

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/Graphics/VertexLayout.h"
 #include "Runtime/Logging/LogAssert.h"
 
 // ---- Layout keys and declarations ----
@@ -29,6 +30,60 @@ VertexDeclaration::VertexDeclaration(const VertexChannelsInfo& channels)
         if ((channel[3] & 7u) != 0 && channel[0] < kStreamCount)
             streamUsed[channel[0]] = true;
     }
+    for (size_t i = 0; i < 14; ++i)
+    {
+        if ((channels.channels[i][3] & 7u) != 0)
+            channelMask |= 1u << i;
+    }
+}
+
+PlainVertexDeclarationCache::~PlainVertexDeclarationCache()
+{
+    for (VertexDeclaration* declaration : m_Made)
+        DestroyVertexDeclaration(declaration);
+}
+
+VertexDeclaration* PlainVertexDeclarationCache::CreateVertexDeclaration(const VertexChannelsInfo& channels)
+{
+    VertexDeclaration* declaration = NEW_WITH_LABEL(VertexDeclaration, kMemGfxDevice)(channels);
+    if (declaration != nullptr)
+        m_Made.push_back(declaration);
+    return declaration;
+}
+
+void PlainVertexDeclarationCache::DestroyVertexDeclaration(VertexDeclaration* declaration)
+{
+    DeleteWithLabel(declaration, kMemGfxDevice);
+}
+
+uint32_t BuildDefaultVertexChannelsInfo(uint32_t channelMask, VertexChannelsInfo& out)
+{
+    struct DefaultFormat
+    {
+        VertexFormat format;
+        uint8_t dimension;
+    };
+    static constexpr DefaultFormat kDefaults[kVertexChannelCount] = {
+        {VertexFormat::kFloat, 3},  {VertexFormat::kFloat, 3},  {VertexFormat::kFloat, 4},
+        {VertexFormat::kUNorm8, 4}, {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
+        {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
+        {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},  {VertexFormat::kFloat, 2},
+        {VertexFormat::kFloat, 4},  {VertexFormat::kUInt32, 4},
+    };
+    out = VertexChannelsInfo();
+    uint32_t offset = 0;
+    for (size_t i = 0; i < kVertexChannelCount; ++i)
+    {
+        if ((channelMask & (1u << i)) == 0)
+            continue;
+        uint8_t* channel = out.channels[i];
+        channel[0] = 0;
+        channel[1] = uint8_t(offset);
+        channel[2] = uint8_t(kDefaults[i].format);
+        channel[3] = kDefaults[i].dimension;
+        offset += VertexFormatSize(kDefaults[i].format) * kDefaults[i].dimension;
+    }
+    return offset;
 }
 
 // ---- VertexDeclarationCache ----
@@ -119,15 +174,24 @@ void MakeDeclaration(StaticVertexLayout& layout)
 {
     if (layout.declaration != nullptr)
         return;
-    layout.declaration = NEW_WITH_LABEL(VertexDeclaration, kMemGfxDevice)();
-    if (layout.declaration != nullptr)
-        layout.declaration->channelMask = layout.channelMask;
+    VertexChannelsInfo channels;
+    BuildDefaultVertexChannelsInfo(layout.channelMask, channels);
+    layout.declaration = GetGfxDevice().GetVertexDeclaration(channels);
+    layout.ownsDeclaration = false;
+    if (layout.declaration == nullptr)
+    {
+        layout.declaration = NEW_WITH_LABEL(VertexDeclaration, kMemGfxDevice)(channels);
+        layout.ownsDeclaration = layout.declaration != nullptr;
+    }
 }
 
 void ForgetDeclaration(StaticVertexLayout& layout)
 {
-    DeleteWithLabel(layout.declaration, kMemGfxDevice);
+    // A device's declaration stays with the device's cache.
+    if (layout.ownsDeclaration)
+        DeleteWithLabel(layout.declaration, kMemGfxDevice);
     layout.declaration = nullptr;
+    layout.ownsDeclaration = false;
 }
 
 size_t FindLayout(const StaticVertexLayout* layout)

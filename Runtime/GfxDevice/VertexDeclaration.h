@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -49,12 +50,13 @@ struct VertexDeclaration
     static constexpr int kStreamCount = 4;
 
     VertexDeclaration() = default;
-    // Marks the stream of every channel whose component count (low 3 bits of the dimension) is set.
+    // Marks the stream of every channel whose component count (low 3 bits of the dimension) is set,
+    // and those channels in the mask.
     explicit VertexDeclaration(const VertexChannelsInfo& channels);
     virtual ~VertexDeclaration() = default;
 
     bool streamUsed[kStreamCount] = {};
-    // The channel mask of a static layout's declaration (CreateStaticVertexDeclarations).
+    // Bit i: channel i is present.
     uint32_t channelMask = 0;
 };
 
@@ -97,6 +99,27 @@ private:
     GfxDoubleCache<VertexChannelsInfo, VertexDeclaration*> m_DoubleCache;
 };
 
+// The stream-0 layout of a channel mask with every channel in its default format (position and normal
+// 3 floats, tangent 4 floats, colour 4 normalised bytes, texture coordinates 2 floats, blend weights 4
+// floats, blend indices 4 32-bit integers), packed in channel order. Answers the vertex stride; bits
+// above the 14 channels are ignored.
+uint32_t BuildDefaultVertexChannelsInfo(uint32_t channelMask, VertexChannelsInfo& out);
+
+// A cache whose declarations are the plain base records, for devices whose API needs nothing more
+// (the null device); it frees what it made when it goes.
+class PlainVertexDeclarationCache final : public VertexDeclarationCache
+{
+public:
+    using VertexDeclarationCache::VertexDeclarationCache;
+    ~PlainVertexDeclarationCache() override;
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void DestroyVertexDeclaration(VertexDeclaration* declaration) override;
+
+private:
+    // Creation runs serialised in both cache modes.
+    std::vector<VertexDeclaration*> m_Made;
+};
+
 // The four most recent layouts of one caller, most recent first. Owner's thread only.
 struct VertexDeclarationMRUCache
 {
@@ -112,11 +135,16 @@ struct VertexDeclarationMRUCache
     uint8_t order[kSlotCount] = {kFree, kFree, kFree, kFree};
 };
 
+// The declaration is the device's for the default stream-0 layout of the mask
+// (BuildDefaultVertexChannelsInfo), from the device's declaration cache, so a static layout and
+// dynamic geometry of the same mask share it.
 struct StaticVertexLayout
 {
     uint32_t channelMask = 0;
     // Set by CreateStaticVertexDeclarations, null again after ReleaseStaticVertexDeclarations.
     VertexDeclaration* declaration = nullptr;
+    // Set when the device keeps no declarations and the registry made this one itself.
+    bool ownsDeclaration = false;
 };
 
 inline constexpr size_t kMaxStaticVertexLayouts = 32;

@@ -23,6 +23,8 @@ const char* SaveKit3ErrorKindName(SaveKit3ErrorKind kind)
         case SaveKit3ErrorKind::kInvalidCast: return "invalid cast";
         case SaveKit3ErrorKind::kTypeLoad: return "type load error";
         case SaveKit3ErrorKind::kMissingMethod: return "missing method";
+        case SaveKit3ErrorKind::kMissingMember: return "missing member";
+        case SaveKit3ErrorKind::kNullReference: return "null reference";
         case SaveKit3ErrorKind::kIO: return "input/output error";
         case SaveKit3ErrorKind::kOverflow: return "overflow";
     }

@@ -20,6 +20,8 @@ enum class SaveKit3ErrorKind
     kInvalidCast,      // the stored type is not the type asked for
     kTypeLoad,         // the type registry has no serializer where it must have one
     kMissingMethod,    // an operation whose engine subsystem is not built into this player
+    kMissingMember,    // a member named by the caller that the type does not have
+    kNullReference,    // a required object (a reference manager, a target) is missing
     kIO,               // the file system refused a step
     kOverflow,         // a length beyond what one read can hold
 };

@@ -52,8 +52,10 @@ std::int64_t SaveKit3ReferenceManager::Add(SaveKit3ObjectId object)
         return id;
     do
         id = NewRefId();
-    while (m_IdMap.ContainsKey(id));
+    while (ContainsId(id));
     m_IdMap.Add(id, object);
+    m_ObjectById.emplace(id, object);
+    m_IdByObject.emplace(object, id);
     return id;
 }
 
@@ -61,29 +63,65 @@ void SaveKit3ReferenceManager::Add(SaveKit3ObjectId object, std::int64_t id)
 {
     if (id == kSaveKit3NoRefId)
         id = NewRefId();
+    const bool replaces = ContainsId(id);
     m_IdMap.Set(id, object);
+    if (replaces)
+        Reindex();
+    else
+    {
+        m_ObjectById.emplace(id, object);
+        m_IdByObject.emplace(object, id);
+    }
 }
 
 std::int64_t SaveKit3ReferenceManager::GetId(SaveKit3ObjectId object) const
 {
     if (!SaveKit3ObjectIsAlive(object))
         return kSaveKit3NoRefId;
-    const std::int64_t* id = m_IdMap.FindKey(object);
-    return id != nullptr ? *id : kSaveKit3NoRefId;
+    // A live object equals only its own id: looked up by value.
+    auto it = m_IdByObject.find(object);
+    return it != m_IdByObject.end() ? it->second : kSaveKit3NoRefId;
 }
 
 SaveKit3ObjectId SaveKit3ReferenceManager::GetObject(std::int64_t id) const
 {
     if (id == kSaveKit3NoRefId)
         return 0;
-    const SaveKit3ObjectId* object = m_IdMap.FindValue(id);
-    return object != nullptr && SaveKit3ObjectIsAlive(*object) ? *object : 0;
+    auto it = m_ObjectById.find(id);
+    return it != m_ObjectById.end() && SaveKit3ObjectIsAlive(it->second) ? it->second : 0;
 }
 
 bool SaveKit3ReferenceManager::Remove(SaveKit3ObjectId object)
 {
     std::int64_t id = GetId(object);
-    return id != kSaveKit3NoRefId && m_IdMap.Remove(id);
+    return id != kSaveKit3NoRefId && RemoveId(id);
+}
+
+bool SaveKit3ReferenceManager::RemoveId(std::int64_t id)
+{
+    if (!m_IdMap.Remove(id))
+        return false;
+    Reindex();
+    return true;
+}
+
+std::size_t SaveKit3ReferenceManager::RemoveDestroyed()
+{
+    std::size_t removed = m_IdMap.RemoveWhereValueIs(0);
+    if (removed != 0)
+        Reindex();
+    return removed;
+}
+
+void SaveKit3ReferenceManager::Reindex()
+{
+    m_ObjectById.clear();
+    m_IdByObject.clear();
+    for (std::size_t i = 0; i < m_IdMap.Count(); ++i)
+    {
+        m_ObjectById.emplace(m_IdMap.Keys()[i], m_IdMap.Values()[i]);
+        m_IdByObject.emplace(m_IdMap.Values()[i], m_IdMap.Keys()[i]);
+    }
 }
 
 void SaveKit3ReferenceManager::AddReferenceSet(SaveKit3LocalReferenceSet& set)
@@ -128,6 +166,7 @@ void SaveKit3ReferenceManager::Merge(const SaveKit3ReferenceManager& other)
         else if (!SaveKit3ObjectIsAlive(*mine))
             m_IdMap.Set(id, other.m_IdMap.Values()[i]);
     }
+    Reindex();
 }
 
 std::int64_t SaveKit3ReferenceManager::RefIdFromBytes(const std::uint8_t (&bytes)[8])

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 using SaveKit3ObjectId = std::int32_t;
@@ -138,12 +139,12 @@ public:
     std::int64_t GetId(SaveKit3ObjectId object) const;
     SaveKit3ObjectId GetObject(std::int64_t id) const;
     bool Remove(SaveKit3ObjectId object);
-    bool RemoveId(std::int64_t id) { return m_IdMap.Remove(id); }
+    bool RemoveId(std::int64_t id);
     bool Contains(SaveKit3ObjectId object) const { return GetId(object) != kSaveKit3NoRefId; }
-    bool ContainsId(std::int64_t id) const { return m_IdMap.ContainsKey(id); }
+    bool ContainsId(std::int64_t id) const { return m_ObjectById.count(id) != 0; }
     bool HasReferences() const { return m_IdMap.Count() != 0; }
     // Drops the pairs of destroyed objects; the number dropped.
-    std::size_t RemoveDestroyed() { return m_IdMap.RemoveWhereValueIs(0); }
+    std::size_t RemoveDestroyed();
 
     void AddReferenceSet(SaveKit3LocalReferenceSet& set);
     SaveKit3LocalReferenceSet* GetReferenceSet(std::int64_t setId) const;
@@ -159,7 +160,12 @@ public:
     static std::int64_t RefIdFromBytes(const std::uint8_t (&bytes)[8]);
 
 private:
+    // The pairs in insertion order, and two indexes over them (rebuilt after a removal or a
+    // replaced pair): each id's object, and each object's first id.
+    void Reindex();
     IdMap m_IdMap;
+    std::unordered_map<std::int64_t, SaveKit3ObjectId> m_ObjectById;
+    std::unordered_map<SaveKit3ObjectId, std::int64_t> m_IdByObject;
     std::vector<SaveKit3LocalReferenceSet*> m_ReferenceSets;
 };
 

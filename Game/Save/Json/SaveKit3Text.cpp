@@ -4,6 +4,7 @@
 
 #include "ScriptingRuntime/Encoding.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -129,6 +130,18 @@ std::string FormatGeneral(T value, int precision)
         return std::signbit(value) ? "-0" : "0";
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::scientific);
+    // In the fixed range the shortest fixed text has the same digits: written directly, without
+    // taking the scientific text apart.
+    const char* exponentAt = std::find(buffer, result.ptr, 'e');
+    if (exponentAt != result.ptr)
+    {
+        int exponent = std::atoi(exponentAt + 1);
+        if (exponent >= -4 && exponent < precision)
+        {
+            auto fixed = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed);
+            return std::string(buffer, fixed.ptr);
+        }
+    }
     std::string scientific(buffer, result.ptr);
     std::string sign;
     if (scientific[0] == '-')

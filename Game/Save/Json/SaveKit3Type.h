@@ -18,6 +18,7 @@
 
 class SaveKit3Writer;
 class SaveKit3Reader;
+enum class SaveKit3ReferenceMode : std::int32_t;
 
 class SaveKit3Type
 {
@@ -41,6 +42,11 @@ public:
     // `value` and `target` point to a value of CppType().
     virtual void WriteAny(const void* value, SaveKit3Writer& writer) const = 0;
     virtual void ReadAny(SaveKit3Reader& reader, void* target) const = 0;
+    // The write with a reference mode: only engine-object serializers look at the mode.
+    virtual void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode) const
+    {
+        WriteAny(value, writer);
+    }
 
 protected:
     SaveKit3Type(std::type_index cppType, std::string fullName, std::string_view assembly)
@@ -68,6 +74,7 @@ public:
         return value;
     }
 
+    using SaveKit3Type::WriteAny;
     void WriteAny(const void* value, SaveKit3Writer& writer) const final
     {
         Write(*static_cast<const T*>(value), writer);
@@ -108,3 +115,5 @@ void SaveKit3RegisterFixedTypes();
 inline constexpr const char* kSaveKit3RootObjectTypeName = "System.Object,mscorlib";
 inline constexpr const char* kSaveKit3TypePropertyName = "__type";
 inline constexpr const char* kSaveKit3ValuePropertyName = "value";
+// The reference id of an engine object, the first member of its stored object.
+inline constexpr const char* kSaveKit3RefPropertyName = "_ref";

@@ -62,8 +62,22 @@ struct SaveKit3Members;
 template <typename E>
 struct SaveKit3EnumInfo;
 
+// Specialise with `static std::unique_ptr<SaveKit3Type> Make()` to give T a serializer class of its
+// own (the engine types' serializers do); GetOrCreate makes it at T's first use.
+template <typename T>
+struct SaveKit3SerializerFactory;
+
 namespace savekit3_detail
 {
+template <typename T, typename = void>
+struct HasFactory : std::false_type
+{
+};
+template <typename T>
+struct HasFactory<T, std::void_t<decltype(SaveKit3SerializerFactory<T>::Make())>> : std::true_type
+{
+};
+
 template <typename T, typename = void>
 struct HasMembers : std::false_type
 {
@@ -441,6 +455,8 @@ public:
     }
 };
 
+// An enumeration is stored as a 32-bit integer. One of another width cannot be stored so and
+// raises kInvalidCast at its first save or load (nothing is written or read for it).
 template <typename E>
 class SaveKit3EnumType final : public SaveKit3TypeOf<E>
 {
@@ -450,22 +466,19 @@ public:
     SaveKit3EnumType() : SaveKit3TypeOf<E>(SaveKit3EnumInfo<E>::kFullName, SaveKit3EnumInfo<E>::kAssembly)
     {
         this->isPrimitive = true;
+        if constexpr (sizeof(Underlying) != sizeof(std::int32_t))
+            SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast, "The enumeration " + this->FullName() +
+                                                               " is not based on a 32-bit integer and cannot be saved.");
     }
 
     void Write(const E& value, SaveKit3Writer& writer) const override
     {
-        if constexpr (std::is_signed_v<Underlying>)
-            writer.WriteValue(static_cast<std::int64_t>(value));
-        else
-            writer.WriteValue(static_cast<std::uint64_t>(value));
+        writer.WriteValue(static_cast<std::int32_t>(value));
     }
 
     void ReadInto(SaveKit3Reader& reader, E& target) const override
     {
-        if constexpr (std::is_signed_v<Underlying>)
-            target = static_cast<E>(static_cast<Underlying>(reader.ReadInt64()));
-        else
-            target = static_cast<E>(static_cast<Underlying>(reader.ReadUInt64()));
+        target = static_cast<E>(static_cast<Underlying>(reader.ReadInt32()));
     }
 };
 
@@ -526,7 +539,9 @@ template <typename T>
 std::unique_ptr<SaveKit3Type> SaveKit3MakeType()
 {
     using namespace savekit3_detail;
-    if constexpr (IsVector<T>::value)
+    if constexpr (HasFactory<T>::value)
+        return SaveKit3SerializerFactory<T>::Make();
+    else if constexpr (IsVector<T>::value)
         return std::make_unique<SaveKit3ArrayType<T>>();
     else if constexpr (IsSet<T>::value)
         return std::make_unique<SaveKit3HashSetType<T>>();
@@ -556,4 +571,26 @@ const SaveKit3TypeOf<T>& SaveKit3TypeRegistry::GetOrCreate()
     if (const SaveKit3Type* found = TryGet(typeid(T)))
         return static_cast<const SaveKit3TypeOf<T>&>(*found);
     return static_cast<const SaveKit3TypeOf<T>&>(Add(SaveKit3MakeType<T>()));
+}
+
+template <typename T>
+void SaveKit3Writer::WriteMemberByName(std::string_view name, const T& object)
+{
+    static_assert(savekit3_detail::HasMembers<T>::value, "WriteMemberByName needs a type that lists its members");
+    bool found = false;
+    std::apply(
+        [&](const auto&... member) {
+            (([&] {
+                 if (!found && name == member.name)
+                 {
+                     found = true;
+                     WriteProperty(name, object.*(member.pointer));
+                 }
+             }()),
+             ...);
+        },
+        SaveKit3Members<T>::kMembers);
+    if (!found)
+        SaveKit3Raise(SaveKit3ErrorKind::kMissingMember, "The type " + std::string(SaveKit3Members<T>::kFullName) +
+                                                             " has no member " + std::string(name) + ".");
 }

@@ -46,7 +46,7 @@ void SaveKit3Writer::WriteKey(const std::string& key, const SaveKit3Type& type, 
     BeginProperty(kSaveKit3TypePropertyName);
     WriteValue(std::string_view(type.TypeName()));
     BeginProperty(kSaveKit3ValuePropertyName);
-    WriteTyped(type, value);
+    WriteTyped(type, value, m_Settings.referenceMode);
     EndObject();
     m_ReplacedKeys.insert(key);
 }
@@ -65,6 +65,33 @@ void SaveKit3Writer::WriteTypeName(const SaveKit3Type& type)
 {
     BeginProperty(kSaveKit3TypePropertyName);
     WriteValue(std::string_view(type.TypeName()));
+    EndProperty();
+}
+
+void SaveKit3Writer::WriteRef(SaveKit3ObjectId object)
+{
+    SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+    if (manager == nullptr || !SaveKit3ObjectIsAlive(object))
+        return;
+    std::int64_t id = manager->GetId(object);
+    if (id == kSaveKit3NoRefId)
+        id = manager->Add(object);
+    BeginProperty(kSaveKit3RefPropertyName);
+    WriteValue(id);
+    EndProperty();
+}
+
+void SaveKit3Writer::WritePropertyByRef(std::string_view name, SaveKit3ObjectId object)
+{
+    BeginProperty(name);
+    if (!SaveKit3ObjectIsAlive(object))
+    {
+        WriteNullValue();
+        return;
+    }
+    BeginObject();
+    WriteRef(object);
+    EndObject();
     EndProperty();
 }
 
@@ -242,8 +269,33 @@ void SaveKit3JsonWriter::WriteValue(const std::vector<std::uint8_t>& bytes)
     PutString(scripting::Base64Encode(bytes.data(), bytes.size()));
 }
 
+namespace
+{
+// True for ASCII text with nothing to escape: stored as it is.
+bool IsPlainAscii(std::string_view text)
+{
+    for (char c : text)
+    {
+        unsigned char b = static_cast<unsigned char>(c);
+        if (b >= 0x80 || b < 0x20 || b == '"' || b == '\\' || b == '/')
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 void SaveKit3JsonWriter::PutString(std::string_view utf8)
 {
+    if (IsPlainAscii(utf8))
+    {
+        if (m_Closed)
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The save writer is closed.");
+        std::vector<std::uint8_t>& out = m_Stream->Bytes();
+        out.push_back('"');
+        out.insert(out.end(), utf8.begin(), utf8.end());
+        out.push_back('"');
+        return;
+    }
     if (!SaveKit3IsValidUtf8(utf8))
         SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A text to be saved is not valid UTF-8.");
     std::vector<std::uint8_t>& out = m_Stream->Bytes();

@@ -10,6 +10,7 @@
 // and the temporary copy then replaces the target (SaveKit3Stream.h). A writer dropped without
 // `Save` leaves the target as it was. Errors raise `SaveKit3Exception`.
 
+#include "Game/Save/Json/SaveKit3References.h"
 #include "Game/Save/Json/SaveKit3Settings.h"
 #include "Game/Save/Json/SaveKit3Type.h"
 
@@ -72,7 +73,8 @@ public:
     virtual void WriteValue(std::string_view text) = 0;
     virtual void WriteValue(const std::vector<std::uint8_t>& bytes) = 0;
 
-    // Saves `value` under `key` (the entry first in the text) and marks the key as replaced.
+    // Saves `value` under `key` (the entry first in the text) and marks the key as replaced. An
+    // engine object takes the settings' top-level reference mode.
     template <typename T>
     void Write(const std::string& key, const T& value)
     {
@@ -81,16 +83,53 @@ public:
     void WriteKey(const std::string& key, const SaveKit3Type& type, const void* value);
     // An entry whose value is stored bytes, written unchanged (a cached or merged entry).
     void WriteRawEntry(const std::string& key, std::string_view typeName, std::string_view bytes);
-    // A member `name: value` of the object being written.
+
+    // A member `name: value` of the object being written, through the serializer of T (or the one
+    // given) and, for an engine object, the settings' member reference mode (or the one given). A
+    // null engine object writes `null`.
     template <typename T>
     void WriteProperty(std::string_view name, const T& value)
     {
+        WriteProperty(name, value, SaveKit3TypeRegistry::GetOrCreate<T>(), m_Settings.memberReferenceMode);
+    }
+    template <typename T>
+    void WriteProperty(std::string_view name, const T& value, SaveKit3ReferenceMode mode)
+    {
+        WriteProperty(name, value, SaveKit3TypeRegistry::GetOrCreate<T>(), mode);
+    }
+    template <typename T>
+    void WriteProperty(std::string_view name, const T& value, const SaveKit3TypeOf<T>& serializer)
+    {
+        WriteProperty(name, value, serializer, m_Settings.memberReferenceMode);
+    }
+    template <typename T>
+    void WriteProperty(std::string_view name, const T& value, const SaveKit3TypeOf<T>& serializer,
+                       SaveKit3ReferenceMode mode)
+    {
         BeginProperty(name);
-        WriteTyped(SaveKit3TypeRegistry::GetOrCreate<T>(), &value);
+        WriteTyped(serializer, &value, mode);
         EndProperty();
     }
-    // One value through its serializer.
-    void WriteTyped(const SaveKit3Type& type, const void* value) { type.WriteAny(value, *this); }
+    // One value through its serializer; an engine object is written with the member reference mode.
+    void WriteTyped(const SaveKit3Type& type, const void* value) { WriteTyped(type, value, m_Settings.memberReferenceMode); }
+    void WriteTyped(const SaveKit3Type& type, const void* value, SaveKit3ReferenceMode mode)
+    {
+        type.WriteAny(value, *this, mode);
+    }
+
+    // The `_ref` member of the object being written: the engine object's id in the current reference
+    // manager (given one when it has none). Nothing is written without a current manager or for an
+    // object that is gone.
+    void WriteRef(SaveKit3ObjectId object);
+    // `name: {"_ref":id}`, or `name: null` for a missing or destroyed object. Without a current
+    // reference manager the object is written as `{}`: there is nothing to name it by.
+    void WritePropertyByRef(std::string_view name, SaveKit3ObjectId object);
+
+    // A member of a structure that lists its members (SaveKit3Members), found by its stored name:
+    // kMissingMember naming the member and the type when it has none of that name.
+    template <typename T>
+    void WriteMemberByName(std::string_view name, const T& object);
+
     // The type annotation property.
     void WriteTypeName(const SaveKit3Type& type);
     // The key's old entry is not copied at the merge.

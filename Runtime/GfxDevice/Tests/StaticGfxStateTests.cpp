@@ -36,6 +36,11 @@ TEST(StaticVertexDeclarations, FollowTheDeviceAndLateRegistrations)
     ASSERT_TRUE(CreateStaticVertexDeclarations());
     ASSERT_NE(early.declaration, nullptr);
     EXPECT_EQ(early.declaration->channelMask, 0x3u);
+    // The device's own declaration of the mask's default layout, shared with any other user of it.
+    VertexChannelsInfo positionNormal;
+    EXPECT_EQ(BuildDefaultVertexChannelsInfo(0x3u, positionNormal), 24u);
+    EXPECT_EQ(early.declaration, GetGfxDevice().GetVertexDeclaration(positionNormal));
+    EXPECT_FALSE(early.ownsDeclaration);
     VertexDeclaration* const first = early.declaration;
     EXPECT_TRUE(CreateStaticVertexDeclarations());
     EXPECT_EQ(early.declaration, first); // made once

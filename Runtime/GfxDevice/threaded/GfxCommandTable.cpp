@@ -1,6 +1,5 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 
-#include <algorithm>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -25,6 +24,25 @@ constexpr bool TableIsSorted()
 }
 static_assert(TableIsSorted(), "command ids are listed once, in increasing order");
 
+// Every id of the table's range to its entry (-1 for the unused ids): each command the worker
+// executes is looked up, so the look-up is one index rather than a search.
+constexpr int32_t kFirstCommandId = kCommandTable[0].id;
+constexpr int32_t kLastCommandId = kCommandTable[kCommandCount - 1].id;
+struct CommandIndex
+{
+    int16_t entry[kLastCommandId - kFirstCommandId + 1];
+};
+constexpr CommandIndex MakeCommandIndex()
+{
+    CommandIndex index{};
+    for (int16_t& entry : index.entry)
+        entry = -1;
+    for (size_t i = 0; i < kCommandCount; ++i)
+        index.entry[kCommandTable[i].id - kFirstCommandId] = int16_t(i);
+    return index;
+}
+constexpr CommandIndex kCommandIndex = MakeCommandIndex();
+
 constexpr size_t PadTo4(size_t len)
 {
     return (len + 3) & ~size_t(3);
@@ -33,10 +51,10 @@ constexpr size_t PadTo4(size_t len)
 
 const GfxCommandInfo* FindGfxCommandInfo(int32_t id)
 {
-    const GfxCommandInfo* const end = kCommandTable + kCommandCount;
-    const GfxCommandInfo* found = std::lower_bound(
-        kCommandTable, end, id, [](const GfxCommandInfo& info, int32_t value) { return info.id < value; });
-    return found != end && found->id == id ? found : nullptr;
+    if (id < kFirstCommandId || id > kLastCommandId)
+        return nullptr;
+    const int16_t entry = kCommandIndex.entry[id - kFirstCommandId];
+    return entry >= 0 ? &kCommandTable[entry] : nullptr;
 }
 
 const GfxCommandInfo* GetGfxCommandTable(size_t& count)

@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <tuple>
+#include <type_traits>
 
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -252,11 +254,11 @@ struct GfxByteSlot
     X(10171, ClearRandomWriteTargets, kGfxCmdNone, )                                                         \
     X(10172, CreateComputeProgram, kGfxCmdData | kGfxCmdNotReplayable | kGfxCmdTail,                         \
       F(void*, resultCell) F(int32_t, nameLength) F(int32_t, codeSize))                                      \
-    X(10173, DestroyComputeProgram, kGfxCmdPublish, F(void*, resultCell))                                    \
+    X(10173, DestroyComputeProgram, kGfxCmdPublish | kGfxCmdNotReplayable, F(void*, resultCell))                                    \
     X(10174, UpdateComputeResources, kGfxCmdPublish | kGfxCmdSync,                                           \
       F(void*, programCell) F(int32_t, a) F(int32_t, b) F(int32_t, c) F(GfxByteSlot, d))                     \
-    X(10175, CreateComputeConstantBuffers, kGfxCmdPublish | kGfxCmdTail, F(int32_t, count))                  \
-    X(10176, DestroyComputeConstantBuffers, kGfxCmdPublish | kGfxCmdTail, F(int32_t, count))                 \
+    X(10175, CreateComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail, F(int32_t, count))                  \
+    X(10176, DestroyComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail, F(int32_t, count))                 \
     X(10177, UpdateComputeConstantBuffers, kGfxCmdData | kGfxCmdTail, F(int32_t, count) F(int32_t, value))   \
     X(10178, PrepareComputeDispatch, kGfxCmdNone, F(void*, programCell))                                     \
     X(10179, PrepareComputeTextures, kGfxCmdTail, F(int32_t, count1))                                        \
@@ -327,6 +329,30 @@ GFX_COMMAND_TABLE(GFX_CMD_RECORD, GFX_CMD_FIELD, GFX_CMD_ARRAY)
 GFX_COMMAND_TABLE(GFX_CMD_SIZE, GFX_CMD_FIELD_SIZE, GFX_CMD_ARRAY_SIZE)
 #undef GFX_CMD_SIZE
 } // namespace GfxRecord
+
+// The fields of a record copied into a tuple, in table order (the generated commands convert
+// between them and an operation's arguments). Copies, never references: the packed fields may be
+// misaligned. Instantiated only for the records that use it; a record with an array has none.
+template <class T, class R>
+T GfxReadPackedField(const R& record, size_t offset)
+{
+    T value{};
+    std::memcpy(static_cast<void*>(&value), reinterpret_cast<const unsigned char*>(&record) + offset, sizeof(T));
+    return value;
+}
+#define GFX_CMD_TIE_F(type, field) , std::tuple<type>(GfxReadPackedField<type>(r, offsetof(R, field)))
+#define GFX_CMD_TIE_A(type, field, count) , GfxRecordArrayFieldHasNoValue(r)
+#define GFX_CMD_FIELDS(id, name, flags, fields)                                                              \
+    template <class R>                                                                                       \
+        requires std::is_same_v<R, GfxRecord::name>                                                          \
+    auto GfxRecordFields([[maybe_unused]] const R& r)                                                        \
+    {                                                                                                        \
+        return std::tuple_cat(std::tuple<>() fields);                                                        \
+    }
+GFX_COMMAND_TABLE(GFX_CMD_FIELDS, GFX_CMD_TIE_F, GFX_CMD_TIE_A)
+#undef GFX_CMD_FIELDS
+#undef GFX_CMD_TIE_F
+#undef GFX_CMD_TIE_A
 
 // What the table says of one id.
 struct GfxCommandInfo

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
+#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
@@ -70,6 +71,43 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
             size = r.dataSize > 0 ? PadTo4(size_t(r.dataSize)) : sizeof(void*);
             return true;
         }
+        case GfxCommand::CreateComputeProgram:
+        {
+            const auto r = RecordAt<GfxRecord::CreateComputeProgram>(record);
+            if (r.nameLength < 0 || r.codeSize < 0)
+                return false;
+            size = PadTo4(size_t(r.nameLength)) + PadTo4(size_t(r.codeSize));
+            return true;
+        }
+        case GfxCommand::CreateComputeConstantBuffers:
+        case GfxCommand::DestroyComputeConstantBuffers:
+        {
+            int32_t count = 0;
+            std::memcpy(&count, record, sizeof(count));
+            if (count < 0)
+                return false;
+            size = size_t(count) * sizeof(void*);
+            return true;
+        }
+        case GfxCommand::DrawBuffers:
+        {
+            const auto r = RecordAt<GfxRecord::DrawBuffers>(record);
+            if (r.streamCount < 0 || r.rangeCount < 0)
+                return false;
+            size = size_t(r.streamCount) * sizeof(VertexStreamSource) + size_t(r.rangeCount) * sizeof(DrawBuffersRange);
+            return true;
+        }
+#define GFX_NAME_TAIL(name, Object)                                                                          \
+    case GfxCommand::name:                                                                                   \
+    {                                                                                                        \
+        const int32_t length = std::get<1>(GfxRecordFields(RecordAt<GfxRecord::name>(record)));              \
+        if (length < 0)                                                                                      \
+            return false;                                                                                    \
+        size = PadTo4(size_t(length));                                                                       \
+        return true;                                                                                         \
+    }
+            GFX_NAME_COMMANDS(GFX_NAME_TAIL)
+#undef GFX_NAME_TAIL
         case GfxCommand::CallDisplayList:
             return true; // the list's patch values are not carried
         default:

@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -111,6 +112,9 @@ GfxDeviceClient::~GfxDeviceClient()
             DeleteWithLabel(entry.second, kMemGfxThread);
         cache.clear();
     };
+    for (auto& entry : m_ConstantBufferCells)
+        DeleteWithLabel(entry.second, kMemGfxThread);
+    m_ConstantBufferCells.clear();
     freeAll(m_BlendStates);
     freeAll(m_DepthStates);
     freeAll(m_StencilStates);
@@ -119,7 +123,18 @@ GfxDeviceClient::~GfxDeviceClient()
 
 bool GfxDeviceClient::Connect(GfxDevice* realDevice)
 {
+    if (realDevice == nullptr)
+    {
+        ErrorString("GfxDeviceClient: there is no real device to connect to");
+        return false;
+    }
     m_RealDevice = realDevice;
+    m_CapsRenderer = realDevice->GetRenderer();
+    m_CapsApiLevel = realDevice->GetApiLevel();
+    m_CapsDeviceLimit = realDevice->QueryDeviceLimit();
+    m_DeviceHashSeed = realDevice->GetDeviceHashSeed();
+    m_DefaultStreams[0] = realDevice->GetDefaultVertexBuffer(0, 1);
+    m_DefaultStreams[1] = realDevice->GetDefaultVertexBuffer(1, 1);
     m_Worker->SetDevice(realDevice);
     m_SRGBWrite = realDevice->GetSRGBWrite();
     m_Wireframe = realDevice->GetWireframe();
@@ -214,7 +229,10 @@ void GfxDeviceClient::BeginFrame()
         Write(GfxRecord::BeginFrame{});
     }
     else
+    {
+        m_DeviceHashSeed = m_RealDevice->GetDeviceHashSeed();
         m_RealDevice->BeginFrame();
+    }
 }
 
 void GfxDeviceClient::EndFrame()
@@ -344,7 +362,12 @@ void* GfxDeviceClient::GetNativeBufferPointer(GfxBuffer* buffer)
 
 GfxDeviceRenderer GfxDeviceClient::GetRenderer() const
 {
-    return m_RealDevice != nullptr ? m_RealDevice->GetRenderer() : GfxDeviceRenderer::Null;
+    return m_CapsRenderer;
+}
+
+VertexStreamSource GfxDeviceClient::GetDefaultVertexBuffer(int kind, uint32_t)
+{
+    return kind == 0 || kind == 1 ? m_DefaultStreams[kind] : VertexStreamSource();
 }
 
 // ---- Global state ----
@@ -409,10 +432,6 @@ int GfxDeviceClient::GetAsyncCommandParallelism(int itemCount)
     return m_RealDevice->GetAsyncCommandParallelism(itemCount);
 }
 
-int GfxDeviceClient::QueryDeviceLimit()
-{
-    return m_RealDevice->QueryDeviceLimit();
-}
 
 // ---- State objects ----
 
@@ -751,6 +770,25 @@ void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, co
                                            int stageCount)
 {
     CallReal([&](GfxDevice& d) { d.SetShadersMainThread(programs, values, stageCount); });
+}
+
+GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const ShaderSource& source,
+                                              CreateGpuProgramOutput& output)
+{
+    if (!(m_Threaded && m_Serialize && m_Worker->HasRenderThread()))
+        return m_RealDevice->CreateGpuProgram(programType, source, output);
+    // Never part of a recording: the program is made once, now.
+    if (m_RecordDepth > 0)
+        m_NotRecordable = true;
+    GfxCreationRequest request;
+    request.programType = programType;
+    request.source = &source;
+    request.output = &output;
+    m_Worker->AddPendingCreation(request);
+    m_RingWriter->Write(GfxRecord::CreateGpuProgram{});
+    m_RingWriter->Publish();
+    request.done.WaitForSignal();
+    return request.result;
 }
 
 bool GfxDeviceClient::IsShaderActive(int stage)
@@ -1398,4 +1436,293 @@ GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringS
         return nullptr;
     }
     return client;
+}
+
+// ---- Asynchronous read-back ----
+
+GfxAsyncReadbackData* GfxDeviceClient::CreateAsyncReadbackData()
+{
+    ThreadedAsyncReadbackData* proxy = NEW_WITH_LABEL(ThreadedAsyncReadbackData, kMemGfxThread)();
+    if (m_Threaded && m_Serialize)
+    {
+        m_RingWriter->Write(GfxRecord::CreateAsyncReadbackData{proxy});
+        return proxy;
+    }
+    proxy->realData = m_RealDevice->CreateAsyncReadbackData();
+    if (proxy->realData != nullptr)
+        proxy->status = proxy->realData->status;
+    return proxy;
+}
+
+void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (m_Threaded && m_Serialize)
+    {
+        // Behind every request already queued for it; the render thread frees it.
+        m_RingWriter->Write(GfxRecord::DeleteAsyncReadbackData{proxy});
+        return;
+    }
+    if (proxy->realData != nullptr)
+        m_RealDevice->DeleteAsyncReadbackData(proxy->realData);
+    DeleteWithLabel(proxy, kMemGfxThread);
+}
+
+void GfxDeviceClient::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    ++proxy->requestsIssued;
+    if (m_Threaded && m_Serialize)
+    {
+        m_RingWriter->Write(GfxRecord::RequestAsyncReadbackData{proxy, request, proxy->requestsIssued});
+        proxy->status = kGfxAsyncReadbackInFlight;
+        return;
+    }
+    // The main thread holds the device: it runs the request itself and stands in for the render
+    // thread's bookkeeping, so a later threaded update sees a consistent count.
+    if (proxy->realData != nullptr)
+        m_RealDevice->RequestAsyncReadbackData(proxy->realData, request);
+    proxy->StoreCompleted(proxy->requestsIssued);
+    proxy->status = proxy->completedStatus.load();
+}
+
+void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait)
+{
+    if (data == nullptr)
+        return;
+    ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
+    if (!(m_Threaded && m_Serialize))
+    {
+        if (proxy->realData != nullptr)
+            m_RealDevice->UpdateAsyncReadbackData(proxy->realData, wait);
+        proxy->StoreCompleted(proxy->requestsIssued);
+        proxy->status = proxy->completedStatus.load();
+        return;
+    }
+    proxy->TakeCompletedStatus();
+    if (proxy->status != kGfxAsyncReadbackInFlight)
+        return;
+    m_RingWriter->Write(
+        GfxRecord::UpdateAsyncReadbackData{proxy, GfxByteSlot{uint8_t(wait ? 1 : 0), {}}, proxy->requestsIssued});
+    if (!wait)
+        return;
+    m_RingWriter->Publish();
+    m_Worker->ReadbackDone().WaitForSignal();
+    proxy->TakeCompletedStatus();
+}
+
+// ---- Plain commands, generated from the command table ----
+
+#define GFX_PLAIN_DEFINE(name, parameters, arguments)                                                        \
+    void GfxDeviceClient::name parameters                                                                    \
+    {                                                                                                        \
+        if (Records<GfxRecord::name>())                                                                      \
+            Write(MakeGfxPlainRecord<GfxRecord::name>(GFX_PLAIN_UNPAREN arguments));                         \
+        else                                                                                                 \
+            m_RealDevice->name arguments;                                                                    \
+    }
+GFX_PLAIN_COMMANDS(GFX_PLAIN_DEFINE)
+#undef GFX_PLAIN_DEFINE
+
+// ---- Compute ----
+
+namespace
+{
+GfxComputeCell* CellOf(ComputeProgramHandle handle)
+{
+    return reinterpret_cast<GfxComputeCell*>(handle);
+}
+
+intptr_t RealOf(ComputeProgramHandle handle)
+{
+    return handle != 0 ? CellOf(handle)->real.load(std::memory_order_acquire) : 0;
+}
+} // namespace
+
+ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name)
+{
+    if ((code == nullptr && codeSize != 0) || codeSize > size_t(INT32_MAX))
+    {
+        ErrorStringMsg("CreateComputeProgram: %zu bytes of code without code, or too many", codeSize);
+        return 0;
+    }
+    GfxComputeCell* cell = NEW_WITH_LABEL(GfxComputeCell, kMemGfxThread)();
+    if (!Records<GfxRecord::CreateComputeProgram>())
+    {
+        cell->real.store(m_RealDevice->CreateComputeProgram(code, codeSize, name), std::memory_order_release);
+        return reinterpret_cast<ComputeProgramHandle>(cell);
+    }
+    const size_t nameLength = name != nullptr ? std::strlen(name) + 1 : 0;
+    Write(GfxRecord::CreateComputeProgram{cell, int32_t(nameLength), int32_t(codeSize)});
+    m_Writer->WriteArray(name, nameLength);
+    m_Writer->WriteDataBlock(code, codeSize, false);
+    return reinterpret_cast<ComputeProgramHandle>(cell);
+}
+
+void GfxDeviceClient::DestroyComputeProgram(ComputeProgramHandle& handle)
+{
+    if (handle == 0)
+        return;
+    GfxComputeCell* cell = CellOf(handle);
+    handle = 0;
+    if (Records<GfxRecord::DestroyComputeProgram>())
+    {
+        Write(GfxRecord::DestroyComputeProgram{cell}); // the render thread frees the cell
+        return;
+    }
+    ComputeProgramHandle real = cell->real.load(std::memory_order_acquire);
+    DeleteWithLabel(cell, kMemGfxThread);
+    if (real != 0)
+        m_RealDevice->DestroyComputeProgram(real);
+}
+
+void GfxDeviceClient::PrepareComputeDispatch(ComputeProgramHandle handle)
+{
+    if (handle == 0)
+        return;
+    if (Records<GfxRecord::PrepareComputeDispatch>())
+        Write(GfxRecord::PrepareComputeDispatch{CellOf(handle)});
+    else
+        m_RealDevice->PrepareComputeDispatch(RealOf(handle));
+}
+
+void GfxDeviceClient::DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z)
+{
+    if (handle == 0)
+        return;
+    if (Records<GfxRecord::DispatchComputeProgram>())
+        Write(GfxRecord::DispatchComputeProgram{CellOf(handle), x, y, z});
+    else
+        m_RealDevice->DispatchComputeProgram(RealOf(handle), x, y, z);
+}
+
+void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args,
+                                                     uint32_t offset)
+{
+    if (handle == 0)
+        return;
+    if (Records<GfxRecord::DispatchComputeProgramIndirect>())
+        Write(GfxRecord::DispatchComputeProgramIndirect{CellOf(handle), GfxCommandConvert<void*>(args), offset});
+    else
+        m_RealDevice->DispatchComputeProgramIndirect(RealOf(handle), args, offset);
+}
+
+void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* out)
+{
+    if (count <= 0 || sizes == nullptr || out == nullptr || count > kMaxComputeConstantBuffers)
+    {
+        if (count != 0)
+            ErrorStringMsg("CreateComputeConstantBuffers: %d buffers (at most %d, with sizes and room for them)",
+                           count, kMaxComputeConstantBuffers);
+        return;
+    }
+    GfxComputeCell* cells[kMaxComputeConstantBuffers];
+    for (int i = 0; i < count; ++i)
+    {
+        cells[i] = NEW_WITH_LABEL(GfxComputeCell, kMemGfxThread)();
+        cells[i]->size = sizes[i];
+        out[i] = m_NextConstantBufferID++;
+        m_ConstantBufferCells[out[i]] = cells[i];
+    }
+    if (Records<GfxRecord::CreateComputeConstantBuffers>())
+    {
+        Write(GfxRecord::CreateComputeConstantBuffers{count});
+        m_Writer->WriteArray(cells, sizeof(GfxComputeCell*) * size_t(count));
+        m_Writer->Publish();
+        return;
+    }
+    ComputeBufferID real[kMaxComputeConstantBuffers] = {};
+    m_RealDevice->CreateComputeConstantBuffers(count, sizes, real);
+    for (int i = 0; i < count; ++i)
+        cells[i]->real.store(real[i], std::memory_order_release);
+}
+
+void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ComputeBufferID* buffers)
+{
+    if (count <= 0 || buffers == nullptr)
+        return;
+    if (count > kMaxComputeConstantBuffers)
+    {
+        ErrorStringMsg("DestroyComputeConstantBuffers: %d buffers (at most %d)", count, kMaxComputeConstantBuffers);
+        return;
+    }
+    GfxComputeCell* cells[kMaxComputeConstantBuffers];
+    int known = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        auto found = m_ConstantBufferCells.find(buffers[i]);
+        buffers[i] = 0;
+        if (found == m_ConstantBufferCells.end())
+            continue; // not one of this client's, or destroyed already
+        cells[known++] = found->second;
+        m_ConstantBufferCells.erase(found);
+    }
+    if (known == 0)
+        return;
+    if (Records<GfxRecord::DestroyComputeConstantBuffers>())
+    {
+        Write(GfxRecord::DestroyComputeConstantBuffers{known});
+        m_Writer->WriteArray(cells, sizeof(GfxComputeCell*) * size_t(known));
+        m_Writer->Publish();
+        return;
+    }
+    ComputeBufferID real[kMaxComputeConstantBuffers];
+    for (int i = 0; i < known; ++i)
+    {
+        real[i] = ComputeBufferID(cells[i]->real.load(std::memory_order_acquire));
+        DeleteWithLabel(cells[i], kMemGfxThread);
+    }
+    m_RealDevice->DestroyComputeConstantBuffers(known, real);
+}
+
+// ---- Names and buffer draws ----
+
+template <class Record, class Object>
+void GfxDeviceClient::RecordName(Object object, const char* text, void (GfxDevice::*operation)(Object, const char*))
+{
+    if (!Records<Record>())
+    {
+        (m_RealDevice->*operation)(object, text);
+        return;
+    }
+    const size_t length = text != nullptr ? std::strlen(text) + 1 : 0;
+    if (length > size_t(INT32_MAX))
+    {
+        ErrorString("GfxDeviceClient: a name of more than 2 GiB is not sent");
+        return;
+    }
+    Write(MakeGfxPlainRecord<Record>(object, int32_t(length)));
+    m_Writer->WriteArray(text, length);
+}
+
+#define GFX_NAME_DEFINE(name, Object)                                                                        \
+    void GfxDeviceClient::name(Object object, const char* text)                                             \
+    {                                                                                                        \
+        RecordName<GfxRecord::name, Object>(object, text, &GfxDevice::name);                                 \
+    }
+GFX_NAME_COMMANDS(GFX_NAME_DEFINE)
+#undef GFX_NAME_DEFINE
+
+void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                                  const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration)
+{
+    if (streamCount < 0 || streamCount > kGfxMaxDrawStreams || rangeCount < 0 || rangeCount > kGfxMaxDrawRanges ||
+        (streamCount > 0 && streams == nullptr) || (rangeCount > 0 && ranges == nullptr))
+    {
+        ErrorStringMsg("DrawBuffers: %d streams and %d ranges cannot be drawn", streamCount, rangeCount);
+        return;
+    }
+    if (!Records<GfxRecord::DrawBuffers>())
+    {
+        m_RealDevice->DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration);
+        return;
+    }
+    Write(GfxRecord::DrawBuffers{indexBuffer, 0, streamCount, rangeCount, declaration});
+    m_Writer->WriteArray(streams, sizeof(VertexStreamSource) * size_t(streamCount));
+    m_Writer->WriteArray(ranges, sizeof(DrawBuffersRange) * size_t(rangeCount));
+    m_Writer->Publish();
 }

@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 
 class ThreadedStreamBuffer;
 class ThreadedDisplayList;
@@ -41,6 +42,17 @@ struct GfxClientStateObject
     Real* real = nullptr;
 };
 
+// What the client hands out for a compute program or a compute constant buffer: the real device's
+// handle, written once by whichever thread creates the real object (0 until then), and for a
+// constant buffer its size.
+struct GfxComputeCell
+{
+    std::atomic<intptr_t> real{0};
+    uint32_t size = 0;
+};
+// Most constant buffers one CreateComputeConstantBuffers call makes.
+inline constexpr int kMaxComputeConstantBuffers = 16;
+
 class GfxDeviceClient : public GfxDevice
 {
 public:
@@ -49,8 +61,8 @@ public:
     GfxDeviceClient(MemLabelId label, bool threaded, size_t ringSize);
     ~GfxDeviceClient() override;
 
-    // Attaches the real device and, when threaded, starts the render thread and hands it ownership.
-    // False (logged) when the thread cannot start.
+    // Attaches the real device, mirrors its capabilities and, when threaded, starts the render thread
+    // and hands it ownership. False (logged) for a null device or when the thread cannot start.
     bool Connect(GfxDevice* realDevice);
 
     GfxDevice* GetRealDevice() const { return m_RealDevice; }
@@ -104,7 +116,14 @@ public:
     void SetInvertProjectionMatrix(bool invert) override;
     void BlendBarrier() override;
     int GetAsyncCommandParallelism(int itemCount) override;
-    int QueryDeviceLimit() override;
+    // Answered from the capability mirror taken at connection (the device hash seed is refreshed at
+    // each frame begin while the main thread holds the device), never by reaching into a device
+    // the render thread owns.
+    int QueryDeviceLimit() override { return m_CapsDeviceLimit; }
+    int GetApiLevel() override { return m_CapsApiLevel; }
+    int GetDeviceHashSeed() override { return m_DeviceHashSeed; }
+    // The real device's default streams of kinds 0 and 1, taken at connection; none for other kinds.
+    VertexStreamSource GetDefaultVertexBuffer(int kind, uint32_t vertexCount) override;
 
     // ---- State objects ----
     DeviceBlendState* CreateBlendState(const GfxBlendState& state) override;
@@ -148,6 +167,9 @@ public:
     void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
     void SetShadersMainThread(const GpuProgram* const* programs, const void* values, int stageCount) override;
     bool IsShaderActive(int stage) override;
+    // Made by the real device on the thread that owns it: the render thread, with the caller waiting,
+    // or at once while the main thread holds the device or without a thread.
+    GpuProgram* CreateGpuProgram(int programType, const ShaderSource& source, CreateGpuProgramOutput& output) override;
     void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
     void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override;
 
@@ -159,6 +181,11 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+    // The real device's declaration (its cache answers any thread while a render thread runs).
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override
+    {
+        return m_RealDevice->GetVertexDeclaration(channels);
+    }
 
     // ---- Render surfaces (the client's surfaces are the real device's records) ----
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
@@ -225,6 +252,33 @@ public:
     void BeginProfileEvent(const void* marker, int value) override;
     void EndProfileEvent(const void* marker, int value) override;
     DynamicVBO* CreateDynamicVBO() override;
+    // Compute programs are cells (ComputeProgramHandle holds the cell's address); constant buffers
+    // are the client's own identifiers of cells, since an identifier cannot hold an address.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    void PrepareComputeDispatch(ComputeProgramHandle handle) override;
+    void DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args, uint32_t offset) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* out) override;
+    void DestroyComputeConstantBuffers(int count, ComputeBufferID* buffers) override;
+    // Asynchronous read-back through ThreadedAsyncReadbackData. The commands always go to the ring,
+    // also while a display list records (a list may run twice or never).
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
+    // Names travel in the stream with their zero; a recording holding one is not replayable.
+#define GFX_NAME_DECLARE(name, Object) void name(Object object, const char* text) override;
+    GFX_NAME_COMMANDS(GFX_NAME_DECLARE)
+#undef GFX_NAME_DECLARE
+    // Streams and ranges are copied into the stream (counts checked: at most kGfxMaxDrawStreams
+    // streams and kGfxMaxDrawRanges ranges).
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override;
+    // The plain commands (GfxPlainCommands.h): recorded, or called on the real device at once.
+#define GFX_PLAIN_DECLARE(name, parameters, arguments) void name parameters override;
+    GFX_PLAIN_COMMANDS(GFX_PLAIN_DECLARE)
+#undef GFX_PLAIN_DECLARE
     // The client's dynamic buffer's frame end (recorded while threaded) and its chunk commands.
     void RecordEndDynamicVBOFrame(uint32_t frameNumber);
     void RecordDynamicVBOChunk(uint32_t vertexStride, uint32_t indexStride, uint32_t vertexCount,
@@ -278,6 +332,8 @@ private:
     template <class Object, class Desc, class Create>
     Object* FindOrCreateState(StateCache<Object>& cache, const Desc& desc, GfxCommand command, Create create);
     void WriteMatrix(GfxCommand command, const Matrix4x4f& matrix);
+    template <class Record, class Object>
+    void RecordName(Object object, const char* text, void (GfxDevice::*operation)(Object, const char*));
     void WriteBytes(const void* data, size_t size);
     static void OnWriterWait(void* userData, bool aboutToBlock);
 
@@ -304,8 +360,17 @@ private:
     StateCache<ClientDepthState> m_DepthStates;
     StateCache<ClientStencilState> m_StencilStates;
     StateCache<ClientRasterState> m_RasterStates;
+    std::map<ComputeBufferID, GfxComputeCell*> m_ConstantBufferCells;
+    ComputeBufferID m_NextConstantBufferID = 1;
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;
     std::map<GfxBuffer*, size_t> m_StagingOffset;
+
+    // The capability mirror (a client without a device reports the null renderer).
+    GfxDeviceRenderer m_CapsRenderer = GfxDeviceRenderer::Null;
+    int m_CapsApiLevel = 1;
+    int m_CapsDeviceLimit = 0;
+    int m_DeviceHashSeed = 0;
+    VertexStreamSource m_DefaultStreams[2];
 
     RectInt m_Viewport;
     RectInt m_Scissor;

@@ -8,6 +8,8 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -60,6 +62,17 @@ GfxDeviceWorker::GfxDeviceWorker(ThreadedStreamBuffer* stream) : m_Stream(stream
 GfxDeviceWorker::~GfxDeviceWorker()
 {
     JoinRenderThread();
+}
+
+void GfxDeviceWorker::AddPendingCreation(GfxCreationRequest& request)
+{
+    Mutex::AutoLock lock(m_CreationLock);
+    // Kept in arrival order.
+    GfxCreationRequest** tail = &m_PendingCreations;
+    while (*tail != nullptr)
+        tail = &(*tail)->next;
+    request.next = nullptr;
+    *tail = &request;
 }
 
 GfxDeviceStats GfxDeviceWorker::CopyStats()
@@ -202,6 +215,29 @@ using BlendObject = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
 using DepthObject = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
 using StencilObject = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
 using RasterObject = GfxClientStateObject<GfxRasterState, DeviceRasterState>;
+} // namespace
+
+namespace
+{
+// A naming command: the object, then the name (with its zero) of the length the record gives.
+template <class Record, class Object>
+bool ExecuteName(GfxDevice& device, void (GfxDevice::*operation)(Object, const char*), GfxCommandReader& reader)
+{
+    Record r;
+    if (!reader.Read(r))
+        return false;
+    const auto fields = GfxRecordFields(r);
+    const int32_t length = std::get<1>(fields);
+    const void* text = nullptr;
+    if (length < 0 || !reader.ReadArray((size_t(length) + 3) & ~size_t(3), text))
+        return false;
+    const char* name = static_cast<const char*>(text);
+    // The name ends with its zero, or it is not passed on.
+    if (length == 0 || name[length - 1] != '\0')
+        name = nullptr;
+    (device.*operation)(GfxCommandConvert<Object>(std::get<0>(fields)), name);
+    return true;
+}
 } // namespace
 
 bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& endRun)
@@ -438,6 +474,24 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             device.Flush();
             reader.Release();
             return true;
+        case GfxCommand::CreateGpuProgram:
+        {
+            GfxCreationRequest* pending = nullptr;
+            {
+                Mutex::AutoLock lock(m_CreationLock);
+                pending = m_PendingCreations;
+                m_PendingCreations = nullptr;
+            }
+            while (pending != nullptr)
+            {
+                // The request belongs to its waiter from the signal on.
+                GfxCreationRequest* next = pending->next;
+                pending->result = device.CreateGpuProgram(pending->programType, *pending->source, *pending->output);
+                pending->done.Signal();
+                pending = next;
+            }
+            return true;
+        }
         case GfxCommand::FinishRendering:
             device.FinishRendering();
             reader.Release();
@@ -744,6 +798,172 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
                 GfxDeviceGetOrCreateLazyMember(device).RenderChunk(
                     handle, uint32_t(r.value), static_cast<const DynamicVBODrawRange*>(ranges),
                     r.count > 0 ? uint32_t(r.count) : 0);
+            return true;
+        }
+#define GFX_PLAIN_EXECUTE(name, parameters, arguments)                                                       \
+    case GfxCommand::name:                                                                                   \
+    {                                                                                                        \
+        GFX_READ(name) CallGfxPlainRecord(device, &GfxDevice::name, r);                                      \
+        return true;                                                                                         \
+    }
+            GFX_PLAIN_COMMANDS(GFX_PLAIN_EXECUTE)
+#undef GFX_PLAIN_EXECUTE
+#define GFX_NAME_EXECUTE(name, Object)                                                                       \
+    case GfxCommand::name:                                                                                   \
+        endRun = !ExecuteName<GfxRecord::name, Object>(device, &GfxDevice::name, reader);                    \
+        return true;
+            GFX_NAME_COMMANDS(GFX_NAME_EXECUTE)
+#undef GFX_NAME_EXECUTE
+        case GfxCommand::DrawBuffers:
+        {
+            GFX_READ(DrawBuffers)
+            const void* streamBytes = nullptr;
+            const void* rangeBytes = nullptr;
+            if (r.streamCount < 0 || r.streamCount > kGfxMaxDrawStreams || r.rangeCount < 0 ||
+                r.rangeCount > kGfxMaxDrawRanges ||
+                !reader.ReadArray(sizeof(VertexStreamSource) * size_t(r.streamCount), streamBytes))
+            {
+                endRun = true;
+                return true;
+            }
+            // Copied out: the stream is only 4-byte aligned.
+            VertexStreamSource streams[kGfxMaxDrawStreams];
+            if (r.streamCount > 0)
+                std::memcpy(static_cast<void*>(streams), streamBytes, sizeof(VertexStreamSource) * size_t(r.streamCount));
+            if (!reader.ReadArray(sizeof(DrawBuffersRange) * size_t(r.rangeCount), rangeBytes))
+            {
+                endRun = true;
+                return true;
+            }
+            dynamic_array<DrawBuffersRange> ranges(size_t(r.rangeCount), kMemTempAlloc);
+            if (r.rangeCount > 0)
+                std::memcpy(static_cast<void*>(ranges.data()), rangeBytes, sizeof(DrawBuffersRange) * size_t(r.rangeCount));
+            device.DrawBuffers(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount, ranges.data(),
+                               r.rangeCount, static_cast<VertexDeclaration*>(r.vertexDeclaration));
+            return true;
+        }
+        case GfxCommand::CreateComputeProgram:
+        {
+            GFX_READ(CreateComputeProgram)
+            const void* name = nullptr;
+            const void* code = nullptr;
+            if (r.nameLength < 0 || r.codeSize < 0 ||
+                !reader.ReadArray((size_t(r.nameLength) + 3) & ~size_t(3), name) ||
+                !reader.ReadDataBlock(size_t(r.codeSize), false, code))
+            {
+                endRun = true;
+                return true;
+            }
+            const ComputeProgramHandle real = device.CreateComputeProgram(
+                static_cast<const uint8_t*>(code), size_t(r.codeSize),
+                r.nameLength > 0 ? static_cast<const char*>(name) : nullptr);
+            reader.ReleaseDataBlock();
+            static_cast<GfxComputeCell*>(r.resultCell)->real.store(real, std::memory_order_release);
+            return true;
+        }
+        case GfxCommand::DestroyComputeProgram:
+        {
+            GFX_READ(DestroyComputeProgram)
+            GfxComputeCell* cell = static_cast<GfxComputeCell*>(r.resultCell);
+            ComputeProgramHandle real = cell->real.load(std::memory_order_acquire);
+            DeleteWithLabel(cell, kMemGfxThread);
+            if (real != 0)
+                device.DestroyComputeProgram(real);
+            return true;
+        }
+        case GfxCommand::PrepareComputeDispatch:
+        {
+            GFX_READ(PrepareComputeDispatch)
+            device.PrepareComputeDispatch(static_cast<GfxComputeCell*>(r.programCell)->real.load());
+            return true;
+        }
+        case GfxCommand::DispatchComputeProgram:
+        {
+            GFX_READ(DispatchComputeProgram)
+            device.DispatchComputeProgram(static_cast<GfxComputeCell*>(r.programCell)->real.load(), r.x, r.y, r.z);
+            return true;
+        }
+        case GfxCommand::DispatchComputeProgramIndirect:
+        {
+            GFX_READ(DispatchComputeProgramIndirect)
+            device.DispatchComputeProgramIndirect(static_cast<GfxComputeCell*>(r.programCell)->real.load(),
+                                                  GfxCommandConvert<ComputeBufferID>(r.argumentsBuffer), r.offset);
+            return true;
+        }
+        case GfxCommand::CreateComputeConstantBuffers:
+        case GfxCommand::DestroyComputeConstantBuffers:
+        {
+            const bool create = static_cast<GfxCommand>(id) == GfxCommand::CreateComputeConstantBuffers;
+            int32_t count = 0;
+            if (create)
+            {
+                GFX_READ(CreateComputeConstantBuffers) count = r.count;
+            }
+            else
+            {
+                GFX_READ(DestroyComputeConstantBuffers) count = r.count;
+            }
+            const void* array = nullptr;
+            if (count < 0 || count > kMaxComputeConstantBuffers ||
+                !reader.ReadArray(sizeof(GfxComputeCell*) * size_t(count), array))
+            {
+                endRun = true;
+                return true;
+            }
+            GfxComputeCell* cells[kMaxComputeConstantBuffers];
+            std::memcpy(cells, array, sizeof(GfxComputeCell*) * size_t(count));
+            ComputeBufferID real[kMaxComputeConstantBuffers] = {};
+            if (create)
+            {
+                uint32_t sizes[kMaxComputeConstantBuffers];
+                for (int32_t i = 0; i < count; ++i)
+                    sizes[i] = cells[i]->size;
+                device.CreateComputeConstantBuffers(count, sizes, real);
+                for (int32_t i = 0; i < count; ++i)
+                    cells[i]->real.store(real[i], std::memory_order_release);
+                return true;
+            }
+            for (int32_t i = 0; i < count; ++i)
+            {
+                real[i] = ComputeBufferID(cells[i]->real.load(std::memory_order_acquire));
+                DeleteWithLabel(cells[i], kMemGfxThread);
+            }
+            device.DestroyComputeConstantBuffers(count, real);
+            return true;
+        }
+        case GfxCommand::CreateAsyncReadbackData:
+        {
+            GFX_READ(CreateAsyncReadbackData)
+            static_cast<ThreadedAsyncReadbackData*>(r.readback)->realData = device.CreateAsyncReadbackData();
+            return true;
+        }
+        case GfxCommand::DeleteAsyncReadbackData:
+        {
+            GFX_READ(DeleteAsyncReadbackData)
+            ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
+            if (proxy->realData != nullptr)
+                device.DeleteAsyncReadbackData(proxy->realData);
+            DeleteWithLabel(proxy, kMemGfxThread);
+            return true;
+        }
+        case GfxCommand::RequestAsyncReadbackData:
+        {
+            GFX_READ(RequestAsyncReadbackData)
+            ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
+            if (proxy->realData != nullptr)
+                device.RequestAsyncReadbackData(proxy->realData, r.request);
+            proxy->StoreCompleted(r.requestNumber);
+            return true;
+        }
+        case GfxCommand::UpdateAsyncReadbackData:
+        {
+            GFX_READ(UpdateAsyncReadbackData)
+            ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(r.readback);
+            if (proxy->realData != nullptr)
+                device.UpdateAsyncReadbackData(proxy->realData, r.wait.value != 0);
+            proxy->StoreCompleted(r.requestNumber);
+            if (r.wait.value != 0)
+                m_ReadbackDone.Signal();
             return true;
         }
         case GfxCommand::CallDisplayList:

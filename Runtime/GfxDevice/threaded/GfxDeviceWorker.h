@@ -22,6 +22,18 @@
 #include "Runtime/Threads/Thread.h"
 
 class GfxCommandReader;
+
+// A program creation the render thread runs for the main thread, which waits on done and owns the
+// request (its source and output stay the caller's while it waits).
+struct GfxCreationRequest
+{
+    int programType = 0;
+    const ShaderSource* source = nullptr;
+    CreateGpuProgramOutput* output = nullptr;
+    GpuProgram* result = nullptr;
+    Semaphore done;
+    GfxCreationRequest* next = nullptr;
+};
 class ThreadedDisplayList;
 class ThreadedStreamBuffer;
 
@@ -59,6 +71,10 @@ public:
     Semaphore& PresentDone() { return m_PresentDone; }
     Semaphore& FenceDone() { return m_FenceDone; }
     Semaphore& Handshake() { return m_Handshake; }
+    // Queues a creation for the next creation command (main thread).
+    void AddPendingCreation(GfxCreationRequest& request);
+    // Signalled once for every read-back update that asked to wait.
+    Semaphore& ReadbackDone() { return m_ReadbackDone; }
     int32_t GetCompletedCpuFence() const { return m_CompletedCpuFence.load(std::memory_order_acquire); }
     int32_t GetLastPresentedFrame() const { return m_LastPresentedFrame.load(std::memory_order_acquire); }
     int32_t GetLastCommand() const { return m_LastCommand; }
@@ -83,6 +99,9 @@ private:
     Semaphore m_PresentDone;
     Semaphore m_FenceDone;
     Semaphore m_Handshake;
+    Semaphore m_ReadbackDone;
+    Mutex m_CreationLock;
+    GfxCreationRequest* m_PendingCreations = nullptr;
     Mutex m_StatsLock;
     GfxDeviceStats m_Stats;
     int32_t m_LastCommand = 0;

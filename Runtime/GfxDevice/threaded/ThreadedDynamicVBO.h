@@ -14,9 +14,6 @@
 
 class GfxDeviceClient;
 
-// Largest vertex or index part of one chunk (a bound on what a caller may ask for).
-inline constexpr uint64_t kMaxDynamicChunkBytes = 256u * 1024u * 1024u;
-
 class ThreadedDynamicVBO : public DynamicVBO
 {
 public:

@@ -5,6 +5,8 @@
 
 #include "Game/Save/Json/SaveKit3.h"
 #include "Game/Save/Json/SaveKit3Files.h"
+#include "Game/Save/Json/SaveKit3References.h"
+#include "Game/Save/Json/SaveKit3Stream.h"
 #include "Tests/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
@@ -134,3 +136,64 @@ inline std::string AsText(const std::vector<std::uint8_t>& bytes)
 {
     return std::string(bytes.begin(), bytes.end());
 }
+
+// The stored text of one value written alone (no file braces), into memory; engine objects take the
+// member reference mode given.
+template <typename T>
+std::string SaveKit3ValueText(const T& value, SaveKit3ReferenceMode memberMode = SaveKit3ReferenceMode::kByRef)
+{
+    SaveKit3Settings settings(false);
+    settings.location = SaveKit3Location::kMemory;
+    settings.memberReferenceMode = memberMode;
+    std::unique_ptr<SaveKit3Writer> writer =
+        SaveKit3Writer::Create(std::make_unique<SaveKit3Stream>(), settings, false, false);
+    writer->WriteTyped(SaveKit3Serializer<T>(), &value);
+    writer->Save(false);
+    return AsText(writer->Stream().Bytes());
+}
+
+// Reads `valueText`, stored as the value of an entry of T's type, over `target`; the error kind it
+// raised (kNone when it read).
+template <typename T>
+SaveKit3ErrorKind SaveKit3ReadValueText(const std::string& valueText, T& target)
+{
+    const std::string file =
+        "{\"v\":{\"__type\":\"" + SaveKit3Serializer<T>().TypeName() + "\",\"value\":" + valueText + "}}";
+    SaveKit3Settings settings(false);
+    settings.location = SaveKit3Location::kMemory;
+    try
+    {
+        std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(AsBytes(file), settings);
+        reader->ReadInto("v", target);
+        return SaveKit3ErrorKind::kNone;
+    }
+    catch (const SaveKit3Exception& error)
+    {
+        return error.Kind();
+    }
+}
+
+// A reference manager that is the current one from Start until Stop or its end.
+class ScopedReferenceManager
+{
+public:
+    ~ScopedReferenceManager() { Stop(); }
+    void Start()
+    {
+        Stop();
+        m_Manager = std::make_unique<SaveKit3ReferenceManager>();
+        ASSERT_TRUE(SaveKit3ReferenceManager::Start(*m_Manager));
+    }
+    void Stop()
+    {
+        if (m_Manager != nullptr)
+            SaveKit3ReferenceManager::Stop(*m_Manager);
+        m_Manager.reset();
+    }
+    SaveKit3ReferenceManager* operator->() const { return m_Manager.get(); }
+    // The id of an object in the manager, as stored text.
+    std::string Id(SaveKit3ObjectId object) const { return std::to_string(m_Manager->GetId(object)); }
+
+private:
+    std::unique_ptr<SaveKit3ReferenceManager> m_Manager;
+};

@@ -64,12 +64,7 @@ protected:
     template <typename T>
     std::string ValueText(const T& value)
     {
-        SaveKit3Settings settings = Target("m", SaveKit3Location::kMemory);
-        std::unique_ptr<SaveKit3Writer> writer =
-            SaveKit3Writer::Create(std::make_unique<SaveKit3Stream>(), settings, false, false);
-        writer->WriteTyped(SaveKit3Serializer<T>(), &value);
-        writer->Save(false);
-        return AsText(writer->Stream().Bytes());
+        return SaveKit3ValueText(value);
     }
 
     template <typename T>

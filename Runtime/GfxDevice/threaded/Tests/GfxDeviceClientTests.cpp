@@ -5,13 +5,18 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Tests/BytePattern.h"
@@ -136,6 +141,20 @@ struct ClientRun
     }
     ~ClientRun() { client.reset(); }
 };
+
+// Runs the workload through a client without a thread and through the render thread; each run must
+// log what the direct run logged.
+template <class Workload>
+void ExpectTheLogThroughEveryClient(const std::vector<std::string>& expected, Workload workload)
+{
+    for (const bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 64 << 10);
+        workload(*run.client);
+        EXPECT_EQ(run.device.Log(), expected) << "threaded=" << threaded << ", "
+                                              << FirstDifference(run.device.Log(), expected);
+    }
+}
 } // namespace
 
 TEST(GfxDeviceClient, ClientWithoutThreadReachesTheDeviceAtOnce)
@@ -512,6 +531,397 @@ TEST(ThreadedDynamicVBO, WithoutAThreadEveryStepReachesTheRealBuffer)
     EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"AcquireChunk(4, 2, 0, 0, 5)"}));
     vbo.SubmitChunk(chunk, 0, 0);
     EXPECT_EQ(run.device.LogSize(), 2u);
+}
+
+namespace
+{
+// The recording device with the generic dynamic buffer over its own buffers.
+class GenericVBORecordingDevice : public RecordingGfxDevice
+{
+public:
+    ~GenericVBORecordingDevice() override { GfxDeviceReleaseResources(*this); }
+    DynamicVBO* CreateDynamicVBO() override
+    {
+        return NEW_WITH_LABEL(GenericDynamicVBO, m_MemLabel)(*this, GenericDynamicVBOMode::kAppend, 4096, 1024);
+    }
+};
+
+// Two frames of generic chunks: filled on the client's thread, drawn by the buffer behind it.
+std::vector<std::string> GenericChunkFrames(bool threaded)
+{
+    GenericVBORecordingDevice device;
+    {
+        GfxDeviceClient client(kMemGfxDevice, threaded, threaded ? 64 << 10 : 0);
+        EXPECT_TRUE(client.Connect(&device));
+        DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(client);
+        for (uint32_t frame = 1; frame <= 2; ++frame)
+        {
+            DynamicVBOChunkHandle chunk;
+            EXPECT_TRUE(vbo.AcquireChunk(24, 4, 2, 6, 0, &chunk));
+            if (chunk.vertexData == nullptr || chunk.indexData == nullptr)
+                break;
+            std::memcpy(chunk.vertexData, BytePattern(96, frame).data(), 96);
+            const uint16_t indices[6] = {0, 1, 2, 2, 1, 3};
+            std::memcpy(chunk.indexData, indices, sizeof(indices));
+            vbo.SubmitChunk(chunk, 4, 6);
+            vbo.RenderChunk(chunk, 25, nullptr, 0);
+            client.EndDynamicVBOFrame(frame);
+        }
+        client.FinishRendering();
+    }
+    return device.Log();
+}
+} // namespace
+
+TEST(ThreadedDynamicVBO, GenericChunksDrawTheSameThroughTheRenderThread)
+{
+    const std::vector<std::string> direct = GenericChunkFrames(false);
+    const std::vector<std::string> threaded = GenericChunkFrames(true);
+    EXPECT_EQ(threaded, direct) << FirstDifference(threaded, direct);
+    size_t draws = 0;
+    for (const std::string& line : threaded)
+        draws += line.rfind("DrawBuffers(buffer1, [buffer0/24], [{0 0 6 0 0 4}], decl0)", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(draws, 2u); // each frame's chunk from the buffers' start
+}
+
+namespace
+{
+// A value of an operation's parameter type; pointers are made-up addresses that the recording device
+// only names, never follows.
+template <class T>
+T PlainTestValue(int n)
+{
+    if constexpr (std::is_pointer_v<T>)
+        return reinterpret_cast<T>(static_cast<uintptr_t>(0x10000 + n * 64));
+    else if constexpr (std::is_same_v<T, GfxBatchDesc>)
+        return GfxBatchDesc{PlainTestValue<const void*>(n), uint32_t(n + 1), PlainTestValue<const void*>(n + 2),
+                            uint32_t(n + 3)};
+    else if constexpr (std::is_floating_point_v<T>)
+        return T(n) + T(0.5);
+    else
+        return static_cast<T>(n);
+}
+
+template <class... Params, size_t... I>
+void CallPlainWithValues(GfxDevice& device, void (GfxDevice::*operation)(Params...), int seed,
+                         std::index_sequence<I...>)
+{
+    (device.*operation)(PlainTestValue<std::remove_cvref_t<Params>>(seed * 8 + int(I))...);
+}
+
+// Every plain command once, with distinct values (each below 256: some travel in byte slots).
+void PlainCommandWorkload(GfxDevice& device)
+{
+    int seed = 1;
+#define GFX_PLAIN_CALL(name, parameters, arguments)                                                          \
+    CallPlainWithValues(device, &GfxDevice::name, seed++,                                                    \
+                        std::make_index_sequence<std::tuple_size_v<decltype(GfxRecordFields(                 \
+                            std::declval<const GfxRecord::name&>()))>>{});
+    GFX_PLAIN_COMMANDS(GFX_PLAIN_CALL)
+#undef GFX_PLAIN_CALL
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, CapabilitiesAreMirroredAtConnectionAndTheSeedAtFramesTheMainThreadRuns)
+{
+    ClientRun run(true, 64 << 10);
+    const int asked = run.device.capabilityQueries.load();
+    EXPECT_EQ(run.client->GetApiLevel(), 3);
+    EXPECT_EQ(run.client->QueryDeviceLimit(), 96);
+    EXPECT_EQ(run.client->GetDeviceHashSeed(), 7);
+    EXPECT_EQ(run.client->GetDefaultVertexBuffer(0, 100).stride, 16u);
+    EXPECT_EQ(run.client->GetDefaultVertexBuffer(1, 100).stride, 28u);
+    EXPECT_EQ(run.client->GetDefaultVertexBuffer(2, 100).stride, 0u);
+    EXPECT_EQ(run.client->GetRenderer(), run.device.GetRenderer());
+    run.device.hashSeed = 9;
+    run.client->BeginFrame(); // recorded: the render thread owns the device, the mirror stays
+    run.client->EndFrame();
+    EXPECT_EQ(run.client->GetDeviceHashSeed(), 7);
+    EXPECT_EQ(run.device.capabilityQueries.load(), asked);
+    run.client->AcquireThreadOwnership();
+    run.client->BeginFrame(); // the main thread runs it: the seed is taken again
+    run.client->EndFrame();
+    run.client->ReleaseThreadOwnership();
+    EXPECT_EQ(run.client->GetDeviceHashSeed(), 9);
+}
+
+TEST(GfxDeviceClient, ConnectingToNoDeviceFailsWithAnError)
+{
+    LogCapture capture;
+    GfxDeviceClient client(kMemGfxDevice, true, 64 << 10);
+    EXPECT_FALSE(client.Connect(nullptr));
+    EXPECT_EQ(capture.Count("no real device"), 1u);
+}
+
+namespace
+{
+// Programs and constant buffers made, used and destroyed; what the caller holds is checked as it goes.
+void ComputeWorkload(GfxDevice& device, bool client)
+{
+    const std::vector<uint8_t> code = BytePattern(100, 31);
+    ComputeProgramHandle program = device.CreateComputeProgram(code.data(), code.size(), "blur");
+    EXPECT_NE(program, 0);
+    ComputeProgramHandle unnamed = device.CreateComputeProgram(code.data(), 40, nullptr);
+    device.PrepareComputeDispatch(program);
+    device.DispatchComputeProgram(program, 2, 3, 4);
+    device.DispatchComputeProgramIndirect(unnamed, 5, 16);
+    if (client)
+    {
+        // Nothing reaches the device for a null program.
+        device.PrepareComputeDispatch(0);
+        device.DispatchComputeProgram(0, 1, 1, 1);
+        device.DispatchComputeProgramIndirect(0, 5, 16);
+    }
+    const uint32_t sizes[3] = {16, 32, 64};
+    ComputeBufferID buffers[3] = {};
+    device.CreateComputeConstantBuffers(3, sizes, buffers);
+    if (client)
+        EXPECT_EQ(buffers[1], buffers[0] + 1); // the client's own identifiers
+    device.DestroyComputeConstantBuffers(2, buffers);
+    if (client)
+        EXPECT_EQ(buffers[0], 0); // the caller's identifiers are cleared
+    device.DestroyComputeConstantBuffers(1, buffers + 2);
+    device.DestroyComputeProgram(program);
+    EXPECT_EQ(program, 0);
+    device.DestroyComputeProgram(unnamed);
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, ComputeProgramsAndConstantBuffersGoThroughCellsInEveryMode)
+{
+    RecordingGfxDevice direct;
+    ComputeWorkload(direct, false);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 11u);
+    EXPECT_EQ(expected[0], "CreateComputeProgram(" + RecordingGfxDevice::Bytes(BytePattern(100, 31).data(), 100) +
+                               ", blur) -> 1000");
+    EXPECT_EQ(expected[4], "DispatchComputeProgramIndirect(1001, 5, 16)");
+    EXPECT_EQ(expected[5], "CreateComputeConstantBuffers(16->502 32->503 64->504)");
+    EXPECT_EQ(expected[6], "DestroyComputeConstantBuffers(502 503)");
+    ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { ComputeWorkload(client, true); });
+}
+
+namespace
+{
+void NamesAndBufferDraws(GfxDevice& device)
+{
+    device.SetTextureName(12, "atlas");
+    device.SetBufferName(PlainTestValue<GfxBuffer*>(1), "quad vertices");
+    device.SetRenderSurfaceName(PlainTestValue<RenderSurfaceBase*>(2), nullptr);
+    device.SetGpuProgramName(PlainTestValue<GpuProgram*>(3), "");
+    VertexStreamSource streams[2];
+    streams[0].buffer = PlainTestValue<GfxBuffer*>(4);
+    streams[0].stride = 24;
+    streams[1].buffer = PlainTestValue<GfxBuffer*>(5);
+    streams[1].stride = 16;
+    DrawBuffersRange ranges[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        ranges[i].firstIndexByte = uint32_t(12 * i);
+        ranges[i].indexCount = 6;
+        ranges[i].baseVertex = uint32_t(i);
+        ranges[i].vertexCount = 4;
+    }
+    device.DrawBuffers(PlainTestValue<GfxBuffer*>(6), streams, 2, ranges, 3, nullptr);
+    device.DrawBuffers(nullptr, streams, 1, nullptr, 0, nullptr);
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, NamesAndBufferDrawsArriveWholeInEveryMode)
+{
+    RecordingGfxDevice direct;
+    NamesAndBufferDraws(direct);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 7u);
+    EXPECT_EQ(expected[0], "SetTextureName(12, atlas)");
+    EXPECT_EQ(expected[3], "SetGpuProgramName(object2, )");
+    EXPECT_EQ(expected[4], "DrawBuffers(object3, [object4/24 object5/16], [{0 0 6 0 0 4} {0 12 6 1 0 4} {0 24 6 2 0 4}], null)");
+    ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { NamesAndBufferDraws(client); });
+}
+
+TEST(GfxDeviceClient, BufferDrawsWithImpossibleCountsAreRefused)
+{
+    ClientRun run(true, 64 << 10);
+    VertexStreamSource streams[5];
+    DrawBuffersRange range;
+    struct Case
+    {
+        int streamCount;
+        const DrawBuffersRange* ranges;
+        int rangeCount;
+    };
+    const Case cases[] = {{5, &range, 1}, {-1, &range, 1}, {1, &range, -2}, {1, nullptr, 1}, {1, &range, 70000}};
+    LogCapture capture;
+    for (const Case& c : cases)
+        run.client->DrawBuffers(nullptr, streams, c.streamCount, c.ranges, c.rangeCount, nullptr);
+    run.client->FinishRendering();
+    EXPECT_EQ(capture.Count("cannot be drawn"), 5u);
+    EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"FinishRendering()"}));
+}
+
+TEST(GfxDeviceClient, ProgramsAreMadeOnTheThreadThatOwnsTheDevice)
+{
+    const std::vector<uint8_t> bytes = BytePattern(48, 3);
+    ShaderSource source;
+    source.data = bytes.data();
+    source.size = bytes.size();
+    for (const bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 64 << 10);
+        run.client->SetDeviceStateWord(1); // queued before the creation, run before it
+        CreateGpuProgramOutput output;
+        GpuProgram* program = run.client->CreateGpuProgram(2, source, output);
+        EXPECT_NE(program, nullptr);
+        EXPECT_EQ(pthread_equal(run.device.lastProgramThread.load(), pthread_self()) != 0, !threaded);
+        run.client->AcquireThreadOwnership();
+        EXPECT_NE(run.client->CreateGpuProgram(3, source, output), nullptr);
+        EXPECT_NE(pthread_equal(run.device.lastProgramThread.load(), pthread_self()), 0); // the owner now
+        run.client->ReleaseThreadOwnership();
+        run.client->FinishRendering();
+        const std::string made = "(" + RecordingGfxDevice::Bytes(bytes.data(), bytes.size()) + ")";
+        EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"SetDeviceStateWord(1)", "CreateGpuProgram(2, " + made.substr(1),
+                                                              "CreateGpuProgram(3, " + made.substr(1),
+                                                              "FinishRendering()"}));
+    }
+}
+
+TEST(GfxDeviceClient, PlainCommandsReachTheDeviceWithTheirArgumentsInEveryMode)
+{
+    RecordingGfxDevice direct;
+    PlainCommandWorkload(direct);
+    const std::vector<std::string> expected = direct.Log();
+#define GFX_PLAIN_COUNT(name, parameters, arguments) +1
+    ASSERT_EQ(expected.size(), size_t(0 GFX_PLAIN_COMMANDS(GFX_PLAIN_COUNT)) + 1);
+#undef GFX_PLAIN_COUNT
+    // Two lines worked out by hand: the 11th and the 20th command.
+    EXPECT_EQ(expected[10], "AssignDepthSurfaceTempMemory(object10, 89, 90, 91, 92, 93)");
+    EXPECT_EQ(expected[19], "CopyComputeBufferCount(160, 161, 162u)");
+    ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { PlainCommandWorkload(client); });
+}
+
+namespace
+{
+GfxAsyncReadbackRequest ReadbackRequest(int32_t texture)
+{
+    GfxAsyncReadbackRequest request;
+    Zero(request);
+    request.textureID = texture;
+    request.width = 4;
+    request.height = 2;
+    return request;
+}
+} // namespace
+
+TEST(ThreadedAsyncReadback, AnUpdateBeforeTheRequestRanAnswersInFlightAndAWaitGivesTheRealStatus)
+{
+    ClientRun run(true, 64 << 10);
+    run.device.HoldRequest(1);
+    GfxAsyncReadbackData* data = run.client->CreateAsyncReadbackData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->status, kGfxAsyncReadbackFailed);
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(3));
+    EXPECT_EQ(data->status, kGfxAsyncReadbackInFlight);
+    run.client->UpdateAsyncReadbackData(data, false); // the render thread is held inside the request
+    EXPECT_EQ(data->status, kGfxAsyncReadbackInFlight);
+    run.device.ReleaseRequest();
+    run.client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(data->status, 0);
+    run.client->DeleteAsyncReadbackData(data);
+    run.client->FinishRendering();
+    // Whether the waiting update was queued depends on how far the render thread got after the
+    // release (the first update may have finished the read-back already): it is left out.
+    std::vector<std::string> log = run.device.Log();
+    std::erase(log, std::string("UpdateAsyncReadbackData(readback0, 1)"));
+    const std::vector<std::string> expected = {
+        "CreateAsyncReadbackData() -> readback0",
+        "RequestAsyncReadbackData(readback0, 3 0 0 0 0 4 2 0 0, 0 0)",
+        "UpdateAsyncReadbackData(readback0, 0)",
+        "DeleteAsyncReadbackData(readback0)",
+        "FinishRendering()",
+    };
+    EXPECT_EQ(log, expected) << FirstDifference(log, expected);
+}
+
+TEST(ThreadedAsyncReadback, AStatusOfTheFirstOfTwoRequestsIsNotTaken)
+{
+    ClientRun run(true, 64 << 10);
+    GfxAsyncReadbackData* data = run.client->CreateAsyncReadbackData();
+    run.device.HoldRequest(2);
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(1));
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(2));
+    // The first request has run (its status is stored), the second is held.
+    ASSERT_TRUE(run.device.WaitForRequestsRun(1));
+    run.client->UpdateAsyncReadbackData(data, false);
+    EXPECT_EQ(data->status, kGfxAsyncReadbackInFlight);
+    run.device.ReleaseRequest();
+    run.client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(data->status, 0);
+    // Finished: a further update answers at once and queues nothing.
+    const size_t before = run.device.LogSize();
+    run.client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(data->status, 0);
+    run.client->DeleteAsyncReadbackData(data);
+    run.client->FinishRendering();
+    EXPECT_EQ(run.device.LogSize(), before + 2); // the delete and the finish
+}
+
+TEST(ThreadedAsyncReadback, ADeleteBehindARequestInFlightRunsAfterIt)
+{
+    ClientRun run(true, 64 << 10);
+    run.device.HoldRequest(1);
+    GfxAsyncReadbackData* data = run.client->CreateAsyncReadbackData();
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(5));
+    run.client->DeleteAsyncReadbackData(data);
+    run.device.ReleaseRequest();
+    run.client->FinishRendering();
+    const std::vector<std::string> log = run.device.Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[1], "RequestAsyncReadbackData(readback0, 5 0 0 0 0 4 2 0 0, 0 0)");
+    EXPECT_EQ(log[2], "DeleteAsyncReadbackData(readback0)");
+}
+
+TEST(ThreadedAsyncReadback, WithoutAThreadTheRealStatusIsCopiedAtOnce)
+{
+    ClientRun run(false, 0);
+    GfxAsyncReadbackData* data = run.client->CreateAsyncReadbackData();
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(1));
+    EXPECT_EQ(data->status, 1);
+    run.client->UpdateAsyncReadbackData(data, false);
+    EXPECT_EQ(data->status, 0);
+    run.client->DeleteAsyncReadbackData(data);
+    EXPECT_EQ(run.device.LogSize(), 4u);
+}
+
+TEST(ThreadedAsyncReadback, ReadbacksWhileAListRecordsGoToTheRingOnce)
+{
+    ClientRun run(true, 64 << 10);
+    ASSERT_TRUE(run.client->BeginRecording());
+    run.client->SetDeviceStateWord(4);
+    GfxAsyncReadbackData* data = run.client->CreateAsyncReadbackData();
+    run.client->RequestAsyncReadbackData(data, ReadbackRequest(2));
+    ThreadedDisplayList* list = run.client->EndRecording();
+    ASSERT_NE(list, nullptr);
+    run.client->CallDisplayList(list);
+    run.client->CallDisplayList(list);
+    list->Release();
+    run.client->UpdateAsyncReadbackData(data, true);
+    EXPECT_EQ(data->status, 0);
+    run.client->DeleteAsyncReadbackData(data);
+    run.client->FinishRendering();
+    const std::vector<std::string> log = run.device.Log();
+    const std::vector<std::string> expected = {
+        "CreateAsyncReadbackData() -> readback0",
+        "RequestAsyncReadbackData(readback0, 2 0 0 0 0 4 2 0 0, 0 0)",
+        "SetDeviceStateWord(4)",
+        "SetDeviceStateWord(4)",
+        "UpdateAsyncReadbackData(readback0, 1)",
+        "DeleteAsyncReadbackData(readback0)",
+        "FinishRendering()",
+    };
+    EXPECT_EQ(log, expected) << FirstDifference(log, expected);
 }
 
 namespace

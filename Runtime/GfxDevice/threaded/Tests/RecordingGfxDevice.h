@@ -10,14 +10,20 @@
 // has none.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxAsyncReadback.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
 class RecordingGfxDevice : public GfxDeviceNull
@@ -138,19 +144,206 @@ public:
     void* BeginBufferWrite(GfxBuffer* b, size_t offset, size_t size) override
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        m_WriteOffset = offset;
+        m_WriteOffset[b] = offset;
         std::vector<uint8_t>& memory = m_BufferMemory[b];
         return offset + size <= memory.size() ? memory.data() + offset : nullptr;
     }
     void EndBufferWrite(GfxBuffer* b, size_t written) override
     {
         std::string bytes;
+        size_t offset = 0;
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
-            bytes = BytesLocked(m_BufferMemory[b].data() + m_WriteOffset, written);
+            offset = m_WriteOffset[b];
+            std::vector<uint8_t>& memory = m_BufferMemory[b];
+            bytes = offset + written <= memory.size() ? BytesLocked(memory.data() + offset, written)
+                                                      : std::string("[past the buffer]");
         }
-        Add("EndBufferWrite(" + Name(b) + Fmt(", %zu, ", m_WriteOffset) + bytes + ")");
+        Add("EndBufferWrite(" + Name(b) + Fmt(", %zu, ", offset) + bytes + ")");
     }
+    // The plain commands, each logged with its arguments (GfxPlainCommands.h).
+#define GFX_PLAIN_LOG(name, parameters, arguments)                                                           \
+    void name parameters override { Add(std::string(#name) + "(" + Arguments(GFX_PLAIN_UNPAREN arguments) + ")"); }
+    GFX_PLAIN_COMMANDS(GFX_PLAIN_LOG)
+#undef GFX_PLAIN_LOG
+
+    // Names, with the object they name.
+#define GFX_NAME_LOG(name, Object)                                                                           \
+    void name(Object object, const char* text) override                                                     \
+    {                                                                                                        \
+        Add(std::string(#name) + "(" + Argument(object) + ", " + (text != nullptr ? text : "null") + ")");   \
+    }
+    GFX_NAME_COMMANDS(GFX_NAME_LOG)
+#undef GFX_NAME_LOG
+
+    // Programs: a made-up address per creation, never followed; the creating thread is kept.
+    GpuProgram* CreateGpuProgram(int programType, const ShaderSource& source, CreateGpuProgramOutput&) override
+    {
+        lastProgramThread = pthread_self();
+        Add(Fmt("CreateGpuProgram(%d, ", programType) + Bytes(source.data, source.size) + ")");
+        return reinterpret_cast<GpuProgram*>(uintptr_t(0x40000 + 64 * (m_ComputeHandles++)));
+    }
+    std::atomic<pthread_t> lastProgramThread{};
+
+    // Compute: programs and constant buffers get numbered handles.
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name) override
+    {
+        const ComputeProgramHandle handle = 1000 + m_ComputeHandles++;
+        Add("CreateComputeProgram(" + Bytes(code, codeSize) + ", " + (name != nullptr ? name : "null") +
+            Fmt(") -> %ld", long(handle)));
+        return handle;
+    }
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override
+    {
+        Add(Fmt("DestroyComputeProgram(%ld)", long(handle)));
+        handle = 0;
+    }
+    void PrepareComputeDispatch(ComputeProgramHandle handle) override
+    {
+        Add(Fmt("PrepareComputeDispatch(%ld)", long(handle)));
+    }
+    void DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z) override
+    {
+        Add(Fmt("DispatchComputeProgram(%ld, %d, %d, %d)", long(handle), x, y, z));
+    }
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args, uint32_t offset) override
+    {
+        Add(Fmt("DispatchComputeProgramIndirect(%ld, %d, %u)", long(handle), args, offset));
+    }
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* out) override
+    {
+        std::string line = "CreateComputeConstantBuffers(";
+        for (int i = 0; i < count; ++i)
+        {
+            out[i] = 500 + m_ComputeHandles++;
+            line += Fmt("%s%u->%d", i != 0 ? " " : "", sizes[i], out[i]);
+        }
+        Add(line + ")");
+    }
+    void DestroyComputeConstantBuffers(int count, ComputeBufferID* buffers) override
+    {
+        std::string line = "DestroyComputeConstantBuffers(";
+        for (int i = 0; i < count; ++i)
+            line += Fmt("%s%d", i != 0 ? " " : "", buffers[i]);
+        Add(line + ")");
+    }
+
+    // Capability queries answer set values and count how often they were asked.
+    int apiLevel = 3;
+    int deviceLimit = 96;
+    std::atomic<int> hashSeed{7};
+    std::atomic<int> capabilityQueries{0};
+    int GetApiLevel() override { return ++capabilityQueries, apiLevel; }
+    int QueryDeviceLimit() override { return ++capabilityQueries, deviceLimit; }
+    int GetDeviceHashSeed() override { return ++capabilityQueries, hashSeed.load(); }
+    VertexStreamSource GetDefaultVertexBuffer(int kind, uint32_t) override
+    {
+        ++capabilityQueries;
+        VertexStreamSource stream;
+        stream.stride = uint32_t(16 + 12 * kind);
+        return stream;
+    }
+
+    // The bytes of a buffer as last written (tests read back what a dynamic buffer drew).
+    std::vector<uint8_t> BufferBytes(const GfxBuffer* b) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto found = m_BufferMemory.find(b);
+        return found != m_BufferMemory.end() ? found->second : std::vector<uint8_t>();
+    }
+    // One declaration per distinct layout, named by the order of first request.
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override
+    {
+        const std::string key = Bytes(&channels, sizeof(channels));
+        std::string name;
+        VertexDeclaration* declaration = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            auto found = m_DeclarationByLayout.find(key);
+            if (found != m_DeclarationByLayout.end())
+                return found->second;
+            m_Declarations.push_back(std::make_unique<VertexDeclaration>(channels));
+            declaration = m_Declarations.back().get();
+            m_DeclarationByLayout[key] = declaration;
+            name = Fmt("decl%zu", m_Declarations.size() - 1);
+            m_Names[declaration] = name;
+        }
+        Add("GetVertexDeclaration(" + key + ") -> " + name);
+        return declaration;
+    }
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override
+    {
+        std::string line = "DrawBuffers(" + Argument(indexBuffer) + ", [";
+        for (int i = 0; i < streamCount; ++i)
+            line += (i != 0 ? " " : "") + Argument(streams[i].buffer) + Fmt("/%u", streams[i].stride);
+        line += "], [";
+        for (int i = 0; i < rangeCount; ++i)
+        {
+            const DrawBuffersRange& r = ranges[i];
+            line += Fmt("%s{%d %u %u %u %u %u}", i != 0 ? " " : "", r.topology, r.firstIndexByte, r.indexCount,
+                        r.baseVertex, r.firstVertex, r.vertexCount);
+        }
+        Add(line + "], " + Argument(declaration) + ")");
+    }
+    // Read-back: a request leaves its record in flight (status 1) and the next update finishes it
+    // (status 0). HoldRequest(n) makes the n-th request wait inside the device until ReleaseRequest.
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override
+    {
+        GfxAsyncReadbackData* data = new GfxAsyncReadbackData();
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            name = Fmt("readback%d", m_ReadbackCount++);
+            m_Names[data] = name;
+        }
+        Add("CreateAsyncReadbackData() -> " + name);
+        return data;
+    }
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override
+    {
+        Add("DeleteAsyncReadbackData(" + Name(data) + ")");
+        delete data;
+    }
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& r) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(m_Mutex);
+            const int number = ++m_RequestsStarted;
+            m_Gate.wait(lock, [&] { return number != m_HeldRequest; });
+        }
+        Add("RequestAsyncReadbackData(" + Name(data) +
+            Fmt(", %d %d %d %d %d %d %d %d %d, %u %u)", r.textureID, r.mipLevel, r.x, r.y, r.z, r.width,
+                r.height, r.depth, r.format, r.offset, r.size));
+        data->status = 1;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        ++m_RequestsRun;
+        m_Gate.notify_all();
+    }
+    void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override
+    {
+        Add("UpdateAsyncReadbackData(" + Name(data) + Fmt(", %d)", int(wait)));
+        if (data->status == 1)
+            data->status = 0;
+    }
+    void HoldRequest(int number)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_HeldRequest = number;
+    }
+    void ReleaseRequest()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_HeldRequest = 0;
+        m_Gate.notify_all();
+    }
+    // Waits (at most 30 s) until count requests have run in the device; false when they did not.
+    bool WaitForRequestsRun(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        return m_Gate.wait_for(lock, std::chrono::seconds(30), [&] { return m_RequestsRun >= count; });
+    }
+
     void DeleteBuffer(GfxBuffer* b) override
     {
         Add("DeleteBuffer(" + Name(b) + ")");
@@ -220,7 +413,11 @@ public:
     }
     void BeginProfileEvent(const void*, int value) override { Add(Fmt("BeginProfileEvent(%d)", value)); }
     void EndProfileEvent(const void*, int value) override { Add(Fmt("EndProfileEvent(%d)", value)); }
-    void EndDynamicVBOFrame(uint32_t frame) override { Add(Fmt("EndDynamicVBOFrame(%u)", frame)); }
+    void EndDynamicVBOFrame(uint32_t frame) override
+    {
+        Add(Fmt("EndDynamicVBOFrame(%u)", frame));
+        GfxDeviceNull::EndDynamicVBOFrame(frame);
+    }
     // While false the device reports an invalid state (a lost context).
     std::atomic<bool> valid{true};
     bool IsValidState() override { return valid.load(); }
@@ -279,6 +476,35 @@ private:
                    static_cast<unsigned long long>(size != 0 ? Hash64Bytes(data, size) : 0));
     }
 
+    // One argument as the log shows it: numbers by value, objects by the order they were first seen.
+    std::string Argument(int value) { return Fmt("%d", value); }
+    std::string Argument(uint32_t value) { return Fmt("%uu", value); }
+    std::string Argument(float value) { return Fmt("%g", double(value)); }
+    std::string Argument(const GfxBatchDesc& batch)
+    {
+        return "{" + Argument(batch.draws) + " " + Argument(batch.drawCount) + " " + Argument(batch.instanceData) +
+               " " + Argument(batch.instanceDataSize) + "}";
+    }
+    std::string Argument(const void* object)
+    {
+        if (object == nullptr)
+            return "null";
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        auto found = m_Names.find(object);
+        if (found != m_Names.end())
+            return found->second;
+        std::string name = Fmt("object%zu", m_ObjectCount++);
+        m_Names[object] = name;
+        return name;
+    }
+    template <class... Args>
+    std::string Arguments(const Args&... args)
+    {
+        std::string text;
+        ((text += (text.empty() ? "" : ", ") + Argument(args)), ...);
+        return text;
+    }
+
 public:
     // How the log shows a block of bytes: its size and a hash of its contents.
     static std::string Bytes(const void* data, size_t size) { return BytesLocked(data, size); }
@@ -334,7 +560,16 @@ private:
     std::map<const void*, std::vector<uint8_t>> m_BufferMemory;
     std::vector<char*> m_States;
     std::map<std::string, void*> m_StateByDesc;
-    size_t m_WriteOffset = 0;
+    std::map<const void*, size_t> m_WriteOffset;
+    std::condition_variable m_Gate;
+    int m_ReadbackCount = 0;
+    size_t m_ObjectCount = 0;
+    int m_ComputeHandles = 0;
+    int m_RequestsStarted = 0;
+    int m_RequestsRun = 0;
+    int m_HeldRequest = 0;
+    std::vector<std::unique_ptr<VertexDeclaration>> m_Declarations;
+    std::map<std::string, VertexDeclaration*> m_DeclarationByLayout;
     std::atomic<int> m_Acquires{0};
     std::atomic<int> m_Releases{0};
 };

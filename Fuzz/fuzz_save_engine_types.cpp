@@ -1,0 +1,227 @@
+// Feeds arbitrary bytes to the JSON save reader with the engine types' serializers: every key read
+// as each value type, a curve, a gradient, a transform and a rect transform of a fixed scene, and a
+// game object (found by id or made anew) with a reference manager in place. None may crash, hang or
+// allocate past the input; every failure is the kit's own error. Game objects a read made are
+// destroyed after each input, so the scene stays the fixed one.
+//
+// Seeds are made by our own writer: with SAVE_ENGINE_SEED_DIR set, the target writes its seed files
+// into that folder and exits (the checked-in corpus is Fuzz/corpus/fuzz_save_engine_types).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Fuzz/LevelFuzzEngine.h"
+#include "Fuzz/SaveKit3FuzzSupport.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
+#include "Game/Save/Json/SaveKit3Stream.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Runtime.h"
+
+using RazezAraruz::AnimationCurve;
+using RazezAraruz::Color32;
+using RazezAraruz::Gradient;
+using RazezAraruz::GradientAlphaKey;
+using RazezAraruz::Keyframe;
+using RazezAraruz::LayerMask;
+using RazezAraruz::Matrix4x4;
+using RazezAraruz::Rect;
+using RazezAraruz::RectTransform;
+using RazezAraruz::Vector3;
+using ManagedObject = RazezAraruz::Object;
+
+namespace
+{
+struct Scene
+{
+    RazezAraruz::GameObject* root = nullptr;
+    RazezAraruz::GameObject* leaf = nullptr;
+    RectTransform* panel = nullptr;
+    SaveKit3ReferenceManager manager;
+    std::set<std::int32_t> fixed;
+};
+Scene* g_Scene = nullptr;
+
+using savekit3fuzz::MemorySettings;
+
+RazezAraruz::GameObject* Wrap(::GameObject* native)
+{
+    return static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(native));
+}
+
+void MakeScene()
+{
+    // Tags are read and written by name: the player's tag manager with the built-in tags.
+    auto* tags = static_cast<TagManager*>(ProduceObjectFromType(nullptr, TagManager::GetClassRuntimeType(), 0,
+                                                                kMemBaseObject, kCreateObjectDefault));
+    if (tags == nullptr)
+        levelfuzz::Fail("fuzz_save_engine_types", "no tag manager");
+    tags->Reset();
+    SetManagerInContext(kManagerTagManager, tags);
+    g_Scene = new Scene();
+    g_Scene->root = Wrap(levelfuzz::NewGameObject("root", true));
+    g_Scene->leaf = Wrap(levelfuzz::NewGameObject("leaf", true));
+    g_Scene->leaf->get_transform()->SetParent(g_Scene->root->get_transform(), false);
+    ::GameObject* panel = levelfuzz::NewGameObject("panel", true);
+    core::string error(kMemString);
+    ::Component* rect = AddComponent(*panel, UI::RectTransform::GetClassRuntimeType(), nullptr, &error);
+    if (rect == nullptr)
+        levelfuzz::Fail("fuzz_save_engine_types", "no rect transform");
+    g_Scene->panel = static_cast<RectTransform*>(ManagedObjectForNative(rect));
+    g_Scene->panel->SetParent(g_Scene->root->get_transform(), false);
+    if (!SaveKit3ReferenceManager::Start(g_Scene->manager))
+        levelfuzz::Fail("fuzz_save_engine_types", "no reference manager");
+    SaveKit3RegisterEngineTypes();
+}
+
+// The game objects of the scene now.
+std::vector<std::int32_t> SceneObjects()
+{
+    std::vector<std::int32_t> ids;
+    scripting::Array* objects = ManagedObject::FindObjectsOfType<RazezAraruz::GameObject>();
+    for (std::size_t i = 0; i < scripting::ArrayLength(objects); ++i)
+        ids.push_back(static_cast<ManagedObject*>(scripting::ArrayGetReference(objects, i))->GetInstanceID());
+    return ids;
+}
+
+void DestroyMadeObjects()
+{
+    for (std::int32_t id : SceneObjects())
+        if (g_Scene->fixed.count(id) == 0)
+            if (ManagedObject* made = ManagedObject::FindObjectFromInstanceID(id))
+                ManagedObject::DestroyImmediate(made);
+}
+
+// Curves and gradients a read made own native blocks, freed at once (the collector's finalizers
+// may not run before the process ends).
+template <typename T>
+void Release(T&)
+{
+}
+void Release(AnimationCurve*& curve)
+{
+    if (curve != nullptr)
+        curve->Finalize();
+}
+void Release(Gradient*& gradient)
+{
+    if (gradient != nullptr)
+        gradient->Finalize();
+}
+
+template <typename T>
+void TryRead(const std::vector<std::uint8_t>& bytes, const std::string& key, T value)
+{
+    try
+    {
+        std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(bytes, MemorySettings());
+        reader->ReadInto(key, value);
+    }
+    catch (const SaveKit3Exception&)
+    {
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        // An engine refusal of a value the serializer passed on (the engine's own checks).
+    }
+    Release(value);
+}
+
+void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
+{
+    for (const std::string& key : savekit3fuzz::KeysOf(bytes))
+    {
+        TryRead(bytes, key, Vector3{});
+        TryRead(bytes, key, Rect{});
+        TryRead(bytes, key, Color32{});
+        TryRead(bytes, key, LayerMask{});
+        TryRead(bytes, key, GradientAlphaKey{});
+        TryRead(bytes, key, Matrix4x4{});
+        TryRead(bytes, key, scripting::DateTime{});
+        TryRead(bytes, key, std::vector<Keyframe>{});
+        TryRead(bytes, key, static_cast<AnimationCurve*>(nullptr));
+        TryRead(bytes, key, static_cast<Gradient*>(nullptr));
+        TryRead(bytes, key, g_Scene->leaf->get_transform());
+        TryRead(bytes, key, g_Scene->panel);
+        TryRead(bytes, key, static_cast<RazezAraruz::GameObject*>(nullptr));
+    }
+    DestroyMadeObjects();
+}
+
+void WriteSeeds(const char* folder)
+{
+    auto save = [&](const char* name, const std::function<void(SaveKit3Writer&)>& body)
+    { savekit3fuzz::WriteSeed(folder, name, body); };
+    save("scene", [](SaveKit3Writer& w) { w.Write("k", g_Scene->root); });
+    save("rect", [](SaveKit3Writer& w) { w.Write("k", g_Scene->panel); });
+    save("values",
+         [](SaveKit3Writer& w)
+         {
+             w.Write("k", Vector3{1, -2, 0.5f});
+             w.Write("rect", Rect{0, 1, 2, 3});
+             w.Write("color", Color32{1, 2, 3, 4});
+             w.Write("mask", LayerMask{8});
+             w.Write("alpha", GradientAlphaKey{0.5f, 0.25f});
+             Matrix4x4 identity{};
+             identity.m00 = identity.m11 = identity.m22 = identity.m33 = 1;
+             w.Write("matrix", identity);
+             w.Write("date", scripting::DateTime{637000000000000000ull});
+             w.Write("keys", std::vector<Keyframe>{{0, 0, 0, 1, 0, 0, 0}, {1, 1, 1, 0, 0, 0, 0}});
+         });
+    save("curves",
+         [](SaveKit3Writer& w)
+         {
+             AnimationCurve* curve = AnimationCurve::Linear(0, 0, 1, 1);
+             w.Write("k", curve);
+             curve->Finalize();
+             auto* gradient = static_cast<Gradient*>(scripting::ObjectNew(Gradient::ManagedClass()));
+             gradient->Construct();
+             w.Write("gradient", gradient);
+             gradient->Finalize();
+         });
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    levelfuzz::StartGameEngine("fuzz_save_engine_types");
+    MakeScene();
+    for (std::int32_t id : SceneObjects())
+        g_Scene->fixed.insert(id);
+    if (const char* folder = std::getenv("SAVE_ENGINE_SEED_DIR"))
+    {
+        WriteSeeds(folder);
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    ReadEveryWay(std::vector<std::uint8_t>(data, data + size));
+    return 0;
+}

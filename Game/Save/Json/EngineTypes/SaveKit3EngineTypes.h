@@ -1,0 +1,94 @@
+#pragma once
+
+// The serializers of the engine's value types and objects in JSON saves. Each type has one
+// serializer class (SaveKit3ValueSerializers.cpp, SaveKit3CurveSerializers.cpp), made at the type's
+// first use through SaveKit3SerializerFactory; arrays of these types are stored as arrays of their
+// elements (std::vector of the type).
+//
+// The values are stored as objects of one property per member (key texts in SaveKit3Keys.h).
+// Vectors, quaternions, rectangles, colours, bounds, bone weights, keyframes, date-times and
+// matrices read back positionally: the members are taken in the stored order whatever their keys,
+// and a member missing or of the wrong kind is a format error (the target is left as it was). Layer
+// masks and gradient keys read by key: unknown keys are skipped, missing ones keep their value.
+// Keyframes store time, value and the two tangents (weights read back as zero); date-times store
+// their ticks (the kind reads back unspecified). Curves and gradients are managed objects held by
+// pointer: a stored null reads as null, a stored object fills the target or a new one.
+//
+// Transforms and rect transforms are engine objects (SaveKit3DurezObjectType.h): a reference id,
+// then the local pose and the parent (a rect transform also its anchors, pivot, position, size and
+// offsets, and its flags). They are read into transforms of the scene, found by reference id or
+// given as the target; a stored transform that names none is a format error, since a transform
+// cannot be made apart from its game object. The parent is applied last and keeps the world pose.
+// An instance id resolves only to an object of the requested class: anything else is a format
+// error, so a save cannot make one object stand for another.
+//
+// A game object is stored with its reference header (its reference and its transform's, when a
+// reference manager is present), its layer, tag, name and flags, its children (each a game object
+// in turn) and the components whose exact class has a serializer (each with its stored type
+// first). A read finds the object by its reference id or makes a new one registered under it; a
+// game object can only be read as a new object inside a scene with a reference manager (it is
+// named by its id), otherwise the read fails naming the missing manager. Nesting deeper than the
+// reader's limit is a format error.
+//
+// Include this header wherever one of these types is saved or loaded, so the registry uses these
+// serializers. Main thread only.
+
+#include "Game/Save/Json/SaveKit3References.h"
+#include "Game/Save/Json/SaveKit3Types.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+
+#include <memory>
+
+namespace scripting
+{
+struct IntPtr;
+struct DateTime;
+} // namespace scripting
+
+namespace RazezAraruz
+{
+struct BoneWeight;
+struct GradientAlphaKey;
+struct GradientColorKey;
+struct RectTransform;
+} // namespace RazezAraruz
+
+#define SAVEKIT3_ENGINE_SERIALIZER(Type)                                                                     \
+    template <>                                                                                              \
+    struct SaveKit3SerializerFactory<Type>                                                                   \
+    {                                                                                                        \
+        static std::unique_ptr<SaveKit3Type> Make();                                                         \
+    };
+
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Vector2)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Vector3)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Vector3Int)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Vector4)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Quaternion)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Rect)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Color)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Color32)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Bounds)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::BoneWeight)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Keyframe)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::LayerMask)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::GradientAlphaKey)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::GradientColorKey)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Matrix4x4)
+SAVEKIT3_ENGINE_SERIALIZER(scripting::IntPtr)
+SAVEKIT3_ENGINE_SERIALIZER(scripting::DateTime)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::AnimationCurve*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Gradient*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Transform*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::RectTransform*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::GameObject*)
+
+#undef SAVEKIT3_ENGINE_SERIALIZER
+
+// The liveness seam of the reference manager over the engine's objects (an instance id is alive
+// while an engine object has it); SaveKit3RegisterEngineTypes installs it.
+bool SaveKit3EngineObjectIsAlive(SaveKit3ObjectId id);
+
+// Makes every engine-type serializer (and the arrays of the value types), so stored type names of
+// these types resolve before the first save or load of each. Safe to call more than once.
+void SaveKit3RegisterEngineTypes();

@@ -1,0 +1,348 @@
+// The serializer of GameObject: the reference header, the object's own members, its children and
+// the components that have a serializer.
+
+#include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
+
+#include "Game/Save/Json/SaveKit3DurezObjectType.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+
+using namespace RazezAraruz;
+namespace keys = savekit3_keys;
+
+namespace
+{
+constexpr const char* kTransformRefKey = "transformRef";
+constexpr const char* kChildrenKey = "children";
+constexpr const char* kComponentsKey = "components";
+
+std::string TextOf(scripting::String* text)
+{
+    std::string utf8;
+    if (text != nullptr && !scripting::StringToUtf8(text, utf8))
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A name or tag is not valid text.");
+    return utf8;
+}
+
+// Runs an engine call that takes stored data; a managed exception it raises (an unknown tag, a
+// layer out of range) becomes the format error naming what was refused.
+template <typename Call>
+void Apply(const char* what, const std::string& value, Call&& call)
+{
+    try
+    {
+        call();
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                      std::string("The engine refused the stored ") + what + " \"" + value + "\".");
+    }
+}
+
+template <typename Handle>
+const SaveKit3DurezObjectType<Handle*>& DurezSerializer()
+{
+    return static_cast<const SaveKit3DurezObjectType<Handle*>&>(SaveKit3Serializer<Handle*>());
+}
+
+// The serializer of a component's exact class, or null when it has none.
+const SaveKit3Type* ComponentSerializerOf(Component* component)
+{
+    scripting::ClassRecord* klass = scripting::ObjectGetClass(component);
+    if (klass == RectTransform::ManagedClass())
+        return &SaveKit3Serializer<RectTransform*>();
+    if (klass == Transform::ManagedClass())
+        return &SaveKit3Serializer<Transform*>();
+    return nullptr;
+}
+
+class GameObjectSerializer final : public SaveKit3TypeOf<GameObject*>
+{
+public:
+    GameObjectSerializer() : SaveKit3TypeOf<GameObject*>("RazezAraruz.GameObject", "RazezAraruz.CoreModule")
+    {
+        isValueType = false;
+    }
+
+    void Write(GameObject* const& value, SaveKit3Writer& writer) const override
+    {
+        if (value == nullptr)
+        {
+            writer.WriteNullValue();
+            return;
+        }
+        if (!Object::IsAlive(value))
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "A game object that no longer exists cannot be saved.");
+        GameObject& object = *value;
+        writer.BeginObject();
+        if (SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current())
+        {
+            writer.WriteRef(object.GetInstanceID());
+            std::int64_t transformId = manager->Add(object.get_transform()->GetInstanceID());
+            writer.WriteProperty(kTransformRefKey, transformId);
+        }
+        writer.WriteProperty(keys::kLayer, object.get_layer());
+        writer.WriteProperty(keys::kTag, TextOf(object.get_tag()));
+        writer.WriteProperty(keys::kName, TextOf(object.get_name()));
+        writer.WriteProperty(keys::kHideFlags, static_cast<std::int32_t>(object.get_hideFlags()));
+        WriteChildren(object, writer);
+        WriteComponents(object, writer);
+        writer.EndObject();
+    }
+
+    void ReadInto(SaveKit3Reader& reader, GameObject*& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        if (reader.ReadObjectStart())
+        {
+            target = nullptr;
+            return;
+        }
+        SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+        if (target == nullptr && manager == nullptr)
+            SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
+                          "A game object is loaded by its reference id, but the scene has no "
+                          "SaveKit3ReferenceManager.");
+        while (std::optional<std::string> key = reader.ReadPropertyName())
+        {
+            if (*key == kSaveKit3TypePropertyName)
+                CheckStoredType(reader);
+            else if (*key == kSaveKit3RefPropertyName)
+                ReadReference(reader, target);
+            else if (*key == kTransformRefKey)
+            {
+                std::int64_t id = reader.ReadInt64();
+                if (target == nullptr)
+                    SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                                  "A stored transform reference comes before its game object's.");
+                if (manager != nullptr && id != kSaveKit3NoRefId && !manager->ContainsId(id))
+                    manager->Add(target->get_transform()->GetInstanceID(), id);
+            }
+            else
+            {
+                if (target == nullptr)
+                    target = NewGameObject();
+                if (!ReadMember(reader, *key, *target))
+                    reader.SkipValue();
+            }
+        }
+        reader.ReadObjectEnd();
+    }
+
+private:
+    static GameObject* NewGameObject()
+    {
+        auto* object = static_cast<GameObject*>(scripting::ObjectNew(GameObject::ManagedClass()));
+        if (object == nullptr)
+            SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a loaded game object.");
+        object->ConstructWithName(scripting::StringNew(""));
+        return object;
+    }
+
+    // The type a stored game object names must be the game object's: nothing else can stand for one.
+    void CheckStoredType(SaveKit3Reader& reader) const
+    {
+        std::optional<std::string> name = reader.ReadText();
+        if (!name.has_value() || SaveKit3TypeRegistry::FindByName(*name) != this)
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                          "A stored game object names the type \"" + name.value_or("null") + "\".");
+    }
+
+    static void ReadReference(SaveKit3Reader& reader, GameObject*& target)
+    {
+        std::int64_t id = reader.ReadInt64();
+        SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+        if (manager == nullptr || id == kSaveKit3NoRefId)
+            return;
+        if (SaveKit3ObjectId found = manager->GetObject(id); found != 0)
+        {
+            Object* object = Object::FindObjectFromInstanceID(found);
+            if (object == nullptr ||
+                scripting::ObjectIsInstance(object, GameObject::ManagedClass()) == nullptr)
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored reference " + std::to_string(id) +
+                                                              " names an object that is not a game object.");
+            target = static_cast<GameObject*>(object);
+            return;
+        }
+        if (target == nullptr)
+            target = NewGameObject();
+        if (!manager->Contains(target->GetInstanceID()))
+            manager->Add(target->GetInstanceID(), id);
+    }
+
+    bool ReadMember(SaveKit3Reader& reader, const std::string& key, GameObject& target) const
+    {
+        if (key == keys::kLayer)
+        {
+            std::int32_t layer = 0;
+            reader.ReadTyped(layer);
+            Apply("layer", std::to_string(layer), [&] { target.set_layer(layer); });
+        }
+        else if (key == keys::kTag)
+        {
+            std::string tag;
+            reader.ReadTyped(tag);
+            Apply("tag", tag, [&] { target.set_tag(scripting::StringNew(tag.c_str())); });
+        }
+        else if (key == keys::kName)
+        {
+            std::string name;
+            reader.ReadTyped(name);
+            target.set_name(scripting::StringNew(name.c_str()));
+        }
+        else if (key == keys::kHideFlags)
+        {
+            std::int32_t flags = 0;
+            reader.ReadTyped(flags);
+            target.set_hideFlags(static_cast<HideFlags>(flags));
+        }
+        else if (key == kChildrenKey)
+            ReadChildren(reader);
+        else if (key == kComponentsKey)
+            ReadComponents(reader, target);
+        else
+            return false;
+        return true;
+    }
+
+    // Direct children only; each stores its own.
+    void WriteChildren(GameObject& object, SaveKit3Writer& writer) const
+    {
+        Transform* transform = object.get_transform();
+        const std::int32_t count = transform->get_childCount();
+        writer.BeginProperty(kChildrenKey);
+        writer.BeginArray(static_cast<std::size_t>(count));
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            writer.BeginArrayItem(static_cast<std::size_t>(i));
+            GameObject* child = transform->GetChild(i)->get_gameObject();
+            Write(child, writer);
+            writer.EndArrayItem(static_cast<std::size_t>(i));
+        }
+        writer.EndArray();
+        writer.EndProperty();
+    }
+
+    // Each child finds or makes its game object through its own reference header; its transform's
+    // stored parent puts it back in place.
+    void ReadChildren(SaveKit3Reader& reader) const
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        if (reader.ReadArrayStart() || !reader.ReadArrayItemStart())
+        {
+            reader.ReadArrayEnd();
+            return;
+        }
+        do
+        {
+            GameObject* child = nullptr;
+            ReadInto(reader, child);
+        } while (!reader.ReadArrayItemEnd());
+        reader.ReadArrayEnd();
+    }
+
+    // The components whose exact class has a serializer, in the engine's order. The managed array
+    // is walked twice (count, then write) so no managed reference is kept outside it.
+    static void WriteComponents(GameObject& object, SaveKit3Writer& writer)
+    {
+        scripting::Array* components = object.GetComponents(Object::TypeOf(Component::ManagedClass()));
+        const std::size_t count = scripting::ArrayLength(components);
+        auto componentAt = [&](std::size_t i)
+        { return static_cast<Component*>(scripting::ArrayGetReference(components, i)); };
+        std::size_t saved = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            saved += ComponentSerializerOf(componentAt(i)) != nullptr ? 1 : 0;
+        writer.BeginProperty(kComponentsKey);
+        writer.BeginArray(saved);
+        std::size_t index = 0;
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            Component* component = componentAt(i);
+            const SaveKit3Type* serializer = ComponentSerializerOf(component);
+            if (serializer == nullptr)
+                continue;
+            writer.BeginArrayItem(index);
+            writer.BeginObject();
+            writer.WriteTypeName(*serializer);
+            if (serializer->CppType() == typeid(RectTransform*))
+                DurezSerializer<RectTransform>().WriteMembers(static_cast<RectTransform*>(component), writer,
+                                                              SaveKit3ReferenceMode::kByRefAndValue);
+            else
+                DurezSerializer<Transform>().WriteMembers(static_cast<Transform*>(component), writer,
+                                                          SaveKit3ReferenceMode::kByRefAndValue);
+            writer.EndObject();
+            writer.EndArrayItem(index);
+            ++index;
+        }
+        writer.EndArray();
+        writer.EndProperty();
+    }
+
+    // Each stored component names its type first; only component types with a serializer are
+    // accepted, and each is read into the game object's component of that class.
+    static void ReadComponents(SaveKit3Reader& reader, GameObject& target)
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        if (reader.ReadArrayStart() || !reader.ReadArrayItemStart())
+        {
+            reader.ReadArrayEnd();
+            return;
+        }
+        do
+            ReadComponent(reader, target);
+        while (!reader.ReadArrayItemEnd());
+        reader.ReadArrayEnd();
+    }
+
+    static void ReadComponent(SaveKit3Reader& reader, GameObject& target)
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        if (reader.ReadObjectStart())
+            return;
+        std::optional<std::string> key = reader.ReadPropertyName();
+        std::optional<std::string> typeName;
+        if (key == std::optional<std::string>(kSaveKit3TypePropertyName))
+            typeName = reader.ReadText();
+        const SaveKit3Type* type =
+            typeName.has_value() ? SaveKit3TypeRegistry::FindByName(*typeName) : nullptr;
+        if (type == nullptr ||
+            (type->CppType() != typeid(Transform*) && type->CppType() != typeid(RectTransform*)))
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                          "A stored component names no component type of the save: \"" +
+                              typeName.value_or("") + "\".");
+        if (type->CppType() == typeid(RectTransform*))
+        {
+            auto* rect = static_cast<RectTransform*>(
+                scripting::ObjectIsInstance(target.get_transform(), RectTransform::ManagedClass()));
+            if (rect == nullptr)
+                rect = static_cast<RectTransform*>(
+                    target.AddComponent(Object::TypeOf(RectTransform::ManagedClass())));
+            if (rect == nullptr)
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                              "A stored rect transform could not be added to its game object.");
+            DurezSerializer<RectTransform>().ReadMembers(reader, rect, false);
+        }
+        else
+        {
+            Transform* transform = target.get_transform();
+            DurezSerializer<Transform>().ReadMembers(reader, transform, false);
+        }
+        reader.ReadObjectEnd();
+    }
+};
+} // namespace
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<GameObject*>::Make()
+{
+    return std::make_unique<GameObjectSerializer>();
+}

@@ -1,0 +1,342 @@
+// The value serializers of the engine's small value types and of the class library's pointer and
+// date-time values. Every type here is a plain record; its serializer lists its stored members once
+// (key, read, assign, member type) and the write and both read forms walk that list.
+
+#include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "ScriptingRuntime/CoreClasses.h"
+
+#include <tuple>
+
+using namespace RazezAraruz;
+namespace keys = savekit3_keys;
+
+namespace
+{
+constexpr const char* kCoreModule = "RazezAraruz.CoreModule";
+
+// One stored member of a value: its key, how it is read from the value and set on it.
+template <typename T, typename M>
+struct Field
+{
+    using Member = M;
+    const char* key;
+    M (*get)(const T&);
+    void (*set)(T&, M);
+};
+
+// The class library's values live in its core assembly, the engine's in the core module.
+const char* AssemblyOf(std::string_view fullName)
+{
+    return fullName.starts_with("System.") ? "mscorlib" : kCoreModule;
+}
+
+enum class ReadForm
+{
+    kPositional, // the stored members in order, whatever their keys
+    kByKey,      // the stored members by key; unknown keys skipped
+};
+
+template <typename T, ReadForm Form, typename... Members>
+class ValueSerializer : public SaveKit3TypeOf<T>
+{
+public:
+    ValueSerializer(const char* fullName, std::tuple<Field<T, Members>...> fields)
+        : SaveKit3TypeOf<T>(fullName, AssemblyOf(fullName)), m_Fields(fields)
+    {
+    }
+
+    void Write(const T& value, SaveKit3Writer& writer) const override
+    {
+        writer.BeginObject();
+        std::apply([&](const auto&... field) { (WriteField(value, field, writer), ...); }, m_Fields);
+        writer.EndObject();
+    }
+
+    void ReadInto(SaveKit3Reader& reader, T& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        if (reader.ReadObjectStart())
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + this->FullName() + " is null.");
+        if constexpr (Form == ReadForm::kPositional)
+        {
+            // Built apart and assigned whole: a value cut short leaves the target as it was.
+            T built{};
+            std::apply([&](const auto&... field) { (ReadNext(reader, field, built), ...); }, m_Fields);
+            reader.ReadObjectEnd();
+            target = built;
+        }
+        else
+        {
+            while (std::optional<std::string> key = reader.ReadPropertyName())
+            {
+                bool found = false;
+                std::apply([&](const auto&... field)
+                           { ((found = found || ReadIfKey(reader, *key, field, target)), ...); },
+                           m_Fields);
+                if (!found)
+                    reader.SkipValue();
+            }
+            reader.ReadObjectEnd();
+        }
+    }
+
+private:
+    template <typename M>
+    static void WriteField(const T& value, const Field<T, M>& field, SaveKit3Writer& writer)
+    {
+        writer.WriteProperty(field.key, field.get(value), SaveKit3Serializer<M>());
+    }
+
+    template <typename M>
+    void ReadNext(SaveKit3Reader& reader, const Field<T, M>& field, T& built) const
+    {
+        if (!reader.ReadPropertyName().has_value())
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                          "A stored " + this->FullName() + " ends before its member " + field.key + ".");
+        M member{};
+        SaveKit3Serializer<M>().ReadInto(reader, member);
+        field.set(built, member);
+    }
+
+    template <typename M>
+    static bool ReadIfKey(SaveKit3Reader& reader, const std::string& key, const Field<T, M>& field, T& target)
+    {
+        if (key != field.key)
+            return false;
+        M member{};
+        SaveKit3Serializer<M>().ReadInto(reader, member);
+        field.set(target, member);
+        return true;
+    }
+
+    std::tuple<Field<T, Members>...> m_Fields;
+};
+
+// Deduces the member types from the fields.
+template <ReadForm Form, typename T, typename... Members>
+std::unique_ptr<SaveKit3Type> MakeValueSerializer(const char* fullName, Field<T, Members>... fields)
+{
+    return std::make_unique<ValueSerializer<T, Form, Members...>>(fullName, std::make_tuple(fields...));
+}
+
+#define SAVEKIT3_FIELD(Type, Key, Expr)                                                                      \
+    Field<Type, decltype(std::declval<Type>().Expr)>                                                         \
+    {                                                                                                        \
+        Key, [](const Type& v) { return v.Expr; },                                                           \
+            [](Type& v, decltype(std::declval<Type>().Expr) m) { v.Expr = m; }                               \
+    }
+
+// The pointer-size integer: a primitive stored as a signed 64-bit integer (the pointer's bits with
+// their sign), read back without a range check.
+class IntPtrSerializer final : public SaveKit3TypeOf<scripting::IntPtr>
+{
+public:
+    IntPtrSerializer() : SaveKit3TypeOf<scripting::IntPtr>("System.IntPtr", "mscorlib")
+    {
+        isPrimitive = true;
+    }
+    void Write(const scripting::IntPtr& value, SaveKit3Writer& writer) const override
+    {
+        writer.WriteValue(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(value.m_Value)));
+    }
+    void ReadInto(SaveKit3Reader& reader, scripting::IntPtr& target) const override
+    {
+        target.m_Value = reinterpret_cast<void*>(static_cast<std::intptr_t>(reader.ReadInt64()));
+    }
+};
+
+// Ticks in the low 62 bits, the kind in the top two (not stored).
+constexpr std::uint64_t kDateTimeTicksMask = (std::uint64_t(1) << 62) - 1;
+constexpr std::int64_t kDateTimeMaxTicks = 3155378975999999999;
+
+std::int64_t TicksOf(const scripting::DateTime& value)
+{
+    return static_cast<std::int64_t>(value.m_DateData & kDateTimeTicksMask);
+}
+void SetTicks(scripting::DateTime& value, std::int64_t ticks)
+{
+    if (ticks < 0 || ticks > kDateTimeMaxTicks)
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                      "A stored date-time's ticks are out of range: " + std::to_string(ticks));
+    value.m_DateData = static_cast<std::uint64_t>(ticks);
+}
+
+template <std::int32_t Column>
+Field<Matrix4x4, Vector4> MatrixColumn(const char* key)
+{
+    return {key, [](const Matrix4x4& m) { return m.GetColumn(Column); },
+            [](Matrix4x4& m, Vector4 column) { m.SetColumn(Column, column); }};
+}
+
+// Bounds are stored as centre and size and rebuilt from both.
+Field<Bounds, Vector3> BoundsCenter()
+{
+    return {keys::kCenter, [](const Bounds& b) { return b.get_center(); },
+            [](Bounds& b, Vector3 c) { b.set_center(c); }};
+}
+Field<Bounds, Vector3> BoundsSize()
+{
+    return {keys::kSize, [](const Bounds& b) { return b.get_size(); },
+            [](Bounds& b, Vector3 s) { b.set_size(s); }};
+}
+} // namespace
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Vector2>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Vector2", SAVEKIT3_FIELD(Vector2, keys::kX, x), SAVEKIT3_FIELD(Vector2, keys::kY, y));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Vector3>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Vector3", SAVEKIT3_FIELD(Vector3, keys::kX, x), SAVEKIT3_FIELD(Vector3, keys::kY, y),
+        SAVEKIT3_FIELD(Vector3, keys::kZ, z));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Vector3Int>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Vector3Int", SAVEKIT3_FIELD(Vector3Int, keys::kX, m_X),
+        SAVEKIT3_FIELD(Vector3Int, keys::kY, m_Y), SAVEKIT3_FIELD(Vector3Int, keys::kZ, m_Z));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Vector4>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Vector4", SAVEKIT3_FIELD(Vector4, keys::kX, x), SAVEKIT3_FIELD(Vector4, keys::kY, y),
+        SAVEKIT3_FIELD(Vector4, keys::kZ, z), SAVEKIT3_FIELD(Vector4, keys::kW, w));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Quaternion>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Quaternion", SAVEKIT3_FIELD(Quaternion, keys::kX, x),
+        SAVEKIT3_FIELD(Quaternion, keys::kY, y), SAVEKIT3_FIELD(Quaternion, keys::kZ, z),
+        SAVEKIT3_FIELD(Quaternion, keys::kW, w));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Rect>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Rect", SAVEKIT3_FIELD(Rect, keys::kX, m_XMin), SAVEKIT3_FIELD(Rect, keys::kY, m_YMin),
+        SAVEKIT3_FIELD(Rect, keys::kWidth, m_Width), SAVEKIT3_FIELD(Rect, keys::kHeight, m_Height));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Color>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Color", SAVEKIT3_FIELD(Color, keys::kR, r), SAVEKIT3_FIELD(Color, keys::kG, g),
+        SAVEKIT3_FIELD(Color, keys::kB, b), SAVEKIT3_FIELD(Color, keys::kA, a));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Color32>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Color32", SAVEKIT3_FIELD(Color32, keys::kR, r), SAVEKIT3_FIELD(Color32, keys::kG, g),
+        SAVEKIT3_FIELD(Color32, keys::kB, b), SAVEKIT3_FIELD(Color32, keys::kA, a));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Bounds>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>("RazezAraruz.Bounds", BoundsCenter(), BoundsSize());
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<BoneWeight>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.BoneWeight", SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex0, m_BoneIndex0),
+        SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex1, m_BoneIndex1),
+        SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex2, m_BoneIndex2),
+        SAVEKIT3_FIELD(BoneWeight, keys::kBoneIndex3, m_BoneIndex3),
+        SAVEKIT3_FIELD(BoneWeight, keys::kWeight0, m_Weight0),
+        SAVEKIT3_FIELD(BoneWeight, keys::kWeight1, m_Weight1),
+        SAVEKIT3_FIELD(BoneWeight, keys::kWeight2, m_Weight2),
+        SAVEKIT3_FIELD(BoneWeight, keys::kWeight3, m_Weight3));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Keyframe>::Make()
+{
+    // Weighted mode and weights are not stored: a keyframe built apart starts with them zero.
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Keyframe", SAVEKIT3_FIELD(Keyframe, keys::kTime, m_Time),
+        SAVEKIT3_FIELD(Keyframe, keys::kValue, m_Value),
+        SAVEKIT3_FIELD(Keyframe, keys::kInTangent, m_InTangent),
+        SAVEKIT3_FIELD(Keyframe, keys::kOutTangent, m_OutTangent));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<LayerMask>::Make()
+{
+    return MakeValueSerializer<ReadForm::kByKey>("RazezAraruz.LayerMask",
+                                                 SAVEKIT3_FIELD(LayerMask, keys::kValue, m_Mask));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<GradientAlphaKey>::Make()
+{
+    return MakeValueSerializer<ReadForm::kByKey>("RazezAraruz.GradientAlphaKey",
+                                                 SAVEKIT3_FIELD(GradientAlphaKey, keys::kAlpha, alpha),
+                                                 SAVEKIT3_FIELD(GradientAlphaKey, keys::kTime, time));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<GradientColorKey>::Make()
+{
+    return MakeValueSerializer<ReadForm::kByKey>("RazezAraruz.GradientColorKey",
+                                                 SAVEKIT3_FIELD(GradientColorKey, keys::kColor, color),
+                                                 SAVEKIT3_FIELD(GradientColorKey, keys::kTime, time));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Matrix4x4>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "RazezAraruz.Matrix4x4", MatrixColumn<0>(keys::kCol0), MatrixColumn<1>(keys::kCol1),
+        MatrixColumn<2>(keys::kCol2), MatrixColumn<3>(keys::kCol3));
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<scripting::IntPtr>::Make()
+{
+    return std::make_unique<IntPtrSerializer>();
+}
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<scripting::DateTime>::Make()
+{
+    return MakeValueSerializer<ReadForm::kPositional>(
+        "System.DateTime", Field<scripting::DateTime, std::int64_t>{keys::kTicks, &TicksOf, &SetTicks});
+}
+
+void SaveKit3RegisterEngineTypes()
+{
+    // The element serializer of each array first, then the array.
+    SaveKit3Serializer<std::vector<Vector2>>();
+    SaveKit3Serializer<std::vector<Vector3>>();
+    SaveKit3Serializer<std::vector<Vector3Int>>();
+    SaveKit3Serializer<std::vector<Vector4>>();
+    SaveKit3Serializer<std::vector<Quaternion>>();
+    SaveKit3Serializer<std::vector<Rect>>();
+    SaveKit3Serializer<std::vector<Color>>();
+    SaveKit3Serializer<std::vector<Color32>>();
+    SaveKit3Serializer<std::vector<Bounds>>();
+    SaveKit3Serializer<std::vector<BoneWeight>>();
+    SaveKit3Serializer<std::vector<Keyframe>>();
+    SaveKit3Serializer<std::vector<LayerMask>>();
+    SaveKit3Serializer<std::vector<GradientAlphaKey>>();
+    SaveKit3Serializer<std::vector<GradientColorKey>>();
+    SaveKit3Serializer<std::vector<Matrix4x4>>();
+    SaveKit3Serializer<std::vector<scripting::IntPtr>>();
+    SaveKit3Serializer<std::vector<scripting::DateTime>>();
+    SaveKit3Serializer<AnimationCurve*>();
+    SaveKit3Serializer<Gradient*>();
+    SaveKit3Serializer<Transform*>();
+    SaveKit3Serializer<RectTransform*>();
+    SaveKit3Serializer<GameObject*>();
+    SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
+}

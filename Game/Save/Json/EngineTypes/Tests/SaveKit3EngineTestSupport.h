@@ -1,0 +1,78 @@
+#pragma once
+// The fixture of the engine-object save tests: the engine of EngineTest with a tag manager, the
+// save kit's services over a temporary folder, the engine types registered, a reference manager to
+// start and stop, and the scene file `scene.json` to read and write directly.
+
+#include "Game/Save/Json/Tests/SaveKit3TestSupport.h"
+
+#include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+class SaveKit3EngineTest : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // Class records and registrations made on first use stay for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        ASSERT_FALSE(m_Directory.Path().empty());
+        m_Services.root = m_Directory.Path();
+        m_Services.defaults = SaveKit3Settings::BuiltInDefaults();
+        SetSaveKit3Services(&m_Services);
+        SaveKit3RegisterEngineTypes();
+        auto* tags = NewManagerObject<TagManager>();
+        tags->Reset();
+        SetManagerInContext(kManagerTagManager, tags);
+    }
+    void TearDown() override
+    {
+        m_Manager.Stop();
+        SetSaveKit3ObjectLiveness(nullptr);
+        SetSaveKit3Services(nullptr);
+        EngineTest::TearDown();
+    }
+
+    RazezAraruz::GameObject* NewObject(const char* name)
+    {
+        return static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(NewGameObject(name)));
+    }
+    RazezAraruz::RectTransform* NewRect(const char* name)
+    {
+        GameObject* native = NewGameObject(name);
+        core::string error(kMemString);
+        Component* added = AddComponent(*native, UI::RectTransform::GetClassRuntimeType(), nullptr, &error);
+        EXPECT_NE(added, nullptr) << error.c_str();
+        return static_cast<RazezAraruz::RectTransform*>(ManagedObjectForNative(added));
+    }
+    std::string Id(RazezAraruz::Object* object) const { return m_Manager.Id(object->GetInstanceID()); }
+
+    static SaveKit3Settings File() { return SaveKit3Settings("scene.json"); }
+    std::string Stored() const
+    {
+        std::ifstream in(m_Directory.Path() + "/persistent/scene.json", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void Store(const std::string& text) const
+    {
+        GetSaveKit3FileSystem().CreateDirectories(m_Directory.Path() + "/persistent");
+        std::ofstream(m_Directory.Path() + "/persistent/scene.json", std::ios::binary | std::ios::trunc)
+            << text;
+    }
+
+    TemporaryDirectory m_Directory{"savekit3"};
+    TestServices m_Services;
+    ScopedReferenceManager m_Manager;
+};
