@@ -20,8 +20,6 @@
 // Target bits of GfxBufferDesc::target.
 enum : uint32_t
 {
-    kGfxBufferTargetVertex = 1u << 0,
-    kGfxBufferTargetIndex = 1u << 1,
     kGfxBufferTargetComputeMask = 0x7Cu,  // bits 2..6, the compute kinds
     kGfxBufferTargetAppend = 1u << 4,
     kGfxBufferTargetCounter = 1u << 5,

@@ -4,6 +4,7 @@
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -13,13 +14,6 @@ namespace
 int g_BackBufferWidth = 0;
 int g_BackBufferHeight = 0;
 FrameSink* g_FrameSink = nullptr;
-
-class DynamicVBOGLES final : public DynamicVBO
-{
-public:
-    void EndFrame(uint32_t frameNumber) override { lastFrame = frameNumber; }
-    uint32_t lastFrame = 0;
-};
 
 GfxDeviceRenderer RendererForLevel(GLContextLevel level)
 {
@@ -64,8 +58,11 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     GraphicsCapsReleaseStrings(GetGraphicsCaps());
     if (GetMasterGLContext() != nullptr)
-    {
         MakeMainGLContextCurrent();
+    // The dynamic vertex buffer deletes its buffers through this device: it goes first.
+    GfxDeviceReleaseResources(*this);
+    if (GetMasterGLContext() != nullptr)
+    {
         DestroyProgramResources();
         for (GLuint& sampler : m_SamplerCache)
             if (sampler != 0)
@@ -160,7 +157,9 @@ void GfxDeviceGLES::EndPluginRendering()
 
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    return NEW_WITH_LABEL(DynamicVBOGLES, m_MemLabel)();
+    if (m_Api.Caps().appendDynamicGeometry)
+        return NEW_WITH_LABEL(GenericDynamicVBO, m_MemLabel)(*this, GenericDynamicVBOMode::kAppend, 0x100000, 0x10000);
+    return NEW_WITH_LABEL(GenericDynamicVBO, m_MemLabel)(*this, GenericDynamicVBOMode::kPerChunk, 0, 0);
 }
 
 void GfxDeviceGLES::BeginFrame()
@@ -218,6 +217,8 @@ bool GfxDeviceGLES::HandleInvalidState()
     {
         // The new context has none of the old one's objects.
         m_Contexts.ReleaseAllContexts();
+        // The dynamic vertex buffer is made again on its next use.
+        GfxDeviceReleaseResources(*this);
         if (m_BufferPool != nullptr)
             m_BufferPool->Clear();
         for (GLuint& sampler : m_SamplerCache)

@@ -109,6 +109,9 @@ struct GraphicsCapsGLES
     // one), highp floats in fragment programs, the indexed-binding limits.
     bool hasFreeBufferTargets = false;
     bool hasHighpFloatInFragment = true;
+    // Dynamic geometry is appended into large shared buffers (else one buffer per chunk). No driver
+    // is known to need either, so nothing detects it; the platform may set it.
+    bool appendDynamicGeometry = false;
     int32_t maxUniformBufferBindings = 0;
     int32_t maxShaderStorageBufferBindings = 0;
     int32_t maxAtomicCounterBufferBindings = 0;

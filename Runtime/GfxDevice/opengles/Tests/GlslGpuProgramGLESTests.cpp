@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -931,5 +932,40 @@ TEST_F(GlslProgramOnDriver, ComputeUniformsAreSetByShapeAndCheckedByCount)
     device->DeleteBuffer(out);
     device->DestroyComputeProgram(program);
     EXPECT_FALSE(GfxDeviceGLES::GetComputeThreadGroupSize(program, group));
+    device->EndFrame();
+}
+
+TEST_F(GlslProgramOnDriver, DynamicGeometryIsDrawnThroughTheDevicesBuffers)
+{
+    Build(kTriangleText);
+    ASSERT_TRUE(program->IsSupported());
+    ClearBlack();
+    const GpuValuesBuffer values = Tint(1, 1, 1, 1);
+    Bind(values);
+    DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*device);
+    auto* generic = dynamic_cast<GenericDynamicVBO*>(&vbo);
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(generic->GetMode(), device->Api().Caps().appendDynamicGeometry ? GenericDynamicVBOMode::kAppend
+                                                                              : GenericDynamicVBOMode::kPerChunk);
+    struct DynamicVertex
+    {
+        float x, y, z;
+        uint8_t rgba[4];
+    };
+    const DynamicVertex triangle[3] = {
+        {-1, -1, 0, {0, 0, 255, 255}}, {-1, 1, 0, {0, 0, 255, 255}}, {1, -1, 0, {0, 0, 255, 255}}};
+    const uint16_t indices[3] = {0, 1, 2};
+    DynamicVBOChunkHandle chunk;
+    ASSERT_TRUE(vbo.AcquireChunk(sizeof(DynamicVertex), 3, 2, 3, 0, &chunk));
+    ASSERT_NE(chunk.vertexData, nullptr);
+    ASSERT_NE(chunk.indexData, nullptr);
+    std::memcpy(chunk.vertexData, triangle, sizeof(triangle));
+    std::memcpy(chunk.indexData, indices, sizeof(indices));
+    vbo.SubmitChunk(chunk, 3, 3);
+    const GfxDeviceStats before = device->GetFrameStats();
+    vbo.RenderChunk(chunk, (1u << 0) | (1u << 3), nullptr, 0);  // position and colour
+    EXPECT_EQ(device->GetFrameStats().drawCalls - before.drawCalls, 1u);
+    EXPECT_TRUE(Near(Pixel(12, 12), 0x0000FFFFu)) << std::hex << Pixel(12, 12);
+    EXPECT_EQ(Pixel(56, 56), 0x000000FFu);
     device->EndFrame();
 }
