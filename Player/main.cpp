@@ -1,12 +1,13 @@
-// The player executable for Linux hosts, in place of the phone's application delegate. It drives the
-// player's life cycle (Runtime/Misc/Player.h) the way the platform layer does, through the player's
-// start-up (Runtime/Misc/PlayerStartUp.h) on the headless host: the command line and
-// boot.config (from the data folder: "--data-dir", else Data/ beside the executable), the runtime
-// initialisation, the engine's no-graphics start-up (which starts the modules and the job system) with
-// the data folder's global managers, the null graphics device with the virtual screen and render
-// buffers, the graphics start-up, the first scene ("level0") requested asynchronously with
-// activation allowed, then frames of the player loop through the paced host loop; at the end
-// PlayerCleanup(1) and RuntimeCleanup.
+// The player executable for Linux hosts, in place of the phone's application layer. It drives the
+// engine through the platform's entry points (PlatformDependent/iPhonePlayer/EntryPoints) on the
+// headless host, in their four steps: DurezStartRuntime (the command line and boot.config from the
+// data folder: "--data-dir", else Data/ beside the executable; the runtime),
+// DurezStartEngineWithoutGraphics (the "res:" file system, the engine's no-graphics start-up with the
+// data folder's global managers), DurezStartGraphics (the graphics device with the virtual screen and
+// render buffers, the graphics start-up), the display list handed over, then DurezRequestFirstScene
+// ("level0" requested asynchronously with activation allowed). Frames of the paced host loop run
+// DurezProcessInput and DurezRunFrame; at the end DurezShutdown. A game that quits
+// (Application.Quit) ends the run after its frame, cleanly.
 //
 // "--frames N" runs N frames (0: until SIGINT or SIGTERM; the default is kDefaultFrameCount); either
 // signal ends the run cleanly after the current frame. SIGTSTP pauses the player (the scripts hear
@@ -25,6 +26,10 @@
 #include <cstring>
 
 #include "PlatformDependent/Linux/HostLoop.h"
+#include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -35,7 +40,6 @@
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PlayerStartUp.h"
-#include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/EngineVersion.h"
 
@@ -237,14 +241,15 @@ void ReportDevice()
     PrintConsole("vantorel: graphics device renderer %d (rendering API %s), threading mode %d\n",
                  int(device->GetRenderer()), GetRenderingAPIName(GetSelectedRenderingAPI()),
                  int(GetGfxThreadingMode()));
+    const HostScreen& screen = GetHostScreen();
+    PrintConsole("vantorel: screen %d x %d\n", screen.GetWidth(), screen.GetHeight());
 }
 
 struct FrameState
 {
-    PlayerStartUp* startUp = nullptr;
     uint64_t frames = 0;
-    // The first scene's operation until it reports done (one reference).
-    LoadSceneOperation* firstScene = nullptr;
+    // The first scene is still loading (the entry points hold its operation).
+    bool firstSceneLoading = false;
     PlayerOptions options;
     // "--wait-for-first-scene": the frames of "--frames" (none for 0) follow the activation, which
     // came after framesBeforeScene frames; the frame that finds either the counted frames run or the
@@ -254,7 +259,25 @@ struct FrameState
     bool firstSceneWaitExpired = false;
     // The device stayed lost for kMaxSkippedRenderFrames frames: the run ends with kExitDeviceLost.
     bool deviceLost = false;
+    // The game quit (Application.Quit): the engine shut down after that frame.
+    bool quit = false;
+    // The host loop that runs the frames (still reached once the engine has shut down).
+    HostLoop* loop = nullptr;
 };
+
+FrameState* g_FrameState = nullptr;
+
+// The quit handler of the entry points: the engine is shut down already; the host loop ends.
+void EndRunAfterQuit()
+{
+    if (g_FrameState == nullptr)
+        return;
+    g_FrameState->quit = true;
+    g_FrameState->loop->RequestStop();
+}
+
+// The one display of this host, the headless screen; its address is its handle.
+int g_HeadlessDisplay = 0;
 
 void PrintActiveScene()
 {
@@ -267,13 +290,12 @@ void PrintActiveScene()
     PrintConsoleLines(dump.c_str(), static_cast<int>(dump.size()) + 1);
 }
 
-// Once the first scene's operation is done the reference is given up (and the scene printed).
+// Once the first scene is active it is reported (and printed).
 void CheckFirstScene(FrameState& state)
 {
-    if (state.firstScene == nullptr || !state.firstScene->IsDone())
+    if (!state.firstSceneLoading || DurezIsFirstSceneLoading())
         return;
-    state.firstScene->Release();
-    state.firstScene = nullptr;
+    state.firstSceneLoading = false;
     state.framesBeforeScene = state.frames;
     PrintConsole("vantorel: the first scene is active after %" PRIu64 " frames\n", state.frames);
     if (state.options.dumpScene)
@@ -287,7 +309,7 @@ void CheckFrameCount(FrameState& state)
     const PlayerOptions& options = state.options;
     if (!options.waitForFirstScene)
         return;
-    if (state.firstScene != nullptr)
+    if (state.firstSceneLoading)
     {
         if (state.frames >= options.firstSceneWaitFrames)
         {
@@ -303,12 +325,16 @@ void CheckFrameCount(FrameState& state)
     }
 }
 
-// One iteration of the loop: the touch update (the touches of this frame drive the simulated mouse
-// before the loop processes input), rendering unless in batch mode, then the player loop.
+// One iteration of the loop: the input pump (the touch phases; the touches of this frame drive the
+// simulated mouse before the loop processes input), rendering unless in batch mode, then the player
+// loop.
 void RunPlayerFrame(FrameState& state)
 {
-    state.startUp->RunFrame(0.0);
+    DurezProcessInput();
+    DurezRunFrame();
     ++state.frames;
+    if (state.quit)
+        return;
     CheckFirstScene(state);
     CheckFrameCount(state);
     if (!state.deviceLost && GetConsecutiveSkippedRenderFrames() >= kMaxSkippedRenderFrames)
@@ -350,6 +376,8 @@ void SuspendAndResume(FrameState& state)
 void RunFrame(void* userData)
 {
     FrameState& state = *static_cast<FrameState*>(userData);
+    if (state.quit)
+        return;
     if (GetHostLoop().TakeSuspendRequest())
         SuspendAndResume(state);
     RunPlayerFrame(state);
@@ -382,6 +410,11 @@ bool RunFrames(FrameState& state)
         case HostLoopEnd::StopRequested:
             if (state.deviceLost)
                 return false;
+            if (state.quit)
+            {
+                PrintConsole("vantorel: the game quit after %" PRIu64 " frames\n", state.frames);
+                return true;
+            }
             if (state.firstSceneWaitExpired)
             {
                 ErrorStringMsg("vantorel: the first scene was not active within the wait's limit of %" PRIu64
@@ -405,44 +438,29 @@ bool RunFrames(FrameState& state)
     return false;
 }
 
-// The player's start-up: the data folder from the command line, the host's stop and suspend
-// signals, the first scene requested asynchronously; frames render unless in batch mode.
-PlayerStartOptions StartOptions(int argc, const char* const* argv)
+// The player's start-up options: the entry points' defaults (the data folder from the command line,
+// the host's stop and suspend signals, the first scene requested asynchronously, frames rendered
+// unless in batch mode) with the foundation line.
+PlayerStartOptions StartOptions()
 {
-    PlayerStartOptions options;
-    options.argc = argc;
-    options.argv = argv;
-    options.storeCommandLine = true;
-    options.installHostSignals = true;
-    options.firstScene = PlayerFirstScene::kAsynchronous;
+    PlayerStartOptions options = DurezDefaultStartOptions();
     options.foundationMessage = "vantorel: runtime foundation started (memory manager, log, runtime statics)";
-    options.rendering = PlayerFrameRendering::kUnlessBatchMode;
-    options.touchesDriveMouse = true;
     return options;
 }
 
-// The host's line for a start-up that stopped at a step; a failed phase printed its own texts.
-void ReportStartUpFailure(PlayerStartStep failed)
+// The four steps; a step that fails prints its text, shuts down what was started and exits with 1.
+void StartPlayer(int argc, const char* const* argv)
 {
-    switch (failed)
-    {
-        case PlayerStartStep::kHostGraphics:
-            ErrorString("vantorel: the graphics services (null device, virtual screen, render buffers) could "
-                        "not start");
-            PrintConsole("   %s\n", kGfxInitializationFailed);
-            return;
-        case PlayerStartStep::kGraphics:
-            PrintConsole("   %s\n", kGfxInitializationFailed);
-            return;
-        case PlayerStartStep::kFirstScene:
-            ErrorString("vantorel: the first scene could not be loaded");
-            return;
-        case PlayerStartStep::kStarted:
-            return;
-        default:
-            PrintConsole("   %s\n", kEngineInitializationFailed);
-            return;
-    }
+    DurezSetStartOptions(StartOptions());
+    DurezStartRuntime(argc, argv);
+    DurezStartEngineWithoutGraphics(nullptr);
+    DurezStartGraphics();
+    // The view reports its size: the screen the start-up made, held in portrait.
+    const HostScreen& screen = GetHostScreen();
+    DurezSetScreenSizeAndOrientation(screen.GetWidth(), screen.GetHeight(), 1);
+    void* displays[] = {&g_HeadlessDisplay};
+    DurezUpdateDisplayList(displays, 1);
+    DurezRequestFirstScene();
 }
 } // namespace
 
@@ -471,28 +489,21 @@ int main(int argc, char** argv)
         case PlayerRequest::kRun:
             break;
     }
-    PlayerStartUp startUp;
-    const PlayerStartStep failed = startUp.Start(StartOptions(argc, argv));
-    ReportStartUpFailure(failed);
-    bool ran = false;
-    bool deviceLost = false;
-    if (failed == PlayerStartStep::kStarted)
-    {
-        ReportDevice();
-        FrameState state;
-        state.startUp = &startUp;
-        state.options = playerOptions;
-        state.firstScene = startUp.TakeFirstScene();
-        ran = RunFrames(state);
-        deviceLost = state.deviceLost;
-        if (state.firstScene != nullptr)
-        {
-            PrintConsole("vantorel: the first scene was not activated within the frames run\n");
-            state.firstScene->Release();
-            state.firstScene = nullptr;
-        }
-    }
-    startUp.Stop();
+    DurezMarkStartTime();
+    StartPlayer(argc, argv);
+    ReportDevice();
+    FrameState state;
+    state.options = playerOptions;
+    state.firstSceneLoading = DurezIsFirstSceneLoading();
+    state.loop = &GetHostLoop();
+    g_FrameState = &state;
+    DurezSetQuitHandler(&EndRunAfterQuit);
+    const bool ran = RunFrames(state);
+    const bool deviceLost = state.deviceLost;
+    if (!state.quit && DurezIsFirstSceneLoading())
+        PrintConsole("vantorel: the first scene was not activated within the frames run\n");
+    DurezShutdown();
+    g_FrameState = nullptr;
     if (deviceLost)
         return kExitDeviceLost;
     if (!ran)

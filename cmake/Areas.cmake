@@ -88,6 +88,9 @@
 #   GameSaveJsonEngine  the JSON save format's serializers of engine types, on the managed core module
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
+#   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
+#                shut-down), the display table, the "res:" file system and the screen state
+#                (PlatformDependent/iPhonePlayer/EntryPoints, Displays, FileSystems, ScreenManager)
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -487,6 +490,18 @@ if(ENGINE_BUILD_TESTS)
     engine_test_code(EngineTestSupport)
     engine_test_code(PlayerTestSupport)
 endif()
+
+# The platform runtime's player side: the entry points the application layer (until it exists, the
+# player executable) drives the engine through, the display table with its managed display list, and
+# the "res:" file system of the bundle's data assets.
+engine_area(PlatformRuntime
+    DIRS
+        PlatformDependent/iPhonePlayer/EntryPoints
+        PlatformDependent/iPhonePlayer/Displays
+        PlatformDependent/iPhonePlayer/FileSystems
+        PlatformDependent/iPhonePlayer/ScreenManager
+    DEPS Export PlatformTouch
+    TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 
 # The managed programs start the managed runtime (and the bindings' and the game's programs warm up
 # the engine) in every process, which costs more than most of their tests, and far more than a

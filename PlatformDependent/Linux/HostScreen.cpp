@@ -53,6 +53,24 @@ HostScreens& GetHostScreens()
     return absent;
 }
 
+namespace
+{
+int g_DefaultScreenWidth = HostScreen::kDefaultWidth;
+int g_DefaultScreenHeight = HostScreen::kDefaultHeight;
+} // namespace
+
+void SetDefaultHostScreenSize(int width, int height)
+{
+    const bool reset = width == 0 || height == 0;
+    g_DefaultScreenWidth = reset ? HostScreen::kDefaultWidth : width;
+    g_DefaultScreenHeight = reset ? HostScreen::kDefaultHeight : height;
+}
+
+bool CreateHostScreen()
+{
+    return CreateHostScreen(g_DefaultScreenWidth, g_DefaultScreenHeight);
+}
+
 bool CreateHostScreen(int width, int height)
 {
     return GetHostScreens().Create(width, height);

@@ -94,7 +94,13 @@ public:
 // The installed host's screens (an absent one, which has no screen, while no host filled them).
 HostScreens& GetHostScreens();
 
-bool CreateHostScreen(int width = HostScreen::kDefaultWidth, int height = HostScreen::kDefaultHeight);
+// Makes the host's screen; without a size, at the default screen size below.
+bool CreateHostScreen();
+bool CreateHostScreen(int width, int height);
+// The size a screen made without one gets (HostScreen::kDefaultWidth x kDefaultHeight until set): the
+// platform sets the device's size before the engine's start-up makes the screen. A size of 0 (either
+// side) goes back to the default. Main thread.
+void SetDefaultHostScreenSize(int width, int height);
 void DestroyHostScreen();
 HostScreen* GetHostScreenPtr();
 HostScreen& GetHostScreen();

@@ -1,6 +1,7 @@
 #include "Runtime/File/LocalFileSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -951,9 +952,27 @@ core::string LocalFileSystemLinux::GetUserDataFolder()
     return XdgFolder("XDG_DATA_HOME", ".local/share");
 }
 
-bool LocalFileSystemLinux::SetFileFlags(FileEntry&, FileFlags, FileFlags)
+namespace
 {
-    return true;
+std::atomic<BackupExclusionFunction> g_BackupExclusion{nullptr};
+} // namespace
+
+void SetBackupExclusionFunction(BackupExclusionFunction function)
+{
+    g_BackupExclusion.store(function, std::memory_order_release);
+}
+
+bool LocalFileSystemLinux::SetFileFlags(FileEntry& entry, FileFlags mask, FileFlags values)
+{
+    constexpr FileFlags kBackupFlags = FileFlags::kExcludeFromBackup | FileFlags::kNoCloudBackup;
+    const bool maskHasFlag = (mask & kBackupFlags) != FileFlags::kNone;
+    const bool valuesHaveFlag = (values & kBackupFlags) != FileFlags::kNone;
+    if (!maskHasFlag)
+        return true;
+    if ((mask & FileFlags::kNoCloudBackup) == FileFlags::kNone && !valuesHaveFlag)
+        return true;
+    const BackupExclusionFunction exclude = g_BackupExclusion.load(std::memory_order_acquire);
+    return exclude == nullptr || exclude(entry.path, valuesHaveFlag);
 }
 
 void LocalFileSystemLinux::SetApplicationContentsPath(const char* path)

@@ -112,6 +112,11 @@ private:
     bool m_HomeLooked;
 };
 
+// How the platform keeps a file out of device backups: marks it when exclude is true, unmarks it
+// otherwise; false when that failed. Null: no platform function. Any thread.
+using BackupExclusionFunction = bool (*)(const char* path, bool exclude);
+void SetBackupExclusionFunction(BackupExclusionFunction function);
+
 class LocalFileSystemLinux final : public LocalFileSystemPosix
 {
 public:
@@ -127,7 +132,11 @@ public:
     core::string GetCachesFolder() override;
     // $XDG_DATA_HOME/vantorel (default ~/.local/share/vantorel), created on demand.
     core::string GetUserDataFolder() override;
-    // Exclude-from-backup has no meaning on this host: true, nothing changes.
+    // The backup flags, through the platform's backup exclusion (SetBackupExclusionFunction): a mask
+    // with neither flag changes nothing; a mask with kNoCloudBackup, or values with either flag, mark
+    // the file when the values hold a flag and unmark it otherwise, answering whether that worked;
+    // kExcludeFromBackup alone in the mask with neither value leaves the file as it is. Without a
+    // platform function nothing is marked and the answer is true.
     bool SetFileFlags(FileEntry& entry, FileFlags mask, FileFlags values) override;
 
     // Replaces the contents path (empty restores the executable's folder).

@@ -117,6 +117,8 @@ static_assert(sizeof(GfxTextureParam) == 16, "the texture block's records are 16
 
 struct GfxTextureSamplerParams
 {
+    // The texture's dimension (2 2D, 3 3D, 4 cube, 5 2D array, 6 cube array).
+    int32_t dimension = 2;
     int32_t filterMode = 1;
     int32_t wrapU = 0;
     int32_t wrapV = 0;
@@ -295,7 +297,18 @@ struct GPUSkinPoseBuffer;
 struct SkinPoseData;
 struct BoneData;
 struct ImageReference;
-struct TextureUpdateParams;
+// A native plug-in's texture refresh: the device fills format, size and bytes per pixel, the
+// plug-in the data pointer (null: nothing to upload).
+struct TextureUpdateParams
+{
+    void* data = nullptr;
+    uint32_t userData = 0;
+    uint32_t textureID = 0;
+    int32_t format = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bytesPerPixel = 0;
+};
 struct ScaleRecord;
 struct VertexDeclaration;
 class DynamicVBO;

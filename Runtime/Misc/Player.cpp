@@ -91,6 +91,8 @@ struct PlayerState
     bool pauseAnnounced = false;
     bool pauseEventQueued = false;
     bool resumeEventQueued = false;
+    // The platform's display list changed: the managed display list is rebuilt at the next frame.
+    bool displayListChanged = false;
     int targetFrameRate = -1;
 };
 
@@ -544,9 +546,28 @@ void DurezSetFocus(bool focused)
     SetPlayerFocus(focused);
 }
 
+// Filled by the platform runtime, which owns the display table and the managed display list.
+DisplayListPublisher g_DisplayListPublisher = nullptr;
+
+void SetDisplayListPublisher(DisplayListPublisher publisher)
+{
+    g_DisplayListPublisher = publisher;
+}
+
+void QueueDisplayListChanged()
+{
+    g_Player.displayListChanged = true;
+}
+
 void DeliverPlatformEvents()
 {
     ApplyQueuedPauseCalls();
+    if (g_Player.displayListChanged)
+    {
+        if (g_DisplayListPublisher != nullptr)
+            g_DisplayListPublisher();
+        g_Player.displayListChanged = false;
+    }
     if (g_Player.pauseEventQueued)
     {
         g_Player.pauseEventQueued = false;
@@ -646,6 +667,7 @@ bool PlayerCleanup(PlayerQuitMode mode)
     g_Player.pause = PlayerPauseState::kRunning;
     g_Player.focused = true;
     g_Player.pauseAnnounced = g_Player.pauseEventQueued = g_Player.resumeEventQueued = false;
+    g_Player.displayListChanged = false;
     {
         Mutex::AutoLock lock(g_PauseQueueMutex);
         g_PauseQueueCount = 0;

@@ -111,9 +111,16 @@ void DurezAnnounceResume();
 // True exactly while paused in the background.
 bool DurezQueryPaused();
 void DurezSetFocus(bool focused);
-// The player-loop system "EarlyUpdate/DeliverIosPlatformEvents": the queued pause message, then the
-// queued resume message (each flag cleared as its message goes).
+// The player-loop system "EarlyUpdate/DeliverIosPlatformEvents": a changed display list published
+// (through the publisher below), then the queued pause message, then the queued resume message (each
+// flag cleared as its action is done).
 void DeliverPlatformEvents();
+// The display list changed: the next DeliverPlatformEvents runs the publisher, which rebuilds the
+// managed display list and tells the scripts. The platform runtime, which owns the display table,
+// installs it (null: the flag is only cleared).
+using DisplayListPublisher = void (*)();
+void SetDisplayListPublisher(DisplayListPublisher publisher);
+void QueueDisplayListChanged();
 
 // The low-memory callbacks, then (when scripts can run) the managed Application.CallLowMemory.
 void PlayerLowMemory();

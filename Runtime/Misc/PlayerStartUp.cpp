@@ -116,7 +116,7 @@ PlayerStartUp::~PlayerStartUp()
     Stop();
 }
 
-PlayerStartStep PlayerStartUp::Start(const PlayerStartOptions& options)
+PlayerStartStep PlayerStartUp::Start(const PlayerStartOptions& options, PlayerStartStep through)
 {
     if (m_Running)
     {
@@ -126,14 +126,35 @@ PlayerStartStep PlayerStartUp::Start(const PlayerStartOptions& options)
     m_Options = options;
     m_Running = true;
     m_Frames = 0;
-    for (size_t i = 0; i < kPlayerStartStepCount; ++i)
+    m_NextStep = PlayerStartStep::kClock;
+    m_FailedStep = PlayerStartStep::kStarted;
+    return RunSteps(through);
+}
+
+PlayerStartStep PlayerStartUp::Continue(PlayerStartStep through)
+{
+    if (!m_Running)
     {
-        const PlayerStartStep step = static_cast<PlayerStartStep>(i);
+        ErrorString("PlayerStartUp: there is no start-up to continue");
+        return PlayerStartStep::kRuntime;
+    }
+    return RunSteps(through);
+}
+
+PlayerStartStep PlayerStartUp::RunSteps(PlayerStartStep through)
+{
+    if (m_FailedStep != PlayerStartStep::kStarted)
+        return m_FailedStep;
+    while (m_NextStep != PlayerStartStep::kStarted && m_NextStep <= through)
+    {
+        const PlayerStartStep step = m_NextStep;
+        m_NextStep = static_cast<PlayerStartStep>(static_cast<size_t>(step) + 1);
         if (step == PlayerStartStep::kEngine && m_Options.foundationMessage != nullptr)
             LogString(m_Options.foundationMessage);
         if (!RunStep(step))
         {
             ErrorStringMsg("Player start-up failed at step '%s'", PlayerStartStepName(step));
+            m_FailedStep = step;
             return step;
         }
     }
@@ -318,5 +339,7 @@ void PlayerStartUp::Stop()
         m_Options.clock->Uninstall();
     for (bool& started : m_Started)
         started = false;
+    m_NextStep = PlayerStartStep::kClock;
+    m_FailedStep = PlayerStartStep::kStarted;
     m_DataFolder[0] = '\0';
 }

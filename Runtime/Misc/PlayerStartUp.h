@@ -21,7 +21,8 @@
 //   first scene   "level0" requested (asynchronously with activation allowed, or loaded
 //                 synchronously)
 // Start stops at the first step that fails: the failure is logged once with the step's name and
-// Start answers that step. Stop undoes what was started, in reverse order, each step only when it
+// Start answers that step. A host that starts in phases (the platform's four-step start-up) asks
+// Start to stop after a step and runs the later ones with Continue. Stop undoes what was started, in reverse order, each step only when it
 // was started: the engine's clean-up (PlayerCleanup) undoes both engine phases, also a phase that
 // failed half-way, and runs before the host graphics are destroyed, since the engine's objects give
 // their graphics resources back during it; the previous host is put back; RuntimeCleanup; the clock
@@ -113,10 +114,16 @@ public:
     PlayerStartUp(const PlayerStartUp&) = delete;
     PlayerStartUp& operator=(const PlayerStartUp&) = delete;
 
-    // Runs the steps. kStarted when every step succeeded, else the step that failed (logged); the
-    // steps started so far stay up until Stop. A start-up that is running already is refused
-    // (logged, kRuntime).
-    PlayerStartStep Start(const PlayerStartOptions& options);
+    // Runs the steps up to and including `through` (kStarted: all of them). kStarted when every step
+    // run succeeded, else the step that failed (logged); the steps started so far stay up until
+    // Stop. A start-up that is running already is refused (logged, kRuntime).
+    PlayerStartStep Start(const PlayerStartOptions& options, PlayerStartStep through = PlayerStartStep::kStarted);
+    // Runs the steps after the last one run, up to and including `through`; answers as Start. After
+    // a failed step nothing more runs: the failed step is answered again. Without a running start-up
+    // the call is refused (logged, kRuntime).
+    PlayerStartStep Continue(PlayerStartStep through = PlayerStartStep::kStarted);
+    // The next step Continue would run (kStarted when none is left).
+    PlayerStartStep NextStep() const { return m_NextStep; }
     // Undoes what Start started (nothing when nothing is up); also at destruction.
     void Stop();
     bool IsRunning() const { return m_Running; }
@@ -133,6 +140,7 @@ public:
     LoadSceneOperation* TakeFirstScene();
 
 private:
+    PlayerStartStep RunSteps(PlayerStartStep through);
     bool RunStep(PlayerStartStep step);
     bool StartStep(PlayerStartStep step);
     bool Started(PlayerStartStep step) const { return m_Started[static_cast<size_t>(step)]; }
@@ -144,6 +152,9 @@ private:
     PlayerStartOptions m_Options;
     bool m_Started[kPlayerStartStepCount] = {};
     bool m_Running = false;
+    PlayerStartStep m_NextStep = PlayerStartStep::kClock;
+    // The step that failed; kStarted while none has.
+    PlayerStartStep m_FailedStep = PlayerStartStep::kStarted;
     HostPlatform m_PreviousHost;
     HostGraphics m_Graphics;
     LoadSceneOperation* m_FirstScene = nullptr;

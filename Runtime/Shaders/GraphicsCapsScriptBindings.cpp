@@ -2,6 +2,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
 
 namespace
 {
@@ -69,7 +70,10 @@ bool ScriptingGraphicsCaps::HasRenderTexture(int renderTextureFormat)
 bool ScriptingGraphicsCaps::SupportsTextureFormat(int textureFormat)
 {
     const int format = TextureFormatLinearGraphicsFormat(textureFormat);
-    return format != 0 && GraphicsCapsIsFormatSupported(GetGraphicsCaps(), format, 0, 1);
+    // A compressed format counts only when the device samples it as it is: a fallback would
+    // decompress it, which is not what the script asks about.
+    const int mode = GraphicsFormatIsCompressed(format) ? 0 : 1;
+    return format != 0 && GraphicsCapsIsFormatSupported(GetGraphicsCaps(), format, 0, mode);
 }
 
 bool ScriptingGraphicsCaps::IsFormatSupported(int graphicsFormat, int usage)

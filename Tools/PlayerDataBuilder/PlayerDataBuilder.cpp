@@ -13,7 +13,9 @@
 // The description is checked whole, and every file is built in memory, before anything is written:
 // a bad description writes nothing. Files of the data folder that this run does not write but an
 // earlier run may have (data.durez3d without --archive, loose files with it) are removed, so the
-// player never reads a stale one. Each file is written beside its final name and renamed into place.
+// player never reads a stale one. The description's "info" (the application's Info keys) is written as
+// info.json into the folder that holds the data folder (the bundle). Each file is written beside its
+// final name and renamed into place.
 // One line per file written or removed goes to standard output; a failure is one line on standard
 // error. Exit status: 0 written, 1 bad description or a file could not be built or written, 64 bad
 // usage.
@@ -27,6 +29,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
@@ -269,6 +274,39 @@ bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes)
     return true;
 }
 
+// The description's Info keys as one JSON object, in the order given.
+std::vector<uint8_t> InfoFileBytes(const PlayerDataDescription& description)
+{
+    rapidjson::StringBuffer buffer;
+    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    for (const auto& [key, text] : description.info)
+    {
+        writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()), true);
+        writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()), true);
+    }
+    writer.EndObject();
+    std::vector<uint8_t> bytes(buffer.GetString(), buffer.GetString() + buffer.GetSize());
+    bytes.push_back('\n');
+    return bytes;
+}
+
+// info.json goes into the bundle: the folder that holds the data folder.
+bool WriteInfoFile(const PlayerDataDescription& description, const std::string& output)
+{
+    if (!description.infoGiven)
+        return true;
+    const size_t slash = description.dataFolder.rfind('/');
+    const std::string bundle =
+        slash == std::string::npos ? output : output + "/" + description.dataFolder.substr(0, slash);
+    const std::string path = bundle + "/" + kDescriptionInfoFileName;
+    const std::vector<uint8_t> bytes = InfoFileBytes(description);
+    if (!WriteWhole(path, bytes))
+        return false;
+    std::printf("wrote %s (%zu bytes)\n", path.c_str(), bytes.size());
+    return true;
+}
+
 bool IsWritten(const PlayerDataFile& file, const Options& options)
 {
     return !file.serialized || options.archive == PlayerDataArchiveMode::kNone || options.loose;
@@ -338,6 +376,8 @@ int Run(const Options& options)
     }
     if (options.archive == PlayerDataArchiveMode::kNone &&
         !RemoveStale(folder + "/" + kPlayerDataArchiveFileName))
+        return kExitFailed;
+    if (!WriteInfoFile(description, options.output))
         return kExitFailed;
     for (const std::string& note : build.notes)
         std::printf("note: %s\n", note.c_str());

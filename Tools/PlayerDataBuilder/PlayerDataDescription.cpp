@@ -550,6 +550,40 @@ bool ReadBootConfig(Checker& check, const JsonValue& value, std::vector<Describe
     return true;
 }
 
+// "info": { "CFBundleIdentifier": "com.example.game", ... }: names and texts without control
+// characters. The bundle is the data folder's parent, so the data folder must lie below the output.
+bool ReadInfo(Checker& check, const JsonValue& value, PlayerDataDescription& out)
+{
+    const std::string where = "info";
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object of Info keys and texts", where))
+        return false;
+    if (value.MemberCount() > kDescriptionMaxInfoKeys)
+        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxInfoKeys) + " keys");
+    if (out.dataFolder == ".")
+        return check.Fail(where, "needs a data folder below the output folder: info.json goes into the "
+                                 "folder that holds the data folder");
+    std::set<std::string> seen;
+    for (auto it = value.MemberBegin(); it != value.MemberEnd(); ++it)
+    {
+        const std::string key(it->name.GetString(), it->name.GetStringLength());
+        const std::string at = Member(where, key);
+        if (key.empty() || key.size() > kDescriptionMaxNameLength || HasControlByte(key))
+            return check.Fail(at, "is not an Info key (1 to " + std::to_string(kDescriptionMaxNameLength) +
+                                      " bytes without control characters)");
+        if (!seen.insert(key).second)
+            return check.Fail(at, "given twice");
+        std::string text;
+        if (!ReadString(check, it->value, at, text))
+            return false;
+        if (text.size() > kDescriptionMaxNameLength || HasControlByte(text))
+            return check.Fail(at, "is not an Info text (at most " + std::to_string(kDescriptionMaxNameLength) +
+                                      " bytes without control characters)");
+        out.info.emplace_back(key, std::move(text));
+    }
+    out.infoGiven = true;
+    return true;
+}
+
 bool ReadPlayer(Checker& check, const JsonValue& value, PlayerDataDescription& out)
 {
     const std::string where = "player";
@@ -797,7 +831,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
         !CheckKeys(
             check, document, "",
-            {"dataFolder", "bootConfig", "player", "scene", "resources", "assets", "scripting", "typeTrees"}))
+            {"dataFolder", "bootConfig", "info", "player", "scene", "resources", "assets", "scripting",
+             "typeTrees"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -811,6 +846,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                                   "\"/\")");
     }
     if (document.HasMember("bootConfig") && !ReadBootConfig(check, document["bootConfig"], out.bootConfig))
+        return false;
+    if (document.HasMember("info") && !ReadInfo(check, document["info"], out))
         return false;
     if (document.HasMember("player") && !ReadPlayer(check, document["player"], out))
         return false;

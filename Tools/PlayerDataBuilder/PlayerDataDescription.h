@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Caps on what one description may ask for.
@@ -46,6 +47,9 @@ inline constexpr size_t kDescriptionMaxBootConfigEntries = 1000;
 inline constexpr int32_t kDescriptionLayerCount = 32;
 
 inline constexpr char kDescriptionDefaultDataFolder[] = "Data";
+// The bundle's file of Info keys.
+inline constexpr char kDescriptionInfoFileName[] = "info.json";
+inline constexpr size_t kDescriptionMaxInfoKeys = 256;
 
 // A field value of a script: a boolean, a number, a string, null, an array, or an object (a nested
 // serializable class or structure by field name, a curve's keys and wrap modes, or a reference to an
@@ -168,6 +172,10 @@ struct PlayerDataDescription
 {
     std::string dataFolder = kDescriptionDefaultDataFolder;
     std::vector<DescribedBootConfigEntry> bootConfig; // in file order
+    // "info": the application's Info keys (string values, in file order), written as info.json in
+    // the bundle, the folder that holds the data folder.
+    std::vector<std::pair<std::string, std::string>> info;
+    bool infoGiven = false;
     std::string companyName;                          // empty: the player settings' default
     std::string productName;
     std::string scenePath;

@@ -489,19 +489,17 @@ std::string UserDefaults::Serialize() const
 
 std::string UserDefaults::Serialize(uint64_t& changes) const
 {
-    UserDefaultsTable snapshot;
+    // The copy under the lock is a flat list (no table to rebuild); it is ordered outside the lock.
+    std::vector<std::pair<std::string, UserDefaultsValue>> entries;
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
-        snapshot = m_Values;
+        entries.reserve(m_Values.size());
+        for (const auto& entry : m_Values)
+            entries.emplace_back(entry.first, entry.second);
         changes = m_Changes;
     }
     // Keys in byte order, so equal stores give equal bytes.
-    std::vector<const UserDefaultsTable::value_type*> entries;
-    entries.reserve(snapshot.size());
-    for (const auto& entry : snapshot)
-        entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     rapidjson::StringBuffer buffer;
     StoreWriter writer(buffer);
     writer.StartObject();
@@ -509,10 +507,10 @@ std::string UserDefaults::Serialize(uint64_t& changes) const
     writer.Int(kFileFormat);
     writer.Key(kValuesMember);
     writer.StartObject();
-    for (const auto* entry : entries)
+    for (const auto& entry : entries)
     {
-        writer.Key(entry->first.data(), static_cast<rapidjson::SizeType>(entry->first.size()), true);
-        WriteValue(writer, entry->second);
+        writer.Key(entry.first.data(), static_cast<rapidjson::SizeType>(entry.first.size()), true);
+        WriteValue(writer, entry.second);
     }
     writer.EndObject();
     writer.EndObject();
@@ -665,7 +663,8 @@ bool UserDefaults::Synchronize()
         error = ErrnoText("cannot create", temporary);
     if (error.empty() && !WriteAll(fd, bytes.data(), bytes.size()))
         error = ErrnoText("cannot write", temporary);
-    if (error.empty() && ::fsync(fd) != 0)
+    // The data and the size the new file needs to be read back; its times may follow later.
+    if (error.empty() && ::fdatasync(fd) != 0)
         error = ErrnoText("cannot sync", temporary);
     if (fd >= 0 && ::close(fd) != 0 && error.empty())
         error = ErrnoText("cannot close", temporary);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "PlatformDependent/Linux/HostDebugPrompt.h"
 #include "PlatformDependent/Linux/HostDevice.h"
 #include "PlatformDependent/Linux/HostInput.h"
@@ -48,6 +51,21 @@ const HostBackendRegistrar g_TouchOnlyRegistrar(g_TouchOnly);
 // A second backend under the same name is never the one installed.
 HostBackend g_Shadow{"touch-only", nullptr};
 const HostBackendRegistrar g_ShadowRegistrar(g_Shadow);
+
+// A host with only screens, which records the sizes it is asked to make.
+class RecordingScreens final : public HostScreens
+{
+public:
+    bool Create(int width, int height) override
+    {
+        made.emplace_back(width, height);
+        return true;
+    }
+    void Destroy() override {}
+    HostScreen* Current() override { return nullptr; }
+    HostScreen& CurrentOrStandIn() override { return GetHostScreen(); }
+    std::vector<std::pair<int, int>> made;
+};
 
 class HostPlatformTest : public ::testing::Test
 {
@@ -113,6 +131,26 @@ TEST_F(HostPlatformTest, ABackendInstallsByItsNameAndFillsOnlyItsSeams)
     EXPECT_EQ(capture.Count("was asked for before"), 0u);
     EXPECT_EQ(GetHostScreenPtr(), nullptr);
     EXPECT_EQ(capture.Count("The host's screen was asked for before"), 1u) << "an unfilled seam of a host";
+}
+
+// The platform gives the screen the device's size before the engine makes it without one.
+TEST_F(HostPlatformTest, AScreenMadeWithoutASizeGetsTheDefaultSize)
+{
+    RecordingScreens screens;
+    HostPlatform host;
+    host.screens = &screens;
+    InstallHostPlatform(host);
+    EXPECT_TRUE(CreateHostScreen());
+    SetDefaultHostScreenSize(750, 1334);
+    EXPECT_TRUE(CreateHostScreen());
+    EXPECT_TRUE(CreateHostScreen(3, 4)); // a given size wins
+    SetDefaultHostScreenSize(0, 1334);   // back to the default
+    EXPECT_TRUE(CreateHostScreen());
+    const std::vector<std::pair<int, int>> expected = {{HostScreen::kDefaultWidth, HostScreen::kDefaultHeight},
+                                                       {750, 1334},
+                                                       {3, 4},
+                                                       {HostScreen::kDefaultWidth, HostScreen::kDefaultHeight}};
+    EXPECT_EQ(screens.made, expected);
 }
 
 TEST_F(HostPlatformTest, AnUnknownNameIsRefusedAndTheHostStays)

@@ -125,7 +125,7 @@ void TouchTable::ViewPointToScreen(float& outX, float& outY, float x, float y, c
     outY = screenHeight - y * scaleY;
 }
 
-void TouchTable::UpdateSlot(Slot& slot, const PlatformTouch& t)
+void TouchTable::UpdateSlot(Slot& slot, const PlatformTouch& t, ViewScale& scale)
 {
     const TouchPhase phase = t.phase;
     if (phase == TouchPhase::kBegan)
@@ -164,13 +164,18 @@ void TouchTable::UpdateSlot(Slot& slot, const PlatformTouch& t)
     }
     slot.touch.rawPositionX = currentX;
     slot.touch.rawPositionY = currentY;
-    float scaleX, scaleY, screenHeight;
-    if (ScreenScale(view, scaleX, scaleY, screenHeight))
+    if (!scale.asked || scale.view != view)
     {
-        slot.touch.positionX = currentX * scaleX;
-        slot.touch.positionY = screenHeight - currentY * scaleY;
-        slot.touch.positionDeltaX += (currentX - previousX) * scaleX;
-        slot.touch.positionDeltaY += (previousY - currentY) * scaleY;
+        scale.view = view;
+        scale.asked = true;
+        scale.valid = ScreenScale(view, scale.scaleX, scale.scaleY, scale.screenHeight);
+    }
+    if (scale.valid)
+    {
+        slot.touch.positionX = currentX * scale.scaleX;
+        slot.touch.positionY = scale.screenHeight - currentY * scale.scaleY;
+        slot.touch.positionDeltaX += (currentX - previousX) * scale.scaleX;
+        slot.touch.positionDeltaY += (previousY - currentY) * scale.scaleY;
     }
     else
         slot.touch.positionX = slot.touch.positionY = 0.0f;
@@ -210,6 +215,8 @@ void TouchTable::HandOverTouches(const PlatformTouch* touches, size_t count, con
 {
     if (!m_Enabled || (touches == nullptr && count != 0))
         return;
+    // The touches of one event mostly share one view, whose size holds for the event.
+    ViewScale scale;
     for (size_t i = 0; i < count; ++i)
     {
         const PlatformTouch& t = touches[i];
@@ -218,7 +225,7 @@ void TouchTable::HandOverTouches(const PlatformTouch* touches, size_t count, con
         size_t index = 0;
         if (!FindSlot(t.identity, index) && !TakeFreeSlot(t.identity, index))
             continue;
-        UpdateSlot(m_Live[index], t);
+        UpdateSlot(m_Live[index], t, scale);
     }
     CancelLostTouches(allTouches, allCount);
 }
@@ -228,40 +235,29 @@ void TouchTable::UpdateTouchPhases()
     if (!m_Enabled)
         return;
     const uint32_t frame = m_InputFrame;
-    for (size_t i = 0; i < m_LiveCount; ++i)
-    {
-        Slot& slot = m_Live[i];
-        if (slot.lastFrame >= frame || slot.identity == nullptr || IsOver(slot.touch.phase) ||
-            !slot.hasDeferred)
-            continue;
-        slot.touch.phase = static_cast<int32_t>(slot.deferredPhase);
-        slot.hasDeferred = false;
-        slot.touch.positionDeltaX = slot.touch.positionDeltaY = 0.0f;
-        slot.lastFrame = frame;
-    }
-    for (size_t i = 0; i < m_LiveCount; ++i)
-    {
-        Slot& slot = m_Live[i];
-        if (slot.lastFrame >= frame || slot.identity == nullptr || IsOver(slot.touch.phase))
-            continue;
-        slot.touch.phase = static_cast<int32_t>(TouchPhase::kStationary);
-        slot.touch.positionDeltaX = slot.touch.positionDeltaY = 0.0f;
-        slot.lastFrame = frame;
-    }
+    // One pass: a finger without an event this frame shows its deferred end, else stays still; the
+    // snapshot takes every used slot; a finger that is over frees its slot for the next frame.
     m_SnapshotCount = 0;
-    for (size_t i = 0; i < m_LiveCount; ++i)
-        if (m_Live[i].identity != nullptr)
-            m_Snapshot[m_SnapshotCount++] = m_Live[i];
-    m_InputFrame = frame + 1;
     size_t live = 0;
     for (size_t i = 0; i < m_LiveCount; ++i)
     {
         Slot& slot = m_Live[i];
-        if (slot.identity != nullptr && IsOver(slot.touch.phase))
+        if (slot.identity == nullptr)
+            continue;
+        if (slot.lastFrame < frame && !IsOver(slot.touch.phase))
+        {
+            slot.touch.phase = static_cast<int32_t>(slot.hasDeferred ? slot.deferredPhase : TouchPhase::kStationary);
+            slot.hasDeferred = false;
+            slot.touch.positionDeltaX = slot.touch.positionDeltaY = 0.0f;
+            slot.lastFrame = frame;
+        }
+        m_Snapshot[m_SnapshotCount++] = slot;
+        if (IsOver(slot.touch.phase))
             slot.identity = nullptr;
-        if (slot.identity != nullptr)
+        else
             live = i + 1;
     }
+    m_InputFrame = frame + 1;
     m_LiveCount = live;
 }
 
@@ -316,4 +312,10 @@ int TouchTable::GetActiveTouchCount() const
             ++active;
     }
     return active;
+}
+
+TouchTable& GetTouchTable()
+{
+    static TouchTable table;
+    return table;
 }

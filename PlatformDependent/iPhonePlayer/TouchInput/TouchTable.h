@@ -118,11 +118,20 @@ private:
         bool hasDeferred = false;
     };
 
+    // One view's scale to screen pixels, asked of the host once per view and event.
+    struct ViewScale
+    {
+        const void* view = nullptr;
+        bool asked = false;
+        bool valid = false;
+        float scaleX = 0.0f, scaleY = 0.0f, screenHeight = 0.0f;
+    };
+
     static bool IsOver(int32_t phase);
     bool ScreenScale(const void* view, float& scaleX, float& scaleY, float& screenHeight) const;
     bool FindSlot(const void* identity, size_t& index) const;
     bool TakeFreeSlot(const void* identity, size_t& index);
-    void UpdateSlot(Slot& slot, const PlatformTouch& touch);
+    void UpdateSlot(Slot& slot, const PlatformTouch& touch, ViewScale& scale);
     void CancelLostTouches(const void* const* allTouches, size_t allCount);
     bool InSet(const void* const* set, size_t count, const void* view) const;
     static void ResetSlot(Slot& slot, TouchPhase phase);
@@ -140,3 +149,6 @@ private:
     const void* m_MainCoordinates[kMaxProcessedViews] = {};
     size_t m_MainCoordinatesCount = 0;
 };
+
+// The process's touch table, which the platform's input pump and the host's touch events use.
+TouchTable& GetTouchTable();

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +39,58 @@ protected:
     TemporaryDirectory m_Temp{"localfs"};
     LocalFileSystemLinux m_Local;
 };
+
+std::vector<std::pair<std::string, bool>> g_BackupCalls;
+bool g_BackupAnswer = true;
+
+bool RecordBackupExclusion(const char* path, bool exclude)
+{
+    g_BackupCalls.emplace_back(path, exclude);
+    return g_BackupAnswer;
+}
+
+// The backup flags reach the platform only when they ask for a change, and its answer is theirs.
+TEST_F(LocalFileSystemTest, BackupFlagsGoToThePlatformsExclusion)
+{
+    const FileFlags none = FileFlags::kNone, exclude = FileFlags::kExcludeFromBackup,
+                    noCloud = FileFlags::kNoCloudBackup, other = static_cast<FileFlags>(4);
+    struct Case
+    {
+        FileFlags mask, values;
+        int call; // -1 none, 0 unmark, 1 mark
+    };
+    const Case cases[] = {
+        {none, exclude, -1},           {other, exclude, -1},         {exclude, none, -1},
+        {exclude, exclude, 1},         {exclude, noCloud, 1},        {noCloud, none, 0},
+        {noCloud, noCloud, 1},         {exclude | noCloud, none, 0}, {exclude | other, other, -1},
+    };
+    const std::string path = Write("flagged", "x");
+    FileEntry entry = Entry(path);
+    SetBackupExclusionFunction(&RecordBackupExclusion);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.mask) << " " << static_cast<int>(c.values));
+        g_BackupCalls.clear();
+        for (bool answer : {true, false})
+        {
+            g_BackupAnswer = answer;
+            EXPECT_EQ(m_Local.SetFileFlags(entry, c.mask, c.values), c.call < 0 || answer);
+        }
+        if (c.call < 0)
+            EXPECT_TRUE(g_BackupCalls.empty());
+        else
+        {
+            ASSERT_EQ(g_BackupCalls.size(), 2u);
+            EXPECT_EQ(g_BackupCalls[0].first, path);
+            EXPECT_EQ(g_BackupCalls[0].second, c.call == 1);
+        }
+    }
+    SetBackupExclusionFunction(nullptr);
+    g_BackupCalls.clear();
+    EXPECT_TRUE(m_Local.SetFileFlags(entry, noCloud, none)); // without the platform: nothing to do
+    EXPECT_TRUE(g_BackupCalls.empty());
+    std::vector<std::pair<std::string, bool>>().swap(g_BackupCalls);
+}
 
 TEST_F(LocalFileSystemTest, OpenModes)
 {

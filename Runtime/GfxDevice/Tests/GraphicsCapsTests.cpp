@@ -187,6 +187,14 @@ TEST(GraphicsCaps, ScriptQueriesReadTheRecordAndRefuseNumbersOutside)
     EXPECT_TRUE(ScriptingGraphicsCaps::IsFormatSupported(8, 3));
     EXPECT_FALSE(ScriptingGraphicsCaps::IsFormatSupported(69, 3));
     EXPECT_FALSE(ScriptingGraphicsCaps::IsFormatSupported(0, 0));
+    // Through the fallback chain an uncompressed format counts when its fallback samples; a
+    // compressed one only when it samples itself.
+    SetGraphicsFormatFallback([](int format) { return format == 97 || format == 69 || format == 7 ? 8 : 0; });
+    EXPECT_TRUE(ScriptingGraphicsCaps::SupportsTextureFormat(3));    // RGB24 (7) falls back to 8
+    EXPECT_FALSE(ScriptingGraphicsCaps::SupportsTextureFormat(10));  // DXT1 (97) is not decompressed
+    caps.formatCaps[97] = kFormatUsageSample;
+    EXPECT_TRUE(ScriptingGraphicsCaps::SupportsTextureFormat(10));
+    SetGraphicsFormatFallback(nullptr);
     for (int rt : {-1, kRenderTextureFormatCount, 0x7FFFFFFF})
         EXPECT_FALSE(ScriptingGraphicsCaps::HasRenderTexture(rt)) << rt;
     for (int tf : {-5, 35, kTextureFormatCount, 1000})

@@ -1,5 +1,8 @@
 #include "Runtime/GfxDevice/opengles/FramebufferStateGLES.h"
 
+#include <algorithm>
+
+#include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -50,6 +53,8 @@ void FramebufferStateGLES::BackBufferSetup(RenderTargetSetup& out)
 void FramebufferStateGLES::AbandonBackBuffer()
 {
     m_BackBuffer.Abandon();
+    m_FramebufferCount = 0;  // their context is gone with their names
+    m_ActiveFramebuffer = 0;
     m_Active = RenderTargetSetup();
     m_ActiveValid = false;
     m_CurrentValid = false;
@@ -57,14 +62,20 @@ void FramebufferStateGLES::AbandonBackBuffer()
 
 bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& setup)
 {
-    bool backBufferOnly = setup.colorCount >= 0 && setup.colorCount <= kMaxSupportedRenderTargets &&
-                          IsBackBufferSurface(setup.depth);
-    for (int i = 0; backBufferOnly && i < setup.colorCount; ++i)
-        backBufferOnly = IsBackBufferSurface(setup.color[i]);
-    if (!backBufferOnly)
+    bool valid = setup.colorCount >= 0 && setup.colorCount <= kMaxSupportedRenderTargets;
+    bool backBufferOnly = valid && IsBackBufferSurface(setup.depth);
+    bool texturesOnly = valid && (setup.depth == nullptr || SurfaceHasStorage(setup.depth));
+    for (int i = 0; valid && i < setup.colorCount; ++i)
+    {
+        backBufferOnly = backBufferOnly && IsBackBufferSurface(setup.color[i]);
+        texturesOnly = texturesOnly && setup.color[i] != nullptr && SurfaceHasStorage(setup.color[i]);
+    }
+    texturesOnly = texturesOnly && (setup.colorCount > 0 || setup.depth != nullptr);
+    if (!backBufferOnly && !texturesOnly)
     {
         if (!m_LoggedUnsupported)
-            ErrorString("OPENGL: render-texture targets have no storage on this device; drawing to the back buffer");
+            ErrorString("OPENGL: a render target without storage, or mixing the back buffer with render textures, "
+                        "cannot be drawn into; drawing to the back buffer");
         m_LoggedUnsupported = true;
         return false;
     }
@@ -101,7 +112,15 @@ void FramebufferStateGLES::Activate()
     else
         BackBufferSetup(m_Active);
     m_ActiveValid = true;
-    m_Api.BindFramebuffer(GLFramebufferTarget::Draw, m_BackBuffer.Framebuffer());
+    GLuint framebuffer = FramebufferFor(m_Active);
+    if (framebuffer == 0)
+    {
+        BackBufferSetup(m_Active);
+        m_Current = m_Active;
+        framebuffer = m_BackBuffer.Framebuffer();
+    }
+    m_ActiveFramebuffer = framebuffer;
+    m_Api.BindFramebuffer(GLFramebufferTarget::Draw, framebuffer);
     ApplyViewport();
     ApplyScissor();
 }
@@ -266,4 +285,170 @@ void FramebufferStateGLES::OnContextActivated()
     }
     else if (!m_CurrentValid)
         ActivateBackBuffer();
+}
+
+bool FramebufferStateGLES::ActiveIsBackBuffer() const
+{
+    return m_ActiveFramebuffer == m_BackBuffer.Framebuffer();
+}
+
+bool FramebufferStateGLES::Matches(const CachedFramebuffer& cached, const RenderTargetSetup& setup) const
+{
+    if (cached.colorCount != setup.colorCount || cached.depth != setup.depth || cached.mipLevel != setup.mipLevel ||
+        cached.face != setup.cubemapFace)
+        return false;
+    for (int i = 0; i < setup.colorCount; ++i)
+        if (cached.colors[i] != setup.color[i])
+            return false;
+    return true;
+}
+
+GLuint FramebufferStateGLES::FramebufferFor(const RenderTargetSetup& setup)
+{
+    const bool backBuffer = setup.colorCount > 0 ? IsBackBufferSurface(setup.color[0]) : IsBackBufferSurface(setup.depth);
+    if (backBuffer)
+        return m_BackBuffer.Framebuffer();
+    for (size_t i = 0; i < m_FramebufferCount; ++i)
+        if (Matches(m_Framebuffers[i], setup))
+            return m_Framebuffers[i].name;
+    if (m_FramebufferCount == kMaxCachedFramebuffers)
+    {
+        // The oldest goes; its surfaces can have it made again.
+        m_Api.GL().glDeleteFramebuffers(1, &m_Framebuffers[0].name);
+        std::move(m_Framebuffers + 1, m_Framebuffers + m_FramebufferCount, m_Framebuffers);
+        --m_FramebufferCount;
+    }
+    const GLuint name = MakeFramebuffer(setup);
+    if (name == 0)
+        return 0;
+    CachedFramebuffer& cached = m_Framebuffers[m_FramebufferCount++];
+    cached = CachedFramebuffer();
+    cached.name = name;
+    cached.colorCount = setup.colorCount;
+    for (int i = 0; i < setup.colorCount; ++i)
+        cached.colors[i] = setup.color[i];
+    cached.depth = setup.depth;
+    cached.mipLevel = setup.mipLevel;
+    cached.face = setup.cubemapFace;
+    return name;
+}
+
+GLuint FramebufferStateGLES::FramebufferForColor(RenderSurfaceBase* color)
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    return FramebufferFor(setup);
+}
+
+GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
+{
+    const GLEntryPoints& gl = m_Api.GL();
+    const GLenum target = GL_FRAMEBUFFER;
+    GLuint name = 0;
+    gl.glGenFramebuffers(1, &name);
+    // Made on the draw binding, which the next Activate sets anyway.
+    const GLuint previous = m_Api.GetFramebufferBinding(GLFramebufferTarget::Draw);
+    gl.glBindFramebuffer(target, name);
+    auto attach = [&](GLenum attachment, const SurfaceStorageGLES& storage) {
+        if (storage.textureName != 0)
+        {
+            const GLenum image = storage.textureTarget == GL_TEXTURE_CUBE_MAP
+                                     ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(setup.cubemapFace, 0, 5))
+                                     : storage.textureTarget;
+            gl.glFramebufferTexture2D(target, attachment, image, storage.textureName, setup.mipLevel);
+        }
+        else
+            gl.glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, storage.renderbuffer);
+    };
+    GLenum drawBuffers[kMaxSupportedRenderTargets];
+    for (int i = 0; i < setup.colorCount; ++i)
+    {
+        attach(GLenum(GL_COLOR_ATTACHMENT0 + i), *GetSurfaceStorage(setup.color[i]));
+        drawBuffers[i] = GLenum(GL_COLOR_ATTACHMENT0 + i);
+    }
+    if (const SurfaceStorageGLES* depth = GetSurfaceStorage(setup.depth))
+    {
+        attach(GL_DEPTH_ATTACHMENT, *depth);
+        if (depth->stencilRenderbuffer != 0)
+            gl.glFramebufferRenderbuffer(target, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth->stencilRenderbuffer);
+        else if (depth->format == 92 && m_Api.Caps().hasPackedDepthStencil)
+            attach(GL_STENCIL_ATTACHMENT, *depth);
+    }
+    if (m_Api.Level() != kGLContextLevelES20)
+    {
+        if (setup.colorCount == 0)
+        {
+            const GLenum none = GL_NONE;
+            gl.glDrawBuffers(1, &none);
+        }
+        else
+            gl.glDrawBuffers(setup.colorCount, drawBuffers);
+    }
+    const GLenum status = gl.glCheckFramebufferStatus(target);
+    // Both bindings back to what the state cache holds.
+    const GLuint previousRead = m_Api.GetFramebufferBinding(GLFramebufferTarget::Read);
+    const bool separate = !(m_Api.Level() == kGLContextLevelES20 && !m_Api.Caps().hasReadDrawFramebuffers);
+    gl.glBindFramebuffer(separate ? GLenum(GL_DRAW_FRAMEBUFFER) : target, previous == kGLUnknownName ? 0 : previous);
+    if (separate)
+        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, previousRead == kGLUnknownName ? 0 : previousRead);
+    if (status != GL_FRAMEBUFFER_COMPLETE)
+    {
+        if (!m_LoggedIncomplete)
+            ErrorStringMsg("OPENGL: the render target's framebuffer is incomplete (status 0x%X); drawing to the back "
+                           "buffer",
+                           unsigned(status));
+        m_LoggedIncomplete = true;
+        gl.glDeleteFramebuffers(1, &name);
+        return 0;
+    }
+    return name;
+}
+
+void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_FramebufferCount; ++i)
+    {
+        CachedFramebuffer& cached = m_Framebuffers[i];
+        bool uses = cached.depth == surface;
+        for (int c = 0; c < cached.colorCount; ++c)
+            uses = uses || cached.colors[c] == surface;
+        if (!uses)
+        {
+            m_Framebuffers[kept++] = cached;
+            continue;
+        }
+        if (m_ActiveFramebuffer == cached.name)
+            m_ActiveFramebuffer = 0;
+        if (m_Api.GetFramebufferBinding(GLFramebufferTarget::Draw) == cached.name)
+            m_Api.BindFramebuffer(GLFramebufferTarget::Draw, m_BackBuffer.Framebuffer());
+        if (m_Api.GetFramebufferBinding(GLFramebufferTarget::Read) == cached.name)
+            m_Api.BindFramebuffer(GLFramebufferTarget::Read, 0);
+        m_Api.GL().glDeleteFramebuffers(1, &cached.name);
+    }
+    m_FramebufferCount = kept;
+    // A target naming the surface is not drawn into again.
+    bool current = m_Current.depth == surface;
+    for (int c = 0; c < m_Current.colorCount; ++c)
+        current = current || m_Current.color[c] == surface;
+    bool active = m_Active.depth == surface;
+    for (int c = 0; c < m_Active.colorCount; ++c)
+        active = active || m_Active.color[c] == surface;
+    if (active)
+    {
+        m_Active = RenderTargetSetup();
+        m_ActiveValid = false;
+    }
+    if (current)
+        ActivateBackBuffer();
+}
+
+void FramebufferStateGLES::DeleteFramebuffers()
+{
+    for (size_t i = 0; i < m_FramebufferCount; ++i)
+        m_Api.GL().glDeleteFramebuffers(1, &m_Framebuffers[i].name);
+    m_FramebufferCount = 0;
 }

@@ -7,8 +7,10 @@
 // first use unless a full clear follows anyway; a don't-care store is invalidated before the next
 // switch.
 //
-// Targets other than the back buffer need render-texture storage, which this state cannot make
-// yet: such a request is refused (logged once) and the back buffer stays the target.
+// Render-texture targets (surfaces with the device's storage, SurfaceStorageGLES.h) are drawn
+// through framebuffer objects made on first use for each combination of surfaces and kept until
+// one of their surfaces goes (ForgetSurface). A target whose surfaces have no storage, or that
+// mixes the back buffer with render textures, is refused (logged once) and the back buffer stays.
 //
 // The thread that owns the context only.
 
@@ -43,7 +45,11 @@ public:
     // Makes (or remakes at a new size) the back buffer and points the surfaces at it. False, logged,
     // when the storage cannot be made.
     bool CreateBackBuffer(int width, int height);
-    void DestroyBackBuffer() { m_BackBuffer.Destroy(); }
+    void DestroyBackBuffer()
+    {
+        DeleteFramebuffers();
+        m_BackBuffer.Destroy();
+    }
     // Forgets the back buffer's names without GL calls (its context is gone) and requests it as
     // the target again once it is remade.
     void AbandonBackBuffer();
@@ -73,6 +79,20 @@ public:
     // After the context became current: the back buffer is the target again, re-applied on use.
     void OnContextActivated();
 
+    // The framebuffer object drawing into `setup` (made on first use; the back buffer's for a
+    // back-buffer setup); 0, logged once, when it cannot be made complete.
+    GLuint FramebufferFor(const RenderTargetSetup& setup);
+    // The framebuffer object of one colour surface alone (for reads, resolves and copies).
+    GLuint FramebufferForColor(RenderSurfaceBase* color);
+    // The framebuffer bound for the active target (after Flush).
+    GLuint ActiveFramebuffer() const { return m_ActiveFramebuffer; }
+    bool ActiveIsBackBuffer() const;
+    // Deletes the framebuffer objects that use `surface`; a target using it falls back to the
+    // back buffer.
+    void ForgetSurface(const RenderSurfaceBase* surface);
+    void DeleteFramebuffers();
+    size_t FramebufferCount() const { return m_FramebufferCount; }
+
     const RenderTargetSetup& CurrentSetup() const { return m_Current; }
     const RenderTargetSetup& ActiveSetup() const { return m_Active; }
     bool IsPending() const { return m_Pending; }
@@ -84,6 +104,24 @@ private:
     void Activate();
     void ApplyViewport();
     void ApplyScissor();
+
+    struct CachedFramebuffer
+    {
+        GLuint name = 0;
+        const RenderSurfaceBase* colors[kMaxSupportedRenderTargets] = {};
+        int colorCount = 0;
+        const RenderSurfaceBase* depth = nullptr;
+        int mipLevel = 0;
+        int face = -1;
+    };
+    static constexpr size_t kMaxCachedFramebuffers = 64;
+    bool Matches(const CachedFramebuffer& cached, const RenderTargetSetup& setup) const;
+    GLuint MakeFramebuffer(const RenderTargetSetup& setup);
+
+    CachedFramebuffer m_Framebuffers[kMaxCachedFramebuffers];
+    size_t m_FramebufferCount = 0;
+    GLuint m_ActiveFramebuffer = 0;
+    bool m_LoggedIncomplete = false;
 
     GLApi& m_Api;
     ImmediateClear m_Clear;

@@ -7,16 +7,19 @@
 
 namespace
 {
-const char* GLErrorName(GLenum error)
+const char* GLErrorText(GLenum error)
 {
     switch (error)
     {
-        case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-        case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-        case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-        case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-        case GL_INVALID_FRAMEBUFFER_OPERATION: return "GL_INVALID_FRAMEBUFFER_OPERATION";
-        default: return "unknown GL error";
+        case GL_INVALID_ENUM: return "GL_INVALID_ENUM: enum argument out of range";
+        case GL_INVALID_VALUE: return "GL_INVALID_VALUE: Numeric argument out of range";
+        case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION: Operation illegal in current state";
+        case GL_STACK_OVERFLOW_KHR: return "GL_STACK_OVERFLOW_KHR: OpenGL stack overflow";
+        case GL_STACK_UNDERFLOW_KHR: return "GL_STACK_UNDERFLOW_KHR: OpenGL stack underflow";
+        case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY: Not enough memory left to execute command";
+        case GL_INVALID_FRAMEBUFFER_OPERATION:
+            return "GL_INVALID_FRAMEBUFFER_OPERATION: Framebuffer is not complete or incompatible with command";
+        default: return "Unknown error";
     }
 }
 }  // namespace
@@ -25,16 +28,22 @@ bool CheckGLError(const GLEntryPoints& gl, const char* label)
 {
     if (gl.glGetError == nullptr)
         return true;
-    bool clean = true;
-    for (int i = 0; i < 16; ++i)
+    // A context that keeps answering errors (a lost one) is read a bounded number of times.
+    for (int reported = 0;;)
     {
         const GLenum error = gl.glGetError();
         if (error == GL_NO_ERROR)
-            break;
-        clean = false;
-        ErrorStringMsg("%s: %s (0x%04X)", label, GLErrorName(error), unsigned(error));
+            return reported == 0;
+        if (label != nullptr)
+            ErrorStringMsg("%s: %s", label, GLErrorText(error));
+        else
+            ErrorString(GLErrorText(error));
+        if (++reported > kGLErrorReportLimit)
+        {
+            LogStringMsg("GLES: error count exceeds %i, stop reporting errors\n", kGLErrorReportLimit);
+            return false;
+        }
     }
-    return clean;
 }
 
 void GLApi::Init(GLContextLevel level, GraphicsCaps& caps, GLProcResolver resolver, void* resolverUserData)
@@ -133,6 +142,13 @@ void GLApi::BindSampler(int unit, GLuint sampler)
         return;
     m_BoundSampler[unit] = sampler;
     m_Entry.gl.glBindSampler(GLuint(unit), sampler);
+}
+
+void GLApi::UnbindTextureEverywhere(GLuint name)
+{
+    for (int unit = 0; unit < kMaxTextureUnits; ++unit)
+        if (m_BoundTexture[unit] == name)
+            m_BoundTexture[unit] = 0;
 }
 
 GLuint GLApi::CreateSampler(int filter, int wrapU, int wrapV, int wrapW, int anisotropy, int maxAnisoLevel)

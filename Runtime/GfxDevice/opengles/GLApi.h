@@ -29,7 +29,9 @@ struct StencilStateGLES
     GLenum zFailOp = GL_KEEP;
 };
 
-// Logs every pending GL error (at most 16) under `label`; true when there was none.
+// Logs every pending GL error as "<label>: <error text>"; true when there was none. After eleven
+// reports in one call it prints that it stops reporting and answers false.
+inline constexpr int kGLErrorReportLimit = 10;
 bool CheckGLError(const GLEntryPoints& gl, const char* label);
 
 enum class GLFramebufferTarget : uint8_t
@@ -72,6 +74,12 @@ public:
     void ActivateTextureUnit(int unit);
     void BindTexture(GLuint name, GLenum target);
     void BindSampler(int unit, GLuint sampler);
+    // The active unit (-1 before the first) and the texture the shadow has bound on a unit.
+    int ActiveTextureUnit() const { return m_ActiveUnit; }
+    GLuint BoundTexture(int unit) const { return unit >= 0 && unit < kMaxTextureUnits ? m_BoundTexture[unit] : 0; }
+    GLenum BoundTarget(int unit) const { return unit >= 0 && unit < kMaxTextureUnits ? m_BoundTarget[unit] : 0; }
+    // GL unbinds a deleted texture from every unit: the shadow forgets it the same way.
+    void UnbindTextureEverywhere(GLuint name);
     // A sampler object with the filter, the three wrap modes and, with anisotropic filtering, the
     // anisotropy (limited to `maxAnisoLevel`); 0 without sampler objects.
     GLuint CreateSampler(int filter, int wrapU, int wrapV, int wrapW, int anisotropy, int maxAnisoLevel);

@@ -207,6 +207,77 @@ void DecideSpecialRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
     if (In(l, Levels(3, 12)))
         gles.shaderCaps |= 0x100000;
 }
+void SetBits(uint32_t& caps, uint32_t bits, bool on)
+{
+    caps = on ? caps | bits : caps & ~bits;
+}
+
+// Compute and random writes, texture and cube-map arrays, geometry and tessellation stages,
+// instancing, shadow samplers, fragment precision, multiview and timers.
+void DecideFeatureRows(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
+{
+    const int l = gles.level;
+    const bool clamped = gles.forceClamped;
+    const bool desktop = IsGLDesktopLevel(l);
+    auto ext = [&api](const char* name) { return HasGLExtension(api, name); };
+    auto extFree = [&](const char* name) { return !clamped && ext(name); };
+    // Clamped contexts other than level 4 (which the extension pack defines) skip these extensions.
+    const bool stageExtensions = !clamped || l == kGLContextLevelES31AEP;
+
+    const bool compute = In(l, Levels(10, 12) | Levels(3, 4)) ||
+                         (extFree("GL_ARB_compute_shader") && extFree("GL_ARB_shader_image_load_store") &&
+                          extFree("GL_ARB_shader_storage_buffer_object"));
+    if (compute)
+    {
+        gles.shaderCaps |= 0x4000;
+        gles.maxShaderStorageBufferBindings = std::min<GLint>(GetInt(api, GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS), 24);
+        gles.maxAtomicCounterBufferBindings = std::min<GLint>(GetInt(api, GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS), 8);
+        gles.maxRandomWrites = std::min<GLint>(gles.maxShaderStorageBufferBindings, GetInt(api, GL_MAX_IMAGE_UNITS));
+        gles.maxRandomWrites = std::max(gles.maxRandomWrites, 0);
+        SetBits(gles.shaderCaps, 0x8000, gles.maxRandomWrites >= 1);
+    }
+
+    const bool arrays = l != kGLContextLevelES20 && !gles.isVivante;
+    if (arrays)
+        gles.shaderCaps |= 0x400;
+    gles.maxTextureArraySlices = (gles.shaderCaps & 0x400) != 0 ? std::max<GLint>(GetInt(api, GL_MAX_ARRAY_TEXTURE_LAYERS), 1) : 1;
+    if (In(l, Levels(7, 12)) ||
+        (In(l, Levels(5, 6)) && (extFree("GL_ARB_texture_cube_map_array") || extFree("GL_OES_texture_cube_map_array") ||
+                                 extFree("GL_EXT_texture_cube_map_array"))))
+        gles.shaderCaps |= 0x2000;
+    if (desktop || (stageExtensions && (ext("GL_ARB_geometry_shader4") || ext("GL_OES_geometry_shader") ||
+                                        ext("GL_EXT_geometry_shader"))))
+        gles.shaderCaps |= 0x1000;
+    if (In(l, Levels(7, 12)) || (stageExtensions && (ext("GL_ARB_tessellation_shader") ||
+                                                     ext("GL_OES_tessellation_shader") ||
+                                                     ext("GL_EXT_tessellation_shader"))))
+        gles.shaderCaps |= 0x30000;
+    const bool instancing = desktop || In(l, kES3x) ||
+                            (l == kGLContextLevelES20 &&
+                             (extFree("GL_NV_draw_instanced") || extFree("GL_EXT_draw_instanced") ||
+                              extFree("GL_ARB_draw_instanced") || extFree("ANGLE_instanced_arrays")));
+    SetBits(gles.shaderCaps, 0x800, instancing && gles.hasUniformBuffers);
+
+    // ES 3 and desktop contexts have shadow samplers of their own; ES 2 needs the extension.
+    gles.hasNativeShadowMaps = l != kGLContextLevelES20 || ext("GL_EXT_shadow_samplers");
+    gles.hasHighpFloatInFragment = true;
+    if (l == kGLContextLevelES20 && api.gl.glGetShaderPrecisionFormat != nullptr)
+    {
+        GLint range[2] = {0, 0};
+        GLint precision = 0;
+        api.gl.glGetShaderPrecisionFormat(GL_FRAGMENT_SHADER, GL_HIGH_FLOAT, range, &precision);
+        gles.hasHighpFloatInFragment = range[0] != 0 || range[1] != 0 || precision != 0;
+    }
+    gles.hasRenderTargetArrayIndexFromAnyShader =
+        ext("GL_NV_viewport_array2") || ext("GL_AMD_vertex_shader_layer") || ext("GL_ARB_shader_viewport_layer_array");
+    const bool vi3 = In(l, kVI3) && !clamped;
+    gles.hasMultiview = vi3 && ext("GL_OVR_multiview");
+    gles.hasMultiSampledMultiview = vi3 && ext("GL_OVR_multiview_multisampled_render_to_texture");
+    gles.hasDisjointTimerQuery =
+        !(gles.isNVIDIA || gles.isTegra || gles.isAdreno) && extFree("GL_EXT_disjoint_timer_query");
+    gles.hasTimerQuery = In(l, Levels(6, 12)) || extFree("GL_ARB_timer_query") || extFree("GL_NV_timer_query") ||
+                         gles.hasDisjointTimerQuery;
+}
 }  // namespace
 
 void DecideGLCaps(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
@@ -214,4 +285,5 @@ void DecideGLCaps(const GLEntryPointSet& api, GraphicsCapsGLES& gles)
     for (const CapRule& rule : kRules)
         gles.*rule.member = Decide(api, gles, rule);
     DecideSpecialRows(api, gles);
+    DecideFeatureRows(api, gles);
 }

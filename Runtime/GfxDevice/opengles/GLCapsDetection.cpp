@@ -197,7 +197,12 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.hasNativeDepthTexture = gles.hasNativeDepthTexture;
     caps.hasNativeCopyTexture = true;
     caps.copyTextureSupport = gles.copyTextureSupport;
+    // The device has no timer queries of its own yet, whatever the context offers.
     caps.hasTimerQuery = false;
+    caps.maxRandomWrites = gles.maxRandomWrites;
+    caps.maxTextureArraySlices = gles.maxTextureArraySlices;
+    // The per-tier row follows a phone's device generation; this host has none.
+    caps.activeTier = 0;
     caps.usesOpenGLDepthConvention = true;
     caps.gles.level = gles.level;
     caps.gles.majorVersion = gles.majorVersion;

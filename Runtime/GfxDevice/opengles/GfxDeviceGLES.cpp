@@ -63,6 +63,7 @@ GfxDeviceGLES::~GfxDeviceGLES()
     GfxDeviceReleaseResources(*this);
     if (GetMasterGLContext() != nullptr)
     {
+        ReleaseTextures();
         DestroyProgramResources();
         for (GLuint& sampler : m_SamplerCache)
             if (sampler != 0)
@@ -108,6 +109,7 @@ bool GfxDeviceGLES::Init(GLContextLevel level, int width, int height)
                  IsGLESLevel(m_Api.Level()) ? " ES " : " ", int(gles.majorVersion), int(gles.minorVersion),
                  GetGLDeviceTypeSuffix(m_Api.Level()), int(m_Api.ContextId()));
     InitDefaultStates();
+    InitTextures();
     InvalidateState();
     m_State.depthBias = 0.0f;
     m_State.slopeDepthBias = 0.0f;

@@ -10,15 +10,17 @@
 // on the live context and the start-up line "OPENGL LOG: Creating OpenGL ES 3.0 graphics device ;
 // Context level  <OpenGL ES 3.0> ; Context handle N" is logged.
 //
-// Programs, buffers and draws: GLSL programs from shader text (GlslGpuProgramGLES), pooled GL
-// buffers (BufferGLES over DataBufferPoolGLES), the constant-buffer set, vertex declarations and
-// the draws (GfxDeviceGLES_Draw.cpp). Textures have no GL side in this device yet.
+// Textures are GL textures named by texture id (GfxDeviceGLES_Textures.cpp). Programs, buffers
+// and draws: GLSL programs from shader text (GlslGpuProgramGLES), pooled GL buffers (BufferGLES
+// over DataBufferPoolGLES), the constant-buffer set, vertex declarations and the draws
+// (GfxDeviceGLES_Draw.cpp); compute programs and dispatch (GfxDeviceGLES_Compute.cpp).
 //
 // Threads: the thread that owns the GL context (the main thread; this device always runs direct).
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,9 @@
 #include "Runtime/GfxDevice/opengles/BufferGLES.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
+#include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
+#include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureObjectsGLES.h"
 
 class FrameSink;
 
@@ -95,30 +100,16 @@ public:
     bool IsScissorEnabled() override { return m_ScissorEnabled; }
     RectInt GetScissorRect() override { return m_Scissor; }
 
-    // Programs, textures and buffers (no GL side yet; see above).
-    void SetTextures(int, int, const GfxTextureParam*) override {}
-    void SetTextureParams(TextureID, const GfxTextureSamplerParams&) override {}
     void DestroyGpuProgramParameters(GpuProgramParameters*) override {}
-    void UploadTexture2D(TextureID, int, const uint8_t*, int, int, int, int, int, uint32_t) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int, int, int, int, int, int, int) override {}
-    void UploadTextureCube(TextureID, const uint8_t*, int, int, int, int, uint32_t) override {}
-    void UploadTexture3D(TextureID, const uint8_t*, int, int, int, int, int, int, uint32_t) override {}
-    void UploadTexture2DArray(TextureID, const uint8_t*, size_t, int, int, int, int, int, uint32_t) override {}
-    void DeleteTexture(TextureID) override {}
     DynamicVBO* CreateDynamicVBO() override;
 
     // Render targets, clears and read-back.
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
     void SetRenderTargets(const RenderTargetSetup& setup) override;
-    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
     void DiscardContents(RenderSurfaceBase*& surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() override;
     int GetActiveRenderTargetCount() override;
-    int GetRenderSurfaceRecordSize(bool) override { return int(sizeof(RenderSurfaceBase)); }
-    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) override;
-    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
@@ -127,7 +118,6 @@ public:
     // active render texture" logged, when it leaves the target or the image.
     bool ReadbackPixels(int left, int bottom, int width, int height, uint8_t* dest, int destWidth, int destHeight,
                         int destX, int destY);
-    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int, int, int, int) override {}
 
     // Frames.
     bool IsPresentEnabled() override { return true; }
@@ -313,6 +303,113 @@ private:
     std::map<ComputeBufferID, DataBufferGLES*> m_ComputeConstantBuffersById;
     bool m_ReportedTopologyMismatch = false;
     // ---- end of programs, buffers and draws ----
+
+public:
+    // Textures (GfxDeviceGLES_Textures.cpp): each texture id names a record holding its GL texture.
+    // Ids from 0x100000 on are refused with the resource table's range error: no record, no GL
+    // texture, nothing uploaded.
+    void SetTextures(int stage, int count, const GfxTextureParam* textures) override;
+    void SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params) override;
+    void RegisterNativeTexture(TextureID texture, void* native, int dimension) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    void UploadTexture2D(TextureID texture, int dimension, const uint8_t* data, int dataSize, int width, int height,
+                         int format, int mipCount, uint32_t flags) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize, int mipLevel, int x, int y,
+                                int width, int height, int format) override;
+    void UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size, int format,
+                           int mipCount, uint32_t flags) override;
+    void UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width, int height, int depth,
+                         int format, int mipCount, uint32_t flags) override;
+    void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int height,
+                              int depth, int format, int mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int width, int cubeCount,
+                                int format, int mipCount, uint32_t flags) override;
+    void DeleteTexture(TextureID texture) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureElement(TextureID source, int sourceElement, int sourceMip, TextureID destination,
+                            int destinationElement, int destinationMip) override;
+    void CopyTextureRegion(TextureID source, int sourceElement, int sourceMip, int x, int y, int width, int height,
+                           TextureID destination, int destinationElement, int destinationMip, int destinationX,
+                           int destinationY) override;
+    IntPair AllocateTexture2DStorage(TextureID texture, int width, int height, int format, int mipCount) override;
+    void UploadTexture2DLevelData(TextureID texture, int width, int height, int format, int level,
+                                  const void* data) override;
+    // Render surfaces (GfxDeviceGLES_Surfaces.cpp): colour and depth storage as textures (when the
+    // surface has a texture id and one sample) or renderbuffers (multisampled, or without a
+    // texture), sample counts limited to the context's; aliases share one storage, which goes
+    // with the last of them.
+    int GetRenderSurfaceRecordSize(bool color) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
+    // Copies the source's colour into the destination (a multisampled source is resolved).
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    // Copies the rectangle (x, y, width, height) of the current target into `color`'s texture at
+    // (0, 0); refused (logged) outside either.
+    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
+                               int height) override;
+    // The rectangle of the current target into an image of an 8-bit format (`destFormat`, rows
+    // bottom first, `destRowBytes` apart), converting from RGBA8 when the formats differ. False,
+    // logged, outside the target, for a row size too small or a format it cannot write.
+    bool ReadPixelsInto(int left, int bottom, int width, int height, int destFormat, uint8_t* dest,
+                        size_t destRowBytes);
+    // A native GL renderbuffer or 2D texture described as a surface (made with AllocRenderSurface
+    // when `surface` is null), its format translated from the internal format; the device never
+    // deletes the native object. A placeholder (flag 0x40) gets the record alone.
+    RenderSurfaceBase* WrapNativeRenderTexture(RenderSurfaceBase* surface, const NativeSurfaceDescGLES& desc);
+    // A native 2D texture entered under `texture` (a new id when 0) with the format and size of
+    // `model` (RGBA8 and 1 x 1 without one); the id is answered (0, logged, when it cannot be).
+    TextureID WrapNativeTexture(GLuint name, TextureID texture, const RenderSurfaceBase* model);
+    TextureObjectsGLES& TextureObjects() { return m_TextureObjects; }
+    // The record of an id (null for none, and, logged, for an id outside the table).
+    TextureRecordGLES* FindTextureRecord(TextureID texture) const;
+    // The record of an id, made and entered when absent; null (logged) for an id outside the table.
+    TextureRecordGLES* GetOrCreateTextureRecord(TextureID texture);
+    // The upload core: every face or layer and mip of `data` into the record's texture in the first
+    // format of `format`'s fallback chain that can be sampled (converted when it differs). Answers
+    // the bytes uploaded; 0, logged, when the data is shorter than its faces and mips, the format
+    // has no usable form or the size is outside the supported sizes.
+    size_t UploadTextureData(TextureRecordGLES& record, GLenum target, const uint8_t* data, size_t dataSize,
+                             int width, int height, int depth, int format, int mipCount, int layers);
+    // Draws texture `texture` over the current viewport with the device's blit program (made on
+    // first use): uv = (0..1) * scale + offset (uvOffsetAndScale = x, y offset, then x, y scale).
+    void BlitTexture(TextureID texture, const float uvOffsetAndScale[4], bool toSRGB = false);
+
+private:
+    // After the context is made: the texture layer for its capabilities. At device end (context
+    // current): every texture, record and blit program the device made.
+    void InitTextures();
+    void ReleaseTextures();
+    void ForgetTextureRecord(TextureID texture, TextureRecordGLES* record);
+    bool CreateSurfaceStorage(RenderSurfaceBase* surface, int format, bool depth);
+    // Reads an RGBA8 rectangle of the active target (resolving a multisampled one first).
+    bool ReadActiveTarget(int left, int bottom, int width, int height, uint8_t* rgba);
+    // The framebuffer to read the active target from: itself, or a single-sample copy made into
+    // `temporary` (a framebuffer and renderbuffer the caller deletes with DeleteTemporaryTarget).
+    GLuint ReadableActiveFramebuffer(GLuint temporary[2]);
+    void DeleteTemporaryTarget(GLuint temporary[2]);
+    bool ReadbackRenderTexture(int left, int bottom, int width, int height, uint8_t* dest, int destWidth,
+                               int destHeight, int destX, int destY);
+    // Re-issues the framebuffer bindings the state cache holds (after direct binds).
+    void RestoreFramebufferBindings();
+    bool CheckCopy(const TextureRecordGLES* source, const TextureRecordGLES* destination);
+    TextureObjectsGLES m_TextureObjects;
+    // The ids whose records this device made (their GL textures go with the device).
+    std::set<TextureID> m_TextureIds;
+    // Layouts kept by AllocateTexture2DStorage for later level uploads.
+    struct TextureLayout
+    {
+        int width = 0;
+        int height = 0;
+        int mipCount = 0;
+        int format = 0;
+    };
+    std::map<TextureID, TextureLayout> m_TextureLayouts;
+    BlitProgramGLES m_BlitPrograms[2];
 
     static void ImmediateClear(void* device, uint32_t flags, const float color[4], float depth, int stencil);
     void ClearNow(uint32_t flags, const float color[4], float depth, int stencil);

@@ -530,25 +530,6 @@ int GfxDeviceGLES::GetActiveRenderTargetCount()
     return fb != nullptr ? fb->CurrentSetup().colorCount : 0;
 }
 
-bool GfxDeviceGLES::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int)
-{
-    // Render-texture storage is not made by this device yet: the surface is a placeholder.
-    if (surface != nullptr)
-        surface->flags |= kSurfaceCreateNativeFailed;
-    return false;
-}
-
-bool GfxDeviceGLES::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int)
-{
-    if (surface != nullptr)
-        surface->flags |= kSurfaceCreateNativeFailed;
-    return false;
-}
-
-void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase*)
-{
-}
-
 bool GfxDeviceGLES::ReadbackPixels(int left, int bottom, int width, int height, uint8_t* dest, int destWidth,
                                    int destHeight, int destX, int destY)
 {
@@ -559,6 +540,8 @@ bool GfxDeviceGLES::ReadbackPixels(int left, int bottom, int width, int height, 
         return false;
     }
     fb->Flush(false);
+    if (!fb->ActiveIsBackBuffer())
+        return ReadbackRenderTexture(left, bottom, width, height, dest, destWidth, destHeight, destX, destY);
     return fb->BackBuffer().Readback(left, bottom, width, height, dest, destWidth, destHeight, destX, destY);
 }
 

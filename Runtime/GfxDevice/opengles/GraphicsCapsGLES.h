@@ -99,6 +99,20 @@ struct GraphicsCapsGLES
     // Whether a disabled colour write is expressed through blending (zero, one) instead of the
     // colour mask (no driver of this host needs it).
     bool colorWriteOffThroughBlend = false;
+    // Compute, random writes, arrays, shader stages, timers and multiview (with the shader
+    // capability bits 0x4000 compute, 0x8000 random writes, 0x400 texture arrays, 0x2000 cube
+    // arrays, 0x1000 geometry, 0x30000 tessellation, 0x800 instancing).
+    int32_t maxShaderStorageBufferBindings = 0;
+    int32_t maxAtomicCounterBufferBindings = 0;
+    int32_t maxRandomWrites = 0;
+    int32_t maxTextureArraySlices = 1;
+    bool hasNativeShadowMaps = false;
+    bool hasHighpFloatInFragment = true;
+    bool hasMultiview = false;
+    bool hasMultiSampledMultiview = false;
+    bool hasRenderTargetArrayIndexFromAnyShader = false;
+    bool hasDisjointTimerQuery = false;
+    bool hasTimerQuery = false;
     int32_t npot = 0;
     int32_t maxSamplesDecided = 1;
     int32_t supportedRenderTargetCount = 1;
@@ -106,15 +120,12 @@ struct GraphicsCapsGLES
     GLenum framebufferAttachTarget = GL_FRAMEBUFFER;
 
     // Buffers and programs (GLCapsPrograms.cpp): data binds may use any target (else the fixed
-    // one), highp floats in fragment programs, the indexed-binding limits.
+    // one), the uniform-buffer binding limit.
     bool hasFreeBufferTargets = false;
-    bool hasHighpFloatInFragment = true;
     // Dynamic geometry is appended into large shared buffers (else one buffer per chunk). No driver
     // is known to need either, so nothing detects it; the platform may set it.
     bool appendDynamicGeometry = false;
     int32_t maxUniformBufferBindings = 0;
-    int32_t maxShaderStorageBufferBindings = 0;
-    int32_t maxAtomicCounterBufferBindings = 0;
 
     // Shared with every device once the capabilities record has them.
     core::string vendorString;

@@ -5,6 +5,7 @@
 // bytes as the loose files; the sample's script behaviour stores its described fields, with and
 // without type trees; and bad descriptions fail with their text, exit 1 and write nothing.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <cmath>
@@ -231,6 +232,50 @@ TEST(PlayerDataBuilderTest, SampleWritesTheDataFolderAndSaysWhatItWrote)
     EXPECT_EQ(ReadBytes(built.data + "/boot.config"),
               "wait-for-native-debugger=0\nwait-for-managed-debugger=0\n"
               "max-num-loops-no-job-before-going-idle=20\n");
+}
+
+// The Info keys go into info.json in the folder that holds the data folder, in the order given, as
+// the application's information reads them.
+TEST(PlayerDataBuilderTest, InfoKeysAreWrittenBesideTheDataFolder)
+{
+    struct Case
+    {
+        const char* dataFolder;
+        const char* bundle; // below the output folder
+    };
+    for (const Case& c : {Case{"Data", ""}, Case{"app/Data", "/app"}})
+    {
+        SCOPED_TRACE(c.dataFolder);
+        TemporaryDirectory root{"player-data"};
+        const std::string description = root.Write(
+            "description.json", std::string(R"({"dataFolder": ")") + c.dataFolder +
+                                    R"(", "info": {"CFBundleShortVersionString": "2.5", "CFBundleIdentifier": )"
+                                    R"("com.example.été", "Z": ""}, "scene": {"path": "Assets/S.durez"}})");
+        const std::string out = root.Path() + "/out";
+        const ChildProcessResult run = RunBuilder({description, out});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string path = out + c.bundle + "/info.json";
+        const std::string bytes = ReadBytes(path);
+        EXPECT_NE(run.out.find("wrote " + path + " (" + std::to_string(bytes.size()) + " bytes)\n"),
+                  std::string::npos)
+            << run.out;
+        rapidjson::Document document;
+        document.Parse(bytes.data(), bytes.size());
+        ASSERT_FALSE(document.HasParseError()) << bytes;
+        ASSERT_TRUE(document.IsObject());
+        std::vector<std::string> keys;
+        const rapidjson::Value& object = document;
+        for (auto it = object.MemberBegin(); it != object.MemberEnd(); ++it)
+            keys.emplace_back(it->name.GetString());
+        EXPECT_EQ(keys, (std::vector<std::string>{"CFBundleShortVersionString", "CFBundleIdentifier", "Z"}));
+        EXPECT_STREQ(document["CFBundleIdentifier"].GetString(), "com.example.\xc3\xa9t\xc3\xa9");
+        EXPECT_STREQ(document["CFBundleShortVersionString"].GetString(), "2.5");
+    }
+    // Without "info" there is no file.
+    TemporaryDirectory root{"player-data"};
+    const std::string description = root.Write("description.json", R"({"scene": {"path": "Assets/S.durez"}})");
+    ASSERT_EQ(RunBuilder({description, root.Path() + "/out"}).exitCode, 0);
+    EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out/info.json"));
 }
 
 TEST(PlayerDataBuilderTest, EveryFileReadsBackWithItsClassesAtTheirPathIDs)
@@ -774,6 +819,20 @@ std::vector<BadCase> BadCases()
          "\"scripts\""},
         {"TypeTreesNotABoolean", R"({"typeTrees": "no", "scene": {"path": "Assets/S.durez"}})",
          "typeTrees: must be a boolean, not a string"},
+        {"InfoNotAnObject", R"({"info": ["a"], "scene": {"path": "Assets/S.durez"}})",
+         "info: must be an object of Info keys and texts, not an array"},
+        {"InfoTextNotAString", R"({"info": {"CFBundleVersion": 3}, "scene": {"path": "Assets/S.durez"}})",
+         "info.CFBundleVersion: must be a string, not a number"},
+        {"InfoTextWithALineBreak",
+         R"({"info": {"CFBundleVersion": "1\n2"}, "scene": {"path": "Assets/S.durez"}})",
+         "info.CFBundleVersion: is not an Info text"},
+        {"InfoKeyEmpty", R"({"info": {"": "x"}, "scene": {"path": "Assets/S.durez"}})",
+         "info.: is not an Info key"},
+        {"InfoKeyGivenTwice", R"({"info": {"a": "x", "a": "y"}, "scene": {"path": "Assets/S.durez"}})",
+         "info.a: given twice"},
+        {"InfoWithTheOutputAsDataFolder",
+         R"({"dataFolder": ".", "info": {"a": "x"}, "scene": {"path": "Assets/S.durez"}})",
+         "info: needs a data folder below the output folder"},
     };
 }
 } // namespace

@@ -8,7 +8,7 @@
 // The values are stored as objects of one property per member (key texts in SaveKit3Keys.h).
 // Vectors, quaternions, rectangles, colours, bounds, bone weights, keyframes, date-times and
 // matrices read back positionally: the members are taken in the stored order whatever their keys,
-// and a member missing or of the wrong kind is a format error (the target is left as it was). Layer
+// and a member missing or of the wrong kind is a format error (members applied before it stay). Layer
 // masks and gradient keys read by key: unknown keys are skipped, missing ones keep their value.
 // Keyframes store time, value and the two tangents (weights read back as zero); date-times store
 // their ticks (the kind reads back unspecified). Curves and gradients are managed objects held by

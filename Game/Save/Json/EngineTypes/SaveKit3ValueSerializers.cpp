@@ -69,11 +69,10 @@ public:
             SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + this->FullName() + " is null.");
         if constexpr (Form == ReadForm::kPositional)
         {
-            // Built apart and assigned whole: a value cut short leaves the target as it was.
-            T built{};
-            std::apply([&](const auto&... field) { (ReadNext(reader, field, built), ...); }, m_Fields);
+            // Each member is applied as it is read: when one is missing or of the wrong kind, those
+            // applied before it stay.
+            std::apply([&](const auto&... field) { (ReadNext(reader, field, target), ...); }, m_Fields);
             reader.ReadObjectEnd();
-            target = built;
         }
         else
         {
@@ -98,14 +97,14 @@ private:
     }
 
     template <typename M>
-    void ReadNext(SaveKit3Reader& reader, const Field<T, M>& field, T& built) const
+    void ReadNext(SaveKit3Reader& reader, const Field<T, M>& field, T& target) const
     {
         if (!reader.ReadPropertyName().has_value())
             SaveKit3Raise(SaveKit3ErrorKind::kFormat,
                           "A stored " + this->FullName() + " ends before its member " + field.key + ".");
         M member{};
         SaveKit3Serializer<M>().ReadInto(reader, member);
-        field.set(built, member);
+        field.set(target, member);
     }
 
     template <typename M>
@@ -267,7 +266,7 @@ std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<BoneWeight>::Make()
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Keyframe>::Make()
 {
-    // Weighted mode and weights are not stored: a keyframe built apart starts with them zero.
+    // Weighted mode and weights are not stored: they keep the target's (zero in a new keyframe).
     return MakeValueSerializer<ReadForm::kPositional>(
         "RazezAraruz.Keyframe", SAVEKIT3_FIELD(Keyframe, keys::kTime, m_Time),
         SAVEKIT3_FIELD(Keyframe, keys::kValue, m_Value),

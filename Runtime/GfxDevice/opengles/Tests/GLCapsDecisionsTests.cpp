@@ -39,7 +39,8 @@ const GLubyte* GL_APIENTRY GetStringi(GLenum, GLuint index)
 }
 
 GraphicsCapsGLES Decide(GLContextLevel level, const std::string& extensions, bool clamped = false,
-                        const char* renderer = "Scripted GPU", std::map<GLenum, GLint> integers = {})
+                        const char* renderer = "Scripted GPU", std::map<GLenum, GLint> integers = {},
+                        uint32_t baseShaderCaps = 0)
 {
     Script script;
     std::istringstream words(extensions);
@@ -57,6 +58,7 @@ GraphicsCapsGLES Decide(GLContextLevel level, const std::string& extensions, boo
     gles.level = level;
     gles.forceClamped = clamped;
     gles.rendererString = renderer;
+    gles.shaderCaps = baseShaderCaps;
     DecideGLCaps(api, gles);
     g_Script = nullptr;
     return gles;
@@ -172,4 +174,65 @@ TEST(GLCapsDecisions, RenderTargetsAndSamplesFromTheLimits)
         EXPECT_EQ(g.hasMultiSample, c.multisample) << c.samples;
         EXPECT_EQ(g.maxSamples, c.maxSamples) << c.samples;
     }
+}
+
+TEST(GLCapsDecisions, ComputeArraysStagesInstancingShadowsAndTimers)
+{
+    const std::map<GLenum, GLint> limits = {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 40},
+                                            {GL_MAX_ATOMIC_COUNTER_BUFFER_BINDINGS, 12},
+                                            {GL_MAX_IMAGE_UNITS, 6},
+                                            {GL_MAX_ARRAY_TEXTURE_LAYERS, 256}};
+    struct Case
+    {
+        GLContextLevel level;
+        const char* extensions;
+        bool clamped;
+        uint32_t base;
+        bool compute, geometry, tessellation, instancing, shadows, timer;
+    };
+    const Case cases[] = {
+        // ES 3.1: compute from the level; geometry and tessellation only through extensions.
+        {kGLContextLevelES31, "GL_ARB_uniform_buffer_object", false, 0x10CEEB, true, false, false, true, true, false},
+        {kGLContextLevelES31, "GL_EXT_geometry_shader GL_OES_tessellation_shader", false, 0x10CEEB, true, true, true,
+         true, true, false},
+        // Clamped: the stage extensions count only at level 4.
+        {kGLContextLevelES31, "GL_EXT_geometry_shader GL_OES_tessellation_shader", true, 0x10CEEB, true, false,
+         false, true, true, false},
+        {kGLContextLevelES31AEP, "GL_EXT_geometry_shader GL_OES_tessellation_shader", true, 0x10CEEB, true, true,
+         true, true, true, false},
+        // ES 3.0: no compute (the base bit stays as it was), shadow samplers of its own.
+        {kGLContextLevelES30, "GL_EXT_disjoint_timer_query", false, 0xEEB, false, false, false, true, true, true},
+        // ES 2: instancing needs uniform buffers too; shadow samplers need the extension.
+        {kGLContextLevelES20, "GL_EXT_draw_instanced", false, 0xE3, false, false, false, false, false, false},
+        {kGLContextLevelES20, "GL_EXT_shadow_samplers", false, 0xE3, false, false, false, false, true, false},
+        // Desktop 4.5: everything from the level.
+        {kGLContextLevelCore45, "", false, 0x13FEFF, true, true, true, true, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        const GraphicsCapsGLES g = Decide(c.level, c.extensions, c.clamped, "Scripted GPU", limits, c.base);
+        const std::string label = std::to_string(int(c.level)) + " " + c.extensions + (c.clamped ? " clamped" : "");
+        EXPECT_EQ((g.shaderCaps & 0x4000) != 0, c.compute) << label;
+        EXPECT_EQ((g.shaderCaps & 0x1000) != 0, c.geometry) << label;
+        EXPECT_EQ((g.shaderCaps & 0x30000) == 0x30000, c.tessellation) << label;
+        EXPECT_EQ((g.shaderCaps & 0x800) != 0, c.instancing) << label;
+        EXPECT_EQ(g.hasNativeShadowMaps, c.shadows) << label;
+        EXPECT_EQ(g.hasTimerQuery, c.timer) << label;
+        if (c.compute)
+        {
+            EXPECT_EQ(g.maxShaderStorageBufferBindings, 24) << label;  // limited to 24
+            EXPECT_EQ(g.maxAtomicCounterBufferBindings, 8) << label;   // limited to 8
+            EXPECT_EQ(g.maxRandomWrites, 6) << label;                  // the image units
+            EXPECT_NE(g.shaderCaps & 0x8000, 0u) << label;
+        }
+        const bool arrays = c.level != kGLContextLevelES20;
+        EXPECT_EQ(g.maxTextureArraySlices, arrays ? 256 : 1) << label;
+    }
+    // Clamped contexts take no timer extension.
+    EXPECT_FALSE(Decide(kGLContextLevelES30, "GL_EXT_disjoint_timer_query", true).hasTimerQuery);
+    // Compute without image units: no random writes.
+    const GraphicsCapsGLES noImages =
+        Decide(kGLContextLevelES31, "", false, "Scripted GPU", {{GL_MAX_SHADER_STORAGE_BUFFER_BINDINGS, 4}}, 0x10CEEB);
+    EXPECT_EQ(noImages.maxRandomWrites, 0);
+    EXPECT_EQ(noImages.shaderCaps & 0x8000, 0u);
 }

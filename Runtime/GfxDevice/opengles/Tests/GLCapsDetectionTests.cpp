@@ -103,7 +103,9 @@ TEST(GLCapsDetection, LevelsOnlyGoDown)
         EXPECT_EQ(d->gles.level, c.expected);
         // Levels from ES 3.1 on (desktop ones too) also take the ES 3.1 shader bit.
         const uint32_t es31Shaders = c.expected >= kGLContextLevelES31 ? 0x100000u : 0u;
-        EXPECT_EQ(d->gles.shaderCaps, GetGLLevelBaseShaderCaps(c.expected) | es31Shaders);
+        // Random writes (0x8000) need image units, which the scripted driver reports none of.
+        constexpr uint32_t kRandomWrites = 0x8000u;
+        EXPECT_EQ(d->gles.shaderCaps, (GetGLLevelBaseShaderCaps(c.expected) | es31Shaders) & ~kRandomWrites);
         if (c.requested == kGLContextLevelES20)
             EXPECT_EQ(d->gles.majorVersion, 2);
         else

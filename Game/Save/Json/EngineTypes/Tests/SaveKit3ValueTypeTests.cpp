@@ -157,24 +157,27 @@ TEST_F(SaveKit3ValueTypeTest, PositionalReadsTakeMembersInStoredOrder)
     const std::string stored = ValueText(Color32{255, 0, 9, 1});
     EXPECT_TRUE(SameBytes(ReadText<Color>(stored), Color{255, 0, 9, 1}));
 
+    // Members are applied as they are read: those before the damage stay.
     struct Damaged
     {
         const char* name;
         const char* text;
+        Vector3 after;
     };
     const Damaged damaged[] = {
-        {"a member missing", "{\"x\":1,\"y\":2}"},
-        {"empty", "{}"},
-        {"null", "null"},
-        {"a text member", "{\"x\":1,\"y\":\"2\",\"z\":3}"},
-        {"an extra member", "{\"x\":1,\"y\":2,\"z\":3,\"w\":4}"},
-        {"a nested object", "{\"x\":{},\"y\":2,\"z\":3}"},
+        {"a member missing", "{\"x\":1,\"y\":2}", {1, 2, 9}},
+        {"empty", "{}", {7, 8, 9}},
+        {"null", "null", {7, 8, 9}},
+        {"a text member", "{\"x\":1,\"y\":\"2\",\"z\":3}", {1, 8, 9}},
+        {"an extra member", "{\"x\":1,\"y\":2,\"z\":3,\"w\":4}", {1, 2, 3}},
+        {"a nested object", "{\"x\":{},\"y\":2,\"z\":3}", {7, 8, 9}},
     };
     for (const Damaged& row : damaged)
     {
         Vector3 target{7, 8, 9};
         EXPECT_EQ(ReadError(row.text, target), SaveKit3ErrorKind::kFormat) << row.name;
-        EXPECT_TRUE(SameBytes(target, Vector3{7, 8, 9})) << row.name << ": the target changed";
+        EXPECT_TRUE(SameBytes(target, row.after))
+            << row.name << ": " << target.x << "," << target.y << "," << target.z;
     }
 }
 

@@ -1,0 +1,36 @@
+// Samples.Quitter: Application.Quit from Update, through the core module's managed members only
+// (Application.Quit, Debug.Log), as a script would.
+#include "Managed/Samples/SampleQuitter.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/Samples/Samples.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Samples
+{
+void Quitter::Update()
+{
+    ++m_Updates;
+    if (quitAfterUpdates <= 0 || m_Updates != quitAfterUpdates)
+        return;
+    RazezAraruz::Debug::Log(scripting::StringNew(FormatText(kQuitterAsksFormat, m_Updates).c_str()));
+    RazezAraruz::Application::Quit();
+}
+
+void Quitter::OnApplicationQuit()
+{
+    RazezAraruz::Debug::Log(scripting::StringNew(kQuitterHearsText));
+}
+} // namespace Samples
+
+SCRIPTING_CLASS(Samples::Quitter, Samples::kSamplesNamespace, Samples::kQuitterClassName,
+                Samples::kSamplesImageName)
+{
+    SCRIPTING_FIELD(quitAfterUpdates);
+    SCRIPTING_FIELD(m_Updates, scripting::kFieldPrivate);
+    const std::uint16_t callback = scripting::kMethodPrivate;
+    SCRIPTING_METHOD(Update, callback);
+    SCRIPTING_METHOD(OnApplicationQuit, callback);
+}

@@ -1,0 +1,306 @@
+#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "PlatformDependent/Linux/Backends/Headless/BackupExclusion.h"
+#include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
+#include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
+#include "PlatformDependent/iPhonePlayer/FileSystems/AssetCatalogFileSystemHandler.h"
+#include "PlatformDependent/iPhonePlayer/TouchInput/TouchTable.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/File/FileSystem.h"
+#include "Runtime/File/LocalFileSystem.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/Player.h"
+#include "Runtime/Misc/PlayerStartUp.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/Utilities/EngineClock.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+
+namespace
+{
+// The texts of the fatal start-up failures, spelled as the platform always spelled them.
+const char kGfxDeviceInitializationFailed[] = "gfx device intialization failed";
+const char kAssetsFolderName[] = "Assets";
+
+void ExitProcess(int status)
+{
+    std::exit(status);
+}
+
+void QuitProcess()
+{
+    std::exit(0);
+}
+
+struct EntryPointState
+{
+    PlayerStartUp startUp;
+    PlayerStartOptions options;
+    bool optionsGiven = false;
+    bool inputStarted = false;
+    AssetCatalogFileSystemHandler* assets = nullptr;
+    // The first scene's operation until a frame finds it done (one reference).
+    LoadSceneOperation* firstScene = nullptr;
+    DurezQuitHandler quit = &QuitProcess;
+    DurezFatalExit fatalExit = &ExitProcess;
+    uint64_t frames = 0;
+};
+
+EntryPointState& State()
+{
+    static EntryPointState state;
+    return state;
+}
+
+// A failed start-up step: its text on the console, a clean shut-down of what was started, the exit.
+void FailStartUp(const char* text)
+{
+    if (text != nullptr)
+        PrintConsole("   %s\n", text);
+    DurezShutdown();
+    State().fatalExit(1);
+}
+
+void MountAssetCatalog(const char* bundlePath)
+{
+    EntryPointState& state = State();
+    if (state.assets != nullptr)
+        return;
+    core::string bundle = bundlePath != nullptr && bundlePath[0] != '\0'
+                              ? core::string(bundlePath)
+                              : ParentPath(core::string(state.startUp.GetDataFolder()));
+    state.assets = NEW_WITH_LABEL(AssetCatalogFileSystemHandler, kMemFile)(
+        kAssetCatalogRoot, AppendPathName(bundle, core::string(kAssetsFolderName)));
+    if (!GetFileSystem().MountHandler(state.assets))
+    {
+        ErrorString("DurezStartEngineWithoutGraphics: the \"res:\" file system could not be mounted");
+        DeleteWithLabel(state.assets, kMemFile);
+        state.assets = nullptr;
+    }
+}
+
+// The screen the engine's start-up makes is the device's: the profile's size, portrait.
+void UseProfileScreenSize()
+{
+    const DeviceProfile& profile = GetHostDeviceProfile();
+    SetDefaultHostScreenSize(profile.screenWidth, profile.screenHeight);
+}
+
+void ReleaseFirstScene()
+{
+    EntryPointState& state = State();
+    if (state.firstScene == nullptr)
+        return;
+    state.firstScene->Release();
+    state.firstScene = nullptr;
+}
+
+void ReleaseFirstSceneWhenDone()
+{
+    const LoadSceneOperation* operation = State().firstScene;
+    if (operation != nullptr && operation->IsDone())
+        ReleaseFirstScene();
+}
+
+void UnmountAssetCatalog()
+{
+    EntryPointState& state = State();
+    if (state.assets == nullptr)
+        return;
+    if (IsRuntimeInitialized())
+        GetFileSystem().UnmountHandler(state.assets);
+    DeleteWithLabel(state.assets, kMemFile);
+    state.assets = nullptr;
+}
+} // namespace
+
+void DurezMarkStartTime()
+{
+    GetSecondsSinceFirstCall();
+}
+
+PlayerStartOptions DurezDefaultStartOptions()
+{
+    PlayerStartOptions options;
+    options.storeCommandLine = true;
+    options.installHostSignals = true;
+    options.firstScene = PlayerFirstScene::kAsynchronous;
+    options.rendering = PlayerFrameRendering::kUnlessBatchMode;
+    options.touchesDriveMouse = true;
+    return options;
+}
+
+void DurezSetStartOptions(const PlayerStartOptions& options)
+{
+    EntryPointState& state = State();
+    if (state.startUp.IsRunning())
+    {
+        ErrorString("DurezSetStartOptions: the start-up has begun; the options are kept as they were");
+        return;
+    }
+    state.options = options;
+    state.optionsGiven = true;
+}
+
+void DurezStartRuntime(int argc, const char* const* argv)
+{
+    EntryPointState& state = State();
+    PlayerStartOptions options = state.optionsGiven ? state.options : DurezDefaultStartOptions();
+    options.argc = argc;
+    options.argv = argv;
+    state.frames = 0;
+    state.inputStarted = false;
+    // The local file system's backup flags mark files as the device keeps them out of backups.
+    SetBackupExclusionFunction(&SetExcludedFromBackup);
+    if (state.startUp.Start(options, PlayerStartStep::kHostSignals) != PlayerStartStep::kStarted)
+        return FailStartUp(kEngineInitializationFailed);
+    LogString("DurezStartRuntime: runtime started");
+}
+
+void DurezStartEngineWithoutGraphics(const char* bundlePath)
+{
+    EntryPointState& state = State();
+    if (state.startUp.NextStep() > PlayerStartStep::kEngine || !state.startUp.IsRunning())
+    {
+        ErrorString("DurezStartEngineWithoutGraphics: the runtime is not started, or the engine is up already");
+        return;
+    }
+    MountAssetCatalog(bundlePath);
+    UseProfileScreenSize();
+    if (state.startUp.Continue(PlayerStartStep::kEngine) != PlayerStartStep::kStarted)
+        return FailStartUp(kEngineInitializationFailed);
+    InstallDisplayListPublisher();
+    LogString("DurezStartEngineWithoutGraphics: engine started without graphics");
+}
+
+void DurezStartGraphics()
+{
+    EntryPointState& state = State();
+    if (state.startUp.NextStep() != PlayerStartStep::kHostGraphics)
+    {
+        ErrorString("DurezStartGraphics: the engine is not started without graphics, or graphics are up already");
+        return;
+    }
+    if (state.startUp.Continue(PlayerStartStep::kHostGraphics) != PlayerStartStep::kStarted)
+        return FailStartUp(kGfxDeviceInitializationFailed);
+    if (state.startUp.Continue(PlayerStartStep::kGraphics) != PlayerStartStep::kStarted)
+        return FailStartUp(kGfxInitializationFailed);
+    GetTouchTable().SetEnabled(true);
+    LogString("DurezStartGraphics: graphics started");
+}
+
+void DurezRequestFirstScene()
+{
+    EntryPointState& state = State();
+    if (state.startUp.NextStep() != PlayerStartStep::kFirstScene)
+    {
+        ErrorString("DurezRequestFirstScene: graphics are not started, or the first scene was requested already");
+        return;
+    }
+    PublishDisplayList(false);
+    if (state.startUp.Continue(PlayerStartStep::kFirstScene) != PlayerStartStep::kStarted)
+    {
+        ErrorString("DurezRequestFirstScene: the first scene could not be loaded");
+        return FailStartUp(nullptr);
+    }
+    state.firstScene = state.startUp.TakeFirstScene();
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->BeginFrameStats();
+    LogString("DurezRequestFirstScene: first scene requested");
+}
+
+bool DurezIsFirstSceneLoading()
+{
+    return State().firstScene != nullptr;
+}
+
+void DurezRunFrame()
+{
+    EntryPointState& state = State();
+    if (!DurezIsStarted())
+        return;
+    state.startUp.RunFrame(0.0);
+    ++state.frames;
+    ReleaseFirstSceneWhenDone();
+    const InputManager* input = GetInputManagerPtr();
+    if (input != nullptr && (input->IsQuitRequested() || input->IsQuitConfirmed()))
+    {
+        LogString("DurezRunFrame: the game quit; shutting down");
+        DurezShutdown();
+        state.quit();
+    }
+}
+
+void DurezProcessInput()
+{
+    EntryPointState& state = State();
+    if (!DurezIsStarted() || GetPlayerPause() != PlayerPauseState::kRunning)
+        return;
+    TouchTable& touches = GetTouchTable();
+    if (!state.inputStarted)
+    {
+        touches.ResetTouches();
+        state.inputStarted = true;
+    }
+    touches.UpdateTouchPhases();
+}
+
+void DurezHandleLowMemory()
+{
+    if (DurezIsStarted())
+        PlayerLowMemory();
+}
+
+void DurezShutdown()
+{
+    EntryPointState& state = State();
+    UnmountAssetCatalog();
+    if (!state.startUp.IsRunning())
+        return;
+    SetDisplayListPublisher(nullptr);
+    ReleaseFirstScene();
+    state.startUp.Stop();
+    SetDefaultHostScreenSize(0, 0);
+    SetBackupExclusionFunction(nullptr);
+    ResetDisplayTable();
+    GetTouchTable().ClearTouchTable();
+    state.inputStarted = false;
+    LogString("DurezShutdown: shut down");
+}
+
+void DurezSetConsoleLogHandler(DurezConsoleLogHandler handler)
+{
+    SetConsoleHook(handler);
+}
+
+void DurezSetQuitHandler(DurezQuitHandler handler)
+{
+    State().quit = handler != nullptr ? handler : &QuitProcess;
+}
+
+void DurezSetFatalExit(DurezFatalExit fatalExit)
+{
+    State().fatalExit = fatalExit != nullptr ? fatalExit : &ExitProcess;
+}
+
+bool DurezIsStarted()
+{
+    const PlayerStartUp& startUp = State().startUp;
+    return startUp.IsRunning() && startUp.NextStep() == PlayerStartStep::kStarted;
+}
+
+bool DurezIsInputStarted()
+{
+    return State().inputStarted;
+}
+
+uint64_t DurezFramesRun()
+{
+    return State().frames;
+}

@@ -1,0 +1,184 @@
+#include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
+
+#include <utility>
+
+#include "PlatformDependent/Linux/HostScreen.h"
+#include "Runtime/Logging/LogSystem.h"
+
+namespace
+{
+constexpr int32_t kUnknown = 0;
+constexpr int32_t kPortrait = 1;
+constexpr int32_t kPortraitUpsideDown = 2;
+constexpr int32_t kLandscapeLeft = 3;
+constexpr int32_t kLandscapeRight = 4;
+constexpr int32_t kAutoRotation = 5;
+
+bool IsPortrait(int32_t orientation)
+{
+    return orientation == kPortrait || orientation == kPortraitUpsideDown;
+}
+
+bool IsLandscape(int32_t orientation)
+{
+    return orientation == kLandscapeLeft || orientation == kLandscapeRight;
+}
+} // namespace
+
+void ScreenManagerIPhone::AlignRequestedResolution(int32_t orientation)
+{
+    if (m_RequestedWidth < 1 || m_RequestedHeight < 1)
+        return;
+    if ((IsPortrait(orientation) && m_RequestedHeight < m_RequestedWidth) ||
+        (IsLandscape(orientation) && m_RequestedWidth < m_RequestedHeight))
+        std::swap(m_RequestedWidth, m_RequestedHeight);
+}
+
+void ScreenManagerIPhone::PushCurrentSize() const
+{
+    HostScreen* screen = GetHostScreenPtr();
+    if (screen == nullptr || m_CurrentWidth < 1 || m_CurrentHeight < 1)
+        return;
+    if (screen->GetWidth() == m_CurrentWidth && screen->GetHeight() == m_CurrentHeight)
+        return;
+    if (screen->RequestResolution(m_CurrentWidth, m_CurrentHeight))
+        screen->ApplyPendingResolution();
+}
+
+void ScreenManagerIPhone::RequestResolution(int32_t width, int32_t height)
+{
+    m_RequestedWidth = width;
+    m_RequestedHeight = height;
+    AlignRequestedResolution(m_RequestPending ? m_RequestedOrientation : m_CurrentOrientation);
+}
+
+ScreenResolution ScreenManagerIPhone::GetCurrentResolution() const
+{
+    return ScreenResolution{m_CurrentWidth, m_CurrentHeight, kRefreshRate};
+}
+
+void ScreenManagerIPhone::RequestOrientation(int32_t orientation)
+{
+    m_RequestedOrientation = orientation;
+    m_AutorotationRequested = orientation == kAutoRotation;
+    m_RequestPending = true;
+    AlignRequestedResolution(orientation);
+}
+
+void ScreenManagerIPhone::SetScreenOrientation(int32_t)
+{
+    PrintConsole("DO NOT CALL ScreenManagerIPhone::SetScreenOrientation\n");
+}
+
+void ScreenManagerIPhone::SetOrientationEnabled(uint32_t bits, bool enabled)
+{
+    if (enabled)
+        m_EnabledOrientations |= bits;
+    else
+        m_EnabledOrientations &= ~bits;
+}
+
+int32_t ScreenManagerIPhone::SetScreenSizeAndOrientation(int32_t width, int32_t height, int32_t orientation)
+{
+    m_ReportedWidth = width;
+    m_ReportedHeight = height;
+    m_CurrentOrientation = orientation;
+    if (orientation == kUnknown)
+        return kUnknown;
+    if (height < width && IsPortrait(orientation))
+        orientation = orientation == kPortrait ? kLandscapeLeft : kLandscapeRight;
+    else if (width < height && IsLandscape(orientation))
+        orientation = orientation == kLandscapeLeft ? kPortraitUpsideDown : kPortrait;
+    m_CurrentOrientation = orientation;
+    AlignRequestedResolution(orientation);
+    m_CurrentWidth = m_RequestedWidth > 0 ? m_RequestedWidth : width;
+    m_CurrentHeight = m_RequestedHeight > 0 ? m_RequestedHeight : height;
+    PushCurrentSize();
+    return orientation;
+}
+
+void ScreenManagerIPhone::SetSafeArea(float x, float y, float width, float height)
+{
+    m_SafeArea = ScreenSafeArea{x, y, width, height};
+}
+
+void ScreenManagerIPhone::SetCurrentScreenSize(int32_t width, int32_t height)
+{
+    m_CurrentWidth = width;
+    m_CurrentHeight = height;
+    PushCurrentSize();
+}
+
+int32_t ScreenManagerIPhone::GetRequestedOrientation() const
+{
+    return m_RequestPending ? m_RequestedOrientation : m_CurrentOrientation;
+}
+
+bool ScreenManagerIPhone::IsOrientationEnabled(int32_t orientation) const
+{
+    if (orientation < 1 || orientation > 32)
+        return false;
+    return (m_EnabledOrientations >> (orientation - 1)) & 1u;
+}
+
+void ScreenManagerIPhone::ClearOrientationRequest()
+{
+    m_RequestPending = false;
+    m_RequestedOrientation = kUnknown;
+}
+
+ScreenManagerIPhone& GetScreenManagerIPhone()
+{
+    static ScreenManagerIPhone screen;
+    return screen;
+}
+
+int32_t DurezSetScreenSizeAndOrientation(int32_t width, int32_t height, int32_t orientation)
+{
+    return GetScreenManagerIPhone().SetScreenSizeAndOrientation(width, height, orientation);
+}
+
+void DurezSetSafeArea(float x, float y, float width, float height)
+{
+    GetScreenManagerIPhone().SetSafeArea(x, y, width, height);
+}
+
+void SetCurrentScreenSize(int32_t width, int32_t height)
+{
+    GetScreenManagerIPhone().SetCurrentScreenSize(width, height);
+}
+
+int32_t DurezGetRequestedOrientation()
+{
+    return GetScreenManagerIPhone().GetRequestedOrientation();
+}
+
+bool DurezIsOrientationEnabled(int32_t orientation)
+{
+    return GetScreenManagerIPhone().IsOrientationEnabled(orientation);
+}
+
+bool DurezHasOrientationRequest()
+{
+    return GetScreenManagerIPhone().HasOrientationRequest();
+}
+
+bool DurezIsAutorotationRequested()
+{
+    return GetScreenManagerIPhone().IsAutorotationRequested();
+}
+
+void DurezClearOrientationRequest()
+{
+    GetScreenManagerIPhone().ClearOrientationRequest();
+}
+
+bool DurezIsIdleTimerEnabled()
+{
+    return GetScreenManagerIPhone().IsIdleTimerEnabled();
+}
+
+void DurezSetIdleTimerEnabled(bool enabled)
+{
+    GetScreenManagerIPhone().SetIdleTimerEnabled(enabled);
+}

@@ -1,0 +1,152 @@
+// The phone's screen state: requested resolutions in the orientation's shape, reported orientations
+// corrected to the size's shape, orientation requests picked up by the application layer, the
+// enabled-orientation mask, the idle timer, and the host screen following the current size.
+
+#include <gtest/gtest.h>
+
+#include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
+
+namespace
+{
+TEST(ScreenManagerIPhone, ARequestedResolutionTakesTheOrientationsShape)
+{
+    struct Case
+    {
+        int32_t orientation; // the pending request's
+        int32_t width, height;
+        int32_t expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {1, 1920, 1080, 1080, 1920}, {2, 1920, 1080, 1080, 1920}, {3, 1080, 1920, 1920, 1080},
+        {4, 1080, 1920, 1920, 1080}, {5, 1920, 1080, 1920, 1080}, {0, 1920, 1080, 1920, 1080},
+        {1, 1080, 1920, 1080, 1920}, {1, 0, 1080, 0, 1080}, // a side below 1: nothing aligned
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.orientation);
+        ScreenManagerIPhone screen;
+        screen.RequestOrientation(c.orientation);
+        screen.RequestResolution(c.width, c.height);
+        EXPECT_EQ(screen.GetRequestedWidth(), c.expectedWidth);
+        EXPECT_EQ(screen.GetRequestedHeight(), c.expectedHeight);
+    }
+    // Without a pending request, the current orientation decides; a later request aligns again.
+    ScreenManagerIPhone screen;
+    screen.SetScreenSizeAndOrientation(750, 1334, 1);
+    screen.RequestResolution(1920, 1080);
+    EXPECT_EQ(screen.GetRequestedWidth(), 1080);
+    screen.RequestOrientation(3);
+    EXPECT_EQ(screen.GetRequestedWidth(), 1920);
+    EXPECT_EQ(screen.GetRequestedHeight(), 1080);
+}
+
+TEST(ScreenManagerIPhone, TheReportedOrientationIsCorrectedToTheSizesShape)
+{
+    struct Case
+    {
+        int32_t width, height, orientation;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {1024, 768, 1, 3}, {1024, 768, 2, 4}, {768, 1024, 4, 1}, {768, 1024, 3, 2},
+        {768, 1024, 1, 1}, {1024, 768, 4, 4}, {1024, 1024, 3, 3}, {1024, 768, 5, 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " " << c.orientation);
+        ScreenManagerIPhone screen;
+        EXPECT_EQ(screen.SetScreenSizeAndOrientation(c.width, c.height, c.orientation), c.expected);
+        EXPECT_EQ(screen.GetScreenOrientation(), c.expected);
+        EXPECT_EQ(screen.GetWidth(), c.width);
+        EXPECT_EQ(screen.GetHeight(), c.height);
+    }
+}
+
+TEST(ScreenManagerIPhone, OrientationZeroStoresOnlyTheReportedSize)
+{
+    ScreenManagerIPhone screen;
+    screen.SetScreenSizeAndOrientation(750, 1334, 1);
+    EXPECT_EQ(screen.SetScreenSizeAndOrientation(2048, 2732, 0), 0);
+    EXPECT_EQ(screen.GetReportedWidth(), 2048);
+    EXPECT_EQ(screen.GetReportedHeight(), 2732);
+    EXPECT_EQ(screen.GetWidth(), 750);
+    EXPECT_EQ(screen.GetHeight(), 1334);
+    EXPECT_EQ(screen.GetScreenOrientation(), 0);
+}
+
+TEST(ScreenManagerIPhone, ARequestedResolutionOutlivesReportedSizes)
+{
+    ScreenManagerIPhone screen;
+    screen.SetScreenSizeAndOrientation(750, 1334, 1);
+    screen.RequestResolution(640, 960);
+    for (const auto& [width, height] : {std::pair{750, 1334}, std::pair{1125, 2436}})
+    {
+        screen.SetScreenSizeAndOrientation(width, height, 1);
+        EXPECT_EQ(screen.GetWidth(), 640);
+        EXPECT_EQ(screen.GetHeight(), 960);
+        const ScreenResolution resolution = screen.GetCurrentResolution();
+        EXPECT_EQ(resolution.width, 640);
+        EXPECT_EQ(resolution.refreshRate, 60);
+    }
+    screen.SetScreenSizeAndOrientation(1334, 750, 3); // turned: the request turns with it
+    EXPECT_EQ(screen.GetWidth(), 960);
+    EXPECT_EQ(screen.GetHeight(), 640);
+}
+
+TEST(ScreenManagerIPhone, TheApplicationLayerPicksUpAndClearsOrientationRequests)
+{
+    ScreenManagerIPhone screen;
+    screen.SetScreenSizeAndOrientation(750, 1334, 1);
+    EXPECT_FALSE(screen.HasOrientationRequest());
+    EXPECT_EQ(screen.GetRequestedOrientation(), 1);
+    screen.RequestOrientation(5);
+    EXPECT_TRUE(screen.HasOrientationRequest());
+    EXPECT_TRUE(screen.IsAutorotationRequested());
+    EXPECT_EQ(screen.GetRequestedOrientation(), 5);
+    screen.ClearOrientationRequest();
+    EXPECT_FALSE(screen.HasOrientationRequest());
+    EXPECT_TRUE(screen.IsAutorotationRequested()); // keeps its value
+    EXPECT_EQ(screen.GetRequestedOrientation(), 1);
+    screen.RequestOrientation(4);
+    EXPECT_FALSE(screen.IsAutorotationRequested());
+    screen.SetScreenOrientation(3); // refused
+    EXPECT_EQ(screen.GetScreenOrientation(), 1);
+}
+
+TEST(ScreenManagerIPhone, TheEnabledOrientationsAndTheIdleTimer)
+{
+    ScreenManagerIPhone screen;
+    screen.SetOrientationEnabled(1 | 8, true);
+    screen.SetOrientationEnabled(8 | 4, false);
+    EXPECT_EQ(screen.GetEnabledOrientations(), 1u);
+    for (int32_t orientation : {0, -1, 33, 2, 4})
+        EXPECT_FALSE(screen.IsOrientationEnabled(orientation)) << orientation;
+    EXPECT_TRUE(screen.IsOrientationEnabled(1));
+
+    EXPECT_EQ(screen.GetSleepTimeout(), 15);
+    screen.SetSleepTimeout(-1);
+    EXPECT_EQ(screen.GetSleepTimeout(), -1);
+    EXPECT_FALSE(screen.IsIdleTimerEnabled());
+    screen.SetSleepTimeout(-2);
+    EXPECT_TRUE(screen.IsIdleTimerEnabled());
+    EXPECT_EQ(screen.GetSleepTimeout(), 15);
+    screen.SetIdleTimerEnabled(false);
+    EXPECT_EQ(screen.GetSleepTimeout(), -1);
+}
+
+// The engine's screen queries answer the current size.
+TEST(ScreenManagerIPhone, TheHostScreenFollowsTheCurrentSize)
+{
+    ASSERT_TRUE(CreateHostScreen(750, 1334));
+    ScreenManagerIPhone screen;
+    screen.SetScreenSizeAndOrientation(1334, 750, 3);
+    EXPECT_EQ(GetHostScreen().GetWidth(), 1334);
+    EXPECT_EQ(GetHostScreen().GetHeight(), 750);
+    screen.SetCurrentScreenSize(640, 960);
+    EXPECT_EQ(GetHostScreen().GetWidth(), 640);
+    screen.SetCurrentScreenSize(0, 960); // no screen can have it: the host keeps its size
+    EXPECT_EQ(GetHostScreen().GetWidth(), 640);
+    DestroyHostScreen();
+}
+} // namespace

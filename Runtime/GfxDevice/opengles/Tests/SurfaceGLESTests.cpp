@@ -1,0 +1,414 @@
+// Render surfaces on the OpenGL ES device, on the driver at ES 3.2, 3.0 and 2.0: a 64 x 64 render
+// texture with depth drawn into and sampled back, a multisampled surface resolved into a texture,
+// RGBA8 targets read into RGB24 images, grabs of the back buffer, sample counts limited to the
+// context's, aliases sharing one storage, and targets without storage refused.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
+#include "Runtime/Math/Color.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace
+{
+constexpr int kSize = 64;
+
+struct DeviceDeleter
+{
+    void operator()(GfxDeviceGLES* d) const { delete d; }
+};
+
+// A solid-colour program drawing clip-space triangles at a given depth (the test's own, straight
+// through GL: the device's program layer is not needed for it).
+class SolidProgram
+{
+public:
+    explicit SolidProgram(GfxDeviceGLES& device) : m_Device(device), m_GL(device.Api().GL())
+    {
+        const bool es2 = device.Api().Level() == kGLContextLevelES20;
+        const std::string version = es2 ? "" : "#version 300 es\n";
+        const std::string vs = version + (es2 ? "attribute" : "in") +
+                               " vec2 position;\nuniform float z;\nvoid main() { gl_Position = vec4(position, z, 1.0); }\n";
+        const std::string fs = version + "precision mediump float;\nuniform vec4 color;\n" +
+                               (es2 ? "void main() { gl_FragColor = color; }\n"
+                                    : "out vec4 outColor;\nvoid main() { outColor = color; }\n");
+        m_Program = m_GL.glCreateProgram();
+        for (const auto& [stage, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vs}, {GLenum(GL_FRAGMENT_SHADER), fs}})
+        {
+            const GLuint shader = m_GL.glCreateShader(stage);
+            const char* source = text.c_str();
+            m_GL.glShaderSource(shader, 1, &source, nullptr);
+            m_GL.glCompileShader(shader);
+            m_GL.glAttachShader(m_Program, shader);
+            m_GL.glDeleteShader(shader);
+        }
+        m_GL.glBindAttribLocation(m_Program, 0, "position");
+        m_GL.glLinkProgram(m_Program);
+        GLint linked = 0;
+        m_GL.glGetProgramiv(m_Program, GL_LINK_STATUS, &linked);
+        EXPECT_EQ(linked, 1);
+        m_GL.glGenBuffers(1, &m_Buffer);
+    }
+    ~SolidProgram()
+    {
+        m_Device.Api().UseProgram(0);
+        m_GL.glDeleteProgram(m_Program);
+        m_GL.glDeleteBuffers(1, &m_Buffer);
+    }
+    void Draw(const std::vector<float>& xy, float z, const float color[4])
+    {
+        GfxRasterState noCulling;
+        noCulling.cullMode = 0;
+        m_Device.SetRasterState(m_Device.CreateRasterState(noCulling));
+        m_Device.BeforeDrawCall();
+        m_Device.Api().UseProgram(m_Program);
+        m_GL.glUniform1fv(m_GL.glGetUniformLocation(m_Program, "z"), 1, &z);
+        m_GL.glUniform4fv(m_GL.glGetUniformLocation(m_Program, "color"), 1, color);
+        m_GL.glBindBuffer(GL_ARRAY_BUFFER, m_Buffer);
+        m_GL.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(xy.size() * sizeof(float)), xy.data(), GL_STREAM_DRAW);
+        m_GL.glEnableVertexAttribArray(0);
+        m_GL.glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        m_GL.glDrawArrays(GL_TRIANGLES, 0, GLsizei(xy.size() / 2));
+        m_GL.glDisableVertexAttribArray(0);
+        m_GL.glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+
+private:
+    GfxDeviceGLES& m_Device;
+    const GLEntryPoints& m_GL;
+    GLuint m_Program = 0;
+    GLuint m_Buffer = 0;
+};
+
+const std::vector<float> kFullQuad = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+
+class SurfacesOnDriver : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { ReleaseTextureID(AllocateTextureID()); }
+    void SetUp() override
+    {
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        device.reset(new GfxDeviceGLES());
+        ASSERT_TRUE(device->Init(DriverLevel(), kSize, kSize));
+        device->BeginFrame();
+    }
+    void TearDown() override
+    {
+        if (!device)
+            return;
+        device->EndFrame();
+        for (RenderSurfaceBase*& surface : surfaces)
+            device->DestroyRenderSurface(surface);
+        for (TextureID id : ids)
+            device->FreeTextureID(id);
+        device.reset();
+        ClearGlobalTextureMap();
+    }
+    RenderSurfaceBase* Color(int samples, bool texture, int format = 8, int width = kSize, int height = kSize)
+    {
+        TextureID id = kNoTextureID;
+        if (texture)
+            ids.push_back(id = device->CreateTextureID());
+        RenderSurfaceBase* s = device->CreateRenderColorSurface(id, width, height, samples, 1, 2, format, 0);
+        surfaces.push_back(s);
+        return s;
+    }
+    RenderSurfaceBase* Depth()
+    {
+        RenderSurfaceBase* s = device->CreateRenderDepthSurface(kNoTextureID, kSize, kSize, 1, 2, 92, 0);
+        surfaces.push_back(s);
+        return s;
+    }
+    void Target(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.depth = depth;
+        setup.colorCount = 1;
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        setup.depthLoadAction = kLoadActionLoad;
+        device->SetRenderTargets(setup);
+    }
+    std::vector<uint8_t> Read(int width = kSize, int height = kSize)
+    {
+        std::vector<uint8_t> pixels(size_t(width) * height * 4);
+        EXPECT_TRUE(device->ReadbackPixels(0, 0, width, height, pixels.data(), width, height, 0, 0));
+        return pixels;
+    }
+    static const uint8_t* At(const std::vector<uint8_t>& p, int x, int y, int width = kSize)
+    {
+        return &p[(size_t(y) * width + size_t(x)) * 4];
+    }
+    void Clear(float r, float g, float b)
+    {
+        device->Clear(kGLClearAll, ColorRGBAf(r, g, b, 1.0f), 1.0f, 0);
+    }
+
+    std::unique_ptr<GfxDeviceGLES, DeviceDeleter> device;
+    std::vector<RenderSurfaceBase*> surfaces;
+    std::vector<TextureID> ids;
+};
+
+TEST_F(SurfacesOnDriver, ARenderTextureWithDepthDrawnIntoThenSampled)
+{
+    LogCapture capture;
+    RenderSurfaceBase* color = Color(1, true);
+    RenderSurfaceBase* depth = Depth();
+    ASSERT_TRUE(SurfaceHasStorage(color));
+    ASSERT_TRUE(SurfaceHasStorage(depth));
+    Target(color, depth);
+    Clear(0.0f, 0.0f, 1.0f);
+    // The left half's depth nearer than the quad, the right half's farther.
+    device->SetScissorRect(RectInt{0, 0, kSize / 2, kSize});
+    device->Clear(kGLClearDepth, ColorRGBAf(), 0.25f, 0);
+    device->DisableScissor();
+    GfxDepthState less;
+    less.depthWrite = true;
+    less.depthFunc = 2;
+    device->SetDepthState(device->CreateDepthState(less));
+    {
+        SolidProgram solid(*device);
+        const float red[4] = {1, 0, 0, 1};
+        solid.Draw(kFullQuad, 0.0f, red);  // depth 0.5
+    }
+    std::vector<uint8_t> pixels = Read();
+    EXPECT_EQ(At(pixels, 10, 30)[2], 255);  // behind the cleared depth: blue stays
+    EXPECT_EQ(At(pixels, 10, 30)[0], 0);
+    EXPECT_EQ(At(pixels, 50, 30)[0], 255);  // in front: red
+    EXPECT_EQ(At(pixels, 50, 30)[2], 0);
+
+    // The render texture sampled into the back buffer.
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    Clear(0.0f, 0.0f, 0.0f);
+    GfxTextureSamplerParams point;
+    point.filterMode = 0;
+    device->SetTextureParams(color->textureID, point);
+    const float whole[4] = {0, 0, 1, 1};
+    device->BlitTexture(color->textureID, whole);
+    pixels = Read();
+    EXPECT_EQ(At(pixels, 10, 30)[2], 255);
+    EXPECT_EQ(At(pixels, 50, 30)[0], 255);
+    EXPECT_EQ(capture.Count("OPENGL"), 0u);
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+TEST_F(SurfacesOnDriver, AMultisampledSurfaceResolvedIntoATexture)
+{
+    const int maxSamples = device->Api().Caps().maxSamples;
+    RenderSurfaceBase* msaa = Color(4, false);
+    RenderSurfaceBase* resolved = Color(1, true);
+    EXPECT_EQ(msaa->samples, std::min(4, std::max(1, maxSamples)));
+    Target(msaa, nullptr);
+    Clear(0.0f, 0.0f, 0.0f);
+    {
+        // A triangle over the lower-right half: its diagonal crosses pixel centres' neighbours.
+        SolidProgram solid(*device);
+        const float white[4] = {1, 1, 1, 1};
+        solid.Draw({-1, -1, 1, -1, 1, 1}, 0.0f, white);
+    }
+    device->ResolveColorSurface(msaa, resolved);
+    // Reading the multisampled target itself resolves it first.
+    const std::vector<uint8_t> direct = Read();
+    Target(resolved, nullptr);
+    const std::vector<uint8_t> pixels = Read();
+    EXPECT_EQ(At(pixels, 60, 3)[0], 255);
+    EXPECT_EQ(At(pixels, 3, 60)[0], 0);
+    int partial = 0;
+    for (int i = 0; i < kSize; ++i)
+    {
+        const int v = At(pixels, i, i)[0];
+        partial += v > 0 && v < 255;
+    }
+    if (msaa->samples >= 4)
+        EXPECT_GT(partial, kSize / 2) << "diagonal pixels should be partly covered";
+    else
+        EXPECT_EQ(partial, 0);
+    EXPECT_EQ(direct, pixels);
+}
+
+TEST_F(SurfacesOnDriver, SampleCountsAreLimitedToTheContexts)
+{
+    RenderSurfaceBase* s = Color(64, false);
+    EXPECT_EQ(s->samples, std::max(1, device->Api().Caps().maxSamples));
+    EXPECT_LE(s->samples, 64);
+}
+
+TEST_F(SurfacesOnDriver, AnRGBA8TargetReadIntoAnRGB24Image)
+{
+    RenderSurfaceBase* color = Color(1, true);
+    Target(color, nullptr);
+    Clear(10.0f / 255, 20.0f / 255, 30.0f / 255);
+    device->SetScissorRect(RectInt{2, 1, 1, 1});
+    device->Clear(kGLClearColor, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f), 1.0f, 0);
+    device->DisableScissor();
+    // A 4 x 2 rectangle into rows of 16 bytes (12 used).
+    std::vector<uint8_t> image(16 * 2, 0xEE);
+    ASSERT_TRUE(device->ReadPixelsInto(0, 0, 4, 2, 7, image.data(), 16));
+    EXPECT_EQ(image[0], 10);
+    EXPECT_EQ(image[1], 20);
+    EXPECT_EQ(image[2], 30);
+    EXPECT_EQ(image[16 + 6], 255);  // (2, 1)
+    EXPECT_EQ(image[16 + 7], 128);
+    EXPECT_EQ(image[16 + 8], 0);
+    EXPECT_EQ(image[12], 0xEE);  // past the row's pixels: untouched
+
+    LogCapture capture;
+    EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 2, 7, image.data(), 11));  // rows too short
+    EXPECT_FALSE(device->ReadPixelsInto(62, 0, 4, 2, 7, image.data(), 16));  // leaves the target
+    EXPECT_EQ(capture.Count("Reading pixels out of bounds of the current active render texture"), 2u);
+    EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 2, 52, image.data(), 256));
+    EXPECT_EQ(capture.Count("cannot be read into an image of format 52"), 1u);
+}
+
+TEST_F(SurfacesOnDriver, GrabbingTheBackBufferIntoATexture)
+{
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    Clear(0.1f, 0.2f, 0.4f);
+    device->SetScissorRect(RectInt{16, 16, 32, 32});
+    device->Clear(kGLClearColor, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f), 1.0f, 0);
+    device->DisableScissor();
+    RenderSurfaceBase* grab = Color(1, true, 8, 32, 32);
+    RenderSurfaceBase* grabRGB = Color(1, true, 7, 32, 32);
+    // The 32 x 32 from (8, 8): a 8-pixel blue frame, then orange.
+    device->GrabIntoRenderTexture(grab, nullptr, 8, 8, 32, 32);
+    device->GrabIntoRenderTexture(grabRGB, nullptr, 8, 8, 32, 32);
+    LogCapture capture;
+    device->GrabIntoRenderTexture(grab, nullptr, 40, 40, 32, 32);  // leaves the back buffer
+    EXPECT_EQ(capture.Count("leaves the current target"), 1u);
+    for (RenderSurfaceBase* surface : {grab, grabRGB})
+    {
+        Target(surface, nullptr);
+        const std::vector<uint8_t> pixels = Read(32, 32);
+        EXPECT_EQ(At(pixels, 2, 2, 32)[0], 26);
+        EXPECT_EQ(At(pixels, 2, 2, 32)[2], 102);
+        EXPECT_EQ(At(pixels, 20, 20, 32)[0], 255);
+        EXPECT_EQ(At(pixels, 20, 20, 32)[1], 128);
+        device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    }
+}
+
+TEST_F(SurfacesOnDriver, AliasesShareOneStorageUntilTheLastGoes)
+{
+    RenderSurfaceBase* color = Color(1, true);
+    const GLuint name = GetSurfaceStorage(color)->textureName;
+    ASSERT_NE(name, 0u);
+    RenderSurfaceBase* alias = device->AllocRenderSurface(true);
+    device->AliasRenderSurfacePlatform(alias, color);
+    EXPECT_EQ(GetSurfaceStorage(alias)->shared, GetSurfaceStorage(color)->shared);
+    EXPECT_EQ(GetSurfaceStorage(color)->shared->load(), 2);
+
+    // The first release keeps the texture.
+    Target(alias, nullptr);
+    device->DestroyRenderSurface(alias);
+    EXPECT_EQ(device->GetNativeTexturePointer(color->textureID), reinterpret_cast<void*>(uintptr_t(name)));
+    EXPECT_EQ(GetSurfaceStorage(color)->shared->load(), 1);
+    Target(color, nullptr);
+    Clear(0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(At(Read(), 5, 5)[1], 255);
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+
+    // The last deletes the texture and its record.
+    const TextureID id = color->textureID;
+    for (RenderSurfaceBase*& s : surfaces)
+        if (s == color)
+            device->DestroyRenderSurface(s);
+    EXPECT_EQ(device->GetNativeTexturePointer(id), nullptr);
+    EXPECT_EQ(GetGlobalTextureMap().GetResource(id), nullptr);
+}
+
+TEST_F(SurfacesOnDriver, TargetsWithoutStorageAreRefused)
+{
+    LogCapture capture;
+    RenderSurfaceBase* placeholder =
+        device->CreateRenderColorSurface(kNoTextureID, kSize, kSize, 1, 1, 2, 8, 0x40);
+    surfaces.push_back(placeholder);
+    EXPECT_FALSE(SurfaceHasStorage(placeholder));
+    Target(placeholder, nullptr);
+    EXPECT_EQ(capture.Count("cannot be drawn into; drawing to the back buffer"), 1u);
+    EXPECT_TRUE(device->GetActiveRenderColorSurface(0)->isBackBuffer);
+    // Too large for the context.
+    RenderSurfaceBase* huge = Color(1, true, 8, GetGraphicsCaps().maxTextureSize + 1, 4);
+    EXPECT_FALSE(SurfaceHasStorage(huge));
+    EXPECT_EQ(capture.Count("cannot be made"), 1u);
+}
+TEST_F(SurfacesOnDriver, NativeRenderbuffersAndTexturesAreWrappedNotOwned)
+{
+    const GLEntryPoints& gl = device->Api().GL();
+    // A native renderbuffer as a render target.
+    GLuint renderbuffer = 0;
+    gl.glGenRenderbuffers(1, &renderbuffer);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    gl.glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kSize, kSize);
+    gl.glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    NativeSurfaceDescGLES desc;
+    desc.width = desc.height = kSize;
+    desc.renderbuffer = renderbuffer;
+    desc.internalFormat = GL_RGBA8;
+    desc.samples = 64;
+    RenderSurfaceBase* wrapped = device->WrapNativeRenderTexture(nullptr, desc);
+    surfaces.push_back(wrapped);
+    ASSERT_TRUE(SurfaceHasStorage(wrapped));
+    EXPECT_EQ(GetSurfaceStorage(wrapped)->format, 8);
+    EXPECT_LE(wrapped->samples, std::max(1, device->Api().Caps().maxSamples));
+    Target(wrapped, nullptr);
+    Clear(1.0f, 0.0f, 1.0f);
+    EXPECT_EQ(At(Read(), 3, 3)[2], 255);
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    for (RenderSurfaceBase*& s : surfaces)
+        if (s == wrapped)
+            device->DestroyRenderSurface(s);
+    // Still the owner's: storage can be read back through a framebuffer of our own.
+    GLuint fb = 0;
+    gl.glGenFramebuffers(1, &fb);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    EXPECT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    uint8_t pixel[4] = {};
+    gl.glReadPixels(3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[2], 255);
+    gl.glDeleteFramebuffers(1, &fb);
+    gl.glDeleteRenderbuffers(1, &renderbuffer);
+    device->InvalidateState();
+
+    // A native texture under a new id, sampled by the blit.
+    GLuint texture = 0;
+    gl.glGenTextures(1, &texture);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    const uint8_t yellow[4] = {255, 255, 0, 255};
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, yellow);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    device->InvalidateState();
+    const TextureID id = device->WrapNativeTexture(texture, kNoTextureID, nullptr);
+    ASSERT_NE(id, kNoTextureID);
+    ids.push_back(id);
+    EXPECT_EQ(GLuint(uintptr_t(device->GetNativeTexturePointer(id))), texture);
+    device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+    Clear(0.0f, 0.0f, 0.0f);
+    const float whole[4] = {0, 0, 1, 1};
+    device->BlitTexture(id, whole);
+    EXPECT_EQ(At(Read(), 30, 30)[1], 255);
+    // Deleting the id leaves the native texture alone.
+    device->DeleteTexture(id);
+    device->BlitTexture(id, whole);
+    gl.glBindTexture(GL_TEXTURE_2D, texture);
+    GLint width = 0;
+    gl.glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &width);
+    EXPECT_EQ(width, GL_NEAREST);  // the texture object is still there
+    gl.glDeleteTextures(1, &texture);
+    device->InvalidateState();
+    LogCapture capture;
+    EXPECT_EQ(device->WrapNativeTexture(0, kNoTextureID, nullptr), kNoTextureID);
+    EXPECT_EQ(capture.Count("no native texture to wrap"), 1u);
+}
+}  // namespace

@@ -1,0 +1,160 @@
+// The device client over the OpenGL ES device: the same frames of clears, scissors, viewports,
+// render state, texture uploads and read-backs, run straight on the device, through a client
+// without a thread and through the render thread, present byte-identical frames.
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
+#include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/Math/Color.h"
+#include "Tests/BytePattern.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace
+{
+constexpr int kSize = 64;
+constexpr int kFrames = 8;
+
+template <class T>
+void Zero(T& value)
+{
+    std::memset(static_cast<void*>(&value), 0, sizeof(value));
+}
+
+// Per frame: colour and scissored clears that move with the frame, state objects, texture work
+// and, every fourth frame, a read-back that must see the frame so far.
+void RunFrames(GfxDevice& device, std::vector<std::vector<uint8_t>>& shots)
+{
+    const std::vector<uint8_t> texels = BytePattern(16 * 16 * 4, 7);
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        device.BeginFrame();
+        GfxDepthState depth;
+        Zero(depth);
+        depth.depthWrite = true;
+        depth.depthFunc = 4;
+        GfxBlendState blend;
+        Zero(blend);
+        for (int i = 0; i < 8; ++i)
+        {
+            blend.srcBlend[i] = 1;
+            blend.writeMask[i] = uint8_t(frame % 3 == 2 ? 0x7 : 0xF);
+        }
+        GfxRasterState raster;
+        Zero(raster);
+        raster.cullMode = frame % 3;
+        GfxStencilState stencil;
+        Zero(stencil);
+        device.SetDepthState(device.CreateDepthState(depth));
+        device.SetBlendState(device.CreateBlendState(blend));
+        device.SetRasterState(device.CreateRasterState(raster));
+        device.SetStencilState(device.CreateStencilState(stencil), frame);
+        device.SetViewport(RectInt{0, 0, kSize, kSize});
+        device.Clear(7, ColorRGBAf(0.1f * float(frame), 0.2f, 0.4f, 1.0f), 1.0f, 0);
+        device.SetScissorRect(RectInt{frame * 4, 8, 16 + frame, 24});
+        device.Clear(1, ColorRGBAf(1.0f, 0.5f, float(frame) / 8.0f, 1.0f), 1.0f, 0);
+        device.DisableScissor();
+        device.SetViewport(RectInt{32, 32 - frame, 16, 16});
+        device.SetScissorRect(RectInt{40, 2, 8, 60});
+        device.Clear(1, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+        device.DisableScissor();
+        device.UploadTexture2D(100 + frame % 2, 2, texels.data(), int(texels.size()), 16, 16, 8, 1, 0);
+        GfxTextureParam textures[2];
+        textures[0].index = 0;
+        textures[0].textureID = 100;
+        textures[1].index = 1;
+        textures[1].textureID = 101;
+        device.SetTextures(0, 2, textures);
+        GfxTextureSamplerParams sampler;
+        sampler.filterMode = frame % 3;
+        device.SetTextureParams(100, sampler);
+        if (frame % 4 == 3)
+        {
+            std::vector<uint8_t> shot(size_t(kSize) * kSize * 4);
+            EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, shot.data()));
+            shots.push_back(shot);
+        }
+        device.EndFrame();
+        device.PresentFrame();
+    }
+    device.DeleteTexture(100);
+    device.DeleteTexture(101);
+    device.FinishRendering();
+}
+
+struct DeviceDeleter
+{
+    void operator()(GfxDeviceGLES* d) const { delete d; }
+};
+
+struct Frames
+{
+    std::vector<std::vector<uint8_t>> presented;
+    std::vector<std::vector<uint8_t>> shots;
+};
+
+// 0: straight on the device; 1: a client without a thread; 2: the render thread.
+Frames RunInMode(int mode)
+{
+    Frames out;
+    FrameSink sink(kFrames);
+    std::unique_ptr<GfxDeviceGLES, DeviceDeleter> device(new GfxDeviceGLES());
+    if (!device->Init(DriverLevel(), kSize, kSize))
+    {
+        ADD_FAILURE() << "no device";
+        return out;
+    }
+    device->SetFrameSink(&sink);
+    if (mode == 0)
+        RunFrames(*device, out.shots);
+    else
+    {
+        auto client = std::make_unique<GfxDeviceClient>(kMemGfxDevice, mode == 2, size_t(256) << 10);
+        EXPECT_TRUE(client->Connect(device.get()));
+        RunFrames(*client, out.shots);
+        client->AcquireThreadOwnership();
+        client.reset();
+        device->AcquireThreadOwnership();
+    }
+    EXPECT_EQ(sink.FrameCount(), uint64_t(kFrames));
+    for (size_t back = kFrames; back-- > 0;)
+        if (const FrameImage* frame = sink.Recent(back))
+            out.presented.emplace_back(frame->pixels.begin(), frame->pixels.end());
+    device.reset();
+    ClearGlobalTextureMap();
+    return out;
+}
+}  // namespace
+
+class ThreadedClientOverGLES : public ::testing::Test
+{
+protected:
+    // The id generator's free list, made once per process, is not this test's.
+    static void SetUpTestSuite() { ReleaseTextureID(AllocateTextureID()); }
+};
+
+TEST_F(ThreadedClientOverGLES, FramesAreByteIdenticalToTheDevicesOwn)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    const Frames direct = RunInMode(0);
+    ASSERT_EQ(direct.presented.size(), size_t(kFrames));
+    ASSERT_EQ(direct.shots.size(), 2u);
+    // The frames differ from one another (the workload moves), so equality below means something.
+    EXPECT_NE(direct.presented[0], direct.presented[1]);
+    for (int mode : {1, 2})
+    {
+        const Frames through = RunInMode(mode);
+        ASSERT_EQ(through.presented.size(), direct.presented.size()) << mode;
+        for (size_t i = 0; i < direct.presented.size(); ++i)
+            EXPECT_TRUE(through.presented[i] == direct.presented[i]) << "frame " << i << " in mode " << mode;
+        ASSERT_EQ(through.shots.size(), direct.shots.size());
+        for (size_t i = 0; i < direct.shots.size(); ++i)
+            EXPECT_TRUE(through.shots[i] == direct.shots[i]) << "read-back " << i << " in mode " << mode;
+    }
+}
