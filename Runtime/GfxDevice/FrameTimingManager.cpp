@@ -8,25 +8,21 @@ namespace
 FrameTimingManager* g_FrameTimingManager = nullptr;
 }
 
-uint32_t FrameTimingManager::GetLatestTimings(uint32_t, FrameTiming*) const
-{
-    // The null device measures no GPU time, so no frame has a complete timing.
-    return 0;
-}
-
-bool CreateFrameTimingManager()
+FrameTimingManager* CreateFrameTimingManager()
 {
     if (g_FrameTimingManager != nullptr)
     {
         ErrorString("CreateFrameTimingManager: the frame timing manager exists already");
-        return false;
+        return nullptr;
     }
     g_FrameTimingManager = NEW_WITH_LABEL(FrameTimingManager, kMemGfxDevice)();
-    return g_FrameTimingManager != nullptr;
+    return g_FrameTimingManager;
 }
 
 void DestroyFrameTimingManager()
 {
+    if (g_FrameTimingManager == nullptr)
+        return;
     DeleteWithLabel(g_FrameTimingManager, kMemGfxDevice);
     g_FrameTimingManager = nullptr;
 }

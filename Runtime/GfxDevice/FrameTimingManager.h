@@ -1,6 +1,8 @@
 #pragma once
-// FrameTimingManager: the record of CPU and GPU frame timings that scripts can ask for. The null device
-// measures no GPU time, so captures record the frame count only and there are no timings to read.
+// FrameTimingManager: the process-wide object through which the engine collects per-frame CPU and GPU
+// timings. This player has no platform implementation, so the one instance is this base class: its
+// per-frame operations do nothing and every query answers 0. It exists so that start-up, shutdown and
+// any caller of the manager work unchanged; a platform that measures timings overrides the virtuals.
 // Created and destroyed by the engine's start-up and clean-up sequences (memory label GfxDevice).
 // Main thread.
 
@@ -15,17 +17,26 @@ struct FrameTiming
 class FrameTimingManager
 {
 public:
-    void CaptureFrameTimings() { ++m_CapturedFrames; }
-    uint64_t GetCapturedFrameCount() const { return m_CapturedFrames; }
-    // Copies up to count latest timings into out; returns how many were copied (none here).
-    uint32_t GetLatestTimings(uint32_t count, FrameTiming* out) const;
+    virtual ~FrameTimingManager() = default;
 
-private:
-    uint64_t m_CapturedFrames = 0;
+    // Per-frame operations: the start of a frame and the capture of the frame that ended.
+    virtual void FrameStart() {}
+    virtual void CaptureFrameTimings() {}
+    // Copies up to count latest timings into out and answers how many were copied (none here).
+    virtual uint32_t GetLatestTimings(uint32_t /*count*/, FrameTiming* /*out*/) { return 0; }
+    // Ticks per second of the CPU and GPU timers the timings are measured with (none here).
+    virtual uint64_t GetCpuTimerFrequency() { return 0; }
+    virtual uint64_t GetGpuTimerFrequency() { return 0; }
+
+    int32_t GetState() const { return m_State; }
+
+protected:
+    int32_t m_State = 0;
 };
 
-// False, with a logged error, when one exists already.
-bool CreateFrameTimingManager();
+// Makes the manager and answers it; null, with a logged error, when one exists already (the first stays).
+FrameTimingManager* CreateFrameTimingManager();
+// Destroys the manager when there is one; harmless when there is none.
 void DestroyFrameTimingManager();
 // Null while none exists.
 FrameTimingManager* GetFrameTimingManager();

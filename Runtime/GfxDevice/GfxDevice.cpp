@@ -6,6 +6,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
+#include "Runtime/GfxDevice/GfxDeviceGeometry.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
@@ -67,7 +68,8 @@ DynamicVBOChunkHandle DynamicVBO::NewChunkHandle(uint32_t frameStamp)
 }
 
 GfxDevice::GfxDevice(MemLabelId label)
-    : m_MemLabel(label), m_PendingFences(label), m_SubPassActions(label), m_OwnedTextureIDs(label)
+    : m_MemLabel(label), m_Immediate(*this), m_PendingFences(label), m_SubPassActions(label),
+      m_OwnedTextureIDs(label)
 {
     m_State.builtins.Reset();
     Matrix4x4fSetIdentity(m_State.world);
@@ -100,7 +102,7 @@ void GfxDevice::InvalidateState()
     m_State.userBackface = false;
     m_State.forcedCullMode = -1;
     m_State.stateDirty = true;
-    m_Immediate.Reset();
+    m_Immediate.ResetCurrentVertex();
 }
 
 void GfxDevice::SetActiveShaderTier(int tier)
@@ -335,44 +337,37 @@ void GfxDevice::EndDynamicVBOFrame(uint32_t frameNumber)
 
 void GfxDevice::ImmediateVertex(float x, float y, float z)
 {
-    if (!m_Immediate.recording)
-        return;
-    m_Immediate.current[0] = Vector4f(x, y, z, 1.0f);
-    ++m_Immediate.vertexCount;
+    m_Immediate.Vertex(x, y, z);
 }
 
 void GfxDevice::ImmediateNormal(float x, float y, float z)
 {
-    m_Immediate.current[1] = Vector4f(x, y, z, 0.0f);
+    m_Immediate.Normal(x, y, z);
 }
 
 void GfxDevice::ImmediateColor(float r, float g, float b, float a)
 {
-    m_Immediate.current[2] = Vector4f(r, g, b, a);
+    m_Immediate.Color(r, g, b, a);
 }
 
 void GfxDevice::ImmediateTexCoordAll(float x, float y, float z)
 {
-    m_Immediate.current[3] = Vector4f(x, y, z, 0.0f);
+    m_Immediate.TexCoordAll(x, y, z);
 }
 
 void GfxDevice::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    if (unit == 0)
-        m_Immediate.current[3] = Vector4f(x, y, z, 0.0f);
+    m_Immediate.TexCoord(unit, x, y, z);
 }
 
 void GfxDevice::ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask)
 {
-    m_Immediate.Reset();
-    m_Immediate.recording = true;
-    m_Immediate.type = type;
-    m_Immediate.channelMask = channelMask;
+    m_Immediate.Begin(type, channelMask);
 }
 
 void GfxDevice::ImmediateEnd()
 {
-    m_Immediate.recording = false;
+    m_Immediate.End();
 }
 
 void GfxDevice::ResetFrameStats()
@@ -638,8 +633,9 @@ void DestroyGfxDevice()
     // Checked again: a handler reached through the hook may have destroyed the device itself.
     if (g_CurrentDevice == nullptr)
         return;
-    // Declarations belong to the device that made them.
+    // Declarations and the shared quad buffers belong to the device that made them.
     ReleaseStaticVertexDeclarations();
+    ReleaseQuadIndexBuffers(*g_CurrentDevice);
     GfxDevice* device = g_CurrentDevice;
     g_CurrentDevice = nullptr;
     if (g_RealDevice == device)

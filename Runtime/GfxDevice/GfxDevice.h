@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxStereoState.h"
+#include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Color.h"
@@ -66,17 +67,6 @@ struct GfxDeviceStatsLimits
     int32_t values[6] = {64, 64, 4, 4, 4, 0xC000};
 };
 
-// The immediate-mode recorder's state (the geometry it draws arrives with the immediate-mode unit).
-struct GfxImmediateModeState
-{
-    bool recording = false;
-    GfxPrimitiveType type = GfxPrimitiveType::Triangles;
-    uint32_t channelMask = 0;
-    uint32_t vertexCount = 0;
-    Vector4f current[4];
-    void Reset() { *this = GfxImmediateModeState(); }
-};
-
 // The base state SaveBuiltinParamsState copies out and RestoreBuiltinParamsState back.
 struct GfxDeviceState
 {
@@ -109,16 +99,6 @@ public:
     class GfxDevice* device = nullptr;
 };
 
-// A chunk of a dynamic vertex buffer: where the caller writes, which chunk, and the frame stamp it
-// is valid in (a handle is meaningful only in the frame of its stamp).
-struct DynamicVBOChunkHandle
-{
-    void* vertexData = nullptr;
-    void* indexData = nullptr;
-    uint32_t chunkId = 0;
-    uint32_t frameStamp = 0;
-    uint32_t reserved = 0;
-};
 // One draw of a submitted chunk, copied unchanged to the device.
 struct DynamicVBODrawRange
 {
@@ -599,7 +579,8 @@ public:
         m_State.stateDirty = true;
     }
     int GetCurrentSubPassIndex() const { return m_CurrentSubPass; }
-    const GfxImmediateModeState& GetImmediateModeState() const { return m_Immediate; }
+    // The immediate-mode recorder the Immediate* operations forward to (ImmediateModeRecorder.h).
+    ImmediateModeRecorder& GetImmediateModeRecorder() { return m_Immediate; }
     int32_t GetFramebufferInputName(int index) const { return m_FBInputNames[index & 7]; }
     // Fences that WaitOnPendingJobFences waits for.
     void AddPendingJobFence(const JobFence& fence);
@@ -644,7 +625,7 @@ protected:
     int32_t m_DeviceStateWord = 0;
     RenderSurfaceBase* m_BackBufferColor = nullptr;
     RenderSurfaceBase* m_BackBufferDepth = nullptr;
-    GfxImmediateModeState m_Immediate;
+    ImmediateModeRecorder m_Immediate;
     dynamic_array<JobFence> m_PendingFences;
     RenderPassSetup m_RenderPass;
     int32_t m_CurrentSubPass = -1;
@@ -652,6 +633,11 @@ protected:
     dynamic_array<TextureID> m_OwnedTextureIDs;
     bool m_LinearColorSpace = false;
     int32_t m_FBInputNames[8] = {};
+    // The shared quad index buffers (GfxDeviceGeometry.h), made on first request.
+    friend struct GfxDeviceGeometryAccess;
+    GfxBuffer* m_QuadIndexBuffer16 = nullptr;
+    GfxBuffer* m_QuadIndexBuffer32 = nullptr;
+    uint32_t m_QuadIndexBuffer32Quads = 0;
 
 private:
     friend DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DynamicResolutionScaleManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -526,6 +527,15 @@ int GetSupportedDepthFormat(DepthBufferKind kind)
     return kCandidates[row][2];
 }
 
-void RegisterScaledSurface(GfxDevice&, RenderSurfaceBase*) {}
+void RegisterScaledSurface(GfxDevice& device, RenderSurfaceBase* surface)
+{
+    if (DynamicResolutionScaleManager* manager = GetDynamicResolutionScaleManager())
+        manager->RegisterScaledSurface(device, surface);
+}
 
-void UnregisterScaledSurface(RenderSurfaceBase*, bool) {}
+void UnregisterScaledSurface(RenderSurfaceBase* surface, bool resetScale)
+{
+    // A manager that was never made holds no surface.
+    if (DynamicResolutionScaleManager* manager = GetDynamicResolutionScaleManagerIfCreated())
+        manager->UnregisterScaledSurface(surface, resetScale);
+}

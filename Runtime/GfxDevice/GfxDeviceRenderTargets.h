@@ -26,8 +26,8 @@ enum class DepthBufferKind : int
 // The first of the kind's three candidate formats the capabilities can render to, else the third.
 int GetSupportedDepthFormat(DepthBufferKind kind);
 
-// Scaled-surface registration of the dynamic-resolution manager; until it exists nothing is kept.
+// Scaled-surface registration with the dynamic-resolution manager (DynamicResolutionScaleManager.h).
 void RegisterScaledSurface(GfxDevice& device, RenderSurfaceBase* surface);
-void UnregisterScaledSurface(RenderSurfaceBase* surface, bool keep);
+void UnregisterScaledSurface(RenderSurfaceBase* surface, bool resetScale);
 
 inline constexpr char kFramebufferInputPropertyPrefix[] = "_DurezFBInput";

@@ -6,10 +6,12 @@
 
 #include "PlatformDependent/iPhonePlayer/ProcessorCount.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/DynamicResolutionScaleManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/BootValues.h"
@@ -253,6 +255,9 @@ GfxDevice* InitializeGfxDevice()
         CreateGpuProfilingManager();
     ActivateBackBuffer(*device);
     SetPlayerFrameEndHook(EndOfFrameDeviceHook);
+    // The scale manager's first record reaches the new device.
+    GetDynamicResolutionScaleManager();
+    SetPluginRendererType(device->GetRenderer());
     if (GfxDeviceEventHook hook = GetGfxDeviceEventHook())
         hook(device->GetRenderer(), GfxDeviceEventType::kInitialize);
     if (g_InitedCallback != nullptr)

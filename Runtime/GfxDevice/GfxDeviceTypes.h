@@ -164,6 +164,17 @@ struct VertexChannelsInfo
     uint8_t channels[14][4] = {};
 };
 
+// A chunk of a dynamic vertex buffer: where the caller writes, which chunk, and the frame stamp it
+// is valid in (a handle is meaningful only in the frame of its stamp).
+struct DynamicVBOChunkHandle
+{
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    uint32_t chunkId = 0;
+    uint32_t frameStamp = 0;
+    uint32_t reserved = 0;
+};
+
 // Immediate-mode primitive kinds.
 enum class GfxPrimitiveType : int32_t
 {

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 ResourceTable::~ResourceTable()
 {
@@ -69,11 +70,14 @@ void ClearGlobalTextureMap()
 namespace
 {
 // Freed indices first (last freed, first handed out), then new ones; the free list grows in steps
-// of 1024.
+// of 1024. Each handed-out index has a flag telling whether it is free, so a release of an ID that was
+// never handed out or is free already cannot put it in the list twice (two textures would then get
+// the same ID).
 struct TextureIDPool
 {
     SimpleLock lock;
     dynamic_array<uint32_t> freeIndices{kMemGfxDevice};
+    dynamic_array<uint8_t> isFree{kMemGfxDevice};
     uint32_t next = 0;
 };
 
@@ -82,6 +86,19 @@ TextureIDPool& Pool()
     static TextureIDPool pool;
     return pool;
 }
+
+void ResetPoolAtShutdown(void*)
+{
+    ResetTextureIDPool();
+}
+
+// Empties the pool at the runtime-static release of shut-down.
+struct TextureIDPoolCleanup
+{
+    TextureIDPoolCleanup() { RegisterRuntimeStatic(&record, nullptr, &ResetPoolAtShutdown, 0, nullptr); }
+    ~TextureIDPoolCleanup() { UnregisterRuntimeStatic(&record); }
+    RuntimeStaticRecord record;
+} s_TextureIDPoolCleanup;
 } // namespace
 
 TextureID AllocateTextureID()
@@ -93,9 +110,20 @@ TextureID AllocateTextureID()
     {
         index = pool.freeIndices.back();
         pool.freeIndices.pop_back();
+        pool.isFree[index] = 0;
     }
     else
+    {
+        if (pool.isFree.size() == pool.isFree.capacity())
+            pool.isFree.reserve(pool.isFree.capacity() + 1024);
+        if (!pool.isFree.push_back(0))
+        {
+            pool.lock.Unlock();
+            ErrorString("CreateTextureID: no memory for another texture ID");
+            return 0;
+        }
         index = pool.next++;
+    }
     pool.lock.Unlock();
     return TextureID(index) + kFirstTextureID;
 }
@@ -104,11 +132,19 @@ void ReleaseTextureID(TextureID id)
 {
     if (id < kFirstTextureID)
         return;
+    const uint32_t index = uint32_t(id - kFirstTextureID);
     TextureIDPool& pool = Pool();
     pool.lock.Lock();
+    if (index >= pool.next || pool.isFree[index] != 0)
+    {
+        pool.lock.Unlock();
+        ErrorStringMsg("FreeTextureID: texture ID %d is not in use; not freed again", int(id));
+        return;
+    }
     if (pool.freeIndices.size() == pool.freeIndices.capacity())
         pool.freeIndices.reserve(pool.freeIndices.capacity() + 1024);
-    pool.freeIndices.push_back(uint32_t(id - kFirstTextureID));
+    pool.freeIndices.push_back(index);
+    pool.isFree[index] = 1;
     pool.lock.Unlock();
 }
 
@@ -117,6 +153,7 @@ void ResetTextureIDPool()
     TextureIDPool& pool = Pool();
     pool.lock.Lock();
     pool.freeIndices = dynamic_array<uint32_t>(kMemGfxDevice);
+    pool.isFree = dynamic_array<uint8_t>(kMemGfxDevice);
     pool.next = 0;
     pool.lock.Unlock();
 }

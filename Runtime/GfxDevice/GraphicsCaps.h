@@ -66,6 +66,8 @@ struct GraphicsCaps
     int maxAnisoLevel = 1;
     int maxTexUnits = 8;
     uint32_t maxConstantBufferSize = 0;
+    // Whether the device can draw many instances of a mesh in one call.
+    bool hasInstancing = false;
     int maxCubeMapSize = 64;
     int maxRenderTextureSize = 128;
     int maxTextureArraySlices = 1;

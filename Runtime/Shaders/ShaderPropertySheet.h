@@ -48,6 +48,14 @@ public:
     const ShaderPropertyTexture* GetTexture(int32_t nameId) const;
     bool GetBuffer(int32_t nameId, intptr_t* outHandle) const;
     size_t GetPropertyCount() const { return m_Properties.size(); }
+    // Name, kind and element count of the property at index (below GetPropertyCount), in set order.
+    void GetPropertyAt(size_t index, int32_t* outNameId, ShaderPropertyKind* outKind, int* outCount) const
+    {
+        const Property& p = m_Properties[index];
+        *outNameId = p.nameId;
+        *outKind = p.kind;
+        *outCount = p.count;
+    }
     // Removes every property and frees the storage.
     void Clear();
 

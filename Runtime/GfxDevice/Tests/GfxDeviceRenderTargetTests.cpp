@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -327,6 +328,36 @@ TEST(GfxTextureIDs, HandedOutFromElevenAndReused)
     device.FreeTextureID(0);
     EXPECT_EQ(device.CreateTextureID(), 12);
     EXPECT_EQ(device.CreateTextureID(), 14);
+    ResetTextureIDPool();
+}
+
+TEST(GfxTextureIDs, AnIDFreedTwiceOrNeverHandedOutIsNotReusedTwice)
+{
+    ResetTextureIDPool();
+    GfxDeviceNull device;
+    EXPECT_EQ(device.CreateTextureID(), 11);
+    EXPECT_EQ(device.CreateTextureID(), 12);
+    LogCapture capture;
+    device.FreeTextureID(12);
+    device.FreeTextureID(12); // refused: 12 would otherwise be handed to two textures
+    device.FreeTextureID(40); // never handed out
+    EXPECT_EQ(capture.Count("is not in use; not freed again"), 2u);
+    EXPECT_EQ(device.CreateTextureID(), 12);
+    EXPECT_EQ(device.CreateTextureID(), 13);
+    EXPECT_EQ(device.CreateTextureID(), 14);
+    device.FreeTextureID(12); // in use again, so this release is good
+    EXPECT_EQ(capture.Count("is not in use"), 2u);
+    ResetTextureIDPool();
+}
+
+TEST(GfxTextureIDs, TheRuntimeStaticReleaseEmptiesThePool)
+{
+    ResetTextureIDPool();
+    InitializeRuntimeStatics();
+    EXPECT_EQ(AllocateTextureID(), 11);
+    EXPECT_EQ(AllocateTextureID(), 12);
+    ReleaseRuntimeStatics();
+    EXPECT_EQ(AllocateTextureID(), 11);
     ResetTextureIDPool();
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/CommandLine.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -171,7 +172,14 @@ TEST_F(GfxDeviceSetupTest, MetalStandInAbsentFallsBackToOpenGLES)
 {
     SetGlesDeviceFactory(&MakeGles);
     SetMetalDeviceFactory(&MakeNothing);
+    ResetGraphicsPluginStateForTests();
+    const PluginInterfaceGuid& guid = kGraphicsPluginInterfaceGuid;
+    auto* plugins = static_cast<GraphicsPluginInterface*>(GetPluginInterfaces()->FindInterface(&guid));
+    EXPECT_EQ(plugins->GetRendererType(), 4);
     ASSERT_NE(InitializeGfxDevice(), nullptr);
+    // Plug-ins see the created device's renderer from its initialise event on.
+    EXPECT_EQ(plugins->GetRendererType(), 11);
+    ResetGraphicsPluginStateForTests();
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"absent 16", "gles 11"}));
     EXPECT_EQ(GetSelectedRenderingAPI(), GfxRenderingAPI::OpenGLES3);
     EXPECT_EQ(int(GetGfxDevice().GetRenderer()), 11);

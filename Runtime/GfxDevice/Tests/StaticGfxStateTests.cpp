@@ -115,21 +115,31 @@ TEST(ShaderTimeValues, FromTheSourceOrGivenAndNonFiniteRefused)
     SetShaderTimeSource(nullptr);
 }
 
-TEST(FrameTimingManager, LifetimeAndNoTimingsOnTheNullDevice)
+TEST(FrameTimingManager, LifetimeAndEveryQueryAnswersZero)
 {
     LogCapture capture;
     EXPECT_EQ(GetFrameTimingManager(), nullptr);
-    ASSERT_TRUE(CreateFrameTimingManager());
-    EXPECT_FALSE(CreateFrameTimingManager());
-    EXPECT_EQ(capture.Count("exists already"), 1u);
-    FrameTimingManager* manager = GetFrameTimingManager();
+    FrameTimingManager* manager = CreateFrameTimingManager();
     ASSERT_NE(manager, nullptr);
-    manager->CaptureFrameTimings();
-    manager->CaptureFrameTimings();
-    EXPECT_EQ(manager->GetCapturedFrameCount(), 2u);
+    EXPECT_EQ(GetFrameTimingManager(), manager);
+    EXPECT_EQ(CreateFrameTimingManager(), nullptr);
+    EXPECT_EQ(capture.Count("exists already"), 1u);
+    EXPECT_EQ(GetFrameTimingManager(), manager); // the first stays
+    EXPECT_EQ(manager->GetState(), 0);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        manager->FrameStart();
+        manager->CaptureFrameTimings();
+    }
     FrameTiming timings[4];
+    timings[0].cpuFrameTimeMs = 7.0;
     EXPECT_EQ(manager->GetLatestTimings(4, timings), 0u);
+    EXPECT_EQ(timings[0].cpuFrameTimeMs, 7.0); // nothing written
+    EXPECT_EQ(manager->GetCpuTimerFrequency(), 0u);
+    EXPECT_EQ(manager->GetGpuTimerFrequency(), 0u);
+    EXPECT_EQ(manager->GetState(), 0);
     DestroyFrameTimingManager();
     DestroyFrameTimingManager();
     EXPECT_EQ(GetFrameTimingManager(), nullptr);
+    EXPECT_EQ(capture.Count("exists already"), 1u);
 }

@@ -1047,10 +1047,10 @@ void GfxDeviceClient::DeleteTexture(TextureID texture)
 }
 
 // ---- Immediate mode ----
+// Forwarded only: the real device draws the geometry, so the client keeps no immediate state of its own.
 
 void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
 {
-    GfxDevice::ImmediateVertex(x, y, z);
     if (Records<GfxRecord::ImmediateVertex>())
         Write(GfxRecord::ImmediateVertex{x, y, z});
     else
@@ -1059,7 +1059,6 @@ void GfxDeviceClient::ImmediateVertex(float x, float y, float z)
 
 void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
 {
-    GfxDevice::ImmediateNormal(x, y, z);
     if (Records<GfxRecord::ImmediateNormal>())
         Write(GfxRecord::ImmediateNormal{x, y, z});
     else
@@ -1068,7 +1067,6 @@ void GfxDeviceClient::ImmediateNormal(float x, float y, float z)
 
 void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
 {
-    GfxDevice::ImmediateColor(r, g, b, a);
     if (Records<GfxRecord::ImmediateColor>())
         Write(GfxRecord::ImmediateColor{r, g, b, a});
     else
@@ -1077,7 +1075,6 @@ void GfxDeviceClient::ImmediateColor(float r, float g, float b, float a)
 
 void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
 {
-    GfxDevice::ImmediateTexCoordAll(x, y, z);
     if (Records<GfxRecord::ImmediateTexCoordAll>())
         Write(GfxRecord::ImmediateTexCoordAll{x, y, z});
     else
@@ -1086,7 +1083,6 @@ void GfxDeviceClient::ImmediateTexCoordAll(float x, float y, float z)
 
 void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
 {
-    GfxDevice::ImmediateTexCoord(unit, x, y, z);
     if (Records<GfxRecord::ImmediateTexCoord>())
         Write(GfxRecord::ImmediateTexCoord{unit, x, y, z});
     else
@@ -1095,7 +1091,6 @@ void GfxDeviceClient::ImmediateTexCoord(int unit, float x, float y, float z)
 
 void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask)
 {
-    GfxDevice::ImmediateBegin(type, channelMask);
     if (Records<GfxRecord::ImmediateBegin>())
         Write(GfxRecord::ImmediateBegin{int32_t(type), int32_t(channelMask)});
     else
@@ -1104,7 +1099,6 @@ void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask
 
 void GfxDeviceClient::ImmediateEnd()
 {
-    GfxDevice::ImmediateEnd();
     if (Records<GfxRecord::ImmediateEnd>())
         Write(GfxRecord::ImmediateEnd{});
     else

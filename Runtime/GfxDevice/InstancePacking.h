@@ -1,0 +1,78 @@
+#pragma once
+// Instance data packing for explicit instanced draws: PackInstancesApi writes one batch of instances
+// into the scratch blocks of a pass's instancing constant buffers, walking the layout's properties and
+// writing, for each, one value per instance at the property's offset and stride. Values come from the
+// call's property block (arrays indexed by instance), the layout's shared sheet, the light-probe values
+// passed with the call, the block's object-to-world matrices (and their affine inverses), or a
+// default. Each (data kind, component count, source) has its own fixed-stride loop; nothing allocates.
+//
+// A property whose values would land outside its block (a layout that does not match the blocks) is
+// skipped with a warning; int32 values are converted from floats toward zero, NaN giving 0 and values
+// beyond the int32 range the nearest end.
+//
+// Threads: runs on a job worker or the calling thread; it reads the arguments, the sheets and the
+// property copy, which must not change until it returns, and writes only the blocks.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/GfxDevice/InstancingLayout.h"
+
+class ShaderPropertySheet;
+
+// Bits of DrawAPIArgs::given.
+enum : uint8_t
+{
+    kDrawAPIGivenProbeBand1 = 1,
+    kDrawAPIGivenProbeBand2 = 2,
+    kDrawAPIGivenOcclusion = 4,
+};
+
+// Values passed with an explicit instanced draw.
+struct DrawAPIArgs
+{
+    // Built-in groups filled property by property: always the sprite (bit 1) and lightmap (bit 11)
+    // groups; the first-band (bit 3) and second-band (bit 6) probe groups when their values were not given.
+    uint32_t ungroupedMask = 0x802;
+    const ShaderPropertySheet* properties = nullptr; // the call's property block (not owned)
+    float probeBand1[3][4] = {};
+    float probeBand2[4][4] = {};
+    float probeOcclusion[4] = {};
+    int32_t probeSetIndex = -1;
+    uint8_t given = 0;
+    // Name ID of "durez_ObjectToWorldArray", the block's matrices (resolved by InitDrawAPIArgs).
+    int32_t objectToWorldNameId = -1;
+};
+
+// Fills args; null light-probe inputs were not given (band values then stay the defaults, zero here).
+void InitDrawAPIArgs(DrawAPIArgs& args, const ShaderPropertySheet* properties, const float (*band1)[4],
+                     const float (*band2)[4], const float* occlusion, int32_t probeSetIndex);
+
+// The scratch memory of one batch: one block per instancing buffer (index = bufferIndex).
+struct InstanceBlocks
+{
+    uint8_t* const* blocks = nullptr;
+    const uint32_t* sizes = nullptr;
+    size_t count = 0;
+};
+
+void PackInstancesApi(const InstancedProperty* properties, size_t propertyCount, uint32_t contiguousGroupMask,
+                      const InstanceBlocks& blocks, uint32_t startInstance, uint32_t instanceCount,
+                      const ShaderPropertySheet* sharedProperties, const DrawAPIArgs& args);
+
+enum class InstanceSheetSource : int
+{
+    Own = 0,
+    Shared = 1,
+    None = 2,
+};
+// Where a property of that name and shape is found: in ownSheet (skipped when null), else in
+// sharedSheet, else nowhere. outLanes receives its first element's lanes (null when found nowhere) and
+// outCount its element count (0 when found nowhere).
+InstanceSheetSource LookupInstanceProperty(int32_t nameId, InstancedShape shape,
+                                           const ShaderPropertySheet* ownSheet,
+                                           const ShaderPropertySheet* sharedSheet, const uint32_t** outLanes,
+                                           int* outCount);
+
+// The int32 a float becomes in an instancing buffer.
+int32_t InstanceFloatToInt(float value);
