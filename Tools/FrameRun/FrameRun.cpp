@@ -1,10 +1,11 @@
 // frame-run: makes an OpenGL ES device on the surfaceless EGL platform, clears one frame (whole,
-// then any scissored rectangles), presents it into a PNG file and prints the colour read back in
-// each cleared region. The device's start-up lines (driver strings, the device line) go to standard
+// then any scissored rectangles), optionally draws a triangle from built-in GLSL text over it,
+// presents it into a PNG file and prints the colour read back in each cleared region (and inside
+// the triangle). The device's start-up lines (driver strings, the device line) go to standard
 // output with the rest.
 //
 //     frame-run [--gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] [--scissor X,Y,W,H R,G,B[,A]]...
-//               --out FILE
+//               [--triangle] --out FILE
 //
 // Exit status: 0 the frame was written; 1 the device could not start or the file not be written;
 // 64 bad usage.
@@ -28,7 +29,29 @@ constexpr int kMaxSide = 4096;
 
 constexpr char kUsage[] =
     "usage: frame-run [--gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] [--scissor X,Y,W,H R,G,B[,A]]... "
-    "--out FILE\n";
+    "[--triangle] --out FILE\n";
+
+// The triangle of --triangle: one colour, clockwise (the front faces), over the middle of the frame.
+constexpr char kTriangleText[] =
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec4 _glesColor;\n"
+    "varying lowp vec4 vColor;\n"
+    "void main() { gl_Position = _glesVertex; vColor = _glesColor; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "varying lowp vec4 vColor;\n"
+    "void main() { gl_FragColor = vColor; }\n"
+    "#endif\n";
+struct TriangleVertex
+{
+    float x, y, r, g, b, a;
+};
+constexpr TriangleVertex kTriangle[3] = {
+    {-0.75f, -0.75f, 1.0f, 0.8f, 0.2f, 1.0f},
+    {0.0f, 0.75f, 1.0f, 0.8f, 0.2f, 1.0f},
+    {0.75f, -0.75f, 1.0f, 0.8f, 0.2f, 1.0f},
+};
 
 struct Region
 {
@@ -46,6 +69,7 @@ struct Options
     std::string out;
     std::string error;
     bool help = false;
+    bool triangle = false;
 };
 
 // Splits "a,b,c" into exactly `min`..`max` numbers; false for anything else.
@@ -139,6 +163,8 @@ Options ParseOptions(int argc, char** argv)
                                   int(r.size() == 4 ? r[2] : 0), int(r.size() == 4 ? r[3] : 0)};
             options.scissors.push_back(region);
         }
+        else if (arg == "--triangle")
+            options.triangle = true;
         else if (arg == "--out" && need(i, 1))
             options.out = argv[++i];
         else if (options.error.empty())
@@ -171,6 +197,14 @@ bool Inside(const RectInt& r, int x, int y)
     return x >= r.x && y >= r.y && x - r.x < r.width && y - r.y < r.height;
 }
 
+// Whether the centre of pixel (x, y) may be covered by the triangle (its bounding box, to be safe).
+bool InsideTriangle(int x, int y, int width, int height)
+{
+    const float nx = (float(x) + 0.5f) / float(width) * 2.0f - 1.0f;
+    const float ny = (float(y) + 0.5f) / float(height) * 2.0f - 1.0f;
+    return nx >= -0.8f && nx <= 0.8f && ny >= -0.8f && ny <= 0.8f;
+}
+
 void PrintPixel(GfxDeviceGLES& device, const char* what, int x, int y)
 {
     uint8_t p[4] = {};
@@ -187,7 +221,7 @@ void PrintRegions(GfxDeviceGLES& device, const Options& options)
         for (const Region& r : options.scissors)
             if (Inside(r.rect, x, y))
                 return true;
-        return false;
+        return options.triangle && InsideTriangle(x, y, options.width, options.height);
     };
     int cx = options.width / 2, cy = options.height / 2;
     bool found = !covered(cx, cy);
@@ -214,6 +248,35 @@ void PrintRegions(GfxDeviceGLES& device, const Options& options)
     }
 }
 
+// Draws the built-in triangle; false (logged) when its program cannot be built.
+bool DrawTriangle(GfxDeviceGLES& device)
+{
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(device, kTriangleText, output, "frame-run triangle");
+    if (!program.IsSupported())
+        return false;
+    GfxDeviceGLES::GlslShaderBindGLES bind;
+    bind.parameters = &output.parameters;
+    const GpuProgram* programs[1] = {&program};
+    device.SetShadersThreadable(programs, &bind, 1);
+    GfxBufferDesc desc;
+    desc.target = kGfxBufferTargetVertex;
+    desc.size = sizeof(kTriangle);
+    GfxBuffer* vertices = device.CreateBuffer(desc);
+    device.InitializeBuffer(vertices, kTriangle, 0);
+    VertexChannelsInfo layout;
+    const uint8_t position[4] = {0, 0, 0, 2};
+    const uint8_t color[4] = {0, 8, 0, 4};
+    std::memcpy(layout.channels[0], position, 4);
+    std::memcpy(layout.channels[3], color, 4);
+    VertexStreamSource stream{vertices, sizeof(TriangleVertex)};
+    DrawBuffersRange range;
+    range.vertexCount = 3;
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout));
+    device.DeleteBuffer(vertices);
+    return true;
+}
+
 int Run(const Options& options)
 {
     const GLContextLevel level = SelectVersion(options.version);
@@ -236,9 +299,17 @@ int Run(const Options& options)
         device->Clear(kGLClearColor, region.color, 1.0f, 0);
     }
     device->DisableScissor();
+    if (options.triangle && !DrawTriangle(*device))
+    {
+        std::fprintf(stderr, "frame-run: the triangle's program could not be built\n");
+        delete device;
+        return kExitFailed;
+    }
     device->EndFrame();
     device->PresentFrame();
     PrintRegions(*device, options);
+    if (options.triangle)
+        PrintPixel(*device, "triangle", options.width / 2, options.height * 3 / 8);
     const FrameImage* frame = sink.Recent();
     const bool written = frame != nullptr && WriteFramePNG(options.out.c_str(), frame->pixels.data(), frame->width,
                                                            frame->height, size_t(frame->width) * 4);

@@ -264,6 +264,7 @@ void GLApi::ResetState(GLuint defaultFramebuffer)
             BindSampler(unit, 0);
     gl.glBindBuffer(GL_ARRAY_BUFFER, 0);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    ResetBufferState();
     UseProgram(0);
     m_ActiveUnit = -1;
     for (int unit = units - 1; unit >= 0; --unit)

@@ -92,6 +92,57 @@ public:
     const RectInt& Viewport() const { return m_Viewport; }
     const RectInt& Scissor() const { return m_Scissor; }
 
+    // Buffers, vertex attributes and programs (GLApiBuffers.cpp). Buffer-target indices: 0 element
+    // array, 1 array, 2 copy write, 3 copy read, 4 dispatch indirect, 5 draw indirect. Without free
+    // buffer targets every data bind goes to the context's fixed target. Names 0 and 0xFFFFFFFF mean
+    // no buffer.
+    static constexpr int kBufferTargetCount = 6;
+    static constexpr int kMaxUniformBufferBindings = 64;
+    static constexpr int kMaxVertexAttribs = 32;
+    // Binds `name` for data calls at `targetIndex` (after the fixed-target rule); answers the GL target.
+    GLenum BindBuffer(GLuint name, int targetIndex);
+    void UnbindBuffer(int targetIndex);
+    // Binds the element array buffer (cached); sets the draw-state change flag.
+    void BindElementArrayBuffer(GLuint name);
+    void BindUniformBuffer(int index, GLuint name);
+    // GL_DRAW_INDIRECT_BUFFER itself (indirect arguments never go to the fixed target).
+    void BindDrawIndirectBuffer(GLuint name);
+    void BindDispatchIndirectBuffer(GLuint name);
+    // Forgets the attribute shadow (after a vertex array object was bound).
+    void InvalidateVertexInput();
+    // glGenBuffers, bind, glBufferData; the new name.
+    GLuint CreateBuffer(int targetIndex, size_t size, const void* data, GLenum usageHint);
+    // Re-specifies the storage of `name` (orphaning the old one); answers the name.
+    GLuint BufferData(GLuint name, int targetIndex, size_t size, const void* data, GLenum usageHint);
+    void BufferSubData(GLuint name, int targetIndex, size_t offset, size_t size, const void* data);
+    void* MapBufferRange(GLuint name, int targetIndex, size_t offset, size_t length, GLbitfield access);
+    void UnmapBuffer(GLuint name, int targetIndex);
+    void FlushMappedBufferRange(GLuint name, int targetIndex, size_t offset, size_t length);
+    void CopyBufferSubData(GLuint srcName, GLuint dstName, size_t srcOffset, size_t dstOffset, size_t size);
+    // Zero bytes over the range (through a write mapping; glBufferSubData where mapping is missing).
+    void ClearBuffer(GLuint name, int targetIndex, size_t offset, size_t size);
+    // Unbinds the name everywhere the shadow shows it, deletes it and sets it to 0xFFFFFFFF.
+    void DeleteBuffer(GLuint& name);
+    GLuint BoundBuffer(int targetIndex) const { return m_BufferBinding[targetIndex]; }
+    GLuint BoundUniformBuffer(int index) const { return m_UniformBufferBinding[index]; }
+    // Points attribute `index` at `buffer` (vertex format 0..12 of the engine, `components`, stride,
+    // byte offset); a stride of 0 sets a constant value instead (the array stays disabled).
+    void SetVertexAttrib(int index, GLuint buffer, int format, int components, int stride, size_t offset);
+    void DisableVertexAttrib(int index);
+    uint32_t EnabledAttribMask() const { return m_EnabledAttribMask; }
+    // Changes whenever the attribute shadow or GL's attribute state changes.
+    uint64_t VertexInputSerial() const { return m_VertexInputSerial; }
+    // Makes `program` current (the tessellation flag is stored, not compared).
+    void UseProgram(GLuint program, bool usesTessellation);
+    GLuint CurrentProgram() const { return m_Program; }
+    bool ProgramUsesTessellation() const { return m_ProgramUsesTessellation; }
+    // Unbinds a current program, deletes it and sets it to 0xFFFFFFFF (0 and 0xFFFFFFFF ignored).
+    void DeleteProgram(GLuint& program);
+    void SetClipDistances(uint32_t mask);
+    void SetPatchVertices(int count);
+    // The flag element-array binds and program changes set (the device clears it).
+    bool& DrawStateChanged() { return m_DrawStateChanged; }
+
     // Brings GL and the shadow to the defaults (depth test on with always and no writes, blending,
     // stencil, polygon offset and scissor off, back-face culling, clockwise front faces, texture 0
     // on every unit, program 0, `defaultFramebuffer` bound for drawing and 0 for reading).
@@ -115,6 +166,26 @@ private:
     GLuint m_BoundSampler[kMaxTextureUnits] = {};
     GLuint m_Program = kGLUnknownName;
     GLuint m_Framebuffer[2] = {kGLUnknownName, kGLUnknownName};
+    // Buffer, vertex-attribute and program shadow (GLApiBuffers.cpp).
+    void ResetBufferState();
+    struct VertexAttribRecord
+    {
+        GLuint buffer = 0;
+        int16_t format = 0;
+        int16_t components = 0;
+        int32_t stride = -1;
+        size_t offset = 0;
+        bool operator==(const VertexAttribRecord&) const = default;
+    };
+    GLuint m_BufferBinding[kBufferTargetCount] = {kGLUnknownName, kGLUnknownName, kGLUnknownName,
+                                                  kGLUnknownName, kGLUnknownName, kGLUnknownName};
+    GLuint m_UniformBufferBinding[kMaxUniformBufferBindings] = {};
+    VertexAttribRecord m_VertexAttrib[kMaxVertexAttribs];
+    uint32_t m_EnabledAttribMask = 0;
+    uint64_t m_VertexInputSerial = 0;
+    bool m_ProgramUsesTessellation = false;
+    uint32_t m_ClipDistanceMask = 0;
+    bool m_DrawStateChanged = false;
     RectInt m_Viewport{-1, -1, -1, -1};
     RectInt m_Scissor{-1, -1, -1, -1};
 };

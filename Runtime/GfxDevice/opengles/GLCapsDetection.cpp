@@ -242,6 +242,7 @@ void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGL
     DetectVendors(gles);
     ReadLimits(api, gles);
     DecideGLCaps(api, gles);
+    DetectGLProgramCaps(api, caps, gles);
     gles.clearOnDontCareLoad = gles.isPowerVR || gles.isMali;
     gles.invalidateOnDontCareLoad = gles.hasInvalidateFramebuffer && !gles.isPowerVR && !gles.isMali;
 

@@ -4,6 +4,7 @@
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -13,13 +14,6 @@ namespace
 int g_BackBufferWidth = 0;
 int g_BackBufferHeight = 0;
 FrameSink* g_FrameSink = nullptr;
-
-class DynamicVBOGLES final : public DynamicVBO
-{
-public:
-    void EndFrame(uint32_t frameNumber) override { lastFrame = frameNumber; }
-    uint32_t lastFrame = 0;
-};
 
 GfxDeviceRenderer RendererForLevel(GLContextLevel level)
 {
@@ -64,9 +58,13 @@ GfxDeviceGLES::~GfxDeviceGLES()
 {
     GraphicsCapsReleaseStrings(GetGraphicsCaps());
     if (GetMasterGLContext() != nullptr)
-    {
         MakeMainGLContextCurrent();
+    // The dynamic vertex buffer deletes its buffers through this device: it goes first.
+    GfxDeviceReleaseResources(*this);
+    if (GetMasterGLContext() != nullptr)
+    {
         ReleaseTextures();
+        DestroyProgramResources();
         for (GLuint& sampler : m_SamplerCache)
             if (sampler != 0)
                 m_Api.DeleteSampler(sampler);
@@ -117,6 +115,7 @@ bool GfxDeviceGLES::Init(GLContextLevel level, int width, int height)
     m_State.slopeDepthBias = 0.0f;
     m_State.userBackface = false;
     m_State.stateDirty = true;
+    CreateProgramResources();
     CheckGLError(m_Api.GL(), "OPENGL: context set-up");
     m_Initialized = true;
     return true;
@@ -158,27 +157,11 @@ void GfxDeviceGLES::EndPluginRendering()
     InvalidateState();
 }
 
-GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc& desc)
-{
-    GfxBuffer* buffer = NEW_WITH_LABEL(GfxBuffer, m_MemLabel)();
-    buffer->desc = desc;
-    return buffer;
-}
-
-void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
-{
-    DeleteWithLabel(buffer, m_MemLabel);
-}
-
 DynamicVBO* GfxDeviceGLES::CreateDynamicVBO()
 {
-    return NEW_WITH_LABEL(DynamicVBOGLES, m_MemLabel)();
-}
-
-void GfxDeviceGLES::BeforeDrawCall()
-{
-    if (FramebufferStateGLES* fb = Framebuffer())
-        fb->Flush(false);
+    if (m_Api.Caps().appendDynamicGeometry)
+        return NEW_WITH_LABEL(GenericDynamicVBO, m_MemLabel)(*this, GenericDynamicVBOMode::kAppend, 0x100000, 0x10000);
+    return NEW_WITH_LABEL(GenericDynamicVBO, m_MemLabel)(*this, GenericDynamicVBOMode::kPerChunk, 0, 0);
 }
 
 void GfxDeviceGLES::BeginFrame()
@@ -200,6 +183,8 @@ void GfxDeviceGLES::EndFrame()
 {
     if (FramebufferStateGLES* fb = Framebuffer())
         fb->InvalidateBackBufferDepth(true);
+    if (m_BufferPool != nullptr)
+        m_BufferPool->AdvanceFrame();
     CheckGLError(m_Api.GL(), "OPENGL: end of frame");
     m_State.insideFrame = false;
     m_State.stateDirty = true;
@@ -234,11 +219,16 @@ bool GfxDeviceGLES::HandleInvalidState()
     {
         // The new context has none of the old one's objects.
         m_Contexts.ReleaseAllContexts();
+        // The dynamic vertex buffer is made again on its next use.
+        GfxDeviceReleaseResources(*this);
+        if (m_BufferPool != nullptr)
+            m_BufferPool->Clear();
         for (GLuint& sampler : m_SamplerCache)
             sampler = 0;
         ReloadGraphicsResources(7);
         if (!SetActiveContext(GLContextRegistry::kCurrentContextHandle))
             return false;
+        MakeVertexArray();
     }
     InvalidateState();
     return true;

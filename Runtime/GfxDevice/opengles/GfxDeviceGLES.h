@@ -10,9 +10,10 @@
 // on the live context and the start-up line "OPENGL LOG: Creating OpenGL ES 3.0 graphics device ;
 // Context level  <OpenGL ES 3.0> ; Context handle N" is logged.
 //
-// Textures are GL textures named by texture id (GfxDeviceGLES_Textures.cpp). Programs, draws and
-// buffers have no GL side in this device yet: the buffer operations keep their records without GL
-// storage, and shader binding does nothing.
+// Textures are GL textures named by texture id (GfxDeviceGLES_Textures.cpp). Programs, buffers
+// and draws: GLSL programs from shader text (GlslGpuProgramGLES), pooled GL buffers (BufferGLES
+// over DataBufferPoolGLES), the constant-buffer set, vertex declarations and the draws
+// (GfxDeviceGLES_Draw.cpp); compute programs and dispatch (GfxDeviceGLES_Compute.cpp).
 //
 // Threads: the thread that owns the GL context (the main thread; this device always runs direct).
 
@@ -21,11 +22,15 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/opengles/GLApi.h"
 #include "Runtime/GfxDevice/opengles/GLContextRegistry.h"
 #include "Runtime/GfxDevice/opengles/RenderStateGLES.h"
+#include "Runtime/GfxDevice/opengles/BufferGLES.h"
+#include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
+#include "Runtime/GfxDevice/opengles/VertexDeclarationGLES.h"
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureObjectsGLES.h"
@@ -95,19 +100,8 @@ public:
     bool IsScissorEnabled() override { return m_ScissorEnabled; }
     RectInt GetScissorRect() override { return m_Scissor; }
 
-    // Programs and buffers (no GL side yet; see above).
-    void ApplyShaderPropertiesCopied(const ShaderPropertySheet&) override {}
-    void SetShadersThreadable(const GpuProgram* const*, const void*, int) override {}
-    bool IsShaderActive(int) override { return false; }
     void DestroyGpuProgramParameters(GpuProgramParameters*) override {}
-    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
-    void InitializeBuffer(GfxBuffer*, const void*, uint32_t) override {}
-    void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
-    void* BeginBufferWrite(GfxBuffer*, size_t, size_t) override { return nullptr; }
-    void EndBufferWrite(GfxBuffer*, size_t) override {}
-    void DeleteBuffer(GfxBuffer* buffer) override;
     DynamicVBO* CreateDynamicVBO() override;
-    void BeforeDrawCall() override;
 
     // Render targets, clears and read-back.
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil) override;
@@ -144,6 +138,173 @@ public:
     // Whether the platform still has a usable context.
     bool IsDeviceValid() const;
 
+    // ---- Programs, buffers and draws (GfxDeviceGLES_Draw.cpp) ----
+    // SetShadersThreadable takes the GLSL program in programs[0] and a GlslShaderBindGLES in
+    // `values` (its layout and values buffer); anything else leaves no program current.
+    struct GlslShaderBindGLES
+    {
+        const GpuParameterLayout* parameters = nullptr;
+        const GpuValuesBuffer* values = nullptr;
+    };
+    void SetShadersThreadable(const GpuProgram* const* programs, const void* values, int stageCount) override;
+    void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    bool IsShaderActive(int stage) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    // A program going away stops being current (its destructor calls this).
+    void ForgetProgram(const GlslGpuProgramGLES* program);
+    // Makes `program` current (tessellation patch size and clip distances with it).
+    void SetProgramState(GLuint program, bool usesTessellation, int patchVertices, uint32_t clipDistanceMask);
+    void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override;
+    int UpdateConstantBufferIndex(int name, int size, const void* data, int dataSize);
+    void SetConstantBufferBindings(const CBBinding* current, const CBBinding* previous, int count, int flags) override;
+    void SetStereoConstantBuffers(int left, int right, int target, int size) override;
+    // Writes into a constant buffer's CPU copy at a byte offset (compared first).
+    void SetConstantBufferData(int index, int offset, const void* data, int bytes);
+    void BindConstantBuffer(int index, int binding);
+    // Binds a compute buffer for a program's buffer parameter (compute buffers are not built yet:
+    // logged once).
+    void BindRandomWriteBufferHandle(const BufferParameter& parameter, uint32_t handle);
+    ConstantBufferSetGLES& ConstantBuffers() { return m_ConstantBuffers; }
+    GlslGpuProgramGLES* CurrentProgram() const { return m_CurrentProgram; }
+    int ProgramBindSerial() const { return m_ProgramBindSerial; }
+
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
+    void InitializeBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    DataBufferPoolGLES* BufferPool() const { return m_BufferPool; }
+
+    VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override;
+    void BeforeDrawCall() override;
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override;
+    void DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                           const DrawBuffersRange* ranges, int rangeCount, const VertexDeclarationGLES& declaration,
+                           bool instancedStereo);
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount, int topology,
+                             ComputeBufferID args, uint32_t argsOffset, VertexDeclaration* declaration) override;
+    void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+    void DrawNullGeometryIndirect(int topology, ComputeBufferID args, uint32_t argsOffset) override;
+    void DrawIndexedNullGeometryIndirect(int topology, GfxBuffer* indexBuffer, ComputeBufferID args,
+                                         uint32_t argsOffset) override;
+    // Barrier bits the next draw or dispatch issues (glMemoryBarrier), filtered by the kind mask.
+    void AddPendingBarriers(uint32_t bits) { m_PendingBarriers |= bits; }
+    // The serial of a barrier bit's last glMemoryBarrier (0 for a value that is no barrier kind).
+    uint64_t BarrierSerial(uint32_t bit) const { return BarrierIndex(bit) >= 0 ? m_BarrierSerials[BarrierIndex(bit)] : 0; }
+    uint64_t BarrierCounter() const { return m_BarrierCounter; }
+    // Issues barrier `bit` now when an object written at `writeSerial` was written after its last one.
+    void IssueBarrierFor(uint32_t bit, uint64_t writeSerial);
+    static int BarrierIndex(uint32_t bit);
+    static constexpr uint32_t kLastBarrierBit = 0x2000;
+    // The registered compute buffer of an identity (null when none).
+    BufferGLES* FindComputeBuffer(ComputeBufferID id) const;
+    void DrawIndexedNullGeometry(int topology, GfxBuffer* indexBuffer, int indexCount, int instanceCount,
+                                 int startIndex) override;
+    // How many times the vertex attributes were set up (tests and benchmarks).
+    uint64_t VertexSetupCount() const { return m_VertexSetupCount; }
+    static constexpr uint32_t kDefaultBarrierMask = 0x3C2F;
+    static constexpr uint32_t kComputeBarrierMask = 0x382C;
+
+    // Compute (GfxDeviceGLES_Compute.cpp): programs from GLSL compute text, compute-buffer data,
+    // storage-buffer bindings and dispatch. Needs the compute capability (ES 3.1).
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name) override;
+    void DestroyComputeProgram(ComputeProgramHandle& handle) override;
+    void DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args, uint32_t offset) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
+    void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* out) override;
+    void DestroyComputeConstantBuffers(int count, ComputeBufferID* buffers) override;
+    // Uploads the dirty constant buffers (bit i of `dirtyMask`, i below 32) from data + offsets[i]
+    // and binds each at bindings[i]; negative bindings are skipped.
+    using GfxDevice::UpdateComputeConstantBuffers;
+    void UpdateComputeConstantBuffers(int count, const ComputeBufferID* ids, uint32_t dirtyMask, const uint8_t* data,
+                                      const uint32_t* sizes, const uint32_t* offsets, const int* bindings);
+    // Binds a registered compute buffer as shader-storage buffer `binding` for the next draw or
+    // dispatch (`written`: the shader writes it). Counter bindings are not supported (logged once).
+    void BindRandomWriteBuffer(ComputeBufferID id, int binding, int counterBinding, int counterOffset, bool recordUse,
+                               bool written);
+    // The GL program of a compute handle (0 for none) and its work-group size (false for none).
+    static GLuint ComputeProgramName(ComputeProgramHandle handle);
+    static bool GetComputeThreadGroupSize(ComputeProgramHandle handle, uint32_t size[3]);
+    // A loose uniform of a compute program: type 0 float, 1 int, other unsigned; arraySize 0 for a
+    // plain value; rowCount 1 and colCount 1..4 for scalars and vectors, 2..4 each for matrices.
+    struct ComputeUniformGLES
+    {
+        int type = 0;
+        GLint location = -1;
+        int arraySize = 0;
+        int rowCount = 1;
+        int colCount = 1;
+    };
+    // Sets the uniform from byteCount / 4 values: excess values are dropped (warning), too few set
+    // nothing (error).
+    void SetComputeUniform(ComputeProgramHandle handle, const ComputeUniformGLES& parameter, size_t byteCount,
+                           const void* data);
+    using GfxDevice::SetComputeUniform;
+    DataBufferGLES* FindComputeConstantBuffer(ComputeBufferID id) const;
+
+private:
+    void SetupVertexInput(const VertexStreamSource* streams, int streamCount, const VertexDeclarationGLES& declaration,
+                          uint32_t firstVertex);
+    void UploadBuiltinMatrices();
+    // Binds the arguments buffer for an indirect draw; false when the id names no buffer.
+    bool BindIndirectArguments(ComputeBufferID args);
+    void CheckGeometryTopology(int topology);
+    // The device's vertex array object on the current context (ES 3), bound for good.
+    void MakeVertexArray();
+    void IssueMemoryBarriers();
+    void CreateProgramResources();
+    void DestroyProgramResources();
+
+    DataBufferPoolGLES* m_BufferPool = nullptr;
+    ConstantBufferSetGLES m_ConstantBuffers;
+    std::unique_ptr<VertexDeclarationCacheGLES> m_VertexDeclarations;
+    GlslGpuProgramGLES* m_CurrentProgram = nullptr;
+    const GpuParameterLayout* m_CurrentProgramParams = nullptr;
+    int m_ProgramBindSerial = 1;
+    int m_ConstantBufferBindingsValue = 0;
+    int m_StereoConstantBufferIndex[4] = {-1, -1, -1, -1};
+    GpuValuesBuffer m_ScratchValues{kMemGfxDevice};
+    std::map<const GfxBuffer*, std::vector<uint8_t>> m_BufferWrites;
+    ComputeBufferMapGLES m_ComputeBuffersById;
+    uint32_t m_PendingBarriers = 0;
+    uint32_t m_BarrierMask = kDefaultBarrierMask;
+    uint64_t m_BarrierCounter = 0;
+    uint64_t m_BarrierSerials[13] = {};
+    uint64_t m_VertexSetupCount = 0;
+    struct VertexInputKey
+    {
+        const VertexDeclarationGLES* declaration = nullptr;
+        uint32_t mask = 0;
+        uint32_t firstVertex = 0;
+        int streamCount = -1;
+        VertexStreamGLES streams[VertexDeclaration::kStreamCount];
+        bool operator==(const VertexInputKey& o) const
+        {
+            if (declaration != o.declaration || mask != o.mask || firstVertex != o.firstVertex ||
+                streamCount != o.streamCount)
+                return false;
+            for (int i = 0; i < streamCount; ++i)
+                if (streams[i].buffer != o.streams[i].buffer || streams[i].stride != o.streams[i].stride)
+                    return false;
+            return true;
+        }
+    };
+    VertexInputKey m_LastVertexInput;
+    uint64_t m_LastVertexInputSerial = ~0ull;
+    // ES 3 contexts draw through one vertex array object of the device's (indirect draws need one).
+    GLuint m_VertexArray = 0;
+    bool m_ReportedComputeBuffers = false;
+    bool m_ReportedComputeCounters = false;
+    std::map<ComputeBufferID, DataBufferGLES*> m_ComputeConstantBuffersById;
+    bool m_ReportedTopologyMismatch = false;
+    // ---- end of programs, buffers and draws ----
+
+public:
     // Textures (GfxDeviceGLES_Textures.cpp): each texture id names a record holding its GL texture.
     // Ids from 0x100000 on are refused with the resource table's range error: no record, no GL
     // texture, nothing uploaded.

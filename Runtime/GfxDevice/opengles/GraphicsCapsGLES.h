@@ -119,6 +119,14 @@ struct GraphicsCapsGLES
     int32_t copyTextureSupport = 0;
     GLenum framebufferAttachTarget = GL_FRAMEBUFFER;
 
+    // Buffers and programs (GLCapsPrograms.cpp): data binds may use any target (else the fixed
+    // one), the uniform-buffer binding limit.
+    bool hasFreeBufferTargets = false;
+    // Dynamic geometry is appended into large shared buffers (else one buffer per chunk). No driver
+    // is known to need either, so nothing detects it; the platform may set it.
+    bool appendDynamicGeometry = false;
+    int32_t maxUniformBufferBindings = 0;
+
     // Shared with every device once the capabilities record has them.
     core::string vendorString;
     core::string rendererString;
@@ -142,5 +150,8 @@ void DetectGLCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGL
 // The capabilities decided from the level and the extension list (run by DetectGLCaps, after the
 // limits and vendors; exposed for tests over scripted extension lists).
 void DecideGLCaps(const GLEntryPointSet& api, GraphicsCapsGLES& gles);
+// The buffer and program members above, from the live context (run by DetectGLCaps after the
+// decisions).
+void DetectGLProgramCaps(const GLEntryPointSet& api, GraphicsCaps& caps, GraphicsCapsGLES& gles);
 // The record the last detection filled (null before the first).
 const GraphicsCapsGLES* GetGraphicsCapsGLES();

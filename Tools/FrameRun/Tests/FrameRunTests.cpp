@@ -67,6 +67,33 @@ TEST(FrameRun, ClearsAndScissorsAFrameAtEachVersion)
     }
 }
 
+TEST(FrameRun, DrawsATriangleFromProgramTextAtEachVersion)
+{
+    for (const char* version : {"2.0", "3.0", "3.2"})
+    {
+        TemporaryDirectory dir("frame-run");
+        const std::string png = dir.Path() + "/draw.png";
+        const ChildProcessResult run =
+            RunFrameRun({"--gles", version, "--clear", "0.1,0.2,0.4", "--triangle", "--out", png});
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(Has(run.out, "frame-run: triangle at (32, 24): (255, 204, 51, 255)")) << version << run.out;
+        FrameImage image;
+        ASSERT_TRUE(ReadFramePNG(png.c_str(), image)) << version;
+        ASSERT_EQ(image.width, 64);
+        ASSERT_EQ(image.height, 64);
+        // Rows top first: the triangle's inside, a corner outside it.
+        const uint8_t* inside = image.pixels.data() + (size_t(63 - 24) * 64 + 32) * 4;
+        const uint8_t* corner = image.pixels.data();
+        EXPECT_EQ(inside[0], 255);
+        EXPECT_EQ(inside[1], 204);
+        EXPECT_EQ(inside[2], 51);
+        EXPECT_EQ(corner[0], 26);
+        EXPECT_EQ(corner[1], 51);
+        EXPECT_EQ(corner[2], 102);
+    }
+}
+
 TEST(FrameRun, TheSizeAndSeveralScissors)
 {
     TemporaryDirectory dir("frame-run");

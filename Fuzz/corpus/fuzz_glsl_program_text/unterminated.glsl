@@ -1,0 +1,4 @@
+#ifdef VERTEX
+void v(){}
+#ifdef FRAGMENT
+/* open
