@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchManagedScene.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/SaveKit3Stream.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -96,26 +97,7 @@ Scene& TheScene()
     static Scene* scene = []
     {
         auto* made = new Scene();
-        static const char* const kArguments[] = {""};
-        if (!StartScriptingRuntime(core::string("Managed"), core::string("Managed"), 1, kArguments))
-            return made;
-        InitializeRuntimeStatics();
-        if (!InitializeEngineClassList())
-            return made;
-        InstallScriptingObjectLinks();
-        MonoManager* manager = Produce<MonoManager>();
-        if (manager == nullptr)
-            return made;
-        for (const char* name : {kEngineAssemblyName, RazezAraruz::kCoreModuleFileName})
-        {
-            manager->m_AssemblyNames.push_back(core::string(name));
-            manager->m_AssemblyTypes.push_back(name == RazezAraruz::kCoreModuleFileName ? kAssemblyTypeEngine
-                                                                                        : 0);
-        }
-        manager->LoadAssemblies();
-        manager->MakeManagedSideCallable();
-        CreateRuntimeSceneManager();
-        if (!GetSceneManager().CreateEmptySceneAndSetActive())
+        if (!StartManagedBenchmarkScene())
             return made;
         TagManager* tags = Produce<TagManager>();
         if (tags == nullptr)

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
@@ -53,13 +54,6 @@ namespace managedobjectsbench
 {
 inline constexpr int kPrefabObjectCount = 20;
 
-template <class T>
-T* Produce()
-{
-    return static_cast<T*>(
-        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-}
-
 struct BenchEngine
 {
     GameObject* queried = nullptr;
@@ -68,26 +62,7 @@ struct BenchEngine
 
     bool Start()
     {
-        static const char* const kArguments[] = {""};
-        if (!StartScriptingRuntime(core::string("Managed"), core::string("Managed"), 1, kArguments))
-            return false;
-        InitializeRuntimeStatics();
-        if (!InitializeEngineClassList())
-            return false;
-        InstallScriptingObjectLinks();
-        MonoManager* manager = Produce<MonoManager>();
-        if (manager == nullptr)
-            return false;
-        for (const char* name : {kEngineAssemblyName, RazezAraruz::kCoreModuleFileName})
-        {
-            manager->m_AssemblyNames.push_back(core::string(name));
-            manager->m_AssemblyTypes.push_back(name == RazezAraruz::kCoreModuleFileName ? kAssemblyTypeEngine
-                                                                                        : 0);
-        }
-        manager->LoadAssemblies();
-        manager->MakeManagedSideCallable();
-        CreateRuntimeSceneManager();
-        if (!GetSceneManager().CreateEmptySceneAndSetActive())
+        if (!StartManagedBenchmarkScene())
             return false;
 
         queried = CreateGameObjectWithComponentsFlags("queried", true, 0, "Transform", nullptr);

@@ -194,23 +194,34 @@ protected:
         instance->ratio = 0.5f;
         instance->label = scripting::StringNew("kept");
         g_ScriptInstanceID = script->GetInstanceID();
+        std::vector<uint8_t> data = WriteObjectBytes(*behaviour, kTransferFileReferences);
+        data.insert(data.end(), extraBytes, 0);
+        return BuildFile(*behaviour, {data});
+    }
 
+    // A file of one stored type, the layout of `behaviour` with script type 0 naming (0, kScriptPathID),
+    // and one object of it per entry of `objects` (path IDs kBehaviourPathID onwards).
+    static std::vector<uint8_t> BuildFile(MonoBehaviour& behaviour,
+                                          const std::vector<std::vector<uint8_t>>& objects)
+    {
         SerializedFileWriterSettings settings;
         settings.transferOptions = kTransferFileReferences;
         SerializedFileWriter writer(settings);
         SerializedFileWriterType type;
         type.classID = 114;
         type.scriptTypeIndex = 0;
-        BuildObjectTypeTree(*behaviour, type.tree, kTransferFileReferences);
+        BuildObjectTypeTree(behaviour, type.tree, kTransferFileReferences);
         const size_t typeIndex = writer.AddType(type);
         writer.AddScriptType(0, kScriptPathID);
-        SerializedFileWriterObject object;
-        object.pathID = kBehaviourPathID;
-        object.typeIndex = typeIndex;
-        object.scriptTypeIndex = 0;
-        object.data = WriteObjectBytes(*behaviour, kTransferFileReferences);
-        object.data.insert(object.data.end(), extraBytes, 0);
-        writer.AddObject(object);
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            SerializedFileWriterObject object;
+            object.pathID = kBehaviourPathID + static_cast<int64_t>(i);
+            object.typeIndex = typeIndex;
+            object.scriptTypeIndex = 0;
+            object.data = objects[i];
+            writer.AddObject(object);
+        }
         return writer.Build();
     }
 
@@ -266,16 +277,6 @@ protected:
         instance->items = scripting::ArrayNew(Hollow::ManagedClass(), 0, &exception);
         instance->after = 5;
         g_ScriptInstanceID = script->GetInstanceID();
-
-        SerializedFileWriterSettings settings;
-        settings.transferOptions = kTransferFileReferences;
-        SerializedFileWriter writer(settings);
-        SerializedFileWriterType type;
-        type.classID = 114;
-        type.scriptTypeIndex = 0;
-        BuildObjectTypeTree(*behaviour, type.tree, kTransferFileReferences);
-        const size_t typeIndex = writer.AddType(type);
-        writer.AddScriptType(0, kScriptPathID);
         std::vector<uint8_t> data = WriteObjectBytes(*behaviour, kTransferFileReferences);
         EXPECT_GE(data.size(), 8u);
         if (data.size() < 8)
@@ -283,16 +284,7 @@ protected:
         // The object ends with the items' count and `after`.
         for (int i = 0; i < 4; ++i)
             data[data.size() - 8 + i] = static_cast<uint8_t>(count >> (8 * i));
-        for (size_t i = 0; i < objects; ++i)
-        {
-            SerializedFileWriterObject object;
-            object.pathID = kBehaviourPathID + static_cast<int64_t>(i);
-            object.typeIndex = typeIndex;
-            object.scriptTypeIndex = 0;
-            object.data = data;
-            writer.AddObject(object);
-        }
-        return writer.Build();
+        return BuildFile(*behaviour, std::vector<std::vector<uint8_t>>(objects, data));
     }
 
     // Reads one behaviour of an open file into a fresh one; the items' length, or -1 when the array was

@@ -1,0 +1,41 @@
+#pragma once
+
+// What a benchmark of managed objects stands on, started as the player starts it: the scripting
+// runtime over the "Managed" folder, the runtime statics and the engine's class list, the object links,
+// a mono manager with the engine and core-module assemblies loaded and callable, and an empty scene
+// made active. False at the first step that fails (the steps before it stay started).
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+
+inline bool StartManagedBenchmarkScene()
+{
+    static const char* const kArguments[] = {""};
+    if (!StartScriptingRuntime(core::string("Managed"), core::string("Managed"), 1, kArguments))
+        return false;
+    InitializeRuntimeStatics();
+    if (!InitializeEngineClassList())
+        return false;
+    InstallScriptingObjectLinks();
+    auto* manager = static_cast<MonoManager*>(ProduceObjectFromType(
+        nullptr, MonoManager::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (manager == nullptr)
+        return false;
+    for (const char* name : {kEngineAssemblyName, RazezAraruz::kCoreModuleFileName})
+    {
+        manager->m_AssemblyNames.push_back(core::string(name));
+        manager->m_AssemblyTypes.push_back(name == RazezAraruz::kCoreModuleFileName ? kAssemblyTypeEngine
+                                                                                    : 0);
+    }
+    manager->LoadAssemblies();
+    manager->MakeManagedSideCallable();
+    CreateRuntimeSceneManager();
+    return GetSceneManager().CreateEmptySceneAndSetActive();
+}
