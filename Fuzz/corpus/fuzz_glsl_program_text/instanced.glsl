@@ -1,5 +1,5 @@
 #version 300 es
-#define UNITY_X 1
+#define DUREZ_X 1
 uniform vec4 hlslcc_mtx4x4durez_ObjectToWorld[4];
 #ifdef VERTEX
 in highp vec4 in_POSITION0;
