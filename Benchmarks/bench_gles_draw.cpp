@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
@@ -105,17 +106,7 @@ struct Fixture
 
 Fixture* GetFixture()
 {
-    static Fixture* fixture = [] {
-        MemoryManagerAttachThread(0x100000);
-        auto* made = new Fixture();
-        if (!made->Start())
-        {
-            delete made;
-            return static_cast<Fixture*>(nullptr);
-        }
-        return made;
-    }();
-    return fixture;
+    return LazyBenchmarkFixture<Fixture>();
 }
 
 void EngineDraws(Fixture& f)

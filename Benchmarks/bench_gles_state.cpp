@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -101,17 +102,7 @@ struct Fixture
 
 Fixture* GetFixture()
 {
-    static Fixture* fixture = [] {
-        MemoryManagerAttachThread(0x100000);
-        auto* made = new Fixture();
-        if (!made->Start())
-        {
-            delete made;
-            return static_cast<Fixture*>(nullptr);
-        }
-        return made;
-    }();
-    return fixture;
+    return LazyBenchmarkFixture<Fixture>();
 }
 
 int CombinationOf(int slot, bool repeats)
