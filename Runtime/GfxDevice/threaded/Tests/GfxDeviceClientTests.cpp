@@ -14,6 +14,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
@@ -38,6 +39,13 @@ Matrix4x4f MatrixOf(float seed)
     for (int i = 0; i < 16; ++i)
         m[i] = seed + float(i) * 0.25f;
     return m;
+}
+
+// A made-up address the recording device only names.
+template <class T>
+T FakePointer(int n)
+{
+    return reinterpret_cast<T>(static_cast<uintptr_t>(0x10000 + n * 64));
 }
 
 void PluginCallback(int, void*) {}
@@ -151,8 +159,8 @@ void ExpectTheLogThroughEveryClient(const std::vector<std::string>& expected, Wo
     {
         ClientRun run(threaded, 64 << 10);
         workload(*run.client);
-        EXPECT_EQ(run.device.Log(), expected) << "threaded=" << threaded << ", "
-                                              << FirstDifference(run.device.Log(), expected);
+        EXPECT_EQ(run.device.Log(), expected)
+            << "threaded=" << threaded << ", " << FirstDifference(run.device.Log(), expected);
     }
 }
 } // namespace
@@ -542,7 +550,8 @@ public:
     ~GenericVBORecordingDevice() override { GfxDeviceReleaseResources(*this); }
     DynamicVBO* CreateDynamicVBO() override
     {
-        return NEW_WITH_LABEL(GenericDynamicVBO, m_MemLabel)(*this, GenericDynamicVBOMode::kAppend, 4096, 1024);
+        return NEW_WITH_LABEL(GenericDynamicVBO, m_MemLabel)(*this, GenericDynamicVBOMode::kAppend, 4096,
+                                                             1024);
     }
 };
 
@@ -587,15 +596,21 @@ TEST(ThreadedDynamicVBO, GenericChunksDrawTheSameThroughTheRenderThread)
 namespace
 {
 // A value of an operation's parameter type; pointers are made-up addresses that the recording device
-// only names, never follows.
+// only names, never follows, except render surfaces, which are the device's own (the client turns
+// its wrappers into real records), kept in surfaces for the caller to free.
 template <class T>
-T PlainTestValue(int n)
+T PlainTestValue(GfxDevice& device, std::vector<RenderSurfaceBase*>& surfaces, int n)
 {
-    if constexpr (std::is_pointer_v<T>)
+    if constexpr (std::is_same_v<T, RenderSurfaceBase*>)
+    {
+        surfaces.push_back(device.AllocRenderSurface(n % 2 == 0));
+        return surfaces.back();
+    }
+    else if constexpr (std::is_pointer_v<T>)
         return reinterpret_cast<T>(static_cast<uintptr_t>(0x10000 + n * 64));
     else if constexpr (std::is_same_v<T, GfxBatchDesc>)
-        return GfxBatchDesc{PlainTestValue<const void*>(n), uint32_t(n + 1), PlainTestValue<const void*>(n + 2),
-                            uint32_t(n + 3)};
+        return GfxBatchDesc{PlainTestValue<const void*>(device, surfaces, n), uint32_t(n + 1),
+                            PlainTestValue<const void*>(device, surfaces, n + 2), uint32_t(n + 3)};
     else if constexpr (std::is_floating_point_v<T>)
         return T(n) + T(0.5);
     else
@@ -603,22 +618,29 @@ T PlainTestValue(int n)
 }
 
 template <class... Params, size_t... I>
-void CallPlainWithValues(GfxDevice& device, void (GfxDevice::*operation)(Params...), int seed,
-                         std::index_sequence<I...>)
+void CallPlainWithValues(GfxDevice& device, std::vector<RenderSurfaceBase*>& surfaces,
+                         void (GfxDevice::*operation)(Params...), int seed, std::index_sequence<I...>)
 {
-    (device.*operation)(PlainTestValue<std::remove_cvref_t<Params>>(seed * 8 + int(I))...);
+    // Argument values are made in order (a braced list sequences them).
+    std::tuple<std::remove_cvref_t<Params>...> values{
+        PlainTestValue<std::remove_cvref_t<Params>>(device, surfaces, 1000 + seed * 8 + int(I))...};
+    std::apply([&](const auto&... value) { (device.*operation)(value...); }, values);
 }
 
-// Every plain command once, with distinct values (each below 256: some travel in byte slots).
+// Every plain command once, with distinct values, each above 255 (an int never travels in a byte).
 void PlainCommandWorkload(GfxDevice& device)
 {
     int seed = 1;
+    std::vector<RenderSurfaceBase*> surfaces;
 #define GFX_PLAIN_CALL(name, parameters, arguments)                                                          \
-    CallPlainWithValues(device, &GfxDevice::name, seed++,                                                    \
-                        std::make_index_sequence<std::tuple_size_v<decltype(GfxRecordFields(                 \
-                            std::declval<const GfxRecord::name&>()))>>{});
+    CallPlainWithValues(                                                                                     \
+        device, surfaces, &GfxDevice::name, seed++,                                                          \
+        std::make_index_sequence<                                                                            \
+            std::tuple_size_v<decltype(GfxRecordFields(std::declval<const GfxRecord::name&>()))>>{});
     GFX_PLAIN_COMMANDS(GFX_PLAIN_CALL)
 #undef GFX_PLAIN_CALL
+    for (RenderSurfaceBase* surface : surfaces)
+        device.DeallocRenderSurface(surface);
     device.FinishRendering();
 }
 } // namespace
@@ -644,6 +666,129 @@ TEST(GfxDeviceClient, CapabilitiesAreMirroredAtConnectionAndTheSeedAtFramesTheMa
     run.client->EndFrame();
     run.client->ReleaseThreadOwnership();
     EXPECT_EQ(run.client->GetDeviceHashSeed(), 9);
+}
+
+namespace
+{
+// A client whose render thread cannot be started (as when the system refuses a new thread).
+class ClientWhoseThreadCannotStart : public GfxDeviceClient
+{
+public:
+    using GfxDeviceClient::GfxDeviceClient;
+
+protected:
+    bool StartWorkerThread() override { return false; }
+};
+
+// The synchronous operations, each with the log it leaves on the recording device when it ran and
+// whether it answered success.
+struct SynchronousCase
+{
+    const char* name;
+    bool (*run)(GfxDevice& device);
+};
+const SynchronousCase kSynchronousCases[] = {
+    {"FinishRendering",
+     [](GfxDevice& d)
+     {
+         d.FinishRendering();
+         return true;
+     }},
+    {"CaptureScreenshot",
+     [](GfxDevice& d)
+     {
+         uint8_t shot[16] = {};
+         return d.CaptureScreenshot(2, 0, 2, 2, shot) && shot[1] == 7 + 2;
+     }},
+    {"WaitOnCPUFence",
+     [](GfxDevice& d)
+     {
+         d.SetWireframe(true);
+         d.WaitOnCPUFence(d.InsertCPUFence());
+         return true;
+     }},
+    {"BeginFrame",
+     [](GfxDevice& d)
+     {
+         d.PresentFrame();
+         d.BeginFrame(); // waits for the present in flight
+         d.EndFrame();
+         return true;
+     }},
+    {"AcquireThreadOwnership",
+     [](GfxDevice& d)
+     {
+         d.AcquireThreadOwnership();
+         d.SetWireframe(true);
+         d.ReleaseThreadOwnership();
+         return true;
+     }},
+    {"CreateGpuProgram",
+     [](GfxDevice& d)
+     {
+         const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+         ShaderSource source;
+         source.data = bytes;
+         source.size = sizeof(bytes);
+         CreateGpuProgramOutput output;
+         GpuProgram* program = d.CreateGpuProgram(2, source, output);
+         if (program != nullptr)
+             d.DestroyGpuProgram(program);
+         return program != nullptr;
+     }},
+};
+} // namespace
+
+TEST(GfxDeviceClient, AClientWhoseRenderThreadCannotStartUsesTheDeviceWithoutIt)
+{
+    RecordingGfxDevice device;
+    LogCapture capture;
+    ClientWhoseThreadCannotStart client(kMemGfxDevice, true, 64 << 10);
+    EXPECT_FALSE(client.Connect(&device));
+    EXPECT_EQ(capture.Count("the render thread could not start"), 1u);
+    EXPECT_FALSE(client.IsThreaded());
+    EXPECT_FALSE(client.IsSerializing());
+    // Every synchronous operation is answered by the device at once (none waits).
+    for (const SynchronousCase& c : kSynchronousCases)
+    {
+        const size_t before = device.LogSize();
+        EXPECT_TRUE(c.run(client)) << c.name;
+        EXPECT_GT(device.LogSize(), before) << c.name;
+    }
+    EXPECT_EQ(capture.Count(kGfxNoRenderThreadText), 0u);
+}
+
+TEST(GfxDeviceClient, WithoutARenderThreadEverySynchronousWaitFailsWithAnError)
+{
+    // Threaded but never connected: nothing reads the ring, so nothing may wait for it.
+    GfxDeviceClient client(kMemGfxDevice, true, 64 << 10);
+    for (const SynchronousCase& c : kSynchronousCases)
+    {
+        LogCapture capture;
+        const bool answered = c.run(client);
+        const std::string line = std::string(c.name) + " " + kGfxNoRenderThreadText;
+        EXPECT_EQ(capture.Count(line.c_str()), 1u) << c.name;
+        if (std::strcmp(c.name, "CaptureScreenshot") == 0 || std::strcmp(c.name, "CreateGpuProgram") == 0)
+            EXPECT_FALSE(answered) << c.name;
+    }
+}
+
+TEST(GfxDeviceClient, ShadersSetOnTheMainThreadReachAThreadableDeviceThroughItsThreadableEntry)
+{
+    for (const bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 64 << 10);
+        LogCapture capture;
+        const GpuProgram* programs[2] = {FakePointer<const GpuProgram*>(1), nullptr};
+        const int values = 5;
+        run.client->SetShadersMainThread(programs, &values, 2);
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.Log(),
+                  (std::vector<std::string>{"SetShadersThreadable([object0 null], object1, 2)",
+                                            "FinishRendering()"}))
+            << threaded;
+        EXPECT_EQ(capture.Count("Don't call SetShadersMainThread"), 0u);
+    }
 }
 
 TEST(GfxDeviceClient, ConnectingToNoDeviceFailsWithAnError)
@@ -695,7 +840,8 @@ TEST(GfxDeviceClient, ComputeProgramsAndConstantBuffersGoThroughCellsInEveryMode
     ComputeWorkload(direct, false);
     const std::vector<std::string> expected = direct.Log();
     ASSERT_EQ(expected.size(), 11u);
-    EXPECT_EQ(expected[0], "CreateComputeProgram(" + RecordingGfxDevice::Bytes(BytePattern(100, 31).data(), 100) +
+    EXPECT_EQ(expected[0], "CreateComputeProgram(" +
+                               RecordingGfxDevice::Bytes(BytePattern(100, 31).data(), 100) +
                                ", blur) -> 1000");
     EXPECT_EQ(expected[4], "DispatchComputeProgramIndirect(1001, 5, 16)");
     EXPECT_EQ(expected[5], "CreateComputeConstantBuffers(16->502 32->503 64->504)");
@@ -707,14 +853,15 @@ namespace
 {
 void NamesAndBufferDraws(GfxDevice& device)
 {
+    RenderSurfaceBase* surface = device.AllocRenderSurface(true);
     device.SetTextureName(12, "atlas");
-    device.SetBufferName(PlainTestValue<GfxBuffer*>(1), "quad vertices");
-    device.SetRenderSurfaceName(PlainTestValue<RenderSurfaceBase*>(2), nullptr);
-    device.SetGpuProgramName(PlainTestValue<GpuProgram*>(3), "");
+    device.SetBufferName(FakePointer<GfxBuffer*>(1), "quad vertices");
+    device.SetRenderSurfaceName(surface, nullptr);
+    device.SetGpuProgramName(FakePointer<GpuProgram*>(3), "");
     VertexStreamSource streams[2];
-    streams[0].buffer = PlainTestValue<GfxBuffer*>(4);
+    streams[0].buffer = FakePointer<GfxBuffer*>(4);
     streams[0].stride = 24;
-    streams[1].buffer = PlainTestValue<GfxBuffer*>(5);
+    streams[1].buffer = FakePointer<GfxBuffer*>(5);
     streams[1].stride = 16;
     DrawBuffersRange ranges[3];
     for (int i = 0; i < 3; ++i)
@@ -724,8 +871,9 @@ void NamesAndBufferDraws(GfxDevice& device)
         ranges[i].baseVertex = uint32_t(i);
         ranges[i].vertexCount = 4;
     }
-    device.DrawBuffers(PlainTestValue<GfxBuffer*>(6), streams, 2, ranges, 3, nullptr);
+    device.DrawBuffers(FakePointer<GfxBuffer*>(6), streams, 2, ranges, 3, nullptr);
     device.DrawBuffers(nullptr, streams, 1, nullptr, 0, nullptr);
+    device.DeallocRenderSurface(surface);
     device.FinishRendering();
 }
 } // namespace
@@ -735,10 +883,13 @@ TEST(GfxDeviceClient, NamesAndBufferDrawsArriveWholeInEveryMode)
     RecordingGfxDevice direct;
     NamesAndBufferDraws(direct);
     const std::vector<std::string> expected = direct.Log();
-    ASSERT_EQ(expected.size(), 7u);
-    EXPECT_EQ(expected[0], "SetTextureName(12, atlas)");
-    EXPECT_EQ(expected[3], "SetGpuProgramName(object2, )");
-    EXPECT_EQ(expected[4], "DrawBuffers(object3, [object4/24 object5/16], [{0 0 6 0 0 4} {0 12 6 1 0 4} {0 24 6 2 0 4}], null)");
+    ASSERT_EQ(expected.size(), 9u);
+    EXPECT_EQ(expected[1], "SetTextureName(12, atlas)");
+    EXPECT_EQ(expected[3], "SetRenderSurfaceName(surface0, null)");
+    EXPECT_EQ(expected[4], "SetGpuProgramName(object1, )");
+    EXPECT_EQ(
+        expected[5],
+        "DrawBuffers(object2, [object3/24 object4/16], [{0 0 6 0 0 4} {0 12 6 1 0 4} {0 24 6 2 0 4}], null)");
     ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { NamesAndBufferDraws(client); });
 }
 
@@ -753,7 +904,8 @@ TEST(GfxDeviceClient, BufferDrawsWithImpossibleCountsAreRefused)
         const DrawBuffersRange* ranges;
         int rangeCount;
     };
-    const Case cases[] = {{5, &range, 1}, {-1, &range, 1}, {1, &range, -2}, {1, nullptr, 1}, {1, &range, 70000}};
+    const Case cases[] = {
+        {5, &range, 1}, {-1, &range, 1}, {1, &range, -2}, {1, nullptr, 1}, {1, &range, 70000}};
     LogCapture capture;
     for (const Case& c : cases)
         run.client->DrawBuffers(nullptr, streams, c.streamCount, c.ranges, c.rangeCount, nullptr);
@@ -782,9 +934,9 @@ TEST(GfxDeviceClient, ProgramsAreMadeOnTheThreadThatOwnsTheDevice)
         run.client->ReleaseThreadOwnership();
         run.client->FinishRendering();
         const std::string made = "(" + RecordingGfxDevice::Bytes(bytes.data(), bytes.size()) + ")";
-        EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"SetDeviceStateWord(1)", "CreateGpuProgram(2, " + made.substr(1),
-                                                              "CreateGpuProgram(3, " + made.substr(1),
-                                                              "FinishRendering()"}));
+        EXPECT_EQ(run.device.Log(),
+                  (std::vector<std::string>{"SetDeviceStateWord(1)", "CreateGpuProgram(2, " + made.substr(1),
+                                            "CreateGpuProgram(3, " + made.substr(1), "FinishRendering()"}));
     }
 }
 
@@ -793,12 +945,17 @@ TEST(GfxDeviceClient, PlainCommandsReachTheDeviceWithTheirArgumentsInEveryMode)
     RecordingGfxDevice direct;
     PlainCommandWorkload(direct);
     const std::vector<std::string> expected = direct.Log();
+    // The commands alone, without the surfaces made and freed for them.
+    std::vector<std::string> commands;
+    for (const std::string& line : expected)
+        if (line.find("RenderSurface(") == std::string::npos)
+            commands.push_back(line);
 #define GFX_PLAIN_COUNT(name, parameters, arguments) +1
-    ASSERT_EQ(expected.size(), size_t(0 GFX_PLAIN_COMMANDS(GFX_PLAIN_COUNT)) + 1);
+    ASSERT_EQ(commands.size(), size_t(0 GFX_PLAIN_COMMANDS(GFX_PLAIN_COUNT)) + 1);
 #undef GFX_PLAIN_COUNT
-    // Two lines worked out by hand: the 11th and the 20th command.
-    EXPECT_EQ(expected[10], "AssignDepthSurfaceTempMemory(object10, 89, 90, 91, 92, 93)");
-    EXPECT_EQ(expected[19], "CopyComputeBufferCount(160, 161, 162u)");
+    // Two lines worked out by hand: the 11th command (its surface is the fourth made) and the 19th.
+    EXPECT_EQ(commands[10], "AssignDepthSurfaceTempMemory(surface3, 1089, 1090, 1091, 1092, 1093)");
+    EXPECT_EQ(commands[18], "CopyComputeBufferCount(1152, 1153, 1154u)");
     ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { PlainCommandWorkload(client); });
 }
 
@@ -971,4 +1128,196 @@ TEST(GfxDeviceClientStress, TenThousandFramesLogTheSameCallsWithAndWithoutTheRen
     const std::vector<std::string> expected = single.device.Log();
     EXPECT_GT(expected.size(), 50000u);
     EXPECT_EQ(threaded.device.Log(), expected) << FirstDifference(threaded.device.Log(), expected);
+}
+
+namespace
+{
+void TextureUpdate(int, void*) {}
+
+// Render textures made, aliased, bound with and without the back buffer, resolved, grabbed,
+// discarded and destroyed, a render pass over them; uploads of every shape; the synchronous texture
+// and buffer answers. The same calls must reach the device in every mode.
+void SurfaceWorkload(GfxDevice& device, int frames)
+{
+    const std::vector<uint8_t> pixels = BytePattern(6 * 64, 13);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        device.BeginFrame();
+        RenderSurfaceBase* color = device.CreateRenderColorSurface(300 + frame, 64, 32, 4, 1, 2, 8, 0);
+        RenderSurfaceBase* resolve = device.CreateRenderColorSurface(400 + frame, 64, 32, 1, 1, 2, 8, 0);
+        RenderSurfaceBase* depth = device.CreateRenderDepthSurface(0, 64, 32, 1, 2, 92, 0);
+        ASSERT_NE(color, nullptr);
+        ASSERT_NE(depth, nullptr);
+        color->resolveSurface = resolve;
+        RenderTargetSetup setup;
+        setup.colorCount = 2;
+        setup.color[0] = color;
+        setup.color[1] = device.GetBackBufferColorSurface();
+        setup.depth = depth;
+        setup.mipLevel = frame % 2;
+        setup.colorLoadAction[0] = kLoadActionClear;
+        GfxSetRenderTargets(device, setup);
+        EXPECT_EQ(device.GetActiveRenderColorSurface(0), color);
+        EXPECT_EQ(device.GetActiveRenderDepthSurface(), depth);
+        EXPECT_EQ(device.GetActiveRenderTargetCount(), 2);
+        EXPECT_EQ(device.GetCurrentTargetWidth(), 64);
+        device.Clear(7, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+        device.DrawNullGeometry(0, 3, 1);
+        device.ResolveColorSurface(color, resolve);
+        RenderSurfaceBase* alias = CreateRenderSurfaceAlias(device, 500 + frame, resolve);
+        device.GrabIntoRenderTexture(alias, nullptr, frame, 0, 8, 8);
+        device.DiscardContents(color);
+        device.GenerateMips(resolve);
+        device.AssignColorSurfaceTempMemory(color, 300, 301, 302, 303); // ints above a byte arrive whole
+        device.ReleaseDepthSurfaceTempMemory(depth, 1000 + frame);
+
+        // A render pass over the two targets (emulated: it arrives as targets and clears).
+        RenderPassSetup pass;
+        RenderPassAttachment a;
+        a.surface = resolve;
+        a.loadAction = kLoadActionClear;
+        pass.attachments.push_back(a);
+        a.surface = depth;
+        pass.attachments.push_back(a);
+        pass.depthAttachmentIndex = 1;
+        SubPass sub;
+        sub.colors.push_back(0);
+        pass.subPasses.push_back(sub);
+        pass.subPasses.push_back(sub);
+        ASSERT_TRUE(GfxBeginRenderPass(device, pass));
+        EXPECT_EQ(device.GetActiveRenderColorSurface(0), resolve);
+        EXPECT_EQ(device.GetActiveRenderColorSurface(1), nullptr);
+        GfxNextSubPass(device);
+        GfxEndRenderPass(device);
+
+        RenderTargetSetup back;
+        back.colorCount = 1;
+        back.color[0] = device.GetBackBufferColorSurface();
+        back.depth = device.GetBackBufferDepthSurface();
+        GfxSetRenderTargets(device, back);
+        EXPECT_TRUE(device.IsCurrentTargetBackBuffer());
+        device.SetBackBufferColorDepthSurface(device.GetBackBufferColorSurface(),
+                                              device.GetBackBufferDepthSurface());
+
+        device.UploadTextureSubData2D(600, pixels.data(), 64, 1, 2, 3, 4, 4, 4);
+        device.UploadTextureCube(601, pixels.data(), 64, 4, 4, 1, 0);
+        device.UploadTexture3D(602, pixels.data(), 128, 2, 4, 4, 4, 1, 0);
+        device.UploadTexture2DArray(603, pixels.data(), 32, 2, 4, 3, 4, 1, 0);
+        device.UploadTextureCubeArray(604, pixels.data(), 16, 2, 2, 4, 1, 1);
+        const IntPair storage = device.AllocateTexture2DStorage(605, 64, 16, 4, frame);
+        EXPECT_EQ(storage.first, 128);
+        EXPECT_EQ(storage.second, 16 + frame);
+        alignas(16) uint8_t imageStorage[64] = {};
+        ImageReference& image = *reinterpret_cast<ImageReference*>(imageStorage); // never read by the device
+        EXPECT_EQ(device.ReadbackImage(image, frame, 0, 4, 4, 0, 0), frame % 2 == 0);
+        device.SetComputeBufferData(7, pixels.data() + frame, 40, 8);
+        uint8_t readBack[12] = {};
+        device.GetComputeBufferData(7, readBack, sizeof(readBack), 5);
+        EXPECT_EQ(readBack[11], uint8_t(11 * 3 + 5));
+        TextureUpdateParams update;
+        update.textureID = 606;
+        update.userData = uint32_t(frame);
+        device.UpdateTextureWithCallback(&TextureUpdate, &update);
+        update.userData = 99; // the request was taken by value
+        const uint32_t bindings[2][2] = {{1, 2}, {3, uint32_t(frame)}};
+        device.SetShaderStageBindings(1, 2, bindings);
+        const CBBinding current[2] = {{10, 64}, {11, 16 * (frame + 1)}};
+        const CBBinding previous[2] = {{10, 64}, {12, 16}};
+        device.SetConstantBufferBindings(current, previous, 2, 1);
+        device.SetConstantBufferBindings(current, nullptr, 1, 0);
+        VertexStreamSource streams[2];
+        streams[1].stride = 24;
+        device.DrawBuffersIndirect(nullptr, streams, 2, 3, 9, 16u * frame, nullptr);
+
+        device.DestroyRenderSurface(alias);
+        device.DestroyRenderSurface(color);
+        device.DestroyRenderSurface(resolve);
+        device.DestroyRenderSurface(depth);
+        EXPECT_EQ(alias, nullptr);
+        device.EndFrame();
+        device.PresentFrame();
+    }
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, RenderSurfacesTexturesAndSynchronousAnswersLogTheSameCallsInEveryMode)
+{
+    RecordingGfxDevice direct;
+    SurfaceWorkload(direct, 3);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_GT(expected.size(), 60u);
+    // Worked out by hand: three surfaces made, then the first setup with the resolve link and the back
+    // buffer (the first object the device sees by argument).
+    EXPECT_EQ(expected[7].rfind(
+                  "SetRenderTargets(2, [surface0/surface1 object0], surface2, 0 -1 0 0, [18 bytes ", 0),
+              0u)
+        << expected[7];
+    ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { SurfaceWorkload(client, 3); });
+    for (size_t ring : {size_t(8u << 20), size_t(4u << 10)})
+    {
+        ClientRun run(true, ring);
+        SurfaceWorkload(*run.client, 3);
+        EXPECT_EQ(run.device.Log(), expected) << ring << ": " << FirstDifference(run.device.Log(), expected);
+    }
+}
+
+TEST(GfxDeviceClient, SurfaceContentStatesFollowClearsDrawsAndTargetChangesWhileStatisticsRun)
+{
+    ClientRun run(true, 64 << 10);
+    GfxDeviceClient& client = *run.client;
+    RenderSurfaceBase* a = client.CreateRenderColorSurface(1, 16, 16, 1, 1, 2, 8, 0);
+    RenderSurfaceBase* b = client.CreateRenderColorSurface(2, 16, 16, 1, 1, 2, 8, 0);
+    RenderSurfaceBase* depth = client.CreateRenderDepthSurface(0, 16, 16, 1, 2, 92, 0);
+    auto state = [](RenderSurfaceBase* s) { return static_cast<GfxClientRenderSurface*>(s)->contentState; };
+    auto bind = [&](RenderSurfaceBase* color, RenderSurfaceBase* d)
+    {
+        RenderTargetSetup setup;
+        setup.colorCount = 1;
+        setup.color[0] = color;
+        setup.depth = d;
+        GfxSetRenderTargets(client, setup);
+    };
+    // Outside the statistics nothing is marked.
+    bind(a, depth);
+    client.Clear(7, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(state(a), 0);
+    client.BeginFrameStats();
+    client.Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(state(a), 1);
+    EXPECT_EQ(state(depth), 0); // only the colour was cleared
+    client.Clear(2, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(state(depth), 1);
+    client.ImmediateBegin(GfxPrimitiveType::Triangles, 1);
+    client.ImmediateEnd(); // a draw
+    EXPECT_EQ(state(a), 2);
+    EXPECT_EQ(state(depth), 2);
+    bind(b, depth); // a is left with its contents, depth stays bound
+    EXPECT_EQ(state(a), 3);
+    EXPECT_EQ(state(depth), 2);
+    EXPECT_EQ(state(b), 0);
+    client.ResetActiveTargetsContentState();
+    EXPECT_EQ(state(depth), 0);
+    client.ResetRenderSurfaceFlags(a);
+    EXPECT_EQ(state(a), 0);
+    client.Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    client.DiscardContents(b);
+    EXPECT_EQ(state(b), 0);
+    EXPECT_EQ(b->loadAction, kLoadActionDontCare);
+    client.EndFrameStats();
+    // A colour and depth pair of different sizes is set, with the error.
+    RenderSurfaceBase* wide = client.CreateRenderColorSurface(3, 32, 16, 1, 1, 2, 8, 0);
+    {
+        LogCapture capture;
+        bind(wide, depth);
+        EXPECT_EQ(capture.Count("Dimensions of color surface does not match dimensions of depth surface"),
+                  1u);
+        EXPECT_EQ(client.GetActiveRenderColorSurface(0), wide);
+        LogCapture backCapture;
+        bind(client.GetBackBufferColorSurface(), depth); // the back buffer never logs it
+        EXPECT_EQ(backCapture.Count("Dimensions"), 0u);
+    }
+    for (RenderSurfaceBase* s : {a, b, depth, wide})
+        client.DestroyRenderSurface(s);
+    client.FinishRendering();
 }
