@@ -1235,15 +1235,13 @@ int GfxDeviceClient::GetActiveRenderTargetCount()
     return m_BoundColorCount;
 }
 
-// The real setup of a client setup: wrappers become their real records (with the resolve link
-// translated), a missing entry the real device's back buffer. The thread that owns the device.
 RenderTargetSetup GfxRealRenderTargetSetup(GfxDevice& real, const RenderTargetSetup& setup)
 {
     RenderTargetSetup out = setup;
     const int count = std::clamp(setup.colorCount, 0, kMaxSupportedRenderTargets);
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
     {
-        if (i >= count)
+        if (i >= count || setup.color[i] == nullptr)
         {
             out.color[i] = nullptr;
             continue;
@@ -1255,9 +1253,12 @@ RenderTargetSetup GfxRealRenderTargetSetup(GfxDevice& real, const RenderTargetSe
             surface->resolveSurface = GfxRealSurfaceOf(setup.color[i]->resolveSurface);
         out.color[i] = surface;
     }
-    out.depth = GfxRealSurfaceOf(setup.depth);
-    if (out.depth == nullptr)
-        out.depth = real.GetBackBufferDepthSurface();
+    if (setup.depth != nullptr)
+    {
+        out.depth = GfxRealSurfaceOf(setup.depth);
+        if (out.depth == nullptr)
+            out.depth = real.GetBackBufferDepthSurface();
+    }
     return out;
 }
 

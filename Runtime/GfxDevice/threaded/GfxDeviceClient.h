@@ -90,7 +90,9 @@ inline RenderSurfaceBase GfxRealSurfaceFields(const RenderSurfaceBase& wrapper)
 }
 
 // The real setup of a client setup: wrappers become their real records (with the resolve link
-// translated), a missing entry the real device's back buffer. The thread that owns the device.
+// translated), a wrapper without a record the real device's back buffer. An empty entry stays empty,
+// as it would be given to the device directly (a colour target without depth must not gain the
+// back buffer's depth). The thread that owns the device.
 RenderTargetSetup GfxRealRenderTargetSetup(GfxDevice& real, const RenderTargetSetup& setup);
 
 // Most constant buffers one CreateComputeConstantBuffers call makes.
@@ -265,7 +267,7 @@ public:
     void IncrementRenderSurfaceVersion(RenderSurfaceBase* surface, int previousID) override;
     // Keeps the bound targets (and their content states), logs "Dimensions of color surface does not
     // match dimensions of depth surface" for a colour and depth pair of different sizes, and sets
-    // the real setup (wrappers turned into real records, missing ones into the back buffer) through
+    // the real setup (wrappers turned into real records, records never made into the back buffer) through
     // the validated setter on the real device.
     void SetRenderTargets(const RenderTargetSetup& setup) override;
 
