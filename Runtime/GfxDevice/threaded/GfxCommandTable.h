@@ -97,7 +97,8 @@ struct GfxByteSlot
       F(int32_t, name) F(int32_t, size) F(int32_t, dataSize))                                                \
     X(10040, SetConstantBufferBindings, kGfxCmdTail,                                                         \
       F(int32_t, count) F(int32_t, flags) F(int32_t, hasPrevious))                                           \
-    X(10041, UpdateConstantBuffersFromJob, kGfxCmdTail, F(uint64_t, fence) F(int32_t, count))                \
+    X(10041, UpdateConstantBuffersFromJob, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail,              \
+      F(JobFence, fence) F(int32_t, count))                                                                  \
     X(10043, EndGeometryJobFrame, kGfxCmdPublish | kGfxCmdThreaded, )                                        \
     X(10045, EndGeometryJob, kGfxCmdThreaded, F(int32_t, fenceHandle))                                       \
     X(10046, ScheduleGeometryJobs, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                           \
@@ -239,7 +240,7 @@ struct GfxByteSlot
     X(10145, OwnershipToMainThread, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                        \
     X(10156, NotifyPluginsOfDeviceEvent, kGfxCmdPublish, F(int32_t, eventType))                              \
     X(10157, UpdateTextureWithCallback, kGfxCmdPublish, F(void*, callback) F(TextureUpdateParams, update))   \
-    X(10158, InsertPluginDataCallback, kGfxCmdPublish, F(int32_t, callback) A(uint8_t, arguments, 20))       \
+    X(10158, InsertPluginDataCallback, kGfxCmdPublish, F(void*, callback) F(void*, data))                    \
     X(10159, InsertCallbackWithData, kGfxCmdPublish | kGfxCmdTail,                                           \
       F(void*, callback) F(int32_t, eventId) F(int32_t, dataSize))                                           \
     X(10160, InsertPluginEvent, kGfxCmdPublish, F(void*, callback) F(int32_t, eventId))                      \

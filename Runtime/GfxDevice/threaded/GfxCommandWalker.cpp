@@ -109,6 +109,14 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
     }
             GFX_NAME_COMMANDS(GFX_NAME_TAIL)
 #undef GFX_NAME_TAIL
+        case GfxCommand::UpdateConstantBuffersFromJob:
+        {
+            const auto r = RecordAt<GfxRecord::UpdateConstantBuffersFromJob>(record);
+            if (r.count < 0)
+                return false;
+            size = size_t(r.count) * (sizeof(void*) + sizeof(CBBinding) + sizeof(int32_t));
+            return true;
+        }
         case GfxCommand::SetShaderStageBindings:
         {
             const auto r = RecordAt<GfxRecord::SetShaderStageBindings>(record);

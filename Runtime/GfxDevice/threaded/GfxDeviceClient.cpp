@@ -879,6 +879,42 @@ void GfxDeviceClient::SetShaderStageBindings(int stage, int count, const uint32_
     m_Writer->WriteArray(bindings, sizeof(uint32_t) * 2 * size_t(count));
 }
 
+void GfxDeviceClient::AllocateConstantBufferScratch(void** out, int unused, const int* sizes, int count)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->AllocateConstantBufferScratch(out, unused, sizes, count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = sizes[i] > 0 ? MALLOC_ALIGNED(kMemTempJobAlloc, size_t(sizes[i]), 16) : nullptr;
+}
+
+void GfxDeviceClient::UpdateConstantBuffersFromJob(JobFence& fence, void** blocks, const CBBinding* ids,
+                                                   const int* sizes, int count)
+{
+    if (count < 0 || count > kGfxMaxConstantBufferBindings ||
+        (count > 0 && (blocks == nullptr || ids == nullptr || sizes == nullptr)))
+    {
+        ErrorStringMsg("UpdateConstantBuffersFromJob: %d blocks cannot be uploaded", count);
+        return;
+    }
+    if (!Records<GfxRecord::UpdateConstantBuffersFromJob>())
+    {
+        m_RealDevice->UpdateConstantBuffersFromJob(fence, blocks, ids, sizes, count);
+        return;
+    }
+    // The blocks and the fence go to the render thread, which frees the blocks.
+    Write(GfxRecord::UpdateConstantBuffersFromJob{fence, count});
+    m_Writer->WriteArray(blocks, sizeof(void*) * size_t(count));
+    m_Writer->WriteArray(ids, sizeof(CBBinding) * size_t(count));
+    m_Writer->WriteArray(sizes, sizeof(int32_t) * size_t(count));
+    m_Writer->Publish();
+    for (int i = 0; i < count; ++i)
+        blocks[i] = nullptr;
+    fence = JobFence();
+}
+
 void GfxDeviceClient::SetConstantBufferBindings(const CBBinding* current, const CBBinding* previous,
                                                 int count, int flags)
 {
@@ -1696,6 +1732,19 @@ void GfxDeviceClient::InsertPluginEvent(GfxPluginEventCallback callback, int eve
     GfxRecord::InsertPluginEvent r{};
     std::memcpy(&r.callback, &callback, sizeof(r.callback));
     r.eventId = eventId;
+    Write(r);
+}
+
+void GfxDeviceClient::InsertPluginDataCallback(GfxPluginDataCallback callback, void* data)
+{
+    if (!Records<GfxRecord::InsertPluginDataCallback>())
+    {
+        m_RealDevice->InsertPluginDataCallback(callback, data);
+        return;
+    }
+    GfxRecord::InsertPluginDataCallback r{};
+    std::memcpy(&r.callback, &callback, sizeof(r.callback));
+    r.data = data;
     Write(r);
 }
 

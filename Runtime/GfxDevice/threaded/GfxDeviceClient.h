@@ -220,6 +220,11 @@ public:
                                  CreateGpuProgramOutput& output) override;
     void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override;
     void SetShaderStageBindings(int stage, int count, const uint32_t (*bindings)[2]) override;
+    // While serializing the blocks are the client's own (temporary-job memory); the render thread
+    // waits for the job's fence, uploads each block and frees it.
+    void AllocateConstantBufferScratch(void** out, int unused, const int* sizes, int count) override;
+    void UpdateConstantBuffersFromJob(JobFence& fence, void** blocks, const CBBinding* ids, const int* sizes,
+                                      int count) override;
     void SetConstantBufferBindings(const CBBinding* current, const CBBinding* previous, int count,
                                    int flags) override;
 
@@ -319,6 +324,7 @@ public:
     // ---- Plug-ins, stereo targets, uploads, profiling ----
     void NotifyPluginsOfDeviceEvent(int event) override;
     void InsertPluginEvent(GfxPluginEventCallback callback, int eventId) override;
+    void InsertPluginDataCallback(GfxPluginDataCallback callback, void* data) override;
     void InsertCallbackWithData(GfxPluginDataCallback callback, int eventId, void* data,
                                 int dataSize) override;
     void SetStereoTarget(int eye) override;

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -1055,6 +1056,50 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             }
             device.SetConstantBufferBindings(
                 bindings.data(), r.hasPrevious != 0 ? bindings.data() + r.count : nullptr, r.count, r.flags);
+            return true;
+        }
+        case GfxCommand::UpdateConstantBuffersFromJob:
+        {
+            GFX_READ(UpdateConstantBuffersFromJob)
+            const void* blockBytes = nullptr;
+            const void* idBytes = nullptr;
+            const void* sizeBytes = nullptr;
+            const size_t count = r.count > 0 ? size_t(r.count) : 0;
+            if (r.count < 0 || r.count > kGfxMaxConstantBufferBindings ||
+                !reader.ReadArray(sizeof(void*) * count, blockBytes) ||
+                !reader.ReadArray(sizeof(CBBinding) * count, idBytes) ||
+                !reader.ReadArray(sizeof(int32_t) * count, sizeBytes))
+            {
+                endRun = true;
+                return true;
+            }
+            JobFence fence;
+            std::memcpy(static_cast<void*>(&fence), &r.fence, sizeof(fence));
+            SyncFence(fence);
+            for (size_t i = 0; i < count; ++i)
+            {
+                void* block = nullptr;
+                CBBinding binding;
+                int32_t size = 0;
+                std::memcpy(&block, static_cast<const uint8_t*>(blockBytes) + i * sizeof(void*),
+                            sizeof(block));
+                std::memcpy(static_cast<void*>(&binding),
+                            static_cast<const uint8_t*>(idBytes) + i * sizeof(CBBinding), sizeof(binding));
+                std::memcpy(&size, static_cast<const uint8_t*>(sizeBytes) + i * sizeof(int32_t),
+                            sizeof(size));
+                if (block == nullptr)
+                    continue;
+                device.UpdateConstantBuffer(binding.name, binding.size, block, size);
+                FreeWithLabel(block, kMemTempJobAlloc);
+            }
+            return true;
+        }
+        case GfxCommand::InsertPluginDataCallback:
+        {
+            GFX_READ(InsertPluginDataCallback)
+            GfxPluginDataCallback callback = nullptr;
+            std::memcpy(&callback, &r.callback, sizeof(callback));
+            device.InsertPluginDataCallback(callback, r.data);
             return true;
         }
         case GfxCommand::AllocRenderSurface:

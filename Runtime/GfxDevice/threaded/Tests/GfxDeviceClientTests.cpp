@@ -1321,3 +1321,51 @@ TEST(GfxDeviceClient, SurfaceContentStatesFollowClearsDrawsAndTargetChangesWhile
         client.DestroyRenderSurface(s);
     client.FinishRendering();
 }
+
+namespace
+{
+// Constant-buffer blocks handed over after a job, and a plug-in data callback.
+void JobConstantsWorkload(GfxDevice& device)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        void* blocks[3] = {};
+        const int sizes[3] = {32, 0, 16};
+        const CBBinding ids[3] = {{4, 32}, {5, 8}, {6, 16 + round}};
+        device.AllocateConstantBufferScratch(blocks, 0, sizes, 3);
+        ASSERT_NE(blocks[0], nullptr);
+        EXPECT_EQ(blocks[1], nullptr);
+        std::memcpy(blocks[0], BytePattern(32, uint8_t(round)).data(), 32);
+        std::memcpy(blocks[2], BytePattern(16, uint8_t(round + 7)).data(), 16);
+        JobFence fence; // the job that filled them is done
+        device.UpdateConstantBuffersFromJob(fence, blocks, ids, sizes, 3);
+        EXPECT_EQ(blocks[0], nullptr); // handed over: freed by whoever uploads them
+        EXPECT_EQ(blocks[2], nullptr);
+        device.InsertPluginDataCallback(&PluginCallback, FakePointer<void*>(round));
+    }
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, ConstantBlocksFromAJobAreUploadedOnceAndFreedInEveryMode)
+{
+    RecordingGfxDevice direct;
+    JobConstantsWorkload(direct);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 7u);
+    EXPECT_EQ(expected[0], "UpdateConstantBuffer(4, 32, " +
+                               RecordingGfxDevice::Bytes(BytePattern(32, 0).data(), 32) + ")");
+    EXPECT_EQ(expected[1], "UpdateConstantBuffer(6, 16, " +
+                               RecordingGfxDevice::Bytes(BytePattern(16, 7).data(), 16) + ")");
+    EXPECT_EQ(expected[2], "InsertCallbackWithData(6, pointer)");
+    ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { JobConstantsWorkload(client); });
+    // Blocks cannot be part of a display list: each may be uploaded and freed once.
+    ClientRun run(false, 0);
+    ASSERT_TRUE(run.client->BeginRecording());
+    JobConstantsWorkload(*run.client);
+    EXPECT_EQ(run.client->EndRecording(), nullptr);
+    // The synchronous finish ran at once; the recorded part then ran once, at the end.
+    std::vector<std::string> once = {"FinishRendering()"};
+    once.insert(once.end(), expected.begin(), expected.end() - 1);
+    EXPECT_EQ(run.device.Log(), once);
+}
