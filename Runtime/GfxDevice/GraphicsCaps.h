@@ -82,6 +82,9 @@ struct GraphicsCaps
     bool hasBlendAdvancedCoherent = false;
     bool has32BitIndexBuffer = true;
     bool hasNativeQuad = false; // quads drawn as such (else dynamic geometry turns them into triangles)
+    // The device runs render passes itself (else the device base emulates them with render targets
+    // and clears, and a recording client records only those).
+    bool hasNativeRenderPass = false;
     bool hasMirrorOnce = true;
     bool isGLES = false;
     bool isGLES2 = false;

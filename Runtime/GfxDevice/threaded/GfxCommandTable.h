@@ -289,7 +289,9 @@ struct GfxByteSlot
     X(10189, ResetStereoTarget, kGfxCmdNone, )                                                               \
     X(10190, SetSinglePassStereo, kGfxCmdNone, F(int32_t, mode))                                             \
     X(10191, IssueVRDeviceEvent, kGfxCmdPublish, F(int32_t, eventId) F(void*, data))                         \
-    X(10192, BeginRenderPass, kGfxCmdPublish | kGfxCmdTail, F(int32_t, subPassCount))                        \
+    X(10192, BeginRenderPass, kGfxCmdPublish | kGfxCmdTail,                                                  \
+      F(int32_t, attachmentCount) F(int32_t, subPassCount) F(int32_t, depthAttachmentIndex)                  \
+          F(int32_t, indexCount))                                                                            \
     X(10193, NextSubPass, kGfxCmdPublish, )                                                                  \
     X(10194, EndRenderPass, kGfxCmdPublish, )                                                                \
     X(10198, CreateGpuProgram, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                             \

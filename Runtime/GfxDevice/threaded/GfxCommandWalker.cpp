@@ -117,6 +117,15 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
             size = size_t(r.count) * (sizeof(void*) + sizeof(CBBinding) + sizeof(int32_t));
             return true;
         }
+        case GfxCommand::BeginRenderPass:
+        {
+            const auto r = RecordAt<GfxRecord::BeginRenderPass>(record);
+            if (r.attachmentCount < 0 || r.subPassCount < 0 || r.indexCount < 0)
+                return false;
+            size = size_t(r.attachmentCount) * sizeof(RenderPassAttachment) +
+                   size_t(r.subPassCount) * sizeof(GfxSubPassRecord) + size_t(r.indexCount) * sizeof(int32_t);
+            return true;
+        }
         case GfxCommand::SetShaderStageBindings:
         {
             const auto r = RecordAt<GfxRecord::SetShaderStageBindings>(record);

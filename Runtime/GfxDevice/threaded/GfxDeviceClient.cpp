@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
@@ -1328,6 +1329,80 @@ void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
         return;
     }
     GfxSetRenderTargets(*m_RealDevice, GfxRealRenderTargetSetup(*m_RealDevice, setup));
+}
+
+RenderPassSetup GfxRealRenderPassSetup(const RenderPassSetup& setup)
+{
+    RenderPassSetup out;
+    out.subPasses = setup.subPasses;
+    out.attachments = setup.attachments;
+    out.depthAttachmentIndex = setup.depthAttachmentIndex;
+    for (RenderPassAttachment& attachment : out.attachments)
+        attachment.surface = GfxRealSurfaceOf(attachment.surface);
+    return out;
+}
+
+void GfxDeviceClient::BeginRenderPass(const RenderPassSetup& setup)
+{
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+    {
+        GfxDevice::BeginRenderPass(setup);
+        return;
+    }
+    if (!Records<GfxRecord::BeginRenderPass>())
+    {
+        GfxBeginRenderPass(*m_RealDevice, GfxRealRenderPassSetup(setup));
+        return;
+    }
+    size_t indexCount = 0;
+    for (const SubPass& subPass : setup.subPasses)
+        indexCount += subPass.inputs.size() + subPass.colors.size();
+    if (setup.attachments.size() > size_t(kGfxMaxPassAttachments) ||
+        setup.subPasses.size() > size_t(kGfxMaxSubPasses) || indexCount > size_t(kGfxMaxPassIndices))
+    {
+        ErrorStringMsg("BeginRenderPass: %zu attachments, %zu sub-passes and %zu indices cannot be recorded",
+                       setup.attachments.size(), setup.subPasses.size(), indexCount);
+        return;
+    }
+    GfxSubPassRecord subPasses[kGfxMaxSubPasses];
+    int32_t indices[kGfxMaxPassIndices];
+    size_t next = 0;
+    for (size_t i = 0; i < setup.subPasses.size(); ++i)
+    {
+        const SubPass& subPass = setup.subPasses[i];
+        subPasses[i] = GfxSubPassRecord{int32_t(subPass.inputs.size()), int32_t(subPass.colors.size()),
+                                        int32_t(subPass.readOnlyDepth)};
+        for (int32_t index : subPass.inputs)
+            indices[next++] = index;
+        for (int32_t index : subPass.colors)
+            indices[next++] = index;
+    }
+    Write(GfxRecord::BeginRenderPass{int32_t(setup.attachments.size()), int32_t(setup.subPasses.size()),
+                                     setup.depthAttachmentIndex, int32_t(indexCount)});
+    m_Writer->WriteArray(setup.attachments.data(), sizeof(RenderPassAttachment) * setup.attachments.size());
+    m_Writer->WriteArray(subPasses, sizeof(GfxSubPassRecord) * setup.subPasses.size());
+    m_Writer->WriteArray(indices, sizeof(int32_t) * indexCount);
+    m_Writer->Publish();
+}
+
+void GfxDeviceClient::NextSubPass()
+{
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+        GfxDevice::NextSubPass();
+    else if (Records<GfxRecord::NextSubPass>())
+        Write(GfxRecord::NextSubPass{});
+    else
+        GfxNextSubPass(*m_RealDevice);
+}
+
+void GfxDeviceClient::EndRenderPass()
+{
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+        GfxDevice::EndRenderPass();
+    else if (Records<GfxRecord::EndRenderPass>())
+        Write(GfxRecord::EndRenderPass{});
+    else
+        GfxEndRenderPass(*m_RealDevice);
 }
 
 void GfxDeviceClient::TakeRealBackBuffers()

@@ -95,6 +95,9 @@ inline RenderSurfaceBase GfxRealSurfaceFields(const RenderSurfaceBase& wrapper)
 // back buffer's depth). The thread that owns the device.
 RenderTargetSetup GfxRealRenderTargetSetup(GfxDevice& real, const RenderTargetSetup& setup);
 
+// A client pass with every attachment's wrapper turned into its real record.
+RenderPassSetup GfxRealRenderPassSetup(const RenderPassSetup& setup);
+
 // Most constant buffers one CreateComputeConstantBuffers call makes.
 inline constexpr int kMaxComputeConstantBuffers = 16;
 
@@ -270,6 +273,12 @@ public:
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
     void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
     void IncrementRenderSurfaceVersion(RenderSurfaceBase* surface, int previousID) override;
+    // Render passes: the base emulation on the client (recording its targets and clears) unless the
+    // capabilities say the device runs passes itself; then the pass is recorded whole and the real
+    // device gets it with real surfaces through the validated entry points.
+    void BeginRenderPass(const RenderPassSetup& setup) override;
+    void NextSubPass() override;
+    void EndRenderPass() override;
     // Keeps the bound targets (and their content states), logs "Dimensions of color surface does not
     // match dimensions of depth surface" for a colour and depth pair of different sizes, and sets
     // the real setup (wrappers turned into real records, records never made into the back buffer) through

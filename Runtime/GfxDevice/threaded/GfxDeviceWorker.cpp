@@ -1102,6 +1102,70 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             device.InsertPluginDataCallback(callback, r.data);
             return true;
         }
+        case GfxCommand::BeginRenderPass:
+        {
+            GFX_READ(BeginRenderPass)
+            const void* attachments = nullptr;
+            const void* subPasses = nullptr;
+            const void* indices = nullptr;
+            if (r.attachmentCount < 0 || r.attachmentCount > kGfxMaxPassAttachments || r.subPassCount < 0 ||
+                r.subPassCount > kGfxMaxSubPasses || r.indexCount < 0 || r.indexCount > kGfxMaxPassIndices ||
+                !reader.ReadArray(sizeof(RenderPassAttachment) * size_t(r.attachmentCount), attachments) ||
+                !reader.ReadArray(sizeof(GfxSubPassRecord) * size_t(r.subPassCount), subPasses) ||
+                !reader.ReadArray(sizeof(int32_t) * size_t(r.indexCount), indices))
+            {
+                endRun = true;
+                return true;
+            }
+            RenderPassSetup setup;
+            setup.depthAttachmentIndex = r.depthAttachmentIndex;
+            setup.attachments.resize(size_t(r.attachmentCount));
+            if (r.attachmentCount > 0)
+                std::memcpy(static_cast<void*>(setup.attachments.data()), attachments,
+                            sizeof(RenderPassAttachment) * size_t(r.attachmentCount));
+            setup.subPasses.resize(size_t(r.subPassCount));
+            size_t next = 0;
+            bool fits = true;
+            for (int32_t i = 0; i < r.subPassCount && fits; ++i)
+            {
+                GfxSubPassRecord record;
+                std::memcpy(static_cast<void*>(&record),
+                            static_cast<const uint8_t*>(subPasses) + size_t(i) * sizeof(record),
+                            sizeof(record));
+                // The lists come from the record's own index total, never beyond it.
+                fits = record.inputCount >= 0 && record.colorCount >= 0 &&
+                       size_t(record.inputCount) + size_t(record.colorCount) <= size_t(r.indexCount) - next;
+                if (!fits)
+                    break;
+                SubPass& subPass = setup.subPasses[size_t(i)];
+                subPass.readOnlyDepth = uint8_t(record.readOnlyDepth != 0);
+                for (dynamic_array<int32_t>* list : {&subPass.inputs, &subPass.colors})
+                {
+                    const int32_t n = list == &subPass.inputs ? record.inputCount : record.colorCount;
+                    list->resize(size_t(n));
+                    if (n > 0)
+                        std::memcpy(list->data(),
+                                    static_cast<const uint8_t*>(indices) + next * sizeof(int32_t),
+                                    sizeof(int32_t) * size_t(n));
+                    next += size_t(n);
+                }
+            }
+            if (fits)
+                GfxBeginRenderPass(device, GfxRealRenderPassSetup(setup));
+            else
+                ErrorString(
+                    "BeginRenderPass: the recorded sub-passes name more attachment indices than they carry");
+            reader.Release();
+            return true;
+        }
+        case GfxCommand::NextSubPass:
+            GfxNextSubPass(device);
+            reader.Release();
+            return true;
+        case GfxCommand::EndRenderPass:
+            GfxEndRenderPass(device);
+            reader.Release();
+            return true;
         case GfxCommand::AllocRenderSurface:
         {
             GFX_READ(AllocRenderSurface)

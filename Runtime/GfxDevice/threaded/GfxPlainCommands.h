@@ -156,6 +156,17 @@ void CallGfxPlainRecord(Device& device, void (Device::*operation)(Params...), co
 
 // Most streams and draw ranges one DrawBuffers takes.
 inline constexpr int kGfxMaxDrawStreams = 4;
+// Most attachments, sub-passes and attachment indices (all sub-passes together) one render pass has.
+inline constexpr int kGfxMaxPassAttachments = 64;
+inline constexpr int kGfxMaxSubPasses = 64;
+inline constexpr int kGfxMaxPassIndices = 1024;
+// A sub-pass as it travels in the stream; its input, then colour indices follow in one list.
+struct GfxSubPassRecord
+{
+    int32_t inputCount = 0;
+    int32_t colorCount = 0;
+    int32_t readOnlyDepth = 0;
+};
 // Most stage bindings and constant-buffer bindings one call sets.
 inline constexpr int kGfxMaxStageBindings = 256;
 inline constexpr int kGfxMaxConstantBufferBindings = 256;

@@ -15,6 +15,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
@@ -1260,6 +1261,27 @@ TEST(GfxDeviceClient, RenderSurfacesTexturesAndSynchronousAnswersLogTheSameCalls
         SurfaceWorkload(*run.client, 3);
         EXPECT_EQ(run.device.Log(), expected) << ring << ": " << FirstDifference(run.device.Log(), expected);
     }
+}
+
+TEST(GfxDeviceClient, PassesOfADeviceThatRunsThemArriveWholeAndLogLikeEmulatedOnes)
+{
+    RecordingGfxDevice direct;
+    SurfaceWorkload(direct, 3);
+    const std::vector<std::string> expected = direct.Log();
+    for (const bool native : {false, true})
+    {
+        GetGraphicsCaps().hasNativeRenderPass = native;
+        for (const bool threaded : {false, true})
+        {
+            ClientRun run(threaded, 64 << 10);
+            SurfaceWorkload(*run.client, 3);
+            EXPECT_EQ(run.device.Log(), expected)
+                << native << threaded << FirstDifference(run.device.Log(), expected);
+            // Emulated on the client, the device sees only targets and clears.
+            EXPECT_EQ(run.device.renderPassesBegun.load(), native ? 3 : 0) << threaded;
+        }
+    }
+    GetGraphicsCaps().hasNativeRenderPass = false;
 }
 
 TEST(GfxDeviceClient, SurfaceContentStatesFollowClearsDrawsAndTargetChangesWhileStatisticsRun)

@@ -613,6 +613,15 @@ public:
         Add(line + "], " + Argument(values) + Fmt(", %d)", stageCount));
     }
 
+    // Render passes the device was given whole (counted, not logged: the base emulation then logs
+    // the targets and clears a client emulating the pass itself would send).
+    std::atomic<int> renderPassesBegun{0};
+    void BeginRenderPass(const RenderPassSetup& setup) override
+    {
+        ++renderPassesBegun;
+        GfxDeviceNull::BeginRenderPass(setup);
+    }
+
     // While false the device reports an invalid state (a lost context).
     std::atomic<bool> valid{true};
     bool IsValidState() override
