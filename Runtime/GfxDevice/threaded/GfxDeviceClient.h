@@ -400,9 +400,10 @@ private:
         if (m_RecordDepth > 0 && (flags & kGfxCmdSync) != 0)
             return false; // a synchronous operation runs now (and makes the recording not replayable)
         // Recorded whenever threaded, also while the main thread holds device ownership (fences
-        // must stay on the ring).
+        // must stay on the ring), and into every display list (a list recorded on a client
+        // without a thread keeps its draws).
         if ((flags & kGfxCmdThreaded) != 0)
-            return m_Threaded;
+            return m_Threaded || m_RecordDepth > 0;
         // Everything else, synchronous operations included, runs on the real device at once while
         // the main thread holds ownership: recorded then, the render thread would use the device
         // the main thread is using.

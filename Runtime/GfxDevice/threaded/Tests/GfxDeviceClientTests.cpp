@@ -2,6 +2,7 @@
 // and through the render thread at several ring sizes gives the same call log on the recording
 // device; ownership, presents, fences, quit, buffer writes and an unknown id on the main stream.
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandWalker.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
@@ -1390,4 +1392,62 @@ TEST(GfxDeviceClient, ConstantBlocksFromAJobAreUploadedOnceAndFreedInEveryMode)
     std::vector<std::string> once = {"FinishRendering()"};
     once.insert(once.end(), expected.begin(), expected.end() - 1);
     EXPECT_EQ(run.device.Log(), once);
+}
+
+TEST(GfxDeviceClient, TheBoundedWalkStepsOverEveryTailTheClientRecords)
+{
+    ClientRun run(false, 0);
+    GfxDeviceClient& client = *run.client;
+    RenderSurfaceBase* color = client.CreateRenderColorSurface(1, 16, 16, 1, 1, 2, 8, 0);
+    RenderSurfaceBase* depth = client.CreateRenderDepthSurface(0, 16, 16, 1, 2, 92, 0);
+    GetGraphicsCaps().hasNativeRenderPass = true;
+    ASSERT_TRUE(client.BeginRecording());
+    const uint32_t bindings[3][2] = {{1, 2}, {3, 4}, {5, 6}};
+    client.SetShaderStageBindings(0, 3, bindings);
+    const CBBinding current[2] = {{1, 16}, {2, 32}};
+    client.SetConstantBufferBindings(current, current, 2, 0);
+    client.SetConstantBufferBindings(current, nullptr, 1, 0);
+    VertexStreamSource streams[3];
+    client.DrawBuffersIndirect(nullptr, streams, 3, 0, 4, 0, nullptr);
+    RenderPassSetup pass;
+    RenderPassAttachment attachment;
+    attachment.surface = color;
+    pass.attachments.push_back(attachment);
+    attachment.surface = depth;
+    pass.attachments.push_back(attachment);
+    pass.depthAttachmentIndex = 1;
+    SubPass sub;
+    sub.colors.push_back(0);
+    pass.subPasses.push_back(sub);
+    sub.inputs.push_back(0);
+    pass.subPasses.push_back(sub);
+    ASSERT_TRUE(GfxBeginRenderPass(client, pass));
+    GfxNextSubPass(client);
+    GfxEndRenderPass(client);
+    ThreadedDisplayList* list = client.EndRecording();
+    GetGraphicsCaps().hasNativeRenderPass = false;
+    ASSERT_NE(list, nullptr);
+    dynamic_array<GfxCallLogEntry> log;
+    ASSERT_TRUE(WalkGfxCommandBytes(list->GetData(), list->GetSize(), log));
+    const GfxCommand expected[] = {GfxCommand::SetShaderStageBindings,
+                                   GfxCommand::SetConstantBufferBindings,
+                                   GfxCommand::SetConstantBufferBindings,
+                                   GfxCommand::DrawBuffersIndirect,
+                                   GfxCommand::BeginRenderPass,
+                                   GfxCommand::NextSubPass,
+                                   GfxCommand::EndRenderPass,
+                                   GfxCommand::EndOfStream};
+    ASSERT_EQ(log.size(), std::size(expected));
+    for (size_t i = 0; i < log.size(); ++i)
+        EXPECT_EQ(log[i].command, int32_t(expected[i])) << i;
+    // The draw is in the list (on a client without a thread too). Cut inside the pass's index list,
+    // the walk stops.
+    {
+        LogCapture capture;
+        dynamic_array<GfxCallLogEntry> cut;
+        EXPECT_FALSE(WalkGfxCommandBytes(list->GetData(), list->GetSize() - 4 - 4 - 4 - 2, cut));
+    }
+    list->Release();
+    client.DestroyRenderSurface(color);
+    client.DestroyRenderSurface(depth);
 }
