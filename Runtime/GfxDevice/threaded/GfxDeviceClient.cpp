@@ -997,8 +997,25 @@ void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t
 {
     if (!m_Serialize)
         return m_RealDevice->BeginBufferWrite(buffer, offset, size);
+    if (buffer == nullptr)
+    {
+        ErrorString("BeginBufferWrite: no buffer");
+        return nullptr;
+    }
     if (offset == 0 && size == 0)
         size = buffer->desc.size;
+    if (size > buffer->desc.size)
+    {
+        ErrorStringMsg("BeginBufferWrite: %zu bytes are more than the %u-byte buffer", size,
+                       unsigned(buffer->desc.size));
+        return nullptr;
+    }
+    // A second open write would reuse the first one's memory while its writer may still fill it.
+    if (m_Staging.find(buffer) != m_Staging.end())
+    {
+        ErrorString("BeginBufferWrite: the buffer already has a write open; end it first");
+        return nullptr;
+    }
     std::vector<uint8_t>& staging = m_Staging[buffer];
     staging.assign(size, 0);
     m_StagingOffset[buffer] = offset;

@@ -314,6 +314,64 @@ TEST(GfxDeviceClient, ABufferWriteOutsideTheBufferIsDroppedWithAnError)
     run.client->FinishRendering();
 }
 
+TEST(GfxDeviceClient, ASecondOpenWriteOfOneBufferIsRefusedAndTheFirstKeepsItsMemory)
+{
+    {
+        // The recorded write stages its bytes on the client until it ends.
+        ClientRun run(true, 64 << 10);
+        GfxBufferDesc desc;
+        desc.size = 64;
+        GfxBuffer* buffer = run.client->CreateBuffer(desc);
+        uint8_t* first = static_cast<uint8_t*>(run.client->BeginBufferWrite(buffer, 0, 8));
+        ASSERT_NE(first, nullptr);
+        std::memset(first, 0x11, 8);
+        {
+            LogCapture capture;
+            // A larger second range would have moved the first one's memory.
+            EXPECT_EQ(run.client->BeginBufferWrite(buffer, 16, 48), nullptr);
+            EXPECT_EQ(capture.Count("BeginBufferWrite: the buffer already has a write open; end it first"),
+                      1u);
+            EXPECT_EQ(run.client->BeginBufferWrite(buffer, 0, 65), nullptr);
+            EXPECT_EQ(capture.Count("BeginBufferWrite: 65 bytes are more than the 64-byte buffer"), 1u);
+            EXPECT_EQ(run.client->BeginBufferWrite(nullptr, 0, 4), nullptr);
+            EXPECT_EQ(capture.Count("BeginBufferWrite: no buffer"), 1u);
+        }
+        std::memset(first + 4, 0x22, 4);
+        run.client->EndBufferWrite(buffer, 8);
+        // Once ended, the buffer takes a new write.
+        uint8_t* second = static_cast<uint8_t*>(run.client->BeginBufferWrite(buffer, 16, 48));
+        ASSERT_NE(second, nullptr);
+        std::memset(second, 0x33, 48);
+        run.client->EndBufferWrite(buffer, 2);
+        run.client->DeleteBuffer(buffer);
+        run.client->FinishRendering();
+        // The same bytes written straight into a device.
+        RecordingGfxDevice direct;
+        GfxBuffer* directBuffer = direct.CreateBuffer(desc);
+        uint8_t* bytes = static_cast<uint8_t*>(direct.BeginBufferWrite(directBuffer, 0, 8));
+        ASSERT_NE(bytes, nullptr);
+        std::memset(bytes, 0x11, 4);
+        std::memset(bytes + 4, 0x22, 4);
+        direct.EndBufferWrite(directBuffer, 8);
+        bytes = static_cast<uint8_t*>(direct.BeginBufferWrite(directBuffer, 16, 48));
+        ASSERT_NE(bytes, nullptr);
+        std::memset(bytes, 0x33, 48);
+        direct.EndBufferWrite(directBuffer, 2);
+        direct.DeleteBuffer(directBuffer);
+        auto writesOf = [](const std::vector<std::string>& log)
+        {
+            std::vector<std::string> writes;
+            for (const std::string& line : log)
+                if (line.find("EndBufferWrite") != std::string::npos)
+                    writes.push_back(line);
+            return writes;
+        };
+        const std::vector<std::string> expected = writesOf(direct.Log());
+        ASSERT_EQ(expected.size(), 2u);
+        EXPECT_EQ(writesOf(run.device.Log()), expected);
+    }
+}
+
 TEST(GfxDeviceClient, SynchronousScreenshotAnswersTheRenderThreadsResult)
 {
     ClientRun run(true, 64 << 10);
