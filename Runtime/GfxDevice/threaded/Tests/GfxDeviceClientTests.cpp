@@ -17,11 +17,13 @@
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandWalker.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Graphics/VertexLayout.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Tests/BytePattern.h"
 #include "Tests/LogCapture.h"
@@ -589,6 +591,87 @@ TEST(ThreadedDynamicVBO, AnInvalidDeviceConsumesChunksWithoutDrawing)
     ASSERT_EQ(log.size(), 5u); // the stream stayed in step
     EXPECT_EQ(log[1], "AcquireChunk(4, 2, 0, 0, 0)");
     EXPECT_EQ(log[3], "RenderChunk(2, 0, [0 bytes 0000000000000000])");
+}
+
+namespace
+{
+// Two batches of small meshes (position and colour, 16 bytes a vertex): quads moved apart, then
+// strips joined. Answers the frame's batching counters.
+GfxDeviceStats DynamicBatches(GfxDevice& device)
+{
+    constexpr uint32_t kPositionColor = (1u << 0) | (1u << 3);
+    constexpr uint32_t kVertices = 8;
+    std::vector<uint8_t> bytes(kVertices * 16);
+    for (uint32_t v = 0; v < kVertices; ++v)
+    {
+        const float p[3] = {float(v), float(v) * 2.0f, -float(v)};
+        std::memcpy(&bytes[v * 16], p, 12);
+        const uint8_t c[4] = {uint8_t(v), 10, 20, 255};
+        std::memcpy(&bytes[v * 16 + 12], c, 4);
+    }
+    DynamicBatchSource source;
+    source.vertexData = bytes.data();
+    source.vertexStride = 16;
+    source.vertexCount = kVertices;
+    uint8_t* position = source.channels.channels[0];
+    position[0] = 0, position[1] = 0, position[2] = uint8_t(VertexFormat::kFloat), position[3] = 3;
+    uint8_t* colour = source.channels.channels[3];
+    colour[0] = 0, colour[1] = 12, colour[2] = uint8_t(VertexFormat::kUNorm8), colour[3] = 4;
+    VertexChannelsInfo layout;
+    const uint32_t stride = BuildDefaultVertexChannelsInfo(kPositionColor, layout);
+    Matrix4x4f moved;
+    Matrix4x4fSetIdentity(moved);
+    moved.m_Data[12] = 10.0f;
+    device.ResetFrameStats();
+    EXPECT_TRUE(device.BeginDynamicBatching(kPositionColor, stride, nullptr, 8, 8, GfxPrimitiveType::Quads));
+    const uint16_t quadA[4] = {0, 1, 2, 3};
+    const uint16_t quadB[4] = {4, 5, 6, 7};
+    device.AppendToDynamicBatch(source, kPositionColor, 0, 4, quadA, 4, moved);
+    moved.m_Data[13] = 100.0f;
+    device.AppendToDynamicBatch(source, kPositionColor, 4, 4, quadB, 4, moved);
+    device.EndDynamicBatching(4);
+    EXPECT_TRUE(
+        device.BeginDynamicBatching(kPositionColor, stride, nullptr, 6, 10, GfxPrimitiveType::TriangleStrip));
+    const uint16_t a[3] = {0, 1, 2};
+    const uint16_t b[3] = {3, 4, 5};
+    device.AppendToDynamicBatch(source, kPositionColor, 0, 3, a, 3, moved);
+    device.AppendToDynamicBatch(source, kPositionColor, 3, 3, b, 3, moved);
+    device.EndDynamicBatching(0);
+    device.FinishRendering();
+    return device.GetFrameStats();
+}
+
+// The log without the chunk requests: the client asks its render thread for the counts written,
+// a device batching for itself asks for the counts it may write.
+std::vector<std::string> WithoutChunkRequests(const std::vector<std::string>& log)
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : log)
+        if (line.rfind("AcquireChunk(", 0) != 0)
+            kept.push_back(line);
+    return kept;
+}
+} // namespace
+
+TEST(ThreadedDynamicVBO, DynamicBatchesThroughTheClientDrawWhatTheDeviceDrawsItself)
+{
+    RecordingGfxDevice direct;
+    const GfxDeviceStats expectedStats = DynamicBatches(direct);
+    const std::vector<std::string> expected = WithoutChunkRequests(direct.Log());
+    ASSERT_GE(expected.size(), 4u);
+    EXPECT_EQ(expectedStats.dynamicBatchedDrawCalls, 4u);
+    for (const bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 4 << 10);
+        const GfxDeviceStats stats = DynamicBatches(*run.client);
+        const std::vector<std::string> log = WithoutChunkRequests(run.device.Log());
+        EXPECT_EQ(log, expected) << FirstDifference(log, expected);
+        EXPECT_EQ(stats.batches, expectedStats.batches);
+        EXPECT_EQ(stats.dynamicBatchedDrawCalls, expectedStats.dynamicBatchedDrawCalls);
+        EXPECT_EQ(stats.dynamicBatchedTriangles, expectedStats.dynamicBatchedTriangles);
+        EXPECT_EQ(stats.dynamicBatchedVertices, expectedStats.dynamicBatchedVertices);
+    }
 }
 
 TEST(ThreadedDynamicVBO, WithoutAThreadEveryStepReachesTheRealBuffer)
