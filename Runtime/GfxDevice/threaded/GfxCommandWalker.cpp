@@ -126,6 +126,14 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
                    size_t(r.subPassCount) * sizeof(GfxSubPassRecord) + size_t(r.indexCount) * sizeof(int32_t);
             return true;
         }
+        case GfxCommand::ApplyShaderPropertiesCopied:
+        {
+            const auto r = RecordAt<GfxRecord::ApplyShaderPropertiesCopied>(record);
+            if (r.size < 0)
+                return false;
+            size = PadTo4(size_t(r.size));
+            return true;
+        }
         case GfxCommand::SetShaderStageBindings:
         {
             const auto r = RecordAt<GfxRecord::SetShaderStageBindings>(record);

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
@@ -821,7 +822,33 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureSample
 
 void GfxDeviceClient::ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
-    CallReal([&](GfxDevice& d) { d.ApplyShaderPropertiesCopied(properties); });
+    if (!Records<GfxRecord::ApplyShaderPropertiesCopied>())
+    {
+        m_RealDevice->ApplyShaderPropertiesCopied(properties);
+        return;
+    }
+    RecordShaderProperties(properties);
+}
+
+void GfxDeviceClient::ApplyShaderPropertiesShared(const ShaderPropertySheet& properties)
+{
+    if (!Records<GfxRecord::ApplyShaderPropertiesCopied>())
+    {
+        m_RealDevice->ApplyShaderPropertiesShared(properties);
+        return;
+    }
+    // The caller may change the sheet once this returns: the render thread gets a copy.
+    RecordShaderProperties(properties);
+}
+
+void GfxDeviceClient::RecordShaderProperties(const ShaderPropertySheet& properties)
+{
+    m_PropertyLanes.resize_uninitialized(0);
+    if (!GfxWriteShaderPropertyLanes(properties, m_PropertyLanes))
+        return;
+    const size_t bytes = m_PropertyLanes.size() * sizeof(uint32_t);
+    Write(GfxRecord::ApplyShaderPropertiesCopied{int32_t(bytes)});
+    m_Writer->WriteArray(m_PropertyLanes.data(), bytes);
 }
 
 void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const void* values,

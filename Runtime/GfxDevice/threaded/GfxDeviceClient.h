@@ -215,6 +215,7 @@ public:
     void SetTextures(int stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params) override;
     void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void ApplyShaderPropertiesShared(const ShaderPropertySheet& properties) override;
     void SetShadersMainThread(const GpuProgram* const* programs, const void* values, int stageCount) override;
     bool IsShaderActive(int stage) override;
     // Made by the real device on the thread that owns it: the render thread, with the caller waiting,
@@ -386,6 +387,7 @@ protected:
     virtual bool StartWorkerThread();
 
 private:
+    void RecordShaderProperties(const ShaderPropertySheet& properties);
     friend GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);
     using ClientBlendState = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
     using ClientDepthState = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
@@ -487,6 +489,8 @@ private:
     StateCache<ClientRasterState> m_RasterStates;
     std::map<ComputeBufferID, GfxComputeCell*> m_ConstantBufferCells;
     ComputeBufferID m_NextConstantBufferID = 1;
+    // A recorded shader property sheet's lanes, reused from call to call.
+    dynamic_array<uint32_t> m_PropertyLanes{kMemGfxDevice};
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;
     std::map<GfxBuffer*, size_t> m_StagingOffset;
 

@@ -10,10 +10,12 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace
@@ -1012,6 +1014,23 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             proxy->StoreCompleted(r.requestNumber);
             if (r.wait.value != 0)
                 m_ReadbackDone.Signal();
+            return true;
+        }
+        case GfxCommand::ApplyShaderPropertiesCopied:
+        {
+            GFX_READ(ApplyShaderPropertiesCopied)
+            const void* bytes = nullptr;
+            if (r.size < 0 || (r.size % 4) != 0 || !reader.ReadArray(size_t(r.size), bytes))
+            {
+                endRun = true;
+                return true;
+            }
+            dynamic_array<uint32_t> lanes(size_t(r.size) / 4, kMemTempAlloc);
+            if (r.size != 0)
+                std::memcpy(lanes.data(), bytes, size_t(r.size));
+            ShaderPropertySheet sheet;
+            if (GfxReadShaderPropertyLanes(lanes.data(), lanes.size(), sheet))
+                device.ApplyShaderPropertiesCopied(sheet);
             return true;
         }
         case GfxCommand::SetShaderStageBindings:

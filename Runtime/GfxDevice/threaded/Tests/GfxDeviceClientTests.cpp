@@ -20,10 +20,12 @@
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandWalker.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/Graphics/VertexLayout.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Tests/BytePattern.h"
 #include "Tests/LogCapture.h"
@@ -1535,6 +1537,115 @@ TEST(GfxDeviceClient, ConstantBlocksFromAJobAreUploadedOnceAndFreedInEveryMode)
     EXPECT_EQ(run.device.Log(), once);
 }
 
+namespace
+{
+// Sheets of every kind applied copied and shared; the shared sheet changes right after the call.
+void PropertySheets(GfxDevice& device)
+{
+    ShaderPropertySheet sheet;
+    const float floats[3] = {1.5f, -2.0f, 3.25f};
+    sheet.SetFloats(11, floats, 3);
+    sheet.SetVector(12, 1, 2, 3, 4);
+    float matrices[2][16];
+    for (int m = 0; m < 2; ++m)
+        for (int i = 0; i < 16; ++i)
+            matrices[m][i] = float(m * 100 + i);
+    sheet.SetMatrices(13, matrices, 2);
+    sheet.SetTexture(14, 300, 2);
+    sheet.SetBuffer(15, intptr_t(0x123456789abcLL));
+    sheet.SetFloats(16, nullptr, 0);
+    device.ApplyShaderPropertiesCopied(sheet);
+    device.ApplyShaderPropertiesShared(sheet);
+    sheet.SetVector(12, 9, 9, 9, 9);
+    sheet.SetTexture(14, 301, 3);
+    device.ApplyShaderPropertiesShared(sheet);
+    ShaderPropertySheet empty;
+    device.ApplyShaderPropertiesCopied(empty);
+}
+} // namespace
+
+TEST(GfxDeviceClient, ShaderPropertySheetsReachTheDeviceAsTheyWereWhenApplied)
+{
+    RecordingGfxDevice direct;
+    PropertySheets(direct);
+    std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_NE(expected[0].find("14:3:1=300/2 15:4:1=20015998343868 16:0:0="), std::string::npos)
+        << expected[0];
+    EXPECT_NE(expected[1], expected[2]);
+    EXPECT_EQ(expected[3], "ApplyShaderPropertiesCopied()");
+    std::vector<std::string> finished = expected;
+    finished.push_back("FinishRendering()");
+    ExpectTheLogThroughEveryClient(finished,
+                                   [](GfxDevice& device)
+                                   {
+                                       PropertySheets(device);
+                                       device.FinishRendering();
+                                   });
+    // Recorded once, replayed twice; the sheets were copied when recorded.
+    ClientRun run(true, 64 << 10);
+    ASSERT_TRUE(run.client->BeginRecording());
+    PropertySheets(*run.client);
+    ThreadedDisplayList* list = run.client->EndRecording();
+    ASSERT_NE(list, nullptr);
+    run.client->CallDisplayList(list);
+    run.client->CallDisplayList(list);
+    list->Release();
+    run.client->FinishRendering();
+    std::vector<std::string> twice = expected;
+    twice.insert(twice.end(), expected.begin(), expected.end());
+    twice.push_back("FinishRendering()");
+    EXPECT_EQ(run.device.Log(), twice) << FirstDifference(run.device.Log(), twice);
+}
+
+TEST(GfxDeviceClient, DamagedShaderPropertyLanesBuildNoSheet)
+{
+    ShaderPropertySheet sheet;
+    sheet.SetVector(3, 1, 2, 3, 4);
+    sheet.SetTexture(4, 7, 2);
+    dynamic_array<uint32_t> lanes;
+    ASSERT_TRUE(GfxWriteShaderPropertyLanes(sheet, lanes));
+    ShaderPropertySheet read;
+    ASSERT_TRUE(GfxReadShaderPropertyLanes(lanes.data(), lanes.size(), read));
+    EXPECT_EQ(read.GetPropertyCount(), 2u);
+    ASSERT_NE(read.GetTexture(4), nullptr);
+    EXPECT_EQ(read.GetTexture(4)->textureID, 7);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> lanes;
+    };
+    std::vector<uint32_t> cut(lanes.begin(), lanes.end() - 1);
+    std::vector<uint32_t> longer(lanes.begin(), lanes.end());
+    longer.push_back(0);
+    std::vector<uint32_t> unknownKind(lanes.begin(), lanes.end());
+    unknownKind[2] = 9;
+    std::vector<uint32_t> hugeCount(lanes.begin(), lanes.end());
+    hugeCount[3] = 0xffffffffu;
+    std::vector<uint32_t> twoTextures(lanes.begin(), lanes.end());
+    twoTextures[lanes.size() - 3] = 2;
+    const Case cases[] = {
+        {"no property count", {}},
+        {"too many properties", {0x7fffffffu}},
+        {"a property ends early", {1, 5}},
+        {"a property's values end early", cut},
+        {"lanes run on past the last property", longer},
+        {"an unknown property kind", unknownKind},
+        {"a property's values end early", hugeCount},
+        {"a texture or buffer that is not one element", twoTextures},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture capture;
+        read.SetFloat(99, 1.0f);
+        EXPECT_FALSE(GfxReadShaderPropertyLanes(c.lanes.data(), c.lanes.size(), read));
+        const std::string message =
+            std::string("Shader properties in the command stream are damaged: ") + c.what;
+        EXPECT_EQ(capture.Count(message.c_str()), 1u);
+    }
+}
+
 TEST(GfxDeviceClient, TheBoundedWalkStepsOverEveryTailTheClientRecords)
 {
     ClientRun run(false, 0);
@@ -1545,6 +1656,9 @@ TEST(GfxDeviceClient, TheBoundedWalkStepsOverEveryTailTheClientRecords)
     ASSERT_TRUE(client.BeginRecording());
     const uint32_t bindings[3][2] = {{1, 2}, {3, 4}, {5, 6}};
     client.SetShaderStageBindings(0, 3, bindings);
+    ShaderPropertySheet sheet;
+    sheet.SetVector(1, 1, 2, 3, 4);
+    client.ApplyShaderPropertiesCopied(sheet);
     const CBBinding current[2] = {{1, 16}, {2, 32}};
     client.SetConstantBufferBindings(current, current, 2, 0);
     client.SetConstantBufferBindings(current, nullptr, 1, 0);
@@ -1571,6 +1685,7 @@ TEST(GfxDeviceClient, TheBoundedWalkStepsOverEveryTailTheClientRecords)
     dynamic_array<GfxCallLogEntry> log;
     ASSERT_TRUE(WalkGfxCommandBytes(list->GetData(), list->GetSize(), log));
     const GfxCommand expected[] = {GfxCommand::SetShaderStageBindings,
+                                   GfxCommand::ApplyShaderPropertiesCopied,
                                    GfxCommand::SetConstantBufferBindings,
                                    GfxCommand::SetConstantBufferBindings,
                                    GfxCommand::DrawBuffersIndirect,

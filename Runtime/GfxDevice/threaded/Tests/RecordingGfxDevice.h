@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
 class RecordingGfxDevice : public GfxDeviceNull
@@ -45,6 +46,36 @@ public:
     void AcquireThreadOwnership() override { ++m_Acquires; }
     void ReleaseThreadOwnership() override { ++m_Releases; }
 
+    // Every property in set order: name, kind, count and its values' bytes.
+    void ApplyShaderPropertiesCopied(const ShaderPropertySheet& sheet) override
+    {
+        std::string line = "ApplyShaderPropertiesCopied(";
+        for (size_t i = 0; i < sheet.GetPropertyCount(); ++i)
+        {
+            int32_t name = 0;
+            ShaderPropertyKind kind = ShaderPropertyKind::Float;
+            int count = 0;
+            sheet.GetPropertyAt(i, &name, &kind, &count);
+            line += Fmt("%s%d:%d:%d=", i == 0 ? "" : " ", name, int(kind), count);
+            if (kind == ShaderPropertyKind::Texture)
+            {
+                const ShaderPropertyTexture* texture = sheet.GetTexture(name);
+                line += texture != nullptr ? Fmt("%d/%d", texture->textureID, texture->dimension) : "none";
+            }
+            else if (kind == ShaderPropertyKind::Buffer)
+            {
+                intptr_t handle = 0;
+                line += sheet.GetBuffer(name, &handle) ? Fmt("%lld", (long long)handle) : "none";
+            }
+            else
+            {
+                const uint32_t* values = sheet.GetValue(name, kind, &count, nullptr);
+                line += Bytes(values,
+                              values != nullptr ? size_t(count) * kShaderPropertyLanes[int(kind)] * 4 : 0);
+            }
+        }
+        Add(line + ")");
+    }
     void InvalidateState() override { Add("InvalidateState()"); }
     void SetDeviceStateWord(int32_t value) override { Add(Fmt("SetDeviceStateWord(%d)", value)); }
     void Clear(uint32_t flags, const ColorRGBAf& c, float depth, int stencil) override
