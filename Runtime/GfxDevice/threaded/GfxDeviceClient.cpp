@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -1636,8 +1637,15 @@ IntPair GfxDeviceClient::AllocateTexture2DStorage(TextureID texture, int width, 
 void GfxDeviceClient::UploadTexture2DLevelData(TextureID texture, int width, int height, int format,
                                                int level, const void* data)
 {
-    // The level's size depends on the format, which only the real device reads: run there at once.
-    CallReal([&](GfxDevice& d) { d.UploadTexture2DLevelData(texture, width, height, format, level, data); });
+    // The pixels of one width x height image of the format (a size below 1 is read as 1, as the
+    // device clamps it); none for a format without a size.
+    const size_t bytes =
+        data != nullptr ? GraphicsFormatImageBytes(format, std::max(width, 1), std::max(height, 1)) : 0;
+    RecordUpload(
+        GfxRecord::UploadTexture2DLevelData{
+            {int32_t(texture), width, height, format}, int32_t(std::min<size_t>(bytes, INT32_MAX)), level},
+        static_cast<const uint8_t*>(data), bytes, 0,
+        [&](GfxDevice& d) { d.UploadTexture2DLevelData(texture, width, height, format, level, data); });
 }
 
 void GfxDeviceClient::UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params)

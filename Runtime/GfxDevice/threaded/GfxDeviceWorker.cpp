@@ -1267,6 +1267,20 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             StoreBackBuffers(device, r.backBufferColor, r.backBufferDepth);
             return true;
         }
+        case GfxCommand::UploadTexture2DLevelData:
+        {
+            GFX_READ(UploadTexture2DLevelData)
+            const void* data = nullptr;
+            if (r.dataSize < 0 || !reader.ReadDataBlock(size_t(r.dataSize), false, data))
+            {
+                endRun = true;
+                return true;
+            }
+            device.UploadTexture2DLevelData(TextureID(r.arguments[0]), r.arguments[1], r.arguments[2],
+                                            r.arguments[3], r.value, r.dataSize > 0 ? data : nullptr);
+            reader.ReleaseDataBlock();
+            return true;
+        }
         case GfxCommand::UploadTextureSubData2D:
         {
             GFX_READ(UploadTextureSubData2D)

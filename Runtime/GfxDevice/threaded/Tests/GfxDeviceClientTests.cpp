@@ -1646,6 +1646,45 @@ TEST(GfxDeviceClient, DamagedShaderPropertyLanesBuildNoSheet)
     }
 }
 
+namespace
+{
+// Level uploads: a 64 x 64 level larger than the small ring, a region below one texel, a level
+// without pixels, a format without a size.
+void LevelUploads(GfxDevice& device)
+{
+    const std::vector<uint8_t> large = BytePattern(64 * 64 * 4, 31);
+    const std::vector<uint8_t> small = BytePattern(16, 32);
+    device.UploadTexture2DLevelData(40, 64, 64, 8, 0, large.data());
+    device.UploadTexture2DLevelData(40, 0, -3, 8, 6, small.data());
+    device.UploadTexture2DLevelData(40, 4, 4, 8, 1, nullptr);
+    device.UploadTexture2DLevelData(41, 4, 4, 100000, 0, small.data());
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, LevelUploadsArriveWithTheFormatsBytes)
+{
+    RecordingGfxDevice direct;
+    LevelUploads(direct);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 5u);
+    EXPECT_EQ(expected[0], "UploadTexture2DLevelData(40, 64, 64, 8, 0, " +
+                               RecordingGfxDevice::Bytes(BytePattern(64 * 64 * 4, 31).data(), 64 * 64 * 4) +
+                               ")");
+    EXPECT_EQ(expected[1], "UploadTexture2DLevelData(40, 0, -3, 8, 6, " +
+                               RecordingGfxDevice::Bytes(BytePattern(16, 32).data(), 4) + ")");
+    for (const size_t ring : {size_t(4) << 10, size_t(64) << 10})
+    {
+        SCOPED_TRACE(ring);
+        for (const bool threaded : {false, true})
+        {
+            ClientRun run(threaded, ring);
+            LevelUploads(*run.client);
+            EXPECT_EQ(run.device.Log(), expected) << FirstDifference(run.device.Log(), expected);
+        }
+    }
+}
+
 TEST(GfxDeviceClient, TheBoundedWalkStepsOverEveryTailTheClientRecords)
 {
     ClientRun run(false, 0);

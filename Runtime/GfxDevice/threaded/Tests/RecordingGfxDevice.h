@@ -9,6 +9,7 @@
 // lock; AcquireThreadOwnership and ReleaseThreadOwnership are counted, not logged, since a direct run
 // has none.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
@@ -397,6 +399,13 @@ public:
     void DrawNullGeometry(int topology, int vertices, int instances) override
     {
         Add(Fmt("DrawNullGeometry(%d, %d, %d)", topology, vertices, instances));
+    }
+    void UploadTexture2DLevelData(TextureID t, int w, int h, int format, int level, const void* data) override
+    {
+        const size_t size =
+            data != nullptr ? GraphicsFormatImageBytes(format, std::max(w, 1), std::max(h, 1)) : 0;
+        Add(Fmt("UploadTexture2DLevelData(%d, %d, %d, %d, %d, ", t, w, h, format, level) + Bytes(data, size) +
+            ")");
     }
     void UploadTexture2D(TextureID t, int dim, const uint8_t* data, int size, int w, int h, int format,
                          int mips, uint32_t flags) override
