@@ -11,6 +11,7 @@
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Math/Color.h"
@@ -56,8 +57,11 @@ void RunFrames(GfxDevice& device, std::vector<std::vector<uint8_t>>& shots)
     RenderSurfaceBase* target = device.CreateRenderColorSurface(120, 32, 32, 1, 1, 2, 8, 0);
     RenderSurfaceBase* depthTarget = device.CreateRenderDepthSurface(kNoTextureID, 32, 32, 1, 2, 92, 0);
     RenderSurfaceBase* grab = device.CreateRenderColorSurface(121, 16, 16, 1, 1, 2, 8, 0);
+    const IntPair levels = device.AllocateTexture2DStorage(102, 16, 16, 8, 1);
+    EXPECT_EQ(levels.first, 1);
     for (int frame = 0; frame < kFrames; ++frame)
     {
+        const std::vector<uint8_t> level = BytePattern(16 * 16 * 4, uint8_t(40 + frame));
         device.BeginFrame();
         Bind(device, target, depthTarget);
         device.SetViewport(RectInt{0, 0, 32, 32});
@@ -108,6 +112,9 @@ void RunFrames(GfxDevice& device, std::vector<std::vector<uint8_t>>& shots)
         sampler.filterMode = frame % 3;
         device.SetTextureParams(100, sampler);
         device.GrabIntoRenderTexture(grab, nullptr, frame * 4, 8, 16, 16);
+        // A level written this frame, copied into a corner of the grab.
+        device.UploadTexture2DLevelData(102, 16, 16, 8, 0, level.data());
+        device.CopyTextureRegion(102, 0, 0, 2, 3, 6, 5, 121, 0, 0, 1, 2);
         if (frame % 4 == 3)
         {
             shots.push_back(Shot(device, kSize, kSize));
@@ -123,6 +130,7 @@ void RunFrames(GfxDevice& device, std::vector<std::vector<uint8_t>>& shots)
     device.DestroyRenderSurface(grab);
     device.DeleteTexture(100);
     device.DeleteTexture(101);
+    device.DeleteTexture(102);
     device.FinishRendering();
 }
 
@@ -135,6 +143,7 @@ struct Frames
 {
     std::vector<std::vector<uint8_t>> presented;
     std::vector<std::vector<uint8_t>> shots;
+    bool copiesImages = false; // the context copies between textures
 };
 
 // 0: straight on the device; 1: a client without a thread; 2: the render thread.
@@ -149,6 +158,7 @@ Frames RunInMode(int mode)
         return out;
     }
     device->SetFrameSink(&sink);
+    out.copiesImages = GetGraphicsCaps().copyTextureSupport != 0;
     if (mode == 0)
         RunFrames(*device, out.shots);
     else
@@ -191,6 +201,12 @@ TEST_F(ThreadedClientOverGLES, FramesAreByteIdenticalToTheDevicesOwn)
     EXPECT_EQ(direct.shots[0][0], uint8_t(230));                    // 0.9 of the render texture's clear
     EXPECT_EQ(direct.shots[0][(6 * 32 + 3) * 4 + 2], uint8_t(255)); // inside the scissored blue clear
     EXPECT_NE(direct.shots[2], direct.shots[5]);
+    // The grab's corner holds the level uploaded in its frame (row 3, column 2 of the level).
+    const std::vector<uint8_t> level3 = BytePattern(16 * 16 * 4, 43);
+    if (direct.copiesImages)
+        EXPECT_EQ(std::vector<uint8_t>(direct.shots[2].begin() + (2 * 16 + 1) * 4,
+                                       direct.shots[2].begin() + (2 * 16 + 7) * 4),
+                  std::vector<uint8_t>(level3.begin() + (3 * 16 + 2) * 4, level3.begin() + (3 * 16 + 8) * 4));
     for (int mode : {1, 2})
     {
         const Frames through = RunInMode(mode);
