@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/BatchSourceMesh.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandWalker.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -24,7 +25,6 @@
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
-#include "Runtime/Graphics/VertexLayout.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Tests/BytePattern.h"
@@ -601,24 +601,9 @@ namespace
 // strips joined. Answers the frame's batching counters.
 GfxDeviceStats DynamicBatches(GfxDevice& device)
 {
-    constexpr uint32_t kPositionColor = (1u << 0) | (1u << 3);
-    constexpr uint32_t kVertices = 8;
-    std::vector<uint8_t> bytes(kVertices * 16);
-    for (uint32_t v = 0; v < kVertices; ++v)
-    {
-        const float p[3] = {float(v), float(v) * 2.0f, -float(v)};
-        std::memcpy(&bytes[v * 16], p, 12);
-        const uint8_t c[4] = {uint8_t(v), 10, 20, 255};
-        std::memcpy(&bytes[v * 16 + 12], c, 4);
-    }
-    DynamicBatchSource source;
-    source.vertexData = bytes.data();
-    source.vertexStride = 16;
-    source.vertexCount = kVertices;
-    uint8_t* position = source.channels.channels[0];
-    position[0] = 0, position[1] = 0, position[2] = uint8_t(VertexFormat::kFloat), position[3] = 3;
-    uint8_t* colour = source.channels.channels[3];
-    colour[0] = 0, colour[1] = 12, colour[2] = uint8_t(VertexFormat::kUNorm8), colour[3] = 4;
+    constexpr uint32_t kPositionColor = kBatchPositionColor;
+    const BatchSourceMesh mesh(8);
+    const DynamicBatchSource& source = mesh.source;
     VertexChannelsInfo layout;
     const uint32_t stride = BuildDefaultVertexChannelsInfo(kPositionColor, layout);
     Matrix4x4f moved;
