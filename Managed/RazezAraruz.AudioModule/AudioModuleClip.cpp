@@ -14,8 +14,10 @@ namespace
 SCRIPTING_INTERNAL_CALL(g_GetSamples, icall::AudioClip::get_samples, std::int32_t(AudioClip*));
 SCRIPTING_INTERNAL_CALL(g_GetChannels, icall::AudioClip::get_channels, std::int32_t(AudioClip*));
 SCRIPTING_INTERNAL_CALL(g_GetFrequency, icall::AudioClip::get_frequency, std::int32_t(AudioClip*));
-SCRIPTING_INTERNAL_CALL(g_GetData, icall::AudioClip::GetData, bool(AudioClip*, scripting::Array*, std::int32_t));
-SCRIPTING_INTERNAL_CALL(g_SetData, icall::AudioClip::SetData, bool(AudioClip*, scripting::Array*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetData, icall::AudioClip::GetData,
+                        bool(AudioClip*, scripting::Array*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetData, icall::AudioClip::SetData,
+                        bool(AudioClip*, scripting::Array*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_ConstructInternal, icall::AudioClip::Construct_Internal, AudioClip*());
 SCRIPTING_INTERNAL_CALL(g_CreateUserSound, icall::AudioClip::CreateUserSound,
                         void(AudioClip*, scripting::String*, std::int32_t, std::int32_t, std::int32_t, bool));

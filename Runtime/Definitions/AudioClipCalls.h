@@ -18,6 +18,6 @@ inline constexpr char get_frequency[] = "RazezAraruz.AudioClip::get_frequency()"
 inline constexpr char GetData[] = "RazezAraruz.AudioClip::GetData(System.Single[],System.Int32)";
 inline constexpr char SetData[] = "RazezAraruz.AudioClip::SetData(System.Single[],System.Int32)";
 inline constexpr char Construct_Internal[] = "RazezAraruz.AudioClip::Construct_Internal()";
-inline constexpr char CreateUserSound[] =
-    "RazezAraruz.AudioClip::CreateUserSound(System.String,System.Int32,System.Int32,System.Int32,System.Boolean)";
+inline constexpr char CreateUserSound[] = "RazezAraruz.AudioClip::CreateUserSound(System.String,System.Int32,"
+                                          "System.Int32,System.Int32,System.Boolean)";
 } // namespace icall::AudioClip

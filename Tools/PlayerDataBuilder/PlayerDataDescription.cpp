@@ -576,7 +576,8 @@ bool ReadInfo(Checker& check, const JsonValue& value, PlayerDataDescription& out
         if (!ReadString(check, it->value, at, text))
             return false;
         if (text.size() > kDescriptionMaxNameLength || HasControlByte(text))
-            return check.Fail(at, "is not an Info text (at most " + std::to_string(kDescriptionMaxNameLength) +
+            return check.Fail(at, "is not an Info text (at most " +
+                                      std::to_string(kDescriptionMaxNameLength) +
                                       " bytes without control characters)");
         out.info.emplace_back(key, std::move(text));
     }
@@ -812,6 +813,29 @@ bool IsContainedRelativePath(const std::string& path, bool allowSelf)
     return true;
 }
 
+bool AddDescribedTextAsset(PlayerDataDescription& description, DescribedTextAsset asset, std::string& error)
+{
+    const std::string quoted = "\"" + asset.path + "\"";
+    if (description.textAssets.size() >= kDescriptionMaxTextAssets)
+        error = "more than " + std::to_string(kDescriptionMaxTextAssets) + " text assets";
+    else if (!IsContainedRelativePath(asset.path, false))
+        error = quoted + " is not a relative path of plain components (no \"..\", \".\", empty component, "
+                         "backslash or leading \"/\")";
+    for (const DescribedResource& resource : description.resources)
+        if (error.empty() && resource.path == asset.path)
+            error = quoted + " names a resource already";
+    for (const DescribedAsset& other : description.assets)
+        if (error.empty() && other.path == asset.path)
+            error = quoted + " names an asset already";
+    for (const DescribedTextAsset& other : description.textAssets)
+        if (error.empty() && other.path == asset.path)
+            error = quoted + " names two text assets";
+    if (!error.empty())
+        return false;
+    description.textAssets.push_back(std::move(asset));
+    return true;
+}
+
 bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error)
 {
     Checker check{error};
@@ -829,10 +853,9 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                                              TextPosition(json, document.GetErrorOffset()) + ": " +
                                              rapidjson::GetParseError_En(document.GetParseError()));
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
-        !CheckKeys(
-            check, document, "",
-            {"dataFolder", "bootConfig", "info", "player", "scene", "resources", "assets", "scripting",
-             "typeTrees"}))
+        !CheckKeys(check, document, "",
+                   {"dataFolder", "bootConfig", "info", "player", "scene", "resources", "assets", "scripting",
+                    "typeTrees"}))
         return false;
     if (document.HasMember("dataFolder"))
     {

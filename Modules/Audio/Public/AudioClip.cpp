@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-AudioClipDataResult AudioClip::CreateUserSound(int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream)
+AudioClipDataResult AudioClip::CreateUserSound(int32_t lengthSamples, int32_t channels, int32_t frequency,
+                                               bool stream)
 {
     if (lengthSamples <= 0 || channels <= 0 || frequency <= 0 ||
         int64_t(lengthSamples) * int64_t(channels) > kMaxAudioClipSampleValues)

@@ -40,7 +40,8 @@ public:
 
     // Gives the clip a zeroed buffer of lengthSamples frames; nothing changes unless the result is
     // kDone. `stream` is recorded (a clip in memory plays the same either way).
-    AudioClipDataResult CreateUserSound(int32_t lengthSamples, int32_t channels, int32_t frequency, bool stream);
+    AudioClipDataResult CreateUserSound(int32_t lengthSamples, int32_t channels, int32_t frequency,
+                                        bool stream);
 
     // Frames, channels and rate: 0 for a clip without samples in memory.
     int32_t GetSampleCount() const { return m_Samples; }

@@ -101,7 +101,8 @@ bool SaveKit3SerializableSettings::ToSettings(SaveKit3Settings& out, std::string
         error = "base folder " + std::to_string(directory);
     else if (format != static_cast<std::int32_t>(SaveKit3Format::kJson))
         error = "format " + std::to_string(format);
-    else if (!CodeInRange(memberReferenceMode, SaveKit3ReferenceMode::kByRef, SaveKit3ReferenceMode::kByRefAndValue))
+    else if (!CodeInRange(memberReferenceMode, SaveKit3ReferenceMode::kByRef,
+                          SaveKit3ReferenceMode::kByRefAndValue))
         error = "member reference mode " + std::to_string(memberReferenceMode);
     else if (bufferSize < 0)
         error = "buffer size " + std::to_string(bufferSize);
@@ -166,12 +167,15 @@ bool SaveKit3AutoSaveMgr::Save()
         return false;
     std::vector<GameObject*> objects;
     objects.reserve(count);
-    bool gathered = Managed("an auto-saved object", [&] {
-        for (std::size_t i = 0; i < count; ++i)
-            if (auto* component = static_cast<SaveKit3AutoSave*>(scripting::ArrayGetReference(autoSaves, i));
-                RazezAraruz::Object::IsAlive(component))
-                objects.push_back(component->get_gameObject());
-    });
+    bool gathered = Managed("an auto-saved object",
+                            [&]
+                            {
+                                for (std::size_t i = 0; i < count; ++i)
+                                    if (auto* component = static_cast<SaveKit3AutoSave*>(
+                                            scripting::ArrayGetReference(autoSaves, i));
+                                        RazezAraruz::Object::IsAlive(component))
+                                        objects.push_back(component->get_gameObject());
+                            });
     // The objects are reachable from `autoSaves` while the save runs, so the collector keeps them.
     return gathered && SaveKit3::Save(TextOf(key), objects, target);
 }
@@ -221,7 +225,8 @@ void SaveKit3Prefab::AddLocalReference(RazezAraruz::Object* object, std::int64_t
         }
     scripting::Array* objects = scripting::ArrayNew(RazezAraruz::Object::ManagedClass(),
                                                     static_cast<std::intptr_t>(count + 1), nullptr);
-    scripting::Array* ids = scripting::ArrayNew(scripting::Int64Class(), static_cast<std::intptr_t>(count + 1), nullptr);
+    scripting::Array* ids =
+        scripting::ArrayNew(scripting::Int64Class(), static_cast<std::intptr_t>(count + 1), nullptr);
     for (std::size_t i = 0; i < count; ++i)
     {
         scripting::ArraySetReference(objects, i, scripting::ArrayGetReference(localObjects, i));
@@ -241,13 +246,15 @@ std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3Prefab::GetReferences
     if (manager == nullptr)
         return references;
     // A table whose arrays differ in length (damaged data) pairs only what both hold.
-    const std::size_t count = std::min(scripting::ArrayLength(localObjects), scripting::ArrayLength(localIds));
+    const std::size_t count =
+        std::min(scripting::ArrayLength(localObjects), scripting::ArrayLength(localIds));
     for (std::size_t i = 0; i < count; ++i)
     {
         auto* object = static_cast<RazezAraruz::Object*>(scripting::ArrayGetReference(localObjects, i));
         if (!RazezAraruz::Object::IsAlive(object))
             continue;
-        references.emplace_back(scripting::ArrayData<std::int64_t>(localIds)[i], manager->Add(object->GetInstanceID()));
+        references.emplace_back(scripting::ArrayData<std::int64_t>(localIds)[i],
+                                manager->Add(object->GetInstanceID()));
     }
     return references;
 }
@@ -257,7 +264,8 @@ void SaveKit3Prefab::ApplyReferences(const std::vector<std::pair<std::int64_t, s
     SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
     if (manager == nullptr)
         return;
-    const std::size_t count = std::min(scripting::ArrayLength(localObjects), scripting::ArrayLength(localIds));
+    const std::size_t count =
+        std::min(scripting::ArrayLength(localObjects), scripting::ArrayLength(localIds));
     for (std::size_t i = 0; i < count; ++i)
     {
         auto* object = static_cast<RazezAraruz::Object*>(scripting::ArrayGetReference(localObjects, i));
@@ -279,9 +287,11 @@ bool SaveKit3EngineServices::LoadTextAsset(const std::string& path, std::vector<
 {
     bytes.clear();
     RazezAraruz::TextAsset* asset = nullptr;
-    if (!Managed("a text asset load", [&] {
-            asset = RazezAraruz::Resources::Load<RazezAraruz::TextAsset>(scripting::StringNew(path.c_str()));
-        }))
+    if (!Managed("a text asset load",
+                 [&] {
+                     asset = RazezAraruz::Resources::Load<RazezAraruz::TextAsset>(
+                         scripting::StringNew(path.c_str()));
+                 }))
         return false;
     if (!RazezAraruz::Object::IsAlive(asset))
         return false;
@@ -297,16 +307,19 @@ bool SaveKit3EngineServices::LoadTextAsset(const std::string& path, std::vector<
 bool SaveKit3EngineServices::ResourceExists(const std::string& path)
 {
     RazezAraruz::Object* found = nullptr;
-    Managed("a resource load", [&] { found = RazezAraruz::Resources::Load(scripting::StringNew(path.c_str())); });
+    Managed("a resource load",
+            [&] { found = RazezAraruz::Resources::Load(scripting::StringNew(path.c_str())); });
     return RazezAraruz::Object::IsAlive(found);
 }
 
 bool SaveKit3EngineServices::LoadDefaults(SaveKit3Settings& defaults)
 {
     GameObject* object = nullptr;
-    Managed("the save defaults object's load", [&] {
-        object = RazezAraruz::Resources::Load<GameObject>(scripting::StringNew(kSaveKit3DefaultsResourcePath));
-    });
+    Managed("the save defaults object's load",
+            [&] {
+                object = RazezAraruz::Resources::Load<GameObject>(
+                    scripting::StringNew(kSaveKit3DefaultsResourcePath));
+            });
     if (!RazezAraruz::Object::IsAlive(object))
     {
         ErrorStringMsg("JSON save: the save defaults object '%s' is missing from the resources",
@@ -314,7 +327,8 @@ bool SaveKit3EngineServices::LoadDefaults(SaveKit3Settings& defaults)
         return false;
     }
     SaveKit3DefaultSettings* component = nullptr;
-    Managed("the save defaults component", [&] { component = object->GetComponent<SaveKit3DefaultSettings>(); });
+    Managed("the save defaults component",
+            [&] { component = object->GetComponent<SaveKit3DefaultSettings>(); });
     if (!RazezAraruz::Object::IsAlive(component) || component->settings == nullptr)
     {
         ErrorStringMsg("JSON save: the save defaults object '%s' carries no save settings",
@@ -381,5 +395,6 @@ SCRIPTING_CLASS(SaveKit3Prefab, "", "SaveKit3Prefab", kSaveKit3ImageName)
     SCRIPTING_FIELD(prefabId);
     SCRIPTING_FIELD(localObjects).m_Type =
         scripting::ClassGetType(scripting::ArrayClassOf(RazezAraruz::Object::ManagedClass(), 1));
-    SCRIPTING_FIELD(localIds).m_Type = scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int64Class(), 1));
+    SCRIPTING_FIELD(localIds).m_Type =
+        scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int64Class(), 1));
 }

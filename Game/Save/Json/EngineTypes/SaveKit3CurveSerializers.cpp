@@ -9,8 +9,8 @@
 
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
-#include "Runtime/Definitions/AudioClipCalls.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Runtime/Definitions/AudioClipCalls.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -210,18 +210,21 @@ public:
             return;
         }
         if (!Object::IsAlive(value))
-            SaveKit3Raise(SaveKit3ErrorKind::kArgument, "An audio clip that no longer exists cannot be saved.");
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "An audio clip that no longer exists cannot be saved.");
         std::vector<float> samples;
         std::string name;
         std::int32_t frames = 0, channels = 0, frequency = 0;
-        Engine("read", [&] {
-            frames = value->get_samples();
-            channels = value->get_channels();
-            frequency = value->get_frequency();
-            samples = DataOf(*value, frames, channels);
-            if (scripting::String* text = value->get_name())
-                scripting::StringToUtf8(text, name);
-        });
+        Engine("read",
+               [&]
+               {
+                   frames = value->get_samples();
+                   channels = value->get_channels();
+                   frequency = value->get_frequency();
+                   samples = DataOf(*value, frames, channels);
+                   if (scripting::String* text = value->get_name())
+                       scripting::StringToUtf8(text, name);
+               });
         writer.BeginObject();
         writer.WriteProperty(keys::kName, name);
         writer.WriteProperty(keys::kSamples, frames);
@@ -268,7 +271,8 @@ private:
         }
         catch (const scripting::ExceptionCarrier&)
         {
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat, std::string("The engine refused to ") + step + " an audio clip.");
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                          std::string("The engine refused to ") + step + " an audio clip.");
         }
     }
 
@@ -277,7 +281,8 @@ private:
         const std::int64_t count = std::int64_t(frames) * std::int64_t(channels);
         if (count <= 0)
             return {};
-        scripting::Array* array = scripting::ArrayNew(scripting::SingleClass(), static_cast<std::intptr_t>(count), nullptr);
+        scripting::Array* array =
+            scripting::ArrayNew(scripting::SingleClass(), static_cast<std::intptr_t>(count), nullptr);
         clip.GetData(array, 0);
         const float* first = scripting::ArrayData<float>(array);
         return std::vector<float>(first, first + count);
@@ -288,23 +293,28 @@ private:
     {
         const std::int64_t count = std::int64_t(frames) * std::int64_t(channels);
         if (frames <= 0 || channels <= 0 || frequency <= 0 || count > kMaxAudioClipSampleValues)
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
-                          "A stored audio clip of " + std::to_string(frames) + " samples, " + std::to_string(channels) +
-                              " channels at " + std::to_string(frequency) + " Hz cannot be made.");
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored audio clip of " + std::to_string(frames) +
+                                                          " samples, " + std::to_string(channels) +
+                                                          " channels at " + std::to_string(frequency) +
+                                                          " Hz cannot be made.");
         std::vector<float> samples;
         reader.ReadTyped(samples);
         if (static_cast<std::int64_t>(samples.size()) != count)
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored audio clip holds " + std::to_string(samples.size()) +
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored audio clip holds " +
+                                                          std::to_string(samples.size()) +
                                                           " sample values, not the " + std::to_string(count) +
                                                           " its samples and channels give.");
         AudioClip* clip = nullptr;
-        Engine("make", [&] {
-            clip = AudioClip::Create(scripting::StringNew(name.c_str()), frames, channels, frequency, false);
-            scripting::Array* array =
-                scripting::ArrayNew(scripting::SingleClass(), static_cast<std::intptr_t>(count), nullptr);
-            std::copy(samples.begin(), samples.end(), scripting::ArrayData<float>(array));
-            clip->SetData(array, 0);
-        });
+        Engine("make",
+               [&]
+               {
+                   clip = AudioClip::Create(scripting::StringNew(name.c_str()), frames, channels, frequency,
+                                            false);
+                   scripting::Array* array = scripting::ArrayNew(scripting::SingleClass(),
+                                                                 static_cast<std::intptr_t>(count), nullptr);
+                   std::copy(samples.begin(), samples.end(), scripting::ArrayData<float>(array));
+                   clip->SetData(array, 0);
+               });
         return clip;
     }
 };

@@ -33,10 +33,10 @@
 // SaveKit3AutoSave says not to save them, and never a child that carries its own SaveKit3AutoSave)
 // and the components whose exact class has a serializer (each with its stored type first). A prefab
 // record reads back as a new instance of the prefab the manager knows under the stored id, with its
-// inner objects under the stored ids (SaveKit3Components.h). A read finds the object by its reference id or makes a new one registered under it; a
-// game object can only be read as a new object inside a scene with a reference manager (it is
-// named by its id), otherwise the read fails naming the missing manager. Nesting deeper than the
-// reader's limit is a format error.
+// inner objects under the stored ids (SaveKit3Components.h). A read finds the object by its reference id or
+// makes a new one registered under it; a game object can only be read as a new object inside a scene with a
+// reference manager (it is named by its id), otherwise the read fails naming the missing manager. Nesting
+// deeper than the reader's limit is a format error.
 //
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.

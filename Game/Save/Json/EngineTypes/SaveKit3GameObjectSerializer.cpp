@@ -2,8 +2,8 @@
 // the components that have a serializer; and the serializer of the prefab marker, through which an
 // instance of a prefab is stored as its prefab's id and made again from that prefab when loaded.
 
-#include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 
 #include "Game/Save/Json/SaveKit3DurezObjectType.h"
@@ -44,11 +44,13 @@ public:
             return;
         }
         if (!Object::IsAlive(value))
-            SaveKit3Raise(SaveKit3ErrorKind::kArgument, "A prefab marker that no longer exists cannot be saved.");
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "A prefab marker that no longer exists cannot be saved.");
         const std::vector<std::pair<std::int64_t, std::int64_t>> references = value->GetReferences();
         writer.BeginObject();
         writer.WriteProperty(keys::kSourceId, value->prefabId);
-        writer.WriteProperty(keys::kReferenceMap, std::map<std::int64_t, std::int64_t>(references.begin(), references.end()));
+        writer.WriteProperty(keys::kReferenceMap,
+                             std::map<std::int64_t, std::int64_t>(references.begin(), references.end()));
         writer.EndObject();
     }
 
@@ -81,12 +83,12 @@ private:
         SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
         if (manager == nullptr)
             return nullptr;
-        auto* source = static_cast<SaveKit3Prefab*>(
-            scripting::ObjectIsInstance(Object::FindObjectFromInstanceID(manager->GetPrefab(prefabId)),
-                                        SaveKit3Prefab::ManagedClass()));
+        auto* source = static_cast<SaveKit3Prefab*>(scripting::ObjectIsInstance(
+            Object::FindObjectFromInstanceID(manager->GetPrefab(prefabId)), SaveKit3Prefab::ManagedClass()));
         if (source == nullptr)
             SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
-                          "The SaveKit3ReferenceManager knows no prefab with the id " + std::to_string(prefabId) + ".");
+                          "The SaveKit3ReferenceManager knows no prefab with the id " +
+                              std::to_string(prefabId) + ".");
         SaveKit3Prefab* marker = nullptr;
         try
         {
@@ -99,8 +101,9 @@ private:
             marker = nullptr;
         }
         if (marker == nullptr)
-            SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
-                          "The instance made of the prefab " + std::to_string(prefabId) + " has no SaveKit3Prefab.");
+            SaveKit3Raise(SaveKit3ErrorKind::kNullReference, "The instance made of the prefab " +
+                                                                 std::to_string(prefabId) +
+                                                                 " has no SaveKit3Prefab.");
         marker->ApplyReferences(std::vector<std::pair<std::int64_t, std::int64_t>>(map.begin(), map.end()));
         return marker;
     }
@@ -171,7 +174,12 @@ public:
         if (!Object::IsAlive(value))
             SaveKit3Raise(SaveKit3ErrorKind::kArgument,
                           "A game object that no longer exists cannot be saved.");
-        GameObject& object = *value;
+        WriteObject(*value, AutoSaveOf(*value), writer);
+    }
+
+    // The object whose SaveKit3AutoSave the caller looked up (null: none).
+    void WriteObject(GameObject& object, SaveKit3AutoSave* autoSave, SaveKit3Writer& writer) const
+    {
         writer.BeginObject();
         if (SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current())
         {
@@ -184,7 +192,6 @@ public:
                 writer.WriteProperty(keys::kTransformRef, transformId);
             }
         }
-        SaveKit3AutoSave* autoSave = AutoSaveOf(object);
         writer.WriteProperty(keys::kLayer, object.get_layer());
         writer.WriteProperty(keys::kTag, TextOf(object.get_tag()));
         writer.WriteProperty(keys::kName, TextOf(object.get_name()));
@@ -318,26 +325,23 @@ private:
     }
 
     // Direct children only, in child order; each stores its own. A child that saves itself (it
-    // carries its own SaveKit3AutoSave) is left out.
+    // carries its own SaveKit3AutoSave) is left out. Each child's components are looked at once.
     void WriteChildren(GameObject& object, SaveKit3Writer& writer) const
     {
         Transform* transform = object.get_transform();
         const std::int32_t count = transform->get_childCount();
-        std::size_t stored = 0;
+        std::vector<std::int32_t> stored;
+        stored.reserve(static_cast<std::size_t>(count));
         for (std::int32_t i = 0; i < count; ++i)
-            stored += AutoSaveOf(*transform->GetChild(i)->get_gameObject()) == nullptr ? 1 : 0;
+            if (AutoSaveOf(*transform->GetChild(i)->get_gameObject()) == nullptr)
+                stored.push_back(i);
         writer.BeginProperty(keys::kChildren);
-        writer.BeginArray(stored);
-        std::size_t index = 0;
-        for (std::int32_t i = 0; i < count; ++i)
+        writer.BeginArray(stored.size());
+        for (std::size_t index = 0; index < stored.size(); ++index)
         {
-            GameObject* child = transform->GetChild(i)->get_gameObject();
-            if (AutoSaveOf(*child) != nullptr)
-                continue;
             writer.BeginArrayItem(index);
-            Write(child, writer);
+            WriteObject(*transform->GetChild(stored[index])->get_gameObject(), nullptr, writer);
             writer.EndArrayItem(index);
-            ++index;
         }
         writer.EndArray();
         writer.EndProperty();

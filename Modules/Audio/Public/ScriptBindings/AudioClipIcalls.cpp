@@ -46,12 +46,16 @@ void RaiseFor(AudioClipDataResult result, const AudioClip& clip, int32_t offset)
 {
     switch (result)
     {
-        case AudioClipDataResult::kDone: return;
+        case AudioClipDataResult::kDone:
+            return;
         case AudioClipDataResult::kBadOffset:
-            ThrowArgumentException("The offset %d is outside the clip's %d samples.", offset, clip.GetSampleCount());
+            ThrowArgumentException("The offset %d is outside the clip's %d samples.", offset,
+                                   clip.GetSampleCount());
         case AudioClipDataResult::kNoSampleData:
-            ThrowManagedException(NewInvalidOperationException("The audio clip '%s' holds no sample data.", clip.GetName()));
-        case AudioClipDataResult::kBadLength: ThrowArgumentException("The audio clip's length is not valid.");
+            ThrowManagedException(
+                NewInvalidOperationException("The audio clip '%s' holds no sample data.", clip.GetName()));
+        case AudioClipDataResult::kBadLength:
+            ThrowArgumentException("The audio clip's length is not valid.");
     }
 }
 
@@ -76,8 +80,8 @@ bool AudioClip_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int32_t 
 // A new clip without samples, given to the scripting layer by its wrapper.
 ScriptingObjectPtr AudioClip_Construct_Internal()
 {
-    Object* object = ProduceObjectFromType(AudioClip::GetClassRuntimeType(), AudioClip::GetClassRuntimeType(), 0,
-                                           kMemBaseObject, kCreateObjectDefault);
+    Object* object = ProduceObjectFromType(AudioClip::GetClassRuntimeType(), AudioClip::GetClassRuntimeType(),
+                                           0, kMemBaseObject, kCreateObjectDefault);
     if (object == nullptr)
         ThrowManagedException(NewInvalidOperationException("%s", "An audio clip could not be made."));
     return ManagedObjectForNative(object);
@@ -87,10 +91,10 @@ void AudioClip_CreateUserSound(ScriptingObjectPtr self, ScriptingStringPtr name,
                                int32_t channels, int32_t frequency, bool stream)
 {
     AudioClip& clip = Self(self);
-    if (clip.CreateUserSound(lengthSamples, channels, frequency, stream) !=
-        AudioClipDataResult::kDone)
-        ThrowArgumentException("An audio clip of %d samples of %d channels is more than the %lld values a clip holds.",
-                               lengthSamples, channels, static_cast<long long>(kMaxAudioClipSampleValues));
+    if (clip.CreateUserSound(lengthSamples, channels, frequency, stream) != AudioClipDataResult::kDone)
+        ThrowArgumentException(
+            "An audio clip of %d samples of %d channels is more than the %lld values a clip holds.",
+            lengthSamples, channels, static_cast<long long>(kMaxAudioClipSampleValues));
     MarshalledString text(name);
     clip.SetName(text.CStrOrNull() != nullptr ? text.CStrOrNull() : "");
 }

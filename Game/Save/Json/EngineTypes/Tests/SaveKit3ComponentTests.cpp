@@ -8,10 +8,10 @@
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
-#include "ScriptingRuntime/Guid.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "ScriptingRuntime/Guid.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -65,8 +65,9 @@ protected:
             if (RazezAraruz::Object* clip = RazezAraruz::Object::FindObjectFromInstanceID(id))
                 RazezAraruz::Object::DestroyImmediate(clip);
         // The script assets managed AddComponent made for the kit's components.
-        for (scripting::ClassRecord* klass : {SaveKit3Prefab::ManagedClass(), SaveKit3AutoSave::ManagedClass(),
-                                              SaveKit3AutoSaveMgr::ManagedClass(), SaveKit3DefaultSettings::ManagedClass()})
+        for (scripting::ClassRecord* klass :
+             {SaveKit3Prefab::ManagedClass(), SaveKit3AutoSave::ManagedClass(),
+              SaveKit3AutoSaveMgr::ManagedClass(), SaveKit3DefaultSettings::ManagedClass()})
             if (MonoScript* script = FindMonoScriptByClass(klass))
                 DestroyObjectImmediately(script, true);
         SaveKit3SceneTest::TearDown();
@@ -244,8 +245,9 @@ TEST_F(SaveKit3ComponentTest, AudioClipsKeepTheirSamples)
         scripting::ArrayData<float>(samples)[i] = std::sin(static_cast<float>(i) * 0.37f) / 3.0f;
     ASSERT_TRUE(clip->SetData(samples, 0));
     ASSERT_TRUE(SaveKit3::Save("clip", clip, File()));
-    EXPECT_TRUE(Contains(Stored(), "\"value\":{\"name\":\"beep\",\"samples\":100,\"channels\":2,\"frequency\":22050,"
-                                   "\"sampleData\":["));
+    EXPECT_TRUE(Contains(Stored(),
+                         "\"value\":{\"name\":\"beep\",\"samples\":100,\"channels\":2,\"frequency\":22050,"
+                         "\"sampleData\":["));
 
     AudioClip* back = nullptr;
     SaveKit3Settings file = File();
@@ -269,18 +271,21 @@ TEST_F(SaveKit3ComponentTest, AudioClipsKeepTheirSamples)
         SaveKit3ErrorKind kind;
     };
     const Case cases[] = {
-        {"no sample data", "{\"name\":\"x\",\"samples\":1,\"channels\":1,\"frequency\":8000}", SaveKit3ErrorKind::kNone},
+        {"no sample data", "{\"name\":\"x\",\"samples\":1,\"channels\":1,\"frequency\":8000}",
+         SaveKit3ErrorKind::kNone},
         {"data before the format", "{\"sampleData\":[0],\"samples\":1,\"channels\":1,\"frequency\":8000}",
          SaveKit3ErrorKind::kFormat},
         {"negative channels", "{\"samples\":2,\"channels\":-1,\"frequency\":8000,\"sampleData\":[0,0]}",
          SaveKit3ErrorKind::kFormat},
         {"past the limit", "{\"samples\":67108864,\"channels\":2,\"frequency\":8000,\"sampleData\":[]}",
          SaveKit3ErrorKind::kFormat},
-        {"product overflowing 32 bits", "{\"samples\":2147483647,\"channels\":4,\"frequency\":1,\"sampleData\":[]}",
+        {"product overflowing 32 bits",
+         "{\"samples\":2147483647,\"channels\":4,\"frequency\":1,\"sampleData\":[]}",
          SaveKit3ErrorKind::kFormat},
         {"fewer values", "{\"samples\":2,\"channels\":2,\"frequency\":8000,\"sampleData\":[0,0,0]}",
          SaveKit3ErrorKind::kFormat},
-        {"zero frequency", "{\"samples\":1,\"channels\":1,\"frequency\":0,\"sampleData\":[0]}", SaveKit3ErrorKind::kFormat},
+        {"zero frequency", "{\"samples\":1,\"channels\":1,\"frequency\":0,\"sampleData\":[0]}",
+         SaveKit3ErrorKind::kFormat},
     };
     for (const Case& row : cases)
     {
@@ -296,7 +301,8 @@ TEST_F(SaveKit3ComponentTest, AudioClipsKeepTheirSamples)
 
 TEST_F(SaveKit3ComponentTest, AudioClipCreateAndDataRefuseBadArguments)
 {
-    auto raises = [](auto&& call) {
+    auto raises = [](auto&& call)
+    {
         try
         {
             call();
