@@ -1,5 +1,5 @@
-#include "Game/Flow/SaveSystem.h"
 #include "Game/Core/GameAssembly.h"
+#include "Game/Flow/SaveSystem.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -94,14 +94,10 @@ const char* TypeLabel(const SaveValue& value)
 {
     switch (value.index())
     {
-        case 0:
-            return "an integer";
-        case 1:
-            return "a boolean";
-        case 2:
-            return "a float";
-        default:
-            return "a text";
+        case 0: return "an integer";
+        case 1: return "a boolean";
+        case 2: return "a float";
+        default: return "a text";
     }
 }
 
@@ -130,19 +126,15 @@ void WriteValue(SaveKit3Writer& writer, const std::string& key, const SaveValue&
 // Every value held, as the whole file (no merge with what is there).
 bool WriteAll(SaveState& state)
 {
-    return savekit3_detail::Guard(false,
-                                  [&]
-                                  {
-                                      std::unique_ptr<SaveKit3Writer> writer =
-                                          SaveKit3Writer::Create(SaveKit3Settings(), true, false);
-                                      if (writer == nullptr)
-                                          SaveKit3Raise(SaveKit3ErrorKind::kNotSupported,
-                                                        "The save target cannot be written in this format.");
-                                      for (const auto& [key, value] : state.values)
-                                          WriteValue(*writer, key, value);
-                                      writer->Save(false);
-                                      return true;
-                                  });
+    return savekit3_detail::Guard(false, [&] {
+        std::unique_ptr<SaveKit3Writer> writer = SaveKit3Writer::Create(SaveKit3Settings(), true, false);
+        if (writer == nullptr)
+            SaveKit3Raise(SaveKit3ErrorKind::kNotSupported, "The save target cannot be written in this format.");
+        for (const auto& [key, value] : state.values)
+            WriteValue(*writer, key, value);
+        writer->Save(false);
+        return true;
+    });
 }
 
 template <typename T>
@@ -212,8 +204,7 @@ void PruneSetAside(const std::string& path)
     {
         const std::string old = FolderOf(path) + "/" + names[i];
         if (::remove(old.c_str()) != 0)
-            LogWarning("Save: the old damaged copy " + old + " cannot be removed (" + std::strerror(errno) +
-                       ").");
+            LogWarning("Save: the old damaged copy " + old + " cannot be removed (" + std::strerror(errno) + ").");
     }
 }
 
@@ -232,9 +223,7 @@ std::string SetAside(const SaveKit3Settings& settings, const std::string& target
         return aside;
     }
     std::string aside = target + SaveSystem::kSetAsideSuffix + stamp;
-    struct stat info
-    {
-    };
+    struct stat info{};
     // Copies made within one second get a two-digit count, so the names still sort by age.
     for (int n = 1; ::lstat(aside.c_str(), &info) == 0 && n < 100; ++n)
     {
@@ -244,8 +233,7 @@ std::string SetAside(const SaveKit3Settings& settings, const std::string& target
     }
     if (::rename(target.c_str(), aside.c_str()) != 0)
     {
-        LogError("Save: the damaged save file " + target + " cannot be moved aside (" + std::strerror(errno) +
-                 ").");
+        LogError("Save: the damaged save file " + target + " cannot be moved aside (" + std::strerror(errno) + ").");
         return std::string();
     }
     PruneSetAside(target);
@@ -286,8 +274,7 @@ void ReadAllEntries(const SaveKit3Settings& settings, std::unordered_map<std::st
         else
             SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast,
                           "The value of '" + *key + "' has the type '" +
-                              (type != nullptr ? type->TypeName() : storedType) +
-                              "', which the game does not store.");
+                              (type != nullptr ? type->TypeName() : storedType) + "', which the game does not store.");
         reader->ReadEntryEnd();
         if (!out.emplace(std::move(*key), std::move(value)).second)
             SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A key is stored twice.");
@@ -409,9 +396,8 @@ scripting::String* SaveSystem::GetString(scripting::String* key, scripting::Stri
     SaveState& state = StateOf(this);
     auto found = state.values.find(Utf8Of(key));
     if (found == state.values.end() || !std::holds_alternative<std::string>(found->second))
-        return found == state.values.end()
-                   ? defaultValue
-                   : scripting::StringNew(GetText(found->first, Utf8Of(defaultValue)).c_str());
+        return found == state.values.end() ? defaultValue
+                                           : scripting::StringNew(GetText(found->first, Utf8Of(defaultValue)).c_str());
     return scripting::StringNew(std::get<std::string>(found->second).c_str());
 }
 
@@ -500,13 +486,10 @@ void SaveSystem::DeleteAll()
     SaveKit3::DeleteFile();
     // The cloud copy goes too, open or not: one left behind would be merged back by the next read.
     if (mobileservices::GetServices().IsInitialized())
-        mobileservices::GetServices().DeleteSavedGame(
-            kSavedGameName,
-            [](const std::string& error)
-            {
-                if (!error.empty())
-                    LogError("Save: the cloud copy cannot be deleted: " + error);
-            });
+        mobileservices::GetServices().DeleteSavedGame(kSavedGameName, [](const std::string& error) {
+            if (!error.empty())
+                LogError("Save: the cloud copy cannot be deleted: " + error);
+        });
 }
 
 void SaveSystem::Dispose()
@@ -532,9 +515,7 @@ void SaveSystem::LoadLocal()
         target = settings.FullPath();
         if (settings.EffectiveLocation() == SaveKit3Location::kFile)
         {
-            struct stat info
-            {
-            };
+            struct stat info{};
             if (::lstat(target.c_str(), &info) != 0)
                 return; // no file: a new player
             if (!S_ISREG(info.st_mode))
@@ -556,8 +537,7 @@ void SaveSystem::LoadLocal()
     {
         if (target.empty())
         {
-            LogError("Save: the save file cannot be located (" + reason +
-                     "); the game starts without saved values.");
+            LogError("Save: the save file cannot be located (" + reason + "); the game starts without saved values.");
             return;
         }
         const std::string aside = SetAside(settings, target);
@@ -584,9 +564,7 @@ void SaveSystem::OpenCloud()
         return;
     std::shared_ptr<Pending> pending = Hold(this);
     mobileservices::GetServices().OpenSavedGame(
-        kSavedGameName,
-        [pending](const std::string& error, mobileservices::SavedGameId id)
-        {
+        kSavedGameName, [pending](const std::string& error, mobileservices::SavedGameId id) {
             if (SaveSystem* save = Release(pending))
                 save->OnCloudOpened(id, error);
         });
@@ -615,9 +593,7 @@ bool SaveSystem::ReadCloud()
     m_CloudReadStarted = true;
     std::shared_ptr<Pending> pending = Hold(this);
     mobileservices::GetServices().ReadSavedGame(
-        m_SavedGame,
-        [pending](const std::string& error, const std::vector<std::uint8_t>& bytes)
-        {
+        m_SavedGame, [pending](const std::string& error, const std::vector<std::uint8_t>& bytes) {
             if (SaveSystem* save = Release(pending))
                 save->OnCloudRead(bytes, error);
         });
@@ -666,8 +642,7 @@ bool SaveSystem::MergeCloudData(const std::vector<std::uint8_t>& bytes)
             const SaveKit3Type* type = reader->ReadEntryHeader(false, &storedType);
             const bool levelKey = !key->empty() && key->find(kLevelKeyMarker) != std::string::npos;
             if (levelKey && type != intType)
-                SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast,
-                              "The result of '" + *key + "' is not an integer.");
+                SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast, "The result of '" + *key + "' is not an integer.");
             if (levelKey)
                 results.emplace_back(*key, reader->ReadInt32());
             else
@@ -732,12 +707,10 @@ void SaveSystem::WriteToCloud()
     std::vector<std::uint8_t> bytes = SaveKit3::LoadRawBytes().value_or(std::vector<std::uint8_t>());
     ++m_UploadsStarted;
     std::shared_ptr<Pending> pending = Hold(this);
-    mobileservices::GetServices().WriteSavedGame(m_SavedGame, bytes,
-                                                 [pending](const std::string& error)
-                                                 {
-                                                     if (SaveSystem* save = Release(pending))
-                                                         save->OnCloudWritten(error);
-                                                 });
+    mobileservices::GetServices().WriteSavedGame(m_SavedGame, bytes, [pending](const std::string& error) {
+        if (SaveSystem* save = Release(pending))
+            save->OnCloudWritten(error);
+    });
 }
 
 void SaveSystem::OnCloudWritten(const std::string& error)

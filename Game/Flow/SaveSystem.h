@@ -43,10 +43,10 @@ struct SaveSystem : scripting::Object
 {
     SCRIPTING_OBJECT(SaveSystem, scripting::Object)
 
-    void* m_State;            // the values (native memory, freed by Finalize)
-    std::int32_t m_SavedGame; // the kit's saved-game id once open; 0 before
-    GameEvent* m_Loaded;      // raised after every rebuild from an existing file
-    GameEvent* m_CloudOpened; // raised after every attempt to open the saved game
+    void* m_State;                 // the values (native memory, freed by Finalize)
+    std::int32_t m_SavedGame;      // the kit's saved-game id once open; 0 before
+    GameEvent* m_Loaded;           // raised after every rebuild from an existing file
+    GameEvent* m_CloudOpened;      // raised after every attempt to open the saved game
     SubscriptionSet* m_Subscriptions;
     bool m_IsLoaded;
     bool m_SyncRequested;

@@ -576,8 +576,7 @@ bool ReadInfo(Checker& check, const JsonValue& value, PlayerDataDescription& out
         if (!ReadString(check, it->value, at, text))
             return false;
         if (text.size() > kDescriptionMaxNameLength || HasControlByte(text))
-            return check.Fail(at, "is not an Info text (at most " +
-                                      std::to_string(kDescriptionMaxNameLength) +
+            return check.Fail(at, "is not an Info text (at most " + std::to_string(kDescriptionMaxNameLength) +
                                       " bytes without control characters)");
         out.info.emplace_back(key, std::move(text));
     }
@@ -853,9 +852,10 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                                              TextPosition(json, document.GetErrorOffset()) + ": " +
                                              rapidjson::GetParseError_En(document.GetParseError()));
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
-        !CheckKeys(check, document, "",
-                   {"dataFolder", "bootConfig", "info", "player", "scene", "resources", "assets", "scripting",
-                    "typeTrees"}))
+        !CheckKeys(
+            check, document, "",
+            {"dataFolder", "bootConfig", "info", "player", "scene", "resources", "assets", "scripting",
+             "typeTrees"}))
         return false;
     if (document.HasMember("dataFolder"))
     {

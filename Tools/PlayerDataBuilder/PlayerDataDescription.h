@@ -185,7 +185,7 @@ struct PlayerDataDescription
     // the bundle, the folder that holds the data folder.
     std::vector<std::pair<std::string, std::string>> info;
     bool infoGiven = false;
-    std::string companyName; // empty: the player settings' default
+    std::string companyName;                          // empty: the player settings' default
     std::string productName;
     std::string scenePath;
     DescribedHierarchy scene;

@@ -82,15 +82,9 @@ protected:
         for (int i = 0; i < rounds; ++i)
             mobileservices::GetServices().Update();
     }
-    static std::string CloudFile()
-    {
-        return Persistent() + "/SavedGames/" + Game::SaveSystem::kSavedGameName + ".save";
-    }
+    static std::string CloudFile() { return Persistent() + "/SavedGames/" + Game::SaveSystem::kSavedGameName + ".save"; }
 
-    static std::string Key(const char* saveId)
-    {
-        return std::string(Game::SaveSystem::kLevelKeyMarker) + saveId;
-    }
+    static std::string Key(const char* saveId) { return std::string(Game::SaveSystem::kLevelKeyMarker) + saveId; }
     static std::string Utf8Of(scripting::String* text) { return Utf8(text); }
 };
 
@@ -157,9 +151,8 @@ TEST_F(SaveSystemTest, TheStoredTextAfterALevelStartAndACompletion)
     save->SetResult(Key("w1-2"), 7);
     save->Dispose();
     // The newest entry first, the entries it kept after it.
-    EXPECT_EQ(ReadFile(SaveFile()),
-              "{\"level_result:w1-2\":{\"__type\":\"System.Int32,mscorlib\",\"value\":7},"
-              "\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}}");
+    EXPECT_EQ(ReadFile(SaveFile()), "{\"level_result:w1-2\":{\"__type\":\"System.Int32,mscorlib\",\"value\":7},"
+                                    "\"last_level\":{\"__type\":\"System.String,mscorlib\",\"value\":\"w1-2\"}}");
 }
 
 TEST_F(SaveSystemTest, AValueOfAnotherTypeReadsAsTheDefaultAndIsLoggedOnce)
@@ -218,8 +211,9 @@ TEST_F(SaveSystemTest, ADamagedFileIsSetAsideAndTheGameStartsFresh)
         {"an unknown type", "{\"k\":{\"__type\":\"Some.Unknown.Type,Nowhere\",\"value\":1}}"},
         {"a number out of range",
          "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":99999999999999999999}}"},
-        {"a key twice", "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":1},"
-                        "\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}}"},
+        {"a key twice",
+         "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":1},"
+         "\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":2}}"},
         {"a type the game does not store", "{\"k\":{\"__type\":\"System.Double,mscorlib\",\"value\":1.5}}"},
         {"a text where an object belongs", "{\"k\":\"v\"}"},
     };
@@ -357,8 +351,7 @@ TEST_F(SaveSystemTest, ABadCloudCopyIsIgnoredAndReplacedByTheNextUpload)
     StartKit();
     const std::vector<std::string> copies = {
         "garbage", "{\"level_result:a\":{\"__type\":\"System.String,mscorlib\",\"value\":\"x\"}}",
-        "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":3}",
-        std::string("\xff\xfe\x00\x01", 4)};
+        "{\"level_result:a\":{\"__type\":\"System.Int32,mscorlib\",\"value\":3}", std::string("\xff\xfe\x00\x01", 4)};
     for (const std::string& copy : copies)
     {
         SCOPED_TRACE(copy);
@@ -408,8 +401,7 @@ TEST_F(SaveSystemTest, ThreeSetsInOneFrameGiveTwoUploads)
     EXPECT_FALSE(save->get_SyncInProgress());
     // The last upload holds every change.
     std::unique_ptr<SaveKit3File> cloud = SaveKit3File::FromBytes(
-        [&]
-        {
+        [&] {
             const std::string text = ReadFile(CloudFile());
             return std::vector<std::uint8_t>(text.begin(), text.end());
         }());

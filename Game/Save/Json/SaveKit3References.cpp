@@ -234,8 +234,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3LocalReferenceSet::Ge
     return mapping;
 }
 
-void SaveKit3LocalReferenceSet::ApplyReferences(
-    const std::vector<std::pair<std::int64_t, std::int64_t>>& mapping) const
+void SaveKit3LocalReferenceSet::ApplyReferences(const std::vector<std::pair<std::int64_t, std::int64_t>>& mapping) const
 {
     SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
     if (manager == nullptr)

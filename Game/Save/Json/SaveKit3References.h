@@ -124,8 +124,7 @@ class SaveKit3LocalReferenceSet;
 class SaveKit3ReferenceManager
 {
 public:
-    using IdMap =
-        SaveKit3TwoWayMap<std::int64_t, SaveKit3ObjectId, std::equal_to<std::int64_t>, SaveKit3ObjectEqual>;
+    using IdMap = SaveKit3TwoWayMap<std::int64_t, SaveKit3ObjectId, std::equal_to<std::int64_t>, SaveKit3ObjectEqual>;
 
     // The manager in use, or null.
     static SaveKit3ReferenceManager* Current();

@@ -150,8 +150,7 @@ SaveKit3Settings::SaveKit3Settings(const std::string& path) : SaveKit3Settings(t
     this->path = path;
 }
 
-SaveKit3Settings::SaveKit3Settings(const std::string& path, const SaveKit3Settings* other)
-    : SaveKit3Settings(false)
+SaveKit3Settings::SaveKit3Settings(const std::string& path, const SaveKit3Settings* other) : SaveKit3Settings(false)
 {
     if (other != nullptr)
         other->CopyInto(*this);
@@ -254,9 +253,8 @@ std::string SaveKit3Settings::FullPath() const
                 result += path[i++];
         }
         if (!removed)
-            SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The resource path '" + path +
-                                                            "' must end with the " + std::string(extension) +
-                                                            " extension.");
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The resource path '" + path + "' must end with the " +
+                                                            std::string(extension) + " extension.");
         return result;
     }
     return path;

@@ -82,10 +82,9 @@ public:
     // Copies `other` when given (a null `other` copies nothing, not even the defaults), then sets the path.
     SaveKit3Settings(const std::string& path, const SaveKit3Settings* other);
     SaveKit3Settings(SaveKit3EncryptionType encryptionType, const std::string& password);
-    SaveKit3Settings(const std::string& path, SaveKit3EncryptionType encryptionType,
-                     const std::string& password);
-    SaveKit3Settings(const std::string& path, SaveKit3EncryptionType encryptionType,
-                     const std::string& password, const SaveKit3Settings* other);
+    SaveKit3Settings(const std::string& path, SaveKit3EncryptionType encryptionType, const std::string& password);
+    SaveKit3Settings(const std::string& path, SaveKit3EncryptionType encryptionType, const std::string& password,
+                     const SaveKit3Settings* other);
 
     // Every field but `referenceMode`, which stays as the target has it.
     void CopyInto(SaveKit3Settings& target) const;

@@ -248,11 +248,10 @@ TEST(PlayerDataBuilderTest, InfoKeysAreWrittenBesideTheDataFolder)
     {
         SCOPED_TRACE(c.dataFolder);
         TemporaryDirectory root{"player-data"};
-        const std::string description =
-            root.Write("description.json",
-                       std::string(R"({"dataFolder": ")") + c.dataFolder +
-                           R"(", "info": {"CFBundleShortVersionString": "2.5", "CFBundleIdentifier": )"
-                           R"("com.example.été", "Z": ""}, "scene": {"path": "Assets/S.durez"}})");
+        const std::string description = root.Write(
+            "description.json", std::string(R"({"dataFolder": ")") + c.dataFolder +
+                                    R"(", "info": {"CFBundleShortVersionString": "2.5", "CFBundleIdentifier": )"
+                                    R"("com.example.été", "Z": ""}, "scene": {"path": "Assets/S.durez"}})");
         const std::string out = root.Path() + "/out";
         const ChildProcessResult run = RunBuilder({description, out});
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -275,8 +274,7 @@ TEST(PlayerDataBuilderTest, InfoKeysAreWrittenBesideTheDataFolder)
     }
     // Without "info" there is no file.
     TemporaryDirectory root{"player-data"};
-    const std::string description =
-        root.Write("description.json", R"({"scene": {"path": "Assets/S.durez"}})");
+    const std::string description = root.Write("description.json", R"({"scene": {"path": "Assets/S.durez"}})");
     ASSERT_EQ(RunBuilder({description, root.Path() + "/out"}).exitCode, 0);
     EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out/info.json"));
 }
@@ -592,8 +590,7 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
                                   "  checkpoints (vector): 3 elements: 1, 2, 3\n";
     EXPECT_NE(level.find(behaviour), std::string::npos) << level;
     EXPECT_EQ(level.find("m_UpdateCount"), std::string::npos) << level;
-    EXPECT_NE(level.find("Script types: 2\n  [0] file 1 local ID 2\n  [1] file 1 local ID 3\n"),
-              std::string::npos)
+    EXPECT_NE(level.find("Script types: 2\n  [0] file 1 local ID 2\n  [1] file 1 local ID 3\n"), std::string::npos)
         << level;
     EXPECT_NE(level.find("[0] \"globalgamemanagers.assets\""), std::string::npos) << level;
 
