@@ -16,26 +16,30 @@ AudioClipDataResult AudioClip::CreateUserSound(int32_t lengthSamples, int32_t ch
     return AudioClipDataResult::kDone;
 }
 
-AudioClipDataResult AudioClip::GetData(float* out, size_t count, int32_t offsetSamples) const
+AudioClipDataResult AudioClip::FirstValue(int32_t offsetSamples, size_t& first) const
 {
     if (m_Data.empty())
         return AudioClipDataResult::kNoSampleData;
     if (offsetSamples < 0 || offsetSamples >= m_Samples)
         return AudioClipDataResult::kBadOffset;
-    const size_t first = size_t(offsetSamples) * size_t(m_Channels);
-    const size_t copied = std::min(count, m_Data.size() - first);
-    std::copy_n(m_Data.begin() + ptrdiff_t(first), copied, out);
+    first = size_t(offsetSamples) * size_t(m_Channels);
     return AudioClipDataResult::kDone;
+}
+
+AudioClipDataResult AudioClip::GetData(float* out, size_t count, int32_t offsetSamples) const
+{
+    size_t first = 0;
+    const AudioClipDataResult result = FirstValue(offsetSamples, first);
+    if (result == AudioClipDataResult::kDone)
+        std::copy_n(m_Data.begin() + ptrdiff_t(first), std::min(count, m_Data.size() - first), out);
+    return result;
 }
 
 AudioClipDataResult AudioClip::SetData(const float* values, size_t count, int32_t offsetSamples)
 {
-    if (m_Data.empty())
-        return AudioClipDataResult::kNoSampleData;
-    if (offsetSamples < 0 || offsetSamples >= m_Samples)
-        return AudioClipDataResult::kBadOffset;
-    const size_t first = size_t(offsetSamples) * size_t(m_Channels);
-    const size_t copied = std::min(count, m_Data.size() - first);
-    std::copy_n(values, copied, m_Data.begin() + ptrdiff_t(first));
-    return AudioClipDataResult::kDone;
+    size_t first = 0;
+    const AudioClipDataResult result = FirstValue(offsetSamples, first);
+    if (result == AudioClipDataResult::kDone)
+        std::copy_n(values, std::min(count, m_Data.size() - first), m_Data.begin() + ptrdiff_t(first));
+    return result;
 }

@@ -55,6 +55,9 @@ public:
     AudioClipDataResult SetData(const float* values, size_t count, int32_t offsetSamples);
 
 private:
+    // The index of the first value at a frame offset, or why there is none.
+    AudioClipDataResult FirstValue(int32_t offsetSamples, size_t& first) const;
+
     std::vector<float> m_Data;
     int32_t m_Samples = 0;
     int32_t m_Channels = 0;

@@ -239,23 +239,26 @@ void SaveKit3Prefab::AddLocalReference(RazezAraruz::Object* object, std::int64_t
     localIds = ids;
 }
 
-std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3Prefab::GetReferences() const
+template <typename Visit>
+void SaveKit3Prefab::ForEachLocalReference(Visit&& visit) const
 {
-    std::vector<std::pair<std::int64_t, std::int64_t>> references;
-    SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
-    if (manager == nullptr)
-        return references;
     // A table whose arrays differ in length (damaged data) pairs only what both hold.
     const std::size_t count =
         std::min(scripting::ArrayLength(localObjects), scripting::ArrayLength(localIds));
     for (std::size_t i = 0; i < count; ++i)
     {
         auto* object = static_cast<RazezAraruz::Object*>(scripting::ArrayGetReference(localObjects, i));
-        if (!RazezAraruz::Object::IsAlive(object))
-            continue;
-        references.emplace_back(scripting::ArrayData<std::int64_t>(localIds)[i],
-                                manager->Add(object->GetInstanceID()));
+        if (RazezAraruz::Object::IsAlive(object))
+            visit(object->GetInstanceID(), scripting::ArrayData<std::int64_t>(localIds)[i]);
     }
+}
+
+std::vector<std::pair<std::int64_t, std::int64_t>> SaveKit3Prefab::GetReferences() const
+{
+    std::vector<std::pair<std::int64_t, std::int64_t>> references;
+    if (SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current())
+        ForEachLocalReference([&](SaveKit3ObjectId object, std::int64_t localId)
+                              { references.emplace_back(localId, manager->Add(object)); });
     return references;
 }
 
@@ -264,21 +267,16 @@ void SaveKit3Prefab::ApplyReferences(const std::vector<std::pair<std::int64_t, s
     SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
     if (manager == nullptr)
         return;
-    const std::size_t count =
-        std::min(scripting::ArrayLength(localObjects), scripting::ArrayLength(localIds));
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        auto* object = static_cast<RazezAraruz::Object*>(scripting::ArrayGetReference(localObjects, i));
-        if (!RazezAraruz::Object::IsAlive(object))
-            continue;
-        const std::int64_t localId = scripting::ArrayData<std::int64_t>(localIds)[i];
-        for (const auto& [local, mapped] : mapping)
-            if (local == localId)
-            {
-                manager->Add(object->GetInstanceID(), mapped);
-                break;
-            }
-    }
+    ForEachLocalReference(
+        [&](SaveKit3ObjectId object, std::int64_t localId)
+        {
+            for (const auto& [local, mapped] : mapping)
+                if (local == localId)
+                {
+                    manager->Add(object, mapped);
+                    return;
+                }
+        });
 }
 
 // ---- engine services ----

@@ -22,6 +22,7 @@
 //
 // Main thread only, like the engine's script callbacks.
 
+#include "Game/Save/Json/SaveKit3References.h"
 #include "Game/Save/Json/SaveKit3Settings.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -130,6 +131,11 @@ struct SaveKit3Prefab : RazezAraruz::MonoBehaviour
     // Registers with the current manager each inner object whose local id `mapping` holds, under
     // the mapped id; nothing without a manager.
     void ApplyReferences(const std::vector<std::pair<std::int64_t, std::int64_t>>& mapping) const;
+
+private:
+    // Calls visit(instance id, local id) for each live inner object of the table.
+    template <typename Visit>
+    void ForEachLocalReference(Visit&& visit) const;
 };
 
 // The kit's services over the engine: text assets and the defaults object through the engine's
