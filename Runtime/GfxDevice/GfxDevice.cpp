@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/AsyncUploadManager.h"
 #include "Runtime/GfxDevice/GfxAsyncReadback.h"
 #include "Runtime/GfxDevice/GfxDeviceGeometry.h"
+#include "Runtime/GfxDevice/GfxDeviceGeometryJobs.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
@@ -90,6 +91,8 @@ GfxDevice::GfxDevice(MemLabelId label)
 GfxDevice::~GfxDevice()
 {
     EndGeometryJobFrame();
+    DestroyGeometryJobState(m_GeometryJobs);
+    m_GeometryJobs = nullptr;
     if (m_DynamicVBO != nullptr)
         DeleteWithLabel(m_DynamicVBO, m_MemLabel);
     m_DynamicVBO = nullptr;
@@ -636,6 +639,7 @@ void DestroyGfxDevice()
     // Declarations and the shared quad buffers belong to the device that made them.
     ReleaseStaticVertexDeclarations();
     ReleaseQuadIndexBuffers(*g_CurrentDevice);
+    ReleaseDefaultVertexBuffers(*g_CurrentDevice);
     GfxDevice* device = g_CurrentDevice;
     g_CurrentDevice = nullptr;
     if (g_RealDevice == device)
@@ -676,6 +680,7 @@ DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device)
 
 void GfxDeviceReleaseResources(GfxDevice& device)
 {
+    ReleaseDefaultVertexBuffers(device);
     Mutex::AutoLock lock(LazyCreationMutex());
     DynamicVBO* vbo = __atomic_exchange_n(&device.m_DynamicVBO, nullptr, __ATOMIC_ACQ_REL);
     if (vbo != nullptr)

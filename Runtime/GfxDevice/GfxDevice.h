@@ -26,6 +26,7 @@
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxStereoState.h"
+#include "Runtime/GfxDevice/GeometryJobTypes.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -247,7 +248,9 @@ public:
     {
         return nullptr;
     }
-    virtual VertexStreamSource GetDefaultVertexBuffer(int /*kind*/, uint32_t /*vertexCount*/) { return {}; }
+    // A stream of vertexCount default vertices of a kind (GfxDeviceGeometryJobs.h), grown on demand;
+    // stride 0 over one vertex where the device allows zero strides. Empty for an unknown kind.
+    virtual VertexStreamSource GetDefaultVertexBuffer(int kind, uint32_t vertexCount);
     virtual void DrawBuffers(GfxBuffer* /*indexBuffer*/, const VertexStreamSource* /*streams*/,
                              int /*streamCount*/, const DrawBuffersRange* /*ranges*/, int /*rangeCount*/,
                              VertexDeclaration* /*declaration*/)
@@ -258,15 +261,39 @@ public:
                                      uint32_t /*argsOffset*/, VertexDeclaration* /*declaration*/)
     {
     }
-    virtual void ScheduleGeometryJobs() {}
-    virtual void ScheduleComputeBufferJobs() {}
-    virtual void ScheduleDynamicVBOGeometryJob() {}
-    virtual void EndGeometryJob(JobFence& /*fence*/) {}
-    virtual void EndGeometryJobFrame() {}
+    // Geometry jobs (GeometryJobTypes.h, GfxDeviceGeometryJobs.cpp). Mapping, unmapping, uploads and
+    // draws stay on the device's thread; the jobs only write the memory handed to them.
+    // Maps each job's buffer ranges, fills its record and schedules jobFunction for all of them in
+    // one batch, each job under its instruction's fence.
+    virtual void ScheduleGeometryJobs(GeometryJobFunc jobFunction, const GeometryJobInstruction* jobs,
+                                      uint32_t count);
+    // The same over 16-byte aligned scratch memory of each job's size, uploaded into its compute
+    // buffer when the job is ended; postSchedule, when given, is called with each job's fence.
+    virtual void ScheduleComputeBufferJobs(GeometryJobFunc jobFunction, GeometryJobPostScheduleFunc postSchedule,
+                                           const ComputeBufferJobInstruction* jobs, uint32_t count);
+    // Finishes the previous dynamic-VBO job, takes one chunk of the dynamic vertex buffer for all
+    // entries (topology as the chunk's render mode), fills each entry's write pointers and runs
+    // jobFunction(userData, i) for every entry in one batch, then completion(userData) once all of
+    // them ran (on a worker). The chunk stays pending until the next such call, the chunk's draw
+    // (DrawDynamicVBOGeometryJobChunk) or EndGeometryJobFrame. chunkOut (optional) receives the
+    // chunk; answers the jobs' fence (empty when nothing was scheduled: completion then ran at once).
+    virtual JobFence ScheduleDynamicVBOGeometryJob(JobForEachFunc jobFunction, JobFunc completion, void* userData,
+                                                   DynamicVBOGeometryJobEntry* entries, uint32_t count,
+                                                   GfxPrimitiveType topology, DynamicVBOChunkHandle* chunkOut);
+    // Waits for the job the fence names and unmaps (or uploads) what it wrote; nothing for a fence
+    // already ended or never handed out.
+    virtual void EndGeometryJob(GeometryJobFence fence);
+    // Ends every geometry job and the pending dynamic-VBO job, and resets the fence table.
+    virtual void EndGeometryJobFrame();
     virtual void WaitOnPendingJobFences();
-    virtual void BeginDynamicBatching() {}
-    virtual void AppendToDynamicBatch() {}
-    virtual void EndDynamicBatching() {}
+    // Dynamic batching: many small meshes transformed on the CPU into one dynamic-VBO chunk and drawn
+    // at once. Begin answers whether a chunk was granted; without one Append and End do nothing.
+    virtual bool BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride, VertexDeclaration* declaration,
+                                      uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology);
+    virtual void AppendToDynamicBatch(const DynamicBatchSource& source, uint32_t channelMask, uint32_t firstVertex,
+                                      uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
+                                      const Matrix4x4f& matrix);
+    virtual void EndDynamicBatching(uint32_t transformType);
     virtual void CountBatchedDraw() { ++m_Stats.batchedDraws; }
     virtual void ReleaseSharedMeshData(SharedMeshData* data);
     virtual void ReleaseSharedTextureData(SharedTextureData* data);
@@ -279,7 +306,12 @@ public:
     virtual void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/) {}
     virtual void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* /*buffer*/, SkinPoseData* /*pose*/) {}
     virtual void SkinMeshOnGPU() {}
-    virtual void SkinMeshWithComputeShader() {}
+    // Skins vertexCount vertices of sourceVertices (position, optional normal and tangent: channelMask)
+    // with skinWeights (1, 2 or 4 bones per vertex) and the bone matrices into output, with the
+    // built-in skinning compute shader (BuiltinComputeShader.h); nothing without it.
+    virtual void SkinMeshWithComputeShader(ComputeBufferID bones, GfxBuffer* sourceVertices, GfxBuffer* skinWeights,
+                                           GfxBuffer* output, uint32_t vertexCount, uint32_t bonesPerVertex,
+                                           uint32_t channelMask);
     virtual void UpdateSkinBonesBuffer(ComputeBuffer* /*buffer*/, BoneData* /*bones*/) {}
 
     // Render surfaces and render targets (GfxDeviceRenderTargets.cpp).
@@ -552,6 +584,14 @@ public:
     virtual bool UsesLinearColorSpace() const { return m_LinearColorSpace; }
     virtual int GetActiveDisplay() const { return 0; }
     virtual int GetStereoActiveEye() const { return m_State.activeStereoEye; }
+    // A new geometry-job fence from the device's fence table (pending until EndGeometryJob or the
+    // frame's end); kNoGeometryJobFence (logged) when the table is full.
+    virtual GeometryJobFence CreateGeometryJobFence();
+    // Draws the chunk of the last ScheduleDynamicVBOGeometryJob once its jobs have written it (waits
+    // for them and submits the chunk first): whole without ranges, else the ranges. channelMask is
+    // the draw argument of the chunk (the layout of its vertices).
+    virtual void DrawDynamicVBOGeometryJobChunk(uint32_t channelMask, const DynamicVBODrawRange* ranges,
+                                                uint32_t rangeCount);
 
     // Base state readers (non-virtual).
     MemLabelId GetMemoryLabel() const { return m_MemLabel; }
@@ -638,6 +678,12 @@ protected:
     GfxBuffer* m_QuadIndexBuffer16 = nullptr;
     GfxBuffer* m_QuadIndexBuffer32 = nullptr;
     uint32_t m_QuadIndexBuffer32Quads = 0;
+    // Geometry jobs, fences, the pending dynamic-VBO job, the dynamic batch and the default vertex
+    // streams (GfxDeviceGeometryJobs.cpp), made on first use.
+    friend struct GfxGeometryJobAccess;
+    struct GfxGeometryJobState* m_GeometryJobs = nullptr;
+    GfxGeometryJobState& GeometryJobState();
+    void FinishDynamicVBOGeometryJob();
 
 private:
     friend DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device);
@@ -684,8 +730,8 @@ void DestroyRealGfxDevice();
 // The device's dynamic vertex buffer, made by CreateDynamicVBO on the first call (once, under the
 // lazy-creation mutex, also when threads race).
 DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device);
-// Destroys the lazily created members (the dynamic vertex buffer); the next request makes them
-// again. A device whose dynamic buffer calls back into it (GenericDynamicVBO) calls this from its
+// Destroys the lazily created members (the dynamic vertex buffer, the default vertex streams); the
+// next request makes them again. A device whose dynamic buffer calls back into it (GenericDynamicVBO) calls this from its
 // own destructor, while its operations are still its own. Not while another thread uses them.
 void GfxDeviceReleaseResources(GfxDevice& device);
 

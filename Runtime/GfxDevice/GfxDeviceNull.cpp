@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceGeometryJobs.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -33,6 +34,8 @@ GfxDeviceNull::GfxDeviceNull() : GfxThreadableDevice(kMemGfxDevice)
 
 GfxDeviceNull::~GfxDeviceNull()
 {
+    // The default streams go while DeleteBuffer is still this device's.
+    ReleaseDefaultVertexBuffers(*this);
     DeleteWithLabel(m_VertexDeclarations, m_MemLabel);
 }
 

@@ -81,7 +81,12 @@ struct GraphicsCaps
     bool hasBlendAdvanced = false;
     bool hasBlendAdvancedCoherent = false;
     bool has32BitIndexBuffer = true;
+    // A vertex stream may have stride 0 (one vertex for every vertex of a draw).
+    bool hasZeroStrideVertexStreams = false;
     bool hasNativeQuad = false; // quads drawn as such (else dynamic geometry turns them into triangles)
+    // The device runs render passes itself (else the device base emulates them with render targets
+    // and clears, and a recording client records only those).
+    bool hasNativeRenderPass = false;
     bool hasMirrorOnce = true;
     bool isGLES = false;
     bool isGLES2 = false;

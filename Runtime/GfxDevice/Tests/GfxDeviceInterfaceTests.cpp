@@ -486,7 +486,8 @@ TEST(GfxThreadableDevice, SetShadersMainThreadIsRefusedWithItsText)
 {
     LogCapture capture;
     ASSERT_TRUE(InitializeGfxDevice());
-    GetGfxDevice().SetShadersMainThread(nullptr, nullptr, 0);
+    // The threadable device itself (a client in front of it binds through the threadable entry).
+    RealGfxDevice().SetShadersMainThread(nullptr, nullptr, 0);
     EXPECT_EQ(
         capture.Count("Don't call SetShadersMainThread on threadable device! Use GraphicsHelper instead"),
         1u);

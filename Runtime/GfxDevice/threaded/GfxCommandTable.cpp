@@ -1,6 +1,5 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 
-
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
 

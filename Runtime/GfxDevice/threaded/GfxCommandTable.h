@@ -95,8 +95,10 @@ struct GfxByteSlot
     X(10038, DestroyGpuProgramParameters, kGfxCmdPublish | kGfxCmdNotReplayable, F(void*, parameters))       \
     X(10039, UpdateConstantBuffer, kGfxCmdPublish | kGfxCmdData | kGfxCmdTail,                               \
       F(int32_t, name) F(int32_t, size) F(int32_t, dataSize))                                                \
-    X(10040, SetConstantBufferBindings, kGfxCmdTail, F(int32_t, count))                                      \
-    X(10041, UpdateConstantBuffersFromJob, kGfxCmdTail, F(uint64_t, fence) F(int32_t, count))                \
+    X(10040, SetConstantBufferBindings, kGfxCmdTail,                                                         \
+      F(int32_t, count) F(int32_t, flags) F(int32_t, hasPrevious))                                           \
+    X(10041, UpdateConstantBuffersFromJob, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail,              \
+      F(JobFence, fence) F(int32_t, count))                                                                  \
     X(10043, EndGeometryJobFrame, kGfxCmdPublish | kGfxCmdThreaded, )                                        \
     X(10045, EndGeometryJob, kGfxCmdThreaded, F(int32_t, fenceHandle))                                       \
     X(10046, ScheduleGeometryJobs, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                           \
@@ -117,20 +119,22 @@ struct GfxByteSlot
     X(10058, DeleteGPUSkinPoseBuffer, kGfxCmdPublish | kGfxCmdThreaded, F(void*, poseBuffer))                \
     X(10059, UpdateSkinPoseBuffer, kGfxCmdPublish | kGfxCmdThreaded,                                         \
       F(void*, poseBuffer) F(void*, poseData))                                                               \
-    X(10060, SkinMeshOnGPU, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                                  \
-      F(int32_t, count) A(int32_t, arguments, 6) F(GfxByteSlot, flag))                                       \
-    X(10061, UpdateSkinBonesBuffer, kGfxCmdPublish | kGfxCmdThreaded, F(int32_t, buffer) F(void*, boneData)) \
-    X(10062, CreateColorRenderSurfacePlatform, kGfxCmdPublish, F(int32_t, format) F(void*, surface))         \
-    X(10063, CreateDepthRenderSurfacePlatform, kGfxCmdPublish, F(int32_t, depthFormat) F(void*, surface))    \
-    X(10064, ReleaseColorSurfaceTempMemory, kGfxCmdNone, F(void*, surface) F(GfxByteSlot, value))            \
-    X(10065, ReleaseDepthSurfaceTempMemory, kGfxCmdNone, F(void*, surface) F(GfxByteSlot, value))            \
+    X(10060, SkinMeshOnGPU, kGfxCmdPublish | kGfxCmdThreaded, )                                              \
+    X(10061, UpdateSkinBonesBuffer, kGfxCmdPublish | kGfxCmdThreaded, F(void*, buffer) F(void*, boneData))   \
+    X(10062, CreateColorRenderSurfacePlatform, kGfxCmdPublish,                                               \
+      F(int32_t, format) F(void*, surface) F(RenderSurfaceBase, fields))                                     \
+    X(10063, CreateDepthRenderSurfacePlatform, kGfxCmdPublish,                                               \
+      F(int32_t, depthFormat) F(void*, surface) F(RenderSurfaceBase, fields))                                \
+    X(10064, ReleaseColorSurfaceTempMemory, kGfxCmdNone, F(void*, surface) F(int32_t, value))                \
+    X(10065, ReleaseDepthSurfaceTempMemory, kGfxCmdNone, F(void*, surface) F(int32_t, value))                \
     X(10066, AssignColorSurfaceTempMemory, kGfxCmdNone,                                                      \
-      F(void*, surface) F(int32_t, a) F(int32_t, b) F(GfxByteSlot, c) F(int32_t, d))                         \
+      F(void*, surface) F(int32_t, a) F(int32_t, b) F(int32_t, c) F(int32_t, d))                             \
     X(10067, AssignDepthSurfaceTempMemory, kGfxCmdNone,                                                      \
-      F(void*, surface) F(GfxByteSlot, part) F(int32_t, b) F(int32_t, c) F(GfxByteSlot, d) F(int32_t, e))    \
+      F(void*, surface) F(int32_t, part) F(int32_t, b) F(int32_t, c) F(int32_t, d) F(int32_t, e))            \
     X(10068, SetRenderSurfaceScale, kGfxCmdNone,                                                             \
       F(void*, surface) F(float, widthScale) F(float, heightScale))                                          \
-    X(10069, IncrementRenderSurfaceVersion, kGfxCmdNone, F(void*, surface) F(int32_t, value))                \
+    X(10069, IncrementRenderSurfaceVersion, kGfxCmdNone,                                                     \
+      F(void*, surface) F(int32_t, value) F(RenderSurfaceBase, fields))                                      \
     X(10070, DestroyRenderSurfacePlatform, kGfxCmdPublish, F(void*, surface))                                \
     X(10071, SetDynamicResolutionScale, kGfxCmdNone, F(void*, scale))                                        \
     X(10072, DiscardContents, kGfxCmdPublish, F(void*, surface))                                             \
@@ -141,7 +145,7 @@ struct GfxByteSlot
     X(10077, PrepareRenderSurfaceForUse, kGfxCmdNone, F(void*, surface) F(uint32_t, flags))                  \
     X(10078, GenerateMips, kGfxCmdPublish, F(void*, surface))                                                \
     X(10079, RegisterNativeTexture, kGfxCmdPublish,                                                          \
-      F(uint32_t, textureId) F(void*, native) F(int32_t, value))                                             \
+      F(uint32_t, textureId) F(void*, native) F(int32_t, kind))                                              \
     X(10080, UnregisterNativeTexture, kGfxCmdPublish, F(uint32_t, textureId))                                \
     X(10081, UploadTexture2D, kGfxCmdData | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,                    \
       F(uint32_t, textureId) F(int32_t, dimension) F(int32_t, dataSize) F(int32_t, width) F(int32_t, height) \
@@ -156,10 +160,10 @@ struct GfxByteSlot
       F(uint32_t, textureId) F(int32_t, dataSize) F(int32_t, width) F(int32_t, height) F(int32_t, depth)     \
           F(int32_t, format) F(int32_t, mipCount) F(uint32_t, uploadFlags))                                  \
     X(10085, UploadTexture2DArray, kGfxCmdData | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,               \
-      F(uint32_t, textureId) F(int32_t, dataSize) F(int32_t, width) F(int32_t, height) F(int32_t, depth)     \
+      F(uint32_t, textureId) F(int32_t, elementSize) F(int32_t, width) F(int32_t, height) F(int32_t, depth)  \
           F(int32_t, format) F(int32_t, mipCount) F(uint32_t, uploadFlags))                                  \
     X(10086, UploadTextureCubeArray, kGfxCmdData | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,             \
-      F(uint32_t, textureId) F(int32_t, dataSize) F(int32_t, size) F(int32_t, count) F(int32_t, format)      \
+      F(uint32_t, textureId) F(int32_t, elementSize) F(int32_t, size) F(int32_t, count) F(int32_t, format)   \
           F(int32_t, mipCount) F(uint32_t, uploadFlags))                                                     \
     X(10087, DeleteTexture, kGfxCmdPublish, F(uint32_t, textureId))                                          \
     X(10088, AllocateTexture2DStorage, kGfxCmdPublish | kGfxCmdSync | kGfxCmdNotReplayable,                  \
@@ -169,9 +173,12 @@ struct GfxByteSlot
     X(10090, CopyTexture, kGfxCmdPublish | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,                     \
       F(uint32_t, source) F(uint32_t, destination))                                                          \
     X(10091, CopyTextureElement, kGfxCmdPublish | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,              \
-      A(int32_t, arguments, 8))                                                                              \
+      F(uint32_t, source) F(int32_t, sourceElement) F(int32_t, sourceMip) F(uint32_t, destination)           \
+          F(int32_t, destinationElement) F(int32_t, destinationMip))                                         \
     X(10092, CopyTextureRegion, kGfxCmdPublish | kGfxCmdThreadedOrSync | kGfxCmdNotReplayable,               \
-      A(int32_t, arguments, 14))                                                                             \
+      F(uint32_t, source) F(int32_t, sourceElement) F(int32_t, sourceMip) F(int32_t, x) F(int32_t, y)        \
+          F(int32_t, width) F(int32_t, height) F(uint32_t, destination) F(int32_t, destinationElement)       \
+              F(int32_t, destinationMip) F(int32_t, destinationX) F(int32_t, destinationY))                  \
     X(10093, BeginFrame, kGfxCmdNone, )                                                                      \
     X(10094, EndFrame, kGfxCmdNone, )                                                                        \
     X(10095, PresentFrame, kGfxCmdPublish,                                                                   \
@@ -216,7 +223,8 @@ struct GfxByteSlot
       F(void*, indexBuffer) F(int32_t, value) F(int32_t, streamCount) F(int32_t, rangeCount)                 \
           F(void*, vertexDeclaration))                                                                       \
     X(10127, DrawBuffersIndirect, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdTail,                            \
-      F(int32_t, a) F(int32_t, streamCount) F(int32_t, b) F(int32_t, c) F(int32_t, d) F(int32_t, e))         \
+      F(void*, indexBuffer) F(int32_t, streamCount) F(int32_t, topology) F(void*, arguments)                 \
+          F(uint32_t, argumentsOffset) F(void*, vertexDeclaration))                                          \
     X(10128, DynamicVBOChunk, kGfxCmdPublish | kGfxCmdTail,                                                  \
       F(int32_t, vertexStride) F(int32_t, indexStride) F(int32_t, vertexCount) F(int32_t, indexCount)        \
           F(int32_t, value) F(DynamicVBOChunkHandle, chunk))                                                 \
@@ -231,8 +239,8 @@ struct GfxByteSlot
     X(10144, OwnershipToRenderThread, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                      \
     X(10145, OwnershipToMainThread, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                        \
     X(10156, NotifyPluginsOfDeviceEvent, kGfxCmdPublish, F(int32_t, eventType))                              \
-    X(10157, UpdateTextureWithCallback, kGfxCmdPublish, F(int32_t, callback) A(uint8_t, update, 28))         \
-    X(10158, InsertPluginDataCallback, kGfxCmdPublish, F(int32_t, callback) A(uint8_t, arguments, 20))       \
+    X(10157, UpdateTextureWithCallback, kGfxCmdPublish, F(void*, callback) F(TextureUpdateParams, update))   \
+    X(10158, InsertPluginDataCallback, kGfxCmdPublish, F(void*, callback) F(void*, data))                    \
     X(10159, InsertCallbackWithData, kGfxCmdPublish | kGfxCmdTail,                                           \
       F(void*, callback) F(int32_t, eventId) F(int32_t, dataSize))                                           \
     X(10160, InsertPluginEvent, kGfxCmdPublish, F(void*, callback) F(int32_t, eventId))                      \
@@ -254,14 +262,15 @@ struct GfxByteSlot
     X(10171, ClearRandomWriteTargets, kGfxCmdNone, )                                                         \
     X(10172, CreateComputeProgram, kGfxCmdData | kGfxCmdNotReplayable | kGfxCmdTail,                         \
       F(void*, resultCell) F(int32_t, nameLength) F(int32_t, codeSize))                                      \
-    X(10173, DestroyComputeProgram, kGfxCmdPublish | kGfxCmdNotReplayable, F(void*, resultCell))                                    \
-    X(10174, UpdateComputeResources, kGfxCmdPublish | kGfxCmdSync,                                           \
-      F(void*, programCell) F(int32_t, a) F(int32_t, b) F(int32_t, c) F(GfxByteSlot, d))                     \
-    X(10175, CreateComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail, F(int32_t, count))                  \
-    X(10176, DestroyComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail, F(int32_t, count))                 \
-    X(10177, UpdateComputeConstantBuffers, kGfxCmdData | kGfxCmdTail, F(int32_t, count) F(int32_t, value))   \
+    X(10173, DestroyComputeProgram, kGfxCmdPublish | kGfxCmdNotReplayable, F(void*, resultCell))             \
+    X(10174, UpdateComputeResources, kGfxCmdPublish, )                                                       \
+    X(10175, CreateComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail,              \
+      F(int32_t, count))                                                                                     \
+    X(10176, DestroyComputeConstantBuffers, kGfxCmdPublish | kGfxCmdNotReplayable | kGfxCmdTail,             \
+      F(int32_t, count))                                                                                     \
+    X(10177, UpdateComputeConstantBuffers, kGfxCmdNone, )                                                    \
     X(10178, PrepareComputeDispatch, kGfxCmdNone, F(void*, programCell))                                     \
-    X(10179, PrepareComputeTextures, kGfxCmdTail, F(int32_t, count1))                                        \
+    X(10179, PrepareComputeTextures, kGfxCmdNone, )                                                          \
     X(10180, DispatchComputeProgram, kGfxCmdPublish,                                                         \
       F(void*, programCell) F(int32_t, x) F(int32_t, y) F(int32_t, z))                                       \
     X(10181, DispatchComputeProgramIndirect, kGfxCmdPublish,                                                 \
@@ -277,10 +286,12 @@ struct GfxByteSlot
       F(int32_t, primitiveType) F(void*, indexBuffer) F(void*, argumentsBuffer) F(uint32_t, offset))         \
     X(10187, DestroyGpuProgram, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdNotReplayable, F(void*, program))  \
     X(10188, SetStereoTarget, kGfxCmdNone, F(int32_t, eye))                                                  \
-    X(10189, ResetStereoTarget, kGfxCmdNone, F(int32_t, value))                                              \
+    X(10189, ResetStereoTarget, kGfxCmdNone, )                                                               \
     X(10190, SetSinglePassStereo, kGfxCmdNone, F(int32_t, mode))                                             \
     X(10191, IssueVRDeviceEvent, kGfxCmdPublish, F(int32_t, eventId) F(void*, data))                         \
-    X(10192, BeginRenderPass, kGfxCmdPublish | kGfxCmdTail, F(int32_t, subPassCount))                        \
+    X(10192, BeginRenderPass, kGfxCmdPublish | kGfxCmdTail,                                                  \
+      F(int32_t, attachmentCount) F(int32_t, subPassCount) F(int32_t, depthAttachmentIndex)                  \
+          F(int32_t, indexCount))                                                                            \
     X(10193, NextSubPass, kGfxCmdPublish, )                                                                  \
     X(10194, EndRenderPass, kGfxCmdPublish, )                                                                \
     X(10198, CreateGpuProgram, kGfxCmdPublish | kGfxCmdThreaded | kGfxCmdSync, )                             \
@@ -291,7 +302,7 @@ struct GfxByteSlot
     X(10203, SetActiveDisplay, kGfxCmdPublish,                                                               \
       F(int32_t, displayIndex) F(void*, backBufferColor) F(void*, backBufferDepth))                          \
     X(10204, AsyncResourceUpload, kGfxCmdPublish, F(int32_t, timeSliceMs) F(int32_t, bufferSize))            \
-    X(10205, SyncAsyncResourceUpload, kGfxCmdPublish, F(int32_t, timeSliceMs) A(int32_t, fence, 2))          \
+    X(10205, SyncAsyncResourceUpload, kGfxCmdPublish, F(int32_t, timeSliceMs) F(uint32_t, fence))            \
     X(10206, NotifyCommandBufferKind, kGfxCmdNone, F(int32_t, kind))                                         \
     X(10207, BeginProfileEvent, kGfxCmdPublish, F(void*, marker) F(int32_t, value))                          \
     X(10208, EndProfileEvent, kGfxCmdNone, F(void*, marker) F(int32_t, value))
@@ -337,14 +348,15 @@ template <class T, class R>
 T GfxReadPackedField(const R& record, size_t offset)
 {
     T value{};
-    std::memcpy(static_cast<void*>(&value), reinterpret_cast<const unsigned char*>(&record) + offset, sizeof(T));
+    std::memcpy(static_cast<void*>(&value), reinterpret_cast<const unsigned char*>(&record) + offset,
+                sizeof(T));
     return value;
 }
 #define GFX_CMD_TIE_F(type, field) , std::tuple<type>(GfxReadPackedField<type>(r, offsetof(R, field)))
 #define GFX_CMD_TIE_A(type, field, count) , GfxRecordArrayFieldHasNoValue(r)
 #define GFX_CMD_FIELDS(id, name, flags, fields)                                                              \
     template <class R>                                                                                       \
-        requires std::is_same_v<R, GfxRecord::name>                                                          \
+    requires std::is_same_v<R, GfxRecord::name>                                                              \
     auto GfxRecordFields([[maybe_unused]] const R& r)                                                        \
     {                                                                                                        \
         return std::tuple_cat(std::tuple<>() fields);                                                        \

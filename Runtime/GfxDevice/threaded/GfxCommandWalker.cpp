@@ -94,7 +94,8 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
             const auto r = RecordAt<GfxRecord::DrawBuffers>(record);
             if (r.streamCount < 0 || r.rangeCount < 0)
                 return false;
-            size = size_t(r.streamCount) * sizeof(VertexStreamSource) + size_t(r.rangeCount) * sizeof(DrawBuffersRange);
+            size = size_t(r.streamCount) * sizeof(VertexStreamSource) +
+                   size_t(r.rangeCount) * sizeof(DrawBuffersRange);
             return true;
         }
 #define GFX_NAME_TAIL(name, Object)                                                                          \
@@ -108,6 +109,87 @@ bool TailSize(int32_t id, const uint8_t* record, size_t& size)
     }
             GFX_NAME_COMMANDS(GFX_NAME_TAIL)
 #undef GFX_NAME_TAIL
+        case GfxCommand::UpdateConstantBuffersFromJob:
+        {
+            const auto r = RecordAt<GfxRecord::UpdateConstantBuffersFromJob>(record);
+            if (r.count < 0)
+                return false;
+            size = size_t(r.count) * (sizeof(void*) + sizeof(CBBinding) + sizeof(int32_t));
+            return true;
+        }
+        case GfxCommand::BeginRenderPass:
+        {
+            const auto r = RecordAt<GfxRecord::BeginRenderPass>(record);
+            if (r.attachmentCount < 0 || r.subPassCount < 0 || r.indexCount < 0)
+                return false;
+            size = size_t(r.attachmentCount) * sizeof(RenderPassAttachment) +
+                   size_t(r.subPassCount) * sizeof(GfxSubPassRecord) + size_t(r.indexCount) * sizeof(int32_t);
+            return true;
+        }
+        case GfxCommand::ApplyShaderPropertiesCopied:
+        {
+            const auto r = RecordAt<GfxRecord::ApplyShaderPropertiesCopied>(record);
+            if (r.size < 0)
+                return false;
+            size = PadTo4(size_t(r.size));
+            return true;
+        }
+        case GfxCommand::SetShaderStageBindings:
+        {
+            const auto r = RecordAt<GfxRecord::SetShaderStageBindings>(record);
+            if (r.count < 0)
+                return false;
+            size = size_t(r.count) * sizeof(uint32_t) * 2;
+            return true;
+        }
+        case GfxCommand::SetConstantBufferBindings:
+        {
+            const auto r = RecordAt<GfxRecord::SetConstantBufferBindings>(record);
+            if (r.count < 0)
+                return false;
+            size = size_t(r.count) * sizeof(CBBinding) * (r.hasPrevious != 0 ? 2 : 1);
+            return true;
+        }
+        case GfxCommand::DrawBuffersIndirect:
+        {
+            const auto r = RecordAt<GfxRecord::DrawBuffersIndirect>(record);
+            if (r.streamCount < 0)
+                return false;
+            size = size_t(r.streamCount) * sizeof(VertexStreamSource);
+            return true;
+        }
+        case GfxCommand::UploadTextureSubData2D:
+        {
+            const auto r = RecordAt<GfxRecord::UploadTextureSubData2D>(record);
+            if (r.dataSize < 0)
+                return false;
+            size = PadTo4(size_t(r.dataSize));
+            return true;
+        }
+        case GfxCommand::UploadTexture3D:
+        {
+            const auto r = RecordAt<GfxRecord::UploadTexture3D>(record);
+            if (r.dataSize < 0)
+                return false;
+            size = (r.uploadFlags & 1u) != 0 ? sizeof(void*) : PadTo4(size_t(r.dataSize));
+            return true;
+        }
+        case GfxCommand::UploadTextureCube:
+        {
+            const auto r = RecordAt<GfxRecord::UploadTextureCube>(record);
+            if (r.faceDataSize < 0)
+                return false;
+            size = (r.uploadFlags & 1u) != 0 ? sizeof(void*) : PadTo4(size_t(r.faceDataSize) * 6);
+            return true;
+        }
+        case GfxCommand::SetComputeBufferData:
+        {
+            const auto r = RecordAt<GfxRecord::SetComputeBufferData>(record);
+            if (r.size < 0)
+                return false;
+            size = PadTo4(size_t(r.size));
+            return true;
+        }
         case GfxCommand::CallDisplayList:
             return true; // the list's patch values are not carried
         default:

@@ -1,14 +1,19 @@
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
@@ -91,7 +96,7 @@ GfxDeviceClient::~GfxDeviceClient()
             ReleaseThreadOwnership();
         }
         m_RingWriter->WriteRecord(GfxCommand::Quit, GfxRecord::Quit::kFlags, nullptr, 0);
-        WaitForHandshake();
+        WaitForHandshake("Quit");
         m_Worker->JoinRenderThread();
     }
     if (m_OwnsRealDevice && m_RealDevice != nullptr)
@@ -139,10 +144,32 @@ bool GfxDeviceClient::Connect(GfxDevice* realDevice)
     m_SRGBWrite = realDevice->GetSRGBWrite();
     m_Wireframe = realDevice->GetWireframe();
     m_Viewport = realDevice->GetViewport();
+    // The back-buffer wrappers take the real back buffers' fields once, here, before another thread
+    // owns the device.
+    TakeRealBackBuffers();
+    if (const RenderSurfaceBase* color = m_BackBufferColorWrapper.real)
+        static_cast<RenderSurfaceBase&>(m_BackBufferColorWrapper) = *color;
+    if (const RenderSurfaceBase* depth = m_BackBufferDepthWrapper.real)
+        static_cast<RenderSurfaceBase&>(m_BackBufferDepthWrapper) = *depth;
+    m_BackBufferColorWrapper.isColor = 1;
+    m_BackBufferColorWrapper.isBackBuffer = 1;
+    m_BackBufferDepthWrapper.isColor = 0;
+    m_BackBufferDepthWrapper.isBackBuffer = 1;
+    m_BackBufferColorWrapper.resolveSurface = nullptr;
+    m_BackBufferDepthWrapper.resolveSurface = nullptr;
+    m_BoundColor[0] = &m_BackBufferColorWrapper;
+    m_BoundDepth = &m_BackBufferDepthWrapper;
+    m_BoundColorCount = 1;
     if (!m_Threaded)
         return true;
-    if (!StartRenderThread(*m_Worker))
+    if (!StartWorkerThread())
+    {
+        // Nothing would ever read the ring: the client goes on without a thread.
+        ErrorString("GfxDeviceClient: the render thread could not start; the device is used without it");
+        m_Threaded = false;
+        m_Serialize = false;
         return false;
+    }
     // The render thread owns the device from here on.
     AcquireThreadOwnership();
     if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(m_RealDevice))
@@ -151,10 +178,26 @@ bool GfxDeviceClient::Connect(GfxDevice* realDevice)
     return true;
 }
 
-void GfxDeviceClient::WaitForHandshake()
+bool GfxDeviceClient::StartWorkerThread()
 {
+    return StartRenderThread(*m_Worker);
+}
+
+bool GfxDeviceClient::RenderThreadAnswers(const char* operation) const
+{
+    if (m_Worker->HasRenderThread())
+        return true;
+    ErrorStringMsg("GfxDeviceClient: %s %s", operation, kGfxNoRenderThreadText);
+    return false;
+}
+
+bool GfxDeviceClient::WaitForRenderThread(Semaphore& signal, const char* operation)
+{
+    if (!RenderThreadAnswers(operation))
+        return false;
     m_RingWriter->Publish();
-    m_Worker->Handshake().WaitForSignal();
+    signal.WaitForSignal();
+    return true;
 }
 
 template <class Call>
@@ -187,11 +230,17 @@ void GfxDeviceClient::AcquireThreadOwnership()
 {
     if (!m_Threaded)
         return;
-    if (m_OwnershipCount++ > 0)
+    if (m_OwnershipCount > 0)
+    {
+        ++m_OwnershipCount;
+        return;
+    }
+    if (!RenderThreadAnswers("AcquireThreadOwnership"))
         return;
     m_RingWriter->WriteRecord(GfxCommand::OwnershipToMainThread, GfxRecord::OwnershipToMainThread::kFlags,
                               nullptr, 0);
-    WaitForHandshake();
+    WaitForHandshake("AcquireThreadOwnership");
+    ++m_OwnershipCount;
     m_RealDevice->AcquireThreadOwnership();
     SetRealGfxDeviceThreadOwnership(pthread_self());
     m_Serialize = false;
@@ -212,7 +261,7 @@ void GfxDeviceClient::ReleaseThreadOwnership()
     m_Serialize = true;
     m_RingWriter->WriteRecord(GfxCommand::OwnershipToRenderThread, GfxRecord::OwnershipToRenderThread::kFlags,
                               nullptr, 0);
-    WaitForHandshake();
+    WaitForHandshake("ReleaseThreadOwnership");
 }
 
 void GfxDeviceClient::BeginFrame()
@@ -223,7 +272,7 @@ void GfxDeviceClient::BeginFrame()
     {
         if (m_PresentPending)
         {
-            m_Worker->PresentDone().WaitForSignal();
+            WaitForRenderThread(m_Worker->PresentDone(), "BeginFrame");
             m_PresentPending = false;
         }
         Write(GfxRecord::BeginFrame{});
@@ -249,6 +298,8 @@ void GfxDeviceClient::EndFrame()
 
 void GfxDeviceClient::PresentFrameEx(int value)
 {
+    m_BackBufferColorWrapper.contentState = 0;
+    m_BackBufferDepthWrapper.contentState = 0;
     if (!m_Serialize)
     {
         if (value == -1)
@@ -282,8 +333,10 @@ void GfxDeviceClient::FinishRendering()
 {
     if (Records<GfxRecord::FinishRendering>())
     {
+        if (!RenderThreadAnswers("FinishRendering"))
+            return;
         Write(GfxRecord::FinishRendering{});
-        WaitForHandshake();
+        WaitForHandshake("FinishRendering");
     }
     else
         CallReal([](GfxDevice& d) { d.FinishRendering(); });
@@ -315,9 +368,9 @@ void GfxDeviceClient::WaitOnCPUFence(uint32_t fence)
         return;
     }
     // Everything up to the fence must reach the render thread.
-    m_RingWriter->Publish();
     while (int32_t(uint32_t(value) - uint32_t(m_Worker->GetCompletedCpuFence())) > 0)
-        m_Worker->FenceDone().WaitForSignal();
+        if (!WaitForRenderThread(m_Worker->FenceDone(), "WaitOnCPUFence"))
+            return;
 }
 
 bool GfxDeviceClient::IsValidState()
@@ -392,6 +445,14 @@ void GfxDeviceClient::SetDeviceStateWord(int32_t value)
 
 void GfxDeviceClient::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, int stencil)
 {
+    if (m_StatsOn)
+    {
+        if ((clearFlags & 1u) != 0)
+            for (int i = 0; i < m_BoundColorCount && i < kMaxSupportedRenderTargets; ++i)
+                MarkContent(m_BoundColor[i], 1);
+        if ((clearFlags & 6u) != 0)
+            MarkContent(m_BoundDepth, 1);
+    }
     if (!Records<GfxRecord::Clear>())
     {
         m_RealDevice->Clear(clearFlags, color, depth, stencil);
@@ -431,7 +492,6 @@ int GfxDeviceClient::GetAsyncCommandParallelism(int itemCount)
 {
     return m_RealDevice->GetAsyncCommandParallelism(itemCount);
 }
-
 
 // ---- State objects ----
 
@@ -763,20 +823,57 @@ void GfxDeviceClient::SetTextureParams(TextureID texture, const GfxTextureSample
 
 void GfxDeviceClient::ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties)
 {
-    CallReal([&](GfxDevice& d) { d.ApplyShaderPropertiesCopied(properties); });
+    if (!Records<GfxRecord::ApplyShaderPropertiesCopied>())
+    {
+        m_RealDevice->ApplyShaderPropertiesCopied(properties);
+        return;
+    }
+    RecordShaderProperties(properties);
+}
+
+void GfxDeviceClient::ApplyShaderPropertiesShared(const ShaderPropertySheet& properties)
+{
+    if (!Records<GfxRecord::ApplyShaderPropertiesCopied>())
+    {
+        m_RealDevice->ApplyShaderPropertiesShared(properties);
+        return;
+    }
+    // The caller may change the sheet once this returns: the render thread gets a copy.
+    RecordShaderProperties(properties);
+}
+
+void GfxDeviceClient::RecordShaderProperties(const ShaderPropertySheet& properties)
+{
+    m_PropertyLanes.resize_uninitialized(0);
+    if (!GfxWriteShaderPropertyLanes(properties, m_PropertyLanes))
+        return;
+    const size_t bytes = m_PropertyLanes.size() * sizeof(uint32_t);
+    Write(GfxRecord::ApplyShaderPropertiesCopied{int32_t(bytes)});
+    m_Writer->WriteArray(m_PropertyLanes.data(), bytes);
 }
 
 void GfxDeviceClient::SetShadersMainThread(const GpuProgram* const* programs, const void* values,
                                            int stageCount)
 {
-    CallReal([&](GfxDevice& d) { d.SetShadersMainThread(programs, values, stageCount); });
+    // The values are the real device's own form: run there while the caller's values are alive. A
+    // threadable device binds through its threadable entry (its main-thread one refuses).
+    CallReal(
+        [&](GfxDevice& d)
+        {
+            if (GfxThreadableDevice* threadable = dynamic_cast<GfxThreadableDevice*>(&d))
+                threadable->SetShadersThreadable(programs, values, stageCount);
+            else
+                d.SetShadersMainThread(programs, values, stageCount);
+        });
 }
 
 GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const ShaderSource& source,
                                               CreateGpuProgramOutput& output)
 {
-    if (!(m_Threaded && m_Serialize && m_Worker->HasRenderThread()))
+    if (!(m_Threaded && m_Serialize))
         return m_RealDevice->CreateGpuProgram(programType, source, output);
+    if (!RenderThreadAnswers("CreateGpuProgram"))
+        return nullptr;
     // Never part of a recording: the program is made once, now.
     if (m_RecordDepth > 0)
         m_NotRecordable = true;
@@ -786,8 +883,7 @@ GpuProgram* GfxDeviceClient::CreateGpuProgram(int programType, const ShaderSourc
     request.output = &output;
     m_Worker->AddPendingCreation(request);
     m_RingWriter->Write(GfxRecord::CreateGpuProgram{});
-    m_RingWriter->Publish();
-    request.done.WaitForSignal();
+    WaitForRenderThread(request.done, "CreateGpuProgram");
     return request.result;
 }
 
@@ -796,9 +892,76 @@ bool GfxDeviceClient::IsShaderActive(int stage)
     return CallReal([&](GfxDevice& d) { return d.IsShaderActive(stage); });
 }
 
-void GfxDeviceClient::DestroyGpuProgramParameters(GpuProgramParameters* parameters)
+void GfxDeviceClient::SetShaderStageBindings(int stage, int count, const uint32_t (*bindings)[2])
 {
-    CallReal([&](GfxDevice& d) { d.DestroyGpuProgramParameters(parameters); });
+    if (count < 0 || count > kGfxMaxStageBindings || (count > 0 && bindings == nullptr))
+    {
+        ErrorStringMsg("SetShaderStageBindings: %d bindings cannot be set", count);
+        return;
+    }
+    if (!Records<GfxRecord::SetShaderStageBindings>())
+    {
+        m_RealDevice->SetShaderStageBindings(stage, count, bindings);
+        return;
+    }
+    Write(GfxRecord::SetShaderStageBindings{stage, count});
+    m_Writer->WriteArray(bindings, sizeof(uint32_t) * 2 * size_t(count));
+}
+
+void GfxDeviceClient::AllocateConstantBufferScratch(void** out, int unused, const int* sizes, int count)
+{
+    if (!m_Serialize)
+    {
+        m_RealDevice->AllocateConstantBufferScratch(out, unused, sizes, count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out[i] = sizes[i] > 0 ? MALLOC_ALIGNED(kMemTempJobAlloc, size_t(sizes[i]), 16) : nullptr;
+}
+
+void GfxDeviceClient::UpdateConstantBuffersFromJob(JobFence& fence, void** blocks, const CBBinding* ids,
+                                                   const int* sizes, int count)
+{
+    if (count < 0 || count > kGfxMaxConstantBufferBindings ||
+        (count > 0 && (blocks == nullptr || ids == nullptr || sizes == nullptr)))
+    {
+        ErrorStringMsg("UpdateConstantBuffersFromJob: %d blocks cannot be uploaded", count);
+        return;
+    }
+    if (!Records<GfxRecord::UpdateConstantBuffersFromJob>())
+    {
+        m_RealDevice->UpdateConstantBuffersFromJob(fence, blocks, ids, sizes, count);
+        return;
+    }
+    // The blocks and the fence go to the render thread, which frees the blocks.
+    Write(GfxRecord::UpdateConstantBuffersFromJob{fence, count});
+    m_Writer->WriteArray(blocks, sizeof(void*) * size_t(count));
+    m_Writer->WriteArray(ids, sizeof(CBBinding) * size_t(count));
+    m_Writer->WriteArray(sizes, sizeof(int32_t) * size_t(count));
+    m_Writer->Publish();
+    for (int i = 0; i < count; ++i)
+        blocks[i] = nullptr;
+    fence = JobFence();
+}
+
+void GfxDeviceClient::SetConstantBufferBindings(const CBBinding* current, const CBBinding* previous,
+                                                int count, int flags)
+{
+    if (count < 0 || count > kGfxMaxConstantBufferBindings || (count > 0 && current == nullptr))
+    {
+        ErrorStringMsg("SetConstantBufferBindings: %d bindings cannot be set", count);
+        return;
+    }
+    if (!Records<GfxRecord::SetConstantBufferBindings>())
+    {
+        m_RealDevice->SetConstantBufferBindings(current, previous, count, flags);
+        return;
+    }
+    const bool hasPrevious = previous != nullptr && count > 0;
+    Write(GfxRecord::SetConstantBufferBindings{count, flags, hasPrevious ? 1 : 0});
+    m_Writer->WriteArray(current, sizeof(CBBinding) * size_t(count));
+    if (hasPrevious)
+        m_Writer->WriteArray(previous, sizeof(CBBinding) * size_t(count));
 }
 
 void GfxDeviceClient::UpdateConstantBuffer(int name, int size, const void* data, int dataSize)
@@ -862,8 +1025,25 @@ void* GfxDeviceClient::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t
 {
     if (!m_Serialize)
         return m_RealDevice->BeginBufferWrite(buffer, offset, size);
+    if (buffer == nullptr)
+    {
+        ErrorString("BeginBufferWrite: no buffer");
+        return nullptr;
+    }
     if (offset == 0 && size == 0)
         size = buffer->desc.size;
+    if (size > buffer->desc.size)
+    {
+        ErrorStringMsg("BeginBufferWrite: %zu bytes are more than the %u-byte buffer", size,
+                       unsigned(buffer->desc.size));
+        return nullptr;
+    }
+    // A second open write would reuse the first one's memory while its writer may still fill it.
+    if (m_Staging.find(buffer) != m_Staging.end())
+    {
+        ErrorString("BeginBufferWrite: the buffer already has a write open; end it first");
+        return nullptr;
+    }
     std::vector<uint8_t>& staging = m_Staging[buffer];
     staging.assign(size, 0);
     m_StagingOffset[buffer] = offset;
@@ -913,76 +1093,416 @@ void GfxDeviceClient::DrawNullGeometry(int topology, int vertexCount, int instan
         m_RealDevice->DrawNullGeometry(topology, vertexCount, instanceCount);
 }
 
-// ---- Render surfaces: run on the real device under ownership ----
-
-void GfxDeviceClient::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+void GfxDeviceClient::DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams,
+                                          int streamCount, int topology, ComputeBufferID args,
+                                          uint32_t argsOffset, VertexDeclaration* declaration)
 {
-    CallReal([&](GfxDevice& d) { d.ResolveColorSurface(source, destination); });
+    if (streamCount < 0 || streamCount > kGfxMaxDrawStreams || (streamCount > 0 && streams == nullptr))
+    {
+        ErrorStringMsg("DrawBuffersIndirect: %d streams cannot be drawn", streamCount);
+        return;
+    }
+    if (!Records<GfxRecord::DrawBuffersIndirect>())
+    {
+        m_RealDevice->DrawBuffersIndirect(indexBuffer, streams, streamCount, topology, args, argsOffset,
+                                          declaration);
+        return;
+    }
+    Write(GfxRecord::DrawBuffersIndirect{indexBuffer, streamCount, topology, GfxCommandConvert<void*>(args),
+                                         argsOffset, declaration});
+    m_Writer->WriteArray(streams, sizeof(VertexStreamSource) * size_t(streamCount));
+    m_Writer->Publish();
 }
 
-void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
+void GfxDeviceClient::SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size,
+                                           size_t offset)
 {
-    CallReal([&](GfxDevice& d) { d.DiscardContents(surface); });
+    if (!Records<GfxRecord::SetComputeBufferData>())
+    {
+        m_RealDevice->SetComputeBufferData(buffer, data, size, offset);
+        return;
+    }
+    if (size > size_t(INT32_MAX) || offset > size_t(INT32_MAX) || (size > 0 && data == nullptr))
+    {
+        ErrorStringMsg("SetComputeBufferData: %zu bytes at %zu cannot be sent", size, offset);
+        return;
+    }
+    Write(GfxRecord::SetComputeBufferData{GfxCommandConvert<void*>(buffer), int32_t(size), int32_t(offset)});
+    m_Writer->WriteDataBlock(data, size, false);
 }
 
-RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int index)
+void GfxDeviceClient::GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset)
 {
-    return CallReal([&](GfxDevice& d) { return d.GetActiveRenderColorSurface(index); });
+    if (!Records<GfxRecord::GetComputeBufferData>())
+    {
+        CallReal([&](GfxDevice& d) { d.GetComputeBufferData(buffer, dest, size, offset); });
+        return;
+    }
+    if (size > size_t(INT32_MAX) || offset > size_t(INT32_MAX) || (size > 0 && dest == nullptr))
+    {
+        ErrorStringMsg("GetComputeBufferData: %zu bytes at %zu cannot be read", size, offset);
+        return;
+    }
+    if (!RenderThreadAnswers("GetComputeBufferData"))
+        return;
+    Write(GfxRecord::GetComputeBufferData{GfxCommandConvert<void*>(buffer), int32_t(size), int32_t(offset),
+                                          dest});
+    WaitForHandshake("GetComputeBufferData");
 }
 
-RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface()
-{
-    return CallReal([&](GfxDevice& d) { return d.GetActiveRenderDepthSurface(); });
-}
+// ---- Render surfaces: wrappers with the real device's records behind them ----
 
-int GfxDeviceClient::GetActiveRenderTargetCount()
+namespace
 {
-    return CallReal([&](GfxDevice& d) { return d.GetActiveRenderTargetCount(); });
+GfxClientRenderSurface* Wrapper(RenderSurfaceBase* surface)
+{
+    return static_cast<GfxClientRenderSurface*>(surface);
 }
+} // namespace
 
-RenderSurfaceBase* GfxDeviceClient::GetBackBufferColorSurface()
+void GfxDeviceClient::MarkContent(GfxClientRenderSurface* surface, int32_t state)
 {
-    return CallReal([&](GfxDevice& d) { return d.GetBackBufferColorSurface(); });
-}
-
-RenderSurfaceBase* GfxDeviceClient::GetBackBufferDepthSurface()
-{
-    return CallReal([&](GfxDevice& d) { return d.GetBackBufferDepthSurface(); });
-}
-
-int GfxDeviceClient::GetRenderSurfaceRecordSize(bool color)
-{
-    return m_RealDevice->GetRenderSurfaceRecordSize(color);
+    if (surface != nullptr)
+        surface->contentState = state;
 }
 
 RenderSurfaceBase* GfxDeviceClient::AllocRenderSurface(bool color)
 {
-    return CallReal([&](GfxDevice& d) { return d.AllocRenderSurface(color); });
+    GfxClientRenderSurface* wrapper = NEW_WITH_LABEL(GfxClientRenderSurface, kMemGfxThread)();
+    wrapper->plainTexture = 1;
+    wrapper->isColor = color ? 1 : 0;
+    if (Records<GfxRecord::AllocRenderSurface>())
+        Write(GfxRecord::AllocRenderSurface{wrapper, GfxByteSlot{uint8_t(color ? 1 : 0), {}}});
+    else
+        wrapper->real = m_RealDevice->AllocRenderSurface(color);
+    return wrapper;
 }
 
 void GfxDeviceClient::DeallocRenderSurface(RenderSurfaceBase* surface)
 {
-    CallReal([&](GfxDevice& d) { d.DeallocRenderSurface(surface); });
+    GfxClientRenderSurface* wrapper = Wrapper(surface);
+    if (wrapper == nullptr || wrapper == &m_BackBufferColorWrapper || wrapper == &m_BackBufferDepthWrapper)
+        return;
+    for (GfxClientRenderSurface*& bound : m_BoundColor)
+        if (bound == wrapper)
+            bound = nullptr;
+    if (m_BoundDepth == wrapper)
+        m_BoundDepth = nullptr;
+    if (Records<GfxRecord::DeallocRenderSurface>())
+    {
+        Write(GfxRecord::DeallocRenderSurface{wrapper}); // the render thread frees the wrapper
+        return;
+    }
+    m_RealDevice->DeallocRenderSurface(wrapper->real);
+    DeleteWithLabel(wrapper, kMemGfxThread);
+}
+
+template <class Record>
+bool GfxDeviceClient::CreateSurfacePlatform(RenderSurfaceBase* surface, int format,
+                                            bool (GfxDevice::*operation)(RenderSurfaceBase*, int))
+{
+    if (surface == nullptr)
+        return false;
+    m_RealDevice->EnsureResolveTextureID(surface);
+    if (Records<Record>())
+    {
+        Write(Record{format, surface, GfxRealSurfaceFields(*surface)});
+        return true;
+    }
+    RenderSurfaceBase* real = GfxRealSurfaceOf(surface);
+    if (real == nullptr)
+        return false;
+    *real = GfxRealSurfaceFields(*surface);
+    return (m_RealDevice->*operation)(real, format);
 }
 
 bool GfxDeviceClient::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format)
 {
-    return CallReal([&](GfxDevice& d) { return d.CreateColorRenderSurfacePlatform(surface, format); });
+    return CreateSurfacePlatform<GfxRecord::CreateColorRenderSurfacePlatform>(
+        surface, format, &GfxDevice::CreateColorRenderSurfacePlatform);
 }
 
 bool GfxDeviceClient::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)
 {
-    return CallReal([&](GfxDevice& d) { return d.CreateDepthRenderSurfacePlatform(surface, depthFormat); });
+    return CreateSurfacePlatform<GfxRecord::CreateDepthRenderSurfacePlatform>(
+        surface, depthFormat, &GfxDevice::CreateDepthRenderSurfacePlatform);
 }
 
-void GfxDeviceClient::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
+void GfxDeviceClient::AliasRenderSurfacePlatform(RenderSurfaceBase* destination,
+                                                 const RenderSurfaceBase* source)
 {
-    CallReal([&](GfxDevice& d) { d.DestroyRenderSurfacePlatform(surface); });
+    if (destination == nullptr || source == nullptr || destination == source)
+        return;
+    GfxClientRenderSurface* to = Wrapper(destination);
+    const GfxClientRenderSurface* from = static_cast<const GfxClientRenderSurface*>(source);
+    static_cast<RenderSurfaceBase&>(*to) = static_cast<const RenderSurfaceBase&>(*from);
+    to->contentState = from->contentState;
+    if (Records<GfxRecord::AliasRenderSurfacePlatform>())
+        Write(GfxRecord::AliasRenderSurfacePlatform{to, const_cast<GfxClientRenderSurface*>(from)});
+    else
+        m_RealDevice->AliasRenderSurfacePlatform(to->real, from->real);
+}
+
+void GfxDeviceClient::IncrementRenderSurfaceVersion(RenderSurfaceBase* surface, int previousID)
+{
+    if (surface == nullptr)
+        return;
+    if (Records<GfxRecord::IncrementRenderSurfaceVersion>())
+    {
+        Write(GfxRecord::IncrementRenderSurfaceVersion{surface, previousID, GfxRealSurfaceFields(*surface)});
+        return;
+    }
+    if (RenderSurfaceBase* real = GfxRealSurfaceOf(surface))
+    {
+        *real = GfxRealSurfaceFields(*surface);
+        m_RealDevice->IncrementRenderSurfaceVersion(real, previousID);
+    }
+}
+
+void GfxDeviceClient::DiscardContents(RenderSurfaceBase*& surface)
+{
+    if (surface == nullptr)
+        return;
+    GfxClientRenderSurface* wrapper = Wrapper(surface);
+    wrapper->loadAction = kLoadActionDontCare;
+    wrapper->contentState = 0;
+    if (Records<GfxRecord::DiscardContents>())
+    {
+        Write(GfxRecord::DiscardContents{wrapper});
+        return;
+    }
+    RenderSurfaceBase* real = wrapper->real;
+    if (real != nullptr)
+        m_RealDevice->DiscardContents(real);
+}
+
+void GfxDeviceClient::ResetActiveTargetsContentState()
+{
+    for (int i = 0; i < m_BoundColorCount && i < kMaxSupportedRenderTargets; ++i)
+        MarkContent(m_BoundColor[i], 0);
+    MarkContent(m_BoundDepth, 0);
+}
+
+void GfxDeviceClient::ResetRenderSurfaceFlags(RenderSurfaceBase* surface)
+{
+    MarkContent(Wrapper(surface), 0);
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderColorSurface(int index)
+{
+    if (m_CurrentSubPass >= 0 && m_CurrentSubPass < int(m_RenderPass.subPasses.size()))
+    {
+        const SubPass& subPass = m_RenderPass.subPasses[m_CurrentSubPass];
+        if (index < 0 || size_t(index) >= subPass.colors.size())
+            return nullptr;
+        return m_RenderPass.attachments[subPass.colors[index]].surface;
+    }
+    return index >= 0 && index < m_BoundColorCount && index < kMaxSupportedRenderTargets ? m_BoundColor[index]
+                                                                                         : nullptr;
+}
+
+RenderSurfaceBase* GfxDeviceClient::GetActiveRenderDepthSurface()
+{
+    if (m_CurrentSubPass >= 0 && m_CurrentSubPass < int(m_RenderPass.subPasses.size()))
+        return m_RenderPass.depthAttachmentIndex >= 0
+                   ? m_RenderPass.attachments[m_RenderPass.depthAttachmentIndex].surface
+                   : nullptr;
+    return m_BoundDepth;
+}
+
+int GfxDeviceClient::GetActiveRenderTargetCount()
+{
+    if (m_CurrentSubPass >= 0 && m_CurrentSubPass < int(m_RenderPass.subPasses.size()))
+        return int(m_RenderPass.subPasses[m_CurrentSubPass].colors.size());
+    return m_BoundColorCount;
+}
+
+RenderTargetSetup GfxRealRenderTargetSetup(GfxDevice& real, const RenderTargetSetup& setup)
+{
+    RenderTargetSetup out = setup;
+    const int count = std::clamp(setup.colorCount, 0, kMaxSupportedRenderTargets);
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+    {
+        if (i >= count || setup.color[i] == nullptr)
+        {
+            out.color[i] = nullptr;
+            continue;
+        }
+        RenderSurfaceBase* surface = GfxRealSurfaceOf(setup.color[i]);
+        if (surface == nullptr)
+            surface = real.GetBackBufferColorSurface();
+        else
+            surface->resolveSurface = GfxRealSurfaceOf(setup.color[i]->resolveSurface);
+        out.color[i] = surface;
+    }
+    if (setup.depth != nullptr)
+    {
+        out.depth = GfxRealSurfaceOf(setup.depth);
+        if (out.depth == nullptr)
+            out.depth = real.GetBackBufferDepthSurface();
+    }
+    return out;
 }
 
 void GfxDeviceClient::SetRenderTargets(const RenderTargetSetup& setup)
 {
-    CallReal([&](GfxDevice& d) { d.SetRenderTargets(setup); });
+    const int count = std::clamp(setup.colorCount, 0, kMaxSupportedRenderTargets);
+    GfxClientRenderSurface* color[kMaxSupportedRenderTargets] = {};
+    for (int i = 0; i < count; ++i)
+        color[i] = Wrapper(setup.color[i]);
+    GfxClientRenderSurface* depth = Wrapper(setup.depth);
+    if (m_StatsOn)
+    {
+        // What was bound and is not bound again at its place keeps what was drawn into it.
+        for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+            if (m_BoundColor[i] != nullptr && m_BoundColor[i] != color[i] &&
+                m_BoundColor[i]->contentState != 0)
+                m_BoundColor[i]->contentState = 3;
+        if (m_BoundDepth != nullptr && m_BoundDepth != depth && m_BoundDepth->contentState != 0)
+            m_BoundDepth->contentState = 3;
+    }
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+        m_BoundColor[i] = color[i];
+    m_BoundDepth = depth;
+    m_BoundColorCount = count;
+    if (color[0] != nullptr && !color[0]->isBackBuffer && depth != nullptr &&
+        (color[0]->width != depth->width || color[0]->height != depth->height))
+        ErrorString("Dimensions of color surface does not match dimensions of depth surface");
+    if (Records<GfxRecord::SetRenderTargets>())
+    {
+        Write(GfxRecord::SetRenderTargets{setup});
+        return;
+    }
+    GfxSetRenderTargets(*m_RealDevice, GfxRealRenderTargetSetup(*m_RealDevice, setup));
+}
+
+RenderPassSetup GfxRealRenderPassSetup(const RenderPassSetup& setup)
+{
+    RenderPassSetup out;
+    out.subPasses = setup.subPasses;
+    out.attachments = setup.attachments;
+    out.depthAttachmentIndex = setup.depthAttachmentIndex;
+    for (RenderPassAttachment& attachment : out.attachments)
+        attachment.surface = GfxRealSurfaceOf(attachment.surface);
+    return out;
+}
+
+void GfxDeviceClient::BeginRenderPass(const RenderPassSetup& setup)
+{
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+    {
+        GfxDevice::BeginRenderPass(setup);
+        return;
+    }
+    if (!Records<GfxRecord::BeginRenderPass>())
+    {
+        GfxBeginRenderPass(*m_RealDevice, GfxRealRenderPassSetup(setup));
+        return;
+    }
+    size_t indexCount = 0;
+    for (const SubPass& subPass : setup.subPasses)
+        indexCount += subPass.inputs.size() + subPass.colors.size();
+    if (setup.attachments.size() > size_t(kGfxMaxPassAttachments) ||
+        setup.subPasses.size() > size_t(kGfxMaxSubPasses) || indexCount > size_t(kGfxMaxPassIndices))
+    {
+        ErrorStringMsg("BeginRenderPass: %zu attachments, %zu sub-passes and %zu indices cannot be recorded",
+                       setup.attachments.size(), setup.subPasses.size(), indexCount);
+        return;
+    }
+    GfxSubPassRecord subPasses[kGfxMaxSubPasses];
+    int32_t indices[kGfxMaxPassIndices];
+    size_t next = 0;
+    for (size_t i = 0; i < setup.subPasses.size(); ++i)
+    {
+        const SubPass& subPass = setup.subPasses[i];
+        subPasses[i] = GfxSubPassRecord{int32_t(subPass.inputs.size()), int32_t(subPass.colors.size()),
+                                        int32_t(subPass.readOnlyDepth)};
+        for (int32_t index : subPass.inputs)
+            indices[next++] = index;
+        for (int32_t index : subPass.colors)
+            indices[next++] = index;
+    }
+    Write(GfxRecord::BeginRenderPass{int32_t(setup.attachments.size()), int32_t(setup.subPasses.size()),
+                                     setup.depthAttachmentIndex, int32_t(indexCount)});
+    m_Writer->WriteArray(setup.attachments.data(), sizeof(RenderPassAttachment) * setup.attachments.size());
+    m_Writer->WriteArray(subPasses, sizeof(GfxSubPassRecord) * setup.subPasses.size());
+    m_Writer->WriteArray(indices, sizeof(int32_t) * indexCount);
+    m_Writer->Publish();
+}
+
+void GfxDeviceClient::NextSubPass()
+{
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+        GfxDevice::NextSubPass();
+    else if (Records<GfxRecord::NextSubPass>())
+        Write(GfxRecord::NextSubPass{});
+    else
+        GfxNextSubPass(*m_RealDevice);
+}
+
+void GfxDeviceClient::EndRenderPass()
+{
+    if (!GetGraphicsCaps().hasNativeRenderPass)
+        GfxDevice::EndRenderPass();
+    else if (Records<GfxRecord::EndRenderPass>())
+        Write(GfxRecord::EndRenderPass{});
+    else
+        GfxEndRenderPass(*m_RealDevice);
+}
+
+void GfxDeviceClient::TakeRealBackBuffers()
+{
+    RenderSurfaceBase* color = m_RealDevice->GetBackBufferColorSurface();
+    RenderSurfaceBase* depth = m_RealDevice->GetBackBufferDepthSurface();
+    m_BackBufferColorWrapper.real = color;
+    m_BackBufferDepthWrapper.real = depth;
+}
+
+void GfxDeviceClient::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (color != nullptr && color != &m_BackBufferColorWrapper)
+        static_cast<RenderSurfaceBase&>(m_BackBufferColorWrapper) = *color;
+    if (depth != nullptr && depth != &m_BackBufferDepthWrapper)
+        static_cast<RenderSurfaceBase&>(m_BackBufferDepthWrapper) = *depth;
+    m_BackBufferColorWrapper.isBackBuffer = 1;
+    m_BackBufferDepthWrapper.isBackBuffer = 1;
+    if (Records<GfxRecord::SetBackBufferColorDepthSurface>())
+    {
+        Write(GfxRecord::SetBackBufferColorDepthSurface{color, depth});
+        return;
+    }
+    m_RealDevice->SetBackBufferColorDepthSurface(GfxRealSurfaceOf(color), GfxRealSurfaceOf(depth));
+    TakeRealBackBuffers();
+}
+
+void GfxDeviceClient::ResetBackBufferSurfaces()
+{
+    if (!Records<GfxRecord::ResetBackBufferSurfaces>())
+    {
+        CallReal(
+            [this](GfxDevice& d)
+            {
+                d.ResetBackBufferSurfaces();
+                TakeRealBackBuffers();
+            });
+        return;
+    }
+    if (!RenderThreadAnswers("ResetBackBufferSurfaces"))
+        return;
+    Write(GfxRecord::ResetBackBufferSurfaces{nullptr, &m_BackBufferColorWrapper, &m_BackBufferDepthWrapper});
+    WaitForHandshake("ResetBackBufferSurfaces");
+}
+
+void GfxDeviceClient::SetActiveDisplay(int displayIndex)
+{
+    if (Records<GfxRecord::SetActiveDisplay>())
+    {
+        Write(
+            GfxRecord::SetActiveDisplay{displayIndex, &m_BackBufferColorWrapper, &m_BackBufferDepthWrapper});
+        return;
+    }
+    m_RealDevice->SetActiveDisplay(displayIndex);
+    TakeRealBackBuffers();
 }
 
 // ---- Textures ----
@@ -1007,35 +1527,141 @@ void GfxDeviceClient::UploadTexture2D(TextureID texture, int dimension, const ui
     m_Writer->WriteDataBlock(data, size_t(dataSize), (flags & 1u) != 0);
 }
 
+template <class Record, class Call>
+void GfxDeviceClient::RecordUpload(const Record& record, const uint8_t* data, size_t blockSize,
+                                   uint32_t flags, Call direct)
+{
+    if (!Records<Record>())
+    {
+        direct(*m_RealDevice);
+        return;
+    }
+    if (blockSize > size_t(INT32_MAX) || (blockSize > 0 && data == nullptr))
+    {
+        ErrorStringMsg("%s: %zu bytes of pixels without data, or too many",
+                       FindGfxCommandInfo(int32_t(Record::kCommand))->name, blockSize);
+        return;
+    }
+    Write(record);
+    m_Writer->WriteDataBlock(data, blockSize, (flags & 1u) != 0);
+}
+
 void GfxDeviceClient::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int dataSize,
                                              int mipLevel, int x, int y, int width, int height, int format)
 {
-    CallReal([&](GfxDevice& d)
-             { d.UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format); });
+    RecordUpload(GfxRecord::UploadTextureSubData2D{uint32_t(texture), dataSize < 0 ? 0 : dataSize, mipLevel,
+                                                   x, y, width, height, format},
+                 data, dataSize < 0 ? 0 : size_t(dataSize), 0,
+                 [&](GfxDevice& d) {
+                     d.UploadTextureSubData2D(texture, data, dataSize, mipLevel, x, y, width, height, format);
+                 });
 }
 
 void GfxDeviceClient::UploadTextureCube(TextureID texture, const uint8_t* data, int faceDataSize, int size,
                                         int format, int mipCount, uint32_t flags)
 {
-    CallReal([&](GfxDevice& d)
-             { d.UploadTextureCube(texture, data, faceDataSize, size, format, mipCount, flags); });
+    const int32_t face = faceDataSize < 0 ? 0 : faceDataSize;
+    const int64_t total = int64_t(face) * 6;
+    RecordUpload(GfxRecord::UploadTextureCube{uint32_t(texture), int32_t(std::min<int64_t>(total, INT32_MAX)),
+                                              face, size, format, mipCount, flags},
+                 data, size_t(total), flags,
+                 [&](GfxDevice& d)
+                 { d.UploadTextureCube(texture, data, faceDataSize, size, format, mipCount, flags); });
 }
 
 void GfxDeviceClient::UploadTexture3D(TextureID texture, const uint8_t* data, int dataSize, int width,
                                       int height, int depth, int format, int mipCount, uint32_t flags)
 {
-    CallReal([&](GfxDevice& d)
-             { d.UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, flags); });
+    RecordUpload(
+        GfxRecord::UploadTexture3D{uint32_t(texture), dataSize < 0 ? 0 : dataSize, width, height, depth,
+                                   format, mipCount, flags},
+        data, dataSize < 0 ? 0 : size_t(dataSize), flags,
+        [&](GfxDevice& d)
+        { d.UploadTexture3D(texture, data, dataSize, width, height, depth, format, mipCount, flags); });
 }
 
 void GfxDeviceClient::UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize,
                                            int width, int height, int depth, int format, int mipCount,
                                            uint32_t flags)
 {
-    CallReal(
-        [&](GfxDevice& d) {
-            d.UploadTexture2DArray(texture, data, elementSize, width, height, depth, format, mipCount, flags);
-        });
+    const size_t slices = depth > 0 ? size_t(depth) : 0;
+    const size_t total = elementSize <= size_t(INT32_MAX) && slices != 0 ? elementSize * slices : 0;
+    if (elementSize > size_t(INT32_MAX) || total > size_t(INT32_MAX))
+    {
+        ErrorStringMsg("UploadTexture2DArray: %zu bytes per slice for %d slices is too many", elementSize,
+                       depth);
+        return;
+    }
+    RecordUpload(GfxRecord::UploadTexture2DArray{uint32_t(texture), int32_t(elementSize), width, height,
+                                                 depth, format, mipCount, flags},
+                 data, total, flags,
+                 [&](GfxDevice& d) {
+                     d.UploadTexture2DArray(texture, data, elementSize, width, height, depth, format,
+                                            mipCount, flags);
+                 });
+}
+
+void GfxDeviceClient::UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize,
+                                             int width, int cubeCount, int format, int mipCount,
+                                             uint32_t flags)
+{
+    const size_t faces = cubeCount > 0 ? size_t(cubeCount) * 6 : 0;
+    if (elementSize > size_t(INT32_MAX) || (faces != 0 && elementSize > size_t(INT32_MAX) / faces))
+    {
+        ErrorStringMsg("UploadTextureCubeArray: %zu bytes per face for %d cubes is too many", elementSize,
+                       cubeCount);
+        return;
+    }
+    RecordUpload(
+        GfxRecord::UploadTextureCubeArray{uint32_t(texture), int32_t(elementSize), width, cubeCount, format,
+                                          mipCount, flags},
+        data, elementSize * faces, flags,
+        [&](GfxDevice& d)
+        { d.UploadTextureCubeArray(texture, data, elementSize, width, cubeCount, format, mipCount, flags); });
+}
+
+IntPair GfxDeviceClient::AllocateTexture2DStorage(TextureID texture, int width, int height, int format,
+                                                  int mipCount)
+{
+    IntPair result{1, 1};
+    if (!Records<GfxRecord::AllocateTexture2DStorage>())
+        return CallReal([&](GfxDevice& d)
+                        { return d.AllocateTexture2DStorage(texture, width, height, format, mipCount); });
+    if (!RenderThreadAnswers("AllocateTexture2DStorage"))
+        return IntPair{0, 0};
+    Write(GfxRecord::AllocateTexture2DStorage{{int32_t(texture), width, height, format, mipCount}, &result});
+    WaitForHandshake("AllocateTexture2DStorage");
+    return result;
+}
+
+void GfxDeviceClient::UploadTexture2DLevelData(TextureID texture, int width, int height, int format,
+                                               int level, const void* data)
+{
+    // The pixels of one width x height image of the format (a size below 1 is read as 1, as the
+    // device clamps it); none for a format without a size.
+    const size_t bytes =
+        data != nullptr ? GraphicsFormatImageBytes(format, std::max(width, 1), std::max(height, 1)) : 0;
+    RecordUpload(
+        GfxRecord::UploadTexture2DLevelData{
+            {int32_t(texture), width, height, format}, int32_t(std::min<size_t>(bytes, INT32_MAX)), level},
+        static_cast<const uint8_t*>(data), bytes, 0,
+        [&](GfxDevice& d) { d.UploadTexture2DLevelData(texture, width, height, format, level, data); });
+}
+
+void GfxDeviceClient::UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params)
+{
+    if (params == nullptr)
+        return;
+    if (!Records<GfxRecord::UpdateTextureWithCallback>())
+    {
+        m_RealDevice->UpdateTextureWithCallback(callback, params);
+        return;
+    }
+    // The request travels by value: the caller's record may be gone when the render thread runs it.
+    GfxRecord::UpdateTextureWithCallback r{};
+    std::memcpy(&r.callback, &callback, sizeof(r.callback));
+    r.update = *params;
+    Write(r);
 }
 
 void GfxDeviceClient::DeleteTexture(TextureID texture)
@@ -1099,6 +1725,7 @@ void GfxDeviceClient::ImmediateBegin(GfxPrimitiveType type, uint32_t channelMask
 
 void GfxDeviceClient::ImmediateEnd()
 {
+    BeforeDrawCall();
     if (Records<GfxRecord::ImmediateEnd>())
         Write(GfxRecord::ImmediateEnd{});
     else
@@ -1110,29 +1737,37 @@ void GfxDeviceClient::ImmediateEnd()
 bool GfxDeviceClient::CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32)
 {
     if (!Records<GfxRecord::CaptureScreenshot>())
-        return CallReal([&](GfxDevice& d) { return d.CaptureScreenshot(left, bottom, width, height, rgba32); });
+        return CallReal([&](GfxDevice& d)
+                        { return d.CaptureScreenshot(left, bottom, width, height, rgba32); });
     bool result = false;
+    if (!RenderThreadAnswers("CaptureScreenshot"))
+        return false;
     Write(GfxRecord::CaptureScreenshot{left, bottom, width, height, rgba32, &result});
-    WaitForHandshake();
+    WaitForHandshake("CaptureScreenshot");
     return result;
 }
 
 bool GfxDeviceClient::ReadbackImage(ImageReference& image, int left, int bottom, int width, int height,
                                     int destX, int destY)
 {
-    return CallReal([&](GfxDevice& d)
-                    { return d.ReadbackImage(image, left, bottom, width, height, destX, destY); });
-}
-
-void GfxDeviceClient::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y,
-                                            int width, int height)
-{
-    CallReal([&](GfxDevice& d) { d.GrabIntoRenderTexture(color, depth, x, y, width, height); });
+    if (!Records<GfxRecord::ReadbackImage>())
+        return CallReal([&](GfxDevice& d)
+                        { return d.ReadbackImage(image, left, bottom, width, height, destX, destY); });
+    if (!RenderThreadAnswers("ReadbackImage"))
+        return false;
+    bool result = false;
+    Write(GfxRecord::ReadbackImage{&image, left, bottom, width, height, destX, destY, &result});
+    WaitForHandshake("ReadbackImage");
+    return result;
 }
 
 void GfxDeviceClient::BeforeDrawCall()
 {
-    CallReal([&](GfxDevice& d) { d.BeforeDrawCall(); });
+    if (!m_StatsOn)
+        return;
+    for (int i = 0; i < m_BoundColorCount && i < kMaxSupportedRenderTargets; ++i)
+        MarkContent(m_BoundColor[i], 2);
+    MarkContent(m_BoundDepth, 2);
 }
 
 void GfxDeviceClient::ResetFrameStats()
@@ -1224,6 +1859,19 @@ void GfxDeviceClient::InsertPluginEvent(GfxPluginEventCallback callback, int eve
     GfxRecord::InsertPluginEvent r{};
     std::memcpy(&r.callback, &callback, sizeof(r.callback));
     r.eventId = eventId;
+    Write(r);
+}
+
+void GfxDeviceClient::InsertPluginDataCallback(GfxPluginDataCallback callback, void* data)
+{
+    if (!Records<GfxRecord::InsertPluginDataCallback>())
+    {
+        m_RealDevice->InsertPluginDataCallback(callback, data);
+        return;
+    }
+    GfxRecord::InsertPluginDataCallback r{};
+    std::memcpy(&r.callback, &callback, sizeof(r.callback));
+    r.data = data;
     Write(r);
 }
 
@@ -1464,7 +2112,8 @@ void GfxDeviceClient::DeleteAsyncReadbackData(GfxAsyncReadbackData* data)
     DeleteWithLabel(proxy, kMemGfxThread);
 }
 
-void GfxDeviceClient::RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request)
+void GfxDeviceClient::RequestAsyncReadbackData(GfxAsyncReadbackData* data,
+                                               const GfxAsyncReadbackRequest& request)
 {
     if (data == nullptr)
         return;
@@ -1500,12 +2149,13 @@ void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool w
     proxy->TakeCompletedStatus();
     if (proxy->status != kGfxAsyncReadbackInFlight)
         return;
-    m_RingWriter->Write(
-        GfxRecord::UpdateAsyncReadbackData{proxy, GfxByteSlot{uint8_t(wait ? 1 : 0), {}}, proxy->requestsIssued});
+    if (wait && !RenderThreadAnswers("UpdateAsyncReadbackData"))
+        return;
+    m_RingWriter->Write(GfxRecord::UpdateAsyncReadbackData{proxy, GfxByteSlot{uint8_t(wait ? 1 : 0), {}},
+                                                           proxy->requestsIssued});
     if (!wait)
         return;
-    m_RingWriter->Publish();
-    m_Worker->ReadbackDone().WaitForSignal();
+    WaitForRenderThread(m_Worker->ReadbackDone(), "UpdateAsyncReadbackData");
     proxy->TakeCompletedStatus();
 }
 
@@ -1517,7 +2167,7 @@ void GfxDeviceClient::UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool w
         if (Records<GfxRecord::name>())                                                                      \
             Write(MakeGfxPlainRecord<GfxRecord::name>(GFX_PLAIN_UNPAREN arguments));                         \
         else                                                                                                 \
-            m_RealDevice->name arguments;                                                                    \
+            CallRealPlain(&GfxDevice::name GFX_PLAIN_LEADING_COMMA arguments);                               \
     }
 GFX_PLAIN_COMMANDS(GFX_PLAIN_DEFINE)
 #undef GFX_PLAIN_DEFINE
@@ -1537,7 +2187,8 @@ intptr_t RealOf(ComputeProgramHandle handle)
 }
 } // namespace
 
-ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name)
+ComputeProgramHandle GfxDeviceClient::CreateComputeProgram(const uint8_t* code, size_t codeSize,
+                                                           const char* name)
 {
     if ((code == nullptr && codeSize != 0) || codeSize > size_t(INT32_MAX))
     {
@@ -1600,7 +2251,8 @@ void GfxDeviceClient::DispatchComputeProgramIndirect(ComputeProgramHandle handle
     if (handle == 0)
         return;
     if (Records<GfxRecord::DispatchComputeProgramIndirect>())
-        Write(GfxRecord::DispatchComputeProgramIndirect{CellOf(handle), GfxCommandConvert<void*>(args), offset});
+        Write(GfxRecord::DispatchComputeProgramIndirect{CellOf(handle), GfxCommandConvert<void*>(args),
+                                                        offset});
     else
         m_RealDevice->DispatchComputeProgramIndirect(RealOf(handle), args, offset);
 }
@@ -1610,8 +2262,9 @@ void GfxDeviceClient::CreateComputeConstantBuffers(int count, const uint32_t* si
     if (count <= 0 || sizes == nullptr || out == nullptr || count > kMaxComputeConstantBuffers)
     {
         if (count != 0)
-            ErrorStringMsg("CreateComputeConstantBuffers: %d buffers (at most %d, with sizes and room for them)",
-                           count, kMaxComputeConstantBuffers);
+            ErrorStringMsg(
+                "CreateComputeConstantBuffers: %d buffers (at most %d, with sizes and room for them)", count,
+                kMaxComputeConstantBuffers);
         return;
     }
     GfxComputeCell* cells[kMaxComputeConstantBuffers];
@@ -1641,7 +2294,8 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ComputeBufferID* 
         return;
     if (count > kMaxComputeConstantBuffers)
     {
-        ErrorStringMsg("DestroyComputeConstantBuffers: %d buffers (at most %d)", count, kMaxComputeConstantBuffers);
+        ErrorStringMsg("DestroyComputeConstantBuffers: %d buffers (at most %d)", count,
+                       kMaxComputeConstantBuffers);
         return;
     }
     GfxComputeCell* cells[kMaxComputeConstantBuffers];
@@ -1676,11 +2330,12 @@ void GfxDeviceClient::DestroyComputeConstantBuffers(int count, ComputeBufferID* 
 // ---- Names and buffer draws ----
 
 template <class Record, class Object>
-void GfxDeviceClient::RecordName(Object object, const char* text, void (GfxDevice::*operation)(Object, const char*))
+void GfxDeviceClient::RecordName(Object object, const char* text,
+                                 void (GfxDevice::*operation)(Object, const char*))
 {
     if (!Records<Record>())
     {
-        (m_RealDevice->*operation)(object, text);
+        (m_RealDevice->*operation)(GfxClientToReal(object), text);
         return;
     }
     const size_t length = text != nullptr ? std::strlen(text) + 1 : 0;
@@ -1694,7 +2349,7 @@ void GfxDeviceClient::RecordName(Object object, const char* text, void (GfxDevic
 }
 
 #define GFX_NAME_DEFINE(name, Object)                                                                        \
-    void GfxDeviceClient::name(Object object, const char* text)                                             \
+    void GfxDeviceClient::name(Object object, const char* text)                                              \
     {                                                                                                        \
         RecordName<GfxRecord::name, Object>(object, text, &GfxDevice::name);                                 \
     }
@@ -1702,10 +2357,12 @@ GFX_NAME_COMMANDS(GFX_NAME_DEFINE)
 #undef GFX_NAME_DEFINE
 
 void GfxDeviceClient::DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
-                                  const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration)
+                                  const DrawBuffersRange* ranges, int rangeCount,
+                                  VertexDeclaration* declaration)
 {
-    if (streamCount < 0 || streamCount > kGfxMaxDrawStreams || rangeCount < 0 || rangeCount > kGfxMaxDrawRanges ||
-        (streamCount > 0 && streams == nullptr) || (rangeCount > 0 && ranges == nullptr))
+    if (streamCount < 0 || streamCount > kGfxMaxDrawStreams || rangeCount < 0 ||
+        rangeCount > kGfxMaxDrawRanges || (streamCount > 0 && streams == nullptr) ||
+        (rangeCount > 0 && ranges == nullptr))
     {
         ErrorStringMsg("DrawBuffers: %d streams and %d ranges cannot be drawn", streamCount, rangeCount);
         return;

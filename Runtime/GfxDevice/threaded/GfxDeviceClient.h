@@ -32,6 +32,9 @@ class ThreadedDisplayList;
 
 inline constexpr size_t kGfxClientRingSize = 8u * 1024u * 1024u;
 inline constexpr char kGfxCpuFenceTooNewText[] = "CPU fence is invalid or very old!";
+// Logged (after the operation's name) when an operation would wait for a render thread that does
+// not run.
+inline constexpr char kGfxNoRenderThreadText[] = "cannot be answered: the render thread is not running";
 
 // The client-side stand-in of a state object: the description it was made from, then the real
 // device's object (filled by whichever thread creates it).
@@ -50,6 +53,51 @@ struct GfxComputeCell
     std::atomic<intptr_t> real{0};
     uint32_t size = 0;
 };
+// The client's render surface: the base fields, which callers read and set on the main thread, then
+// the real device's record (made by whichever thread owns the device; read only by that thread) and
+// the content state, which only the main thread keeps: 0 after a reset, 1 cleared, 2 drawn into, 3
+// left bound to nothing with contents. The real record receives a copy of the base fields when its
+// platform surface is made, with the resolve link turned into the resolve wrapper's real record.
+struct GfxClientRenderSurface : RenderSurfaceBase
+{
+    RenderSurfaceBase* real = nullptr;
+    int32_t contentState = 0;
+};
+// The real record behind a client surface (null for null).
+inline RenderSurfaceBase* GfxRealSurfaceOf(RenderSurfaceBase* surface)
+{
+    return surface != nullptr ? static_cast<GfxClientRenderSurface*>(surface)->real : nullptr;
+}
+// What a client argument is on the real device: a render surface is its wrapper's real record, every
+// other value itself.
+inline RenderSurfaceBase* GfxClientToReal(RenderSurfaceBase* surface)
+{
+    return GfxRealSurfaceOf(surface);
+}
+template <class T>
+T&& GfxClientToReal(T&& value)
+{
+    return static_cast<T&&>(value);
+}
+// The base fields of a wrapper as the real record takes them: the resolve link becomes the resolve
+// wrapper's real record and the record is not a plain texture.
+inline RenderSurfaceBase GfxRealSurfaceFields(const RenderSurfaceBase& wrapper)
+{
+    RenderSurfaceBase fields = wrapper;
+    fields.resolveSurface = GfxRealSurfaceOf(wrapper.resolveSurface);
+    fields.plainTexture = 0;
+    return fields;
+}
+
+// The real setup of a client setup: wrappers become their real records (with the resolve link
+// translated), a wrapper without a record the real device's back buffer. An empty entry stays empty,
+// as it would be given to the device directly (a colour target without depth must not gain the
+// back buffer's depth). The thread that owns the device.
+RenderTargetSetup GfxRealRenderTargetSetup(GfxDevice& real, const RenderTargetSetup& setup);
+
+// A client pass with every attachment's wrapper turned into its real record.
+RenderPassSetup GfxRealRenderPassSetup(const RenderPassSetup& setup);
+
 // Most constant buffers one CreateComputeConstantBuffers call makes.
 inline constexpr int kMaxComputeConstantBuffers = 16;
 
@@ -62,7 +110,9 @@ public:
     ~GfxDeviceClient() override;
 
     // Attaches the real device, mirrors its capabilities and, when threaded, starts the render thread
-    // and hands it ownership. False (logged) for a null device or when the thread cannot start.
+    // and hands it ownership. False (logged) for a null device or when the thread cannot start; a
+    // client whose thread could not start carries on without one (every operation reaches the device
+    // at once).
     bool Connect(GfxDevice* realDevice);
 
     GfxDevice* GetRealDevice() const { return m_RealDevice; }
@@ -165,13 +215,22 @@ public:
     void SetTextures(int stage, int count, const GfxTextureParam* textures) override;
     void SetTextureParams(TextureID texture, const GfxTextureSamplerParams& params) override;
     void ApplyShaderPropertiesCopied(const ShaderPropertySheet& properties) override;
+    void ApplyShaderPropertiesShared(const ShaderPropertySheet& properties) override;
     void SetShadersMainThread(const GpuProgram* const* programs, const void* values, int stageCount) override;
     bool IsShaderActive(int stage) override;
     // Made by the real device on the thread that owns it: the render thread, with the caller waiting,
     // or at once while the main thread holds the device or without a thread.
-    GpuProgram* CreateGpuProgram(int programType, const ShaderSource& source, CreateGpuProgramOutput& output) override;
-    void DestroyGpuProgramParameters(GpuProgramParameters* parameters) override;
+    GpuProgram* CreateGpuProgram(int programType, const ShaderSource& source,
+                                 CreateGpuProgramOutput& output) override;
     void UpdateConstantBuffer(int name, int size, const void* data, int dataSize) override;
+    void SetShaderStageBindings(int stage, int count, const uint32_t (*bindings)[2]) override;
+    // While serializing the blocks are the client's own (temporary-job memory); the render thread
+    // waits for the job's fence, uploads each block and frees it.
+    void AllocateConstantBufferScratch(void** out, int unused, const int* sizes, int count) override;
+    void UpdateConstantBuffersFromJob(JobFence& fence, void** blocks, const CBBinding* ids, const int* sizes,
+                                      int count) override;
+    void SetConstantBufferBindings(const CBBinding* current, const CBBinding* previous, int count,
+                                   int flags) override;
 
     // ---- Buffers and draws ----
     GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override;
@@ -181,26 +240,50 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     void DrawNullGeometry(int topology, int vertexCount, int instanceCount) override;
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             int topology, ComputeBufferID args, uint32_t argsOffset,
+                             VertexDeclaration* declaration) override;
+    void SetComputeBufferData(ComputeBufferID buffer, const void* data, size_t size, size_t offset) override;
+    // Synchronous: dest holds the bytes when it returns.
+    void GetComputeBufferData(ComputeBufferID buffer, void* dest, size_t size, size_t offset) override;
     // The real device's declaration (its cache answers any thread while a render thread runs).
     VertexDeclaration* GetVertexDeclaration(const VertexChannelsInfo& channels) override
     {
         return m_RealDevice->GetVertexDeclaration(channels);
     }
 
-    // ---- Render surfaces (the client's surfaces are the real device's records) ----
-    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    // ---- Render surfaces: the client hands out wrappers (GfxClientRenderSurface) ----
+    // Discarding sets the load action to don't-care and the content state to 0 first.
     void DiscardContents(RenderSurfaceBase*& surface) override;
+    void ResetActiveTargetsContentState() override;
+    void ResetRenderSurfaceFlags(RenderSurfaceBase* surface) override;
+    // Answered from the bound targets, or inside a render pass from the current sub-pass.
     RenderSurfaceBase* GetActiveRenderColorSurface(int index) override;
     RenderSurfaceBase* GetActiveRenderDepthSurface() override;
     int GetActiveRenderTargetCount() override;
-    RenderSurfaceBase* GetBackBufferColorSurface() override;
-    RenderSurfaceBase* GetBackBufferDepthSurface() override;
-    int GetRenderSurfaceRecordSize(bool color) override;
+    // The client's back-buffer wrappers (their real records are the real device's back buffers).
+    RenderSurfaceBase* GetBackBufferColorSurface() override { return &m_BackBufferColorWrapper; }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override { return &m_BackBufferDepthWrapper; }
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
+    void ResetBackBufferSurfaces() override;
+    void SetActiveDisplay(int displayIndex) override;
+    int GetRenderSurfaceRecordSize(bool) override { return int(sizeof(GfxClientRenderSurface)); }
     RenderSurfaceBase* AllocRenderSurface(bool color) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat) override;
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
+    void IncrementRenderSurfaceVersion(RenderSurfaceBase* surface, int previousID) override;
+    // Render passes: the base emulation on the client (recording its targets and clears) unless the
+    // capabilities say the device runs passes itself; then the pass is recorded whole and the real
+    // device gets it with real surfaces through the validated entry points.
+    void BeginRenderPass(const RenderPassSetup& setup) override;
+    void NextSubPass() override;
+    void EndRenderPass() override;
+    // Keeps the bound targets (and their content states), logs "Dimensions of color surface does not
+    // match dimensions of depth surface" for a colour and depth pair of different sizes, and sets
+    // the real setup (wrappers turned into real records, records never made into the back buffer) through
+    // the validated setter on the real device.
     void SetRenderTargets(const RenderTargetSetup& setup) override;
 
     // ---- Textures ----
@@ -214,6 +297,14 @@ public:
                          int depth, int format, int mipCount, uint32_t flags) override;
     void UploadTexture2DArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
                               int height, int depth, int format, int mipCount, uint32_t flags) override;
+    void UploadTextureCubeArray(TextureID texture, const uint8_t* data, size_t elementSize, int width,
+                                int cubeCount, int format, int mipCount, uint32_t flags) override;
+    // Synchronous: the pair is (1, 1) until the device answers.
+    IntPair AllocateTexture2DStorage(TextureID texture, int width, int height, int format,
+                                     int mipCount) override;
+    void UploadTexture2DLevelData(TextureID texture, int width, int height, int format, int level,
+                                  const void* data) override;
+    void UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params) override;
     void DeleteTexture(TextureID texture) override;
 
     // ---- Immediate mode ----
@@ -229,8 +320,8 @@ public:
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override;
     bool ReadbackImage(ImageReference& image, int left, int bottom, int width, int height, int destX,
                        int destY) override;
-    void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
-                               int height) override;
+    // Marks the bound targets drawn into (while statistics are collected); the real device's draws
+    // prepare themselves.
     void BeforeDrawCall() override;
     void ResetFrameStats() override;
     void BeginFrameStats() override;
@@ -243,6 +334,7 @@ public:
     // ---- Plug-ins, stereo targets, uploads, profiling ----
     void NotifyPluginsOfDeviceEvent(int event) override;
     void InsertPluginEvent(GfxPluginEventCallback callback, int eventId) override;
+    void InsertPluginDataCallback(GfxPluginDataCallback callback, void* data) override;
     void InsertCallbackWithData(GfxPluginDataCallback callback, int eventId, void* data,
                                 int dataSize) override;
     void SetStereoTarget(int eye) override;
@@ -254,18 +346,21 @@ public:
     DynamicVBO* CreateDynamicVBO() override;
     // Compute programs are cells (ComputeProgramHandle holds the cell's address); constant buffers
     // are the client's own identifiers of cells, since an identifier cannot hold an address.
-    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize, const char* name) override;
+    ComputeProgramHandle CreateComputeProgram(const uint8_t* code, size_t codeSize,
+                                              const char* name) override;
     void DestroyComputeProgram(ComputeProgramHandle& handle) override;
     void PrepareComputeDispatch(ComputeProgramHandle handle) override;
     void DispatchComputeProgram(ComputeProgramHandle handle, int x, int y, int z) override;
-    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args, uint32_t offset) override;
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args,
+                                        uint32_t offset) override;
     void CreateComputeConstantBuffers(int count, const uint32_t* sizes, ComputeBufferID* out) override;
     void DestroyComputeConstantBuffers(int count, ComputeBufferID* buffers) override;
     // Asynchronous read-back through ThreadedAsyncReadbackData. The commands always go to the ring,
     // also while a display list records (a list may run twice or never).
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
     void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
-    void RequestAsyncReadbackData(GfxAsyncReadbackData* data, const GfxAsyncReadbackRequest& request) override;
+    void RequestAsyncReadbackData(GfxAsyncReadbackData* data,
+                                  const GfxAsyncReadbackRequest& request) override;
     void UpdateAsyncReadbackData(GfxAsyncReadbackData* data, bool wait) override;
     // Names travel in the stream with their zero; a recording holding one is not replayable.
 #define GFX_NAME_DECLARE(name, Object) void name(Object object, const char* text) override;
@@ -287,7 +382,12 @@ public:
     void RecordDynamicVBODraw(const DynamicVBOChunkHandle& handle, uint32_t drawArgument,
                               const DynamicVBODrawRange* ranges, uint32_t rangeCount);
 
+protected:
+    // Starts the worker's render thread (StartRenderThread); false when it cannot start.
+    virtual bool StartWorkerThread();
+
 private:
+    void RecordShaderProperties(const ShaderPropertySheet& properties);
     friend GfxDevice* CreateGfxDeviceClientForMode(GfxDeviceRenderer renderer, size_t ringSize);
     using ClientBlendState = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
     using ClientDepthState = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
@@ -302,9 +402,10 @@ private:
         if (m_RecordDepth > 0 && (flags & kGfxCmdSync) != 0)
             return false; // a synchronous operation runs now (and makes the recording not replayable)
         // Recorded whenever threaded, also while the main thread holds device ownership (fences
-        // must stay on the ring).
+        // must stay on the ring), and into every display list (a list recorded on a client
+        // without a thread keeps its draws).
         if ((flags & kGfxCmdThreaded) != 0)
-            return m_Threaded;
+            return m_Threaded || m_RecordDepth > 0;
         // Everything else, synchronous operations included, runs on the real device at once while
         // the main thread holds ownership: recorded then, the render thread would use the device
         // the main thread is using.
@@ -323,8 +424,18 @@ private:
     {
         m_Writer->Write(record);
     }
+    // The one guard of every wait for the render thread: true when a render thread runs to answer;
+    // otherwise logs that the operation cannot be answered and gives false, so the caller returns its
+    // failure value instead of waiting for a signal that cannot come. Checked before a synchronous
+    // command is recorded (its record may point at the caller's stack).
+    bool RenderThreadAnswers(const char* operation) const;
+    // Publishes, then waits for signal from the render thread; false (logged) without one.
+    bool WaitForRenderThread(Semaphore& signal, const char* operation);
     // Publishes, then waits until the render thread has executed the synchronous command.
-    void WaitForHandshake();
+    bool WaitForHandshake(const char* operation)
+    {
+        return WaitForRenderThread(m_Worker->Handshake(), operation);
+    }
     // Runs call on the real device on this thread, taking device ownership for it when the render
     // thread holds it.
     template <class Call>
@@ -334,6 +445,22 @@ private:
     void WriteMatrix(GfxCommand command, const Matrix4x4f& matrix);
     template <class Record, class Object>
     void RecordName(Object object, const char* text, void (GfxDevice::*operation)(Object, const char*));
+    // Calls a plain operation on the real device with the client's arguments turned into real ones.
+    template <class... Params, class... Args>
+    void CallRealPlain(void (GfxDevice::*operation)(Params...), Args&&... args)
+    {
+        (m_RealDevice->*operation)(GfxClientToReal(static_cast<Args&&>(args))...);
+    }
+    // The real device's back buffers into the back-buffer wrappers (the thread that owns the device).
+    void TakeRealBackBuffers();
+    template <class Record>
+    bool CreateSurfacePlatform(RenderSurfaceBase* surface, int format,
+                               bool (GfxDevice::*operation)(RenderSurfaceBase*, int));
+    // Uploads whose pixels follow the fixed record as one data block of blockSize bytes.
+    template <class Record, class Call>
+    void RecordUpload(const Record& record, const uint8_t* data, size_t blockSize, uint32_t flags,
+                      Call direct);
+    void MarkContent(GfxClientRenderSurface* surface, int32_t state);
     void WriteBytes(const void* data, size_t size);
     static void OnWriterWait(void* userData, bool aboutToBlock);
 
@@ -362,6 +489,8 @@ private:
     StateCache<ClientRasterState> m_RasterStates;
     std::map<ComputeBufferID, GfxComputeCell*> m_ConstantBufferCells;
     ComputeBufferID m_NextConstantBufferID = 1;
+    // A recorded shader property sheet's lanes, reused from call to call.
+    dynamic_array<uint32_t> m_PropertyLanes{kMemGfxDevice};
     std::map<GfxBuffer*, std::vector<uint8_t>> m_Staging;
     std::map<GfxBuffer*, size_t> m_StagingOffset;
 
@@ -371,6 +500,13 @@ private:
     int m_CapsDeviceLimit = 0;
     int m_DeviceHashSeed = 0;
     VertexStreamSource m_DefaultStreams[2];
+
+    // Bound targets (wrappers) as last set, and the back-buffer wrappers.
+    GfxClientRenderSurface* m_BoundColor[kMaxSupportedRenderTargets] = {};
+    GfxClientRenderSurface* m_BoundDepth = nullptr;
+    int32_t m_BoundColorCount = 1;
+    GfxClientRenderSurface m_BackBufferColorWrapper;
+    GfxClientRenderSurface m_BackBufferDepthWrapper;
 
     RectInt m_Viewport;
     RectInt m_Scissor;

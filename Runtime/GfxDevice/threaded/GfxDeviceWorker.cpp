@@ -6,12 +6,16 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandTable.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace
@@ -215,13 +219,52 @@ using BlendObject = GfxClientStateObject<GfxBlendState, DeviceBlendState>;
 using DepthObject = GfxClientStateObject<GfxDepthState, DeviceDepthState>;
 using StencilObject = GfxClientStateObject<GfxStencilState, DeviceStencilState>;
 using RasterObject = GfxClientStateObject<GfxRasterState, DeviceRasterState>;
+
+// Client arguments as the real device takes them (render-surface wrappers become real records).
+struct ToReal
+{
+    template <class T>
+    auto operator()(T value) const
+    {
+        if constexpr (std::is_same_v<T, RenderSurfaceBase*>)
+            return GfxRealSurfaceOf(value);
+        else
+            return value;
+    }
+};
+
+// Commands after which consumed space goes back to the writer at once (besides those with data blocks).
+constexpr bool ReleasesAtOnce(GfxCommand command)
+{
+    const int32_t id = int32_t(command);
+    return id == 10071 || (id >= 10064 && id <= 10068);
+}
+
+// The wrapper's real record with the base fields recorded for it (null when it has no record).
+RenderSurfaceBase* TakeSurfaceFields(void* wrapper, RenderSurfaceBase fields)
+{
+    RenderSurfaceBase* real = static_cast<GfxClientRenderSurface*>(wrapper)->real;
+    if (real != nullptr)
+        *real = fields;
+    return real;
+}
+
+// The real device's back buffers into the client's back-buffer wrappers.
+void StoreBackBuffers(GfxDevice& device, void* color, void* depth)
+{
+    if (color != nullptr)
+        static_cast<GfxClientRenderSurface*>(color)->real = device.GetBackBufferColorSurface();
+    if (depth != nullptr)
+        static_cast<GfxClientRenderSurface*>(depth)->real = device.GetBackBufferDepthSurface();
+}
 } // namespace
 
 namespace
 {
 // A naming command: the object, then the name (with its zero) of the length the record gives.
 template <class Record, class Object>
-bool ExecuteName(GfxDevice& device, void (GfxDevice::*operation)(Object, const char*), GfxCommandReader& reader)
+bool ExecuteName(GfxDevice& device, void (GfxDevice::*operation)(Object, const char*),
+                 GfxCommandReader& reader)
 {
     Record r;
     if (!reader.Read(r))
@@ -235,7 +278,7 @@ bool ExecuteName(GfxDevice& device, void (GfxDevice::*operation)(Object, const c
     // The name ends with its zero, or it is not passed on.
     if (length == 0 || name[length - 1] != '\0')
         name = nullptr;
-    (device.*operation)(GfxCommandConvert<Object>(std::get<0>(fields)), name);
+    (device.*operation)(ToReal{}(GfxCommandConvert<Object>(std::get<0>(fields))), name);
     return true;
 }
 } // namespace
@@ -486,7 +529,8 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             {
                 // The request belongs to its waiter from the signal on.
                 GfxCreationRequest* next = pending->next;
-                pending->result = device.CreateGpuProgram(pending->programType, *pending->source, *pending->output);
+                pending->result =
+                    device.CreateGpuProgram(pending->programType, *pending->source, *pending->output);
                 pending->done.Signal();
                 pending = next;
             }
@@ -803,7 +847,9 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
 #define GFX_PLAIN_EXECUTE(name, parameters, arguments)                                                       \
     case GfxCommand::name:                                                                                   \
     {                                                                                                        \
-        GFX_READ(name) CallGfxPlainRecord(device, &GfxDevice::name, r);                                      \
+        GFX_READ(name) CallGfxPlainRecord(device, &GfxDevice::name, r, ToReal{});                            \
+        if (ReleasesAtOnce(GfxCommand::name))                                                                \
+            reader.Release();                                                                                \
         return true;                                                                                         \
     }
             GFX_PLAIN_COMMANDS(GFX_PLAIN_EXECUTE)
@@ -829,7 +875,8 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             // Copied out: the stream is only 4-byte aligned.
             VertexStreamSource streams[kGfxMaxDrawStreams];
             if (r.streamCount > 0)
-                std::memcpy(static_cast<void*>(streams), streamBytes, sizeof(VertexStreamSource) * size_t(r.streamCount));
+                std::memcpy(static_cast<void*>(streams), streamBytes,
+                            sizeof(VertexStreamSource) * size_t(r.streamCount));
             if (!reader.ReadArray(sizeof(DrawBuffersRange) * size_t(r.rangeCount), rangeBytes))
             {
                 endRun = true;
@@ -837,7 +884,8 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             }
             dynamic_array<DrawBuffersRange> ranges(size_t(r.rangeCount), kMemTempAlloc);
             if (r.rangeCount > 0)
-                std::memcpy(static_cast<void*>(ranges.data()), rangeBytes, sizeof(DrawBuffersRange) * size_t(r.rangeCount));
+                std::memcpy(static_cast<void*>(ranges.data()), rangeBytes,
+                            sizeof(DrawBuffersRange) * size_t(r.rangeCount));
             device.DrawBuffers(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount, ranges.data(),
                                r.rangeCount, static_cast<VertexDeclaration*>(r.vertexDeclaration));
             return true;
@@ -854,9 +902,9 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
                 endRun = true;
                 return true;
             }
-            const ComputeProgramHandle real = device.CreateComputeProgram(
-                static_cast<const uint8_t*>(code), size_t(r.codeSize),
-                r.nameLength > 0 ? static_cast<const char*>(name) : nullptr);
+            const ComputeProgramHandle real =
+                device.CreateComputeProgram(static_cast<const uint8_t*>(code), size_t(r.codeSize),
+                                            r.nameLength > 0 ? static_cast<const char*>(name) : nullptr);
             reader.ReleaseDataBlock();
             static_cast<GfxComputeCell*>(r.resultCell)->real.store(real, std::memory_order_release);
             return true;
@@ -880,14 +928,16 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
         case GfxCommand::DispatchComputeProgram:
         {
             GFX_READ(DispatchComputeProgram)
-            device.DispatchComputeProgram(static_cast<GfxComputeCell*>(r.programCell)->real.load(), r.x, r.y, r.z);
+            device.DispatchComputeProgram(static_cast<GfxComputeCell*>(r.programCell)->real.load(), r.x, r.y,
+                                          r.z);
             return true;
         }
         case GfxCommand::DispatchComputeProgramIndirect:
         {
             GFX_READ(DispatchComputeProgramIndirect)
             device.DispatchComputeProgramIndirect(static_cast<GfxComputeCell*>(r.programCell)->real.load(),
-                                                  GfxCommandConvert<ComputeBufferID>(r.argumentsBuffer), r.offset);
+                                                  GfxCommandConvert<ComputeBufferID>(r.argumentsBuffer),
+                                                  r.offset);
             return true;
         }
         case GfxCommand::CreateComputeConstantBuffers:
@@ -964,6 +1014,416 @@ bool GfxDeviceWorker::ExecuteKnown(int32_t id, GfxCommandReader& reader, bool& e
             proxy->StoreCompleted(r.requestNumber);
             if (r.wait.value != 0)
                 m_ReadbackDone.Signal();
+            return true;
+        }
+        case GfxCommand::ApplyShaderPropertiesCopied:
+        {
+            GFX_READ(ApplyShaderPropertiesCopied)
+            const void* bytes = nullptr;
+            if (r.size < 0 || (r.size % 4) != 0 || !reader.ReadArray(size_t(r.size), bytes))
+            {
+                endRun = true;
+                return true;
+            }
+            dynamic_array<uint32_t> lanes(size_t(r.size) / 4, kMemTempAlloc);
+            if (r.size != 0)
+                std::memcpy(lanes.data(), bytes, size_t(r.size));
+            ShaderPropertySheet sheet;
+            if (GfxReadShaderPropertyLanes(lanes.data(), lanes.size(), sheet))
+                device.ApplyShaderPropertiesCopied(sheet);
+            return true;
+        }
+        case GfxCommand::SetShaderStageBindings:
+        {
+            GFX_READ(SetShaderStageBindings)
+            const void* bytes = nullptr;
+            if (r.count < 0 || r.count > kGfxMaxStageBindings ||
+                !reader.ReadArray(sizeof(uint32_t) * 2 * size_t(r.count), bytes))
+            {
+                endRun = true;
+                return true;
+            }
+            uint32_t bindings[kGfxMaxStageBindings][2];
+            if (r.count > 0)
+                std::memcpy(bindings, bytes, sizeof(uint32_t) * 2 * size_t(r.count));
+            device.SetShaderStageBindings(r.shaderStage, r.count, r.count > 0 ? bindings : nullptr);
+            return true;
+        }
+        case GfxCommand::SetConstantBufferBindings:
+        {
+            GFX_READ(SetConstantBufferBindings)
+            const void* current = nullptr;
+            const void* previous = nullptr;
+            const size_t bytes = sizeof(CBBinding) * size_t(r.count < 0 ? 0 : r.count);
+            if (r.count < 0 || r.count > kGfxMaxConstantBufferBindings || !reader.ReadArray(bytes, current))
+            {
+                endRun = true;
+                return true;
+            }
+            dynamic_array<CBBinding> bindings(size_t(r.count) * 2, kMemTempAlloc);
+            if (bytes != 0)
+                std::memcpy(static_cast<void*>(bindings.data()), current, bytes);
+            if (r.hasPrevious != 0)
+            {
+                if (!reader.ReadArray(bytes, previous))
+                {
+                    endRun = true;
+                    return true;
+                }
+                if (bytes != 0)
+                    std::memcpy(static_cast<void*>(bindings.data() + r.count), previous, bytes);
+            }
+            device.SetConstantBufferBindings(
+                bindings.data(), r.hasPrevious != 0 ? bindings.data() + r.count : nullptr, r.count, r.flags);
+            return true;
+        }
+        case GfxCommand::UpdateConstantBuffersFromJob:
+        {
+            GFX_READ(UpdateConstantBuffersFromJob)
+            const void* blockBytes = nullptr;
+            const void* idBytes = nullptr;
+            const void* sizeBytes = nullptr;
+            const size_t count = r.count > 0 ? size_t(r.count) : 0;
+            if (r.count < 0 || r.count > kGfxMaxConstantBufferBindings ||
+                !reader.ReadArray(sizeof(void*) * count, blockBytes) ||
+                !reader.ReadArray(sizeof(CBBinding) * count, idBytes) ||
+                !reader.ReadArray(sizeof(int32_t) * count, sizeBytes))
+            {
+                endRun = true;
+                return true;
+            }
+            JobFence fence;
+            std::memcpy(static_cast<void*>(&fence), &r.fence, sizeof(fence));
+            SyncFence(fence);
+            for (size_t i = 0; i < count; ++i)
+            {
+                void* block = nullptr;
+                CBBinding binding;
+                int32_t size = 0;
+                std::memcpy(&block, static_cast<const uint8_t*>(blockBytes) + i * sizeof(void*),
+                            sizeof(block));
+                std::memcpy(static_cast<void*>(&binding),
+                            static_cast<const uint8_t*>(idBytes) + i * sizeof(CBBinding), sizeof(binding));
+                std::memcpy(&size, static_cast<const uint8_t*>(sizeBytes) + i * sizeof(int32_t),
+                            sizeof(size));
+                if (block == nullptr)
+                    continue;
+                device.UpdateConstantBuffer(binding.name, binding.size, block, size);
+                FreeWithLabel(block, kMemTempJobAlloc);
+            }
+            return true;
+        }
+        case GfxCommand::InsertPluginDataCallback:
+        {
+            GFX_READ(InsertPluginDataCallback)
+            GfxPluginDataCallback callback = nullptr;
+            std::memcpy(&callback, &r.callback, sizeof(callback));
+            device.InsertPluginDataCallback(callback, r.data);
+            return true;
+        }
+        case GfxCommand::BeginRenderPass:
+        {
+            GFX_READ(BeginRenderPass)
+            const void* attachments = nullptr;
+            const void* subPasses = nullptr;
+            const void* indices = nullptr;
+            if (r.attachmentCount < 0 || r.attachmentCount > kGfxMaxPassAttachments || r.subPassCount < 0 ||
+                r.subPassCount > kGfxMaxSubPasses || r.indexCount < 0 || r.indexCount > kGfxMaxPassIndices ||
+                !reader.ReadArray(sizeof(RenderPassAttachment) * size_t(r.attachmentCount), attachments) ||
+                !reader.ReadArray(sizeof(GfxSubPassRecord) * size_t(r.subPassCount), subPasses) ||
+                !reader.ReadArray(sizeof(int32_t) * size_t(r.indexCount), indices))
+            {
+                endRun = true;
+                return true;
+            }
+            RenderPassSetup setup;
+            setup.depthAttachmentIndex = r.depthAttachmentIndex;
+            setup.attachments.resize(size_t(r.attachmentCount));
+            if (r.attachmentCount > 0)
+                std::memcpy(static_cast<void*>(setup.attachments.data()), attachments,
+                            sizeof(RenderPassAttachment) * size_t(r.attachmentCount));
+            setup.subPasses.resize(size_t(r.subPassCount));
+            size_t next = 0;
+            bool fits = true;
+            for (int32_t i = 0; i < r.subPassCount && fits; ++i)
+            {
+                GfxSubPassRecord record;
+                std::memcpy(static_cast<void*>(&record),
+                            static_cast<const uint8_t*>(subPasses) + size_t(i) * sizeof(record),
+                            sizeof(record));
+                // The lists come from the record's own index total, never beyond it.
+                fits = record.inputCount >= 0 && record.colorCount >= 0 &&
+                       size_t(record.inputCount) + size_t(record.colorCount) <= size_t(r.indexCount) - next;
+                if (!fits)
+                    break;
+                SubPass& subPass = setup.subPasses[size_t(i)];
+                subPass.readOnlyDepth = uint8_t(record.readOnlyDepth != 0);
+                for (dynamic_array<int32_t>* list : {&subPass.inputs, &subPass.colors})
+                {
+                    const int32_t n = list == &subPass.inputs ? record.inputCount : record.colorCount;
+                    list->resize(size_t(n));
+                    if (n > 0)
+                        std::memcpy(list->data(),
+                                    static_cast<const uint8_t*>(indices) + next * sizeof(int32_t),
+                                    sizeof(int32_t) * size_t(n));
+                    next += size_t(n);
+                }
+            }
+            if (fits)
+                GfxBeginRenderPass(device, GfxRealRenderPassSetup(setup));
+            else
+                ErrorString(
+                    "BeginRenderPass: the recorded sub-passes name more attachment indices than they carry");
+            reader.Release();
+            return true;
+        }
+        case GfxCommand::NextSubPass:
+            GfxNextSubPass(device);
+            reader.Release();
+            return true;
+        case GfxCommand::EndRenderPass:
+            GfxEndRenderPass(device);
+            reader.Release();
+            return true;
+        case GfxCommand::AllocRenderSurface:
+        {
+            GFX_READ(AllocRenderSurface)
+            ClientObject<GfxClientRenderSurface>(r.surface)->real =
+                device.AllocRenderSurface(r.color.value != 0);
+            return true;
+        }
+        case GfxCommand::DeallocRenderSurface:
+        {
+            GFX_READ(DeallocRenderSurface)
+            GfxClientRenderSurface* wrapper = ClientObject<GfxClientRenderSurface>(r.surface);
+            device.DeallocRenderSurface(wrapper->real);
+            DeleteWithLabel(wrapper, kMemGfxThread);
+            return true;
+        }
+        case GfxCommand::CreateColorRenderSurfacePlatform:
+        {
+            GFX_READ(CreateColorRenderSurfacePlatform)
+            if (RenderSurfaceBase* real = TakeSurfaceFields(r.surface, r.fields))
+                device.CreateColorRenderSurfacePlatform(real, r.format);
+            return true;
+        }
+        case GfxCommand::CreateDepthRenderSurfacePlatform:
+        {
+            GFX_READ(CreateDepthRenderSurfacePlatform)
+            if (RenderSurfaceBase* real = TakeSurfaceFields(r.surface, r.fields))
+                device.CreateDepthRenderSurfacePlatform(real, r.depthFormat);
+            return true;
+        }
+        case GfxCommand::IncrementRenderSurfaceVersion:
+        {
+            GFX_READ(IncrementRenderSurfaceVersion)
+            if (RenderSurfaceBase* real = TakeSurfaceFields(r.surface, r.fields))
+                device.IncrementRenderSurfaceVersion(real, r.value);
+            return true;
+        }
+        case GfxCommand::AliasRenderSurfacePlatform:
+        {
+            GFX_READ(AliasRenderSurfacePlatform)
+            device.AliasRenderSurfacePlatform(
+                GfxRealSurfaceOf(static_cast<RenderSurfaceBase*>(r.destination)),
+                GfxRealSurfaceOf(static_cast<RenderSurfaceBase*>(r.source)));
+            return true;
+        }
+        case GfxCommand::DiscardContents:
+        {
+            GFX_READ(DiscardContents)
+            RenderSurfaceBase* real = GfxRealSurfaceOf(static_cast<RenderSurfaceBase*>(r.surface));
+            if (real != nullptr)
+                device.DiscardContents(real);
+            return true;
+        }
+        case GfxCommand::SetRenderTargets:
+        {
+            GFX_READ(SetRenderTargets)
+            RenderTargetSetup setup;
+            std::memcpy(static_cast<void*>(&setup), &r.setup, sizeof(setup));
+            GfxSetRenderTargets(device, GfxRealRenderTargetSetup(device, setup));
+            return true;
+        }
+        case GfxCommand::SetBackBufferColorDepthSurface:
+        {
+            GFX_READ(SetBackBufferColorDepthSurface)
+            device.SetBackBufferColorDepthSurface(GfxRealSurfaceOf(static_cast<RenderSurfaceBase*>(r.color)),
+                                                  GfxRealSurfaceOf(static_cast<RenderSurfaceBase*>(r.depth)));
+            return true;
+        }
+        case GfxCommand::ResetBackBufferSurfaces:
+        {
+            GFX_READ(ResetBackBufferSurfaces)
+            device.ResetBackBufferSurfaces();
+            StoreBackBuffers(device, r.backBufferColor, r.backBufferDepth);
+            m_Handshake.Signal();
+            return true;
+        }
+        case GfxCommand::SetActiveDisplay:
+        {
+            GFX_READ(SetActiveDisplay)
+            device.SetActiveDisplay(r.displayIndex);
+            StoreBackBuffers(device, r.backBufferColor, r.backBufferDepth);
+            return true;
+        }
+        case GfxCommand::UploadTexture2DLevelData:
+        {
+            GFX_READ(UploadTexture2DLevelData)
+            const void* data = nullptr;
+            if (r.dataSize < 0 || !reader.ReadDataBlock(size_t(r.dataSize), false, data))
+            {
+                endRun = true;
+                return true;
+            }
+            device.UploadTexture2DLevelData(TextureID(r.arguments[0]), r.arguments[1], r.arguments[2],
+                                            r.arguments[3], r.value, r.dataSize > 0 ? data : nullptr);
+            reader.ReleaseDataBlock();
+            return true;
+        }
+        case GfxCommand::UploadTextureSubData2D:
+        {
+            GFX_READ(UploadTextureSubData2D)
+            const void* data = nullptr;
+            if (!reader.ReadDataBlock(size_t(r.dataSize), false, data))
+            {
+                endRun = true;
+                return true;
+            }
+            device.UploadTextureSubData2D(TextureID(r.textureId), static_cast<const uint8_t*>(data),
+                                          r.dataSize, r.mip, r.x, r.y, r.width, r.height, r.format);
+            reader.ReleaseDataBlock();
+            return true;
+        }
+        case GfxCommand::UploadTextureCube:
+        {
+            GFX_READ(UploadTextureCube)
+            const void* data = nullptr;
+            if (!reader.ReadDataBlock(size_t(r.faceDataSize) * 6, (r.uploadFlags & 1u) != 0, data))
+            {
+                endRun = true;
+                return true;
+            }
+            device.UploadTextureCube(TextureID(r.textureId), static_cast<const uint8_t*>(data),
+                                     r.faceDataSize, r.size, r.format, r.mipCount, r.uploadFlags);
+            reader.ReleaseDataBlock();
+            return true;
+        }
+        case GfxCommand::UploadTexture3D:
+        {
+            GFX_READ(UploadTexture3D)
+            const void* data = nullptr;
+            if (!reader.ReadDataBlock(size_t(r.dataSize), (r.uploadFlags & 1u) != 0, data))
+            {
+                endRun = true;
+                return true;
+            }
+            device.UploadTexture3D(TextureID(r.textureId), static_cast<const uint8_t*>(data), r.dataSize,
+                                   r.width, r.height, r.depth, r.format, r.mipCount, r.uploadFlags);
+            reader.ReleaseDataBlock();
+            return true;
+        }
+        case GfxCommand::UploadTexture2DArray:
+        {
+            GFX_READ(UploadTexture2DArray)
+            const void* data = nullptr;
+            const size_t slices = r.depth > 0 ? size_t(r.depth) : 0;
+            if (!reader.ReadDataBlock(size_t(r.elementSize) * slices, (r.uploadFlags & 1u) != 0, data))
+            {
+                endRun = true;
+                return true;
+            }
+            device.UploadTexture2DArray(TextureID(r.textureId), static_cast<const uint8_t*>(data),
+                                        size_t(r.elementSize), r.width, r.height, r.depth, r.format,
+                                        r.mipCount, r.uploadFlags);
+            reader.ReleaseDataBlock();
+            return true;
+        }
+        case GfxCommand::UploadTextureCubeArray:
+        {
+            GFX_READ(UploadTextureCubeArray)
+            const void* data = nullptr;
+            const size_t faces = r.count > 0 ? size_t(r.count) * 6 : 0;
+            if (!reader.ReadDataBlock(size_t(r.elementSize) * faces, (r.uploadFlags & 1u) != 0, data))
+            {
+                endRun = true;
+                return true;
+            }
+            device.UploadTextureCubeArray(TextureID(r.textureId), static_cast<const uint8_t*>(data),
+                                          size_t(r.elementSize), r.size, r.count, r.format, r.mipCount,
+                                          r.uploadFlags);
+            reader.ReleaseDataBlock();
+            return true;
+        }
+        case GfxCommand::AllocateTexture2DStorage:
+        {
+            GFX_READ(AllocateTexture2DStorage)
+            const IntPair result = device.AllocateTexture2DStorage(
+                TextureID(r.arguments[0]), r.arguments[1], r.arguments[2], r.arguments[3], r.arguments[4]);
+            std::memcpy(r.result, &result, sizeof(result));
+            m_Handshake.Signal();
+            return true;
+        }
+        case GfxCommand::ReadbackImage:
+        {
+            GFX_READ(ReadbackImage)
+            const bool ok = device.ReadbackImage(*static_cast<ImageReference*>(r.image), r.left, r.bottom,
+                                                 r.width, r.height, r.destX, r.destY);
+            *static_cast<bool*>(r.result) = ok;
+            m_Handshake.Signal();
+            return true;
+        }
+        case GfxCommand::SetComputeBufferData:
+        {
+            GFX_READ(SetComputeBufferData)
+            const void* data = nullptr;
+            if (!reader.ReadDataBlock(size_t(r.size), false, data))
+            {
+                endRun = true;
+                return true;
+            }
+            device.SetComputeBufferData(GfxCommandConvert<ComputeBufferID>(r.buffer), data, size_t(r.size),
+                                        size_t(r.offset));
+            reader.ReleaseDataBlock();
+            return true;
+        }
+        case GfxCommand::GetComputeBufferData:
+        {
+            GFX_READ(GetComputeBufferData)
+            device.GetComputeBufferData(GfxCommandConvert<ComputeBufferID>(r.buffer), r.destination,
+                                        size_t(r.size), size_t(r.offset));
+            m_Handshake.Signal();
+            return true;
+        }
+        case GfxCommand::UpdateTextureWithCallback:
+        {
+            GFX_READ(UpdateTextureWithCallback)
+            GfxPluginDataCallback callback = nullptr;
+            std::memcpy(&callback, &r.callback, sizeof(callback));
+            TextureUpdateParams params;
+            std::memcpy(static_cast<void*>(&params), &r.update, sizeof(params));
+            device.UpdateTextureWithCallback(callback, &params);
+            return true;
+        }
+        case GfxCommand::DrawBuffersIndirect:
+        {
+            GFX_READ(DrawBuffersIndirect)
+            const void* streamBytes = nullptr;
+            if (r.streamCount < 0 || r.streamCount > kGfxMaxDrawStreams ||
+                !reader.ReadArray(sizeof(VertexStreamSource) * size_t(r.streamCount), streamBytes))
+            {
+                endRun = true;
+                return true;
+            }
+            VertexStreamSource streams[kGfxMaxDrawStreams];
+            if (r.streamCount > 0)
+                std::memcpy(static_cast<void*>(streams), streamBytes,
+                            sizeof(VertexStreamSource) * size_t(r.streamCount));
+            device.DrawBuffersIndirect(static_cast<GfxBuffer*>(r.indexBuffer), streams, r.streamCount,
+                                       r.topology, GfxCommandConvert<ComputeBufferID>(r.arguments),
+                                       r.argumentsOffset,
+                                       static_cast<VertexDeclaration*>(r.vertexDeclaration));
+            reader.Release();
             return true;
         }
         case GfxCommand::CallDisplayList:

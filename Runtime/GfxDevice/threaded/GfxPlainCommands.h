@@ -30,7 +30,6 @@
       (surface, part, a, b, c, d))                                                                           \
     P(SetRenderSurfaceScale, (RenderSurfaceBase * surface, float widthScale, float heightScale),             \
       (surface, widthScale, heightScale))                                                                    \
-    P(IncrementRenderSurfaceVersion, (RenderSurfaceBase * surface, int previousID), (surface, previousID))   \
     P(SetDynamicResolutionScale, (const ScaleRecord* scale), (scale))                                        \
     P(ResolveDepthIntoTexture, (RenderSurfaceBase * color, RenderSurfaceBase * depth), (color, depth))       \
     P(PrepareRenderSurfaceForUse, (RenderSurfaceBase * surface, uint32_t flags), (surface, flags))           \
@@ -52,9 +51,37 @@
       (topology, indexBuffer, args, offset))                                                                 \
     P(DestroyGpuProgram, (GpuProgram * program), (program))                                                  \
     P(IssueVRDeviceEvent, (int eventId, void* data), (eventId, data))                                        \
-    P(DrawBufferBatch, (const GfxBatchDesc& batch), (batch))
+    P(DrawBufferBatch, (const GfxBatchDesc& batch), (batch))                                                 \
+    P(UpdateSkinBonesBuffer, (ComputeBuffer * buffer, BoneData * bones), (buffer, bones))                    \
+    P(SkinMeshOnGPU, (), ())                                                                                 \
+    P(ResolveColorSurface, (RenderSurfaceBase * source, RenderSurfaceBase * destination),                    \
+      (source, destination))                                                                                 \
+    P(DestroyRenderSurfacePlatform, (RenderSurfaceBase * surface), (surface))                                \
+    P(GrabIntoRenderTexture,                                                                                 \
+      (RenderSurfaceBase * color, RenderSurfaceBase * depth, int x, int y, int width, int height),           \
+      (color, depth, x, y, width, height))                                                                   \
+    P(RegisterNativeTexture, (TextureID texture, void* native, int kind), (texture, native, kind))           \
+    P(UnregisterNativeTexture, (TextureID texture), (texture))                                               \
+    P(CopyTextureElement,                                                                                    \
+      (TextureID source, int sourceElement, int sourceMip, TextureID destination, int destinationElement,    \
+       int destinationMip),                                                                                  \
+      (source, sourceElement, sourceMip, destination, destinationElement, destinationMip))                   \
+    P(CopyTextureRegion,                                                                                     \
+      (TextureID source, int sourceElement, int sourceMip, int x, int y, int width, int height,              \
+       TextureID destination, int destinationElement, int destinationMip, int destinationX,                  \
+       int destinationY),                                                                                    \
+      (source, sourceElement, sourceMip, x, y, width, height, destination, destinationElement,               \
+       destinationMip, destinationX, destinationY))                                                          \
+    P(DestroyGpuProgramParameters, (GpuProgramParameters * parameters), (parameters))                        \
+    P(ResetStereoTarget, (), ())                                                                             \
+    P(SyncAsyncResourceUpload, (int timeSliceMs, UploadFence fence), (timeSliceMs, fence))                   \
+    P(UpdateComputeResources, (), ())                                                                        \
+    P(UpdateComputeConstantBuffers, (), ())                                                                  \
+    P(PrepareComputeTextures, (), ())
 
 #define GFX_PLAIN_UNPAREN(...) __VA_ARGS__
+// The arguments after a leading comma, nothing for none: f(a GFX_PLAIN_LEADING_COMMA (b, c)).
+#define GFX_PLAIN_LEADING_COMMA(...) __VA_OPT__(, ) __VA_ARGS__
 
 // One value between an argument's type and its record field's type: pointers as the 8-byte pointer
 // field (constness is the stream's, not the caller's), integers and enums by value, a byte value
@@ -99,9 +126,12 @@ Record MakeGfxPlainRecord(const Args&... args)
         return MakeGfxPlainRecordAt<Record>(std::index_sequence_for<Args...>{}, args...);
 }
 
-// Calls the operation with the arguments converted back from the record's fields.
-template <class Device, class Record, class... Params>
-void CallGfxPlainRecord(Device& device, void (Device::*operation)(Params...), const Record& record)
+// Calls the operation with the arguments converted back from the record's fields, each passed
+// through toReal (which turns the client's stand-ins, such as render-surface wrappers, into the real
+// device's objects).
+template <class Device, class Record, class ToReal, class... Params>
+void CallGfxPlainRecord(Device& device, void (Device::*operation)(Params...), const Record& record,
+                        ToReal toReal)
 {
     if constexpr (sizeof...(Params) == 0)
         (device.*operation)();
@@ -111,7 +141,7 @@ void CallGfxPlainRecord(Device& device, void (Device::*operation)(Params...), co
         static_assert(std::tuple_size_v<decltype(fields)> == sizeof...(Params),
                       "a plain command's record holds exactly its operation's arguments");
         std::apply([&](const auto&... field)
-                   { (device.*operation)(GfxCommandConvert<std::remove_cvref_t<Params>>(field)...); },
+                   { (device.*operation)(toReal(GfxCommandConvert<std::remove_cvref_t<Params>>(field))...); },
                    fields);
     }
 }
@@ -126,4 +156,18 @@ void CallGfxPlainRecord(Device& device, void (Device::*operation)(Params...), co
 
 // Most streams and draw ranges one DrawBuffers takes.
 inline constexpr int kGfxMaxDrawStreams = 4;
+// Most attachments, sub-passes and attachment indices (all sub-passes together) one render pass has.
+inline constexpr int kGfxMaxPassAttachments = 64;
+inline constexpr int kGfxMaxSubPasses = 64;
+inline constexpr int kGfxMaxPassIndices = 1024;
+// A sub-pass as it travels in the stream; its input, then colour indices follow in one list.
+struct GfxSubPassRecord
+{
+    int32_t inputCount = 0;
+    int32_t colorCount = 0;
+    int32_t readOnlyDepth = 0;
+};
+// Most stage bindings and constant-buffer bindings one call sets.
+inline constexpr int kGfxMaxStageBindings = 256;
+inline constexpr int kGfxMaxConstantBufferBindings = 256;
 inline constexpr int kGfxMaxDrawRanges = 65536;

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/Math/Color.h"
@@ -27,14 +29,49 @@ void Zero(T& value)
     std::memset(static_cast<void*>(&value), 0, sizeof(value));
 }
 
-// Per frame: colour and scissored clears that move with the frame, state objects, texture work
-// and, every fourth frame, a read-back that must see the frame so far.
+void Bind(GfxDevice& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.depth = depth;
+    setup.colorCount = 1;
+    setup.colorLoadAction[0] = kLoadActionLoad;
+    setup.depthLoadAction = kLoadActionLoad;
+    GfxSetRenderTargets(device, setup);
+}
+
+std::vector<uint8_t> Shot(GfxDevice& device, int width, int height)
+{
+    std::vector<uint8_t> shot(size_t(width) * height * 4);
+    EXPECT_TRUE(device.CaptureScreenshot(0, 0, width, height, shot.data()));
+    return shot;
+}
+
+// Per frame: a render texture with depth cleared and scissored, then read back while bound; colour
+// and scissored clears of the back buffer that move with the frame, state objects, texture work, a
+// grab of the back buffer into a second render texture and, every fourth frame, read-backs of the
+// frame so far and of the grab.
 void RunFrames(GfxDevice& device, std::vector<std::vector<uint8_t>>& shots)
 {
     const std::vector<uint8_t> texels = BytePattern(16 * 16 * 4, 7);
+    RenderSurfaceBase* target = device.CreateRenderColorSurface(120, 32, 32, 1, 1, 2, 8, 0);
+    RenderSurfaceBase* depthTarget = device.CreateRenderDepthSurface(kNoTextureID, 32, 32, 1, 2, 92, 0);
+    RenderSurfaceBase* grab = device.CreateRenderColorSurface(121, 16, 16, 1, 1, 2, 8, 0);
+    const IntPair levels = device.AllocateTexture2DStorage(102, 16, 16, 8, 1);
+    EXPECT_EQ(levels.first, 1);
     for (int frame = 0; frame < kFrames; ++frame)
     {
+        const std::vector<uint8_t> level = BytePattern(16 * 16 * 4, uint8_t(40 + frame));
         device.BeginFrame();
+        Bind(device, target, depthTarget);
+        device.SetViewport(RectInt{0, 0, 32, 32});
+        device.Clear(7, ColorRGBAf(0.9f, 0.1f * float(frame), 0.3f, 1.0f), 1.0f, 0);
+        device.SetScissorRect(RectInt{frame * 2, 4, 8, 8});
+        device.Clear(1, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+        device.DisableScissor();
+        if (frame % 4 == 1)
+            shots.push_back(Shot(device, 32, 32));
+        Bind(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
         GfxDepthState depth;
         Zero(depth);
         depth.depthWrite = true;
@@ -74,17 +111,26 @@ void RunFrames(GfxDevice& device, std::vector<std::vector<uint8_t>>& shots)
         GfxTextureSamplerParams sampler;
         sampler.filterMode = frame % 3;
         device.SetTextureParams(100, sampler);
+        device.GrabIntoRenderTexture(grab, nullptr, frame * 4, 8, 16, 16);
+        // A level written this frame, copied into a corner of the grab.
+        device.UploadTexture2DLevelData(102, 16, 16, 8, 0, level.data());
+        device.CopyTextureRegion(102, 0, 0, 2, 3, 6, 5, 121, 0, 0, 1, 2);
         if (frame % 4 == 3)
         {
-            std::vector<uint8_t> shot(size_t(kSize) * kSize * 4);
-            EXPECT_TRUE(device.CaptureScreenshot(0, 0, kSize, kSize, shot.data()));
-            shots.push_back(shot);
+            shots.push_back(Shot(device, kSize, kSize));
+            Bind(device, grab, nullptr);
+            shots.push_back(Shot(device, 16, 16));
+            Bind(device, device.GetBackBufferColorSurface(), device.GetBackBufferDepthSurface());
         }
         device.EndFrame();
         device.PresentFrame();
     }
+    device.DestroyRenderSurface(target);
+    device.DestroyRenderSurface(depthTarget);
+    device.DestroyRenderSurface(grab);
     device.DeleteTexture(100);
     device.DeleteTexture(101);
+    device.DeleteTexture(102);
     device.FinishRendering();
 }
 
@@ -97,6 +143,7 @@ struct Frames
 {
     std::vector<std::vector<uint8_t>> presented;
     std::vector<std::vector<uint8_t>> shots;
+    bool copiesImages = false; // the context copies between textures
 };
 
 // 0: straight on the device; 1: a client without a thread; 2: the render thread.
@@ -111,6 +158,7 @@ Frames RunInMode(int mode)
         return out;
     }
     device->SetFrameSink(&sink);
+    out.copiesImages = GetGraphicsCaps().copyTextureSupport != 0;
     if (mode == 0)
         RunFrames(*device, out.shots);
     else
@@ -130,7 +178,7 @@ Frames RunInMode(int mode)
     ClearGlobalTextureMap();
     return out;
 }
-}  // namespace
+} // namespace
 
 class ThreadedClientOverGLES : public ::testing::Test
 {
@@ -144,9 +192,21 @@ TEST_F(ThreadedClientOverGLES, FramesAreByteIdenticalToTheDevicesOwn)
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
     const Frames direct = RunInMode(0);
     ASSERT_EQ(direct.presented.size(), size_t(kFrames));
-    ASSERT_EQ(direct.shots.size(), 2u);
-    // The frames differ from one another (the workload moves), so equality below means something.
+    ASSERT_EQ(direct.shots.size(), 6u);
+    // The frames differ from one another (the workload moves), so equality below means something;
+    // the render texture holds its own clears and the grab the back buffer's part.
     EXPECT_NE(direct.presented[0], direct.presented[1]);
+    EXPECT_NE(direct.shots[0], direct.shots[3]);
+    ASSERT_EQ(direct.shots[0].size(), size_t(32 * 32 * 4));
+    EXPECT_EQ(direct.shots[0][0], uint8_t(230));                    // 0.9 of the render texture's clear
+    EXPECT_EQ(direct.shots[0][(6 * 32 + 3) * 4 + 2], uint8_t(255)); // inside the scissored blue clear
+    EXPECT_NE(direct.shots[2], direct.shots[5]);
+    // The grab's corner holds the level uploaded in its frame (row 3, column 2 of the level).
+    const std::vector<uint8_t> level3 = BytePattern(16 * 16 * 4, 43);
+    if (direct.copiesImages)
+        EXPECT_EQ(std::vector<uint8_t>(direct.shots[2].begin() + (2 * 16 + 1) * 4,
+                                       direct.shots[2].begin() + (2 * 16 + 7) * 4),
+                  std::vector<uint8_t>(level3.begin() + (3 * 16 + 2) * 4, level3.begin() + (3 * 16 + 8) * 4));
     for (int mode : {1, 2})
     {
         const Frames through = RunInMode(mode);

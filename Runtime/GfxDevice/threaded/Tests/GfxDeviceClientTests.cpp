@@ -2,6 +2,7 @@
 // and through the render thread at several ring sizes gives the same call log on the recording
 // device; ownership, presents, fences, quit, buffer writes and an unknown id on the main stream.
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,10 +15,17 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GenericDynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/BatchSourceMesh.h"
+#include "Runtime/GfxDevice/VertexDeclaration.h"
+#include "Runtime/GfxDevice/threaded/GfxCommandWalker.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
+#include "Runtime/GfxDevice/threaded/GfxShaderPropertyLanes.h"
 #include "Runtime/GfxDevice/threaded/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/ThreadedAsyncReadbackData.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 #include "Tests/BytePattern.h"
 #include "Tests/LogCapture.h"
@@ -38,6 +46,13 @@ Matrix4x4f MatrixOf(float seed)
     for (int i = 0; i < 16; ++i)
         m[i] = seed + float(i) * 0.25f;
     return m;
+}
+
+// A made-up address the recording device only names.
+template <class T>
+T FakePointer(int n)
+{
+    return reinterpret_cast<T>(static_cast<uintptr_t>(0x10000 + n * 64));
 }
 
 void PluginCallback(int, void*) {}
@@ -151,8 +166,8 @@ void ExpectTheLogThroughEveryClient(const std::vector<std::string>& expected, Wo
     {
         ClientRun run(threaded, 64 << 10);
         workload(*run.client);
-        EXPECT_EQ(run.device.Log(), expected) << "threaded=" << threaded << ", "
-                                              << FirstDifference(run.device.Log(), expected);
+        EXPECT_EQ(run.device.Log(), expected)
+            << "threaded=" << threaded << ", " << FirstDifference(run.device.Log(), expected);
     }
 }
 } // namespace
@@ -301,6 +316,64 @@ TEST(GfxDeviceClient, ABufferWriteOutsideTheBufferIsDroppedWithAnError)
     run.client->EndBufferWrite(buffer, 0);
     run.client->DeleteBuffer(buffer);
     run.client->FinishRendering();
+}
+
+TEST(GfxDeviceClient, ASecondOpenWriteOfOneBufferIsRefusedAndTheFirstKeepsItsMemory)
+{
+    {
+        // The recorded write stages its bytes on the client until it ends.
+        ClientRun run(true, 64 << 10);
+        GfxBufferDesc desc;
+        desc.size = 64;
+        GfxBuffer* buffer = run.client->CreateBuffer(desc);
+        uint8_t* first = static_cast<uint8_t*>(run.client->BeginBufferWrite(buffer, 0, 8));
+        ASSERT_NE(first, nullptr);
+        std::memset(first, 0x11, 8);
+        {
+            LogCapture capture;
+            // A larger second range would have moved the first one's memory.
+            EXPECT_EQ(run.client->BeginBufferWrite(buffer, 16, 48), nullptr);
+            EXPECT_EQ(capture.Count("BeginBufferWrite: the buffer already has a write open; end it first"),
+                      1u);
+            EXPECT_EQ(run.client->BeginBufferWrite(buffer, 0, 65), nullptr);
+            EXPECT_EQ(capture.Count("BeginBufferWrite: 65 bytes are more than the 64-byte buffer"), 1u);
+            EXPECT_EQ(run.client->BeginBufferWrite(nullptr, 0, 4), nullptr);
+            EXPECT_EQ(capture.Count("BeginBufferWrite: no buffer"), 1u);
+        }
+        std::memset(first + 4, 0x22, 4);
+        run.client->EndBufferWrite(buffer, 8);
+        // Once ended, the buffer takes a new write.
+        uint8_t* second = static_cast<uint8_t*>(run.client->BeginBufferWrite(buffer, 16, 48));
+        ASSERT_NE(second, nullptr);
+        std::memset(second, 0x33, 48);
+        run.client->EndBufferWrite(buffer, 2);
+        run.client->DeleteBuffer(buffer);
+        run.client->FinishRendering();
+        // The same bytes written straight into a device.
+        RecordingGfxDevice direct;
+        GfxBuffer* directBuffer = direct.CreateBuffer(desc);
+        uint8_t* bytes = static_cast<uint8_t*>(direct.BeginBufferWrite(directBuffer, 0, 8));
+        ASSERT_NE(bytes, nullptr);
+        std::memset(bytes, 0x11, 4);
+        std::memset(bytes + 4, 0x22, 4);
+        direct.EndBufferWrite(directBuffer, 8);
+        bytes = static_cast<uint8_t*>(direct.BeginBufferWrite(directBuffer, 16, 48));
+        ASSERT_NE(bytes, nullptr);
+        std::memset(bytes, 0x33, 48);
+        direct.EndBufferWrite(directBuffer, 2);
+        direct.DeleteBuffer(directBuffer);
+        auto writesOf = [](const std::vector<std::string>& log)
+        {
+            std::vector<std::string> writes;
+            for (const std::string& line : log)
+                if (line.find("EndBufferWrite") != std::string::npos)
+                    writes.push_back(line);
+            return writes;
+        };
+        const std::vector<std::string> expected = writesOf(direct.Log());
+        ASSERT_EQ(expected.size(), 2u);
+        EXPECT_EQ(writesOf(run.device.Log()), expected);
+    }
 }
 
 TEST(GfxDeviceClient, SynchronousScreenshotAnswersTheRenderThreadsResult)
@@ -522,6 +595,72 @@ TEST(ThreadedDynamicVBO, AnInvalidDeviceConsumesChunksWithoutDrawing)
     EXPECT_EQ(log[3], "RenderChunk(2, 0, [0 bytes 0000000000000000])");
 }
 
+namespace
+{
+// Two batches of small meshes (position and colour, 16 bytes a vertex): quads moved apart, then
+// strips joined. Answers the frame's batching counters.
+GfxDeviceStats DynamicBatches(GfxDevice& device)
+{
+    constexpr uint32_t kPositionColor = kBatchPositionColor;
+    const BatchSourceMesh mesh(8);
+    const DynamicBatchSource& source = mesh.source;
+    VertexChannelsInfo layout;
+    const uint32_t stride = BuildDefaultVertexChannelsInfo(kPositionColor, layout);
+    Matrix4x4f moved;
+    Matrix4x4fSetIdentity(moved);
+    moved.m_Data[12] = 10.0f;
+    device.ResetFrameStats();
+    EXPECT_TRUE(device.BeginDynamicBatching(kPositionColor, stride, nullptr, 8, 8, GfxPrimitiveType::Quads));
+    const uint16_t quadA[4] = {0, 1, 2, 3};
+    const uint16_t quadB[4] = {4, 5, 6, 7};
+    device.AppendToDynamicBatch(source, kPositionColor, 0, 4, quadA, 4, moved);
+    moved.m_Data[13] = 100.0f;
+    device.AppendToDynamicBatch(source, kPositionColor, 4, 4, quadB, 4, moved);
+    device.EndDynamicBatching(4);
+    EXPECT_TRUE(
+        device.BeginDynamicBatching(kPositionColor, stride, nullptr, 6, 10, GfxPrimitiveType::TriangleStrip));
+    const uint16_t a[3] = {0, 1, 2};
+    const uint16_t b[3] = {3, 4, 5};
+    device.AppendToDynamicBatch(source, kPositionColor, 0, 3, a, 3, moved);
+    device.AppendToDynamicBatch(source, kPositionColor, 3, 3, b, 3, moved);
+    device.EndDynamicBatching(0);
+    device.FinishRendering();
+    return device.GetFrameStats();
+}
+
+// The log without the chunk requests: the client asks its render thread for the counts written,
+// a device batching for itself asks for the counts it may write.
+std::vector<std::string> WithoutChunkRequests(const std::vector<std::string>& log)
+{
+    std::vector<std::string> kept;
+    for (const std::string& line : log)
+        if (line.rfind("AcquireChunk(", 0) != 0)
+            kept.push_back(line);
+    return kept;
+}
+} // namespace
+
+TEST(ThreadedDynamicVBO, DynamicBatchesThroughTheClientDrawWhatTheDeviceDrawsItself)
+{
+    RecordingGfxDevice direct;
+    const GfxDeviceStats expectedStats = DynamicBatches(direct);
+    const std::vector<std::string> expected = WithoutChunkRequests(direct.Log());
+    ASSERT_GE(expected.size(), 4u);
+    EXPECT_EQ(expectedStats.dynamicBatchedDrawCalls, 4u);
+    for (const bool threaded : {false, true})
+    {
+        SCOPED_TRACE(threaded ? "threaded" : "without a thread");
+        ClientRun run(threaded, 4 << 10);
+        const GfxDeviceStats stats = DynamicBatches(*run.client);
+        const std::vector<std::string> log = WithoutChunkRequests(run.device.Log());
+        EXPECT_EQ(log, expected) << FirstDifference(log, expected);
+        EXPECT_EQ(stats.batches, expectedStats.batches);
+        EXPECT_EQ(stats.dynamicBatchedDrawCalls, expectedStats.dynamicBatchedDrawCalls);
+        EXPECT_EQ(stats.dynamicBatchedTriangles, expectedStats.dynamicBatchedTriangles);
+        EXPECT_EQ(stats.dynamicBatchedVertices, expectedStats.dynamicBatchedVertices);
+    }
+}
+
 TEST(ThreadedDynamicVBO, WithoutAThreadEveryStepReachesTheRealBuffer)
 {
     ClientRun run(false, 0);
@@ -542,7 +681,8 @@ public:
     ~GenericVBORecordingDevice() override { GfxDeviceReleaseResources(*this); }
     DynamicVBO* CreateDynamicVBO() override
     {
-        return NEW_WITH_LABEL(GenericDynamicVBO, m_MemLabel)(*this, GenericDynamicVBOMode::kAppend, 4096, 1024);
+        return NEW_WITH_LABEL(GenericDynamicVBO, m_MemLabel)(*this, GenericDynamicVBOMode::kAppend, 4096,
+                                                             1024);
     }
 };
 
@@ -587,15 +727,21 @@ TEST(ThreadedDynamicVBO, GenericChunksDrawTheSameThroughTheRenderThread)
 namespace
 {
 // A value of an operation's parameter type; pointers are made-up addresses that the recording device
-// only names, never follows.
+// only names, never follows, except render surfaces, which are the device's own (the client turns
+// its wrappers into real records), kept in surfaces for the caller to free.
 template <class T>
-T PlainTestValue(int n)
+T PlainTestValue(GfxDevice& device, std::vector<RenderSurfaceBase*>& surfaces, int n)
 {
-    if constexpr (std::is_pointer_v<T>)
+    if constexpr (std::is_same_v<T, RenderSurfaceBase*>)
+    {
+        surfaces.push_back(device.AllocRenderSurface(n % 2 == 0));
+        return surfaces.back();
+    }
+    else if constexpr (std::is_pointer_v<T>)
         return reinterpret_cast<T>(static_cast<uintptr_t>(0x10000 + n * 64));
     else if constexpr (std::is_same_v<T, GfxBatchDesc>)
-        return GfxBatchDesc{PlainTestValue<const void*>(n), uint32_t(n + 1), PlainTestValue<const void*>(n + 2),
-                            uint32_t(n + 3)};
+        return GfxBatchDesc{PlainTestValue<const void*>(device, surfaces, n), uint32_t(n + 1),
+                            PlainTestValue<const void*>(device, surfaces, n + 2), uint32_t(n + 3)};
     else if constexpr (std::is_floating_point_v<T>)
         return T(n) + T(0.5);
     else
@@ -603,22 +749,29 @@ T PlainTestValue(int n)
 }
 
 template <class... Params, size_t... I>
-void CallPlainWithValues(GfxDevice& device, void (GfxDevice::*operation)(Params...), int seed,
-                         std::index_sequence<I...>)
+void CallPlainWithValues(GfxDevice& device, std::vector<RenderSurfaceBase*>& surfaces,
+                         void (GfxDevice::*operation)(Params...), int seed, std::index_sequence<I...>)
 {
-    (device.*operation)(PlainTestValue<std::remove_cvref_t<Params>>(seed * 8 + int(I))...);
+    // Argument values are made in order (a braced list sequences them).
+    std::tuple<std::remove_cvref_t<Params>...> values{
+        PlainTestValue<std::remove_cvref_t<Params>>(device, surfaces, 1000 + seed * 8 + int(I))...};
+    std::apply([&](const auto&... value) { (device.*operation)(value...); }, values);
 }
 
-// Every plain command once, with distinct values (each below 256: some travel in byte slots).
+// Every plain command once, with distinct values, each above 255 (an int never travels in a byte).
 void PlainCommandWorkload(GfxDevice& device)
 {
     int seed = 1;
+    std::vector<RenderSurfaceBase*> surfaces;
 #define GFX_PLAIN_CALL(name, parameters, arguments)                                                          \
-    CallPlainWithValues(device, &GfxDevice::name, seed++,                                                    \
-                        std::make_index_sequence<std::tuple_size_v<decltype(GfxRecordFields(                 \
-                            std::declval<const GfxRecord::name&>()))>>{});
+    CallPlainWithValues(                                                                                     \
+        device, surfaces, &GfxDevice::name, seed++,                                                          \
+        std::make_index_sequence<                                                                            \
+            std::tuple_size_v<decltype(GfxRecordFields(std::declval<const GfxRecord::name&>()))>>{});
     GFX_PLAIN_COMMANDS(GFX_PLAIN_CALL)
 #undef GFX_PLAIN_CALL
+    for (RenderSurfaceBase* surface : surfaces)
+        device.DeallocRenderSurface(surface);
     device.FinishRendering();
 }
 } // namespace
@@ -644,6 +797,129 @@ TEST(GfxDeviceClient, CapabilitiesAreMirroredAtConnectionAndTheSeedAtFramesTheMa
     run.client->EndFrame();
     run.client->ReleaseThreadOwnership();
     EXPECT_EQ(run.client->GetDeviceHashSeed(), 9);
+}
+
+namespace
+{
+// A client whose render thread cannot be started (as when the system refuses a new thread).
+class ClientWhoseThreadCannotStart : public GfxDeviceClient
+{
+public:
+    using GfxDeviceClient::GfxDeviceClient;
+
+protected:
+    bool StartWorkerThread() override { return false; }
+};
+
+// The synchronous operations, each with the log it leaves on the recording device when it ran and
+// whether it answered success.
+struct SynchronousCase
+{
+    const char* name;
+    bool (*run)(GfxDevice& device);
+};
+const SynchronousCase kSynchronousCases[] = {
+    {"FinishRendering",
+     [](GfxDevice& d)
+     {
+         d.FinishRendering();
+         return true;
+     }},
+    {"CaptureScreenshot",
+     [](GfxDevice& d)
+     {
+         uint8_t shot[16] = {};
+         return d.CaptureScreenshot(2, 0, 2, 2, shot) && shot[1] == 7 + 2;
+     }},
+    {"WaitOnCPUFence",
+     [](GfxDevice& d)
+     {
+         d.SetWireframe(true);
+         d.WaitOnCPUFence(d.InsertCPUFence());
+         return true;
+     }},
+    {"BeginFrame",
+     [](GfxDevice& d)
+     {
+         d.PresentFrame();
+         d.BeginFrame(); // waits for the present in flight
+         d.EndFrame();
+         return true;
+     }},
+    {"AcquireThreadOwnership",
+     [](GfxDevice& d)
+     {
+         d.AcquireThreadOwnership();
+         d.SetWireframe(true);
+         d.ReleaseThreadOwnership();
+         return true;
+     }},
+    {"CreateGpuProgram",
+     [](GfxDevice& d)
+     {
+         const uint8_t bytes[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+         ShaderSource source;
+         source.data = bytes;
+         source.size = sizeof(bytes);
+         CreateGpuProgramOutput output;
+         GpuProgram* program = d.CreateGpuProgram(2, source, output);
+         if (program != nullptr)
+             d.DestroyGpuProgram(program);
+         return program != nullptr;
+     }},
+};
+} // namespace
+
+TEST(GfxDeviceClient, AClientWhoseRenderThreadCannotStartUsesTheDeviceWithoutIt)
+{
+    RecordingGfxDevice device;
+    LogCapture capture;
+    ClientWhoseThreadCannotStart client(kMemGfxDevice, true, 64 << 10);
+    EXPECT_FALSE(client.Connect(&device));
+    EXPECT_EQ(capture.Count("the render thread could not start"), 1u);
+    EXPECT_FALSE(client.IsThreaded());
+    EXPECT_FALSE(client.IsSerializing());
+    // Every synchronous operation is answered by the device at once (none waits).
+    for (const SynchronousCase& c : kSynchronousCases)
+    {
+        const size_t before = device.LogSize();
+        EXPECT_TRUE(c.run(client)) << c.name;
+        EXPECT_GT(device.LogSize(), before) << c.name;
+    }
+    EXPECT_EQ(capture.Count(kGfxNoRenderThreadText), 0u);
+}
+
+TEST(GfxDeviceClient, WithoutARenderThreadEverySynchronousWaitFailsWithAnError)
+{
+    // Threaded but never connected: nothing reads the ring, so nothing may wait for it.
+    GfxDeviceClient client(kMemGfxDevice, true, 64 << 10);
+    for (const SynchronousCase& c : kSynchronousCases)
+    {
+        LogCapture capture;
+        const bool answered = c.run(client);
+        const std::string line = std::string(c.name) + " " + kGfxNoRenderThreadText;
+        EXPECT_EQ(capture.Count(line.c_str()), 1u) << c.name;
+        if (std::strcmp(c.name, "CaptureScreenshot") == 0 || std::strcmp(c.name, "CreateGpuProgram") == 0)
+            EXPECT_FALSE(answered) << c.name;
+    }
+}
+
+TEST(GfxDeviceClient, ShadersSetOnTheMainThreadReachAThreadableDeviceThroughItsThreadableEntry)
+{
+    for (const bool threaded : {false, true})
+    {
+        ClientRun run(threaded, 64 << 10);
+        LogCapture capture;
+        const GpuProgram* programs[2] = {FakePointer<const GpuProgram*>(1), nullptr};
+        const int values = 5;
+        run.client->SetShadersMainThread(programs, &values, 2);
+        run.client->FinishRendering();
+        EXPECT_EQ(run.device.Log(),
+                  (std::vector<std::string>{"SetShadersThreadable([object0 null], object1, 2)",
+                                            "FinishRendering()"}))
+            << threaded;
+        EXPECT_EQ(capture.Count("Don't call SetShadersMainThread"), 0u);
+    }
 }
 
 TEST(GfxDeviceClient, ConnectingToNoDeviceFailsWithAnError)
@@ -695,7 +971,8 @@ TEST(GfxDeviceClient, ComputeProgramsAndConstantBuffersGoThroughCellsInEveryMode
     ComputeWorkload(direct, false);
     const std::vector<std::string> expected = direct.Log();
     ASSERT_EQ(expected.size(), 11u);
-    EXPECT_EQ(expected[0], "CreateComputeProgram(" + RecordingGfxDevice::Bytes(BytePattern(100, 31).data(), 100) +
+    EXPECT_EQ(expected[0], "CreateComputeProgram(" +
+                               RecordingGfxDevice::Bytes(BytePattern(100, 31).data(), 100) +
                                ", blur) -> 1000");
     EXPECT_EQ(expected[4], "DispatchComputeProgramIndirect(1001, 5, 16)");
     EXPECT_EQ(expected[5], "CreateComputeConstantBuffers(16->502 32->503 64->504)");
@@ -707,14 +984,15 @@ namespace
 {
 void NamesAndBufferDraws(GfxDevice& device)
 {
+    RenderSurfaceBase* surface = device.AllocRenderSurface(true);
     device.SetTextureName(12, "atlas");
-    device.SetBufferName(PlainTestValue<GfxBuffer*>(1), "quad vertices");
-    device.SetRenderSurfaceName(PlainTestValue<RenderSurfaceBase*>(2), nullptr);
-    device.SetGpuProgramName(PlainTestValue<GpuProgram*>(3), "");
+    device.SetBufferName(FakePointer<GfxBuffer*>(1), "quad vertices");
+    device.SetRenderSurfaceName(surface, nullptr);
+    device.SetGpuProgramName(FakePointer<GpuProgram*>(3), "");
     VertexStreamSource streams[2];
-    streams[0].buffer = PlainTestValue<GfxBuffer*>(4);
+    streams[0].buffer = FakePointer<GfxBuffer*>(4);
     streams[0].stride = 24;
-    streams[1].buffer = PlainTestValue<GfxBuffer*>(5);
+    streams[1].buffer = FakePointer<GfxBuffer*>(5);
     streams[1].stride = 16;
     DrawBuffersRange ranges[3];
     for (int i = 0; i < 3; ++i)
@@ -724,8 +1002,9 @@ void NamesAndBufferDraws(GfxDevice& device)
         ranges[i].baseVertex = uint32_t(i);
         ranges[i].vertexCount = 4;
     }
-    device.DrawBuffers(PlainTestValue<GfxBuffer*>(6), streams, 2, ranges, 3, nullptr);
+    device.DrawBuffers(FakePointer<GfxBuffer*>(6), streams, 2, ranges, 3, nullptr);
     device.DrawBuffers(nullptr, streams, 1, nullptr, 0, nullptr);
+    device.DeallocRenderSurface(surface);
     device.FinishRendering();
 }
 } // namespace
@@ -735,10 +1014,13 @@ TEST(GfxDeviceClient, NamesAndBufferDrawsArriveWholeInEveryMode)
     RecordingGfxDevice direct;
     NamesAndBufferDraws(direct);
     const std::vector<std::string> expected = direct.Log();
-    ASSERT_EQ(expected.size(), 7u);
-    EXPECT_EQ(expected[0], "SetTextureName(12, atlas)");
-    EXPECT_EQ(expected[3], "SetGpuProgramName(object2, )");
-    EXPECT_EQ(expected[4], "DrawBuffers(object3, [object4/24 object5/16], [{0 0 6 0 0 4} {0 12 6 1 0 4} {0 24 6 2 0 4}], null)");
+    ASSERT_EQ(expected.size(), 9u);
+    EXPECT_EQ(expected[1], "SetTextureName(12, atlas)");
+    EXPECT_EQ(expected[3], "SetRenderSurfaceName(surface0, null)");
+    EXPECT_EQ(expected[4], "SetGpuProgramName(object1, )");
+    EXPECT_EQ(
+        expected[5],
+        "DrawBuffers(object2, [object3/24 object4/16], [{0 0 6 0 0 4} {0 12 6 1 0 4} {0 24 6 2 0 4}], null)");
     ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { NamesAndBufferDraws(client); });
 }
 
@@ -753,7 +1035,8 @@ TEST(GfxDeviceClient, BufferDrawsWithImpossibleCountsAreRefused)
         const DrawBuffersRange* ranges;
         int rangeCount;
     };
-    const Case cases[] = {{5, &range, 1}, {-1, &range, 1}, {1, &range, -2}, {1, nullptr, 1}, {1, &range, 70000}};
+    const Case cases[] = {
+        {5, &range, 1}, {-1, &range, 1}, {1, &range, -2}, {1, nullptr, 1}, {1, &range, 70000}};
     LogCapture capture;
     for (const Case& c : cases)
         run.client->DrawBuffers(nullptr, streams, c.streamCount, c.ranges, c.rangeCount, nullptr);
@@ -782,9 +1065,9 @@ TEST(GfxDeviceClient, ProgramsAreMadeOnTheThreadThatOwnsTheDevice)
         run.client->ReleaseThreadOwnership();
         run.client->FinishRendering();
         const std::string made = "(" + RecordingGfxDevice::Bytes(bytes.data(), bytes.size()) + ")";
-        EXPECT_EQ(run.device.Log(), (std::vector<std::string>{"SetDeviceStateWord(1)", "CreateGpuProgram(2, " + made.substr(1),
-                                                              "CreateGpuProgram(3, " + made.substr(1),
-                                                              "FinishRendering()"}));
+        EXPECT_EQ(run.device.Log(),
+                  (std::vector<std::string>{"SetDeviceStateWord(1)", "CreateGpuProgram(2, " + made.substr(1),
+                                            "CreateGpuProgram(3, " + made.substr(1), "FinishRendering()"}));
     }
 }
 
@@ -793,12 +1076,17 @@ TEST(GfxDeviceClient, PlainCommandsReachTheDeviceWithTheirArgumentsInEveryMode)
     RecordingGfxDevice direct;
     PlainCommandWorkload(direct);
     const std::vector<std::string> expected = direct.Log();
+    // The commands alone, without the surfaces made and freed for them.
+    std::vector<std::string> commands;
+    for (const std::string& line : expected)
+        if (line.find("RenderSurface(") == std::string::npos)
+            commands.push_back(line);
 #define GFX_PLAIN_COUNT(name, parameters, arguments) +1
-    ASSERT_EQ(expected.size(), size_t(0 GFX_PLAIN_COMMANDS(GFX_PLAIN_COUNT)) + 1);
+    ASSERT_EQ(commands.size(), size_t(0 GFX_PLAIN_COMMANDS(GFX_PLAIN_COUNT)) + 1);
 #undef GFX_PLAIN_COUNT
-    // Two lines worked out by hand: the 11th and the 20th command.
-    EXPECT_EQ(expected[10], "AssignDepthSurfaceTempMemory(object10, 89, 90, 91, 92, 93)");
-    EXPECT_EQ(expected[19], "CopyComputeBufferCount(160, 161, 162u)");
+    // Two lines worked out by hand: the 11th command (its surface is the fourth made) and the 19th.
+    EXPECT_EQ(commands[10], "AssignDepthSurfaceTempMemory(surface3, 1089, 1090, 1091, 1092, 1093)");
+    EXPECT_EQ(commands[18], "CopyComputeBufferCount(1152, 1153, 1154u)");
     ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { PlainCommandWorkload(client); });
 }
 
@@ -971,4 +1259,475 @@ TEST(GfxDeviceClientStress, TenThousandFramesLogTheSameCallsWithAndWithoutTheRen
     const std::vector<std::string> expected = single.device.Log();
     EXPECT_GT(expected.size(), 50000u);
     EXPECT_EQ(threaded.device.Log(), expected) << FirstDifference(threaded.device.Log(), expected);
+}
+
+namespace
+{
+void TextureUpdate(int, void*) {}
+
+// Render textures made, aliased, bound with and without the back buffer, resolved, grabbed,
+// discarded and destroyed, a render pass over them; uploads of every shape; the synchronous texture
+// and buffer answers. The same calls must reach the device in every mode.
+void SurfaceWorkload(GfxDevice& device, int frames)
+{
+    const std::vector<uint8_t> pixels = BytePattern(6 * 64, 13);
+    for (int frame = 0; frame < frames; ++frame)
+    {
+        device.BeginFrame();
+        RenderSurfaceBase* color = device.CreateRenderColorSurface(300 + frame, 64, 32, 4, 1, 2, 8, 0);
+        RenderSurfaceBase* resolve = device.CreateRenderColorSurface(400 + frame, 64, 32, 1, 1, 2, 8, 0);
+        RenderSurfaceBase* depth = device.CreateRenderDepthSurface(0, 64, 32, 1, 2, 92, 0);
+        ASSERT_NE(color, nullptr);
+        ASSERT_NE(depth, nullptr);
+        color->resolveSurface = resolve;
+        RenderTargetSetup setup;
+        setup.colorCount = 2;
+        setup.color[0] = color;
+        setup.color[1] = device.GetBackBufferColorSurface();
+        setup.depth = depth;
+        setup.mipLevel = frame % 2;
+        setup.colorLoadAction[0] = kLoadActionClear;
+        GfxSetRenderTargets(device, setup);
+        EXPECT_EQ(device.GetActiveRenderColorSurface(0), color);
+        EXPECT_EQ(device.GetActiveRenderDepthSurface(), depth);
+        EXPECT_EQ(device.GetActiveRenderTargetCount(), 2);
+        EXPECT_EQ(device.GetCurrentTargetWidth(), 64);
+        device.Clear(7, ColorRGBAf(0, 1, 0, 1), 1.0f, 0);
+        device.DrawNullGeometry(0, 3, 1);
+        device.ResolveColorSurface(color, resolve);
+        RenderSurfaceBase* alias = CreateRenderSurfaceAlias(device, 500 + frame, resolve);
+        device.GrabIntoRenderTexture(alias, nullptr, frame, 0, 8, 8);
+        device.DiscardContents(color);
+        device.GenerateMips(resolve);
+        device.AssignColorSurfaceTempMemory(color, 300, 301, 302, 303); // ints above a byte arrive whole
+        device.ReleaseDepthSurfaceTempMemory(depth, 1000 + frame);
+
+        // A render pass over the two targets (emulated: it arrives as targets and clears).
+        RenderPassSetup pass;
+        RenderPassAttachment a;
+        a.surface = resolve;
+        a.loadAction = kLoadActionClear;
+        pass.attachments.push_back(a);
+        a.surface = depth;
+        pass.attachments.push_back(a);
+        pass.depthAttachmentIndex = 1;
+        SubPass sub;
+        sub.colors.push_back(0);
+        pass.subPasses.push_back(sub);
+        pass.subPasses.push_back(sub);
+        ASSERT_TRUE(GfxBeginRenderPass(device, pass));
+        EXPECT_EQ(device.GetActiveRenderColorSurface(0), resolve);
+        EXPECT_EQ(device.GetActiveRenderColorSurface(1), nullptr);
+        GfxNextSubPass(device);
+        GfxEndRenderPass(device);
+
+        RenderTargetSetup back;
+        back.colorCount = 1;
+        back.color[0] = device.GetBackBufferColorSurface();
+        back.depth = device.GetBackBufferDepthSurface();
+        GfxSetRenderTargets(device, back);
+        EXPECT_TRUE(device.IsCurrentTargetBackBuffer());
+        device.SetBackBufferColorDepthSurface(device.GetBackBufferColorSurface(),
+                                              device.GetBackBufferDepthSurface());
+
+        device.UploadTextureSubData2D(600, pixels.data(), 64, 1, 2, 3, 4, 4, 4);
+        device.UploadTextureCube(601, pixels.data(), 64, 4, 4, 1, 0);
+        device.UploadTexture3D(602, pixels.data(), 128, 2, 4, 4, 4, 1, 0);
+        device.UploadTexture2DArray(603, pixels.data(), 32, 2, 4, 3, 4, 1, 0);
+        device.UploadTextureCubeArray(604, pixels.data(), 16, 2, 2, 4, 1, 1);
+        const IntPair storage = device.AllocateTexture2DStorage(605, 64, 16, 4, frame);
+        EXPECT_EQ(storage.first, 128);
+        EXPECT_EQ(storage.second, 16 + frame);
+        alignas(16) uint8_t imageStorage[64] = {};
+        ImageReference& image = *reinterpret_cast<ImageReference*>(imageStorage); // never read by the device
+        EXPECT_EQ(device.ReadbackImage(image, frame, 0, 4, 4, 0, 0), frame % 2 == 0);
+        device.SetComputeBufferData(7, pixels.data() + frame, 40, 8);
+        uint8_t readBack[12] = {};
+        device.GetComputeBufferData(7, readBack, sizeof(readBack), 5);
+        EXPECT_EQ(readBack[11], uint8_t(11 * 3 + 5));
+        TextureUpdateParams update;
+        update.textureID = 606;
+        update.userData = uint32_t(frame);
+        device.UpdateTextureWithCallback(&TextureUpdate, &update);
+        update.userData = 99; // the request was taken by value
+        const uint32_t bindings[2][2] = {{1, 2}, {3, uint32_t(frame)}};
+        device.SetShaderStageBindings(1, 2, bindings);
+        const CBBinding current[2] = {{10, 64}, {11, 16 * (frame + 1)}};
+        const CBBinding previous[2] = {{10, 64}, {12, 16}};
+        device.SetConstantBufferBindings(current, previous, 2, 1);
+        device.SetConstantBufferBindings(current, nullptr, 1, 0);
+        VertexStreamSource streams[2];
+        streams[1].stride = 24;
+        device.DrawBuffersIndirect(nullptr, streams, 2, 3, 9, 16u * frame, nullptr);
+
+        device.DestroyRenderSurface(alias);
+        device.DestroyRenderSurface(color);
+        device.DestroyRenderSurface(resolve);
+        device.DestroyRenderSurface(depth);
+        EXPECT_EQ(alias, nullptr);
+        device.EndFrame();
+        device.PresentFrame();
+    }
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, RenderSurfacesTexturesAndSynchronousAnswersLogTheSameCallsInEveryMode)
+{
+    RecordingGfxDevice direct;
+    SurfaceWorkload(direct, 3);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_GT(expected.size(), 60u);
+    // Worked out by hand: three surfaces made, then the first setup with the resolve link and the back
+    // buffer (the first object the device sees by argument).
+    EXPECT_EQ(expected[7].rfind(
+                  "SetRenderTargets(2, [surface0/surface1 object0], surface2, 0 -1 0 0, [18 bytes ", 0),
+              0u)
+        << expected[7];
+    ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { SurfaceWorkload(client, 3); });
+    for (size_t ring : {size_t(8u << 20), size_t(4u << 10)})
+    {
+        ClientRun run(true, ring);
+        SurfaceWorkload(*run.client, 3);
+        EXPECT_EQ(run.device.Log(), expected) << ring << ": " << FirstDifference(run.device.Log(), expected);
+    }
+}
+
+TEST(GfxDeviceClient, PassesOfADeviceThatRunsThemArriveWholeAndLogLikeEmulatedOnes)
+{
+    RecordingGfxDevice direct;
+    SurfaceWorkload(direct, 3);
+    const std::vector<std::string> expected = direct.Log();
+    for (const bool native : {false, true})
+    {
+        GetGraphicsCaps().hasNativeRenderPass = native;
+        for (const bool threaded : {false, true})
+        {
+            ClientRun run(threaded, 64 << 10);
+            SurfaceWorkload(*run.client, 3);
+            EXPECT_EQ(run.device.Log(), expected)
+                << native << threaded << FirstDifference(run.device.Log(), expected);
+            // Emulated on the client, the device sees only targets and clears.
+            EXPECT_EQ(run.device.renderPassesBegun.load(), native ? 3 : 0) << threaded;
+        }
+    }
+    GetGraphicsCaps().hasNativeRenderPass = false;
+}
+
+TEST(GfxDeviceClient, SurfaceContentStatesFollowClearsDrawsAndTargetChangesWhileStatisticsRun)
+{
+    ClientRun run(true, 64 << 10);
+    GfxDeviceClient& client = *run.client;
+    RenderSurfaceBase* a = client.CreateRenderColorSurface(1, 16, 16, 1, 1, 2, 8, 0);
+    RenderSurfaceBase* b = client.CreateRenderColorSurface(2, 16, 16, 1, 1, 2, 8, 0);
+    RenderSurfaceBase* depth = client.CreateRenderDepthSurface(0, 16, 16, 1, 2, 92, 0);
+    auto state = [](RenderSurfaceBase* s) { return static_cast<GfxClientRenderSurface*>(s)->contentState; };
+    auto bind = [&](RenderSurfaceBase* color, RenderSurfaceBase* d)
+    {
+        RenderTargetSetup setup;
+        setup.colorCount = 1;
+        setup.color[0] = color;
+        setup.depth = d;
+        GfxSetRenderTargets(client, setup);
+    };
+    // Outside the statistics nothing is marked.
+    bind(a, depth);
+    client.Clear(7, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(state(a), 0);
+    client.BeginFrameStats();
+    client.Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(state(a), 1);
+    EXPECT_EQ(state(depth), 0); // only the colour was cleared
+    client.Clear(2, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    EXPECT_EQ(state(depth), 1);
+    client.ImmediateBegin(GfxPrimitiveType::Triangles, 1);
+    client.ImmediateEnd(); // a draw
+    EXPECT_EQ(state(a), 2);
+    EXPECT_EQ(state(depth), 2);
+    bind(b, depth); // a is left with its contents, depth stays bound
+    EXPECT_EQ(state(a), 3);
+    EXPECT_EQ(state(depth), 2);
+    EXPECT_EQ(state(b), 0);
+    client.ResetActiveTargetsContentState();
+    EXPECT_EQ(state(depth), 0);
+    client.ResetRenderSurfaceFlags(a);
+    EXPECT_EQ(state(a), 0);
+    client.Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+    client.DiscardContents(b);
+    EXPECT_EQ(state(b), 0);
+    EXPECT_EQ(b->loadAction, kLoadActionDontCare);
+    client.EndFrameStats();
+    // A colour and depth pair of different sizes is set, with the error.
+    RenderSurfaceBase* wide = client.CreateRenderColorSurface(3, 32, 16, 1, 1, 2, 8, 0);
+    {
+        LogCapture capture;
+        bind(wide, depth);
+        EXPECT_EQ(capture.Count("Dimensions of color surface does not match dimensions of depth surface"),
+                  1u);
+        EXPECT_EQ(client.GetActiveRenderColorSurface(0), wide);
+        LogCapture backCapture;
+        bind(client.GetBackBufferColorSurface(), depth); // the back buffer never logs it
+        EXPECT_EQ(backCapture.Count("Dimensions"), 0u);
+    }
+    for (RenderSurfaceBase* s : {a, b, depth, wide})
+        client.DestroyRenderSurface(s);
+    client.FinishRendering();
+}
+
+namespace
+{
+// Constant-buffer blocks handed over after a job, and a plug-in data callback.
+void JobConstantsWorkload(GfxDevice& device)
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        void* blocks[3] = {};
+        const int sizes[3] = {32, 0, 16};
+        const CBBinding ids[3] = {{4, 32}, {5, 8}, {6, 16 + round}};
+        device.AllocateConstantBufferScratch(blocks, 0, sizes, 3);
+        ASSERT_NE(blocks[0], nullptr);
+        EXPECT_EQ(blocks[1], nullptr);
+        std::memcpy(blocks[0], BytePattern(32, uint8_t(round)).data(), 32);
+        std::memcpy(blocks[2], BytePattern(16, uint8_t(round + 7)).data(), 16);
+        JobFence fence; // the job that filled them is done
+        device.UpdateConstantBuffersFromJob(fence, blocks, ids, sizes, 3);
+        EXPECT_EQ(blocks[0], nullptr); // handed over: freed by whoever uploads them
+        EXPECT_EQ(blocks[2], nullptr);
+        device.InsertPluginDataCallback(&PluginCallback, FakePointer<void*>(round));
+    }
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, ConstantBlocksFromAJobAreUploadedOnceAndFreedInEveryMode)
+{
+    RecordingGfxDevice direct;
+    JobConstantsWorkload(direct);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 7u);
+    EXPECT_EQ(expected[0], "UpdateConstantBuffer(4, 32, " +
+                               RecordingGfxDevice::Bytes(BytePattern(32, 0).data(), 32) + ")");
+    EXPECT_EQ(expected[1], "UpdateConstantBuffer(6, 16, " +
+                               RecordingGfxDevice::Bytes(BytePattern(16, 7).data(), 16) + ")");
+    EXPECT_EQ(expected[2], "InsertCallbackWithData(6, pointer)");
+    ExpectTheLogThroughEveryClient(expected, [](GfxDevice& client) { JobConstantsWorkload(client); });
+    // Blocks cannot be part of a display list: each may be uploaded and freed once.
+    ClientRun run(false, 0);
+    ASSERT_TRUE(run.client->BeginRecording());
+    JobConstantsWorkload(*run.client);
+    EXPECT_EQ(run.client->EndRecording(), nullptr);
+    // The synchronous finish ran at once; the recorded part then ran once, at the end.
+    std::vector<std::string> once = {"FinishRendering()"};
+    once.insert(once.end(), expected.begin(), expected.end() - 1);
+    EXPECT_EQ(run.device.Log(), once);
+}
+
+namespace
+{
+// Sheets of every kind applied copied and shared; the shared sheet changes right after the call.
+void PropertySheets(GfxDevice& device)
+{
+    ShaderPropertySheet sheet;
+    const float floats[3] = {1.5f, -2.0f, 3.25f};
+    sheet.SetFloats(11, floats, 3);
+    sheet.SetVector(12, 1, 2, 3, 4);
+    float matrices[2][16];
+    for (int m = 0; m < 2; ++m)
+        for (int i = 0; i < 16; ++i)
+            matrices[m][i] = float(m * 100 + i);
+    sheet.SetMatrices(13, matrices, 2);
+    sheet.SetTexture(14, 300, 2);
+    sheet.SetBuffer(15, intptr_t(0x123456789abcLL));
+    sheet.SetFloats(16, nullptr, 0);
+    device.ApplyShaderPropertiesCopied(sheet);
+    device.ApplyShaderPropertiesShared(sheet);
+    sheet.SetVector(12, 9, 9, 9, 9);
+    sheet.SetTexture(14, 301, 3);
+    device.ApplyShaderPropertiesShared(sheet);
+    ShaderPropertySheet empty;
+    device.ApplyShaderPropertiesCopied(empty);
+}
+} // namespace
+
+TEST(GfxDeviceClient, ShaderPropertySheetsReachTheDeviceAsTheyWereWhenApplied)
+{
+    RecordingGfxDevice direct;
+    PropertySheets(direct);
+    std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 4u);
+    EXPECT_NE(expected[0].find("14:3:1=300/2 15:4:1=20015998343868 16:0:0="), std::string::npos)
+        << expected[0];
+    EXPECT_NE(expected[1], expected[2]);
+    EXPECT_EQ(expected[3], "ApplyShaderPropertiesCopied()");
+    std::vector<std::string> finished = expected;
+    finished.push_back("FinishRendering()");
+    ExpectTheLogThroughEveryClient(finished,
+                                   [](GfxDevice& device)
+                                   {
+                                       PropertySheets(device);
+                                       device.FinishRendering();
+                                   });
+    // Recorded once, replayed twice; the sheets were copied when recorded.
+    ClientRun run(true, 64 << 10);
+    ASSERT_TRUE(run.client->BeginRecording());
+    PropertySheets(*run.client);
+    ThreadedDisplayList* list = run.client->EndRecording();
+    ASSERT_NE(list, nullptr);
+    run.client->CallDisplayList(list);
+    run.client->CallDisplayList(list);
+    list->Release();
+    run.client->FinishRendering();
+    std::vector<std::string> twice = expected;
+    twice.insert(twice.end(), expected.begin(), expected.end());
+    twice.push_back("FinishRendering()");
+    EXPECT_EQ(run.device.Log(), twice) << FirstDifference(run.device.Log(), twice);
+}
+
+TEST(GfxDeviceClient, DamagedShaderPropertyLanesBuildNoSheet)
+{
+    ShaderPropertySheet sheet;
+    sheet.SetVector(3, 1, 2, 3, 4);
+    sheet.SetTexture(4, 7, 2);
+    dynamic_array<uint32_t> lanes;
+    ASSERT_TRUE(GfxWriteShaderPropertyLanes(sheet, lanes));
+    ShaderPropertySheet read;
+    ASSERT_TRUE(GfxReadShaderPropertyLanes(lanes.data(), lanes.size(), read));
+    EXPECT_EQ(read.GetPropertyCount(), 2u);
+    ASSERT_NE(read.GetTexture(4), nullptr);
+    EXPECT_EQ(read.GetTexture(4)->textureID, 7);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint32_t> lanes;
+    };
+    std::vector<uint32_t> cut(lanes.begin(), lanes.end() - 1);
+    std::vector<uint32_t> longer(lanes.begin(), lanes.end());
+    longer.push_back(0);
+    std::vector<uint32_t> unknownKind(lanes.begin(), lanes.end());
+    unknownKind[2] = 9;
+    std::vector<uint32_t> hugeCount(lanes.begin(), lanes.end());
+    hugeCount[3] = 0xffffffffu;
+    std::vector<uint32_t> twoTextures(lanes.begin(), lanes.end());
+    twoTextures[lanes.size() - 3] = 2;
+    const Case cases[] = {
+        {"no property count", {}},
+        {"too many properties", {0x7fffffffu}},
+        {"a property ends early", {1, 5}},
+        {"a property's values end early", cut},
+        {"lanes run on past the last property", longer},
+        {"an unknown property kind", unknownKind},
+        {"a property's values end early", hugeCount},
+        {"a texture or buffer that is not one element", twoTextures},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture capture;
+        read.SetFloat(99, 1.0f);
+        EXPECT_FALSE(GfxReadShaderPropertyLanes(c.lanes.data(), c.lanes.size(), read));
+        const std::string message =
+            std::string("Shader properties in the command stream are damaged: ") + c.what;
+        EXPECT_EQ(capture.Count(message.c_str()), 1u);
+    }
+}
+
+namespace
+{
+// Level uploads: a 64 x 64 level larger than the small ring, a region below one texel, a level
+// without pixels, a format without a size.
+void LevelUploads(GfxDevice& device)
+{
+    const std::vector<uint8_t> large = BytePattern(64 * 64 * 4, 31);
+    const std::vector<uint8_t> small = BytePattern(16, 32);
+    device.UploadTexture2DLevelData(40, 64, 64, 8, 0, large.data());
+    device.UploadTexture2DLevelData(40, 0, -3, 8, 6, small.data());
+    device.UploadTexture2DLevelData(40, 4, 4, 8, 1, nullptr);
+    device.UploadTexture2DLevelData(41, 4, 4, 100000, 0, small.data());
+    device.FinishRendering();
+}
+} // namespace
+
+TEST(GfxDeviceClient, LevelUploadsArriveWithTheFormatsBytes)
+{
+    RecordingGfxDevice direct;
+    LevelUploads(direct);
+    const std::vector<std::string> expected = direct.Log();
+    ASSERT_EQ(expected.size(), 5u);
+    EXPECT_EQ(expected[0], "UploadTexture2DLevelData(40, 64, 64, 8, 0, " +
+                               RecordingGfxDevice::Bytes(BytePattern(64 * 64 * 4, 31).data(), 64 * 64 * 4) +
+                               ")");
+    EXPECT_EQ(expected[1], "UploadTexture2DLevelData(40, 0, -3, 8, 6, " +
+                               RecordingGfxDevice::Bytes(BytePattern(16, 32).data(), 4) + ")");
+    for (const size_t ring : {size_t(4) << 10, size_t(64) << 10})
+    {
+        SCOPED_TRACE(ring);
+        for (const bool threaded : {false, true})
+        {
+            ClientRun run(threaded, ring);
+            LevelUploads(*run.client);
+            EXPECT_EQ(run.device.Log(), expected) << FirstDifference(run.device.Log(), expected);
+        }
+    }
+}
+
+TEST(GfxDeviceClient, TheBoundedWalkStepsOverEveryTailTheClientRecords)
+{
+    ClientRun run(false, 0);
+    GfxDeviceClient& client = *run.client;
+    RenderSurfaceBase* color = client.CreateRenderColorSurface(1, 16, 16, 1, 1, 2, 8, 0);
+    RenderSurfaceBase* depth = client.CreateRenderDepthSurface(0, 16, 16, 1, 2, 92, 0);
+    GetGraphicsCaps().hasNativeRenderPass = true;
+    ASSERT_TRUE(client.BeginRecording());
+    const uint32_t bindings[3][2] = {{1, 2}, {3, 4}, {5, 6}};
+    client.SetShaderStageBindings(0, 3, bindings);
+    ShaderPropertySheet sheet;
+    sheet.SetVector(1, 1, 2, 3, 4);
+    client.ApplyShaderPropertiesCopied(sheet);
+    const CBBinding current[2] = {{1, 16}, {2, 32}};
+    client.SetConstantBufferBindings(current, current, 2, 0);
+    client.SetConstantBufferBindings(current, nullptr, 1, 0);
+    VertexStreamSource streams[3];
+    client.DrawBuffersIndirect(nullptr, streams, 3, 0, 4, 0, nullptr);
+    RenderPassSetup pass;
+    RenderPassAttachment attachment;
+    attachment.surface = color;
+    pass.attachments.push_back(attachment);
+    attachment.surface = depth;
+    pass.attachments.push_back(attachment);
+    pass.depthAttachmentIndex = 1;
+    SubPass sub;
+    sub.colors.push_back(0);
+    pass.subPasses.push_back(sub);
+    sub.inputs.push_back(0);
+    pass.subPasses.push_back(sub);
+    ASSERT_TRUE(GfxBeginRenderPass(client, pass));
+    GfxNextSubPass(client);
+    GfxEndRenderPass(client);
+    ThreadedDisplayList* list = client.EndRecording();
+    GetGraphicsCaps().hasNativeRenderPass = false;
+    ASSERT_NE(list, nullptr);
+    dynamic_array<GfxCallLogEntry> log;
+    ASSERT_TRUE(WalkGfxCommandBytes(list->GetData(), list->GetSize(), log));
+    const GfxCommand expected[] = {GfxCommand::SetShaderStageBindings,
+                                   GfxCommand::ApplyShaderPropertiesCopied,
+                                   GfxCommand::SetConstantBufferBindings,
+                                   GfxCommand::SetConstantBufferBindings,
+                                   GfxCommand::DrawBuffersIndirect,
+                                   GfxCommand::BeginRenderPass,
+                                   GfxCommand::NextSubPass,
+                                   GfxCommand::EndRenderPass,
+                                   GfxCommand::EndOfStream};
+    ASSERT_EQ(log.size(), std::size(expected));
+    for (size_t i = 0; i < log.size(); ++i)
+        EXPECT_EQ(log[i].command, int32_t(expected[i])) << i;
+    // The draw is in the list (on a client without a thread too). Cut inside the pass's index list,
+    // the walk stops.
+    {
+        LogCapture capture;
+        dynamic_array<GfxCallLogEntry> cut;
+        EXPECT_FALSE(WalkGfxCommandBytes(list->GetData(), list->GetSize() - 4 - 4 - 4 - 2, cut));
+    }
+    list->Release();
+    client.DestroyRenderSurface(color);
+    client.DestroyRenderSurface(depth);
 }

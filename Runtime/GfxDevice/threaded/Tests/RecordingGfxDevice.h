@@ -9,6 +9,7 @@
 // lock; AcquireThreadOwnership and ReleaseThreadOwnership are counted, not logged, since a direct run
 // has none.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -24,6 +25,8 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/threaded/GfxPlainCommands.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/Hash64Bytes.h"
 
 class RecordingGfxDevice : public GfxDeviceNull
@@ -45,6 +48,36 @@ public:
     void AcquireThreadOwnership() override { ++m_Acquires; }
     void ReleaseThreadOwnership() override { ++m_Releases; }
 
+    // Every property in set order: name, kind, count and its values' bytes.
+    void ApplyShaderPropertiesCopied(const ShaderPropertySheet& sheet) override
+    {
+        std::string line = "ApplyShaderPropertiesCopied(";
+        for (size_t i = 0; i < sheet.GetPropertyCount(); ++i)
+        {
+            int32_t name = 0;
+            ShaderPropertyKind kind = ShaderPropertyKind::Float;
+            int count = 0;
+            sheet.GetPropertyAt(i, &name, &kind, &count);
+            line += Fmt("%s%d:%d:%d=", i == 0 ? "" : " ", name, int(kind), count);
+            if (kind == ShaderPropertyKind::Texture)
+            {
+                const ShaderPropertyTexture* texture = sheet.GetTexture(name);
+                line += texture != nullptr ? Fmt("%d/%d", texture->textureID, texture->dimension) : "none";
+            }
+            else if (kind == ShaderPropertyKind::Buffer)
+            {
+                intptr_t handle = 0;
+                line += sheet.GetBuffer(name, &handle) ? Fmt("%lld", (long long)handle) : "none";
+            }
+            else
+            {
+                const uint32_t* values = sheet.GetValue(name, kind, &count, nullptr);
+                line += Bytes(values,
+                              values != nullptr ? size_t(count) * kShaderPropertyLanes[int(kind)] * 4 : 0);
+            }
+        }
+        Add(line + ")");
+    }
     void InvalidateState() override { Add("InvalidateState()"); }
     void SetDeviceStateWord(int32_t value) override { Add(Fmt("SetDeviceStateWord(%d)", value)); }
     void Clear(uint32_t flags, const ColorRGBAf& c, float depth, int stencil) override
@@ -163,13 +196,16 @@ public:
     }
     // The plain commands, each logged with its arguments (GfxPlainCommands.h).
 #define GFX_PLAIN_LOG(name, parameters, arguments)                                                           \
-    void name parameters override { Add(std::string(#name) + "(" + Arguments(GFX_PLAIN_UNPAREN arguments) + ")"); }
+    void name parameters override                                                                            \
+    {                                                                                                        \
+        Add(std::string(#name) + "(" + Arguments(GFX_PLAIN_UNPAREN arguments) + ")");                        \
+    }
     GFX_PLAIN_COMMANDS(GFX_PLAIN_LOG)
 #undef GFX_PLAIN_LOG
 
     // Names, with the object they name.
 #define GFX_NAME_LOG(name, Object)                                                                           \
-    void name(Object object, const char* text) override                                                     \
+    void name(Object object, const char* text) override                                                      \
     {                                                                                                        \
         Add(std::string(#name) + "(" + Argument(object) + ", " + (text != nullptr ? text : "null") + ")");   \
     }
@@ -177,7 +213,8 @@ public:
 #undef GFX_NAME_LOG
 
     // Programs: a made-up address per creation, never followed; the creating thread is kept.
-    GpuProgram* CreateGpuProgram(int programType, const ShaderSource& source, CreateGpuProgramOutput&) override
+    GpuProgram* CreateGpuProgram(int programType, const ShaderSource& source,
+                                 CreateGpuProgramOutput&) override
     {
         lastProgramThread = pthread_self();
         Add(Fmt("CreateGpuProgram(%d, ", programType) + Bytes(source.data, source.size) + ")");
@@ -206,7 +243,8 @@ public:
     {
         Add(Fmt("DispatchComputeProgram(%ld, %d, %d, %d)", long(handle), x, y, z));
     }
-    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args, uint32_t offset) override
+    void DispatchComputeProgramIndirect(ComputeProgramHandle handle, ComputeBufferID args,
+                                        uint32_t offset) override
     {
         Add(Fmt("DispatchComputeProgramIndirect(%ld, %d, %u)", long(handle), args, offset));
     }
@@ -233,9 +271,18 @@ public:
     int deviceLimit = 96;
     std::atomic<int> hashSeed{7};
     std::atomic<int> capabilityQueries{0};
-    int GetApiLevel() override { return ++capabilityQueries, apiLevel; }
-    int QueryDeviceLimit() override { return ++capabilityQueries, deviceLimit; }
-    int GetDeviceHashSeed() override { return ++capabilityQueries, hashSeed.load(); }
+    int GetApiLevel() override
+    {
+        return ++capabilityQueries, apiLevel;
+    }
+    int QueryDeviceLimit() override
+    {
+        return ++capabilityQueries, deviceLimit;
+    }
+    int GetDeviceHashSeed() override
+    {
+        return ++capabilityQueries, hashSeed.load();
+    }
     VertexStreamSource GetDefaultVertexBuffer(int kind, uint32_t) override
     {
         ++capabilityQueries;
@@ -281,8 +328,8 @@ public:
         for (int i = 0; i < rangeCount; ++i)
         {
             const DrawBuffersRange& r = ranges[i];
-            line += Fmt("%s{%d %u %u %u %u %u}", i != 0 ? " " : "", r.topology, r.firstIndexByte, r.indexCount,
-                        r.baseVertex, r.firstVertex, r.vertexCount);
+            line += Fmt("%s{%d %u %u %u %u %u}", i != 0 ? " " : "", r.topology, r.firstIndexByte,
+                        r.indexCount, r.baseVertex, r.firstVertex, r.vertexCount);
         }
         Add(line + "], " + Argument(declaration) + ")");
     }
@@ -353,13 +400,23 @@ public:
     {
         Add(Fmt("DrawNullGeometry(%d, %d, %d)", topology, vertices, instances));
     }
+    void UploadTexture2DLevelData(TextureID t, int w, int h, int format, int level, const void* data) override
+    {
+        const size_t size =
+            data != nullptr ? GraphicsFormatImageBytes(format, std::max(w, 1), std::max(h, 1)) : 0;
+        Add(Fmt("UploadTexture2DLevelData(%d, %d, %d, %d, %d, ", t, w, h, format, level) + Bytes(data, size) +
+            ")");
+    }
     void UploadTexture2D(TextureID t, int dim, const uint8_t* data, int size, int w, int h, int format,
                          int mips, uint32_t flags) override
     {
         Add(Fmt("UploadTexture2D(%d, %d, %d, %d, %d, %d, %d, %u, ", t, dim, size, w, h, format, mips, flags) +
             Bytes(data, size_t(size)) + ")");
     }
-    void DeleteTexture(TextureID t) override { Add(Fmt("DeleteTexture(%d)", t)); }
+    void DeleteTexture(TextureID t) override
+    {
+        Add(Fmt("DeleteTexture(%d)", t));
+    }
     void BeginFrame() override
     {
         GfxDeviceNull::BeginFrame();
@@ -375,9 +432,18 @@ public:
         GfxDeviceNull::PresentFrame();
         Add("PresentFrame()");
     }
-    void PresentFrameEx(int value) override { Add(Fmt("PresentFrameEx(%d)", value)); }
-    void Flush() override { Add("Flush()"); }
-    void FinishRendering() override { Add("FinishRendering()"); }
+    void PresentFrameEx(int value) override
+    {
+        Add(Fmt("PresentFrameEx(%d)", value));
+    }
+    void Flush() override
+    {
+        Add("Flush()");
+    }
+    void FinishRendering() override
+    {
+        Add("FinishRendering()");
+    }
     void ImmediateVertex(float x, float y, float z) override
     {
         Add(Fmt("ImmediateVertex(%g %g %g)", x, y, z));
@@ -390,7 +456,10 @@ public:
     {
         Add(Fmt("ImmediateBegin(%d, %u)", int(type), mask));
     }
-    void ImmediateEnd() override { Add("ImmediateEnd()"); }
+    void ImmediateEnd() override
+    {
+        Add("ImmediateEnd()");
+    }
     bool CaptureScreenshot(int left, int bottom, int width, int height, uint8_t* rgba32) override
     {
         Add(Fmt("CaptureScreenshot(%d %d %d %d)", left, bottom, width, height));
@@ -411,16 +480,194 @@ public:
     {
         Add(Fmt("InsertPluginEvent(%d)", eventId));
     }
-    void BeginProfileEvent(const void*, int value) override { Add(Fmt("BeginProfileEvent(%d)", value)); }
-    void EndProfileEvent(const void*, int value) override { Add(Fmt("EndProfileEvent(%d)", value)); }
+    void BeginProfileEvent(const void*, int value) override
+    {
+        Add(Fmt("BeginProfileEvent(%d)", value));
+    }
+    void EndProfileEvent(const void*, int value) override
+    {
+        Add(Fmt("EndProfileEvent(%d)", value));
+    }
     void EndDynamicVBOFrame(uint32_t frame) override
     {
         Add(Fmt("EndDynamicVBOFrame(%u)", frame));
         GfxDeviceNull::EndDynamicVBOFrame(frame);
     }
+    // Render surfaces: records of the base allocation, named by the order they were made (a freed
+    // name is never reused, so a later record at the same address gets a new one).
+    RenderSurfaceBase* AllocRenderSurface(bool color) override
+    {
+        RenderSurfaceBase* surface = GfxDeviceNull::AllocRenderSurface(color);
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            name = Fmt("surface%zu", m_SurfaceCount++);
+            m_Names[surface] = name;
+        }
+        Add(Fmt("AllocRenderSurface(%d) -> ", int(color)) + name);
+        return surface;
+    }
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override
+    {
+        Add("DeallocRenderSurface(" + Name(surface) + ")");
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Names.erase(surface);
+        }
+        GfxDeviceNull::DeallocRenderSurface(surface);
+    }
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* s, int format) override
+    {
+        Add("CreateColorRenderSurfacePlatform(" + SurfaceFields(s) + Fmt(", %d)", format));
+        return true;
+    }
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* s, int format) override
+    {
+        Add("CreateDepthRenderSurfacePlatform(" + SurfaceFields(s) + Fmt(", %d)", format));
+        return true;
+    }
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override
+    {
+        Add("AliasRenderSurfacePlatform(" + Name(destination) + ", " + Name(source) + ")");
+        GfxDeviceNull::AliasRenderSurfacePlatform(destination, source);
+    }
+    void IncrementRenderSurfaceVersion(RenderSurfaceBase* s, int previousID) override
+    {
+        Add("IncrementRenderSurfaceVersion(" + SurfaceFields(s) + Fmt(", %d)", previousID));
+    }
+    void DiscardContents(RenderSurfaceBase*& s) override
+    {
+        Add("DiscardContents(" + Name(s) + ")");
+    }
+    void SetRenderTargets(const RenderTargetSetup& setup) override
+    {
+        std::string line = Fmt("SetRenderTargets(%d, [", setup.colorCount);
+        for (int i = 0; i < setup.colorCount && i < kMaxSupportedRenderTargets; ++i)
+        {
+            line += (i != 0 ? " " : "") + Argument(setup.color[i]);
+            if (setup.color[i] != nullptr && setup.color[i]->resolveSurface != nullptr)
+                line += "/" + Argument(setup.color[i]->resolveSurface);
+        }
+        line += "], " + Argument(setup.depth) +
+                Fmt(", %d %d %d %u, ", setup.mipLevel, setup.cubemapFace, setup.depthSlice, setup.flags) +
+                Bytes(setup.colorLoadAction, sizeof(setup.colorLoadAction) * 2 + 2) + ")";
+        Add(line);
+        GfxDeviceNull::SetRenderTargets(setup);
+    }
+    void SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth) override
+    {
+        Add("SetBackBufferColorDepthSurface(" + Argument(color) + ", " + Argument(depth) + ")");
+        GfxDeviceNull::SetBackBufferColorDepthSurface(color, depth);
+    }
+    void ResetBackBufferSurfaces() override
+    {
+        Add("ResetBackBufferSurfaces()");
+    }
+    void SetActiveDisplay(int index) override
+    {
+        Add(Fmt("SetActiveDisplay(%d)", index));
+    }
+    void UploadTextureSubData2D(TextureID t, const uint8_t* data, int size, int mip, int x, int y, int w,
+                                int h, int format) override
+    {
+        Add(Fmt("UploadTextureSubData2D(%d, %d, %d, %d %d %d %d, %d, ", t, size, mip, x, y, w, h, format) +
+            Bytes(data, size_t(size)) + ")");
+    }
+    void UploadTextureCube(TextureID t, const uint8_t* data, int face, int size, int format, int mips,
+                           uint32_t flags) override
+    {
+        Add(Fmt("UploadTextureCube(%d, %d, %d, %d, %d, %u, ", t, face, size, format, mips, flags) +
+            Bytes(data, size_t(face) * 6) + ")");
+    }
+    void UploadTexture3D(TextureID t, const uint8_t* data, int size, int w, int h, int d, int format,
+                         int mips, uint32_t flags) override
+    {
+        Add(Fmt("UploadTexture3D(%d, %d, %d %d %d, %d, %d, %u, ", t, size, w, h, d, format, mips, flags) +
+            Bytes(data, size_t(size)) + ")");
+    }
+    void UploadTexture2DArray(TextureID t, const uint8_t* data, size_t element, int w, int h, int d,
+                              int format, int mips, uint32_t flags) override
+    {
+        Add(Fmt("UploadTexture2DArray(%d, %zu, %d %d %d, %d, %d, %u, ", t, element, w, h, d, format, mips,
+                flags) +
+            Bytes(data, element * size_t(d)) + ")");
+    }
+    void UploadTextureCubeArray(TextureID t, const uint8_t* data, size_t element, int w, int cubes,
+                                int format, int mips, uint32_t flags) override
+    {
+        Add(Fmt("UploadTextureCubeArray(%d, %zu, %d %d, %d, %d, %u, ", t, element, w, cubes, format, mips,
+                flags) +
+            Bytes(data, element * size_t(cubes) * 6) + ")");
+    }
+    IntPair AllocateTexture2DStorage(TextureID t, int w, int h, int format, int mips) override
+    {
+        Add(Fmt("AllocateTexture2DStorage(%d, %d %d, %d, %d)", t, w, h, format, mips));
+        return IntPair{w * 2, h + mips};
+    }
+    bool ReadbackImage(ImageReference&, int left, int bottom, int w, int h, int dx, int dy) override
+    {
+        Add(Fmt("ReadbackImage(%d %d %d %d, %d %d)", left, bottom, w, h, dx, dy));
+        return left % 2 == 0;
+    }
+    void SetComputeBufferData(ComputeBufferID b, const void* data, size_t size, size_t offset) override
+    {
+        Add(Fmt("SetComputeBufferData(%d, ", int(b)) + Bytes(data, size) + Fmt(", %zu)", offset));
+    }
+    void GetComputeBufferData(ComputeBufferID b, void* dest, size_t size, size_t offset) override
+    {
+        Add(Fmt("GetComputeBufferData(%d, %zu, %zu)", int(b), size, offset));
+        for (size_t i = 0; i < size; ++i)
+            static_cast<uint8_t*>(dest)[i] = uint8_t(i * 3 + offset);
+    }
+    void UpdateTextureWithCallback(GfxPluginDataCallback, TextureUpdateParams* params) override
+    {
+        Add(Fmt("UpdateTextureWithCallback(%u, %u)", params->textureID, params->userData));
+    }
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                             int topology, ComputeBufferID args, uint32_t offset,
+                             VertexDeclaration* declaration) override
+    {
+        std::string line = "DrawBuffersIndirect(" + Argument(indexBuffer) + ", [";
+        for (int i = 0; i < streamCount; ++i)
+            line += (i != 0 ? " " : "") + Argument(streams[i].buffer) + Fmt("/%u", streams[i].stride);
+        Add(line + Fmt("], %d, %d, %u, ", topology, int(args), offset) + Argument(declaration) + ")");
+    }
+    void SetShaderStageBindings(int stage, int count, const uint32_t (*bindings)[2]) override
+    {
+        Add(Fmt("SetShaderStageBindings(%d, %d, ", stage, count) +
+            Bytes(bindings, sizeof(uint32_t) * 2 * size_t(count)) + ")");
+    }
+    void SetConstantBufferBindings(const CBBinding* current, const CBBinding* previous, int count,
+                                   int flags) override
+    {
+        Add(Fmt("SetConstantBufferBindings(%d, %d, ", count, flags) +
+            Bytes(current, sizeof(CBBinding) * size_t(count)) + ", " +
+            (previous != nullptr ? Bytes(previous, sizeof(CBBinding) * size_t(count)) : "null") + ")");
+    }
+
+    void SetShadersThreadable(const GpuProgram* const* programs, const void* values, int stageCount) override
+    {
+        std::string line = "SetShadersThreadable([";
+        for (int i = 0; i < stageCount; ++i)
+            line += (i != 0 ? " " : "") + Argument(static_cast<const void*>(programs[i]));
+        Add(line + "], " + Argument(values) + Fmt(", %d)", stageCount));
+    }
+
+    // Render passes the device was given whole (counted, not logged: the base emulation then logs
+    // the targets and clears a client emulating the pass itself would send).
+    std::atomic<int> renderPassesBegun{0};
+    void BeginRenderPass(const RenderPassSetup& setup) override
+    {
+        ++renderPassesBegun;
+        GfxDeviceNull::BeginRenderPass(setup);
+    }
+
     // While false the device reports an invalid state (a lost context).
     std::atomic<bool> valid{true};
-    bool IsValidState() override { return valid.load(); }
+    bool IsValidState() override
+    {
+        return valid.load();
+    }
 
     // The dynamic buffer: chunks in plain memory, each step logged with the bytes it carries.
     class RecordingVBO : public DynamicVBO
@@ -460,7 +707,10 @@ public:
         uint32_t m_VertexStride = 0;
         uint32_t m_IndexStride = 0;
     };
-    DynamicVBO* CreateDynamicVBO() override { return NEW_WITH_LABEL(RecordingVBO, m_MemLabel)(*this); }
+    DynamicVBO* CreateDynamicVBO() override
+    {
+        return NEW_WITH_LABEL(RecordingVBO, m_MemLabel)(*this);
+    }
 
 private:
     template <class... Args>
@@ -477,13 +727,22 @@ private:
     }
 
     // One argument as the log shows it: numbers by value, objects by the order they were first seen.
-    std::string Argument(int value) { return Fmt("%d", value); }
-    std::string Argument(uint32_t value) { return Fmt("%uu", value); }
-    std::string Argument(float value) { return Fmt("%g", double(value)); }
+    std::string Argument(int value)
+    {
+        return Fmt("%d", value);
+    }
+    std::string Argument(uint32_t value)
+    {
+        return Fmt("%uu", value);
+    }
+    std::string Argument(float value)
+    {
+        return Fmt("%g", double(value));
+    }
     std::string Argument(const GfxBatchDesc& batch)
     {
-        return "{" + Argument(batch.draws) + " " + Argument(batch.drawCount) + " " + Argument(batch.instanceData) +
-               " " + Argument(batch.instanceDataSize) + "}";
+        return "{" + Argument(batch.draws) + " " + Argument(batch.drawCount) + " " +
+               Argument(batch.instanceData) + " " + Argument(batch.instanceDataSize) + "}";
     }
     std::string Argument(const void* object)
     {
@@ -497,6 +756,17 @@ private:
         m_Names[object] = name;
         return name;
     }
+    // A surface with its base fields (the resolve link by name).
+    std::string SurfaceFields(const RenderSurfaceBase* s)
+    {
+        if (s == nullptr)
+            return "null";
+        return Name(s) +
+               Fmt(" {%u %dx%dx%d s%d f%u d%d l%d st%d c%d b%d} ", s->textureID, s->width, s->height,
+                   s->depth, s->samples, s->flags, s->dimension, s->loadAction, s->storeAction, s->isColor,
+                   s->isBackBuffer) +
+               Argument(s->resolveSurface);
+    }
     template <class... Args>
     std::string Arguments(const Args&... args)
     {
@@ -507,7 +777,10 @@ private:
 
 public:
     // How the log shows a block of bytes: its size and a hash of its contents.
-    static std::string Bytes(const void* data, size_t size) { return BytesLocked(data, size); }
+    static std::string Bytes(const void* data, size_t size)
+    {
+        return BytesLocked(data, size);
+    }
 
 private:
     void Add(std::string line)
@@ -564,6 +837,7 @@ private:
     std::condition_variable m_Gate;
     int m_ReadbackCount = 0;
     size_t m_ObjectCount = 0;
+    size_t m_SurfaceCount = 0;
     int m_ComputeHandles = 0;
     int m_RequestsStarted = 0;
     int m_RequestsRun = 0;
