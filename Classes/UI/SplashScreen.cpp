@@ -82,19 +82,27 @@ void UpdateSplashOrientation(int32_t orientation)
     DurezSetScreenSizeAndOrientation(static_cast<int32_t>(static_cast<uint32_t>(bounds.size.width * scale)),
                                      static_cast<int32_t>(static_cast<uint32_t>(bounds.size.height * scale)),
                                      orientation);
-    const std::string folder(GetDataFolder().c_str());
+    // The data folder is the engine's: without a runtime there is none to look in.
+    if (!IsRuntimeInitialized())
+        return;
     const CGRect screenBounds = screen->GetBounds();
-    for (const std::string& name : LaunchImageNames(DeviceIdiom(), screenBounds.size.width, screenBounds.size.height,
-                                                    screen->GetScale(), orientation, g_Splash.support))
-    {
-        if (IsRegularFile(folder + "/" + name + ".png"))
-        {
-            g_Splash.imageName = name;
-            return;
-        }
-    }
+    g_Splash.imageName = FindLaunchImage(std::string(GetDataFolder().c_str()),
+                                         LaunchImageNames(DeviceIdiom(), screenBounds.size.width,
+                                                          screenBounds.size.height, screen->GetScale(), orientation,
+                                                          g_Splash.support));
 }
 } // namespace
+
+std::string FindLaunchImage(const std::string& folder, const std::vector<std::string>& names)
+{
+    for (const std::string& name : names)
+    {
+        // Names come from the fixed rules above, never from outside: no separators to escape.
+        if (IsRegularFile(folder + "/" + name + ".png"))
+            return name;
+    }
+    return std::string();
+}
 
 const char* LaunchImageOrientationSuffix(int32_t orientation, const SplashOrientationSupport& support)
 {

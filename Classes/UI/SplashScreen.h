@@ -32,6 +32,9 @@ const char* LaunchImageOrientationSuffix(int32_t orientation, const SplashOrient
 std::vector<std::string> LaunchImageNames(int idiom, double width, double height, double scale, int32_t orientation,
                                           const SplashOrientationSupport& support);
 
+// The first of the names that is a regular file "<name>.png" in the folder ("" when none is).
+std::string FindLaunchImage(const std::string& folder, const std::vector<std::string>& names);
+
 // Shows the splash in `window` (its controller becomes the root view controller).
 void ShowSplashScreen(UIWindow* window);
 void HideSplashScreen();
