@@ -182,6 +182,11 @@ void DurezAppController::WillResignActive(UIApplication& application)
     g_State.appInactive = true;
 }
 
+std::unique_ptr<UIView> DurezAppController::CreateSnapshotView()
+{
+    return nullptr;
+}
+
 void DurezAppController::RemoveSnapshotView()
 {
     NSRunLoop::Main().PerformAsync(

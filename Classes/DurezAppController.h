@@ -83,7 +83,7 @@ public:
     // Hooks (empty here).
     virtual void PreStartDurez() {}
     virtual void ShouldAttachRenderDelegate() {}
-    virtual std::unique_ptr<UIView> CreateSnapshotView() { return nullptr; }
+    virtual std::unique_ptr<UIView> CreateSnapshotView();
     virtual void WillTransitionToViewController(UIViewController* /*to*/, UIViewController* /*from*/) {}
     // After each engine frame RunFrame ran.
     virtual void DidRunFrame() {}

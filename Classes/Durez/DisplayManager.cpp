@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Classes/DurezAppController.h"
+#include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
@@ -134,12 +135,28 @@ void DisplayConnection::RequestRenderingResolution(int32_t width, int32_t height
 
 DisplayManager::DisplayManager()
 {
-    if (UIScreen* main = UIScreen::MainScreen())
-    {
-        auto connection = std::make_unique<DisplayConnection>(main);
-        m_Main = connection.get();
-        m_Connections.emplace(main, std::move(connection));
-    }
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    m_ConnectObserver = center.AddObserver(kUIScreenDidConnectNotification, nullptr,
+                                           [this](const NSNotification& notification) {
+                                               ScreenDidConnect(const_cast<UIScreen*>(
+                                                   static_cast<const UIScreen*>(notification.object)));
+                                           });
+    m_DisconnectObserver = center.AddObserver(kUIScreenDidDisconnectNotification, nullptr,
+                                              [this](const NSNotification& notification) {
+                                                  ScreenDidDisconnect(const_cast<UIScreen*>(
+                                                      static_cast<const UIScreen*>(notification.object)));
+                                              });
+    const std::vector<UIScreen*> screens = UIScreen::Screens();
+    for (UIScreen* screen : screens)
+        m_Connections.emplace(screen, std::make_unique<DisplayConnection>(screen));
+    if (!screens.empty())
+        m_Main = m_Connections[screens.front()].get();
+}
+
+DisplayManager::~DisplayManager()
+{
+    NSNotificationCenter::DefaultCenter().RemoveObserver(m_ConnectObserver);
+    NSNotificationCenter::DefaultCenter().RemoveObserver(m_DisconnectObserver);
 }
 
 void DisplayManager::Initialize()

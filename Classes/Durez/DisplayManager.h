@@ -106,6 +106,7 @@ public:
     int GetDisplayCount() const { return static_cast<int>(m_Connections.size()); }
 
     // A screen of the host connected or went away (a window's displays; the headless host has one).
+    // The manager hears the screens' notifications and calls these itself.
     void ScreenDidConnect(UIScreen* screen);
     void ScreenDidDisconnect(UIScreen* screen);
 
@@ -115,11 +116,17 @@ public:
     void StartFrameRendering() {}
     void EndFrameRendering() {}
 
+    ~DisplayManager();
+    DisplayManager(const DisplayManager&) = delete;
+    DisplayManager& operator=(const DisplayManager&) = delete;
+
 private:
     DisplayManager();
 
     std::map<const UIScreen*, std::unique_ptr<DisplayConnection>> m_Connections;
     DisplayConnection* m_Main = nullptr;
+    uint64_t m_ConnectObserver = 0;
+    uint64_t m_DisconnectObserver = 0;
 };
 
 // The screen's content scale: its native scale, or 1 when that is 0 or not a number.

@@ -218,26 +218,25 @@ TEST_F(DisplayManagerTest, ARequestedResolutionAppliesAfterTheNextPresent)
     EXPECT_EQ(main.GetSurface()->targetRebuilds, targets);
 }
 
-TEST_F(DisplayManagerTest, ADisconnectedScreenTellsTheEngineFirstThenLeavesTheList)
+TEST_F(DisplayManagerTest, AScreenThatConnectsJoinsTheListAndOneThatGoesLeavesItsEntryFree)
 {
     DisplayManager& manager = *DisplayManager::Instance();
-    UIScreen second;
-    manager.ScreenDidConnect(&second);
+    UIScreen* second = UIScreen::ConnectScreen(1920, 1080, 1, 60);
+    ASSERT_NE(second, nullptr);
     EXPECT_EQ(manager.GetDisplayCount(), 2);
     EXPECT_EQ(GetDisplayTableCount(), 2u);
-    DisplayConnection* connection = manager.GetDisplay(&second);
+    DisplayConnection* connection = manager.GetDisplay(second);
     ASSERT_NE(connection, nullptr);
     connection->InitRendering();
-    const DisplayEntry* entry = DurezGetDisplay(1);
-    ASSERT_NE(entry, nullptr);
-    manager.ScreenDidDisconnect(&second);
+    ASSERT_NE(DurezGetDisplay(1), nullptr);
+    EXPECT_TRUE(UIScreen::DisconnectScreen(second));
     EXPECT_EQ(manager.GetDisplayCount(), 1);
-    EXPECT_EQ(manager.GetDisplay(&second), nullptr);
     // Its entry is freed (the others keep their indices).
     EXPECT_EQ(GetDisplayTableHandle(0), manager.GetMainDisplay());
     EXPECT_EQ(GetDisplayTableHandle(1), nullptr);
-    // The main screen never leaves.
-    manager.ScreenDidDisconnect(UIScreen::MainScreen());
+    // The main screen never leaves, and a screen twice disconnected is refused.
+    EXPECT_FALSE(UIScreen::DisconnectScreen(UIScreen::MainScreen()));
+    EXPECT_FALSE(UIScreen::DisconnectScreen(second));
     EXPECT_EQ(manager.GetDisplayCount(), 1);
 }
 } // namespace

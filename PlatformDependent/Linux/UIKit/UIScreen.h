@@ -6,11 +6,18 @@
 // interface is turned (the layer's content-orientation rule).
 //
 // The main screen is made by the host backend (the headless virtual screen or a window's display)
-// before the application launches; tests set it up themselves. Threads: main thread only.
+// before the application launches; tests set it up themselves. Other screens connect and go away
+// while the application runs (a window backend's displays): each change posts
+// "UIScreenDidConnectNotification" or "UIScreenDidDisconnectNotification" with the screen as object
+// (a screen that goes away is posted before it is destroyed). Threads: main thread only.
 
 #include <cstdint>
+#include <vector>
 
 #include "PlatformDependent/Linux/UIKit/UIGeometry.h"
+
+inline constexpr char kUIScreenDidConnectNotification[] = "UIScreenDidConnectNotification";
+inline constexpr char kUIScreenDidDisconnectNotification[] = "UIScreenDidDisconnectNotification";
 
 class UIScreen
 {
@@ -21,6 +28,14 @@ public:
     // replaces an earlier one. A size or scale that is not positive is refused (logged, false).
     static bool MakeMainScreen(int widthPixels, int heightPixels, CGFloat scale, int maximumFramesPerSecond);
     static void DestroyMainScreen();
+    // Every screen, the main one first (an empty list while there is no main screen).
+    static std::vector<UIScreen*> Screens();
+    // A further screen, posted connected (null, logged, before the main screen is made or for a size
+    // or scale that is not positive).
+    static UIScreen* ConnectScreen(int widthPixels, int heightPixels, CGFloat scale, int maximumFramesPerSecond);
+    // Posts the screen's disconnection, then destroys it. The main screen, or a screen that is not
+    // connected, is refused (logged, false).
+    static bool DisconnectScreen(UIScreen* screen);
 
     // The bounds in points, turned with the interface (landscape swaps the sides).
     CGRect GetBounds() const;
@@ -35,6 +50,10 @@ public:
     void SetInterfaceOrientation(int32_t orientation);
     // The point of the interface's coordinate space in the fixed (portrait) one.
     CGPoint ConvertToFixedCoordinateSpace(const CGPoint& point) const;
+
+    // A new size of the screen (a display's mode changed); a size or scale that is not positive is
+    // refused (logged, false) and leaves the screen as it was.
+    bool SetPixelSize(int widthPixels, int heightPixels, CGFloat scale, int maximumFramesPerSecond);
 
 private:
     CGFloat m_FixedWidth = 0;

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <string>
+#include <vector>
 
+#include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/Linux/UIKit/UIView.h"
 #include "PlatformDependent/Linux/UIKit/UIWindow.h"
@@ -129,6 +132,56 @@ TEST(UIScreen, AScreenWithoutPixelsOrScaleIsRefused)
     ASSERT_TRUE(UIScreen::MakeMainScreen(750, 1334, 2, 0));
     EXPECT_EQ(UIScreen::MainScreen()->GetBounds().size.width, 375);
     EXPECT_EQ(UIScreen::MainScreen()->GetMaximumFramesPerSecond(), 60);
+    UIScreen::DestroyMainScreen();
+}
+TEST(UIScreen, FurtherScreensArePostedAsTheyComeAndGoAndTheMainOneStays)
+{
+    LogCapture capture;
+    EXPECT_EQ(UIScreen::ConnectScreen(1920, 1080, 1, 60), nullptr);
+    EXPECT_EQ(capture.Count("before the main screen"), 1u);
+    ASSERT_TRUE(UIScreen::MakeMainScreen(750, 1334, 2, 60));
+    std::vector<std::string> posted;
+    std::vector<const void*> objects;
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    const uint64_t token = center.AddObserver("", nullptr, [&](const NSNotification& notification) {
+        posted.push_back(notification.name);
+        objects.push_back(notification.object);
+        // A screen that goes away is still listed while its going is posted.
+        if (notification.name == kUIScreenDidDisconnectNotification)
+            EXPECT_EQ(UIScreen::Screens().size(), 3u);
+    });
+    UIScreen* first = UIScreen::ConnectScreen(1920, 1080, 1, 60);
+    UIScreen* second = UIScreen::ConnectScreen(1280, 720, 1, 30);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(UIScreen::ConnectScreen(1280, 0, 1, 30), nullptr);
+    EXPECT_EQ(UIScreen::Screens(), (std::vector<UIScreen*>{UIScreen::MainScreen(), first, second}));
+    EXPECT_EQ(second->GetMaximumFramesPerSecond(), 30);
+    EXPECT_TRUE(UIScreen::DisconnectScreen(first));
+    EXPECT_FALSE(UIScreen::DisconnectScreen(first));
+    EXPECT_FALSE(UIScreen::DisconnectScreen(UIScreen::MainScreen()));
+    EXPECT_EQ(capture.Count("cannot be disconnected"), 2u);
+    EXPECT_EQ(UIScreen::Screens(), (std::vector<UIScreen*>{UIScreen::MainScreen(), second}));
+    EXPECT_EQ(posted, (std::vector<std::string>{kUIScreenDidConnectNotification, kUIScreenDidConnectNotification,
+                                                kUIScreenDidDisconnectNotification}));
+    EXPECT_EQ(objects, (std::vector<const void*>{first, second, first}));
+    EXPECT_TRUE(center.RemoveObserver(token));
+    // The remaining further screen goes with the main one.
+    UIScreen::DestroyMainScreen();
+    EXPECT_TRUE(UIScreen::Screens().empty());
+}
+
+TEST(UIScreen, ANewSizeWithoutPixelsLeavesTheScreenAsItWas)
+{
+    LogCapture capture;
+    ASSERT_TRUE(UIScreen::MakeMainScreen(750, 1334, 2, 60));
+    UIScreen* screen = UIScreen::MainScreen();
+    EXPECT_FALSE(screen->SetPixelSize(0, 1334, 2, 60));
+    EXPECT_EQ(screen->GetBounds().size.width, 375);
+    EXPECT_TRUE(screen->SetPixelSize(1334, 750, 2, 120));
+    EXPECT_EQ(screen->GetBounds().size.width, 667);
+    EXPECT_EQ(screen->GetMaximumFramesPerSecond(), 120);
+    EXPECT_EQ(capture.Count("cannot be made"), 1u);
     UIScreen::DestroyMainScreen();
 }
 } // namespace
