@@ -15,7 +15,9 @@
 // count, for at most N (kDefaultFirstSceneWaitFrames) frames, after which the run ends as a failed
 // start-up. "--help" and "--version" are answered before anything starts. The log goes to standard
 // output. "--console-stdin" runs the developer console on standard input between frames
-// (Player/ConsoleInput.h).
+// (Player/ConsoleInput.h). "--sdl-screens" takes the screens from the window system's displays
+// (PlatformDependent/Linux/Backends/SDL2) before the application launches and handles the window
+// system's events after each frame.
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
 #include <cerrno>
 #include <cinttypes>
@@ -28,7 +30,9 @@
 
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezMain.h"
+#include "PlatformDependent/Linux/Backends/SDL2/SDLScreens.h"
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "Player/ConsoleInput.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
@@ -70,7 +74,8 @@ constexpr uint64_t kDefaultFirstSceneWaitFrames = 3600;
 
 const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--frames N | --frames=N] "
                       "[--dump-scene] [-batchmode]\n"
-                      "                [--wait-for-first-scene[=N]] [--console-stdin] [-OPTION [VALUE]...]\n"
+                      "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
+                      "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
 const char kHelp[] =
@@ -94,6 +99,9 @@ const char kHelp[] =
     "  --console-stdin    run the developer console on standard input: each line read runs as a\n"
     "                     console command and its results print as \"[Status] text\"; lines longer\n"
     "                     than 64 KiB are refused; with --frames 0 the end of input ends the run\n"
+    "  --sdl-screens      take the screens from the window system's displays (SDL's video\n"
+    "                     subsystem; SDL_VIDEODRIVER chooses the driver) and follow them as they\n"
+    "                     come and go; the window system's quit request ends the run\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -102,7 +110,8 @@ const char kHelp[] =
     "Exit status:\n"
     "  0   ran and shut down cleanly (also when stopped by SIGINT or SIGTERM)\n"
     "  1   start-up failed: a missing or unusable data folder or data file, the engine could not\n"
-    "      start, or the first scene waited for was not active in time (the reason is printed)\n"
+    "      start, the screens could not be taken from the window system, or the first scene\n"
+    "      waited for was not active in time (the reason is printed)\n"
     "  64  bad usage\n";
 
 enum class PlayerRequest
@@ -117,6 +126,7 @@ const char kFramesOption[] = "--frames";
 const char kDumpSceneOption[] = "--dump-scene";
 const char kWaitForFirstSceneOption[] = "--wait-for-first-scene";
 const char kConsoleStdinOption[] = "--console-stdin";
+const char kSDLScreensOption[] = "--sdl-screens";
 
 // What the player's own options ask for.
 struct PlayerOptions
@@ -126,6 +136,7 @@ struct PlayerOptions
     bool waitForFirstScene = false;
     uint64_t firstSceneWaitFrames = kDefaultFirstSceneWaitFrames;
     bool consoleStdin = false;
+    bool sdlScreens = false;
 };
 
 // The value of "--frames" ("--frames N" or "--frames=N"): null when the option is not given, "" when
@@ -198,6 +209,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             options.dumpScene = true;
         if (std::strcmp(argv[i], kConsoleStdinOption) == 0)
             options.consoleStdin = true;
+        if (std::strcmp(argv[i], kSDLScreensOption) == 0)
+            options.sdlScreens = true;
         if (!ReadFirstSceneWait(argv[i], options))
             return PlayerRequest::kBadUsage;
     }
@@ -271,6 +284,8 @@ struct FrameState
     bool deviceLost = false;
     // The game quit (Application.Quit): the engine shut down after that frame.
     bool quit = false;
+    // "--sdl-screens": the window system asked the player to quit.
+    bool windowSystemQuit = false;
     // "--console-stdin": started once the engine is up, before the first frame.
     PlayerConsoleInput* console = nullptr;
     // Made with the engine (it needs the managed runtime) and kept until the process ends.
@@ -347,6 +362,12 @@ void ReportEnd(const FrameState& state)
         PrintConsole("vantorel: the game quit after %" PRIu64 " frames\n", state.frames);
         return;
     }
+    if (state.windowSystemQuit)
+    {
+        PrintConsole("vantorel: the window system asked to quit after %" PRIu64 " frames\n", state.frames);
+        ReportFrames();
+        return;
+    }
     if (state.firstSceneWaitExpired)
     {
         ErrorStringMsg("vantorel: the first scene was not active within the wait's limit of %" PRIu64 " frames",
@@ -415,6 +436,8 @@ public:
         }
         if (state.frames % kFramesPerProgressLine == 0)
             PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
+        if (state.options.sdlScreens)
+            SDLScreens::Pump();
         // The console's lines run between frames; with no frame count the end of its input ends the run.
         if (state.console != nullptr && !state.console->Poll() && state.options.frameCount == 0)
             EndRun(kExitOK);
@@ -483,11 +506,33 @@ int main(int argc, char** argv)
     }
     FrameState state;
     state.options = playerOptions;
+    if (playerOptions.sdlScreens)
+    {
+        if (!SDLScreens::Start() || !SDLScreens::Sync())
+        {
+            ErrorString("vantorel: the screens could not be taken from the window system");
+            SDLScreens::Stop();
+            UIScreen::DestroyMainScreen();
+            return kExitStartUpFailed;
+        }
+        SDLScreens::SetQuitHandler(
+            [&state]
+            {
+                state.windowSystemQuit = true;
+                EndRun(kExitOK);
+            });
+        const UIScreen* main = UIScreen::MainScreen();
+        std::printf("vantorel: screens from the '%s' video driver: %zu display(s), the main one %g x %g\n",
+                    SDLScreens::DriverName(), SDLScreens::DisplayCount(), main->GetFixedBounds().size.width,
+                    main->GetFixedBounds().size.height);
+    }
     DurezMainOptions options;
     options.start = StartOptions();
     options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
     const int status = DurezMain(argc, argv, options);
     state.console = nullptr;
+    SDLScreens::SetQuitHandler(nullptr);
+    SDLScreens::Stop();
     if (status != kExitOK)
         return status;
     std::printf("vantorel: shut down cleanly\n");

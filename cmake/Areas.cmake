@@ -294,6 +294,14 @@ engine_area(UIKit
     DIRS PlatformDependent/Linux/UIKit
     DEPS QuartzCore Preferences Platform Foundation)
 
+# The interface's screens over a window system's displays through SDL's video subsystem (tests use
+# SDL's dummy video driver, which needs no window system).
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+engine_area(SDL2Screens
+    DIRS PlatformDependent/Linux/Backends/SDL2
+    DEPS UIKit
+    LIBS PkgConfig::SDL2)
+
 # The OpenGL ES context layer over EGL on the surfaceless platform (no window system): contexts,
 # the master context's services and the entry-point look-up. GL entry points are resolved by name
 # at run time, so only EGL is linked; the GLES headers come with it.
