@@ -401,7 +401,7 @@ public:
             });
     }
 
-    // Graphics are up: what the start-up made, and the frames about to run.
+    // Graphics are up: what the start-up made, and the console.
     void ShouldAttachRenderDelegate() override
     {
         ReportDevice();
@@ -411,6 +411,13 @@ public:
             if (m_State.consoleInput->Start())
                 m_State.console = m_State.consoleInput.get();
         }
+    }
+
+    // The first scene is requested (a start-up that fails there has ended the process): the frames
+    // about to run.
+    void StartDurez(UIApplication& application) override
+    {
+        DurezAppController::StartDurez(application);
         const PlayerOptions& options = m_State.options;
         if (options.frameCount == 0)
             PrintConsole("vantorel: running frames until SIGINT or SIGTERM\n");

@@ -12,7 +12,14 @@
 
 namespace
 {
-std::unique_ptr<DisplayManager> g_Manager;
+// Made after the notification center, so that at exit (which may come in the middle of a run) the
+// manager goes first, while the center it removes its observers from is still there.
+std::unique_ptr<DisplayManager>& ManagerStorage()
+{
+    NSNotificationCenter::DefaultCenter();
+    static std::unique_ptr<DisplayManager> manager;
+    return manager;
+}
 } // namespace
 
 CGFloat ScreenContentScale(const UIScreen* screen)
@@ -161,22 +168,22 @@ DisplayManager::~DisplayManager()
 
 void DisplayManager::Initialize()
 {
-    if (g_Manager != nullptr)
+    if (ManagerStorage() != nullptr)
     {
         AssertMsg(false, "[DisplayManager Initialize] called twice");
         return;
     }
-    g_Manager.reset(new DisplayManager());
+    ManagerStorage().reset(new DisplayManager());
 }
 
 DisplayManager* DisplayManager::Instance()
 {
-    return g_Manager.get();
+    return ManagerStorage().get();
 }
 
 void DisplayManager::Destroy()
 {
-    g_Manager.reset();
+    ManagerStorage().reset();
 }
 
 DisplayConnection* DisplayManager::GetDisplay(const UIScreen* screen) const
