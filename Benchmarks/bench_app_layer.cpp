@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <ctime>
 #include <memory>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/NoOpPlayerLoop.h"
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezEngine.h"
 #include "Classes/DurezInfo.h"
@@ -35,37 +35,6 @@ namespace
 {
 constexpr int kPacedTicks = 600;
 constexpr int64_t kNs = 1000000000;
-
-uint64_t g_Calls = 0;
-
-__attribute__((noinline)) void NoOp()
-{
-    benchmark::DoNotOptimize(++g_Calls);
-}
-
-// The default table with every system filled and none skipped (as bench_playerloop sets it up).
-bool InstallNoOpLoop()
-{
-    for (PlayerLoopCallback& slot : GetPlayerLoopCallbacks().systems)
-        slot = &NoOp;
-    PlayerLoop();
-    PlayerLoopTable* table = PreparePlayerLoopReplacement();
-    if (table == nullptr)
-        return false;
-    *table = GetDefaultPlayerLoop();
-    for (PlayerLoopEntry& entry : *table)
-        entry.loopCondition = nullptr;
-    if (!SetPendingPlayerLoop(table))
-        return false;
-    PlayerLoop();
-    return GetCurrentPlayerLoop() == table;
-}
-
-void RemoveNoOpLoop()
-{
-    FreePlayerLoopTables();
-    std::memset(&GetPlayerLoopCallbacks(), 0, sizeof(PlayerLoopCallbacks));
-}
 
 bool g_Paused = false;
 
@@ -98,7 +67,7 @@ private:
 
 void BM_Tick_Engine(benchmark::State& state)
 {
-    if (!InstallNoOpLoop() || !UIScreen::MakeMainScreen(750, 1334, 2, 60))
+    if (!InstallNoOpPlayerLoop() || !UIScreen::MakeMainScreen(750, 1334, 2, 60))
     {
         state.SkipWithError("the player loop or the screen could not be set up");
         return;
@@ -114,19 +83,19 @@ void BM_Tick_Engine(benchmark::State& state)
     }
     SetDurezEngineCalls(nullptr);
     UIScreen::DestroyMainScreen();
-    RemoveNoOpLoop();
+    RemoveNoOpPlayerLoop();
 }
 
 void BM_Tick_PlayerLoop(benchmark::State& state)
 {
-    if (!InstallNoOpLoop())
+    if (!InstallNoOpPlayerLoop())
     {
         state.SkipWithError("the player loop could not be set up");
         return;
     }
     for (auto _ : state)
         PlayerLoop();
-    RemoveNoOpLoop();
+    RemoveNoOpPlayerLoop();
 }
 
 int64_t MonotonicNs()

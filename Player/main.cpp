@@ -16,8 +16,8 @@
 // start-up. "--help" and "--version" are answered before anything starts. The log goes to standard
 // output. "--console-stdin" runs the developer console on standard input between frames
 // (Player/ConsoleInput.h). "--sdl-screens" takes the screens from the window system's displays
-// (PlatformDependent/Linux/Backends/SDL2) before the application launches and handles the window
-// system's events after each frame.
+// (HostWindowSystem.h, filled by the SDL backend the player links) before the application launches
+// and handles the window system's events after each frame.
 // Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
 #include <cerrno>
 #include <cinttypes>
@@ -30,8 +30,8 @@
 
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezMain.h"
-#include "PlatformDependent/Linux/Backends/SDL2/SDLScreens.h"
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/Linux/HostWindowSystem.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
 #include "Player/ConsoleInput.h"
@@ -444,7 +444,7 @@ public:
         if (state.frames % kFramesPerProgressLine == 0)
             PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
         if (state.options.sdlScreens)
-            SDLScreens::Pump();
+            GetHostWindowSystem()->PumpEvents();
         // The console's lines run between frames; with no frame count the end of its input ends the run.
         if (state.console != nullptr && !state.console->Poll() && state.options.frameCount == 0)
             EndRun(kExitOK);
@@ -513,16 +513,16 @@ int main(int argc, char** argv)
     }
     FrameState state;
     state.options = playerOptions;
+    HostWindowSystem* windowSystem = playerOptions.sdlScreens ? GetHostWindowSystem() : nullptr;
     if (playerOptions.sdlScreens)
     {
-        if (!SDLScreens::Start() || !SDLScreens::Sync())
+        if (windowSystem == nullptr || !windowSystem->Start())
         {
             ErrorString("vantorel: the screens could not be taken from the window system");
-            SDLScreens::Stop();
             UIScreen::DestroyMainScreen();
             return kExitStartUpFailed;
         }
-        SDLScreens::SetQuitHandler(
+        windowSystem->SetQuitHandler(
             [&state]
             {
                 state.windowSystemQuit = true;
@@ -530,7 +530,7 @@ int main(int argc, char** argv)
             });
         const UIScreen* main = UIScreen::MainScreen();
         std::printf("vantorel: screens from the '%s' video driver: %zu display(s), the main one %g x %g\n",
-                    SDLScreens::DriverName(), SDLScreens::DisplayCount(), main->GetFixedBounds().size.width,
+                    windowSystem->DriverName(), windowSystem->DisplayCount(), main->GetFixedBounds().size.width,
                     main->GetFixedBounds().size.height);
     }
     DurezMainOptions options;
@@ -538,8 +538,11 @@ int main(int argc, char** argv)
     options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
     const int status = DurezMain(argc, argv, options);
     state.console = nullptr;
-    SDLScreens::SetQuitHandler(nullptr);
-    SDLScreens::Stop();
+    if (windowSystem != nullptr)
+    {
+        windowSystem->SetQuitHandler(nullptr);
+        windowSystem->Stop();
+    }
     if (status != kExitOK)
         return status;
     std::printf("vantorel: shut down cleanly\n");

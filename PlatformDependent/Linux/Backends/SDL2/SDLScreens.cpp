@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include "PlatformDependent/Linux/HostWindowSystem.h"
 #include "PlatformDependent/Linux/UIKit/UIApplication.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -222,3 +223,28 @@ size_t SDLScreens::DisplayCount()
 {
     return g_Screens.size();
 }
+
+namespace
+{
+// The window system's seam over the screens above.
+class SDLWindowSystem final : public HostWindowSystem
+{
+public:
+    const char* Name() const override { return "SDL2"; }
+    bool Start() override
+    {
+        if (SDLScreens::Start() && SDLScreens::Sync())
+            return true;
+        SDLScreens::Stop();
+        return false;
+    }
+    void Stop() override { SDLScreens::Stop(); }
+    size_t PumpEvents() override { return SDLScreens::Pump(); }
+    const char* DriverName() const override { return SDLScreens::DriverName(); }
+    size_t DisplayCount() const override { return SDLScreens::DisplayCount(); }
+    void SetQuitHandler(std::function<void()> handler) override { SDLScreens::SetQuitHandler(std::move(handler)); }
+};
+
+SDLWindowSystem g_WindowSystem;
+[[maybe_unused]] const bool g_WindowSystemRegistered = RegisterHostWindowSystem(&g_WindowSystem);
+} // namespace

@@ -7,6 +7,7 @@
 #include <SDL2/SDL.h>
 
 #include "PlatformDependent/Linux/Backends/SDL2/SDLScreens.h"
+#include "PlatformDependent/Linux/HostWindowSystem.h"
 #include "PlatformDependent/Linux/UIKit/UIApplication.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "Runtime/Utilities/EngineClock.h"
@@ -145,5 +146,33 @@ TEST_F(SDLScreensTest, AQuitRequestEndsTheApplicationsRunWithStatusZero)
     EXPECT_EQ(UIApplicationMain(0, nullptr, delegate, options), 0);
     EXPECT_EQ(delegate.handled, 1u);
     EXPECT_TRUE(delegate.terminated);
+}
+TEST(SDLWindowSystem, LinkingTheBackendRegistersItsWindowSystem)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    HostWindowSystem* system = GetHostWindowSystem();
+    ASSERT_NE(system, nullptr);
+    EXPECT_STREQ(system->Name(), "SDL2");
+    EXPECT_STREQ(system->DriverName(), "");
+    ASSERT_TRUE(system->Start());
+    EXPECT_STREQ(system->DriverName(), "dummy");
+    EXPECT_EQ(system->DisplayCount(), 1u);
+    EXPECT_NE(UIScreen::MainScreen(), nullptr);
+    system->Stop();
+    EXPECT_FALSE(SDLScreens::IsStarted());
+    UIScreen::DestroyMainScreen();
+}
+
+TEST(SDLWindowSystem, ADriverThatCannotStartLeavesNothingOpen)
+{
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    LogCapture capture;
+    HostWindowSystem* system = GetHostWindowSystem();
+    ASSERT_NE(system, nullptr);
+    EXPECT_FALSE(system->Start());
+    EXPECT_EQ(capture.Count("the video subsystem cannot start"), 1u);
+    EXPECT_FALSE(SDLScreens::IsStarted());
+    EXPECT_EQ(UIScreen::MainScreen(), nullptr);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 } // namespace
