@@ -6,66 +6,35 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/NoOpPlayerLoop.h"
 #include "Runtime/Misc/PlayerLoop.h"
 
 namespace
 {
-uint64_t g_Calls = 0;
-
-__attribute__((noinline)) void NoOp()
-{
-    benchmark::DoNotOptimize(++g_Calls);
-}
-
-void FillSlots()
-{
-    for (PlayerLoopCallback& slot : GetPlayerLoopCallbacks().systems)
-        slot = &NoOp;
-}
-
-// The default table, every system once: a copy without the fixed-update condition, made current.
-bool InstallTableWithoutCondition()
-{
-    PlayerLoop(); // builds the default table
-    PlayerLoopTable* table = PreparePlayerLoopReplacement();
-    if (table == nullptr)
-        return false;
-    *table = GetDefaultPlayerLoop();
-    for (PlayerLoopEntry& entry : *table)
-        entry.loopCondition = nullptr;
-    if (!SetPendingPlayerLoop(table))
-        return false;
-    PlayerLoop(); // switches to it
-    return GetCurrentPlayerLoop() == table;
-}
-
 void BM_LoopNoOp_Engine(benchmark::State& state)
 {
-    FillSlots();
-    if (!InstallTableWithoutCondition())
+    if (!InstallNoOpPlayerLoop())
     {
         state.SkipWithError("the player loop table could not be set up");
         return;
     }
-    const uint64_t before = g_Calls;
+    const uint64_t before = g_NoOpLoopCalls;
     for (auto _ : state)
         PlayerLoop();
     state.counters["calls/iteration"] =
-        static_cast<double>(g_Calls - before) / static_cast<double>(state.iterations());
-    FreePlayerLoopTables();
-    std::memset(&GetPlayerLoopCallbacks(), 0, sizeof(PlayerLoopCallbacks));
+        static_cast<double>(g_NoOpLoopCalls - before) / static_cast<double>(state.iterations());
+    RemoveNoOpPlayerLoop();
 }
 
 void BM_LoopNoOp_FunctionArray(benchmark::State& state)
 {
     std::array<PlayerLoopCallback, kPlayerLoopSystemCount> functions;
-    functions.fill(&NoOp);
+    functions.fill(&NoOpLoopSystem);
     benchmark::DoNotOptimize(functions.data());
-    const uint64_t before = g_Calls;
+    const uint64_t before = g_NoOpLoopCalls;
     for (auto _ : state)
     {
         for (PlayerLoopCallback function : functions)
@@ -73,7 +42,7 @@ void BM_LoopNoOp_FunctionArray(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["calls/iteration"] =
-        static_cast<double>(g_Calls - before) / static_cast<double>(state.iterations());
+        static_cast<double>(g_NoOpLoopCalls - before) / static_cast<double>(state.iterations());
 }
 } // namespace
 

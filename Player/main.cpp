@@ -1,24 +1,24 @@
-// The player executable for Linux hosts, in place of the phone's application layer. It drives the
-// engine through the platform's entry points (PlatformDependent/iPhonePlayer/EntryPoints) on the
-// headless host, in their four steps: DurezStartRuntime (the command line and boot.config from the
-// data folder: "--data-dir", else Data/ beside the executable; the runtime),
-// DurezStartEngineWithoutGraphics (the "res:" file system, the engine's no-graphics start-up with the
-// data folder's global managers), DurezStartGraphics (the graphics device with the virtual screen and
-// render buffers, the graphics start-up), the display list handed over, then DurezRequestFirstScene
-// ("level0" requested asynchronously with activation allowed). Frames of the paced host loop run
-// DurezProcessInput and DurezRunFrame; at the end DurezShutdown. A game that quits
-// (Application.Quit) ends the run after its frame, cleanly.
+// The player executable for Linux hosts. It runs the application layer (Classes/DurezMain.h) with
+// its own application delegate, a DurezAppController that adds the player's frame count and lines:
+// the layer starts the runtime (the command line and boot.config from the data folder: "--data-dir",
+// else Data/ beside the executable), launches (the engine without graphics, the rendering API, the
+// window and views), and on the first activation starts graphics, requests "level0" asynchronously
+// and runs frames from its display link at the target frame rate (30 without a script's target). A
+// game that quits (Application.Quit) ends the run after its frame, cleanly.
 //
 // "--frames N" runs N frames (0: until SIGINT or SIGTERM; the default is kDefaultFrameCount); either
-// signal ends the run cleanly after the current frame. SIGTSTP pauses the player (the scripts hear
-// the focus and pause messages) before the process stops; SIGCONT resumes it. "-batchmode" sets the batch
-// flag (frames are not rendered). "--dump-scene" prints the active scene once the first scene is activated.
-// "--wait-for-first-scene[=N]" counts the frames of "--frames" from the first scene's activation on:
-// the frames before it run as usual but do not count, for at most N (kDefaultFirstSceneWaitFrames)
-// frames, after which the run ends as a failed start-up. "--help" and "--version" are answered before
-// anything starts. The log goes to standard output. "--console-stdin" runs the developer console on
-// standard input between frames (Player/ConsoleInput.h).
-// Exit status: 0 ran and shut down, 1 start-up failed (printed), 64 bad usage.
+// signal ends the run through the application's termination. SIGTSTP resigns the application (the
+// scripts hear the focus and pause messages) before the process stops; SIGCONT makes it active
+// again. "-batchmode" sets the batch flag (frames are not rendered). "--dump-scene" prints the active
+// scene once the first scene is activated. "--wait-for-first-scene[=N]" counts the frames of
+// "--frames" from the first scene's activation on: the frames before it run as usual but do not
+// count, for at most N (kDefaultFirstSceneWaitFrames) frames, after which the run ends as a failed
+// start-up. "--help" and "--version" are answered before anything starts. The log goes to standard
+// output. "--console-stdin" runs the developer console on standard input between frames
+// (Player/ConsoleInput.h). "--sdl-screens" takes the screens from the window system's displays
+// (HostWindowSystem.h, filled by the SDL backend the player links) before the application launches
+// and handles the window system's events after each frame.
+// Exit status: 0 ran and shut down, 1 start-up failed (printed), 4 graphics device lost, 64 bad usage.
 #include <cerrno>
 #include <cinttypes>
 #include <cstdint>
@@ -26,11 +26,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "PlatformDependent/Linux/HostLoop.h"
+#include <memory>
+
+#include "Classes/DurezAppController.h"
+#include "Classes/DurezMain.h"
 #include "PlatformDependent/Linux/HostScreen.h"
-#include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
+#include "PlatformDependent/Linux/HostWindowSystem.h"
+#include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/ScreenManager/ScreenManagerIPhone.h"
 #include "Player/ConsoleInput.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -61,17 +64,18 @@ constexpr int kExitUsage = 64;
 // A headless run whose graphics device stays lost this many frames in a row ends.
 constexpr uint32_t kMaxSkippedRenderFrames = 60;
 
-// Frames run when "--frames" is not given: one second at the default 60 Hz.
+// Frames run when "--frames" is not given.
 constexpr uint64_t kDefaultFrameCount = 60;
 // A progress line every this many frames.
 constexpr uint64_t kFramesPerProgressLine = 60;
-// The most frames "--wait-for-first-scene" waits for the first scene's activation: a minute at the
-// default 60 Hz, far longer than a first scene takes to load.
+// The most frames "--wait-for-first-scene" waits for the first scene's activation: two minutes at
+// the default 30 Hz, far longer than a first scene takes to load.
 constexpr uint64_t kDefaultFirstSceneWaitFrames = 3600;
 
 const char kUsage[] = "usage: vantorel [--data-dir DIR | --data-dir=DIR] [--frames N | --frames=N] "
                       "[--dump-scene] [-batchmode]\n"
-                      "                [--wait-for-first-scene[=N]] [--console-stdin] [-OPTION [VALUE]...]\n"
+                      "                [--wait-for-first-scene[=N]] [--console-stdin] [--sdl-screens]\n"
+                      "                [-OPTION [VALUE]...]\n"
                       "       vantorel --help | --version\n";
 
 const char kHelp[] =
@@ -95,6 +99,9 @@ const char kHelp[] =
     "  --console-stdin    run the developer console on standard input: each line read runs as a\n"
     "                     console command and its results print as \"[Status] text\"; lines longer\n"
     "                     than 64 KiB are refused; with --frames 0 the end of input ends the run\n"
+    "  --sdl-screens      take the screens from the window system's displays (SDL's video\n"
+    "                     subsystem; SDL_VIDEODRIVER chooses the driver) and follow them as they\n"
+    "                     come and go; the window system's quit request ends the run\n"
     "  --help             print this text and exit\n"
     "  --version          print the engine version and build type and exit\n"
     "  -OPTION [VALUE]... an engine option, as a boot.config line OPTION=VALUE would set it\n"
@@ -103,7 +110,8 @@ const char kHelp[] =
     "Exit status:\n"
     "  0   ran and shut down cleanly (also when stopped by SIGINT or SIGTERM)\n"
     "  1   start-up failed: a missing or unusable data folder or data file, the engine could not\n"
-    "      start, or the first scene waited for was not active in time (the reason is printed)\n"
+    "      start, the screens could not be taken from the window system, or the first scene\n"
+    "      waited for was not active in time (the reason is printed)\n"
     "  64  bad usage\n";
 
 enum class PlayerRequest
@@ -118,6 +126,7 @@ const char kFramesOption[] = "--frames";
 const char kDumpSceneOption[] = "--dump-scene";
 const char kWaitForFirstSceneOption[] = "--wait-for-first-scene";
 const char kConsoleStdinOption[] = "--console-stdin";
+const char kSDLScreensOption[] = "--sdl-screens";
 
 // What the player's own options ask for.
 struct PlayerOptions
@@ -127,6 +136,7 @@ struct PlayerOptions
     bool waitForFirstScene = false;
     uint64_t firstSceneWaitFrames = kDefaultFirstSceneWaitFrames;
     bool consoleStdin = false;
+    bool sdlScreens = false;
 };
 
 // The value of "--frames" ("--frames N" or "--frames=N"): null when the option is not given, "" when
@@ -199,6 +209,8 @@ PlayerRequest ReadPlayerRequest(int argc, const char* const* argv, PlayerOptions
             options.dumpScene = true;
         if (std::strcmp(argv[i], kConsoleStdinOption) == 0)
             options.consoleStdin = true;
+        if (std::strcmp(argv[i], kSDLScreensOption) == 0)
+            options.sdlScreens = true;
         if (!ReadFirstSceneWait(argv[i], options))
             return PlayerRequest::kBadUsage;
     }
@@ -257,38 +269,28 @@ void ReportDevice()
 struct FrameState
 {
     uint64_t frames = 0;
-    // The first scene is still loading (the entry points hold its operation).
-    bool firstSceneLoading = false;
+    // The first scene is still loading (the entry points hold its operation); it is requested
+    // before the first frame runs.
+    bool firstSceneLoading = true;
     PlayerOptions options;
     // "--wait-for-first-scene": the frames of "--frames" (none for 0) follow the activation, which
     // came after framesBeforeScene frames; the frame that finds either the counted frames run or the
-    // wait's limit passed asks the host loop to stop.
+    // wait's limit passed ends the run.
     uint64_t framesBeforeScene = 0;
     bool countedFramesDone = false;
+    bool framesDone = false;
     bool firstSceneWaitExpired = false;
     // The device stayed lost for kMaxSkippedRenderFrames frames: the run ends with kExitDeviceLost.
     bool deviceLost = false;
     // The game quit (Application.Quit): the engine shut down after that frame.
     bool quit = false;
-    // The host loop that runs the frames (still reached once the engine has shut down).
-    HostLoop* loop = nullptr;
-    // "--console-stdin": made before the first frame.
+    // "--sdl-screens": the window system asked the player to quit.
+    bool windowSystemQuit = false;
+    // "--console-stdin": started once the engine is up, before the first frame.
     PlayerConsoleInput* console = nullptr;
+    // Made with the engine (it needs the managed runtime) and kept until the process ends.
+    std::unique_ptr<PlayerConsoleInput> consoleInput;
 };
-
-FrameState* g_FrameState = nullptr;
-
-// The quit handler of the entry points: the engine is shut down already; the host loop ends.
-void EndRunAfterQuit()
-{
-    if (g_FrameState == nullptr)
-        return;
-    g_FrameState->quit = true;
-    g_FrameState->loop->RequestStop();
-}
-
-// The one display of this host, the headless screen; its address is its handle.
-int g_HeadlessDisplay = 0;
 
 void PrintActiveScene()
 {
@@ -299,6 +301,13 @@ void PrintActiveScene()
         return;
     }
     PrintConsoleLines(dump.c_str(), static_cast<int>(dump.size()) + 1);
+}
+
+// Ends the run after the current turn of the application's loop with an exit status.
+void EndRun(int status)
+{
+    if (UIApplication* application = UIApplication::Shared())
+        application->Terminate(status);
 }
 
 // Once the first scene is active it is reported (and printed).
@@ -313,168 +322,167 @@ void CheckFirstScene(FrameState& state)
         PrintActiveScene();
 }
 
-// With "--wait-for-first-scene", the end of the run: the counted frames after the activation, or the
-// wait's limit while the first scene is still not active.
+// The end of a counted run: the frames asked for, or, with "--wait-for-first-scene", the counted
+// frames after the activation or the wait's limit while the first scene is still not active.
 void CheckFrameCount(FrameState& state)
 {
     const PlayerOptions& options = state.options;
     if (!options.waitForFirstScene)
+    {
+        if (options.frameCount != 0 && state.frames >= options.frameCount)
+        {
+            state.framesDone = true;
+            EndRun(kExitOK);
+        }
         return;
+    }
     if (state.firstSceneLoading)
     {
         if (state.frames >= options.firstSceneWaitFrames)
         {
             state.firstSceneWaitExpired = true;
-            GetHostLoop().RequestStop();
+            EndRun(kExitStartUpFailed);
         }
         return;
     }
     if (options.frameCount != 0 && state.frames - state.framesBeforeScene >= options.frameCount)
     {
         state.countedFramesDone = true;
-        GetHostLoop().RequestStop();
+        EndRun(kExitOK);
     }
 }
 
-// One iteration of the loop: the input pump (the touch phases; the touches of this frame drive the
-// simulated mouse before the loop processes input), rendering unless in batch mode, then the player
-// loop.
-void RunPlayerFrame(FrameState& state)
+// The player's lines at the end of the run, before the engine shuts down.
+void ReportEnd(const FrameState& state)
 {
-    DurezProcessInput();
-    DurezRunFrame();
-    ++state.frames;
-    if (state.quit)
+    if (state.deviceLost)
         return;
-    CheckFirstScene(state);
-    CheckFrameCount(state);
-    if (!state.deviceLost && GetConsecutiveSkippedRenderFrames() >= kMaxSkippedRenderFrames)
-    {
-        ErrorString("vantorel: graphics device lost and could not be re-created");
-        state.deviceLost = true;
-        GetHostLoop().RequestStop();
-    }
-    if (state.frames % kFramesPerProgressLine == 0)
-        PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
-    // The console's lines run between frames; with no frame count the end of its input ends the run.
-    if (state.console != nullptr && !state.console->Poll() && state.options.frameCount == 0)
-        GetHostLoop().RequestStop();
-}
-
-// SIGTSTP, as the phone's resignation and return: the focus goes, the pause is announced and one more
-// frame delivers "OnApplicationPause"(true), the player pauses and the process stops. Once continued
-// the resume is announced (the next frame delivers "OnApplicationPause"(false)) and the focus comes
-// back. A player the game had paused already stays paused and hears no pause message.
-void SuspendAndResume(FrameState& state)
-{
-    DurezSetFocus(false);
-    const bool pausedBefore = DurezQueryPaused();
-    if (!pausedBefore)
-    {
-        DurezAnnouncePause();
-        RunPlayerFrame(state);
-        DurezPause(1);
-    }
-    PrintConsole("vantorel: paused by SIGTSTP after %" PRIu64 " frames\n", state.frames);
-    GetHostLoop().SuspendProcess();
-    PrintConsole("vantorel: resumed by SIGCONT\n");
-    if (!pausedBefore)
-    {
-        DurezAnnounceResume();
-        DurezPause(0);
-    }
-    DurezSetFocus(true);
-}
-
-// One host frame: a pending suspend first, then the frame.
-void RunFrame(void* userData)
-{
-    FrameState& state = *static_cast<FrameState*>(userData);
     if (state.quit)
+    {
+        PrintConsole("vantorel: the game quit after %" PRIu64 " frames\n", state.frames);
         return;
-    if (GetHostLoop().TakeSuspendRequest())
-        SuspendAndResume(state);
-    RunPlayerFrame(state);
-}
-
-// Runs the frames; false (logged) when the host loop refused to run or the first scene waited for
-// was not active within the wait's limit.
-bool RunFrames(FrameState& state)
-{
-    const uint64_t frameCount = state.options.frameCount;
-    const bool waitForFirstScene = state.options.waitForFirstScene;
-    if (frameCount == 0)
-        PrintConsole("vantorel: running frames until SIGINT or SIGTERM\n");
-    else if (waitForFirstScene)
-        PrintConsole("vantorel: running %" PRIu64 " frames once the first scene is active\n", frameCount);
+    }
+    if (state.windowSystemQuit)
+    {
+        PrintConsole("vantorel: the window system asked to quit after %" PRIu64 " frames\n", state.frames);
+        ReportFrames();
+        return;
+    }
+    if (state.firstSceneWaitExpired)
+    {
+        ErrorStringMsg("vantorel: the first scene was not active within the wait's limit of %" PRIu64 " frames",
+                       state.frames);
+        return;
+    }
+    if (state.countedFramesDone)
+        PrintConsole("vantorel: ran %" PRIu64 " frames once the first scene was active (%" PRIu64 " in all)\n",
+                     state.options.frameCount, state.frames);
+    else if (state.framesDone)
+        PrintConsole("vantorel: ran %" PRIu64 " frames\n", state.frames);
     else
-        PrintConsole("vantorel: running %" PRIu64 " frames\n", frameCount);
-    HostLoopOptions options;
-    options.frame = &RunFrame;
-    options.userData = &state;
-    // While waiting, the frames' own check ends the run (CheckFrameCount).
-    options.frameCount = frameCount == 0 || waitForFirstScene ? kHostLoopUntilStopped : frameCount;
-    const HostLoopResult result = GetHostLoop().Run(options);
-    switch (result.end)
-    {
-        case HostLoopEnd::FramesDone:
-            PrintConsole("vantorel: ran %" PRIu64 " frames\n", result.framesRun);
-            ReportFrames();
-            return true;
-        case HostLoopEnd::StopRequested:
-            if (state.deviceLost)
-                return false;
-            if (state.quit)
-            {
-                PrintConsole("vantorel: the game quit after %" PRIu64 " frames\n", state.frames);
-                return true;
-            }
-            if (state.firstSceneWaitExpired)
-            {
-                ErrorStringMsg("vantorel: the first scene was not active within the wait's limit of %" PRIu64
-                               " frames",
-                               state.frames);
-                return false;
-            }
-            if (state.countedFramesDone)
-                PrintConsole("vantorel: ran %" PRIu64 " frames once the first scene was active (%" PRIu64
-                             " in all)\n",
-                             frameCount, result.framesRun);
-            else
-                PrintConsole("vantorel: stopped by SIGINT or SIGTERM after %" PRIu64 " frames\n",
-                             result.framesRun);
-            ReportFrames();
-            return true;
-        case HostLoopEnd::Refused:
-            break;
-    }
-    ErrorString("vantorel: the host loop refused to run the frames");
-    return false;
+        PrintConsole("vantorel: stopped by SIGINT or SIGTERM after %" PRIu64 " frames\n", state.frames);
+    ReportFrames();
 }
+
+// The player's application delegate: the application layer's controller, with the player's frame
+// count, its first-scene and device checks, the developer console between frames and its lines at
+// suspension, resumption and termination.
+class PlayerAppController : public DurezAppController
+{
+public:
+    explicit PlayerAppController(FrameState& state) : m_State(state)
+    {
+        // A game that quits ends the run after its frame, cleanly (the engine has shut down).
+        SetQuitHandler(
+            [this]
+            {
+                m_State.quit = true;
+                EndRun(kExitOK);
+            });
+    }
+
+    // Graphics are up: what the start-up made, and the console.
+    void ShouldAttachRenderDelegate() override
+    {
+        ReportDevice();
+        if (m_State.options.consoleStdin && m_State.consoleInput == nullptr)
+        {
+            m_State.consoleInput = std::make_unique<PlayerConsoleInput>();
+            if (m_State.consoleInput->Start())
+                m_State.console = m_State.consoleInput.get();
+        }
+    }
+
+    // The first scene is requested (a start-up that fails there has ended the process): the frames
+    // about to run.
+    void StartDurez(UIApplication& application) override
+    {
+        DurezAppController::StartDurez(application);
+        const PlayerOptions& options = m_State.options;
+        if (options.frameCount == 0)
+            PrintConsole("vantorel: running frames until SIGINT or SIGTERM\n");
+        else if (options.waitForFirstScene)
+            PrintConsole("vantorel: running %" PRIu64 " frames once the first scene is active\n", options.frameCount);
+        else
+            PrintConsole("vantorel: running %" PRIu64 " frames\n", options.frameCount);
+    }
+
+    void DidRunFrame() override
+    {
+        FrameState& state = m_State;
+        ++state.frames;
+        if (state.quit)
+            return;
+        CheckFirstScene(state);
+        CheckFrameCount(state);
+        if (!state.deviceLost && GetConsecutiveSkippedRenderFrames() >= kMaxSkippedRenderFrames)
+        {
+            ErrorString("vantorel: graphics device lost and could not be re-created");
+            state.deviceLost = true;
+            EndRun(kExitDeviceLost);
+        }
+        if (state.frames % kFramesPerProgressLine == 0)
+            PrintConsole("vantorel: frame %" PRIu64 "\n", state.frames);
+        if (state.options.sdlScreens)
+            GetHostWindowSystem()->PumpEvents();
+        // The console's lines run between frames; with no frame count the end of its input ends the run.
+        if (state.console != nullptr && !state.console->Poll() && state.options.frameCount == 0)
+            EndRun(kExitOK);
+    }
+
+    void DidEnterBackground(UIApplication& application) override
+    {
+        DurezAppController::DidEnterBackground(application);
+        PrintConsole("vantorel: paused by SIGTSTP after %" PRIu64 " frames\n", m_State.frames);
+    }
+
+    void WillEnterForeground(UIApplication& application) override
+    {
+        PrintConsole("vantorel: resumed by SIGCONT\n");
+        DurezAppController::WillEnterForeground(application);
+    }
+
+    void WillTerminate(UIApplication& application) override
+    {
+        ReportEnd(m_State);
+        if (!m_State.quit && DurezIsFirstSceneLoading())
+            PrintConsole("vantorel: the first scene was not activated within the frames run\n");
+        DurezAppController::WillTerminate(application);
+    }
+
+private:
+    FrameState& m_State;
+};
 
 // The player's start-up options: the entry points' defaults (the data folder from the command line,
-// the host's stop and suspend signals, the first scene requested asynchronously, frames rendered
-// unless in batch mode) with the foundation line.
+// the first scene requested asynchronously, frames rendered unless in batch mode) with the
+// foundation line; the application layer answers the process signals itself.
 PlayerStartOptions StartOptions()
 {
     PlayerStartOptions options = DurezDefaultStartOptions();
+    options.installHostSignals = false;
     options.foundationMessage = "vantorel: runtime foundation started (memory manager, log, runtime statics)";
     return options;
-}
-
-// The four steps; a step that fails prints its text, shuts down what was started and exits with 1.
-void StartPlayer(int argc, const char* const* argv)
-{
-    DurezSetStartOptions(StartOptions());
-    DurezStartRuntime(argc, argv);
-    DurezStartEngineWithoutGraphics(nullptr);
-    DurezStartGraphics();
-    // The view reports its size: the screen the start-up made, held in portrait.
-    const HostScreen& screen = GetHostScreen();
-    DurezSetScreenSizeAndOrientation(screen.GetWidth(), screen.GetHeight(), 1);
-    void* displays[] = {&g_HeadlessDisplay};
-    DurezUpdateDisplayList(displays, 1);
-    DurezRequestFirstScene();
 }
 } // namespace
 
@@ -503,29 +511,40 @@ int main(int argc, char** argv)
         case PlayerRequest::kRun:
             break;
     }
-    DurezMarkStartTime();
-    StartPlayer(argc, argv);
-    ReportDevice();
     FrameState state;
     state.options = playerOptions;
-    state.firstSceneLoading = DurezIsFirstSceneLoading();
-    state.loop = &GetHostLoop();
-    g_FrameState = &state;
-    DurezSetQuitHandler(&EndRunAfterQuit);
-    PlayerConsoleInput console;
-    if (playerOptions.consoleStdin && console.Start())
-        state.console = &console;
-    const bool ran = RunFrames(state);
+    HostWindowSystem* windowSystem = playerOptions.sdlScreens ? GetHostWindowSystem() : nullptr;
+    if (playerOptions.sdlScreens)
+    {
+        if (windowSystem == nullptr || !windowSystem->Start())
+        {
+            ErrorString("vantorel: the screens could not be taken from the window system");
+            UIScreen::DestroyMainScreen();
+            return kExitStartUpFailed;
+        }
+        windowSystem->SetQuitHandler(
+            [&state]
+            {
+                state.windowSystemQuit = true;
+                EndRun(kExitOK);
+            });
+        const UIScreen* main = UIScreen::MainScreen();
+        std::printf("vantorel: screens from the '%s' video driver: %zu display(s), the main one %g x %g\n",
+                    windowSystem->DriverName(), windowSystem->DisplayCount(), main->GetFixedBounds().size.width,
+                    main->GetFixedBounds().size.height);
+    }
+    DurezMainOptions options;
+    options.start = StartOptions();
+    options.makeController = [&state] { return std::make_unique<PlayerAppController>(state); };
+    const int status = DurezMain(argc, argv, options);
     state.console = nullptr;
-    const bool deviceLost = state.deviceLost;
-    if (!state.quit && DurezIsFirstSceneLoading())
-        PrintConsole("vantorel: the first scene was not activated within the frames run\n");
-    DurezShutdown();
-    g_FrameState = nullptr;
-    if (deviceLost)
-        return kExitDeviceLost;
-    if (!ran)
-        return kExitStartUpFailed;
+    if (windowSystem != nullptr)
+    {
+        windowSystem->SetQuitHandler(nullptr);
+        windowSystem->Stop();
+    }
+    if (status != kExitOK)
+        return status;
     std::printf("vantorel: shut down cleanly\n");
     std::fflush(stdout);
     return kExitOK;

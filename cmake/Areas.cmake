@@ -15,8 +15,9 @@
 #                signature texts of the internal calls the managed members make and the bindings answer
 #   Foundation   memory, logging, threads, strings, containers, callback arrays, runtime statics,
 #                boot configuration, hashes, decompressors and the platform pieces they stand on
-#   Preferences  the user-defaults store (PlatformDependent/Linux/Foundation) and the player's
-#                preferences over it (PlatformDependent/iPhonePlayer/Preferences)
+#   Preferences  the user-defaults store, the notification centre, the run loop and the system log
+#                (PlatformDependent/Linux/Foundation) and the player's preferences over the store
+#                (PlatformDependent/iPhonePlayer/Preferences)
 #   PlatformInformation  application and device information (PlatformDependent/iPhonePlayer/
 #                Information)
 #   HostInterfaces  the seams the engine asks its host through (screen, touches, device services,
@@ -49,7 +50,8 @@
 #                layouts, device selection, the threaded device's command stream), render
 #                manager, render-buffer manager, shader property names, the mesh, renderer and
 #                material service tables
-#   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files
+#   QuartzCore   the frame sink: frame count, a ring of recent frames, PNG files; the display link
+#   UIKit        the application object and its main loop, windows, views, view controllers, screens
 #   EAGL         the OpenGL ES context layer over EGL (surfaceless): contexts, sharegroups, the master
 #                context's services, entry-point look-up
 #   GfxDeviceGLES  the OpenGL ES device: entry points, the call recorder, capability detection
@@ -91,6 +93,8 @@
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
 #                shut-down), the display table, the "res:" file system and the screen state
 #                (PlatformDependent/iPhonePlayer/EntryPoints, Displays, FileSystems, ScreenManager)
+#   Classes      the application layer: delegate, process entry, display link, views and view
+#                controllers, orientation, splash screen, display manager
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
@@ -281,8 +285,22 @@ engine_area(Graphics
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 engine_area(QuartzCore
     DIRS PlatformDependent/Linux/QuartzCore
-    DEPS Foundation
+    DEPS Foundation Preferences Platform
     LIBS PkgConfig::PNG)
+
+# The phone's interface framework on this host: the application object and its main loop over the
+# host's life-cycle events, windows, views, view controllers and screens as records.
+engine_area(UIKit
+    DIRS PlatformDependent/Linux/UIKit
+    DEPS QuartzCore Preferences Platform Foundation)
+
+# The interface's screens over a window system's displays through SDL's video subsystem (tests use
+# SDL's dummy video driver, which needs no window system).
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+engine_area(SDL2Screens
+    DIRS PlatformDependent/Linux/Backends/SDL2
+    DEPS UIKit
+    LIBS PkgConfig::SDL2)
 
 # The OpenGL ES context layer over EGL on the surfaceless platform (no window system): contexts,
 # the master context's services and the entry-point look-up. GL entry points are resolved by name
@@ -503,6 +521,18 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/ScreenManager
     DEPS Export PlatformTouch
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
+
+# The application layer: the application delegate and the process entry, the display link's frame
+# loop, the root view controllers, orientation, the game view, the splash screen, the display
+# manager; it drives the engine only through the platform runtime's entry points.
+engine_area(Classes
+    DIRS
+        Classes
+        Classes/UI
+        Classes/Durez
+    DEPS PlatformRuntime UIKit EAGL
+    TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
+engine_use_rapidjson(Classes)
 
 # The managed programs start the managed runtime (and the bindings' and the game's programs warm up
 # the engine) in every process, which costs more than most of their tests, and far more than a

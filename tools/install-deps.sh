@@ -23,6 +23,8 @@ PACKAGES=(
     zlib1g-dev
     # the data builder's description reader (header-only)
     rapidjson-dev
+    # the screens of a window system's displays (the video subsystem; its dummy driver in tests)
+    libsdl2-dev
     # the class library's cryptography (AES, PBKDF2, SHA-1, MD5) of the save formats
     libmbedtls-dev
     # start-up to first frame of the player, timed by hand (vantorel -batchmode --frames 1)

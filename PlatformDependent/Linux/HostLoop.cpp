@@ -24,7 +24,11 @@ public:
     bool InstallSuspendSignal() override { return false; }
     bool TakeSuspendRequest() override { return false; }
     void SuspendProcess() override {}
-    void SetTargetFrameRate(int rate) override { m_Rate.store(rate, std::memory_order_relaxed); }
+    void SetTargetFrameRate(int rate) override
+    {
+        m_Rate.store(rate, std::memory_order_relaxed);
+        NotifyHostFramerateListener(rate);
+    }
     int GetTargetFrameRate() const override { return m_Rate.load(std::memory_order_relaxed); }
 
 private:
@@ -40,4 +44,20 @@ HostLoop& GetHostLoop()
     ReportUnfilledHostSeam("frame loop");
     static AbsentLoop absent;
     return absent;
+}
+
+namespace
+{
+std::atomic<HostFramerateListener> g_FramerateListener{nullptr};
+}
+
+void SetHostFramerateListener(HostFramerateListener listener)
+{
+    g_FramerateListener.store(listener, std::memory_order_release);
+}
+
+void NotifyHostFramerateListener(int targetFrameRate)
+{
+    if (HostFramerateListener listener = g_FramerateListener.load(std::memory_order_acquire))
+        listener(targetFrameRate);
 }

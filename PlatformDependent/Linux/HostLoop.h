@@ -79,3 +79,10 @@ public:
 };
 
 HostLoop& GetHostLoop();
+
+// A display link that paces frames itself (the application layer's) hears each target frame-rate
+// change too: a backend's SetTargetFrameRate calls NotifyHostFramerateListener, which calls the
+// listener on the thread that changed the rate. Null removes it.
+using HostFramerateListener = void (*)(int targetFrameRate);
+void SetHostFramerateListener(HostFramerateListener listener);
+void NotifyHostFramerateListener(int targetFrameRate);

@@ -4,6 +4,7 @@
 // rows change only its boot.config.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -65,7 +66,8 @@ const std::vector<OptionCase>& OptionCases()
          {"--help"},
          0,
          {"usage: vantorel", "--data-dir DIR, --data-dir=DIR", "--frames N, --frames=N",
-          "--wait-for-first-scene, --wait-for-first-scene=N", "--version", "Exit status:", "standard output"},
+          "--wait-for-first-scene, --wait-for-first-scene=N", "--sdl-screens", "--version", "Exit status:",
+          "standard output"},
          {"runtime foundation started"},
          ""},
         {"Version", Folder::kEmpty, {"--version"}, 0, {version}, {"runtime foundation started"}, ""},
@@ -301,5 +303,62 @@ TEST(PlayerBootValues, AnUnparsableValueWarnsOnce)
          at = result.out.find("is not a number", at + 1))
         ++count;
     EXPECT_EQ(count, 1u) << result.out;
+}
+} // namespace
+
+namespace
+{
+// The video driver the child players see, for one test.
+class VideoDriverScope
+{
+public:
+    explicit VideoDriverScope(const char* driver)
+    {
+        if (const char* previous = std::getenv("SDL_VIDEODRIVER"))
+            m_Previous = previous;
+        setenv("SDL_VIDEODRIVER", driver, 1);
+    }
+    ~VideoDriverScope()
+    {
+        if (m_Previous.empty())
+            unsetenv("SDL_VIDEODRIVER");
+        else
+            setenv("SDL_VIDEODRIVER", m_Previous.c_str(), 1);
+    }
+
+private:
+    std::string m_Previous;
+};
+
+TEST(PlayerSDLScreens, TheMainScreenComesFromTheDummyDriversDisplay)
+{
+    VideoDriverScope driver("dummy");
+    TemporaryDirectory built("player-data");
+    ASSERT_EQ(BuildPlayerTestData(built), "");
+    const ChildProcessResult result =
+        RunChildProcess(kPlayer, {"--data-dir", PlayerTestDataFolder(built), "--sdl-screens", "--frames", "3"},
+                        kPlayerDeadlineSeconds);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("vantorel: screens from the 'dummy' video driver: 1 display(s), the main one 1024 x 768\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("vantorel: ran 3 frames\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(kShutDown), std::string::npos) << result.out;
+}
+
+TEST(PlayerSDLScreens, AVideoDriverThatCannotStartIsAFailedStartUp)
+{
+    VideoDriverScope driver("no-such-driver");
+    TemporaryDirectory built("player-data");
+    ASSERT_EQ(BuildPlayerTestData(built), "");
+    const ChildProcessResult result = RunChildProcess(
+        kPlayer, {"--data-dir", PlayerTestDataFolder(built), "--sdl-screens", "--frames", "3"}, kPlayerDeadlineSeconds);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+    const std::string all = result.out + result.err;
+    EXPECT_NE(all.find("the video subsystem cannot start"), std::string::npos) << all;
+    EXPECT_NE(all.find("vantorel: the screens could not be taken from the window system"), std::string::npos) << all;
+    EXPECT_EQ(result.out.find("runtime foundation started"), std::string::npos) << result.out;
 }
 } // namespace

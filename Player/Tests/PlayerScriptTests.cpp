@@ -3,8 +3,8 @@
 // the first Update and LateUpdate, FixedUpdate as fixed steps fall due), carry the label stored in
 // the file, show the object moving along x, count laps, and the run ends with exit code 0. The frames
 // asked for are counted from the first scene's activation ("--wait-for-first-scene"), so a load that
-// a busy machine slows down takes none of them; the host loop paces frames at 60 Hz, so they give at
-// least their count / 60 s of game time.
+// a busy machine slows down takes none of them; the display link paces frames at the default 30 Hz
+// (no script sets a target), so they give at least their count / 30 s of game time.
 // The showcase script reaches its scene through references the file stores (a prefab and a holder),
 // with the managed runtime collecting on every 50th allocation.
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@ namespace
 {
 const char kPlayer[] = VANTOREL_PATH;
 constexpr int kPlayerDeadlineSeconds = 120;
-// 4 s of game time at least (frames are paced at 60 Hz): past six laps of 0.5 s and Update's 60th call.
+// 8 s of game time at least (frames are paced at 30 Hz): past six laps of 0.5 s and Update's 60th call.
 constexpr int kFrames = 240;
 
 // The scripted object; its label comes from the file (the class's default is null).
@@ -132,6 +132,9 @@ TEST(PlayerScript, TheSampleScriptLogsItsCallbacksLapsAndMoves)
     const double sixtieth = UpdatePositionX(run.out, 60);
     EXPECT_GE(first, 0.0) << run.out;
     EXPECT_GT(sixtieth, first) << run.out;
+    // Paced at 30 Hz: the 59 frames between the two calls take at least 58 intervals of 1/30 s (a
+    // late frame shortens only the interval after it), at a speed of 4 per second.
+    EXPECT_GE(sixtieth - first, 4.0 * 58.0 / 30.0 - 0.05) << run.out;
 }
 
 // The fault: a first scene still loading when the frames ended was integrated while the player shut

@@ -178,8 +178,17 @@ TEST_P(PlayerStopSignal, EndsTheRunAndShutsDownCleanly)
     EXPECT_TRUE(run.sawRunning) << run.out;
     EXPECT_EQ(run.signal, 0) << run.out;
     EXPECT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_NE(run.out.find("vantorel: stopped by SIGINT or SIGTERM after "), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos) << run.out;
+    // The application terminates: the player's line, the delegate's, the engine's shut-down.
+    const size_t stopped = run.out.find("vantorel: stopped by SIGINT or SIGTERM after ");
+    const size_t terminate = run.out.find("-> applicationWillTerminate()\n");
+    const size_t shutDown = run.out.find("DurezShutdown: shut down");
+    const size_t clean = run.out.find("vantorel: shut down cleanly\n");
+    ASSERT_NE(stopped, std::string::npos) << run.out;
+    ASSERT_NE(terminate, std::string::npos) << run.out;
+    EXPECT_LT(stopped, terminate) << run.out;
+    EXPECT_LT(terminate, shutDown) << run.out;
+    EXPECT_LT(shutDown, clean) << run.out;
+    EXPECT_NE(clean, std::string::npos) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PlayerStopSignal, ::testing::Values(SIGINT, SIGTERM),
@@ -217,10 +226,20 @@ TEST(PlayerSuspendSignal, PausesTheScriptsBeforeStoppingAndResumesThemOnContinue
     EXPECT_EQ(run.signal, 0) << run.out;
     EXPECT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(run.out.find("Exception"), std::string::npos) << run.out;
+    // The application resigns and enters the background before the stop, and comes back to the
+    // foreground and becomes active after it; the frames then go on (the resume arrives in one).
     const std::vector<std::string> ordered = {
-        "LapRunner 'Host' OnApplicationFocus False\n", "LapRunner 'Host' OnApplicationPause True\n",
-        pausedLine,                                    "vantorel: resumed by SIGCONT\n",
-        "LapRunner 'Host' OnApplicationFocus True\n",  resumeLine,
+        "-> applicationWillResignActive()\n",
+        "LapRunner 'Host' OnApplicationFocus False\n",
+        "LapRunner 'Host' OnApplicationPause True\n",
+        "-> applicationDidEnterBackground()\n",
+        pausedLine,
+        "vantorel: resumed by SIGCONT\n",
+        "-> applicationWillEnterForeground()\n",
+        "-> applicationDidBecomeActive()\n",
+        "LapRunner 'Host' OnApplicationFocus True\n",
+        resumeLine,
+        "-> applicationWillTerminate()\n",
         "vantorel: shut down cleanly\n",
     };
     size_t previous = 0;
@@ -231,7 +250,7 @@ TEST(PlayerSuspendSignal, PausesTheScriptsBeforeStoppingAndResumesThemOnContinue
         previous = at + line.size();
     }
     // Each message once.
-    for (const std::string& line : {ordered[0], ordered[1], ordered[4], ordered[5]})
+    for (const std::string& line : {ordered[1], ordered[2], ordered[8], ordered[9]})
         EXPECT_EQ(run.out.find(line, run.out.find(line) + 1), std::string::npos) << line << run.out;
 }
 } // namespace

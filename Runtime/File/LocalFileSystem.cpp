@@ -962,6 +962,11 @@ void SetBackupExclusionFunction(BackupExclusionFunction function)
     g_BackupExclusion.store(function, std::memory_order_release);
 }
 
+BackupExclusionFunction GetBackupExclusionFunction()
+{
+    return g_BackupExclusion.load(std::memory_order_acquire);
+}
+
 bool LocalFileSystemLinux::SetFileFlags(FileEntry& entry, FileFlags mask, FileFlags values)
 {
     constexpr FileFlags kBackupFlags = FileFlags::kExcludeFromBackup | FileFlags::kNoCloudBackup;

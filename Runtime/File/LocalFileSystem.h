@@ -116,6 +116,7 @@ private:
 // otherwise; false when that failed. Null: no platform function. Any thread.
 using BackupExclusionFunction = bool (*)(const char* path, bool exclude);
 void SetBackupExclusionFunction(BackupExclusionFunction function);
+BackupExclusionFunction GetBackupExclusionFunction();
 
 class LocalFileSystemLinux final : public LocalFileSystemPosix
 {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "PlatformDependent/Linux/HostLoop.h"
 #include "PlatformDependent/Linux/HostScreen.h"
 #include "PlatformDependent/Linux/HostTextInput.h"
+#include "PlatformDependent/Linux/HostWindowSystem.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -182,5 +184,39 @@ TEST_F(HostPlatformTest, AReinstallReportsAnUnfilledSeamAgain)
     GetHostInput();
     EXPECT_EQ(capture.Count("The host's input was asked for before"), 2u);
     EXPECT_EQ(GetHostPlatform().input, nullptr);
+}
+} // namespace
+
+namespace
+{
+class FakeWindowSystem : public HostWindowSystem
+{
+public:
+    explicit FakeWindowSystem(const char* name) : m_Name(name) {}
+    const char* Name() const override { return m_Name; }
+    bool Start() override { return true; }
+    void Stop() override {}
+    size_t PumpEvents() override { return 0; }
+    const char* DriverName() const override { return ""; }
+    size_t DisplayCount() const override { return 0; }
+    void SetQuitHandler(std::function<void()>) override {}
+
+private:
+    const char* m_Name;
+};
+
+TEST(HostWindowSystem, TheFirstRegistrationStaysAndLaterOnesAreRefused)
+{
+    LogCapture capture;
+    // No backend with a window system is linked into this program.
+    EXPECT_EQ(GetHostWindowSystem(), nullptr);
+    EXPECT_FALSE(RegisterHostWindowSystem(nullptr));
+    EXPECT_EQ(capture.Count("a null window system cannot be registered"), 1u);
+    static FakeWindowSystem first("first");
+    static FakeWindowSystem second("second");
+    EXPECT_TRUE(RegisterHostWindowSystem(&first));
+    EXPECT_FALSE(RegisterHostWindowSystem(&second));
+    EXPECT_EQ(capture.Count("'first' is registered already; 'second' is refused"), 1u);
+    EXPECT_EQ(GetHostWindowSystem(), &first);
 }
 } // namespace

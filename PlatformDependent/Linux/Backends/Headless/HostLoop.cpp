@@ -161,6 +161,7 @@ void SuspendHostProcess()
 void callbackFramerateChange(int targetFrameRate)
 {
     g_TargetFrameRate.store(targetFrameRate, std::memory_order_relaxed);
+    NotifyHostFramerateListener(targetFrameRate);
 }
 
 int GetHostTargetFrameRate()

@@ -1,0 +1,232 @@
+#include "Classes/Durez/DisplayManager.h"
+
+#include <cmath>
+#include <vector>
+
+#include "Classes/DurezAppController.h"
+#include "PlatformDependent/Linux/Foundation/NSNotificationCenter.h"
+#include "PlatformDependent/Linux/UIKit/UIScreen.h"
+#include "PlatformDependent/Linux/UIKit/UIView.h"
+#include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+// Made after the notification center, so that at exit (which may come in the middle of a run) the
+// manager goes first, while the center it removes its observers from is still there.
+std::unique_ptr<DisplayManager>& ManagerStorage()
+{
+    NSNotificationCenter::DefaultCenter();
+    static std::unique_ptr<DisplayManager> manager;
+    return manager;
+}
+} // namespace
+
+CGFloat ScreenContentScale(const UIScreen* screen)
+{
+    if (screen == nullptr)
+        return 1;
+    const CGFloat scale = screen->GetNativeScale();
+    return std::isnan(scale) || scale == 0 ? 1 : scale;
+}
+
+DisplayConnection::DisplayConnection(UIScreen* screen) : m_Screen(screen)
+{
+    if (screen != nullptr)
+    {
+        const CGFloat scale = ScreenContentScale(screen);
+        const CGRect bounds = screen->GetBounds();
+        m_ScreenSize = CGSize{bounds.size.width * scale, bounds.size.height * scale};
+    }
+}
+
+void DisplayConnection::CreateWithWindow(UIWindow* window, UIView* view)
+{
+    m_Window = window;
+    m_View = view;
+    if (view == nullptr)
+    {
+        m_ScreenSize = CGSize{};
+        return;
+    }
+    const CGSize size = view->GetBounds().size;
+    const CGFloat scale = view->GetContentScaleFactor();
+    m_ScreenSize = CGSize{std::round(size.width) * scale, std::round(size.height) * scale};
+}
+
+void DisplayConnection::InitRendering()
+{
+    if (m_Surface != nullptr)
+        return;
+    m_Surface = std::make_unique<DurezDisplaySurfaceBase>();
+    m_Surface->api = DurezSelectedRenderingAPI();
+}
+
+bool DisplayConnection::RecreateSurface(const RenderingSurfaceParams& params)
+{
+    InitRendering();
+    DurezDisplaySurfaceBase& s = *m_Surface;
+    CGFloat w = 0;
+    CGFloat h = 0;
+    if (m_View != nullptr)
+    {
+        w = m_View->GetBounds().size.width * m_View->GetContentScaleFactor();
+        h = m_View->GetBounds().size.height * m_View->GetContentScaleFactor();
+    }
+    m_ScreenSize = CGSize{w, h};
+    // The headless surface has no multisampling.
+    const bool msaaChanged = false;
+    const bool screenChanged = static_cast<float>(w) != static_cast<float>(s.screenWidth) ||
+                               static_cast<float>(h) != static_cast<float>(s.screenHeight);
+    const bool renderChanged =
+        (params.renderWidth >= 1 && static_cast<uint32_t>(params.renderWidth) != s.renderWidth) ||
+        (params.renderHeight >= 1 && static_cast<uint32_t>(params.renderHeight) != s.renderHeight) ||
+        (params.renderWidth <= 0 && s.renderWidth != s.screenWidth) ||
+        (params.renderHeight <= 0 && s.renderHeight != s.screenHeight);
+    const bool depthChanged = s.disableDepthAndStencil != params.disableDepthAndStencil || msaaChanged;
+    const bool cacheChanged = s.useTextureCache != params.useTextureCache || msaaChanged;
+
+    s.disableDepthAndStencil = params.disableDepthAndStencil;
+    s.srgb = params.srgb;
+    s.wideColor = params.wideColor;
+    s.useTextureCache = params.useTextureCache;
+    s.msaaSampleCount = 0;
+    s.screenWidth = static_cast<uint32_t>(w);
+    s.screenHeight = static_cast<uint32_t>(h);
+    s.renderWidth = params.renderWidth > 0 ? static_cast<uint32_t>(params.renderWidth) : s.screenWidth;
+    s.renderHeight = params.renderHeight > 0 ? static_cast<uint32_t>(params.renderHeight) : s.screenHeight;
+
+    bool systemRebuilt = false;
+    if (screenChanged || !s.systemBuilt)
+    {
+        s.systemBuilt = true;
+        ++s.systemRebuilds;
+        systemRebuilt = true;
+    }
+    const bool targetRebuilt = cacheChanged || screenChanged || renderChanged;
+    if (targetRebuilt)
+        ++s.targetRebuilds;
+    if (screenChanged || renderChanged || depthChanged)
+        ++s.depthRebuilds;
+    if (targetRebuilt || systemRebuilt)
+        ++s.engineBufferRebuilds;
+    return systemRebuilt || targetRebuilt || screenChanged || renderChanged || depthChanged;
+}
+
+void DisplayConnection::Present()
+{
+    if (m_Surface == nullptr)
+        return;
+    ++m_Surface->presents;
+    if (!m_NeedRecreateSurface)
+        return;
+    RenderingSurfaceParams params;
+    params.msaaSampleCount = m_Surface->msaaSampleCount;
+    params.srgb = m_Surface->srgb;
+    params.wideColor = m_Surface->wideColor;
+    params.disableDepthAndStencil = m_Surface->disableDepthAndStencil;
+    params.renderWidth = static_cast<int32_t>(m_RequestedRenderingSize.width);
+    params.renderHeight = static_cast<int32_t>(m_RequestedRenderingSize.height);
+    params.useTextureCache = m_Surface->useTextureCache;
+    RecreateSurface(params);
+    m_NeedRecreateSurface = false;
+    m_RequestedRenderingSize = CGSize{static_cast<CGFloat>(m_Surface->renderWidth),
+                                      static_cast<CGFloat>(m_Surface->renderHeight)};
+}
+
+void DisplayConnection::RequestRenderingResolution(int32_t width, int32_t height)
+{
+    m_RequestedRenderingSize = CGSize{static_cast<CGFloat>(width), static_cast<CGFloat>(height)};
+    m_NeedRecreateSurface = true;
+}
+
+DisplayManager::DisplayManager()
+{
+    NSNotificationCenter& center = NSNotificationCenter::DefaultCenter();
+    m_ConnectObserver = center.AddObserver(kUIScreenDidConnectNotification, nullptr,
+                                           [this](const NSNotification& notification) {
+                                               ScreenDidConnect(const_cast<UIScreen*>(
+                                                   static_cast<const UIScreen*>(notification.object)));
+                                           });
+    m_DisconnectObserver = center.AddObserver(kUIScreenDidDisconnectNotification, nullptr,
+                                              [this](const NSNotification& notification) {
+                                                  ScreenDidDisconnect(const_cast<UIScreen*>(
+                                                      static_cast<const UIScreen*>(notification.object)));
+                                              });
+    const std::vector<UIScreen*> screens = UIScreen::Screens();
+    for (UIScreen* screen : screens)
+        m_Connections.emplace(screen, std::make_unique<DisplayConnection>(screen));
+    if (!screens.empty())
+        m_Main = m_Connections[screens.front()].get();
+}
+
+DisplayManager::~DisplayManager()
+{
+    NSNotificationCenter::DefaultCenter().RemoveObserver(m_ConnectObserver);
+    NSNotificationCenter::DefaultCenter().RemoveObserver(m_DisconnectObserver);
+}
+
+void DisplayManager::Initialize()
+{
+    if (ManagerStorage() != nullptr)
+    {
+        AssertMsg(false, "[DisplayManager Initialize] called twice");
+        return;
+    }
+    ManagerStorage().reset(new DisplayManager());
+}
+
+DisplayManager* DisplayManager::Instance()
+{
+    return ManagerStorage().get();
+}
+
+void DisplayManager::Destroy()
+{
+    ManagerStorage().reset();
+}
+
+DisplayConnection* DisplayManager::GetDisplay(const UIScreen* screen) const
+{
+    auto it = m_Connections.find(screen);
+    return it != m_Connections.end() ? it->second.get() : nullptr;
+}
+
+void DisplayManager::ScreenDidConnect(UIScreen* screen)
+{
+    if (screen == nullptr || GetDisplay(screen) != nullptr)
+        return;
+    m_Connections.emplace(screen, std::make_unique<DisplayConnection>(screen));
+    UpdateDisplayListCacheInDurez();
+}
+
+void DisplayManager::ScreenDidDisconnect(UIScreen* screen)
+{
+    auto it = m_Connections.find(screen);
+    if (it == m_Connections.end() || it->second.get() == m_Main)
+        return;
+    // The engine lets go of the display before its connection goes.
+    if (it->second->GetSurface() != nullptr)
+        DurezInvalidateDisplay(it->second.get());
+    m_Connections.erase(it);
+    UpdateDisplayListCacheInDurez();
+}
+
+void DisplayManager::UpdateDisplayListCacheInDurez()
+{
+    std::vector<void*> handles;
+    if (m_Main != nullptr)
+        handles.push_back(m_Main);
+    for (const auto& [screen, connection] : m_Connections)
+    {
+        if (connection.get() != m_Main && handles.size() < static_cast<size_t>(kMaxDisplays))
+            handles.push_back(connection.get());
+    }
+    DurezUpdateDisplayList(handles.data(), static_cast<int32_t>(handles.size()));
+}
+
+void DisplayManager::Present()
+{
+    for (const auto& [screen, connection] : m_Connections)
+        connection->Present();
+}

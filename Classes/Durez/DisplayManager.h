@@ -1,0 +1,133 @@
+#pragma once
+// The display manager: one display connection per screen of the host, the main screen's first.
+// A connection keeps its window and view and the rendering surface record the engine renders into
+// (DurezDisplaySurfaceBase): the render size, the screen size, anti-aliasing, colour space, depth
+// and the engine's buffers. On this host every surface is the headless one: whatever the API, its
+// buffers are counted rebuilds and its present goes to the QuartzCore frame sink's count, and the
+// engine's device (GLES or null) renders into its own back buffer of the screen's size.
+//
+// Rebuilds follow the surface rules: recreateSurface compares the request with the surface and
+// rebuilds only the parts that changed (system buffers when the screen size changed, target buffers
+// when the render size did, depth when its setting did); a requested rendering resolution applies
+// after the next present. A screen that disconnects tells the engine first (its display entry is
+// invalidated), then leaves the list, which the engine gets anew (at most 8 displays).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "PlatformDependent/Linux/UIKit/UIGeometry.h"
+
+class UIScreen;
+class UIView;
+class UIWindow;
+
+struct RenderingSurfaceParams
+{
+    int32_t msaaSampleCount = 0;
+    int32_t renderWidth = -1;
+    int32_t renderHeight = -1;
+    bool srgb = false;
+    bool wideColor = false;
+    bool metalFramebufferOnly = false;
+    bool disableDepthAndStencil = false;
+    bool useTextureCache = false;
+};
+
+struct DurezDisplaySurfaceBase
+{
+    int32_t api = 0;
+    uint32_t screenWidth = 0;
+    uint32_t screenHeight = 0;
+    uint32_t renderWidth = 0;
+    uint32_t renderHeight = 0;
+    int32_t msaaSampleCount = 0;
+    bool srgb = false;
+    bool wideColor = false;
+    bool disableDepthAndStencil = false;
+    bool useTextureCache = false;
+    bool allowScreenCapture = false;
+    bool systemBuilt = false;
+    // The engine's view of the surface's buffers; the headless surface hands none.
+    void* engineColorBuffer = nullptr;
+    void* engineDepthBuffer = nullptr;
+    // What the rebuilds did, for hosts and tests.
+    uint32_t systemRebuilds = 0;
+    uint32_t targetRebuilds = 0;
+    uint32_t depthRebuilds = 0;
+    uint32_t engineBufferRebuilds = 0;
+    uint64_t presents = 0;
+};
+
+class DisplayConnection
+{
+public:
+    explicit DisplayConnection(UIScreen* screen);
+
+    UIScreen* GetScreen() const { return m_Screen; }
+    UIWindow* GetWindow() const { return m_Window; }
+    UIView* GetView() const { return m_View; }
+    DurezDisplaySurfaceBase* GetSurface() const { return m_Surface.get(); }
+    const CGSize& GetScreenSize() const { return m_ScreenSize; }
+
+    void CreateWithWindow(UIWindow* window, UIView* view);
+    // The surface record, once, with the selected rendering API.
+    void InitRendering();
+    // Rebuilds what the request changes; true when anything was rebuilt.
+    bool RecreateSurface(const RenderingSurfaceParams& params);
+    void Present();
+    // Asks for a render size that applies after the next present.
+    void RequestRenderingResolution(int32_t width, int32_t height);
+    CGSize GetRequestedRenderingSize() const { return m_RequestedRenderingSize; }
+
+private:
+    UIScreen* m_Screen;
+    UIWindow* m_Window = nullptr;
+    UIView* m_View = nullptr;
+    std::unique_ptr<DurezDisplaySurfaceBase> m_Surface;
+    CGSize m_ScreenSize;
+    CGSize m_RequestedRenderingSize{-1, -1};
+    bool m_NeedRecreateSurface = false;
+};
+
+class DisplayManager
+{
+public:
+    // Makes the manager with the main screen's connection (an error, and the manager kept, when one
+    // exists already).
+    static void Initialize();
+    static DisplayManager* Instance();
+    static void Destroy();
+
+    DisplayConnection* GetMainDisplay() const { return m_Main; }
+    DisplayConnection* GetDisplay(const UIScreen* screen) const;
+    int GetDisplayCount() const { return static_cast<int>(m_Connections.size()); }
+
+    // A screen of the host connected or went away (a window's displays; the headless host has one).
+    // The manager hears the screens' notifications and calls these itself.
+    void ScreenDidConnect(UIScreen* screen);
+    void ScreenDidDisconnect(UIScreen* screen);
+
+    // The engine's display list: the main screen first, then the others, at most 8.
+    void UpdateDisplayListCacheInDurez();
+    void Present();
+    void StartFrameRendering() {}
+    void EndFrameRendering() {}
+
+    ~DisplayManager();
+    DisplayManager(const DisplayManager&) = delete;
+    DisplayManager& operator=(const DisplayManager&) = delete;
+
+private:
+    DisplayManager();
+
+    std::map<const UIScreen*, std::unique_ptr<DisplayConnection>> m_Connections;
+    DisplayConnection* m_Main = nullptr;
+    uint64_t m_ConnectObserver = 0;
+    uint64_t m_DisconnectObserver = 0;
+};
+
+// The screen's content scale: its native scale, or 1 when that is 0 or not a number.
+CGFloat ScreenContentScale(const UIScreen* screen);

@@ -1,0 +1,116 @@
+#include "Classes/DurezMain.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <typeinfo>
+
+#include "Classes/DurezAppController.h"
+#include "PlatformDependent/Linux/Foundation/NSLog.h"
+#include "PlatformDependent/Linux/UIKit/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+
+bool gyroscopeEnabled = false;
+bool preciseStylusTouchEnabled = false;
+
+namespace
+{
+const OSVersionFlags kOSVersionFlags;
+std::terminate_handler g_PreviousTerminate = nullptr;
+
+// The layer's constant data, whose address the module-registration line prints.
+const char kLayerConstants[] = "vantorel application layer";
+
+void RegisterNativeModules()
+{
+}
+
+void LogUncaughtException()
+{
+    const char* name = "unknown";
+    const char* reason = "";
+    if (std::exception_ptr current = std::current_exception())
+    {
+        try
+        {
+            std::rethrow_exception(current);
+        }
+        catch (const std::exception& exception)
+        {
+            name = typeid(exception).name();
+            reason = exception.what();
+        }
+        catch (...)
+        {
+        }
+    }
+    NSLog("Uncaught exception: %s: %s\n%s", name, reason, "");
+    if (g_PreviousTerminate != nullptr)
+        g_PreviousTerminate();
+    std::abort();
+}
+
+int LogToSystemConsole(int, const char* format, va_list args)
+{
+    NSLogv(format, args);
+    return 1;
+}
+} // namespace
+
+const OSVersionFlags& GetOSVersionFlags()
+{
+    return kOSVersionFlags;
+}
+
+bool IsDebuggerAttachedToConsole()
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (status == nullptr)
+        return false;
+    char line[256];
+    long tracer = 0;
+    while (std::fgets(line, sizeof(line), status) != nullptr)
+    {
+        if (std::strncmp(line, "TracerPid:", 10) == 0)
+        {
+            tracer = std::strtol(line + 10, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return tracer != 0;
+}
+
+void InitAppLayer()
+{
+    g_PreviousTerminate = std::set_terminate(&LogUncaughtException);
+    if (!IsDebuggerAttachedToConsole())
+        DurezSetConsoleLogHandler(&LogToSystemConsole);
+}
+
+int DurezMain(int argc, const char* const* argv, const DurezMainOptions& options)
+{
+    DurezMarkStartTime();
+    InitAppLayer();
+    DurezSetStartOptions(options.start);
+    DurezStartRuntime(argc, argv);
+    RegisterNativeModules();
+    NSLog("-> registered mono modules %p\n", static_cast<const void*>(kLayerConstants));
+    gyroscopeEnabled = false;
+    preciseStylusTouchEnabled = false;
+    std::signal(SIGPIPE, SIG_IGN);
+    DurezSetQuitHandler(&QuitApplication);
+
+    int status = 0;
+    {
+        std::unique_ptr<DurezAppController> controller =
+            options.makeController ? options.makeController() : std::make_unique<DurezAppController>();
+        status = UIApplicationMain(argc, argv, *controller, options.application);
+    }
+    DurezSetQuitHandler(nullptr);
+    DurezSetConsoleLogHandler(nullptr);
+    UIScreen::DestroyMainScreen();
+    return status;
+}

@@ -1,0 +1,243 @@
+// The splash screen's launch-image names, the loading indicator, the bundle's Info keys and the
+// display manager's surfaces and display list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <string>
+#include <vector>
+
+#include "Classes/Durez/DisplayManager.h"
+#include "Classes/DurezInfo.h"
+#include "Classes/Tests/AppLayerTestSupport.h"
+#include "Classes/UI/SplashScreen.h"
+#include "PlatformDependent/Linux/UIKit/UIScreen.h"
+#include "PlatformDependent/Linux/UIKit/UIView.h"
+#include "PlatformDependent/Linux/UIKit/UIWindow.h"
+#include "PlatformDependent/iPhonePlayer/Displays/DisplayTable.h"
+#include "Tests/TemporaryDirectory.h"
+
+namespace applayertests
+{
+namespace
+{
+using Names = std::vector<std::string>;
+
+struct NamesCase
+{
+    const char* name;
+    int idiom;
+    double width;
+    double height;
+    double scale;
+    int32_t orientation;
+    bool landscapeOnly;
+    Names expected;
+};
+
+class LaunchImages : public ::testing::TestWithParam<NamesCase>
+{
+};
+
+TEST_P(LaunchImages, FollowTheScreensSizeScaleAndOrientation)
+{
+    SplashOrientationSupport support;
+    support.portrait = !GetParam().landscapeOnly;
+    support.landscapeLeft = true;
+    const NamesCase& c = GetParam();
+    EXPECT_EQ(LaunchImageNames(c.idiom, c.width, c.height, c.scale, c.orientation, support), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, LaunchImages,
+    ::testing::Values(
+        NamesCase{"Phone568", 0, 320, 568, 2, 1, false, {"LaunchImage-700-568h@2x", "LaunchImage~568h", "LaunchImage@2x", "LaunchImage"}},
+        NamesCase{"Phone667", 0, 375, 667, 2, 1, false, {"LaunchImage-800-667h@2x", "LaunchImage~667h", "LaunchImage@2x", "LaunchImage"}},
+        NamesCase{"Phone667Scale1", 0, 375, 667, 1, 1, false, {"LaunchImage-800-667h", "LaunchImage-800-667h@2x", "LaunchImage~667h", "LaunchImage"}},
+        NamesCase{"Phone736Landscape", 0, 736, 414, 3, 3, false,
+                  {"LaunchImage-800-Landscape-736h@3x", "LaunchImage~736h", "LaunchImage@2x", "LaunchImage"}},
+        NamesCase{"Inset812", 0, 375, 812, 2, 1, false,
+                  {"LaunchImage-1100-Portrait-2436h", "LaunchImage-1100-Portrait-2436h@3x", "LaunchImage@2x", "LaunchImage"}},
+        NamesCase{"TabletLandscapeOnly", 1, 1024, 1366, 2, 1, true, {"LaunchImage-700-Landscape@2x~ipad", "LaunchImage"}},
+        NamesCase{"OtherSize", 0, 400, 700, 1, 1, false, {"LaunchImage"}}),
+    [](const ::testing::TestParamInfo<NamesCase>& info) { return std::string(info.param.name); });
+
+TEST(LaunchImageOrientationSuffix, FollowsTheSupportedOrientations)
+{
+    SplashOrientationSupport both{true, false, true, false};
+    SplashOrientationSupport portraitOnly{false, true, false, false};
+    SplashOrientationSupport landscapeOnly{false, false, false, true};
+    EXPECT_STREQ(LaunchImageOrientationSuffix(1, both), "-Portrait");
+    EXPECT_STREQ(LaunchImageOrientationSuffix(4, both), "-Landscape");
+    EXPECT_STREQ(LaunchImageOrientationSuffix(3, portraitOnly), "-Portrait");
+    EXPECT_STREQ(LaunchImageOrientationSuffix(2, landscapeOnly), "-Landscape");
+    EXPECT_STREQ(LaunchImageOrientationSuffix(0, SplashOrientationSupport{}), "-Landscape");
+}
+
+TEST(FindLaunchImage, TakesTheFirstNameThatIsARegularPngFile)
+{
+    TemporaryDirectory folder("launch-images");
+    ASSERT_FALSE(folder.Path().empty());
+    folder.Write("LaunchImage@2x.png", "png");
+    folder.Write("LaunchImage.png", "png");
+    folder.Write("LaunchImage~667h", "no suffix");
+    ASSERT_EQ(mkdir((folder.Path() + "/LaunchImage-800-667h@2x.png").c_str(), 0700), 0); // a folder, not a file
+    const Names names = {"LaunchImage-800-667h@2x", "LaunchImage~667h", "LaunchImage@2x", "LaunchImage"};
+    EXPECT_EQ(FindLaunchImage(folder.Path(), names), "LaunchImage@2x");
+    EXPECT_EQ(FindLaunchImage(folder.Path(), {"LaunchImage~568h"}), "");
+}
+
+TEST_F(AppLayerTest, TheSplashShowsTheFirstImageTheDataFolderHoldsAndHidesWithTheIndicator)
+{
+    // Without a started engine there is no data folder to find an image in.
+    UIWindow window(UIScreen::MainScreen()->GetBounds());
+    ShowSplashScreen(&window);
+    EXPECT_TRUE(IsSplashScreenShown());
+    EXPECT_EQ(GetSplashImageName(), "");
+    EXPECT_NE(window.GetRootViewController(), nullptr);
+    ShowActivityIndicator(-1);
+    EXPECT_FALSE(IsActivityIndicatorShown());
+    ShowActivityIndicator(0);
+    EXPECT_TRUE(IsActivityIndicatorShown());
+    HideActivityIndicator();
+    HideSplashScreen();
+    EXPECT_FALSE(IsSplashScreenShown());
+    EXPECT_EQ(window.GetRootViewController(), nullptr);
+    EXPECT_TRUE(window.GetSubviews().empty());
+}
+
+struct InfoCase
+{
+    const char* name;
+    const char* text; // null: no info.json
+    bool statusBarHidden;
+    int32_t indicator;
+    size_t warnings;
+};
+
+class AppInfoFile : public AppLayerTest, public ::testing::WithParamInterface<InfoCase>
+{
+};
+
+TEST_P(AppInfoFile, GivesTheKeysOrTheDefaultsWithOneWarning)
+{
+    TemporaryDirectory bundle("app-info");
+    ASSERT_FALSE(bundle.Path().empty());
+    if (GetParam().text != nullptr)
+        bundle.Write("info.json", GetParam().text);
+    capture.Clear();
+    const AppInfo& info = LoadAppInfo(bundle.Path());
+    EXPECT_EQ(info.statusBarHidden, GetParam().statusBarHidden);
+    EXPECT_EQ(info.loadingIndicatorStyle, GetParam().indicator);
+    EXPECT_EQ(capture.Count("the Info keys take their defaults"), GetParam().warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, AppInfoFile,
+    ::testing::Values(InfoCase{"Missing", nullptr, true, -1, 1},
+                      InfoCase{"Keys", R"({"UIStatusBarHidden": false, "Durez_LoadingActivityIndicatorStyle": 2,
+                                         "UISupportedInterfaceOrientations": ["UIInterfaceOrientationPortrait"]})",
+                               false, 2, 0},
+                      InfoCase{"NotJson", "{\"UIStatusBarHidden\": fal", true, -1, 1},
+                      InfoCase{"NotAnObject", "[1, 2]", true, -1, 1},
+                      InfoCase{"WrongType", R"({"UIStatusBarHidden": "no", "Durez_LoadingActivityIndicatorStyle": 2})",
+                               true, -1, 1}),
+    [](const ::testing::TestParamInfo<InfoCase>& info) { return std::string(info.param.name); });
+
+// The display manager on the headless host: one display; rebuilds only for what changed; a
+// requested resolution after the next present; a disconnected screen leaves the engine's list.
+class DisplayManagerTest : public AppLayerTest
+{
+protected:
+    void SetUp() override
+    {
+        AppLayerTest::SetUp();
+        DisplayManager::Initialize();
+        view = std::make_unique<UIView>(UIScreen::MainScreen()->GetBounds());
+        view->SetContentScaleFactor(2);
+        DisplayManager::Instance()->GetMainDisplay()->CreateWithWindow(nullptr, view.get());
+    }
+    void TearDown() override
+    {
+        DisplayManager::Destroy();
+        view.reset();
+        AppLayerTest::TearDown();
+    }
+    std::unique_ptr<UIView> view;
+};
+
+TEST_F(DisplayManagerTest, TheHeadlessHostHasOneDisplay)
+{
+    DisplayManager& manager = *DisplayManager::Instance();
+    EXPECT_EQ(manager.GetDisplayCount(), 1);
+    ASSERT_NE(manager.GetMainDisplay(), nullptr);
+    EXPECT_EQ(manager.GetMainDisplay()->GetScreen(), UIScreen::MainScreen());
+    manager.UpdateDisplayListCacheInDurez();
+    EXPECT_EQ(GetDisplayTableCount(), 1u);
+    EXPECT_EQ(GetDisplayTableHandle(0), manager.GetMainDisplay());
+    capture.Clear();
+    DisplayManager::Initialize();
+    EXPECT_EQ(capture.Count("[DisplayManager Initialize] called twice"), 1u);
+    EXPECT_EQ(DisplayManager::Instance(), &manager);
+}
+
+TEST_F(DisplayManagerTest, AnUnchangedRecreateRebuildsNothing)
+{
+    DisplayConnection& main = *DisplayManager::Instance()->GetMainDisplay();
+    RenderingSurfaceParams params;
+    EXPECT_TRUE(main.RecreateSurface(params));
+    const DurezDisplaySurfaceBase first = *main.GetSurface();
+    EXPECT_EQ(first.renderWidth, 750u);
+    EXPECT_EQ(first.renderHeight, 1334u);
+    EXPECT_EQ(first.systemRebuilds, 1u);
+    EXPECT_FALSE(main.RecreateSurface(params));
+    const DurezDisplaySurfaceBase& again = *main.GetSurface();
+    EXPECT_EQ(again.systemRebuilds, first.systemRebuilds);
+    EXPECT_EQ(again.targetRebuilds, first.targetRebuilds);
+    EXPECT_EQ(again.depthRebuilds, first.depthRebuilds);
+    // Only the depth setting changed: the depth buffer alone is rebuilt.
+    params.disableDepthAndStencil = true;
+    EXPECT_TRUE(main.RecreateSurface(params));
+    EXPECT_EQ(main.GetSurface()->depthRebuilds, first.depthRebuilds + 1);
+    EXPECT_EQ(main.GetSurface()->targetRebuilds, first.targetRebuilds);
+}
+
+TEST_F(DisplayManagerTest, ARequestedResolutionAppliesAfterTheNextPresent)
+{
+    DisplayConnection& main = *DisplayManager::Instance()->GetMainDisplay();
+    main.RecreateSurface(RenderingSurfaceParams());
+    main.RequestRenderingResolution(640, 360);
+    EXPECT_EQ(main.GetSurface()->renderWidth, 750u);
+    DisplayManager::Instance()->Present();
+    EXPECT_EQ(main.GetSurface()->renderWidth, 640u);
+    EXPECT_EQ(main.GetSurface()->renderHeight, 360u);
+    EXPECT_EQ(main.GetRequestedRenderingSize().width, 640);
+    EXPECT_EQ(main.GetSurface()->presents, 1u);
+    const uint32_t targets = main.GetSurface()->targetRebuilds;
+    DisplayManager::Instance()->Present();
+    EXPECT_EQ(main.GetSurface()->targetRebuilds, targets);
+}
+
+TEST_F(DisplayManagerTest, AScreenThatConnectsJoinsTheListAndOneThatGoesLeavesItsEntryFree)
+{
+    DisplayManager& manager = *DisplayManager::Instance();
+    UIScreen* second = UIScreen::ConnectScreen(1920, 1080, 1, 60);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(manager.GetDisplayCount(), 2);
+    EXPECT_EQ(GetDisplayTableCount(), 2u);
+    DisplayConnection* connection = manager.GetDisplay(second);
+    ASSERT_NE(connection, nullptr);
+    connection->InitRendering();
+    ASSERT_NE(DurezGetDisplay(1), nullptr);
+    EXPECT_TRUE(UIScreen::DisconnectScreen(second));
+    EXPECT_EQ(manager.GetDisplayCount(), 1);
+    // Its entry is freed (the others keep their indices).
+    EXPECT_EQ(GetDisplayTableHandle(0), manager.GetMainDisplay());
+    EXPECT_EQ(GetDisplayTableHandle(1), nullptr);
+    // The main screen never leaves, and a screen twice disconnected is refused.
+    EXPECT_FALSE(UIScreen::DisconnectScreen(UIScreen::MainScreen()));
+    EXPECT_FALSE(UIScreen::DisconnectScreen(second));
+    EXPECT_EQ(manager.GetDisplayCount(), 1);
+}
+} // namespace
+} // namespace applayertests
