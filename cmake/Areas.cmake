@@ -21,6 +21,8 @@
 #                Information)
 #   HostInterfaces  the seams the engine asks its host through (screen, touches, device services,
 #                debug prompt, frame loop) and the HostPlatform record a host's start-up installs
+#   UIKitFeedback  the phone's feedback generators (PlatformDependent/Linux/UIKit), recording each call
+#   TapticPlugin  the haptic plug-in of the application layer (Classes/Plugins) and its C entries
 #   PlatformTouch  the touch table (PlatformDependent/iPhonePlayer/TouchInput)
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
 #   Profiler     markers
@@ -137,6 +139,18 @@ engine_use_rapidjson(PlatformInformation)
 engine_area(HostInterfaces
     DIRS PlatformDependent/Linux
     DEPS Foundation)
+
+# The phone's feedback generators as a layer of our own: each call recorded (kind, value, generator,
+# time); the generator classes' presence is a host setting.
+engine_area(UIKitFeedback
+    DIRS PlatformDependent/Linux/UIKit
+    DEPS Foundation)
+
+# The application layer's haptic plug-in over the feedback generators, with the C entries the game's
+# scripts call.
+engine_area(TapticPlugin
+    DIRS Classes/Plugins
+    DEPS UIKitFeedback)
 
 # The touch table: platform touch events in, the frame's snapshot of touches out (fixed storage).
 engine_area(PlatformTouch
@@ -437,7 +451,7 @@ engine_area(ManagedTextMesh
 
 engine_area(GameServices
     DIRS Game/Services
-    DEPS GameConsole ManagedTextMesh
+    DEPS GameConsole ManagedTextMesh TapticPlugin
     TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
 engine_area(GameBoard

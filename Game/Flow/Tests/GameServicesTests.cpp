@@ -20,6 +20,7 @@
 #include "Game/Services/Localization.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "PlatformDependent/Linux/UIKit/FeedbackGenerator.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/List.h"
@@ -390,17 +391,21 @@ TEST_F(GameServicesTest, TheHapticsOptionDrivesTheSwitchOnlyWithSupport)
 {
     Game::SaveSystem* save = Game::SaveSystem::New();
     Game::GameSettings* settings = Game::GameSettings::New(save);
-    EXPECT_FALSE(Game::HapticFeedback::get_Enabled()) << "no plug-in: no support, the switch stays off";
-    Game::Haptics::SetPlugin(&Game::RecordingTapticPlugin());
+    EXPECT_FALSE(Game::HapticFeedback::get_Enabled())
+        << "no generator classes: no support, the gate is untouched";
+    settings->set_HapticsEnabled(true);
+    EXPECT_FALSE(Game::HapticFeedback::get_Enabled()) << "stored, the gate still untouched";
+    uikit::SetFeedbackGeneratorClassesAvailable(true);
     settings->ApplyHaptics();
-    EXPECT_TRUE(Game::HapticFeedback::get_Enabled()) << "the default option is on";
+    EXPECT_TRUE(Game::HapticFeedback::get_Enabled()) << "the option is on";
+    uikit::ClearRecordedFeedback();
     settings->set_HapticsEnabled(false);
     EXPECT_FALSE(Game::HapticFeedback::get_Enabled());
     Game::HapticFeedback::Impact(1);
-    EXPECT_EQ(Game::RecordedHapticCalls().impacts, 0);
+    EXPECT_EQ(uikit::RecordedFeedbackCount(uikit::FeedbackKind::Impact), 0u);
     settings->set_HapticsEnabled(true);
     Game::HapticFeedback::Impact(1);
-    EXPECT_EQ(Game::RecordedHapticCalls().impacts, 1);
+    EXPECT_EQ(uikit::RecordedFeedbackCount(uikit::FeedbackKind::Impact), 1u);
     save->Dispose();
 }
 
