@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Game/Services/LocalizationTable.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
@@ -68,13 +69,6 @@ constexpr LanguageRow kLanguageRows[SupportedLanguages::kLanguageCount] = {
     {SupportedLanguages::kKorean, {23, kNone}},
 };
 
-// The cell literals: a quoted cell loses its quotes (the removed literal), and its commas (the
-// protected literal) are held as a placeholder no text uses until the row is split.
-constexpr char16_t kRemoved = u'"';
-constexpr char16_t kProtected = u',';
-constexpr char16_t kPlaceholder = u'\uFDD0'; // a noncharacter: never part of a text
-constexpr char16_t kSeparator = u',';
-
 void StaticInit()
 {
     auto* statics = scripting::StaticsOf<Localization, LocalizationStatics>();
@@ -122,86 +116,6 @@ scripting::String* NewString(const std::u16string_view text)
     return scripting::StringNewUtf16(text.data(), text.size());
 }
 
-// The normalising substitution: CRLF line ends become the newline the rows are split at.
-std::u16string Normalised(const scripting::String* text)
-{
-    std::u16string out;
-    const char16_t* chars = scripting::StringChars(text);
-    const std::size_t length = static_cast<std::size_t>(scripting::StringLength(text));
-    out.reserve(length);
-    for (std::size_t i = 0; i < length; ++i)
-        if (!(chars[i] == u'\r' && i + 1 < length && chars[i + 1] == u'\n'))
-            out.push_back(chars[i]);
-    return out;
-}
-
-// Every double-quoted run (a quote, no quote, a quote) loses its quotes and holds its commas as the
-// placeholder. One pass over the text: a quoted run's text is rewritten where it stands, which is
-// what replacing each run's occurrences would give, without the cost of a search per run.
-std::u16string ProtectQuotedCells(const std::u16string& text)
-{
-    std::u16string out;
-    out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size())
-    {
-        const std::size_t close = text[i] == kRemoved ? text.find(kRemoved, i + 1) : std::u16string::npos;
-        if (close == std::u16string::npos)
-        {
-            if (text[i] == kRemoved)
-            {
-                out.append(text, i, std::u16string::npos); // an unclosed quote: the rest as it is
-                break;
-            }
-            out.push_back(text[i++]);
-            continue;
-        }
-        for (std::size_t j = i + 1; j < close; ++j)
-            out.push_back(text[j] == kProtected ? kPlaceholder : text[j]);
-        i = close + 1;
-    }
-    return out;
-}
-
-void Restore(std::u16string& cell)
-{
-    for (char16_t& c : cell)
-        if (c == kPlaceholder)
-            c = kProtected;
-}
-
-std::vector<std::u16string_view> Split(std::u16string_view text, char16_t separator, bool dropEmpty)
-{
-    std::vector<std::u16string_view> parts;
-    std::size_t start = 0;
-    for (;;)
-    {
-        const std::size_t end = text.find(separator, start);
-        const std::u16string_view part =
-            text.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start);
-        if (!dropEmpty || !part.empty())
-            parts.push_back(part);
-        if (end == std::u16string_view::npos)
-            return parts;
-        start = end + 1;
-    }
-}
-
-bool IsWhiteSpace(char16_t c)
-{
-    return c == u' ' || (c >= u'\t' && c <= u'\r') || c == u'\u00A0' || c == u'\u2028' || c == u'\u2029' ||
-           c == u'\u3000' || c == u'\uFEFF' || c == u'\u0085' || (c >= u'\u2000' && c <= u'\u200A');
-}
-
-std::u16string_view Trimmed(std::u16string_view text)
-{
-    while (!text.empty() && IsWhiteSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsWhiteSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 void LogDuplicate(scripting::String* key)
 {
     scripting::Array* arguments = scripting::ArrayNew(scripting::ObjectClass(), 1, nullptr);
@@ -209,40 +123,32 @@ void LogDuplicate(scripting::String* key)
     RazezAraruz::Debug::LogErrorFormat(scripting::StringNew(Localization::kDuplicateKeyFormat), arguments);
 }
 
-void AddRows(LocalizationTables* tables, const std::vector<std::u16string_view>& rows)
+void AddRows(LocalizationTables* tables, const LocalizationTableText& text)
 {
-    const std::vector<std::u16string_view> header = Split(Trimmed(rows[0]), kSeparator, false);
-    std::vector<LocalizationTable*> columns(header.size(), nullptr);
-    for (std::size_t j = 1; j < header.size(); ++j)
+    std::vector<LocalizationTable*> columns;
+    columns.reserve(text.languages.size());
+    for (const std::u16string& identifier : text.languages)
     {
-        scripting::String* language = NewString(header[j]);
+        scripting::String* language = NewString(identifier);
         LocalizationTable* table = nullptr;
         if (!tables->TryGetValue(language, table) || table == nullptr)
         {
             table = LocalizationTable::New();
             tables->Set(language, table);
         }
-        columns[j] = table;
+        columns.push_back(table);
     }
-    std::u16string cell;
-    for (std::size_t i = 1; i < rows.size(); ++i)
+    for (const LocalizationTableText::Row& row : text.rows)
     {
-        const std::vector<std::u16string_view> cells = Split(rows[i], kSeparator, false);
-        if (cells[0].empty())
-            continue;
-        cell.assign(cells[0]);
-        Restore(cell);
-        scripting::String* key = NewString(cell);
-        for (std::size_t j = 1; j < header.size() && j < cells.size(); ++j)
+        scripting::String* key = NewString(row.key);
+        for (std::size_t j = 0; j < row.texts.size(); ++j)
         {
             if (columns[j]->ContainsKey(key))
             {
                 LogDuplicate(key);
                 continue;
             }
-            cell.assign(cells[j]);
-            Restore(cell);
-            columns[j]->Add(key, NewString(cell));
+            columns[j]->Add(key, NewString(row.texts[j]));
         }
     }
 }
@@ -354,10 +260,11 @@ void Localization::LoadText(scripting::String* text)
 {
     if (text == nullptr)
         return;
-    const std::u16string fixed = ProtectQuotedCells(Normalised(text));
-    const std::vector<std::u16string_view> rows = Split(fixed, u'\n', true);
-    if (!rows.empty())
-        AddRows(Statics().s_Tables, rows);
+    LocalizationTableText table;
+    if (ReadLocalizationTable(std::u16string_view(scripting::StringChars(text),
+                                                  static_cast<std::size_t>(scripting::StringLength(text))),
+                              table))
+        AddRows(Statics().s_Tables, table);
 }
 
 scripting::String* Localization::Get(scripting::String* key)
