@@ -485,7 +485,7 @@ engine_area(GameFlow
     DIRS Game/Flow
     DEPS GameScreens GameSaveJson
     LIBS InputKit MobileServices
-    TEST_DEPS Export EngineTestSupport Writer)
+    TEST_DEPS Export EngineTestSupport Writer Audio)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a

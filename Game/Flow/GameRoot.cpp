@@ -12,6 +12,7 @@
 #include "Game/Console/DevConsole.h"
 #include "Game/Core/SubscriptionSet.h"
 #include "Game/Flow/AchievementReporter.h"
+#include "Game/Flow/AudioVolumes.h"
 #include "Game/Flow/GameSettings.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
@@ -309,10 +310,24 @@ void GameRoot::SetSceneLoader(SceneLoader* system)
     Register(this, m_SceneLoader, system);
 }
 
+namespace
+{
+AudioVolumes* AsAudioVolumes(scripting::Object* object)
+{
+    return static_cast<AudioVolumes*>(scripting::ObjectIsInstance(object, AudioVolumes::ManagedClass()));
+}
+} // namespace
+
 void GameRoot::SetAudioVolumes(scripting::Object* volumes)
 {
-    // The audio volumes object has no behaviour of its own in this build: it is only kept.
+    // The previous object is detached and the new one attached (both when they are audio volumes).
+    if (AudioVolumes* previous = AsAudioVolumes(m_AudioVolumes);
+        previous != nullptr && volumes != m_AudioVolumes)
+        previous->Detach();
+    const bool changed = volumes != m_AudioVolumes;
     m_AudioVolumes = volumes;
+    if (AudioVolumes* next = AsAudioVolumes(volumes); next != nullptr && changed)
+        next->Attach();
 }
 
 // ---- behaviours ----
@@ -369,12 +384,18 @@ void GameRoot::PlaySound(std::int32_t index)
 {
     ++m_SoundRequests;
     m_LastSound = index;
+    if (AudioVolumes* volumes = AsAudioVolumes(m_AudioVolumes);
+        volumes != nullptr && RazezAraruz::Object::IsAlive(volumes))
+        volumes->PlaySound(index);
 }
 
 void GameRoot::StopSound(std::int32_t index)
 {
     ++m_StopRequests;
     m_LastStoppedSound = index;
+    if (AudioVolumes* volumes = AsAudioVolumes(m_AudioVolumes);
+        volumes != nullptr && RazezAraruz::Object::IsAlive(volumes))
+        volumes->StopSound(index);
 }
 
 void GameRoot::PlaySoundIndex(std::int32_t index)
