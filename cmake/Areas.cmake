@@ -41,6 +41,7 @@
 #                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
+#   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
@@ -68,6 +69,7 @@
 #   Export       the internal-call bindings
 #   Audio        the audio module (Modules/Audio): audio source and clip over a silent output, and
 #                their internal calls
+#   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
@@ -253,6 +255,13 @@ engine_area(ManagedAudioModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
+# The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText over its internal
+# calls); an OBJECT library like the core module, so its registrations are kept.
+engine_area(ManagedTextRenderingModule
+    DIRS Managed/RazezAraruz.TextRenderingModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
 # The managed UI module "RazezAraruz.UIModule.dll" (CanvasGroup over its internal calls); an OBJECT
 # library like the core module, so its registrations are kept.
 engine_area(ManagedUIModule
@@ -399,6 +408,16 @@ engine_area(Audio
     DEPS Export
     TEST_DEPS ManagedAudioModule EngineTestSupport)
 
+# The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set,
+# with its internal calls in ScriptBindings. Its class joins the engine class list through its
+# registration hook.
+engine_area(TextRendering
+    DIRS
+        Modules/TextRendering/Public
+        Modules/TextRendering/Public/ScriptBindings
+    DEPS Export
+    TEST_DEPS ManagedTextRenderingModule EngineTestSupport)
+
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
 engine_area(ManagedAnimationModule
@@ -451,8 +470,8 @@ engine_area(ManagedTextMesh
 
 engine_area(GameServices
     DIRS Game/Services
-    DEPS GameConsole ManagedTextMesh TapticPlugin
-    TEST_DEPS GameFlow Export EngineTestSupport Writer)
+    DEPS GameConsole ManagedTextMesh TapticPlugin ManagedTextRenderingModule
+    TEST_DEPS GameFlow Export EngineTestSupport Writer TextRendering)
 
 engine_area(GameBoard
     DIRS Game/Board
@@ -485,7 +504,7 @@ engine_area(GameFlow
     DIRS Game/Flow
     DEPS GameScreens GameSaveJson
     LIBS InputKit MobileServices
-    TEST_DEPS Export EngineTestSupport Writer Audio)
+    TEST_DEPS Export EngineTestSupport Writer Audio TextRendering)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a
