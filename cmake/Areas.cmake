@@ -22,6 +22,8 @@
 #                Information)
 #   HostInterfaces  the seams the engine asks its host through (screen, touches, device services,
 #                debug prompt, frame loop) and the HostPlatform record a host's start-up installs
+#   UIKitFeedback  the phone's feedback generators (PlatformDependent/Linux/UIKit), recording each call
+#   TapticPlugin  the haptic plug-in of the application layer (Classes/Plugins) and its C entries
 #   PlatformTouch  the touch table (PlatformDependent/iPhonePlayer/TouchInput)
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
 #   Profiler     markers
@@ -40,6 +42,7 @@
 #                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
+#   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
 #                analytics package's level events
@@ -68,6 +71,7 @@
 #   Export       the internal-call bindings
 #   Audio        the audio module (Modules/Audio): audio source and clip over a silent output, and
 #                their internal calls
+#   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
@@ -75,14 +79,14 @@
 #   GameConsole  the developer console (commands, line grammar, binding, history, its own commands,
 #                string table), on the text-data library and the core; the game's areas above
 #                register their commands with it
-#   GameServices  the game's services (easing, haptic feedback, the diagnostic overlay), on the
-#                console and the core
-#   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
-#                views, cards; it asks the flow above it only through the hook table it declares
-#                (Game/Board/BoardHooks.h)
 #   ManagedUI    the managed interface framework "RazezAraruz.UI.dll" (buttons, graphics, the canvas
 #                scaler, the event system over the input kit's pointer)
 #   ManagedTextMesh  the text package's text components "TextMesh.dll", interface graphics
+#   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
+#                diagnostic overlay), on the console, the core and the text package
+#   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
+#                views, cards; it asks the flow above it only through the hook table it declares
+#                (Game/Board/BoardHooks.h)
 #   GameScreens  the game's panels, screens and buttons
 #   GameFlow     the game flow: the game root, the level session, the level loader and its state,
 #                the add-card command; it fills the board's hooks when its code starts
@@ -141,6 +145,18 @@ engine_use_rapidjson(PlatformInformation)
 engine_area(HostInterfaces
     DIRS PlatformDependent/Linux
     DEPS Foundation)
+
+# The phone's feedback generators as a layer of our own: each call recorded (kind, value, generator,
+# time); the generator classes' presence is a host setting.
+engine_area(UIKitFeedback
+    DIRS PlatformDependent/Linux/UIKit
+    DEPS Foundation)
+
+# The application layer's haptic plug-in over the feedback generators, with the C entries the game's
+# scripts call.
+engine_area(TapticPlugin
+    DIRS Classes/Plugins
+    DEPS UIKitFeedback)
 
 # The touch table: platform touch events in, the frame's snapshot of touches out (fixed storage).
 engine_area(PlatformTouch
@@ -240,6 +256,13 @@ engine_area(ManagedParticleSystemModule
 
 engine_area(ManagedAudioModule
     DIRS Managed/RazezAraruz.AudioModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText over its internal
+# calls); an OBJECT library like the core module, so its registrations are kept.
+engine_area(ManagedTextRenderingModule
+    DIRS Managed/RazezAraruz.TextRenderingModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
@@ -403,6 +426,16 @@ engine_area(Audio
     DEPS Export
     TEST_DEPS ManagedAudioModule EngineTestSupport)
 
+# The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set,
+# with its internal calls in ScriptBindings. Its class joins the engine class list through its
+# registration hook.
+engine_area(TextRendering
+    DIRS
+        Modules/TextRendering/Public
+        Modules/TextRendering/Public/ScriptBindings
+    DEPS Export
+    TEST_DEPS ManagedTextRenderingModule EngineTestSupport)
+
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
 engine_area(ManagedAnimationModule
@@ -438,16 +471,6 @@ engine_area(GameConsole
     DEPS GameTextData GameCore
     TEST_DEPS Export EngineTestSupport)
 
-engine_area(GameServices
-    DIRS Game/Services
-    DEPS GameConsole
-    TEST_DEPS GameFlow Export EngineTestSupport Writer)
-
-engine_area(GameBoard
-    DIRS Game/Board
-    DEPS GameServices ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
-    TEST_DEPS GameFlow Export EngineTestSupport Writer)
-
 # The managed interface framework "RazezAraruz.UI.dll": selectables and buttons, graphics, the canvas
 # scaler and the event system, which reads the input kit's pointer and asks a raycaster for targets.
 engine_area(ManagedUI
@@ -462,6 +485,16 @@ engine_area(ManagedTextMesh
     DIRS Managed/TextMesh/TextComponents
     DEPS ManagedUI
     LIBS ScriptingRuntime)
+
+engine_area(GameServices
+    DIRS Game/Services
+    DEPS GameConsole ManagedTextMesh TapticPlugin ManagedTextRenderingModule
+    TEST_DEPS GameFlow Export EngineTestSupport Writer TextRendering)
+
+engine_area(GameBoard
+    DIRS Game/Board
+    DEPS GameServices ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
+    TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
 # The game's screens: panels, screens and buttons over the interface framework.
 engine_area(GameScreens
@@ -490,7 +523,7 @@ engine_area(GameFlow
     DIRS Game/Flow
     DEPS GameScreens GameSaveJsonEngine
     LIBS InputKit MobileServices
-    TEST_DEPS Export EngineTestSupport Writer)
+    TEST_DEPS Export EngineTestSupport Writer Audio TextRendering)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a

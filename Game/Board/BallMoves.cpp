@@ -195,7 +195,7 @@ RazezAraruz::Vector3 EnterMove::GetPositionBody(float t)
     if (m_Drops)
     {
         BoardBlock* block = Checked(m_Block);
-        position.y = block->m_IsRamp || block->IsHole() ? Easing::CircularIn(m_Start.y, m_End.y, t)
+        position.y = block->m_IsRamp || block->IsHole() ? Easing::CircIn(m_Start.y, m_End.y, t)
                                                         : Easing::BounceOut(m_Start.y, m_End.y, t);
     }
     return position;

@@ -43,8 +43,10 @@ struct scripting::collections::EqualityComparer<Game::ABinding>
     }
     static std::int32_t Hash(const Game::ABinding& value)
     {
-        const auto event = static_cast<std::uint32_t>(HashBits64(reinterpret_cast<std::uintptr_t>(value.Event) >> 4));
-        const auto handler = static_cast<std::uint32_t>(EqualityComparer<scripting::Delegate*>::Hash(value.Handler));
+        const auto event =
+            static_cast<std::uint32_t>(HashBits64(reinterpret_cast<std::uintptr_t>(value.Event) >> 4));
+        const auto handler =
+            static_cast<std::uint32_t>(EqualityComparer<scripting::Delegate*>::Hash(value.Handler));
         return static_cast<std::int32_t>(event * 31u ^ handler);
     }
 };
@@ -79,11 +81,16 @@ struct SubscriptionSet : SubscriptionSetBase
 
     // The typed overloads: the handler's delegate class is the event's listener class (MakeListener of
     // the event class makes one).
-    void Subscribe(GameEvent* event, scripting::Delegate* handler) { SubscriptionSetBase::Subscribe(event, handler); }
+    void Subscribe(GameEvent* event, scripting::Delegate* handler)
+    {
+        SubscriptionSetBase::Subscribe(event, handler);
+    }
+    // The payload forms build the binding of the pair and pass its two halves to the untyped form.
     template <class... T>
     void Subscribe(GameEventOf<T...>* event, scripting::Delegate* handler)
     {
-        SubscriptionSetBase::Subscribe(event, handler);
+        const ABinding binding{event, handler};
+        SubscriptionSetBase::Subscribe(binding.Event, binding.Handler);
     }
     bool Unsubscribe(GameEvent* event, scripting::Delegate* handler)
     {
@@ -92,7 +99,8 @@ struct SubscriptionSet : SubscriptionSetBase
     template <class... T>
     bool Unsubscribe(GameEventOf<T...>* event, scripting::Delegate* handler)
     {
-        return SubscriptionSetBase::Unsubscribe(event, handler);
+        const ABinding binding{event, handler};
+        return SubscriptionSetBase::Unsubscribe(binding.Event, binding.Handler);
     }
 
     // Subscribes the target's method of that name (a listener made by the event's class).

@@ -12,11 +12,13 @@
 #include "Game/Console/DevConsole.h"
 #include "Game/Core/SubscriptionSet.h"
 #include "Game/Flow/AchievementReporter.h"
+#include "Game/Flow/AudioVolumes.h"
 #include "Game/Flow/GameSettings.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Services/DevTools.h"
 #include "Game/Services/HapticFeedback.h"
+#include "Game/Services/Localization.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -74,11 +76,13 @@ bool StartMobileServices()
                 .c_str()));
         return false;
     }
-    services.Initialize(config, [](const std::string& error) {
-        if (!error.empty())
-            RazezAraruz::Debug::LogError(
-                scripting::StringNew(("GameRoot: the mobile services did not start: " + error).c_str()));
-    });
+    services.Initialize(config,
+                        [](const std::string& error)
+                        {
+                            if (!error.empty())
+                                RazezAraruz::Debug::LogError(scripting::StringNew(
+                                    ("GameRoot: the mobile services did not start: " + error).c_str()));
+                        });
     return true;
 }
 
@@ -216,6 +220,8 @@ bool GameRoot::EnsureInitialized()
     m_IsLandscapeDevice = IsLandscapeDevice();
     SetUpOrientation(m_IsLandscapeDevice);
     m_StartedMobileServices = StartMobileServices();
+    // The tables first: their load resets the language, which the settings then set.
+    Localization::Load(scripting::StringNew(Localization::kDefaultTablesPath));
     m_SaveSystem = SaveSystem::New();
     m_Settings = GameSettings::New(m_SaveSystem);
     m_Achievements = AchievementReporter::New();
@@ -247,7 +253,8 @@ void GameRoot::ResetAndReload()
     // The replaced save system is disposed before anything else, so its late answers are dropped.
     Shutdown();
     ++m_Reloads;
-    const RazezAraruz::SceneManagement::Scene active = RazezAraruz::SceneManagement::SceneManager::GetActiveScene();
+    const RazezAraruz::SceneManagement::Scene active =
+        RazezAraruz::SceneManagement::SceneManager::GetActiveScene();
     const std::int32_t index = RazezAraruz::SceneManagement::Scene::GetBuildIndexInternal(active.m_Handle);
     if (index < 0)
     {
@@ -303,10 +310,24 @@ void GameRoot::SetSceneLoader(SceneLoader* system)
     Register(this, m_SceneLoader, system);
 }
 
+namespace
+{
+AudioVolumes* AsAudioVolumes(scripting::Object* object)
+{
+    return static_cast<AudioVolumes*>(scripting::ObjectIsInstance(object, AudioVolumes::ManagedClass()));
+}
+} // namespace
+
 void GameRoot::SetAudioVolumes(scripting::Object* volumes)
 {
-    // The audio volumes object has no behaviour of its own in this build: it is only kept.
+    // The previous object is detached and the new one attached (both when they are audio volumes).
+    if (AudioVolumes* previous = AsAudioVolumes(m_AudioVolumes);
+        previous != nullptr && volumes != m_AudioVolumes)
+        previous->Detach();
+    const bool changed = volumes != m_AudioVolumes;
     m_AudioVolumes = volumes;
+    if (AudioVolumes* next = AsAudioVolumes(volumes); next != nullptr && changed)
+        next->Attach();
 }
 
 // ---- behaviours ----
@@ -363,12 +384,18 @@ void GameRoot::PlaySound(std::int32_t index)
 {
     ++m_SoundRequests;
     m_LastSound = index;
+    if (AudioVolumes* volumes = AsAudioVolumes(m_AudioVolumes);
+        volumes != nullptr && RazezAraruz::Object::IsAlive(volumes))
+        volumes->PlaySound(index);
 }
 
 void GameRoot::StopSound(std::int32_t index)
 {
     ++m_StopRequests;
     m_LastStoppedSound = index;
+    if (AudioVolumes* volumes = AsAudioVolumes(m_AudioVolumes);
+        volumes != nullptr && RazezAraruz::Object::IsAlive(volumes))
+        volumes->StopSound(index);
 }
 
 void GameRoot::PlaySoundIndex(std::int32_t index)

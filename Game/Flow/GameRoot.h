@@ -55,19 +55,19 @@ struct GameRoot : GameBehaviour
     MainMenuSystem* m_MainMenuSystem;
     LevelSession* m_LevelSession;
     SceneLoader* m_SceneLoader;
-    scripting::Object* m_AudioVolumes; // none in this build: sounds are only counted
+    scripting::Object* m_AudioVolumes; // the attached AudioVolumes (sounds are also counted)
     bool m_IsInitialized;
     bool m_DeveloperMode;
     bool m_IsLandscapeDevice;
     scripting::List<EventBehaviour*>* m_Behaviours;
     bool m_UnlockAll; // while set, every level counts as unlocked
     SubscriptionSet* m_Subscriptions;
-    bool m_SingletonInitialized; // the singleton's own set-up ran (Initialize / Deinitialize)
+    bool m_SingletonInitialized;  // the singleton's own set-up ran (Initialize / Deinitialize)
     std::int32_t m_SoundRequests; // PlaySound calls, counted whether or not a sound could play
     std::int32_t m_LastSound;     // the index of the last PlaySound, -1 before the first
     std::int32_t m_StopRequests;
     std::int32_t m_LastStoppedSound;
-    std::int32_t m_Reloads; // ResetAndReload calls
+    std::int32_t m_Reloads;       // ResetAndReload calls
     bool m_StartedMobileServices; // this root started the mobile services (and stops them)
 
     static constexpr const char* kGameObjectName = "GameRoot";

@@ -1,34 +1,71 @@
 #pragma once
-// The game's easing library: each function maps t in [0, 1] to a value between a and b, in single
-// precision with the formulas below (sums in the order written). Values of t outside [0, 1] are
-// not clamped: the formulas run as written (CircularIn gives NaN past |t| = 1).
+// The game's easing library: each value function maps a start s, an end e and a progress v to a value
+// (d = e − s), in single precision; each rate function gives the value function's rate of change in
+// v. Only Linear and Spring clamp v to [0, 1]; every other formula runs as written outside it
+// (CircIn gives NaN past |v| = 1). ExpoIn at v = 0 gives s + d / 1024, not s.
+//
+// GetEaseFunction and GetEaseDerivative hand out an EaseFunction delegate per EaseType (0..31), made
+// once and cached for the process; any other value gives null. Calling a cached delegate calls the
+// function directly (no argument boxes, nothing allocated).
 //
 // The static class "Easing" of the game's assembly (its members are static methods there too).
 //
-// Threads: any.
+// Threads: the functions, any; the factories, threads attached to the runtime.
 
-#include <cmath>
+#include <cstdint>
 
-#include "ScriptingRuntime/ObjectTypes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Delegate.h"
 
 namespace Game
 {
+using EaseFn = float (*)(float start, float end, float value);
+
+// The value functions' order, which is also the rate functions'.
+#define GAME_EASE_TYPES(X)                                                                                   \
+    X(QuadIn)                                                                                                \
+    X(QuadOut) X(QuadInOut) X(CubicIn) X(CubicOut) X(CubicInOut) X(QuartIn) X(QuartOut) X(QuartInOut)        \
+        X(QuintIn) X(QuintOut) X(QuintInOut) X(SineIn) X(SineOut) X(SineInOut) X(ExpoIn) X(ExpoOut)          \
+            X(ExpoInOut) X(CircIn) X(CircOut) X(CircInOut) X(Linear) X(Spring) X(BounceIn) X(BounceOut)      \
+                X(BounceInOut) X(BackIn) X(BackOut) X(BackInOut) X(ElasticIn) X(ElasticOut) X(ElasticInOut)
+
+enum class EaseType : std::int32_t
+{
+#define GAME_EASE_ENUM(Name) Name,
+    GAME_EASE_TYPES(GAME_EASE_ENUM)
+#undef GAME_EASE_ENUM
+};
+inline constexpr std::int32_t kEaseTypeCount = 32;
+
+// "EaseFunction": (start, end, value) -> value.
+struct EaseFunction : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(EaseFunction, scripting::MulticastDelegate)
+
+    // Set by the factories: the function the single delegate names (null otherwise).
+    EaseFn m_Direct;
+
+    float Invoke(float start, float end, float value);
+};
+
 struct Easing : scripting::Object
 {
     SCRIPTING_OBJECT(Easing, scripting::Object)
 
-    // a + (b − a) × t³
-    static float CubicIn(float a, float b, float t);
-    // a + (b − a) × (1 + (t − 1)³)
-    static float CubicOut(float a, float b, float t);
-    // a + (b − a) × (1 − cos(t × π / 2))
-    static float SineIn(float a, float b, float t);
-    // a − (b − a) × (sqrt(1 − t²) − 1)
-    static float CircularIn(float a, float b, float t);
-    // a + (b − a) × 2^(10 × (t − 1)); note that t = 0 gives a + (b − a) / 1024, not a.
-    static float ExpoIn(float a, float b, float t);
-    // a + (b − a) × v, v the four-arc bounce: 7.5625 t² below 1/2.75, then arcs that peak at 0.75,
-    // 0.9375 and 0.984375 above their bases, reaching 1 at t = 1.
-    static float BounceOut(float a, float b, float t);
+#define GAME_EASE_DECLARE(Name)                                                                              \
+    static float Name(float start, float end, float value);                                                  \
+    static float Name##Rate(float start, float end, float value);
+    GAME_EASE_TYPES(GAME_EASE_DECLARE)
+#undef GAME_EASE_DECLARE
+
+    // The cached delegates; null outside 0..31.
+    static EaseFunction* GetEaseFunction(EaseType type);
+    static EaseFunction* GetEaseDerivative(EaseType type);
+
+    // The plain functions of a type; null outside 0..31.
+    static EaseFn ValueFunction(EaseType type);
+    static EaseFn RateFunction(EaseType type);
 };
 } // namespace Game
+
+SCRIPTING_DECLARE_VALUE_TYPE(Game::EaseType)

@@ -1,8 +1,8 @@
 #pragma once
-// The haptic plug-in: the native table the device's haptic engine fills (DurezTapticPlugin), and
-// Haptics, the game's calls into it. Without a plug-in every call does nothing and IsSupported
-// answers false. This host has no haptic engine: tests (and a host that wants to show them) register
-// the recording plug-in, which counts what it was asked for.
+// Haptics: the scripts' face of the haptic plug-in, each member one direct call of the plug-in's C
+// entries (Classes/Plugins/DurezTapticPlugin.h). On this host the plug-in's generators record each
+// call (PlatformDependent/Linux/UIKit/FeedbackGenerator.h); support is whether the generator classes
+// exist, which a host setting can turn off.
 //
 // Every game feedback goes through HapticFeedback (its Enabled switch); only it and the options call
 // Haptics directly.
@@ -13,36 +13,28 @@
 
 namespace Game
 {
-struct DurezTapticPlugin
+// The platform's values, passed to the plug-in unchanged.
+enum class NotificationType : std::int32_t
 {
-    bool (*isSupported)() = nullptr;
-    void (*notification)(std::int32_t type) = nullptr;
-    void (*impact)(std::int32_t style) = nullptr;
-    void (*selection)() = nullptr;
+    Success = 0,
+    Warning = 1,
+    Error = 2,
+};
+enum class ImpactStyle : std::int32_t
+{
+    Light = 0,
+    Medium = 1,
+    Heavy = 2,
 };
 
 struct Haptics
 {
-    // Installs the plug-in (copied); null removes it.
-    static void SetPlugin(const DurezTapticPlugin* plugin);
     static bool IsSupported();
-    static void Notification(std::int32_t type);
-    static void Impact(std::int32_t style);
+    static void Notification(NotificationType type);
+    static void Impact(ImpactStyle style);
     static void Selection();
+    // The integer forms the game's callers hold.
+    static void Notification(std::int32_t type) { Notification(static_cast<NotificationType>(type)); }
+    static void Impact(std::int32_t style) { Impact(static_cast<ImpactStyle>(style)); }
 };
-
-// What the recording plug-in was asked for since its counts were last reset.
-struct RecordedHaptics
-{
-    std::int32_t notifications = 0;
-    std::int32_t impacts = 0;
-    std::int32_t selections = 0;
-    std::int32_t lastNotification = -1;
-    std::int32_t lastImpact = -1;
-};
-
-// The recording plug-in (it reports support); its counts, and their reset.
-const DurezTapticPlugin& RecordingTapticPlugin();
-const RecordedHaptics& RecordedHapticCalls();
-void ResetRecordedHaptics();
 } // namespace Game

@@ -17,6 +17,8 @@ SCRIPTING_INTERNAL_CALL(g_SetClip, icall::AudioSource::set_clip, void(AudioSourc
 SCRIPTING_INTERNAL_CALL(g_Play, icall::AudioSource::Play, void(AudioSource*, std::uint64_t));
 SCRIPTING_INTERNAL_CALL(g_Stop, icall::AudioSource::Stop, void(AudioSource*));
 SCRIPTING_INTERNAL_CALL(g_GetIsPlaying, icall::AudioSource::get_isPlaying, bool(AudioSource*));
+SCRIPTING_INTERNAL_CALL(g_GetLoop, icall::AudioSource::get_loop, bool(AudioSource*));
+SCRIPTING_INTERNAL_CALL(g_SetLoop, icall::AudioSource::set_loop, void(AudioSource*, bool));
 } // namespace
 
 float AudioSource::get_volume()
@@ -51,6 +53,14 @@ bool AudioSource::get_isPlaying()
 {
     return g_GetIsPlaying(this);
 }
+bool AudioSource::get_loop()
+{
+    return g_GetLoop(this);
+}
+void AudioSource::set_loop(bool value)
+{
+    g_SetLoop(this, value);
+}
 } // namespace RazezAraruz
 
 using RazezAraruz::AudioSource;
@@ -73,4 +83,6 @@ SCRIPTING_CLASS(AudioSource, "RazezAraruz", "AudioSource", RazezAraruz::kAudioMo
     SCRIPTING_OVERLOAD(Play, void(std::uint64_t), scripting::kMethodPrivate);
     SCRIPTING_METHOD(Stop);
     SCRIPTING_METHOD(get_isPlaying);
+    SCRIPTING_METHOD(get_loop);
+    SCRIPTING_METHOD(set_loop);
 }

@@ -67,6 +67,9 @@ struct AudioSource : AudioBehaviour
     void Play();
     void Stop();
     bool get_isPlaying();
+    // Whether the clip starts again when it ends.
+    bool get_loop();
+    void set_loop(bool value);
 
     // The engine's form, private to managed callers: a delay in sample frames at 44100 Hz.
     void Play(std::uint64_t delay);

@@ -14,4 +14,6 @@ inline constexpr char set_clip[] = "RazezAraruz.AudioSource::set_clip(RazezAraru
 inline constexpr char Play[] = "RazezAraruz.AudioSource::Play(System.UInt64)";
 inline constexpr char Stop[] = "RazezAraruz.AudioSource::Stop()";
 inline constexpr char get_isPlaying[] = "RazezAraruz.AudioSource::get_isPlaying()";
+inline constexpr char get_loop[] = "RazezAraruz.AudioSource::get_loop()";
+inline constexpr char set_loop[] = "RazezAraruz.AudioSource::set_loop(System.Boolean)";
 } // namespace icall::AudioSource

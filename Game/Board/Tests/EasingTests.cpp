@@ -28,7 +28,7 @@ const Curve kCurves[] = {
     {"CubicIn", &Easing::CubicIn, 2.0f, 2.5f},
     {"CubicOut", &Easing::CubicOut, 2.0f, 5.5f},
     {"SineIn", &Easing::SineIn, 2.0f, 2.0f + 4.0f * (1.0f - 0.70710678f)},
-    {"CircularIn", &Easing::CircularIn, 2.0f, 2.0f - 4.0f * (0.8660254f - 1.0f)},
+    {"CircIn", &Easing::CircIn, 2.0f, 2.0f - 4.0f * (0.8660254f - 1.0f)},
     {"ExpoIn", &Easing::ExpoIn, 2.0f + 4.0f / 1024.0f, 2.0f + 4.0f / 32.0f},
     {"BounceOut", &Easing::BounceOut, 2.0f, 2.0f + 4.0f * (7.5625f * 0.0020661157f + 0.75f)},
 };
@@ -46,7 +46,7 @@ TEST(Easing, EndPointsAndMiddles)
 
 TEST(Easing, EaseInsStartSlowerThanLinear)
 {
-    for (auto* ease : {&Easing::CubicIn, &Easing::SineIn, &Easing::CircularIn, &Easing::ExpoIn})
+    for (auto* ease : {&Easing::CubicIn, &Easing::SineIn, &Easing::CircIn, &Easing::ExpoIn})
         for (float t : {0.1f, 0.3f, 0.6f, 0.9f})
             EXPECT_LT(ease(0.0f, 1.0f, t), t) << t;
     EXPECT_GT(Easing::CubicOut(0.0f, 1.0f, 0.3f), 0.3f);

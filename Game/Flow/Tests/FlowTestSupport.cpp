@@ -8,6 +8,7 @@
 #include "Game/Services/Haptics.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "PlatformDependent/Linux/UIKit/FeedbackGenerator.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -18,8 +19,8 @@
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
-#include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/Engine/WarmUpRun.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 #include "MobileServices/MobileServices.h"
 
@@ -78,8 +79,9 @@ void FlowTest::ResetGameState()
     mobileservices::GetServices().Shutdown();
     mobileservices::GetServices().Update();
     Game::HapticFeedback::set_Enabled(false);
-    Game::Haptics::SetPlugin(nullptr);
-    Game::ResetRecordedHaptics();
+    // A host without the generator classes unless a test asks for them.
+    uikit::SetFeedbackGeneratorClassesAvailable(false);
+    uikit::ClearRecordedFeedback();
     std::string persistent;
     scripting::StringToUtf8(RazezAraruz::Application::get_persistentDataPath(), persistent);
     std::error_code ignored;

@@ -60,7 +60,8 @@ struct ProbeBehaviour : Game::EventBehaviour
 };
 } // namespace flowtests
 
-SCRIPTING_CLASS(flowtests::PayloadRecorder, "FlowFixture", "PayloadRecorder", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(flowtests::PayloadRecorder, "FlowFixture", "PayloadRecorder",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(m_Id);
     SCRIPTING_METHOD(OnValue);
@@ -109,18 +110,19 @@ void WarmUpEvents()
     plain->RaiseEmpty();
     auto ignore = [](const std::function<void()>& body) { enginetests::CatchManaged(body); };
     ignore([&] { values->GameEventBase::Raise(nullptr); });
-    ignore([&] {
-        scripting::Array* wrong = scripting::ArrayNew(scripting::ObjectClass(), 1, nullptr);
-        scripting::ArrayData<scripting::Object*>(wrong)[0] = scripting::StringNew("1");
-        values->GameEventBase::Raise(wrong);
-    });
+    ignore(
+        [&]
+        {
+            scripting::Array* wrong = scripting::ArrayNew(scripting::ObjectClass(), 1, nullptr);
+            scripting::ArrayData<scripting::Object*>(wrong)[0] = scripting::StringNew("1");
+            values->GameEventBase::Raise(wrong);
+        });
     ignore([&] { values->GameEventBase::Raise(scripting::ArrayNew(scripting::ObjectClass(), 1, nullptr)); });
     ignore([&] { IntEvent::MakeListener(recorder, "Missing"); });
     set->UnsubscribeAll();
     std::vector<std::string>().swap(PayloadRecorder::Log());
 }
 [[maybe_unused]] const bool g_EventsWarmUpAdded = enginetests::AddTestWarmUp(&WarmUpEvents);
-
 
 class GameEventTest : public FlowTest
 {
@@ -404,6 +406,33 @@ TEST_F(GameEventTest, SubscriptionSetRecordsEachBindingOnce)
     EXPECT_EQ(counter->m_Calls, 0);
     EXPECT_EQ(direct->m_Calls, 1);
     set->UnsubscribeAll(); // empty: nothing happens
+}
+
+TEST_F(GameEventTest, TypedSubscriptionsAreRecordedOnceAndDroppedWithTheRest)
+{
+    IntEvent* values = IntEvent::New();
+    PairEvent* pairs = PairEvent::New();
+    Game::SubscriptionSet* set = Game::SubscriptionSet::New();
+    PayloadRecorder* recorder = NewRecorder(7);
+    set->Subscribe(values, IntEvent::MakeListener(recorder, "OnValue"));
+    set->Subscribe(values, IntEvent::MakeListener(recorder, "OnValue")); // the same pair: once
+    set->Subscribe(pairs, PairEvent::MakeListener(recorder, "OnPair"));
+    set->Subscribe(static_cast<IntEvent*>(nullptr), IntEvent::MakeListener(recorder, "OnValue"));
+    EXPECT_EQ(set->get_Count(), 2);
+    EXPECT_EQ(values->get_ListenerCount(), 1);
+    values->Raise(3);
+    EXPECT_EQ(Log(), (Strings{"7:3"}));
+
+    EXPECT_TRUE(set->Unsubscribe(values, IntEvent::MakeListener(recorder, "OnValue"))) << "one removes it";
+    EXPECT_FALSE(set->Unsubscribe(values, IntEvent::MakeListener(recorder, "OnValue")));
+    EXPECT_EQ(values->get_ListenerCount(), 0);
+    set->Subscribe(values, IntEvent::MakeListener(recorder, "OnValue"));
+    set->UnsubscribeAll();
+    EXPECT_EQ(values->get_ListenerCount(), 0) << "typed handlers go with the rest";
+    EXPECT_EQ(pairs->get_ListenerCount(), 0);
+    values->Raise(4);
+    pairs->Raise(4, true);
+    EXPECT_EQ(Log(), (Strings{"7:3"}));
 }
 
 TEST_F(GameEventTest, EventBehaviourBeginsAndEndsOnceAndDropsItsSubscriptions)

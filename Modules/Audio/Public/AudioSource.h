@@ -53,6 +53,9 @@ public:
     void Play(uint64_t delay = 0);
     void Stop();
     bool IsPlaying() const { return m_Playing; }
+    // A looping source starts its clip again when it ends (the silent output's clips never end).
+    bool GetLoop() const { return m_Loop; }
+    void SetLoop(bool loop) { m_Loop = loop; }
     // How many times the clip was started from its beginning since the source was made.
     uint32_t GetStartCount() const { return m_StartCount; }
 
@@ -71,5 +74,6 @@ private:
     PPtr<AudioClip> m_AudioClip;
     float m_Volume = 1.0f;
     bool m_Playing = false;
+    bool m_Loop = false;
     uint32_t m_StartCount = 0;
 };

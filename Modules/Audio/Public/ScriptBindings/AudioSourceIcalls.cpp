@@ -46,6 +46,14 @@ bool AudioSource_get_isPlaying(ScriptingObjectPtr self)
 {
     return Self(self).IsPlaying();
 }
+bool AudioSource_get_loop(ScriptingObjectPtr self)
+{
+    return Self(self).GetLoop();
+}
+void AudioSource_set_loop(ScriptingObjectPtr self, bool value)
+{
+    Self(self).SetLoop(value);
+}
 } // namespace
 
 ICALL_LIST(AudioSourceIcalls, ICALL_ENTRY_FOR(icall::AudioSource::get_volume, AudioSource_get_volume),
@@ -54,4 +62,6 @@ ICALL_LIST(AudioSourceIcalls, ICALL_ENTRY_FOR(icall::AudioSource::get_volume, Au
            ICALL_ENTRY_FOR(icall::AudioSource::set_clip, AudioSource_set_clip),
            ICALL_ENTRY_FOR(icall::AudioSource::Play, AudioSource_Play),
            ICALL_ENTRY_FOR(icall::AudioSource::Stop, AudioSource_Stop),
-           ICALL_ENTRY_FOR(icall::AudioSource::get_isPlaying, AudioSource_get_isPlaying));
+           ICALL_ENTRY_FOR(icall::AudioSource::get_isPlaying, AudioSource_get_isPlaying),
+           ICALL_ENTRY_FOR(icall::AudioSource::get_loop, AudioSource_get_loop),
+           ICALL_ENTRY_FOR(icall::AudioSource::set_loop, AudioSource_set_loop));

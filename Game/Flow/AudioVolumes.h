@@ -1,0 +1,155 @@
+#pragma once
+// The game's sound: AudioVolumes (a scene component) turns the player's volume settings (percent,
+// kept by GameSettings) into decibels on the mixer's two exposed volumes, steps them from the menu,
+// and plays or stops the sound effects by number; GameAudioVolumes adds the effects 200..226.
+// MusicPlayer sits on the music's audio source: it starts the music, switches clips and fades out.
+//
+// The game root keeps one attached AudioVolumes at a time (GameRoot.SetAudioVolumes): Attach takes
+// the root's settings, applies both volumes and starts the music. Before Attach the volume operations
+// do nothing. Missing mixer, music or sources make their operations do nothing; unknown sound numbers
+// give no source.
+//
+// The fade: each frame (the first at once) the music's volume goes linearly from where it was to 0
+// over fadeDuration seconds of game time; then the source stops. Disabling the player ends a fade;
+// the next PlayClip sets the volume back to 1.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Core/GameBehaviour.h"
+#include "Game/Core/GameEvent.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz
+{
+struct AudioClip;
+struct AudioSource;
+namespace Audio
+{
+struct AudioMixer;
+}
+} // namespace RazezAraruz
+
+namespace Game
+{
+struct GameSettings;
+struct MusicPlayer;
+struct SubscriptionSet;
+struct AudioVolumes;
+
+using VolumeEvent = GameEventOf<float>;
+
+struct AudioVolumesVirtuals
+{
+    RazezAraruz::AudioSource* (*GetSource)(AudioVolumes*, std::int32_t);
+};
+
+struct AudioVolumes : GameBehaviour
+{
+    SCRIPTING_OBJECT(AudioVolumes, GameBehaviour)
+
+    static constexpr const char* kMusicParameter = "MusicVolume";
+    static constexpr const char* kSoundParameter = "SoundVolume";
+    static constexpr std::int32_t kSourceCount = 5;
+
+    VolumeEvent* m_MusicVolumeChanged;
+    VolumeEvent* m_SoundVolumeChanged;
+    RazezAraruz::Audio::AudioMixer* m_Mixer;
+    MusicPlayer* m_Music;
+    RazezAraruz::AudioSource* m_Source0;
+    RazezAraruz::AudioSource* m_Source1;
+    RazezAraruz::AudioSource* m_Source2;
+    RazezAraruz::AudioSource* m_Source3;
+    RazezAraruz::AudioSource* m_Source4;
+    GameSettings* m_Settings; // not serialized: the root's, from Attach
+
+    void Construct();
+
+    void Attach();
+    void Detach() {}
+    void ApplyMusicVolume();
+    void ApplySoundVolume();
+    void ApplyVolumes();
+    void StepMusicVolume();
+    void StepSoundVolume();
+    static std::int32_t StepDown(std::int32_t volume);
+    std::int32_t get_MusicVolume();
+    std::int32_t get_SoundVolume();
+    bool get_IsMusicOn() { return get_MusicVolume() > 0; }
+    bool get_IsSoundOn() { return get_SoundVolume() > 0; }
+    // 20 log10(percent / 100 + 0.00001) in single precision: 0 gives -100 dB.
+    static float ToDecibels(std::int32_t percent);
+    float GetMixerValue(scripting::String* parameter);
+
+    RazezAraruz::AudioSource* GetSource(std::int32_t number)
+    {
+        return scripting::VirtualsOf<AudioVolumesVirtuals>(this).GetSource(this, number);
+    }
+    RazezAraruz::AudioSource* GetSourceBody(std::int32_t number);
+    void PlaySound(std::int32_t number) { Play(GetSource(number)); }
+    void StopSound(std::int32_t number) { Stop(GetSource(number)); }
+    // A one-shot source that plays is started again; a looping one keeps playing.
+    void Play(RazezAraruz::AudioSource* source);
+    void Stop(RazezAraruz::AudioSource* source);
+    void FadeOutMusic();
+
+    VolumeEvent* get_MusicVolumeChanged() { return m_MusicVolumeChanged; }
+    VolumeEvent* get_SoundVolumeChanged() { return m_SoundVolumeChanged; }
+};
+
+// The numbers of GameAudioVolumes' sources in their declared order.
+#define GAME_EXTRA_SOUNDS(X)                                                                                 \
+    X(200)                                                                                                   \
+    X(201) X(203) X(204) X(205) X(206) X(207) X(208) X(209) X(202) X(210) X(211) X(212) X(213) X(214) X(215) \
+        X(216) X(217) X(218) X(219) X(220) X(221) X(222) X(223) X(224) X(225) X(226)
+
+struct GameAudioVolumes : AudioVolumes
+{
+    SCRIPTING_OBJECT(GameAudioVolumes, AudioVolumes)
+
+    static constexpr std::int32_t kFirstNumber = 200;
+    static constexpr std::int32_t kLastNumber = 226;
+    static constexpr std::int32_t kExtraCount = kLastNumber - kFirstNumber + 1;
+
+    // Serialized, in the declared order: 200, 201, 203..209, 202, 210, 211, 212..226.
+#define GAME_EXTRA_SOUND_FIELD(Number) RazezAraruz::AudioSource* m_Sound##Number;
+    GAME_EXTRA_SOUNDS(GAME_EXTRA_SOUND_FIELD)
+#undef GAME_EXTRA_SOUND_FIELD
+
+    // The field that holds the source of a number in 200..226 (null otherwise).
+    RazezAraruz::AudioSource** SlotOf(std::int32_t number);
+    RazezAraruz::AudioSource* GetSourceBody(std::int32_t number);
+    // The declared field index (0..26) of a number in 200..226; -1 otherwise.
+    static std::int32_t DeclaredIndexOf(std::int32_t number);
+};
+
+struct MusicPlayer : GameBehaviour
+{
+    SCRIPTING_OBJECT(MusicPlayer, GameBehaviour)
+
+    RazezAraruz::AudioSource* m_Source;
+    float m_FadeDuration; // seconds
+    AudioVolumes* m_Volumes;
+    bool m_Fading;
+    float m_FadeTime;
+    float m_FadeStart;
+    SubscriptionSet* m_Subscriptions;
+
+    void Construct();
+    void Awake();
+    void OnValidate() { Awake(); }
+    void OnDisable();
+    void Update();
+
+    void SetVolumes(AudioVolumes* volumes);
+    void Play();
+    // The clip already playing goes on untouched (its volume too, also mid-fade).
+    void PlayClip(RazezAraruz::AudioClip* clip);
+    void FadeOut();
+    bool get_IsFading() { return m_Fading; }
+
+private:
+    void FadeStep();
+};
+} // namespace Game

@@ -1,0 +1,120 @@
+#pragma once
+// The text pages' data (credits and notes): a TextData asset joins the texts of its nine sections in
+// order; a TextListBuilder section lists names with optional details, a TextLines section plain
+// lines, each optionally sorted (a sorted copy: the stored order stays). IntPair is a pair of
+// integers with a text form its text constructor reads back ("x,y").
+//
+// Sections are scriptable assets with one virtual member, GetText.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Core/GameAssembly.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace Game
+{
+struct TextSection;
+
+struct TextSectionVirtuals
+{
+    scripting::String* (*GetText)(TextSection*);
+};
+
+struct TextSection : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(TextSection, RazezAraruz::ScriptableObject)
+
+    scripting::String* GetText() { return scripting::VirtualsOf<TextSectionVirtuals>(this).GetText(this); }
+    scripting::String* GetTextBody();
+};
+
+struct TextListEntry
+{
+    scripting::String* name;
+    scripting::String* detail; // may be empty
+};
+
+struct TextLineEntry
+{
+    scripting::String* text;
+};
+} // namespace Game
+
+SCRIPTING_DECLARE_VALUE_TYPE(Game::TextListEntry)
+SCRIPTING_DECLARE_VALUE_TYPE(Game::TextLineEntry)
+
+namespace Game
+{
+struct TextListBuilder : TextSection
+{
+    SCRIPTING_OBJECT(TextListBuilder, TextSection)
+
+    static constexpr const char* kEntryPrefix = "<b>";
+    // {0} {1} around the detail {2}, then {3} {4}.
+    static constexpr const char* kDetailFormat = "{0}{1}{2}{3}{4}";
+    static constexpr const char* kDetailOpen = "</b>";
+    static constexpr const char* kDetailSeparator = " - ";
+    static constexpr const char* kDetailClose = "<i>";
+    static constexpr const char* kDetailEnd = "</i><b>";
+    static constexpr const char* kEntryEnd = "</b>";
+
+    scripting::List<TextListEntry>* m_Entries;
+    bool m_Sorted;
+
+    scripting::String* GetTextBody();
+};
+
+struct TextLines : TextSection
+{
+    SCRIPTING_OBJECT(TextLines, TextSection)
+
+    scripting::List<TextLineEntry>* m_Entries;
+    bool m_Sorted;
+
+    scripting::String* GetTextBody();
+};
+
+struct TextData : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(TextData, RazezAraruz::ScriptableObject)
+
+    static constexpr std::int32_t kSectionCount = 9;
+    // Serialized, in this order.
+    TextSection* m_Section1;
+    TextSection* m_Section2;
+    TextSection* m_Section3;
+    TextSection* m_Section4;
+    TextSection* m_Section5;
+    TextSection* m_Section6;
+    TextSection* m_Section7;
+    TextSection* m_Section8;
+    TextSection* m_Section9;
+
+    // Section 1..9 (index 0..8).
+    TextSection*& Section(std::int32_t index);
+
+    // Every section must be set (a missing one raises NullReferenceException).
+    scripting::String* GetText();
+};
+
+struct IntPair
+{
+    std::int32_t x;
+    std::int32_t y;
+
+    static constexpr const char* kFormat = "{0},{1}";
+
+    static IntPair Make(std::int32_t x, std::int32_t y) { return IntPair{x, y}; }
+    // The first two comma-separated parts as decimal integers; FormatException when the text does
+    // not hold two (ArgumentNullException for null), OverflowException beyond the 32-bit range.
+    static IntPair Parse(scripting::String* text);
+    scripting::String* ToString();
+};
+} // namespace Game
+
+SCRIPTING_DECLARE_VALUE_TYPE(Game::IntPair)

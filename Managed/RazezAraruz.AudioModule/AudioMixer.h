@@ -1,0 +1,19 @@
+#pragma once
+// RazezAraruz.Audio.AudioMixer: the scripting face of the engine's mixer asset (Modules/Audio), whose
+// members are internal calls (Runtime/Definitions/AudioMixerCalls.h). SetFloat and GetFloat answer
+// false for a parameter the mixer does not expose; GetFloat then leaves its result as it was.
+//
+// Threads: the main thread (script code).
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+
+namespace RazezAraruz::Audio
+{
+struct AudioMixer : RazezAraruz::Object
+{
+    SCRIPTING_OBJECT(AudioMixer, RazezAraruz::Object)
+
+    bool SetFloat(scripting::String* name, float value);
+    bool GetFloat(scripting::String* name, float& value);
+};
+} // namespace RazezAraruz::Audio

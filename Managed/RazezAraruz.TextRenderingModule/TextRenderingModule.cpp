@@ -1,0 +1,103 @@
+// The text-rendering module's classes (see TextRenderingModule.h).
+
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
+
+#include "Runtime/Definitions/GUITextCalls.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_INTERNAL_CALL(g_GetText, icall::GUIText::get_text, scripting::String*(GUIText*));
+SCRIPTING_INTERNAL_CALL(g_SetText, icall::GUIText::set_text, void(GUIText*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetAnchor, icall::GUIText::get_anchor, std::int32_t(GUIText*));
+SCRIPTING_INTERNAL_CALL(g_SetAnchor, icall::GUIText::set_anchor, void(GUIText*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetAlignment, icall::GUIText::get_alignment, std::int32_t(GUIText*));
+SCRIPTING_INTERNAL_CALL(g_SetAlignment, icall::GUIText::set_alignment, void(GUIText*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetFontSize, icall::GUIText::get_fontSize, std::int32_t(GUIText*));
+SCRIPTING_INTERNAL_CALL(g_SetFontSize, icall::GUIText::set_fontSize, void(GUIText*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetColor, icall::GUIText::get_color_Injected, void(GUIText*, Color*));
+SCRIPTING_INTERNAL_CALL(g_SetColor, icall::GUIText::set_color_Injected, void(GUIText*, Color*));
+} // namespace
+
+scripting::String* GUIText::get_text()
+{
+    return g_GetText(this);
+}
+void GUIText::set_text(scripting::String* value)
+{
+    g_SetText(this, value);
+}
+TextAnchor GUIText::get_anchor()
+{
+    return static_cast<TextAnchor>(g_GetAnchor(this));
+}
+void GUIText::set_anchor(TextAnchor value)
+{
+    g_SetAnchor(this, static_cast<std::int32_t>(value));
+}
+TextAlignment GUIText::get_alignment()
+{
+    return static_cast<TextAlignment>(g_GetAlignment(this));
+}
+void GUIText::set_alignment(TextAlignment value)
+{
+    g_SetAlignment(this, static_cast<std::int32_t>(value));
+}
+std::int32_t GUIText::get_fontSize()
+{
+    return g_GetFontSize(this);
+}
+void GUIText::set_fontSize(std::int32_t value)
+{
+    g_SetFontSize(this, value);
+}
+Color GUIText::get_color()
+{
+    Color value{};
+    g_GetColor(this, &value);
+    return value;
+}
+void GUIText::set_color(Color value)
+{
+    g_SetColor(this, &value);
+}
+} // namespace RazezAraruz
+
+using RazezAraruz::GUIText;
+
+SCRIPTING_IMAGE(RazezAraruz::kTextRenderingModuleFileName)
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::TextAnchor, "RazezAraruz", "TextAnchor",
+                     RazezAraruz::kTextRenderingModuleFileName)
+{
+    const char* names[] = {"UpperLeft",   "UpperCenter", "UpperRight",  "MiddleLeft", "MiddleCenter",
+                           "MiddleRight", "LowerLeft",   "LowerCenter", "LowerRight"};
+    for (std::int64_t i = 0; i < 9; ++i)
+        builder.Value(names[i], i);
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::TextAlignment, "RazezAraruz", "TextAlignment",
+                     RazezAraruz::kTextRenderingModuleFileName)
+{
+    builder.Value("Left", 0);
+    builder.Value("Center", 1);
+    builder.Value("Right", 2);
+}
+
+SCRIPTING_CLASS(GUIText, "RazezAraruz", "GUIText", RazezAraruz::kTextRenderingModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(set_text);
+    SCRIPTING_METHOD(get_anchor);
+    SCRIPTING_METHOD(set_anchor);
+    SCRIPTING_METHOD(get_alignment);
+    SCRIPTING_METHOD(set_alignment);
+    SCRIPTING_METHOD(get_fontSize);
+    SCRIPTING_METHOD(set_fontSize);
+    SCRIPTING_METHOD(get_color);
+    SCRIPTING_METHOD(set_color);
+}

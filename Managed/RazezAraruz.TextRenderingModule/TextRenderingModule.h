@@ -1,0 +1,61 @@
+#pragma once
+// The managed text-rendering module, "RazezAraruz.TextRenderingModule.dll": GUIText, the scripting face
+// of the engine's legacy screen text (Modules/TextRendering), whose members are internal calls
+// (Runtime/Definitions/GUITextCalls.h), with its TextAnchor and TextAlignment.
+//
+// Linking: an OBJECT library whose classes register from static initialisers.
+//
+// Threads: the main thread (script code).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/CoreClasses.h"
+
+namespace RazezAraruz
+{
+inline constexpr const char* kTextRenderingModuleFileName = "RazezAraruz.TextRenderingModule.dll";
+
+enum class TextAnchor : std::int32_t
+{
+    UpperLeft = 0,
+    UpperCenter = 1,
+    UpperRight = 2,
+    MiddleLeft = 3,
+    MiddleCenter = 4,
+    MiddleRight = 5,
+    LowerLeft = 6,
+    LowerCenter = 7,
+    LowerRight = 8,
+};
+
+enum class TextAlignment : std::int32_t
+{
+    Left = 0,
+    Center = 1,
+    Right = 2,
+};
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextAnchor)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextAlignment)
+
+namespace RazezAraruz
+{
+struct GUIText : Behaviour
+{
+    SCRIPTING_OBJECT(GUIText, Behaviour)
+
+    scripting::String* get_text();
+    void set_text(scripting::String* value);
+    TextAnchor get_anchor();
+    void set_anchor(TextAnchor value);
+    TextAlignment get_alignment();
+    void set_alignment(TextAlignment value);
+    std::int32_t get_fontSize();
+    void set_fontSize(std::int32_t value);
+    Color get_color();
+    void set_color(Color value);
+};
+} // namespace RazezAraruz
