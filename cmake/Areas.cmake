@@ -22,7 +22,8 @@
 #                Information)
 #   HostInterfaces  the seams the engine asks its host through (screen, touches, device services,
 #                debug prompt, frame loop) and the HostPlatform record a host's start-up installs
-#   UIKitFeedback  the phone's feedback generators (PlatformDependent/Linux/UIKit), recording each call
+#   UIKitFeedback  the phone's feedback generators (PlatformDependent/Linux/UIKit/Feedback), recording
+#                each call
 #   TapticPlugin  the haptic plug-in of the application layer (Classes/Plugins) and its C entries
 #   PlatformTouch  the touch table (PlatformDependent/iPhonePlayer/TouchInput)
 #   TestSupport  the shared test main, fixtures and listeners (test programs only)
@@ -149,7 +150,7 @@ engine_area(HostInterfaces
 # The phone's feedback generators as a layer of our own: each call recorded (kind, value, generator,
 # time); the generator classes' presence is a host setting.
 engine_area(UIKitFeedback
-    DIRS PlatformDependent/Linux/UIKit
+    DIRS PlatformDependent/Linux/UIKit/Feedback
     DEPS Foundation)
 
 # The application layer's haptic plug-in over the feedback generators, with the C entries the game's

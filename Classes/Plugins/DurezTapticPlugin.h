@@ -14,7 +14,7 @@
 #include <array>
 #include <cstdint>
 
-#include "PlatformDependent/Linux/UIKit/FeedbackGenerator.h"
+#include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 
 class DurezTapticPlugin
 {

@@ -1,7 +1,7 @@
 #pragma once
 // Haptics: the scripts' face of the haptic plug-in, each member one direct call of the plug-in's C
 // entries (Classes/Plugins/DurezTapticPlugin.h). On this host the plug-in's generators record each
-// call (PlatformDependent/Linux/UIKit/FeedbackGenerator.h); support is whether the generator classes
+// call (PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h); support is whether the generator classes
 // exist, which a host setting can turn off.
 //
 // Every game feedback goes through HapticFeedback (its Enabled switch); only it and the options call

@@ -20,7 +20,7 @@
 #include "Game/Services/Localization.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
-#include "PlatformDependent/Linux/UIKit/FeedbackGenerator.h"
+#include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/List.h"

@@ -7,7 +7,7 @@
 #include "Game/Services/HapticFeedback.h"
 #include "Game/Services/Haptics.h"
 #include "Game/Services/Tests/ServicesTestSupport.h"
-#include "PlatformDependent/Linux/UIKit/FeedbackGenerator.h"
+#include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 
 namespace servicestests
 {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PlatformDependent/Linux/UIKit/FeedbackGenerator.h"
+#include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "PlatformDependent/Linux/UIKit/FeedbackGenerator.h"
+#include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 
 #include <array>
 #include <atomic>
