@@ -36,6 +36,8 @@
 #include "Runtime/GfxDevice/opengles/TextureObjectsGLES.h"
 
 class FrameSink;
+struct ComputeShaderKernel;
+struct ComputeShaderCB;
 
 class GfxDeviceGLES : public GfxThreadableDevice
 {
@@ -223,10 +225,47 @@ public:
     using GfxDevice::UpdateComputeConstantBuffers;
     void UpdateComputeConstantBuffers(int count, const ComputeBufferID* ids, uint32_t dirtyMask, const uint8_t* data,
                                       const uint32_t* sizes, const uint32_t* offsets, const int* bindings);
-    // Binds a registered compute buffer as shader-storage buffer `binding` for the next draw or
-    // dispatch (`written`: the shader writes it). Counter bindings are not supported (logged once).
+    // Binds a registered compute buffer for the next draw or dispatch (`written`: the shader writes
+    // it). A binding below 0x40000000 is a storage-buffer binding; above it the buffer is used
+    // through a texture-buffer view (made on first use, ES 3.2): with the top bit set sampled on
+    // unit (binding & 0xFFFF), else bound as an image on unit (binding & 0x3FFFFFFF); INT32_MAX
+    // binds nothing. With a counter binding and offset (both not negative) the buffer's counter
+    // moves into the shared 1,024-byte counter buffer at the offset and that buffer is bound as
+    // atomic-counter buffer `counterBinding`; an offset that is not a multiple of 4 inside the
+    // buffer is refused (logged once) and no counter is bound.
     void BindRandomWriteBuffer(ComputeBufferID id, int binding, int counterBinding, int counterOffset, bool recordUse,
                                bool written);
+    // Binds a texture as write-only image `unit` (all layers, level 0) for the next draw or
+    // dispatch, which is taken to write it. sRGB textures bind a linear view (made on first use,
+    // where the context has texture views; without them the texture is not bound).
+    void BindRandomWriteTexture(TextureID texture, int unit);
+
+    // Random-write slots (bound before every draw while any is set). An index of 8 or more logs
+    // "Random write target index out of bounds" and changes nothing. A slot holds a texture or a
+    // buffer, never both.
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    // `buffer` is a compute GfxBuffer this device made (the engine's compute buffer on this
+    // device); anything else empties nothing and is logged.
+    void SetRandomWriteTargetBuffer(int index, ComputeBuffer* buffer) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer);
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() override { return m_HighestRandomWriteSlot >= 0; }
+    int HighestRandomWriteSlot() const { return m_HighestRandomWriteSlot; }
+    static constexpr int kRandomWriteSlotCount = 8;
+
+    // A counter buffer's value (append and counter kinds): written to its own storage and, while
+    // it owns a slot of the shared counter buffer, there too.
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    // Copies the source's counter (4 bytes) into the destination at `offset`; nothing unless both
+    // are compute buffers and the source was bound with a counter.
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+    static constexpr int kCounterSlotCount = 256;
+    static constexpr uint32_t kCounterBufferSize = kCounterSlotCount * 4;
+    // The buffer whose counter is held in slot `slot` of the shared counter buffer (null: none).
+    const BufferGLES* CounterSlotOwner(int slot) const
+    {
+        return slot >= 0 && slot < kCounterSlotCount ? m_CounterOwners[slot] : nullptr;
+    }
     // The GL program of a compute handle (0 for none) and its work-group size (false for none).
     static GLuint ComputeProgramName(ComputeProgramHandle handle);
     static bool GetComputeThreadGroupSize(ComputeProgramHandle handle, uint32_t size[3]);
@@ -247,7 +286,58 @@ public:
     using GfxDevice::SetComputeUniform;
     DataBufferGLES* FindComputeConstantBuffer(ComputeBufferID id) const;
 
+    // A loose (non-block) uniform of a compute kernel, by name identifier.
+    struct ComputeLooseUniformGLES : ComputeUniformGLES
+    {
+        int32_t name = -1;
+    };
+    // Fills the kernel's resource tables from the program's reflection: thread-group size, loose
+    // uniforms (appended), constant buffers (entered in `variantBuffers` once per name, their
+    // members only by the first kernel that lists them; `cbs` always rebuilt), textures with their
+    // samplers, buffers and images. With `resourcesResolved` the tables come from stored data:
+    // only bind points are refreshed, and textures the program no longer uses are removed.
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        std::vector<ComputeShaderCB>& variantBuffers,
+                                        std::vector<ComputeLooseUniformGLES>& looseUniforms, bool resourcesResolved);
+    // What a dispatch binds, in order: sampled textures (the GL texture bound with the default
+    // target of `dimension`), buffers (read), random-write targets (a binding below 0 is a texture
+    // on image unit binding & 0x7FFFFFFF, else a buffer written by the dispatch).
+    struct ComputeResourceListsGLES
+    {
+        struct Texture
+        {
+            TextureID texture = kNoTextureID;
+            int dimension = 2;
+            int unit = 0;
+            int samplerKey = -1;
+        };
+        struct Buffer
+        {
+            ComputeBufferID buffer = 0;
+            int binding = 0;
+            int counterBinding = -1;
+            int counterOffset = -1;
+        };
+        struct RandomWrite
+        {
+            ComputeBufferID buffer = 0;
+            TextureID texture = kNoTextureID;
+            int binding = 0;
+            int counterBinding = -1;
+            int counterOffset = -1;
+        };
+        const Texture* textures = nullptr;
+        uint32_t textureCount = 0;
+        const Buffer* buffers = nullptr;
+        uint32_t bufferCount = 0;
+        const RandomWrite* randomWrites = nullptr;
+        uint32_t randomWriteCount = 0;
+    };
+    using GfxDevice::UpdateComputeResources;
+    void UpdateComputeResources(const ComputeResourceListsGLES& lists);
+
 private:
+    void KeepContentsInFreshStorage(BufferGLES& buffer);
     void SetupVertexInput(const VertexStreamSource* streams, int streamCount, const VertexDeclarationGLES& declaration,
                           uint32_t firstVertex);
     void UploadBuiltinMatrices();
@@ -298,8 +388,27 @@ private:
     uint64_t m_LastVertexInputSerial = ~0ull;
     // ES 3 contexts draw through one vertex array object of the device's (indirect draws need one).
     GLuint m_VertexArray = 0;
-    bool m_ReportedComputeBuffers = false;
-    bool m_ReportedComputeCounters = false;
+    bool m_ReportedCounterOffset = false;
+    // Random-write slots and the shared counter buffer (GfxDeviceGLES_RandomWrite.cpp).
+    struct RandomWriteSlotGLES
+    {
+        TextureID texture = kNoTextureID;
+        ComputeBufferID buffer = 0;
+    };
+    RandomWriteSlotGLES m_RandomWriteSlots[kRandomWriteSlotCount];
+    int m_HighestRandomWriteSlot = -1;
+    DataBufferGLES* m_CounterBuffer = nullptr;
+    BufferGLES* m_CounterOwners[kCounterSlotCount] = {};
+    uint64_t m_CounterWriteSerial = 0;
+    void BindRandomWriteSlots();
+    void BindCounter(BufferGLES& buffer, int counterBinding, int counterOffset);
+    // Copies 4 bytes between GL buffers (the atomic-counter barrier first when the shared counter
+    // buffer was written since it).
+    void CopyCounter(DataBufferGLES& from, uint32_t fromOffset, DataBufferGLES& to, uint32_t toOffset);
+    bool BindBufferView(BufferGLES& buffer, int binding);
+    // A buffer going away: its counter slot, its texture-buffer view and its random-write slots.
+    void ForgetRandomWriteBuffer(BufferGLES& buffer);
+    void ReleaseRandomWriteResources();
     std::map<ComputeBufferID, DataBufferGLES*> m_ComputeConstantBuffersById;
     bool m_ReportedTopologyMismatch = false;
     // ---- end of programs, buffers and draws ----
