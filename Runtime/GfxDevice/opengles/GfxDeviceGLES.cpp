@@ -222,6 +222,7 @@ bool GfxDeviceGLES::HandleInvalidState()
         // The dynamic vertex buffer is made again on its next use.
         GfxDeviceReleaseResources(*this);
         ReleaseRandomWriteResources();
+        ReleaseSkinningResources(true);
         if (m_BufferPool != nullptr)
             m_BufferPool->Clear(true);
         for (GLuint& sampler : m_SamplerCache)

@@ -34,6 +34,7 @@
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureObjectsGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 
 class FrameSink;
 struct ComputeShaderKernel;
@@ -412,6 +413,66 @@ private:
     std::map<ComputeBufferID, DataBufferGLES*> m_ComputeConstantBuffersById;
     bool m_ReportedTopologyMismatch = false;
     // ---- end of programs, buffers and draws ----
+
+public:
+    // ---- GPU skinning through transform feedback (GfxDeviceGLES_Skinning.cpp) ----
+    // A pose buffer when the capabilities have GPU skinning (meshFlags bit 0) on an ES 3 or
+    // desktop context; null otherwise.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    // Drops the queued requests that use it, then deletes it.
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, SkinPoseData* pose) override;
+    // UpdateSkinPoseBuffer with the limits given instead of the context's (false, logged, for a
+    // buffer of another device or bad input).
+    bool UpdateSkinPose(GPUSkinPoseBuffer* buffer, const float* matrices, int boneCount,
+                        const SkinningLimitsGLES& limits);
+    SkinningLimitsGLES SkinningLimits() const;
+    // Queues skinning `vertexCount` vertices of the source streams (bone indices in channel 5,
+    // weights in channel 6 of `layout`; 1, 2 or 4 bones per vertex) into `destination`, written
+    // interleaved: position, then normal and tangent when `outputFlags` asks for them. With
+    // `executeNow` the queue runs. Bad requests are refused with a logged error; a request whose
+    // program fails to build is dropped (its build error is logged once per program).
+    void SkinOnGPU(const VertexStreamSource* sources, int sourceCount, GPUSkinPoseBuffer* pose,
+                   GfxBuffer* destination, int vertexCount, int bonesPerVertex, const VertexChannelsInfo& layout,
+                   uint32_t outputFlags, bool executeNow);
+    // Runs the queued requests under one rasterizer-discard section, by program, and empties it.
+    void ExecuteSkinningJobs();
+    // Deletes the shared fragment shader and every cached program (the device's GL resources go;
+    // with `contextGone` they went with a lost context and are only forgotten).
+    void ReleaseSkinningResources(bool contextGone = false);
+    size_t SkinningProgramCount() const { return m_SkinningPrograms.size(); }
+    size_t QueuedSkinningJobs() const { return m_SkinningJobs.size(); }
+
+private:
+    struct SkinningProgramGLES
+    {
+        GLuint program = 0;
+        GLuint vertexShader = 0;
+        GLint boneBinding = -1;
+    };
+    struct SkinningJobGLES
+    {
+        GfxBuffer* sources[4] = {};
+        uint32_t strides[4] = {};
+        int sourceCount = 0;
+        const SkinningProgramGLES* program = nullptr;
+        GfxBuffer* destination = nullptr;
+        TransformFeedbackSkinPoseBuffer* pose = nullptr;
+        int vertexCount = 0;
+        int bonesPerVertex = 1;
+        VertexChannelsInfo layout;
+        uint32_t outputFlags = kSkinOutputPosition;
+    };
+    // The cached program of a request (built on first use); null when it cannot be built.
+    const SkinningProgramGLES* GetSkinningProgram(uint32_t outputFlags, int bonesPerVertex, TFMethodKind kind,
+                                                  int capacity);
+    void RunSkinningJob(const SkinningJobGLES& job);
+    // Drops queued requests that read or write `buffer`.
+    void ForgetSkinningJobsFor(const GfxBuffer* buffer);
+    std::map<uint64_t, SkinningProgramGLES> m_SkinningPrograms;
+    std::set<uint64_t> m_FailedSkinningPrograms;
+    std::multimap<GLuint, SkinningJobGLES> m_SkinningJobs;
+    GLuint m_SkinningFragmentShader = 0;
 
 public:
     // Textures (GfxDeviceGLES_Textures.cpp): each texture id names a record holding its GL texture.

@@ -61,6 +61,7 @@ void GfxDeviceGLES::DestroyProgramResources()
     m_CurrentProgram = nullptr;
     m_CurrentProgramParams = nullptr;
     ReleaseRandomWriteResources();
+    ReleaseSkinningResources();
     m_ConstantBuffers.Clear();
     m_BufferWrites.clear();
     for (auto& entry : m_ComputeConstantBuffersById)
@@ -294,6 +295,7 @@ void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
         return;
     m_BufferWrites.erase(buffer);
     ForgetRandomWriteBuffer(*static_cast<BufferGLES*>(buffer));
+    ForgetSkinningJobsFor(buffer);
     DeleteWithLabel(static_cast<BufferGLES*>(buffer), m_MemLabel);
 }
 
