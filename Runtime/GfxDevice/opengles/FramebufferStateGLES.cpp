@@ -53,6 +53,7 @@ void FramebufferStateGLES::BackBufferSetup(RenderTargetSetup& out)
 void FramebufferStateGLES::AbandonBackBuffer()
 {
     m_BackBuffer.Abandon();
+    m_DeferredDeletes.clear();
     m_FramebufferCount = 0;  // their context is gone with their names
     m_ActiveFramebuffer = 0;
     m_Active = RenderTargetSetup();
@@ -275,6 +276,9 @@ void FramebufferStateGLES::ResetForFrame()
 
 void FramebufferStateGLES::OnContextActivated()
 {
+    for (GLuint& name : m_DeferredDeletes)
+        m_Api.GL().glDeleteFramebuffers(1, &name);
+    m_DeferredDeletes.clear();
     ResetForFrame();
     if (!m_ActiveValid)
     {
@@ -405,7 +409,7 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
     return name;
 }
 
-void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface)
+void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface, bool contextCurrent)
 {
     if (surface == nullptr)
         return;
@@ -423,6 +427,11 @@ void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface)
         }
         if (m_ActiveFramebuffer == cached.name)
             m_ActiveFramebuffer = 0;
+        if (!contextCurrent)
+        {
+            m_DeferredDeletes.push_back(cached.name);
+            continue;
+        }
         if (m_Api.GetFramebufferBinding(GLFramebufferTarget::Draw) == cached.name)
             m_Api.BindFramebuffer(GLFramebufferTarget::Draw, m_BackBuffer.Framebuffer());
         if (m_Api.GetFramebufferBinding(GLFramebufferTarget::Read) == cached.name)
@@ -442,8 +451,10 @@ void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface)
         m_Active = RenderTargetSetup();
         m_ActiveValid = false;
     }
-    if (current)
+    if (current && contextCurrent)
         ActivateBackBuffer();
+    else if (current)
+        m_CurrentValid = false;  // the back buffer is taken when the context is activated
 }
 
 void FramebufferStateGLES::DeleteFramebuffers()

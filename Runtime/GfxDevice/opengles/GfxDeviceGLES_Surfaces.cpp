@@ -147,8 +147,7 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     SurfaceStorageGLES* storage = GetSurfaceStorage(surface);
     if (storage == nullptr)
         return;
-    if (FramebufferStateGLES* fb = Framebuffer())
-        fb->ForgetSurface(surface);
+    m_Contexts.ForgetSurface(surface);
     if (storage->shared == nullptr)
         return;
     if (storage->shared->fetch_sub(1) > 1)

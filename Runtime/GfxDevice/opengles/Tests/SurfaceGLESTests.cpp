@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformDependent/Linux/EAGL/EAGLContext.h"
+#include "PlatformDependent/Linux/EAGL/GLContextServices.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
@@ -411,4 +414,53 @@ TEST_F(SurfacesOnDriver, NativeRenderbuffersAndTexturesAreWrappedNotOwned)
     EXPECT_EQ(device->WrapNativeTexture(0, kNoTextureID, nullptr), kNoTextureID);
     EXPECT_EQ(capture.Count("no native texture to wrap"), 1u);
 }
+// A surface that goes while its framebuffer object is cached in another context (sharing the
+// master's objects) leaves that cache at once; the object is deleted in its own context when that
+// context is next activated, never on the current one.
+TEST_F(SurfacesOnDriver, ASurfaceGoingAwayLeavesEveryContextsFramebufferCache)
+{
+    RenderSurfaceBase* color = Color(1, true);
+    GLContextRegistry& registry = device->ContextRegistry();
+    EAGLContext* other = EAGLContext::Create(
+        DriverHeldToES2() ? EAGLRenderingAPI::OpenGLES2 : EAGLRenderingAPI::OpenGLES3, GetMasterGLContext());
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
+    ASSERT_TRUE(device->SetActiveContext(other->Serial()));
+    FramebufferStateGLES* otherState = registry.CurrentFramebufferState();
+    Target(color, nullptr);
+    Clear(1, 0, 0);
+    EXPECT_EQ(At(Read(), 4, 4)[0], 255);
+    EXPECT_EQ(otherState->FramebufferCount(), 1u);
+
+    ASSERT_TRUE(MakeMainGLContextCurrent());
+    ASSERT_TRUE(device->SetActiveContext(GLContextRegistry::kCurrentContextHandle));
+    FramebufferStateGLES* mainState = registry.CurrentFramebufferState();
+    Target(color, nullptr);
+    Clear(0, 1, 0);
+    EXPECT_EQ(mainState->FramebufferCount(), 1u);
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        device->DestroyRenderSurface(surfaces.back());
+        surfaces.pop_back();
+        // The main context's object goes now; the other's is not deleted here.
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDeleteFramebuffers), 1u);
+    }
+    EXPECT_EQ(mainState->FramebufferCount(), 0u);
+    EXPECT_EQ(otherState->FramebufferCount(), 0u);
+    EXPECT_EQ(otherState->DeferredDeleteCount(), 1u);
+
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        ASSERT_TRUE(device->SetActiveContext(other->Serial()));
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDeleteFramebuffers), 1u);
+    }
+    EXPECT_EQ(otherState->DeferredDeleteCount(), 0u);
+    // The other context draws into its back buffer again.
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), registry.Current()->framebuffer->BackColor());
+    ASSERT_TRUE(MakeMainGLContextCurrent());
+    ASSERT_TRUE(device->SetActiveContext(GLContextRegistry::kCurrentContextHandle));
+    delete other;
+}
+
 }  // namespace
