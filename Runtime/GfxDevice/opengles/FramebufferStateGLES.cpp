@@ -299,7 +299,7 @@ bool FramebufferStateGLES::ActiveIsBackBuffer() const
 bool FramebufferStateGLES::Matches(const CachedFramebuffer& cached, const RenderTargetSetup& setup) const
 {
     if (cached.colorCount != setup.colorCount || cached.depth != setup.depth || cached.mipLevel != setup.mipLevel ||
-        cached.face != setup.cubemapFace)
+        cached.face != setup.cubemapFace || cached.slice != setup.depthSlice)
         return false;
     for (int i = 0; i < setup.colorCount; ++i)
         if (cached.colors[i] != setup.color[i])
@@ -334,6 +334,7 @@ GLuint FramebufferStateGLES::FramebufferFor(const RenderTargetSetup& setup)
     cached.depth = setup.depth;
     cached.mipLevel = setup.mipLevel;
     cached.face = setup.cubemapFace;
+    cached.slice = setup.depthSlice;
     return name;
 }
 
@@ -355,11 +356,23 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
     const GLuint previous = m_Api.GetFramebufferBinding(GLFramebufferTarget::Draw);
     gl.glBindFramebuffer(target, name);
     auto attach = [&](GLenum attachment, const SurfaceStorageGLES& storage) {
-        if (storage.textureName != 0)
+        const GLenum t = storage.textureTarget;
+        const bool layered = t == GL_TEXTURE_2D_ARRAY || t == GL_TEXTURE_3D || t == GL_TEXTURE_2D_MULTISAMPLE_ARRAY ||
+                             t == GL_TEXTURE_CUBE_MAP_ARRAY;
+        if (storage.textureName != 0 && layered)
         {
-            const GLenum image = storage.textureTarget == GL_TEXTURE_CUBE_MAP
+            // One slice, or every layer at once (slice -1) where the context renders layered.
+            if (setup.depthSlice < 0 && m_Api.Level() == kGLContextLevelES31AEP && gl.glFramebufferTexture != nullptr)
+                gl.glFramebufferTexture(target, attachment, storage.textureName, setup.mipLevel);
+            else
+                gl.glFramebufferTextureLayer(target, attachment, storage.textureName, setup.mipLevel,
+                                             std::max(setup.depthSlice, 0));
+        }
+        else if (storage.textureName != 0)
+        {
+            const GLenum image = t == GL_TEXTURE_CUBE_MAP
                                      ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(setup.cubemapFace, 0, 5))
-                                     : storage.textureTarget;
+                                     : t;
             gl.glFramebufferTexture2D(target, attachment, image, storage.textureName, setup.mipLevel);
         }
         else

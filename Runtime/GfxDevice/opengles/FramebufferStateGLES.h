@@ -117,6 +117,7 @@ private:
         const RenderSurfaceBase* depth = nullptr;
         int mipLevel = 0;
         int face = -1;
+        int slice = 0;
     };
     static constexpr size_t kMaxCachedFramebuffers = 64;
     bool Matches(const CachedFramebuffer& cached, const RenderTargetSetup& setup) const;

@@ -17,6 +17,16 @@ namespace
 {
 constexpr uint32_t kSurfaceMipChain = 0x2;
 constexpr uint32_t kSurfaceShadowMap = 0x8;
+constexpr uint32_t kSurfaceMultisampleTexture = 0x4000;
+
+// The texture target of a surface drawn into as a texture: multisample textures for the flag (or a
+// multisampled 2D array without multiview), array and 3D targets for layered surfaces.
+GLenum SurfaceTextureTarget(int dimension, bool multisampleTexture)
+{
+    if (multisampleTexture)
+        return dimension == 5 ? GLenum(GL_TEXTURE_2D_MULTISAMPLE_ARRAY) : GLenum(GL_TEXTURE_2D_MULTISAMPLE);
+    return GetDefaultTextureTarget(dimension);
+}
 constexpr uint32_t kSurfacePlaceholder = 0x40;
 
 bool SpanInside(int start, int length, int size)
@@ -54,11 +64,17 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         return false;
     }
     const int dimension = surface->dimension == 0 ? 2 : surface->dimension;
-    const bool asTexture = surface->textureID != kNoTextureID && surface->samples <= 1 &&
-                           (!depth || m_Api.Caps().hasNativeDepthTexture);
+    const GraphicsCapsGLES& gles = m_Api.Caps();
+    const bool multisampleTexture =
+        surface->textureID != kNoTextureID && surface->samples > 1 && gles.hasMultisampleTextures &&
+        (dimension == 2 || dimension == 5) &&
+        ((surface->flags & kSurfaceMultisampleTexture) != 0 || (dimension == 5 && !gles.hasMultiSampledMultiview));
+    const bool asTexture = surface->textureID != kNoTextureID && (surface->samples <= 1 || multisampleTexture) &&
+                           (!depth || gles.hasNativeDepthTexture);
     if (asTexture)
     {
-        if (dimension != 2 && dimension != 4)
+        const bool layered = dimension == 3 || dimension == 5;
+        if ((dimension != 2 && dimension != 4 && !layered) || (layered && m_Api.Level() == kGLContextLevelES20))
         {
             ErrorStringMsg("OPENGL: render textures of dimension %d are not made by this device", dimension);
             surface->flags |= kSurfaceCreateNativeFailed;
@@ -72,10 +88,14 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         }
         if (record->name != 0 && !record->native)
             m_TextureObjects.DeleteTexture(record->name);
-        const GLenum target = GetDefaultTextureTarget(dimension);
-        const int mips = (surface->flags & kSurfaceMipChain) != 0 ? CalculateMipMapCount3D(width, height, 1) : 1;
+        const GLenum target = SurfaceTextureTarget(dimension, multisampleTexture);
+        const int layers = layered ? std::max(surface->depth, 1) : 1;
+        const int mips = (surface->flags & kSurfaceMipChain) != 0 && !multisampleTexture
+                             ? CalculateMipMapCount3D(width, height, dimension == 3 ? layers : 1)
+                             : 1;
         int levels = 0;
-        record->name = m_TextureObjects.CreateTexture(target, format, mips, 1, width, height, 1, &levels);
+        record->name = m_TextureObjects.CreateTexture(target, format, mips, multisampleTexture ? surface->samples : 1,
+                                                      width, height, layers, &levels);
         record->native = false;
         if (levels == 0 || !CheckGLError(m_Api.GL(), "OPENGL: render texture storage"))
         {
@@ -88,10 +108,23 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         record->format = format;
         record->width = width;
         record->height = height;
-        record->depth = dimension == 4 ? 6 : 1;
+        record->depth = dimension == 4 ? 6 : layers;
         record->mipCount = levels;
         record->internalFormat = row.internalFormat;
-        record->immutable = (row.flags & kGLTextureFormatStorage) != 0;
+        record->immutable = (row.flags & kGLTextureFormatStorage) != 0 || multisampleTexture;
+        storage.textureName = record->name;
+        storage.textureTarget = target;
+        if (multisampleTexture)
+        {
+            // Multisample textures have no sampler state.
+            const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+            if (depth && desc.hasStencil && !gles.hasPackedDepthStencil)
+                storage.stencilRenderbuffer =
+                    GLCreateRenderbuffer(m_Api, GL_STENCIL_INDEX8, surface->samples, width, height);
+            storage.shared = NEW_WITH_LABEL(std::atomic<int32_t>, kMemGfxDevice)(1);
+            surface->flags &= ~kSurfaceCreateNativeFailed;
+            return true;
+        }
         SetTextureUnit(record->name, target, 0, -1);
         GLSamplerDesc sampler;
         sampler.filter = 2;
@@ -100,8 +133,6 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         sampler.hasMipmaps = levels > 1;
         sampler.comparison = depth && (surface->flags & kSurfaceShadowMap) != 0 ? 0 : 2;
         m_TextureObjects.ApplySamplerToTexture(target, sampler, 1);
-        storage.textureName = record->name;
-        storage.textureTarget = target;
     }
     else
     {

@@ -239,6 +239,97 @@ TEST_F(SurfacesOnDriver, AMultisampledSurfaceResolvedIntoATexture)
     EXPECT_EQ(direct, pixels);
 }
 
+// A colour surface flagged as a multisample texture gets a multisample texture (ES 3.1), is drawn
+// into with coverage and resolves like a multisampled renderbuffer.
+TEST_F(SurfacesOnDriver, AMultisampleTextureIsDrawnIntoAndResolved)
+{
+    if (!DriverIsES32())
+        GTEST_SKIP() << "multisample textures need ES 3.1";
+    device->EndFrame();
+    device.reset(new GfxDeviceGLES());
+    ASSERT_TRUE(device->Init(kGLContextLevelES31, kSize, kSize));
+    device->BeginFrame();
+    const TextureID id = device->CreateTextureID();
+    ids.push_back(id);
+    RenderSurfaceBase* msaa = device->CreateRenderColorSurface(id, kSize, kSize, 4, 1, 2, 8, 0x4000);
+    surfaces.push_back(msaa);
+    ASSERT_TRUE(SurfaceHasStorage(msaa));
+    const TextureRecordGLES* record = device->FindTextureRecord(id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->target, GLenum(GL_TEXTURE_2D_MULTISAMPLE));
+    EXPECT_EQ(GetSurfaceStorage(msaa)->renderbuffer, 0u);
+    RenderSurfaceBase* resolved = Color(1, true);
+    Target(msaa, nullptr);
+    Clear(0.0f, 0.0f, 0.0f);
+    {
+        SolidProgram solid(*device);
+        const float white[4] = {1, 1, 1, 1};
+        solid.Draw({-1, -1, 1, -1, 1, 1}, 0.0f, white);
+    }
+    LogCapture capture;
+    device->ResolveColorSurface(msaa, resolved);
+    Target(resolved, nullptr);
+    const std::vector<uint8_t> pixels = Read();
+    EXPECT_EQ(At(pixels, 60, 3)[0], 255);
+    EXPECT_EQ(At(pixels, 3, 60)[0], 0);
+    int partial = 0;
+    for (int i = 0; i < kSize; ++i)
+    {
+        const int v = At(pixels, i, i)[0];
+        partial += v > 0 && v < 255;
+    }
+    EXPECT_GT(partial, kSize / 2) << "diagonal pixels should be partly covered";
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+// Layered surfaces (2D arrays and 3D textures) are drawn into slice by slice; each slice keeps its
+// own contents.
+TEST_F(SurfacesOnDriver, EachSliceOfALayeredSurfaceIsItsOwnTarget)
+{
+    if (DriverHeldToES2())
+        GTEST_SKIP() << "layered textures need ES 3";
+    struct Case
+    {
+        int dimension;
+        GLenum target;
+    };
+    const Case cases[] = {{5, GL_TEXTURE_2D_ARRAY}, {3, GL_TEXTURE_3D}};
+    const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const Case& c : cases)
+    {
+        const TextureID id = device->CreateTextureID();
+        ids.push_back(id);
+        RenderSurfaceBase* layered = device->CreateRenderColorSurface(id, 16, 16, 1, 3, c.dimension, 8, 0);
+        surfaces.push_back(layered);
+        ASSERT_TRUE(SurfaceHasStorage(layered)) << c.dimension;
+        const TextureRecordGLES* record = device->FindTextureRecord(id);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->target, c.target);
+        EXPECT_EQ(record->depth, 3);
+        RenderTargetSetup setup;
+        setup.color[0] = layered;
+        setup.colorCount = 1;
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        for (int slice : {1, 2, 0})
+        {
+            setup.depthSlice = slice;
+            device->SetRenderTargets(setup);
+            Clear(colours[slice][0], colours[slice][1], colours[slice][2]);
+        }
+        for (int slice = 0; slice < 3; ++slice)
+        {
+            setup.depthSlice = slice;
+            device->SetRenderTargets(setup);
+            const std::vector<uint8_t> pixels = Read(16, 16);
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_EQ(At(pixels, 8, 8, 16)[channel], uint8_t(colours[slice][channel] * 255))
+                    << c.dimension << " slice " << slice;
+        }
+        // One framebuffer per slice.
+        EXPECT_GE(device->GetCurrentFramebufferState()->FramebufferCount(), 3u);
+    }
+}
+
 TEST_F(SurfacesOnDriver, SampleCountsAreLimitedToTheContexts)
 {
     RenderSurfaceBase* s = Color(64, false);
