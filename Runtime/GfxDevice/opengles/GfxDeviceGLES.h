@@ -518,13 +518,19 @@ public:
     void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
     // Copies the source's colour into the destination (a multisampled source is resolved).
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    // Copies depth (and stencil, where both have it) of the active target into `destination` at
+    // the size of `source` (the active target's depth surface), resolving multisampled depth.
+    // Needs framebuffer blits; false (logged) without them or for surfaces without storage.
+    bool ResolveDepthSurfaceGL(const RenderSurfaceBase* source, RenderSurfaceBase* destination);
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     // Copies the rectangle (x, y, width, height) of the current target into `color`'s texture at
     // (0, 0); refused (logged) outside either.
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
     // The rectangle of the current target into an image of an 8-bit format (`destFormat`, rows
-    // bottom first, `destRowBytes` apart), converting from RGBA8 when the formats differ. False,
-    // logged, outside the target, for a row size too small or a format it cannot write.
+    // bottom first, `destRowBytes` apart), converting from RGBA8 when the formats differ, or of
+    // four 32-bit floats (format 52) from a float render texture. False, logged, outside the
+    // target, for a row size too small or a format it cannot write.
     bool ReadPixelsInto(int left, int bottom, int width, int height, int destFormat, uint8_t* dest,
                         size_t destRowBytes);
     // A native GL renderbuffer or 2D texture described as a surface (made with AllocRenderSurface
@@ -556,8 +562,9 @@ private:
     void ReleaseTextures();
     void ForgetTextureRecord(TextureID texture, TextureRecordGLES* record);
     bool CreateSurfaceStorage(RenderSurfaceBase* surface, int format, bool depth);
-    // Reads an RGBA8 rectangle of the active target (resolving a multisampled one first).
-    bool ReadActiveTarget(int left, int bottom, int width, int height, uint8_t* rgba);
+    // Reads an RGBA8 rectangle of the active target (resolving a multisampled one first); with
+    // `asFloat` four floats per pixel, from a render texture of a float format only.
+    bool ReadActiveTarget(int left, int bottom, int width, int height, void* rgba, bool asFloat = false);
     // The framebuffer to read the active target from: itself, or a single-sample copy made into
     // `temporary` (a framebuffer and renderbuffer the caller deletes with DeleteTemporaryTarget).
     GLuint ReadableActiveFramebuffer(GLuint temporary[2]);

@@ -18,6 +18,7 @@ namespace
 constexpr uint32_t kSurfaceMipChain = 0x2;
 constexpr uint32_t kSurfaceShadowMap = 0x8;
 constexpr uint32_t kSurfaceMultisampleTexture = 0x4000;
+constexpr int kFormatRGBA32Float = 52;
 
 // The texture target of a surface drawn into as a texture: multisample textures for the flag (or a
 // multisampled 2D array without multiview), array and 3D targets for layered surfaces.
@@ -263,6 +264,45 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     RestoreFramebufferBindings();
 }
 
+bool GfxDeviceGLES::ResolveDepthSurfaceGL(const RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    FramebufferStateGLES* fb = Framebuffer();
+    const SurfaceStorageGLES* from = GetSurfaceStorage(source);
+    const SurfaceStorageGLES* to = GetSurfaceStorage(destination);
+    if (fb == nullptr || !m_Api.Caps().hasBlitFramebuffer || from == nullptr || to == nullptr ||
+        !SurfaceHasStorage(destination) || destination->isColor)
+    {
+        ErrorString("OPENGL: depth can be resolved only by framebuffer blits into a depth surface with storage");
+        return false;
+    }
+    fb->Flush(false);
+    const GLuint read = fb->ActiveFramebuffer();
+    RenderTargetSetup setup;
+    setup.depth = destination;
+    setup.colorCount = 0;
+    const GLuint draw = fb->FramebufferFor(setup);
+    if (read == 0 || draw == 0)
+        return false;
+    GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+    if (GetGraphicsFormatDesc(from->format).hasStencil && GetGraphicsFormatDesc(to->format).hasStencil)
+        bits |= GL_STENCIL_BUFFER_BIT;
+    const int width = std::min(source->width, destination->width);
+    const int height = std::min(source->height, destination->height);
+    const GLEntryPoints& gl = m_Api.GL();
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+    gl.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, bits, GL_NEAREST);
+    RestoreFramebufferBindings();
+    return CheckGLError(gl, "OPENGL: depth resolve");
+}
+
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase* depth)
+{
+    FramebufferStateGLES* fb = Framebuffer();
+    if (fb != nullptr && fb->ActiveSetup().depth != nullptr)
+        ResolveDepthSurfaceGL(fb->ActiveSetup().depth, depth);
+}
+
 GLuint GfxDeviceGLES::ReadableActiveFramebuffer(GLuint temporary[2])
 {
     temporary[0] = temporary[1] = 0;
@@ -295,15 +335,24 @@ void GfxDeviceGLES::DeleteTemporaryTarget(GLuint temporary[2])
     temporary[0] = temporary[1] = 0;
 }
 
-bool GfxDeviceGLES::ReadActiveTarget(int left, int bottom, int width, int height, uint8_t* rgba)
+bool GfxDeviceGLES::ReadActiveTarget(int left, int bottom, int width, int height, void* rgba, bool asFloat)
 {
     FramebufferStateGLES* fb = Framebuffer();
     if (fb == nullptr)
         return false;
     fb->Flush(false);
-    if (fb->ActiveIsBackBuffer())
-        return fb->BackBuffer().Readback(left, bottom, width, height, rgba, width, height, 0, 0);
-    const RenderSurfaceBase* color = fb->ActiveSetup().colorCount > 0 ? fb->ActiveSetup().color[0] : nullptr;
+    if (fb->ActiveIsBackBuffer() && !asFloat)
+        return fb->BackBuffer().Readback(left, bottom, width, height, static_cast<uint8_t*>(rgba), width, height, 0,
+                                         0);
+    const RenderSurfaceBase* color = fb->ActiveIsBackBuffer() || fb->ActiveSetup().colorCount == 0
+                                         ? nullptr
+                                         : fb->ActiveSetup().color[0];
+    const SurfaceStorageGLES* storage = GetSurfaceStorage(color);
+    if (asFloat && (storage == nullptr || !GraphicsFormatIsFloat(storage->format)))
+    {
+        ErrorString("OPENGL: float pixels can be read only from a render texture of a float format");
+        return false;
+    }
     if (color == nullptr || !SpanInside(left, width, color->width) || !SpanInside(bottom, height, color->height))
     {
         ErrorString(kReadbackOutOfBoundsText);
@@ -320,7 +369,7 @@ bool GfxDeviceGLES::ReadActiveTarget(int left, int bottom, int width, int height
         gl.glBindFramebuffer(m_Api.Level() == kGLContextLevelES20 ? GLenum(GL_FRAMEBUFFER) : GLenum(GL_READ_FRAMEBUFFER),
                              source);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        gl.glReadPixels(left, bottom, width, height, GL_RGBA, asFloat ? GL_FLOAT : GL_UNSIGNED_BYTE, rgba);
         ok = CheckGLError(gl, "OPENGL: reading a render texture");
     }
     DeleteTemporaryTarget(temporary);
@@ -349,6 +398,22 @@ bool GfxDeviceGLES::ReadbackRenderTexture(int left, int bottom, int width, int h
 bool GfxDeviceGLES::ReadPixelsInto(int left, int bottom, int width, int height, int destFormat, uint8_t* dest,
                                    size_t destRowBytes)
 {
+    if (destFormat == kFormatRGBA32Float)
+    {
+        // Float targets read as four 32-bit floats per pixel, straight into the image's rows.
+        const size_t row = size_t(std::max(width, 0)) * 16;
+        if (dest == nullptr || width < 0 || height < 0 || destRowBytes < row)
+        {
+            ErrorString(kReadbackOutOfBoundsText);
+            return false;
+        }
+        std::vector<float> pixels(size_t(width) * size_t(height) * 4);
+        if (!ReadActiveTarget(left, bottom, width, height, pixels.data(), true))
+            return false;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(dest + size_t(y) * destRowBytes, pixels.data() + size_t(y) * size_t(width) * 4, row);
+        return true;
+    }
     if (!GraphicsFormatIsConvertibleRGBA8(destFormat))
     {
         ErrorStringMsg("OPENGL: pixels cannot be read into an image of format %d", destFormat);

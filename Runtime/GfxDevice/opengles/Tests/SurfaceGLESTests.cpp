@@ -2,7 +2,9 @@
 // texture with depth drawn into and sampled back, a multisampled surface resolved into a texture,
 // RGBA8 targets read into RGB24 images, grabs of the back buffer, sample counts limited to the
 // context's, aliases sharing one storage, and targets without storage refused.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -330,6 +332,83 @@ TEST_F(SurfacesOnDriver, EachSliceOfALayeredSurfaceIsItsOwnTarget)
     }
 }
 
+// A float render texture reads back as floats, exactly; floats from an 8-bit target are refused.
+TEST_F(SurfacesOnDriver, AFloatTargetReadsBackAsFloats)
+{
+    if (DriverHeldToES2())
+        GTEST_SKIP() << "float render targets need ES 3";
+    LogCapture capture;
+    float pixels[4 * 4 * 4];
+    std::fill(std::begin(pixels), std::end(pixels), -1.0f);
+    // The back buffer is 8-bit.
+    EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 4, 52, reinterpret_cast<uint8_t*>(pixels), 4 * 16));
+    EXPECT_EQ(capture.Count("float pixels can be read only"), 1u);
+
+    RenderSurfaceBase* target = Color(1, true, 52, 8, 8);
+    ASSERT_TRUE(SurfaceHasStorage(target));
+    Target(target, nullptr);
+    device->Clear(kGLClearColor, ColorRGBAf(0.25f, -2.5f, 1000.0f, 0.125f), 1.0f, 0);
+    ASSERT_TRUE(device->ReadPixelsInto(2, 2, 4, 4, 52, reinterpret_cast<uint8_t*>(pixels), 4 * 16));
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(pixels[i * 4 + 0], 0.25f) << i;
+        EXPECT_EQ(pixels[i * 4 + 1], -2.5f) << i;
+        EXPECT_EQ(pixels[i * 4 + 2], 1000.0f) << i;
+        EXPECT_EQ(pixels[i * 4 + 3], 0.125f) << i;
+    }
+    // Rows too short for four floats a pixel, and rectangles outside the target, are refused.
+    EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 4, 52, reinterpret_cast<uint8_t*>(pixels), 4 * 15));
+    EXPECT_FALSE(device->ReadPixelsInto(6, 0, 4, 4, 52, reinterpret_cast<uint8_t*>(pixels), 4 * 16));
+    EXPECT_EQ(capture.Count("Reading pixels out of bounds"), 2u);
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+// The depth of a multisampled target resolved into a depth texture: a quad drawn against it is
+// hidden where the resolved depth is nearer.
+TEST_F(SurfacesOnDriver, MultisampledDepthResolvedIntoADepthTexture)
+{
+    if (DriverHeldToES2())
+        GTEST_SKIP() << "depth resolves need framebuffer blits (ES 3)";
+    LogCapture capture;
+    RenderSurfaceBase* msaaColor = Color(4, false);
+    RenderSurfaceBase* msaaDepth = device->CreateRenderDepthSurface(kNoTextureID, kSize, kSize, 4, 2, 92, 0);
+    surfaces.push_back(msaaDepth);
+    Target(msaaColor, msaaDepth);
+    Clear(0.0f, 0.0f, 1.0f);
+    device->SetScissorRect(RectInt{0, 0, kSize / 2, kSize});
+    device->Clear(kGLClearDepth, ColorRGBAf(), 0.25f, 0);
+    device->DisableScissor();
+
+    const TextureID id = device->CreateTextureID();
+    ids.push_back(id);
+    RenderSurfaceBase* resolved = device->CreateRenderDepthSurface(id, kSize, kSize, 1, 2, 92, 0);
+    surfaces.push_back(resolved);
+    ASSERT_TRUE(SurfaceHasStorage(resolved));
+    device->ResolveDepthIntoTexture(nullptr, resolved);
+
+    RenderSurfaceBase* color = Color(1, true);
+    Target(color, resolved);
+    device->Clear(kGLClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);  // the resolved depth stays
+    GfxDepthState less;
+    less.depthWrite = false;
+    less.depthFunc = 2;
+    device->SetDepthState(device->CreateDepthState(less));
+    {
+        SolidProgram solid(*device);
+        const float red[4] = {1, 0, 0, 1};
+        solid.Draw(kFullQuad, 0.0f, red);  // depth 0.5
+    }
+    const std::vector<uint8_t> pixels = Read();
+    EXPECT_EQ(At(pixels, 10, 30)[0], 0);  // behind the resolved 0.25
+    EXPECT_EQ(At(pixels, 10, 30)[2], 255);
+    EXPECT_EQ(At(pixels, 50, 30)[0], 255);  // in front of the cleared 1.0
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+
+    // A colour surface is no depth destination.
+    EXPECT_FALSE(device->ResolveDepthSurfaceGL(msaaDepth, color));
+    EXPECT_EQ(capture.Count("depth can be resolved only"), 1u);
+}
+
 TEST_F(SurfacesOnDriver, SampleCountsAreLimitedToTheContexts)
 {
     RenderSurfaceBase* s = Color(64, false);
@@ -360,8 +439,11 @@ TEST_F(SurfacesOnDriver, AnRGBA8TargetReadIntoAnRGB24Image)
     EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 2, 7, image.data(), 11));  // rows too short
     EXPECT_FALSE(device->ReadPixelsInto(62, 0, 4, 2, 7, image.data(), 16));  // leaves the target
     EXPECT_EQ(capture.Count("Reading pixels out of bounds of the current active render texture"), 2u);
+    // Floats only from a float target; formats without a conversion not at all.
     EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 2, 52, image.data(), 256));
-    EXPECT_EQ(capture.Count("cannot be read into an image of format 52"), 1u);
+    EXPECT_EQ(capture.Count("float pixels can be read only from a render texture of a float format"), 1u);
+    EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 2, 90, image.data(), 256));
+    EXPECT_EQ(capture.Count("cannot be read into an image of format 90"), 1u);
 }
 
 TEST_F(SurfacesOnDriver, GrabbingTheBackBufferIntoATexture)
