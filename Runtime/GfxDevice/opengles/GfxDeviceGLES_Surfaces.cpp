@@ -473,6 +473,24 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
         CheckGLError(gl, "OPENGL: grab");
         return;
     }
+    if (m_Api.Caps().hasBlitFramebuffer && !GraphicsFormatIsDepth(format) && GraphicsFormatIsFloat(format))
+    {
+        // Float destinations take the colour through a framebuffer blit (GL converts fixed-point
+        // sources; a copy would need matching component types).
+        GLuint temporary[2] = {0, 0};
+        const GLuint read = fb->ActiveIsBackBuffer() ? fb->BackBuffer().Framebuffer() : ReadableActiveFramebuffer(temporary);
+        const GLuint draw = fb->FramebufferForColor(color);
+        if (read != 0 && draw != 0)
+        {
+            gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+            gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+            gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
+        DeleteTemporaryTarget(temporary);
+        RestoreFramebufferBindings();
+        CheckGLError(gl, "OPENGL: grab");
+        return;
+    }
     if (!GraphicsFormatIsConvertibleRGBA8(format))
     {
         ErrorStringMsg("OPENGL: the current target cannot be grabbed into format %d", format);

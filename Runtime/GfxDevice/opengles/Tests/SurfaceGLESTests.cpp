@@ -473,6 +473,40 @@ TEST_F(SurfacesOnDriver, GrabbingTheBackBufferIntoATexture)
     }
 }
 
+// A float destination takes the grab through a framebuffer blit (no copy between the component
+// types exists), from the back buffer and from a multisampled render texture.
+TEST_F(SurfacesOnDriver, GrabbingIntoAFloatTextureBlitsTheColour)
+{
+    if (DriverHeldToES2())
+        GTEST_SKIP() << "float targets and framebuffer blits need ES 3";
+    LogCapture capture;
+    RenderSurfaceBase* msaa = Color(4, false);
+    RenderSurfaceBase* grab = Color(1, true, 52, 32, 32);
+    for (bool fromBackBuffer : {true, false})
+    {
+        if (fromBackBuffer)
+            device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+        else
+            Target(msaa, nullptr);
+        Clear(0.0f, 0.0f, 1.0f);
+        device->SetScissorRect(RectInt{16, 16, 32, 32});
+        device->Clear(kGLClearColor, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f), 1.0f, 0);
+        device->DisableScissor();
+        device->GrabIntoRenderTexture(grab, nullptr, 8, 8, 32, 32);
+        Target(grab, nullptr);
+        float pixels[32 * 32 * 4];
+        ASSERT_TRUE(device->ReadPixelsInto(0, 0, 32, 32, 52, reinterpret_cast<uint8_t*>(pixels), 32 * 16));
+        const float* frame = &pixels[(2 * 32 + 2) * 4];
+        const float* inside = &pixels[(20 * 32 + 20) * 4];
+        EXPECT_EQ(frame[0], 0.0f) << fromBackBuffer;
+        EXPECT_EQ(frame[2], 1.0f) << fromBackBuffer;
+        EXPECT_EQ(inside[0], 1.0f) << fromBackBuffer;
+        EXPECT_NEAR(inside[1], 0.5f, 1.0f / 255) << fromBackBuffer;
+        EXPECT_EQ(inside[2], 0.0f) << fromBackBuffer;
+    }
+    EXPECT_EQ(capture.Count("OPENGL"), 0u);
+}
+
 TEST_F(SurfacesOnDriver, AliasesShareOneStorageUntilTheLastGoes)
 {
     RenderSurfaceBase* color = Color(1, true);
