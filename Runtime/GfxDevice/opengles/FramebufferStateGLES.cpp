@@ -242,8 +242,25 @@ void FramebufferStateGLES::InvalidateAttachments(uint32_t colorMask, bool depth)
         list[count++] = GL_DEPTH_ATTACHMENT;
         list[count++] = GL_STENCIL_ATTACHMENT;
     }
-    if (count > 0)
-        m_Api.GL().glInvalidateFramebuffer(GL_FRAMEBUFFER, count, list);
+    if (count == 0)
+        return;
+    const GLEntryPoints& gl = m_Api.GL();
+    if (m_InvalidateChecked)
+    {
+        gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, list);
+        return;
+    }
+    // The first invalidation is checked: a context may list the extension and still not dispatch
+    // the call (some ES 2 contexts answer the discard with GL_INVALID_OPERATION every time).
+    // Earlier errors are reported as such first.
+    CheckGLError(gl, "OPENGL: before invalidating framebuffer attachments");
+    gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, list);
+    m_InvalidateChecked = true;
+    if (gl.glGetError != nullptr && gl.glGetError() != GL_NO_ERROR)
+    {
+        WarningString("OPENGL: framebuffer invalidation fails on this context; attachments are not invalidated");
+        m_Api.Caps().hasInvalidateFramebuffer = false;
+    }
 }
 
 void FramebufferStateGLES::InvalidateBackBufferDepth(bool onlyWhenBound)

@@ -128,6 +128,7 @@ private:
     size_t m_FramebufferCount = 0;
     GLuint m_ActiveFramebuffer = 0;
     bool m_LoggedIncomplete = false;
+    bool m_InvalidateChecked = false;
 
     GLApi& m_Api;
     ImmediateClear m_Clear;

@@ -670,4 +670,38 @@ TEST_F(SurfacesOnDriver, ASurfaceGoingAwayLeavesEveryContextsFramebufferCache)
     delete other;
 }
 
+TEST_F(SurfacesOnDriver, DiscardedDepthLeavesNoErrorBehindAtAnyVersion)
+{
+    RenderSurfaceBase* first = Color(1, true);
+    RenderSurfaceBase* depth = Depth();
+    RenderSurfaceBase* second = Color(1, true);
+    const GLEntryPoints& gl = device->Api().GL();
+    while (gl.glGetError() != GL_NO_ERROR)
+    {
+    }
+    LogCapture capture;
+    // Each switch away from the first target discards its depth; the colour is kept.
+    for (int round = 0; round < 3; ++round)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = first;
+        setup.depth = depth;
+        setup.colorCount = 1;
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        setup.depthLoadAction = kLoadActionLoad;
+        setup.depthStoreAction = kStoreActionDontCare;
+        device->SetRenderTargets(setup);
+        Clear(0.0f, 1.0f, 0.0f);
+        Target(second, nullptr);
+        Clear(1.0f, 0.0f, 0.0f);
+    }
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+    EXPECT_LE(capture.Count("framebuffer invalidation fails"), 1u);
+    Target(first, nullptr);
+    const std::vector<uint8_t> pixels = Read();
+    EXPECT_EQ(At(pixels, 5, 5)[1], 255);
+    EXPECT_EQ(At(pixels, 5, 5)[0], 0);
+}
+
 }  // namespace
