@@ -223,6 +223,7 @@ bool GfxDeviceGLES::HandleInvalidState()
         GfxDeviceReleaseResources(*this);
         ReleaseRandomWriteResources();
         ReleaseSkinningResources(true);
+        ReleaseTimerQueries(true);
         if (m_BufferPool != nullptr)
             m_BufferPool->Clear(true);
         for (GLuint& sampler : m_SamplerCache)

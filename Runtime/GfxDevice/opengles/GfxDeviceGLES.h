@@ -475,6 +475,26 @@ private:
     GLuint m_SkinningFragmentShader = 0;
 
 public:
+    // ---- GPU timer queries (GfxDeviceGLES_Timers.cpp) ----
+    // Measures the GPU time of the commands between BeginTimerQuery and EndTimerQuery, when the
+    // capabilities have timer queries. One measurement runs at a time; 0 is never a query.
+    TimerQuery BeginTimerQuery();
+    void EndTimerQuery();
+    bool IsTimerQueryReady(TimerQuery query) override;
+    // The elapsed nanoseconds of an ended, ready query; false when it is not, or when the GPU's
+    // timing was disturbed since (the measurement is then meaningless).
+    bool GetTimerQueryResult(TimerQuery query, uint64_t* nanoseconds);
+    void DeleteTimerQuery(TimerQuery query) override;
+    size_t TimerQueryCount() const { return m_TimerQueries.size(); }
+
+private:
+    // Deletes every query (with `contextGone` they went with the context and are only forgotten).
+    void ReleaseTimerQueries(bool contextGone);
+    bool KnownTimerQuery(TimerQuery query, const char* what) const;
+    std::set<GLuint> m_TimerQueries;
+    GLuint m_RunningTimerQuery = 0;
+
+public:
     // Textures (GfxDeviceGLES_Textures.cpp): each texture id names a record holding its GL texture.
     // Ids from 0x100000 on are refused with the resource table's range error: no record, no GL
     // texture, nothing uploaded.

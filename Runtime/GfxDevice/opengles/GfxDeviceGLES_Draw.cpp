@@ -62,6 +62,7 @@ void GfxDeviceGLES::DestroyProgramResources()
     m_CurrentProgramParams = nullptr;
     ReleaseRandomWriteResources();
     ReleaseSkinningResources();
+    ReleaseTimerQueries(false);
     m_ConstantBuffers.Clear();
     m_BufferWrites.clear();
     for (auto& entry : m_ComputeConstantBuffersById)
