@@ -297,6 +297,28 @@ void PrintRegions(GfxDeviceGLES& device, const Options& options)
 }
 
 // Draws the built-in triangle; false (logged) when its program cannot be built.
+// Draws `vertexCount` vertices of one stream through a vertex buffer made for the draw: a 2-float
+// position at offset 0 and an attribute of `attributeDims` floats at offset 8 in `attributeChannel`.
+void DrawVertices(GfxDeviceGLES& device, const void* data, uint32_t size, uint32_t stride, int attributeChannel,
+                  uint8_t attributeDims, int vertexCount)
+{
+    GfxBufferDesc desc;
+    desc.target = kGfxBufferTargetVertex;
+    desc.size = size;
+    GfxBuffer* vertices = device.CreateBuffer(desc);
+    device.InitializeBuffer(vertices, data, 0);
+    VertexChannelsInfo layout;
+    const uint8_t position[4] = {0, 0, 0, 2};
+    const uint8_t attribute[4] = {0, 8, 0, attributeDims};
+    std::memcpy(layout.channels[0], position, 4);
+    std::memcpy(layout.channels[attributeChannel], attribute, 4);
+    VertexStreamSource stream{vertices, stride};
+    DrawBuffersRange range;
+    range.vertexCount = vertexCount;
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout));
+    device.DeleteBuffer(vertices);
+}
+
 bool DrawTriangle(GfxDeviceGLES& device)
 {
     CreateGpuProgramOutput output;
@@ -307,21 +329,7 @@ bool DrawTriangle(GfxDeviceGLES& device)
     bind.parameters = &output.parameters;
     const GpuProgram* programs[1] = {&program};
     device.SetShadersThreadable(programs, &bind, 1);
-    GfxBufferDesc desc;
-    desc.target = kGfxBufferTargetVertex;
-    desc.size = sizeof(kTriangle);
-    GfxBuffer* vertices = device.CreateBuffer(desc);
-    device.InitializeBuffer(vertices, kTriangle, 0);
-    VertexChannelsInfo layout;
-    const uint8_t position[4] = {0, 0, 0, 2};
-    const uint8_t color[4] = {0, 8, 0, 4};
-    std::memcpy(layout.channels[0], position, 4);
-    std::memcpy(layout.channels[3], color, 4);
-    VertexStreamSource stream{vertices, sizeof(TriangleVertex)};
-    DrawBuffersRange range;
-    range.vertexCount = 3;
-    device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout));
-    device.DeleteBuffer(vertices);
+    DrawVertices(device, kTriangle, uint32_t(sizeof(kTriangle)), uint32_t(sizeof(TriangleVertex)), 3, 4, 3);
     return true;
 }
 
@@ -356,21 +364,7 @@ bool DrawTexturedQuad(GfxDeviceGLES& device)
         binding.textureID = texture;
         device.SetTextures(kFragmentStage, 1, &binding);
 
-        GfxBufferDesc desc;
-        desc.target = kGfxBufferTargetVertex;
-        desc.size = sizeof(kQuad);
-        GfxBuffer* vertices = device.CreateBuffer(desc);
-        device.InitializeBuffer(vertices, kQuad, 0);
-        VertexChannelsInfo layout;
-        const uint8_t position[4] = {0, 0, 0, 2};
-        const uint8_t uv[4] = {0, 8, 0, 2};
-        std::memcpy(layout.channels[0], position, 4);
-        std::memcpy(layout.channels[4], uv, 4);
-        VertexStreamSource stream{vertices, sizeof(QuadVertex)};
-        DrawBuffersRange range;
-        range.vertexCount = 6;
-        device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout));
-        device.DeleteBuffer(vertices);
+        DrawVertices(device, kQuad, uint32_t(sizeof(kQuad)), uint32_t(sizeof(QuadVertex)), 4, 2, 6);
     }
     device.DeleteTexture(texture);
     device.FreeTextureID(texture);

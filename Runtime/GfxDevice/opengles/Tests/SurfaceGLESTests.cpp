@@ -158,6 +158,20 @@ protected:
     {
         device->Clear(kGLClearAll, ColorRGBAf(r, g, b, 1.0f), 1.0f, 0);
     }
+    // For a white lower-right triangle over black: checks a pixel on each side of the diagonal and
+    // answers how many diagonal pixels are partly covered.
+    static int DiagonalPartlyCovered(const std::vector<uint8_t>& pixels)
+    {
+        EXPECT_EQ(At(pixels, 60, 3)[0], 255);
+        EXPECT_EQ(At(pixels, 3, 60)[0], 0);
+        int partial = 0;
+        for (int i = 0; i < kSize; ++i)
+        {
+            const int v = At(pixels, i, i)[0];
+            partial += v > 0 && v < 255;
+        }
+        return partial;
+    }
 
     std::unique_ptr<GfxDeviceGLES, DeviceDeleter> device;
     std::vector<RenderSurfaceBase*> surfaces;
@@ -226,14 +240,7 @@ TEST_F(SurfacesOnDriver, AMultisampledSurfaceResolvedIntoATexture)
     const std::vector<uint8_t> direct = Read();
     Target(resolved, nullptr);
     const std::vector<uint8_t> pixels = Read();
-    EXPECT_EQ(At(pixels, 60, 3)[0], 255);
-    EXPECT_EQ(At(pixels, 3, 60)[0], 0);
-    int partial = 0;
-    for (int i = 0; i < kSize; ++i)
-    {
-        const int v = At(pixels, i, i)[0];
-        partial += v > 0 && v < 255;
-    }
+    const int partial = DiagonalPartlyCovered(pixels);
     if (msaa->samples >= 4)
         EXPECT_GT(partial, kSize / 2) << "diagonal pixels should be partly covered";
     else
@@ -272,14 +279,7 @@ TEST_F(SurfacesOnDriver, AMultisampleTextureIsDrawnIntoAndResolved)
     device->ResolveColorSurface(msaa, resolved);
     Target(resolved, nullptr);
     const std::vector<uint8_t> pixels = Read();
-    EXPECT_EQ(At(pixels, 60, 3)[0], 255);
-    EXPECT_EQ(At(pixels, 3, 60)[0], 0);
-    int partial = 0;
-    for (int i = 0; i < kSize; ++i)
-    {
-        const int v = At(pixels, i, i)[0];
-        partial += v > 0 && v < 255;
-    }
+    const int partial = DiagonalPartlyCovered(pixels);
     EXPECT_GT(partial, kSize / 2) << "diagonal pixels should be partly covered";
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
