@@ -637,6 +637,8 @@ public:
     };
     const dynamic_array<SubPassActions>& GetSubPassActions() const { return m_SubPassActions; }
     const RenderPassSetup& GetStoredRenderPass() const { return m_RenderPass; }
+    // The mip level, cube face (-1 none) and depth slice of the render targets being set; the state
+    // is marked changed.
     void StoreRenderTargetPlacement(int mipLevel, int cubemapFace, int depthSlice);
 
     // GetVertexDeclaration through the caller's most-recently-used cache: 0 mesh drawing, 1 geometry

@@ -82,10 +82,7 @@ public:
             ErrorString("SetRenderTargets: Cannot set a color surface as a depth render target");
             return;
         }
-        device.m_State.cubemapFace = setup.cubemapFace;
-        device.m_State.mipLevel = setup.mipLevel;
-        device.m_State.depthSlice = setup.depthSlice;
-        device.m_State.stateDirty = true;
+        device.StoreRenderTargetPlacement(setup.mipLevel, setup.cubemapFace, setup.depthSlice);
         device.SetRenderTargets(setup);
     }
 
@@ -538,4 +535,12 @@ void UnregisterScaledSurface(RenderSurfaceBase* surface, bool resetScale)
     // A manager that was never made holds no surface.
     if (DynamicResolutionScaleManager* manager = GetDynamicResolutionScaleManagerIfCreated())
         manager->UnregisterScaledSurface(surface, resetScale);
+}
+
+void GfxDevice::StoreRenderTargetPlacement(int mipLevel, int cubemapFace, int depthSlice)
+{
+    m_State.mipLevel = mipLevel;
+    m_State.cubemapFace = cubemapFace;
+    m_State.depthSlice = depthSlice;
+    m_State.stateDirty = true;
 }

@@ -66,6 +66,8 @@ struct GraphicsCaps
     int maxAnisoLevel = 1;
     int maxTexUnits = 8;
     uint32_t maxConstantBufferSize = 0;
+    // Mesh features: bit 0 skins meshes on the GPU (set by the platform; nothing detects it).
+    uint32_t meshFlags = 0;
     // Whether the device can draw many instances of a mesh in one call.
     bool hasInstancing = false;
     int maxCubeMapSize = 64;

@@ -15,11 +15,58 @@
 
 #include "Runtime/Utilities/DynamicArray.h"
 
+// One resource a kernel uses: a constant buffer, texture or buffer, by name identifier. The
+// graphics device fills the bind points when it resolves the kernel's program; for buffers the
+// two run-time words are the counter binding and counter offset (-1: no counter).
+struct ComputeShaderResource
+{
+    int32_t name = -1;
+    int32_t generatedName = -1;
+    int32_t bindPoint = -1;
+    int32_t samplerBindPoint = -1;
+    int32_t counterBinding = -1;
+    int32_t counterOffset = -1;
+    int32_t texDimension = -1;
+};
+
+// The sampler a texture of the kernel is read with (parallel to the kernel's textures).
+struct ComputeShaderBuiltinSampler
+{
+    uint32_t sampler = 0xFFFFFFFFu;
+    int32_t bindPoint = 0;
+};
+
+// A value of a compute constant buffer: type 0 float, 1 int, other unsigned; arraySize 0 for a
+// plain value; rowCount 1 and colCount the components of a vector, 2..4 each for a matrix.
+struct ComputeShaderParam
+{
+    int32_t name = -1;
+    int32_t type = 0;
+    int32_t offset = 0;
+    int32_t arraySize = 0;
+    int32_t rowCount = 1;
+    int32_t colCount = 1;
+};
+
+// A constant buffer of a program variant, shared by the variant's kernels.
+struct ComputeShaderCB
+{
+    int32_t name = -1;
+    int32_t byteSize = 0;
+    std::vector<ComputeShaderParam> params;
+};
+
 struct ComputeShaderKernel
 {
     int32_t nameID = -1;
     uint32_t threadGroupSize[3] = {1, 1, 1};
     dynamic_array<int32_t> parameterIndices{kMemShader};
+    // The resources of the kernel's program, filled by the graphics device.
+    dynamic_array<ComputeShaderResource> cbs{kMemShader};
+    dynamic_array<ComputeShaderResource> textures{kMemShader};
+    dynamic_array<ComputeShaderBuiltinSampler> builtinSamplers{kMemShader};
+    dynamic_array<ComputeShaderResource> inBuffers{kMemShader};
+    dynamic_array<ComputeShaderResource> outBuffers{kMemShader};
 };
 
 struct ComputeShaderConstant

@@ -1,11 +1,12 @@
 // frame-run: makes an OpenGL ES device on the surfaceless EGL platform, clears one frame (whole,
 // then any scissored rectangles), optionally draws a triangle from built-in GLSL text over it,
 // presents it into a PNG file and prints the colour read back in each cleared region (and inside
-// the triangle). The device's start-up lines (driver strings, the device line) go to standard
+// the triangle), and a quad textured with a 2 x 2 texture through a sampler (the colour read back
+// inside each texel's quarter). The device's start-up lines (driver strings, the device line) go to standard
 // output with the rest.
 //
 //     frame-run [--gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] [--scissor X,Y,W,H R,G,B[,A]]...
-//               [--triangle] --out FILE
+//               [--triangle] [--textured-quad] --out FILE
 //
 // Exit status: 0 the frame was written; 1 the device could not start or the file not be written;
 // 64 bad usage.
@@ -29,7 +30,7 @@ constexpr int kMaxSide = 4096;
 
 constexpr char kUsage[] =
     "usage: frame-run [--gles 2.0|3.0|3.2] [--size WxH] [--clear R,G,B[,A]] [--scissor X,Y,W,H R,G,B[,A]]... "
-    "[--triangle] --out FILE\n";
+    "[--triangle] [--textured-quad] --out FILE\n";
 
 // The triangle of --triangle: one colour, clockwise (the front faces), over the middle of the frame.
 constexpr char kTriangleText[] =
@@ -53,6 +54,36 @@ constexpr TriangleVertex kTriangle[3] = {
     {0.75f, -0.75f, 1.0f, 0.8f, 0.2f, 1.0f},
 };
 
+// The quad of --textured-quad: a 2 x 2 texture, point-sampled and clamped, over the top right of
+// the frame (clear of the triangle), clockwise like the triangle.
+constexpr char kTexturedQuadText[] =
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec4 _glesMultiTexCoord0;\n"
+    "varying mediump vec2 vUV;\n"
+    "void main() { gl_Position = _glesVertex; vUV = _glesMultiTexCoord0.xy; }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "uniform lowp sampler2D _MainTex;\n"
+    "varying mediump vec2 vUV;\n"
+    "void main() { gl_FragColor = texture2D(_MainTex, vUV); }\n"
+    "#endif\n";
+struct QuadVertex
+{
+    float x, y, u, v;
+};
+constexpr float kQuadMin = 0.3f;
+constexpr float kQuadMax = 0.9f;
+constexpr QuadVertex kQuad[6] = {
+    {kQuadMin, kQuadMin, 0.0f, 0.0f}, {kQuadMin, kQuadMax, 0.0f, 1.0f}, {kQuadMax, kQuadMax, 1.0f, 1.0f},
+    {kQuadMin, kQuadMin, 0.0f, 0.0f}, {kQuadMax, kQuadMax, 1.0f, 1.0f}, {kQuadMax, kQuadMin, 1.0f, 0.0f},
+};
+// Texels bottom row first: red, green; blue, white.
+constexpr uint8_t kQuadTexels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+constexpr int kFormatRGBA8 = 8;
+constexpr int kDimension2D = 2;
+constexpr int kFragmentStage = 1;
+
 struct Region
 {
     RectInt rect;
@@ -70,6 +101,7 @@ struct Options
     std::string error;
     bool help = false;
     bool triangle = false;
+    bool texturedQuad = false;
 };
 
 // Splits "a,b,c" into exactly `min`..`max` numbers; false for anything else.
@@ -165,6 +197,8 @@ Options ParseOptions(int argc, char** argv)
         }
         else if (arg == "--triangle")
             options.triangle = true;
+        else if (arg == "--textured-quad")
+            options.texturedQuad = true;
         else if (arg == "--out" && need(i, 1))
             options.out = argv[++i];
         else if (options.error.empty())
@@ -205,6 +239,19 @@ bool InsideTriangle(int x, int y, int width, int height)
     return nx >= -0.8f && nx <= 0.8f && ny >= -0.8f && ny <= 0.8f;
 }
 
+// The pixel of a normalised device coordinate along a side of `size` pixels.
+int PixelOf(float ndc, int size)
+{
+    return int((ndc + 1.0f) * 0.5f * float(size));
+}
+
+// Whether pixel (x, y) may be covered by the textured quad (one pixel of margin).
+bool InsideQuad(int x, int y, int width, int height)
+{
+    return x >= PixelOf(kQuadMin, width) - 1 && x <= PixelOf(kQuadMax, width) + 1 &&
+           y >= PixelOf(kQuadMin, height) - 1 && y <= PixelOf(kQuadMax, height) + 1;
+}
+
 void PrintPixel(GfxDeviceGLES& device, const char* what, int x, int y)
 {
     uint8_t p[4] = {};
@@ -221,7 +268,8 @@ void PrintRegions(GfxDeviceGLES& device, const Options& options)
         for (const Region& r : options.scissors)
             if (Inside(r.rect, x, y))
                 return true;
-        return options.triangle && InsideTriangle(x, y, options.width, options.height);
+        return (options.triangle && InsideTriangle(x, y, options.width, options.height)) ||
+               (options.texturedQuad && InsideQuad(x, y, options.width, options.height));
     };
     int cx = options.width / 2, cy = options.height / 2;
     bool found = !covered(cx, cy);
@@ -249,6 +297,28 @@ void PrintRegions(GfxDeviceGLES& device, const Options& options)
 }
 
 // Draws the built-in triangle; false (logged) when its program cannot be built.
+// Draws `vertexCount` vertices of one stream through a vertex buffer made for the draw: a 2-float
+// position at offset 0 and an attribute of `attributeDims` floats at offset 8 in `attributeChannel`.
+void DrawVertices(GfxDeviceGLES& device, const void* data, uint32_t size, uint32_t stride, int attributeChannel,
+                  uint8_t attributeDims, int vertexCount)
+{
+    GfxBufferDesc desc;
+    desc.target = kGfxBufferTargetVertex;
+    desc.size = size;
+    GfxBuffer* vertices = device.CreateBuffer(desc);
+    device.InitializeBuffer(vertices, data, 0);
+    VertexChannelsInfo layout;
+    const uint8_t position[4] = {0, 0, 0, 2};
+    const uint8_t attribute[4] = {0, 8, 0, attributeDims};
+    std::memcpy(layout.channels[0], position, 4);
+    std::memcpy(layout.channels[attributeChannel], attribute, 4);
+    VertexStreamSource stream{vertices, stride};
+    DrawBuffersRange range;
+    range.vertexCount = vertexCount;
+    device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout));
+    device.DeleteBuffer(vertices);
+}
+
 bool DrawTriangle(GfxDeviceGLES& device)
 {
     CreateGpuProgramOutput output;
@@ -259,22 +329,61 @@ bool DrawTriangle(GfxDeviceGLES& device)
     bind.parameters = &output.parameters;
     const GpuProgram* programs[1] = {&program};
     device.SetShadersThreadable(programs, &bind, 1);
-    GfxBufferDesc desc;
-    desc.target = kGfxBufferTargetVertex;
-    desc.size = sizeof(kTriangle);
-    GfxBuffer* vertices = device.CreateBuffer(desc);
-    device.InitializeBuffer(vertices, kTriangle, 0);
-    VertexChannelsInfo layout;
-    const uint8_t position[4] = {0, 0, 0, 2};
-    const uint8_t color[4] = {0, 8, 0, 4};
-    std::memcpy(layout.channels[0], position, 4);
-    std::memcpy(layout.channels[3], color, 4);
-    VertexStreamSource stream{vertices, sizeof(TriangleVertex)};
-    DrawBuffersRange range;
-    range.vertexCount = 3;
-    device.DrawBuffers(nullptr, &stream, 1, &range, 1, device.GetVertexDeclaration(layout));
-    device.DeleteBuffer(vertices);
+    DrawVertices(device, kTriangle, uint32_t(sizeof(kTriangle)), uint32_t(sizeof(TriangleVertex)), 3, 4, 3);
     return true;
+}
+
+// Draws the textured quad: the texture uploaded through the device, its sampler state set, the
+// program's sampler bound to it with SetTextures. False (logged) when the program or the texture
+// cannot be made.
+bool DrawTexturedQuad(GfxDeviceGLES& device)
+{
+    CreateGpuProgramOutput output;
+    GlslGpuProgramGLES program(device, kTexturedQuadText, output, "frame-run textured quad");
+    if (!program.IsSupported() || output.parameters.textures.size() != 1)
+        return false;
+    const TextureID texture = device.CreateTextureID();
+    device.UploadTexture2D(texture, kDimension2D, kQuadTexels, int(sizeof(kQuadTexels)), 2, 2, kFormatRGBA8,
+                           1, 0);
+    const bool uploaded = device.GetNativeTexturePointer(texture) != nullptr;
+    if (uploaded)
+    {
+        GfxTextureSamplerParams sampler;
+        sampler.dimension = kDimension2D;
+        sampler.filterMode = 0;  // point
+        sampler.wrapU = sampler.wrapV = sampler.wrapW = 1;  // clamp
+        sampler.anisoLevel = 0;
+        device.SetTextureParams(texture, sampler);
+
+        GfxDeviceGLES::GlslShaderBindGLES bind;
+        bind.parameters = &output.parameters;
+        const GpuProgram* programs[1] = {&program};
+        device.SetShadersThreadable(programs, &bind, 1);
+        GfxTextureParam binding;
+        binding.index = output.parameters.textures[0].index;
+        binding.textureID = texture;
+        device.SetTextures(kFragmentStage, 1, &binding);
+
+        DrawVertices(device, kQuad, uint32_t(sizeof(kQuad)), uint32_t(sizeof(QuadVertex)), 4, 2, 6);
+    }
+    device.DeleteTexture(texture);
+    device.FreeTextureID(texture);
+    return uploaded;
+}
+
+// The colour inside each texel's quarter of the quad.
+void PrintQuad(GfxDeviceGLES& device, const Options& options)
+{
+    const float quarter = (kQuadMax - kQuadMin) / 4.0f;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i)
+        {
+            const int x = PixelOf(kQuadMin + quarter * float(1 + 2 * i), options.width);
+            const int y = PixelOf(kQuadMin + quarter * float(1 + 2 * j), options.height);
+            char what[48];
+            std::snprintf(what, sizeof(what), "quad texel (%d, %d)", i, j);
+            PrintPixel(device, what, x, y);
+        }
 }
 
 int Run(const Options& options)
@@ -305,11 +414,19 @@ int Run(const Options& options)
         delete device;
         return kExitFailed;
     }
+    if (options.texturedQuad && !DrawTexturedQuad(*device))
+    {
+        std::fprintf(stderr, "frame-run: the textured quad's program or texture could not be made\n");
+        delete device;
+        return kExitFailed;
+    }
     device->EndFrame();
     device->PresentFrame();
     PrintRegions(*device, options);
     if (options.triangle)
         PrintPixel(*device, "triangle", options.width / 2, options.height * 3 / 8);
+    if (options.texturedQuad)
+        PrintQuad(*device, options);
     const FrameImage* frame = sink.Recent();
     const bool written = frame != nullptr && WriteFramePNG(options.out.c_str(), frame->pixels.data(), frame->width,
                                                            frame->height, size_t(frame->width) * 4);

@@ -38,10 +38,14 @@ int ChooseDataBufferUsage(const GfxBufferDesc& desc, uint32_t shaderCaps);
 
 struct RandomWriteBindingGLES
 {
+    // The binding and byte offset of the buffer's counter in the device's shared counter buffer
+    // (-1: never bound with a counter), and the counter slot it owns there (-1 none; while it owns
+    // one, the counter value lives there, else in the buffer's own counter storage).
+    int32_t counterBinding = -1;
+    int32_t counterOffset = -1;
     int32_t slot = -1;
-    int32_t textureView = 0;
-    int32_t extra0 = 0;
-    int32_t extra1 = -1;
+    // The texture id of the buffer's texture-buffer view (0: none made yet).
+    uint32_t textureView = 0;
     // Barrier counter value of the last shader write (see GfxDeviceGLES's barrier record).
     uint64_t writeSerial = 0;
 };

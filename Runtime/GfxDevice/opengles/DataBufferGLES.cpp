@@ -315,18 +315,26 @@ void DataBufferPoolGLES::DeleteFences()
     m_Fences.clear();
 }
 
-void DataBufferPoolGLES::Clear()
+void DataBufferPoolGLES::Clear(bool contextGone)
 {
+    auto drop = [&](DataBufferGLES* buffer) {
+        if (contextGone)
+            buffer->m_Name = 0;
+        DeleteWithLabel(buffer, kMemGfxDevice);
+    };
     for (FreeList& free : m_Free)
     {
         for (auto& entry : free)
-            DeleteWithLabel(entry.second, kMemGfxDevice);
+            drop(entry.second);
         free.clear();
     }
     for (DataBufferGLES* buffer : m_Pending)
-        DeleteWithLabel(buffer, kMemGfxDevice);
+        drop(buffer);
     m_Pending.clear();
-    DeleteFences();
+    if (contextGone)
+        m_Fences.clear();
+    else
+        DeleteFences();
 }
 
 size_t DataBufferPoolGLES::FreeCount(int usage) const

@@ -105,8 +105,10 @@ public:
     void Release(DataBufferGLES* buffer);
     // Once per frame, at the frame's end.
     void AdvanceFrame();
-    // Deletes every pooled and pending wrapper (the fences go too).
-    void Clear();
+    // Deletes every pooled and pending wrapper (the fences go too). With `contextGone` the GL
+    // names and fences belong to a context that no longer exists: the records go without any GL
+    // call (deleting them on the new context would delete its own objects that got the names).
+    void Clear(bool contextGone = false);
 
     GLApi& Api() { return m_Api; }
     uint32_t CurrentFrame() const { return m_CurrentFrame; }

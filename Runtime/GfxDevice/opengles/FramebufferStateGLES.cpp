@@ -53,6 +53,7 @@ void FramebufferStateGLES::BackBufferSetup(RenderTargetSetup& out)
 void FramebufferStateGLES::AbandonBackBuffer()
 {
     m_BackBuffer.Abandon();
+    m_DeferredDeletes.clear();
     m_FramebufferCount = 0;  // their context is gone with their names
     m_ActiveFramebuffer = 0;
     m_Active = RenderTargetSetup();
@@ -241,8 +242,25 @@ void FramebufferStateGLES::InvalidateAttachments(uint32_t colorMask, bool depth)
         list[count++] = GL_DEPTH_ATTACHMENT;
         list[count++] = GL_STENCIL_ATTACHMENT;
     }
-    if (count > 0)
-        m_Api.GL().glInvalidateFramebuffer(GL_FRAMEBUFFER, count, list);
+    if (count == 0)
+        return;
+    const GLEntryPoints& gl = m_Api.GL();
+    if (m_InvalidateChecked)
+    {
+        gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, list);
+        return;
+    }
+    // The first invalidation is checked: a context may list the extension and still not dispatch
+    // the call (some ES 2 contexts answer the discard with GL_INVALID_OPERATION every time).
+    // Earlier errors are reported as such first.
+    CheckGLError(gl, "OPENGL: before invalidating framebuffer attachments");
+    gl.glInvalidateFramebuffer(GL_FRAMEBUFFER, count, list);
+    m_InvalidateChecked = true;
+    if (gl.glGetError != nullptr && gl.glGetError() != GL_NO_ERROR)
+    {
+        WarningString("OPENGL: framebuffer invalidation fails on this context; attachments are not invalidated");
+        m_Api.Caps().hasInvalidateFramebuffer = false;
+    }
 }
 
 void FramebufferStateGLES::InvalidateBackBufferDepth(bool onlyWhenBound)
@@ -275,6 +293,9 @@ void FramebufferStateGLES::ResetForFrame()
 
 void FramebufferStateGLES::OnContextActivated()
 {
+    for (GLuint& name : m_DeferredDeletes)
+        m_Api.GL().glDeleteFramebuffers(1, &name);
+    m_DeferredDeletes.clear();
     ResetForFrame();
     if (!m_ActiveValid)
     {
@@ -295,7 +316,7 @@ bool FramebufferStateGLES::ActiveIsBackBuffer() const
 bool FramebufferStateGLES::Matches(const CachedFramebuffer& cached, const RenderTargetSetup& setup) const
 {
     if (cached.colorCount != setup.colorCount || cached.depth != setup.depth || cached.mipLevel != setup.mipLevel ||
-        cached.face != setup.cubemapFace)
+        cached.face != setup.cubemapFace || cached.slice != setup.depthSlice)
         return false;
     for (int i = 0; i < setup.colorCount; ++i)
         if (cached.colors[i] != setup.color[i])
@@ -330,6 +351,7 @@ GLuint FramebufferStateGLES::FramebufferFor(const RenderTargetSetup& setup)
     cached.depth = setup.depth;
     cached.mipLevel = setup.mipLevel;
     cached.face = setup.cubemapFace;
+    cached.slice = setup.depthSlice;
     return name;
 }
 
@@ -351,11 +373,23 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
     const GLuint previous = m_Api.GetFramebufferBinding(GLFramebufferTarget::Draw);
     gl.glBindFramebuffer(target, name);
     auto attach = [&](GLenum attachment, const SurfaceStorageGLES& storage) {
-        if (storage.textureName != 0)
+        const GLenum t = storage.textureTarget;
+        const bool layered = t == GL_TEXTURE_2D_ARRAY || t == GL_TEXTURE_3D || t == GL_TEXTURE_2D_MULTISAMPLE_ARRAY ||
+                             t == GL_TEXTURE_CUBE_MAP_ARRAY;
+        if (storage.textureName != 0 && layered)
         {
-            const GLenum image = storage.textureTarget == GL_TEXTURE_CUBE_MAP
+            // One slice, or every layer at once (slice -1) where the context renders layered.
+            if (setup.depthSlice < 0 && m_Api.Level() == kGLContextLevelES31AEP && gl.glFramebufferTexture != nullptr)
+                gl.glFramebufferTexture(target, attachment, storage.textureName, setup.mipLevel);
+            else
+                gl.glFramebufferTextureLayer(target, attachment, storage.textureName, setup.mipLevel,
+                                             std::max(setup.depthSlice, 0));
+        }
+        else if (storage.textureName != 0)
+        {
+            const GLenum image = t == GL_TEXTURE_CUBE_MAP
                                      ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + std::clamp(setup.cubemapFace, 0, 5))
-                                     : storage.textureTarget;
+                                     : t;
             gl.glFramebufferTexture2D(target, attachment, image, storage.textureName, setup.mipLevel);
         }
         else
@@ -405,7 +439,7 @@ GLuint FramebufferStateGLES::MakeFramebuffer(const RenderTargetSetup& setup)
     return name;
 }
 
-void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface)
+void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface, bool contextCurrent)
 {
     if (surface == nullptr)
         return;
@@ -423,6 +457,11 @@ void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface)
         }
         if (m_ActiveFramebuffer == cached.name)
             m_ActiveFramebuffer = 0;
+        if (!contextCurrent)
+        {
+            m_DeferredDeletes.push_back(cached.name);
+            continue;
+        }
         if (m_Api.GetFramebufferBinding(GLFramebufferTarget::Draw) == cached.name)
             m_Api.BindFramebuffer(GLFramebufferTarget::Draw, m_BackBuffer.Framebuffer());
         if (m_Api.GetFramebufferBinding(GLFramebufferTarget::Read) == cached.name)
@@ -442,8 +481,10 @@ void FramebufferStateGLES::ForgetSurface(const RenderSurfaceBase* surface)
         m_Active = RenderTargetSetup();
         m_ActiveValid = false;
     }
-    if (current)
+    if (current && contextCurrent)
         ActivateBackBuffer();
+    else if (current)
+        m_CurrentValid = false;  // the back buffer is taken when the context is activated
 }
 
 void FramebufferStateGLES::DeleteFramebuffers()

@@ -15,6 +15,7 @@
 // The thread that owns the context only.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/opengles/GLApi.h"
@@ -88,8 +89,11 @@ public:
     GLuint ActiveFramebuffer() const { return m_ActiveFramebuffer; }
     bool ActiveIsBackBuffer() const;
     // Deletes the framebuffer objects that use `surface`; a target using it falls back to the
-    // back buffer.
-    void ForgetSurface(const RenderSurfaceBase* surface);
+    // back buffer. Without `contextCurrent` (the surface goes while another context is current)
+    // nothing is called on GL: the objects leave the cache at once and are deleted when this
+    // context is activated again.
+    void ForgetSurface(const RenderSurfaceBase* surface, bool contextCurrent = true);
+    size_t DeferredDeleteCount() const { return m_DeferredDeletes.size(); }
     void DeleteFramebuffers();
     size_t FramebufferCount() const { return m_FramebufferCount; }
 
@@ -113,15 +117,18 @@ private:
         const RenderSurfaceBase* depth = nullptr;
         int mipLevel = 0;
         int face = -1;
+        int slice = 0;
     };
     static constexpr size_t kMaxCachedFramebuffers = 64;
     bool Matches(const CachedFramebuffer& cached, const RenderTargetSetup& setup) const;
     GLuint MakeFramebuffer(const RenderTargetSetup& setup);
 
     CachedFramebuffer m_Framebuffers[kMaxCachedFramebuffers];
+    std::vector<GLuint> m_DeferredDeletes;
     size_t m_FramebufferCount = 0;
     GLuint m_ActiveFramebuffer = 0;
     bool m_LoggedIncomplete = false;
+    bool m_InvalidateChecked = false;
 
     GLApi& m_Api;
     ImmediateClear m_Clear;

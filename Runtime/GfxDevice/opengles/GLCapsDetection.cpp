@@ -197,8 +197,10 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.hasNativeDepthTexture = gles.hasNativeDepthTexture;
     caps.hasNativeCopyTexture = true;
     caps.copyTextureSupport = gles.copyTextureSupport;
-    // The device has no timer queries of its own yet, whatever the context offers.
-    caps.hasTimerQuery = false;
+    // Elapsed-time queries need their entry points as well as the decision.
+    caps.hasTimerQuery = gles.hasTimerQuery && api.gl.glGenQueries != nullptr && api.gl.glDeleteQueries != nullptr &&
+                         api.gl.glBeginQuery != nullptr && api.gl.glEndQuery != nullptr &&
+                         api.gl.glGetQueryObjectui64v != nullptr;
     caps.maxRandomWrites = gles.maxRandomWrites;
     caps.maxTextureArraySlices = gles.maxTextureArraySlices;
     // The per-tier row follows a phone's device generation; this host has none.

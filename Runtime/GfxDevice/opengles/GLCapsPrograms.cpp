@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
@@ -21,5 +22,6 @@ void DetectGLProgramCaps(const GLEntryPointSet& api, GraphicsCaps& caps, Graphic
     gles.hasFreeBufferTargets = gles.isMali;
     gles.maxUniformBufferBindings =
         gles.hasUniformBuffers ? ReadLimit(gl, GL_MAX_UNIFORM_BUFFER_BINDINGS, 64) : 0;
+    gles.maxUniformBlockSize = gles.hasUniformBuffers ? ReadLimit(gl, GL_MAX_UNIFORM_BLOCK_SIZE, INT32_MAX) : 0;
     (void)caps;
 }

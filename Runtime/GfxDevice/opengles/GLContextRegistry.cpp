@@ -65,6 +65,13 @@ void GLContextRegistry::ReleaseAllContexts()
     m_Current = nullptr;
 }
 
+void GLContextRegistry::ForgetSurface(const RenderSurfaceBase* surface)
+{
+    for (auto& entry : m_Records)
+        if (entry.second->framebuffer)
+            entry.second->framebuffer->ForgetSurface(surface, entry.second.get() == m_Current);
+}
+
 void GLContextRegistry::DestroyAll()
 {
     // Only the main context's objects are deleted here (it is current); names of other contexts

@@ -41,6 +41,9 @@ public:
     uint32_t CurrentHandle() const { return m_CurrentHandle; }
     // Drops every record's GL objects (their context is gone); the records stay for reuse.
     void ReleaseAllContexts();
+    // A surface going away: its framebuffer objects leave every context's cache (deleted now in
+    // the current context, in the others when they are next activated).
+    void ForgetSurface(const RenderSurfaceBase* surface);
     // Deletes every record, and the main context's GL objects (it must be current); other contexts'
     // objects are left to those contexts.
     void DestroyAll();

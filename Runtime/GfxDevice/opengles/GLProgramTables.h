@@ -25,6 +25,10 @@ GLenum TranslateGLTopology(int topology);
 // Texture dimension of a sampler uniform type: 2 (2D, also multisampled), 3 (3D), 4 (cube),
 // 5 (2D array), 6 (cube array), 7 (buffer); -1 for a type that is not a sampler.
 int GetGLSamplerTypeDimension(GLenum type);
+inline bool IsGLMultisampleSamplerType(GLenum type)
+{
+    return type == GL_SAMPLER_2D_MULTISAMPLE;
+}
 inline constexpr int kTextureDimensionBuffer = 7;
 // Whether the type is one of the image types (random-write textures); buffer images flagged.
 bool IsGLImageType(GLenum type, bool* isBufferImage);

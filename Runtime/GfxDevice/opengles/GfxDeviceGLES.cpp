@@ -221,8 +221,11 @@ bool GfxDeviceGLES::HandleInvalidState()
         m_Contexts.ReleaseAllContexts();
         // The dynamic vertex buffer is made again on its next use.
         GfxDeviceReleaseResources(*this);
+        ReleaseRandomWriteResources();
+        ReleaseSkinningResources(true);
+        ReleaseTimerQueries(true);
         if (m_BufferPool != nullptr)
-            m_BufferPool->Clear();
+            m_BufferPool->Clear(true);
         for (GLuint& sampler : m_SamplerCache)
             sampler = 0;
         ReloadGraphicsResources(7);

@@ -34,8 +34,11 @@
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureObjectsGLES.h"
+#include "Runtime/GfxDevice/opengles/TransformFeedbackSkinningGLES.h"
 
 class FrameSink;
+struct ComputeShaderKernel;
+struct ComputeShaderCB;
 
 class GfxDeviceGLES : public GfxThreadableDevice
 {
@@ -223,10 +226,47 @@ public:
     using GfxDevice::UpdateComputeConstantBuffers;
     void UpdateComputeConstantBuffers(int count, const ComputeBufferID* ids, uint32_t dirtyMask, const uint8_t* data,
                                       const uint32_t* sizes, const uint32_t* offsets, const int* bindings);
-    // Binds a registered compute buffer as shader-storage buffer `binding` for the next draw or
-    // dispatch (`written`: the shader writes it). Counter bindings are not supported (logged once).
+    // Binds a registered compute buffer for the next draw or dispatch (`written`: the shader writes
+    // it). A binding below 0x40000000 is a storage-buffer binding; above it the buffer is used
+    // through a texture-buffer view (made on first use, ES 3.2): with the top bit set sampled on
+    // unit (binding & 0xFFFF), else bound as an image on unit (binding & 0x3FFFFFFF); INT32_MAX
+    // binds nothing. With a counter binding and offset (both not negative) the buffer's counter
+    // moves into the shared 1,024-byte counter buffer at the offset and that buffer is bound as
+    // atomic-counter buffer `counterBinding`; an offset that is not a multiple of 4 inside the
+    // buffer is refused (logged once) and no counter is bound.
     void BindRandomWriteBuffer(ComputeBufferID id, int binding, int counterBinding, int counterOffset, bool recordUse,
                                bool written);
+    // Binds a texture as write-only image `unit` (all layers, level 0) for the next draw or
+    // dispatch, which is taken to write it. sRGB textures bind a linear view (made on first use,
+    // where the context has texture views; without them the texture is not bound).
+    void BindRandomWriteTexture(TextureID texture, int unit);
+
+    // Random-write slots (bound before every draw while any is set). An index of 8 or more logs
+    // "Random write target index out of bounds" and changes nothing. A slot holds a texture or a
+    // buffer, never both.
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override;
+    // `buffer` is a compute GfxBuffer this device made (the engine's compute buffer on this
+    // device); anything else empties nothing and is logged.
+    void SetRandomWriteTargetBuffer(int index, ComputeBuffer* buffer) override;
+    void SetRandomWriteTargetBuffer(int index, ComputeBufferID buffer);
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() override { return m_HighestRandomWriteSlot >= 0; }
+    int HighestRandomWriteSlot() const { return m_HighestRandomWriteSlot; }
+    static constexpr int kRandomWriteSlotCount = 8;
+
+    // A counter buffer's value (append and counter kinds): written to its own storage and, while
+    // it owns a slot of the shared counter buffer, there too.
+    void SetComputeBufferCounterValue(ComputeBufferID buffer, uint32_t value) override;
+    // Copies the source's counter (4 bytes) into the destination at `offset`; nothing unless both
+    // are compute buffers and the source was bound with a counter.
+    void CopyComputeBufferCount(ComputeBufferID source, ComputeBufferID destination, uint32_t offset) override;
+    static constexpr int kCounterSlotCount = 256;
+    static constexpr uint32_t kCounterBufferSize = kCounterSlotCount * 4;
+    // The buffer whose counter is held in slot `slot` of the shared counter buffer (null: none).
+    const BufferGLES* CounterSlotOwner(int slot) const
+    {
+        return slot >= 0 && slot < kCounterSlotCount ? m_CounterOwners[slot] : nullptr;
+    }
     // The GL program of a compute handle (0 for none) and its work-group size (false for none).
     static GLuint ComputeProgramName(ComputeProgramHandle handle);
     static bool GetComputeThreadGroupSize(ComputeProgramHandle handle, uint32_t size[3]);
@@ -247,7 +287,58 @@ public:
     using GfxDevice::SetComputeUniform;
     DataBufferGLES* FindComputeConstantBuffer(ComputeBufferID id) const;
 
+    // A loose (non-block) uniform of a compute kernel, by name identifier.
+    struct ComputeLooseUniformGLES : ComputeUniformGLES
+    {
+        int32_t name = -1;
+    };
+    // Fills the kernel's resource tables from the program's reflection: thread-group size, loose
+    // uniforms (appended), constant buffers (entered in `variantBuffers` once per name, their
+    // members only by the first kernel that lists them; `cbs` always rebuilt), textures with their
+    // samplers, buffers and images. With `resourcesResolved` the tables come from stored data:
+    // only bind points are refreshed, and textures the program no longer uses are removed.
+    void ResolveComputeProgramResources(ComputeProgramHandle program, ComputeShaderKernel& kernel,
+                                        std::vector<ComputeShaderCB>& variantBuffers,
+                                        std::vector<ComputeLooseUniformGLES>& looseUniforms, bool resourcesResolved);
+    // What a dispatch binds, in order: sampled textures (the GL texture bound with the default
+    // target of `dimension`), buffers (read), random-write targets (a binding below 0 is a texture
+    // on image unit binding & 0x7FFFFFFF, else a buffer written by the dispatch).
+    struct ComputeResourceListsGLES
+    {
+        struct Texture
+        {
+            TextureID texture = kNoTextureID;
+            int dimension = 2;
+            int unit = 0;
+            int samplerKey = -1;
+        };
+        struct Buffer
+        {
+            ComputeBufferID buffer = 0;
+            int binding = 0;
+            int counterBinding = -1;
+            int counterOffset = -1;
+        };
+        struct RandomWrite
+        {
+            ComputeBufferID buffer = 0;
+            TextureID texture = kNoTextureID;
+            int binding = 0;
+            int counterBinding = -1;
+            int counterOffset = -1;
+        };
+        const Texture* textures = nullptr;
+        uint32_t textureCount = 0;
+        const Buffer* buffers = nullptr;
+        uint32_t bufferCount = 0;
+        const RandomWrite* randomWrites = nullptr;
+        uint32_t randomWriteCount = 0;
+    };
+    using GfxDevice::UpdateComputeResources;
+    void UpdateComputeResources(const ComputeResourceListsGLES& lists);
+
 private:
+    void KeepContentsInFreshStorage(BufferGLES& buffer);
     void SetupVertexInput(const VertexStreamSource* streams, int streamCount, const VertexDeclarationGLES& declaration,
                           uint32_t firstVertex);
     void UploadBuiltinMatrices();
@@ -298,11 +389,110 @@ private:
     uint64_t m_LastVertexInputSerial = ~0ull;
     // ES 3 contexts draw through one vertex array object of the device's (indirect draws need one).
     GLuint m_VertexArray = 0;
-    bool m_ReportedComputeBuffers = false;
-    bool m_ReportedComputeCounters = false;
+    bool m_ReportedCounterOffset = false;
+    // Random-write slots and the shared counter buffer (GfxDeviceGLES_RandomWrite.cpp).
+    struct RandomWriteSlotGLES
+    {
+        TextureID texture = kNoTextureID;
+        ComputeBufferID buffer = 0;
+    };
+    RandomWriteSlotGLES m_RandomWriteSlots[kRandomWriteSlotCount];
+    int m_HighestRandomWriteSlot = -1;
+    DataBufferGLES* m_CounterBuffer = nullptr;
+    BufferGLES* m_CounterOwners[kCounterSlotCount] = {};
+    uint64_t m_CounterWriteSerial = 0;
+    void BindRandomWriteSlots();
+    void BindCounter(BufferGLES& buffer, int counterBinding, int counterOffset);
+    // Copies 4 bytes between GL buffers (the atomic-counter barrier first when the shared counter
+    // buffer was written since it).
+    void CopyCounter(DataBufferGLES& from, uint32_t fromOffset, DataBufferGLES& to, uint32_t toOffset);
+    bool BindBufferView(BufferGLES& buffer, int binding);
+    // A buffer going away: its counter slot, its texture-buffer view and its random-write slots.
+    void ForgetRandomWriteBuffer(BufferGLES& buffer);
+    void ReleaseRandomWriteResources();
     std::map<ComputeBufferID, DataBufferGLES*> m_ComputeConstantBuffersById;
     bool m_ReportedTopologyMismatch = false;
     // ---- end of programs, buffers and draws ----
+
+public:
+    // ---- GPU skinning through transform feedback (GfxDeviceGLES_Skinning.cpp) ----
+    // A pose buffer when the capabilities have GPU skinning (meshFlags bit 0) on an ES 3 or
+    // desktop context; null otherwise.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    // Drops the queued requests that use it, then deletes it.
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* buffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* buffer, SkinPoseData* pose) override;
+    // UpdateSkinPoseBuffer with the limits given instead of the context's (false, logged, for a
+    // buffer of another device or bad input).
+    bool UpdateSkinPose(GPUSkinPoseBuffer* buffer, const float* matrices, int boneCount,
+                        const SkinningLimitsGLES& limits);
+    SkinningLimitsGLES SkinningLimits() const;
+    // Queues skinning `vertexCount` vertices of the source streams (bone indices in channel 5,
+    // weights in channel 6 of `layout`; 1, 2 or 4 bones per vertex) into `destination`, written
+    // interleaved: position, then normal and tangent when `outputFlags` asks for them. With
+    // `executeNow` the queue runs. Bad requests are refused with a logged error; a request whose
+    // program fails to build is dropped (its build error is logged once per program).
+    void SkinOnGPU(const VertexStreamSource* sources, int sourceCount, GPUSkinPoseBuffer* pose,
+                   GfxBuffer* destination, int vertexCount, int bonesPerVertex, const VertexChannelsInfo& layout,
+                   uint32_t outputFlags, bool executeNow);
+    // Runs the queued requests under one rasterizer-discard section, by program, and empties it.
+    void ExecuteSkinningJobs();
+    // Deletes the shared fragment shader and every cached program (the device's GL resources go;
+    // with `contextGone` they went with a lost context and are only forgotten).
+    void ReleaseSkinningResources(bool contextGone = false);
+    size_t SkinningProgramCount() const { return m_SkinningPrograms.size(); }
+    size_t QueuedSkinningJobs() const { return m_SkinningJobs.size(); }
+
+private:
+    struct SkinningProgramGLES
+    {
+        GLuint program = 0;
+        GLuint vertexShader = 0;
+        GLint boneBinding = -1;
+    };
+    struct SkinningJobGLES
+    {
+        GfxBuffer* sources[4] = {};
+        uint32_t strides[4] = {};
+        int sourceCount = 0;
+        const SkinningProgramGLES* program = nullptr;
+        GfxBuffer* destination = nullptr;
+        TransformFeedbackSkinPoseBuffer* pose = nullptr;
+        int vertexCount = 0;
+        int bonesPerVertex = 1;
+        VertexChannelsInfo layout;
+        uint32_t outputFlags = kSkinOutputPosition;
+    };
+    // The cached program of a request (built on first use); null when it cannot be built.
+    const SkinningProgramGLES* GetSkinningProgram(uint32_t outputFlags, int bonesPerVertex, TFMethodKind kind,
+                                                  int capacity);
+    void RunSkinningJob(const SkinningJobGLES& job);
+    // Drops queued requests that read or write `buffer`.
+    void ForgetSkinningJobsFor(const GfxBuffer* buffer);
+    std::map<uint64_t, SkinningProgramGLES> m_SkinningPrograms;
+    std::set<uint64_t> m_FailedSkinningPrograms;
+    std::multimap<GLuint, SkinningJobGLES> m_SkinningJobs;
+    GLuint m_SkinningFragmentShader = 0;
+
+public:
+    // ---- GPU timer queries (GfxDeviceGLES_Timers.cpp) ----
+    // Measures the GPU time of the commands between BeginTimerQuery and EndTimerQuery, when the
+    // capabilities have timer queries. One measurement runs at a time; 0 is never a query.
+    TimerQuery BeginTimerQuery();
+    void EndTimerQuery();
+    bool IsTimerQueryReady(TimerQuery query) override;
+    // The elapsed nanoseconds of an ended, ready query; false when it is not, or when the GPU's
+    // timing was disturbed since (the measurement is then meaningless).
+    bool GetTimerQueryResult(TimerQuery query, uint64_t* nanoseconds);
+    void DeleteTimerQuery(TimerQuery query) override;
+    size_t TimerQueryCount() const { return m_TimerQueries.size(); }
+
+private:
+    // Deletes every query (with `contextGone` they went with the context and are only forgotten).
+    void ReleaseTimerQueries(bool contextGone);
+    bool KnownTimerQuery(TimerQuery query, const char* what) const;
+    std::set<GLuint> m_TimerQueries;
+    GLuint m_RunningTimerQuery = 0;
 
 public:
     // Textures (GfxDeviceGLES_Textures.cpp): each texture id names a record holding its GL texture.
@@ -348,13 +538,19 @@ public:
     void AliasRenderSurfacePlatform(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
     // Copies the source's colour into the destination (a multisampled source is resolved).
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    // Copies depth (and stencil, where both have it) of the active target into `destination` at
+    // the size of `source` (the active target's depth surface), resolving multisampled depth.
+    // Needs framebuffer blits; false (logged) without them or for surfaces without storage.
+    bool ResolveDepthSurfaceGL(const RenderSurfaceBase* source, RenderSurfaceBase* destination);
+    void ResolveDepthIntoTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth) override;
     // Copies the rectangle (x, y, width, height) of the current target into `color`'s texture at
     // (0, 0); refused (logged) outside either.
     void GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfaceBase* depth, int x, int y, int width,
                                int height) override;
     // The rectangle of the current target into an image of an 8-bit format (`destFormat`, rows
-    // bottom first, `destRowBytes` apart), converting from RGBA8 when the formats differ. False,
-    // logged, outside the target, for a row size too small or a format it cannot write.
+    // bottom first, `destRowBytes` apart), converting from RGBA8 when the formats differ, or of
+    // four 32-bit floats (format 52) from a float render texture. False, logged, outside the
+    // target, for a row size too small or a format it cannot write.
     bool ReadPixelsInto(int left, int bottom, int width, int height, int destFormat, uint8_t* dest,
                         size_t destRowBytes);
     // A native GL renderbuffer or 2D texture described as a surface (made with AllocRenderSurface
@@ -386,8 +582,9 @@ private:
     void ReleaseTextures();
     void ForgetTextureRecord(TextureID texture, TextureRecordGLES* record);
     bool CreateSurfaceStorage(RenderSurfaceBase* surface, int format, bool depth);
-    // Reads an RGBA8 rectangle of the active target (resolving a multisampled one first).
-    bool ReadActiveTarget(int left, int bottom, int width, int height, uint8_t* rgba);
+    // Reads an RGBA8 rectangle of the active target (resolving a multisampled one first); with
+    // `asFloat` four floats per pixel, from a render texture of a float format only.
+    bool ReadActiveTarget(int left, int bottom, int width, int height, void* rgba, bool asFloat = false);
     // The framebuffer to read the active target from: itself, or a single-sample copy made into
     // `temporary` (a framebuffer and renderbuffer the caller deletes with DeleteTemporaryTarget).
     GLuint ReadableActiveFramebuffer(GLuint temporary[2]);

@@ -6,15 +6,16 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GLTextureFormats.h"
 #include "Runtime/GfxDevice/opengles/GlslGpuProgramGLES.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ComputeShaderKernels.h"
 
 namespace
 {
 constexpr uint32_t kBufferUpdateBarrier = 0x200;   // GL_BUFFER_UPDATE_BARRIER_BIT
 constexpr uint32_t kCommandBarrier = 0x40;         // GL_COMMAND_BARRIER_BIT
-constexpr uint32_t kShaderStorageBarrier = 0x2000; // GL_SHADER_STORAGE_BARRIER_BIT
-constexpr uint32_t kIndirectArgumentsKind = 0x40;  // description target bit of arguments buffers
+constexpr uint32_t kTextureFetchBarrier = 0x8;     // GL_TEXTURE_FETCH_BARRIER_BIT
 constexpr int kConstantBufferUsage = 8;
 // Largest compute text taken (a bound on what a caller may hand over).
 constexpr size_t kMaxComputeTextBytes = 16u * 1024u * 1024u;
@@ -310,40 +311,191 @@ void GfxDeviceGLES::UpdateComputeConstantBuffers(int count, const ComputeBufferI
     }
 }
 
-void GfxDeviceGLES::BindRandomWriteBuffer(ComputeBufferID id, int binding, int counterBinding, int counterOffset,
-                                          bool recordUse, bool written)
+// Resource resolution
+
+namespace
 {
-    BufferGLES* buffer = FindComputeBuffer(id);
-    if (buffer == nullptr || !buffer->randomWriteBinding || m_Api.GL().glBindBufferBase == nullptr)
-        return;
-    if (ComputeStorage(*buffer) == nullptr)
-        return;
-    RandomWriteBindingGLES& record = *buffer->randomWriteBinding;
-    if (binding != INT32_MAX)
+ComputeShaderResource NamedResource(int32_t name, int32_t bindPoint)
+{
+    ComputeShaderResource r;
+    r.name = name;
+    r.bindPoint = bindPoint;
+    return r;
+}
+
+ComputeShaderResource* FindResource(dynamic_array<ComputeShaderResource>& list, int32_t name)
+{
+    for (ComputeShaderResource& r : list)
+        if (r.name == name)
+            return &r;
+    return nullptr;
+}
+
+void ResolveBuffers(const GpuParameterLayout& layout, ComputeShaderKernel& kernel, bool resolved)
+{
+    for (const BufferParameter& b : layout.buffers)
     {
-        if (binding < 0 || binding >= m_Api.Caps().maxShaderStorageBufferBindings)
+        if (b.nameId < 0)
+            continue;
+        if (!resolved)
         {
-            ErrorStringMsg("OPENGL: storage-buffer binding %d is outside the %d this context has", binding,
-                           m_Api.Caps().maxShaderStorageBufferBindings);
-            return;
+            ComputeShaderResource r = NamedResource(b.nameId, b.index);
+            r.counterBinding = b.extra1;
+            r.counterOffset = b.extra2;
+            kernel.inBuffers.push_back(r);
+            continue;
         }
-        m_Api.GL().glBindBufferBase(GL_SHADER_STORAGE_BUFFER, GLuint(binding), buffer->dataBuffer->GetName());
+        ComputeShaderResource* r = FindResource(kernel.inBuffers, b.nameId);
+        if (r == nullptr)
+            r = FindResource(kernel.outBuffers, b.nameId);
+        if (r == nullptr)
+            continue;
+        r->bindPoint = b.index;
+        r->counterBinding = b.extra1 < 0 ? -1 : b.extra1;
+        r->counterOffset = b.extra1 < 0 ? -1 : b.extra2;
     }
-    if (recordUse)
-        buffer->dataBuffer->MarkUsed();
-    if (record.writeSerial > BarrierSerial(kShaderStorageBarrier))
-        AddPendingBarriers(kShaderStorageBarrier);
-    if ((buffer->desc.target & kIndirectArgumentsKind) != 0 && record.writeSerial > BarrierSerial(kCommandBarrier))
-        AddPendingBarriers(kCommandBarrier);
-    if (written)
+}
+
+void ResolveTextures(const GpuParameterLayout& layout, ComputeShaderKernel& kernel, bool resolved)
+{
+    if (!resolved)
     {
-        record.writeSerial = m_BarrierCounter + 1;
-        buffer->dataBuffer->MarkWritten();
-        buffer->dataBuffer->MarkUsed();
+        for (const TextureParameter& t : layout.textures)
+        {
+            kernel.textures.push_back(NamedResource(t.nameId, t.index));
+            kernel.builtinSamplers.push_back(ComputeShaderBuiltinSampler{0xFFFFFFFFu, 0});
+        }
+        return;
     }
-    if (counterBinding >= 0 && counterOffset >= 0 && !m_ReportedComputeCounters)
+    // From the last entry down, so removing one leaves the indices still to visit in place.
+    for (size_t i = kernel.textures.size(); i-- > 0;)
     {
-        ErrorString("OPENGL: append and counter buffers cannot be bound to programs on this device yet");
-        m_ReportedComputeCounters = true;
+        ComputeShaderResource& entry = kernel.textures[i];
+        const TextureParameter* found = nullptr;
+        for (const TextureParameter& t : layout.textures)
+            if (t.nameId == entry.generatedName)
+                found = &t;
+        if (found != nullptr)
+        {
+            entry.bindPoint = int32_t((uint32_t(entry.bindPoint) & 0xFFFF0000u) | (uint32_t(found->index) & 0xFFFFu));
+            if (i < kernel.builtinSamplers.size())
+                kernel.builtinSamplers[i].bindPoint = found->index;
+            continue;
+        }
+        kernel.textures.erase(kernel.textures.begin() + i);
+        if (i < kernel.builtinSamplers.size())
+            kernel.builtinSamplers.erase(kernel.builtinSamplers.begin() + i);
+    }
+}
+
+void ResolveImages(const GpuParameterLayout& layout, ComputeShaderKernel& kernel, bool resolved)
+{
+    for (const RandomWriteParameter& image : layout.randomWriteTextures)
+    {
+        if (!resolved)
+        {
+            kernel.outBuffers.push_back(NamedResource(image.nameId, image.index));
+            continue;
+        }
+        if (ComputeShaderResource* r = FindResource(kernel.outBuffers, image.nameId))
+        {
+            r->bindPoint = image.index;
+            r->counterBinding = -1;
+            r->counterOffset = -1;
+        }
+    }
+}
+
+void ResolveConstantBuffers(const GpuParameterLayout& layout, ComputeShaderKernel& kernel,
+                            std::vector<ComputeShaderCB>& variantBuffers)
+{
+    for (const ConstantBufferLayout& block : layout.constantBuffers)
+    {
+        auto it = std::find_if(variantBuffers.begin(), variantBuffers.end(),
+                               [&](const ComputeShaderCB& cb) { return cb.name == block.nameId; });
+        if (it == variantBuffers.end())
+        {
+            ComputeShaderCB cb;
+            cb.name = block.nameId;
+            cb.byteSize = block.size;
+            variantBuffers.push_back(std::move(cb));
+            it = variantBuffers.end() - 1;
+        }
+        // A buffer another kernel already filled keeps its members.
+        if (it->params.empty())
+            for (const ValueParameter& v : block.values)
+                it->params.push_back(
+                    ComputeShaderParam{v.nameId, v.type, v.index, v.arraySize, v.rowCount, v.columnCount});
+        kernel.cbs.push_back(NamedResource(block.nameId, block.bindIndex));
+    }
+}
+}  // namespace
+
+void GfxDeviceGLES::ResolveComputeProgramResources(ComputeProgramHandle handle, ComputeShaderKernel& kernel,
+                                                   std::vector<ComputeShaderCB>& variantBuffers,
+                                                   std::vector<ComputeLooseUniformGLES>& looseUniforms,
+                                                   bool resourcesResolved)
+{
+    const GLuint program = ComputeProgramName(handle);
+    if (program == 0)
+        return;
+    if (!resourcesResolved)
+    {
+        kernel.textures.clear();
+        kernel.builtinSamplers.clear();
+        kernel.inBuffers.clear();
+        kernel.outBuffers.clear();
+    }
+    kernel.cbs.clear();
+    SetProgramState(program, false, 0, 0);
+    GpuParameterLayout layout;
+    ReflectGlslProgram(m_Api, GetGraphicsCaps().shaderCaps, program, layout, nullptr, nullptr);
+    uint32_t size[3] = {1, 1, 1};
+    GetComputeThreadGroupSize(handle, size);
+    for (int i = 0; i < 3; ++i)
+        kernel.threadGroupSize[i] = size[i];
+    for (const ValueParameter& v : layout.values)
+    {
+        ComputeLooseUniformGLES u;
+        u.name = v.nameId;
+        u.type = v.type;
+        u.location = v.index;
+        u.arraySize = v.arraySize;
+        u.rowCount = v.rowCount;
+        u.colCount = v.columnCount;
+        looseUniforms.push_back(u);
+    }
+    ResolveConstantBuffers(layout, kernel, variantBuffers);
+    ResolveBuffers(layout, kernel, resourcesResolved);
+    ResolveTextures(layout, kernel, resourcesResolved);
+    ResolveImages(layout, kernel, resourcesResolved);
+}
+
+void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceListsGLES& lists)
+{
+    for (uint32_t i = 0; i < lists.textureCount && lists.textures != nullptr; ++i)
+    {
+        const ComputeResourceListsGLES::Texture& t = lists.textures[i];
+        if (t.texture == kNoTextureID)
+            continue;
+        TextureRecordGLES* record = FindTextureRecord(t.texture);
+        if (record == nullptr || record->name == 0)
+            continue;
+        if (record->lastRandomWrite > BarrierSerial(kTextureFetchBarrier))
+            AddPendingBarriers(kTextureFetchBarrier);
+        SetTextureUnit(record->name, GetDefaultTextureTarget(t.dimension), t.unit, t.samplerKey);
+    }
+    for (uint32_t i = 0; i < lists.bufferCount && lists.buffers != nullptr; ++i)
+    {
+        const ComputeResourceListsGLES::Buffer& b = lists.buffers[i];
+        BindRandomWriteBuffer(b.buffer, b.binding, b.counterBinding, b.counterOffset, true, false);
+    }
+    for (uint32_t i = 0; i < lists.randomWriteCount && lists.randomWrites != nullptr; ++i)
+    {
+        const ComputeResourceListsGLES::RandomWrite& w = lists.randomWrites[i];
+        if (w.binding < 0)
+            BindRandomWriteTexture(w.texture, int(uint32_t(w.binding) & 0x7FFFFFFFu));
+        else
+            BindRandomWriteBuffer(w.buffer, w.binding, w.counterBinding, w.counterOffset, false, true);
     }
 }

@@ -60,6 +60,9 @@ void GfxDeviceGLES::DestroyProgramResources()
 {
     m_CurrentProgram = nullptr;
     m_CurrentProgramParams = nullptr;
+    ReleaseRandomWriteResources();
+    ReleaseSkinningResources();
+    ReleaseTimerQueries(false);
     m_ConstantBuffers.Clear();
     m_BufferWrites.clear();
     for (auto& entry : m_ComputeConstantBuffersById)
@@ -194,11 +197,10 @@ void GfxDeviceGLES::BindConstantBuffer(int index, int binding)
     m_ConstantBuffers.SetBinding(index, binding);
 }
 
-void GfxDeviceGLES::BindRandomWriteBufferHandle(const BufferParameter&, uint32_t)
+void GfxDeviceGLES::BindRandomWriteBufferHandle(const BufferParameter& parameter, uint32_t handle)
 {
-    if (!m_ReportedComputeBuffers)
-        ErrorString("OPENGL: compute buffers cannot be bound to programs on this device yet");
-    m_ReportedComputeBuffers = true;
+    // The parameter's index is its binding; extra1 and extra2 its counter binding and offset.
+    BindRandomWriteBuffer(ComputeBufferID(handle), parameter.index, parameter.extra1, parameter.extra2, true, false);
 }
 
 // Buffers
@@ -246,6 +248,26 @@ void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t s
     return staging.data() + sizeof(uint64_t);
 }
 
+// A partial write into a buffer the GPU may still read: fresh storage that starts as a copy of the
+// old contents (GL orders the copy after the reads). Without buffer copies the write goes into the
+// old storage, which GL also orders after the reads.
+void GfxDeviceGLES::KeepContentsInFreshStorage(BufferGLES& b)
+{
+    if (!m_Api.Caps().hasCopyBuffer)
+        return;
+    DataBufferGLES* old = b.dataBuffer;
+    DataBufferGLES* fresh = b.pool.Acquire(b.desc.size, b.usage, false);
+    if (fresh == nullptr)
+        return;
+    if (!fresh->CopyFrom(*old, 0, 0, b.desc.size))
+    {
+        fresh->Release();
+        return;
+    }
+    old->Release();
+    b.dataBuffer = fresh;
+}
+
 void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
 {
     auto it = m_BufferWrites.find(buffer);
@@ -258,15 +280,23 @@ void GfxDeviceGLES::EndBufferWrite(GfxBuffer* buffer, size_t bytesWritten)
     std::memcpy(&offset, staging.data(), sizeof(uint64_t));
     const size_t capacity = staging.size() - sizeof(uint64_t);
     const size_t bytes = std::min(bytesWritten, capacity);
-    // A buffer the GPU may still read gets new storage; the rest of its contents is not kept.
-    b->EnsureDataBuffer(b->dataBuffer, b->desc.size, b->usage);
+    const bool partial = offset != 0 || bytes < b->desc.size;
+    if (partial && b->dataBuffer != nullptr && b->dataBuffer->GetSize() >= b->desc.size && b->dataBuffer->IsInFlight())
+        KeepContentsInFreshStorage(*b);
+    else
+        // A buffer the GPU may still read gets new storage (the write covers all of it).
+        b->EnsureDataBuffer(b->dataBuffer, b->desc.size, b->usage);
     if (b->dataBuffer != nullptr && bytes != 0)
         b->dataBuffer->Upload(uint32_t(offset), uint32_t(bytes), staging.data() + sizeof(uint64_t));
 }
 
 void GfxDeviceGLES::DeleteBuffer(GfxBuffer* buffer)
 {
+    if (buffer == nullptr)
+        return;
     m_BufferWrites.erase(buffer);
+    ForgetRandomWriteBuffer(*static_cast<BufferGLES*>(buffer));
+    ForgetSkinningJobsFor(buffer);
     DeleteWithLabel(static_cast<BufferGLES*>(buffer), m_MemLabel);
 }
 
@@ -390,6 +420,7 @@ void GfxDeviceGLES::BeforeDrawCall()
     UploadBuiltinMatrices();
     if (m_Api.Caps().hasUniformBuffers)
         m_ConstantBuffers.UploadAndBind(m_Api, 2, false);
+    BindRandomWriteSlots();
     IssueMemoryBarriers();
 }
 

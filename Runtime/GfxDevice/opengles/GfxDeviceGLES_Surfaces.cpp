@@ -17,6 +17,17 @@ namespace
 {
 constexpr uint32_t kSurfaceMipChain = 0x2;
 constexpr uint32_t kSurfaceShadowMap = 0x8;
+constexpr uint32_t kSurfaceMultisampleTexture = 0x4000;
+constexpr int kFormatRGBA32Float = 52;
+
+// The texture target of a surface drawn into as a texture: multisample textures for the flag (or a
+// multisampled 2D array without multiview), array and 3D targets for layered surfaces.
+GLenum SurfaceTextureTarget(int dimension, bool multisampleTexture)
+{
+    if (multisampleTexture)
+        return dimension == 5 ? GLenum(GL_TEXTURE_2D_MULTISAMPLE_ARRAY) : GLenum(GL_TEXTURE_2D_MULTISAMPLE);
+    return GetDefaultTextureTarget(dimension);
+}
 constexpr uint32_t kSurfacePlaceholder = 0x40;
 
 bool SpanInside(int start, int length, int size)
@@ -54,11 +65,17 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         return false;
     }
     const int dimension = surface->dimension == 0 ? 2 : surface->dimension;
-    const bool asTexture = surface->textureID != kNoTextureID && surface->samples <= 1 &&
-                           (!depth || m_Api.Caps().hasNativeDepthTexture);
+    const GraphicsCapsGLES& gles = m_Api.Caps();
+    const bool multisampleTexture =
+        surface->textureID != kNoTextureID && surface->samples > 1 && gles.hasMultisampleTextures &&
+        (dimension == 2 || dimension == 5) &&
+        ((surface->flags & kSurfaceMultisampleTexture) != 0 || (dimension == 5 && !gles.hasMultiSampledMultiview));
+    const bool asTexture = surface->textureID != kNoTextureID && (surface->samples <= 1 || multisampleTexture) &&
+                           (!depth || gles.hasNativeDepthTexture);
     if (asTexture)
     {
-        if (dimension != 2 && dimension != 4)
+        const bool layered = dimension == 3 || dimension == 5;
+        if ((dimension != 2 && dimension != 4 && !layered) || (layered && m_Api.Level() == kGLContextLevelES20))
         {
             ErrorStringMsg("OPENGL: render textures of dimension %d are not made by this device", dimension);
             surface->flags |= kSurfaceCreateNativeFailed;
@@ -72,10 +89,14 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         }
         if (record->name != 0 && !record->native)
             m_TextureObjects.DeleteTexture(record->name);
-        const GLenum target = GetDefaultTextureTarget(dimension);
-        const int mips = (surface->flags & kSurfaceMipChain) != 0 ? CalculateMipMapCount3D(width, height, 1) : 1;
+        const GLenum target = SurfaceTextureTarget(dimension, multisampleTexture);
+        const int layers = layered ? std::max(surface->depth, 1) : 1;
+        const int mips = (surface->flags & kSurfaceMipChain) != 0 && !multisampleTexture
+                             ? CalculateMipMapCount3D(width, height, dimension == 3 ? layers : 1)
+                             : 1;
         int levels = 0;
-        record->name = m_TextureObjects.CreateTexture(target, format, mips, 1, width, height, 1, &levels);
+        record->name = m_TextureObjects.CreateTexture(target, format, mips, multisampleTexture ? surface->samples : 1,
+                                                      width, height, layers, &levels);
         record->native = false;
         if (levels == 0 || !CheckGLError(m_Api.GL(), "OPENGL: render texture storage"))
         {
@@ -88,10 +109,23 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         record->format = format;
         record->width = width;
         record->height = height;
-        record->depth = dimension == 4 ? 6 : 1;
+        record->depth = dimension == 4 ? 6 : layers;
         record->mipCount = levels;
         record->internalFormat = row.internalFormat;
-        record->immutable = (row.flags & kGLTextureFormatStorage) != 0;
+        record->immutable = (row.flags & kGLTextureFormatStorage) != 0 || multisampleTexture;
+        storage.textureName = record->name;
+        storage.textureTarget = target;
+        if (multisampleTexture)
+        {
+            // Multisample textures have no sampler state.
+            const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
+            if (depth && desc.hasStencil && !gles.hasPackedDepthStencil)
+                storage.stencilRenderbuffer =
+                    GLCreateRenderbuffer(m_Api, GL_STENCIL_INDEX8, surface->samples, width, height);
+            storage.shared = NEW_WITH_LABEL(std::atomic<int32_t>, kMemGfxDevice)(1);
+            surface->flags &= ~kSurfaceCreateNativeFailed;
+            return true;
+        }
         SetTextureUnit(record->name, target, 0, -1);
         GLSamplerDesc sampler;
         sampler.filter = 2;
@@ -100,8 +134,6 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         sampler.hasMipmaps = levels > 1;
         sampler.comparison = depth && (surface->flags & kSurfaceShadowMap) != 0 ? 0 : 2;
         m_TextureObjects.ApplySamplerToTexture(target, sampler, 1);
-        storage.textureName = record->name;
-        storage.textureTarget = target;
     }
     else
     {
@@ -147,8 +179,7 @@ void GfxDeviceGLES::DestroyRenderSurfacePlatform(RenderSurfaceBase* surface)
     SurfaceStorageGLES* storage = GetSurfaceStorage(surface);
     if (storage == nullptr)
         return;
-    if (FramebufferStateGLES* fb = Framebuffer())
-        fb->ForgetSurface(surface);
+    m_Contexts.ForgetSurface(surface);
     if (storage->shared == nullptr)
         return;
     if (storage->shared->fetch_sub(1) > 1)
@@ -233,6 +264,45 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     RestoreFramebufferBindings();
 }
 
+bool GfxDeviceGLES::ResolveDepthSurfaceGL(const RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    FramebufferStateGLES* fb = Framebuffer();
+    const SurfaceStorageGLES* from = GetSurfaceStorage(source);
+    const SurfaceStorageGLES* to = GetSurfaceStorage(destination);
+    if (fb == nullptr || !m_Api.Caps().hasBlitFramebuffer || from == nullptr || to == nullptr ||
+        !SurfaceHasStorage(destination) || destination->isColor)
+    {
+        ErrorString("OPENGL: depth can be resolved only by framebuffer blits into a depth surface with storage");
+        return false;
+    }
+    fb->Flush(false);
+    const GLuint read = fb->ActiveFramebuffer();
+    RenderTargetSetup setup;
+    setup.depth = destination;
+    setup.colorCount = 0;
+    const GLuint draw = fb->FramebufferFor(setup);
+    if (read == 0 || draw == 0)
+        return false;
+    GLbitfield bits = GL_DEPTH_BUFFER_BIT;
+    if (GetGraphicsFormatDesc(from->format).hasStencil && GetGraphicsFormatDesc(to->format).hasStencil)
+        bits |= GL_STENCIL_BUFFER_BIT;
+    const int width = std::min(source->width, destination->width);
+    const int height = std::min(source->height, destination->height);
+    const GLEntryPoints& gl = m_Api.GL();
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+    gl.glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, bits, GL_NEAREST);
+    RestoreFramebufferBindings();
+    return CheckGLError(gl, "OPENGL: depth resolve");
+}
+
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase* depth)
+{
+    FramebufferStateGLES* fb = Framebuffer();
+    if (fb != nullptr && fb->ActiveSetup().depth != nullptr)
+        ResolveDepthSurfaceGL(fb->ActiveSetup().depth, depth);
+}
+
 GLuint GfxDeviceGLES::ReadableActiveFramebuffer(GLuint temporary[2])
 {
     temporary[0] = temporary[1] = 0;
@@ -265,15 +335,24 @@ void GfxDeviceGLES::DeleteTemporaryTarget(GLuint temporary[2])
     temporary[0] = temporary[1] = 0;
 }
 
-bool GfxDeviceGLES::ReadActiveTarget(int left, int bottom, int width, int height, uint8_t* rgba)
+bool GfxDeviceGLES::ReadActiveTarget(int left, int bottom, int width, int height, void* rgba, bool asFloat)
 {
     FramebufferStateGLES* fb = Framebuffer();
     if (fb == nullptr)
         return false;
     fb->Flush(false);
-    if (fb->ActiveIsBackBuffer())
-        return fb->BackBuffer().Readback(left, bottom, width, height, rgba, width, height, 0, 0);
-    const RenderSurfaceBase* color = fb->ActiveSetup().colorCount > 0 ? fb->ActiveSetup().color[0] : nullptr;
+    if (fb->ActiveIsBackBuffer() && !asFloat)
+        return fb->BackBuffer().Readback(left, bottom, width, height, static_cast<uint8_t*>(rgba), width, height, 0,
+                                         0);
+    const RenderSurfaceBase* color = fb->ActiveIsBackBuffer() || fb->ActiveSetup().colorCount == 0
+                                         ? nullptr
+                                         : fb->ActiveSetup().color[0];
+    const SurfaceStorageGLES* storage = GetSurfaceStorage(color);
+    if (asFloat && (storage == nullptr || !GraphicsFormatIsFloat(storage->format)))
+    {
+        ErrorString("OPENGL: float pixels can be read only from a render texture of a float format");
+        return false;
+    }
     if (color == nullptr || !SpanInside(left, width, color->width) || !SpanInside(bottom, height, color->height))
     {
         ErrorString(kReadbackOutOfBoundsText);
@@ -290,7 +369,7 @@ bool GfxDeviceGLES::ReadActiveTarget(int left, int bottom, int width, int height
         gl.glBindFramebuffer(m_Api.Level() == kGLContextLevelES20 ? GLenum(GL_FRAMEBUFFER) : GLenum(GL_READ_FRAMEBUFFER),
                              source);
         gl.glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl.glReadPixels(left, bottom, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        gl.glReadPixels(left, bottom, width, height, GL_RGBA, asFloat ? GL_FLOAT : GL_UNSIGNED_BYTE, rgba);
         ok = CheckGLError(gl, "OPENGL: reading a render texture");
     }
     DeleteTemporaryTarget(temporary);
@@ -319,6 +398,22 @@ bool GfxDeviceGLES::ReadbackRenderTexture(int left, int bottom, int width, int h
 bool GfxDeviceGLES::ReadPixelsInto(int left, int bottom, int width, int height, int destFormat, uint8_t* dest,
                                    size_t destRowBytes)
 {
+    if (destFormat == kFormatRGBA32Float)
+    {
+        // Float targets read as four 32-bit floats per pixel, straight into the image's rows.
+        const size_t row = size_t(std::max(width, 0)) * 16;
+        if (dest == nullptr || width < 0 || height < 0 || destRowBytes < row)
+        {
+            ErrorString(kReadbackOutOfBoundsText);
+            return false;
+        }
+        std::vector<float> pixels(size_t(width) * size_t(height) * 4);
+        if (!ReadActiveTarget(left, bottom, width, height, pixels.data(), true))
+            return false;
+        for (int y = 0; y < height; ++y)
+            std::memcpy(dest + size_t(y) * destRowBytes, pixels.data() + size_t(y) * size_t(width) * 4, row);
+        return true;
+    }
     if (!GraphicsFormatIsConvertibleRGBA8(destFormat))
     {
         ErrorStringMsg("OPENGL: pixels cannot be read into an image of format %d", destFormat);
@@ -373,6 +468,24 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* color, RenderSurfac
                              read);
         SetTextureUnit(storage->textureName, storage->textureTarget, 0, -1);
         gl.glCopyTexSubImage2D(storage->textureTarget, 0, 0, 0, x, y, width, height);
+        DeleteTemporaryTarget(temporary);
+        RestoreFramebufferBindings();
+        CheckGLError(gl, "OPENGL: grab");
+        return;
+    }
+    if (m_Api.Caps().hasBlitFramebuffer && !GraphicsFormatIsDepth(format) && GraphicsFormatIsFloat(format))
+    {
+        // Float destinations take the colour through a framebuffer blit (GL converts fixed-point
+        // sources; a copy would need matching component types).
+        GLuint temporary[2] = {0, 0};
+        const GLuint read = fb->ActiveIsBackBuffer() ? fb->BackBuffer().Framebuffer() : ReadableActiveFramebuffer(temporary);
+        const GLuint draw = fb->FramebufferForColor(color);
+        if (read != 0 && draw != 0)
+        {
+            gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
+            gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw);
+            gl.glBlitFramebuffer(x, y, x + width, y + height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
         DeleteTemporaryTarget(temporary);
         RestoreFramebufferBindings();
         CheckGLError(gl, "OPENGL: grab");

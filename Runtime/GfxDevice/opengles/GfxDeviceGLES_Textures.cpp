@@ -16,6 +16,8 @@
 namespace
 {
 constexpr uint32_t kMaxTextureResourceID = 0xFFFFF;
+constexpr uint32_t kTextureFetchBarrier = 0x8;    // GL_TEXTURE_FETCH_BARRIER_BIT
+constexpr uint32_t kTextureUpdateBarrier = 0x100;  // GL_TEXTURE_UPDATE_BARRIER_BIT
 
 // False, with the resource table's range error, for an id the table cannot hold; 0 is no texture.
 bool TextureIDInRange(TextureID texture)
@@ -84,6 +86,9 @@ size_t GfxDeviceGLES::UploadTextureData(TextureRecordGLES& record, GLenum target
 {
     if (!m_TextureObjects.IsReady())
         return 0;
+    // Shader writes through an image must land before the upload overwrites the texels: the
+    // barrier goes now (a pending bit would only be issued after the upload).
+    IssueBarrierFor(kTextureUpdateBarrier, record.lastRandomWrite);
     const int dimension = GetTextureDimension(target);
     const GraphicsCaps& caps = GetGraphicsCaps();
     const int limit = dimension == 4 ? caps.maxCubeMapSize : caps.maxTextureSize;
@@ -242,6 +247,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
         ErrorString("OPENGL: a texture region was uploaded before the texture had storage; nothing was uploaded");
         return;
     }
+    IssueBarrierFor(kTextureUpdateBarrier, record->lastRandomWrite);
     // The region must lie inside the level and come in the texture's format.
     const int levelWidth = MipSize(record->width, mipLevel);
     const int levelHeight = MipSize(record->height, mipLevel);
@@ -323,7 +329,12 @@ void GfxDeviceGLES::SetTextures(int, int count, const GfxTextureParam* textures)
         const GfxTextureParam& binding = textures[i];
         const TextureRecordGLES* record = FindTextureRecord(binding.textureID);
         if (record != nullptr && record->name != 0)
+        {
+            // Written through an image since the last fetch barrier: the draw issues one first.
+            if (record->lastRandomWrite > BarrierSerial(kTextureFetchBarrier))
+                AddPendingBarriers(kTextureFetchBarrier);
             SetTextureUnit(record->name, record->target, binding.index, -1);
+        }
         else
             SetTextureUnit(0, GL_TEXTURE_2D, binding.index, -1);
     }

@@ -326,7 +326,7 @@ void ReflectGlslProgram(GLApi& api, uint32_t shaderCaps, GLuint program, GpuPara
             if (dimension == kTextureDimensionBuffer)
                 AddBufferParameter(layout, name.c_str(), int(uint32_t(unit) | 0x80000000u), usedNames);
             else
-                AddTextureParameter(layout, name.c_str(), unit, -1, type == GL_SAMPLER_2D_MULTISAMPLE, dimension,
+                AddTextureParameter(layout, name.c_str(), unit, -1, IsGLMultisampleSamplerType(type), dimension,
                                     usedNames);
             if (table != nullptr)
                 table->samplerIndices.push_back(u);

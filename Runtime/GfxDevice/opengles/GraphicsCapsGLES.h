@@ -126,6 +126,7 @@ struct GraphicsCapsGLES
     // is known to need either, so nothing detects it; the platform may set it.
     bool appendDynamicGeometry = false;
     int32_t maxUniformBufferBindings = 0;
+    int32_t maxUniformBlockSize = 0;  // bytes (GL_MAX_UNIFORM_BLOCK_SIZE)
 
     // Shared with every device once the capabilities record has them.
     core::string vendorString;

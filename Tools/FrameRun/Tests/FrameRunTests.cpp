@@ -94,6 +94,52 @@ TEST(FrameRun, DrawsATriangleFromProgramTextAtEachVersion)
     }
 }
 
+// The triangle and the quad textured through the device's upload, sampler state and SetTextures:
+// each of the four texels lands in its own quarter, the same image at each version.
+TEST(FrameRun, DrawsATexturedQuadBesideTheTriangleAtEachVersion)
+{
+    struct Probe
+    {
+        const char* line;
+        int x, y;
+        uint32_t rgba;
+    };
+    const Probe probes[] = {
+        {"frame-run: quad texel (0, 0) at (46, 46): (255, 0, 0, 255)", 46, 46, 0xFF0000FFu},
+        {"frame-run: quad texel (1, 0) at (56, 46): (0, 255, 0, 255)", 56, 46, 0x00FF00FFu},
+        {"frame-run: quad texel (0, 1) at (46, 56): (0, 0, 255, 255)", 46, 56, 0x0000FFFFu},
+        {"frame-run: quad texel (1, 1) at (56, 56): (255, 255, 255, 255)", 56, 56, 0xFFFFFFFFu},
+    };
+    std::vector<uint8_t> first;
+    for (const char* version : {"2.0", "3.0", "3.2"})
+    {
+        TemporaryDirectory dir("frame-run");
+        const std::string png = dir.Path() + "/draw.png";
+        const ChildProcessResult run = RunFrameRun(
+            {"--gles", version, "--clear", "0.1,0.2,0.4", "--triangle", "--textured-quad", "--out", png});
+        ASSERT_TRUE(run.started) << run.error;
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(Has(run.out, "frame-run: triangle at (32, 24): (255, 204, 51, 255)")) << version << run.out;
+        EXPECT_TRUE(Has(run.out, "frame-run: clear at (0, 0): (26, 51, 102, 255)")) << version << run.out;
+        for (const Probe& p : probes)
+            EXPECT_TRUE(Has(run.out, p.line)) << version << run.out;
+        FrameImage image;
+        ASSERT_TRUE(ReadFramePNG(png.c_str(), image)) << version;
+        ASSERT_EQ(image.width, 64);
+        ASSERT_EQ(image.height, 64);
+        // PixelAt counts rows from the top.
+        for (const Probe& p : probes)
+            EXPECT_EQ(image.PixelAt(p.x, 63 - p.y), p.rgba) << version << " at " << p.x << ", " << p.y;
+        // Outside the quad's corner stays the clear.
+        EXPECT_EQ(image.PixelAt(62, 1), 0x1A3366FFu) << version;
+        const std::vector<uint8_t> pixels(image.pixels.begin(), image.pixels.end());
+        if (first.empty())
+            first = pixels;
+        else
+            EXPECT_TRUE(pixels == first) << version << " differs from 2.0";
+    }
+}
+
 TEST(FrameRun, TheSizeAndSeveralScissors)
 {
     TemporaryDirectory dir("frame-run");

@@ -2,7 +2,9 @@
 // texture with depth drawn into and sampled back, a multisampled surface resolved into a texture,
 // RGBA8 targets read into RGB24 images, grabs of the back buffer, sample counts limited to the
 // context's, aliases sharing one storage, and targets without storage refused.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "PlatformDependent/Linux/EAGL/EAGLContext.h"
+#include "PlatformDependent/Linux/EAGL/GLContextServices.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/SurfaceStorageGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
@@ -153,6 +158,20 @@ protected:
     {
         device->Clear(kGLClearAll, ColorRGBAf(r, g, b, 1.0f), 1.0f, 0);
     }
+    // For a white lower-right triangle over black: checks a pixel on each side of the diagonal and
+    // answers how many diagonal pixels are partly covered.
+    static int DiagonalPartlyCovered(const std::vector<uint8_t>& pixels)
+    {
+        EXPECT_EQ(At(pixels, 60, 3)[0], 255);
+        EXPECT_EQ(At(pixels, 3, 60)[0], 0);
+        int partial = 0;
+        for (int i = 0; i < kSize; ++i)
+        {
+            const int v = At(pixels, i, i)[0];
+            partial += v > 0 && v < 255;
+        }
+        return partial;
+    }
 
     std::unique_ptr<GfxDeviceGLES, DeviceDeleter> device;
     std::vector<RenderSurfaceBase*> surfaces;
@@ -221,19 +240,173 @@ TEST_F(SurfacesOnDriver, AMultisampledSurfaceResolvedIntoATexture)
     const std::vector<uint8_t> direct = Read();
     Target(resolved, nullptr);
     const std::vector<uint8_t> pixels = Read();
-    EXPECT_EQ(At(pixels, 60, 3)[0], 255);
-    EXPECT_EQ(At(pixels, 3, 60)[0], 0);
-    int partial = 0;
-    for (int i = 0; i < kSize; ++i)
-    {
-        const int v = At(pixels, i, i)[0];
-        partial += v > 0 && v < 255;
-    }
+    const int partial = DiagonalPartlyCovered(pixels);
     if (msaa->samples >= 4)
         EXPECT_GT(partial, kSize / 2) << "diagonal pixels should be partly covered";
     else
         EXPECT_EQ(partial, 0);
     EXPECT_EQ(direct, pixels);
+}
+
+// A colour surface flagged as a multisample texture gets a multisample texture (ES 3.1), is drawn
+// into with coverage and resolves like a multisampled renderbuffer.
+TEST_F(SurfacesOnDriver, AMultisampleTextureIsDrawnIntoAndResolved)
+{
+    if (!DriverIsES32())
+        GTEST_SKIP() << "multisample textures need ES 3.1";
+    device->EndFrame();
+    device.reset(new GfxDeviceGLES());
+    ASSERT_TRUE(device->Init(kGLContextLevelES31, kSize, kSize));
+    device->BeginFrame();
+    const TextureID id = device->CreateTextureID();
+    ids.push_back(id);
+    RenderSurfaceBase* msaa = device->CreateRenderColorSurface(id, kSize, kSize, 4, 1, 2, 8, 0x4000);
+    surfaces.push_back(msaa);
+    ASSERT_TRUE(SurfaceHasStorage(msaa));
+    const TextureRecordGLES* record = device->FindTextureRecord(id);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->target, GLenum(GL_TEXTURE_2D_MULTISAMPLE));
+    EXPECT_EQ(GetSurfaceStorage(msaa)->renderbuffer, 0u);
+    RenderSurfaceBase* resolved = Color(1, true);
+    Target(msaa, nullptr);
+    Clear(0.0f, 0.0f, 0.0f);
+    {
+        SolidProgram solid(*device);
+        const float white[4] = {1, 1, 1, 1};
+        solid.Draw({-1, -1, 1, -1, 1, 1}, 0.0f, white);
+    }
+    LogCapture capture;
+    device->ResolveColorSurface(msaa, resolved);
+    Target(resolved, nullptr);
+    const std::vector<uint8_t> pixels = Read();
+    const int partial = DiagonalPartlyCovered(pixels);
+    EXPECT_GT(partial, kSize / 2) << "diagonal pixels should be partly covered";
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+// Layered surfaces (2D arrays and 3D textures) are drawn into slice by slice; each slice keeps its
+// own contents.
+TEST_F(SurfacesOnDriver, EachSliceOfALayeredSurfaceIsItsOwnTarget)
+{
+    if (DriverHeldToES2())
+        GTEST_SKIP() << "layered textures need ES 3";
+    struct Case
+    {
+        int dimension;
+        GLenum target;
+    };
+    const Case cases[] = {{5, GL_TEXTURE_2D_ARRAY}, {3, GL_TEXTURE_3D}};
+    const float colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const Case& c : cases)
+    {
+        const TextureID id = device->CreateTextureID();
+        ids.push_back(id);
+        RenderSurfaceBase* layered = device->CreateRenderColorSurface(id, 16, 16, 1, 3, c.dimension, 8, 0);
+        surfaces.push_back(layered);
+        ASSERT_TRUE(SurfaceHasStorage(layered)) << c.dimension;
+        const TextureRecordGLES* record = device->FindTextureRecord(id);
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->target, c.target);
+        EXPECT_EQ(record->depth, 3);
+        RenderTargetSetup setup;
+        setup.color[0] = layered;
+        setup.colorCount = 1;
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        for (int slice : {1, 2, 0})
+        {
+            setup.depthSlice = slice;
+            device->SetRenderTargets(setup);
+            Clear(colours[slice][0], colours[slice][1], colours[slice][2]);
+        }
+        for (int slice = 0; slice < 3; ++slice)
+        {
+            setup.depthSlice = slice;
+            device->SetRenderTargets(setup);
+            const std::vector<uint8_t> pixels = Read(16, 16);
+            for (int channel = 0; channel < 3; ++channel)
+                EXPECT_EQ(At(pixels, 8, 8, 16)[channel], uint8_t(colours[slice][channel] * 255))
+                    << c.dimension << " slice " << slice;
+        }
+        // One framebuffer per slice.
+        EXPECT_GE(device->GetCurrentFramebufferState()->FramebufferCount(), 3u);
+    }
+}
+
+// A float render texture reads back as floats, exactly; floats from an 8-bit target are refused.
+TEST_F(SurfacesOnDriver, AFloatTargetReadsBackAsFloats)
+{
+    if (DriverHeldToES2())
+        GTEST_SKIP() << "float render targets need ES 3";
+    LogCapture capture;
+    float pixels[4 * 4 * 4];
+    std::fill(std::begin(pixels), std::end(pixels), -1.0f);
+    // The back buffer is 8-bit.
+    EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 4, 52, reinterpret_cast<uint8_t*>(pixels), 4 * 16));
+    EXPECT_EQ(capture.Count("float pixels can be read only"), 1u);
+
+    RenderSurfaceBase* target = Color(1, true, 52, 8, 8);
+    ASSERT_TRUE(SurfaceHasStorage(target));
+    Target(target, nullptr);
+    device->Clear(kGLClearColor, ColorRGBAf(0.25f, -2.5f, 1000.0f, 0.125f), 1.0f, 0);
+    ASSERT_TRUE(device->ReadPixelsInto(2, 2, 4, 4, 52, reinterpret_cast<uint8_t*>(pixels), 4 * 16));
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(pixels[i * 4 + 0], 0.25f) << i;
+        EXPECT_EQ(pixels[i * 4 + 1], -2.5f) << i;
+        EXPECT_EQ(pixels[i * 4 + 2], 1000.0f) << i;
+        EXPECT_EQ(pixels[i * 4 + 3], 0.125f) << i;
+    }
+    // Rows too short for four floats a pixel, and rectangles outside the target, are refused.
+    EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 4, 52, reinterpret_cast<uint8_t*>(pixels), 4 * 15));
+    EXPECT_FALSE(device->ReadPixelsInto(6, 0, 4, 4, 52, reinterpret_cast<uint8_t*>(pixels), 4 * 16));
+    EXPECT_EQ(capture.Count("Reading pixels out of bounds"), 2u);
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+// The depth of a multisampled target resolved into a depth texture: a quad drawn against it is
+// hidden where the resolved depth is nearer.
+TEST_F(SurfacesOnDriver, MultisampledDepthResolvedIntoADepthTexture)
+{
+    if (DriverHeldToES2())
+        GTEST_SKIP() << "depth resolves need framebuffer blits (ES 3)";
+    LogCapture capture;
+    RenderSurfaceBase* msaaColor = Color(4, false);
+    RenderSurfaceBase* msaaDepth = device->CreateRenderDepthSurface(kNoTextureID, kSize, kSize, 4, 2, 92, 0);
+    surfaces.push_back(msaaDepth);
+    Target(msaaColor, msaaDepth);
+    Clear(0.0f, 0.0f, 1.0f);
+    device->SetScissorRect(RectInt{0, 0, kSize / 2, kSize});
+    device->Clear(kGLClearDepth, ColorRGBAf(), 0.25f, 0);
+    device->DisableScissor();
+
+    const TextureID id = device->CreateTextureID();
+    ids.push_back(id);
+    RenderSurfaceBase* resolved = device->CreateRenderDepthSurface(id, kSize, kSize, 1, 2, 92, 0);
+    surfaces.push_back(resolved);
+    ASSERT_TRUE(SurfaceHasStorage(resolved));
+    device->ResolveDepthIntoTexture(nullptr, resolved);
+
+    RenderSurfaceBase* color = Color(1, true);
+    Target(color, resolved);
+    device->Clear(kGLClearColor, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);  // the resolved depth stays
+    GfxDepthState less;
+    less.depthWrite = false;
+    less.depthFunc = 2;
+    device->SetDepthState(device->CreateDepthState(less));
+    {
+        SolidProgram solid(*device);
+        const float red[4] = {1, 0, 0, 1};
+        solid.Draw(kFullQuad, 0.0f, red);  // depth 0.5
+    }
+    const std::vector<uint8_t> pixels = Read();
+    EXPECT_EQ(At(pixels, 10, 30)[0], 0);  // behind the resolved 0.25
+    EXPECT_EQ(At(pixels, 10, 30)[2], 255);
+    EXPECT_EQ(At(pixels, 50, 30)[0], 255);  // in front of the cleared 1.0
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+
+    // A colour surface is no depth destination.
+    EXPECT_FALSE(device->ResolveDepthSurfaceGL(msaaDepth, color));
+    EXPECT_EQ(capture.Count("depth can be resolved only"), 1u);
 }
 
 TEST_F(SurfacesOnDriver, SampleCountsAreLimitedToTheContexts)
@@ -266,8 +439,11 @@ TEST_F(SurfacesOnDriver, AnRGBA8TargetReadIntoAnRGB24Image)
     EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 2, 7, image.data(), 11));  // rows too short
     EXPECT_FALSE(device->ReadPixelsInto(62, 0, 4, 2, 7, image.data(), 16));  // leaves the target
     EXPECT_EQ(capture.Count("Reading pixels out of bounds of the current active render texture"), 2u);
+    // Floats only from a float target; formats without a conversion not at all.
     EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 2, 52, image.data(), 256));
-    EXPECT_EQ(capture.Count("cannot be read into an image of format 52"), 1u);
+    EXPECT_EQ(capture.Count("float pixels can be read only from a render texture of a float format"), 1u);
+    EXPECT_FALSE(device->ReadPixelsInto(0, 0, 4, 2, 90, image.data(), 256));
+    EXPECT_EQ(capture.Count("cannot be read into an image of format 90"), 1u);
 }
 
 TEST_F(SurfacesOnDriver, GrabbingTheBackBufferIntoATexture)
@@ -295,6 +471,40 @@ TEST_F(SurfacesOnDriver, GrabbingTheBackBufferIntoATexture)
         EXPECT_EQ(At(pixels, 20, 20, 32)[1], 128);
         device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
     }
+}
+
+// A float destination takes the grab through a framebuffer blit (no copy between the component
+// types exists), from the back buffer and from a multisampled render texture.
+TEST_F(SurfacesOnDriver, GrabbingIntoAFloatTextureBlitsTheColour)
+{
+    if (DriverHeldToES2())
+        GTEST_SKIP() << "float targets and framebuffer blits need ES 3";
+    LogCapture capture;
+    RenderSurfaceBase* msaa = Color(4, false);
+    RenderSurfaceBase* grab = Color(1, true, 52, 32, 32);
+    for (bool fromBackBuffer : {true, false})
+    {
+        if (fromBackBuffer)
+            device->SetRenderTargets(BackBufferTarget(*device, kLoadActionLoad));
+        else
+            Target(msaa, nullptr);
+        Clear(0.0f, 0.0f, 1.0f);
+        device->SetScissorRect(RectInt{16, 16, 32, 32});
+        device->Clear(kGLClearColor, ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f), 1.0f, 0);
+        device->DisableScissor();
+        device->GrabIntoRenderTexture(grab, nullptr, 8, 8, 32, 32);
+        Target(grab, nullptr);
+        float pixels[32 * 32 * 4];
+        ASSERT_TRUE(device->ReadPixelsInto(0, 0, 32, 32, 52, reinterpret_cast<uint8_t*>(pixels), 32 * 16));
+        const float* frame = &pixels[(2 * 32 + 2) * 4];
+        const float* inside = &pixels[(20 * 32 + 20) * 4];
+        EXPECT_EQ(frame[0], 0.0f) << fromBackBuffer;
+        EXPECT_EQ(frame[2], 1.0f) << fromBackBuffer;
+        EXPECT_EQ(inside[0], 1.0f) << fromBackBuffer;
+        EXPECT_NEAR(inside[1], 0.5f, 1.0f / 255) << fromBackBuffer;
+        EXPECT_EQ(inside[2], 0.0f) << fromBackBuffer;
+    }
+    EXPECT_EQ(capture.Count("OPENGL"), 0u);
 }
 
 TEST_F(SurfacesOnDriver, AliasesShareOneStorageUntilTheLastGoes)
@@ -411,4 +621,87 @@ TEST_F(SurfacesOnDriver, NativeRenderbuffersAndTexturesAreWrappedNotOwned)
     EXPECT_EQ(device->WrapNativeTexture(0, kNoTextureID, nullptr), kNoTextureID);
     EXPECT_EQ(capture.Count("no native texture to wrap"), 1u);
 }
+// A surface that goes while its framebuffer object is cached in another context (sharing the
+// master's objects) leaves that cache at once; the object is deleted in its own context when that
+// context is next activated, never on the current one.
+TEST_F(SurfacesOnDriver, ASurfaceGoingAwayLeavesEveryContextsFramebufferCache)
+{
+    RenderSurfaceBase* color = Color(1, true);
+    GLContextRegistry& registry = device->ContextRegistry();
+    EAGLContext* other = EAGLContext::Create(
+        DriverHeldToES2() ? EAGLRenderingAPI::OpenGLES2 : EAGLRenderingAPI::OpenGLES3, GetMasterGLContext());
+    ASSERT_NE(other, nullptr);
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
+    ASSERT_TRUE(device->SetActiveContext(other->Serial()));
+    FramebufferStateGLES* otherState = registry.CurrentFramebufferState();
+    Target(color, nullptr);
+    Clear(1, 0, 0);
+    EXPECT_EQ(At(Read(), 4, 4)[0], 255);
+    EXPECT_EQ(otherState->FramebufferCount(), 1u);
+
+    ASSERT_TRUE(MakeMainGLContextCurrent());
+    ASSERT_TRUE(device->SetActiveContext(GLContextRegistry::kCurrentContextHandle));
+    FramebufferStateGLES* mainState = registry.CurrentFramebufferState();
+    Target(color, nullptr);
+    Clear(0, 1, 0);
+    EXPECT_EQ(mainState->FramebufferCount(), 1u);
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        device->DestroyRenderSurface(surfaces.back());
+        surfaces.pop_back();
+        // The main context's object goes now; the other's is not deleted here.
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDeleteFramebuffers), 1u);
+    }
+    EXPECT_EQ(mainState->FramebufferCount(), 0u);
+    EXPECT_EQ(otherState->FramebufferCount(), 0u);
+    EXPECT_EQ(otherState->DeferredDeleteCount(), 1u);
+
+    ASSERT_TRUE(EAGLContext::SetCurrentContext(other));
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        ASSERT_TRUE(device->SetActiveContext(other->Serial()));
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDeleteFramebuffers), 1u);
+    }
+    EXPECT_EQ(otherState->DeferredDeleteCount(), 0u);
+    // The other context draws into its back buffer again.
+    EXPECT_EQ(device->GetActiveRenderColorSurface(0), registry.Current()->framebuffer->BackColor());
+    ASSERT_TRUE(MakeMainGLContextCurrent());
+    ASSERT_TRUE(device->SetActiveContext(GLContextRegistry::kCurrentContextHandle));
+    delete other;
+}
+
+TEST_F(SurfacesOnDriver, DiscardedDepthLeavesNoErrorBehindAtAnyVersion)
+{
+    RenderSurfaceBase* first = Color(1, true);
+    RenderSurfaceBase* depth = Depth();
+    RenderSurfaceBase* second = Color(1, true);
+    const GLEntryPoints& gl = device->Api().GL();
+    while (gl.glGetError() != GL_NO_ERROR)
+    {
+    }
+    LogCapture capture;
+    // Each switch away from the first target discards its depth; the colour is kept.
+    for (int round = 0; round < 3; ++round)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = first;
+        setup.depth = depth;
+        setup.colorCount = 1;
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        setup.depthLoadAction = kLoadActionLoad;
+        setup.depthStoreAction = kStoreActionDontCare;
+        device->SetRenderTargets(setup);
+        Clear(0.0f, 1.0f, 0.0f);
+        Target(second, nullptr);
+        Clear(1.0f, 0.0f, 0.0f);
+    }
+    EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+    EXPECT_LE(capture.Count("framebuffer invalidation fails"), 1u);
+    Target(first, nullptr);
+    const std::vector<uint8_t> pixels = Read();
+    EXPECT_EQ(At(pixels, 5, 5)[1], 255);
+    EXPECT_EQ(At(pixels, 5, 5)[0], 0);
+}
+
 }  // namespace
