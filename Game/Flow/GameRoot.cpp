@@ -8,6 +8,7 @@
 #include "Game/Board/Ball.h"
 #include "Game/Board/Board.h"
 #include "Game/Board/BoardHooks.h"
+#include "Game/Screens/ScreenHooks.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Console/DevConsole.h"
 #include "Game/Core/SubscriptionSet.h"
@@ -510,6 +511,41 @@ RunningLevelView RunningLevelOfRoot()
     return view;
 }
 
+SaveSystem* RootSaveSystem()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    return Alive(root) ? root->get_SaveSystem() : nullptr;
+}
+
+GameEvent* RootAllLevelsUnlocked()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    return Alive(root) ? root->get_AllLevelsUnlocked() : nullptr;
+}
+
+GameEvent* RootSaveLoaded()
+{
+    SaveSystem* save = RootSaveSystem();
+    return save != nullptr ? save->get_Loaded() : nullptr;
+}
+
+scripting::String* RootLastLevel()
+{
+    SaveSystem* save = RootSaveSystem();
+    return save != nullptr ? save->get_LastLevel() : nullptr;
+}
+
+bool RootHasSaveSystem()
+{
+    return RootSaveSystem() != nullptr;
+}
+
+bool RootIsLandscape()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    return Alive(root) ? root->get_IsLandscape() : GameRoot::IsLandscapeDevice();
+}
+
 // The board's hooks, filled once when the flow's code starts: every program that links the flow has
 // them before its engine runs.
 [[maybe_unused]] const bool s_FloorHooksInstalled = []
@@ -524,6 +560,13 @@ RunningLevelView RunningLevelOfRoot()
     hooks.isLevelCompleted = &SavedLevelCompleted;
     hooks.unlockAll = &UnlockAllSwitchOn;
     SetBoardHooks(hooks);
+    ScreenHooks screens;
+    screens.allLevelsUnlocked = &RootAllLevelsUnlocked;
+    screens.saveLoaded = &RootSaveLoaded;
+    screens.lastLevel = &RootLastLevel;
+    screens.hasSaveSystem = &RootHasSaveSystem;
+    screens.isLandscape = &RootIsLandscape;
+    SetScreenHooks(screens);
     return true;
 }();
 } // namespace

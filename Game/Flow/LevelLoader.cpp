@@ -14,7 +14,7 @@
 #include "Game/Core/GameEvent.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelCommands.h"
-#include "Game/Flow/LevelSelectData.h"
+#include "Game/Board/LevelSelectData.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"

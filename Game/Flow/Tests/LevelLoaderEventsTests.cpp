@@ -10,7 +10,7 @@
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Flow/LevelCommands.h"
-#include "Game/Flow/LevelSelectData.h"
+#include "Game/Board/LevelSelectData.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
