@@ -13,6 +13,7 @@
 #include "Game/Console/DevConsole.h"
 #include "Game/Core/SubscriptionSet.h"
 #include "Game/Flow/AchievementReporter.h"
+#include "Game/Flow/AddCardCommand.h"
 #include "Game/Flow/GameSettings.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
@@ -546,6 +547,46 @@ bool RootIsLandscape()
     return Alive(root) ? root->get_IsLandscape() : GameRoot::IsLandscapeDevice();
 }
 
+RunningLoaderView RunningLoaderOfRoot()
+{
+    RunningLoaderView view;
+    LevelLoader* loader = LevelSession::RunningLoader();
+    if (!Alive(loader))
+        return view;
+    view.loader = loader;
+    view.cardAdded = loader->get_CardAdded();
+    view.cardRemoved = loader->get_CardRemoved();
+    view.selectedCardChanged = loader->get_SelectedCardChanged();
+    view.levelLoaded = loader->get_LevelLoaded();
+    view.historyChanged = loader->get_HistoryChanged();
+    view.hand = loader->get_Hand();
+    view.undoCount = loader->get_UndoStack() != nullptr ? loader->get_UndoStack()->GetCount() : -1;
+    return view;
+}
+
+LevelList* RunningNextWorld(LevelList* world)
+{
+    LevelLoader* loader = LevelSession::RunningLoader();
+    return Alive(loader) ? loader->NextWorld(world) : nullptr;
+}
+
+ConsoleCommand* NewAddCard(DevConsole* console)
+{
+    return AddCardCommand::New(console);
+}
+
+bool SettingsInvertDrag()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    return Alive(root) && root->get_Settings() != nullptr && root->get_Settings()->get_InvertDrag();
+}
+
+void RootEnableDeveloperMode()
+{
+    if (GameRoot* root = GameRoot::FindInstance(); Alive(root))
+        root->EnableDeveloperMode();
+}
+
 // The board's hooks, filled once when the flow's code starts: every program that links the flow has
 // them before its engine runs.
 [[maybe_unused]] const bool s_FloorHooksInstalled = []
@@ -566,6 +607,12 @@ bool RootIsLandscape()
     screens.lastLevel = &RootLastLevel;
     screens.hasSaveSystem = &RootHasSaveSystem;
     screens.isLandscape = &RootIsLandscape;
+    screens.hasScreenInset = &GameRoot::HasScreenInset;
+    screens.runningLoader = &RunningLoaderOfRoot;
+    screens.nextWorld = &RunningNextWorld;
+    screens.newAddCardCommand = &NewAddCard;
+    screens.invertDrag = &SettingsInvertDrag;
+    screens.enableDeveloperMode = &RootEnableDeveloperMode;
     SetScreenHooks(screens);
     return true;
 }();

@@ -2,18 +2,13 @@
 
 #include "Game/Screens/LevelEntryButton.h"
 
-#include <algorithm>
-#include <cmath>
-#include <numbers>
-
 #include "Game/Board/BoardHooks.h"
+#include "Game/Screens/Pulse.h"
 #include "Game/Screens/ScreenHooks.h"
 #include "Game/Services/HapticFeedback.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.UI/UIGraphics.h"
-#include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -40,21 +35,10 @@ bool SameText(scripting::String* a, scripting::String* b)
     return a != nullptr && b != nullptr && Utf8Of(a) == Utf8Of(b);
 }
 
-scripting::CoroutineBody FlashBody(LevelEntryButton* self)
+void ApplyFlash(LevelEntryButton* self, float s)
 {
     const Color peak = LevelEntryButton::kFlashColor;
-    const Color start{peak.r, peak.g, peak.b, 0.0f};
-    float elapsed = 0.0f;
-    while (elapsed < LevelEntryButton::kFlashDuration)
-    {
-        const float t = elapsed / LevelEntryButton::kFlashDuration;
-        const float s = std::sin(t * std::numbers::pi_v<float>);
-        TintGraphic(self->m_Flash, Color::Lerp(start, peak, s));
-        elapsed += RazezAraruz::Time::get_deltaTime();
-        co_yield nullptr;
-    }
-    TintGraphic(self->m_Flash, start);
-    self->FlashEnded();
+    TintGraphic(self->m_Flash, Color::Lerp(Color{peak.r, peak.g, peak.b, 0.0f}, peak, s));
 }
 } // namespace
 
@@ -159,7 +143,7 @@ void LevelEntryButton::StartFlash()
 
 scripting::IEnumerator* LevelEntryButton::Flash()
 {
-    return scripting::CoroutineEnumerator::Start(FlashBody(this));
+    return scripting::CoroutineEnumerator::Start(PulseBody<LevelEntryButton>(this, kFlashDuration, &ApplyFlash));
 }
 
 void LevelEntryButton::OnDestroy()

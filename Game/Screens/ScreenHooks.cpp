@@ -45,6 +45,37 @@ bool IsLandscapeDevice()
     return g_Hooks.isLandscape != nullptr && g_Hooks.isLandscape();
 }
 
+bool HasScreenInset()
+{
+    return g_Hooks.hasScreenInset != nullptr && g_Hooks.hasScreenInset();
+}
+
+RunningLoaderView RunningLoader()
+{
+    return g_Hooks.runningLoader != nullptr ? g_Hooks.runningLoader() : RunningLoaderView();
+}
+
+LevelList* NextWorldOf(LevelList* world)
+{
+    return g_Hooks.nextWorld != nullptr ? g_Hooks.nextWorld(world) : nullptr;
+}
+
+ConsoleCommand* NewAddCardCommand(DevConsole* console)
+{
+    return g_Hooks.newAddCardCommand != nullptr ? g_Hooks.newAddCardCommand(console) : nullptr;
+}
+
+bool IsDragInverted()
+{
+    return g_Hooks.invertDrag != nullptr && g_Hooks.invertDrag();
+}
+
+void EnableDeveloperMode()
+{
+    if (g_Hooks.enableDeveloperMode != nullptr)
+        g_Hooks.enableDeveloperMode();
+}
+
 bool ClickSoundSuppressed()
 {
     inputkit::Kit& kit = inputkit::GetKit();

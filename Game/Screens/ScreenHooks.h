@@ -6,19 +6,37 @@
 // flow (a level chosen, a card picked, a swipe) are events the flow subscribes to.
 //
 // An entry left null answers as the flow does without a game root or a save system: no events to
-// listen to, no last level, no save system, a portrait device.
+// listen to, no last level, no save system, a portrait device without an inset, no running level,
+// no next world, no add-card command, drags not inverted, developer mode left as it is.
 //
 // Threads: main thread only. The table is set before the engine runs; a test may set another and put
 // the one it found back.
 
-namespace scripting
-{
-struct String;
-}
+#include <cstdint>
+
+#include "Game/Core/GameEvent.h"
+#include "ScriptingRuntime/List.h"
 
 namespace Game
 {
-struct GameEvent;
+struct CardData;
+struct ConsoleCommand;
+struct DevConsole;
+struct LevelList;
+
+// What the screens see of the running level's loader, read when asked (the values are not kept):
+// each link may be missing.
+struct RunningLoaderView
+{
+    scripting::Object* loader = nullptr; // null when no level runs
+    GameEventOf<CardData*>* cardAdded = nullptr;
+    GameEventOf<CardData*, bool>* cardRemoved = nullptr;   // with "immediately"
+    GameEventOf<CardData*>* selectedCardChanged = nullptr; // null card when cleared
+    GameEvent* levelLoaded = nullptr;
+    GameEvent* historyChanged = nullptr;
+    scripting::List<CardData*>* hand = nullptr;
+    std::int32_t undoCount = -1; // -1 without an undo stack
+};
 
 struct ScreenHooks
 {
@@ -32,6 +50,18 @@ struct ScreenHooks
     bool (*hasSaveSystem)() = nullptr;
     // Whether the device is one of the landscape (tablet) class.
     bool (*isLandscape)() = nullptr;
+    // Whether the device's screen has an inset.
+    bool (*hasScreenInset)() = nullptr;
+    // The running level's loader as the level session holds it.
+    RunningLoaderView (*runningLoader)() = nullptr;
+    // The world after the given one in the running loader's worlds; null for none.
+    LevelList* (*nextWorld)(LevelList* world) = nullptr;
+    // The console command that deals a card into the running level's hand, made for the console.
+    ConsoleCommand* (*newAddCardCommand)(DevConsole* console) = nullptr;
+    // The player's setting that inverts drags.
+    bool (*invertDrag)() = nullptr;
+    // Turns the game root's developer mode on.
+    void (*enableDeveloperMode)() = nullptr;
 };
 
 const ScreenHooks& GetScreenHooks();
@@ -43,6 +73,12 @@ GameEvent* SaveLoadedEvent();
 scripting::String* LastLevelPlayed();
 bool HasSaveSystem();
 bool IsLandscapeDevice();
+bool HasScreenInset();
+RunningLoaderView RunningLoader();
+LevelList* NextWorldOf(LevelList* world);
+ConsoleCommand* NewAddCardCommand(DevConsole* console);
+bool IsDragInverted();
+void EnableDeveloperMode();
 // Whether the input kit asks for the click sound to be left out this frame (false without a kit).
 bool ClickSoundSuppressed();
 } // namespace Game

@@ -16,10 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "Game/Board/Ball.h"
+#include "Game/Board/BlockTypes.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Board/LevelSelectData.h"
 #include "Game/Core/GameAssembly.h"
 #include "Game/Flow/GameRoot.h"
+#include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Screens/MenuPanel.h"
 #include "Game/Services/HapticFeedback.h"
@@ -191,6 +194,46 @@ protected:
             root->EnsureInitialized();
         return root;
     }
+    // A "Level" object with a level loader (a floor, a start and a border block prefab, a ball prefab;
+    // prefabs are inactive objects) and the level session that registers it with the game root.
+    Game::LevelLoader* NewLevelScene()
+    {
+        GameObject* holder = NewObject("Level");
+        auto* loader = AddScriptTo<Game::LevelLoader>(holder);
+        if (loader == nullptr)
+            return nullptr;
+        auto* blocks = RazezAraruz::ScriptableObject::CreateInstance<Game::BlockList>();
+        Track(blocks);
+        if (blocks->m_Blocks == nullptr)
+            blocks->m_Blocks = scripting::List<Game::BoardBlock*>::New();
+        auto prefab = [&](scripting::ClassRecord* klass, const char* name) {
+            GameObject* object = NewObject(name);
+            object->SetActive(false);
+            auto* native = static_cast<::GameObject*>(NativePtrFromManagedObject(object));
+            MonoBehaviour* behaviour = AddScript(*native, klass);
+            return behaviour != nullptr ? static_cast<Game::BoardBlock*>(behaviour->GetInstance()) : nullptr;
+        };
+        blocks->m_Blocks->Add(prefab(Game::FloorBlock::ManagedClass(), "Floor"));
+        blocks->m_Blocks->Add(prefab(Game::StartBlock::ManagedClass(), "Start"));
+        Game::BoardBlock* border = prefab(Game::FloorBlock::ManagedClass(), "Border");
+        blocks->m_Blocks->Add(border);
+        loader->m_BlockList = blocks;
+        loader->m_BorderBlock = border;
+        GameObject* ball = NewObject("Ball");
+        ball->SetActive(false);
+        loader->m_BallPrefab = AddScriptTo<Game::Ball>(ball);
+        return AddScriptTo<Game::LevelSession>(holder) != nullptr ? loader : nullptr;
+    }
+    // A level of the given layout ("1;0;0": start, floor, floor) and hand ("1,2;3": cards).
+    Game::LevelData* PlayableLevel(const char* name, const char* hand, Game::LevelList* world = nullptr)
+    {
+        Game::LevelData* level = NewLevel(name);
+        level->m_Layout = scripting::StringNew("1;0;0");
+        level->m_Hand = scripting::StringNew(hand);
+        level->m_LevelList = world;
+        return level;
+    }
+
     static Game::SaveSystem* Save()
     {
         Game::GameRoot* root = Game::GameRoot::FindInstance();
