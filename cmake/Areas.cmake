@@ -73,14 +73,14 @@
 #   GameConsole  the developer console (commands, line grammar, binding, history, its own commands,
 #                string table), on the text-data library and the core; the game's areas above
 #                register their commands with it
-#   GameServices  the game's services (easing, haptic feedback, the diagnostic overlay), on the
-#                console and the core
-#   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
-#                views, cards; it asks the flow above it only through the hook table it declares
-#                (Game/Board/BoardHooks.h)
 #   ManagedUI    the managed interface framework "RazezAraruz.UI.dll" (buttons, graphics, the canvas
 #                scaler, the event system over the input kit's pointer)
 #   ManagedTextMesh  the text package's text components "TextMesh.dll", interface graphics
+#   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
+#                diagnostic overlay), on the console, the core and the text package
+#   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
+#                views, cards; it asks the flow above it only through the hook table it declares
+#                (Game/Board/BoardHooks.h)
 #   GameScreens  the game's panels, screens and buttons
 #   GameFlow     the game flow: the game root, the level session, the level loader and its state,
 #                the add-card command; it fills the board's hooks when its code starts
@@ -420,16 +420,6 @@ engine_area(GameConsole
     DEPS GameTextData GameCore
     TEST_DEPS Export EngineTestSupport)
 
-engine_area(GameServices
-    DIRS Game/Services
-    DEPS GameConsole
-    TEST_DEPS GameFlow Export EngineTestSupport Writer)
-
-engine_area(GameBoard
-    DIRS Game/Board
-    DEPS GameServices ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
-    TEST_DEPS GameFlow Export EngineTestSupport Writer)
-
 # The managed interface framework "RazezAraruz.UI.dll": selectables and buttons, graphics, the canvas
 # scaler and the event system, which reads the input kit's pointer and asks a raycaster for targets.
 engine_area(ManagedUI
@@ -444,6 +434,16 @@ engine_area(ManagedTextMesh
     DIRS Managed/TextMesh/TextComponents
     DEPS ManagedUI
     LIBS ScriptingRuntime)
+
+engine_area(GameServices
+    DIRS Game/Services
+    DEPS GameConsole ManagedTextMesh
+    TEST_DEPS GameFlow Export EngineTestSupport Writer)
+
+engine_area(GameBoard
+    DIRS Game/Board
+    DEPS GameServices ManagedParticleSystemModule ManagedAudioModule ManagedAnimationModule
+    TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
 # The game's screens: panels, screens and buttons over the interface framework.
 engine_area(GameScreens

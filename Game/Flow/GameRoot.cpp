@@ -19,6 +19,7 @@
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Services/DevTools.h"
 #include "Game/Services/HapticFeedback.h"
+#include "Game/Services/Localization.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -76,11 +77,13 @@ bool StartMobileServices()
                 .c_str()));
         return false;
     }
-    services.Initialize(config, [](const std::string& error) {
-        if (!error.empty())
-            RazezAraruz::Debug::LogError(
-                scripting::StringNew(("GameRoot: the mobile services did not start: " + error).c_str()));
-    });
+    services.Initialize(config,
+                        [](const std::string& error)
+                        {
+                            if (!error.empty())
+                                RazezAraruz::Debug::LogError(scripting::StringNew(
+                                    ("GameRoot: the mobile services did not start: " + error).c_str()));
+                        });
     return true;
 }
 
@@ -218,6 +221,8 @@ bool GameRoot::EnsureInitialized()
     m_IsLandscapeDevice = IsLandscapeDevice();
     SetUpOrientation(m_IsLandscapeDevice);
     m_StartedMobileServices = StartMobileServices();
+    // The tables first: their load resets the language, which the settings then set.
+    Localization::Load(scripting::StringNew(Localization::kDefaultTablesPath));
     m_SaveSystem = SaveSystem::New();
     m_Settings = GameSettings::New(m_SaveSystem);
     m_Achievements = AchievementReporter::New();
@@ -249,7 +254,8 @@ void GameRoot::ResetAndReload()
     // The replaced save system is disposed before anything else, so its late answers are dropped.
     Shutdown();
     ++m_Reloads;
-    const RazezAraruz::SceneManagement::Scene active = RazezAraruz::SceneManagement::SceneManager::GetActiveScene();
+    const RazezAraruz::SceneManagement::Scene active =
+        RazezAraruz::SceneManagement::SceneManager::GetActiveScene();
     const std::int32_t index = RazezAraruz::SceneManagement::Scene::GetBuildIndexInternal(active.m_Handle);
     if (index < 0)
     {

@@ -1,5 +1,5 @@
-#include "Game/Core/GameAssembly.h"
 #include "Game/Flow/GameSettings.h"
+#include "Game/Core/GameAssembly.h"
 
 #include <algorithm>
 #include <string>
@@ -22,7 +22,7 @@ std::int32_t ClampVolume(std::int32_t volume)
 
 std::string DeviceLanguage()
 {
-    return Localization::CodeForSystemLanguage(RazezAraruz::Application::get_systemLanguage());
+    return SupportedLanguages::IdentifierFor(RazezAraruz::Application::get_systemLanguage());
 }
 } // namespace
 
@@ -66,9 +66,12 @@ void GameSettings::set_InvertDrag(bool inverted)
 
 scripting::String* GameSettings::get_Language()
 {
+    // A stored identifier the game does not offer (a damaged or foreign save) reads as the device's
+    // language, so a bad value cannot leave every text a placeholder.
     const std::string fallback = DeviceLanguage();
-    const std::string code = m_SaveSystem != nullptr ? m_SaveSystem->GetText(kLanguageKey, fallback) : fallback;
-    return scripting::StringNew(code.c_str());
+    const std::string code =
+        m_SaveSystem != nullptr ? m_SaveSystem->GetText(kLanguageKey, fallback) : fallback;
+    return scripting::StringNew(SupportedLanguages::IsSupported(code) ? code.c_str() : fallback.c_str());
 }
 
 void GameSettings::set_Language(scripting::String* code)
@@ -119,15 +122,17 @@ void GameSettings::set_SoundVolume(std::int32_t volume)
 
 std::int32_t GameSettings::get_OptionLevel()
 {
-    const std::int32_t level =
-        m_SaveSystem != nullptr ? m_SaveSystem->GetInt(kOptionLevelKey, kDefaultOptionLevel) : kDefaultOptionLevel;
+    const std::int32_t level = m_SaveSystem != nullptr
+                                   ? m_SaveSystem->GetInt(kOptionLevelKey, kDefaultOptionLevel)
+                                   : kDefaultOptionLevel;
     return level >= 0 && level < kOptionLevels ? level : kDefaultOptionLevel;
 }
 
 void GameSettings::set_OptionLevel(std::int32_t level)
 {
     if (m_SaveSystem != nullptr)
-        m_SaveSystem->SetInt(kOptionLevelKey, level >= 0 && level < kOptionLevels ? level : kDefaultOptionLevel);
+        m_SaveSystem->SetInt(kOptionLevelKey,
+                             level >= 0 && level < kOptionLevels ? level : kDefaultOptionLevel);
 }
 
 void GameSettings::CycleOptionLevel()
@@ -143,9 +148,7 @@ void GameSettings::ApplyHaptics()
 
 void GameSettings::ApplyLanguage()
 {
-    std::string code;
-    scripting::StringToUtf8(get_Language(), code);
-    Localization::SetLanguage(code);
+    Localization::set_Language(get_Language());
 }
 
 void GameSettings::ApplyFrameRate()
@@ -157,7 +160,8 @@ void GameSettings::ApplyFrameRate()
 SCRIPTING_CLASS(Game::GameSettings, Game::kGameNamespace, "GameSettings", Game::kGameImageName)
 {
     using Game::GameSettings;
-    builder.Field<&GameSettings::m_SaveSystem>("saveSystem", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Field<&GameSettings::m_SaveSystem>("saveSystem",
+                                               scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&GameSettings::Construct>();
     SCRIPTING_METHOD(get_HapticsEnabled);
     SCRIPTING_METHOD(set_HapticsEnabled);

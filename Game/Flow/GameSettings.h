@@ -3,7 +3,7 @@
 // under its own key with its default, and written with its typed write (saved at once). The
 // constructor applies the stored language and haptics options and the frame rate.
 //
-// Defaults: haptics on, drag not inverted, the device's language (its supported code), the full
+// Defaults: haptics on, drag not inverted, the device's language (its supported identifier), the full
 // frame rate (60; the reduced one is 30), music and sounds at 70 of 100, option level 1 (of 0..2).
 // Volumes are kept within 0 and 100; an option level outside 0..2 reads as the default.
 //

@@ -90,7 +90,8 @@ SCRIPTING_CLASS(flowtests::ProbeLayout, "FlowFixture", "ProbeLayout", enginetest
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
 }
-SCRIPTING_CLASS(flowtests::ProbeController, "FlowFixture", "ProbeController", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(flowtests::ProbeController, "FlowFixture", "ProbeController",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnBegin, OnBeginBody);
     SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
@@ -284,8 +285,8 @@ TEST_F(GameServicesTest, BehavioursBeginOnceAndEndLastFirst)
     root->AddBehaviour(a); // begins again: it was ended
     root->RemoveAllBehaviours();
     EXPECT_EQ(root->get_Behaviours()->GetCount(), 0);
-    EXPECT_EQ(ProbeLog(), (std::vector<std::string>{"+layout", "+colors", "-layout", "+layout", "-layout",
-                                                    "-colors"}));
+    EXPECT_EQ(ProbeLog(),
+              (std::vector<std::string>{"+layout", "+colors", "-layout", "+layout", "-layout", "-colors"}));
 }
 
 TEST_F(GameServicesTest, TheFlagsRaiseTheirEventsAndAreNotStored)
@@ -328,7 +329,7 @@ TEST_F(GameServicesTest, SettingsHaveTheirDefaultsAndKeepWhatIsSet)
     EXPECT_EQ(settings->get_SoundVolume(), 70);
     EXPECT_EQ(settings->get_OptionLevel(), 1);
     EXPECT_EQ(Utf8(settings->get_Language()),
-              Game::Localization::CodeForSystemLanguage(RazezAraruz::Application::get_systemLanguage()));
+              Game::SupportedLanguages::IdentifierFor(RazezAraruz::Application::get_systemLanguage()));
     EXPECT_EQ(GetTargetFrameRate(), 60);
 
     settings->set_LowFrameRate(true);
@@ -340,8 +341,8 @@ TEST_F(GameServicesTest, SettingsHaveTheirDefaultsAndKeepWhatIsSet)
     {
         std::int32_t set, read;
     };
-    for (const VolumeCase& row : {VolumeCase{0, 0}, VolumeCase{100, 100}, VolumeCase{-5, 0}, VolumeCase{250, 100},
-                                  VolumeCase{40, 40}})
+    for (const VolumeCase& row : {VolumeCase{0, 0}, VolumeCase{100, 100}, VolumeCase{-5, 0},
+                                  VolumeCase{250, 100}, VolumeCase{40, 40}})
     {
         settings->set_MusicVolume(row.set);
         settings->set_SoundVolume(row.set);
@@ -357,7 +358,7 @@ TEST_F(GameServicesTest, SettingsHaveTheirDefaultsAndKeepWhatIsSet)
     EXPECT_EQ(cycle, (std::vector<std::int32_t>{2, 0, 1, 2}));
     settings->set_InvertDrag(true);
     settings->set_Language(scripting::StringNew("de"));
-    EXPECT_EQ(Game::Localization::CurrentLanguage(), "de");
+    EXPECT_EQ(Game::Localization::LanguageUtf8(), "de");
     save->Dispose();
 
     // A new start reads them back.
@@ -379,7 +380,9 @@ TEST_F(GameServicesTest, StoredOptionsOutOfRangeReadAsTheirBounds)
     Game::GameSettings* settings = Game::GameSettings::New(save);
     EXPECT_EQ(settings->get_MusicVolume(), 100);
     EXPECT_EQ(settings->get_OptionLevel(), 1);
-    EXPECT_EQ(Game::Localization::CurrentLanguage(), Game::Localization::kDefaultLanguage);
+    EXPECT_EQ(Game::Localization::LanguageUtf8(),
+              Game::SupportedLanguages::IdentifierFor(RazezAraruz::Application::get_systemLanguage()))
+        << "a stored language the game does not offer reads as the device's";
     save->Dispose();
 }
 
@@ -399,20 +402,6 @@ TEST_F(GameServicesTest, TheHapticsOptionDrivesTheSwitchOnlyWithSupport)
     Game::HapticFeedback::Impact(1);
     EXPECT_EQ(Game::RecordedHapticCalls().impacts, 1);
     save->Dispose();
-}
-
-TEST_F(GameServicesTest, SystemLanguagesMapToTheGamesCodes)
-{
-    struct Case
-    {
-        std::int32_t language;
-        const char* code;
-    };
-    for (const Case& row : {Case{10, "en"}, Case{14, "fr"}, Case{15, "de"}, Case{34, "es"}, Case{41, "zh-hans"},
-                            Case{40, "zh-hant"}, Case{30, "en"}, Case{42, "en"}, Case{-1, "en"}})
-        EXPECT_EQ(Game::Localization::CodeForSystemLanguage(row.language), row.code) << row.language;
-    for (const char* code : Game::Localization::Languages())
-        EXPECT_TRUE(Game::Localization::IsSupported(code)) << code;
 }
 
 // ---- achievements ----
@@ -474,7 +463,8 @@ TEST_F(GameServicesTest, ReplaceFirstReplacesOnlyTheFirstOccurrence)
                       row.result)
                 << row.text << " / " << row.search;
     }
-    EXPECT_EQ(Game::FlowText::ReplaceFirst(nullptr, scripting::StringNew("a"), scripting::StringNew("b")), nullptr);
+    EXPECT_EQ(Game::FlowText::ReplaceFirst(nullptr, scripting::StringNew("a"), scripting::StringNew("b")),
+              nullptr);
 }
 
 // ---- the level select data ----

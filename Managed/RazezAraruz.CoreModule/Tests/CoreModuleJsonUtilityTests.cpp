@@ -316,7 +316,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.ComputeBuffer::", 3},
         {"RazezAraruz.PlayerPrefs::", 0, 10},
         {"RazezAraruz.RectOffset::", 12},
-        {"RazezAraruz.TextAsset::", 2},
+        {"RazezAraruz.TextAsset::", 0, 2},
         {"RazezAraruz.SystemInfo::", 14, 1},
         {"RazezAraruz.QualitySettings::", 1},
         {"RazezAraruz.DurezLogWriter::", 1},

@@ -57,6 +57,17 @@ void TMP_TextBase::set_text(scripting::String* value)
     MarkLayoutDirty();
 }
 
+void TMP_TextBase::set_font(TMP_FontAsset* value)
+{
+    if (m_fontAsset == value)
+        return;
+    m_fontAsset = value;
+    m_PropertiesChanged = true;
+    m_ParseRequired = true;
+    MarkVerticesDirty();
+    MarkLayoutDirty();
+}
+
 void TMP_TextBase::set_colorBody(RazezAraruz::Color value)
 {
     if (RazezAraruz::Color::op_Equality(m_Color, value))
@@ -67,6 +78,7 @@ void TMP_TextBase::set_colorBody(RazezAraruz::Color value)
 }
 } // namespace TextMesh
 
+using TextMesh::TMP_FontAsset;
 using TextMesh::TMP_TextBase;
 using TextMesh::TMP_UIText;
 
@@ -76,6 +88,7 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Text)>(builder, "m_Text");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_fontAsset)>(builder, "m_fontAsset");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_InputSource)>(builder, "m_InputSource");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_PropertiesChanged)>(builder, "m_PropertiesChanged");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_ParseRequired)>(builder, "m_ParseRequired");
@@ -84,9 +97,13 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     builder.Constructor<&TMP_TextBase::Construct>();
     SCRIPTING_METHOD(get_text, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(set_text, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_font, scripting::kMethodPublic);
+    SCRIPTING_METHOD(set_font, scripting::kMethodPublic);
     SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, set_color, set_colorBody);
     SCRIPTING_METHOD(MarkVerticesDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(MarkLayoutDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
+
+SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshNamespace, "TMP_FontAsset", TextMesh::kTextMeshFileName) {}
 
 SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName) {}

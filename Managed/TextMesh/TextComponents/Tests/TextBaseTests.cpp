@@ -129,6 +129,33 @@ TEST_F(TextBaseTest, TheColourStartsWhiteAndAChangeMarksOnlyPropertiesAndVertice
     EXPECT_EQ(Read(), (Marks{true, false, false, 1, false, 0}));
 }
 
+TEST_F(TextBaseTest, ANewFontIsKeptAndMarksParsingVerticesAndLayoutButTheSameDoesNothing)
+{
+    auto* a =
+        static_cast<TextMesh::TMP_FontAsset*>(scripting::ObjectNew(TextMesh::TMP_FontAsset::ManagedClass()));
+    auto* b =
+        static_cast<TextMesh::TMP_FontAsset*>(scripting::ObjectNew(TextMesh::TMP_FontAsset::ManagedClass()));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(m_Text->get_font(), nullptr) << "no font until one is set";
+    struct Case
+    {
+        const char* what;
+        TextMesh::TMP_FontAsset* font;
+        bool changes;
+    };
+    for (const Case& c :
+         {Case{"a first font", a, true}, Case{"the same font", a, false}, Case{"another font", b, true},
+          Case{"no font", nullptr, true}, Case{"no font again", nullptr, false}})
+    {
+        ClearMarks();
+        m_Text->set_font(c.font);
+        EXPECT_EQ(m_Text->get_font(), c.font) << c.what;
+        EXPECT_EQ(Read(), c.changes ? (Marks{true, true, false, 1, true, 0})
+                                    : (Marks{false, false, false, 0, false, 0}))
+            << c.what;
+    }
+}
+
 TEST_F(TextBaseTest, TheComponentsAreGraphicsOfThePackageImage)
 {
     scripting::ImageRecord* image = scripting::ImageFind(TextMesh::kTextMeshFileName);

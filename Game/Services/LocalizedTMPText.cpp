@@ -1,0 +1,178 @@
+#include "Game/Services/LocalizedTMPText.h"
+
+#include "Game/Core/GameEvent.h"
+#include "Game/Services/Localization.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+using RazezAraruz::Object;
+using TextMesh::TMP_FontAsset;
+using TextMesh::TMP_TextBase;
+
+namespace
+{
+bool Is(scripting::String* language, const char* identifier)
+{
+    return scripting::StringEqualsUtf8(language, identifier);
+}
+} // namespace
+
+namespace localizeddetail
+{
+void Subscribe(scripting::Object* target, scripting::Action*& handler)
+{
+    if (handler == nullptr)
+        handler = static_cast<scripting::Action*>(GameEvent::MakeListener(target, "Refresh"));
+    Localization::add_LanguageChanged(handler);
+}
+
+void Unsubscribe(scripting::Action* handler)
+{
+    if (handler != nullptr)
+        Localization::remove_LanguageChanged(handler);
+}
+} // namespace localizeddetail
+
+// ---- LocalizedFontSettings ----
+
+TMP_FontAsset* LocalizedFontSettings::GetFont(scripting::String* language)
+{
+    if (language == nullptr)
+        return m_DefaultFont;
+    if (Is(language, SupportedLanguages::kExtraLanguage))
+        return m_ExtraLanguageFont;
+    if (Is(language, SupportedLanguages::kJapanese))
+        return m_JapaneseFont;
+    if (Is(language, SupportedLanguages::kChineseSimplified) ||
+        Is(language, SupportedLanguages::kChineseTraditional))
+        return m_ChineseFont;
+    if (Is(language, SupportedLanguages::kKorean))
+        return m_KoreanFont;
+    return m_DefaultFont;
+}
+
+// ---- LocalizedTMPText ----
+
+void LocalizedTMPText::Construct()
+{
+    // A serialized text is never null: a new component's key is empty, as a stored one would be.
+    m_Key = scripting::StringNew("");
+    m_Localize = true;
+}
+
+void LocalizedTMPText::CacheText()
+{
+    if (m_Text == nullptr)
+        m_Text = GetComponent<TMP_TextBase>();
+}
+
+TMP_TextBase* LocalizedTMPText::RequireText()
+{
+    if (m_Text == nullptr)
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::NullReferenceException::ManagedClass(),
+                                    "LocalizedTMPText: there is no text-mesh text on its object."));
+    return m_Text;
+}
+
+void LocalizedTMPText::Awake()
+{
+    CacheText();
+}
+
+void LocalizedTMPText::OnValidate()
+{
+    CacheText();
+}
+
+void LocalizedTMPText::OnEnable()
+{
+    Refresh();
+    localizeddetail::Subscribe(this, m_RefreshHandler);
+}
+
+void LocalizedTMPText::OnDisable()
+{
+    localizeddetail::Unsubscribe(m_RefreshHandler);
+}
+
+void LocalizedTMPText::SetKey(scripting::String* key)
+{
+    m_Localize = true;
+    m_Key = key;
+    Refresh();
+}
+
+void LocalizedTMPText::SetText(scripting::String* value, bool localize)
+{
+    if (!localize)
+        SetRawText(value);
+    else
+        SetKey(value);
+}
+
+void LocalizedTMPText::SetRawText(scripting::String* text)
+{
+    m_Localize = false;
+    RequireText()->set_text(text);
+    UpdateFont();
+}
+
+void LocalizedTMPText::Refresh()
+{
+    UpdateFont();
+    if (m_Localize)
+        RequireText()->set_text(Localization::Get(m_Key));
+}
+
+void LocalizedTMPText::UpdateFont()
+{
+    if (!Object::op_Implicit(m_FontSettings))
+        return;
+    TMP_FontAsset* font = m_FontSettings->GetFont(Localization::get_Language());
+    if (font != nullptr)
+        RequireText()->set_font(font);
+}
+} // namespace Game
+
+SCRIPTING_CLASS(Game::LocalizedFontSettings, Game::kGameNamespace, "LocalizedFontSettings",
+                Game::kGameImageName)
+{
+    using Game::LocalizedFontSettings;
+    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultFont)>(builder, "defaultFont");
+    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_ExtraLanguageFont)>(builder, "extraLanguageFont");
+    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_JapaneseFont)>(builder, "japaneseFont");
+    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_ChineseFont)>(builder, "chineseFont");
+    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_KoreanFont)>(builder, "koreanFont");
+    SCRIPTING_METHOD(GetFont);
+}
+
+SCRIPTING_CLASS(Game::LocalizedTMPText, Game::kGameNamespace, "LocalizedTMPText", Game::kGameImageName)
+{
+    using Game::LocalizedTMPText;
+    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Text)>(builder, "text");
+    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Key)>(builder, "key");
+    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontSettings)>(builder, "fontSettings");
+    Game::SerializedField<SCRIPTING_MEMBER_POINTER(m_Localize)>(builder, "localize");
+    GAME_RUNTIME_FIELD(m_RefreshHandler);
+    builder.Constructor<&LocalizedTMPText::Construct>();
+    SCRIPTING_METHOD(Awake, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnValidate, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnDisable, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SetKey);
+    SCRIPTING_METHOD(SetText);
+    SCRIPTING_METHOD(SetRawText);
+    SCRIPTING_METHOD(Refresh);
+    SCRIPTING_METHOD(UpdateFont);
+    SCRIPTING_METHOD(get_Key);
+    SCRIPTING_METHOD(get_Localize);
+    SCRIPTING_METHOD(get_Text);
+}

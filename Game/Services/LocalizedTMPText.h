@@ -1,0 +1,95 @@
+#pragma once
+// Localised text-mesh texts.
+//
+// LocalizedTMPText shows the localised text of its key on the text-mesh text of its object, and
+// picks the text's font for the current language from its LocalizedFontSettings. It refreshes when
+// it is enabled and on every Localization.LanguageChanged while it is enabled. A raw text (SetRawText,
+// or SetText with localize false) stays as it is on language changes, which then change only the
+// font; setting a key again makes it localised again.
+//
+// LocalizedFontSettings: the fonts by language (the extra language, Japanese, Chinese in both scripts
+// and Korean have their own; every other language uses the default). An empty slot leaves the
+// text's font as it is.
+//
+// The text component is found on the same object when the component wakes (it must be there: used
+// without one, the members raise NullReferenceException).
+//
+// Threads: main thread only.
+
+#include "Game/Core/GameBehaviour.h"
+
+namespace scripting
+{
+struct Action;
+}
+
+namespace TextMesh
+{
+struct TMP_FontAsset;
+struct TMP_TextBase;
+} // namespace TextMesh
+
+namespace Game
+{
+struct LocalizedFontSettings : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(LocalizedFontSettings, RazezAraruz::ScriptableObject)
+
+    static constexpr const char* kMenuEntry = "Vantorel/New Localized Font Settings";
+
+    // Serialized, in this order.
+    TextMesh::TMP_FontAsset* m_DefaultFont;
+    TextMesh::TMP_FontAsset* m_ExtraLanguageFont;
+    TextMesh::TMP_FontAsset* m_JapaneseFont;
+    TextMesh::TMP_FontAsset* m_ChineseFont;
+    TextMesh::TMP_FontAsset* m_KoreanFont;
+
+    // The font for a language identifier (null: the default font).
+    TextMesh::TMP_FontAsset* GetFont(scripting::String* language);
+};
+
+struct LocalizedTMPText : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(LocalizedTMPText, RazezAraruz::MonoBehaviour)
+
+    // Serialized, in this order.
+    TextMesh::TMP_TextBase* m_Text;
+    scripting::String* m_Key;
+    LocalizedFontSettings* m_FontSettings;
+    bool m_Localize; // true: the text is Localization.Get(key); false: a raw text
+    // Run time: the Refresh delegate subscribed while enabled.
+    scripting::Action* m_RefreshHandler;
+
+    void Construct();
+    void Awake();
+    void OnValidate();
+    void OnEnable();
+    void OnDisable();
+
+    // Localised from now on: stores the key and refreshes.
+    void SetKey(scripting::String* key);
+    // SetRawText(value) when localize is false; SetKey(value) otherwise.
+    void SetText(scripting::String* value, bool localize);
+    // A raw text: stored as it is (an unchanged text does nothing), then the font is updated.
+    void SetRawText(scripting::String* text);
+    // The font, then (localised only) the text.
+    void Refresh();
+    void UpdateFont();
+
+    scripting::String* get_Key() { return m_Key; }
+    bool get_Localize() { return m_Localize; }
+    TextMesh::TMP_TextBase* get_Text() { return m_Text; }
+
+private:
+    void CacheText();
+    TextMesh::TMP_TextBase* RequireText();
+};
+
+namespace localizeddetail
+{
+// The Refresh delegate of a behaviour (an Action over its instance method "Refresh"), made once and
+// kept in `handler`; subscribes it to or unsubscribes it from Localization.LanguageChanged.
+void Subscribe(scripting::Object* target, scripting::Action*& handler);
+void Unsubscribe(scripting::Action* handler);
+} // namespace localizeddetail
+} // namespace Game
