@@ -449,7 +449,7 @@ engine_area(GameBoard
 engine_area(GameScreens
     DIRS Game/Screens
     DEPS GameBoard ManagedUI ManagedTextMesh
-    LIBS InputKit
+    LIBS InputKit MobileServices
     TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
 # The JSON save format of the game's progress (Game/Save/Json): settings, streams by storage

@@ -7,6 +7,7 @@
 #include "Game/Board/BoardHooks.h"
 #include "Game/Board/SurfaceAnimators.h"
 #include "Game/Screens/ScreenHooks.h"
+#include "Game/Screens/WeakTarget.h"
 #include "InputKit/InputKit.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -26,8 +27,7 @@ using RazezAraruz::Vector3;
 
 SwipeScreen* ScreenOf(scripting::GCHandle handle)
 {
-    auto* screen = static_cast<SwipeScreen*>(scripting::GCHandleGetTarget(handle));
-    return Live(screen) ? screen : nullptr;
+    return LiveTarget<SwipeScreen>(handle);
 }
 } // namespace
 
@@ -122,9 +122,7 @@ void SwipeScreen::StopListening()
     if (m_PointerHandle != 0)
         inputkit::GetKit().RemovePointerListener(m_PointerHandle);
     m_PointerHandle = 0;
-    if (m_WeakSelf != 0)
-        scripting::GCHandleFree(m_WeakSelf);
-    m_WeakSelf = 0;
+    ReleaseHandle(m_WeakSelf);
 }
 
 void SwipeScreen::StartBody()
