@@ -265,7 +265,7 @@ SCRIPTING_CLASS(ServicesScreen, Game::kGameNamespace, "ServicesScreen", Game::kG
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
     SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
-    SCRIPTING_OVERRIDE(Game::ServicesScreenVirtuals, BuildEntries, BuildEntriesBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, BuildEntries, BuildEntriesBody);
 }
 
 SCRIPTING_CLASS(MainMenuScreen, Game::kGameNamespace, "MainMenuScreen", Game::kGameImageName)
@@ -283,5 +283,5 @@ SCRIPTING_CLASS(MainMenuScreen, Game::kGameNamespace, "MainMenuScreen", Game::kG
     SCRIPTING_METHOD(OnFourthClicked);
     SCRIPTING_METHOD(OnFifthClicked);
     SCRIPTING_METHOD(OnDestroy);
-    SCRIPTING_OVERRIDE(Game::ServicesScreenVirtuals, BuildEntries, BuildEntriesBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, BuildEntries, BuildEntriesBody);
 }

@@ -21,11 +21,6 @@ namespace Game
 {
 struct ServicesScreen;
 
-struct ServicesScreenVirtuals
-{
-    void (*BuildEntries)(ServicesScreen*);
-};
-
 struct ServicesScreen : MenuScreen
 {
     SCRIPTING_OBJECT(ServicesScreen, MenuScreen)
@@ -59,7 +54,7 @@ struct ServicesScreen : MenuScreen
     void AwakeBody();
     void StartBody();
     void OnDestroy();
-    void BuildEntries() { scripting::VirtualsOf<ServicesScreenVirtuals>(this).BuildEntries(this); }
+    void BuildEntries() { scripting::VirtualsOf<MenuPanelVirtuals>(this).BuildEntries(this); }
     void BuildEntriesBody();
     // The new entry (null when the template or parent is missing), its click going to `onClick`.
     SideButton* CreateEntry(UIMainMenuSideButtonData description, const char* onClick);

@@ -94,8 +94,8 @@ SCRIPTING_CLASS(LabelledButton, Game::kGameNamespace, "LabelledButton", Game::kG
     SCRIPTING_METHOD(ShowExtra);
     SCRIPTING_METHOD(ShowIcon);
     SCRIPTING_METHOD(ShowLabel);
-    SCRIPTING_OVERRIDE(Game::LabelledButtonVirtuals, SetIcon, SetIconBody);
-    SCRIPTING_OVERRIDE(Game::LabelledButtonVirtuals, SetLabel, SetLabelBody);
+    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, SetIcon, SetIconBody);
+    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, SetLabel, SetLabelBody);
 }
 
 SCRIPTING_CLASS(SideButton, Game::kGameNamespace, "SideButton", Game::kGameImageName)

@@ -4,8 +4,8 @@
 //
 // - UIMainMenuSideButtonData: a side button's icon, second image and label key (empty: no label).
 // - LabelledButton: a sound button with a localised label, an icon and an extra decoration. SetIcon
-//   and SetLabel (virtual, in that slot order) show the part they set; ShowExtra, ShowIcon and
-//   ShowLabel switch a part's object.
+//   and SetLabel (virtual, slots of MenuButtonVirtuals in MenuPanel.h) show the part they set;
+//   ShowExtra, ShowIcon and ShowLabel switch a part's object.
 // - SideButton: a labelled button with a second image; Setup shows a record (the label passed for
 //   localisation, or hidden when the key is empty).
 //
@@ -41,12 +41,6 @@ SCRIPTING_DECLARE_VALUE_TYPE(Game::UIMainMenuSideButtonData)
 
 namespace Game
 {
-struct LabelledButtonVirtuals
-{
-    void (*SetIcon)(LabelledButton*, RazezAraruz::Sprite*);
-    void (*SetLabel)(LabelledButton*, scripting::String*, bool);
-};
-
 struct LabelledButton : SoundButton
 {
     SCRIPTING_OBJECT(LabelledButton, SoundButton)
@@ -58,11 +52,11 @@ struct LabelledButton : SoundButton
 
     void SetIcon(RazezAraruz::Sprite* sprite)
     {
-        scripting::VirtualsOf<LabelledButtonVirtuals>(this).SetIcon(this, sprite);
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).SetIcon(this, sprite);
     }
     void SetLabel(scripting::String* text, bool localize)
     {
-        scripting::VirtualsOf<LabelledButtonVirtuals>(this).SetLabel(this, text, localize);
+        scripting::VirtualsOf<MenuButtonVirtuals>(this).SetLabel(this, text, localize);
     }
     void SetIconBody(RazezAraruz::Sprite* sprite);
     void SetLabelBody(scripting::String* text, bool localize);
