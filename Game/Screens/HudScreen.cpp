@@ -20,6 +20,17 @@ void PlayFocusSound()
         PlayBoardSound(0);
 }
 
+void SubscribeButtonEvents(SubscriptionSet* subscriptions, scripting::Object* target, MenuButton* button,
+                           const char* handler)
+{
+    if (!Live(button))
+        return;
+    subscriptions->SubscribeMethod(button->get_ButtonEventA(), target, "OnButtonFocus");
+    subscriptions->SubscribeMethod(button->get_ButtonEventC(), target, "OnButtonFocus");
+    if (handler != nullptr)
+        subscriptions->SubscribeMethod(button->get_Clicked(), target, handler);
+}
+
 // ---- PaletteButton ----
 
 void PaletteButton::ApplyPalette(WorldPalette* palette)
@@ -101,12 +112,7 @@ void HudScreen::StartBody()
 
 void HudScreen::SubscribeButton(MenuButton* button, const char* handler)
 {
-    if (!Live(button))
-        return;
-    SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->SubscribeMethod(button->get_ButtonEventA(), this, "OnButtonFocus");
-    subscriptions->SubscribeMethod(button->get_ButtonEventC(), this, "OnButtonFocus");
-    subscriptions->SubscribeMethod(button->get_Clicked(), this, handler);
+    SubscribeButtonEvents(get_Subscriptions(), this, button, handler);
 }
 
 void HudScreen::UpdateUndo()

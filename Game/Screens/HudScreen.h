@@ -95,4 +95,9 @@ struct HudScreen : MenuScreen
 
 // Plays the focus sound 0 unless the input kit suppresses it.
 void PlayFocusSound();
+// Records in `subscriptions` the target's OnButtonFocus(MenuButton*) as a listener of the button's
+// enter and selection events and, with a handler, the target's method `handler` as a listener of its
+// clicks. Nothing for a missing button.
+void SubscribeButtonEvents(SubscriptionSet* subscriptions, scripting::Object* target, MenuButton* button,
+                           const char* handler);
 } // namespace Game

@@ -47,12 +47,7 @@ void LevelCompleteScreen::Construct()
 
 void LevelCompleteScreen::SubscribeButton(MenuButton* button, const char* handler)
 {
-    if (!Live(button))
-        return;
-    SubscriptionSet* subscriptions = get_Subscriptions();
-    subscriptions->SubscribeMethod(button->get_ButtonEventA(), this, "OnButtonFocus");
-    subscriptions->SubscribeMethod(button->get_ButtonEventC(), this, "OnButtonFocus");
-    subscriptions->SubscribeMethod(button->get_Clicked(), this, handler);
+    SubscribeButtonEvents(get_Subscriptions(), this, button, handler);
 }
 
 void LevelCompleteScreen::StartBody()
@@ -125,8 +120,7 @@ void LevelCompleteScreen::BuildEntries(scripting::List<LevelData*>* levels)
             continue;
         entry->Start();
         entry->Setup(level);
-        m_EntrySubscriptions->SubscribeMethod(entry->get_ButtonEventA(), this, "OnButtonFocus");
-        m_EntrySubscriptions->SubscribeMethod(entry->get_ButtonEventC(), this, "OnButtonFocus");
+        SubscribeButtonEvents(m_EntrySubscriptions, this, entry, nullptr);
         m_EntrySubscriptions->SubscribeMethod(entry->get_LevelPicked(), this, "OnLevelPicked");
         entry->get_gameObject()->SetActive(true);
         m_Entries->Set(level, entry);

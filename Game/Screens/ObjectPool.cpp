@@ -96,8 +96,12 @@ PooledItem* ObjectPool::Get()
 
 void ObjectPool::Return(PooledItem* item)
 {
-    if (!m_Active->Remove(item))
-        return;
+    if (m_Active->Remove(item))
+        Park(item);
+}
+
+void ObjectPool::Park(PooledItem* item)
+{
     item->get_gameObject()->SetActive(false);
     item->Despawn();
     m_Free->Add(item);
@@ -108,11 +112,8 @@ void ObjectPool::ReturnAll()
     for (std::int32_t i = 0; i < m_Active->GetCount(); ++i)
     {
         PooledItem* item = m_Active->GetItem(i);
-        if (!Live(item))
-            continue;
-        item->get_gameObject()->SetActive(false);
-        item->Despawn();
-        m_Free->Add(item);
+        if (Live(item))
+            Park(item);
     }
     m_Active->Clear();
 }

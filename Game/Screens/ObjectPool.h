@@ -58,5 +58,7 @@ struct ObjectPool : GameBehaviour
     PooledItem* Get();
     void Return(PooledItem* item);
     void ReturnAll();
+    // Switches the item off, despawns it and keeps it free.
+    void Park(PooledItem* item);
 };
 } // namespace Game

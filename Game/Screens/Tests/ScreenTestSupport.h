@@ -12,7 +12,6 @@
 // Threads: main thread only.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
+#include "Game/Flow/Tests/SaveFileCleanup.h"
 #include "Game/Screens/MenuPanel.h"
 #include "Game/Services/HapticFeedback.h"
 #include "Game/Services/Haptics.h"
@@ -71,17 +71,7 @@ protected:
         Game::HapticFeedback::set_Enabled(true);
         Game::Haptics::SetPlugin(nullptr);
         Game::ResetRecordedHaptics();
-        std::string persistent;
-        scripting::StringToUtf8(RazezAraruz::Application::get_persistentDataPath(), persistent);
-        std::error_code ignored;
-        if (persistent.empty())
-            return;
-        for (const auto& entry : std::filesystem::directory_iterator(persistent, ignored))
-        {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("SaveFile.json", 0) == 0 || name == Game::GameRoot::kSavedGamesFolder)
-                std::filesystem::remove_all(entry.path(), ignored);
-        }
+        flowtests::RemoveSaveFiles();
     }
 
     // ---- the interface-scene builder ----
@@ -253,18 +243,6 @@ protected:
     {
         Game::GameRoot* root = Game::GameRoot::FindInstance();
         return root != nullptr ? root->get_SoundRequests() : 0;
-    }
-
-    template <class Done>
-    int FramesUntil(Done done, int maxFrames = 600)
-    {
-        for (int frame = 1; frame <= maxFrames; ++frame)
-        {
-            RunFrame(uitests::kFrameStep);
-            if (done())
-                return frame;
-        }
-        return -1;
     }
 };
 } // namespace screentests
