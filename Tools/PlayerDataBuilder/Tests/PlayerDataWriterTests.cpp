@@ -93,6 +93,33 @@ class PlayerDataWriterTest : public ::testing::Test
 protected:
     // Runtime statics of other units of this program record into standard containers.
     void SetUp() override { ExemptMemoryLabelFromThisTest(kMemNewDelete); }
+
+    // Builds the description, writes its first level into the folder and loads it (with the engine
+    // up): the level's path, or empty after a recorded failure.
+    static std::string BuildAndLoadFirstLevel(const PlayerDataDescription& description,
+                                              TemporaryDirectory& folder)
+    {
+        PlayerDataBuild build;
+        std::string error;
+        if (!BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error))
+        {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        const PlayerDataFile* level = FindFile(build, kPlayerDataFirstLevelName);
+        if (level == nullptr)
+        {
+            ADD_FAILURE() << "no first level";
+            return {};
+        }
+        const std::string path = folder.Write("level0", std::string(level->bytes.begin(), level->bytes.end()));
+        if (LoadFileCompletely(GetPersistentManager(), path.c_str()) != 0)
+        {
+            ADD_FAILURE() << "the first level does not load";
+            return {};
+        }
+        return path;
+    }
 };
 } // namespace
 
@@ -103,14 +130,8 @@ TEST_F(PlayerDataWriterTest, NamedComponentsFollowTheirObjectsTransformAndLoadAt
     TemporaryDirectory folder{"player-data-writer"};
     PlayerDataEngine engine(&RegisterTestClasses);
     ASSERT_TRUE(engine.IsReady());
-    PlayerDataBuild build;
-    std::string error;
-    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
-    const PlayerDataFile* level = FindFile(build, kPlayerDataFirstLevelName);
-    ASSERT_NE(level, nullptr);
-    const std::string path = folder.Write("level0", std::string(level->bytes.begin(), level->bytes.end()));
-
-    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+    const std::string path = BuildAndLoadFirstLevel(description, folder);
+    ASSERT_FALSE(path.empty());
     GameObject* a = Loaded<GameObject>(path, 1);
     Transform* aTransform = Loaded<Transform>(path, 2);
     BuilderTestComponent* component = Loaded<BuilderTestComponent>(path, 3);
@@ -147,14 +168,8 @@ TEST_F(PlayerDataWriterTest, InterfaceObjectsGetRectTransformsAndTheirNativeComp
     TemporaryDirectory folder{"player-data-writer"};
     PlayerDataEngine engine(&RegisterTestClasses);
     ASSERT_TRUE(engine.IsReady());
-    PlayerDataBuild build;
-    std::string error;
-    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
-    const PlayerDataFile* level = FindFile(build, kPlayerDataFirstLevelName);
-    ASSERT_NE(level, nullptr);
-    const std::string path = folder.Write("level0", std::string(level->bytes.begin(), level->bytes.end()));
-
-    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+    const std::string path = BuildAndLoadFirstLevel(description, folder);
+    ASSERT_FALSE(path.empty());
     GameObject* panel = Loaded<GameObject>(path, 1);
     UI::RectTransform* panelRect = Loaded<UI::RectTransform>(path, 2);
     UI::CanvasGroup* group = Loaded<UI::CanvasGroup>(path, 3);
