@@ -1,9 +1,7 @@
 #pragma once
 
-// The signature texts of the internal calls TextAssetIcalls.cpp answers, one per
-// engine-backed managed member: the member's slot takes the whole text
-// (SCRIPTING_INTERNAL_CALL), the binding's entry the part before the parameter list
-// (ICALL_ENTRY_FOR). Constants only; the managed module and the bindings both include this.
+// The signature texts of the internal calls TextAssetIcalls.cpp (Runtime/Export) answers, one per
+// engine-backed member of RazezAraruz.TextAsset. Constants only.
 
 namespace icall::TextAsset
 {

@@ -1,6 +1,5 @@
-// Internal calls of RazezAraruz.TextAsset: the asset's bytes as a managed string (read as UTF-8; a
-// byte sequence that is not UTF-8 becomes replacement characters, never an error) and as a managed
-// byte array. A receiver without a live text asset raises NullReferenceException.
+// Internal calls of RazezAraruz.TextAsset: the asset's bytes as text (read as UTF-8) and as a byte
+// array. The receiver is checked first (engine-object form).
 
 #include "Runtime/Definitions/TextAssetCalls.h"
 #include "Runtime/Export/BindingConventions.h"
@@ -12,8 +11,7 @@ namespace
 {
 ScriptingStringPtr TextAsset_get_text(ScriptingObjectPtr self)
 {
-    const TextAsset& asset = EngineObjectReceiverOfClassOrThrow<TextAsset>(self);
-    const core::string& script = asset.GetScript();
+    const core::string& script = EngineObjectReceiverOfClassOrThrow<TextAsset>(self).GetScript();
     return NewManagedStringWithLength(script.data(), script.size());
 }
 

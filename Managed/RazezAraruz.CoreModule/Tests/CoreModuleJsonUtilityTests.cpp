@@ -289,9 +289,9 @@ TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedA
 }
 
 // The classes whose natives come with later subsystems (rendering, materials and shaders, player
-// preferences, GUI styles, text assets, device queries, the runtime's log writer) declare every
-// member's slot in the later list and none in the list the bindings must provide now; the classes
-// whose natives are bound (rectangle transforms, cameras) the other way round.
+// preferences, GUI styles, device queries, the runtime's log writer) declare every member's slot in
+// the later list and none in the list the bindings must provide now; the classes whose natives are
+// bound (rectangle transforms, cameras, text assets) the other way round.
 TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLater)
 {
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
