@@ -500,8 +500,9 @@ engine_area(GameBoard
 # The game's screens: panels, screens and buttons over the interface framework.
 engine_area(GameScreens
     DIRS Game/Screens
-    DEPS GameBoard ManagedUI
-    TEST_DEPS Export EngineTestSupport Writer)
+    DEPS GameBoard ManagedUI ManagedTextMesh
+    LIBS InputKit MobileServices
+    TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
 # The JSON save format of the game's progress (Game/Save/Json): settings, streams by storage
 # location with atomic commits, the writer and reader of the stored text, the closed set of type

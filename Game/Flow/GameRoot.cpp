@@ -8,10 +8,12 @@
 #include "Game/Board/Ball.h"
 #include "Game/Board/Board.h"
 #include "Game/Board/BoardHooks.h"
+#include "Game/Screens/ScreenHooks.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Console/DevConsole.h"
 #include "Game/Core/SubscriptionSet.h"
 #include "Game/Flow/AchievementReporter.h"
+#include "Game/Flow/AddCardCommand.h"
 #include "Game/Flow/AudioVolumes.h"
 #include "Game/Flow/GameSettings.h"
 #include "Game/Flow/LevelLoader.h"
@@ -537,6 +539,81 @@ RunningLevelView RunningLevelOfRoot()
     return view;
 }
 
+SaveSystem* RootSaveSystem()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    return Alive(root) ? root->get_SaveSystem() : nullptr;
+}
+
+GameEvent* RootAllLevelsUnlocked()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    return Alive(root) ? root->get_AllLevelsUnlocked() : nullptr;
+}
+
+GameEvent* RootSaveLoaded()
+{
+    SaveSystem* save = RootSaveSystem();
+    return save != nullptr ? save->get_Loaded() : nullptr;
+}
+
+scripting::String* RootLastLevel()
+{
+    SaveSystem* save = RootSaveSystem();
+    return save != nullptr ? save->get_LastLevel() : nullptr;
+}
+
+bool RootHasSaveSystem()
+{
+    return RootSaveSystem() != nullptr;
+}
+
+bool RootIsLandscape()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    return Alive(root) ? root->get_IsLandscape() : GameRoot::IsLandscapeDevice();
+}
+
+RunningLoaderView RunningLoaderOfRoot()
+{
+    RunningLoaderView view;
+    LevelLoader* loader = LevelSession::RunningLoader();
+    if (!Alive(loader))
+        return view;
+    view.loader = loader;
+    view.cardAdded = loader->get_CardAdded();
+    view.cardRemoved = loader->get_CardRemoved();
+    view.selectedCardChanged = loader->get_SelectedCardChanged();
+    view.levelLoaded = loader->get_LevelLoaded();
+    view.historyChanged = loader->get_HistoryChanged();
+    view.hand = loader->get_Hand();
+    view.undoCount = loader->get_UndoStack() != nullptr ? loader->get_UndoStack()->GetCount() : -1;
+    return view;
+}
+
+LevelList* RunningNextWorld(LevelList* world)
+{
+    LevelLoader* loader = LevelSession::RunningLoader();
+    return Alive(loader) ? loader->NextWorld(world) : nullptr;
+}
+
+ConsoleCommand* NewAddCard(DevConsole* console)
+{
+    return AddCardCommand::New(console);
+}
+
+bool SettingsInvertDrag()
+{
+    GameRoot* root = GameRoot::FindInstance();
+    return Alive(root) && root->get_Settings() != nullptr && root->get_Settings()->get_InvertDrag();
+}
+
+void RootEnableDeveloperMode()
+{
+    if (GameRoot* root = GameRoot::FindInstance(); Alive(root))
+        root->EnableDeveloperMode();
+}
+
 // The board's hooks, filled once when the flow's code starts: every program that links the flow has
 // them before its engine runs.
 [[maybe_unused]] const bool s_FloorHooksInstalled = []
@@ -551,6 +628,19 @@ RunningLevelView RunningLevelOfRoot()
     hooks.isLevelCompleted = &SavedLevelCompleted;
     hooks.unlockAll = &UnlockAllSwitchOn;
     SetBoardHooks(hooks);
+    ScreenHooks screens;
+    screens.allLevelsUnlocked = &RootAllLevelsUnlocked;
+    screens.saveLoaded = &RootSaveLoaded;
+    screens.lastLevel = &RootLastLevel;
+    screens.hasSaveSystem = &RootHasSaveSystem;
+    screens.isLandscape = &RootIsLandscape;
+    screens.hasScreenInset = &GameRoot::HasScreenInset;
+    screens.runningLoader = &RunningLoaderOfRoot;
+    screens.nextWorld = &RunningNextWorld;
+    screens.newAddCardCommand = &NewAddCard;
+    screens.invertDrag = &SettingsInvertDrag;
+    screens.enableDeveloperMode = &RootEnableDeveloperMode;
+    SetScreenHooks(screens);
     return true;
 }();
 } // namespace

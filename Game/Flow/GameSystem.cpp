@@ -161,7 +161,3 @@ SCRIPTING_CLASS(Game::GameController, Game::kGameNamespace, "GameController", Ga
 SCRIPTING_CLASS(Game::GameplayLayout, Game::kGameNamespace, "GameplayLayout", Game::kGameImageName)
 {
 }
-
-SCRIPTING_CLASS(Game::EnvironmentColors, Game::kGameNamespace, "EnvironmentColors", Game::kGameImageName)
-{
-}

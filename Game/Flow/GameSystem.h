@@ -5,7 +5,7 @@
 //
 // Also the shells of the scene systems and children whose behaviour comes with the screens and the
 // level and menu flow: MainMenuSystem (its quit request), SceneLoader, GameController (PlayLevel),
-// GameplayLayout and EnvironmentColors.
+// GameplayLayout. The level scene's EnvironmentColors lives with the screens.
 //
 // Threads: main thread only.
 
@@ -13,6 +13,7 @@
 
 #include "Game/Core/EventBehaviour.h"
 #include "Game/Core/GameEvent.h"
+#include "Game/Screens/EnvironmentColors.h"
 #include "ScriptingRuntime/List.h"
 
 namespace Game
@@ -93,10 +94,5 @@ struct GameController : EventBehaviour
 struct GameplayLayout : EventBehaviour
 {
     SCRIPTING_OBJECT(GameplayLayout, EventBehaviour)
-};
-
-struct EnvironmentColors : EventBehaviour
-{
-    SCRIPTING_OBJECT(EnvironmentColors, EventBehaviour)
 };
 } // namespace Game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@
 #include "Game/Core/GameEvent.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelCommands.h"
-#include "Game/Flow/LevelSelectData.h"
+#include "Game/Board/LevelSelectData.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -207,14 +208,28 @@ void TearDownBlock(BoardBlock* block)
 }
 } // namespace
 
-// ---- UndoRecord ----
+// ---- UndoData ----
 
-UndoRecord* UndoRecord::New(BoardBlock* block, CardData* card)
+UndoData* UndoData::New(BoardBlock* block, CardData* card)
 {
-    UndoRecord* record = NewObject<UndoRecord>();
+    UndoData* record = NewObject<UndoData>();
     record->m_PrevPosition = block;
     record->m_Card = card;
     return record;
+}
+
+scripting::String* UndoData::ToString()
+{
+    std::string cell = "none";
+    if (RazezAraruz::Object::op_Implicit(m_PrevPosition))
+    {
+        const RazezAraruz::Vector3 at = m_PrevPosition->get_transform()->get_position();
+        cell = FormatText("(%ld, %ld)", std::lround(at.x), std::lround(at.z));
+    }
+    std::string card = "none";
+    if (m_Card != nullptr)
+        card = FormatText("%d (%d jumps, %d steps)", m_Card->Id, m_Card->Jumps, m_Card->Steps);
+    return scripting::StringNew(FormatText(kTextFormat, cell.c_str(), card.c_str()).c_str());
 }
 
 // ---- Set-up ----
@@ -265,7 +280,7 @@ void LevelLoader::EnsureState()
     if (m_Hand == nullptr)
         m_Hand = scripting::List<CardData*>::New();
     if (m_UndoStack == nullptr)
-        m_UndoStack = scripting::List<UndoRecord*>::New();
+        m_UndoStack = scripting::List<UndoData*>::New();
 }
 
 // ---- Parsing ----
@@ -469,7 +484,7 @@ bool LevelLoader::Build(LevelData* level, scripting::Array* cells)
     m_Level = level;
     m_Board = board;
     m_Ball = ball;
-    m_UndoStack = scripting::List<UndoRecord*>::New();
+    m_UndoStack = scripting::List<UndoData*>::New();
     m_MoveCount = 0;
     m_MoveRunning = false;
     return true;
@@ -614,7 +629,7 @@ void LevelLoader::SelectCard(CardData* card)
     m_SelectedCardChanged->Raise(card);
 }
 
-void LevelLoader::CommitMove(UndoRecord* record)
+void LevelLoader::CommitMove(UndoData* record)
 {
     EnsureState();
     ++m_MoveCount;
@@ -684,7 +699,7 @@ bool LevelLoader::PlayCard(CardData* card, std::int32_t direction)
     }
     if (AimArrow* arrow = m_Ball->get_AimArrow(); Alive(arrow))
         arrow->SetVisible(false);
-    m_UndoStack->Add(UndoRecord::New(m_Ball->get_CurrentBlock(), card));
+    m_UndoStack->Add(UndoData::New(m_Ball->get_CurrentBlock(), card));
     ++m_MoveCount;
     RemoveCard(card);
     if (GameEvent* finished = m_Ball->get_MoveFinished())
@@ -732,7 +747,7 @@ void LevelLoader::Undo()
         GameRoot::PlaySoundIndex(kUndoEmptySound);
         return;
     }
-    UndoRecord* record = m_UndoStack->Data()[count - 1];
+    UndoData* record = m_UndoStack->Data()[count - 1];
     m_UndoStack->RemoveAt(count - 1);
     if (Alive(m_Ball))
     {
@@ -795,13 +810,14 @@ void LevelLoader::OnDestroy()
 }
 } // namespace Game
 
-SCRIPTING_CLASS(Game::UndoRecord, Game::kGameNamespace, "UndoRecord", Game::kGameImageName)
+SCRIPTING_CLASS(Game::UndoData, Game::kGameNamespace, "UndoData", Game::kGameImageName)
 {
-    using Game::UndoRecord;
+    using Game::UndoData;
     SCRIPTING_FIELD(m_PrevPosition, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Card, scripting::kFieldPrivate);
     SCRIPTING_METHOD(get_PrevPosition);
     SCRIPTING_METHOD(get_Card);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 
 SCRIPTING_CLASS(Game::LevelLoader, Game::kGameNamespace, "LevelLoader", Game::kGameImageName)

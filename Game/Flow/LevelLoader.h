@@ -50,17 +50,22 @@ struct CardData;
 struct GameEvent;
 struct LevelData;
 
-// One undo record: the block the ball stood on before the move and the card played.
-struct UndoRecord : scripting::Object
+// One undo record: the block the ball stood on before the move and the card played. Its text form
+// names the block's grid cell (its world x and z, rounded) and the card:
+// "undo to (3, -1) of card 7 (2 jumps, 0 steps)"; a missing block or card reads "none".
+struct UndoData : scripting::Object
 {
-    SCRIPTING_OBJECT(UndoRecord, scripting::Object)
+    SCRIPTING_OBJECT(UndoData, scripting::Object)
 
     BoardBlock* m_PrevPosition;
     CardData* m_Card;
 
-    static UndoRecord* New(BoardBlock* block, CardData* card);
+    static constexpr const char* kTextFormat = "undo to %s of card %s";
+
+    static UndoData* New(BoardBlock* block, CardData* card);
     BoardBlock* get_PrevPosition() { return m_PrevPosition; }
     CardData* get_Card() { return m_Card; }
+    scripting::String* ToString();
 };
 
 struct LevelLoader : EventBehaviour
@@ -94,7 +99,7 @@ struct LevelLoader : EventBehaviour
     Board* m_Board;
     Ball* m_Ball;
     scripting::List<CardData*>* m_Hand;
-    scripting::List<UndoRecord*>* m_UndoStack;
+    scripting::List<UndoData*>* m_UndoStack;
     std::int32_t m_NextCardId;
     std::int32_t m_MoveCount;
     std::int32_t m_RestartCount;
@@ -107,7 +112,7 @@ struct LevelLoader : EventBehaviour
     Ball* get_Ball() { return m_Ball; }
     LevelData* get_Level() { return m_Level; }
     scripting::List<CardData*>* get_Hand() { return m_Hand; }
-    scripting::List<UndoRecord*>* get_UndoStack() { return m_UndoStack; }
+    scripting::List<UndoData*>* get_UndoStack() { return m_UndoStack; }
     std::int32_t get_MoveCount() { return m_MoveCount; }
     std::int32_t get_RestartCount() { return m_RestartCount; }
     std::int32_t get_NextCardId() { return m_NextCardId; }
@@ -134,7 +139,7 @@ struct LevelLoader : EventBehaviour
     // Removes every card of the hand in order, each with the flag.
     void ClearHand(bool flag);
     // Records a move made outside PlayCard: the move count rises, the record goes on the undo stack.
-    void CommitMove(UndoRecord* record);
+    void CommitMove(UndoData* record);
     // The analytics values of the level: "seconds" since the start, "undo_records", "moves" and
     // "restarts" (a Dictionary<string, object>).
     scripting::Object* ReportData();

@@ -112,11 +112,11 @@ void CaptureHand(scripting::List<CardData*>* hand, LevelFrameState& s)
         s.hand.insert(s.hand.end(), card.begin(), card.end());
 }
 
-void CaptureUndo(scripting::List<UndoRecord*>* stack, LevelFrameState& s)
+void CaptureUndo(scripting::List<UndoData*>* stack, LevelFrameState& s)
 {
     for (std::int32_t i = 0; i < stack->GetCount(); ++i)
     {
-        UndoRecord* record = stack->GetItem(i);
+        UndoData* record = stack->GetItem(i);
         if (record == nullptr)
             continue;
         BoardBlock* block = record->get_PrevPosition();
@@ -172,7 +172,7 @@ LevelFrameState CaptureLevelState(LevelLoader* loader)
     }
     if (scripting::List<CardData*>* hand = loader->get_Hand())
         CaptureHand(hand, s);
-    if (scripting::List<UndoRecord*>* stack = loader->get_UndoStack())
+    if (scripting::List<UndoData*>* stack = loader->get_UndoStack())
         CaptureUndo(stack, s);
     return s;
 }

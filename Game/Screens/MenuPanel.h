@@ -23,7 +23,11 @@
 // one error at Init and does nothing: its show, hide and fade calls change nothing and raise nothing.
 //
 // Virtual members, in slot order: MenuPanelVirtuals (ShowOnStart, Awake, Update, Start, Hide, OnShow,
-// OnHide, Init), then MenuButtonVirtuals (the five pointer callbacks, OnClick).
+// OnHide, Init), then MenuButtonVirtuals (the five pointer callbacks, OnClick). The class records have
+// room for few families, so the panels and buttons further down keep their own virtual members in
+// these two tables: MenuPanelVirtuals ends with ApplyPhase (PulsingPanel) and BuildEntries
+// (ServicesScreen), MenuButtonVirtuals with SetIcon and SetLabel (LabelledButton). Those slots stay
+// empty for the classes above the one that introduces them, whose dispatchers alone call them.
 //
 // Threads: main thread only.
 
@@ -38,6 +42,7 @@ namespace RazezAraruz
 {
 struct CanvasGroup;
 struct RectTransform;
+struct Sprite;
 namespace UI
 {
 struct Button;
@@ -67,6 +72,8 @@ struct MenuPanelVirtuals
     void (*OnShow)(MenuPanel*);
     void (*OnHide)(MenuPanel*);
     void (*Init)(MenuPanel*);
+    void (*ApplyPhase)(MenuPanel*, float);
+    void (*BuildEntries)(MenuPanel*);
 };
 
 struct MenuPanel : GameBehaviour
@@ -156,6 +163,8 @@ struct MenuButtonVirtuals
     void (*OnPointerExit)(MenuButton*, RazezAraruz::EventSystems::PointerEventData*);
     void (*OnSelect)(MenuButton*, RazezAraruz::EventSystems::BaseEventData*);
     void (*OnClick)(MenuButton*);
+    void (*SetIcon)(MenuButton*, RazezAraruz::Sprite*);
+    void (*SetLabel)(MenuButton*, scripting::String*, bool);
 };
 
 struct MenuButton : MenuPanel

@@ -482,7 +482,7 @@ private:
     void Undo(LevelLoader* loader, const LevelAction& action)
     {
         const bool running = loader->IsMoveRunning();
-        scripting::List<UndoRecord*>* stack = loader->get_UndoStack();
+        scripting::List<UndoData*>* stack = loader->get_UndoStack();
         const bool empty = stack == nullptr || stack->GetCount() == 0;
         GameRoot* root = GameRoot::FindInstance();
         const std::int32_t soundsBefore = root != nullptr ? root->get_SoundRequests() : 0;

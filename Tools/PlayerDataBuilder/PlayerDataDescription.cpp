@@ -333,12 +333,30 @@ bool ReadScripts(Checker& check, const JsonValue& list, const std::string& at,
     return true;
 }
 
+bool ReadRect(Checker& check, const JsonValue& value, const std::string& where, DescribedObject& out)
+{
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where, {"anchorMin", "anchorMax", "anchoredPosition", "sizeDelta", "pivot"}))
+        return false;
+    out.hasRect = true;
+    for (int i = 0; i < DescribedRect::kValueCount; ++i)
+    {
+        const char* name = DescribedRect::kNames[i];
+        if (!value.HasMember(name))
+            continue;
+        if (!ReadVector(check, value[name], Member(where, name), out.rect.values[i], 2))
+            return false;
+        out.rect.given[i] = true;
+    }
+    return true;
+}
+
 bool ReadObject(Checker& check, const JsonValue& value, const std::string& where, DescribedObject& out)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
         !CheckKeys(check, value, where,
-                   {"name", "parent", "active", "layer", "tag", "position", "rotation", "scale", "components",
-                    "scripts"}))
+                   {"name", "parent", "active", "layer", "tag", "position", "rotation", "scale", "rect",
+                    "components", "scripts"}))
         return false;
     if (!value.HasMember("name"))
         return check.Fail(where, "has no \"name\"");
@@ -370,6 +388,8 @@ bool ReadObject(Checker& check, const JsonValue& value, const std::string& where
         !ReadRotation(check, value["rotation"], Member(where, "rotation"), out.rotation))
         return false;
     if (value.HasMember("scale") && !ReadVector(check, value["scale"], Member(where, "scale"), out.scale, 3))
+        return false;
+    if (value.HasMember("rect") && !ReadRect(check, value["rect"], Member(where, "rect"), out))
         return false;
     if (value.HasMember("components"))
     {

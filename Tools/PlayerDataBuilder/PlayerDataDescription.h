@@ -21,6 +21,9 @@
 //   OBJECT: { "name": "Board" (required), "parent": "Root" or null, "active": true, "layer": 0,
 //             "tag": "MainCamera",
 //             "position": [x, y, z], "rotation": [x, y, z, w], "scale": [x, y, z],
+//             "rect": { "anchorMin": [x, y], "anchorMax": [x, y], "anchoredPosition": [x, y],
+//                       "sizeDelta": [x, y], "pivot": [x, y] },   a rect transform for the transform;
+//                       the values not given keep a new rect transform's
 //             "components": [ "ClassName", ... ],
 //             "scripts": [ { "class": "Samples.LapRunner" (required),
 //                            "fields": { "speed": 2.0, "label": "Runner", "checkpoints": [1, 2] } } ] }
@@ -108,6 +111,24 @@ inline constexpr size_t kDescriptionMaxScriptsPerObject = 64;
 inline constexpr size_t kDescriptionMaxFieldsPerScript = 256;
 inline constexpr size_t kDescriptionMaxFieldArrayLength = 65536;
 
+// An interface object's rect transform: each value given replaces the new rect transform's own.
+struct DescribedRect
+{
+    enum Value
+    {
+        kAnchorMin,
+        kAnchorMax,
+        kAnchoredPosition,
+        kSizeDelta,
+        kPivot,
+        kValueCount,
+    };
+    static constexpr const char* kNames[kValueCount] = {"anchorMin", "anchorMax", "anchoredPosition",
+                                                        "sizeDelta", "pivot"};
+    bool given[kValueCount] = {};
+    float values[kValueCount][2] = {};
+};
+
 struct DescribedObject
 {
     std::string name;
@@ -118,6 +139,8 @@ struct DescribedObject
     float position[3] = {0, 0, 0};
     float rotation[4] = {0, 0, 0, 1}; // normalised
     float scale[3] = {1, 1, 1};
+    bool hasRect = false; // "rect" was given: the object's transform is a rect transform
+    DescribedRect rect;
     std::vector<std::string> components;  // class names besides the transform every object has
     std::vector<DescribedScript> scripts; // script behaviours, after the components
 };

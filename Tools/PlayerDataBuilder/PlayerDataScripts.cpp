@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Managed/RazezAraruz.UI/UIEvents.h"
 #include "Managed/Samples/Samples.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -647,11 +648,12 @@ bool ImageHoldsClass(scripting::ImageRecord* image, const std::string& fullName)
     return image != nullptr && scripting::ClassFromName(image, nameSpace.c_str(), name.c_str()) != nullptr;
 }
 
-bool DescriptionUsesGameClasses(const PlayerDataDescription& description)
+// Whether a script or asset of the description has a class of the named assembly.
+bool DescriptionUsesClassesOf(const PlayerDataDescription& description, const char* imageName)
 {
     if (!IsScriptingRuntimeStarted())
         return false;
-    scripting::ImageRecord* image = scripting::ImageFind(GameScriptsAssemblyName());
+    scripting::ImageRecord* image = scripting::ImageFind(imageName);
     if (image == nullptr)
         return false;
     auto inHierarchy = [image](const DescribedHierarchy& hierarchy)
@@ -689,7 +691,10 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies();
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
-    if (DescriptionUsesGameClasses(description))
+    // The interface framework before the game, whose screens build on it.
+    if (DescriptionUsesClassesOf(description, RazezAraruz::kUIFileName))
+        assemblies.push_back({RazezAraruz::kUIFileName, 0});
+    if (DescriptionUsesClassesOf(description, GameScriptsAssemblyName()))
         assemblies.push_back({GameScriptsAssemblyName(), 0});
     return assemblies;
 }

@@ -36,8 +36,9 @@ const char* GameScriptsAssemblyName();
 
 // The assemblies the scripting manager lists: the description's when it lists them; otherwise the
 // default two, followed (when the description has scripts or assets) by the sample scripts' assembly
-// with flags 0, and then by the game's assembly with flags 0 when a script or asset class of the
-// description is one of the game's (looked up only when the managed runtime is started).
+// with flags 0, then by the interface framework's and the game's assemblies with flags 0, each when
+// a script or asset class of the description is one of its own (looked up only when the managed
+// runtime is started).
 std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescription& description);
 
 // Loads the manager's assemblies and makes the managed side callable (as its awake step does in

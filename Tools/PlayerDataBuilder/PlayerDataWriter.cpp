@@ -32,6 +32,7 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -373,6 +374,22 @@ bool SetPendingScripts(const std::vector<PendingScript>& pending, const ObjectNa
     return true;
 }
 
+// The described rect values on a rect transform (after it is under its parent).
+void ApplyRect(UI::RectTransform& rect, const DescribedRect& described)
+{
+    using SetValue = void (*)(UI::RectTransform&, const Vector2f&);
+    static constexpr SetValue kSetters[DescribedRect::kValueCount] = {
+        &UI::RectTransformSetVector2D, // anchor min
+        &UI::RectTransformSetVector2E, // anchor max
+        &UI::RectTransformSetVector2C, // anchored position
+        &UI::RectTransformSetVector2B, // size delta
+        &UI::RectTransformSetPivot,
+    };
+    for (int i = 0; i < DescribedRect::kValueCount; ++i)
+        if (described.given[i])
+            kSetters[i](rect, Vector2f(described.values[i][0], described.values[i][1]));
+}
+
 // Makes the hierarchy's game objects (path IDs from nextPathID on: game object, transform, the other
 // components, the script behaviours, object by object in creation order, so the first root's game
 // object comes first).
@@ -385,7 +402,8 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
     {
         const DescribedObject& described = hierarchy.objects[i];
         GameObject* go = file.Make<GameObject>(nextPathID++);
-        Transform* transform = file.Make<Transform>(nextPathID++);
+        Transform* transform = described.hasRect ? file.Make<UI::RectTransform>(nextPathID++)
+                                                 : file.Make<Transform>(nextPathID++);
         if (go == nullptr || transform == nullptr)
         {
             error = hierarchy.where[i] + ": the game object or its transform could not be made";
@@ -410,6 +428,8 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
             error = hierarchy.where[i] + ": the transform could not be put under its parent";
             return false;
         }
+        if (described.hasRect)
+            ApplyRect(*static_cast<UI::RectTransform*>(transform), described.rect);
         transforms.push_back(transform);
         for (size_t c = 0; c < described.components.size(); ++c)
         {

@@ -1,4 +1,5 @@
 #include "Game/Flow/Tests/FlowTestSupport.h"
+#include "Game/Flow/Tests/SaveFileCleanup.h"
 
 #include "Game/Board/BlockTypes.h"
 #include "Game/Core/GameAssembly.h"
@@ -24,7 +25,6 @@
 
 #include "MobileServices/MobileServices.h"
 
-#include <filesystem>
 #include <string>
 
 namespace flowtests
@@ -82,17 +82,7 @@ void FlowTest::ResetGameState()
     // A host without the generator classes unless a test asks for them.
     uikit::SetFeedbackGeneratorClassesAvailable(false);
     uikit::ClearRecordedFeedback();
-    std::string persistent;
-    scripting::StringToUtf8(RazezAraruz::Application::get_persistentDataPath(), persistent);
-    std::error_code ignored;
-    if (persistent.empty())
-        return;
-    for (const auto& entry : std::filesystem::directory_iterator(persistent, ignored))
-    {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("SaveFile.json", 0) == 0 || name == Game::GameRoot::kSavedGamesFolder)
-            std::filesystem::remove_all(entry.path(), ignored);
-    }
+    RemoveSaveFiles();
 }
 
 void FlowTest::TearDown()

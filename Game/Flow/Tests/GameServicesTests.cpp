@@ -12,7 +12,7 @@
 #include "Game/Core/SubscriptionSet.h"
 #include "Game/Flow/AchievementReporter.h"
 #include "Game/Flow/GameSettings.h"
-#include "Game/Flow/LevelSelectData.h"
+#include "Game/Board/LevelSelectData.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "Game/Services/HapticFeedback.h"

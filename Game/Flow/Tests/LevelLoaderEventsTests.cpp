@@ -10,7 +10,7 @@
 #include "Game/Board/Cards.h"
 #include "Game/Board/LevelAssets.h"
 #include "Game/Flow/LevelCommands.h"
-#include "Game/Flow/LevelSelectData.h"
+#include "Game/Board/LevelSelectData.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
@@ -133,7 +133,7 @@ protected:
         Listen(loader);
         loader->SelectCard(loader->get_Hand()->GetItem(0));
         loader->ClearHand(true);
-        loader->CommitMove(Game::UndoRecord::New(nullptr, nullptr));
+        loader->CommitMove(Game::UndoData::New(nullptr, nullptr));
         auto* data = static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
         scripting::Object* value = nullptr;
         data->TryGetValue(scripting::StringNew("moves"), value);
@@ -182,7 +182,7 @@ TEST_F(LevelLoaderEventsTest, CommitMoveCountsAndUndoReturnsTheCard)
     for (Game::CardData* card : {first, second})
     {
         loader->RemoveCard(card, false);
-        loader->CommitMove(Game::UndoRecord::New(loader->get_Ball()->get_CurrentBlock(), card));
+        loader->CommitMove(Game::UndoData::New(loader->get_Ball()->get_CurrentBlock(), card));
     }
     EXPECT_EQ(loader->get_MoveCount(), 2);
     EXPECT_EQ(loader->get_UndoStack()->GetCount(), 2);
@@ -206,7 +206,7 @@ TEST_F(LevelLoaderEventsTest, TheStartTimeAndCountersFollowLoadsAndRestarts)
     ASSERT_TRUE(loader->Restart());
     EXPECT_EQ(loader->get_LevelStartTime(), start) << "a restart keeps the start time";
     EXPECT_EQ(loader->get_RestartCount(), 1);
-    loader->CommitMove(Game::UndoRecord::New(nullptr, nullptr));
+    loader->CommitMove(Game::UndoData::New(nullptr, nullptr));
 
     auto* data = static_cast<scripting::Dictionary<scripting::String*, scripting::Object*>*>(loader->ReportData());
     ASSERT_NE(data, nullptr);

@@ -100,18 +100,6 @@ protected:
         return counter;
     }
     static float Alpha(MenuPanel* panel) { return panel->m_CanvasGroup->get_alpha(); }
-    // Frames of 1/60 s until done() holds: the frames run, or -1 after maxFrames.
-    template <class Done>
-    int FramesUntil(Done done, int maxFrames = 600)
-    {
-        for (int frame = 1; frame <= maxFrames; ++frame)
-        {
-            RunFrame(uitests::kFrameStep);
-            if (done())
-                return frame;
-        }
-        return -1;
-    }
 };
 
 TEST_F(MenuPanelTest, AFadingPanelFadesInFromZeroAtStartAndRaisesShownOnceOnArrival)

@@ -109,6 +109,18 @@ protected:
         inputkit::GetKit().BeginFrame(frame);
         RunFrame(seconds);
     }
+    // Frames of kFrameStep until done() holds: the frames run, or -1 after maxFrames.
+    template <class Done>
+    int FramesUntil(Done done, int maxFrames = 600)
+    {
+        for (int frame = 1; frame <= maxFrames; ++frame)
+        {
+            RunFrame(kFrameStep);
+            if (done())
+                return frame;
+        }
+        return -1;
+    }
     // Down in one frame, up in the next, at the same place.
     void Tap(float x, float y)
     {

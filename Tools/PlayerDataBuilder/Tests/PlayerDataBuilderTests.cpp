@@ -615,6 +615,46 @@ TEST(PlayerDataBuilderTest, TheSampleRunnerStoresItsScriptAndTheDescribedFields)
         << managers;
 }
 
+// An interface object: its rect transform's five values, the native canvas group and audio source
+// after it, and a script of the interface framework, whose assembly joins the scripting manager's
+// list before any the game would add.
+TEST(PlayerDataBuilderTest, InterfaceObjectsStoreTheirRectsNativeComponentsAndFrameworkScripts)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description = input.Write("menu.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
+        {"name": "Canvas", "components": ["CanvasGroup", "AudioSource"],
+         "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [3, -4],
+                  "sizeDelta": [-20, -10], "pivot": [0, 1]}},
+        {"name": "Picture", "parent": "Canvas", "rect": {"sizeDelta": [160, 30]},
+         "scripts": [{"class": "RazezAraruz.UI.Image"}]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const std::string canvasRect = "Object 2 (RectTransform, class 224, ";
+    EXPECT_NE(level.find(canvasRect), std::string::npos) << level;
+    const std::string rectValues = "  m_AnchorMin (Vector2f)\n    x (float): 0\n    y (float): 0\n"
+                                   "  m_AnchorMax (Vector2f)\n    x (float): 1\n    y (float): 1\n"
+                                   "  m_AnchoredPosition (Vector2f)\n    x (float): 3\n    y (float): -4\n"
+                                   "  m_SizeDelta (Vector2f)\n    x (float): -20\n    y (float): -10\n"
+                                   "  m_Pivot (Vector2f)\n    x (float): 0\n    y (float): 1\n";
+    EXPECT_NE(level.find(rectValues), std::string::npos) << level;
+    for (const char* line : {"Object 3 (CanvasGroup, class 225, ", "  m_Alpha (float): 1\n",
+                             "Object 4 (AudioSource, class 82, ", "Object 6 (RectTransform, class 224, ",
+                             "  m_SizeDelta (Vector2f)\n    x (float): 160\n    y (float): 30\n",
+                             "Object 7 (MonoBehaviour, class 114, "})
+        EXPECT_NE(level.find(line), std::string::npos) << line << level;
+
+    const std::string assets = DumpObjects(built.data + "/globalgamemanagers.assets");
+    for (const char* line : {"  m_ClassName (string): \"Image\"\n", "  m_Namespace (string): \"RazezAraruz.UI\"\n",
+                             "  m_AssemblyName (string): \"RazezAraruz.UI.dll\"\n"})
+        EXPECT_NE(assets.find(line), std::string::npos) << line << assets;
+    const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+    EXPECT_NE(managers.find("    [3] (string): \"RazezAraruz.UI.dll\"\n"
+                            "  m_AssemblyTypes (vector): 4 elements: 2, 2, 0, 0\n"),
+              std::string::npos)
+        << managers;
+}
+
 TEST(PlayerDataBuilderTest, TypeTreesAreLeftOutOnRequestAndTheObjectsKeepTheirBytes)
 {
     BuiltFolder with;
@@ -792,6 +832,15 @@ std::vector<BadCase> BadCases()
          "scene.objects[0].components[0]: unknown component class \"TagManager\""},
         {"SecondTransform", Scene(R"({"name": "A", "components": ["Transform"]})"),
          "\"Transform\" is a transform; every object has its transform already"},
+        {"RectTransformComponent", Scene(R"({"name": "A", "components": ["RectTransform"]})"),
+         "\"RectTransform\" is a transform; every object has its transform already"},
+        {"RectNotAnObject", Scene(R"({"name": "A", "rect": [0, 0]})"), "scene.objects[0].rect: must be an object"},
+        {"RectUnknownKey", Scene(R"({"name": "A", "rect": {"offset": [0, 0]}})"),
+         "scene.objects[0].rect.offset: unknown key"},
+        {"RectShortVector", Scene(R"({"name": "A", "rect": {"pivot": [0.5]}})"),
+         "scene.objects[0].rect.pivot: must be an array of 2 numbers"},
+        {"RectValueOutOfRange", Scene(R"({"name": "A", "rect": {"sizeDelta": [1, 1e39]}})"),
+         "scene.objects[0].rect.sizeDelta[1]: is outside the range of a float"},
         {"UnknownTag", Scene(R"({"name": "A", "tag": "Boss"})"),
          "scene.objects[0].tag: unknown tag \"Boss\" (the built-in tags are "},
         {"UnknownPlayerKey", R"({"player": {"bundleName": "x"}, "scene": {"path": "Assets/S.durez"}})",

@@ -12,7 +12,9 @@
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
@@ -91,6 +93,33 @@ class PlayerDataWriterTest : public ::testing::Test
 protected:
     // Runtime statics of other units of this program record into standard containers.
     void SetUp() override { ExemptMemoryLabelFromThisTest(kMemNewDelete); }
+
+    // Builds the description, writes its first level into the folder and loads it (with the engine
+    // up): the level's path, or empty after a recorded failure.
+    static std::string BuildAndLoadFirstLevel(const PlayerDataDescription& description,
+                                              TemporaryDirectory& folder)
+    {
+        PlayerDataBuild build;
+        std::string error;
+        if (!BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error))
+        {
+            ADD_FAILURE() << error;
+            return {};
+        }
+        const PlayerDataFile* level = FindFile(build, kPlayerDataFirstLevelName);
+        if (level == nullptr)
+        {
+            ADD_FAILURE() << "no first level";
+            return {};
+        }
+        const std::string path = folder.Write("level0", std::string(level->bytes.begin(), level->bytes.end()));
+        if (LoadFileCompletely(GetPersistentManager(), path.c_str()) != 0)
+        {
+            ADD_FAILURE() << "the first level does not load";
+            return {};
+        }
+        return path;
+    }
 };
 } // namespace
 
@@ -101,14 +130,8 @@ TEST_F(PlayerDataWriterTest, NamedComponentsFollowTheirObjectsTransformAndLoadAt
     TemporaryDirectory folder{"player-data-writer"};
     PlayerDataEngine engine(&RegisterTestClasses);
     ASSERT_TRUE(engine.IsReady());
-    PlayerDataBuild build;
-    std::string error;
-    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
-    const PlayerDataFile* level = FindFile(build, kPlayerDataFirstLevelName);
-    ASSERT_NE(level, nullptr);
-    const std::string path = folder.Write("level0", std::string(level->bytes.begin(), level->bytes.end()));
-
-    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+    const std::string path = BuildAndLoadFirstLevel(description, folder);
+    ASSERT_FALSE(path.empty());
     GameObject* a = Loaded<GameObject>(path, 1);
     Transform* aTransform = Loaded<Transform>(path, 2);
     BuilderTestComponent* component = Loaded<BuilderTestComponent>(path, 3);
@@ -128,6 +151,50 @@ TEST_F(PlayerDataWriterTest, NamedComponentsFollowTheirObjectsTransformAndLoadAt
     EXPECT_EQ(component->m_Value, 42); // made reset, as a new object is
     EXPECT_EQ(b->GetComponentCount(), 1u);
     EXPECT_EQ(bTransform->GetParent(), aTransform);
+    DeleteLiveObjects();
+}
+
+TEST_F(PlayerDataWriterTest, InterfaceObjectsGetRectTransformsAndTheirNativeComponents)
+{
+    // A stretched panel with a canvas group and a sound source, and a child that keeps the rect
+    // values it was not given.
+    const PlayerDataDescription description = Describe(R"({"scene": {"path": "Assets/S.durez", "objects": [
+        {"name": "Panel", "position": [0, 0, 5],
+         "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "anchoredPosition": [3, -4],
+                  "sizeDelta": [-20, -10], "pivot": [0, 1]},
+         "components": ["CanvasGroup", "AudioSource"]},
+        {"name": "Label", "parent": "Panel", "rect": {"sizeDelta": [160, 30]}}]}})");
+    ASSERT_TRUE(description.scene.objects[0].hasRect);
+    TemporaryDirectory folder{"player-data-writer"};
+    PlayerDataEngine engine(&RegisterTestClasses);
+    ASSERT_TRUE(engine.IsReady());
+    const std::string path = BuildAndLoadFirstLevel(description, folder);
+    ASSERT_FALSE(path.empty());
+    GameObject* panel = Loaded<GameObject>(path, 1);
+    UI::RectTransform* panelRect = Loaded<UI::RectTransform>(path, 2);
+    UI::CanvasGroup* group = Loaded<UI::CanvasGroup>(path, 3);
+    Component* source = Loaded<Component>(path, 4);
+    UI::RectTransform* labelRect = Loaded<UI::RectTransform>(path, 6);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panelRect, nullptr);
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(labelRect, nullptr);
+    EXPECT_STREQ(source->GetClassName(), "AudioSource");
+    ASSERT_EQ(panel->GetComponentCount(), 3u);
+    EXPECT_EQ(GameObjectGetComponentAt(*panel, 0), panelRect);
+    EXPECT_EQ(group->GetGameObjectPtr(), panel);
+    EXPECT_EQ(group->GetAlpha(), 1.0f);
+    EXPECT_EQ(panelRect->GetAnchorMin(), Vector2f(0, 0));
+    EXPECT_EQ(panelRect->GetAnchorMax(), Vector2f(1, 1));
+    EXPECT_EQ(panelRect->GetAnchoredPositionRaw(), Vector2f(3, -4));
+    EXPECT_EQ(panelRect->GetSizeDelta(), Vector2f(-20, -10));
+    EXPECT_EQ(panelRect->GetPivot(), Vector2f(0, 1));
+    EXPECT_EQ(panelRect->GetLocalPosition().z, 5.0f);
+    EXPECT_EQ(labelRect->GetParent(), panelRect);
+    EXPECT_EQ(labelRect->GetSizeDelta(), Vector2f(160, 30));
+    EXPECT_EQ(labelRect->GetAnchorMin(), Vector2f(0.5f, 0.5f)) << "a new rect transform's anchors";
+    EXPECT_EQ(labelRect->GetPivot(), Vector2f(0.5f, 0.5f));
     DeleteLiveObjects();
 }
 

@@ -1,5 +1,5 @@
 #include "Game/Core/GameAssembly.h"
-#include "Game/Flow/LevelSelectData.h"
+#include "Game/Board/LevelSelectData.h"
 
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"

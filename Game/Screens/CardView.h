@@ -1,0 +1,162 @@
+#pragma once
+// The two objects that draw a card of the hand.
+//
+// - CardLayout: an invisible slot in the hand's row. Each frame it raises Moved when its local
+//   position changed; its target is its world position plus Offset scaled by its world scale. Raising
+//   a card is an offset of (0, 60, 0) (raising Moved); dropping one (0, -120, 0) (raising nothing).
+// - CardView: the visible card outside the row. It shows the card's two counts (jumps, then steps:
+//   a badge and its number for each positive count), a background set chosen by which counts are
+//   positive, and glides toward its slot's target along the slot's curve whenever the slot moves
+//   (250 units a second, a glide lasting 0.01 to 1 s). A new card starts 200 + 50 × its deal index
+//   below its slot. Pointer enter raises FocusA, selection FocusB, a click of its button CardClicked
+//   with the card. Destroying it drops its listener, subscriptions and coroutines. A view whose slot
+//   is gone stays where it is.
+//
+// Missing badges, texts and images are skipped.
+//
+// Threads: main thread only.
+
+#include "Game/Board/Cards.h"
+#include "Game/Screens/SoundButton.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+
+namespace RazezAraruz
+{
+struct AnimationCurve;
+struct Coroutine;
+struct Sprite;
+namespace UI
+{
+struct Image;
+}
+} // namespace RazezAraruz
+
+namespace TextMesh
+{
+struct TMP_TextBase;
+}
+
+namespace scripting
+{
+struct IEnumerator;
+}
+
+namespace Game
+{
+using CardEvent = GameEventOf<CardData*>;
+
+struct UICardViewBGSet
+{
+    RazezAraruz::Sprite* BGSprite;
+    RazezAraruz::Sprite* FrameSprite;
+    RazezAraruz::Sprite* NormalSprite;
+    RazezAraruz::Sprite* SelectedSprite;
+};
+} // namespace Game
+
+SCRIPTING_DECLARE_VALUE_TYPE(Game::UICardViewBGSet)
+
+namespace Game
+{
+struct CardLayout : GameBehaviour
+{
+    SCRIPTING_OBJECT(CardLayout, GameBehaviour)
+
+    GameEvent* m_Moved;
+    RazezAraruz::Component* m_CachedComponent;
+    RazezAraruz::AnimationCurve* m_MoveCurve;
+    RazezAraruz::Vector3 m_Offset;
+    RazezAraruz::Vector3 m_LastLocalPosition;
+
+    static constexpr float kRaise = 60.0f;
+    static constexpr float kDrop = -120.0f;
+
+    void Construct();
+    GameEvent* get_Moved() { return m_Moved; }
+    RazezAraruz::AnimationCurve* get_MoveCurve() { return m_MoveCurve; }
+    RazezAraruz::Vector3 get_Offset() { return m_Offset; }
+    void set_Offset(RazezAraruz::Vector3 value) { m_Offset = value; }
+    void Start();
+    void Update();
+    RazezAraruz::Vector3 TargetPosition();
+    void ResetOffset();
+    void SetRaised(bool raised);
+    void SetDropped();
+};
+
+struct CardView : MenuPanel
+{
+    SCRIPTING_OBJECT(CardView, MenuPanel)
+
+    GameEvent* m_FocusA;
+    GameEvent* m_FocusB;
+    CardEvent* m_CardClicked;
+    RazezAraruz::UI::Button* m_Button;
+    RazezAraruz::GameObject* m_FirstBadge;
+    TextMesh::TMP_TextBase* m_FirstText;
+    RazezAraruz::GameObject* m_SecondBadge;
+    TextMesh::TMP_TextBase* m_SecondText;
+    RazezAraruz::UI::Image* m_Background;
+    RazezAraruz::UI::Image* m_Frame;
+    RazezAraruz::UI::Image* m_NormalImage;
+    RazezAraruz::UI::Image* m_SelectedImage;
+    UICardViewBGSet m_SecondOnlySet;
+    UICardViewBGSet m_FirstOnlySet;
+    UICardViewBGSet m_BothSet;
+    RazezAraruz::Color m_DefaultFace;
+    RazezAraruz::Color m_DefaultFlash;
+    CardLayout* m_Layout;
+    CardData* m_Card;
+    RazezAraruz::Vector3 m_MoveStart;
+    float m_MoveElapsed;
+    float m_MoveDuration;
+    RazezAraruz::Color m_FaceColour;
+    RazezAraruz::Color m_FlashColour;
+    RazezAraruz::Coroutine* m_FlashRoutine;
+    SubscriptionSet* m_ViewSubscriptions;
+    scripting::Delegate* m_ClickListener; // run-time: the listener on the button's click
+    RazezAraruz::UI::Button* m_ListenedButton;
+    std::int32_t m_PlaceIndex; // run-time: the deal index PlaceBelow runs with again
+
+    static constexpr float kFlashDuration = 0.4f;
+    static constexpr float kGlideSpeed = 250.0f; // units a second
+    static constexpr float kMinGlide = 0.01f;
+    static constexpr float kMaxGlide = 1.0f;
+    static constexpr float kDealDepth = 200.0f;
+    static constexpr float kDealStep = 50.0f;
+
+    void Construct();
+    GameEvent* get_FocusA() { return m_FocusA; }
+    GameEvent* get_FocusB() { return m_FocusB; }
+    CardEvent* get_CardClicked() { return m_CardClicked; }
+    CardLayout* get_Layout() { return m_Layout; }
+    RazezAraruz::UI::Button* get_Button() { return m_Button; }
+    CardData* get_Card() { return m_Card; }
+    float get_MoveDuration() { return m_MoveDuration; }
+    RazezAraruz::Color get_FaceColour() { return m_FaceColour; }
+
+    void AwakeBody();
+    void InitBody();
+    void UpdateBody();
+    void Setup(CardData* card, CardLayout* layout, std::int32_t index);
+    void PlaceBelow(std::int32_t index);
+    void ShowCounts();
+    void ApplyBackground();
+    void ApplyPalette(WorldPalette* palette);
+    void SetFaceColour(RazezAraruz::Color colour);
+    void ShowSelected(bool selected);
+    void StartGlide();
+    void Glide();
+    void Flash();
+    void DetachLayout();
+    void OnPointerEnter(RazezAraruz::EventSystems::PointerEventData*) { m_FocusA->Raise(); }
+    void OnSelect(RazezAraruz::EventSystems::BaseEventData*) { m_FocusB->Raise(); }
+    void OnButtonClicked() { m_CardClicked->Raise(m_Card); }
+    void OnDestroy();
+    // Clears the flash handle (the pulse ends).
+    void FlashEnded() { m_FlashRoutine = nullptr; }
+
+    scripting::IEnumerator* FlashRoutine();
+    scripting::IEnumerator* PlaceAgain();
+};
+} // namespace Game

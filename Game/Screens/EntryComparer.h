@@ -1,0 +1,24 @@
+#pragma once
+// The order of the cards in the hand: cards missing a count (a first or second count of 0 or less)
+// come before complete ones; within each kind by first count, then second count, then identifier,
+// all ascending. CompareByCounts with byId false leaves cards of equal counts equal (0), which the
+// move choice uses to tell whether every card of the hand is the same. Null cards come first.
+//
+// Threads: any (it reads the cards only).
+
+#include <cstdint>
+
+#include "Game/Board/Cards.h"
+
+namespace Game
+{
+struct EntryComparer : scripting::Object
+{
+    SCRIPTING_OBJECT(EntryComparer, scripting::Object)
+
+    static EntryComparer* New();
+    std::int32_t Compare(CardData* a, CardData* b);
+    static std::int32_t CompareByCounts(CardData* a, CardData* b, bool byId);
+    static bool IsComplete(CardData* card) { return card != nullptr && card->Jumps > 0 && card->Steps > 0; }
+};
+} // namespace Game

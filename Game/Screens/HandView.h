@@ -1,0 +1,79 @@
+#pragma once
+// The hand view mirrors the running level's hand (the level loader owns it and reports each change):
+// one card slot in the row and one card view per card, kept in the comparer's order, the selected
+// card raised. It never changes the hand: a click raises CardClicked (with a selection haptic) and the
+// gameplay states select and play.
+//
+// Start finds the running loader and follows its CardAdded, CardRemoved, SelectedCardChanged (which
+// lowers every card) and LevelLoaded (the multi-card button takes the level's palette) events, and
+// registers the add-card command with the running console. A removed card's slot leaves the row and
+// drops 120 units while its view fades out (sound 223) and is then destroyed with its slot, or at once
+// when the loader says so. Removing a card that has no view does nothing. Deal shakes the row for
+// 0.6 s (sound 224); Select raises a card (sound 222 unless silent, also for the card already
+// selected); a card not in the hand lowers every card. The multi-card button is enabled while more
+// than one card shows.
+//
+// Missing templates, row or parent log once and add nothing.
+//
+// Threads: main thread only.
+
+#include "Game/Screens/CardView.h"
+#include "Game/Screens/EntryComparer.h"
+#include "Game/Screens/HudScreen.h"
+#include "ScriptingRuntime/Dictionary.h"
+
+namespace Game
+{
+struct HandView : MenuScreen
+{
+    SCRIPTING_OBJECT(HandView, MenuScreen)
+
+    CardEvent* m_CardClicked;
+    CardView* m_WideCardTemplate;
+    CardView* m_NarrowCardTemplate;
+    RazezAraruz::Transform* m_CardParent;
+    HudButton* m_MultiCardButton;
+    CardLayout* m_SlotTemplate;
+    RazezAraruz::Transform* m_SlotRow;
+    RazezAraruz::AnimationCurve* m_DealCurve;
+    CardView* m_SelectedView;
+    scripting::Object* m_Loader;
+    EntryComparer* m_Comparer;
+    scripting::List<CardData*>* m_CardList;
+    scripting::Dictionary<CardData*, CardView*>* m_Views;
+    RazezAraruz::Vector3 m_RowRest;
+    RazezAraruz::Coroutine* m_DealRoutine;
+    std::int32_t m_DealtCount;
+    bool m_MissingPartsLogged;
+
+    static constexpr float kDealDuration = 0.6f;
+    static constexpr float kDealShake = 25.0f;
+
+    void Construct();
+    CardEvent* get_CardClicked() { return m_CardClicked; }
+    CardView* get_SelectedView() { return m_SelectedView; }
+    void set_SelectedView(CardView* view) { m_SelectedView = view; }
+    scripting::List<CardData*>* get_CardList() { return m_CardList; }
+    void set_CardList(scripting::List<CardData*>* list) { m_CardList = list; }
+    std::int32_t get_ViewCount() { return m_Views->GetCount(); }
+    CardView* ViewOf(CardData* card);
+
+    void StartBody();
+    void AddCard(CardData* card);
+    void RemoveCard(CardData* card, bool immediate);
+    void DestroyCardView(MenuPanel* panel);
+    void Relayout();
+    void Select(CardData* card, bool silent);
+    void ClearSelection();
+    void Deal();
+    bool HasCard(CardData* card);
+    void ApplyPalette(Board* board);
+    void OnCardFocus();
+    void OnCardClicked(CardData* card);
+    void OnSelectedCardChanged(CardData*) { ClearSelection(); }
+    void OnLevelLoaded();
+    void DealEnded() { m_DealRoutine = nullptr; }
+
+    scripting::IEnumerator* DealRoutine();
+};
+} // namespace Game

@@ -1,0 +1,237 @@
+// The head-up display and its buttons (HudScreen.h).
+
+#include "Game/Screens/HudScreen.h"
+
+#include "Game/Board/BoardHooks.h"
+#include "Game/Screens/ScreenHooks.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+void PlayFocusSound()
+{
+    if (!ClickSoundSuppressed())
+        PlayBoardSound(0);
+}
+
+void SubscribeButtonEvents(SubscriptionSet* subscriptions, scripting::Object* target, MenuButton* button,
+                           const char* handler)
+{
+    if (!Live(button))
+        return;
+    subscriptions->SubscribeMethod(button->get_ButtonEventA(), target, "OnButtonFocus");
+    subscriptions->SubscribeMethod(button->get_ButtonEventC(), target, "OnButtonFocus");
+    if (handler != nullptr)
+        subscriptions->SubscribeMethod(button->get_Clicked(), target, handler);
+}
+
+// ---- PaletteButton ----
+
+void PaletteButton::ApplyPalette(WorldPalette* palette)
+{
+    if (Live(m_ColorGroup))
+        m_ColorGroup->ApplyPalette(palette);
+}
+
+// ---- HudButton ----
+
+void HudButton::Construct()
+{
+    MenuPanel::Construct();
+    m_Tinted = scripting::List<RazezAraruz::UI::Graphic*>::New();
+    m_ButtonSubscriptions = SubscriptionSet::New();
+}
+
+void HudButton::SetEnabled(bool enabled)
+{
+    if (Live(m_Button))
+        m_Button->SetInteractable(enabled);
+    if (Live(m_Fader))
+        m_Fader->set_alpha(enabled ? kEnabledAlpha : kDisabledAlpha);
+}
+
+void HudButton::ApplyPalette(WorldPalette* palette)
+{
+    if (Live(m_Button))
+        m_Button->ApplyPalette(palette);
+    if (!Live(palette) || m_Tinted == nullptr)
+        return;
+    const RazezAraruz::Color colour = ColorOf(palette, PaletteColor::kButton);
+    for (std::int32_t i = 0; i < m_Tinted->GetCount(); ++i)
+        TintGraphic(m_Tinted->GetItem(i), colour);
+}
+
+// ---- HudScreen ----
+
+void HudScreen::Construct()
+{
+    MenuScreen::Construct();
+    m_FirstButtonPressed = GameEvent::New();
+    m_UndoPressed = GameEvent::New();
+    m_ThirdButtonPressed = GameEvent::New();
+}
+
+void HudScreen::AwakeBody()
+{
+    MenuPanel::AwakeBody();
+    m_TapCount = 0;
+}
+
+void HudScreen::StartBody()
+{
+    MenuPanel::StartBody();
+    const std::pair<HudButton*, const char*> buttons[] = {
+        {m_FirstButton, "OnFirstClicked"},
+        {m_UndoButton, "OnUndoClicked"},
+        {m_ThirdButton, "OnThirdClicked"},
+    };
+    for (const auto& [button, handler] : buttons)
+    {
+        if (!Live(button))
+            continue;
+        button->Start();
+        SubscribeButton(button->get_Button(), handler);
+    }
+    SubscriptionSet* subscriptions = get_Subscriptions();
+    if (Live(m_TitleButton))
+        subscriptions->SubscribeMethod(m_TitleButton->get_Clicked(), this, "OnTitleTapped");
+    const RunningLoaderView loader = RunningLoader();
+    m_Loader = loader.loader;
+    subscriptions->SubscribeMethod(loader.levelLoaded, this, "OnBoardLoaded");
+    subscriptions->SubscribeMethod(loader.historyChanged, this, "UpdateUndo");
+    UpdateUndo();
+    if (HasScreenInset())
+        ShiftDown();
+}
+
+void HudScreen::SubscribeButton(MenuButton* button, const char* handler)
+{
+    SubscribeButtonEvents(get_Subscriptions(), this, button, handler);
+}
+
+void HudScreen::UpdateUndo()
+{
+    const RunningLoaderView loader = RunningLoader();
+    SetUndoEnabled(loader.undoCount > 0);
+}
+
+void HudScreen::SetUndoEnabled(bool enabled)
+{
+    if (Live(m_UndoButton))
+        m_UndoButton->SetEnabled(enabled);
+}
+
+void HudScreen::ShiftDown()
+{
+    RazezAraruz::RectTransform* rect = get_RectTransform();
+    if (rect == nullptr)
+        return;
+    RazezAraruz::Vector2 position = rect->get_anchoredPosition();
+    position.y -= kInsetShift;
+    rect->set_anchoredPosition(position);
+}
+
+void HudScreen::ShowLevelName(Board* board)
+{
+    LevelData* level = board != nullptr ? board->get_Level() : nullptr;
+    if (!Live(level))
+        return;
+    scripting::String* name = level->get_SaveId();
+    if (Live(m_NameText))
+        m_NameText->set_text(name);
+    if (Live(m_NameFrame))
+        m_NameFrame->SetActive(name != nullptr && !Utf8Of(name).empty());
+    if (Live(m_CompletedMark))
+        m_CompletedMark->SetActive(IsLevelCompletedInSave(level));
+}
+
+void HudScreen::OnBoardLoaded()
+{
+    SetUndoEnabled(false);
+    Board* board = RunningBoard();
+    ShowLevelName(board);
+    LevelData* level = board != nullptr ? board->get_Level() : nullptr;
+    WorldPalette* palette = Live(level) ? level->GetWorldPalette() : nullptr;
+    if (!Live(palette))
+        return;
+    for (HudButton* button : {m_FirstButton, m_UndoButton, m_ThirdButton})
+        if (Live(button))
+            button->ApplyPalette(palette);
+    TintGraphic(m_NameText, ColorOf(palette, PaletteColor::kText));
+}
+
+void HudScreen::OnButtonFocus(MenuButton*)
+{
+    PlayFocusSound();
+}
+
+void HudScreen::OnTitleTapped()
+{
+    if (!Live(m_CompletedMark) || !m_CompletedMark->get_activeSelf())
+        return;
+    m_TapCount = SaturatingAdd(m_TapCount, 1);
+    if (m_TapCount > kDeveloperTaps)
+        EnableDeveloperMode();
+}
+} // namespace Game
+
+using Game::HudButton;
+using Game::HudScreen;
+using Game::PaletteButton;
+
+SCRIPTING_CLASS(PaletteButton, Game::kGameNamespace, "PaletteButton", Game::kGameImageName)
+{
+    Game::SerializedField<&PaletteButton::m_ColorGroup>(builder, "colorGroup");
+    builder.Constructor<&PaletteButton::Construct>();
+    SCRIPTING_METHOD(ApplyPalette);
+}
+
+SCRIPTING_CLASS(HudButton, Game::kGameNamespace, "HudButton", Game::kGameImageName)
+{
+    Game::SerializedField<&HudButton::m_Button>(builder, "Button");
+    Game::SerializedField<&HudButton::m_Fader>(builder, "fader");
+    Game::SerializedField<&HudButton::m_Tinted>(builder, "tinted");
+    Game::RuntimeField<&HudButton::m_ButtonSubscriptions>(builder, "subscriptions");
+    builder.Constructor<&HudButton::Construct>();
+    SCRIPTING_METHOD(get_Button);
+    SCRIPTING_METHOD(SetEnabled);
+    SCRIPTING_METHOD(ApplyPalette);
+}
+
+SCRIPTING_CLASS(HudScreen, Game::kGameNamespace, "HudScreen", Game::kGameImageName)
+{
+    Game::RuntimeField<&HudScreen::m_FirstButtonPressed>(builder, "FirstButtonPressed");
+    Game::RuntimeField<&HudScreen::m_UndoPressed>(builder, "UndoPressed");
+    Game::RuntimeField<&HudScreen::m_ThirdButtonPressed>(builder, "ThirdButtonPressed");
+    Game::SerializedField<&HudScreen::m_FirstButton>(builder, "firstButton");
+    Game::SerializedField<&HudScreen::m_UndoButton>(builder, "undoButton");
+    Game::SerializedField<&HudScreen::m_ThirdButton>(builder, "thirdButton");
+    Game::SerializedField<&HudScreen::m_TitleButton>(builder, "titleButton");
+    Game::SerializedField<&HudScreen::m_NameFrame>(builder, "nameFrame");
+    Game::SerializedField<&HudScreen::m_NameText>(builder, "nameText");
+    Game::SerializedField<&HudScreen::m_CompletedMark>(builder, "completedMark");
+    Game::RuntimeField<&HudScreen::m_Loader>(builder, "loader");
+    Game::RuntimeField<&HudScreen::m_TapCount>(builder, "tapCount");
+    builder.Constructor<&HudScreen::Construct>();
+    SCRIPTING_METHOD(get_FirstButtonPressed);
+    SCRIPTING_METHOD(get_UndoPressed);
+    SCRIPTING_METHOD(get_ThirdButtonPressed);
+    SCRIPTING_METHOD(UpdateUndo);
+    SCRIPTING_METHOD(SetUndoEnabled);
+    SCRIPTING_METHOD(ShiftDown);
+    SCRIPTING_METHOD(ShowLevelName);
+    SCRIPTING_METHOD(OnBoardLoaded);
+    SCRIPTING_METHOD(OnButtonFocus);
+    SCRIPTING_METHOD(OnTitleTapped);
+    SCRIPTING_METHOD(OnFirstClicked);
+    SCRIPTING_METHOD(OnUndoClicked);
+    SCRIPTING_METHOD(OnThirdClicked);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+}

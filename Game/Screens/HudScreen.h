@@ -1,0 +1,103 @@
+#pragma once
+// The gameplay head-up display and its buttons.
+//
+// - PaletteButton: a menu button with a colour group tinted by ApplyPalette.
+// - HudButton: a panel around a palette button; SetEnabled makes the button interactable or not and
+//   dims its fader (alpha 1 enabled, 0.5 disabled); ApplyPalette tints the button's group and the
+//   listed graphics in the palette's button colour.
+// - HudScreen: three buttons raising FirstButtonPressed, UndoPressed and ThirdButtonPressed (focus
+//   sound 0 unless the input kit suppresses it), the level's identifier in a name frame (hidden for
+//   an empty identifier) and a completed mark. Undo is enabled exactly while the running loader's
+//   undo stack holds a record: refreshed at Start, on every history change, and off when a board
+//   loads. Eleven taps on the title while the completed mark shows turn developer mode on (and every
+//   tap after). A missing palette leaves the colours as they were.
+//
+// Threads: main thread only.
+
+#include "Game/Board/Board.h"
+#include "Game/Screens/SoundButton.h"
+#include "ScriptingRuntime/List.h"
+
+namespace TextMesh
+{
+struct TMP_TextBase;
+}
+
+namespace Game
+{
+struct PaletteButton : MenuButton
+{
+    SCRIPTING_OBJECT(PaletteButton, MenuButton)
+
+    ColorGroup* m_ColorGroup;
+
+    void ApplyPalette(WorldPalette* palette);
+};
+
+struct HudButton : MenuPanel
+{
+    SCRIPTING_OBJECT(HudButton, MenuPanel)
+
+    PaletteButton* m_Button;
+    RazezAraruz::CanvasGroup* m_Fader;
+    scripting::List<RazezAraruz::UI::Graphic*>* m_Tinted;
+    SubscriptionSet* m_ButtonSubscriptions;
+
+    static constexpr float kEnabledAlpha = 1.0f;
+    static constexpr float kDisabledAlpha = 0.5f;
+
+    void Construct();
+    PaletteButton* get_Button() { return m_Button; }
+    void SetEnabled(bool enabled);
+    void ApplyPalette(WorldPalette* palette);
+};
+
+struct HudScreen : MenuScreen
+{
+    SCRIPTING_OBJECT(HudScreen, MenuScreen)
+
+    GameEvent* m_FirstButtonPressed;
+    GameEvent* m_UndoPressed;
+    GameEvent* m_ThirdButtonPressed;
+    HudButton* m_FirstButton;
+    HudButton* m_UndoButton;
+    HudButton* m_ThirdButton;
+    MenuButton* m_TitleButton;
+    RazezAraruz::GameObject* m_NameFrame;
+    TextMesh::TMP_TextBase* m_NameText;
+    RazezAraruz::GameObject* m_CompletedMark;
+    scripting::Object* m_Loader; // the running level's loader when Start ran
+    std::int32_t m_TapCount;
+
+    static constexpr std::int32_t kDeveloperTaps = 10; // counted taps beyond this enable developer mode
+    static constexpr float kInsetShift = 70.0f;
+
+    void Construct();
+    GameEvent* get_FirstButtonPressed() { return m_FirstButtonPressed; }
+    GameEvent* get_UndoPressed() { return m_UndoPressed; }
+    GameEvent* get_ThirdButtonPressed() { return m_ThirdButtonPressed; }
+    std::int32_t get_TapCount() { return m_TapCount; }
+
+    void AwakeBody();
+    void StartBody();
+    void SubscribeButton(MenuButton* button, const char* handler);
+    void UpdateUndo();
+    void SetUndoEnabled(bool enabled);
+    void ShiftDown();
+    void ShowLevelName(Board* board);
+    void OnBoardLoaded();
+    void OnButtonFocus(MenuButton* button);
+    void OnTitleTapped();
+    void OnFirstClicked() { m_FirstButtonPressed->Raise(); }
+    void OnUndoClicked() { m_UndoPressed->Raise(); }
+    void OnThirdClicked() { m_ThirdButtonPressed->Raise(); }
+};
+
+// Plays the focus sound 0 unless the input kit suppresses it.
+void PlayFocusSound();
+// Records in `subscriptions` the target's OnButtonFocus(MenuButton*) as a listener of the button's
+// enter and selection events and, with a handler, the target's method `handler` as a listener of its
+// clicks. Nothing for a missing button.
+void SubscribeButtonEvents(SubscriptionSet* subscriptions, scripting::Object* target, MenuButton* button,
+                           const char* handler);
+} // namespace Game

@@ -1,0 +1,201 @@
+// The level complete screen (LevelCompleteScreen.h).
+
+#include "Game/Screens/LevelCompleteScreen.h"
+
+#include "Game/Board/BoardHooks.h"
+#include "Game/Screens/ScreenHooks.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+void SetGroupAlpha(RazezAraruz::CanvasGroup* group, float alpha)
+{
+    if (Live(group))
+        group->set_alpha(alpha);
+}
+
+void SetActive(RazezAraruz::Component* component, bool active)
+{
+    if (Live(component))
+        component->get_gameObject()->SetActive(active);
+}
+
+void MoveToEnd(RazezAraruz::Component* component)
+{
+    if (Live(component))
+        component->get_transform()->SetAsLastSibling();
+}
+} // namespace
+
+void LevelCompleteScreen::Construct()
+{
+    MenuScreen::Construct();
+    m_LevelPicked = LevelEvent::New();
+    m_ActionAPressed = GameEvent::New();
+    m_ActionBPressed = GameEvent::New();
+    m_ActionCPressed = GameEvent::New();
+    m_Entries = scripting::Dictionary<LevelData*, LevelEntryButton*>::New();
+    m_EntrySubscriptions = SubscriptionSet::New();
+}
+
+void LevelCompleteScreen::SubscribeButton(MenuButton* button, const char* handler)
+{
+    SubscribeButtonEvents(get_Subscriptions(), this, button, handler);
+}
+
+void LevelCompleteScreen::StartBody()
+{
+    MenuPanel::StartBody();
+    SubscribeButton(m_FixedButton, "OnFixedClicked");
+    SubscribeButton(m_PrimaryButton, "OnPrimaryClicked");
+    SubscribeButton(m_AlternativeButton, "OnAlternativeClicked");
+    SetActive(m_EntryTemplate, false);
+}
+
+void LevelCompleteScreen::OnShowBody()
+{
+    SetGroupAlpha(m_HeaderGroup, 1.0f);
+    SetGroupAlpha(m_WideGroup, 1.0f);
+    if (!IsLandscapeDevice())
+        SetGroupAlpha(m_NarrowGroup, 1.0f);
+    ApplyColours();
+    PlayBoardSound(kFanfareSound);
+}
+
+void LevelCompleteScreen::HideBody()
+{
+    Reset();
+    MenuScreen::HideBody();
+}
+
+void LevelCompleteScreen::Reset()
+{
+    SetGroupAlpha(m_HeaderGroup, 0.0f);
+    SetGroupAlpha(m_WideGroup, 0.0f);
+    SetGroupAlpha(m_NarrowGroup, 0.0f);
+    SetPrimary(false);
+    ClearEntries();
+}
+
+void LevelCompleteScreen::SetPrimary(bool primary)
+{
+    SetActive(m_PrimaryButton, primary);
+    SetActive(m_AlternativeButton, !primary);
+    auto* system = RazezAraruz::EventSystems::EventSystem::get_current();
+    if (!Live(system))
+        return;
+    PaletteButton* chosen = primary ? m_PrimaryButton : m_AlternativeButton;
+    system->SetSelectedGameObject(Live(chosen) ? chosen->get_gameObject() : nullptr);
+}
+
+void LevelCompleteScreen::ShowLevels(scripting::List<LevelData*>* levels)
+{
+    SetActive(m_NarrowGroup, true);
+    BuildEntries(levels);
+}
+
+void LevelCompleteScreen::HideLevels()
+{
+    SetActive(m_NarrowGroup, false);
+}
+
+void LevelCompleteScreen::BuildEntries(scripting::List<LevelData*>* levels)
+{
+    ClearEntries();
+    RazezAraruz::CanvasGroup* group = IsLandscapeDevice() ? m_WideGroup : m_NarrowGroup;
+    for (std::int32_t i = 0; levels != nullptr && i < levels->GetCount(); ++i)
+    {
+        LevelData* level = levels->GetItem(i);
+        if (!Live(level) || !Live(m_EntryTemplate) || !Live(group) || m_Entries->ContainsKey(level))
+            continue;
+        auto* entry = RazezAraruz::Object::Instantiate<LevelEntryButton>(m_EntryTemplate, group->get_transform());
+        if (!Live(entry))
+            continue;
+        entry->Start();
+        entry->Setup(level);
+        SubscribeButtonEvents(m_EntrySubscriptions, this, entry, nullptr);
+        m_EntrySubscriptions->SubscribeMethod(entry->get_LevelPicked(), this, "OnLevelPicked");
+        entry->get_gameObject()->SetActive(true);
+        m_Entries->Set(level, entry);
+    }
+    MoveToEnd(m_PrimaryButton);
+    MoveToEnd(m_AlternativeButton);
+}
+
+void LevelCompleteScreen::ClearEntries()
+{
+    for (auto it = m_Entries->GetEnumerator(); it.MoveNext();)
+        if (LevelEntryButton* entry = it.Value(); Live(entry))
+            RazezAraruz::Object::Destroy(entry->get_gameObject());
+    m_EntrySubscriptions->UnsubscribeAll();
+    m_Entries->Clear();
+}
+
+void LevelCompleteScreen::ApplyColours()
+{
+    Board* board = RunningBoard();
+    LevelData* level = board != nullptr ? board->get_Level() : nullptr;
+    WorldPalette* palette = Live(level) ? level->GetWorldPalette() : nullptr;
+    if (!Live(palette))
+        return;
+    TintGraphic(m_Accent, ColorOf(palette, PaletteColor::kText));
+    if (Live(m_FixedButton))
+        m_FixedButton->ApplyPalette(palette);
+    if (Live(m_AlternativeButton))
+        m_AlternativeButton->ApplyPalette(palette);
+    if (Live(m_PrimaryButton))
+        if (LevelList* next = NextWorldOf(level->m_LevelList); Live(next))
+            m_PrimaryButton->ApplyPalette(next->m_WorldPalette);
+    for (auto it = m_Entries->GetEnumerator(); it.MoveNext();)
+        if (auto* special = As<SpecialLevelEntry>(it.Value()); Live(special))
+            special->ApplyPalette(palette);
+}
+} // namespace Game
+
+using Game::LevelCompleteScreen;
+
+SCRIPTING_CLASS(LevelCompleteScreen, Game::kGameNamespace, "LevelCompleteScreen", Game::kGameImageName)
+{
+    Game::RuntimeField<&LevelCompleteScreen::m_LevelPicked>(builder, "LevelPicked");
+    Game::RuntimeField<&LevelCompleteScreen::m_ActionAPressed>(builder, "ActionAPressed");
+    Game::RuntimeField<&LevelCompleteScreen::m_ActionBPressed>(builder, "ActionBPressed");
+    Game::RuntimeField<&LevelCompleteScreen::m_ActionCPressed>(builder, "ActionCPressed");
+    Game::SerializedField<&LevelCompleteScreen::m_HeaderGroup>(builder, "headerGroup");
+    Game::SerializedField<&LevelCompleteScreen::m_Accent>(builder, "accent");
+    Game::SerializedField<&LevelCompleteScreen::m_EntryTemplate>(builder, "entryTemplate");
+    Game::SerializedField<&LevelCompleteScreen::m_WideGroup>(builder, "wideGroup");
+    Game::SerializedField<&LevelCompleteScreen::m_NarrowGroup>(builder, "narrowGroup");
+    Game::SerializedField<&LevelCompleteScreen::m_FixedButton>(builder, "fixedButton");
+    Game::SerializedField<&LevelCompleteScreen::m_PrimaryButton>(builder, "primaryButton");
+    Game::SerializedField<&LevelCompleteScreen::m_AlternativeButton>(builder, "alternativeButton");
+    Game::RuntimeField<&LevelCompleteScreen::m_Entries>(builder, "entries");
+    Game::RuntimeField<&LevelCompleteScreen::m_EntrySubscriptions>(builder, "entrySubscriptions");
+    builder.Constructor<&LevelCompleteScreen::Construct>();
+    SCRIPTING_METHOD(get_LevelPicked);
+    SCRIPTING_METHOD(get_ActionAPressed);
+    SCRIPTING_METHOD(get_ActionBPressed);
+    SCRIPTING_METHOD(get_ActionCPressed);
+    SCRIPTING_METHOD(Reset);
+    SCRIPTING_METHOD(SetPrimary);
+    SCRIPTING_METHOD(ShowLevels);
+    SCRIPTING_METHOD(HideLevels);
+    SCRIPTING_METHOD(BuildEntries);
+    SCRIPTING_METHOD(ClearEntries);
+    SCRIPTING_METHOD(ApplyColours);
+    SCRIPTING_METHOD(OnButtonFocus);
+    SCRIPTING_METHOD(OnLevelPicked);
+    SCRIPTING_METHOD(OnFixedClicked);
+    SCRIPTING_METHOD(OnPrimaryClicked);
+    SCRIPTING_METHOD(OnAlternativeClicked);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, OnShow, OnShowBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Hide, HideBody);
+}

@@ -1,0 +1,95 @@
+#pragma once
+// A level entry: one level on a world page, on the level complete screen or at the end of the
+// credits. It shows the level's preview tinted by its lock state, frames in the palette's main
+// colour and three marks (completed, extra level, last played). Clicking an unlocked entry raises
+// LevelPicked with the level; clicking a locked one plays the error sound (2), raises Clicked, gives
+// a haptic impact of style 1 and flashes the red overlay for 0.3 s (a second click restarts the
+// flash from alpha 0).
+//
+// Setup refreshes the entry and keeps it fresh: a locked entry listens to the game root's
+// AllLevelsUnlocked event, every entry to the save system's Loaded event (both through the screens'
+// hooks); destroying the entry drops them. Missing parts (marks, frames, preview, flash) are
+// skipped; a missing level leaves the entry as it is.
+//
+// SpecialLevelEntry adds a colour group tinted by ApplyPalette.
+//
+// Threads: main thread only.
+
+#include "Game/Screens/SoundButton.h"
+
+namespace RazezAraruz
+{
+struct Coroutine;
+namespace UI
+{
+struct RawImage;
+}
+} // namespace RazezAraruz
+
+namespace scripting
+{
+struct IEnumerator;
+}
+
+namespace Game
+{
+struct LevelEntryButton;
+using LevelEvent = GameEventOf<LevelData*>;
+using EntryEvent = GameEventOf<LevelEntryButton*>;
+
+struct LevelEntryButton : SoundButton
+{
+    SCRIPTING_OBJECT(LevelEntryButton, SoundButton)
+
+    LevelEvent* m_LevelPicked;
+    RazezAraruz::GameObject* m_CompletedMark;
+    RazezAraruz::UI::Graphic* m_ExtraMark;
+    RazezAraruz::UI::Graphic* m_FrameA;
+    RazezAraruz::UI::RawImage* m_Preview;
+    RazezAraruz::UI::Graphic* m_FrameB;
+    RazezAraruz::GameObject* m_LastPlayedMark;
+    RazezAraruz::UI::Graphic* m_Flash;
+    LevelData* m_Level;
+    bool m_Unlocked;
+    RazezAraruz::Coroutine* m_FlashRoutine;
+    SubscriptionSet* m_EntrySubscriptions;
+
+    static constexpr float kFlashDuration = 0.3f;
+    static constexpr RazezAraruz::Color kUnlockedTint{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr RazezAraruz::Color kLockedTint{0.0f, 0.0f, 0.1f, 0.5f};
+    static constexpr RazezAraruz::Color kFlashColor{1.0f, 0.3f, 0.3f, 0.5f};
+    static constexpr RazezAraruz::Color kLockedExtraTint{1.0f, 1.0f, 1.0f, 0.5f};
+
+    void Construct();
+    LevelEvent* get_LevelPicked() { return m_LevelPicked; }
+    LevelData* get_Level() { return m_Level; }
+    bool get_Unlocked() { return m_Unlocked; }
+    bool get_IsFlashing() { return m_FlashRoutine != nullptr; }
+
+    void StartBody();
+    void Setup(LevelData* level);
+    bool Refresh();
+    // Refresh as an event handler (the events carry nothing and want no answer).
+    void OnProgressChanged() { Refresh(); }
+    void OnClickBody();
+    void StartFlash();
+    void OnDestroy();
+
+    // The flash's coroutine (its body reads the frame clock).
+    scripting::IEnumerator* Flash();
+    // Clears the handle when the routine that ends is the stored one.
+    void FlashEnded() { m_FlashRoutine = nullptr; }
+
+private:
+    SubscriptionSet* Subscriptions();
+};
+
+struct SpecialLevelEntry : LevelEntryButton
+{
+    SCRIPTING_OBJECT(SpecialLevelEntry, LevelEntryButton)
+
+    ColorGroup* m_ColorGroup;
+
+    void ApplyPalette(WorldPalette* palette);
+};
+} // namespace Game

@@ -1,0 +1,150 @@
+// The object pool (ObjectPool.h).
+
+#include "Game/Screens/ObjectPool.h"
+
+#include "Game/Screens/SoundButton.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+// Calls the item's override of PooledItem's parameterless virtual `declared`.
+void CallHook(PooledItem* item, scripting::MethodRecord* declared)
+{
+    scripting::RuntimeInvoke(scripting::ObjectGetVirtualMethod(item, declared), item, nullptr, 0, nullptr);
+}
+
+scripting::MethodRecord* Hook(const char* name)
+{
+    return scripting::ClassGetMethodFromName(PooledItem::ManagedClass(), name, 0);
+}
+} // namespace
+
+void PooledItem::OnInitialize()
+{
+    static scripting::MethodRecord* const declared = Hook("OnInitialize");
+    CallHook(this, declared);
+}
+
+void PooledItem::OnSpawn()
+{
+    static scripting::MethodRecord* const declared = Hook("OnSpawn");
+    CallHook(this, declared);
+}
+
+void PooledItem::OnDespawn()
+{
+    static scripting::MethodRecord* const declared = Hook("OnDespawn");
+    CallHook(this, declared);
+}
+
+void PooledItem::Initialize(ObjectPool* pool)
+{
+    m_Pool = pool;
+    OnInitialize();
+}
+
+void PooledItem::ReturnToPool()
+{
+    OnDespawn();
+    if (Live(m_Pool))
+        m_Pool->Return(this);
+}
+
+void ObjectPool::Construct()
+{
+    m_PrewarmCount = 4;
+    m_Active = scripting::List<PooledItem*>::New();
+    m_Free = scripting::List<PooledItem*>::New();
+}
+
+void ObjectPool::Prewarm()
+{
+    for (std::int32_t i = 0; i < m_PrewarmCount; ++i)
+        CreateItem();
+}
+
+void ObjectPool::CreateItem()
+{
+    if (!Live(m_Prefab))
+        return;
+    auto* item = RazezAraruz::Object::Instantiate<PooledItem>(m_Prefab, get_CachedTransform());
+    if (!Live(item))
+        return;
+    item->get_gameObject()->SetActive(false);
+    item->Initialize(this);
+    m_Free->Add(item);
+}
+
+PooledItem* ObjectPool::Get()
+{
+    if (m_Free->GetCount() == 0)
+        CreateItem();
+    if (m_Free->GetCount() == 0)
+        return nullptr;
+    PooledItem* item = m_Free->GetItem(m_Free->GetCount() - 1);
+    m_Free->RemoveAt(m_Free->GetCount() - 1);
+    item->Spawn();
+    m_Active->Add(item);
+    item->get_gameObject()->SetActive(true);
+    return item;
+}
+
+void ObjectPool::Return(PooledItem* item)
+{
+    if (m_Active->Remove(item))
+        Park(item);
+}
+
+void ObjectPool::Park(PooledItem* item)
+{
+    item->get_gameObject()->SetActive(false);
+    item->Despawn();
+    m_Free->Add(item);
+}
+
+void ObjectPool::ReturnAll()
+{
+    for (std::int32_t i = 0; i < m_Active->GetCount(); ++i)
+    {
+        PooledItem* item = m_Active->GetItem(i);
+        if (Live(item))
+            Park(item);
+    }
+    m_Active->Clear();
+}
+} // namespace Game
+
+using Game::ObjectPool;
+using Game::PooledItem;
+
+SCRIPTING_CLASS(PooledItem, Game::kGameNamespace, "PooledItem", Game::kGameImageName)
+{
+    Game::RuntimeField<&PooledItem::m_Pool>(builder, "pool");
+    SCRIPTING_METHOD(get_Pool);
+    SCRIPTING_METHOD(Initialize);
+    SCRIPTING_METHOD(Spawn);
+    SCRIPTING_METHOD(Despawn);
+    SCRIPTING_METHOD(ReturnToPool);
+    builder.Method<&PooledItem::OnInitializeBody>("OnInitialize", scripting::kMethodPublic | scripting::kMethodVirtual);
+    builder.Method<&PooledItem::OnSpawnBody>("OnSpawn", scripting::kMethodPublic | scripting::kMethodVirtual);
+    builder.Method<&PooledItem::OnDespawnBody>("OnDespawn", scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(ObjectPool, Game::kGameNamespace, "ObjectPool", Game::kGameImageName)
+{
+    Game::SerializedField<&ObjectPool::m_Prefab>(builder, "prefab");
+    Game::SerializedField<&ObjectPool::m_PrewarmCount>(builder, "prewarmCount");
+    Game::RuntimeField<&ObjectPool::m_Active>(builder, "active");
+    Game::RuntimeField<&ObjectPool::m_Free>(builder, "free");
+    builder.Constructor<&ObjectPool::Construct>();
+    SCRIPTING_METHOD(Prewarm);
+    SCRIPTING_METHOD(CreateItem);
+    SCRIPTING_METHOD(Get);
+    SCRIPTING_METHOD(Return);
+    SCRIPTING_METHOD(ReturnAll);
+}

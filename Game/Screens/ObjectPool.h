@@ -1,0 +1,64 @@
+#pragma once
+// A pool of copies of one prefab under the pool's transform. Get hands out a free item (making one
+// when none is free; null without a prefab), switched on and spawned; Return and ReturnAll switch
+// items off, despawn them and keep them for reuse. An item's own ReturnToPool despawns it and then
+// returns it, so it receives OnDespawn twice (kept as the pool's users expect).
+//
+// PooledItem's virtual members OnInitialize, OnSpawn and OnDespawn (empty here) are managed virtuals
+// called through the class records: a subclass registers its override under the same name with
+// kMethodVirtual. They run once per hand-out or return, not per frame, so they take no table family
+// of their own (the class records have room for few). An exception escaping one reaches the caller.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Game/Core/GameBehaviour.h"
+#include "ScriptingRuntime/List.h"
+
+namespace Game
+{
+struct ObjectPool;
+struct PooledItem;
+
+struct PooledItem : GameBehaviour
+{
+    SCRIPTING_OBJECT(PooledItem, GameBehaviour)
+
+    ObjectPool* m_Pool;
+
+    ObjectPool* get_Pool() { return m_Pool; }
+    void Initialize(ObjectPool* pool);
+    void Spawn() { OnSpawn(); }
+    void Despawn() { OnDespawn(); }
+    void ReturnToPool();
+
+    void OnInitialize();
+    void OnSpawn();
+    void OnDespawn();
+    void OnInitializeBody() {}
+    void OnSpawnBody() {}
+    void OnDespawnBody() {}
+};
+
+struct ObjectPool : GameBehaviour
+{
+    SCRIPTING_OBJECT(ObjectPool, GameBehaviour)
+
+    PooledItem* m_Prefab;
+    std::int32_t m_PrewarmCount;
+    scripting::List<PooledItem*>* m_Active;
+    scripting::List<PooledItem*>* m_Free; // used as a stack: the last entry is the top
+
+    void Construct();
+    std::int32_t get_ActiveCount() { return m_Active->GetCount(); }
+    std::int32_t get_FreeCount() { return m_Free->GetCount(); }
+    void Prewarm();
+    void CreateItem();
+    PooledItem* Get();
+    void Return(PooledItem* item);
+    void ReturnAll();
+    // Switches the item off, despawns it and keeps it free.
+    void Park(PooledItem* item);
+};
+} // namespace Game

@@ -1,0 +1,137 @@
+// Panel groups and contact relays (PanelGroup.h).
+
+#include "Game/Screens/PanelGroup.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+void PanelGroup::Construct()
+{
+    EventBehaviour::Construct();
+    m_Children = scripting::List<MenuPanel*>::New();
+}
+
+void PanelGroup::AddChild(MenuPanel* panel)
+{
+    if (panel == nullptr)
+        return;
+    panel->Start();
+    m_Children->Add(panel);
+}
+
+void PanelGroup::RemoveChild(MenuPanel* panel, bool keep)
+{
+    if (panel == nullptr)
+        return;
+    if (RazezAraruz::Object::op_Implicit(panel))
+        panel->Hide();
+    if (!keep)
+        m_Children->Remove(panel);
+}
+
+void PanelGroup::RemoveAllChildren()
+{
+    for (std::int32_t i = m_Children->GetCount() - 1; i >= 0; --i)
+        RemoveChild(m_Children->GetItem(i), true);
+    m_Children->Clear();
+}
+
+void CollisionEventRelay::Construct()
+{
+    m_AnyA = ContactEvent::New();
+    m_A1 = ContactEvent::New();
+    m_A2 = ContactEvent::New();
+    m_A3 = ContactEvent::New();
+    m_AnyB = CollisionEvent::New();
+    m_B1 = CollisionEvent::New();
+    m_B2 = CollisionEvent::New();
+    m_B3 = CollisionEvent::New();
+}
+
+void CollisionEventRelay::Start()
+{
+    m_Cached = get_transform();
+}
+
+void CollisionEventRelay::OnTriggerEnter(RazezAraruz::Component* other)
+{
+    m_AnyA->Raise(other);
+    m_A1->Raise(other);
+}
+
+void CollisionEventRelay::OnTriggerStay(RazezAraruz::Component* other)
+{
+    m_AnyA->Raise(other);
+    m_A2->Raise(other);
+}
+
+void CollisionEventRelay::OnTriggerExit(RazezAraruz::Component* other)
+{
+    m_A3->Raise(other);
+}
+
+void CollisionEventRelay::OnCollisionEnter(scripting::Object* collision)
+{
+    m_AnyB->Raise(collision);
+    m_B1->Raise(collision);
+}
+
+void CollisionEventRelay::OnCollisionStay(scripting::Object* collision)
+{
+    m_AnyB->Raise(collision);
+    m_B2->Raise(collision);
+}
+
+void CollisionEventRelay::OnCollisionExit(scripting::Object* collision)
+{
+    m_B3->Raise(collision);
+}
+} // namespace Game
+
+using Game::CollisionEventRelay;
+using Game::CollisionEventRelay2D;
+using Game::PanelGroup;
+
+SCRIPTING_CLASS(PanelGroup, Game::kGameNamespace, "PanelGroup", Game::kGameImageName)
+{
+    Game::RuntimeField<&PanelGroup::m_Children>(builder, "children");
+    builder.Constructor<&PanelGroup::Construct>();
+    SCRIPTING_METHOD(AddChild);
+    SCRIPTING_METHOD(RemoveChild);
+    SCRIPTING_METHOD(RemoveAllChildren);
+    SCRIPTING_OVERRIDE(Game::EventBehaviourVirtuals, OnEnd, OnEndBody);
+}
+
+SCRIPTING_CLASS(CollisionEventRelay, Game::kGameNamespace, "CollisionEventRelay", Game::kGameImageName)
+{
+    Game::RuntimeField<&CollisionEventRelay::m_Cached>(builder, "cached");
+    Game::RuntimeField<&CollisionEventRelay::m_AnyA>(builder, "AnyA");
+    Game::RuntimeField<&CollisionEventRelay::m_A1>(builder, "A1");
+    Game::RuntimeField<&CollisionEventRelay::m_A2>(builder, "A2");
+    Game::RuntimeField<&CollisionEventRelay::m_A3>(builder, "A3");
+    Game::RuntimeField<&CollisionEventRelay::m_AnyB>(builder, "AnyB");
+    Game::RuntimeField<&CollisionEventRelay::m_B1>(builder, "B1");
+    Game::RuntimeField<&CollisionEventRelay::m_B2>(builder, "B2");
+    Game::RuntimeField<&CollisionEventRelay::m_B3>(builder, "B3");
+    builder.Constructor<&CollisionEventRelay::Construct>();
+    SCRIPTING_METHOD(Start);
+    SCRIPTING_METHOD(OnTriggerEnter);
+    SCRIPTING_METHOD(OnTriggerStay);
+    SCRIPTING_METHOD(OnTriggerExit);
+    SCRIPTING_METHOD(OnCollisionEnter);
+    SCRIPTING_METHOD(OnCollisionStay);
+    SCRIPTING_METHOD(OnCollisionExit);
+}
+
+SCRIPTING_CLASS(CollisionEventRelay2D, Game::kGameNamespace, "CollisionEventRelay2D", Game::kGameImageName)
+{
+    builder.Constructor<&CollisionEventRelay2D::Construct>();
+    SCRIPTING_METHOD(OnTriggerEnter2D);
+    SCRIPTING_METHOD(OnTriggerStay2D);
+    SCRIPTING_METHOD(OnTriggerExit2D);
+    SCRIPTING_METHOD(OnCollisionEnter2D);
+    SCRIPTING_METHOD(OnCollisionStay2D);
+    SCRIPTING_METHOD(OnCollisionExit2D);
+}

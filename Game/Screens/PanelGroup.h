@@ -1,0 +1,75 @@
+#pragma once
+// Small behaviours of the scenes.
+//
+// - PanelGroup: a list of panels begun and ended together: AddChild starts a panel (its virtual
+//   Start) and lists it; RemoveChild hides it (the parameterless Hide) and unlists it unless kept;
+//   RemoveAllChildren removes them last to first. Ending the group removes them all.
+// - CollisionEventRelay: re-raises the six contact messages as events carrying the message's
+//   argument: trigger enter raises AnyA then A1, stay AnyA then A2, exit A3 only; collision enter
+//   AnyB then B1, stay AnyB then B2, exit B3 only. It caches its object's transform when it starts
+//   (again on a second start). CollisionEventRelay2D is the same over the two-dimensional messages.
+//   The payloads are the engine component that touched (the trigger kind) and the contact record
+//   (the collision kind); the physics modules send them (tests call the messages directly).
+//
+// Threads: main thread only.
+
+#include "Game/Core/EventBehaviour.h"
+#include "Game/Core/GameEvent.h"
+#include "Game/Screens/MenuPanel.h"
+#include "ScriptingRuntime/List.h"
+
+namespace Game
+{
+struct PanelGroup : EventBehaviour
+{
+    SCRIPTING_OBJECT(PanelGroup, EventBehaviour)
+
+    scripting::List<MenuPanel*>* m_Children;
+
+    void Construct();
+    std::int32_t get_ChildCount() { return m_Children->GetCount(); }
+    void AddChild(MenuPanel* panel);
+    void RemoveChild(MenuPanel* panel, bool keep);
+    void RemoveAllChildren();
+    void OnEndBody() { RemoveAllChildren(); }
+};
+
+using ContactEvent = GameEventOf<RazezAraruz::Component*>;
+using CollisionEvent = GameEventOf<scripting::Object*>;
+
+struct CollisionEventRelay : GameBehaviour
+{
+    SCRIPTING_OBJECT(CollisionEventRelay, GameBehaviour)
+
+    RazezAraruz::Component* m_Cached;
+    ContactEvent* m_AnyA;
+    ContactEvent* m_A1;
+    ContactEvent* m_A2;
+    ContactEvent* m_A3;
+    CollisionEvent* m_AnyB;
+    CollisionEvent* m_B1;
+    CollisionEvent* m_B2;
+    CollisionEvent* m_B3;
+
+    void Construct();
+    void Start();
+    void OnTriggerEnter(RazezAraruz::Component* other);
+    void OnTriggerStay(RazezAraruz::Component* other);
+    void OnTriggerExit(RazezAraruz::Component* other);
+    void OnCollisionEnter(scripting::Object* collision);
+    void OnCollisionStay(scripting::Object* collision);
+    void OnCollisionExit(scripting::Object* collision);
+};
+
+struct CollisionEventRelay2D : CollisionEventRelay
+{
+    SCRIPTING_OBJECT(CollisionEventRelay2D, CollisionEventRelay)
+
+    void OnTriggerEnter2D(RazezAraruz::Component* other) { OnTriggerEnter(other); }
+    void OnTriggerStay2D(RazezAraruz::Component* other) { OnTriggerStay(other); }
+    void OnTriggerExit2D(RazezAraruz::Component* other) { OnTriggerExit(other); }
+    void OnCollisionEnter2D(scripting::Object* collision) { OnCollisionEnter(collision); }
+    void OnCollisionStay2D(scripting::Object* collision) { OnCollisionStay(collision); }
+    void OnCollisionExit2D(scripting::Object* collision) { OnCollisionExit(collision); }
+};
+} // namespace Game

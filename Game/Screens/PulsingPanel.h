@@ -1,0 +1,67 @@
+#pragma once
+// Panels driven by a repeating phase: while visible, each frame applies the phase
+// fmod(time since shown, period) / period, a value in [0, 1) (ApplyPhaseNow does so without the
+// visibility test). PhaseFadePanel fades a second canvas group by its curve; PhaseAnchorPanel moves a
+// rectangle's anchors between two points by its curve (landscape or portrait pair by device class).
+//
+// Virtual member after the panel's: ApplyPhase (a slot of MenuPanelVirtuals, MenuPanel.h).
+//
+// Threads: main thread only.
+
+#include "Game/Screens/SoundButton.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+
+namespace RazezAraruz
+{
+struct AnimationCurve;
+}
+
+namespace Game
+{
+struct PulsingPanel;
+
+struct PulsingPanel : MenuPanel
+{
+    SCRIPTING_OBJECT(PulsingPanel, MenuPanel)
+
+    float m_Period;
+    float m_StartTime;
+    std::int32_t m_PhasesApplied; // run-time count, for tests and diagnostics
+
+    void Construct();
+    void ApplyPhase(float phase) { scripting::VirtualsOf<MenuPanelVirtuals>(this).ApplyPhase(this, phase); }
+    void ApplyPhaseBody(float) {}
+    void OnShowBody();
+    void UpdateBody();
+    void ApplyPhaseNow();
+    // The phase now; 0 for a period that is not positive.
+    float CurrentPhase();
+};
+
+struct PhaseFadePanel : PulsingPanel
+{
+    SCRIPTING_OBJECT(PhaseFadePanel, PulsingPanel)
+
+    RazezAraruz::CanvasGroup* m_FadedGroup;
+    RazezAraruz::AnimationCurve* m_AlphaCurve;
+
+    void Construct();
+    void OnShowBody();
+    void ApplyPhaseBody(float phase);
+};
+
+struct PhaseAnchorPanel : PulsingPanel
+{
+    SCRIPTING_OBJECT(PhaseAnchorPanel, PulsingPanel)
+
+    RazezAraruz::RectTransform* m_MovedRect;
+    RazezAraruz::AnimationCurve* m_PhaseCurve;
+    RazezAraruz::Vector2 m_LandscapeFrom;
+    RazezAraruz::Vector2 m_LandscapeTo;
+    RazezAraruz::Vector2 m_PortraitFrom;
+    RazezAraruz::Vector2 m_PortraitTo;
+
+    void Construct();
+    void ApplyPhaseBody(float phase);
+};
+} // namespace Game

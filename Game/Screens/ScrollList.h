@@ -1,0 +1,98 @@
+#pragma once
+// A horizontal list of equally wide item panels inside a moving content transform, paged by drags:
+// on release the list snaps to a whole item chosen by the flick's speed and direction, and between
+// drags it settles 40 % of the way to its target each frame. Dragging past an end is damped by the
+// overscroll curve (by default a drag one item past an end moves the list no further). Positions are
+// in items: 0 shows the first item, 2.5 the middle of the third and fourth.
+//
+// The item width is measured from the first item's rectangle (-1 until then; the first item is
+// measured again each frame and a change re-lays the items and jumps to 0). While the width is not
+// positive (unmeasured, or an empty rectangle) drags, flings and the settle step leave the position
+// as it is, since they divide by it or scale by it.
+//
+// The list references its items and does not own them: RemoveItem detaches one, destroying it is the
+// caller's business. PositionChanged carries positions in items; DragEnded is raised at each release
+// of a drag. Drag steps come from the interface's drag callbacks (the pointer's horizontal movement)
+// or from Drag/EndDrag directly.
+//
+// Start pages to 0 unless the list was paged already (its owner may start first and page it).
+//
+// Threads: main thread only.
+
+#include "Game/Screens/MenuPanel.h"
+#include "ScriptingRuntime/List.h"
+
+namespace RazezAraruz
+{
+struct AnimationCurve;
+struct Transform;
+} // namespace RazezAraruz
+
+namespace Game
+{
+using PositionEvent = GameEventOf<float>;
+
+struct ScrollList : MenuPanel
+{
+    SCRIPTING_OBJECT(ScrollList, MenuPanel)
+
+    PositionEvent* m_PositionChanged;
+    GameEvent* m_DragEnded;
+    RazezAraruz::Transform* m_Content;
+    RazezAraruz::AnimationCurve* m_OverscrollCurve;
+    float m_Position;
+    float m_Target;
+    bool m_LayoutDirty;
+    bool m_IsDragging;
+    scripting::List<MenuPanel*>* m_Items;
+    float m_ItemWidth;
+    float m_DragStart;
+    float m_DragOffset;
+    bool m_Paged; // SetPage ran (Start then leaves the page as it is)
+
+    static constexpr float kSettleFactor = 0.4f;
+    static constexpr float kFlingSpeed = 0.12f; // items per second
+    static constexpr float kEndSlack = 0.5f;
+
+    void Construct();
+    PositionEvent* get_PositionChanged() { return m_PositionChanged; }
+    GameEvent* get_DragEnded() { return m_DragEnded; }
+    float get_Position() { return m_Position; }
+    void set_Position(float value) { m_Position = value; }
+    float get_Target() { return m_Target; }
+    void set_Target(float value) { m_Target = value; }
+    bool get_LayoutDirty() { return m_LayoutDirty; }
+    void set_LayoutDirty(bool value) { m_LayoutDirty = value; }
+    bool get_IsDragging() { return m_IsDragging; }
+    void set_IsDragging(bool value) { m_IsDragging = value; }
+    float get_ItemWidth() { return m_ItemWidth; }
+    std::int32_t get_Count() { return m_Items != nullptr ? m_Items->GetCount() : 0; }
+    RazezAraruz::Transform* get_Content() { return m_Content; }
+    void set_Content(RazezAraruz::Transform* value) { m_Content = value; }
+
+    bool AddItem(MenuPanel* item);
+    bool RemoveItem(MenuPanel* item);
+    void SetPage(float page);
+    void SetTarget(float value);
+    void SetPosition(float x);
+    void LayoutItems();
+    // One frame: the width check, the layout when dirty, the settle step unless dragging.
+    void Step();
+
+    // The drag steps, with the pointer's horizontal movement in screen units.
+    void BeginDrag();
+    void Drag(float movement);
+    void EndDrag(float lastMovement);
+    // The interface's drag callbacks.
+    void OnBeginDrag(RazezAraruz::EventSystems::PointerEventData* data);
+    void OnDrag(RazezAraruz::EventSystems::PointerEventData* data);
+    void OnEndDrag(RazezAraruz::EventSystems::PointerEventData* data);
+
+    void StartBody();
+    void UpdateBody();
+
+private:
+    bool WidthKnown() const { return m_ItemWidth > 0.0f; }
+    void CheckWidth();
+};
+} // namespace Game

@@ -1,0 +1,287 @@
+// The services screen and the main menu (ServicesScreen.h).
+
+#include "Game/Screens/ServicesScreen.h"
+
+#include "Game/Board/BoardHooks.h"
+#include "Game/Screens/HudScreen.h"
+#include "Game/Screens/ScreenHooks.h"
+#include "Game/Screens/WeakTarget.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "MobileServices/MobileServices.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+void SetActive(RazezAraruz::Component* component, bool active)
+{
+    if (Live(component))
+        component->get_gameObject()->SetActive(active);
+}
+} // namespace
+
+// ---- ServicesScreen ----
+
+void ServicesScreen::Construct()
+{
+    MenuScreen::Construct();
+    m_EntryChosen1 = GameEvent::New();
+    m_EntryChosen2 = GameEvent::New();
+    m_EntryChosen3 = GameEvent::New();
+}
+
+void ServicesScreen::AwakeBody()
+{
+    MenuPanel::AwakeBody();
+    SetActive(m_EntryTemplate, false);
+}
+
+void ServicesScreen::StartBody()
+{
+    MenuPanel::StartBody();
+    BuildEntries();
+}
+
+std::int32_t ServicesScreen::ListenForSignIn(void (*call)(ServicesScreen*))
+{
+    if (m_WeakSelf == scripting::kInvalidGCHandle)
+        m_WeakSelf = scripting::GCHandleNewWeak(this, false);
+    const scripting::GCHandle self = m_WeakSelf;
+    return mobileservices::GetServices().AddSignedInListener([self, call] {
+        if (ServicesScreen* screen = LiveTarget<ServicesScreen>(self))
+            call(screen);
+    });
+}
+
+void ServicesScreen::StopListening(std::int32_t& handle)
+{
+    if (handle != 0)
+        mobileservices::GetServices().RemoveSignedInListener(handle);
+    handle = 0;
+}
+
+void ServicesScreen::OnDestroy()
+{
+    StopListening(m_RateSignInHandle);
+    ReleaseHandle(m_WeakSelf);
+}
+
+SideButton* ServicesScreen::CreateEntry(UIMainMenuSideButtonData description, const char* onClick)
+{
+    if (!Live(m_EntryTemplate) || !Live(m_EntryParent))
+    {
+        LogMissingOnce(this, Live(m_EntryTemplate) ? "entry parent" : "entry template", m_MissingTemplateLogged);
+        return nullptr;
+    }
+    auto* entry = RazezAraruz::Object::Instantiate<SideButton>(m_EntryTemplate, m_EntryParent);
+    if (!Live(entry))
+        return nullptr;
+    entry->Setup(description.Icon, description.SecondaryIcon, description.Label);
+    SubscriptionSet* subscriptions = get_Subscriptions();
+    subscriptions->SubscribeMethod(entry->get_ButtonEventA(), this, "OnEntryHighlight");
+    subscriptions->SubscribeMethod(entry->get_ButtonEventC(), this, "OnEntryHighlight");
+    subscriptions->SubscribeMethod(entry->get_Clicked(), this, onClick);
+    entry->get_gameObject()->SetActive(true);
+    return entry;
+}
+
+void ServicesScreen::BuildEntriesBody()
+{
+    m_Entry1 = CreateEntry(m_Entry1Data, "OnEntry1Clicked");
+    m_Entry2 = CreateEntry(m_Entry2Data, "OnEntry2Clicked");
+    m_Entry3 = CreateEntry(m_Entry3Data, "OnEntry3Clicked");
+    if (!Live(m_RateButton))
+        return;
+    m_RateButton->get_gameObject()->SetActive(false);
+    if (!ShouldOfferRating())
+        return;
+    if (mobileservices::GetServices().IsSignedIn())
+        ShowRateButton();
+    else if (m_RateSignInHandle == 0)
+        m_RateSignInHandle = ListenForSignIn([](ServicesScreen* screen) { screen->OnRateSignedIn(); });
+}
+
+void ServicesScreen::ShowFirstEntry()
+{
+    SetActive(m_Entry1, true);
+    if (Live(m_Entry2))
+    {
+        m_Entry2->Rebind();
+        m_Entry2->get_gameObject()->SetActive(false);
+    }
+}
+
+void ServicesScreen::ShowSecondEntry()
+{
+    SetActive(m_Entry2, true);
+    if (Live(m_Entry1))
+    {
+        m_Entry1->Rebind();
+        m_Entry1->get_gameObject()->SetActive(false);
+    }
+}
+
+bool ServicesScreen::ShouldOfferRating()
+{
+    return mobileservices::GetServices().RatingRulesMet() && Live(m_RateAfterLevel) && m_RateAfterLevel->IsCompleted();
+}
+
+void ServicesScreen::ShowRateButton()
+{
+    if (!Live(m_RateButton))
+        return;
+    m_RateButton->get_gameObject()->SetActive(true);
+    m_RateButton->Show(false, true);
+    SubscriptionSet* subscriptions = get_Subscriptions();
+    subscriptions->SubscribeMethod(m_RateButton->get_ButtonEventA(), this, "OnEntryHighlight");
+    subscriptions->SubscribeMethod(m_RateButton->get_ButtonEventC(), this, "OnEntryHighlight");
+    subscriptions->SubscribeMethod(m_RateButton->get_Clicked(), this, "OnRateClicked");
+}
+
+void ServicesScreen::OnEntryHighlight(MenuButton*)
+{
+    PlayFocusSound();
+}
+
+void ServicesScreen::OnEntry1Clicked()
+{
+    PlayBoardSound(1);
+    m_EntryChosen1->Raise();
+}
+
+void ServicesScreen::OnEntry2Clicked()
+{
+    PlayBoardSound(1);
+    m_EntryChosen2->Raise();
+}
+
+void ServicesScreen::OnEntry3Clicked()
+{
+    PlayBoardSound(1);
+    m_EntryChosen3->Raise();
+}
+
+void ServicesScreen::OnRateSignedIn()
+{
+    StopListening(m_RateSignInHandle);
+    if (ShouldOfferRating())
+        ShowRateButton();
+}
+
+void ServicesScreen::OnRateClicked()
+{
+    mobileservices::Services& services = mobileservices::GetServices();
+    services.RequestRating();
+    services.SetRatingNeverAgain();
+    if (!Live(m_RateButton))
+        return;
+    m_RateButton->Hide(false, true);
+    SubscriptionSet* subscriptions = get_Subscriptions();
+    subscriptions->Unsubscribe(m_RateButton->get_Clicked(), GameEvent::MakeListener(this, "OnRateClicked"));
+    subscriptions->Unsubscribe(m_RateButton->get_ButtonEventC(), ButtonEvent::MakeListener(this, "OnEntryHighlight"));
+    subscriptions->Unsubscribe(m_RateButton->get_ButtonEventA(), ButtonEvent::MakeListener(this, "OnEntryHighlight"));
+}
+
+// ---- MainMenuScreen ----
+
+void MainMenuScreen::Construct()
+{
+    m_FourthButtonClicked = GameEvent::New();
+    m_FifthButtonClicked = GameEvent::New();
+    ServicesScreen::Construct();
+}
+
+void MainMenuScreen::BuildEntriesBody()
+{
+    ServicesScreen::BuildEntriesBody();
+    m_FourthButton = CreateEntry(m_FourthButtonData, "OnFourthClicked");
+    if (Live(m_FourthButton) && !mobileservices::GetServices().IsSignedIn())
+    {
+        m_FourthButton->SetInteractable(false);
+        if (m_MenuSignInHandle == 0)
+            m_MenuSignInHandle = ListenForSignIn([](ServicesScreen* screen) {
+                if (auto* menu = As<MainMenuScreen>(screen))
+                    menu->OnSignedIn();
+            });
+    }
+    if (!IsLandscapeDevice())
+        CreateEntry(m_FifthButtonData, "OnFifthClicked");
+}
+
+void MainMenuScreen::OnSignedIn()
+{
+    StopListening(m_MenuSignInHandle);
+    if (Live(m_FourthButton))
+        m_FourthButton->SetInteractable(true);
+}
+
+void MainMenuScreen::OnDestroy()
+{
+    StopListening(m_MenuSignInHandle);
+    ServicesScreen::OnDestroy();
+}
+} // namespace Game
+
+using Game::MainMenuScreen;
+using Game::ServicesScreen;
+
+SCRIPTING_CLASS(ServicesScreen, Game::kGameNamespace, "ServicesScreen", Game::kGameImageName)
+{
+    Game::RuntimeField<&ServicesScreen::m_EntryChosen1>(builder, "EntryChosen1");
+    Game::RuntimeField<&ServicesScreen::m_EntryChosen2>(builder, "EntryChosen2");
+    Game::RuntimeField<&ServicesScreen::m_EntryChosen3>(builder, "EntryChosen3");
+    Game::SerializedField<&ServicesScreen::m_EntryContainer>(builder, "entryContainer");
+    Game::SerializedField<&ServicesScreen::m_EntryTemplate>(builder, "entryTemplate");
+    Game::SerializedField<&ServicesScreen::m_EntryParent>(builder, "entryParent");
+    Game::SerializedField<&ServicesScreen::m_RateButton>(builder, "rateButton");
+    Game::SerializedField<&ServicesScreen::m_RateAfterLevel>(builder, "rateAfterLevel");
+    Game::SerializedField<&ServicesScreen::m_Entry1Data>(builder, "entry1Data");
+    Game::SerializedField<&ServicesScreen::m_Entry2Data>(builder, "entry2Data");
+    Game::SerializedField<&ServicesScreen::m_Entry3Data>(builder, "entry3Data");
+    Game::RuntimeField<&ServicesScreen::m_Entry1>(builder, "entry1");
+    Game::RuntimeField<&ServicesScreen::m_Entry2>(builder, "entry2");
+    Game::RuntimeField<&ServicesScreen::m_Entry3>(builder, "entry3");
+    GAME_RUNTIME_FIELD(m_RateSignInHandle);
+    GAME_RUNTIME_FIELD(m_WeakSelf);
+    GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
+    builder.Constructor<&ServicesScreen::Construct>();
+    SCRIPTING_METHOD(get_EntryChosen1);
+    SCRIPTING_METHOD(get_EntryChosen2);
+    SCRIPTING_METHOD(get_EntryChosen3);
+    SCRIPTING_METHOD(get_EntryContainer);
+    SCRIPTING_METHOD(OnDestroy);
+    SCRIPTING_METHOD(ShowFirstEntry);
+    SCRIPTING_METHOD(ShowSecondEntry);
+    SCRIPTING_METHOD(ShouldOfferRating);
+    SCRIPTING_METHOD(ShowRateButton);
+    SCRIPTING_METHOD(OnEntryHighlight);
+    SCRIPTING_METHOD(OnEntry1Clicked);
+    SCRIPTING_METHOD(OnEntry2Clicked);
+    SCRIPTING_METHOD(OnEntry3Clicked);
+    SCRIPTING_METHOD(OnRateSignedIn);
+    SCRIPTING_METHOD(OnRateClicked);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, ShowOnStart, ShowOnStartBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Awake, AwakeBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, BuildEntries, BuildEntriesBody);
+}
+
+SCRIPTING_CLASS(MainMenuScreen, Game::kGameNamespace, "MainMenuScreen", Game::kGameImageName)
+{
+    Game::RuntimeField<&MainMenuScreen::m_FourthButtonClicked>(builder, "FourthButtonClicked");
+    Game::RuntimeField<&MainMenuScreen::m_FifthButtonClicked>(builder, "FifthButtonClicked");
+    Game::SerializedField<&MainMenuScreen::m_FourthButtonData>(builder, "fourthButtonData");
+    Game::SerializedField<&MainMenuScreen::m_FifthButtonData>(builder, "fifthButtonData");
+    Game::RuntimeField<&MainMenuScreen::m_FourthButton>(builder, "fourthButton");
+    GAME_RUNTIME_FIELD(m_MenuSignInHandle);
+    builder.Constructor<&MainMenuScreen::Construct>();
+    SCRIPTING_METHOD(get_FourthButtonClicked);
+    SCRIPTING_METHOD(get_FifthButtonClicked);
+    SCRIPTING_METHOD(OnSignedIn);
+    SCRIPTING_METHOD(OnFourthClicked);
+    SCRIPTING_METHOD(OnFifthClicked);
+    SCRIPTING_METHOD(OnDestroy);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, BuildEntries, BuildEntriesBody);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The services screen: a column of side buttons built from three records when it starts (entry 1,
+// 2 and 3 raise EntryChosen1, 2 and 3 with sound 1; focusing any plays sound 0 unless the input kit
+// suppresses it), and a rate-the-game button offered once the chosen level is completed, the
+// mobile services' rating rules allow a request and the player is signed in (at once, or when the
+// sign-in completes if the conditions still hold). One press asks for the rating, says never again
+// and hides the button for good.
+//
+// MainMenuScreen adds two side buttons: the fourth (raising FourthButtonClicked, disabled until the
+// player is signed in) and, on portrait devices only, the fifth (FifthButtonClicked).
+//
+// The sign-in listeners reach the screen through a weak handle and leave on destruction. Missing
+// templates or parents log once and build nothing.
+//
+// Threads: main thread only.
+
+#include "Game/Screens/SideButton.h"
+#include "ScriptingRuntime/GCHandle.h"
+
+namespace Game
+{
+struct ServicesScreen;
+
+struct ServicesScreen : MenuScreen
+{
+    SCRIPTING_OBJECT(ServicesScreen, MenuScreen)
+
+    GameEvent* m_EntryChosen1;
+    GameEvent* m_EntryChosen2;
+    GameEvent* m_EntryChosen3;
+    RazezAraruz::Transform* m_EntryContainer;
+    SideButton* m_EntryTemplate;
+    RazezAraruz::Transform* m_EntryParent;
+    MenuButton* m_RateButton;
+    LevelData* m_RateAfterLevel;
+    UIMainMenuSideButtonData m_Entry1Data;
+    UIMainMenuSideButtonData m_Entry2Data;
+    UIMainMenuSideButtonData m_Entry3Data;
+    SideButton* m_Entry1;
+    SideButton* m_Entry2;
+    SideButton* m_Entry3;
+    // Run-time: the kit's sign-in listener for the rate button (0: none) and the weak handle it holds.
+    std::int32_t m_RateSignInHandle;
+    scripting::GCHandle m_WeakSelf;
+    bool m_MissingTemplateLogged;
+
+    void Construct();
+    GameEvent* get_EntryChosen1() { return m_EntryChosen1; }
+    GameEvent* get_EntryChosen2() { return m_EntryChosen2; }
+    GameEvent* get_EntryChosen3() { return m_EntryChosen3; }
+    RazezAraruz::Transform* get_EntryContainer() { return m_EntryContainer; }
+
+    bool ShowOnStartBody() { return false; }
+    void AwakeBody();
+    void StartBody();
+    void OnDestroy();
+    void BuildEntries() { scripting::VirtualsOf<MenuPanelVirtuals>(this).BuildEntries(this); }
+    void BuildEntriesBody();
+    // The new entry (null when the template or parent is missing), its click going to `onClick`.
+    SideButton* CreateEntry(UIMainMenuSideButtonData description, const char* onClick);
+    void ShowFirstEntry();
+    void ShowSecondEntry();
+    bool ShouldOfferRating();
+    void ShowRateButton();
+    void OnEntryHighlight(MenuButton* button);
+    void OnEntry1Clicked();
+    void OnEntry2Clicked();
+    void OnEntry3Clicked();
+    void OnRateSignedIn();
+    void OnRateClicked();
+
+protected:
+    // A sign-in listener calling `call` with this screen while it is there; returns the kit's handle.
+    std::int32_t ListenForSignIn(void (*call)(ServicesScreen*));
+    void StopListening(std::int32_t& handle);
+};
+
+struct MainMenuScreen : ServicesScreen
+{
+    SCRIPTING_OBJECT(MainMenuScreen, ServicesScreen)
+
+    GameEvent* m_FourthButtonClicked;
+    GameEvent* m_FifthButtonClicked;
+    UIMainMenuSideButtonData m_FourthButtonData;
+    UIMainMenuSideButtonData m_FifthButtonData;
+    SideButton* m_FourthButton;
+    std::int32_t m_MenuSignInHandle; // run-time
+
+    void Construct();
+    GameEvent* get_FourthButtonClicked() { return m_FourthButtonClicked; }
+    GameEvent* get_FifthButtonClicked() { return m_FifthButtonClicked; }
+    SideButton* get_FourthButton() { return m_FourthButton; }
+    void BuildEntriesBody();
+    void OnSignedIn();
+    void OnFourthClicked() { m_FourthButtonClicked->Raise(); }
+    void OnFifthClicked() { m_FifthButtonClicked->Raise(); }
+    void OnDestroy();
+};
+} // namespace Game

@@ -1,0 +1,106 @@
+// Labelled and side buttons (SideButton.h).
+
+#include "Game/Screens/SideButton.h"
+
+#include "Game/Services/LocalizedTMPText.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+namespace
+{
+void ShowPart(RazezAraruz::Component* part, bool visible)
+{
+    if (Live(part))
+        part->get_gameObject()->SetActive(visible);
+}
+} // namespace
+
+void LabelledButton::SetIconBody(RazezAraruz::Sprite* sprite)
+{
+    if (!Live(m_Icon))
+        return;
+    m_Icon->get_gameObject()->SetActive(true);
+    m_Icon->set_sprite(sprite);
+}
+
+void LabelledButton::SetLabelBody(scripting::String* text, bool localize)
+{
+    if (!Live(m_Label))
+        return;
+    // A label without its text component would raise: it is left out (logged once).
+    if (m_Label->get_Text() == nullptr)
+    {
+        LogMissingOnce(this, "text under its label", m_MissingTextLogged);
+        return;
+    }
+    m_Label->get_gameObject()->SetActive(true);
+    m_Label->SetText(text, localize);
+}
+
+void LabelledButton::ShowExtra(bool visible)
+{
+    if (Live(m_Extra))
+        m_Extra->SetActive(visible);
+}
+
+void LabelledButton::ShowIcon(bool visible)
+{
+    ShowPart(m_Icon, visible);
+}
+
+void LabelledButton::ShowLabel(bool visible)
+{
+    ShowPart(m_Label, visible);
+}
+
+void SideButton::Setup(RazezAraruz::Sprite* icon, RazezAraruz::Sprite* secondaryIcon, scripting::String* label)
+{
+    SetIcon(icon);
+    if (Live(m_SecondaryImage))
+        m_SecondaryImage->set_sprite(secondaryIcon);
+    if (label == nullptr || scripting::StringLength(label) == 0)
+    {
+        ShowLabel(false);
+        return;
+    }
+    SetLabel(label, true);
+    ShowLabel(true);
+}
+} // namespace Game
+
+using Game::LabelledButton;
+using Game::SideButton;
+
+SCRIPTING_VALUE_TYPE(Game::UIMainMenuSideButtonData, Game::kGameNamespace, "UIMainMenuSideButtonData",
+                     Game::kGameImageName)
+{
+    SCRIPTING_FIELD(Icon);
+    SCRIPTING_FIELD(SecondaryIcon);
+    SCRIPTING_FIELD(Label);
+}
+
+SCRIPTING_CLASS(LabelledButton, Game::kGameNamespace, "LabelledButton", Game::kGameImageName)
+{
+    Game::SerializedField<&LabelledButton::m_Label>(builder, "label");
+    Game::SerializedField<&LabelledButton::m_Icon>(builder, "icon");
+    Game::SerializedField<&LabelledButton::m_Extra>(builder, "extra");
+    GAME_RUNTIME_FIELD(m_MissingTextLogged);
+    builder.Constructor<&LabelledButton::Construct>();
+    SCRIPTING_METHOD(ShowExtra);
+    SCRIPTING_METHOD(ShowIcon);
+    SCRIPTING_METHOD(ShowLabel);
+    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, SetIcon, SetIconBody);
+    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, SetLabel, SetLabelBody);
+}
+
+SCRIPTING_CLASS(SideButton, Game::kGameNamespace, "SideButton", Game::kGameImageName)
+{
+    Game::SerializedField<&SideButton::m_SecondaryImage>(builder, "secondaryImage");
+    builder.Constructor<&SideButton::Construct>();
+    SCRIPTING_METHOD(Setup);
+}

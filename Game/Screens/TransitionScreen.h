@@ -1,0 +1,48 @@
+#pragma once
+// The covering transition: a coloured circle centred on a world position closes (5000 units down to
+// nothing, easing out) or opens (nothing up to 5000, a circular ease-in) over one second of frame
+// time, then Finished is raised. The cover shows while a wipe runs; a closing wipe lifts it from its
+// half-way point. Two wipes started together both run; the one that ends last leaves its size.
+//
+// A missing circle or cover is skipped (the wipe still times and finishes).
+//
+// Threads: main thread only.
+
+#include "Game/Screens/SoundButton.h"
+
+namespace scripting
+{
+struct IEnumerator;
+}
+
+namespace Game
+{
+struct TransitionScreen : MenuScreen
+{
+    SCRIPTING_OBJECT(TransitionScreen, MenuScreen)
+
+    GameEvent* m_Finished;
+    RazezAraruz::UI::Graphic* m_Circle;
+    RazezAraruz::GameObject* m_Cover;
+    bool m_IsRunning;
+
+    static constexpr float kDuration = 1.0f;
+    static constexpr float kFullSize = 5000.0f;
+
+    void Construct();
+    GameEvent* get_Finished() { return m_Finished; }
+    bool get_IsRunning() { return m_IsRunning; }
+    void set_IsRunning(bool value) { m_IsRunning = value; }
+
+    bool ShowOnStartBody() { return false; }
+    void StartBody();
+    void Play(RazezAraruz::Vector3 position, RazezAraruz::Color colour, bool opening);
+    void SetColour(RazezAraruz::Color colour);
+    // The circle's size at time t (0..1) of a wipe.
+    static float SizeAt(float t, bool opening);
+    void SetCircleSize(float size);
+    void ShowCover(bool shown);
+
+    scripting::IEnumerator* Wipe(RazezAraruz::Vector3 position, RazezAraruz::Color colour, bool opening);
+};
+} // namespace Game

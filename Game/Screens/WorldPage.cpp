@@ -1,0 +1,134 @@
+// World pages (WorldPage.h).
+
+#include "Game/Screens/WorldPage.h"
+
+#include "Game/Board/BoardHooks.h"
+#include "Game/Screens/ScreenHooks.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+void WorldPage::Construct()
+{
+    MenuPanel::Construct();
+    m_EntrySelected = EntryEvent::New();
+    m_EntryHovered = EntryEvent::New();
+    m_LevelPicked = LevelEvent::New();
+    m_Entries = scripting::Dictionary<LevelData*, LevelEntryButton*>::New();
+    m_PageSubscriptions = SubscriptionSet::New();
+}
+
+void WorldPage::StartBody()
+{
+    MenuPanel::StartBody();
+    if (Live(m_EntryTemplate))
+        m_EntryTemplate->get_gameObject()->SetActive(false);
+}
+
+void WorldPage::Build(LevelList* world)
+{
+    Clear();
+    if (!Live(world))
+        return;
+    if (!Live(m_EntryTemplate) || !Live(m_Grid))
+    {
+        LogMissingOnce(this, Live(m_EntryTemplate) ? "grid" : "entry template", m_MissingTemplateLogged);
+        return;
+    }
+    scripting::List<LevelData*>* levels = world->GetAllLevels();
+    for (std::int32_t i = 0; levels != nullptr && i < levels->GetCount(); ++i)
+    {
+        LevelData* level = levels->GetItem(i);
+        if (!Live(level) || m_Entries->ContainsKey(level))
+            continue;
+        auto* entry = RazezAraruz::Object::Instantiate<LevelEntryButton>(m_EntryTemplate, m_Grid);
+        if (!Live(entry))
+            continue;
+        entry->Start();
+        entry->Setup(level);
+        m_PageSubscriptions->SubscribeMethod(entry->get_ButtonEventA(), this, "OnEntryFocusA");
+        m_PageSubscriptions->SubscribeMethod(entry->get_ButtonEventC(), this, "OnEntryFocusB");
+        m_PageSubscriptions->SubscribeMethod(entry->get_LevelPicked(), this, "OnLevelPicked");
+        entry->get_gameObject()->SetActive(true);
+        m_Entries->Set(level, entry);
+    }
+}
+
+void WorldPage::Clear()
+{
+    if (m_Entries == nullptr)
+        return;
+    for (auto it = m_Entries->GetEnumerator(); it.MoveNext();)
+        if (LevelEntryButton* entry = it.Value(); Live(entry))
+            RazezAraruz::Object::Destroy(entry->get_gameObject());
+    m_Entries->Clear();
+}
+
+LevelEntryButton* WorldPage::GetEntry(LevelData* level)
+{
+    LevelEntryButton* entry = nullptr;
+    if (level == nullptr || m_Entries == nullptr || !m_Entries->TryGetValue(level, entry))
+        return nullptr;
+    return entry;
+}
+
+void WorldPage::OnEntryFocusA(MenuButton* button)
+{
+    auto* entry = As<LevelEntryButton>(button);
+    if (!Live(entry))
+        return;
+    if (!ClickSoundSuppressed())
+        PlayBoardSound(0);
+    m_EntrySelected->Raise(entry);
+}
+
+void WorldPage::OnEntryFocusB(MenuButton* button)
+{
+    auto* entry = As<LevelEntryButton>(button);
+    if (!Live(entry))
+        return;
+    if (!ClickSoundSuppressed())
+        PlayBoardSound(0);
+    m_EntryHovered->Raise(entry);
+}
+
+void WorldPage::OnLevelPicked(LevelData* level)
+{
+    PlayBoardSound(4);
+    m_LevelPicked->Raise(level);
+}
+
+void WorldPage::OnDestroy()
+{
+    if (m_PageSubscriptions != nullptr)
+        m_PageSubscriptions->UnsubscribeAll();
+}
+} // namespace Game
+
+using Game::WorldPage;
+
+SCRIPTING_CLASS(WorldPage, Game::kGameNamespace, "WorldPage", Game::kGameImageName)
+{
+    Game::RuntimeField<&WorldPage::m_EntrySelected>(builder, "EntrySelected");
+    Game::RuntimeField<&WorldPage::m_EntryHovered>(builder, "EntryHovered");
+    Game::RuntimeField<&WorldPage::m_LevelPicked>(builder, "LevelPicked");
+    Game::SerializedField<&WorldPage::m_EntryTemplate>(builder, "entryTemplate");
+    Game::SerializedField<&WorldPage::m_Grid>(builder, "grid");
+    Game::RuntimeField<&WorldPage::m_Entries>(builder, "entries");
+    Game::RuntimeField<&WorldPage::m_PageSubscriptions>(builder, "subscriptions");
+    GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
+    builder.Constructor<&WorldPage::Construct>();
+    SCRIPTING_METHOD(get_EntrySelected);
+    SCRIPTING_METHOD(get_EntryHovered);
+    SCRIPTING_METHOD(get_LevelPicked);
+    SCRIPTING_METHOD(Build);
+    SCRIPTING_METHOD(Clear);
+    SCRIPTING_METHOD(GetEntry);
+    SCRIPTING_METHOD(OnEntryFocusA);
+    SCRIPTING_METHOD(OnEntryFocusB);
+    SCRIPTING_METHOD(OnLevelPicked);
+    SCRIPTING_METHOD(OnDestroy);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+}

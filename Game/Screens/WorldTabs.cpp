@@ -1,0 +1,214 @@
+// World tabs and world buttons (WorldTabs.h).
+
+#include "Game/Screens/WorldTabs.h"
+
+#include "Game/Board/BoardHooks.h"
+#include "Game/Screens/ScreenHooks.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Game
+{
+// ---- WorldButton ----
+
+void WorldButton::Construct()
+{
+    SoundButton::Construct();
+    m_WorldClicked = WorldEvent::New();
+    m_ButtonSubscriptions = SubscriptionSet::New();
+}
+
+void WorldButton::OnClickBody()
+{
+    SoundButton::OnClickBody();
+    m_WorldClicked->Raise(m_World);
+}
+
+void WorldButton::Setup(LevelList* world)
+{
+    m_World = world;
+    Refresh();
+    if (!m_StaticProgress)
+        m_ButtonSubscriptions->SubscribeMethod(AllLevelsUnlockedEvent(), this, "Refresh");
+    m_ButtonSubscriptions->SubscribeMethod(SaveLoadedEvent(), this, "Refresh");
+}
+
+void WorldButton::Refresh()
+{
+    scripting::List<LevelData*>* levels = Live(m_World) ? m_World->GetAllLevels() : nullptr;
+    if (levels == nullptr || levels->GetCount() == 0)
+    {
+        if (Live(m_CompletedMark))
+            m_CompletedMark->SetActive(false);
+        TintGraphic(m_Face, kClosedColor);
+        return;
+    }
+    LevelData* first = levels->GetItem(0);
+    TintGraphic(m_Face, Live(first) && first->IsUnlocked() ? kOpenColor : kClosedColor);
+    if (Live(m_CompletedMark))
+        m_CompletedMark->SetActive(m_World->AllMainCompleted() && m_World->AllExtraCompleted());
+}
+
+void WorldButton::SetSelected(bool value)
+{
+    m_Selected = value;
+    if (Live(m_Face))
+        m_Face->set_sprite(value ? m_SelectedSprite : m_NormalSprite);
+}
+
+void WorldButton::OnDestroy()
+{
+    if (m_ButtonSubscriptions != nullptr)
+        m_ButtonSubscriptions->UnsubscribeAll();
+    MenuButton::OnDestroy();
+}
+
+// ---- WorldTabs ----
+
+void WorldTabs::Construct()
+{
+    MenuPanel::Construct();
+    m_WorldChosen = WorldEvent::New();
+    m_PreviousPressed = GameEvent::New();
+    m_NextPressed = GameEvent::New();
+    m_Buttons = scripting::List<WorldButton*>::New();
+    m_TabSubscriptions = SubscriptionSet::New();
+}
+
+void WorldTabs::ListenToArrow(MenuButton* arrow, const char* clickHandler)
+{
+    if (!Live(arrow))
+        return;
+    m_TabSubscriptions->SubscribeMethod(arrow->get_ButtonEventA(), this, "OnArrowFocus");
+    m_TabSubscriptions->SubscribeMethod(arrow->get_ButtonEventC(), this, "OnArrowFocus");
+    m_TabSubscriptions->SubscribeMethod(arrow->get_Clicked(), this, clickHandler);
+}
+
+void WorldTabs::StartBody()
+{
+    MenuPanel::StartBody();
+    if (Live(m_ButtonTemplate))
+        m_ButtonTemplate->get_gameObject()->SetActive(false);
+    ListenToArrow(m_PreviousArrow, "OnPreviousClicked");
+    ListenToArrow(m_NextArrow, "OnNextClicked");
+}
+
+void WorldTabs::Build(LevelSelectData* data)
+{
+    Clear();
+    if (!Live(data))
+        return;
+    if (!Live(m_ButtonTemplate) || !Live(m_Row))
+    {
+        LogMissingOnce(this, Live(m_ButtonTemplate) ? "button row" : "button template", m_MissingTemplateLogged);
+        return;
+    }
+    scripting::List<LevelList*>* worlds = data->get_Worlds();
+    for (std::int32_t i = 0; worlds != nullptr && i < worlds->GetCount(); ++i)
+    {
+        auto* button = RazezAraruz::Object::Instantiate<WorldButton>(m_ButtonTemplate, m_Row);
+        if (!Live(button))
+            continue;
+        button->Setup(worlds->GetItem(i));
+        m_TabSubscriptions->SubscribeMethod(button->get_ButtonEventA(), this, "OnArrowFocus");
+        m_TabSubscriptions->SubscribeMethod(button->get_ButtonEventC(), this, "OnArrowFocus");
+        m_TabSubscriptions->SubscribeMethod(button->get_WorldClicked(), this, "OnWorldClicked");
+        button->get_gameObject()->SetActive(true);
+        button->SetSelected(false);
+        m_Buttons->Add(button);
+    }
+}
+
+void WorldTabs::Clear()
+{
+    for (std::int32_t i = 0; i < m_Buttons->GetCount(); ++i)
+        if (WorldButton* button = m_Buttons->GetItem(i); Live(button))
+            RazezAraruz::Object::Destroy(button->get_gameObject());
+    m_Buttons->Clear();
+}
+
+void WorldTabs::Select(LevelList* world, bool raise)
+{
+    if (world == m_SelectedWorld)
+        return;
+    m_SelectedWorld = world;
+    for (std::int32_t i = 0; i < m_Buttons->GetCount(); ++i)
+        if (WorldButton* button = m_Buttons->GetItem(i); Live(button))
+            button->SetSelected(button->m_World == world);
+    if (raise)
+        m_WorldChosen->Raise(world);
+}
+
+void WorldTabs::OnWorldClicked(LevelList* world)
+{
+    PlayBoardSound(1);
+    Select(world, true);
+}
+
+void WorldTabs::OnArrowFocus(MenuButton*)
+{
+    if (!ClickSoundSuppressed())
+        PlayBoardSound(0);
+}
+
+void WorldTabs::OnDestroy()
+{
+    if (m_TabSubscriptions != nullptr)
+        m_TabSubscriptions->UnsubscribeAll();
+}
+} // namespace Game
+
+using Game::WorldButton;
+using Game::WorldTabs;
+
+SCRIPTING_CLASS(WorldButton, Game::kGameNamespace, "WorldButton", Game::kGameImageName)
+{
+    Game::RuntimeField<&WorldButton::m_WorldClicked>(builder, "WorldClicked");
+    Game::SerializedField<&WorldButton::m_Face>(builder, "face");
+    Game::SerializedField<&WorldButton::m_CompletedMark>(builder, "completedMark");
+    Game::SerializedField<&WorldButton::m_NormalSprite>(builder, "normalSprite");
+    Game::SerializedField<&WorldButton::m_SelectedSprite>(builder, "selectedSprite");
+    Game::RuntimeField<&WorldButton::m_World>(builder, "world");
+    Game::RuntimeField<&WorldButton::m_Selected>(builder, "selected");
+    Game::SerializedField<&WorldButton::m_StaticProgress>(builder, "staticProgress");
+    Game::RuntimeField<&WorldButton::m_ButtonSubscriptions>(builder, "subscriptions");
+    builder.Constructor<&WorldButton::Construct>();
+    SCRIPTING_METHOD(get_WorldClicked);
+    SCRIPTING_METHOD(Setup);
+    SCRIPTING_METHOD(Refresh);
+    SCRIPTING_METHOD(SetSelected);
+    SCRIPTING_METHOD(OnDestroy);
+    SCRIPTING_OVERRIDE(Game::MenuButtonVirtuals, OnClick, OnClickBody);
+}
+
+SCRIPTING_CLASS(WorldTabs, Game::kGameNamespace, "WorldTabs", Game::kGameImageName)
+{
+    Game::RuntimeField<&WorldTabs::m_WorldChosen>(builder, "WorldChosen");
+    Game::RuntimeField<&WorldTabs::m_PreviousPressed>(builder, "PreviousPressed");
+    Game::RuntimeField<&WorldTabs::m_NextPressed>(builder, "NextPressed");
+    Game::SerializedField<&WorldTabs::m_ButtonTemplate>(builder, "buttonTemplate");
+    Game::SerializedField<&WorldTabs::m_Row>(builder, "row");
+    Game::SerializedField<&WorldTabs::m_PreviousArrow>(builder, "previousArrow");
+    Game::SerializedField<&WorldTabs::m_NextArrow>(builder, "nextArrow");
+    Game::RuntimeField<&WorldTabs::m_SelectedWorld>(builder, "selectedWorld");
+    Game::RuntimeField<&WorldTabs::m_Buttons>(builder, "buttons");
+    Game::RuntimeField<&WorldTabs::m_TabSubscriptions>(builder, "subscriptions");
+    GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
+    builder.Constructor<&WorldTabs::Construct>();
+    SCRIPTING_METHOD(get_WorldChosen);
+    SCRIPTING_METHOD(get_PreviousPressed);
+    SCRIPTING_METHOD(get_NextPressed);
+    SCRIPTING_METHOD(Build);
+    SCRIPTING_METHOD(Clear);
+    SCRIPTING_METHOD(Select);
+    SCRIPTING_METHOD(get_SelectedWorld);
+    SCRIPTING_METHOD(OnWorldClicked);
+    SCRIPTING_METHOD(OnArrowFocus);
+    SCRIPTING_METHOD(OnPreviousClicked);
+    SCRIPTING_METHOD(OnNextClicked);
+    SCRIPTING_METHOD(OnDestroy);
+    SCRIPTING_OVERRIDE(Game::MenuPanelVirtuals, Start, StartBody);
+}

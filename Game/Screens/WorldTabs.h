@@ -1,0 +1,94 @@
+#pragma once
+// The world tabs: one button per world and two arrows above the level select's pages. Exactly one
+// world is the selected tab; Select changes it (nothing at all when it is already selected) and, when
+// asked, raises WorldChosen. The arrows raise PreviousPressed and NextPressed; focusing any button
+// plays sound 0 unless the input kit suppresses it, a tab click plays sound 1.
+//
+// A world button shows its world open (its first level unlocked) or closed, and a completed mark when
+// every main and extra level is completed; a world without levels shows closed and unmarked. It
+// refreshes on the game root's AllLevelsUnlocked (unless its progress is static) and on the save
+// system's Loaded event; destroying it drops them.
+//
+// Threads: main thread only.
+
+#include "Game/Board/LevelSelectData.h"
+#include "Game/Screens/SoundButton.h"
+
+namespace RazezAraruz
+{
+struct Sprite;
+namespace UI
+{
+struct Image;
+}
+} // namespace RazezAraruz
+
+namespace Game
+{
+using WorldEvent = GameEventOf<LevelList*>;
+
+struct WorldButton : SoundButton
+{
+    SCRIPTING_OBJECT(WorldButton, SoundButton)
+
+    WorldEvent* m_WorldClicked;
+    RazezAraruz::UI::Image* m_Face;
+    RazezAraruz::GameObject* m_CompletedMark;
+    RazezAraruz::Sprite* m_NormalSprite;
+    RazezAraruz::Sprite* m_SelectedSprite;
+    LevelList* m_World;
+    bool m_Selected;
+    bool m_StaticProgress;
+    SubscriptionSet* m_ButtonSubscriptions;
+
+    static constexpr RazezAraruz::Color kOpenColor{1.0f, 1.0f, 1.0f, 1.0f};
+    static constexpr RazezAraruz::Color kClosedColor{0.7f, 0.8f, 0.8f, 1.0f};
+
+    void Construct();
+    WorldEvent* get_WorldClicked() { return m_WorldClicked; }
+    LevelList* get_World() { return m_World; }
+    bool get_Selected() { return m_Selected; }
+    void OnClickBody();
+    void Setup(LevelList* world);
+    void Refresh();
+    void SetSelected(bool value);
+    void OnDestroy();
+};
+
+struct WorldTabs : MenuPanel
+{
+    SCRIPTING_OBJECT(WorldTabs, MenuPanel)
+
+    WorldEvent* m_WorldChosen;
+    GameEvent* m_PreviousPressed;
+    GameEvent* m_NextPressed;
+    WorldButton* m_ButtonTemplate;
+    RazezAraruz::Transform* m_Row;
+    MenuButton* m_PreviousArrow;
+    MenuButton* m_NextArrow;
+    LevelList* m_SelectedWorld;
+    scripting::List<WorldButton*>* m_Buttons;
+    SubscriptionSet* m_TabSubscriptions;
+    bool m_MissingTemplateLogged;
+
+    void Construct();
+    WorldEvent* get_WorldChosen() { return m_WorldChosen; }
+    GameEvent* get_PreviousPressed() { return m_PreviousPressed; }
+    GameEvent* get_NextPressed() { return m_NextPressed; }
+    scripting::List<WorldButton*>* get_Buttons() { return m_Buttons; }
+
+    void StartBody();
+    void Build(LevelSelectData* data);
+    void Clear();
+    void Select(LevelList* world, bool raise);
+    LevelList* get_SelectedWorld() { return m_SelectedWorld; }
+    void OnWorldClicked(LevelList* world);
+    void OnArrowFocus(MenuButton* button);
+    void OnPreviousClicked() { m_PreviousPressed->Raise(); }
+    void OnNextClicked() { m_NextPressed->Raise(); }
+    void OnDestroy();
+
+private:
+    void ListenToArrow(MenuButton* arrow, const char* clickHandler);
+};
+} // namespace Game
