@@ -34,6 +34,7 @@
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/MemoryLabelLeakListener.h"
+#include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 
 namespace screentests
 {
@@ -69,8 +70,8 @@ protected:
     static void ResetGameState()
     {
         Game::HapticFeedback::set_Enabled(true);
-        Game::Haptics::SetPlugin(nullptr);
-        Game::ResetRecordedHaptics();
+        uikit::SetFeedbackGeneratorClassesAvailable(false);
+        uikit::ClearRecordedFeedback();
         flowtests::RemoveSaveFiles();
     }
 
