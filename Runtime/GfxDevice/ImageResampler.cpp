@@ -426,6 +426,12 @@ bool ResampleImage(const void* input, int inputWidth, int inputHeight, int input
         return false;
     }
 
+    if (inputWidth > kResampleMaxSide || inputHeight > kResampleMaxSide || outputWidth > kResampleMaxSide ||
+        outputHeight > kResampleMaxSide)
+    {
+        ErrorString("ResampleImage: an image side is too large");
+        return false;
+    }
     Axis h, v;
     SetUpAxis(h, inputWidth, outputWidth, filterHorizontal);
     SetUpAxis(v, inputHeight, outputHeight, filterVertical);

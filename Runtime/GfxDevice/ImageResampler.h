@@ -50,6 +50,9 @@ enum ResampleFlags : uint32_t
 };
 
 inline constexpr int kResampleMaxChannels = 64;
+// Sides beyond this are refused: far larger than any texture, small enough that the filter set-up
+// stays bounded.
+inline constexpr int kResampleMaxSide = 1 << 20;
 
 struct ResampleAllocator
 {
