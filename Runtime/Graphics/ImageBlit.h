@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Graphics/ImageReference.h"
+#include "Runtime/Math/Color.h"
 
 enum ImageBlitMode : int32_t
 {
@@ -27,10 +28,7 @@ void BlitImageAt(const ImageReference& dst, int x, int y, const ImageReference& 
 bool RemapImage(const ImageReference& src, const ImageReference& dst);
 void ImageFlipY(const ImageReference& ref);
 
-struct Color32
-{
-    uint8_t r = 0, g = 0, b = 0, a = 0;
-};
+using Color32 = ColorRGBA32;
 
 enum ImageClearChannels : uint32_t
 {
