@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <string>
 
 namespace
@@ -436,4 +437,28 @@ TEST(TextureFormatTest, PixelLayouts)
     // Block formats and unassigned values read the RGBA32 layout.
     EXPECT_EQ(&GetPixelLayout(kTexFormatDXT5), &GetPixelLayout(TextureFormat(37)));
     EXPECT_EQ(GetPixelLayout(kTexFormatDXT5).a.shift, 24);
+}
+
+#include "Runtime/Graphics/GraphicsFormatConversion.h"
+#include "Tests/LogCapture.h"
+
+TEST(GraphicsFormatConversionTest, SlicesConvertOrDecode)
+{
+    // Two 2 x 1 slices of BGRA8 UNorm (59) into RGBA8 UNorm (8).
+    const uint8_t bgra[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    uint8_t rgba[16] = {};
+    ASSERT_TRUE(ConvertGraphicsFormatImage(59, bgra, 8, rgba, 2, 1, 2));
+    const uint8_t expected[16] = {3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12, 15, 14, 13, 16};
+    EXPECT_EQ(std::memcmp(rgba, expected, 16), 0);
+    // An EAC R level (125) into R8 (5).
+    uint8_t eac[8] = {200, 0, 0, 0, 0, 0, 0, 0};
+    uint8_t r8[16] = {};
+    ASSERT_TRUE(ConvertGraphicsFormatImage(125, eac, 5, r8, 4, 4, 1));
+    EXPECT_EQ(r8[15], 200);
+    LogCapture capture;
+    EXPECT_FALSE(ConvertGraphicsFormatImage(101, eac, 8, rgba, 4, 4, 1));   // DXT5: no decoder
+    EXPECT_FALSE(ConvertGraphicsFormatImage(8, bgra, 0, rgba, 2, 1, 1));    // no texture format
+    EXPECT_FALSE(ConvertGraphicsFormatImage(59, bgra, 8, rgba, 2, 1, 0));
+    EXPECT_FALSE(ConvertGraphicsFormatImage(59, bgra, 8, rgba, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF));
+    EXPECT_EQ(capture.entries().size(), 4u);
 }
