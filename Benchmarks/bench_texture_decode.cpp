@@ -1,6 +1,6 @@
 // Block decoding of a 1024 x 1024 level into RGBA32 against a memcpy of the same RGBA32 output
-// (the floor any decoder pays for writing its result): BM_DecodeEtc1, BM_DecodeEtc2Rgba and
-// BM_DecodeEacRg, each /Engine beside /Memcpy. The blocks are random, so every mode of each format
+// (the floor any decoder pays for writing its result): BM_DecodeEtc1, BM_DecodeEtc2Rgba,
+// BM_DecodeEacRg, BM_DecodePvrtc4 and BM_DecodePvrtc2, each /Engine beside /Memcpy. The blocks are random, so every mode of each format
 // is exercised.
 #include <benchmark/benchmark.h>
 
@@ -64,5 +64,9 @@ BENCHMARK_CAPTURE(Decode, Etc2Rgba, kTexFormatETC2_RGBA)->Name("BM_DecodeEtc2Rgb
 BENCHMARK(CopyOutput)->Name("BM_DecodeEtc2Rgba/Memcpy");
 BENCHMARK_CAPTURE(Decode, EacRg, kTexFormatEAC_RG)->Name("BM_DecodeEacRg/Engine");
 BENCHMARK(CopyOutput)->Name("BM_DecodeEacRg/Memcpy");
+BENCHMARK_CAPTURE(Decode, Pvrtc4, kTexFormatPVRTC4BPP_RGBA)->Name("BM_DecodePvrtc4/Engine");
+BENCHMARK(CopyOutput)->Name("BM_DecodePvrtc4/Memcpy");
+BENCHMARK_CAPTURE(Decode, Pvrtc2, kTexFormatPVRTC2BPP_RGBA)->Name("BM_DecodePvrtc2/Engine");
+BENCHMARK(CopyOutput)->Name("BM_DecodePvrtc2/Memcpy");
 
 BENCHMARK_MAIN();

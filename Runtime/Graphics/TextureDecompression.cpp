@@ -5,6 +5,7 @@
 
 #include "ASTC/AstcDecoder.h"
 #include "Runtime/Graphics/EtcBlockDecoder.h"
+#include "Runtime/Graphics/PvrtcDecoder.h"
 #include "Runtime/Logging/LogSystem.h"
 
 namespace
@@ -176,6 +177,9 @@ TextureFormat GetDecompressedFormat(TextureFormat srcFormat, TextureFormat dstFo
         return dstFormat == kTexFormatRGBA4444 || dstFormat == kTexFormatRGBA32 ? dstFormat : kTexFormatNone;
     case kTexFormatEAC_R:
         return dstFormat == kTexFormatR8 ? kTexFormatR8 : kTexFormatRGBA32;
+    case kTexFormatPVRTC2BPP_RGB: case kTexFormatPVRTC2BPP_RGBA: case kTexFormatPVRTC4BPP_RGB:
+    case kTexFormatPVRTC4BPP_RGBA:
+        return kTexFormatRGBA32;
     case kTexFormatEAC_RG:
         return dstFormat == kTexFormatRG16 ? kTexFormatRG16 : kTexFormatRGBA32;
     default:
@@ -233,6 +237,12 @@ bool DecompressTextureBlocks(TextureFormat srcFormat, TextureFormat dstFormat, i
             DecodeBlocks32(&GetBlockWordFirstHalf, &DecodeEacInto<0, true>, &GetBlockWordSecondHalf,
                            &DecodeEacInto<1, false>, dst, src, width, height, dstWidth, dstHeight);
         return true;
+    case kTexFormatPVRTC2BPP_RGB: case kTexFormatPVRTC2BPP_RGBA:
+        return DecodePvrtcImage(static_cast<const uint8_t*>(src), width, height, true, static_cast<uint8_t*>(dst),
+                                dstWidth, dstHeight);
+    case kTexFormatPVRTC4BPP_RGB: case kTexFormatPVRTC4BPP_RGBA:
+        return DecodePvrtcImage(static_cast<const uint8_t*>(src), width, height, false, static_cast<uint8_t*>(dst),
+                                dstWidth, dstHeight);
     default:
         break;
     }

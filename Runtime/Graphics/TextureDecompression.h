@@ -1,7 +1,8 @@
 #pragma once
 // Software decoding of block-compressed levels into uncompressed pixels, for devices that cannot
-// sample a format and for scripts that read pixels: ETC1/ETC2 (with punch-through), EAC and ASTC
-// (when the ASTC decoder kit is present). DXT and BC have no CPU decoder here.
+// sample a format and for scripts that read pixels: ETC1/ETC2 (with punch-through), EAC, PVRTC
+// (whole images with power-of-two sides) and ASTC (when the ASTC decoder kit is present). DXT and
+// BC have no CPU decoder here.
 //
 // The source must hold ComputeImageSize(width, height, srcFormat) bytes; callers check that against
 // what they hold. The destination is a tightly packed dstWidth × dstHeight image of the decoded
