@@ -48,48 +48,66 @@ void SetPixel(uint8_t out[4], int r, int g, int b, uint8_t a = 255)
     out[3] = a;
 }
 
+// Writes every pixel from a palette of four colours per sub-block, chosen by the pixel's index;
+// the per-pixel work is a lookup, so random blocks cost no mispredicted branches.
+void WriteFromPalettes(uint64_t word, const uint8_t palettes[2][4][4], bool flip, uint8_t rgba[16][4])
+{
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+        {
+            const int second = flip ? y >> 1 : x >> 1;
+            const uint8_t* colour = palettes[second][PixelIndex(word, x, y)];
+            uint8_t* out = rgba[y * 4 + x];
+            out[0] = colour[0], out[1] = colour[1], out[2] = colour[2], out[3] = colour[3];
+        }
+}
+
+// The four colours of a sub-block: base + modifier for indices 0..3 (+small, +large, −small,
+// −large). With punch-through in a non-opaque block index 2 is transparent black and index 0 the
+// base itself.
+void SubBlockPalette(const int base[3], const int table[2], bool transparentIndices, uint8_t palette[4][4])
+{
+    for (int index = 0; index < 4; ++index)
+    {
+        if (transparentIndices && index == 2)
+        {
+            palette[index][0] = palette[index][1] = palette[index][2] = palette[index][3] = 0;
+            continue;
+        }
+        int modifier = (index & 1) ? table[1] : table[0];
+        if (index & 2)
+            modifier = -modifier;
+        if (transparentIndices && index == 0)
+            modifier = 0;
+        SetPixel(palette[index], base[0] + modifier, base[1] + modifier, base[2] + modifier);
+    }
+}
+
 void DecodeSubBlocks(uint64_t word, bool punchThrough, bool opaque, const int base1[3], const int base2[3],
                      uint8_t rgba[16][4])
 {
     const bool flip = (word >> 32) & 1;
-    const int table1 = int(Bits(word, 39, 3)), table2 = int(Bits(word, 36, 3));
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-        {
-            const bool second = flip ? y >= 2 : x >= 2;
-            const int* base = second ? base2 : base1;
-            const int* table = kIntensity[second ? table2 : table1];
-            const int index = PixelIndex(word, x, y);
-            uint8_t* out = rgba[y * 4 + x];
-            if (punchThrough && !opaque && index == 2)
-            {
-                out[0] = out[1] = out[2] = out[3] = 0;
-                continue;
-            }
-            int modifier = (index & 1) ? table[1] : table[0];
-            if (index & 2)
-                modifier = -modifier;
-            if (punchThrough && !opaque && index == 0)
-                modifier = 0;
-            SetPixel(out, base[0] + modifier, base[1] + modifier, base[2] + modifier);
-        }
+    const bool transparentIndices = punchThrough && !opaque;
+    uint8_t palettes[2][4][4];
+    SubBlockPalette(base1, kIntensity[Bits(word, 39, 3)], transparentIndices, palettes[0]);
+    SubBlockPalette(base2, kIntensity[Bits(word, 36, 3)], transparentIndices, palettes[1]);
+    WriteFromPalettes(word, palettes, flip, rgba);
 }
 
 // T and H modes: four paint colours selected by the pixel index.
 void DecodePaint(uint64_t word, const int paint[4][3], bool punchThrough, bool opaque, uint8_t rgba[16][4])
 {
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x)
-        {
-            const int index = PixelIndex(word, x, y);
-            uint8_t* out = rgba[y * 4 + x];
-            if (punchThrough && !opaque && index == 2)
-            {
-                out[0] = out[1] = out[2] = out[3] = 0;
-                continue;
-            }
-            SetPixel(out, paint[index][0], paint[index][1], paint[index][2]);
-        }
+    uint8_t palettes[2][4][4];
+    for (int index = 0; index < 4; ++index)
+    {
+        if (punchThrough && !opaque && index == 2)
+            palettes[0][index][0] = palettes[0][index][1] = palettes[0][index][2] = palettes[0][index][3] = 0;
+        else
+            SetPixel(palettes[0][index], paint[index][0], paint[index][1], paint[index][2]);
+        for (int c = 0; c < 4; ++c)
+            palettes[1][index][c] = palettes[0][index][c];
+    }
+    WriteFromPalettes(word, palettes, false, rgba);
 }
 
 void DecodeTMode(uint64_t word, bool punchThrough, bool opaque, uint8_t rgba[16][4])

@@ -102,6 +102,25 @@ void BilinearBytesRow(const ImageRowJob& job, uintptr_t)
     const uint32_t wy = job.yFraction >> 8;
     const int last = job.srcWidth - 1;
     int32_t x = job.x;
+    if (job.xStep == 0x20000 && (x & 0xFFFF) == 0x8000 && x >= 0 && (x >> 16) + 2 * int64_t(job.count) <= job.srcWidth)
+    {
+        // Exact halving (mip levels): the same weights (1/2 across) with every pair inside the row,
+        // in a loop the compiler can vectorise.
+        const uint8_t* __restrict t = top + (x >> 16) * Channels;
+        const uint8_t* __restrict b = bottom + (x >> 16) * Channels;
+        uint8_t* __restrict out = dst;
+        const int count = job.count;
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < Channels; ++c)
+            {
+                // (p × 128 + q × 128) >> 8 is (p + q) >> 1.
+                const int p = 2 * Channels * i + c;
+                const uint32_t upper = (uint32_t(t[p]) + t[p + Channels]) >> 1;
+                const uint32_t lower = (uint32_t(b[p]) + b[p + Channels]) >> 1;
+                out[Channels * i + c] = uint8_t((upper * (256 - wy) + lower * wy) >> 8);
+            }
+        return;
+    }
     for (int i = 0; i < job.count; ++i, dst += Channels, x += job.xStep)
     {
         int i0, i1;

@@ -295,7 +295,9 @@ int WrapPixelCoordinate(int value, int size, PixelWrap wrap)
 
 bool IsBlockDecodableFormat(TextureFormat format)
 {
-    return GetDecompressedFormat(format, kTexFormatRGBA32) == kTexFormatRGBA32;
+    // PVRTC decodes only as whole images (a pixel depends on neighbouring blocks), so rectangles
+    // and single pixels of it are refused.
+    return !IsPVRTCTextureFormat(format) && GetDecompressedFormat(format, kTexFormatRGBA32) == kTexFormatRGBA32;
 }
 
 ColorRGBA32 ReadPixelColor32(const uint8_t* src, TextureFormat format)

@@ -158,15 +158,48 @@ inline void Encode(uint8_t* p, Argb c, const uint8_t (*lum)[4])
     }
 }
 
+// Bytes per pixel of the integer list's formats.
+constexpr int PixelBytes(int f)
+{
+    switch (f)
+    {
+    case kLum8: case kTexFormatAlpha8: case kTexFormatR8: return 1;
+    case kTexFormatRGB565: case kA1RGB5: case kTexFormatARGB4444: case kTexFormatRGBA4444: case kTexFormatRG16:
+        return 2;
+    case kTexFormatRGB24: case kTexFormatBGR24: return 3;
+    default: return 4;
+    }
+}
+
 template <int S, int D>
 void ConvertIntegerRow(const ImageRowJob& job, uintptr_t)
 {
     const uint8_t(*lum)[4] = D == kLum8 ? LuminanceTable() : nullptr;
     const auto* src = static_cast<const uint8_t*>(job.src);
     auto* dst = static_cast<uint8_t*>(job.dst);
-    const int srcStep = job.srcBytesPerPixel, dstStep = job.dstBytesPerPixel;
-    for (int i = 0; i < job.count; ++i, src += srcStep, dst += dstStep)
+    // Fixed steps let the compiler turn the byte moves of a pair into shuffles; a job with other
+    // steps (pixels inside larger records) takes the general loop.
+    constexpr int srcStep = PixelBytes(S), dstStep = PixelBytes(D);
+    if (job.srcBytesPerPixel == srcStep && job.dstBytesPerPixel == dstStep)
+    {
+        const uint8_t* __restrict from = src;
+        uint8_t* __restrict to = dst;
+        const int count = job.count;
+        for (int i = 0; i < count; ++i)
+            Encode<D>(to + dstStep * i, Decode<S>(from + srcStep * i, lum), lum);
+        return;
+    }
+    for (int i = 0; i < job.count; ++i, src += job.srcBytesPerPixel, dst += job.dstBytesPerPixel)
         Encode<D>(dst, Decode<S>(src, lum), lum);
+}
+
+// Formats whose pixels are 8-bit channels in some byte order. Going through the ARGB32 hub into or
+// out of one of these loses nothing the direct conversion keeps, so every pair with one of them
+// gets its own entry (the results are the same; one pass instead of two).
+constexpr bool IsByteOrderFormat(int f)
+{
+    return f == kARGB32 || f == kABGR32 || f == kTexFormatRGBA32 || f == kTexFormatBGRA32 || f == kTexFormatRGB24 ||
+           f == kTexFormatBGR24;
 }
 
 // The pairs with an entry of their own besides the hub (ARGB32 converts to and from every format).
@@ -175,6 +208,8 @@ constexpr bool HasDirectEntry(int s, int d)
     if (s == d || s < 0 || d < 0)
         return false;
     if (s == kARGB32 || d == kARGB32)
+        return true;
+    if (IsByteOrderFormat(s) || IsByteOrderFormat(d))
         return true;
     switch (s)
     {
