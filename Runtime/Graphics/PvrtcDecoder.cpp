@@ -7,10 +7,10 @@
 
 namespace
 {
-// Colours at 5-bit colour and 4-bit alpha precision.
+// Colours at 5-bit colour and 4-bit alpha precision: r, g, b, a.
 struct Colour
 {
-    int r, g, b, a;
+    int c[4];
 };
 
 // A block's two colours and its modulation, unpacked once.
@@ -31,9 +31,9 @@ Colour UnpackColourB(uint32_t word)
 {
     const uint32_t c = word >> 16;
     if (c & 0x8000u)
-        return Colour{int((c >> 10) & 31), int((c >> 5) & 31), int(c & 31), 15};
-    return Colour{Widen4To5(int((c >> 8) & 15)), Widen4To5(int((c >> 4) & 15)), Widen4To5(int(c & 15)),
-                  int((c >> 12) & 7) << 1};
+        return Colour{{int((c >> 10) & 31), int((c >> 5) & 31), int(c & 31), 15}};
+    return Colour{{Widen4To5(int((c >> 8) & 15)), Widen4To5(int((c >> 4) & 15)), Widen4To5(int(c & 15)),
+                   int((c >> 12) & 7) << 1}};
 }
 
 // Colour A: bits 1..15 of the colour word; its top bit marks 5:5:4 opaque, else 3:4:4:3.
@@ -41,10 +41,10 @@ Colour UnpackColourA(uint32_t word)
 {
     const uint32_t c = word & 0xFFFFu;
     if (c & 0x8000u)
-        return Colour{int((c >> 10) & 31), int((c >> 5) & 31), Widen4To5(int((c >> 1) & 15)), 15};
+        return Colour{{int((c >> 10) & 31), int((c >> 5) & 31), Widen4To5(int((c >> 1) & 15)), 15}};
     const int b3 = int((c >> 1) & 7);
-    return Colour{Widen4To5(int((c >> 8) & 15)), Widen4To5(int((c >> 4) & 15)), (b3 << 2) | (b3 >> 1),
-                  int((c >> 12) & 7) << 1};
+    return Colour{{Widen4To5(int((c >> 8) & 15)), Widen4To5(int((c >> 4) & 15)), (b3 << 2) | (b3 >> 1),
+                   int((c >> 12) & 7) << 1}};
 }
 
 uint32_t ReadLittle32(const uint8_t* p)
@@ -63,8 +63,8 @@ class Decoder
 {
 public:
     Decoder(const uint8_t* src, int gridWidth, int gridHeight, bool twoBits)
-        : m_GridWidth(gridWidth), m_GridHeight(gridHeight), m_BlockWidth(twoBits ? 8 : 4), m_TwoBits(twoBits),
-          m_Blocks(size_t(gridWidth) * size_t(gridHeight))
+        : m_GridWidth(gridWidth), m_GridHeight(gridHeight), m_BlockWidth(twoBits ? 8 : 4),
+          m_BlockShift(twoBits ? 3 : 2), m_TwoBits(twoBits), m_Blocks(size_t(gridWidth) * size_t(gridHeight))
     {
         for (int y = 0; y < gridHeight; ++y)
             for (int x = 0; x < gridWidth; ++x)
@@ -85,24 +85,26 @@ public:
     {
         // The four blocks whose centres surround the pixel, and the pixel's offset from the first.
         const int fx = x - m_BlockWidth / 2, fy = y - 2;
-        const int bx = FloorDiv(fx, m_BlockWidth), by = FloorDiv(fy, 4);
+        const int bx = FloorDiv(fx, m_BlockShift), by = FloorDiv(fy, 2);
         const int wx = fx - bx * m_BlockWidth, wy = fy - by * 4;
         const Block& p = At(bx, by);
         const Block& q = At(bx + 1, by);
         const Block& r = At(bx, by + 1);
         const Block& s = At(bx + 1, by + 1);
-        const int scale = m_TwoBits ? 32 : 16;
-        auto lerp = [&](int Colour::*channel, const Colour Block::*which) {
-            const int top = (p.*which.*channel) * (m_BlockWidth - wx) + (q.*which.*channel) * wx;
-            const int bottom = (r.*which.*channel) * (m_BlockWidth - wx) + (s.*which.*channel) * wx;
-            return top * (4 - wy) + bottom * wy;  // scale × the 5- or 4-bit value
-        };
-        auto colour8 = [&](int v) { return scale == 32 ? (v >> 7) + (v >> 2) : (v >> 6) + (v >> 1); };
-        auto alpha8 = [&](int v) { return scale == 32 ? (v >> 5) + (v >> 1) : (v >> 4) + v; };
-        const int a[4] = {colour8(lerp(&Colour::r, &Block::a)), colour8(lerp(&Colour::g, &Block::a)),
-                          colour8(lerp(&Colour::b, &Block::a)), alpha8(lerp(&Colour::a, &Block::a))};
-        const int b[4] = {colour8(lerp(&Colour::r, &Block::b)), colour8(lerp(&Colour::g, &Block::b)),
-                          colour8(lerp(&Colour::b, &Block::b)), alpha8(lerp(&Colour::a, &Block::b))};
+        const int w00 = (m_BlockWidth - wx) * (4 - wy), w10 = wx * (4 - wy), w01 = (m_BlockWidth - wx) * wy,
+                  w11 = wx * wy;
+        // Blended values are 16 (4 bpp) or 32 (2 bpp) times the 5- or 4-bit value; widened to 8 bits.
+        const int colourShift = m_TwoBits ? 7 : 6, colourShift2 = m_TwoBits ? 2 : 1;
+        const int alphaShift = m_TwoBits ? 5 : 4, alphaShift2 = m_TwoBits ? 1 : 0;
+        int a[4], b[4];
+        for (int c = 0; c < 4; ++c)
+        {
+            const int va = p.a.c[c] * w00 + q.a.c[c] * w10 + r.a.c[c] * w01 + s.a.c[c] * w11;
+            const int vb = p.b.c[c] * w00 + q.b.c[c] * w10 + r.b.c[c] * w01 + s.b.c[c] * w11;
+            const int shift = c == 3 ? alphaShift : colourShift, shift2 = c == 3 ? alphaShift2 : colourShift2;
+            a[c] = (va >> shift) + (va >> shift2);
+            b[c] = (vb >> shift) + (vb >> shift2);
+        }
         bool punchThrough = false;
         const int w = Modulation(x, y, punchThrough);
         for (int c = 0; c < 4; ++c)
@@ -112,21 +114,23 @@ public:
     }
 
 private:
-    static int FloorDiv(int v, int d)
+    // Division by 2^shift rounding down, for negative values too.
+    static int FloorDiv(int v, int shift)
     {
-        return v >= 0 ? v / d : -((-v + d - 1) / d);
+        return v >= 0 ? v >> shift : -((-v + (1 << shift) - 1) >> shift);
     }
 
+    // The grid's sides are powers of two: masks wrap any block coordinate.
     const Block& At(int bx, int by) const
     {
-        bx = ((bx % m_GridWidth) + m_GridWidth) % m_GridWidth;
-        by = ((by % m_GridHeight) + m_GridHeight) % m_GridHeight;
+        bx &= m_GridWidth - 1;
+        by &= m_GridHeight - 1;
         return m_Blocks[size_t(by) * size_t(m_GridWidth) + size_t(bx)];
     }
 
     const Block& BlockOfPixel(int& x, int& y) const
     {
-        const int bx = FloorDiv(x, m_BlockWidth), by = FloorDiv(y, 4);
+        const int bx = FloorDiv(x, m_BlockShift), by = FloorDiv(y, 2);
         x -= bx * m_BlockWidth;
         y -= by * 4;
         return At(bx, by);
@@ -198,7 +202,7 @@ private:
         return StoredWeight(block, x, y);
     }
 
-    int m_GridWidth, m_GridHeight, m_BlockWidth;
+    int m_GridWidth, m_GridHeight, m_BlockWidth, m_BlockShift;
     bool m_TwoBits;
     std::vector<Block> m_Blocks;
 };
