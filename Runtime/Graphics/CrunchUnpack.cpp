@@ -27,14 +27,6 @@ TextureFormat OutputFormat(uint32_t blockFormat)
     default: return kTexFormatNone;
     }
 }
-
-int HighestBit(int value)
-{
-    int bit = 0;
-    for (unsigned v = unsigned(value) >> 1; v != 0; v >>= 1)
-        ++bit;
-    return bit;
-}
 }  // namespace
 
 void* CrunchUnpack(const void* data, uint64_t& size, TextureFormat& format, int mipCount, int width, int height,

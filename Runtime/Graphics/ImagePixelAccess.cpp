@@ -479,10 +479,12 @@ ColorRGBAf GetImagePixelBilinear(const uint8_t* data, int w, int h, TextureForma
             mix(c[0].b, c[1].b, c[2].b, c[3].b), mix(c[0].a, c[1].a, c[2].a, c[3].a)};
 }
 
-bool GetImagePixels(const uint8_t* data, int w, int h, TextureFormat format, int x, int y, int bw, int bh,
-                    ColorRGBAf* out)
+namespace
 {
-    auto decoded = [](const uint8_t* p) { return ColorRGBAf{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f}; };
+template <class Out, class Decoded>
+bool GetImagePixelsAs(const uint8_t* data, int w, int h, TextureFormat format, int x, int y, int bw, int bh, Out* out,
+                      Decoded decoded, Out (*read)(const uint8_t*, TextureFormat))
+{
     if (!ReadRectangle(data, w, h, format, x, y, bw, bh, out, decoded, &ReadPixelColor))
         return false;
     if (IsCompressedTextureFormat(format))
@@ -492,27 +494,24 @@ bool GetImagePixels(const uint8_t* data, int w, int h, TextureFormat format, int
     {
         const uint8_t* row = data + size_t(y + i) * RowBytes(w, format) + size_t(x) * bpp;
         for (int j = 0; j < bw; ++j)
-            out[size_t(i) * size_t(bw) + size_t(j)] = ReadPixelColor(row + size_t(j) * bpp, format);
+            out[size_t(i) * size_t(bw) + size_t(j)] = read(row + size_t(j) * bpp, format);
     }
     return true;
+}
+}  // namespace
+
+bool GetImagePixels(const uint8_t* data, int w, int h, TextureFormat format, int x, int y, int bw, int bh,
+                    ColorRGBAf* out)
+{
+    auto decoded = [](const uint8_t* p) { return ColorRGBAf{p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f}; };
+    return GetImagePixelsAs(data, w, h, format, x, y, bw, bh, out, decoded, &ReadPixelColor);
 }
 
 bool GetImagePixels32(const uint8_t* data, int w, int h, TextureFormat format, int x, int y, int bw, int bh,
                       ColorRGBA32* out)
 {
     auto decoded = [](const uint8_t* p) { return ColorRGBA32{p[0], p[1], p[2], p[3]}; };
-    if (!ReadRectangle(data, w, h, format, x, y, bw, bh, out, decoded, &ReadPixelColor))
-        return false;
-    if (IsCompressedTextureFormat(format))
-        return true;
-    const size_t bpp = size_t(GetTextureFormatBytesPerPixel(format));
-    for (int i = 0; i < bh; ++i)
-    {
-        const uint8_t* row = data + size_t(y + i) * RowBytes(w, format) + size_t(x) * bpp;
-        for (int j = 0; j < bw; ++j)
-            out[size_t(i) * size_t(bw) + size_t(j)] = ReadPixelColor32(row + size_t(j) * bpp, format);
-    }
-    return true;
+    return GetImagePixelsAs(data, w, h, format, x, y, bw, bh, out, decoded, &ReadPixelColor32);
 }
 
 bool SetImagePixels(uint8_t* data, int w, int h, TextureFormat format, int x, int y, int bw, int bh,

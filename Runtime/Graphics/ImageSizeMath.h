@@ -33,6 +33,16 @@ inline constexpr uint64_t CheckedSizeProduct(uint64_t first, Rest... rest)
     return result;
 }
 
+// The index of the highest set bit of a positive value (floor of log2), 0 for 0 and 1: the number
+// of mip levels below a side.
+inline constexpr int HighestBit(int value)
+{
+    int bit = 0;
+    for (unsigned v = unsigned(value) >> 1; v != 0; v >>= 1)
+        ++bit;
+    return bit;
+}
+
 // True, with the size in `bytes`, when a buffer of `size` bytes may be allocated.
 inline constexpr bool ImageAllocationSize(uint64_t size, size_t* bytes)
 {

@@ -11,14 +11,6 @@
 
 namespace
 {
-int HighestBit(int value)
-{
-    int bit = 0;
-    for (unsigned v = unsigned(value) >> 1; v != 0; v >>= 1)
-        ++bit;
-    return bit;
-}
-
 ImageReference Slice(uint8_t* level, int w, int h, int slice, TextureFormat format)
 {
     const int rowBytes = w * GetTextureFormatBytesPerPixel(format);

@@ -12,14 +12,6 @@ uint64_t Blocks(int size, int edge)
 {
     return (uint64_t(size) + uint64_t(edge) - 1) / uint64_t(edge);
 }
-
-int HighestBit(int value)
-{
-    int bit = 0;
-    for (unsigned v = unsigned(value) >> 1; v != 0; v >>= 1)
-        ++bit;
-    return bit;
-}
 }  // namespace
 
 uint64_t ComputeImageSize(int w, int h, TextureFormat format)
