@@ -303,7 +303,8 @@ engine_area(Graphics
         Runtime/Camera
         Runtime/Graphics
         Runtime/Shaders
-    DEPS Objects Platform Math Jobs Profiler)
+    DEPS Objects Platform Math Jobs Profiler
+    LIBS ASTC Crunch)
 
 # The frame sink: presented frames counted, kept in a memory ring and written as PNG files.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
@@ -630,6 +631,10 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/InputKit/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/External/InputKit ${CMAKE_BINARY_DIR}/External/InputKit)
 endif()
+
+# The ASTC decoder and Crunch kits: kits of their own with no dependency on the engine.
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/ASTC ${CMAKE_BINARY_DIR}/External/ASTC)
+add_subdirectory(${CMAKE_SOURCE_DIR}/External/Crunch ${CMAKE_BINARY_DIR}/External/Crunch)
 
 # The mobile-services kit: a kit of its own with no dependency on the engine.
 if(EXISTS ${CMAKE_SOURCE_DIR}/External/MobileServices/CMakeLists.txt)

@@ -5,32 +5,11 @@
 #include <unistd.h>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GraphicsFormatInfo.h"
+#include "Runtime/Graphics/TextureFormat.h"
 
 namespace
 {
-struct FormatPair
-{
-    uint8_t linear;
-    uint8_t srgb;
-};
-
-constexpr FormatPair kTextureFormats[kTextureFormatCount] = {
-    {0, 0},     {54, 0},    {67, 0},    {7, 3},     {8, 4},     {88, 87},   {89, 0},    {69, 0},    {58, 56},
-    {21, 0},    {97, 96},   {99, 98},   {101, 100}, {66, 0},    {59, 57},   {45, 0},    {46, 0},    {48, 0},
-    {49, 0},    {50, 0},    {52, 0},    {141, 0},   {73, 0},    {51, 0},    {106, 0},   {109, 108}, {102, 0},
-    {104, 0},   {97, 96},   {101, 100}, {111, 110}, {115, 114}, {113, 112}, {117, 116}, {118, 119}, {0, 0},
-    {0, 0},     {0, 0},     {0, 0},     {0, 0},     {0, 0},     {125, 0},   {126, 0},   {127, 0},   {128, 0},
-    {120, 119}, {122, 121}, {124, 123}, {130, 129}, {132, 131}, {134, 133}, {136, 135}, {138, 137}, {140, 139},
-    {130, 129}, {132, 131}, {134, 133}, {136, 135}, {138, 137}, {140, 139}, {118, 0},   {124, 0},   {6, 0},
-    {5, 0},     {118, 119}, {124, 123},
-};
-
-constexpr FormatPair kRenderTextureFormats[kRenderTextureFormatCount] = {
-    {8, 4},   {144, 0}, {48, 0}, {145, 0}, {69, 0}, {67, 0}, {71, 0},   {142, 0}, {75, 0}, {143, 0},
-    {24, 0},  {52, 0},  {50, 0}, {46, 0},  {49, 0}, {45, 0}, {5, 0},    {44, 0},  {42, 0}, {41, 0},
-    {59, 57}, {146, 0}, {74, 0}, {22, 0},  {32, 0}, {6, 0},  {86, 85},  {84, 83},
-};
-
 GraphicsFormatFallback g_Fallback = nullptr;
 
 __attribute__((format(printf, 1, 2))) core::string Format(const char* format, ...)
@@ -174,19 +153,20 @@ void GraphicsCapsFillFormatCaps(GraphicsCaps& caps, uint32_t baseBits, const uin
 {
     for (uint32_t& usages : caps.formatCaps)
         usages = baseBits | 0x112;
+    // A format's sRGB twin, when it has one, gets the same usages.
     for (int i = 0; textureFormatUsages != nullptr && i < kTextureFormatCount; ++i)
     {
-        caps.formatCaps[kTextureFormats[i].linear] |= textureFormatUsages[i];
-        if (kTextureFormats[i].srgb != 0)
-            caps.formatCaps[kTextureFormats[i].srgb] |= textureFormatUsages[i];
+        caps.formatCaps[GetGraphicsFormat(TextureFormat(i), false)] |= textureFormatUsages[i];
+        if (const int srgb = GetGraphicsFormat(TextureFormat(i), true); srgb != 0)
+            caps.formatCaps[srgb] |= textureFormatUsages[i];
     }
     for (int j = 0; renderTextureFormatSupported != nullptr && j < kRenderTextureFormatCount; ++j)
     {
         if (!renderTextureFormatSupported[j])
             continue;
-        caps.formatCaps[kRenderTextureFormats[j].linear] |= kFormatUsageRender;
-        if (kRenderTextureFormats[j].srgb != 0)
-            caps.formatCaps[kRenderTextureFormats[j].srgb] |= kFormatUsageRender;
+        caps.formatCaps[GetGraphicsFormatForRenderTextureFormat(j, false)] |= kFormatUsageRender;
+        if (const int srgb = GetGraphicsFormatForRenderTextureFormat(j, true); srgb != 0)
+            caps.formatCaps[srgb] |= kFormatUsageRender;
     }
 }
 
@@ -222,12 +202,12 @@ bool GraphicsCapsIsFormatSupported(const GraphicsCaps& caps, int format, int usa
 
 int TextureFormatLinearGraphicsFormat(int textureFormat)
 {
-    return textureFormat >= 0 && textureFormat < kTextureFormatCount ? kTextureFormats[textureFormat].linear : 0;
+    return textureFormat >= 0 && textureFormat < kTextureFormatCount
+               ? GetGraphicsFormat(TextureFormat(textureFormat), false)
+               : 0;
 }
 
 int RenderTextureFormatLinearGraphicsFormat(int renderTextureFormat)
 {
-    return renderTextureFormat >= 0 && renderTextureFormat < kRenderTextureFormatCount
-               ? kRenderTextureFormats[renderTextureFormat].linear
-               : 0;
+    return GetGraphicsFormatForRenderTextureFormat(renderTextureFormat, false);
 }

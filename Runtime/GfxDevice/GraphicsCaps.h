@@ -7,14 +7,11 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/GraphicsFormatCounts.h"
 #include "Runtime/Utilities/CoreString.h"
 
 inline constexpr int kMaxSupportedProgramTypes = 10;
 inline constexpr int kGraphicsCapsCachedTableCount = 5;
-// Graphics formats 0..146, texture formats 0..65 and render-texture formats 0..27.
-inline constexpr int kGraphicsFormatCount = 147;
-inline constexpr int kTextureFormatCount = 66;
-inline constexpr int kRenderTextureFormatCount = 28;
 // Format usages: bit 0 sampling, bit 3 rendering, bits 9..11 multisampled rendering (2, 4, 8).
 inline constexpr uint32_t kFormatUsageSample = 1u << 0;
 inline constexpr uint32_t kFormatUsageRender = 1u << 3;

@@ -20,7 +20,7 @@ constexpr TableHolder kTable = BuildTable();
 
 constexpr uint32_t kFloatExponentMask = 0x7F800000u;
 constexpr uint32_t kFloatMantissaMask = 0x007FFFFFu;
-constexpr uint16_t kHalfQuietNaN = 0x7E00u;
+constexpr uint16_t kHalfNaNBit = 0x100u;
 constexpr uint16_t kHalfExponentMask = 0x7C00u;
 constexpr uint16_t kHalfMantissaMask = 0x03FFu;
 } // namespace
@@ -36,12 +36,13 @@ uint16_t FloatToHalf(float value)
     std::memcpy(&bits, &value, sizeof(bits));
     const uint16_t sign = static_cast<uint16_t>((bits >> 16) & 0x8000u);
     const uint32_t mantissa = bits & kFloatMantissaMask;
-    // NaN would round into the sign bit through the table; keep it a (quiet) NaN instead.
-    if ((bits & kFloatExponentMask) == kFloatExponentMask && mantissa != 0)
-        return static_cast<uint16_t>(sign | kHalfQuietNaN | (mantissa >> 13));
     const HalfFloatTableEntry& entry = kTable.table[(bits >> 23) & 0xFFu];
-    const uint32_t doubled = (uint32_t(entry.base) | (mantissa >> entry.shift)) + 1u;
-    return static_cast<uint16_t>(sign | (doubled >> 1));
+    const uint32_t withExtraBit = uint32_t(entry.base) | (mantissa >> entry.shift);
+    // Rounding a NaN could carry its mantissa into the sign bit, and dropping the low mantissa bits
+    // could make it infinity: keep the top mantissa bits and set one more, so it stays a NaN.
+    if ((bits & kFloatExponentMask) == kFloatExponentMask && mantissa != 0)
+        return static_cast<uint16_t>(sign | (withExtraBit >> 1) | kHalfNaNBit);
+    return static_cast<uint16_t>(sign | ((withExtraBit + 1u) >> 1));
 }
 
 float HalfToFloat(uint16_t half)

@@ -144,8 +144,7 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
             return false;
         }
     }
-    const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
-    if (depth && desc.hasStencil && !m_Api.Caps().hasPackedDepthStencil)
+    if (depth && GraphicsFormatIsStencil(format) && !m_Api.Caps().hasPackedDepthStencil)
         storage.stencilRenderbuffer = GLCreateRenderbuffer(m_Api, GL_STENCIL_INDEX8, surface->samples, width, height);
     storage.shared = NEW_WITH_LABEL(std::atomic<int32_t>, kMemGfxDevice)(1);
     surface->flags &= ~kSurfaceCreateNativeFailed;

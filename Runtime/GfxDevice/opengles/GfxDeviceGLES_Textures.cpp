@@ -449,8 +449,8 @@ bool GfxDeviceGLES::CheckCopy(const TextureRecordGLES* source, const TextureReco
                     "that is not created yet?");
         return false;
     }
-    const int srcBlock = GetGraphicsFormatDesc(source->format).blockBytes;
-    const int dstBlock = GetGraphicsFormatDesc(destination->format).blockBytes;
+    const int srcBlock = GetGraphicsFormatDesc(source->format).blockSize;
+    const int dstBlock = GetGraphicsFormatDesc(destination->format).blockSize;
     if (srcBlock != dstBlock)
     {
         const GLTextureFormatTable& formats = m_TextureObjects.Formats();

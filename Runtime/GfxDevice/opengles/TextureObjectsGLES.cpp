@@ -96,7 +96,7 @@ int TextureObjectsGLES::TrimmedMipCount(int format, int mips)
     if (mips < 2)
         return mips;
     const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
-    const int block = std::max(int(desc.blockWidth), int(desc.blockHeight));
+    const int block = std::max(int(desc.blockX), int(desc.blockY));
     const int m = CalculateMipMapCount3D(block, block, block);
     return m > mips ? 1 : mips - m + 1;
 }

@@ -141,12 +141,12 @@ TEST(GraphicsFormatInfo, SizesBlocksAndMips)
     // Compressed sizes are whole blocks: a 5 x 5 DXT1 image is 2 x 2 blocks of 8 bytes.
     EXPECT_EQ(GraphicsFormatImageBytes(97, 5, 5), 32u);
     EXPECT_EQ(GraphicsFormatImageBytes(101, 1, 1), 16u);
-    EXPECT_EQ(GraphicsFormatImageBytes(110, 8, 4), 8u);  // 2 bits per texel in 8 x 4 blocks
+    EXPECT_EQ(GraphicsFormatImageBytes(110, 8, 4), 32u);  // raised to the 16 x 8 smallest level
     EXPECT_EQ(GraphicsFormatImageBytes(8, 0, 4), 0u);
     EXPECT_EQ(GraphicsFormatImageBytes(0, 4, 4), 0u);
     EXPECT_EQ(GraphicsFormatImageBytes(200, 4, 4), 0u);
     EXPECT_TRUE(GraphicsFormatIsDepth(92));
-    EXPECT_TRUE(GetGraphicsFormatDesc(92).hasStencil);
+    EXPECT_TRUE(GraphicsFormatIsStencil(92));
     EXPECT_TRUE(GraphicsFormatIsFloat(52));
     EXPECT_FALSE(GraphicsFormatIsCompressed(8));
     EXPECT_EQ(CalculateMipMapCount3D(100, 60, 1), 7);

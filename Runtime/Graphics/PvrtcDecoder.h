@@ -1,0 +1,18 @@
+#pragma once
+// Decoding of PVRTC images (2 and 4 bits per pixel) into RGBA8, after the published format. Unlike
+// the 4 x 4 block formats a pixel depends on up to four neighbouring blocks, so whole images are
+// decoded. Blocks are 4 x 4 (4 bpp) or 8 x 4 (2 bpp) pixels, stored in twiddled order over a grid
+// of max(2, width ÷ block width) × max(2, height ÷ 4) blocks that wraps at its edges. Pure
+// functions; any thread.
+
+#include <cstdint>
+
+// The index of block (x, y) in a grid of width × height blocks: bits of y at even and of x at odd
+// positions up to the smaller dimension, the rest of the larger one's bits above.
+uint32_t PvrtcTwiddleIndex(uint32_t gridWidth, uint32_t gridHeight, uint32_t x, uint32_t y);
+// The grid's block counts for an image; false (logged) unless both sides are powers of two.
+bool PvrtcBlockGrid(int width, int height, bool twoBitsPerPixel, int& gridWidth, int& gridHeight);
+// Writes min(width, dstWidth) × min(height, dstHeight) pixels, rows dstWidth × 4 bytes apart. The
+// source holds gridWidth × gridHeight 8-byte blocks. False (logged) for a refused size.
+bool DecodePvrtcImage(const uint8_t* src, int width, int height, bool twoBitsPerPixel, uint8_t* dst, int dstWidth,
+                      int dstHeight);
