@@ -362,9 +362,9 @@ namespace
 // checked against its block; the values come from the packer's sources (Builtin answers false when a
 // built-in takes own values).
 template <class Sources>
-void PackInstancesWalk(const InstancedProperty* properties, size_t propertyCount, uint32_t contiguousGroupMask,
-                       const InstanceBlocks& blocks, uint32_t startInstance, uint32_t instanceCount,
-                       uint32_t ungroupedMask, Sources& sources)
+void PackInstancesWalk(const InstancedProperty* properties, size_t propertyCount,
+                       uint32_t contiguousGroupMask, const InstanceBlocks& blocks, uint32_t startInstance,
+                       uint32_t instanceCount, uint32_t ungroupedMask, Sources& sources)
 {
     if (instanceCount == 0)
         return;
@@ -499,8 +499,9 @@ bool CheckSpriteRenderer(uint32_t instance, const RenderLoopArgs& args)
     const RenderNode* node = RenderLoopInstanceNode(args, instance, &subMesh);
     if (node != nullptr && node->isSpriteRenderer)
         return true;
-    WarningString("Instancing: Use SpriteColor or SpriteFlip for renderers that are not sprite renderers. Values "
-                  "are undefined.");
+    WarningString(
+        "Instancing: Use SpriteColor or SpriteFlip for renderers that are not sprite renderers. Values "
+        "are undefined.");
     return false;
 }
 
@@ -535,10 +536,12 @@ struct RenderLoopSources
     void PerInstance(const Target& t, uint32_t start, uint32_t count, Value value)
     {
         float scratch[32];
-        Fill(t, count, [&](uint32_t k) -> const float* {
-            const float* v = value(start + k, scratch);
-            return v != nullptr ? v : kZeros;
-        });
+        Fill(t, count,
+             [&](uint32_t k) -> const float*
+             {
+                 const float* v = value(start + k, scratch);
+                 return v != nullptr ? v : kZeros;
+             });
     }
 
     bool Builtin(const Target& t, const InstancedProperty& p, bool grouped, uint32_t start, uint32_t count,
@@ -550,13 +553,15 @@ struct RenderLoopSources
         {
             if (!f32 || t.components != 2)
                 return *unhandled = true;
-            PerInstance(t, start, count, [&](uint32_t i, float* out) -> const float* {
-                const RenderNode* node = Node(i);
-                const float f = node != nullptr ? std::fabs(node->lodFade) : 0.0f;
-                out[0] = f;
-                out[1] = std::min(std::trunc(16.0f * f), 15.0f) / 16.0f;
-                return out;
-            });
+            PerInstance(t, start, count,
+                        [&](uint32_t i, float* out) -> const float*
+                        {
+                            const RenderNode* node = Node(i);
+                            const float f = node != nullptr ? std::fabs(node->lodFade) : 0.0f;
+                            out[0] = f;
+                            out[1] = std::min(std::trunc(16.0f * f), 15.0f) / 16.0f;
+                            return out;
+                        });
             return true;
         }
         if (b == kInstancingSpriteFlip || b == kInstancingSpriteColor)
@@ -571,27 +576,30 @@ struct RenderLoopSources
             }
             if (!spriteOk)
                 return true;
-            PerInstance(t, start, count, [&](uint32_t i, float* out) -> const float* {
-                const RenderNode* node = Node(i);
-                if (node == nullptr)
-                    return nullptr;
-                float* o = out;
-                if (grouped || b == kInstancingSpriteFlip)
-                {
-                    *o++ = 1.0f - 2.0f * float(node->spriteFlipX != 0);
-                    *o++ = 1.0f - 2.0f * float(node->spriteFlipY != 0);
-                }
-                if (grouped || b == kInstancingSpriteColor)
-                    std::memcpy(o, node->spriteColor, 16);
-                return out;
-            });
+            PerInstance(t, start, count,
+                        [&](uint32_t i, float* out) -> const float*
+                        {
+                            const RenderNode* node = Node(i);
+                            if (node == nullptr)
+                                return nullptr;
+                            float* o = out;
+                            if (grouped || b == kInstancingSpriteFlip)
+                            {
+                                *o++ = 1.0f - 2.0f * float(node->spriteFlipX != 0);
+                                *o++ = 1.0f - 2.0f * float(node->spriteFlipY != 0);
+                            }
+                            if (grouped || b == kInstancingSpriteColor)
+                                std::memcpy(o, node->spriteColor, 16);
+                            return out;
+                        });
             return true;
         }
         if (b >= kInstancingSHAr && b <= kInstancingDynamicLightmapST)
         {
             const int32_t offset = b == kInstancingProbesOcclusion ? args.occlusionUnitOffset
-                                   : b >= kInstancingLightmapST   ? args.lightmapUnitOffset + (b - kInstancingLightmapST)
-                                                                  : args.probeUnitOffset + (b - kInstancingSHAr);
+                                   : b >= kInstancingLightmapST
+                                       ? args.lightmapUnitOffset + (b - kInstancingLightmapST)
+                                       : args.probeUnitOffset + (b - kInstancingSHAr);
             const uint32_t units = grouped ? t.components / 4 : 1;
             if (t.components != units * 4)
                 return *unhandled = true;
@@ -603,22 +611,27 @@ struct RenderLoopSources
         {
             if (!f32 || t.components != (grouped ? 32u : 16u))
                 return *unhandled = true;
-            PerInstance(t, start, count, [&](uint32_t i, float* out) -> const float* {
-                const RenderNode* node = Node(i);
-                if (node == nullptr)
-                    return nullptr;
-                Matrix4x4f inverse;
-                if (grouped || b == kInstancingWorldToObject)
-                    Matrix4x4InvertAffine(node->worldMatrix, inverse);
-                if (grouped)
-                {
-                    std::memcpy(out, node->worldMatrix.m_Data, 64);
-                    std::memcpy(out + 16, inverse.m_Data, 64);
-                }
-                else
-                    std::memcpy(out, b == kInstancingObjectToWorld ? node->worldMatrix.m_Data : inverse.m_Data, 64);
-                return out;
-            });
+            PerInstance(t, start, count,
+                        [&](uint32_t i, float* out) -> const float*
+                        {
+                            const RenderNode* node = Node(i);
+                            if (node == nullptr)
+                                return nullptr;
+                            Matrix4x4f inverse;
+                            if (grouped || b == kInstancingWorldToObject)
+                                Matrix4x4InvertAffine(node->worldMatrix, inverse);
+                            if (grouped)
+                            {
+                                std::memcpy(out, node->worldMatrix.m_Data, 64);
+                                std::memcpy(out + 16, inverse.m_Data, 64);
+                            }
+                            else
+                                std::memcpy(out,
+                                            b == kInstancingObjectToWorld ? node->worldMatrix.m_Data
+                                                                          : inverse.m_Data,
+                                            64);
+                            return out;
+                        });
             return true;
         }
         return *unhandled = true;
@@ -648,9 +661,9 @@ struct RenderLoopSources
             int foundCount = 0;
             LookupInstanceProperty(p.nameId, p.Shape(), sheet, shared, &found, &foundCount);
             float scratch[16];
-            const float* value =
-                found != nullptr ? Padded({reinterpret_cast<const float*>(found), lanes}, t.components, scratch)
-                                 : kZeros;
+            const float* value = found != nullptr ? Padded({reinterpret_cast<const float*>(found), lanes},
+                                                           t.components, scratch)
+                                                  : kZeros;
             Target run = t;
             run.base = t.base + size_t(k) * t.stride;
             Fill(run, end - k, [&](uint32_t) { return value; });
@@ -666,9 +679,9 @@ struct RenderLoopSources
 } // namespace
 
 void PackInstancesRenderLoop(const InstancedProperty* properties, size_t propertyCount,
-                             uint32_t contiguousGroupMask, const InstanceBlocks& blocks, uint32_t startInstance,
-                             uint32_t instanceCount, const ShaderPropertySheet* sharedProperties,
-                             const RenderLoopArgs& args)
+                             uint32_t contiguousGroupMask, const InstanceBlocks& blocks,
+                             uint32_t startInstance, uint32_t instanceCount,
+                             const ShaderPropertySheet* sharedProperties, const RenderLoopArgs& args)
 {
     RenderLoopSources sources{sharedProperties, args};
     PackInstancesWalk(properties, propertyCount, contiguousGroupMask, blocks, startInstance, instanceCount,

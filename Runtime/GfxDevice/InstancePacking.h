@@ -85,9 +85,9 @@ const RenderNode* RenderLoopInstanceNode(const RenderLoopArgs& args, uint32_t in
 // The render-loop packer: own values per run of instances with equal sheets, built-ins from the
 // nodes (LOD fade, sprite data, matrices) and the instance units (light probes, occlusion, lightmaps).
 void PackInstancesRenderLoop(const InstancedProperty* properties, size_t propertyCount,
-                             uint32_t contiguousGroupMask, const InstanceBlocks& blocks, uint32_t startInstance,
-                             uint32_t instanceCount, const ShaderPropertySheet* sharedProperties,
-                             const RenderLoopArgs& args);
+                             uint32_t contiguousGroupMask, const InstanceBlocks& blocks,
+                             uint32_t startInstance, uint32_t instanceCount,
+                             const ShaderPropertySheet* sharedProperties, const RenderLoopArgs& args);
 // True when the instance's renderer is a sprite renderer; otherwise logs that the sprite values are
 // undefined and answers false.
 bool CheckSpriteRenderer(uint32_t instance, const RenderLoopArgs& args);

@@ -40,8 +40,8 @@ int32_t BaseInstanceNameId()
 template <class Args>
 struct InstanceBufferJobData
 {
-    explicit InstanceBufferJobData(const Args& a) : properties(kMemTempJobAlloc), blocks(kMemTempJobAlloc),
-                                                    sizes(kMemTempJobAlloc), args(a)
+    explicit InstanceBufferJobData(const Args& a)
+        : properties(kMemTempJobAlloc), blocks(kMemTempJobAlloc), sizes(kMemTempJobAlloc), args(a)
     {
     }
     dynamic_array<InstancedProperty> properties;
@@ -56,8 +56,8 @@ struct InstanceBufferJobData
 
 void Pack(InstanceBufferJobData<RenderLoopArgs>& d, const InstanceBlocks& blocks)
 {
-    PackInstancesRenderLoop(d.properties.data(), d.properties.size(), d.contiguousGroupMask, blocks, d.startInstance,
-                            d.instanceCount, d.sharedProperties, d.args);
+    PackInstancesRenderLoop(d.properties.data(), d.properties.size(), d.contiguousGroupMask, blocks,
+                            d.startInstance, d.instanceCount, d.sharedProperties, d.args);
 }
 void Pack(InstanceBufferJobData<DrawAPIArgs>& d, const InstanceBlocks& blocks)
 {
@@ -128,9 +128,10 @@ template <class Args>
 void FillAndUpload(GfxDevice& device, const InstancingLayout& layout, BatchState& state, uint32_t start,
                    uint32_t count, const Args& args)
 {
-    PrepareInstancedConstantBuffers(layout, device, state.blocks.data(), state.bindings.data(), state.sizes.data(),
-                                    count);
-    JobFence fence = ScheduleInstanceBufferJob(layout, state.blocks.data(), state.sizes.data(), start, count, args);
+    PrepareInstancedConstantBuffers(layout, device, state.blocks.data(), state.bindings.data(),
+                                    state.sizes.data(), count);
+    JobFence fence =
+        ScheduleInstanceBufferJob(layout, state.blocks.data(), state.sizes.data(), start, count, args);
     device.UpdateConstantBuffersFromJob(fence, state.blocks.data(), state.bindings.data(), state.sizes.data(),
                                         state.Count());
 }
@@ -189,7 +190,8 @@ void CutInstanceRuns(const RenderLoopArgs& args, uint32_t instanceCount, uint32_
     if (instanceCount == 0 || maxInstanceCount == 0)
         return;
     InstanceRun current;
-    auto keyOf = [&](uint32_t i, int32_t* key, int32_t* subMesh) {
+    auto keyOf = [&](uint32_t i, int32_t* key, int32_t* subMesh)
+    {
         const RenderNode* node = RenderLoopInstanceNode(args, i, subMesh);
         *key = node != nullptr ? node->batchingKey : 0;
     };
@@ -216,8 +218,8 @@ void CutInstanceRuns(const RenderLoopArgs& args, uint32_t instanceCount, uint32_
     runs.push_back(current);
 }
 
-void DrawInstancedRenderLoop(GfxDevice& device, const InstancingLayout& layout, const RenderLoopArgs& givenArgs,
-                             SetupInstancedRunFunc setupRun, void* userData)
+void DrawInstancedRenderLoop(GfxDevice& device, const InstancingLayout& layout,
+                             const RenderLoopArgs& givenArgs, SetupInstancedRunFunc setupRun, void* userData)
 {
     if (!layout.IsInstanced() || setupRun == nullptr)
         return;
@@ -269,7 +271,8 @@ void DrawInstancedRenderLoop(GfxDevice& device, const InstancingLayout& layout, 
 namespace
 {
 // The block's values the pass reads as plain values, and its textures and buffers, in a sheet of its own.
-void CopyPlainValues(const InstancingLayout& layout, const ShaderPropertySheet& block, ShaderPropertySheet& out)
+void CopyPlainValues(const InstancingLayout& layout, const ShaderPropertySheet& block,
+                     ShaderPropertySheet& out)
 {
     for (size_t i = 0; i < block.GetPropertyCount(); ++i)
     {
@@ -308,9 +311,9 @@ void CopyPlainValues(const InstancingLayout& layout, const ShaderPropertySheet& 
 }
 } // namespace
 
-void DrawInstancedApi(GfxDevice& device, const InstancingLayout& layout, const ShaderPropertySheet* properties,
-                      const float (*band1)[4], const float (*band2)[4], const float* occlusion, int32_t probeSetIndex,
-                      const InstancedDrawBuffers& buffers)
+void DrawInstancedApi(GfxDevice& device, const InstancingLayout& layout,
+                      const ShaderPropertySheet* properties, const float (*band1)[4], const float (*band2)[4],
+                      const float* occlusion, int32_t probeSetIndex, const InstancedDrawBuffers& buffers)
 {
     if (!layout.IsInstanced())
         return;
@@ -318,8 +321,8 @@ void DrawInstancedApi(GfxDevice& device, const InstancingLayout& layout, const S
     DrawAPIArgs args;
     InitDrawAPIArgs(args, properties, band1, band2, occlusion, probeSetIndex);
     int matrixCount = 0;
-    if (properties == nullptr ||
-        properties->GetValue(args.objectToWorldNameId, ShaderPropertyKind::Matrix, &matrixCount, nullptr) == nullptr)
+    if (properties == nullptr || properties->GetValue(args.objectToWorldNameId, ShaderPropertyKind::Matrix,
+                                                      &matrixCount, nullptr) == nullptr)
         matrixCount = 0;
     if (matrixCount <= 0)
         return;
@@ -335,7 +338,8 @@ void DrawInstancedApi(GfxDevice& device, const InstancingLayout& layout, const S
         FillAndUpload(device, layout, state, start, batch, args);
         DrawBuffersRange range = buffers.range;
         range.instanceCount = batch;
-        device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1, buffers.declaration);
+        device.DrawBuffers(buffers.indexBuffer, buffers.streams, buffers.streamCount, &range, 1,
+                           buffers.declaration);
     }
     RestoreDeclaredBindings(device, layout, state);
 }

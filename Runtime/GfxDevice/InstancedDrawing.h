@@ -57,7 +57,8 @@ void PrepareInstancedConstantBuffers(const InstancingLayout& layout, GfxDevice& 
                                      CBBinding* bindings, int* outSizes, uint32_t instanceCount);
 // Schedules the packing of instances [start, start + count) into the blocks; answers the job's fence.
 JobFence ScheduleInstanceBufferJob(const InstancingLayout& layout, void* const* blocks, const int* sizes,
-                                   uint32_t startInstance, uint32_t instanceCount, const RenderLoopArgs& args);
+                                   uint32_t startInstance, uint32_t instanceCount,
+                                   const RenderLoopArgs& args);
 JobFence ScheduleInstanceBufferJob(const InstancingLayout& layout, void* const* blocks, const int* sizes,
                                    uint32_t startInstance, uint32_t instanceCount, const DrawAPIArgs& args);
 
@@ -67,9 +68,9 @@ void DrawInstancedRenderLoop(GfxDevice& device, const InstancingLayout& layout, 
                              SetupInstancedRunFunc setupRun, void* userData);
 // Draws one explicit instanced draw: as many instances as the block's "durez_ObjectToWorldArray" holds
 // (none without it), in batches of the layout's maximum.
-void DrawInstancedApi(GfxDevice& device, const InstancingLayout& layout, const ShaderPropertySheet* properties,
-                      const float (*band1)[4], const float (*band2)[4], const float* occlusion, int32_t probeSetIndex,
-                      const InstancedDrawBuffers& buffers);
+void DrawInstancedApi(GfxDevice& device, const InstancingLayout& layout,
+                      const ShaderPropertySheet* properties, const float (*band1)[4], const float (*band2)[4],
+                      const float* occlusion, int32_t probeSetIndex, const InstancedDrawBuffers& buffers);
 // With run-time array sizes: fills the layout's buffers for its maximum instance count from an empty
 // block and default values and uploads them (shader pre-warming). False otherwise.
 bool FillDefaultInstanceData(GfxDevice& device, const InstancingLayout& layout);

@@ -266,14 +266,15 @@ TEST(GeometryJobs, DynamicVBOJobsShareOneChunkAtStrideAlignedOffsets)
     jobs.entries[1].vertexCount = 0, jobs.entries[1].vertexStride = 12, jobs.entries[1].indexCount = 0;
     jobs.entries[2].vertexCount = 2, jobs.entries[2].vertexStride = 16, jobs.entries[2].indexCount = 5;
     DynamicVBOChunkHandle chunk;
-    JobFence fence = device.ScheduleDynamicVBOGeometryJob(WriteEntry, CompleteJobs, &jobs, jobs.entries.data(), 3,
-                                                          GfxPrimitiveType::Triangles, &chunk);
+    JobFence fence = device.ScheduleDynamicVBOGeometryJob(
+        WriteEntry, CompleteJobs, &jobs, jobs.entries.data(), 3, GfxPrimitiveType::Triangles, &chunk);
     SyncFence(fence);
     EXPECT_EQ(jobs.completions.load(), 1);
     // 36 bytes, then 48 (36 rounded up to 16) + 32 = 80 bytes: 7 vertices of 12; 8 indices.
     ASSERT_EQ(device.log.at(0), "AcquireChunk(12, 7, 2, 8, 0)");
     EXPECT_EQ(jobs.entries[1].vertexData, nullptr);
-    EXPECT_EQ(static_cast<uint8_t*>(jobs.entries[2].vertexData) - static_cast<uint8_t*>(chunk.vertexData), 48);
+    EXPECT_EQ(static_cast<uint8_t*>(jobs.entries[2].vertexData) - static_cast<uint8_t*>(chunk.vertexData),
+              48);
     EXPECT_EQ(jobs.entries[2].chunkFirstVertex, 4u);
     EXPECT_EQ(jobs.entries[2].chunkFirstIndex, 3u);
     device.DrawDynamicVBOGeometryJobChunk(kPositionColor, nullptr, 0);
@@ -299,8 +300,8 @@ TEST(GeometryJobs, ARefusedChunkRunsNoJobAndTheNextCallReleasesThePendingOne)
                                          GfxPrimitiveType::Points, nullptr);
     device.log.clear();
     device.refuseChunks = true;
-    JobFence fence = device.ScheduleDynamicVBOGeometryJob(WriteEntry, CompleteJobs, &jobs, jobs.entries.data(), 1,
-                                                          GfxPrimitiveType::Points, nullptr);
+    JobFence fence = device.ScheduleDynamicVBOGeometryJob(
+        WriteEntry, CompleteJobs, &jobs, jobs.entries.data(), 1, GfxPrimitiveType::Points, nullptr);
     EXPECT_EQ(fence, JobFence());
     // The first chunk was released before the second was asked for.
     ASSERT_EQ(device.log.size(), 2u);
@@ -326,8 +327,8 @@ std::vector<uint8_t> RunChunkJobsAtWorkers(int workers)
         jobs.entries[i].vertexStride = 20;
         jobs.entries[i].indexCount = 3 * (i % 5);
     }
-    JobFence fence = device.ScheduleDynamicVBOGeometryJob(WriteEntry, CompleteJobs, &jobs, jobs.entries.data(), 64,
-                                                          GfxPrimitiveType::Triangles, nullptr);
+    JobFence fence = device.ScheduleDynamicVBOGeometryJob(
+        WriteEntry, CompleteJobs, &jobs, jobs.entries.data(), 64, GfxPrimitiveType::Triangles, nullptr);
     SyncFence(fence);
     device.EndGeometryJobFrame();
     std::vector<uint8_t> bytes = device.chunks.at(0).vertices;
@@ -364,7 +365,7 @@ TEST(DynamicBatching, QuadsBecomeTrianglesWithTransformedVertices)
     EXPECT_EQ(device.log[3], "RenderChunk(1, 9, 0)");
     EXPECT_EQ(device.Indices(0), (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}));
     const std::vector<float> v = device.Vertices<float>(0);
-    EXPECT_EQ(v[0], 10.0f);  // vertex 0 moved by (10, 0, 0)
+    EXPECT_EQ(v[0], 10.0f); // vertex 0 moved by (10, 0, 0)
     EXPECT_EQ(v[4 * 1 + 1], 2.0f);
     EXPECT_EQ(v[4 * 5 + 0], 5.0f);   // vertex 5 of the second mesh
     EXPECT_EQ(v[4 * 5 + 1], 110.0f); // 2 * 5 + 100
@@ -384,7 +385,8 @@ TEST(DynamicBatching, StripsAreJoinedWithDegenerateTriangles)
     MemoryGfxDevice device;
     SourceMesh mesh(6);
     // Two strips of three: 3 + 1 (odd) for the first, 2 (join) + 3 + 1 for the second.
-    ASSERT_TRUE(device.BeginDynamicBatching(kPositionColor, 16, nullptr, 6, 10, GfxPrimitiveType::TriangleStrip));
+    ASSERT_TRUE(
+        device.BeginDynamicBatching(kPositionColor, 16, nullptr, 6, 10, GfxPrimitiveType::TriangleStrip));
     const uint16_t a[3] = {0, 1, 2};
     const uint16_t b[3] = {3, 4, 5};
     device.AppendToDynamicBatch(mesh.source, kPositionColor, 0, 3, a, 3, Translation(0, 0, 0));
@@ -415,7 +417,8 @@ TEST(DynamicBatching, MeshesThatDoNotFitOrReachOutsideTheirDataAreSkipped)
         SCOPED_TRACE(c.name);
         device.log.clear();
         device.chunks.clear();
-        ASSERT_TRUE(device.BeginDynamicBatching(kPositionColor, 16, nullptr, 3, 3, GfxPrimitiveType::Triangles));
+        ASSERT_TRUE(
+            device.BeginDynamicBatching(kPositionColor, 16, nullptr, 3, 3, GfxPrimitiveType::Triangles));
         LogCapture capture;
         device.AppendToDynamicBatch(mesh.source, kPositionColor, c.first, c.count, c.indices, 3,
                                     Translation(0, 0, 0));
@@ -501,11 +504,14 @@ public:
     {
         calls.push_back("bones k" + std::to_string(kernel) + " " + std::to_string(buffer));
     }
-    void SetGfxBuffer(int kernel, int, GfxBuffer*) override { calls.push_back("buffer k" + std::to_string(kernel)); }
+    void SetGfxBuffer(int kernel, int, GfxBuffer*) override
+    {
+        calls.push_back("buffer k" + std::to_string(kernel));
+    }
     void Dispatch(int kernel, uint32_t x, uint32_t y, uint32_t z) override
     {
-        calls.push_back("dispatch k" + std::to_string(kernel) + " " + std::to_string(x) + "x" + std::to_string(y) +
-                        "x" + std::to_string(z));
+        calls.push_back("dispatch k" + std::to_string(kernel) + " " + std::to_string(x) + "x" +
+                        std::to_string(y) + "x" + std::to_string(z));
     }
     std::vector<std::string> calls;
 };
@@ -519,9 +525,9 @@ TEST(ComputeSkinning, KernelFollowsBonesAndChannelsAndMissingShaderDoesNothing)
     device.SkinMeshWithComputeShader(3, nullptr, nullptr, nullptr, 100, 4, 7); // no shader: nothing
     RecordingComputeShader shader;
     g_Shader = &shader;
-    SetGfxBuiltinComputeShaderLoader([](const char* name) -> GfxBuiltinComputeShader* {
-        return std::strcmp(name, "internalskinning.compute") == 0 ? g_Shader : nullptr;
-    });
+    SetGfxBuiltinComputeShaderLoader(
+        [](const char* name) -> GfxBuiltinComputeShader*
+        { return std::strcmp(name, "internalskinning.compute") == 0 ? g_Shader : nullptr; });
     struct Case
     {
         uint32_t bones;
@@ -533,8 +539,9 @@ TEST(ComputeSkinning, KernelFollowsBonesAndChannelsAndMissingShaderDoesNothing)
         shader.calls.clear();
         device.SkinMeshWithComputeShader(3, nullptr, nullptr, nullptr, 130, c.bones, c.channels);
         const std::string k = "k" + std::to_string(c.kernel);
-        EXPECT_EQ(shader.calls, (std::vector<std::string>{"int 130", "bones " + k + " 3", "buffer " + k, "buffer " + k,
-                                                          "buffer " + k, "dispatch " + k + " 3x1x1"}));
+        EXPECT_EQ(shader.calls,
+                  (std::vector<std::string>{"int 130", "bones " + k + " 3", "buffer " + k, "buffer " + k,
+                                            "buffer " + k, "dispatch " + k + " 3x1x1"}));
     }
     shader.calls.clear();
     device.SkinMeshWithComputeShader(3, nullptr, nullptr, nullptr, 130, 2, 1 | 8); // colour: not skinned

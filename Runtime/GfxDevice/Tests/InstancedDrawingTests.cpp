@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Utilities/MemoryPool.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -27,9 +28,8 @@ public:
     void ApplyShaderPropertiesCopied(const ShaderPropertySheet& sheet) override
     {
         int count = 0;
-        const uint32_t* lanes =
-            sheet.GetValue(FastPropertyNameFromString("durez_BaseInstanceID"), ShaderPropertyKind::Float, &count,
-                           nullptr);
+        const uint32_t* lanes = sheet.GetValue(FastPropertyNameFromString("durez_BaseInstanceID"),
+                                               ShaderPropertyKind::Float, &count, nullptr);
         float value = -1.0f;
         if (lanes != nullptr)
             std::memcpy(&value, lanes, 4);
@@ -48,7 +48,10 @@ public:
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         uploads.emplace_back(bytes, bytes + dataSize);
     }
-    void SetOddNegativeScale(bool odd) override { Add(std::string("OddNegativeScale(") + (odd ? "1" : "0") + ")"); }
+    void SetOddNegativeScale(bool odd) override
+    {
+        Add(std::string("OddNegativeScale(") + (odd ? "1" : "0") + ")");
+    }
     std::vector<std::vector<uint8_t>> uploads;
 };
 
@@ -70,8 +73,9 @@ protected:
             DestroyPropertyNameRegistry();
     }
     static int32_t Id(const char* name) { return FastPropertyNameFromString(name); }
-    static InstancedProperty Property(const char* name, InstancedDataKind kind, InstancedShape shape, int components,
-                                      int offset, int stride, int builtin = kNotBuiltinInstanced)
+    static InstancedProperty Property(const char* name, InstancedDataKind kind, InstancedShape shape,
+                                      int components, int offset, int stride,
+                                      int builtin = kNotBuiltinInstanced)
     {
         InstancedProperty p;
         p.nameId = Id(name);
@@ -172,7 +176,7 @@ TEST_F(InstancedDrawingTest, AKeyChangeSharesTheBatchAndSetsUpAgain)
     EXPECT_EQ(Lines("Upload").size(), 1u);
     EXPECT_EQ(Lines("Apply"), (std::vector<std::string>{"Apply(0.5)", "Apply(100.5)"}));
     EXPECT_EQ(Lines("DrawBuffers"), (std::vector<std::string>{"DrawBuffers(-, 0, [t0 i0+6 b0 v0+0 x100])",
-                                                             "DrawBuffers(-, 0, [t0 i0+6 b0 v0+0 x150])"}));
+                                                              "DrawBuffers(-, 0, [t0 i0+6 b0 v0+0 x150])"}));
 }
 
 TEST_F(InstancedDrawingTest, AFullBatchStartsANewOneWithoutANewSetUp)
@@ -204,14 +208,14 @@ TEST_F(InstancedDrawingTest, RunTimeSizesRoundOrStayExact)
         const char* upload;
     };
     // Rounded: 64 instances (1,024 bytes) rounded up to 2,048; exact: 40 instances, 640 bytes.
-    for (const Case& c :
-         {Case{kInstancingRoundedSizes, "Bindings(4096 -> 2048, 1, 64)", "Bindings(2048 -> 4096, 1, 0)",
-               "Upload(2048, 640)"},
-          Case{kInstancingExactSizes, "Bindings(4096 -> 640, 1, 40)", "Bindings(640 -> 4096, 1, 0)",
-               "Upload(640, 640)"}})
+    for (const Case& c : {Case{kInstancingRoundedSizes, "Bindings(4096 -> 2048, 1, 64)",
+                               "Bindings(2048 -> 4096, 1, 0)", "Upload(2048, 640)"},
+                          Case{kInstancingExactSizes, "Bindings(4096 -> 640, 1, 40)",
+                               "Bindings(640 -> 4096, 1, 0)", "Upload(640, 640)"}})
     {
         device.log.clear();
-        SetInstancingCapabilitiesForTests(kInstancingSupported | kInstancingRuntimeArraySize | c.flags, 65536);
+        SetInstancingCapabilitiesForTests(kInstancingSupported | kInstancingRuntimeArraySize | c.flags,
+                                          65536);
         int setups = 0;
         DrawInstancedRenderLoop(device, layout, args, Setup, &setups);
         EXPECT_EQ(Lines("Bindings"), (std::vector<std::string>{c.sized, c.restored}));
@@ -221,21 +225,22 @@ TEST_F(InstancedDrawingTest, RunTimeSizesRoundOrStayExact)
 
 TEST_F(InstancedDrawingTest, ApiDrawsOfSixHundredMatricesAreThreeBatches)
 {
-    MakeLayout({Property("durez_ObjectToWorldArray", InstancedDataKind::Float32, InstancedShape::Matrix, 16, 0, 64,
-                         kInstancingObjectToWorld)},
+    MakeLayout({Property("durez_ObjectToWorldArray", InstancedDataKind::Float32, InstancedShape::Matrix, 16,
+                         0, 64, kInstancingObjectToWorld)},
                250);
     ShaderPropertySheet block;
     std::vector<float> matrices(600 * 16, 0.0f);
     for (int i = 0; i < 600; ++i)
         matrices[size_t(i) * 16 + 12] = float(i);
-    block.SetMatrices(Id("durez_ObjectToWorldArray"), reinterpret_cast<const float(*)[16]>(matrices.data()), 600);
+    block.SetMatrices(Id("durez_ObjectToWorldArray"), reinterpret_cast<const float(*)[16]>(matrices.data()),
+                      600);
     InstancedDrawBuffers buffers;
     buffers.range.indexCount = 3;
     DrawInstancedApi(device, layout, &block, nullptr, nullptr, nullptr, -1, buffers);
     EXPECT_EQ(Lines("OddNegativeScale"), std::vector<std::string>{"OddNegativeScale(0)"});
     EXPECT_EQ(Lines("DrawBuffers"), (std::vector<std::string>{"DrawBuffers(-, 0, [t0 i0+3 b0 v0+0 x250])",
-                                                             "DrawBuffers(-, 0, [t0 i0+3 b0 v0+0 x250])",
-                                                             "DrawBuffers(-, 0, [t0 i0+3 b0 v0+0 x100])"}));
+                                                              "DrawBuffers(-, 0, [t0 i0+3 b0 v0+0 x250])",
+                                                              "DrawBuffers(-, 0, [t0 i0+3 b0 v0+0 x100])"}));
     ASSERT_EQ(device.uploads.size(), 3u);
     float x;
     std::memcpy(&x, device.uploads[2].data() + 99 * 64 + 48, 4);
@@ -249,10 +254,12 @@ TEST_F(InstancedDrawingTest, ApiDrawsOfSixHundredMatricesAreThreeBatches)
 TEST_F(InstancedDrawingTest, RenderLoopPackerWritesNodeValues)
 {
     const std::vector<InstancedProperty> properties = {
-        Property("durez_LODFade", InstancedDataKind::Float32, InstancedShape::Vector, 2, 0, 96, kInstancingLODFade),
+        Property("durez_LODFade", InstancedDataKind::Float32, InstancedShape::Vector, 2, 0, 96,
+                 kInstancingLODFade),
         Property("durez_SpriteFlipArray", InstancedDataKind::Float32, InstancedShape::Vector, 2, 8, 96,
                  kInstancingSpriteFlip),
-        Property("durez_SHAr", InstancedDataKind::Float32, InstancedShape::Vector, 4, 16, 96, kInstancingSHAr),
+        Property("durez_SHAr", InstancedDataKind::Float32, InstancedShape::Vector, 4, 16, 96,
+                 kInstancingSHAr),
         Property("durez_ObjectToWorldArray", InstancedDataKind::Float32, InstancedShape::Matrix, 16, 32, 96,
                  kInstancingObjectToWorld),
     };
@@ -281,9 +288,10 @@ TEST_F(InstancedDrawingTest, RenderLoopPackerWritesNodeValues)
     std::vector<uint8_t> block(96 * 3, 0xCD);
     uint8_t* blocks[1] = {block.data()};
     const uint32_t sizes[1] = {uint32_t(block.size())};
-    PackInstancesRenderLoop(properties.data(), properties.size(), 0, InstanceBlocks{blocks, sizes, 1}, 0, 3, nullptr,
-                            args);
-    auto at = [&](size_t offset) {
+    PackInstancesRenderLoop(properties.data(), properties.size(), 0, InstanceBlocks{blocks, sizes, 1}, 0, 3,
+                            nullptr, args);
+    auto at = [&](size_t offset)
+    {
         float f;
         std::memcpy(&f, block.data() + offset, 4);
         return f;
@@ -296,14 +304,14 @@ TEST_F(InstancedDrawingTest, RenderLoopPackerWritesNodeValues)
     EXPECT_EQ(at(196), 0.0f);
     EXPECT_EQ(at(8), -1.0f); // flip x
     EXPECT_EQ(at(12), 1.0f);
-    EXPECT_EQ(at(96 + 16), 41.0f);                 // the probe unit of instance 1
-    EXPECT_EQ(at(192 + 32 + 13 * 4), 12.0f);       // node 2's matrix
+    EXPECT_EQ(at(96 + 16), 41.0f);           // the probe unit of instance 1
+    EXPECT_EQ(at(192 + 32 + 13 * 4), 12.0f); // node 2's matrix
     // A batch whose first instance is no sprite renderer: no sprite values, one warning.
     nodes[0].isSpriteRenderer = false;
     std::fill(block.begin(), block.end(), 0xCD);
     LogCapture capture;
-    PackInstancesRenderLoop(properties.data(), properties.size(), 0, InstanceBlocks{blocks, sizes, 1}, 0, 3, nullptr,
-                            args);
+    PackInstancesRenderLoop(properties.data(), properties.size(), 0, InstanceBlocks{blocks, sizes, 1}, 0, 3,
+                            nullptr, args);
     EXPECT_EQ(capture.Count("SpriteColor or SpriteFlip"), 1u);
     EXPECT_EQ(block[96 + 8], 0xCD);
 }
@@ -327,4 +335,25 @@ TEST_F(InstancedDrawingTest, RenderLoopOwnValuesComeFromEachInstancesSheet)
     std::memcpy(v, block.data(), 64);
     EXPECT_EQ(std::vector<float>(v, v + 16),
               (std::vector<float>{1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1}));
+}
+
+TEST(IntermediateRendererPools, MadeOnceAlignedAndFreedAtShutdown)
+{
+    EXPECT_EQ(GetInstancedMeshIntermediateRendererPool(), nullptr);
+    CreateIntermediateRendererPools(100);
+    MemoryPool* instanced = GetInstancedMeshIntermediateRendererPool();
+    ASSERT_NE(instanced, nullptr);
+    ASSERT_NE(GetIndirectMeshIntermediateRendererPool(), nullptr);
+    CreateIntermediateRendererPools(500); // a second creation keeps the first pools
+    EXPECT_EQ(GetInstancedMeshIntermediateRendererPool(), instanced);
+    EXPECT_GE(instanced->GetBlockSize(), 100u);
+    EXPECT_EQ(instanced->GetAlignment(), 16u);
+    EXPECT_EQ(instanced->GetLabel().identifier, kMemPoolAlloc.identifier);
+    void* block = instanced->Allocate();
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    instanced->Deallocate(block);
+    DestroyIntermediateRendererPools();
+    EXPECT_EQ(GetInstancedMeshIntermediateRendererPool(), nullptr);
+    EXPECT_EQ(GetIndirectMeshIntermediateRendererPool(), nullptr);
 }
