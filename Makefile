@@ -18,7 +18,8 @@ release-config:
 
 # The player and the tools land in $(REL_DIR)/Player and $(REL_DIR)/Tools. The data builder writes
 # Data/ beside the player from the sample description; ARCHIVE=stored|lz4|lzma packs its serialized
-# files into data.durez3d (ARCHIVE=none, the default, leaves them loose). The player then loads that
+# files into data.durez3d (ARCHIVE=none, the default, leaves them loose); the console's string table
+# goes into resources.assets as a text asset. The player then loads that
 # folder's first scene, prints it and runs 300 frames in batch mode, in which the scene's sample
 # script logs its callbacks, its laps and the position it moves its object to.
 ARCHIVE   ?= none
@@ -26,7 +27,8 @@ DATA_SAMPLE := Tools/PlayerDataBuilder/samples/first-scene.json
 
 run: deps release-config
 	cmake --build $(REL_DIR) --target vantorel player-data-builder serialized-file-dump -j $(JOBS)
-	$(REL_DIR)/Tools/player-data-builder --archive $(ARCHIVE) $(DATA_SAMPLE) $(REL_DIR)/Player
+	$(REL_DIR)/Tools/player-data-builder --archive $(ARCHIVE) \
+	    --text-asset console/strings=Game/Console/ConsoleStrings.csv $(DATA_SAMPLE) $(REL_DIR)/Player
 	ls -l $(REL_DIR)/Player/Data
 	$(REL_DIR)/Player/vantorel -batchmode --frames 300 --dump-scene
 

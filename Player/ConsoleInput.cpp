@@ -5,10 +5,12 @@
 #include "ConsoleStrings.h"
 #include "Game/Console/ConsoleInputLine.h"
 #include "Game/Console/ConsoleWindow.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "PlatformDependent/Linux/HostTextInput.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 
 namespace
@@ -34,6 +36,20 @@ public:
 private:
     bool m_TooLong = false;
 };
+// The string table the data builder stored among the resources, or null.
+RazezAraruz::TextAsset* BuiltStringTable()
+{
+    try
+    {
+        auto* table = RazezAraruz::Resources::Load<RazezAraruz::TextAsset>(
+            scripting::StringNew(kPlayerConsoleStringsResource));
+        return RazezAraruz::Object::IsAlive(table) ? table : nullptr;
+    }
+    catch (const scripting::ExceptionCarrier&)
+    {
+        return nullptr;
+    }
+}
 } // namespace
 
 struct PlayerConsoleInput::State
@@ -57,7 +73,15 @@ bool PlayerConsoleInput::Start()
 {
     auto* window = Game::NewObject<Game::ConsoleWindow>();
     window->Construct();
-    window->m_StringTableText = scripting::StringNew(kPlayerConsoleStrings);
+    if (RazezAraruz::TextAsset* table = BuiltStringTable())
+        window->m_StringTable = table;
+    else
+    {
+        WarningStringMsg("vantorel: the data holds no console string table ('%s'): the console uses the "
+                         "table built into the player",
+                         kPlayerConsoleStringsResource);
+        window->m_StringTableText = scripting::StringNew(kPlayerConsoleStrings);
+    }
     // Held by a handle: nothing else on the managed side refers to the window.
     m_State->window = scripting::GCHandleNew(window, false);
     if (!window->EnsureInitialized())

@@ -457,19 +457,20 @@ engine_area(GameScreens
 # folders, preferences, resources, defaults, the file system), which the game fills.
 engine_area(GameSaveJson
     DIRS Game/Save/Json
-    DEPS File
+    DEPS File Preferences
     LIBS ScriptingRuntime)
 
 # The serializers of the engine's types in JSON saves (Game/Save/Json/EngineTypes): value types,
-# curves and gradients over the managed core module.
+# curves, gradients and audio clips over the managed core and audio modules; the save kit's
+# components (defaults, auto-save, prefab marker) and its engine services.
 engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
-    DEPS GameSaveJson ManagedCoreModule
-    TEST_DEPS Export EngineTestSupport)
+    DEPS GameSaveJson ManagedCoreModule ManagedAudioModule
+    TEST_DEPS Export EngineTestSupport Audio)
 
 engine_area(GameFlow
     DIRS Game/Flow
-    DEPS GameScreens GameSaveJson
+    DEPS GameScreens GameSaveJsonEngine
     LIBS InputKit MobileServices
     TEST_DEPS Export EngineTestSupport Writer)
 

@@ -17,6 +17,8 @@
 #include "Game/Board/LevelAssets.h"
 #include "Game/Core/GameEvent.h"
 #include "Game/Core/SubscriptionSet.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/SaveKit3.h"
 #include "Game/Save/Json/SaveKit3File.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
@@ -726,57 +728,15 @@ void SaveSystem::OnCloudWritten(const std::string& error)
 
 // ---- the game's save services ----
 
-namespace
-{
-// The JSON save's preference location over the player's preferences (one store: the platform's).
-class PlayerPrefsStore final : public SaveKit3PreferenceStore
-{
-public:
-    bool HasKey(const std::string& key) override
-    {
-        return RazezAraruz::PlayerPrefs::HasKey(scripting::StringNew(key.c_str()));
-    }
-    std::string GetString(const std::string& key) override
-    {
-        return Utf8Of(RazezAraruz::PlayerPrefs::GetString(scripting::StringNew(key.c_str())));
-    }
-    bool SetString(const std::string& key, const std::string& value) override
-    {
-        return RazezAraruz::PlayerPrefs::TrySetSetString(scripting::StringNew(key.c_str()),
-                                                          scripting::StringNew(value.c_str()));
-    }
-    void DeleteKey(const std::string& key) override
-    {
-        RazezAraruz::PlayerPrefs::DeleteKey(scripting::StringNew(key.c_str()));
-    }
-    bool Save() override
-    {
-        RazezAraruz::PlayerPrefs::Save();
-        return true;
-    }
-};
-
-class GameSaveServices final : public SaveKit3Services
-{
-public:
-    SaveKit3PreferenceStore& Preferences() override { return m_Preferences; }
-    // The game ships no defaults object: its defaults are the kit's file defaults.
-    bool LoadDefaults(SaveKit3Settings& defaults) override
-    {
-        defaults = SaveKit3Settings::BuiltInDefaults();
-        return true;
-    }
-
-private:
-    PlayerPrefsStore m_Preferences;
-};
-} // namespace
-
+// The kit's engine services: the defaults object and text assets from the resources, the
+// preference location in the player's preferences. Installing them also registers the engine
+// types' serializers, so stored engine objects resolve from the first load on.
 void InstallGameSaveServices()
 {
-    static GameSaveServices services;
+    static SaveKit3EngineServices services;
     if (&GetSaveKit3Services() != &services)
         SetSaveKit3Services(&services);
+    SaveKit3RegisterEngineTypes();
 }
 } // namespace Game
 

@@ -130,7 +130,8 @@ struct SaveSystem : scripting::Object
     void OnCloudWritten(const std::string& error);
 };
 
-// Installs the game's save services once: the JSON save's preference location over the player's
-// preferences, the built-in file defaults as the game's defaults. Idempotent.
+// Installs the game's save services once: the JSON save kit over the engine (the defaults object
+// of the game's resources, the player's preferences) with the engine types' serializers
+// registered. Idempotent.
 void InstallGameSaveServices();
 } // namespace Game

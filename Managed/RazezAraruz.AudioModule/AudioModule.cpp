@@ -57,8 +57,6 @@ using RazezAraruz::AudioSource;
 
 SCRIPTING_IMAGE(RazezAraruz::kAudioModuleFileName)
 
-SCRIPTING_CLASS(RazezAraruz::AudioClip, "RazezAraruz", "AudioClip", RazezAraruz::kAudioModuleFileName) {}
-
 SCRIPTING_CLASS(RazezAraruz::AudioBehaviour, "RazezAraruz", "AudioBehaviour",
                 RazezAraruz::kAudioModuleFileName)
 {

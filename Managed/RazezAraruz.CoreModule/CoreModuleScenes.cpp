@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Runtime/Definitions/ResourcesCalls.h"
 #include "Runtime/Definitions/SceneCalls.h"
+#include "Runtime/Definitions/TextAssetCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -58,11 +59,8 @@ SCRIPTING_INTERNAL_CALL(g_LoadAll, icall::Resources::LoadAll,
 SCRIPTING_INTERNAL_CALL(g_GetBuiltinResource, icall::Resources::GetBuiltinResource,
                         Object*(scripting::SystemType*, scripting::String*));
 
-// The text-asset natives come with their binding unit: declared as later slots.
-SCRIPTING_LATER_INTERNAL_CALL(g_TextAssetGetText, "RazezAraruz.TextAsset::get_text()",
-                              scripting::String*(TextAsset*));
-SCRIPTING_LATER_INTERNAL_CALL(g_TextAssetGetBytes, "RazezAraruz.TextAsset::get_bytes()",
-                              scripting::Array*(TextAsset*));
+SCRIPTING_INTERNAL_CALL(g_TextAssetGetText, icall::TextAsset::get_text, scripting::String*(TextAsset*));
+SCRIPTING_INTERNAL_CALL(g_TextAssetGetBytes, icall::TextAsset::get_bytes, scripting::Array*(TextAsset*));
 
 // -1: the scene manager loads by name.
 constexpr std::int32_t kNoBuildIndex = -1;

@@ -164,8 +164,9 @@ struct Resources : scripting::Object
     static scripting::Array* ConvertArray(scripting::Array* objects, scripting::ClassRecord* elementClass);
 };
 
-// RazezAraruz.TextAsset: the text and the raw bytes of a text asset. The natives come with the
-// text-asset bindings; until they are registered the members raise MissingMethodException.
+// RazezAraruz.TextAsset: the text (the bytes read as UTF-8) and the raw bytes of a text asset. The
+// natives come with the text-asset bindings (Runtime/Export); a program without them raises
+// MissingMethodException.
 struct TextAsset : Object
 {
     SCRIPTING_OBJECT(TextAsset, Object)

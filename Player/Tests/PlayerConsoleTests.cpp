@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,6 +223,44 @@ TEST_F(PlayerConsole, TypedCommandsRunAndPrintTheirResults)
     EXPECT_NE(run.out.find("vantorel: ran 60 frames\n"), std::string::npos)
         << "the frames still run to their count";
     EXPECT_NE(run.out.find("vantorel: shut down cleanly\n"), std::string::npos) << run.out;
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// The console's texts come from the string table the data builder stored; data without one falls
+// back to the table built into the player, with one warning.
+TEST_F(PlayerConsole, TheStringTableComesFromTheDataElseFromThePlayer)
+{
+    const char warning[] = "the data holds no console string table ('console/strings')";
+    const ConsoleRun builtIn = Run({"--frames", "30"}, {{"", "nope\n", true}});
+    ASSERT_TRUE(builtIn.started);
+    ASSERT_FALSE(builtIn.timedOut) << builtIn.out;
+    EXPECT_EQ(Occurrences(builtIn.out, warning), 1u) << builtIn.out;
+    EXPECT_NE(builtIn.out.find("[Error] Unknown command 'nope'.\n"), std::string::npos) << builtIn.out;
+
+    std::ifstream checkedIn(GAME_CONSOLE_STRINGS, std::ios::binary);
+    std::stringstream table;
+    table << checkedIn.rdbuf();
+    std::string changed = table.str();
+    const std::string from = "UnknownCommand,Unknown command '{0}'.";
+    ASSERT_NE(changed.find(from), std::string::npos);
+    changed.replace(changed.find(from), from.size(), "UnknownCommand,No command is called '{0}'.");
+    TemporaryDirectory built{"player-console-table"};
+    const std::string file = built.Write("strings.csv", changed);
+    ASSERT_EQ(BuildPlayerTestData(built, "none", false, {"--text-asset", "console/strings=" + file}), "");
+    const ConsoleRun fromData =
+        RunConsole(PlayerTestDataFolder(built), m_Home.Path(), {"--frames", "30"}, {{"", "nope\n", true}});
+    ASSERT_TRUE(fromData.started);
+    ASSERT_FALSE(fromData.timedOut) << fromData.out;
+    EXPECT_EQ(fromData.exitCode, 0) << fromData.out;
+    EXPECT_EQ(Occurrences(fromData.out, warning), 0u) << fromData.out;
+    EXPECT_NE(fromData.out.find("[Error] No command is called 'nope'.\n"), std::string::npos) << fromData.out;
 }
 
 TEST_F(PlayerConsole, LinesSplitAcrossFramesAndOverlongLines)

@@ -42,13 +42,15 @@ inline constexpr char kPlayerTestSceneDump[] = "scene 'Start Up' (build index 0,
 
 // Runs the builder on the test description into folder/Data; "" on success, else what went wrong.
 // archive: "none", "stored", "lz4" or "lzma"; loose keeps the loose files beside an archive.
+// `extra` goes to the builder before the description (text assets, "--text-asset PATH=FILE").
 inline std::string BuildPlayerTestData(const TemporaryDirectory& folder, const std::string& archive = "none",
-                                       bool loose = false)
+                                       bool loose = false, const std::vector<std::string>& extra = {})
 {
     const std::string description = folder.Write("description.json", kPlayerTestDescription);
     std::vector<std::string> arguments = {"--archive", archive};
     if (loose)
         arguments.push_back("--loose");
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
     arguments.push_back(description);
     arguments.push_back(folder.Path());
     const ChildProcessResult result =

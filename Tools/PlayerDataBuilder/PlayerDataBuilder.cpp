@@ -1,4 +1,5 @@
-// player-data-builder [--archive MODE] [--loose] [--type-trees | --no-type-trees] DESCRIPTION OUTPUT
+// player-data-builder [--archive MODE] [--loose] [--type-trees | --no-type-trees] [--text-asset PATH=FILE]...
+//                     DESCRIPTION OUTPUT
 //
 // A description with scripts brings up the managed runtime (the sample scripts of Managed/Samples are
 // linked in); --no-type-trees (or the description's "typeTrees": false) leaves the type trees out.
@@ -49,6 +50,7 @@ const char kTool[] = "player-data-builder";
 
 const char kUsage[] =
     "usage: player-data-builder [--archive none|stored|lz4|lzma] [--loose] [--type-trees | --no-type-trees]\n"
+    "                           [--text-asset PATH=FILE]...\n"
     "                           DESCRIPTION OUTPUT\n"
     "       player-data-builder --help\n";
 
@@ -61,6 +63,9 @@ const char kHelp[] =
     "  --archive MODE  also pack the serialized files into data.durez3d: none (the default), stored,\n"
     "                  lz4 or lzma; the packed files are then not written loose\n"
     "  --loose         with --archive, write the loose files as well\n"
+    "  --text-asset PATH=FILE\n"
+    "                  also store FILE's bytes as a text asset of resources.assets, loaded by\n"
+    "                  Resources.Load at PATH (repeatable)\n"
     "  --type-trees, --no-type-trees\n"
     "                  whether the serialized files carry type trees (default: the description's\n"
     "                  \"typeTrees\", else yes)\n"
@@ -85,6 +90,8 @@ struct Options
     PlayerDataArchiveMode archive = PlayerDataArchiveMode::kNone;
     bool loose = false;
     TypeTreeChoice typeTrees = TypeTreeChoice::kAsDescribed;
+    // "--text-asset PATH=FILE", in given order: the resource path and the file to read.
+    std::vector<std::pair<std::string, std::string>> textAssets;
     bool help = false;
     std::string error;
 };
@@ -115,6 +122,17 @@ Options ParseOptions(int argc, char** argv)
             }
             mode = argv[++i];
             hasMode = true;
+        }
+        else if (argument == "--text-asset")
+        {
+            const size_t equals = i + 1 < argc ? std::string(argv[i + 1]).find('=') : std::string::npos;
+            if (equals == std::string::npos || equals == 0)
+            {
+                options.error = "\"--text-asset\" needs PATH=FILE (a resource path and the file it holds)";
+                break;
+            }
+            const std::string value = argv[++i];
+            options.textAssets.emplace_back(value.substr(0, equals), value.substr(equals + 1));
         }
         else if (argument.compare(0, 10, "--archive=") == 0)
         {
@@ -152,7 +170,7 @@ void Fail(const std::string& message)
     std::fprintf(stderr, "%s: %s\n", kTool, message.c_str());
 }
 
-// The description's bytes, read only up to the size cap.
+// A file's bytes (the description, a text asset's file), read only up to the size cap.
 bool ReadDescription(const std::string& path, std::string& text)
 {
     struct stat info;
@@ -341,6 +359,17 @@ int Run(const Options& options)
     }
     if (options.typeTrees != TypeTreeChoice::kAsDescribed)
         description.typeTrees = options.typeTrees == TypeTreeChoice::kWith;
+    for (const auto& [path, file] : options.textAssets)
+    {
+        DescribedTextAsset asset{path, std::string()};
+        if (!ReadDescription(file, asset.bytes))
+            return kExitFailed;
+        if (!AddDescribedTextAsset(description, std::move(asset), error))
+        {
+            Fail("--text-asset: " + error);
+            return kExitFailed;
+        }
+    }
     PlayerDataBuild build;
     {
         PlayerDataEngine engine(nullptr, DescriptionHasScripts(description)

@@ -812,6 +812,29 @@ bool IsContainedRelativePath(const std::string& path, bool allowSelf)
     return true;
 }
 
+bool AddDescribedTextAsset(PlayerDataDescription& description, DescribedTextAsset asset, std::string& error)
+{
+    const std::string quoted = "\"" + asset.path + "\"";
+    if (description.textAssets.size() >= kDescriptionMaxTextAssets)
+        error = "more than " + std::to_string(kDescriptionMaxTextAssets) + " text assets";
+    else if (!IsContainedRelativePath(asset.path, false))
+        error = quoted + " is not a relative path of plain components (no \"..\", \".\", empty component, "
+                         "backslash or leading \"/\")";
+    for (const DescribedResource& resource : description.resources)
+        if (error.empty() && resource.path == asset.path)
+            error = quoted + " names a resource already";
+    for (const DescribedAsset& other : description.assets)
+        if (error.empty() && other.path == asset.path)
+            error = quoted + " names an asset already";
+    for (const DescribedTextAsset& other : description.textAssets)
+        if (error.empty() && other.path == asset.path)
+            error = quoted + " names two text assets";
+    if (!error.empty())
+        return false;
+    description.textAssets.push_back(std::move(asset));
+    return true;
+}
+
 bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error)
 {
     Checker check{error};

@@ -150,6 +150,15 @@ struct DescribedAsset
 };
 inline constexpr size_t kDescriptionMaxAssets = 10000;
 
+// A text asset of resources.assets, listed in the resource manager's table under its path (the
+// builder's "--text-asset PATH=FILE"): its name is the path's last component, its bytes the file's.
+struct DescribedTextAsset
+{
+    std::string path;
+    std::string bytes;
+};
+inline constexpr size_t kDescriptionMaxTextAssets = 1000;
+
 struct DescribedBootConfigEntry
 {
     std::string key;
@@ -181,13 +190,18 @@ struct PlayerDataDescription
     std::string scenePath;
     DescribedHierarchy scene;
     std::vector<DescribedResource> resources;
-    std::vector<DescribedAsset> assets;                                       // "assets", in listed order
+    std::vector<DescribedAsset> assets;         // "assets", in listed order
+    std::vector<DescribedTextAsset> textAssets; // from the command line, in given order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     // "typeTrees": whether the serialized files carry type trees (the builder's command line may
     // override it).
     bool typeTrees = true;
 };
+
+// Adds a text asset after checking its path as the resources' and assets' are checked (relative,
+// plain components, not a path already used); false with `error` set otherwise.
+bool AddDescribedTextAsset(PlayerDataDescription& description, DescribedTextAsset asset, std::string& error);
 
 // Whether any object of the scene or the resources has a script, or the description lists assets
 // (they are made with their script classes too).

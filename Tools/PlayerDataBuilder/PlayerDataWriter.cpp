@@ -26,6 +26,7 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -693,6 +694,26 @@ bool MakeAssets(const PlayerDataDescription& description, const ScriptAssets& sc
     return true;
 }
 
+// The text assets, in resources.assets after the scriptable objects, listed with them.
+bool MakeTextAssets(const PlayerDataDescription& description, FileObjects& file, int64_t nextPathID,
+                    std::vector<std::pair<std::string, int64_t>>& listed, std::string& error)
+{
+    for (const DescribedTextAsset& asset : description.textAssets)
+    {
+        const int64_t pathID = nextPathID++;
+        auto* object = static_cast<TextAsset*>(file.Make(TextAsset::GetClassRuntimeType(), pathID));
+        if (object == nullptr)
+        {
+            error = "the text asset \"" + asset.path + "\" could not be made";
+            return false;
+        }
+        object->SetName(asset.path.substr(asset.path.rfind('/') + 1).c_str());
+        object->SetScript(asset.bytes.data(), asset.bytes.size());
+        listed.emplace_back(asset.path, pathID);
+    }
+    return true;
+}
+
 bool BuildArchive(PlayerDataArchiveMode mode, PlayerDataBuild& out, std::string& error)
 {
     ArchiveWriterOptions options;
@@ -838,6 +859,9 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                                    resourceRoots, names, pending, error);
     built = built && MakeAssets(description, scripts, resourcesFile, nextResourcePathID, prefabs, assets,
                                 pending, error);
+    built = built && MakeTextAssets(description, resourcesFile,
+                                    nextResourcePathID + static_cast<int64_t>(description.assets.size()),
+                                    prefabs, error);
     built = built && MakeScene(description, tags, scripts, sceneFile, names, pending, error);
     built = built && SetPendingScripts(pending, resourceRoots, assets, error);
     if (!built)

@@ -16,6 +16,7 @@
 #include "Game/Core/GameEvent.h"
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/Tests/FlowTestSupport.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Save/Json/SaveKit3.h"
 #include "Game/Save/Json/SaveKit3File.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
@@ -86,6 +87,16 @@ protected:
     static std::string Key(const char* saveId) { return std::string(Game::SaveSystem::kLevelKeyMarker) + saveId; }
     static std::string Utf8Of(scripting::String* text) { return Utf8(text); }
 };
+
+// First in its process: nothing but the save system's start has registered the engine types.
+TEST_F(SaveSystemTest, StartingPutsTheKitOverTheEngineWithItsEngineTypes)
+{
+    const char* gameObjectType = "RazezAraruz.GameObject,RazezAraruz.CoreModule";
+    Game::SaveSystem* save = Game::SaveSystem::New();
+    EXPECT_NE(SaveKit3TypeRegistry::FindByName(gameObjectType), nullptr);
+    EXPECT_NE(dynamic_cast<SaveKit3EngineServices*>(&GetSaveKit3Services()), nullptr);
+    save->Dispose();
+}
 
 TEST_F(SaveSystemTest, WithoutAFileNothingIsLoadedAndNothingIsCompleted)
 {

@@ -166,7 +166,25 @@ void SaveKit3ReferenceManager::Merge(const SaveKit3ReferenceManager& other)
         else if (!SaveKit3ObjectIsAlive(*mine))
             m_IdMap.Set(id, other.m_IdMap.Values()[i]);
     }
+    for (const auto& [prefabId, marker] : other.m_Prefabs)
+        AddPrefab(marker, prefabId);
     Reindex();
+}
+
+void SaveKit3ReferenceManager::AddPrefab(SaveKit3ObjectId marker, std::int64_t prefabId)
+{
+    for (const auto& entry : m_Prefabs)
+        if (entry.second == marker)
+            return;
+    m_Prefabs.emplace_back(prefabId, marker);
+}
+
+SaveKit3ObjectId SaveKit3ReferenceManager::GetPrefab(std::int64_t prefabId) const
+{
+    for (const auto& [id, marker] : m_Prefabs)
+        if (id == prefabId && SaveKit3ObjectIsAlive(marker))
+            return marker;
+    return 0;
 }
 
 std::int64_t SaveKit3ReferenceManager::RefIdFromBytes(const std::uint8_t (&bytes)[8])

@@ -147,6 +147,11 @@ public:
     std::size_t RemoveDestroyed();
 
     void AddReferenceSet(SaveKit3LocalReferenceSet& set);
+    // The prefabs whose instances a load can make again: each prefab marker (named by its instance
+    // id) under its prefab id. A marker added twice is kept once.
+    void AddPrefab(SaveKit3ObjectId marker, std::int64_t prefabId);
+    // The first live marker of the prefab id, in the order added; 0 when there is none.
+    SaveKit3ObjectId GetPrefab(std::int64_t prefabId) const;
     SaveKit3LocalReferenceSet* GetReferenceSet(std::int64_t setId) const;
     std::int64_t GetReferenceSetId(const SaveKit3LocalReferenceSet& set) const;
 
@@ -167,6 +172,7 @@ private:
     std::unordered_map<std::int64_t, SaveKit3ObjectId> m_ObjectById;
     std::unordered_map<SaveKit3ObjectId, std::int64_t> m_IdByObject;
     std::vector<SaveKit3LocalReferenceSet*> m_ReferenceSets;
+    std::vector<std::pair<std::int64_t, SaveKit3ObjectId>> m_Prefabs;
 };
 
 class SaveKit3LocalReferenceSet

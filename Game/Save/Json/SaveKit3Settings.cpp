@@ -1,11 +1,11 @@
 #include "Game/Save/Json/SaveKit3Settings.h"
 
 #include "Game/Save/Json/SaveKit3Errors.h"
+#include "PlatformDependent/iPhonePlayer/Preferences/PlayerPrefs.h"
 #include "Runtime/File/DataFolders.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
-#include <map>
 #include <memory>
 
 namespace
@@ -14,25 +14,27 @@ constexpr std::int32_t kPhonePlayerPlatform = 8;
 constexpr std::int32_t kBuiltInBufferSize = 2048;
 constexpr const char* kBuiltInPath = "SaveFile.json";
 
-class MemoryPreferenceStore final : public SaveKit3PreferenceStore
+// The player's preferences: the application's typed user-defaults store, where the kit's entries
+// are strings (Base64 of the stored bytes, and the time stamps' tick counts). Save writes the store's
+// file atomically.
+class UserDefaultsPreferenceStore final : public SaveKit3PreferenceStore
 {
 public:
-    bool HasKey(const std::string& key) override { return m_Values.count(key) != 0; }
+    bool HasKey(const std::string& key) override { return PlayerPrefsHasKey(Key(key)); }
     std::string GetString(const std::string& key) override
     {
-        auto it = m_Values.find(key);
-        return it == m_Values.end() ? std::string() : it->second;
+        const core::string value = PlayerPrefsGetString(Key(key), core::string());
+        return std::string(value.data(), value.size());
     }
     bool SetString(const std::string& key, const std::string& value) override
     {
-        m_Values[key] = value;
-        return true;
+        return PlayerPrefsSetString(Key(key), core::string(value.data(), value.size()));
     }
-    void DeleteKey(const std::string& key) override { m_Values.erase(key); }
-    bool Save() override { return true; }
+    void DeleteKey(const std::string& key) override { PlayerPrefsDeleteKey(Key(key)); }
+    bool Save() override { return PlayerPrefsSynchronize(); }
 
 private:
-    std::map<std::string, std::string> m_Values;
+    static core::string Key(const std::string& key) { return core::string(key.data(), key.size()); }
 };
 
 SaveKit3Services* g_Services = nullptr;
@@ -44,7 +46,7 @@ struct DefaultsState
 };
 
 RuntimeStatic<DefaultsState> s_Defaults(kMemSerialization, "SaveKit3", "DefaultSettings");
-RuntimeStatic<MemoryPreferenceStore> s_MemoryPreferences(kMemSerialization, "SaveKit3", "MemoryPreferences");
+RuntimeStatic<UserDefaultsPreferenceStore> s_Preferences(kMemSerialization, "SaveKit3", "Preferences");
 
 DefaultsState& Defaults()
 {
@@ -69,7 +71,7 @@ std::int32_t SaveKit3Services::Platform()
 
 SaveKit3PreferenceStore& SaveKit3Services::Preferences()
 {
-    return *s_MemoryPreferences;
+    return *s_Preferences;
 }
 
 bool SaveKit3Services::LoadTextAsset(const std::string&, std::vector<std::uint8_t>& bytes)

@@ -126,7 +126,8 @@ public:
 };
 
 // What the kit asks of the engine. The default answers: the engine's data folders, the phone
-// player's platform, a preference store held in memory, no resources and no defaults object.
+// player's platform, the player's preferences (the typed user-defaults store), no resources and no
+// defaults object.
 class SaveKit3Services
 {
 public:

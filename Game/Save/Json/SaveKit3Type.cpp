@@ -13,8 +13,13 @@ struct NameHash
     std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
 };
 
+// Each registry built gets a new generation (never 0), so a serializer cached for a C++ type is
+// known to belong to the registry in use.
+std::uint64_t g_NextGeneration = 0;
+
 struct RegistryState
 {
+    std::uint64_t generation = ++g_NextGeneration;
     bool initialised = false;
     bool initialising = false;
     std::unordered_map<std::type_index, std::unique_ptr<SaveKit3Type>> byType;
@@ -41,6 +46,11 @@ void SaveKit3TypeRegistry::Initialise()
     state.initialised = true;
     if (state.byType.empty())
         SaveKit3Raise(SaveKit3ErrorKind::kTypeLoad, "The save kit has no type serializers.");
+}
+
+std::uint64_t SaveKit3TypeRegistry::Generation()
+{
+    return State().generation;
 }
 
 const SaveKit3Type* SaveKit3TypeRegistry::TryGet(std::type_index type)

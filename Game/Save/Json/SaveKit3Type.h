@@ -97,6 +97,9 @@ public:
 
     // A registered serializer, or null; nothing is created.
     static const SaveKit3Type* TryGet(std::type_index type);
+    // Which registry is in use: a new value whenever the registry is built again (after the engine's
+    // release of its statics), so per-type caches of GetOrCreate can tell they are stale.
+    static std::uint64_t Generation();
     // The registered serializer whose stored name is `name`, or null; nothing is created.
     static const SaveKit3Type* FindByName(std::string_view name);
     // Registers a serializer; a second one for the same type raises kArgument.

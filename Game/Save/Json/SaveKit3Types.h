@@ -568,9 +568,18 @@ std::unique_ptr<SaveKit3Type> SaveKit3MakeType()
 template <typename T>
 const SaveKit3TypeOf<T>& SaveKit3TypeRegistry::GetOrCreate()
 {
-    if (const SaveKit3Type* found = TryGet(typeid(T)))
-        return static_cast<const SaveKit3TypeOf<T>&>(*found);
-    return static_cast<const SaveKit3TypeOf<T>&>(Add(SaveKit3MakeType<T>()));
+    // The serializer of T, remembered per registry: every member write and read asks for it, and a
+    // look-up by type hashes the type's name. Main thread only, like the registry.
+    static const SaveKit3Type* cached = nullptr;
+    static std::uint64_t cachedGeneration = 0;
+    if (cached != nullptr && cachedGeneration == Generation())
+        return static_cast<const SaveKit3TypeOf<T>&>(*cached);
+    const SaveKit3Type* found = TryGet(typeid(T));
+    if (found == nullptr)
+        found = &Add(SaveKit3MakeType<T>());
+    cached = found;
+    cachedGeneration = Generation();
+    return static_cast<const SaveKit3TypeOf<T>&>(*found);
 }
 
 template <typename T>

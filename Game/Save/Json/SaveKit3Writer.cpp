@@ -7,6 +7,7 @@
 
 #include "ScriptingRuntime/Base64.h"
 
+#include <algorithm>
 #include <charconv>
 
 std::unique_ptr<SaveKit3Writer> SaveKit3Writer::Create(const SaveKit3Settings& settings, bool writeHeaderAndFooter,
@@ -27,6 +28,23 @@ std::unique_ptr<SaveKit3Writer> SaveKit3Writer::Create(std::unique_ptr<SaveKit3S
     if (settings.format != SaveKit3Format::kJson || stream == nullptr)
         return nullptr;
     return std::make_unique<SaveKit3JsonWriter>(std::move(stream), settings, writeHeaderAndFooter, mergeOtherKeys);
+}
+
+namespace
+{
+// The size of the last text a writer of this thread saved.
+std::size_t& LastSavedSize()
+{
+    thread_local std::size_t size = 0;
+    return size;
+}
+} // namespace
+
+std::size_t SaveKit3OutputReserve(std::size_t lastSavedSize)
+{
+    if (lastSavedSize >= kSaveKit3MaxOutputReserve)
+        return kSaveKit3MaxOutputReserve;
+    return std::min(lastSavedSize + lastSavedSize / 8, kSaveKit3MaxOutputReserve);
 }
 
 SaveKit3Writer::SaveKit3Writer(std::unique_ptr<SaveKit3Stream> stream, const SaveKit3Settings& settings,
@@ -120,6 +138,7 @@ void SaveKit3Writer::Save(bool mergeOtherKeys)
     }
     EndFile();
     Dispose();
+    LastSavedSize() = m_Stream->Bytes().size();
     m_Stream->Dispose();
     SaveKit3CommitTarget(m_Settings);
 }
@@ -128,6 +147,10 @@ SaveKit3JsonWriter::SaveKit3JsonWriter(std::unique_ptr<SaveKit3Stream> stream, c
                                        bool writeHeaderAndFooter, bool mergeOtherKeys)
     : SaveKit3Writer(std::move(stream), settings, writeHeaderAndFooter, mergeOtherKeys)
 {
+    std::vector<std::uint8_t>& out = m_Stream->Bytes();
+    const std::size_t reserve = SaveKit3OutputReserve(LastSavedSize());
+    if (out.empty() && out.capacity() < reserve)
+        out.reserve(reserve);
     BeginFile();
 }
 

@@ -14,6 +14,7 @@
 #include "Game/Save/Json/SaveKit3Settings.h"
 #include "Game/Save/Json/SaveKit3Type.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
@@ -156,6 +157,14 @@ protected:
     bool m_MergeOtherKeys;
     std::unique_ptr<SaveKit3Stream> m_Stream;
 };
+
+// The most a writer reserves ahead for its text: 16 MiB.
+constexpr std::size_t kSaveKit3MaxOutputReserve = std::size_t(16) << 20;
+
+// What a writer over an empty stream reserves, given the size of the last text saved on its
+// thread: that size and an eighth more, at most kSaveKit3MaxOutputReserve; nothing before a first
+// save. Saves of one thread tend to repeat their size, so the text then seldom moves while it grows.
+std::size_t SaveKit3OutputReserve(std::size_t lastSavedSize);
 
 class SaveKit3JsonWriter final : public SaveKit3Writer
 {

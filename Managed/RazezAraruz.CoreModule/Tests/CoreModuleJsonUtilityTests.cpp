@@ -289,9 +289,9 @@ TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedA
 }
 
 // The classes whose natives come with later subsystems (rendering, materials and shaders, player
-// preferences, GUI styles, text assets, device queries, the runtime's log writer) declare every
-// member's slot in the later list and none in the list the bindings must provide now; the classes
-// whose natives are bound (rectangle transforms, cameras) the other way round.
+// preferences, GUI styles, device queries, the runtime's log writer) declare every member's slot in
+// the later list and none in the list the bindings must provide now; the classes whose natives are
+// bound (rectangle transforms, cameras, text assets) the other way round.
 TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLater)
 {
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
@@ -316,7 +316,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.ComputeBuffer::", 3},
         {"RazezAraruz.PlayerPrefs::", 0, 10},
         {"RazezAraruz.RectOffset::", 12},
-        {"RazezAraruz.TextAsset::", 2},
+        {"RazezAraruz.TextAsset::", 0, 2},
         {"RazezAraruz.SystemInfo::", 14, 1},
         {"RazezAraruz.QualitySettings::", 1},
         {"RazezAraruz.DurezLogWriter::", 1},

@@ -1,12 +1,17 @@
 #pragma once
-// SampleClip and AudioClip: the sound assets an audio source plays. So far a clip is a named asset an
-// audio source refers to; its sample data, format and loading come with the sound kit.
+// SampleClip and AudioClip: the sound assets an audio source plays. A clip made at run time
+// (CreateUserSound, the scripting layer's AudioClip.Create) holds its samples in memory: `samples`
+// frames of `channels` interleaved floats at `frequency` Hz, zero at first, read and written with
+// GetData and SetData. A clip loaded from data has no samples yet (they come with the sound kit).
 //
 // Threads: main thread, like every object.
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Definitions/AudioClipCalls.h"
 
 inline constexpr int32_t kSampleClipClassID = 271;
 inline constexpr int32_t kAudioClipClassID = 83;
@@ -18,9 +23,44 @@ public:
     SampleClip(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode) {}
 };
 
+// Why a sample operation was refused.
+enum class AudioClipDataResult
+{
+    kDone,
+    kBadLength,    // a length, channel count or frequency that is not positive, or too many values
+    kBadOffset,    // an offset outside the clip's frames
+    kNoSampleData, // the clip holds no samples in memory
+};
+
 class AudioClip final : public SampleClip
 {
     DECLARE_OBJECT_CLASS(AudioClip, SampleClip)
 public:
     AudioClip(MemLabelId label, ObjectCreationMode mode) : SampleClip(label, mode) {}
+
+    // Gives the clip a zeroed buffer of lengthSamples frames; nothing changes unless the result is
+    // kDone. `stream` is recorded (a clip in memory plays the same either way).
+    AudioClipDataResult CreateUserSound(int32_t lengthSamples, int32_t channels, int32_t frequency,
+                                        bool stream);
+
+    // Frames, channels and rate: 0 for a clip without samples in memory.
+    int32_t GetSampleCount() const { return m_Samples; }
+    int32_t GetChannelCount() const { return m_Channels; }
+    int32_t GetFrequency() const { return m_Frequency; }
+    bool IsStreamed() const { return m_Stream; }
+
+    // Copies `count` interleaved values from (GetData) or into (SetData) the clip from frame
+    // `offsetSamples` on, stopping at the clip's end (values past it stay as they were).
+    AudioClipDataResult GetData(float* out, size_t count, int32_t offsetSamples) const;
+    AudioClipDataResult SetData(const float* values, size_t count, int32_t offsetSamples);
+
+private:
+    // The index of the first value at a frame offset, or why there is none.
+    AudioClipDataResult FirstValue(int32_t offsetSamples, size_t& first) const;
+
+    std::vector<float> m_Data;
+    int32_t m_Samples = 0;
+    int32_t m_Channels = 0;
+    int32_t m_Frequency = 0;
+    bool m_Stream = false;
 };

@@ -26,6 +26,7 @@
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/SaveSystem.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
@@ -440,6 +441,20 @@ TEST_F(LevelPackTest, TheSceneHoldsItsObjectsWithTheirDescribedFields)
     ASSERT_NE(root, nullptr);
     ASSERT_NE(root->get_LevelSession(), nullptr);
     EXPECT_EQ(root->get_LevelSession()->get_LevelLoader(), loader);
+}
+
+// The game's saves start from the pack's save defaults object, read through the resources.
+TEST_F(LevelPackTest, TheSaveDefaultsComeFromThePack)
+{
+    SaveKit3EngineServices services;
+    SaveKit3Settings defaults(false);
+    LogCapture log;
+    ASSERT_TRUE(services.LoadDefaults(defaults));
+    EXPECT_EQ(log.Count("JSON save"), 0u);
+    EXPECT_EQ(defaults.location, SaveKit3Location::kFile);
+    EXPECT_EQ(defaults.path, "SaveFile.json");
+    EXPECT_EQ(defaults.encryptionType, SaveKit3EncryptionType::kNone);
+    EXPECT_EQ(defaults.bufferSize, 2048);
 }
 
 TEST_F(LevelPackTest, EveryPrefabAndAssetEqualsItsDescription)

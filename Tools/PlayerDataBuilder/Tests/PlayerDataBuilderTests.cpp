@@ -32,6 +32,7 @@
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Serialize/ResourceImage.h"
@@ -382,6 +383,72 @@ TEST(PlayerDataBuilderTest, GlobalManagersLoadAsStartUpLoadsThemAndTheResourceTa
         const std::string assets = built.data + "/globalgamemanagers.assets";
         EXPECT_TRUE(LoadRemainingGlobalManagers(error, managers.c_str(), assets.c_str(), 0xFFFFFFFFu))
             << error.c_str();
+    }
+}
+
+// "--text-asset PATH=FILE": the file's bytes as a text asset of resources.assets, named after the
+// path's last component and listed in the resource table under the path.
+TEST(PlayerDataBuilderTest, TextAssetsAreStoredAndListedUnderTheirPaths)
+{
+    TemporaryDirectory files{"player-data-text"};
+    static const char kBytes[] = "Key,English\nHello,\"Hi, there\"\n\0tail";
+    const std::string bytes(kBytes, sizeof kBytes - 1);
+    const std::string file = files.Write("strings.csv", bytes);
+    BuiltFolder built({"--text-asset", "console/strings=" + file});
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
+    const std::string managers = built.data + "/globalgamemanagers";
+    core::string error;
+    ASSERT_TRUE(LoadFirstGlobalManagers(error, managers.c_str())) << error.c_str();
+    ResourceManager* resources =
+        ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+    ASSERT_NE(resources, nullptr);
+    EXPECT_EQ(resources->m_Container.size(), 2u) << "the prefab and the text asset";
+    const ResourceManager::Range range = resources->GetPathRange(core::string("console/strings"));
+    ASSERT_EQ(std::distance(range.first, range.second), 1);
+    Object* asset = range.first->second.Get();
+    ASSERT_NE(asset, nullptr);
+    ASSERT_TRUE(asset->Is<TextAsset>());
+    EXPECT_STREQ(asset->GetName(), "strings");
+    const core::string& script = static_cast<TextAsset*>(asset)->GetScript();
+    EXPECT_EQ(std::string(script.data(), script.size()), bytes);
+}
+
+TEST(PlayerDataBuilderTest, TextAssetsWithBadPathsOrFilesAreRefused)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string file = root.Write("table.csv", "Key,English\n");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* error;
+    } kCases[] = {
+        {{"--text-asset"}, 64, "\"--text-asset\" needs PATH=FILE"},
+        {{"--text-asset", "no-equals", kSample, root.Path() + "/out"}, 64, "needs PATH=FILE"},
+        {{"--text-asset", "=" + file, kSample, root.Path() + "/out"}, 64, "needs PATH=FILE"},
+        {{"--text-asset", "../up=" + file, kSample, root.Path() + "/out"}, 1, "is not a relative path"},
+        {{"--text-asset", "/abs=" + file, kSample, root.Path() + "/out"}, 1, "is not a relative path"},
+        {{"--text-asset", "prefabs/tile=" + file, kSample, root.Path() + "/out"},
+         1,
+         "names a resource already"},
+        {{"--text-asset", "a=" + file, "--text-asset", "a=" + file, kSample, root.Path() + "/out"},
+         1,
+         "names two text assets"},
+        {{"--text-asset", "a=" + root.Path() + "/absent.csv", kSample, root.Path() + "/out"},
+         1,
+         "cannot read '"},
+        {{"--text-asset", "a=" + root.Path(), kSample, root.Path() + "/out"}, 1, "not a regular file"},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.error);
+        const ChildProcessResult run = RunBuilder(c.arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out"));
     }
 }
 

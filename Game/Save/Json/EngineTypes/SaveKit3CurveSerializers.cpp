@@ -1,15 +1,20 @@
-// The object serializers of animation curves and gradients: managed objects held by pointer, stored
-// by value (keys, wrap modes; colour keys, alpha keys, mode). Reading into a null pointer makes a new
+// The object serializers of animation curves, gradients and audio clips: managed objects held by
+// pointer, stored by value (keys, wrap modes; colour keys, alpha keys, mode; a clip's format and
+// samples). Reading into a null pointer makes a new
 // object; a stored null makes the pointer null. The key arrays travel through native vectors of the
 // key values (plain records), so no managed reference is held outside the collector's sight.
 
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Runtime/Definitions/AudioClipCalls.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
 using namespace RazezAraruz;
@@ -180,4 +185,142 @@ std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<AnimationCurve*>::Make()
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Gradient*>::Make()
 {
     return std::make_unique<GradientSerializer>();
+}
+
+// ---- audio clips ----
+
+namespace
+{
+// An audio clip by value: its name, frame count, channels and rate, then its interleaved samples.
+// A read always makes a new clip, and only once the stored samples are known to fit: frames and
+// channels positive, their product at most the clip limit and equal to the stored sample count.
+class AudioClipSerializer final : public SaveKit3TypeOf<AudioClip*>
+{
+public:
+    AudioClipSerializer() : SaveKit3TypeOf<AudioClip*>("RazezAraruz.AudioClip", "RazezAraruz.AudioModule")
+    {
+        isValueType = false;
+    }
+
+    void Write(AudioClip* const& value, SaveKit3Writer& writer) const override
+    {
+        if (value == nullptr)
+        {
+            writer.WriteNullValue();
+            return;
+        }
+        if (!Object::IsAlive(value))
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "An audio clip that no longer exists cannot be saved.");
+        std::vector<float> samples;
+        std::string name;
+        std::int32_t frames = 0, channels = 0, frequency = 0;
+        Engine("read",
+               [&]
+               {
+                   frames = value->get_samples();
+                   channels = value->get_channels();
+                   frequency = value->get_frequency();
+                   samples = DataOf(*value, frames, channels);
+                   if (scripting::String* text = value->get_name())
+                       scripting::StringToUtf8(text, name);
+               });
+        writer.BeginObject();
+        writer.WriteProperty(keys::kName, name);
+        writer.WriteProperty(keys::kSamples, frames);
+        writer.WriteProperty(keys::kChannels, channels);
+        writer.WriteProperty(keys::kFrequency, frequency);
+        writer.WriteProperty(keys::kSampleData, samples);
+        writer.EndObject();
+    }
+
+    void ReadInto(SaveKit3Reader& reader, AudioClip*& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        target = nullptr;
+        if (reader.ReadObjectStart())
+            return;
+        std::string name;
+        std::int32_t frames = 0, channels = 0, frequency = 0;
+        while (std::optional<std::string> key = reader.ReadPropertyName())
+        {
+            if (*key == keys::kName)
+                reader.ReadTyped(name);
+            else if (*key == keys::kSamples)
+                reader.ReadTyped(frames);
+            else if (*key == keys::kChannels)
+                reader.ReadTyped(channels);
+            else if (*key == keys::kFrequency)
+                reader.ReadTyped(frequency);
+            else if (*key == keys::kSampleData)
+                target = ReadClip(reader, name, frames, channels, frequency);
+            else
+                reader.SkipValue();
+        }
+        reader.ReadObjectEnd();
+    }
+
+private:
+    // Runs engine calls on a clip; a managed exception becomes the format error naming the step.
+    template <typename Call>
+    static void Engine(const char* step, Call&& call)
+    {
+        try
+        {
+            call();
+        }
+        catch (const scripting::ExceptionCarrier&)
+        {
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                          std::string("The engine refused to ") + step + " an audio clip.");
+        }
+    }
+
+    static std::vector<float> DataOf(AudioClip& clip, std::int32_t frames, std::int32_t channels)
+    {
+        const std::int64_t count = std::int64_t(frames) * std::int64_t(channels);
+        if (count <= 0)
+            return {};
+        scripting::Array* array =
+            scripting::ArrayNew(scripting::SingleClass(), static_cast<std::intptr_t>(count), nullptr);
+        clip.GetData(array, 0);
+        const float* first = scripting::ArrayData<float>(array);
+        return std::vector<float>(first, first + count);
+    }
+
+    static AudioClip* ReadClip(SaveKit3Reader& reader, const std::string& name, std::int32_t frames,
+                               std::int32_t channels, std::int32_t frequency)
+    {
+        const std::int64_t count = std::int64_t(frames) * std::int64_t(channels);
+        if (frames <= 0 || channels <= 0 || frequency <= 0 || count > kMaxAudioClipSampleValues)
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored audio clip of " + std::to_string(frames) +
+                                                          " samples, " + std::to_string(channels) +
+                                                          " channels at " + std::to_string(frequency) +
+                                                          " Hz cannot be made.");
+        std::vector<float> samples;
+        reader.ReadTyped(samples);
+        if (static_cast<std::int64_t>(samples.size()) != count)
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored audio clip holds " +
+                                                          std::to_string(samples.size()) +
+                                                          " sample values, not the " + std::to_string(count) +
+                                                          " its samples and channels give.");
+        AudioClip* clip = nullptr;
+        Engine("make",
+               [&]
+               {
+                   clip = AudioClip::Create(scripting::StringNew(name.c_str()), frames, channels, frequency,
+                                            false);
+                   scripting::Array* array = scripting::ArrayNew(scripting::SingleClass(),
+                                                                 static_cast<std::intptr_t>(count), nullptr);
+                   std::copy(samples.begin(), samples.end(), scripting::ArrayData<float>(array));
+                   clip->SetData(array, 0);
+               });
+        return clip;
+    }
+};
+} // namespace
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<AudioClip*>::Make()
+{
+    return std::make_unique<AudioClipSerializer>();
 }

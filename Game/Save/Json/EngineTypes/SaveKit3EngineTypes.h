@@ -18,17 +18,25 @@
 // then the local pose and the parent (a rect transform also its anchors, pivot, position, size and
 // offsets, and its flags). They are read into transforms of the scene, found by reference id or
 // given as the target; a stored transform that names none is a format error, since a transform
-// cannot be made apart from its game object. The parent is applied last and keeps the world pose.
+// cannot be made apart from its game object.
+//
+// Audio clips are stored by value (name, samples, channels, frequency, then the interleaved sample
+// values under sampleData) and always read as a new clip, made only when the stored format is
+// positive, within the clip limit and matches the stored values; a clip object without sampleData
+// reads as null. The parent is applied last and keeps the world pose.
 // An instance id resolves only to an object of the requested class: anything else is a format
 // error, so a save cannot make one object stand for another.
 //
-// A game object is stored with its reference header (its reference and its transform's, when a
-// reference manager is present), its layer, tag, name and flags, its children (each a game object
-// in turn) and the components whose exact class has a serializer (each with its stored type
-// first). A read finds the object by its reference id or makes a new one registered under it; a
-// game object can only be read as a new object inside a scene with a reference manager (it is
-// named by its id), otherwise the read fails naming the missing manager. Nesting deeper than the
-// reader's limit is a format error.
+// A game object is stored with its reference header (when a reference manager is present: its
+// prefab record when it carries a SaveKit3Prefab, else its reference and its transform's), its
+// layer, tag, name and flags, its children (each a game object in turn; none when its
+// SaveKit3AutoSave says not to save them, and never a child that carries its own SaveKit3AutoSave)
+// and the components whose exact class has a serializer (each with its stored type first). A prefab
+// record reads back as a new instance of the prefab the manager knows under the stored id, with its
+// inner objects under the stored ids (SaveKit3Components.h). A read finds the object by its reference id or
+// makes a new one registered under it; a game object can only be read as a new object inside a scene with a
+// reference manager (it is named by its id), otherwise the read fails naming the missing manager. Nesting
+// deeper than the reader's limit is a format error.
 //
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.
@@ -38,6 +46,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 
 #include <memory>
+
+struct SaveKit3Prefab;
 
 namespace scripting
 {
@@ -51,6 +61,7 @@ struct BoneWeight;
 struct GradientAlphaKey;
 struct GradientColorKey;
 struct RectTransform;
+struct AudioClip;
 } // namespace RazezAraruz
 
 #define SAVEKIT3_ENGINE_SERIALIZER(Type)                                                                     \
@@ -82,6 +93,8 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Gradient*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Transform*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::RectTransform*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::GameObject*)
+SAVEKIT3_ENGINE_SERIALIZER(SaveKit3Prefab*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::AudioClip*)
 
 #undef SAVEKIT3_ENGINE_SERIALIZER
 

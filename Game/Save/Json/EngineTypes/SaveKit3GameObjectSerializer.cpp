@@ -1,6 +1,8 @@
 // The serializer of GameObject: the reference header, the object's own members, its children and
-// the components that have a serializer.
+// the components that have a serializer; and the serializer of the prefab marker, through which an
+// instance of a prefab is stored as its prefab's id and made again from that prefab when loaded.
 
+#include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 
@@ -15,14 +17,103 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 
+#include <map>
+#include <utility>
+#include <vector>
+
 using namespace RazezAraruz;
 namespace keys = savekit3_keys;
 
 namespace
 {
-constexpr const char* kTransformRefKey = "transformRef";
-constexpr const char* kChildrenKey = "children";
-constexpr const char* kComponentsKey = "components";
+
+// The prefab marker: its prefab id and the reference map of its inner objects. Reading it makes a
+// new instance of the prefab the current reference manager knows under that id, its inner objects
+// registered under the stored ids, and gives that instance's marker; without a manager it reads as
+// null.
+class PrefabSerializer final : public SaveKit3TypeOf<SaveKit3Prefab*>
+{
+public:
+    PrefabSerializer() : SaveKit3TypeOf<SaveKit3Prefab*>("SaveKit3Prefab", "Game") { isValueType = false; }
+
+    void Write(SaveKit3Prefab* const& value, SaveKit3Writer& writer) const override
+    {
+        if (value == nullptr)
+        {
+            writer.WriteNullValue();
+            return;
+        }
+        if (!Object::IsAlive(value))
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "A prefab marker that no longer exists cannot be saved.");
+        const std::vector<std::pair<std::int64_t, std::int64_t>> references = value->GetReferences();
+        writer.BeginObject();
+        writer.WriteProperty(keys::kSourceId, value->prefabId);
+        writer.WriteProperty(keys::kReferenceMap,
+                             std::map<std::int64_t, std::int64_t>(references.begin(), references.end()));
+        writer.EndObject();
+    }
+
+    void ReadInto(SaveKit3Reader& reader, SaveKit3Prefab*& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        if (reader.ReadObjectStart())
+        {
+            target = nullptr;
+            return;
+        }
+        // Positional: the prefab id, then the map, whatever their keys.
+        std::int64_t prefabId = 0;
+        std::map<std::int64_t, std::int64_t> map;
+        if (!reader.ReadPropertyName().has_value())
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored prefab record has no prefab id.");
+        reader.ReadTyped(prefabId);
+        if (!reader.ReadPropertyName().has_value())
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored prefab record has no reference map.");
+        reader.ReadTyped(map);
+        while (reader.ReadPropertyName().has_value())
+            reader.SkipValue();
+        reader.ReadObjectEnd();
+        target = Instantiate(prefabId, map);
+    }
+
+private:
+    static SaveKit3Prefab* Instantiate(std::int64_t prefabId, const std::map<std::int64_t, std::int64_t>& map)
+    {
+        SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current();
+        if (manager == nullptr)
+            return nullptr;
+        auto* source = static_cast<SaveKit3Prefab*>(scripting::ObjectIsInstance(
+            Object::FindObjectFromInstanceID(manager->GetPrefab(prefabId)), SaveKit3Prefab::ManagedClass()));
+        if (source == nullptr)
+            SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
+                          "The SaveKit3ReferenceManager knows no prefab with the id " +
+                              std::to_string(prefabId) + ".");
+        SaveKit3Prefab* marker = nullptr;
+        try
+        {
+            GameObject* instance = Object::Instantiate<GameObject>(source->get_gameObject());
+            if (instance != nullptr)
+                marker = instance->GetComponent<SaveKit3Prefab>();
+        }
+        catch (const scripting::ExceptionCarrier&)
+        {
+            marker = nullptr;
+        }
+        if (marker == nullptr)
+            SaveKit3Raise(SaveKit3ErrorKind::kNullReference, "The instance made of the prefab " +
+                                                                 std::to_string(prefabId) +
+                                                                 " has no SaveKit3Prefab.");
+        marker->ApplyReferences(std::vector<std::pair<std::int64_t, std::int64_t>>(map.begin(), map.end()));
+        return marker;
+    }
+};
+
+// Whether a game object carries the component that makes it save itself.
+SaveKit3AutoSave* AutoSaveOf(GameObject& object)
+{
+    return object.GetComponent<SaveKit3AutoSave>();
+}
 
 std::string TextOf(scripting::String* text)
 {
@@ -83,19 +174,30 @@ public:
         if (!Object::IsAlive(value))
             SaveKit3Raise(SaveKit3ErrorKind::kArgument,
                           "A game object that no longer exists cannot be saved.");
-        GameObject& object = *value;
+        WriteObject(*value, AutoSaveOf(*value), writer);
+    }
+
+    // The object whose SaveKit3AutoSave the caller looked up (null: none).
+    void WriteObject(GameObject& object, SaveKit3AutoSave* autoSave, SaveKit3Writer& writer) const
+    {
         writer.BeginObject();
         if (SaveKit3ReferenceManager* manager = SaveKit3ReferenceManager::Current())
         {
-            writer.WriteRef(object.GetInstanceID());
-            std::int64_t transformId = manager->Add(object.get_transform()->GetInstanceID());
-            writer.WriteProperty(kTransformRefKey, transformId);
+            if (SaveKit3Prefab* prefab = object.GetComponent<SaveKit3Prefab>())
+                writer.WriteProperty(keys::kPrefabRecord, prefab, SaveKit3Serializer<SaveKit3Prefab*>());
+            else
+            {
+                writer.WriteRef(object.GetInstanceID());
+                std::int64_t transformId = manager->Add(object.get_transform()->GetInstanceID());
+                writer.WriteProperty(keys::kTransformRef, transformId);
+            }
         }
         writer.WriteProperty(keys::kLayer, object.get_layer());
         writer.WriteProperty(keys::kTag, TextOf(object.get_tag()));
         writer.WriteProperty(keys::kName, TextOf(object.get_name()));
         writer.WriteProperty(keys::kHideFlags, static_cast<std::int32_t>(object.get_hideFlags()));
-        WriteChildren(object, writer);
+        if (autoSave == nullptr || autoSave->saveChildren)
+            WriteChildren(object, writer);
         WriteComponents(object, writer);
         writer.EndObject();
     }
@@ -119,7 +221,14 @@ public:
                 CheckStoredType(reader);
             else if (*key == kSaveKit3RefPropertyName)
                 ReadReference(reader, target);
-            else if (*key == kTransformRefKey)
+            else if (*key == keys::kPrefabRecord)
+            {
+                SaveKit3Prefab* marker = nullptr;
+                SaveKit3Serializer<SaveKit3Prefab*>().ReadInto(reader, marker);
+                if (marker != nullptr)
+                    target = marker->get_gameObject();
+            }
+            else if (*key == keys::kTransformRef)
             {
                 std::int64_t id = reader.ReadInt64();
                 if (target == nullptr)
@@ -206,28 +315,33 @@ private:
             reader.ReadTyped(flags);
             target.set_hideFlags(static_cast<HideFlags>(flags));
         }
-        else if (key == kChildrenKey)
+        else if (key == keys::kChildren)
             ReadChildren(reader);
-        else if (key == kComponentsKey)
+        else if (key == keys::kComponents)
             ReadComponents(reader, target);
         else
             return false;
         return true;
     }
 
-    // Direct children only; each stores its own.
+    // Direct children only, in child order; each stores its own. A child that saves itself (it
+    // carries its own SaveKit3AutoSave) is left out. Each child's components are looked at once.
     void WriteChildren(GameObject& object, SaveKit3Writer& writer) const
     {
         Transform* transform = object.get_transform();
         const std::int32_t count = transform->get_childCount();
-        writer.BeginProperty(kChildrenKey);
-        writer.BeginArray(static_cast<std::size_t>(count));
+        std::vector<std::int32_t> stored;
+        stored.reserve(static_cast<std::size_t>(count));
         for (std::int32_t i = 0; i < count; ++i)
+            if (AutoSaveOf(*transform->GetChild(i)->get_gameObject()) == nullptr)
+                stored.push_back(i);
+        writer.BeginProperty(keys::kChildren);
+        writer.BeginArray(stored.size());
+        for (std::size_t index = 0; index < stored.size(); ++index)
         {
-            writer.BeginArrayItem(static_cast<std::size_t>(i));
-            GameObject* child = transform->GetChild(i)->get_gameObject();
-            Write(child, writer);
-            writer.EndArrayItem(static_cast<std::size_t>(i));
+            writer.BeginArrayItem(index);
+            WriteObject(*transform->GetChild(stored[index])->get_gameObject(), nullptr, writer);
+            writer.EndArrayItem(index);
         }
         writer.EndArray();
         writer.EndProperty();
@@ -262,7 +376,7 @@ private:
         std::size_t saved = 0;
         for (std::size_t i = 0; i < count; ++i)
             saved += ComponentSerializerOf(componentAt(i)) != nullptr ? 1 : 0;
-        writer.BeginProperty(kComponentsKey);
+        writer.BeginProperty(keys::kComponents);
         writer.BeginArray(saved);
         std::size_t index = 0;
         for (std::size_t i = 0; i < count; ++i)
@@ -341,6 +455,11 @@ private:
     }
 };
 } // namespace
+
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<SaveKit3Prefab*>::Make()
+{
+    return std::make_unique<PrefabSerializer>();
+}
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<GameObject*>::Make()
 {

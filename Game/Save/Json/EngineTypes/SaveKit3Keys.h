@@ -60,4 +60,14 @@ inline constexpr const char* kPivot = "pivot";
 inline constexpr const char* kOffsetMin = "offsetMin";
 inline constexpr const char* kOffsetMax = "offsetMax";
 inline constexpr const char* kHierarchyCapacity = "hierarchyCapacity";
+inline constexpr const char* kTransformRef = "transformRef";
+inline constexpr const char* kChildren = "children";
+inline constexpr const char* kComponents = "components";
+inline constexpr const char* kPrefabRecord = "prefabRecord";
+inline constexpr const char* kSourceId = "sourceId";
+inline constexpr const char* kReferenceMap = "referenceMap";
+inline constexpr const char* kSamples = "samples";
+inline constexpr const char* kChannels = "channels";
+inline constexpr const char* kFrequency = "frequency";
+inline constexpr const char* kSampleData = "sampleData";
 } // namespace savekit3_keys

@@ -337,5 +337,7 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<Transform*>();
     SaveKit3Serializer<RectTransform*>();
     SaveKit3Serializer<GameObject*>();
+    SaveKit3Serializer<SaveKit3Prefab*>();
+    SaveKit3Serializer<AudioClip*>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
 }

@@ -2,7 +2,9 @@
 
 #include "Game/Save/Json/Tests/SaveKit3TestSupport.h"
 
+#include "PlatformDependent/Linux/Foundation/UserDefaults.h"
 #include "Tests/LogCapture.h"
+#include "Tests/TemporaryDirectory.h"
 
 TEST_F(SaveKit3Test, FullPathsByLocation)
 {
@@ -104,4 +106,42 @@ TEST_F(SaveKit3Test, UnknownEncryptionTypesAndFormatsMakeNoStream)
     EXPECT_EQ(SaveKit3Writer::Create(format), nullptr);
     EXPECT_FALSE(SaveKit3::Save("k", 1, format));
     EXPECT_FALSE(Exists(Persistent("x.json")));
+}
+
+// Without services of its own the kit keeps preference targets in the player's preferences: the
+// typed user-defaults store, written to its file when the commit saves the store.
+TEST(SaveKit3BuiltInServices, PreferenceTargetsLiveInTheUserDefaultsStore)
+{
+    TemporaryDirectory directory;
+    ASSERT_FALSE(directory.Path().empty());
+    const std::string storePath = directory.Path() + "/preferences.json";
+    ASSERT_TRUE(SetStandardUserDefaultsPath(storePath));
+    SetSaveKit3Services(nullptr);
+    SaveKit3Settings settings(false);
+    settings.location = SaveKit3Location::kPlayerPrefs;
+    settings.path = "progress";
+    settings.bufferSize = 64;
+
+    ASSERT_TRUE(SaveKit3::Save("score", 41, settings));
+    ASSERT_TRUE(SaveKit3::Save("name", std::string("ada"), settings));
+    UserDefaultsValue stored;
+    ASSERT_TRUE(GetStandardUserDefaults().Get("progress", stored));
+    EXPECT_EQ(stored.type, UserDefaultsType::kString);
+    EXPECT_FALSE(GetStandardUserDefaults().HasKey(std::string("progress") + kSaveKit3TemporarySuffix));
+    EXPECT_TRUE(GetStandardUserDefaults().HasKey(std::string(kSaveKit3TimestampPrefix) + "progress"));
+
+    // The commit saved the store: a fresh store over the file holds the same entry.
+    UserDefaults reopened;
+    ASSERT_EQ(reopened.Open(storePath), UserDefaultsOpenResult::kLoaded);
+    UserDefaultsValue onDisk;
+    ASSERT_TRUE(reopened.Get("progress", onDisk));
+    EXPECT_EQ(onDisk.text, stored.text);
+
+    int score = 0;
+    ASSERT_TRUE(SaveKit3::Load("score", score, settings));
+    EXPECT_EQ(score, 41);
+    EXPECT_EQ(SaveKit3::GetKeys(settings), std::optional<std::vector<std::string>>({"name", "score"}));
+    ASSERT_TRUE(SaveKit3::DeleteFile(settings));
+    EXPECT_FALSE(GetStandardUserDefaults().HasKey("progress"));
+    EXPECT_FALSE(SaveKit3::FileExists(settings));
 }

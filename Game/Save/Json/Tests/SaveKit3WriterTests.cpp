@@ -249,6 +249,37 @@ TEST_F(SaveKit3WriterTest, SavedKeysUseTheTopLevelModeAndReadBackByReference)
     EXPECT_EQ(fresh, nullptr);
 }
 
+TEST_F(SaveKit3WriterTest, AWriterReservesWhatTheLastSaveOfItsThreadWrote)
+{
+    auto save = [](const std::string& text)
+    {
+        std::unique_ptr<SaveKit3Writer> writer = SaveKit3Writer::Create(
+            std::make_unique<SaveKit3Stream>(), Target("m", SaveKit3Location::kMemory), true, false);
+        writer->Write("k", text);
+        writer->Save(false);
+        return writer->Stream().Bytes().size();
+    };
+    const std::size_t saved = save(std::string(100000, 'a'));
+    std::unique_ptr<SaveKit3Writer> next = SaveKit3Writer::Create(
+        std::make_unique<SaveKit3Stream>(), Target("m", SaveKit3Location::kMemory), true, false);
+    EXPECT_GE(next->Stream().Bytes().capacity(), saved);
+    // A stream that already holds bytes is left as it is.
+    std::unique_ptr<SaveKit3Writer> holding =
+        SaveKit3Writer::Create(std::make_unique<SaveKit3Stream>(std::vector<std::uint8_t>{'{'}),
+                               Target("m", SaveKit3Location::kMemory), false, false);
+    EXPECT_LT(holding->Stream().Bytes().capacity(), saved);
+    // The hint follows the last save, small ones too.
+    save("b");
+    std::unique_ptr<SaveKit3Writer> after = SaveKit3Writer::Create(
+        std::make_unique<SaveKit3Stream>(), Target("m", SaveKit3Location::kMemory), true, false);
+    EXPECT_LT(after->Stream().Bytes().capacity(), saved);
+
+    EXPECT_EQ(SaveKit3OutputReserve(0), 0u);
+    EXPECT_EQ(SaveKit3OutputReserve(800), 900u);
+    EXPECT_EQ(SaveKit3OutputReserve(kSaveKit3MaxOutputReserve - 1), kSaveKit3MaxOutputReserve);
+    EXPECT_EQ(SaveKit3OutputReserve(~std::size_t(0)), kSaveKit3MaxOutputReserve);
+}
+
 TEST_F(SaveKit3WriterTest, OverwriteOffKeepsOnlyTheNewKeys)
 {
     SaveKit3Settings file = Target("keys.json");

@@ -15,6 +15,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -75,4 +76,48 @@ protected:
     TemporaryDirectory m_Directory{"savekit3"};
     TestServices m_Services;
     ScopedReferenceManager m_Manager;
+};
+
+// Game objects made and loaded by a test are destroyed after it.
+class SaveKit3SceneTest : public SaveKit3EngineTest
+{
+protected:
+    void TearDown() override
+    {
+        m_Manager.Stop();
+        // Every game object a load made, also those of loads that failed part of the way (the sweep
+        // does not see hidden objects, so the loaded ones are named too).
+        for (std::int32_t id : m_Loaded)
+            if (RazezAraruz::Object* loaded = RazezAraruz::Object::FindObjectFromInstanceID(id))
+                RazezAraruz::Object::DestroyImmediate(loaded);
+        scripting::Array* objects = RazezAraruz::Object::FindObjectsOfType<RazezAraruz::GameObject>();
+        for (std::size_t i = 0; i < scripting::ArrayLength(objects); ++i)
+            RazezAraruz::Object::DestroyImmediate(
+                static_cast<RazezAraruz::Object*>(scripting::ArrayGetReference(objects, i)));
+        SaveKit3EngineTest::TearDown();
+    }
+    RazezAraruz::GameObject* NewObject(const char* name, RazezAraruz::GameObject* parent = nullptr)
+    {
+        RazezAraruz::GameObject* object = SaveKit3EngineTest::NewObject(name);
+        if (parent != nullptr)
+            object->get_transform()->SetParent(parent->get_transform(), false);
+        return object;
+    }
+    RazezAraruz::GameObject* NewRectObject(const char* name, RazezAraruz::GameObject* parent)
+    {
+        RazezAraruz::RectTransform* rect = NewRect(name);
+        rect->SetParent(parent->get_transform(), false);
+        return rect->get_gameObject();
+    }
+    // Loads `key` into `target`; the error kind (kNone when it loaded).
+    SaveKit3ErrorKind Load(const char* key, RazezAraruz::GameObject*& target)
+    {
+        SaveKit3Settings file = File();
+        bool loaded = SaveKit3::LoadInto(key, target, &file);
+        if (target != nullptr)
+            m_Loaded.push_back(target->GetInstanceID());
+        return loaded ? SaveKit3ErrorKind::kNone : SaveKit3LastError().kind;
+    }
+
+    std::vector<std::int32_t> m_Loaded;
 };

@@ -26,48 +26,7 @@ std::string Utf8(scripting::String* text)
     return out;
 }
 
-class SaveKit3GameObjectTest : public SaveKit3EngineTest
-{
-protected:
-    void TearDown() override
-    {
-        m_Manager.Stop();
-        // Every game object a load made, also those of loads that failed part of the way (the sweep
-        // does not see hidden objects, so the loaded ones are named too).
-        for (std::int32_t id : m_Loaded)
-            if (RazezAraruz::Object* loaded = RazezAraruz::Object::FindObjectFromInstanceID(id))
-                RazezAraruz::Object::DestroyImmediate(loaded);
-        scripting::Array* objects = RazezAraruz::Object::FindObjectsOfType<ManagedGameObject>();
-        for (std::size_t i = 0; i < scripting::ArrayLength(objects); ++i)
-            RazezAraruz::Object::DestroyImmediate(
-                static_cast<RazezAraruz::Object*>(scripting::ArrayGetReference(objects, i)));
-        SaveKit3EngineTest::TearDown();
-    }
-    ManagedGameObject* NewObject(const char* name, ManagedGameObject* parent = nullptr)
-    {
-        ManagedGameObject* object = SaveKit3EngineTest::NewObject(name);
-        if (parent != nullptr)
-            object->get_transform()->SetParent(parent->get_transform(), false);
-        return object;
-    }
-    ManagedGameObject* NewRectObject(const char* name, ManagedGameObject* parent)
-    {
-        RazezAraruz::RectTransform* rect = NewRect(name);
-        rect->SetParent(parent->get_transform(), false);
-        return rect->get_gameObject();
-    }
-    // Loads `key` into `target`; the error kind (kNone when it loaded).
-    SaveKit3ErrorKind Load(const char* key, ManagedGameObject*& target)
-    {
-        SaveKit3Settings file = File();
-        bool loaded = SaveKit3::LoadInto(key, target, &file);
-        if (target != nullptr)
-            m_Loaded.push_back(target->GetInstanceID());
-        return loaded ? SaveKit3ErrorKind::kNone : SaveKit3LastError().kind;
-    }
-
-    std::vector<std::int32_t> m_Loaded;
-};
+using SaveKit3GameObjectTest = SaveKit3SceneTest;
 
 TEST_F(SaveKit3GameObjectTest, ASmallSceneIsStoredExactly)
 {

@@ -1,0 +1,152 @@
+#pragma once
+// The save kit's components, managed classes of the game's assembly (global namespace):
+// - SaveKit3SerializableSettings: the settings of a save target as a serializable managed object, so
+//   scene and resource data can carry them (ToSettings gives the kit's native settings);
+// - SaveKit3DefaultSettings: the defaults object's component; its first field holds the settings
+//   every "with defaults" construction copies. The game's data carries it as the resource at
+//   kSaveKit3DefaultsResourcePath (the data builder writes it, the password of the encrypted
+//   container included: a build setting, never a text of the code);
+// - SaveKit3AutoSave: marks a game object that saves itself; `saveChildren` (true by default) says
+//   whether its children are stored with it. A child that carries its own SaveKit3AutoSave is never
+//   stored by its parent;
+// - SaveKit3AutoSaveMgr: saves and loads the game objects of every loaded SaveKit3AutoSave under one
+//   key: Awake collects them and loads when `loadEvent` is 1, Start loads when it is 2, and the
+//   application's quit saves when `saveEvent` is 1. Its key is a new GUID text unless the data gives
+//   one; its settings are the defaults unless the data gives some;
+// - SaveKit3Prefab: the prefab marker: the prefab's id and a table of the instance's inner objects
+//   with their local ids, so a saved instance can be made again from the prefab with its inner
+//   objects under the saved reference ids (the reference manager's prefab list names the prefabs).
+//
+// SaveKit3EngineServices answers the kit's resource questions through the engine's resources (text
+// assets, the defaults object), and the rest as the built-in services do.
+//
+// Main thread only, like the engine's script callbacks.
+
+#include "Game/Save/Json/SaveKit3References.h"
+#include "Game/Save/Json/SaveKit3Settings.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace RazezAraruz
+{
+struct GameObject;
+}
+
+inline constexpr const char* kSaveKit3ImageName = "Game.dll";
+inline constexpr const char* kSaveKit3DefaultsResourcePath = "savekit3/defaults";
+
+struct SaveKit3SerializableSettings : scripting::Object
+{
+    SCRIPTING_OBJECT(SaveKit3SerializableSettings, scripting::Object)
+
+    // Serialized, in this order; each is the native settings' field of the same name.
+    std::int32_t location;
+    scripting::String* path;
+    std::int32_t encryptionType;
+    scripting::String* encryptionPassword;
+    std::int32_t directory;
+    std::int32_t format;
+    std::int32_t bufferSize;
+    bool memberDiscoveryFlag;
+    std::int32_t memberReferenceMode;
+
+    // The kit's built-in file defaults.
+    void Construct();
+    static SaveKit3SerializableSettings* New(const SaveKit3Settings& settings);
+    // The native settings; false (with `error` set) for a code that names no location, encryption,
+    // base folder, format or reference mode, or a negative buffer size.
+    bool ToSettings(SaveKit3Settings& out, std::string& error) const;
+};
+
+struct SaveKit3DefaultSettings : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(SaveKit3DefaultSettings, RazezAraruz::MonoBehaviour)
+    SaveKit3SerializableSettings* settings;
+};
+
+struct SaveKit3AutoSave : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(SaveKit3AutoSave, RazezAraruz::MonoBehaviour)
+    bool saveChildren;
+
+    void Construct();
+};
+
+enum class SaveKit3AutoSaveEvent : std::int32_t
+{
+    kNone = 0,
+    kOnAwakeOrQuit = 1, // loads in Awake, saves at the application's quit
+    kOnStart = 2,       // loads in Start
+};
+
+struct SaveKit3AutoSaveMgr : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(SaveKit3AutoSaveMgr, RazezAraruz::MonoBehaviour)
+
+    // Serialized, in this order.
+    scripting::String* key;
+    std::int32_t saveEvent;
+    std::int32_t loadEvent;
+    SaveKit3SerializableSettings* settings;
+    scripting::Array* autoSaves; // SaveKit3AutoSave[]
+
+    void Construct();
+    // Fills `autoSaves` with every loaded SaveKit3AutoSave.
+    void Collect();
+    // Saves the tracked components' game objects under the key (nothing when none is tracked); false
+    // when the save failed (logged by the kit).
+    bool Save();
+    // Loads the game objects stored under the key (none stored: nothing changes); false when the load
+    // failed (logged by the kit).
+    bool Load();
+
+    void Awake();
+    void Start();
+    void OnApplicationQuit();
+
+private:
+    bool TargetSettings(SaveKit3Settings& out) const;
+};
+
+struct SaveKit3Prefab : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(SaveKit3Prefab, RazezAraruz::MonoBehaviour)
+
+    // Serialized, in this order. The table's two arrays run in parallel: the instance's inner
+    // objects (RazezAraruz.Object[]) and their local ids (long[]).
+    std::int64_t prefabId;
+    scripting::Array* localObjects;
+    scripting::Array* localIds;
+
+    // Adds an inner object under a local id (replacing the id of an object already listed).
+    void AddLocalReference(RazezAraruz::Object* object, std::int64_t localId);
+    // Each local id with the current reference manager's id of its object (the object added there
+    // when it has none); empty without a current manager. Destroyed objects are left out.
+    std::vector<std::pair<std::int64_t, std::int64_t>> GetReferences() const;
+    // Registers with the current manager each inner object whose local id `mapping` holds, under
+    // the mapped id; nothing without a manager.
+    void ApplyReferences(const std::vector<std::pair<std::int64_t, std::int64_t>>& mapping) const;
+
+private:
+    // Calls visit(instance id, local id) for each live inner object of the table.
+    template <typename Visit>
+    void ForEachLocalReference(Visit&& visit) const;
+};
+
+// The kit's services over the engine: text assets and the defaults object through the engine's
+// resources (Resources.Load); folders, platform and preferences as the built-in services answer.
+class SaveKit3EngineServices : public SaveKit3Services
+{
+public:
+    bool LoadTextAsset(const std::string& path, std::vector<std::uint8_t>& bytes) override;
+    bool ResourceExists(const std::string& path) override;
+    // The settings of the SaveKit3DefaultSettings component of the resource game object at
+    // kSaveKit3DefaultsResourcePath; a missing object, component or settings, or settings that do
+    // not convert, log one error naming what is missing and answer false.
+    bool LoadDefaults(SaveKit3Settings& defaults) override;
+};
