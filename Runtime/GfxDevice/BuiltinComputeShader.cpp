@@ -65,7 +65,8 @@ bool SkinMeshWithBuiltinComputeShader(GfxBuiltinComputeShader& shader, ComputeBu
         return false;
     if (bonesPerVertex != 1 && bonesPerVertex != 2 && bonesPerVertex != 4)
     {
-        ErrorStringMsg("SkinMeshWithComputeShader: %u bones per vertex (1, 2 or 4 are skinned)", bonesPerVertex);
+        ErrorStringMsg("SkinMeshWithComputeShader: %u bones per vertex (1, 2 or 4 are skinned)",
+                       bonesPerVertex);
         return false;
     }
     if (!g_Skinning.named)
@@ -80,9 +81,9 @@ bool SkinMeshWithBuiltinComputeShader(GfxBuiltinComputeShader& shader, ComputeBu
     return true;
 }
 
-void GfxDevice::SkinMeshWithComputeShader(ComputeBufferID bones, GfxBuffer* sourceVertices, GfxBuffer* skinWeights,
-                                          GfxBuffer* output, uint32_t vertexCount, uint32_t bonesPerVertex,
-                                          uint32_t channelMask)
+void GfxDevice::SkinMeshWithComputeShader(ComputeBufferID bones, GfxBuffer* sourceVertices,
+                                          GfxBuffer* skinWeights, GfxBuffer* output, uint32_t vertexCount,
+                                          uint32_t bonesPerVertex, uint32_t channelMask)
 {
     // The shader is looked for once and kept for the process.
     if (!g_Skinning.looked)
@@ -92,6 +93,6 @@ void GfxDevice::SkinMeshWithComputeShader(ComputeBufferID bones, GfxBuffer* sour
     }
     if (g_Skinning.shader == nullptr)
         return;
-    SkinMeshWithBuiltinComputeShader(*g_Skinning.shader, bones, sourceVertices, skinWeights, output, vertexCount,
-                                     bonesPerVertex, channelMask);
+    SkinMeshWithBuiltinComputeShader(*g_Skinning.shader, bones, sourceVertices, skinWeights, output,
+                                     vertexCount, bonesPerVertex, channelMask);
 }

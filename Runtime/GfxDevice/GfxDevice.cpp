@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -636,6 +637,7 @@ void DestroyGfxDevice()
     // Checked again: a handler reached through the hook may have destroyed the device itself.
     if (g_CurrentDevice == nullptr)
         return;
+    UnregisterInstancingCapabilitiesCallback();
     // Declarations and the shared quad buffers belong to the device that made them.
     ReleaseStaticVertexDeclarations();
     ReleaseQuadIndexBuffers(*g_CurrentDevice);

@@ -24,9 +24,9 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GeometryJobTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GfxStereoState.h"
-#include "Runtime/GfxDevice/GeometryJobTypes.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -269,7 +269,8 @@ public:
                                       uint32_t count);
     // The same over 16-byte aligned scratch memory of each job's size, uploaded into its compute
     // buffer when the job is ended; postSchedule, when given, is called with each job's fence.
-    virtual void ScheduleComputeBufferJobs(GeometryJobFunc jobFunction, GeometryJobPostScheduleFunc postSchedule,
+    virtual void ScheduleComputeBufferJobs(GeometryJobFunc jobFunction,
+                                           GeometryJobPostScheduleFunc postSchedule,
                                            const ComputeBufferJobInstruction* jobs, uint32_t count);
     // Finishes the previous dynamic-VBO job, takes one chunk of the dynamic vertex buffer for all
     // entries (topology as the chunk's render mode), fills each entry's write pointers and runs
@@ -277,9 +278,10 @@ public:
     // them ran (on a worker). The chunk stays pending until the next such call, the chunk's draw
     // (DrawDynamicVBOGeometryJobChunk) or EndGeometryJobFrame. chunkOut (optional) receives the
     // chunk; answers the jobs' fence (empty when nothing was scheduled: completion then ran at once).
-    virtual JobFence ScheduleDynamicVBOGeometryJob(JobForEachFunc jobFunction, JobFunc completion, void* userData,
-                                                   DynamicVBOGeometryJobEntry* entries, uint32_t count,
-                                                   GfxPrimitiveType topology, DynamicVBOChunkHandle* chunkOut);
+    virtual JobFence ScheduleDynamicVBOGeometryJob(JobForEachFunc jobFunction, JobFunc completion,
+                                                   void* userData, DynamicVBOGeometryJobEntry* entries,
+                                                   uint32_t count, GfxPrimitiveType topology,
+                                                   DynamicVBOChunkHandle* chunkOut);
     // Waits for the job the fence names and unmaps (or uploads) what it wrote; nothing for a fence
     // already ended or never handed out.
     virtual void EndGeometryJob(GeometryJobFence fence);
@@ -288,11 +290,12 @@ public:
     virtual void WaitOnPendingJobFences();
     // Dynamic batching: many small meshes transformed on the CPU into one dynamic-VBO chunk and drawn
     // at once. Begin answers whether a chunk was granted; without one Append and End do nothing.
-    virtual bool BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride, VertexDeclaration* declaration,
-                                      uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology);
-    virtual void AppendToDynamicBatch(const DynamicBatchSource& source, uint32_t channelMask, uint32_t firstVertex,
-                                      uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
-                                      const Matrix4x4f& matrix);
+    virtual bool BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride,
+                                      VertexDeclaration* declaration, uint32_t vertexCount,
+                                      uint32_t indexCount, GfxPrimitiveType topology);
+    virtual void AppendToDynamicBatch(const DynamicBatchSource& source, uint32_t channelMask,
+                                      uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+                                      uint32_t indexCount, const Matrix4x4f& matrix);
     virtual void EndDynamicBatching(uint32_t transformType);
     virtual void CountBatchedDraw() { ++m_Stats.batchedDraws; }
     virtual void ReleaseSharedMeshData(SharedMeshData* data);
@@ -309,9 +312,9 @@ public:
     // Skins vertexCount vertices of sourceVertices (position, optional normal and tangent: channelMask)
     // with skinWeights (1, 2 or 4 bones per vertex) and the bone matrices into output, with the
     // built-in skinning compute shader (BuiltinComputeShader.h); nothing without it.
-    virtual void SkinMeshWithComputeShader(ComputeBufferID bones, GfxBuffer* sourceVertices, GfxBuffer* skinWeights,
-                                           GfxBuffer* output, uint32_t vertexCount, uint32_t bonesPerVertex,
-                                           uint32_t channelMask);
+    virtual void SkinMeshWithComputeShader(ComputeBufferID bones, GfxBuffer* sourceVertices,
+                                           GfxBuffer* skinWeights, GfxBuffer* output, uint32_t vertexCount,
+                                           uint32_t bonesPerVertex, uint32_t channelMask);
     virtual void UpdateSkinBonesBuffer(ComputeBuffer* /*buffer*/, BoneData* /*bones*/) {}
 
     // Render surfaces and render targets (GfxDeviceRenderTargets.cpp).
@@ -733,8 +736,8 @@ void DestroyRealGfxDevice();
 // lazy-creation mutex, also when threads race).
 DynamicVBO& GfxDeviceGetOrCreateLazyMember(GfxDevice& device);
 // Destroys the lazily created members (the dynamic vertex buffer, the default vertex streams); the
-// next request makes them again. A device whose dynamic buffer calls back into it (GenericDynamicVBO) calls this from its
-// own destructor, while its operations are still its own. Not while another thread uses them.
+// next request makes them again. A device whose dynamic buffer calls back into it (GenericDynamicVBO) calls
+// this from its own destructor, while its operations are still its own. Not while another thread uses them.
 void GfxDeviceReleaseResources(GfxDevice& device);
 
 // The engine's plug-in render-event dispatch, which InsertPluginEvent calls for a null callback; it

@@ -139,7 +139,8 @@ namespace
 {
 // The entry of a pending fence, grown (zeroed) to cover its index; null (logged) when the fence is
 // not pending or already carries a job.
-GeometryJobEntry* EntryForScheduling(GfxGeometryJobState& state, GeometryJobFence fence, const char* operation)
+GeometryJobEntry* EntryForScheduling(GfxGeometryJobState& state, GeometryJobFence fence,
+                                     const char* operation)
 {
     if (!HandleTableIsValid(&state.fences, fence))
     {
@@ -231,9 +232,11 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc jobFunction, const Geometry
             continue;
         GeometryJobData& job = *instruction.job;
         job.function = jobFunction;
-        job.vertexData = MapRange(*this, instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexBytes);
+        job.vertexData =
+            MapRange(*this, instruction.vertexBuffer, instruction.vertexOffset, instruction.vertexBytes);
         job.vertexBytes = job.vertexData != nullptr ? instruction.vertexBytes : 0;
-        job.indexData = MapRange(*this, instruction.indexBuffer, instruction.indexOffset, instruction.indexBytes);
+        job.indexData =
+            MapRange(*this, instruction.indexBuffer, instruction.indexOffset, instruction.indexBytes);
         job.indexBytes = job.indexData != nullptr ? instruction.indexBytes : 0;
         if (job.vertexData != nullptr)
         {
@@ -251,7 +254,8 @@ void GfxDevice::ScheduleGeometryJobs(GeometryJobFunc jobFunction, const Geometry
     batch.Kick();
 }
 
-void GfxDevice::ScheduleComputeBufferJobs(GeometryJobFunc jobFunction, GeometryJobPostScheduleFunc postSchedule,
+void GfxDevice::ScheduleComputeBufferJobs(GeometryJobFunc jobFunction,
+                                          GeometryJobPostScheduleFunc postSchedule,
                                           const ComputeBufferJobInstruction* jobs, uint32_t count)
 {
     if (count == 0)
@@ -275,8 +279,8 @@ void GfxDevice::ScheduleComputeBufferJobs(GeometryJobFunc jobFunction, GeometryJ
         }
         if (instruction.scratchBytes > kMaxDynamicChunkBytes)
         {
-            ErrorStringMsg("ScheduleComputeBufferJobs: %u bytes of scratch are more than %u", instruction.scratchBytes,
-                           uint32_t(kMaxDynamicChunkBytes));
+            ErrorStringMsg("ScheduleComputeBufferJobs: %u bytes of scratch are more than %u",
+                           instruction.scratchBytes, uint32_t(kMaxDynamicChunkBytes));
             continue;
         }
         GeometryJobEntry* entry = EntryForScheduling(state, instruction.fence, "ScheduleComputeBufferJobs");
@@ -355,7 +359,8 @@ void GfxDevice::EndGeometryJobFrame()
         if (!entry.scheduled)
             continue;
         // A slot in use holds its handle.
-        const GeometryJobFence fence = index < state.fences.m_Entries.size() ? state.fences.m_Entries[index] : 0;
+        const GeometryJobFence fence =
+            index < state.fences.m_Entries.size() ? state.fences.m_Entries[index] : 0;
         if (HandleTableIsValid(&state.fences, fence))
             EndGeometryJob(fence);
         else
@@ -369,14 +374,16 @@ void GfxDevice::EndGeometryJobFrame()
 
 // ---- Dynamic-VBO geometry jobs ----
 
-JobFence GfxDevice::ScheduleDynamicVBOGeometryJob(JobForEachFunc jobFunction, JobFunc completion, void* userData,
-                                                  DynamicVBOGeometryJobEntry* entries, uint32_t count,
-                                                  GfxPrimitiveType topology, DynamicVBOChunkHandle* chunkOut)
+JobFence GfxDevice::ScheduleDynamicVBOGeometryJob(JobForEachFunc jobFunction, JobFunc completion,
+                                                  void* userData, DynamicVBOGeometryJobEntry* entries,
+                                                  uint32_t count, GfxPrimitiveType topology,
+                                                  DynamicVBOChunkHandle* chunkOut)
 {
     FinishDynamicVBOGeometryJob();
     PendingDynamicVBOJob& pending = GeometryJobState().dynamicJob;
     pending.lastChunkValid = false;
-    auto giveUp = [&]() {
+    auto giveUp = [&]()
+    {
         for (uint32_t i = 0; entries != nullptr && i < count; ++i)
             entries[i].vertexData = entries[i].indexData = nullptr;
         if (completion != nullptr)
@@ -423,8 +430,10 @@ JobFence GfxDevice::ScheduleDynamicVBOGeometryJob(JobForEachFunc jobFunction, Jo
     }
     if (vertexBytes == 0 && indexBytes == 0)
         return giveUp();
-    const uint32_t chunkVertices = chunkStride != 0 ? uint32_t((vertexBytes + chunkStride - 1) / chunkStride) : 0;
-    const uint32_t chunkIndices = indexStride != 0 ? uint32_t((indexBytes + indexStride - 1) / indexStride) : 0;
+    const uint32_t chunkVertices =
+        chunkStride != 0 ? uint32_t((vertexBytes + chunkStride - 1) / chunkStride) : 0;
+    const uint32_t chunkIndices =
+        indexStride != 0 ? uint32_t((indexBytes + indexStride - 1) / indexStride) : 0;
     DynamicVBOChunkHandle chunk = DynamicVBO::NewChunkHandle(0);
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(*this);
     if (!vbo.AcquireChunk(chunkStride, chunkVertices, indexStride, chunkIndices, int(topology), &chunk))
@@ -486,8 +495,9 @@ void GfxDevice::DrawDynamicVBOGeometryJobChunk(uint32_t channelMask, const Dynam
 
 // ---- Dynamic batching ----
 
-bool GfxDevice::BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride, VertexDeclaration* declaration,
-                                     uint32_t vertexCount, uint32_t indexCount, GfxPrimitiveType topology)
+bool GfxDevice::BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride,
+                                     VertexDeclaration* declaration, uint32_t vertexCount,
+                                     uint32_t indexCount, GfxPrimitiveType topology)
 {
     DynamicBatchState& batch = GeometryJobState().batch;
     if (batch.granted)
@@ -504,13 +514,15 @@ bool GfxDevice::BeginDynamicBatching(uint32_t channelMask, uint32_t vertexStride
     batch.topology = topology;
     batch.declaration = declaration;
     batch.expectedIndexCount = topology == GfxPrimitiveType::Quads ? indexCount / 4 * 6 : indexCount;
-    if (vertexStride == 0 || vertexCount == 0 || uint64_t(vertexStride) * vertexCount > kMaxDynamicChunkBytes ||
-        vertexCount > 65536)
+    if (vertexStride == 0 || vertexCount == 0 ||
+        uint64_t(vertexStride) * vertexCount > kMaxDynamicChunkBytes || vertexCount > 65536)
     {
-        ErrorStringMsg("BeginDynamicBatching: %u vertices of %u bytes cannot be batched", vertexCount, vertexStride);
+        ErrorStringMsg("BeginDynamicBatching: %u vertices of %u bytes cannot be batched", vertexCount,
+                       vertexStride);
         return false;
     }
-    const GfxPrimitiveType chunkMode = topology == GfxPrimitiveType::Quads ? GfxPrimitiveType::Triangles : topology;
+    const GfxPrimitiveType chunkMode =
+        topology == GfxPrimitiveType::Quads ? GfxPrimitiveType::Triangles : topology;
     batch.chunk = DynamicVBO::NewChunkHandle(0);
     batch.granted = GfxDeviceGetOrCreateLazyMember(*this).AcquireChunk(
         vertexStride, vertexCount, 2, batch.expectedIndexCount, int(chunkMode), &batch.chunk);
@@ -540,19 +552,21 @@ uint64_t BatchIndicesFor(GfxPrimitiveType topology, uint32_t indexCount, bool jo
 }
 } // namespace
 
-void GfxDevice::AppendToDynamicBatch(const DynamicBatchSource& source, uint32_t channelMask, uint32_t firstVertex,
-                                     uint32_t vertexCount, const uint16_t* indices, uint32_t indexCount,
-                                     const Matrix4x4f& matrix)
+void GfxDevice::AppendToDynamicBatch(const DynamicBatchSource& source, uint32_t channelMask,
+                                     uint32_t firstVertex, uint32_t vertexCount, const uint16_t* indices,
+                                     uint32_t indexCount, const Matrix4x4f& matrix)
 {
     DynamicBatchState& batch = GeometryJobState().batch;
     if (!batch.granted)
         return;
     const bool isStrip = batch.topology == GfxPrimitiveType::TriangleStrip;
-    const uint64_t addedIndices = BatchIndicesFor(batch.topology, indexCount, isStrip && batch.vertexCount != 0);
+    const uint64_t addedIndices =
+        BatchIndicesFor(batch.topology, indexCount, isStrip && batch.vertexCount != 0);
     if (uint64_t(batch.vertexCount) + vertexCount > batch.sourceVertexCount ||
         batch.indexCount + addedIndices > batch.expectedIndexCount)
     {
-        ErrorStringMsg("AppendToDynamicBatch: %u vertices and %u indices do not fit the batch", vertexCount, indexCount);
+        ErrorStringMsg("AppendToDynamicBatch: %u vertices and %u indices do not fit the batch", vertexCount,
+                       indexCount);
         return;
     }
     if (uint64_t(firstVertex) + vertexCount > source.vertexCount || source.vertexData == nullptr ||
@@ -572,18 +586,19 @@ void GfxDevice::AppendToDynamicBatch(const DynamicBatchSource& source, uint32_t 
     uint16_t* converted = nullptr;
     if (batch.topology == GfxPrimitiveType::Quads && indexCount != 0)
     {
-        converted = static_cast<uint16_t*>(MALLOC_WITH_LABEL(kMemTempAlloc, size_t(indexCount / 4 * 6 + 1) * 2));
+        converted =
+            static_cast<uint16_t*>(MALLOC_WITH_LABEL(kMemTempAlloc, size_t(indexCount / 4 * 6 + 1) * 2));
         if (converted == nullptr)
             return;
         batchIndexCount = ConvertQuadIndicesToTriangles(indices, indexCount, converted);
         batchIndices = converted;
     }
-    const uint32_t written =
-        AppendIndices(batch.indexWrite, batchIndices, batchIndexCount, firstVertex, batch.vertexCount, isStrip);
+    const uint32_t written = AppendIndices(batch.indexWrite, batchIndices, batchIndexCount, firstVertex,
+                                           batch.vertexCount, isStrip);
     if (converted != nullptr)
         FreeWithLabel(converted, kMemTempAlloc);
-    const uint32_t vertices = AppendVertices(batch.vertexWrite, batch.channelMask & channelMask, source, firstVertex,
-                                             vertexCount, matrix);
+    const uint32_t vertices = AppendVertices(batch.vertexWrite, batch.channelMask & channelMask, source,
+                                             firstVertex, vertexCount, matrix);
     batch.indexWrite += written;
     batch.indexCount += written;
     batch.vertexWrite += size_t(vertices) * batch.vertexStride;
@@ -619,12 +634,18 @@ uint64_t PrimitiveCountForIndices(GfxPrimitiveType topology, uint32_t n)
 {
     switch (topology)
     {
-        case GfxPrimitiveType::Triangles: return n / 3;
-        case GfxPrimitiveType::TriangleStrip: return n >= 2 ? n - 2 : 0;
-        case GfxPrimitiveType::Quads: return uint64_t(n) / 4 * 2;
-        case GfxPrimitiveType::Lines: return n / 2;
-        case GfxPrimitiveType::LineStrip: return n >= 1 ? n - 1 : 0;
-        case GfxPrimitiveType::Points: return n;
+        case GfxPrimitiveType::Triangles:
+            return n / 3;
+        case GfxPrimitiveType::TriangleStrip:
+            return n >= 2 ? n - 2 : 0;
+        case GfxPrimitiveType::Quads:
+            return uint64_t(n) / 4 * 2;
+        case GfxPrimitiveType::Lines:
+            return n / 2;
+        case GfxPrimitiveType::LineStrip:
+            return n >= 1 ? n - 1 : 0;
+        case GfxPrimitiveType::Points:
+            return n;
     }
     return 0;
 }
@@ -735,7 +756,9 @@ void ReadChannel(const uint8_t* p, VertexFormat format, uint32_t dimension, floa
             continue;
         switch (format)
         {
-            case VertexFormat::kFloat: std::memcpy(&out[c], p + c * 4, 4); break;
+            case VertexFormat::kFloat:
+                std::memcpy(&out[c], p + c * 4, 4);
+                break;
             case VertexFormat::kFloat16:
             {
                 uint16_t h;
@@ -743,8 +766,12 @@ void ReadChannel(const uint8_t* p, VertexFormat format, uint32_t dimension, floa
                 out[c] = HalfToFloat(h);
                 break;
             }
-            case VertexFormat::kUNorm8: out[c] = p[c] / 255.0f; break;
-            case VertexFormat::kSNorm8: out[c] = std::max(int8_t(p[c]) / 127.0f, -1.0f); break;
+            case VertexFormat::kUNorm8:
+                out[c] = p[c] / 255.0f;
+                break;
+            case VertexFormat::kSNorm8:
+                out[c] = std::max(int8_t(p[c]) / 127.0f, -1.0f);
+                break;
             case VertexFormat::kUNorm16:
             {
                 uint16_t v;
@@ -759,7 +786,9 @@ void ReadChannel(const uint8_t* p, VertexFormat format, uint32_t dimension, floa
                 out[c] = std::max(v / 32767.0f, -1.0f);
                 break;
             }
-            default: out[c] = 0.0f; break;
+            default:
+                out[c] = 0.0f;
+                break;
         }
     }
 }
@@ -839,7 +868,9 @@ uint32_t TransformMeshVerticesDefault(uint8_t* dst, uint32_t channelMask, const 
                     std::memcpy(o, indices, 16);
                     break;
                 }
-                default: std::memcpy(o, value, dstDim * 4); break;
+                default:
+                    std::memcpy(o, value, dstDim * 4);
+                    break;
             }
         }
     }
@@ -851,11 +882,12 @@ void SetMeshVertexTransformer(MeshVertexTransformFunc transformer)
     g_Transformer = transformer;
 }
 
-uint32_t AppendVertices(uint8_t* dst, uint32_t channelMask, const DynamicBatchSource& source, uint32_t firstVertex,
-                        uint32_t vertexCount, const Matrix4x4f& matrix)
+uint32_t AppendVertices(uint8_t* dst, uint32_t channelMask, const DynamicBatchSource& source,
+                        uint32_t firstVertex, uint32_t vertexCount, const Matrix4x4f& matrix)
 {
     if (dst == nullptr || vertexCount == 0)
         return 0;
-    const MeshVertexTransformFunc transformer = g_Transformer != nullptr ? g_Transformer : TransformMeshVerticesDefault;
+    const MeshVertexTransformFunc transformer =
+        g_Transformer != nullptr ? g_Transformer : TransformMeshVerticesDefault;
     return transformer(dst, channelMask, source, firstVertex, vertexCount, matrix);
 }

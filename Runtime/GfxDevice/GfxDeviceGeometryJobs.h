@@ -18,13 +18,15 @@ struct Matrix4x4f;
 // of channelMask (BuildDefaultVertexChannelsInfo), positions transformed by matrix and normals and
 // tangents by its upper 3x3 (renormalised). Answers vertexCount, or 0 (nothing written) when the
 // range is not inside the source or the source has no data.
-using MeshVertexTransformFunc = uint32_t (*)(uint8_t* dst, uint32_t channelMask, const DynamicBatchSource& source,
-                                             uint32_t firstVertex, uint32_t vertexCount, const Matrix4x4f& matrix);
+using MeshVertexTransformFunc = uint32_t (*)(uint8_t* dst, uint32_t channelMask,
+                                             const DynamicBatchSource& source, uint32_t firstVertex,
+                                             uint32_t vertexCount, const Matrix4x4f& matrix);
 // The mesh layer's transformer; null restores the built-in one (float, half, 8- and 16-bit normalised
-// source channels; a channel the source lacks is written as zeros, a colour as white). Set before rendering starts.
+// source channels; a channel the source lacks is written as zeros, a colour as white). Set before rendering
+// starts.
 void SetMeshVertexTransformer(MeshVertexTransformFunc transformer);
-uint32_t AppendVertices(uint8_t* dst, uint32_t channelMask, const DynamicBatchSource& source, uint32_t firstVertex,
-                        uint32_t vertexCount, const Matrix4x4f& matrix);
+uint32_t AppendVertices(uint8_t* dst, uint32_t channelMask, const DynamicBatchSource& source,
+                        uint32_t firstVertex, uint32_t vertexCount, const Matrix4x4f& matrix);
 uint32_t TransformMeshVerticesDefault(uint8_t* dst, uint32_t channelMask, const DynamicBatchSource& source,
                                       uint32_t firstVertex, uint32_t vertexCount, const Matrix4x4f& matrix);
 

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -250,6 +251,9 @@ GfxDevice* InitializeGfxDevice()
         SetRealGfxDeviceThreadOwnership(pthread_self());
     }
     FinishGraphicsCaps();
+    // What is decided from the capabilities (the instancing flags among them) follows them at once.
+    RegisterInstancingCapabilitiesCallback();
+    GlobalCallbacksGet()[kGlobalCallbackGraphicsCapsInitialized].InvokeAll();
     CreateRendererSupport();
     if (GetGraphicsCaps().hasTimerQuery)
         CreateGpuProfilingManager();
@@ -263,6 +267,17 @@ GfxDevice* InitializeGfxDevice()
     if (g_InitedCallback != nullptr)
         g_InitedCallback();
     return device;
+}
+
+void EndFrameDrawingOfDevice(GfxDevice& device)
+{
+    device.EndGeometryJobFrame();
+    if (!device.ShouldEndDynamicVBOFrame())
+        return;
+    device.WaitOnPendingJobFences();
+    device.EndDynamicVBOFrame(++g_FrameCounter);
+    if (g_GpuProfiling)
+        ++g_GpuProfilingFrames;
 }
 
 void EndOfFrameDeviceHook()

@@ -91,6 +91,11 @@ using GfxActivateBackBuffer = void (*)();
 void SetGfxActivateBackBuffer(GfxActivateBackBuffer activate);
 using GfxInitedCallback = void (*)();
 void SetGfxInitedCallback(GfxInitedCallback callback);
+// The end of a frame's drawing (the player's frame rendering calls it after the displays are drawn):
+// ends the device's geometry jobs and, when the device says so (ShouldEndDynamicVBOFrame), waits for
+// its pending job fences and ends its dynamic-buffer frame; otherwise EndOfFrameDeviceHook does that
+// at the frame's end.
+void EndFrameDrawingOfDevice(GfxDevice& device);
 // The player's frame-end hook slot: the player calls the installed hook at the end of each frame.
 using PlayerFrameEndHook = void (*)();
 PlayerFrameEndHook GetPlayerFrameEndHook();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/GfxDevice/RenderNodeTypes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Half.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -355,9 +356,15 @@ InstanceSheetSource LookupInstanceProperty(int32_t nameId, InstancedShape shape,
     return InstanceSheetSource::None;
 }
 
-void PackInstancesApi(const InstancedProperty* properties, size_t propertyCount, uint32_t contiguousGroupMask,
-                      const InstanceBlocks& blocks, uint32_t startInstance, uint32_t instanceCount,
-                      const ShaderPropertySheet* sharedProperties, const DrawAPIArgs& args)
+namespace
+{
+// The walk both packers share: groups merged, unhandled kinds and counts warned about, each property
+// checked against its block; the values come from the packer's sources (Builtin answers false when a
+// built-in takes own values).
+template <class Sources>
+void PackInstancesWalk(const InstancedProperty* properties, size_t propertyCount,
+                       uint32_t contiguousGroupMask, const InstanceBlocks& blocks, uint32_t startInstance,
+                       uint32_t instanceCount, uint32_t ungroupedMask, Sources& sources)
 {
     if (instanceCount == 0)
         return;
@@ -371,7 +378,7 @@ void PackInstancesApi(const InstancedProperty* properties, size_t propertyCount,
         {
             const int group = GetInstancingBuiltinInfo(p.builtinIndex).groupLength;
             const uint32_t bit = 1u << p.builtinIndex;
-            if (group >= 2 && (contiguousGroupMask & bit) != 0 && (args.ungroupedMask & bit) == 0 &&
+            if (group >= 2 && (contiguousGroupMask & bit) != 0 && (ungroupedMask & bit) == 0 &&
                 i + size_t(group) <= propertyCount)
             {
                 components = 0;
@@ -411,7 +418,7 @@ void PackInstancesApi(const InstancedProperty* properties, size_t propertyCount,
                 continue;
             }
             bool unhandled = false;
-            if (FillBuiltin(t, p, grouped, startInstance, instanceCount, args, &unhandled))
+            if (sources.Builtin(t, p, grouped, startInstance, instanceCount, &unhandled))
             {
                 if (unhandled)
                     WarningStringMsg("Instancing: Unhandled property '%s'. Values are undefined.",
@@ -419,6 +426,264 @@ void PackInstancesApi(const InstancedProperty* properties, size_t propertyCount,
                 continue;
             }
         }
-        FillOwnValues(t, p, startInstance, instanceCount, sharedProperties, args);
+        sources.Own(t, p, startInstance, instanceCount);
     }
+}
+
+struct ApiSources
+{
+    bool Builtin(const Target& t, const InstancedProperty& p, bool grouped, uint32_t start, uint32_t count,
+                 bool* unhandled)
+    {
+        return FillBuiltin(t, p, grouped, start, count, args, unhandled);
+    }
+    void Own(const Target& t, const InstancedProperty& p, uint32_t start, uint32_t count)
+    {
+        FillOwnValues(t, p, start, count, shared, args);
+    }
+    const ShaderPropertySheet* shared;
+    const DrawAPIArgs& args;
+};
+} // namespace
+
+void PackInstancesApi(const InstancedProperty* properties, size_t propertyCount, uint32_t contiguousGroupMask,
+                      const InstanceBlocks& blocks, uint32_t startInstance, uint32_t instanceCount,
+                      const ShaderPropertySheet* sharedProperties, const DrawAPIArgs& args)
+{
+    ApiSources sources{sharedProperties, args};
+    PackInstancesWalk(properties, propertyCount, contiguousGroupMask, blocks, startInstance, instanceCount,
+                      args.ungroupedMask, sources);
+}
+
+// ---- The render-loop packer ----
+
+void SetRenderLoopUnitLayout(RenderLoopArgs& args, uint32_t builtinMask)
+{
+    int32_t units = 1;
+    args.probeUnitOffset = args.occlusionUnitOffset = args.lightmapUnitOffset = 0;
+    if ((builtinMask & 0x3F8u) != 0) // built-ins 3 to 9
+    {
+        args.probeUnitOffset = units;
+        units += 7;
+    }
+    if ((builtinMask & (1u << kInstancingProbesOcclusion)) != 0)
+    {
+        args.occlusionUnitOffset = units;
+        units += 1;
+    }
+    if ((builtinMask & ((1u << kInstancingLightmapST) | (1u << kInstancingDynamicLightmapST))) != 0)
+    {
+        args.lightmapUnitOffset = units;
+        units += 2;
+    }
+    args.unitsPerInstance = units;
+}
+
+const RenderNode* RenderLoopInstanceNode(const RenderLoopArgs& args, uint32_t instance, int32_t* subMesh)
+{
+    *subMesh = 0;
+    const uint64_t unit = uint64_t(instance) * uint32_t(std::max(args.unitsPerInstance, 1));
+    if (args.instanceData == nullptr || unit >= args.unitCount || args.nodes == nullptr)
+        return nullptr;
+    int32_t words[2];
+    std::memcpy(words, args.instanceData[unit], sizeof(words));
+    if (words[0] < 0 || uint32_t(words[0]) >= args.nodeCount)
+        return nullptr;
+    *subMesh = words[1];
+    return &args.nodes[words[0]];
+}
+
+bool CheckSpriteRenderer(uint32_t instance, const RenderLoopArgs& args)
+{
+    int32_t subMesh = 0;
+    const RenderNode* node = RenderLoopInstanceNode(args, instance, &subMesh);
+    if (node != nullptr && node->isSpriteRenderer)
+        return true;
+    WarningString(
+        "Instancing: Use SpriteColor or SpriteFlip for renderers that are not sprite renderers. Values "
+        "are undefined.");
+    return false;
+}
+
+namespace
+{
+const ShaderPropertySheet* InstanceSheet(const RenderNode& node, int32_t subMesh)
+{
+    if (node.subMeshProperties != nullptr)
+    {
+        const int32_t index = subMesh - node.firstSubMesh;
+        return index >= 0 ? node.subMeshProperties[index] : nullptr;
+    }
+    return node.properties;
+}
+
+struct RenderLoopSources
+{
+    // The units of instance i from the given unit offset on (null when outside the data).
+    const float* Units(uint32_t instance, int32_t offset, uint32_t units) const
+    {
+        const uint64_t first = uint64_t(instance) * uint32_t(args.unitsPerInstance) + uint32_t(offset);
+        if (offset < 0 || first + units > args.unitCount)
+            return nullptr;
+        return args.instanceData[first];
+    }
+    const RenderNode* Node(uint32_t instance) const
+    {
+        int32_t subMesh = 0;
+        return RenderLoopInstanceNode(args, instance, &subMesh);
+    }
+    template <class Value>
+    void PerInstance(const Target& t, uint32_t start, uint32_t count, Value value)
+    {
+        float scratch[32];
+        Fill(t, count,
+             [&](uint32_t k) -> const float*
+             {
+                 const float* v = value(start + k, scratch);
+                 return v != nullptr ? v : kZeros;
+             });
+    }
+
+    bool Builtin(const Target& t, const InstancedProperty& p, bool grouped, uint32_t start, uint32_t count,
+                 bool* unhandled)
+    {
+        const int b = p.builtinIndex;
+        const bool f32 = t.kind == InstancedDataKind::Float32;
+        if (b == kInstancingLODFade)
+        {
+            if (!f32 || t.components != 2)
+                return *unhandled = true;
+            PerInstance(t, start, count,
+                        [&](uint32_t i, float* out) -> const float*
+                        {
+                            const RenderNode* node = Node(i);
+                            const float f = node != nullptr ? std::fabs(node->lodFade) : 0.0f;
+                            out[0] = f;
+                            out[1] = std::min(std::trunc(16.0f * f), 15.0f) / 16.0f;
+                            return out;
+                        });
+            return true;
+        }
+        if (b == kInstancingSpriteFlip || b == kInstancingSpriteColor)
+        {
+            const uint32_t expected = grouped ? 6 : b == kInstancingSpriteFlip ? 2 : 4;
+            if (t.components != expected)
+                return *unhandled = true;
+            if (!spriteChecked)
+            {
+                spriteChecked = true;
+                spriteOk = CheckSpriteRenderer(start, args);
+            }
+            if (!spriteOk)
+                return true;
+            PerInstance(t, start, count,
+                        [&](uint32_t i, float* out) -> const float*
+                        {
+                            const RenderNode* node = Node(i);
+                            if (node == nullptr)
+                                return nullptr;
+                            float* o = out;
+                            if (grouped || b == kInstancingSpriteFlip)
+                            {
+                                *o++ = 1.0f - 2.0f * float(node->spriteFlipX != 0);
+                                *o++ = 1.0f - 2.0f * float(node->spriteFlipY != 0);
+                            }
+                            if (grouped || b == kInstancingSpriteColor)
+                                std::memcpy(o, node->spriteColor, 16);
+                            return out;
+                        });
+            return true;
+        }
+        if (b >= kInstancingSHAr && b <= kInstancingDynamicLightmapST)
+        {
+            const int32_t offset = b == kInstancingProbesOcclusion ? args.occlusionUnitOffset
+                                   : b >= kInstancingLightmapST
+                                       ? args.lightmapUnitOffset + (b - kInstancingLightmapST)
+                                       : args.probeUnitOffset + (b - kInstancingSHAr);
+            const uint32_t units = grouped ? t.components / 4 : 1;
+            if (t.components != units * 4)
+                return *unhandled = true;
+            PerInstance(t, start, count,
+                        [&](uint32_t i, float*) -> const float* { return Units(i, offset, units); });
+            return true;
+        }
+        if (b == kInstancingObjectToWorld || b == kInstancingWorldToObject)
+        {
+            if (!f32 || t.components != (grouped ? 32u : 16u))
+                return *unhandled = true;
+            PerInstance(t, start, count,
+                        [&](uint32_t i, float* out) -> const float*
+                        {
+                            const RenderNode* node = Node(i);
+                            if (node == nullptr)
+                                return nullptr;
+                            Matrix4x4f inverse;
+                            if (grouped || b == kInstancingWorldToObject)
+                                Matrix4x4InvertAffine(node->worldMatrix, inverse);
+                            if (grouped)
+                            {
+                                std::memcpy(out, node->worldMatrix.m_Data, 64);
+                                std::memcpy(out + 16, inverse.m_Data, 64);
+                            }
+                            else
+                                std::memcpy(out,
+                                            b == kInstancingObjectToWorld ? node->worldMatrix.m_Data
+                                                                          : inverse.m_Data,
+                                            64);
+                            return out;
+                        });
+            return true;
+        }
+        return *unhandled = true;
+    }
+
+    // Own values: one look-up per run of instances with the same sheet.
+    void Own(const Target& t, const InstancedProperty& p, uint32_t start, uint32_t count)
+    {
+        const ShaderPropertyKind kind = SheetKind(p.Shape());
+        const int lanes = kShaderPropertyLanes[int(kind)];
+        uint32_t k = 0;
+        while (k < count)
+        {
+            int32_t subMesh = 0;
+            const RenderNode* node = RenderLoopInstanceNode(args, start + k, &subMesh);
+            const ShaderPropertySheet* sheet = node != nullptr ? InstanceSheet(*node, subMesh) : nullptr;
+            const uint64_t key = node != nullptr ? node->propertiesKey : 0;
+            uint32_t end = k + 1;
+            for (; end < count; ++end)
+            {
+                int32_t nextSub = 0;
+                const RenderNode* next = RenderLoopInstanceNode(args, start + end, &nextSub);
+                if (next == nullptr || InstanceSheet(*next, nextSub) != sheet || next->propertiesKey != key)
+                    break;
+            }
+            const uint32_t* found = nullptr;
+            int foundCount = 0;
+            LookupInstanceProperty(p.nameId, p.Shape(), sheet, shared, &found, &foundCount);
+            float scratch[16];
+            const float* value = found != nullptr ? Padded({reinterpret_cast<const float*>(found), lanes},
+                                                           t.components, scratch)
+                                                  : kZeros;
+            Target run = t;
+            run.base = t.base + size_t(k) * t.stride;
+            Fill(run, end - k, [&](uint32_t) { return value; });
+            k = end;
+        }
+    }
+
+    const ShaderPropertySheet* shared;
+    const RenderLoopArgs& args;
+    bool spriteChecked = false;
+    bool spriteOk = false;
+};
+} // namespace
+
+void PackInstancesRenderLoop(const InstancedProperty* properties, size_t propertyCount,
+                             uint32_t contiguousGroupMask, const InstanceBlocks& blocks,
+                             uint32_t startInstance, uint32_t instanceCount,
+                             const ShaderPropertySheet* sharedProperties, const RenderLoopArgs& args)
+{
+    RenderLoopSources sources{sharedProperties, args};
+    PackInstancesWalk(properties, propertyCount, contiguousGroupMask, blocks, startInstance, instanceCount,
+                      args.ungroupedMask, sources);
 }

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/InstancingLayout.h"
 
 class ShaderPropertySheet;
+struct RenderNode;
 
 // Bits of DrawAPIArgs::given.
 enum : uint8_t
@@ -59,6 +60,37 @@ struct InstanceBlocks
 void PackInstancesApi(const InstancedProperty* properties, size_t propertyCount, uint32_t contiguousGroupMask,
                       const InstanceBlocks& blocks, uint32_t startInstance, uint32_t instanceCount,
                       const ShaderPropertySheet* sharedProperties, const DrawAPIArgs& args);
+
+// Values of a render-loop instanced draw: per instance, unitsPerInstance 16-byte units, the first
+// holding the render-node index and the submesh index (int32 each), then (as the layout's built-ins
+// ask) seven light-probe units, one occlusion unit and two lightmap units.
+struct RenderLoopArgs
+{
+    // Built-in groups filled property by property (the render loop passes 0).
+    uint32_t ungroupedMask = 0;
+    const float (*instanceData)[4] = nullptr;
+    uint32_t unitCount = 0;
+    int32_t unitsPerInstance = 1;
+    int32_t probeUnitOffset = 0;
+    int32_t occlusionUnitOffset = 0;
+    int32_t lightmapUnitOffset = 0;
+    const RenderNode* nodes = nullptr;
+    uint32_t nodeCount = 0;
+};
+// Sets unitsPerInstance and the unit offsets for a layout's built-in mask.
+void SetRenderLoopUnitLayout(RenderLoopArgs& args, uint32_t builtinMask);
+// The render node and submesh of instance i; null (and submesh 0) when the instance or its node index
+// is outside the arguments.
+const RenderNode* RenderLoopInstanceNode(const RenderLoopArgs& args, uint32_t instance, int32_t* subMesh);
+// The render-loop packer: own values per run of instances with equal sheets, built-ins from the
+// nodes (LOD fade, sprite data, matrices) and the instance units (light probes, occlusion, lightmaps).
+void PackInstancesRenderLoop(const InstancedProperty* properties, size_t propertyCount,
+                             uint32_t contiguousGroupMask, const InstanceBlocks& blocks,
+                             uint32_t startInstance, uint32_t instanceCount,
+                             const ShaderPropertySheet* sharedProperties, const RenderLoopArgs& args);
+// True when the instance's renderer is a sprite renderer; otherwise logs that the sprite values are
+// undefined and answers false.
+bool CheckSpriteRenderer(uint32_t instance, const RenderLoopArgs& args);
 
 enum class InstanceSheetSource : int
 {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuParameterLayout.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -9,6 +10,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 namespace
 {
@@ -452,4 +454,51 @@ bool IsPropertyBlockInstanceable(const InstancingLayout& layout, const ShaderPro
             return false;
     }
     return true;
+}
+
+void BuildInstancingLayoutForPass(InstancingLayout& layout,
+                                  const GpuParameterLayout* const (&stages)[kInstancingPassStageCount])
+{
+    BuildInstancingLayout(layout, stages, kInstancingPassStageCount);
+}
+
+namespace
+{
+MemoryPool* g_InstancedMeshPool = nullptr;
+MemoryPool* g_IndirectMeshPool = nullptr;
+// Bubbles of 64 blocks (whole pages).
+constexpr size_t kIntermediateRendererBlocksPerBubble = 64;
+} // namespace
+
+void CreateIntermediateRendererPools(size_t blockSize)
+{
+    if (g_InstancedMeshPool != nullptr)
+        return;
+    const size_t block = std::max(blockSize, kMemoryPoolMinBlockSize);
+    const size_t bubble = (block * kIntermediateRendererBlocksPerBubble + kMemoryPoolBubbleGranularity - 1) /
+                          kMemoryPoolBubbleGranularity * kMemoryPoolBubbleGranularity;
+    g_InstancedMeshPool = NEW_WITH_LABEL(MemoryPool, kMemPoolAlloc)(
+        kMemPoolAlloc, "InstancedMeshIntermediateRenderer", block, bubble, 16);
+    g_IndirectMeshPool = NEW_WITH_LABEL(MemoryPool, kMemPoolAlloc)(
+        kMemPoolAlloc, "IndirectMeshIntermediateRenderer", block, bubble, 16);
+}
+
+void DestroyIntermediateRendererPools()
+{
+    for (MemoryPool** pool : {&g_InstancedMeshPool, &g_IndirectMeshPool})
+        if (*pool != nullptr)
+        {
+            DeleteWithLabel(*pool, kMemPoolAlloc);
+            *pool = nullptr;
+        }
+}
+
+MemoryPool* GetInstancedMeshIntermediateRendererPool()
+{
+    return g_InstancedMeshPool;
+}
+
+MemoryPool* GetIndirectMeshIntermediateRendererPool()
+{
+    return g_IndirectMeshPool;
 }

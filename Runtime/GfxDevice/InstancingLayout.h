@@ -155,7 +155,23 @@ void ResetInstancingLayout(InstancingLayout& layout);
 // Builds the layout from the pass's stage programs (null entries are absent stages).
 void BuildInstancingLayout(InstancingLayout& layout, const GpuParameterLayout* const* programs,
                            int programCount);
+// The pass's six stage programs' parameter layouts (an empty slot is an absent stage).
+inline constexpr int kInstancingPassStageCount = 6;
+void BuildInstancingLayoutForPass(InstancingLayout& layout,
+                                  const GpuParameterLayout* const (&stages)[kInstancingPassStageCount]);
 // Whether a renderer's per-object property block can be drawn in an instanced batch with the pass.
 bool IsPropertyBlockInstanceable(const InstancingLayout& layout, const ShaderPropertySheet& sheet);
 // The usage entry of the name, or null.
 const InstancedPropertyUsage* FindPropertyUsage(const InstancingLayout& layout, int32_t nameId);
+
+class MemoryPool;
+// The block pools of the render loops' intermediate renderers ("InstancedMeshIntermediateRenderer"
+// and "IndirectMeshIntermediateRenderer", label PoolAlloc, 16-byte aligned, one block per renderer
+// object of blockSize bytes): made at start-up, freed at shutdown (a second creation keeps the first
+// pools). Null outside that time. Main thread.
+void CreateIntermediateRendererPools(size_t blockSize);
+// The block size the engine's start-up makes them with: room for an intermediate renderer record.
+inline constexpr size_t kIntermediateRendererBlockSize = 256;
+void DestroyIntermediateRendererPools();
+MemoryPool* GetInstancedMeshIntermediateRendererPool();
+MemoryPool* GetIndirectMeshIntermediateRendererPool();

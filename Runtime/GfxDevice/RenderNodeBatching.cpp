@@ -65,7 +65,8 @@ uint32_t BatchVertexCount(const BatchSubMesh& sub)
     return sub.vertexCount + (sub.topology == GfxPrimitiveType::TriangleStrip ? 1 : 0);
 }
 
-void DrawAlone(GfxDevice& device, const RenderNode& node, int32_t subMesh, const RenderNodeRunOptions& options)
+void DrawAlone(GfxDevice& device, const RenderNode& node, int32_t subMesh,
+               const RenderNodeRunOptions& options)
 {
     if (options.applyNodeState != nullptr)
         options.applyNodeState(device, node, options.userData);
@@ -113,8 +114,8 @@ void RunDynamicBatchJob(void* userData, unsigned index)
     uint16_t* quads = nullptr;
     if (record.topology == GfxPrimitiveType::Quads)
     {
-        quads = static_cast<uint16_t*>(
-            MALLOC_WITH_LABEL(kMemTempJobAlloc, size_t(record.largestMeshIndices / 4 * 6 + 1) * sizeof(uint16_t)));
+        quads = static_cast<uint16_t*>(MALLOC_WITH_LABEL(
+            kMemTempJobAlloc, size_t(record.largestMeshIndices / 4 * 6 + 1) * sizeof(uint16_t)));
         if (quads == nullptr)
             return;
     }
@@ -135,7 +136,8 @@ void RunDynamicBatchJob(void* userData, unsigned index)
             count = ConvertQuadIndicesToTriangles(indices, count, quads);
             indices = quads;
         }
-        indexOut += AppendIndices(indexOut, indices, count, mesh.sourceFirstVertex, indexBase + vertexAt, isStrip);
+        indexOut +=
+            AppendIndices(indexOut, indices, count, mesh.sourceFirstVertex, indexBase + vertexAt, isStrip);
         vertexAt += AppendVertices(vertexOut + size_t(vertexAt) * record.vertexStride, record.channelMask,
                                    *mesh.source, mesh.firstVertex, mesh.vertexCount, mesh.matrix);
     }
@@ -160,10 +162,12 @@ uint32_t MakeContiguousChannelMask(uint32_t channelMask)
     return channelMask | filled;
 }
 
-bool IsDynamicBatchingEligible(const BatchMesh& mesh, uint32_t channelMask, uint32_t vertexCount, bool perDrawFlag)
+bool IsDynamicBatchingEligible(const BatchMesh& mesh, uint32_t channelMask, uint32_t vertexCount,
+                               bool perDrawFlag)
 {
     return vertexCount <= kDynamicBatchMaxMeshVertices && mesh.keepsVertexData &&
-           uint64_t(vertexCount) * uint32_t(std::popcount(channelMask)) <= kDynamicBatchMaxMeshVertexAttributes &&
+           uint64_t(vertexCount) * uint32_t(std::popcount(channelMask)) <=
+               kDynamicBatchMaxMeshVertexAttributes &&
            mesh.allowsBatching && !perDrawFlag && !mesh.excludedFromBatching;
 }
 
@@ -173,7 +177,8 @@ void DrawStaticBatchRange(GfxDevice& device, const Matrix4x4f& worldMatrix, cons
     if (count == 0 || mesh.subMeshes == nullptr || mesh.subMeshCount == 0)
         return;
     device.SetWorldMatrixAndType(worldMatrix, 0);
-    const bool tessellation = device.IsShaderActive(kHullProgramStage) || device.IsShaderActive(kDomainProgramStage);
+    const bool tessellation =
+        device.IsShaderActive(kHullProgramStage) || device.IsShaderActive(kDomainProgramStage);
     DrawBuffersRange stackRanges[kStackDrawRanges];
     dynamic_array<DrawBuffersRange> heapRanges(kMemTempAlloc);
     DrawBuffersRange* ranges = stackRanges;
@@ -222,11 +227,12 @@ void DrawStaticBatchRange(GfxDevice& device, const Matrix4x4f& worldMatrix, cons
             range.indexCount = sub.triangleIndexCount;
         }
     }
-    device.DrawBuffers(mesh.indexBuffer, mesh.streams, mesh.streamCount, ranges, rangeCount, mesh.declaration);
+    device.DrawBuffers(mesh.indexBuffer, mesh.streams, mesh.streamCount, ranges, rangeCount,
+                       mesh.declaration);
 }
 
-size_t BuildDynamicBatch(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* items, size_t count,
-                         uint32_t channelMask, uint32_t transformType)
+size_t BuildDynamicBatch(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* items,
+                         size_t count, uint32_t channelMask, uint32_t transformType)
 {
     if (count == 0)
         return 0;
@@ -235,7 +241,8 @@ size_t BuildDynamicBatch(GfxDevice& device, const RenderNode* nodes, const Rende
     if (stride == 0)
         return 0;
     const int workers = std::max(JobQueueGetThreadCount(), 1);
-    const uint32_t budget = std::max(kDynamicBatchMaxIndices / uint32_t(workers), kDynamicBatchMinIndicesPerJob);
+    const uint32_t budget =
+        std::max(kDynamicBatchMaxIndices / uint32_t(workers), kDynamicBatchMinIndicesPerJob);
     DynamicBatchJobs* jobs = NEW_WITH_LABEL(DynamicBatchJobs, kMemTempJobAlloc)();
     if (jobs == nullptr)
         return 0;
@@ -369,17 +376,18 @@ void RenderNodeRun(GfxDevice& device, const RenderNode* nodes, const RenderNodeR
         const BatchSubMesh* sub = SubMeshOf(mesh, run[i].subMesh);
         if (mesh != nullptr && mesh->subMeshCount != 0 && node.staticBatchIndex >= 0)
         {
-            const BatchSubMesh& first = mesh->subMeshes[std::min(uint32_t(std::max(run[i].subMesh, 0)),
-                                                                 mesh->subMeshCount - 1)];
+            const BatchSubMesh& first =
+                mesh->subMeshes[std::min(uint32_t(std::max(run[i].subMesh, 0)), mesh->subMeshCount - 1)];
             uint64_t indices = first.indexCount;
             size_t end = i + 1;
             for (; end < count; ++end)
             {
                 const RenderNode& next = nodes[run[end].node];
                 const BatchSubMesh* nextSub = SubMeshOf(next.Mesh(), run[end].subMesh);
-                if (next.staticBatchIndex != node.staticBatchIndex || next.Mesh() != mesh || nextSub == nullptr ||
-                    nextSub->topology != first.topology || next.perDrawState != node.perDrawState ||
-                    next.keywordMask != node.keywordMask || indices + nextSub->indexCount > kStaticBatchMaxIndices)
+                if (next.staticBatchIndex != node.staticBatchIndex || next.Mesh() != mesh ||
+                    nextSub == nullptr || nextSub->topology != first.topology ||
+                    next.perDrawState != node.perDrawState || next.keywordMask != node.keywordMask ||
+                    indices + nextSub->indexCount > kStaticBatchMaxIndices)
                     break;
                 indices += nextSub->indexCount;
             }
@@ -408,7 +416,8 @@ void RenderNodeRun(GfxDevice& device, const RenderNode* nodes, const RenderNodeR
                     indices + nextSub->indexCount > kDynamicBatchMaxIndices ||
                     next.perDrawState != node.perDrawState ||
                     ((next.transformType ^ node.transformType) & kTransformOddNegativeScale) != 0 ||
-                    !SameTextureChannelFormats(*mesh, *nextMesh, mask) || (nextMesh->ChannelMask() & mask) != available)
+                    !SameTextureChannelFormats(*mesh, *nextMesh, mask) ||
+                    (nextMesh->ChannelMask() & mask) != available)
                     break;
                 vertices += BatchVertexCount(*nextSub);
                 indices += nextSub->indexCount;

@@ -29,8 +29,8 @@ struct RenderNodeRunOptions
 {
     bool dynamicBatching = true;
     // The pass's instanced draw of the whole run; when set, the run goes there.
-    void (*drawInstanced)(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* run, size_t count,
-                          void* userData) = nullptr;
+    void (*drawInstanced)(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* run,
+                          size_t count, void* userData) = nullptr;
     // Applies the pass's shader state for a node (the run's first), and a node's own state before it is
     // drawn alone; either may be null.
     void (*applyPass)(GfxDevice& device, const RenderNode& node, void* userData) = nullptr;
@@ -44,7 +44,8 @@ struct RenderNodeRunOptions
 // bit from the lowest set one to the highest set one.
 uint32_t MakeContiguousChannelMask(uint32_t channelMask);
 
-bool IsDynamicBatchingEligible(const BatchMesh& mesh, uint32_t channelMask, uint32_t vertexCount, bool perDrawFlag);
+bool IsDynamicBatchingEligible(const BatchMesh& mesh, uint32_t channelMask, uint32_t vertexCount,
+                               bool perDrawFlag);
 
 // Submits a run of nodes of one pass (the render loop's batched-draw callback).
 void RenderNodeRun(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* run, size_t count,
@@ -57,5 +58,5 @@ void DrawStaticBatchRange(GfxDevice& device, const Matrix4x4f& worldMatrix, cons
 
 // Builds and draws one dynamic batch of the items (all eligible, of one topology). Answers how many
 // items from the first on it took (the caller draws the others); 0 when nothing could be batched.
-size_t BuildDynamicBatch(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* items, size_t count,
-                         uint32_t channelMask, uint32_t transformType);
+size_t BuildDynamicBatch(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* items,
+                         size_t count, uint32_t channelMask, uint32_t transformType);

@@ -58,7 +58,8 @@ struct BatchMesh
 
 struct RenderNode;
 // Draws one node alone (the render loop's per-node draw).
-using RenderNodeDrawCallback = void (*)(GfxDevice& device, const RenderNode& node, int32_t subMesh, uint32_t flags);
+using RenderNodeDrawCallback = void (*)(GfxDevice& device, const RenderNode& node, int32_t subMesh,
+                                        uint32_t flags);
 
 // Renderer kinds whose node carries a mesh (1 with its additional streams, 12 and above the mesh only).
 inline constexpr int32_t kRendererKindMesh = 1;
@@ -105,7 +106,8 @@ struct RenderNode
     RenderNode() { Matrix4x4fSetIdentity(worldMatrix); }
     const BatchMesh* Mesh() const
     {
-        return rendererKind == kRendererKindMesh || rendererKind >= kRendererKindFirstMeshOnly ? mesh : nullptr;
+        return rendererKind == kRendererKindMesh || rendererKind >= kRendererKindFirstMeshOnly ? mesh
+                                                                                               : nullptr;
     }
 };
 

@@ -14,6 +14,9 @@
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
+#include "Runtime/GfxDevice/FrameTimingManager.h"
+#include "Runtime/GfxDevice/GfxDoubleCache.h"
+#include "Runtime/GfxDevice/InstancingLayout.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
@@ -29,7 +32,6 @@
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
-#include "Runtime/GfxDevice/GfxDoubleCache.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -433,6 +435,10 @@ bool InitializeEngineGraphics()
         return false;
     }
     PrintConsole("Initialize engine version: %s\n", GetEngineVersionString().c_str());
+    // A start-up retried after a failure keeps the manager it made the first time.
+    if (GetFrameTimingManager() == nullptr)
+        CreateFrameTimingManager();
+    CreateIntermediateRendererPools(kIntermediateRendererBlockSize);
     if (!RunStep(EngineStep::BuiltinResources,
                  [](bool&)
                  {
@@ -460,6 +466,8 @@ bool CleanupEngineGraphics()
     UndoStep(EngineStep::GraphicsCallbacks, [] {});
     UndoStep(EngineStep::InternalErrorShader, [] { ReleaseInternalErrorShader(); });
     UndoStep(EngineStep::BuiltinResources, [] { GetBuiltinResourceManager().UnloadAllBuiltinResources(); });
+    DestroyFrameTimingManager();
+    DestroyIntermediateRendererPools();
     gGraphicsInitialized = false;
     return true;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
@@ -296,6 +297,9 @@ void PlayerLoop()
         g_CurrentPlayerLoop = &g_DefaultPlayerLoop;
     if (!g_CurrentPlayerLoop->empty())
         RunPlayerLoopEntry(g_CurrentPlayerLoop->data());
+    // The graphics device's end-of-frame work, once per iteration.
+    if (PlayerFrameEndHook hook = GetPlayerFrameEndHook())
+        hook();
     // The frame's end: finalizers run here, on the main thread, and nowhere else during play; log
     // entries that had to wait reach the game's log handlers.
     RunManagedFinalizers();

@@ -6,6 +6,7 @@
 #include "Runtime/GameCode/BehaviourManager.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManager.h"
@@ -403,6 +404,7 @@ void PlayerRenderFrame(bool presentNow)
             e5(display);
         PlayerRenderDisplay(*device, display);
     }
+    EndFrameDrawingOfDevice(*device);
 
     if (device->IsThreaded())
         device->Flush();

@@ -291,3 +291,35 @@ TEST_F(GfxDeviceSetupTest, EndOfFrameHookEndsTheDynamicBufferFrameOnlyWhenAsked)
     EXPECT_EQ(late.GetCounters().jobWaits, 2u);
     SetGfxDevice(nullptr);
 }
+
+namespace
+{
+class FrameEndCountingDevice final : public GfxDeviceNull
+{
+public:
+    explicit FrameEndCountingDevice(bool endsFrameWithDrawing) : m_EndsWithDrawing(endsFrameWithDrawing) {}
+    bool ShouldEndDynamicVBOFrame() override { return m_EndsWithDrawing; }
+    void EndGeometryJobFrame() override { ++geometryFrameEnds; }
+    int geometryFrameEnds = 0;
+
+private:
+    bool m_EndsWithDrawing;
+};
+} // namespace
+
+TEST_F(GfxDeviceSetupTest, EndOfFrameDrawingEndsGeometryJobsAndTheBufferFrameWhenTheDeviceAsks)
+{
+    FrameEndCountingDevice early(true);
+    EndFrameDrawingOfDevice(early);
+    EXPECT_EQ(early.geometryFrameEnds, 1);
+    EXPECT_EQ(early.GetCounters().jobWaits, 1u);
+    SetGfxDevice(&early);
+    EndOfFrameDeviceHook(); // already ended with the drawing
+    EXPECT_EQ(early.GetCounters().jobWaits, 1u);
+    SetGfxDevice(nullptr);
+
+    FrameEndCountingDevice late(false);
+    EndFrameDrawingOfDevice(late);
+    EXPECT_EQ(late.geometryFrameEnds, 1);
+    EXPECT_EQ(late.GetCounters().jobWaits, 0u); // left to the frame-end hook
+}

@@ -56,7 +56,10 @@ public:
             return nullptr;
         return memory[buffer].data() + offset;
     }
-    void EndBufferWrite(GfxBuffer*, size_t bytes) override { Add("EndBufferWrite(" + std::to_string(bytes) + ")"); }
+    void EndBufferWrite(GfxBuffer*, size_t bytes) override
+    {
+        Add("EndBufferWrite(" + std::to_string(bytes) + ")");
+    }
     void DeleteBuffer(GfxBuffer* buffer) override
     {
         memory.erase(buffer);
@@ -129,8 +132,8 @@ public:
         void RenderChunk(const DynamicVBOChunkHandle& handle, uint32_t argument, const DynamicVBODrawRange*,
                          uint32_t count) override
         {
-            m_Device.Add("RenderChunk(" + std::to_string(handle.chunkId) + ", " + std::to_string(argument) + ", " +
-                         std::to_string(count) + ")");
+            m_Device.Add("RenderChunk(" + std::to_string(handle.chunkId) + ", " + std::to_string(argument) +
+                         ", " + std::to_string(count) + ")");
         }
 
     private:

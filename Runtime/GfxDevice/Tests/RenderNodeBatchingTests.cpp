@@ -22,7 +22,8 @@ constexpr uint32_t kPositionNormalUV = (1u << 0) | (1u << 1) | (1u << 4);
 // group, all in one index list.
 struct FixtureMesh
 {
-    FixtureMesh(uint32_t vertexCount, GfxPrimitiveType topology, uint32_t indicesPerSubMesh, uint32_t subMeshCount)
+    FixtureMesh(uint32_t vertexCount, GfxPrimitiveType topology, uint32_t indicesPerSubMesh,
+                uint32_t subMeshCount)
     {
         positions.resize(size_t(vertexCount) * 3);
         for (uint32_t v = 0; v < vertexCount; ++v)
@@ -280,9 +281,8 @@ TEST(RenderNodeBatching, TheInstancedPathTakesTheWholeRun)
     static size_t s_Taken;
     s_Taken = 0;
     RenderNodeRunOptions options;
-    options.drawInstanced = [](GfxDevice&, const RenderNode*, const RenderNodeRunItem*, size_t count, void*) {
-        s_Taken = count;
-    };
+    options.drawInstanced = [](GfxDevice&, const RenderNode*, const RenderNodeRunItem*, size_t count, void*)
+    { s_Taken = count; };
     RenderNodeRun(device, nodes.data(), MakeRun(5).data(), 5, kPositionNormalUV, options);
     EXPECT_EQ(s_Taken, 5u);
     EXPECT_TRUE(device.log.empty());

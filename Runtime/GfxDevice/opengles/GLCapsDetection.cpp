@@ -167,6 +167,7 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.deviceVersionString = gles.deviceVersionString;
     caps.driverVersionString = gles.driverVersionString;
     caps.shaderCaps = gles.shaderCaps;
+    caps.hasInstancing = (gles.shaderCaps & 0x800) != 0;
     caps.uvStartsAtBottom = gles.uvStartsAtBottom;
     caps.maxTextureSize = gles.maxTextureSize;
     caps.maxCubeMapSize = gles.maxCubeMapSize;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/PlayerLoopSystemTypes.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -505,3 +506,27 @@ TEST_F(PlayerLoopTest, ManagedEntriesInvokeTheirMethodOnTheirTarget)
     EXPECT_EQ(g_TargetTicks, 2);
 }
 } // namespace
+
+namespace
+{
+std::vector<size_t>* g_RanAtFrameEnd = nullptr;
+void RecordFrameEnd()
+{
+    g_RanAtFrameEnd->push_back(g_Ran.size());
+}
+} // namespace
+
+TEST_F(PlayerLoopTest, FrameEndHookRunsOnceAfterEverySystemOfEachIteration)
+{
+    FillEverySlot();
+    std::vector<size_t> frameEnds;
+    g_RanAtFrameEnd = &frameEnds;
+    const PlayerFrameEndHook previous = GetPlayerFrameEndHook();
+    SetPlayerFrameEndHook(&RecordFrameEnd);
+    PlayerLoop();
+    const size_t perIteration = SystemsOutsideFixedUpdate().size();
+    PlayerLoop();
+    SetPlayerFrameEndHook(previous);
+    g_RanAtFrameEnd = nullptr;
+    EXPECT_EQ(frameEnds, (std::vector<size_t>{perIteration, 2 * perIteration}));
+}

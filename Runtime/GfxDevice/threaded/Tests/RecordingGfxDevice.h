@@ -328,8 +328,10 @@ public:
         for (int i = 0; i < rangeCount; ++i)
         {
             const DrawBuffersRange& r = ranges[i];
-            line += Fmt("%s{%d %u %u %u %u %u}", i != 0 ? " " : "", r.topology, r.firstIndexByte,
-                        r.indexCount, r.baseVertex, r.firstVertex, r.vertexCount);
+            line += Fmt("%s{%d %u %u %u %u %u}", i != 0 ? " " : "", r.topology, r.firstIndexByte, r.indexCount,
+                        r.baseVertex, r.firstVertex, r.vertexCount);
+            if (r.instanceCount != 1)
+                line += Fmt(" x%u", r.instanceCount);
         }
         Add(line + "], " + Argument(declaration) + ")");
     }
