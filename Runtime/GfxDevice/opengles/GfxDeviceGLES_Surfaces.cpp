@@ -118,8 +118,7 @@ bool GfxDeviceGLES::CreateSurfaceStorage(RenderSurfaceBase* surface, int format,
         if (multisampleTexture)
         {
             // Multisample textures have no sampler state.
-            const GraphicsFormatDesc& desc = GetGraphicsFormatDesc(format);
-            if (depth && desc.hasStencil && !gles.hasPackedDepthStencil)
+            if (depth && GraphicsFormatIsStencil(format) && !gles.hasPackedDepthStencil)
                 storage.stencilRenderbuffer =
                     GLCreateRenderbuffer(m_Api, GL_STENCIL_INDEX8, surface->samples, width, height);
             storage.shared = NEW_WITH_LABEL(std::atomic<int32_t>, kMemGfxDevice)(1);
@@ -283,7 +282,7 @@ bool GfxDeviceGLES::ResolveDepthSurfaceGL(const RenderSurfaceBase* source, Rende
     if (read == 0 || draw == 0)
         return false;
     GLbitfield bits = GL_DEPTH_BUFFER_BIT;
-    if (GetGraphicsFormatDesc(from->format).hasStencil && GetGraphicsFormatDesc(to->format).hasStencil)
+    if (GraphicsFormatIsStencil(from->format) && GraphicsFormatIsStencil(to->format))
         bits |= GL_STENCIL_BUFFER_BIT;
     const int width = std::min(source->width, destination->width);
     const int height = std::min(source->height, destination->height);
