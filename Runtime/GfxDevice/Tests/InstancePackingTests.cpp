@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/Tests/InstancedPropertyTest.h"
+
 #include "Runtime/Math/Half.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -18,36 +20,13 @@ namespace
 {
 constexpr uint8_t kPoison = 0xCD;
 
-class PackingTest : public ::testing::Test
+class PackingTest : public InstancedPropertyTest
 {
 protected:
     void SetUp() override
     {
-        if (!IsPropertyNameRegistryCreated())
-        {
-            ASSERT_TRUE(CreatePropertyNameRegistry());
-            createdRegistry = true;
-        }
+        InstancedPropertyTest::SetUp();
         block.assign(8192, kPoison);
-    }
-    void TearDown() override
-    {
-        if (createdRegistry)
-            DestroyPropertyNameRegistry();
-    }
-    static int32_t Id(const char* name) { return FastPropertyNameFromString(name); }
-    static InstancedProperty Property(const char* name, InstancedDataKind kind, InstancedShape shape,
-                                      int components, int offset, int stride,
-                                      int builtin = kNotBuiltinInstanced)
-    {
-        InstancedProperty p;
-        p.nameId = Id(name);
-        p.format = uint8_t(uint8_t(kind) | (uint8_t(shape) << 4));
-        p.componentCount = uint8_t(components);
-        p.offset = uint16_t(offset);
-        p.stride = uint16_t(stride);
-        p.builtinIndex = uint8_t(builtin);
-        return p;
     }
     void Pack(const std::vector<InstancedProperty>& properties, uint32_t start, uint32_t count,
               uint32_t groups = 0)
@@ -83,7 +62,6 @@ protected:
         return true;
     }
 
-    bool createdRegistry = false;
     std::vector<uint8_t> block;
     ShaderPropertySheet sheet;
     const ShaderPropertySheet* shared = nullptr;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/Tests/InstancedPropertyTest.h"
+
 #include "Runtime/GfxDevice/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -55,36 +57,13 @@ public:
     std::vector<std::vector<uint8_t>> uploads;
 };
 
-class InstancedDrawingTest : public ::testing::Test
+class InstancedDrawingTest : public InstancedPropertyTest
 {
 protected:
     void SetUp() override
     {
-        if (!IsPropertyNameRegistryCreated())
-        {
-            ASSERT_TRUE(CreatePropertyNameRegistry());
-            createdRegistry = true;
-        }
+        InstancedPropertyTest::SetUp();
         SetInstancingCapabilitiesForTests(kInstancingSupported, 65536);
-    }
-    void TearDown() override
-    {
-        if (createdRegistry)
-            DestroyPropertyNameRegistry();
-    }
-    static int32_t Id(const char* name) { return FastPropertyNameFromString(name); }
-    static InstancedProperty Property(const char* name, InstancedDataKind kind, InstancedShape shape,
-                                      int components, int offset, int stride,
-                                      int builtin = kNotBuiltinInstanced)
-    {
-        InstancedProperty p;
-        p.nameId = Id(name);
-        p.format = uint8_t(uint8_t(kind) | (uint8_t(shape) << 4));
-        p.componentCount = uint8_t(components);
-        p.offset = uint16_t(offset);
-        p.stride = uint16_t(stride);
-        p.builtinIndex = uint8_t(builtin);
-        return p;
     }
     // One buffer holding the given properties (the last one ends last), for maxInstances instances.
     void MakeLayout(const std::vector<InstancedProperty>& properties, uint32_t maxInstances)
@@ -135,7 +114,6 @@ protected:
         return out;
     }
 
-    bool createdRegistry = false;
     InstancingLayout layout;
     std::vector<RenderNode> nodes;
     std::vector<std::array<float, 4>> units;
