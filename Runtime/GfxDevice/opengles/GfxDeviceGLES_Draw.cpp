@@ -242,6 +242,12 @@ void* GfxDeviceGLES::BeginBufferWrite(GfxBuffer* buffer, size_t offset, size_t s
                        unsigned(b->desc.size));
         return nullptr;
     }
+    // A second open write would reallocate the first one's memory while its writer may still fill it.
+    if (m_BufferWrites.find(buffer) != m_BufferWrites.end())
+    {
+        ErrorString("OPENGL: the buffer already has a write open; end it first");
+        return nullptr;
+    }
     std::vector<uint8_t>& staging = m_BufferWrites[buffer];
     staging.assign(size + sizeof(uint64_t), 0);
     std::memcpy(staging.data(), &offset, sizeof(uint64_t));

@@ -579,6 +579,45 @@ TEST_F(RandomWriteOnDriver, APartialWriteIntoABusyBufferKeepsTheRest)
         EXPECT_EQ(contents[i], i < 8 ? uint8_t(i + 1) : 0xAA) << i;
 }
 
+// A second write begun before the first ends is refused; the first keeps its memory and lands.
+TEST_F(RandomWriteOnDriver, ASecondOpenWriteOfOneBufferIsRefused)
+{
+    Start(DriverLevel());
+    if (Stopped())
+        return;
+    GfxBufferDesc desc;
+    desc.target = kGfxBufferTargetVertex;
+    desc.size = 16;
+    desc.usage = kGfxBufferModeDynamic;
+    GfxBuffer* buffer = device->CreateBuffer(desc);
+    buffers.push_back(buffer);
+    uint8_t* first = static_cast<uint8_t*>(device->BeginBufferWrite(buffer, 0, 16));
+    ASSERT_NE(first, nullptr);
+    {
+        LogCapture log;
+        EXPECT_EQ(device->BeginBufferWrite(buffer, 0, 16), nullptr);
+        EXPECT_TRUE(log.Contains("already has a write open"));
+    }
+    std::memset(first, 0x5A, 16);
+    device->EndBufferWrite(buffer, 16);
+    // The write is closed: a new one opens again.
+    void* again = device->BeginBufferWrite(buffer, 0, 16);
+    ASSERT_NE(again, nullptr);
+    std::memset(again, 0x5A, 16);
+    device->EndBufferWrite(buffer, 16);
+    if (device->Api().Level() == kGLContextLevelES20)
+        return;
+    BufferGLES* b = static_cast<BufferGLES*>(buffer);
+    ASSERT_NE(b->dataBuffer, nullptr);
+    const void* mapped = b->dataBuffer->Map(0, 16, GL_MAP_READ_BIT);
+    ASSERT_NE(mapped, nullptr);
+    uint8_t contents[16];
+    std::memcpy(contents, mapped, 16);
+    b->dataBuffer->Unmap();
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(contents[i], 0x5A) << i;
+}
+
 // After the context is gone the pool's records go without deleting names the new context may use.
 TEST_F(RandomWriteOnDriver, ClearingThePoolOfALostContextDeletesNoGLNames)
 {
