@@ -3,6 +3,8 @@
 // LzmaDecode.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/BenchRandomBytes.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -28,9 +30,7 @@ Bytes MakeBlock()
     uint32_t x = 2463534242u;
     while (out.size() < kBlockSize)
     {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
+        NextXorShift32(x);
         if ((x & 15) == 0)
             out.push_back(static_cast<uint8_t>(x >> 8));
         for (const char* w = kWords[(x >> 4) % 7]; *w != 0 && out.size() < kBlockSize; ++w)

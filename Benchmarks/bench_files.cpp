@@ -7,6 +7,8 @@
 // - ArchiveRead: see below.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/BenchRandomBytes.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,14 +41,7 @@ struct MemoryBlocks
     std::vector<const uint8_t*> blocks;
     MemoryBlocks() : bytes(kReadCount * 4)
     {
-        uint32_t x = 2463534242u;
-        for (uint8_t& b : bytes)
-        {
-            x ^= x << 13;
-            x ^= x >> 17;
-            x ^= x << 5;
-            b = static_cast<uint8_t>(x);
-        }
+        FillXorShiftBytes(bytes, 2463534242u, 0);
         for (size_t at = 0; at < bytes.size(); at += kMemoryBlock)
             blocks.push_back(bytes.data() + at);
     }
@@ -239,9 +234,7 @@ struct BenchArchive
             member.clear();
             while (member.size() < kArchiveMemberSize)
             {
-                x ^= x << 13;
-                x ^= x >> 17;
-                x ^= x << 5;
+                NextXorShift32(x);
                 if ((x & 15) == 0)
                     member.push_back(static_cast<char>(x >> 8));
                 member += kWords[(x >> 4) % 7];

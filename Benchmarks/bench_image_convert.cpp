@@ -4,6 +4,8 @@
 // MipChain1024 builds the RGBA32 chain with CreateMipMaps beside /BoxLoop, a plain 2 x 2 average.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/BenchRandomBytes.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,14 +22,7 @@ constexpr int kSide = 1024;
 std::vector<uint8_t> RandomBytes(size_t count)
 {
     std::vector<uint8_t> bytes(count);
-    uint32_t x = 88172645u;
-    for (uint8_t& b : bytes)
-    {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = uint8_t(x >> 9);
-    }
+    FillXorShiftBytes(bytes, 88172645u, 9);
     return bytes;
 }
 

@@ -4,6 +4,8 @@
 // is exercised.
 #include <benchmark/benchmark.h>
 
+#include "Benchmarks/BenchRandomBytes.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -18,14 +20,7 @@ constexpr int kSide = 1024;
 std::vector<uint8_t> RandomBlocks(TextureFormat format)
 {
     std::vector<uint8_t> bytes(ComputeImageSize(kSide, kSide, format));
-    uint32_t x = 2463534242u;
-    for (uint8_t& b : bytes)
-    {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        b = uint8_t(x >> 11);
-    }
+    FillXorShiftBytes(bytes, 2463534242u, 11);
     return bytes;
 }
 
