@@ -38,6 +38,12 @@ PACKAGES=(
     libsigc++-3.0-dev
     # the comma-separated table reader the text-data library is measured against (benchmarks only)
     libcsv-dev
+    # the ASTC block decoder of the texture decoders
+    libastcenc-dev
+    # reference encoders and decoders the texture-format tests and benchmarks compare against
+    astcenc etc1tool android-libetc1-dev libswscale-dev
+    # the GIF reader the game's recorder's encoder is checked against (tests only)
+    libgif-dev
 )
 
 missing=()
