@@ -43,6 +43,7 @@
 #                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
+#   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
 #   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
@@ -72,6 +73,8 @@
 #   Export       the internal-call bindings
 #   Audio        the audio module (Modules/Audio): audio source and clip over a silent output, and
 #                their internal calls
+#   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
+#                per-frame update, and their internal calls
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
@@ -260,6 +263,15 @@ engine_area(ManagedAudioModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
+# The managed web-request module "RazezAraruz.DurezWebRequestModule.dll" (DurezWebRequest, its
+# download handler and operation over their internal calls; WWW and WWWForm over them); an OBJECT
+# library like the core module, so its registrations are kept.
+engine_area(ManagedDurezWebRequestModule
+    DIRS Managed/RazezAraruz.DurezWebRequestModule
+    DEPS Definitions ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Scripting)
+
 # The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText over its internal
 # calls); an OBJECT library like the core module, so its registrations are kept.
 engine_area(ManagedTextRenderingModule
@@ -427,6 +439,17 @@ engine_area(Audio
         Modules/Audio/Public/ScriptBindings
     DEPS Export
     TEST_DEPS ManagedAudioModule EngineTestSupport)
+
+# The web-request module (Modules/DurezWebRequest): requests over a transport chosen by scheme
+# ("file:" read from disk, "http(s):" through the transport a host or test installs), advanced in the
+# player loop's web-request slot, with their internal calls in ScriptBindings. It fills its slot
+# through the module callbacks when the engine starts.
+engine_area(DurezWebRequest
+    DIRS
+        Modules/DurezWebRequest/Public
+        Modules/DurezWebRequest/Public/ScriptBindings
+    DEPS Export
+    TEST_DEPS ManagedDurezWebRequestModule EngineTestSupport)
 
 # The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set,
 # with its internal calls in ScriptBindings. Its class joins the engine class list through its
