@@ -126,6 +126,7 @@ DurezWebRequestAsyncOperation* DurezWebRequest::SendWebRequest()
         scripting::ObjectNew(DurezWebRequestAsyncOperation::ManagedClass()));
     operation->m_WebRequest = this;
     g_BeginWebRequest(this, operation);
+    m_AsyncOperation = operation;
     return operation;
 }
 
@@ -139,6 +140,13 @@ void DurezWebRequest::Dispose()
 {
     Abort();
     Finalize();
+    if (m_DownloadHandler != nullptr)
+        m_DownloadHandler->Dispose();
+    if (DurezWebRequestAsyncOperation* operation = m_AsyncOperation)
+    {
+        m_AsyncOperation = nullptr;
+        operation->Finalize();
+    }
 }
 
 void DurezWebRequest::Finalize()
@@ -251,6 +259,7 @@ SCRIPTING_CLASS(DurezWebRequest, "RazezAraruz.Networking", "DurezWebRequest",
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_DownloadHandler, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_AsyncOperation, scripting::kFieldPrivate);
     SCRIPTING_METHOD(Get);
     SCRIPTING_METHOD(Post);
     SCRIPTING_METHOD(SendWebRequest);

@@ -5,8 +5,9 @@
 // download object WWW and the form WWWForm (namespace "RazezAraruz"), written over them.
 //
 // A request is made (Get, Post), sent once (SendWebRequest), advanced by the engine each frame and
-// read once done. Dispose gives the native request back (a request still running is aborted); the
-// finaliser does the same for one that was dropped.
+// read once done. Dispose gives the native request and its operation's back (a request still running
+// is aborted; a coroutine waiting for the operation keeps its own reference); the finalisers do the
+// same for what was dropped. Disposing the request disposes its download handler too.
 //
 // Linking: like the core module, an OBJECT library whose classes register from static initialisers
 // (link the area's closure, `ManagedDurezWebRequestModule`).
@@ -63,6 +64,7 @@ struct DurezWebRequest : scripting::Object
     SCRIPTING_OBJECT(DurezWebRequest, scripting::Object)
     void* m_Ptr; // the native request (the wrapper's reference); null once disposed
     DownloadHandler* m_DownloadHandler;
+    DurezWebRequestAsyncOperation* m_AsyncOperation; // null until sent
 
     // A GET of the address with a buffer download handler; not sent.
     static DurezWebRequest* Get(scripting::String* url);
