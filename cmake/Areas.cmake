@@ -96,6 +96,7 @@
 #                the add-card command; it fills the board's hooks when its code starts
 #   GameSaveJson  the JSON save format (on the file area and the managed kit's class library only)
 #   GameSaveJsonEngine  the JSON save format's serializers of engine types, on the managed core module
+#   GameSaveJsonWeb  the JSON save format's web sync, on the managed web requests
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
@@ -545,6 +546,15 @@ engine_area(GameSaveJsonEngine
     DEPS GameSaveJson ManagedCoreModule ManagedAudioModule
     TEST_DEPS Export EngineTestSupport Audio)
 
+# The JSON save format's web sync (Game/Save/Json/Web): targets exchanged with a save service by
+# form posts through the managed web requests; its tests answer through the engine's recording
+# transport.
+engine_area(GameSaveJsonWeb
+    DIRS Game/Save/Json/Web
+    DEPS GameSaveJson ManagedDurezWebRequestModule
+    LIBS ScriptingRuntime
+    TEST_DEPS DurezWebRequest EngineTestSupport)
+
 engine_area(GameFlow
     DIRS Game/Flow
     DEPS GameScreens GameSaveJsonEngine
@@ -600,7 +610,7 @@ set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
     RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests
     Console_tests RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests
-    Audio_tests DurezWebRequest_tests)
+    Audio_tests DurezWebRequest_tests Web_tests)
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.
