@@ -18,6 +18,7 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
 #include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
+#include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Tests/LogCapture.h"
 
@@ -368,13 +369,31 @@ TEST_F(WebRequestTest, AnAbortedRequestEndsWithItsErrorAndADroppedOneStillComple
     EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u);
 }
 
-TEST_F(WebRequestTest, TheModuleFillsThePlayerLoopSlot)
+TEST_F(WebRequestTest, TheEngineStartUpFillsThePlayerLoopSlot)
 {
     PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_DurezWebRequestUpdate);
     const PlayerLoopCallback saved = slot;
     slot = nullptr;
-    RegisterDurezWebRequestPlayerLoopCallback();
+    // What InitializeEngine runs first: the modules' registrations, then their start-ups.
+    ModuleCallbacks* modules = GetModuleCallbacks();
+    ASSERT_NE(modules, nullptr);
+    InitializeModules(modules);
+    modules->startup.InvokeAll();
     EXPECT_EQ(slot, &DurezWebRequestUpdate);
+    // The engine's shutdown aborts what still runs.
+    ScopedWebTransport installed(transport);
+    class SilentTransport final : public WebRequestTransport
+    {
+    public:
+        void Begin(DurezWebRequest&) override {}
+    } silent;
+    SetWebRequestHttpTransport(&silent);
+    RequestRef request("https://saves.example/slow");
+    request->Send();
+    modules->shutdown.InvokeAll();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->GetError(), WebRequestError::kAborted);
     slot = saved;
+    ReleaseModuleCallbacks();
 }
 } // namespace
