@@ -97,6 +97,9 @@
 #   GameSaveJson  the JSON save format (on the file area and the managed kit's class library only)
 #   GameSaveJsonEngine  the JSON save format's serializers of engine types, on the managed core module
 #   GameSaveJsonWeb  the JSON save format's web sync, on the managed web requests
+#   GameSaveBinary  the tagged binary save format (settings, storages, entries, reader, writer, the
+#                handlers of numbers, text, dates and objects, ciphers), on the JSON format's files,
+#                preference store and services
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
@@ -545,6 +548,22 @@ engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
     DEPS GameSaveJson ManagedCoreModule ManagedAudioModule
     TEST_DEPS Export EngineTestSupport Audio)
+
+# The tagged binary save format (Game/Save/Binary): settings and identifiers, the four storages with
+# atomic file commits, the entry layout, the reader and writer, the handler table with the handlers
+# of numbers, text, dates and objects, and the ciphers. It stands on the JSON format's file seam,
+# preference store and services. Both default passwords are build settings, never texts in code.
+set(SAVEKIT2_ENCRYPTION_PASSWORD "binary-save-key" CACHE STRING
+    "The default password of encrypted entries in binary saves")
+set(SAVEKIT2_WEB_PASSWORD "binary-save-web" CACHE STRING
+    "The default password the binary save's web transfer sends")
+engine_area(GameSaveBinary
+    DIRS Game/Save/Binary
+    DEPS GameSaveJson
+    LIBS ScriptingRuntime)
+target_compile_definitions(GameSaveBinary PRIVATE
+    SAVEKIT2_ENCRYPTION_PASSWORD="${SAVEKIT2_ENCRYPTION_PASSWORD}"
+    SAVEKIT2_WEB_PASSWORD="${SAVEKIT2_WEB_PASSWORD}")
 
 # The JSON save format's web sync (Game/Save/Json/Web): targets exchanged with a save service by
 # form posts through the managed web requests; its tests answer through the engine's recording
