@@ -100,6 +100,7 @@
 #   GameSaveBinary  the tagged binary save format (settings, storages, entries, reader, writer, the
 #                handlers of numbers, text, dates and objects, ciphers), on the JSON format's files,
 #                preference store and services
+#   GameSaveBinaryWeb  the tagged binary format's web transfer, on the managed web requests
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
@@ -565,6 +566,15 @@ target_compile_definitions(GameSaveBinary PRIVATE
     SAVEKIT2_ENCRYPTION_PASSWORD="${SAVEKIT2_ENCRYPTION_PASSWORD}"
     SAVEKIT2_WEB_PASSWORD="${SAVEKIT2_WEB_PASSWORD}")
 
+# The tagged binary save format's web transfer (Game/Save/Binary/WebTransfer): data exchanged with
+# an endpoint by form posts through the managed web requests; its tests answer through the engine's
+# recording transport.
+engine_area(GameSaveBinaryWeb
+    DIRS Game/Save/Binary/WebTransfer
+    DEPS GameSaveBinary ManagedDurezWebRequestModule ManagedImageConversionModule
+    LIBS ScriptingRuntime
+    TEST_DEPS DurezWebRequest EngineTestSupport GameSaveJsonWeb)
+
 # The JSON save format's web sync (Game/Save/Json/Web): targets exchanged with a save service by
 # form posts through the managed web requests; its tests answer through the engine's recording
 # transport.
@@ -629,7 +639,7 @@ set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
     RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests
     Console_tests RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests
-    Audio_tests DurezWebRequest_tests Web_tests)
+    Audio_tests DurezWebRequest_tests Web_tests WebTransfer_tests)
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.

@@ -15,6 +15,7 @@
 #include "Game/Save/Json/SaveKit3File.h"
 #include "Game/Save/Json/Tests/SaveKit3TestSupport.h"
 #include "Game/Save/Json/Web/SaveKit3Web.h"
+#include "Game/Save/Json/Web/Tests/WebCoroutineRunner.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
@@ -31,30 +32,6 @@ namespace
 [[maybe_unused]] const bool g_WebModuleLoaded = AddTestAssembly(RazezAraruz::kDurezWebRequestModuleFileName);
 
 constexpr const char* kAddress = "https://saves.example/sync";
-
-// Runs a coroutine to its end as the engine's runner does: a yielded enumerator runs nested, a
-// yielded operation is waited for through web-request updates (a bounded number).
-void RunCoroutine(scripting::Object* routine)
-{
-    ASSERT_NE(scripting::ObjectIsInstance(routine, scripting::CoroutineEnumerator::ManagedClass()), nullptr);
-    auto* enumerator = static_cast<scripting::CoroutineEnumerator*>(routine);
-    while (enumerator->MoveNext())
-    {
-        scripting::Object* current = enumerator->GetCurrent();
-        if (current == nullptr)
-            continue;
-        if (scripting::ObjectIsInstance(current, scripting::CoroutineEnumerator::ManagedClass()) != nullptr)
-        {
-            RunCoroutine(current);
-            continue;
-        }
-        ASSERT_NE(scripting::ObjectIsInstance(current, RazezAraruz::AsyncOperation::ManagedClass()), nullptr);
-        auto* operation = static_cast<RazezAraruz::AsyncOperation*>(current);
-        for (int update = 0; update < 100 && !operation->get_isDone(); ++update)
-            DurezWebRequestUpdate();
-        ASSERT_TRUE(operation->get_isDone());
-    }
-}
 
 // The posted URL-encoded form's fields in order (values decoded).
 std::vector<std::pair<std::string, std::string>> Fields(const std::string& body)
@@ -169,7 +146,7 @@ TEST_F(SaveKit3WebTest, EachOperationPostsItsFieldsInOrder)
     for (const Case& c : cases)
     {
         transport.Clear();
-        RunCoroutine(reinterpret_cast<scripting::Object*>(c.start()));
+        RunWebCoroutine(c.start());
         EXPECT_TRUE(web.isDone) << c.name;
         ASSERT_EQ(transport.Requests().size(), 1u) << c.name;
         EXPECT_EQ(Sent(0).method, "POST");
@@ -201,7 +178,7 @@ TEST_F(SaveKit3WebTest, AnswersGiveTheErrorCodesAndNothingIsRaised)
     for (const Case& c : cases)
     {
         transport.Queue(c.answer);
-        RunCoroutine(reinterpret_cast<scripting::Object*>(web.DeleteFile(SaveKit3Settings("a.json"))));
+        RunWebCoroutine(web.DeleteFile(SaveKit3Settings("a.json")));
         EXPECT_TRUE(web.isDone);
         EXPECT_EQ(web.errorCode, c.code) << c.error;
         EXPECT_EQ(web.error, c.error);
@@ -215,18 +192,18 @@ TEST_F(SaveKit3WebTest, ADownloadReplacesTheTargetOrFindsNothing)
     ASSERT_TRUE(SaveKit3::SaveRaw(std::string("{\"old\":1}"), settings));
     SaveKit3Web web(kAddress, "key");
     transport.QueueBody(200, "{\"new\":2}");
-    RunCoroutine(reinterpret_cast<scripting::Object*>(web.DownloadFile(settings)));
+    RunWebCoroutine(web.DownloadFile(settings));
     EXPECT_FALSE(web.IsError());
     EXPECT_EQ(SaveKit3::LoadRawString(settings).value_or(""), "{\"new\":2}");
 
     transport.QueueBody(200, "");
-    RunCoroutine(reinterpret_cast<scripting::Object*>(web.DownloadFile(settings)));
+    RunWebCoroutine(web.DownloadFile(settings));
     EXPECT_EQ(web.errorCode, kSaveKit3WebNothingToDownload);
     EXPECT_NE(web.error.find("progress.json"), std::string::npos);
     EXPECT_EQ(SaveKit3::LoadRawString(settings).value_or(""), "{\"new\":2}") << "kept";
 
     transport.QueueBody(404, "gone");
-    RunCoroutine(reinterpret_cast<scripting::Object*>(web.DownloadFile(settings)));
+    RunWebCoroutine(web.DownloadFile(settings));
     EXPECT_EQ(web.errorCode, 404);
     EXPECT_EQ(SaveKit3::LoadRawString(settings).value_or(""), "{\"new\":2}") << "an error body is not saved";
 }
@@ -238,7 +215,7 @@ TEST_F(SaveKit3WebTest, ACachedFileIsUploadedAndRefilledFromADownload)
     std::unique_ptr<SaveKit3File> file = SaveKit3File::Open(settings, false);
     ASSERT_TRUE(file->Save("score", 7));
     SaveKit3Web web(kAddress, "key");
-    RunCoroutine(reinterpret_cast<scripting::Object*>(web.UploadFile(*file, "ann")));
+    RunWebCoroutine(web.UploadFile(*file, "ann"));
     ASSERT_EQ(transport.Requests().size(), 1u);
     const std::string body = Sent(0).BodyText();
     const std::vector<std::uint8_t> fileBytes = file->GetBytes();
@@ -251,7 +228,7 @@ TEST_F(SaveKit3WebTest, ACachedFileIsUploadedAndRefilledFromADownload)
     std::unique_ptr<SaveKit3File> other = SaveKit3File::Open(settings, false);
     ASSERT_TRUE(other->Save("stale", 1));
     transport.QueueBody(200, uploaded);
-    RunCoroutine(reinterpret_cast<scripting::Object*>(web.DownloadFile(*other)));
+    RunWebCoroutine(web.DownloadFile(*other));
     EXPECT_FALSE(web.IsError()) << web.error;
     EXPECT_EQ(other->GetKeys(), std::vector<std::string>{"score"}) << "cleared, then filled";
     EXPECT_EQ(other->LoadOr("score", 0), 7);
@@ -264,7 +241,7 @@ TEST_F(SaveKit3WebTest, SyncDownloadsFirstAndUploadsOnlyWhenTheServiceHadNothing
 
     // Nothing on the service, nothing here: one request, no error (code 3 was reset).
     transport.QueueBody(200, "");
-    RunCoroutine(reinterpret_cast<scripting::Object*>(web.Sync(settings, "ann", "pw")));
+    RunWebCoroutine(web.Sync(settings, "ann", "pw"));
     EXPECT_TRUE(web.isDone);
     EXPECT_FALSE(web.IsError()) << web.error;
     ASSERT_EQ(transport.Requests().size(), 1u);
@@ -273,7 +250,7 @@ TEST_F(SaveKit3WebTest, SyncDownloadsFirstAndUploadsOnlyWhenTheServiceHadNothing
     // The service sends content: it replaces the local target; nothing is uploaded.
     transport.Clear();
     transport.QueueBody(200, "{\"server\":1}");
-    RunCoroutine(reinterpret_cast<scripting::Object*>(web.Sync(settings, "ann", "pw")));
+    RunWebCoroutine(web.Sync(settings, "ann", "pw"));
     EXPECT_FALSE(web.IsError()) << web.error;
     EXPECT_EQ(transport.Requests().size(), 1u);
     EXPECT_EQ(SaveKit3::LoadRawString(settings).value_or(""), "{\"server\":1}");
@@ -283,7 +260,7 @@ TEST_F(SaveKit3WebTest, SyncDownloadsFirstAndUploadsOnlyWhenTheServiceHadNothing
     transport.Clear();
     transport.QueueBody(200, "");
     transport.QueueBody(200, "");
-    RunCoroutine(reinterpret_cast<scripting::Object*>(web.Sync(settings, "ann", "pw")));
+    RunWebCoroutine(web.Sync(settings, "ann", "pw"));
     EXPECT_TRUE(web.isDone);
     EXPECT_FALSE(web.IsError()) << web.error;
     ASSERT_EQ(transport.Requests().size(), 2u);
@@ -299,7 +276,7 @@ TEST_F(SaveKit3WebTest, SyncDownloadsFirstAndUploadsOnlyWhenTheServiceHadNothing
     transport.Clear();
     transport.QueueBody(200, "");
     transport.QueueBody(503, "");
-    RunCoroutine(reinterpret_cast<scripting::Object*>(web.Sync(settings)));
+    RunWebCoroutine(web.Sync(settings));
     EXPECT_EQ(web.errorCode, 503);
     EXPECT_TRUE(web.isDone);
 }
@@ -323,7 +300,7 @@ TEST_F(SaveKit3WebTest, ListingsAndTimeStampsAreReadFromTheData)
     for (const Case& c : cases)
     {
         transport.QueueBody(200, c.body);
-        RunCoroutine(reinterpret_cast<scripting::Object*>(web.DownloadFilenames()));
+        RunWebCoroutine(web.DownloadFilenames());
         ASSERT_TRUE(web.data.has_value()) << c.body;
         EXPECT_EQ(web.Filenames(), c.names) << c.body;
     }
@@ -376,17 +353,17 @@ TEST_F(SaveKit3WebTest, AnAddressInTheClearElsewhereIsRefusedBeforeAnythingIsSen
     {
         SaveKit3Web web(address, "key");
         LogCapture capture;
-        RunCoroutine(reinterpret_cast<scripting::Object*>(web.DeleteFile(SaveKit3Settings("a.json"), "ann", "pw")));
+        RunWebCoroutine(web.DeleteFile(SaveKit3Settings("a.json"), "ann", "pw"));
         EXPECT_TRUE(web.isDone) << address;
         EXPECT_EQ(web.errorCode, kSaveKit3WebNetworkError) << address;
         EXPECT_EQ(capture.Count("Not posting to"), 1u) << address;
-        RunCoroutine(reinterpret_cast<scripting::Object*>(web.Sync(SaveKit3Settings("a.json"))));
+        RunWebCoroutine(web.Sync(SaveKit3Settings("a.json")));
         EXPECT_EQ(web.errorCode, kSaveKit3WebNetworkError) << address;
     }
     EXPECT_TRUE(transport.Requests().empty());
 
     SaveKit3Web local("http://127.0.0.1:8080/sync", "key");
-    RunCoroutine(reinterpret_cast<scripting::Object*>(local.DeleteFile(SaveKit3Settings("a.json"))));
+    RunWebCoroutine(local.DeleteFile(SaveKit3Settings("a.json")));
     EXPECT_FALSE(local.IsError()) << local.error;
     EXPECT_EQ(transport.Requests().size(), 1u);
 }
