@@ -13,7 +13,8 @@ namespace RazezAraruz::Networking
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_Create, icall::DurezWebRequest::Create, void*(scripting::String*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_Create, icall::DurezWebRequest::Create,
+                        void*(scripting::String*, scripting::String*));
 SCRIPTING_INTERNAL_CALL(g_Release, icall::DurezWebRequest::Release, void(void*));
 SCRIPTING_INTERNAL_CALL(g_SetUploadData, icall::DurezWebRequest::SetUploadData,
                         void(DurezWebRequest*, scripting::Array*, scripting::String*));
@@ -23,9 +24,11 @@ SCRIPTING_INTERNAL_CALL(g_BeginWebRequest, icall::DurezWebRequest::BeginWebReque
                         void*(DurezWebRequest*, DurezWebRequestAsyncOperation*));
 SCRIPTING_INTERNAL_CALL(g_Abort, icall::DurezWebRequest::Abort, void(DurezWebRequest*));
 SCRIPTING_INTERNAL_CALL(g_GetUrl, icall::DurezWebRequest::get_url, scripting::String*(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetMethod, icall::DurezWebRequest::get_method, scripting::String*(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetMethod, icall::DurezWebRequest::get_method,
+                        scripting::String*(DurezWebRequest*));
 SCRIPTING_INTERNAL_CALL(g_GetError, icall::DurezWebRequest::get_error, scripting::String*(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetIsNetworkError, icall::DurezWebRequest::get_isNetworkError, bool(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetIsNetworkError, icall::DurezWebRequest::get_isNetworkError,
+                        bool(DurezWebRequest*));
 SCRIPTING_INTERNAL_CALL(g_GetIsHttpError, icall::DurezWebRequest::get_isHttpError, bool(DurezWebRequest*));
 SCRIPTING_INTERNAL_CALL(g_GetResponseCode, icall::DurezWebRequest::get_responseCode,
                         std::int64_t(DurezWebRequest*));
@@ -34,7 +37,8 @@ SCRIPTING_INTERNAL_CALL(g_GetDownloadedBytes, icall::DurezWebRequest::get_downlo
 SCRIPTING_INTERNAL_CALL(g_GetIsDone, icall::DurezWebRequest::get_isDone, bool(DurezWebRequest*));
 SCRIPTING_INTERNAL_CALL(g_GetDownloadProgress, icall::DurezWebRequest::get_downloadProgress,
                         float(DurezWebRequest*));
-SCRIPTING_INTERNAL_CALL(g_GetUploadProgress, icall::DurezWebRequest::get_uploadProgress, float(DurezWebRequest*));
+SCRIPTING_INTERNAL_CALL(g_GetUploadProgress, icall::DurezWebRequest::get_uploadProgress,
+                        float(DurezWebRequest*));
 SCRIPTING_INTERNAL_CALL(g_GetResponseHeader, icall::DurezWebRequest::GetResponseHeader,
                         scripting::String*(DurezWebRequest*, scripting::String*));
 SCRIPTING_INTERNAL_CALL(g_HandlerCreate, icall::DownloadHandler::Create, void*(DurezWebRequest*));
@@ -55,7 +59,8 @@ void CheckNotDisposed(DurezWebRequest* request)
 
 DownloadHandler* DownloadHandler::NewFor(DurezWebRequest* request)
 {
-    auto* handler = static_cast<DownloadHandler*>(scripting::ObjectNew(DownloadHandlerBuffer::ManagedClass()));
+    auto* handler =
+        static_cast<DownloadHandler*>(scripting::ObjectNew(DownloadHandlerBuffer::ManagedClass()));
     handler->m_Ptr = g_HandlerCreate(request);
     return handler;
 }

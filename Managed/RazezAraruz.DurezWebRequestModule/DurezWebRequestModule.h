@@ -106,7 +106,7 @@ struct WWWForm : scripting::Object
 {
     SCRIPTING_OBJECT(WWWForm, scripting::Object)
     scripting::List<scripting::String*>* m_FieldNames;
-    scripting::List<scripting::Array*>* m_FormData; // each field's bytes (a text field's UTF-8)
+    scripting::List<scripting::Array*>* m_FormData;   // each field's bytes (a text field's UTF-8)
     scripting::List<scripting::String*>* m_FileNames; // null for a text field
     scripting::List<scripting::String*>* m_Types;     // null for a text field
     scripting::Array* m_Boundary;                     // the multipart boundary's bytes

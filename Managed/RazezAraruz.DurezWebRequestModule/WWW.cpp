@@ -73,14 +73,16 @@ scripting::String* WWW::get_error()
 
 scripting::Array* WWW::get_bytes()
 {
-    if (!get_isDone() || m_Request == nullptr || m_Request->m_Ptr == nullptr || m_Request->get_isNetworkError())
+    if (!get_isDone() || m_Request == nullptr || m_Request->m_Ptr == nullptr ||
+        m_Request->get_isNetworkError())
         return scripting::detail::NewByteArray(nullptr, 0);
     return m_Request->get_downloadHandler()->get_data();
 }
 
 scripting::String* WWW::get_text()
 {
-    if (!get_isDone() || m_Request == nullptr || m_Request->m_Ptr == nullptr || m_Request->get_isNetworkError())
+    if (!get_isDone() || m_Request == nullptr || m_Request->m_Ptr == nullptr ||
+        m_Request->get_isNetworkError())
         return scripting::StringNew("");
     return m_Request->get_downloadHandler()->get_text();
 }

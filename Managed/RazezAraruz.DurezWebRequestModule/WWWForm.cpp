@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
 #include "ScriptingRuntime/Cryptography.h"
 #include "ScriptingRuntime/Encoding.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -21,24 +22,10 @@ namespace
 constexpr std::uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::size_t kBoundaryLength = 40;
 
-std::string Utf8Of(scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
-const std::uint8_t* BytesOf(scripting::Array* bytes, std::size_t& length)
-{
-    length = scripting::ArrayLength(bytes);
-    return length == 0 ? nullptr : static_cast<const std::uint8_t*>(scripting::ArrayElementAddress(bytes, 0));
-}
-
 bool IsPng(scripting::Array* contents)
 {
     std::size_t length = 0;
-    const std::uint8_t* bytes = BytesOf(contents, length);
+    const std::uint8_t* bytes = Networking::ByteArrayView(contents, length);
     return length >= sizeof(kPngSignature) && std::memcmp(bytes, kPngSignature, sizeof(kPngSignature)) == 0;
 }
 
@@ -67,8 +54,8 @@ void AppendUrlEncoded(std::string& out, const std::uint8_t* bytes, std::size_t l
     for (std::size_t i = 0; i < length; ++i)
     {
         const std::uint8_t c = bytes[i];
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' || c == '-' ||
-            c == '.' || c == '_')
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '*' ||
+            c == '-' || c == '.' || c == '_')
             out += static_cast<char>(c);
         else if (c == ' ')
             out += '+';
@@ -130,7 +117,7 @@ void WWWForm::AddField(scripting::String* fieldName, scripting::String* value)
 {
     if (fieldName == nullptr)
         scripting::RaiseArgumentNull("fieldName");
-    const std::string text = Utf8Of(value);
+    const std::string text = Networking::NativeText(value);
     m_FieldNames->Add(fieldName);
     m_FormData->Add(scripting::detail::NewByteArray(text.data(), text.size()));
     m_FileNames->Add(nullptr);
@@ -147,13 +134,14 @@ void WWWForm::AddBinaryData(scripting::String* fieldName, scripting::Array* cont
     AddBinaryData(fieldName, contents, nullptr, nullptr);
 }
 
-void WWWForm::AddBinaryData(scripting::String* fieldName, scripting::Array* contents, scripting::String* fileName)
+void WWWForm::AddBinaryData(scripting::String* fieldName, scripting::Array* contents,
+                            scripting::String* fileName)
 {
     AddBinaryData(fieldName, contents, fileName, nullptr);
 }
 
-void WWWForm::AddBinaryData(scripting::String* fieldName, scripting::Array* contents, scripting::String* fileName,
-                            scripting::String* mimeType)
+void WWWForm::AddBinaryData(scripting::String* fieldName, scripting::Array* contents,
+                            scripting::String* fileName, scripting::String* mimeType)
 {
     if (fieldName == nullptr)
         scripting::RaiseArgumentNull("fieldName");
@@ -161,7 +149,8 @@ void WWWForm::AddBinaryData(scripting::String* fieldName, scripting::Array* cont
         scripting::RaiseArgumentNull("contents");
     const bool png = IsPng(contents);
     if (scripting::StringLength(fileName) == 0)
-        fileName = scripting::StringNew((Utf8Of(fieldName) + (png ? ".png" : ".dat")).c_str());
+        fileName =
+            scripting::StringNew((Networking::NativeText(fieldName) + (png ? ".png" : ".dat")).c_str());
     if (scripting::StringLength(mimeType) == 0)
         mimeType = scripting::StringNew(png ? "image/png" : "application/octet-stream");
     m_ContainsFiles = true;
@@ -181,22 +170,22 @@ scripting::Array* WWWForm::get_data()
         {
             if (i > 0)
                 body += '&';
-            const std::string name = Utf8Of(ListAt(m_FieldNames, i));
+            const std::string name = Networking::NativeText(ListAt(m_FieldNames, i));
             AppendUrlEncoded(body, reinterpret_cast<const std::uint8_t*>(name.data()), name.size());
             body += '=';
             std::size_t length = 0;
-            const std::uint8_t* bytes = BytesOf(ListAt(m_FormData, i), length);
+            const std::uint8_t* bytes = Networking::ByteArrayView(ListAt(m_FormData, i), length);
             AppendUrlEncoded(body, bytes, length);
         }
         return scripting::detail::NewByteArray(body.data(), body.size());
     }
     std::size_t boundaryLength = 0;
-    const std::uint8_t* boundaryBytes = BytesOf(m_Boundary, boundaryLength);
+    const std::uint8_t* boundaryBytes = Networking::ByteArrayView(m_Boundary, boundaryLength);
     const std::string boundary(reinterpret_cast<const char*>(boundaryBytes), boundaryLength);
     for (std::int32_t i = 0; i < count; ++i)
     {
         body += "--" + boundary + "\r\n";
-        const std::string name = QuotedValue(Utf8Of(ListAt(m_FieldNames, i)));
+        const std::string name = QuotedValue(Networking::NativeText(ListAt(m_FieldNames, i)));
         scripting::String* fileName = ListAt(m_FileNames, i);
         if (fileName == nullptr)
         {
@@ -205,12 +194,12 @@ scripting::Array* WWWForm::get_data()
         }
         else
         {
-            body += "Content-Type: " + QuotedValue(Utf8Of(ListAt(m_Types, i))) + "\r\n";
+            body += "Content-Type: " + QuotedValue(Networking::NativeText(ListAt(m_Types, i))) + "\r\n";
             body += "Content-disposition: form-data; name=\"" + name + "\"; filename=\"" +
-                    QuotedValue(Utf8Of(fileName)) + "\"\r\n\r\n";
+                    QuotedValue(Networking::NativeText(fileName)) + "\"\r\n\r\n";
         }
         std::size_t length = 0;
-        const std::uint8_t* bytes = BytesOf(ListAt(m_FormData, i), length);
+        const std::uint8_t* bytes = Networking::ByteArrayView(ListAt(m_FormData, i), length);
         body.append(reinterpret_cast<const char*>(bytes), length);
         body += "\r\n";
     }
@@ -223,7 +212,7 @@ scripting::String* WWWForm::GetContentType()
     if (!m_ContainsFiles)
         return scripting::StringNew("application/x-www-form-urlencoded");
     std::size_t length = 0;
-    const std::uint8_t* bytes = BytesOf(m_Boundary, length);
+    const std::uint8_t* bytes = Networking::ByteArrayView(m_Boundary, length);
     const std::string type =
         "multipart/form-data; boundary=" + std::string(reinterpret_cast<const char*>(bytes), length);
     return scripting::StringNew(type.c_str());

@@ -11,7 +11,8 @@ namespace icall::DurezWebRequest
 inline constexpr char Create[] = DUREZ_WEB_REQUEST_CLASS "Create(System.String,System.String)";
 inline constexpr char Release[] = DUREZ_WEB_REQUEST_CLASS "Release(System.IntPtr)";
 inline constexpr char SetUploadData[] = DUREZ_WEB_REQUEST_CLASS "SetUploadData(System.Byte[],System.String)";
-inline constexpr char SetRequestHeader[] = DUREZ_WEB_REQUEST_CLASS "SetRequestHeader(System.String,System.String)";
+inline constexpr char SetRequestHeader[] =
+    DUREZ_WEB_REQUEST_CLASS "SetRequestHeader(System.String,System.String)";
 inline constexpr char BeginWebRequest[] =
     DUREZ_WEB_REQUEST_CLASS "BeginWebRequest(RazezAraruz.Networking.DurezWebRequestAsyncOperation)";
 inline constexpr char Abort[] = DUREZ_WEB_REQUEST_CLASS "Abort()";

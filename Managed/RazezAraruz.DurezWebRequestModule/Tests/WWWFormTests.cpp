@@ -79,8 +79,9 @@ TEST_F(WWWFormTest, TextFieldsAreUrlEncodedInTheOrderAdded)
     form->AddField(S("name"), S("\xC3\xA9t\xC3\xA9 *-._~+"));
     form->AddField(S("n"), 42);
     form->AddField(S("empty"), nullptr);
-    EXPECT_EQ(Text(form->get_data()),
-              "zeta=last%3F+no%3A+first&alpha=a%26b%3Dc&zeta=again&name=%C3%A9t%C3%A9+*-._%7E%2B&n=42&empty=");
+    EXPECT_EQ(
+        Text(form->get_data()),
+        "zeta=last%3F+no%3A+first&alpha=a%26b%3Dc&zeta=again&name=%C3%A9t%C3%A9+*-._%7E%2B&n=42&empty=");
     EXPECT_EQ(Text(form->GetContentType()), "application/x-www-form-urlencoded");
 }
 
@@ -89,7 +90,8 @@ TEST_F(WWWFormTest, ABinaryFieldMakesTheFormMultipartWithThePngRule)
     WWWForm* form = WWWForm::New();
     form->AddField(S("user"), S("ann"));
     form->AddBinaryData(S("image"), Bytes(kPng));
-    form->AddBinaryData(S("blob"), Bytes(std::string("\x89PNG\r\n\x1A", 7))); // one byte short of the signature
+    form->AddBinaryData(S("blob"),
+                        Bytes(std::string("\x89PNG\r\n\x1A", 7))); // one byte short of the signature
     form->AddBinaryData(S("named"), Bytes("xyz"), S("save.bin"), S("application/x-save"));
     form->AddBinaryData(S("emptyNames"), Bytes(kPng), S(""), S(""));
     form->AddField(S("after"), S("1"));
@@ -97,18 +99,16 @@ TEST_F(WWWFormTest, ABinaryFieldMakesTheFormMultipartWithThePngRule)
     EXPECT_EQ(b.size(), 40u);
     const std::string expected =
         "--" + b + "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n" +
-        "Content-disposition: form-data; name=\"user\"\r\n\r\nann\r\n" +
-        "--" + b + "\r\nContent-Type: image/png\r\n" +
+        "Content-disposition: form-data; name=\"user\"\r\n\r\nann\r\n" + "--" + b +
+        "\r\nContent-Type: image/png\r\n" +
         "Content-disposition: form-data; name=\"image\"; filename=\"image.png\"\r\n\r\n" + kPng + "\r\n" +
         "--" + b + "\r\nContent-Type: application/octet-stream\r\n" +
         "Content-disposition: form-data; name=\"blob\"; filename=\"blob.dat\"\r\n\r\n" +
-        std::string("\x89PNG\r\n\x1A", 7) + "\r\n" +
-        "--" + b + "\r\nContent-Type: application/x-save\r\n" +
-        "Content-disposition: form-data; name=\"named\"; filename=\"save.bin\"\r\n\r\nxyz\r\n" +
-        "--" + b + "\r\nContent-Type: image/png\r\n" +
+        std::string("\x89PNG\r\n\x1A", 7) + "\r\n" + "--" + b + "\r\nContent-Type: application/x-save\r\n" +
+        "Content-disposition: form-data; name=\"named\"; filename=\"save.bin\"\r\n\r\nxyz\r\n" + "--" + b +
+        "\r\nContent-Type: image/png\r\n" +
         "Content-disposition: form-data; name=\"emptyNames\"; filename=\"emptyNames.png\"\r\n\r\n" + kPng +
-        "\r\n" +
-        "--" + b + "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n" +
+        "\r\n" + "--" + b + "\r\nContent-Type: text/plain; charset=\"utf-8\"\r\n" +
         "Content-disposition: form-data; name=\"after\"\r\n\r\n1\r\n" + "--" + b + "--\r\n";
     EXPECT_EQ(Text(form->get_data()), expected);
     WWWForm* other = WWWForm::New();

@@ -51,25 +51,19 @@ std::string SchemeOf(const std::string& url)
 
 WebRequestError ErrorOfTransportCode(TransportErrorCode code)
 {
-    switch (code)
-    {
-        case TransportErrorCode::kCannotResolveHost:
-            return WebRequestError::kCannotResolveHost;
-        case TransportErrorCode::kCannotConnect:
-            return WebRequestError::kCannotConnect;
-        case TransportErrorCode::kTimeout:
-            return WebRequestError::kTimeout;
-        case TransportErrorCode::kSslFailure:
-            return WebRequestError::kSslFailure;
-        case TransportErrorCode::kReadFailure:
-            return WebRequestError::kReadFailure;
-        case TransportErrorCode::kWriteFailure:
-            return WebRequestError::kWriteFailure;
-        case TransportErrorCode::kFileNotFound:
-            return WebRequestError::kFileNotFound;
-        case TransportErrorCode::kFileRefused:
-            return WebRequestError::kFileRefused;
-    }
+    static constexpr std::pair<TransportErrorCode, WebRequestError> kErrors[] = {
+        {TransportErrorCode::kCannotResolveHost, WebRequestError::kCannotResolveHost},
+        {TransportErrorCode::kCannotConnect, WebRequestError::kCannotConnect},
+        {TransportErrorCode::kTimeout, WebRequestError::kTimeout},
+        {TransportErrorCode::kSslFailure, WebRequestError::kSslFailure},
+        {TransportErrorCode::kReadFailure, WebRequestError::kReadFailure},
+        {TransportErrorCode::kWriteFailure, WebRequestError::kWriteFailure},
+        {TransportErrorCode::kFileNotFound, WebRequestError::kFileNotFound},
+        {TransportErrorCode::kFileRefused, WebRequestError::kFileRefused},
+    };
+    for (const auto& entry : kErrors)
+        if (entry.first == code)
+            return entry.second;
     return WebRequestError::kUnknown;
 }
 
@@ -122,30 +116,37 @@ const char* WebRequestErrorText(WebRequestError error)
 
 const char* HttpStatusReason(int64_t status)
 {
-    switch (status)
+    struct Reason
     {
-        case 200: return "OK";
-        case 201: return "Created";
-        case 204: return "No Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 304: return "Not Modified";
-        case 400: return "Bad Request";
-        case 401: return "Unauthorized";
-        case 403: return "Forbidden";
-        case 404: return "Not Found";
-        case 405: return "Method Not Allowed";
-        case 408: return "Request Timeout";
-        case 409: return "Conflict";
-        case 413: return "Payload Too Large";
-        case 429: return "Too Many Requests";
-        case 500: return "Internal Server Error";
-        case 501: return "Not Implemented";
-        case 502: return "Bad Gateway";
-        case 503: return "Service Unavailable";
-        case 504: return "Gateway Timeout";
-        default: return "";
-    }
+        int64_t status;
+        const char* text;
+    };
+    static constexpr Reason kReasons[] = {
+        {200, "OK"},
+        {201, "Created"},
+        {204, "No Content"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {304, "Not Modified"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {413, "Payload Too Large"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    for (const Reason& reason : kReasons)
+        if (reason.status == status)
+            return reason.text;
+    return "";
 }
 
 void SetWebRequestHttpTransport(WebRequestTransport* transport)
@@ -163,7 +164,10 @@ DurezWebRequest* DurezWebRequest::Create(const std::string& url, WebRequestMetho
     return NEW_WITH_LABEL(DurezWebRequest, kMemWebRequest)(url, method);
 }
 
-DurezWebRequest::DurezWebRequest(const std::string& url, WebRequestMethod method) : m_Url(url), m_Method(method) {}
+DurezWebRequest::DurezWebRequest(const std::string& url, WebRequestMethod method)
+    : m_Url(url), m_Method(method)
+{
+}
 
 DurezWebRequest::~DurezWebRequest() = default;
 
@@ -370,7 +374,8 @@ void DurezWebRequest::ReportResponse(uint64_t expectedLength)
         return;
     m_ExpectedLength = expectedLength;
     // Reserve for a length announced up front, within the cap: the announcement is the peer's word.
-    if (expectedLength > 0 && expectedLength <= kMaxWebResponseBytes && expectedLength <= (uint64_t(16) << 20))
+    if (expectedLength > 0 && expectedLength <= kMaxWebResponseBytes &&
+        expectedLength <= (uint64_t(16) << 20))
         m_Download.reserve(static_cast<size_t>(expectedLength));
 }
 
@@ -445,6 +450,19 @@ void DurezWebRequest::Complete()
         m_Operation = nullptr;
         operation->SetState(AsyncOperationState::kDone);
         operation->InvokeCompletionEvent();
+        operation->Release();
+    }
+}
+
+void DurezWebRequest::CompleteSilently()
+{
+    if (GetState() != WebRequestState::kFinished)
+        return;
+    m_State.store(WebRequestState::kDone, std::memory_order_release);
+    if (DurezWebRequestAsyncOperation* operation = m_Operation)
+    {
+        m_Operation = nullptr;
+        operation->SetState(AsyncOperationState::kDone);
         operation->Release();
     }
 }

@@ -95,7 +95,10 @@ public:
     WebRequestMethod GetMethod() const { return m_Method; }
     const char* GetMethodText() const { return m_Method == WebRequestMethod::kPost ? "POST" : "GET"; }
     const std::vector<uint8_t>& GetUploadData() const { return m_UploadData; }
-    const std::vector<std::pair<std::string, std::string>>& GetRequestHeaders() const { return m_RequestHeaders; }
+    const std::vector<std::pair<std::string, std::string>>& GetRequestHeaders() const
+    {
+        return m_RequestHeaders;
+    }
 
     // ---- the outcome (any thread) ----
     WebRequestState GetState() const { return m_State.load(std::memory_order_acquire); }
@@ -128,6 +131,9 @@ public:
     // ---- the manager's side (main thread) ----
     // Completes a finished request: IsDone becomes true, then the operation's completion event runs.
     void Complete();
+    // As Complete, without the operation's completion event (the engine's shutdown: the scripts the
+    // event would run may be gone).
+    void CompleteSilently();
     void SetOperation(DurezWebRequestAsyncOperation* operation);
     DurezWebRequestAsyncOperation* GetOperation() const { return m_Operation; }
 

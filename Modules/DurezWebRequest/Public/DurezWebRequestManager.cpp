@@ -82,7 +82,7 @@ void DurezWebRequestManagerShutdown()
     for (DurezWebRequest* request : running)
     {
         request->Abort();
-        request->Complete();
+        request->CompleteSilently();
         request->Release();
     }
 }

@@ -5,7 +5,7 @@
 // then its operation's completion event runs (the coroutines waiting for it resume).
 //
 // The manager holds a reference to each running request, so a request the scripts dropped still
-// completes. The engine's shutdown aborts what still runs.
+// completes. The engine's shutdown aborts what still runs, without completion events.
 //
 // Threads: main thread only.
 
@@ -19,7 +19,8 @@ void DurezWebRequestUpdate();
 void DurezWebRequestManagerAdd(DurezWebRequest& request);
 // Requests sent and not completed yet.
 size_t DurezWebRequestManagerRunningCount();
-// Aborts and completes every running request, then forgets them.
+// Aborts every running request and completes it without running completion events (at the engine's
+// shutdown the scripts may be gone), then forgets them.
 void DurezWebRequestManagerShutdown();
 // Fills the player loop's slot (the module's start-up does this).
 void RegisterDurezWebRequestPlayerLoopCallback();

@@ -47,8 +47,8 @@ void RecordingWebTransport::Begin(DurezWebRequest& request)
     for (const auto& header : answer.headers)
         TransportReportHeader(&request, header.first.c_str(), header.second.c_str());
     if (!answer.body.empty())
-        TransportReportData(&request, reinterpret_cast<const uint8_t*>(answer.body.data()), answer.body.size(),
-                            answer.body.size());
+        TransportReportData(&request, reinterpret_cast<const uint8_t*>(answer.body.data()),
+                            answer.body.size(), answer.body.size());
     TransportReportFinished(&request);
 }
 
@@ -73,7 +73,8 @@ void RecordingWebTransport::Clear()
     m_Aborts = 0;
 }
 
-ScopedWebTransport::ScopedWebTransport(WebRequestTransport& transport) : m_Previous(GetWebRequestHttpTransport())
+ScopedWebTransport::ScopedWebTransport(WebRequestTransport& transport)
+    : m_Previous(GetWebRequestHttpTransport())
 {
     SetWebRequestHttpTransport(&transport);
 }

@@ -66,12 +66,15 @@ public:
 private:
     static void ReadWhole(DurezWebRequest& request, int fd, const std::string& path)
     {
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
             static_cast<uint64_t>(info.st_size) > kMaxWebResponseBytes)
         {
-            WarningStringMsg("Web request: not reading '%.200s': not a regular file, or larger than %zu bytes.",
-                             path.c_str(), kMaxWebResponseBytes);
+            WarningStringMsg(
+                "Web request: not reading '%.200s': not a regular file, or larger than %zu bytes.",
+                path.c_str(), kMaxWebResponseBytes);
             request.ReportError(WebRequestError::kFileRefused);
             return;
         }

@@ -8,6 +8,7 @@
 #include "Game/Save/Binary/SaveKit2Storage.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebEndpointPolicy.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
 #include "Managed/RazezAraruz.ImageConversionModule/ImageConversionModule.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/Encoding.h"
@@ -17,31 +18,13 @@
 
 using RazezAraruz::WWW;
 using RazezAraruz::WWWForm;
+using RazezAraruz::Networking::ManagedBytes;
+using RazezAraruz::Networking::ManagedText;
+using RazezAraruz::Networking::NativeBytes;
+using RazezAraruz::Networking::NativeText;
 
 namespace
 {
-scripting::String* S(const std::string& text)
-{
-    return scripting::StringNewWithLength(text.data(), text.size());
-}
-
-std::string Utf8Of(scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
-std::vector<std::uint8_t> BytesOf(scripting::Array* bytes)
-{
-    const std::size_t length = scripting::ArrayLength(bytes);
-    if (length == 0)
-        return {};
-    const auto* first = static_cast<const std::uint8_t*>(scripting::ArrayElementAddress(bytes, 0));
-    return std::vector<std::uint8_t>(first, first + length);
-}
-
 const char* ModeText(SaveKit2Web::Mode mode)
 {
     switch (mode)
@@ -100,8 +83,9 @@ void SaveKit2Web::SetRequest(WWW* request)
 
 WWW* SaveKit2Web::Request() const
 {
-    return m_Request == scripting::kInvalidGCHandle ? nullptr
-                                                   : static_cast<WWW*>(scripting::GCHandleGetTarget(m_Request));
+    return m_Request == scripting::kInvalidGCHandle
+               ? nullptr
+               : static_cast<WWW*>(scripting::GCHandleGetTarget(m_Request));
 }
 
 std::string SaveKit2Web::Address() const
@@ -148,21 +132,24 @@ WWW* SaveKit2Web::BeginRequest(Mode mode, scripting::Array* data)
                          "': endpoints are reached over https:, or http: at 127.0.0.1 or localhost only");
         isError = true;
         errorCode = kSaveKit2WebTransportErrorCode;
-        errorMessage = std::string(kSaveKit2WebTransportErrorPrefix) + "the address is neither https: nor this machine";
+        errorMessage =
+            std::string(kSaveKit2WebTransportErrorPrefix) + "the address is neither https: nor this machine";
         SetRequest(nullptr);
         return nullptr;
     }
     WWWForm* form = WWWForm::New();
-    form->AddField(S(kSaveKit2WebFilenameField), S(settings.webFilename));
-    form->AddField(S(kSaveKit2WebTagField), S(settings.Tag()));
-    form->AddField(S(kSaveKit2WebUserField), S(settings.webUsername));
-    form->AddField(S(kSaveKit2WebPasswordField), S(PasswordText()));
-    form->AddField(S(kSaveKit2WebModeField), S(ModeText(mode)));
+    form->AddField(ManagedText(kSaveKit2WebFilenameField), ManagedText(settings.webFilename));
+    form->AddField(ManagedText(kSaveKit2WebTagField), ManagedText(settings.Tag()));
+    form->AddField(ManagedText(kSaveKit2WebUserField), ManagedText(settings.webUsername));
+    form->AddField(ManagedText(kSaveKit2WebPasswordField), ManagedText(PasswordText()));
+    form->AddField(ManagedText(kSaveKit2WebModeField), ManagedText(ModeText(mode)));
     if (mode == Mode::kDownload || mode == Mode::kDelete)
-        form->AddField(S(kSaveKit2WebScopeField), S(settings.path.HasTag() ? kSaveKit2WebTagField : kSaveKit2WebFileScope));
+        form->AddField(ManagedText(kSaveKit2WebScopeField),
+                       ManagedText(settings.path.HasTag() ? kSaveKit2WebTagField : kSaveKit2WebFileScope));
     else if (mode == Mode::kUpload)
-        form->AddBinaryData(S(kSaveKit2WebDataField), data != nullptr ? data : scripting::detail::NewByteArray(nullptr, 0));
-    WWW* request = WWW::New(S(address), form);
+        form->AddBinaryData(ManagedText(kSaveKit2WebDataField),
+                            data != nullptr ? data : ManagedBytes(nullptr, 0));
+    WWW* request = WWW::New(ManagedText(address), form);
     SetRequest(request);
     return request;
 }
@@ -178,7 +165,7 @@ void SaveKit2Web::HandleResponse()
     if (scripting::String* error = request->get_error(); scripting::StringLength(error) != 0)
     {
         isError = true;
-        errorMessage = kSaveKit2WebTransportErrorPrefix + Utf8Of(error);
+        errorMessage = kSaveKit2WebTransportErrorPrefix + NativeText(error);
         errorCode = kSaveKit2WebTransportErrorCode;
         return;
     }
@@ -187,7 +174,7 @@ void SaveKit2Web::HandleResponse()
     scripting::String* text = request->get_text();
     if (scripting::StringLength(text) != 2)
         return;
-    const std::string answer = Utf8Of(text);
+    const std::string answer = NativeText(text);
     for (const SaveKit2WebStatus& status : kSaveKit2WebStatuses)
         if (answer == status.code)
         {
@@ -200,12 +187,12 @@ void SaveKit2Web::HandleResponse()
 
 scripting::IEnumerator* SaveKit2Web::Upload(const std::vector<std::uint8_t>& bytes)
 {
-    return Start(Mode::kUpload, scripting::detail::NewByteArray(bytes.data(), bytes.size()));
+    return Start(Mode::kUpload, ManagedBytes(bytes.data(), bytes.size()));
 }
 
 scripting::IEnumerator* SaveKit2Web::Upload(const std::string& text)
 {
-    return Start(Mode::kUpload, scripting::detail::NewByteArray(text.data(), text.size()));
+    return Start(Mode::kUpload, ManagedBytes(text.data(), text.size()));
 }
 
 scripting::IEnumerator* SaveKit2Web::UploadImage(RazezAraruz::Texture2D* texture)
@@ -256,7 +243,7 @@ std::vector<std::uint8_t> SaveKit2Web::CheckedBytes()
     }
     if (!request->get_isDone())
         SaveKit2LogError("web transfer: the request has not finished yet");
-    std::vector<std::uint8_t> bytes = BytesOf(request->get_bytes());
+    std::vector<std::uint8_t> bytes = NativeBytes(request->get_bytes());
     if (bytes.empty())
         SaveKit2LogError("web transfer: the response is empty");
     return bytes;
@@ -270,7 +257,7 @@ std::vector<std::uint8_t> SaveKit2Web::GetBytes()
 std::string SaveKit2Web::GetText()
 {
     WWW* request = Request();
-    return request != nullptr ? Utf8Of(request->get_text()) : std::string();
+    return request != nullptr ? NativeText(request->get_text()) : std::string();
 }
 
 std::vector<std::string> SaveKit2Web::GetNames()
@@ -295,17 +282,19 @@ RazezAraruz::Texture2D* SaveKit2Web::GetImage()
                                              "SaveKit2Web.GetImage: this player decodes no images."));
 }
 
-bool SaveKit2Web::StoreBytes(const std::string& identifier, const SaveKit2Settings* targetSettings, bool append)
+bool SaveKit2Web::StoreBytes(const std::string& identifier, const SaveKit2Settings* targetSettings,
+                             bool append)
 {
     WWW* request = Request();
     const std::vector<std::uint8_t> bytes =
-        request != nullptr ? BytesOf(request->get_bytes()) : std::vector<std::uint8_t>();
+        request != nullptr ? NativeBytes(request->get_bytes()) : std::vector<std::uint8_t>();
     try
     {
-        SaveKit2Settings target =
-            targetSettings != nullptr ? targetSettings->CopyAndReparse(identifier) : SaveKit2Settings(identifier);
+        SaveKit2Settings target = targetSettings != nullptr ? targetSettings->CopyAndReparse(identifier)
+                                                            : SaveKit2Settings(identifier);
         target.append = append;
-        std::unique_ptr<SaveKit2Storage> storage = SaveKit2Storage::Create(target, SaveKit2StorageMode::kWrite);
+        std::unique_ptr<SaveKit2Storage> storage =
+            SaveKit2Storage::Create(target, SaveKit2StorageMode::kWrite);
         if (storage == nullptr)
             return false;
         if (!bytes.empty())
@@ -314,7 +303,8 @@ bool SaveKit2Web::StoreBytes(const std::string& identifier, const SaveKit2Settin
     }
     catch (const SaveKit2Exception& error)
     {
-        SaveKit2LogError("web transfer: the response could not be stored in '" + identifier + "': " + error.Message());
+        SaveKit2LogError("web transfer: the response could not be stored in '" + identifier +
+                         "': " + error.Message());
     }
     return false;
 }

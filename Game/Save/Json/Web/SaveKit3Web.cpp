@@ -11,6 +11,7 @@
 #include "Game/Save/Json/SaveKit3Files.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/WebEndpointPolicy.h"
+#include "Managed/RazezAraruz.DurezWebRequestModule/WebRequestValues.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/Cryptography.h"
 #include "ScriptingRuntime/Encoding.h"
@@ -19,33 +20,15 @@
 
 using RazezAraruz::WWWForm;
 using RazezAraruz::Networking::DurezWebRequest;
+using RazezAraruz::Networking::ManagedBytes;
+using RazezAraruz::Networking::ManagedText;
+using RazezAraruz::Networking::NativeBytes;
+using RazezAraruz::Networking::NativeText;
 
 namespace
 {
 constexpr std::int64_t kTicksPerSecond = 10000000;
 constexpr std::int64_t kTicksPerMillisecond = 10000;
-
-scripting::String* S(const std::string& text)
-{
-    return scripting::StringNewWithLength(text.data(), text.size());
-}
-
-std::string Utf8Of(scripting::String* text)
-{
-    std::string out;
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
-std::vector<std::uint8_t> BytesOf(scripting::Array* bytes)
-{
-    const std::size_t length = scripting::ArrayLength(bytes);
-    if (length == 0)
-        return {};
-    const auto* first = static_cast<const std::uint8_t*>(scripting::ArrayElementAddress(bytes, 0));
-    return std::vector<std::uint8_t>(first, first + length);
-}
 
 scripting::CoroutineBody SendBody(DurezWebRequest* request)
 {
@@ -95,7 +78,7 @@ WWWForm* SaveKit3WebRequestBase::CreateForm() const
 {
     WWWForm* form = WWWForm::New();
     for (const auto& field : formFields)
-        form->AddField(S(field.first), S(field.second));
+        form->AddField(ManagedText(field.first), ManagedText(field.second));
     return form;
 }
 
@@ -107,7 +90,7 @@ std::string SaveKit3WebRequestBase::UserHash(const std::string& user, const std:
     std::uint8_t digest[scripting::crypto::kSha1Size];
     scripting::crypto::Sha1(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), digest);
     // The digest read as UTF-8 text: the service stores and compares it in that (lossy) form.
-    return Utf8Of(scripting::Utf8GetString(scripting::detail::NewByteArray(digest, sizeof(digest))));
+    return NativeText(scripting::Utf8GetString(ManagedBytes(digest, sizeof(digest))));
 }
 
 scripting::IEnumerator* SaveKit3WebRequestBase::SendRequest(DurezWebRequest* request)
@@ -120,7 +103,7 @@ bool SaveKit3WebRequestBase::HandleError(DurezWebRequest* request, bool errorIfD
     if (request->get_isNetworkError())
     {
         errorCode = kSaveKit3WebNetworkError;
-        error = kSaveKit3WebNetworkErrorPrefix + Utf8Of(request->get_error());
+        error = kSaveKit3WebNetworkErrorPrefix + NativeText(request->get_error());
         return true;
     }
     const std::int64_t status = request->get_responseCode();
@@ -129,11 +112,11 @@ bool SaveKit3WebRequestBase::HandleError(DurezWebRequest* request, bool errorIfD
         if (!errorIfDataIsDownloaded || request->get_downloadedBytes() == 0)
             return false;
         errorCode = kSaveKit3WebUnexpectedContent;
-        error = kSaveKit3WebUnexpectedContentPrefix + Utf8Of(request->get_downloadHandler()->get_text());
+        error = kSaveKit3WebUnexpectedContentPrefix + NativeText(request->get_downloadHandler()->get_text());
         return true;
     }
     errorCode = status;
-    error = Utf8Of(request->get_downloadHandler()->get_text());
+    error = NativeText(request->get_downloadHandler()->get_text());
     if (error.empty())
         error = "The save service answered with the HTTP status " + std::to_string(status) + ".";
     return true;
@@ -193,14 +176,16 @@ std::optional<std::int64_t> SaveKit3Web::Timestamp() const
             ++begin;
         const char* first = text.data() + begin;
         const char* last = text.data() + end + 1;
-        const std::from_chars_result result = std::from_chars(first, last, seconds, std::chars_format::general);
+        const std::from_chars_result result =
+            std::from_chars(first, last, seconds, std::chars_format::general);
         parsed = result.ec == std::errc() && result.ptr == last && std::isfinite(seconds);
     }
     const double maxSeconds = double(INT64_MAX - kSaveKit3UnixEpochTicks) / double(kTicksPerSecond);
     const double minSeconds = -double(kSaveKit3UnixEpochTicks) / double(kTicksPerSecond);
     if (!parsed || seconds > maxSeconds || seconds < minSeconds)
     {
-        SaveKit3ReportError(SaveKit3ErrorKind::kFormat, kSaveKit3WebTimestampErrorPrefix + text.substr(0, 200));
+        SaveKit3ReportError(SaveKit3ErrorKind::kFormat,
+                            kSaveKit3WebTimestampErrorPrefix + text.substr(0, 200));
         return std::nullopt;
     }
     const std::int64_t milliseconds = static_cast<std::int64_t>(std::llround(seconds * 1000.0));
@@ -225,13 +210,13 @@ WWWForm* SaveKit3Web::BeginForm() const
     if (!RazezAraruz::Networking::IsAllowedServiceEndpoint(address))
         return nullptr;
     WWWForm* form = CreateForm();
-    form->AddField(S(kSaveKit3WebAccessKeyField), S(accessKey));
+    form->AddField(ManagedText(kSaveKit3WebAccessKeyField), ManagedText(accessKey));
     return form;
 }
 
 DurezWebRequest* SaveKit3Web::PostRequest(WWWForm* form) const
 {
-    return form == nullptr ? nullptr : DurezWebRequest::Post(S(address), form);
+    return form == nullptr ? nullptr : DurezWebRequest::Post(ManagedText(address), form);
 }
 
 scripting::IEnumerator* SaveKit3Web::Run(WWWForm* form, Operation operation)
@@ -245,9 +230,10 @@ void SaveKit3Web::BeginOperation(bool refused)
     Reset();
     if (!refused)
         return;
-    SaveKit3ReportError(SaveKit3ErrorKind::kNotSupported,
-                        "Not posting to '" + address.substr(0, 200) +
-                            "': save services are reached over https:, or http: at 127.0.0.1 or localhost only.");
+    SaveKit3ReportError(
+        SaveKit3ErrorKind::kNotSupported,
+        "Not posting to '" + address.substr(0, 200) +
+            "': save services are reached over https:, or http: at 127.0.0.1 or localhost only.");
     errorCode = kSaveKit3WebNetworkError;
     error = std::string(kSaveKit3WebNetworkErrorPrefix) + "the address is neither https: nor this machine.";
     isDone = true;
@@ -267,7 +253,7 @@ void SaveKit3Web::FinishOperation(DurezWebRequest* request, Operation operation)
         {
             if (HandleError(request, false))
                 break;
-            const std::vector<std::uint8_t> bytes = BytesOf(request->get_downloadHandler()->get_data());
+            const std::vector<std::uint8_t> bytes = NativeBytes(request->get_downloadHandler()->get_data());
             if (bytes.empty())
             {
                 errorCode = kSaveKit3WebNothingToDownload;
@@ -285,7 +271,7 @@ void SaveKit3Web::FinishOperation(DurezWebRequest* request, Operation operation)
         case Operation::kFilenames:
         case Operation::kTimestamp:
             if (!HandleError(request, false))
-                data = BytesOf(request->get_downloadHandler()->get_data());
+                data = NativeBytes(request->get_downloadHandler()->get_data());
             break;
     }
     request->Dispose();
@@ -300,13 +286,14 @@ scripting::IEnumerator* SaveKit3Web::UploadFile(const SaveKit3Settings& settings
     {
         // The bytes are taken now, before the coroutine runs.
         const std::optional<std::vector<std::uint8_t>> bytes = SaveKit3::LoadRawBytes(settings);
-        form->AddField(S(kSaveKit3WebUploadPathField), S(settings.path));
-        form->AddField(S(kSaveKit3WebTimestampField), S(std::to_string(GetUnixTimestamp(settings))));
-        form->AddField(S(kSaveKit3WebUserField), S(UserHash(user, password)));
+        form->AddField(ManagedText(kSaveKit3WebUploadPathField), ManagedText(settings.path));
+        form->AddField(ManagedText(kSaveKit3WebTimestampField),
+                       ManagedText(std::to_string(GetUnixTimestamp(settings))));
+        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
         const std::vector<std::uint8_t> empty;
         const std::vector<std::uint8_t>& body = bytes.has_value() ? *bytes : empty;
-        form->AddBinaryData(S(kSaveKit3WebDataField), scripting::detail::NewByteArray(body.data(), body.size()),
-                            S(kSaveKit3WebDataFileName), S(kSaveKit3WebDataContentType));
+        form->AddBinaryData(ManagedText(kSaveKit3WebDataField), ManagedBytes(body.data(), body.size()),
+                            ManagedText(kSaveKit3WebDataFileName), ManagedText(kSaveKit3WebDataContentType));
     }
     return Run(form, Operation::kUpload);
 }
@@ -319,11 +306,12 @@ scripting::IEnumerator* SaveKit3Web::UploadFile(SaveKit3File& cachedFile, const 
     {
         const SaveKit3Settings& settings = cachedFile.Settings();
         const std::vector<std::uint8_t> bytes = cachedFile.GetBytes();
-        form->AddField(S(kSaveKit3WebUploadPathField), S(settings.path));
-        form->AddField(S(kSaveKit3WebTimestampField), S(std::to_string(GetUnixTimestamp(settings))));
-        form->AddField(S(kSaveKit3WebUserField), S(UserHash(user, password)));
-        form->AddBinaryData(S(kSaveKit3WebDataField), scripting::detail::NewByteArray(bytes.data(), bytes.size()),
-                            S(kSaveKit3WebDataFileName), S(kSaveKit3WebDataContentType));
+        form->AddField(ManagedText(kSaveKit3WebUploadPathField), ManagedText(settings.path));
+        form->AddField(ManagedText(kSaveKit3WebTimestampField),
+                       ManagedText(std::to_string(GetUnixTimestamp(settings))));
+        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
+        form->AddBinaryData(ManagedText(kSaveKit3WebDataField), ManagedBytes(bytes.data(), bytes.size()),
+                            ManagedText(kSaveKit3WebDataFileName), ManagedText(kSaveKit3WebDataContentType));
     }
     return Run(form, Operation::kUpload);
 }
@@ -336,10 +324,10 @@ scripting::IEnumerator* SaveKit3Web::DownloadFile(const SaveKit3Settings& settin
     WWWForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(S(kSaveKit3WebDownloadPathField), S(settings.path));
-        form->AddField(S(kSaveKit3WebUserField), S(UserHash(user, password)));
+        form->AddField(ManagedText(kSaveKit3WebDownloadPathField), ManagedText(settings.path));
+        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
         if (timestamp > 0)
-            form->AddField(S(kSaveKit3WebTimestampField), S(std::to_string(timestamp)));
+            form->AddField(ManagedText(kSaveKit3WebTimestampField), ManagedText(std::to_string(timestamp)));
     }
     return Run(form, Operation::kDownloadToTarget);
 }
@@ -352,10 +340,10 @@ scripting::IEnumerator* SaveKit3Web::DownloadFile(SaveKit3File& cachedFile, cons
     WWWForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(S(kSaveKit3WebDownloadPathField), S(m_OperationSettings.path));
-        form->AddField(S(kSaveKit3WebUserField), S(UserHash(user, password)));
+        form->AddField(ManagedText(kSaveKit3WebDownloadPathField), ManagedText(m_OperationSettings.path));
+        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
         if (timestamp > 0)
-            form->AddField(S(kSaveKit3WebTimestampField), S(std::to_string(timestamp)));
+            form->AddField(ManagedText(kSaveKit3WebTimestampField), ManagedText(std::to_string(timestamp)));
     }
     return Run(form, Operation::kDownloadToFile);
 }
@@ -366,8 +354,8 @@ scripting::IEnumerator* SaveKit3Web::DeleteFile(const SaveKit3Settings& settings
     WWWForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(S(kSaveKit3WebDeletePathField), S(settings.path));
-        form->AddField(S(kSaveKit3WebUserField), S(UserHash(user, password)));
+        form->AddField(ManagedText(kSaveKit3WebDeletePathField), ManagedText(settings.path));
+        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
     }
     return Run(form, Operation::kDelete);
 }
@@ -379,9 +367,11 @@ scripting::IEnumerator* SaveKit3Web::RenameFile(const std::string& oldPath, cons
     WWWForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(S(kSaveKit3WebRenameOldPathField), S(SaveKit3Settings(oldPath, &settings).path));
-        form->AddField(S(kSaveKit3WebRenameNewPathField), S(SaveKit3Settings(newPath, &settings).path));
-        form->AddField(S(kSaveKit3WebUserField), S(UserHash(user, password)));
+        form->AddField(ManagedText(kSaveKit3WebRenameOldPathField),
+                       ManagedText(SaveKit3Settings(oldPath, &settings).path));
+        form->AddField(ManagedText(kSaveKit3WebRenameNewPathField),
+                       ManagedText(SaveKit3Settings(newPath, &settings).path));
+        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
     }
     return Run(form, Operation::kRename);
 }
@@ -391,20 +381,20 @@ scripting::IEnumerator* SaveKit3Web::DownloadFilenames(const std::string& user, 
     WWWForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(S(kSaveKit3WebFilenamesField), S(""));
-        form->AddField(S(kSaveKit3WebUserField), S(UserHash(user, password)));
+        form->AddField(ManagedText(kSaveKit3WebFilenamesField), ManagedText(""));
+        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
     }
     return Run(form, Operation::kFilenames);
 }
 
-scripting::IEnumerator* SaveKit3Web::DownloadTimestamp(const SaveKit3Settings& settings, const std::string& user,
-                                                       const std::string& password)
+scripting::IEnumerator* SaveKit3Web::DownloadTimestamp(const SaveKit3Settings& settings,
+                                                       const std::string& user, const std::string& password)
 {
     WWWForm* form = BeginForm();
     if (form != nullptr)
     {
-        form->AddField(S(kSaveKit3WebTimestampPathField), S(settings.path));
-        form->AddField(S(kSaveKit3WebUserField), S(UserHash(user, password)));
+        form->AddField(ManagedText(kSaveKit3WebTimestampPathField), ManagedText(settings.path));
+        form->AddField(ManagedText(kSaveKit3WebUserField), ManagedText(UserHash(user, password)));
     }
     return Run(form, Operation::kTimestamp);
 }

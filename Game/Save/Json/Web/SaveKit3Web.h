@@ -66,7 +66,8 @@ inline constexpr const char* kSaveKit3WebDataFileName = "savefile.json";
 inline constexpr const char* kSaveKit3WebDataContentType = "application/octet-stream";
 inline constexpr const char* kSaveKit3WebNetworkErrorPrefix = "Could not reach the save service: ";
 inline constexpr const char* kSaveKit3WebUnexpectedContentPrefix = "The save service answered with content: ";
-inline constexpr const char* kSaveKit3WebTimestampErrorPrefix = "The save service's time stamp is not a number: ";
+inline constexpr const char* kSaveKit3WebTimestampErrorPrefix =
+    "The save service's time stamp is not a number: ";
 
 class SaveKit3WebRequestBase
 {
@@ -137,14 +138,21 @@ public:
     scripting::IEnumerator* DownloadTimestamp(const SaveKit3Settings& settings, const std::string& user = "",
                                               const std::string& password = "");
 
+    // The forms without arguments, over the default settings.
+    scripting::IEnumerator* Sync() { return Sync(SaveKit3Settings()); }
+    scripting::IEnumerator* UploadFile() { return UploadFile(SaveKit3Settings()); }
+    scripting::IEnumerator* DownloadFile() { return DownloadFile(SaveKit3Settings()); }
+    scripting::IEnumerator* DeleteFile() { return DeleteFile(SaveKit3Settings()); }
+    scripting::IEnumerator* DownloadTimestamp() { return DownloadTimestamp(SaveKit3Settings()); }
+
     // The path forms, over settings made from the path with the defaults (or a copy of `settings`).
     scripting::IEnumerator* Sync(const std::string& path, const std::string& user = "",
                                  const std::string& password = "")
     {
         return Sync(SaveKit3Settings(path), user, password);
     }
-    scripting::IEnumerator* Sync(const std::string& path, const std::string& user, const std::string& password,
-                                 const SaveKit3Settings& settings)
+    scripting::IEnumerator* Sync(const std::string& path, const std::string& user,
+                                 const std::string& password, const SaveKit3Settings& settings)
     {
         return Sync(SaveKit3Settings(path, &settings), user, password);
     }

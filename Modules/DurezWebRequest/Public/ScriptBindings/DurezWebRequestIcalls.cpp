@@ -38,7 +38,8 @@ void* DurezWebRequest_Create(ScriptingStringPtr url, ScriptingStringPtr method)
     if (methodText == "POST")
         kind = WebRequestMethod::kPost;
     else if (methodText != "GET" && !methodText.empty())
-        ThrowArgumentException("The web request method '%s' is not supported (GET or POST).", methodText.c_str());
+        ThrowArgumentException("The web request method '%s' is not supported (GET or POST).",
+                               methodText.c_str());
     return DurezWebRequest::Create(TextOf(url), kind);
 }
 
@@ -48,7 +49,8 @@ void DurezWebRequest_Release(void* request)
         static_cast<DurezWebRequest*>(request)->Release();
 }
 
-void DurezWebRequest_SetUploadData(ScriptingObjectPtr self, ScriptingArrayPtr data, ScriptingStringPtr contentType)
+void DurezWebRequest_SetUploadData(ScriptingObjectPtr self, ScriptingArrayPtr data,
+                                   ScriptingStringPtr contentType)
 {
     DurezWebRequest& request = Self(self);
     std::vector<uint8_t> bytes;
@@ -61,7 +63,8 @@ void DurezWebRequest_SetUploadData(ScriptingObjectPtr self, ScriptingArrayPtr da
     request.SetUploadData(std::move(bytes), TextOf(contentType));
 }
 
-void DurezWebRequest_SetRequestHeader(ScriptingObjectPtr self, ScriptingStringPtr name, ScriptingStringPtr value)
+void DurezWebRequest_SetRequestHeader(ScriptingObjectPtr self, ScriptingStringPtr name,
+                                      ScriptingStringPtr value)
 {
     if (name == nullptr)
         ThrowArgumentNullException("name");
@@ -74,7 +77,8 @@ void* DurezWebRequest_BeginWebRequest(ScriptingObjectPtr self, ScriptingObjectPt
 {
     DurezWebRequest& request = Self(self);
     if (request.GetState() != WebRequestState::kNew)
-        ThrowManagedException(NewInvalidOperationException("%s", "The web request was sent before; a request is sent once."));
+        ThrowManagedException(
+            NewInvalidOperationException("%s", "The web request was sent before; a request is sent once."));
     auto* operation = NEW_WITH_LABEL(DurezWebRequestAsyncOperation, kMemWebRequest)(request);
     if (wrapper != nullptr)
     {
@@ -190,7 +194,8 @@ ICALL_LIST(DurezWebRequestIcalls, ICALL_ENTRY_FOR(icall::DurezWebRequest::Create
            ICALL_ENTRY_FOR(icall::DurezWebRequest::get_responseCode, DurezWebRequest_get_responseCode),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::get_downloadedBytes, DurezWebRequest_get_downloadedBytes),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::get_isDone, DurezWebRequest_get_isDone),
-           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_downloadProgress, DurezWebRequest_get_downloadProgress),
+           ICALL_ENTRY_FOR(icall::DurezWebRequest::get_downloadProgress,
+                           DurezWebRequest_get_downloadProgress),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::get_uploadProgress, DurezWebRequest_get_uploadProgress),
            ICALL_ENTRY_FOR(icall::DurezWebRequest::GetResponseHeader, DurezWebRequest_GetResponseHeader),
            ICALL_ENTRY_FOR(icall::DownloadHandler::Create, DownloadHandler_Create),

@@ -57,7 +57,10 @@ protected:
         std::ofstream(path, std::ios::binary) << contents;
         return path;
     }
-    static std::string TextOf(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+    static std::string TextOf(const std::vector<uint8_t>& bytes)
+    {
+        return std::string(bytes.begin(), bytes.end());
+    }
 
     std::string folder;
     RecordingWebTransport transport;
@@ -175,7 +178,8 @@ TEST_F(WebRequestTest, TheTransportReceivesTheRequestAndItsAnswersAreKept)
     answer.headers = {{"X-Stored", "yes"}};
     transport.Queue(answer);
     RequestRef request("https://saves.example/upload?x=1", WebRequestMethod::kPost);
-    request->SetUploadData(std::vector<uint8_t>(body.begin(), body.end()), "application/x-www-form-urlencoded");
+    request->SetUploadData(std::vector<uint8_t>(body.begin(), body.end()),
+                           "application/x-www-form-urlencoded");
     request->SetRequestHeader("X-Extra", "1");
     request->SetRequestHeader("x-extra", "2"); // one header per name, the last value
     EXPECT_TRUE(request->Send());
@@ -217,14 +221,31 @@ TEST_F(WebRequestTest, StatusesAndTransportFailuresSetTheErrorFields)
         {{200, "ok", {}, {}}, WebRequestError::kNone, false, "", 200, "ok"},
         {{399, "", {}, {}}, WebRequestError::kNone, false, "", 399, ""},
         {{404, "", {}, {}}, WebRequestError::kHttpError, false, "HTTP/1.1 404 Not Found", 404, ""},
-        {{500, "trace", {}, {}}, WebRequestError::kHttpError, false, "HTTP/1.1 500 Internal Server Error", 500,
+        {{500, "trace", {}, {}},
+         WebRequestError::kHttpError,
+         false,
+         "HTTP/1.1 500 Internal Server Error",
+         500,
          "trace"},
         {{499, "", {}, {}}, WebRequestError::kHttpError, false, "HTTP/1.1 499", 499, ""},
-        {{0, "", {}, TransportErrorCode::kCannotConnect}, WebRequestError::kCannotConnect, true,
-         "Cannot connect to destination host", 0, ""},
-        {{0, "", {}, TransportErrorCode::kCannotResolveHost}, WebRequestError::kCannotResolveHost, true,
-         "Cannot resolve destination host", 0, ""},
-        {{0, "", {}, TransportErrorCode::kTimeout}, WebRequestError::kTimeout, true, "Request timeout", 0, ""},
+        {{0, "", {}, TransportErrorCode::kCannotConnect},
+         WebRequestError::kCannotConnect,
+         true,
+         "Cannot connect to destination host",
+         0,
+         ""},
+        {{0, "", {}, TransportErrorCode::kCannotResolveHost},
+         WebRequestError::kCannotResolveHost,
+         true,
+         "Cannot resolve destination host",
+         0,
+         ""},
+        {{0, "", {}, TransportErrorCode::kTimeout},
+         WebRequestError::kTimeout,
+         true,
+         "Request timeout",
+         0,
+         ""},
     };
     for (const Case& c : cases)
     {
@@ -360,7 +381,8 @@ TEST_F(WebRequestTest, AnAbortedRequestEndsWithItsErrorAndADroppedOneStillComple
     EXPECT_EQ(request->GetErrorText(), "Request aborted");
 
     // The caller lets go while it runs: the manager's reference keeps it until it completes.
-    DurezWebRequest* dropped = DurezWebRequest::Create("https://saves.example/dropped", WebRequestMethod::kGet);
+    DurezWebRequest* dropped =
+        DurezWebRequest::Create("https://saves.example/dropped", WebRequestMethod::kGet);
     dropped->Send();
     dropped->Release();
     EXPECT_EQ(DurezWebRequestManagerRunningCount(), 1u);

@@ -44,7 +44,8 @@ struct WebFetcher : RazezAraruz::MonoBehaviour
         co_yield www;
         s_Log.push_back("www at " + std::to_string(s_Frame) + ": " + Text(www->get_text()));
         www->Dispose();
-        RazezAraruz::Networking::DurezWebRequest* request = RazezAraruz::Networking::DurezWebRequest::Get(url);
+        RazezAraruz::Networking::DurezWebRequest* request =
+            RazezAraruz::Networking::DurezWebRequest::Get(url);
         co_yield request->SendWebRequest();
         s_Log.push_back("request at " + std::to_string(s_Frame) + ": " +
                         Text(request->get_downloadHandler()->get_text()));
@@ -110,7 +111,8 @@ TEST_F(WebRequestCoroutineTest, ACoroutineWaitsForAFileDownloadAndForARequestOpe
     ASSERT_NE(native, nullptr);
     auto* script = static_cast<WebFetcher*>(native->GetInstance());
     LogCapture capture;
-    ASSERT_NE(script->StartCoroutine(script->Fetch(scripting::StringNew(("file://" + folder + "/level.txt").c_str()))),
+    ASSERT_NE(script->StartCoroutine(
+                  script->Fetch(scripting::StringNew(("file://" + folder + "/level.txt").c_str()))),
               nullptr);
     EXPECT_TRUE(WebFetcher::s_Log.empty()) << "the coroutine waits for the download";
     RunUntilFetched();
@@ -146,7 +148,8 @@ TEST_F(WebRequestCoroutineTest, AnHttpAnswerArrivingInALaterFrameResumesTheCorou
     MonoBehaviour* native = AddScript(*gameObject, WebFetcher::ManagedClass());
     ASSERT_NE(native, nullptr);
     auto* script = static_cast<WebFetcher*>(native->GetInstance());
-    ASSERT_NE(script->StartCoroutine(script->Fetch(scripting::StringNew("https://levels.example/7"))), nullptr);
+    ASSERT_NE(script->StartCoroutine(script->Fetch(scripting::StringNew("https://levels.example/7"))),
+              nullptr);
     for (int frame = 1; frame <= 5; ++frame)
     {
         WebFetcher::s_Frame = frame;

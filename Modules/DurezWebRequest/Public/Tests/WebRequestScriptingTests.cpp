@@ -29,7 +29,9 @@ using RazezAraruz::Networking::DurezWebRequest;
 std::string Text(scripting::Array* bytes)
 {
     const std::size_t length = scripting::ArrayLength(bytes);
-    return length == 0 ? "" : std::string(static_cast<const char*>(scripting::ArrayElementAddress(bytes, 0)), length);
+    return length == 0
+               ? ""
+               : std::string(static_cast<const char*>(scripting::ArrayElementAddress(bytes, 0)), length);
 }
 
 std::string Text(scripting::String* text)
@@ -164,7 +166,8 @@ TEST_F(WebRequestScriptingTest, APostedRequestIsReadThroughItsHandlerOnceItsOper
     EXPECT_NE(CatchManaged([&] { request->SendWebRequest(); }), nullptr) << "sent once";
     request->Dispose();
     EXPECT_NE(CatchManaged([&] { request->get_isDone(); }), nullptr) << "disposed";
-    EXPECT_NE(CatchManaged([&] { request->get_downloadHandler()->get_text(); }), nullptr) << "disposed with it";
+    EXPECT_NE(CatchManaged([&] { request->get_downloadHandler()->get_text(); }), nullptr)
+        << "disposed with it";
 }
 
 TEST_F(WebRequestScriptingTest, DisposingARunningRequestAbortsIt)

@@ -14,7 +14,7 @@
 #include "Game/Save/Binary/SaveKit2Ciphers.h"
 #include "Game/Save/Binary/Tests/SaveKit2TestSupport.h"
 #include "Game/Save/Binary/WebTransfer/SaveKit2Web.h"
-#include "Game/Save/Json/Web/Tests/WebCoroutineRunner.h"
+#include "Game/Save/Json/Web/Tests/WebTestSupport.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
@@ -28,63 +28,7 @@ namespace
 {
 [[maybe_unused]] const bool g_WebModuleLoaded = AddTestAssembly(RazezAraruz::kDurezWebRequestModuleFileName);
 
-using Fields = std::vector<std::pair<std::string, std::string>>;
-
-// A URL-encoded body's fields in order, values decoded.
-Fields UrlFields(const std::string& body)
-{
-    auto decode = [](const std::string& text)
-    {
-        std::string out;
-        for (size_t i = 0; i < text.size(); ++i)
-        {
-            if (text[i] == '+')
-                out += ' ';
-            else if (text[i] == '%' && i + 2 < text.size())
-            {
-                out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            }
-            else
-                out += text[i];
-        }
-        return out;
-    };
-    Fields fields;
-    size_t start = 0;
-    while (!body.empty())
-    {
-        const size_t end = body.find('&', start);
-        const std::string part = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const size_t equals = part.find('=');
-        fields.emplace_back(decode(part.substr(0, equals)), decode(part.substr(equals + 1)));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return fields;
-}
-
-// A multipart body's fields in order (name and content).
-Fields MultipartFields(const RecordedWebRequest& request)
-{
-    const std::string type = request.Header("Content-Type");
-    const std::string boundary = "--" + type.substr(type.find("boundary=") + 9);
-    const std::string body = request.BodyText();
-    Fields fields;
-    for (size_t at = body.find(boundary); at != std::string::npos;)
-    {
-        const size_t next = body.find(boundary, at + boundary.size());
-        if (next == std::string::npos)
-            break;
-        const std::string part = body.substr(at + boundary.size() + 2, next - at - boundary.size() - 4);
-        const size_t nameAt = part.find("name=\"") + 6;
-        const std::string name = part.substr(nameAt, part.find('"', nameAt) - nameAt);
-        fields.emplace_back(name, part.substr(part.find("\r\n\r\n") + 4));
-        at = next;
-    }
-    return fields;
-}
+using Fields = FormFields;
 
 class SaveKit2WebTest : public EngineTest
 {
@@ -135,8 +79,8 @@ TEST_F(SaveKit2WebTest, EachRequestPostsItsFieldsInOrderToTheAddressWithoutParam
         Fields fields;
         bool multipart;
     };
-    const Fields common = {{"webfilename", "slot1.dat"}, {"tag", "score"}, {"webusername", "ann"},
-                           {"password", kAbcMd5}};
+    const Fields common = {
+        {"webfilename", "slot1.dat"}, {"tag", "score"}, {"webusername", "ann"}, {"password", kAbcMd5}};
     auto with = [&](Fields tail)
     {
         Fields all = common;
@@ -144,9 +88,10 @@ TEST_F(SaveKit2WebTest, EachRequestPostsItsFieldsInOrderToTheAddressWithoutParam
         return all;
     };
     const Case cases[] = {
-        {"download", [](SaveKit2Web& w) { return w.Download(); }, with({{"mode", "download"}, {"scope", "tag"}}),
+        {"download", [](SaveKit2Web& w) { return w.Download(); },
+         with({{"mode", "download"}, {"scope", "tag"}}), false},
+        {"delete", [](SaveKit2Web& w) { return w.Delete(); }, with({{"mode", "delete"}, {"scope", "tag"}}),
          false},
-        {"delete", [](SaveKit2Web& w) { return w.Delete(); }, with({{"mode", "delete"}, {"scope", "tag"}}), false},
         {"list", [](SaveKit2Web& w) { return w.ListNames(); }, with({{"mode", "listnames"}}), false},
         {"upload text", [](SaveKit2Web& w) { return w.Upload("h\xC3\xA9llo"); },
          with({{"mode", "upload"}, {"data", "h\xC3\xA9llo"}}), true},
@@ -161,7 +106,8 @@ TEST_F(SaveKit2WebTest, EachRequestPostsItsFieldsInOrderToTheAddressWithoutParam
         ASSERT_EQ(transport.Requests().size(), 1u) << c.name;
         EXPECT_EQ(Sent(0).method, "POST");
         EXPECT_EQ(Sent(0).url, "https://saves.example/api") << "no parameters in the address";
-        EXPECT_EQ(c.multipart ? MultipartFields(Sent(0)) : UrlFields(Sent(0).BodyText()), c.fields) << c.name;
+        EXPECT_EQ(c.multipart ? MultipartFields(Sent(0)) : UrlEncodedFields(Sent(0).BodyText()), c.fields)
+            << c.name;
         EXPECT_EQ(Sent(0).url.find("abc"), std::string::npos);
         EXPECT_EQ(Sent(0).BodyText().find("webpassword"), std::string::npos) << "the parameters are not sent";
     }
@@ -176,7 +122,8 @@ TEST_F(SaveKit2WebTest, ThePasswordIsSentAsItsLowerCaseMd5UnlessAlreadyHashed)
     EXPECT_EQ(web.PasswordText(), "abc");
     RunWebCoroutine(web.ListNames());
     ASSERT_EQ(transport.Requests().size(), 1u);
-    EXPECT_EQ(UrlFields(Sent(0).BodyText())[3], (std::pair<std::string, std::string>{"password", "abc"}));
+    EXPECT_EQ(UrlEncodedFields(Sent(0).BodyText())[3],
+              (std::pair<std::string, std::string>{"password", "abc"}));
 
     SaveKit2Settings base;
     base.webPassword = "";
@@ -193,14 +140,16 @@ TEST_F(SaveKit2WebTest, TheScopeIsTheTagKeyWithATagAndTheFileLocationWithout)
         web.settings.SetTag("");
         RunWebCoroutine(web.Delete());
         ASSERT_EQ(transport.Requests().size(), 1u);
-        EXPECT_EQ(UrlFields(Sent(0).BodyText()).back(), (std::pair<std::string, std::string>{"scope", "File"}))
+        EXPECT_EQ(UrlEncodedFields(Sent(0).BodyText()).back(),
+                  (std::pair<std::string, std::string>{"scope", "File"}))
             << identifier;
     }
     transport.Clear();
     SaveKit2Web tagged("https://saves.example/api?tag=level");
     RunWebCoroutine(tagged.Download());
-    EXPECT_EQ(UrlFields(Sent(0).BodyText()).back(), (std::pair<std::string, std::string>{"scope", "tag"}));
-    EXPECT_EQ(UrlFields(Sent(0).BodyText())[1], (std::pair<std::string, std::string>{"tag", "level"}));
+    EXPECT_EQ(UrlEncodedFields(Sent(0).BodyText()).back(),
+              (std::pair<std::string, std::string>{"scope", "tag"}));
+    EXPECT_EQ(UrlEncodedFields(Sent(0).BodyText())[1], (std::pair<std::string, std::string>{"tag", "level"}));
 }
 
 TEST_F(SaveKit2WebTest, TheFiveStatusesFailAndOtherResponsesSucceed)
@@ -215,14 +164,18 @@ TEST_F(SaveKit2WebTest, TheFiveStatusesFailAndOtherResponsesSucceed)
     std::vector<Case> cases;
     for (const SaveKit2WebStatus& status : kSaveKit2WebStatuses)
         cases.push_back({{200, status.code, {}, {}}, true, status.code, status.message});
-    cases.push_back({{200, "OK", {}, {}}, false, "", ""});   // two characters, none of the five
-    cases.push_back({{200, "E", {}, {}}, false, "", ""});    // one character
-    cases.push_back({{200, "E12", {}, {}}, false, "", ""});  // three characters
-    cases.push_back({{200, "", {}, {}}, false, "", ""});     // nothing
+    cases.push_back({{200, "OK", {}, {}}, false, "", ""});               // two characters, none of the five
+    cases.push_back({{200, "E", {}, {}}, false, "", ""});                // one character
+    cases.push_back({{200, "E12", {}, {}}, false, "", ""});              // three characters
+    cases.push_back({{200, "", {}, {}}, false, "", ""});                 // nothing
     cases.push_back({{200, "\xC3\xA9\xC3\xA9", {}, {}}, false, "", ""}); // two characters in four bytes
-    cases.push_back({{404, "E1", {}, {}}, true, kSaveKit2WebTransportErrorCode,
+    cases.push_back({{404, "E1", {}, {}},
+                     true,
+                     kSaveKit2WebTransportErrorCode,
                      std::string(kSaveKit2WebTransportErrorPrefix) + "404 Not Found"});
-    cases.push_back({{0, "", {}, TransportErrorCode::kCannotResolveHost}, true, kSaveKit2WebTransportErrorCode,
+    cases.push_back({{0, "", {}, TransportErrorCode::kCannotResolveHost},
+                     true,
+                     kSaveKit2WebTransportErrorCode,
                      std::string(kSaveKit2WebTransportErrorPrefix) + "Cannot resolve destination host"});
     for (const Case& c : cases)
     {
@@ -302,7 +255,8 @@ TEST_F(SaveKit2WebTest, ALocalTargetIsUploadedWholeAndAMissingOneSendsNothing)
     RunWebCoroutine(web.UploadFile("progress.dat"));
     ASSERT_EQ(transport.Requests().size(), 1u);
     const std::string uploaded = MultipartFields(Sent(0)).back().second;
-    EXPECT_EQ(SaveKit2Reader::Open(Bytes(uploaded.begin(), uploaded.end()), MemorySettings())->Read<std::string>("level"),
+    EXPECT_EQ(SaveKit2Reader::Open(Bytes(uploaded.begin(), uploaded.end()), MemorySettings())
+                  ->Read<std::string>("level"),
               "level 3");
 
     transport.Clear();

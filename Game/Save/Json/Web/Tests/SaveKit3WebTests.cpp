@@ -15,7 +15,7 @@
 #include "Game/Save/Json/SaveKit3File.h"
 #include "Game/Save/Json/Tests/SaveKit3TestSupport.h"
 #include "Game/Save/Json/Web/SaveKit3Web.h"
-#include "Game/Save/Json/Web/Tests/WebCoroutineRunner.h"
+#include "Game/Save/Json/Web/Tests/WebTestSupport.h"
 #include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
 #include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
 #include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
@@ -32,41 +32,6 @@ namespace
 [[maybe_unused]] const bool g_WebModuleLoaded = AddTestAssembly(RazezAraruz::kDurezWebRequestModuleFileName);
 
 constexpr const char* kAddress = "https://saves.example/sync";
-
-// The posted URL-encoded form's fields in order (values decoded).
-std::vector<std::pair<std::string, std::string>> Fields(const std::string& body)
-{
-    auto decode = [](const std::string& text)
-    {
-        std::string out;
-        for (size_t i = 0; i < text.size(); ++i)
-        {
-            if (text[i] == '+')
-                out += ' ';
-            else if (text[i] == '%' && i + 2 < text.size() + 1)
-            {
-                out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            }
-            else
-                out += text[i];
-        }
-        return out;
-    };
-    std::vector<std::pair<std::string, std::string>> fields;
-    size_t start = 0;
-    while (start <= body.size() && !body.empty())
-    {
-        size_t end = body.find('&', start);
-        const std::string part = body.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        const size_t equals = part.find('=');
-        fields.emplace_back(decode(part.substr(0, equals)), decode(part.substr(equals + 1)));
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return fields;
-}
 
 using FieldList = std::vector<std::pair<std::string, std::string>>;
 
@@ -130,16 +95,21 @@ TEST_F(SaveKit3WebTest, EachOperationPostsItsFieldsInOrder)
     transport.QueueBody(200, "a;b");
     transport.QueueBody(200, "12");
     const Case cases[] = {
-        {"delete", [&] { return web.DeleteFile(settings, "ann", "pw"); },
+        {"delete",
+         [&] { return web.DeleteFile(settings, "ann", "pw"); },
          {{"deleteFilename", "saves/progress.json"}, {"user", user}}},
-        {"rename", [&] { return web.RenameFile("old.json", "new.json", settings, "ann", "pw"); },
+        {"rename",
+         [&] { return web.RenameFile("old.json", "new.json", settings, "ann", "pw"); },
          {{"renameFilename", "old.json"}, {"renameNewFilename", "new.json"}, {"user", user}}},
-        {"download", [&] { return web.DownloadFile(settings, "ann", "pw"); },
+        {"download",
+         [&] { return web.DownloadFile(settings, "ann", "pw"); },
          {{"downloadFilename", "saves/progress.json"}, {"user", user}}},
-        {"download newer", [&] { return web.DownloadFile(settings, "ann", "pw", 1700000000); },
+        {"download newer",
+         [&] { return web.DownloadFile(settings, "ann", "pw", 1700000000); },
          {{"downloadFilename", "saves/progress.json"}, {"user", user}, {"timestamp", "1700000000"}}},
         {"names", [&] { return web.DownloadFilenames("ann", "pw"); }, {{"getFilenames", ""}, {"user", user}}},
-        {"time stamp", [&] { return web.DownloadTimestamp(settings); },
+        {"time stamp",
+         [&] { return web.DownloadTimestamp(settings); },
          {{"timestampFilename", "saves/progress.json"}, {"user", ""}}},
     };
     transport.Clear();
@@ -153,7 +123,7 @@ TEST_F(SaveKit3WebTest, EachOperationPostsItsFieldsInOrder)
         EXPECT_EQ(Sent(0).url, kAddress) << "posted to the address as given";
         FieldList expected = {{"game", "vantorel"}, {"version", "2"}, {"accessKey", "key&1"}};
         expected.insert(expected.end(), c.fields.begin(), c.fields.end());
-        EXPECT_EQ(Fields(Sent(0).BodyText()), expected) << c.name;
+        EXPECT_EQ(UrlEncodedFields(Sent(0).BodyText()), expected) << c.name;
     }
 }
 
@@ -167,11 +137,13 @@ TEST_F(SaveKit3WebTest, AnswersGiveTheErrorCodesAndNothingIsRaised)
     };
     const Case cases[] = {
         {{200, "", {}, {}}, 0, ""},
-        {{200, "unexpected", {}, {}}, kSaveKit3WebUnexpectedContent,
+        {{200, "unexpected", {}, {}},
+         kSaveKit3WebUnexpectedContent,
          std::string(kSaveKit3WebUnexpectedContentPrefix) + "unexpected"},
         {{404, "", {}, {}}, 404, "The save service answered with the HTTP status 404."},
         {{500, "broken", {}, {}}, 500, "broken"},
-        {{0, "", {}, TransportErrorCode::kCannotConnect}, kSaveKit3WebNetworkError,
+        {{0, "", {}, TransportErrorCode::kCannotConnect},
+         kSaveKit3WebNetworkError,
          std::string(kSaveKit3WebNetworkErrorPrefix) + "Cannot connect to destination host"},
     };
     SaveKit3Web web(kAddress, "key");
@@ -245,7 +217,8 @@ TEST_F(SaveKit3WebTest, SyncDownloadsFirstAndUploadsOnlyWhenTheServiceHadNothing
     EXPECT_TRUE(web.isDone);
     EXPECT_FALSE(web.IsError()) << web.error;
     ASSERT_EQ(transport.Requests().size(), 1u);
-    EXPECT_EQ(Fields(Sent(0).BodyText()).size(), 3u) << "no time stamp for a target that does not exist";
+    EXPECT_EQ(UrlEncodedFields(Sent(0).BodyText()).size(), 3u)
+        << "no time stamp for a target that does not exist";
 
     // The service sends content: it replaces the local target; nothing is uploaded.
     transport.Clear();
@@ -266,7 +239,8 @@ TEST_F(SaveKit3WebTest, SyncDownloadsFirstAndUploadsOnlyWhenTheServiceHadNothing
     ASSERT_EQ(transport.Requests().size(), 2u);
     const std::string stamp = std::to_string(SaveKit3Web::GetUnixTimestamp(settings));
     EXPECT_NE(stamp, "0");
-    EXPECT_EQ(Fields(Sent(0).BodyText()).back(), (std::pair<std::string, std::string>{"timestamp", stamp}));
+    EXPECT_EQ(UrlEncodedFields(Sent(0).BodyText()).back(),
+              (std::pair<std::string, std::string>{"timestamp", stamp}));
     const std::string upload = Sent(1).BodyText();
     EXPECT_NE(upload.find("name=\"uploadFilename\"\r\n\r\nsync.json\r\n"), std::string::npos);
     EXPECT_NE(upload.find("name=\"timestamp\"\r\n\r\n" + stamp + "\r\n"), std::string::npos);
