@@ -13,20 +13,10 @@
 #include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
 #include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringUtility.h"
 
 namespace
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool StartsWithNoCase(const std::string& text, const char* prefix)
 {
     const size_t length = std::strlen(prefix);
@@ -131,8 +121,8 @@ bool WebRequestFilePath(const std::string& url, std::string& path)
             path += rest[i];
             continue;
         }
-        const int high = i + 1 < rest.size() ? HexValue(rest[i + 1]) : -1;
-        const int low = i + 2 < rest.size() ? HexValue(rest[i + 2]) : -1;
+        const int high = i + 1 < rest.size() ? HexDigitValue(rest[i + 1]) : -1;
+        const int low = i + 2 < rest.size() ? HexDigitValue(rest[i + 2]) : -1;
         if (high < 0 || low < 0 || (high == 0 && low == 0))
             return false;
         path += static_cast<char>(high * 16 + low);
