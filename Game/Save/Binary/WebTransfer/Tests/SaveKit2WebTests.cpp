@@ -1,7 +1,8 @@
 // The binary save kit's web transfer against a recording transport: the form of each request (field
 // order, the lower-case MD5 password, the scope field), the address without the identifier's
 // parameters, the five status answers and other responses, transport failures, the uploaded value
-// as one entry, the results' readers, and the refusal of an address in the clear elsewhere.
+// as one entry, the results' readers, the refusal of an address in the clear elsewhere, and the
+// image forms' missing-method refusal.
 
 #include <gtest/gtest.h>
 
@@ -289,6 +290,18 @@ TEST_F(SaveKit2WebTest, AnAddressInTheClearElsewhereIsRefusedBeforeAnythingIsSen
     EXPECT_FALSE(local.isError) << local.errorMessage;
     ASSERT_EQ(transport.Requests().size(), 1u);
     EXPECT_EQ(Sent(0).url, "http://localhost:8080/api");
+}
+
+TEST_F(SaveKit2WebTest, ImagesAreRefusedWithAMissingMethodAndNothingIsSent)
+{
+    SaveKit2Web web(kIdentifier);
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { web.UploadImage(nullptr); })),
+              "System.MissingMethodException");
+    EXPECT_TRUE(transport.Requests().empty());
+    transport.QueueBody(200, "image bytes");
+    RunWebCoroutine(web.Download());
+    ASSERT_FALSE(web.isError) << web.errorMessage;
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { web.GetImage(); })), "System.MissingMethodException");
 }
 } // namespace
 } // namespace enginetests
