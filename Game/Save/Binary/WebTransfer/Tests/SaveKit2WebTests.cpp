@@ -31,6 +31,19 @@ namespace
 
 using Fields = FormFields;
 
+// The binary save kit's own fixture, run inside the engine fixture for its folder, services and
+// kit state.
+class SaveKit2State : public SaveKit2Test
+{
+public:
+    void Begin() { SetUp(); }
+    void End() { TearDown(); }
+    using SaveKit2Test::Persistent;
+
+private:
+    void TestBody() override {}
+};
+
 class SaveKit2WebTest : public EngineTest
 {
 protected:
@@ -39,29 +52,17 @@ protected:
         EngineTest::SetUp();
         // Class records and internal-call registrations made on first use stay for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ASSERT_FALSE(m_Directory.Path().empty());
-        m_Services.root = m_Directory.Path();
-        SetSaveKit3Services(&m_Services);
-        SetSaveKit3FileSystem(nullptr);
-        SaveKit2Defaults::Restore();
-        SaveKit2Settings::ForgetDefaultFolder();
-        SaveKit2FileCache::Clear();
+        m_Kit.Begin();
     }
     void TearDown() override
     {
         DurezWebRequestManagerShutdown();
-        SaveKit2Type::ResetTable();
-        SaveKit2FileCache::Clear();
-        SaveKit2Defaults::Restore();
-        SaveKit2Settings::ForgetDefaultFolder();
-        SetSaveKit3FileSystem(nullptr);
-        SetSaveKit3Services(nullptr);
+        m_Kit.End();
         EngineTest::TearDown();
     }
     const RecordedWebRequest& Sent(size_t index) const { return transport.Requests().at(index); }
 
-    TemporaryDirectory m_Directory{"savekit2web"};
-    TestServices m_Services;
+    SaveKit2State m_Kit;
     RecordingWebTransport transport;
     ScopedWebTransport installed{transport};
 };
@@ -232,7 +233,7 @@ TEST_F(SaveKit2WebTest, ResultsAreReadWithChecksAndStoredLocally)
 
     ASSERT_TRUE(web.SaveToFile("names.txt"));
     ASSERT_TRUE(web.AppendToFile("names.txt"));
-    std::ifstream stored(m_Directory.Path() + "/persistent/names.txt", std::ios::binary);
+    std::ifstream stored(m_Kit.Persistent("names.txt"), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(stored)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "a\n\nb\nc\na\n\nb\nc\n");
 
