@@ -85,13 +85,8 @@ bool GifEncoder::SetSize(std::int32_t w, std::int32_t h)
     return true;
 }
 
-bool GifEncoder::Start(GifOutput* stream)
+bool GifEncoder::CanStart() const
 {
-    if (stream == nullptr)
-    {
-        ErrorString("GIF encoder started without a stream");
-        return false;
-    }
     if (started)
     {
         ErrorString("GIF encoder started twice without Finish");
@@ -102,6 +97,18 @@ bool GifEncoder::Start(GifOutput* stream)
         ErrorString("GIF encoder has a repeat count above 65535 and does not start");
         return false;
     }
+    return true;
+}
+
+bool GifEncoder::Start(GifOutput* stream)
+{
+    if (stream == nullptr)
+    {
+        ErrorString("GIF encoder started without a stream");
+        return false;
+    }
+    if (!CanStart())
+        return false;
     output = stream;
     closeStream = false;
     frameBytes.clear();
@@ -119,16 +126,8 @@ bool GifEncoder::Start(GifOutput* stream)
 
 bool GifEncoder::Start(const std::string& path)
 {
-    if (started)
-    {
-        ErrorString("GIF encoder started twice without Finish");
+    if (!CanStart())
         return false;
-    }
-    if (repeatRefused)
-    {
-        ErrorString("GIF encoder has a repeat count above 65535 and does not start");
-        return false;
-    }
     std::unique_ptr<GifFileOutput> file = GifFileOutput::Open(path);
     if (file == nullptr)
         return false;

@@ -61,6 +61,7 @@ public:
     bool IsWritingRegularFile() const;
 
 private:
+    bool CanStart() const;
     bool CheckFrame(const GifFrame& frame) const;
     void GetImagePixels(const GifFrame& frame);
     void AnalyzePixels();

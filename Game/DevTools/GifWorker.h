@@ -9,7 +9,8 @@
 // partly written regular file is removed, and completion gets (id, "").
 //
 // Ownership: the worker owns the frames and the encoder from construction; the thread owns them
-// while it runs. The destructor waits for the thread. Threads: construct, Start and wait from one
+// while it runs. The destructor waits for the thread, so a worker is never destroyed from its own
+// callbacks (hand the completion to another thread and destroy it there). Threads: construct, Start and wait from one
 // thread; the callbacks run on the worker's thread.
 
 #include <cstdint>

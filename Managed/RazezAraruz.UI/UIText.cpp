@@ -1,8 +1,8 @@
 #include "Managed/RazezAraruz.UI/UIText.h"
 
 #include <algorithm>
-#include <cstring>
 
+#include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -10,19 +10,6 @@
 
 namespace RazezAraruz::UI
 {
-namespace
-{
-bool SameText(const scripting::String* a, const scripting::String* b)
-{
-    if (a == b)
-        return true;
-    if (a == nullptr || b == nullptr || scripting::StringLength(a) != scripting::StringLength(b))
-        return false;
-    return std::memcmp(scripting::StringChars(a), scripting::StringChars(b),
-                       static_cast<std::size_t>(scripting::StringLength(a)) * sizeof(char16_t)) == 0;
-}
-} // namespace
-
 void UIText::Construct()
 {
     Graphic::Construct();
@@ -31,7 +18,7 @@ void UIText::Construct()
 
 void UIText::set_text(scripting::String* value)
 {
-    if (SameText(m_Text, value))
+    if (scripting::collections::StringsEqual(m_Text, value))
         return;
     m_Text = value;
     SetVerticesDirty();

@@ -30,23 +30,12 @@ using RazezAraruz::UI::Dropdown;
 using RazezAraruz::UI::DropdownOptionData;
 using RazezAraruz::UI::UIText;
 
-class LocalizedLabelTest : public ServicesTest
+class LocalizedLabelTest : public LocalizedTextTest
 {
 protected:
-    void SetUp() override
+    LocalizedLabelTest()
+        : LocalizedTextTest("key,en,de\nplay,Play,Spielen\nquit,Quit,Beenden\nhelp,Help,Hilfe\n")
     {
-        ServicesTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        Localization::ClearTables();
-        Localization::LoadText(Str("key,en,de\nplay,Play,Spielen\nquit,Quit,Beenden\nhelp,Help,Hilfe\n"));
-        Localization::SetLanguageUtf8("en");
-    }
-    void TearDown() override
-    {
-        Localization::ClearTables();
-        Localization::ResetLanguage();
-        ServicesTest::TearDown();
     }
 
     template <class T>
