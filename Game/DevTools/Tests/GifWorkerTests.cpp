@@ -8,6 +8,7 @@
 #include <csignal>
 #include <filesystem>
 #include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/resource.h>
@@ -16,6 +17,7 @@
 
 #include "Game/DevTools/GifEncoder.h"
 #include "Game/DevTools/GifFrame.h"
+#include "Game/DevTools/GifOutput.h"
 #include "Game/DevTools/GifWorker.h"
 #include "Game/DevTools/Tests/GifTestSupport.h"
 #include "Tests/LogCapture.h"
@@ -111,6 +113,41 @@ TEST(GifWorker, WritesTheFileAndReportsProgressThenCompletion)
     EXPECT_EQ(gif.frames.size(), 4u);
     EXPECT_EQ(gif.loopCount, 0);
     EXPECT_EQ(gif.frames[3].delay, 4);
+}
+
+// Workers share nothing: several at once each write their own file, with the same bytes as one
+// encoder writing the same frames alone.
+TEST(GifWorker, SeveralWorkersAtOnceWriteTheirOwnFiles)
+{
+    TemporaryDirectory folder("gif-worker");
+    constexpr int kWorkers = 6;
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    std::vector<std::unique_ptr<GifWorker>> workers;
+    for (int w = 0; w < kWorkers; ++w)
+    {
+        recorders.push_back(std::make_unique<Recorder>());
+        workers.push_back(std::make_unique<GifWorker>(
+            kNormalPriority, w, Frames(3, 16 + w, 12), std::make_unique<GifEncoder>(0),
+            folder.Path() + "/w" + std::to_string(w) + ".gif", recorders.back()->Completion(),
+            recorders.back()->Progress()));
+    }
+    for (auto& worker : workers)
+        ASSERT_TRUE(worker->Start());
+    for (int w = 0; w < kWorkers; ++w)
+    {
+        const auto [id, path] = recorders[w]->Wait();
+        workers[w]->WaitForExit();
+        EXPECT_EQ(id, w);
+        ASSERT_EQ(path, folder.Path() + "/w" + std::to_string(w) + ".gif");
+        Game::GifMemoryOutput alone;
+        GifEncoder encoder(0);
+        ASSERT_TRUE(encoder.Start(&alone));
+        for (const GifFrame& frame : Frames(3, 16 + w, 12))
+            ASSERT_TRUE(encoder.AddFrame(&frame));
+        ASSERT_TRUE(encoder.Finish());
+        EXPECT_EQ(ReadFileBytes(path), alone.GetBytes()) << w;
+        EXPECT_EQ(recorders[w]->progress.size(), 3u);
+    }
 }
 
 TEST(GifWorker, WithoutProgressOnlyCompletionIsCalled)
