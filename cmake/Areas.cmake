@@ -43,6 +43,7 @@
 #                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
+#   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
 #   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
 #   ManagedImageConversionModule, ManagedAnalytics  the managed image-conversion module and the
@@ -72,6 +73,8 @@
 #   Export       the internal-call bindings
 #   Audio        the audio module (Modules/Audio): audio source and clip over a silent output, and
 #                their internal calls
+#   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
+#                per-frame update, and their internal calls
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
@@ -95,6 +98,11 @@
 #                the add-card command; it fills the board's hooks when its code starts
 #   GameSaveJson  the JSON save format (on the file area and the managed kit's class library only)
 #   GameSaveJsonEngine  the JSON save format's serializers of engine types, on the managed core module
+#   GameSaveJsonWeb  the JSON save format's web sync, on the managed web requests
+#   GameSaveBinary  the tagged binary save format (settings, storages, entries, reader, writer, the
+#                handlers of numbers, text, dates and objects, ciphers), on the JSON format's files,
+#                preference store and services
+#   GameSaveBinaryWeb  the tagged binary format's web transfer, on the managed web requests
 #   EngineTestSupport  the environment of test programs that run managed code on the engine
 #   PlayerTestSupport  the player started in a test program's process over a data folder
 #   PlatformRuntime  the platform's entry points (the four-step start-up, frames, input pump,
@@ -262,6 +270,15 @@ engine_area(ManagedAudioModule
     DIRS Managed/RazezAraruz.AudioModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
+
+# The managed web-request module "RazezAraruz.DurezWebRequestModule.dll" (DurezWebRequest, its
+# download handler and operation over their internal calls; WWW and WWWForm over them); an OBJECT
+# library like the core module, so its registrations are kept.
+engine_area(ManagedDurezWebRequestModule
+    DIRS Managed/RazezAraruz.DurezWebRequestModule
+    DEPS Definitions ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS Scripting)
 
 # The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText over its internal
 # calls); an OBJECT library like the core module, so its registrations are kept.
@@ -431,6 +448,17 @@ engine_area(Audio
     DEPS Export
     TEST_DEPS ManagedAudioModule EngineTestSupport)
 
+# The web-request module (Modules/DurezWebRequest): requests over a transport chosen by scheme
+# ("file:" read from disk, "http(s):" through the transport a host or test installs), advanced in the
+# player loop's web-request slot, with their internal calls in ScriptBindings. It fills its slot
+# through the module callbacks when the engine starts.
+engine_area(DurezWebRequest
+    DIRS
+        Modules/DurezWebRequest/Public
+        Modules/DurezWebRequest/Public/ScriptBindings
+    DEPS Export
+    TEST_DEPS ManagedDurezWebRequestModule EngineTestSupport)
+
 # The text-rendering module (Modules/TextRendering): the legacy screen text, keeping what scripts set,
 # with its internal calls in ScriptBindings. Its class joins the engine class list through its
 # registration hook.
@@ -533,6 +561,40 @@ engine_area(GameSaveJsonEngine
     DEPS GameSaveJson ManagedCoreModule ManagedAudioModule
     TEST_DEPS Export EngineTestSupport Audio)
 
+# The tagged binary save format (Game/Save/Binary): settings and identifiers, the four storages with
+# atomic file commits, the entry layout, the reader and writer, the handler table with the handlers
+# of numbers, text, dates and objects, and the ciphers. It stands on the JSON format's file seam,
+# preference store and services. Both default passwords are build settings, never texts in code.
+set(SAVEKIT2_ENCRYPTION_PASSWORD "binary-save-key" CACHE STRING
+    "The default password of encrypted entries in binary saves")
+set(SAVEKIT2_WEB_PASSWORD "binary-save-web" CACHE STRING
+    "The default password the binary save's web transfer sends")
+engine_area(GameSaveBinary
+    DIRS Game/Save/Binary
+    DEPS GameSaveJson
+    LIBS ScriptingRuntime)
+target_compile_definitions(GameSaveBinary PRIVATE
+    SAVEKIT2_ENCRYPTION_PASSWORD="${SAVEKIT2_ENCRYPTION_PASSWORD}"
+    SAVEKIT2_WEB_PASSWORD="${SAVEKIT2_WEB_PASSWORD}")
+
+# The tagged binary save format's web transfer (Game/Save/Binary/WebTransfer): data exchanged with
+# an endpoint by form posts through the managed web requests; its tests answer through the engine's
+# recording transport.
+engine_area(GameSaveBinaryWeb
+    DIRS Game/Save/Binary/WebTransfer
+    DEPS GameSaveBinary ManagedDurezWebRequestModule ManagedImageConversionModule
+    LIBS ScriptingRuntime
+    TEST_DEPS DurezWebRequest EngineTestSupport GameSaveJsonWeb)
+
+# The JSON save format's web sync (Game/Save/Json/Web): targets exchanged with a save service by
+# form posts through the managed web requests; its tests answer through the engine's recording
+# transport.
+engine_area(GameSaveJsonWeb
+    DIRS Game/Save/Json/Web
+    DEPS GameSaveJson ManagedDurezWebRequestModule
+    LIBS ScriptingRuntime
+    TEST_DEPS DurezWebRequest EngineTestSupport)
+
 engine_area(GameFlow
     DIRS Game/Flow
     DEPS GameScreens GameSaveJsonEngine
@@ -588,7 +650,7 @@ set(_managed_test_programs Scripting_tests RazezAraruz.CoreModule_tests Samples_
     Serialization_tests Export_tests RazezAraruz.ParticleSystemModule_tests
     RazezAraruz.AnimationModule_tests Board_tests Flow_tests Services_tests RazezAraruz.UI_tests Screens_tests
     Console_tests RazezAraruz.ImageConversionModule_tests TextComponents_tests RazezAraruz.Analytics_tests
-    Audio_tests)
+    Audio_tests DurezWebRequest_tests Web_tests WebTransfer_tests)
 engine_suite_processes(${_managed_test_programs})
 # These engine programs' tests are mostly far shorter than a sanitizer build's process start-up, and
 # each program passes whole in one process: each of their gtest suites runs in one process too.

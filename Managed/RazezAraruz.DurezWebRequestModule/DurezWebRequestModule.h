@@ -1,0 +1,161 @@
+#pragma once
+// The managed web-request module, "RazezAraruz.DurezWebRequestModule.dll": DurezWebRequest, its
+// download handler and its asynchronous operation (namespace "RazezAraruz.Networking"), over the
+// engine's web requests through internal calls (Runtime/Definitions/DurezWebRequestCalls.h), and the
+// download object WWW and the form WWWForm (namespace "RazezAraruz"), written over them.
+//
+// A request is made (Get, Post), sent once (SendWebRequest), advanced by the engine each frame and
+// read once done. Dispose gives the native request and its operation's back (a request still running
+// is aborted; a coroutine waiting for the operation keeps its own reference); the finalisers do the
+// same for what was dropped. Disposing the request disposes its download handler too.
+//
+// Linking: like the core module, an OBJECT library whose classes register from static initialisers
+// (link the area's closure, `ManagedDurezWebRequestModule`).
+//
+// Threads: the main thread (script code).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+inline constexpr const char* kDurezWebRequestModuleFileName = "RazezAraruz.DurezWebRequestModule.dll";
+
+struct WWWForm;
+
+namespace Networking
+{
+struct DurezWebRequest;
+
+// The response body of a request, kept in memory.
+struct DownloadHandler : scripting::Object
+{
+    SCRIPTING_OBJECT(DownloadHandler, scripting::Object)
+    void* m_Ptr; // the native request (a reference of the handler's own)
+
+    static DownloadHandler* NewFor(DurezWebRequest* request);
+    // The bytes received (byte[]); empty before any arrived.
+    scripting::Array* get_data();
+    // The bytes received decoded as UTF-8 (ill-formed sequences become U+FFFD).
+    scripting::String* get_text();
+    void Dispose();
+    void Finalize();
+    scripting::Array* InternalGetData();
+};
+
+struct DownloadHandlerBuffer : DownloadHandler
+{
+    SCRIPTING_OBJECT(DownloadHandlerBuffer, DownloadHandler)
+};
+
+// What a coroutine yields until its request is done (the engine's operation in m_Ptr).
+struct DurezWebRequestAsyncOperation : AsyncOperation
+{
+    SCRIPTING_OBJECT(DurezWebRequestAsyncOperation, AsyncOperation)
+    DurezWebRequest* m_WebRequest;
+    DurezWebRequest* get_webRequest() { return m_WebRequest; }
+};
+
+struct DurezWebRequest : scripting::Object
+{
+    SCRIPTING_OBJECT(DurezWebRequest, scripting::Object)
+    void* m_Ptr; // the native request (the wrapper's reference); null once disposed
+    DownloadHandler* m_DownloadHandler;
+    DurezWebRequestAsyncOperation* m_AsyncOperation; // null until sent
+
+    // A GET of the address with a buffer download handler; not sent.
+    static DurezWebRequest* Get(scripting::String* url);
+    // A POST of the form's fields (its data and content type) to the address, the response kept in a
+    // buffer download handler; not sent. A null form posts nothing.
+    static DurezWebRequest* Post(scripting::String* url, WWWForm* form);
+
+    // Sends the request; raises InvalidOperationException for one sent before.
+    DurezWebRequestAsyncOperation* SendWebRequest();
+    void Abort();
+    void Dispose();
+    void Finalize();
+    void SetRequestHeader(scripting::String* name, scripting::String* value);
+    // Null when the response has no such header.
+    scripting::String* GetResponseHeader(scripting::String* name);
+
+    scripting::String* get_url();
+    scripting::String* get_method();
+    // Null when the request did not fail; else the error's text (an HTTP error's status line).
+    scripting::String* get_error();
+    bool get_isNetworkError();
+    bool get_isHttpError();
+    std::int64_t get_responseCode();
+    std::uint64_t get_downloadedBytes();
+    DownloadHandler* get_downloadHandler() { return m_DownloadHandler; }
+    bool get_isDone();
+    float get_downloadProgress();
+    float get_uploadProgress();
+
+    // The engine's steps, private to managed callers.
+    static DurezWebRequest* New(scripting::String* url, const char* method);
+    void SetUploadData(scripting::Array* data, scripting::String* contentType);
+};
+} // namespace Networking
+
+// The fields of an HTTP form, sent in the order they were added: URL-encoded while it holds text
+// fields only, multipart once a binary field was added.
+struct WWWForm : scripting::Object
+{
+    SCRIPTING_OBJECT(WWWForm, scripting::Object)
+    scripting::List<scripting::String*>* m_FieldNames;
+    scripting::List<scripting::Array*>* m_FormData;   // each field's bytes (a text field's UTF-8)
+    scripting::List<scripting::String*>* m_FileNames; // null for a text field
+    scripting::List<scripting::String*>* m_Types;     // null for a text field
+    scripting::Array* m_Boundary;                     // the multipart boundary's bytes
+    bool m_ContainsFiles;
+
+    static WWWForm* New();
+    void Construct();
+    // Raises ArgumentNullException for a null name; a null value is the empty text.
+    void AddField(scripting::String* fieldName, scripting::String* value);
+    void AddField(scripting::String* fieldName, std::int32_t value);
+    // Raises ArgumentNullException for a null name or contents. A null or empty file name becomes
+    // the field name with ".png" for PNG bytes (the 8-byte signature first) and ".dat" otherwise; a
+    // null or empty type "image/png" for PNG bytes and "application/octet-stream" otherwise.
+    void AddBinaryData(scripting::String* fieldName, scripting::Array* contents);
+    void AddBinaryData(scripting::String* fieldName, scripting::Array* contents, scripting::String* fileName);
+    void AddBinaryData(scripting::String* fieldName, scripting::Array* contents, scripting::String* fileName,
+                       scripting::String* mimeType);
+    // The encoded body (byte[]).
+    scripting::Array* get_data();
+    // "application/x-www-form-urlencoded", or "multipart/form-data; boundary=..." once it has files.
+    scripting::String* GetContentType();
+};
+
+// The engine's download object over a web request: a GET of the address, or a POST of a form,
+// started when it is made; a coroutine yields it until it is done.
+struct WWW : CustomYieldInstruction
+{
+    SCRIPTING_OBJECT(WWW, CustomYieldInstruction)
+    Networking::DurezWebRequest* m_Request;
+
+    static WWW* New(scripting::String* url);
+    static WWW* New(scripting::String* url, WWWForm* form);
+    void Construct(scripting::String* url);
+    void ConstructWithForm(scripting::String* url, WWWForm* form);
+
+    bool get_isDone();
+    bool get_keepWaiting() { return !get_isDone(); }
+    // Null while running and after a success; the network error's text; "<status> <reason>" for a
+    // status of 400 or more.
+    scripting::String* get_error();
+    // Empty (byte[0] and "") until done, and after a network error.
+    scripting::Array* get_bytes();
+    scripting::String* get_text();
+    float get_progress();
+    float get_uploadProgress();
+    scripting::String* get_url();
+    std::int64_t get_responseCode();
+    // Raises MissingMethodException: this player decodes no audio downloads.
+    scripting::Object* GetAudioClip();
+    void Dispose();
+};
+} // namespace RazezAraruz

@@ -1,0 +1,146 @@
+// WWW (see DurezWebRequestModule.h): a download object over DurezWebRequest, sent when made.
+
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
+
+#include <string>
+
+#include "ScriptingRuntime/Encoding.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+constexpr const char kStatusLinePrefix[] = "HTTP/1.1 ";
+
+float NotNegative(float value)
+{
+    return value < 0.0f ? 0.0f : value;
+}
+} // namespace
+
+WWW* WWW::New(scripting::String* url)
+{
+    auto* www = static_cast<WWW*>(scripting::ObjectNew(ManagedClass()));
+    www->Construct(url);
+    return www;
+}
+
+WWW* WWW::New(scripting::String* url, WWWForm* form)
+{
+    auto* www = static_cast<WWW*>(scripting::ObjectNew(ManagedClass()));
+    www->ConstructWithForm(url, form);
+    return www;
+}
+
+void WWW::Construct(scripting::String* url)
+{
+    m_Request = Networking::DurezWebRequest::Get(url);
+    m_Request->SendWebRequest();
+}
+
+void WWW::ConstructWithForm(scripting::String* url, WWWForm* form)
+{
+    m_Request = Networking::DurezWebRequest::Post(url, form);
+    m_Request->SendWebRequest();
+}
+
+bool WWW::get_isDone()
+{
+    return m_Request == nullptr || m_Request->m_Ptr == nullptr || m_Request->get_isDone();
+}
+
+scripting::String* WWW::get_error()
+{
+    if (m_Request == nullptr || m_Request->m_Ptr == nullptr || !m_Request->get_isDone())
+        return nullptr;
+    if (m_Request->get_isNetworkError())
+        return m_Request->get_error();
+    const std::int64_t status = m_Request->get_responseCode();
+    if (status < 400)
+        return nullptr;
+    // The request's text is the status line; the download object's is its code and reason.
+    std::string text;
+    scripting::StringToUtf8(m_Request->get_error(), text);
+    if (text.rfind(kStatusLinePrefix, 0) == 0)
+        text.erase(0, sizeof(kStatusLinePrefix) - 1);
+    else
+        text = std::to_string(status);
+    return scripting::StringNew(text.c_str());
+}
+
+scripting::Array* WWW::get_bytes()
+{
+    if (!get_isDone() || m_Request == nullptr || m_Request->m_Ptr == nullptr ||
+        m_Request->get_isNetworkError())
+        return scripting::detail::NewByteArray(nullptr, 0);
+    return m_Request->get_downloadHandler()->get_data();
+}
+
+scripting::String* WWW::get_text()
+{
+    if (!get_isDone() || m_Request == nullptr || m_Request->m_Ptr == nullptr ||
+        m_Request->get_isNetworkError())
+        return scripting::StringNew("");
+    return m_Request->get_downloadHandler()->get_text();
+}
+
+float WWW::get_progress()
+{
+    if (m_Request == nullptr || m_Request->m_Ptr == nullptr)
+        return 1.0f;
+    return NotNegative(m_Request->get_downloadProgress());
+}
+
+float WWW::get_uploadProgress()
+{
+    if (m_Request == nullptr || m_Request->m_Ptr == nullptr)
+        return 1.0f;
+    return NotNegative(m_Request->get_uploadProgress());
+}
+
+scripting::String* WWW::get_url()
+{
+    return m_Request != nullptr && m_Request->m_Ptr != nullptr ? m_Request->get_url() : nullptr;
+}
+
+std::int64_t WWW::get_responseCode()
+{
+    return m_Request != nullptr && m_Request->m_Ptr != nullptr ? m_Request->get_responseCode() : 0;
+}
+
+scripting::Object* WWW::GetAudioClip()
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::MissingMethodException::ManagedClass(),
+                                             "WWW.GetAudioClip: this player decodes no audio downloads."));
+}
+
+void WWW::Dispose()
+{
+    if (m_Request != nullptr)
+        m_Request->Dispose();
+}
+} // namespace RazezAraruz
+
+using RazezAraruz::WWW;
+
+SCRIPTING_CLASS(WWW, "RazezAraruz", "WWW", RazezAraruz::kDurezWebRequestModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_FIELD(m_Request, scripting::kFieldPrivate);
+    builder.Constructor<&WWW::Construct>();
+    builder.Constructor<&WWW::ConstructWithForm>();
+    SCRIPTING_METHOD(get_isDone);
+    SCRIPTING_METHOD(get_keepWaiting, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(get_error);
+    SCRIPTING_METHOD(get_bytes);
+    SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(get_progress);
+    SCRIPTING_METHOD(get_uploadProgress);
+    SCRIPTING_METHOD(get_url);
+    SCRIPTING_METHOD(get_responseCode);
+    SCRIPTING_METHOD(GetAudioClip);
+    SCRIPTING_METHOD(Dispose);
+}

@@ -1,0 +1,523 @@
+// DurezWebRequest (see DurezWebRequest.h).
+
+#include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "Modules/DurezWebRequest/Public/DurezWebRequestAsyncOperation.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
+#include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Logging/LogAssert.h"
+
+namespace
+{
+uint64_t NowTicks()
+{
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y)
+                                              {
+                                                  auto lower = [](char c)
+                                                  { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+                                                  return lower(x) == lower(y);
+                                              });
+}
+
+// The scheme before the first ':' in lower case; "" when there is none.
+std::string SchemeOf(const std::string& url)
+{
+    const size_t colon = url.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return "";
+    std::string scheme = url.substr(0, colon);
+    for (char& c : scheme)
+    {
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        else if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))
+            return "";
+    }
+    return scheme;
+}
+
+WebRequestError ErrorOfTransportCode(TransportErrorCode code)
+{
+    static constexpr std::pair<TransportErrorCode, WebRequestError> kErrors[] = {
+        {TransportErrorCode::kCannotResolveHost, WebRequestError::kCannotResolveHost},
+        {TransportErrorCode::kCannotConnect, WebRequestError::kCannotConnect},
+        {TransportErrorCode::kTimeout, WebRequestError::kTimeout},
+        {TransportErrorCode::kSslFailure, WebRequestError::kSslFailure},
+        {TransportErrorCode::kReadFailure, WebRequestError::kReadFailure},
+        {TransportErrorCode::kWriteFailure, WebRequestError::kWriteFailure},
+        {TransportErrorCode::kFileNotFound, WebRequestError::kFileNotFound},
+        {TransportErrorCode::kFileRefused, WebRequestError::kFileRefused},
+    };
+    for (const auto& entry : kErrors)
+        if (entry.first == code)
+            return entry.second;
+    return WebRequestError::kUnknown;
+}
+
+DurezWebRequest& RequestOf(void* udata)
+{
+    return *static_cast<DurezWebRequest*>(udata);
+}
+
+WebRequestTransport* g_HttpTransport = nullptr;
+} // namespace
+
+const char* WebRequestErrorText(WebRequestError error)
+{
+    switch (error)
+    {
+        case WebRequestError::kNone:
+        case WebRequestError::kHttpError:
+            return nullptr;
+        case WebRequestError::kUnknown:
+            return "Unknown Error";
+        case WebRequestError::kMalformedUrl:
+            return "Malformed URL";
+        case WebRequestError::kUnsupportedProtocol:
+            return "Unsupported Protocol";
+        case WebRequestError::kCannotResolveHost:
+            return "Cannot resolve destination host";
+        case WebRequestError::kCannotConnect:
+            return "Cannot connect to destination host";
+        case WebRequestError::kTimeout:
+            return "Request timeout";
+        case WebRequestError::kAborted:
+            return "Request aborted";
+        case WebRequestError::kSslFailure:
+            return "SSL connection error";
+        case WebRequestError::kReadFailure:
+            return "Failed to receive data";
+        case WebRequestError::kWriteFailure:
+            return "Failed to send data";
+        case WebRequestError::kFileNotFound:
+            return "Cannot open the file: it does not exist";
+        case WebRequestError::kFileRefused:
+            return "Cannot read the file: it is not a regular file or too large";
+        case WebRequestError::kResponseTooLarge:
+            return "The response is larger than a request may receive";
+        case WebRequestError::kAlreadySent:
+            return "The request was sent before";
+    }
+    return "Unknown Error";
+}
+
+const char* HttpStatusReason(int64_t status)
+{
+    struct Reason
+    {
+        int64_t status;
+        const char* text;
+    };
+    static constexpr Reason kReasons[] = {
+        {200, "OK"},
+        {201, "Created"},
+        {204, "No Content"},
+        {301, "Moved Permanently"},
+        {302, "Found"},
+        {304, "Not Modified"},
+        {400, "Bad Request"},
+        {401, "Unauthorized"},
+        {403, "Forbidden"},
+        {404, "Not Found"},
+        {405, "Method Not Allowed"},
+        {408, "Request Timeout"},
+        {409, "Conflict"},
+        {413, "Payload Too Large"},
+        {429, "Too Many Requests"},
+        {500, "Internal Server Error"},
+        {501, "Not Implemented"},
+        {502, "Bad Gateway"},
+        {503, "Service Unavailable"},
+        {504, "Gateway Timeout"},
+    };
+    for (const Reason& reason : kReasons)
+        if (reason.status == status)
+            return reason.text;
+    return "";
+}
+
+void SetWebRequestHttpTransport(WebRequestTransport* transport)
+{
+    g_HttpTransport = transport;
+}
+
+WebRequestTransport* GetWebRequestHttpTransport()
+{
+    return g_HttpTransport;
+}
+
+DurezWebRequest* DurezWebRequest::Create(const std::string& url, WebRequestMethod method)
+{
+    return NEW_WITH_LABEL(DurezWebRequest, kMemWebRequest)(url, method);
+}
+
+DurezWebRequest::DurezWebRequest(const std::string& url, WebRequestMethod method)
+    : m_Url(url), m_Method(method)
+{
+}
+
+DurezWebRequest::~DurezWebRequest() = default;
+
+void DurezWebRequest::Release()
+{
+    if (m_RefCount.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        DeleteWithLabel(this, kMemWebRequest);
+}
+
+void DurezWebRequest::SetUploadData(std::vector<uint8_t> bytes, const std::string& contentType)
+{
+    if (GetState() != WebRequestState::kNew)
+    {
+        ErrorString("Web request: the upload data cannot change once the request was sent.");
+        return;
+    }
+    m_UploadData = std::move(bytes);
+    if (!contentType.empty())
+        SetRequestHeader("Content-Type", contentType);
+}
+
+void DurezWebRequest::SetRequestHeader(const std::string& name, const std::string& value)
+{
+    if (GetState() != WebRequestState::kNew)
+    {
+        ErrorString("Web request: the headers cannot change once the request was sent.");
+        return;
+    }
+    // A header name or value with a line break would start another header.
+    if (name.empty() || name.find_first_of("\r\n:") != std::string::npos ||
+        value.find_first_of("\r\n") != std::string::npos)
+    {
+        ErrorStringMsg("Web request: refusing the header '%s' (empty, or with a line break or colon).",
+                       name.c_str());
+        return;
+    }
+    for (auto& header : m_RequestHeaders)
+        if (EqualsNoCase(header.first, name))
+        {
+            header.second = value;
+            return;
+        }
+    m_RequestHeaders.emplace_back(name, value);
+}
+
+bool DurezWebRequest::Send()
+{
+    WebRequestState expected = WebRequestState::kNew;
+    if (!m_State.compare_exchange_strong(expected, WebRequestState::kRunning))
+    {
+        ErrorString("Web request: a request can be sent only once.");
+        return false;
+    }
+    m_SentAtTicks = NowTicks();
+    DurezWebRequestManagerAdd(*this);
+    const std::string scheme = SchemeOf(m_Url);
+    WebRequestError refusal = WebRequestError::kNone;
+    if (m_Url.size() > kMaxWebRequestUrlBytes || m_Url.find_first_of("\r\n") != std::string::npos ||
+        m_Url.find('\0') != std::string::npos)
+        refusal = WebRequestError::kMalformedUrl;
+    else if (scheme == "file")
+        m_Transport = &GetWebRequestFileTransport();
+    else if (scheme == "http" || scheme == "https")
+        m_Transport = g_HttpTransport;
+    else if (scheme.empty())
+        refusal = WebRequestError::kMalformedUrl;
+    if (refusal == WebRequestError::kNone && m_Transport == nullptr)
+        refusal = WebRequestError::kUnsupportedProtocol;
+    if (refusal != WebRequestError::kNone)
+    {
+        WarningStringMsg("Web request to '%.200s' refused: %s", m_Url.c_str(), WebRequestErrorText(refusal));
+        ReportError(refusal);
+        return false;
+    }
+    m_Transport->Begin(*this);
+    return true;
+}
+
+void DurezWebRequest::Abort()
+{
+    if (GetState() != WebRequestState::kRunning)
+        return;
+    if (m_Transport != nullptr)
+        m_Transport->Abort(*this);
+    ReportError(WebRequestError::kAborted);
+}
+
+WebRequestError DurezWebRequest::GetError() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Error;
+}
+
+std::string DurezWebRequest::GetErrorText() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_Error == WebRequestError::kNone)
+        return "";
+    if (m_Error == WebRequestError::kHttpError)
+    {
+        std::string text = "HTTP/1.1 " + std::to_string(m_ResponseCode);
+        const char* reason = HttpStatusReason(m_ResponseCode);
+        if (*reason != '\0')
+            text += std::string(" ") + reason;
+        return text;
+    }
+    return WebRequestErrorText(m_Error);
+}
+
+bool DurezWebRequest::IsNetworkError() const
+{
+    const WebRequestError error = GetError();
+    return error != WebRequestError::kNone && error != WebRequestError::kHttpError;
+}
+
+int64_t DurezWebRequest::GetResponseCode() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_ResponseCode;
+}
+
+uint64_t DurezWebRequest::GetDownloadedBytes() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Download.size();
+}
+
+std::vector<uint8_t> DurezWebRequest::GetDownloadData() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return m_Download;
+}
+
+bool DurezWebRequest::GetResponseHeader(const std::string& name, std::string& value) const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (const auto& header : m_ResponseHeaders)
+        if (EqualsNoCase(header.first, name))
+        {
+            value = header.second;
+            return true;
+        }
+    return false;
+}
+
+float DurezWebRequest::GetDownloadProgress() const
+{
+    const WebRequestState state = GetState();
+    if (state == WebRequestState::kNew)
+        return -1.0f;
+    if (state != WebRequestState::kRunning)
+        return 1.0f;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (m_ExpectedLength == 0)
+        return 0.0f;
+    return std::min(1.0f, static_cast<float>(double(m_Download.size()) / double(m_ExpectedLength)));
+}
+
+float DurezWebRequest::GetUploadProgress() const
+{
+    const WebRequestState state = GetState();
+    if (state == WebRequestState::kNew)
+        return -1.0f;
+    if (state != WebRequestState::kRunning || m_UploadData.empty())
+        return 1.0f;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return std::min(1.0f, static_cast<float>(double(m_UploadSent) / double(m_UploadData.size())));
+}
+
+const uint8_t* DurezWebRequest::NextUploadChunk(size_t& size)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    const size_t left = m_UploadData.size() - std::min(m_UploadOffset, m_UploadData.size());
+    size = std::min(size, left);
+    return size == 0 ? nullptr : m_UploadData.data() + m_UploadOffset;
+}
+
+void DurezWebRequest::UploadConsumed(size_t count)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_UploadOffset = std::min(m_UploadData.size(), m_UploadOffset + std::min(count, m_UploadData.size()));
+}
+
+bool DurezWebRequest::TimedOutLocked() const
+{
+    return m_TimeoutSeconds > 0.0 && double(NowTicks() - m_SentAtTicks) * 1e-9 > m_TimeoutSeconds;
+}
+
+void DurezWebRequest::ReportUploadProgress(uint64_t sent, uint64_t expected)
+{
+    (void)expected;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (GetState() != WebRequestState::kRunning)
+        return;
+    m_UploadSent = sent;
+    if (TimedOutLocked())
+        FinishLocked(WebRequestError::kTimeout);
+}
+
+void DurezWebRequest::ReportResponse(uint64_t expectedLength)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (GetState() != WebRequestState::kRunning)
+        return;
+    m_ExpectedLength = expectedLength;
+    // Reserve for a length announced up front, within the cap: the announcement is the peer's word.
+    if (expectedLength > 0 && expectedLength <= kMaxWebResponseBytes &&
+        expectedLength <= (uint64_t(16) << 20))
+        m_Download.reserve(static_cast<size_t>(expectedLength));
+}
+
+void DurezWebRequest::ReportStatus(int32_t status)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (GetState() != WebRequestState::kRunning)
+        return;
+    m_ResponseCode = status;
+    m_Error = status >= 400 ? WebRequestError::kHttpError : WebRequestError::kNone;
+}
+
+void DurezWebRequest::ReportHeader(const char* name, const char* value)
+{
+    if (name == nullptr || value == nullptr)
+        return;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (GetState() != WebRequestState::kRunning)
+        return;
+    m_ResponseHeaders.emplace_back(name, value);
+}
+
+void DurezWebRequest::ReportData(const uint8_t* bytes, size_t length, uint64_t expectedLength)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (GetState() != WebRequestState::kRunning)
+        return;
+    if (TimedOutLocked())
+    {
+        FinishLocked(WebRequestError::kTimeout);
+        return;
+    }
+    if (expectedLength != 0)
+        m_ExpectedLength = expectedLength;
+    if (length == 0 || bytes == nullptr)
+        return;
+    if (length > kMaxWebResponseBytes - m_Download.size())
+    {
+        FinishLocked(WebRequestError::kResponseTooLarge);
+        return;
+    }
+    m_Download.insert(m_Download.end(), bytes, bytes + length);
+}
+
+void DurezWebRequest::ReportError(WebRequestError error)
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    FinishLocked(error);
+}
+
+void DurezWebRequest::ReportFinished()
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    FinishLocked(m_Error);
+}
+
+void DurezWebRequest::FinishLocked(WebRequestError error)
+{
+    if (GetState() != WebRequestState::kRunning)
+        return;
+    m_Error = error;
+    m_State.store(WebRequestState::kFinished, std::memory_order_release);
+}
+
+void DurezWebRequest::Complete()
+{
+    if (GetState() != WebRequestState::kFinished)
+        return;
+    m_State.store(WebRequestState::kDone, std::memory_order_release);
+    if (DurezWebRequestAsyncOperation* operation = m_Operation)
+    {
+        m_Operation = nullptr;
+        operation->SetState(AsyncOperationState::kDone);
+        operation->InvokeCompletionEvent();
+        operation->Release();
+    }
+}
+
+void DurezWebRequest::CompleteSilently()
+{
+    if (GetState() != WebRequestState::kFinished)
+        return;
+    m_State.store(WebRequestState::kDone, std::memory_order_release);
+    if (DurezWebRequestAsyncOperation* operation = m_Operation)
+    {
+        m_Operation = nullptr;
+        operation->SetState(AsyncOperationState::kDone);
+        operation->Release();
+    }
+}
+
+void DurezWebRequest::SetOperation(DurezWebRequestAsyncOperation* operation)
+{
+    if (operation != nullptr)
+        operation->Retain();
+    if (m_Operation != nullptr)
+        m_Operation->Release();
+    m_Operation = operation;
+}
+
+// ---- the transport's C entries ----
+
+const uint8_t* TransportNextUploadChunk(void* udata, size_t& size)
+{
+    return RequestOf(udata).NextUploadChunk(size);
+}
+void TransportUploadConsumed(void* udata, size_t count)
+{
+    RequestOf(udata).UploadConsumed(count);
+}
+void TransportReportUploadProgress(void* udata, uint64_t bytesSent, uint64_t bytesExpected)
+{
+    RequestOf(udata).ReportUploadProgress(bytesSent, bytesExpected);
+}
+void TransportReportResponse(void* udata, uint64_t expectedLength)
+{
+    RequestOf(udata).ReportResponse(expectedLength);
+}
+void TransportReportStatus(void* udata, int32_t status)
+{
+    RequestOf(udata).ReportStatus(status);
+}
+void TransportReportHeader(void* udata, const char* name, const char* value)
+{
+    RequestOf(udata).ReportHeader(name, value);
+}
+void TransportReportData(void* udata, const uint8_t* bytes, size_t length, uint64_t expectedLength)
+{
+    RequestOf(udata).ReportData(bytes, length, expectedLength);
+}
+void TransportReportError(void* udata, TransportErrorCode code)
+{
+    RequestOf(udata).ReportError(ErrorOfTransportCode(code));
+}
+void TransportReportFinished(void* udata)
+{
+    RequestOf(udata).ReportFinished();
+}
+bool TransportValidateCertificate(void* udata, const uint8_t* der, size_t length)
+{
+    (void)udata;
+    (void)der;
+    (void)length;
+    return false;
+}

@@ -1,0 +1,421 @@
+// The engine's web requests over their transports: "file:" addresses read from disk (regular files
+// only, without blocking on a pipe), "http(s):" ones through the installed transport (a recording
+// one here) with what it answers (status, body, headers, transport errors), completion in the
+// web-request update, and the refusals (a second send, bad addresses, header injection, a body past
+// the cap).
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
+#include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
+#include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
+#include "Runtime/Misc/ModuleCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+// A request of the test's (one reference, released at the end of the scope).
+struct RequestRef
+{
+    explicit RequestRef(const std::string& url, WebRequestMethod method = WebRequestMethod::kGet)
+        : request(DurezWebRequest::Create(url, method))
+    {
+    }
+    ~RequestRef() { request->Release(); }
+    DurezWebRequest* operator->() const { return request; }
+    DurezWebRequest* request;
+};
+
+class WebRequestTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/webrequest-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        DurezWebRequestManagerShutdown();
+        std::string command = "rm -rf '" + folder + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    std::string WriteFile(const std::string& name, const std::string& contents)
+    {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, std::ios::binary) << contents;
+        return path;
+    }
+    static std::string TextOf(const std::vector<uint8_t>& bytes)
+    {
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    std::string folder;
+    RecordingWebTransport transport;
+};
+
+TEST_F(WebRequestTest, AFileAddressIsReadWholeAndCompletesInTheNextUpdate)
+{
+    std::string contents = "first line\n";
+    for (int i = 0; i < 20000; ++i)
+        contents += static_cast<char>('a' + i % 26); // several read chunks
+    const std::string path = WriteFile("save data.bin", contents);
+    RequestRef request("file://" + folder + "/save%20data.bin");
+    EXPECT_TRUE(request->Send());
+    EXPECT_EQ(request->GetState(), WebRequestState::kFinished) << "a file is read within Send";
+    EXPECT_FALSE(request->IsDone());
+    EXPECT_EQ(DurezWebRequestManagerRunningCount(), 1u);
+    DurezWebRequestUpdate();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u);
+    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+    EXPECT_EQ(request->GetErrorText(), "");
+    EXPECT_EQ(request->GetResponseCode(), 0);
+    EXPECT_EQ(request->GetDownloadedBytes(), contents.size());
+    EXPECT_EQ(TextOf(request->GetDownloadData()), contents);
+    EXPECT_EQ(request->GetDownloadProgress(), 1.0f);
+}
+
+TEST_F(WebRequestTest, FileAddressesThatCannotBeReadFailAsNetworkErrors)
+{
+    const std::string pipe = folder + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    WriteFile("plain", "x");
+    struct Case
+    {
+        std::string url;
+        WebRequestError error;
+    };
+    const Case cases[] = {
+        {"file://" + folder + "/missing", WebRequestError::kFileNotFound},
+        {"file://" + folder + "/plain/below", WebRequestError::kFileNotFound},
+        {"file://" + pipe, WebRequestError::kFileRefused}, // refused, never blocks on the open
+        {"file://" + folder, WebRequestError::kFileRefused},
+        {"file:///dev/zero", WebRequestError::kFileRefused},
+        {"file://elsewhere.example/etc/hosts", WebRequestError::kMalformedUrl},
+        {"file:relative/path", WebRequestError::kMalformedUrl},
+        {"file://" + folder + "/plain%0", WebRequestError::kMalformedUrl},
+        {"file://" + folder + "/plain%00", WebRequestError::kMalformedUrl},
+    };
+    for (const Case& c : cases)
+    {
+        RequestRef request(c.url);
+        request->Send();
+        DurezWebRequestUpdate();
+        ASSERT_TRUE(request->IsDone()) << c.url;
+        EXPECT_EQ(request->GetError(), c.error) << c.url;
+        EXPECT_TRUE(request->IsNetworkError()) << c.url;
+        EXPECT_FALSE(request->GetErrorText().empty()) << c.url;
+        EXPECT_EQ(request->GetDownloadedBytes(), 0u) << c.url;
+    }
+}
+
+TEST_F(WebRequestTest, FilePathsOfFileAddresses)
+{
+    struct Case
+    {
+        const char* url;
+        bool ok;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"file:///a/b.txt", true, "/a/b.txt"},
+        {"FILE:///a/b.txt", true, "/a/b.txt"},
+        {"file://localhost/a", true, "/a"},
+        {"file:/a/b", true, "/a/b"},
+        {"file:///a%2Fb%41?query#part", true, "/a/bA"},
+        {"file://host/a", false, ""},
+        {"file://", false, ""},
+        {"file:", false, ""},
+        {"http:///a", false, ""},
+        {"file:///a%4", false, ""},
+        {"file:///a%zz", false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        std::string path;
+        EXPECT_EQ(WebRequestFilePath(c.url, path), c.ok) << c.url;
+        if (c.ok)
+            EXPECT_EQ(path, c.path) << c.url;
+    }
+}
+
+TEST_F(WebRequestTest, UploadsToAFileAddressAreRefused)
+{
+    WriteFile("target", "old");
+    RequestRef request("file://" + folder + "/target", WebRequestMethod::kPost);
+    request->SetUploadData({'n', 'e', 'w'}, "text/plain");
+    LogCapture capture;
+    request->Send();
+    DurezWebRequestUpdate();
+    EXPECT_EQ(request->GetError(), WebRequestError::kUnsupportedProtocol);
+    std::ifstream in(folder + "/target");
+    std::string kept;
+    in >> kept;
+    EXPECT_EQ(kept, "old");
+}
+
+TEST_F(WebRequestTest, TheTransportReceivesTheRequestAndItsAnswersAreKept)
+{
+    ScopedWebTransport installed(transport);
+    std::string body(3000, 'q'); // more than one upload chunk
+    body += "end";
+    WebTransportAnswer answer;
+    answer.status = 201;
+    answer.body = "created";
+    answer.headers = {{"X-Stored", "yes"}};
+    transport.Queue(answer);
+    RequestRef request("https://saves.example/upload?x=1", WebRequestMethod::kPost);
+    request->SetUploadData(std::vector<uint8_t>(body.begin(), body.end()),
+                           "application/x-www-form-urlencoded");
+    request->SetRequestHeader("X-Extra", "1");
+    request->SetRequestHeader("x-extra", "2"); // one header per name, the last value
+    EXPECT_TRUE(request->Send());
+    DurezWebRequestUpdate();
+
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    const RecordedWebRequest& sent = transport.Requests()[0];
+    EXPECT_EQ(sent.method, "POST");
+    EXPECT_EQ(sent.url, "https://saves.example/upload?x=1");
+    EXPECT_EQ(sent.BodyText(), body);
+    EXPECT_EQ(sent.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent.Header("X-Extra"), "2");
+    EXPECT_EQ(sent.headers.size(), 2u);
+
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->GetResponseCode(), 201);
+    EXPECT_EQ(TextOf(request->GetDownloadData()), "created");
+    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+    std::string value;
+    EXPECT_TRUE(request->GetResponseHeader("x-stored", value));
+    EXPECT_EQ(value, "yes");
+    EXPECT_FALSE(request->GetResponseHeader("X-Missing", value));
+    EXPECT_EQ(request->GetUploadProgress(), 1.0f);
+}
+
+TEST_F(WebRequestTest, StatusesAndTransportFailuresSetTheErrorFields)
+{
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        WebTransportAnswer answer;
+        WebRequestError error;
+        bool network;
+        const char* text;
+        int64_t code;
+        const char* body;
+    };
+    const Case cases[] = {
+        {{200, "ok", {}, {}}, WebRequestError::kNone, false, "", 200, "ok"},
+        {{399, "", {}, {}}, WebRequestError::kNone, false, "", 399, ""},
+        {{404, "", {}, {}}, WebRequestError::kHttpError, false, "HTTP/1.1 404 Not Found", 404, ""},
+        {{500, "trace", {}, {}},
+         WebRequestError::kHttpError,
+         false,
+         "HTTP/1.1 500 Internal Server Error",
+         500,
+         "trace"},
+        {{499, "", {}, {}}, WebRequestError::kHttpError, false, "HTTP/1.1 499", 499, ""},
+        {{0, "", {}, TransportErrorCode::kCannotConnect},
+         WebRequestError::kCannotConnect,
+         true,
+         "Cannot connect to destination host",
+         0,
+         ""},
+        {{0, "", {}, TransportErrorCode::kCannotResolveHost},
+         WebRequestError::kCannotResolveHost,
+         true,
+         "Cannot resolve destination host",
+         0,
+         ""},
+        {{0, "", {}, TransportErrorCode::kTimeout},
+         WebRequestError::kTimeout,
+         true,
+         "Request timeout",
+         0,
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        transport.Queue(c.answer);
+        RequestRef request("http://127.0.0.1:8080/save");
+        request->Send();
+        DurezWebRequestUpdate();
+        ASSERT_TRUE(request->IsDone()) << c.text;
+        EXPECT_EQ(request->GetError(), c.error) << c.text;
+        EXPECT_EQ(request->IsNetworkError(), c.network) << c.text;
+        EXPECT_EQ(request->IsHttpError(), c.error == WebRequestError::kHttpError) << c.text;
+        EXPECT_EQ(request->GetErrorText(), c.text);
+        EXPECT_EQ(request->GetResponseCode(), c.code) << c.text;
+        EXPECT_EQ(TextOf(request->GetDownloadData()), c.body) << c.text;
+    }
+}
+
+TEST_F(WebRequestTest, AddressesWithoutATransportOrSchemeAreRefusedWithALog)
+{
+    struct Case
+    {
+        std::string url;
+        WebRequestError error;
+    };
+    const Case cases[] = {
+        {"https://saves.example/", WebRequestError::kUnsupportedProtocol}, // no transport installed
+        {"ftp://saves.example/", WebRequestError::kUnsupportedProtocol},
+        {"no scheme at all", WebRequestError::kMalformedUrl},
+        {":empty", WebRequestError::kMalformedUrl},
+        {"http://host/a\r\nX-Injected: 1", WebRequestError::kMalformedUrl},
+        {"https://saves.example/" + std::string(kMaxWebRequestUrlBytes, 'a'), WebRequestError::kMalformedUrl},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        RequestRef request(c.url);
+        EXPECT_FALSE(request->Send());
+        EXPECT_EQ(capture.Count("refused"), 1u) << c.url.substr(0, 40);
+        DurezWebRequestUpdate();
+        ASSERT_TRUE(request->IsDone());
+        EXPECT_EQ(request->GetError(), c.error) << c.url.substr(0, 40);
+        EXPECT_TRUE(request->IsNetworkError());
+    }
+}
+
+TEST_F(WebRequestTest, ARequestIsSentOnceAndNotChangedAfterwards)
+{
+    ScopedWebTransport installed(transport);
+    RequestRef request("https://saves.example/");
+    EXPECT_TRUE(request->Send());
+    LogCapture capture;
+    EXPECT_FALSE(request->Send());
+    request->SetRequestHeader("X-Late", "1");
+    request->SetUploadData({'x'}, "");
+    EXPECT_EQ(capture.entries().size(), 3u);
+    DurezWebRequestUpdate();
+    EXPECT_EQ(transport.Requests().size(), 1u);
+    EXPECT_EQ(request->GetError(), WebRequestError::kNone);
+    EXPECT_TRUE(request->GetUploadData().empty());
+}
+
+TEST_F(WebRequestTest, HeadersThatWouldAddHeadersAreRefused)
+{
+    ScopedWebTransport installed(transport);
+    RequestRef request("https://saves.example/");
+    LogCapture capture;
+    request->SetRequestHeader("X-A", "1\r\nX-B: 2");
+    request->SetRequestHeader("X-A\nX-B", "1");
+    request->SetRequestHeader("X-A: 1", "1");
+    request->SetRequestHeader("", "1");
+    EXPECT_EQ(capture.Count("refusing the header"), 4u);
+    request->Send();
+    DurezWebRequestUpdate();
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    EXPECT_TRUE(transport.Requests()[0].headers.empty());
+}
+
+TEST_F(WebRequestTest, ReportsAfterTheEndAndBodiesPastTheCapAreIgnoredOrRefused)
+{
+    RequestRef request("https://saves.example/");
+    // Without a transport the request is refused; its reports are then ignored.
+    request->Send();
+    const uint8_t byte = 'x';
+    TransportReportStatus(request.request, 200);
+    TransportReportData(request.request, &byte, 1, 1);
+    DurezWebRequestUpdate();
+    EXPECT_EQ(request->GetResponseCode(), 0);
+    EXPECT_EQ(request->GetDownloadedBytes(), 0u);
+
+    // A body past the cap ends the request before a byte of it is copied.
+    class HugeTransport final : public WebRequestTransport
+    {
+    public:
+        void Begin(DurezWebRequest& r) override
+        {
+            const uint8_t small[4] = {1, 2, 3, 4};
+            TransportReportStatus(&r, 200);
+            TransportReportData(&r, small, 4, 0);
+            TransportReportData(&r, small, kMaxWebResponseBytes, 0); // checked before it is read
+            TransportReportFinished(&r);
+        }
+    } huge;
+    ScopedWebTransport installed(huge);
+    RequestRef large("https://saves.example/large");
+    large->Send();
+    DurezWebRequestUpdate();
+    ASSERT_TRUE(large->IsDone());
+    EXPECT_EQ(large->GetError(), WebRequestError::kResponseTooLarge);
+    EXPECT_TRUE(large->IsNetworkError());
+    EXPECT_EQ(large->GetDownloadedBytes(), 4u);
+}
+
+TEST_F(WebRequestTest, AnAbortedRequestEndsWithItsErrorAndADroppedOneStillCompletes)
+{
+    class SilentTransport final : public WebRequestTransport
+    {
+    public:
+        void Begin(DurezWebRequest& r) override { begun = &r; }
+        void Abort(DurezWebRequest&) override { ++aborts; }
+        DurezWebRequest* begun = nullptr;
+        int aborts = 0;
+    } silent;
+    ScopedWebTransport installed(silent);
+    RequestRef request("https://saves.example/slow");
+    request->Send();
+    DurezWebRequestUpdate();
+    EXPECT_FALSE(request->IsDone()) << "nothing reported yet";
+    EXPECT_EQ(request->GetDownloadProgress(), 0.0f);
+    request->Abort();
+    EXPECT_EQ(silent.aborts, 1);
+    DurezWebRequestUpdate();
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->GetErrorText(), "Request aborted");
+
+    // The caller lets go while it runs: the manager's reference keeps it until it completes.
+    DurezWebRequest* dropped =
+        DurezWebRequest::Create("https://saves.example/dropped", WebRequestMethod::kGet);
+    dropped->Send();
+    dropped->Release();
+    EXPECT_EQ(DurezWebRequestManagerRunningCount(), 1u);
+    TransportReportFinished(silent.begun);
+    DurezWebRequestUpdate();
+    EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u);
+}
+
+TEST_F(WebRequestTest, TheEngineStartUpFillsThePlayerLoopSlot)
+{
+    PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::EarlyUpdate_DurezWebRequestUpdate);
+    const PlayerLoopCallback saved = slot;
+    slot = nullptr;
+    // What InitializeEngine runs first: the modules' registrations, then their start-ups.
+    ModuleCallbacks* modules = GetModuleCallbacks();
+    ASSERT_NE(modules, nullptr);
+    InitializeModules(modules);
+    modules->startup.InvokeAll();
+    EXPECT_EQ(slot, &DurezWebRequestUpdate);
+    // The engine's shutdown aborts what still runs.
+    ScopedWebTransport installed(transport);
+    class SilentTransport final : public WebRequestTransport
+    {
+    public:
+        void Begin(DurezWebRequest&) override {}
+    } silent;
+    SetWebRequestHttpTransport(&silent);
+    RequestRef request("https://saves.example/slow");
+    request->Send();
+    modules->shutdown.InvokeAll();
+    EXPECT_TRUE(request->IsDone());
+    EXPECT_EQ(request->GetError(), WebRequestError::kAborted);
+    slot = saved;
+    ReleaseModuleCallbacks();
+}
+} // namespace

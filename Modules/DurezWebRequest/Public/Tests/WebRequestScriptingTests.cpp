@@ -1,0 +1,195 @@
+// The managed web requests over the engine's: WWW reading a "file:" address, WWW and DurezWebRequest
+// posting forms through the recording transport (the body and content type it received, the status,
+// body and error read back), the operation a coroutine waits for, and disposal of a running request.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "Managed/RazezAraruz.DurezWebRequestModule/DurezWebRequestModule.h"
+#include "Modules/DurezWebRequest/Public/DurezWebRequestManager.h"
+#include "Modules/DurezWebRequest/Public/RecordingWebTransport.h"
+#include "ScriptingRuntime/Encoding.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace enginetests
+{
+namespace
+{
+[[maybe_unused]] const bool g_WebModuleLoaded = AddTestAssembly(RazezAraruz::kDurezWebRequestModuleFileName);
+
+using RazezAraruz::WWW;
+using RazezAraruz::WWWForm;
+using RazezAraruz::Networking::DurezWebRequest;
+
+std::string Text(scripting::Array* bytes)
+{
+    const std::size_t length = scripting::ArrayLength(bytes);
+    return length == 0
+               ? ""
+               : std::string(static_cast<const char*>(scripting::ArrayElementAddress(bytes, 0)), length);
+}
+
+std::string Text(scripting::String* text)
+{
+    std::string out;
+    scripting::StringToUtf8(text, out);
+    return out;
+}
+
+scripting::String* S(const std::string& text)
+{
+    return scripting::StringNew(text.c_str());
+}
+
+class WebRequestScriptingTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // Class records and internal-call registrations made on first use stay for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        char pattern[] = "/tmp/webscripting-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+    }
+    void TearDown() override
+    {
+        DurezWebRequestManagerShutdown();
+        std::string command = "rm -rf '" + folder + "'";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EngineTest::TearDown();
+    }
+
+    std::string folder;
+    RecordingWebTransport transport;
+};
+
+TEST_F(WebRequestScriptingTest, WWWReadsAFileAddressOnceTheUpdateCompletedIt)
+{
+    const std::string contents = "{\"level\":3}\n\xC3\xA9";
+    std::ofstream(folder + "/save.json", std::ios::binary) << contents;
+    WWW* www = WWW::New(S("file://" + folder + "/save.json"));
+    EXPECT_FALSE(www->get_isDone());
+    EXPECT_TRUE(www->get_keepWaiting());
+    EXPECT_EQ(www->get_error(), nullptr);
+    EXPECT_EQ(Text(www->get_bytes()), "") << "nothing before it is done";
+    DurezWebRequestUpdate();
+    ASSERT_TRUE(www->get_isDone());
+    EXPECT_FALSE(www->get_keepWaiting());
+    EXPECT_EQ(www->get_error(), nullptr);
+    EXPECT_EQ(Text(www->get_bytes()), contents);
+    EXPECT_EQ(Text(www->get_text()), contents);
+    EXPECT_EQ(www->get_progress(), 1.0f);
+    EXPECT_EQ(www->get_uploadProgress(), 1.0f);
+
+    WWW* missing = WWW::New(S("file://" + folder + "/none.json"));
+    DurezWebRequestUpdate();
+    ASSERT_TRUE(missing->get_isDone());
+    EXPECT_NE(missing->get_error(), nullptr);
+    EXPECT_EQ(Text(missing->get_bytes()), "");
+    EXPECT_EQ(Text(missing->get_text()), "");
+    www->Dispose();
+    missing->Dispose();
+}
+
+TEST_F(WebRequestScriptingTest, WWWPostsItsFormAndReadsStatusesAndErrors)
+{
+    ScopedWebTransport installed(transport);
+    struct Case
+    {
+        WebTransportAnswer answer;
+        const char* error; // null: none
+        const char* text;
+    };
+    const Case cases[] = {
+        {{200, "stored", {}, {}}, nullptr, "stored"},
+        {{404, "", {}, {}}, "404 Not Found", ""},
+        {{503, "later", {}, {}}, "503 Service Unavailable", "later"},
+        {{0, "", {}, TransportErrorCode::kCannotConnect}, "Cannot connect to destination host", ""},
+    };
+    for (const Case& c : cases)
+    {
+        transport.Clear();
+        transport.Queue(c.answer);
+        WWWForm* form = WWWForm::New();
+        form->AddField(S("b"), S("2"));
+        form->AddField(S("a"), S("1"));
+        WWW* www = WWW::New(S("https://saves.example/post"), form);
+        DurezWebRequestUpdate();
+        ASSERT_TRUE(www->get_isDone());
+        ASSERT_EQ(transport.Requests().size(), 1u);
+        EXPECT_EQ(transport.Requests()[0].method, "POST");
+        EXPECT_EQ(transport.Requests()[0].BodyText(), "b=2&a=1");
+        EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), "application/x-www-form-urlencoded");
+        if (c.error == nullptr)
+            EXPECT_EQ(www->get_error(), nullptr);
+        else
+            EXPECT_EQ(Text(www->get_error()), c.error);
+        EXPECT_EQ(Text(www->get_text()), c.text) << (c.error ? c.error : "ok");
+        www->Dispose();
+    }
+}
+
+TEST_F(WebRequestScriptingTest, APostedRequestIsReadThroughItsHandlerOnceItsOperationIsDone)
+{
+    ScopedWebTransport installed(transport);
+    transport.QueueBody(200, "ab");
+    WWWForm* form = WWWForm::New();
+    form->AddField(S("user"), S("ann"));
+    form->AddBinaryData(S("data"), scripting::detail::NewByteArray("\x01\x02", 2));
+    DurezWebRequest* request = DurezWebRequest::Post(S("http://127.0.0.1:9/save"), form);
+    EXPECT_EQ(Text(request->get_method()), "POST");
+    EXPECT_EQ(request->get_downloadProgress(), -1.0f) << "not sent";
+    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = request->SendWebRequest();
+    ASSERT_NE(operation, nullptr);
+    EXPECT_EQ(operation->get_webRequest(), request);
+    EXPECT_FALSE(operation->get_isDone());
+    DurezWebRequestUpdate();
+    EXPECT_TRUE(operation->get_isDone());
+    EXPECT_TRUE(request->get_isDone());
+    EXPECT_FALSE(request->get_isNetworkError());
+    EXPECT_FALSE(request->get_isHttpError());
+    EXPECT_EQ(request->get_error(), nullptr);
+    EXPECT_EQ(request->get_responseCode(), 200);
+    EXPECT_EQ(request->get_downloadedBytes(), 2u);
+    EXPECT_EQ(Text(request->get_downloadHandler()->get_text()), "ab");
+    ASSERT_EQ(transport.Requests().size(), 1u);
+    EXPECT_EQ(transport.Requests()[0].BodyText(), Text(form->get_data()));
+    EXPECT_EQ(transport.Requests()[0].Header("Content-Type"), Text(form->GetContentType()));
+
+    EXPECT_NE(CatchManaged([&] { request->SendWebRequest(); }), nullptr) << "sent once";
+    request->Dispose();
+    EXPECT_NE(CatchManaged([&] { request->get_isDone(); }), nullptr) << "disposed";
+    EXPECT_NE(CatchManaged([&] { request->get_downloadHandler()->get_text(); }), nullptr)
+        << "disposed with it";
+}
+
+TEST_F(WebRequestScriptingTest, DisposingARunningRequestAbortsIt)
+{
+    class SilentTransport final : public WebRequestTransport
+    {
+    public:
+        void Begin(::DurezWebRequest&) override {}
+        void Abort(::DurezWebRequest&) override { ++aborts; }
+        int aborts = 0;
+    } silent;
+    ScopedWebTransport installed(silent);
+    DurezWebRequest* request = DurezWebRequest::Get(S("https://saves.example/slow"));
+    RazezAraruz::Networking::DurezWebRequestAsyncOperation* operation = request->SendWebRequest();
+    DurezWebRequestUpdate();
+    EXPECT_FALSE(operation->get_isDone());
+    EXPECT_EQ(DurezWebRequestManagerRunningCount(), 1u);
+    request->Dispose();
+    EXPECT_EQ(silent.aborts, 1);
+    DurezWebRequestUpdate();
+    EXPECT_EQ(DurezWebRequestManagerRunningCount(), 0u) << "aborted, then completed";
+    EXPECT_NE(CatchManaged([&] { operation->get_isDone(); }), nullptr) << "the operation went with it";
+}
+} // namespace
+} // namespace enginetests

@@ -1,0 +1,138 @@
+// The "file:" transport (see WebRequestFileTransport.h).
+
+#include "Modules/DurezWebRequest/Public/WebRequestFileTransport.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "Modules/DurezWebRequest/Public/DurezWebRequest.h"
+#include "Modules/DurezWebRequest/Public/WebRequestTransport.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/StringUtility.h"
+
+namespace
+{
+bool StartsWithNoCase(const std::string& text, const char* prefix)
+{
+    const size_t length = std::strlen(prefix);
+    return text.size() >= length && strncasecmp(text.c_str(), prefix, length) == 0;
+}
+
+class FileTransport final : public WebRequestTransport
+{
+public:
+    void Begin(DurezWebRequest& request) override
+    {
+        std::string path;
+        if (!WebRequestFilePath(request.GetUrl(), path))
+        {
+            request.ReportError(WebRequestError::kMalformedUrl);
+            return;
+        }
+        if (!request.GetUploadData().empty() || request.GetMethod() != WebRequestMethod::kGet)
+        {
+            WarningStringMsg("Web request: '%.200s' is a file address; it can only be read.", path.c_str());
+            request.ReportError(WebRequestError::kUnsupportedProtocol);
+            return;
+        }
+        // Non-blocking, so a named pipe cannot hold the open; the type is checked on the open file.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+        {
+            const int error = errno;
+            request.ReportError(error == ENOENT || error == ENOTDIR ? WebRequestError::kFileNotFound
+                                                                    : WebRequestError::kFileRefused);
+            return;
+        }
+        ReadWhole(request, fd, path);
+        ::close(fd);
+    }
+
+private:
+    static void ReadWhole(DurezWebRequest& request, int fd, const std::string& path)
+    {
+        struct stat info
+        {
+        };
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+            static_cast<uint64_t>(info.st_size) > kMaxWebResponseBytes)
+        {
+            WarningStringMsg(
+                "Web request: not reading '%.200s': not a regular file, or larger than %zu bytes.",
+                path.c_str(), kMaxWebResponseBytes);
+            request.ReportError(WebRequestError::kFileRefused);
+            return;
+        }
+        const uint64_t size = static_cast<uint64_t>(info.st_size);
+        request.ReportResponse(size);
+        std::vector<uint8_t> chunk(64 * 1024);
+        for (;;)
+        {
+            const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+            {
+                request.ReportError(WebRequestError::kReadFailure);
+                return;
+            }
+            if (got == 0)
+                break;
+            // A file that grows while it is read is cut at the cap by the request itself.
+            request.ReportData(chunk.data(), static_cast<size_t>(got), size);
+            if (request.GetState() != WebRequestState::kRunning)
+                return;
+        }
+        request.ReportFinished();
+    }
+};
+} // namespace
+
+bool WebRequestFilePath(const std::string& url, std::string& path)
+{
+    if (!StartsWithNoCase(url, "file:"))
+        return false;
+    std::string rest = url.substr(5);
+    if (rest.compare(0, 2, "//") == 0)
+    {
+        rest.erase(0, 2);
+        const size_t slash = rest.find('/');
+        const std::string host = rest.substr(0, slash);
+        if (!host.empty() && strcasecmp(host.c_str(), "localhost") != 0)
+            return false;
+        if (slash == std::string::npos)
+            return false;
+        rest.erase(0, slash);
+    }
+    // The query and fragment are not part of the path.
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    if (rest.empty() || rest[0] != '/')
+        return false;
+    path.clear();
+    for (size_t i = 0; i < rest.size(); ++i)
+    {
+        if (rest[i] != '%')
+        {
+            path += rest[i];
+            continue;
+        }
+        const int high = i + 1 < rest.size() ? HexDigitValue(rest[i + 1]) : -1;
+        const int low = i + 2 < rest.size() ? HexDigitValue(rest[i + 2]) : -1;
+        if (high < 0 || low < 0 || (high == 0 && low == 0))
+            return false;
+        path += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+WebRequestTransport& GetWebRequestFileTransport()
+{
+    static FileTransport transport;
+    return transport;
+}
