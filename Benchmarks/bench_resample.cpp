@@ -1,6 +1,8 @@
-// The image resampler on RGBA8 against the direct double-precision reference the tests check it
-// with: BM_Shrink2048To1024 (Mitchell, linear), BM_Grow512To1024 (Catmull-Rom), each /Engine beside
-// /Reference, and BM_Shrink2048To1024Srgb/Engine, the same shrink with sRGB colour.
+// The image resampler on RGBA8 against libswscale's bicubic RGBA scaling (/Swscale, the context made
+// once outside the timed loop) and the direct double-precision reference the tests check it with
+// (/Reference): BM_Shrink2048To1024 (Mitchell, linear), BM_Grow512To1024 (Catmull-Rom), and
+// BM_Shrink2048To1024Srgb/Engine, the same shrink with sRGB colour. /Swscale is left out of a build
+// without libswscale.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +11,12 @@
 
 #include "Runtime/GfxDevice/ImageResampler.h"
 #include "Runtime/GfxDevice/Tests/ImageResamplerReference.h"
+
+#if defined(BENCH_HAVE_SWSCALE)
+extern "C" {
+#include <libswscale/swscale.h>
+}
+#endif
 
 namespace
 {
@@ -54,11 +62,40 @@ void Reference(benchmark::State& state, int from, int to, ResampleFilter filter)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * to * to);
 }
+
+#if defined(BENCH_HAVE_SWSCALE)
+void Swscale(benchmark::State& state, int from, int to)
+{
+    const std::vector<uint8_t> input = RandomImage(from);
+    std::vector<uint8_t> output(size_t(to) * size_t(to) * 4);
+    SwsContext* context =
+        sws_getContext(from, from, AV_PIX_FMT_RGBA, to, to, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (context == nullptr)
+        return state.SkipWithError("libswscale refused the scaling");
+    const uint8_t* srcPlanes[1] = {input.data()};
+    uint8_t* dstPlanes[1] = {output.data()};
+    const int srcStride[1] = {from * 4};
+    const int dstStride[1] = {to * 4};
+    for (auto _ : state)
+    {
+        if (sws_scale(context, srcPlanes, srcStride, 0, from, dstPlanes, dstStride) != to)
+            state.SkipWithError("libswscale wrote fewer rows");
+        benchmark::DoNotOptimize(output.data());
+        benchmark::ClobberMemory();
+    }
+    sws_freeContext(context);
+    state.SetItemsProcessed(int64_t(state.iterations()) * to * to);
+}
+#endif
 }  // namespace
 
 BENCHMARK_CAPTURE(Engine, Shrink, 2048, 1024, kResampleFilterMitchell, kResampleLinear)
     ->Name("BM_Shrink2048To1024/Engine")
     ->Unit(benchmark::kMillisecond);
+#if defined(BENCH_HAVE_SWSCALE)
+BENCHMARK_CAPTURE(Swscale, Shrink, 2048, 1024)->Name("BM_Shrink2048To1024/Swscale")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Swscale, Grow, 512, 1024)->Name("BM_Grow512To1024/Swscale")->Unit(benchmark::kMillisecond);
+#endif
 BENCHMARK_CAPTURE(Reference, Shrink, 2048, 1024, kResampleFilterMitchell)
     ->Name("BM_Shrink2048To1024/Reference")
     ->Unit(benchmark::kMillisecond);
