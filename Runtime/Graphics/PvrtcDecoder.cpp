@@ -94,11 +94,16 @@ public:
           m_PlaneHeight(gridHeight * 4), m_Blocks(new Block[size_t(gridWidth) * size_t(gridHeight)]),
           m_Weights(new uint8_t[size_t(m_PlaneWidth) * size_t(m_PlaneHeight)])
     {
+        // The twiddled index is the column's bits or'ed with the row's: each side's part once.
+        std::unique_ptr<uint32_t[]> columnParts(new uint32_t[size_t(gridWidth)]);
+        for (int x = 0; x < gridWidth; ++x)
+            columnParts[size_t(x)] = PvrtcTwiddleIndex(uint32_t(gridWidth), uint32_t(gridHeight), uint32_t(x), 0);
         for (int y = 0; y < gridHeight; ++y)
+        {
+            const uint32_t rowPart = PvrtcTwiddleIndex(uint32_t(gridWidth), uint32_t(gridHeight), 0, uint32_t(y));
             for (int x = 0; x < gridWidth; ++x)
             {
-                const uint8_t* p = src + size_t(PvrtcTwiddleIndex(uint32_t(gridWidth), uint32_t(gridHeight),
-                                                                  uint32_t(x), uint32_t(y))) * 8;
+                const uint8_t* p = src + size_t(columnParts[size_t(x)] | rowPart) * 8;
                 const uint32_t colour = ReadLittle32(p + 4);
                 const Colour a = UnpackColourA(colour), b = UnpackColourB(colour);
                 m_Blocks[size_t(y) * size_t(gridWidth) + size_t(x)].channels =
@@ -106,6 +111,7 @@ public:
                                    short(b.c[1]), short(b.c[2]), short(b.c[3]));
                 StoreWeights(x, y, ReadLittle32(p), (colour & 1u) != 0);
             }
+        }
     }
 
     void Decode(uint8_t* dst, int dstWidth, int columns, int rows)
