@@ -18,9 +18,7 @@
 #include "Runtime/Math/Half.h"
 
 #if defined(BENCH_HAVE_SWSCALE)
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "Benchmarks/BenchSwscale.h"
 #endif
 
 namespace
@@ -62,29 +60,11 @@ void BilinearHalfEngine(benchmark::State& state)
 }
 
 #if defined(BENCH_HAVE_SWSCALE)
-// libswscale converting (and scaling, when toSide differs) a kSide x kSide image; the context is made
-// once, outside the timed loop.
 void Swscale(benchmark::State& state, AVPixelFormat from, int fromBytes, AVPixelFormat to, int toBytes, int toSide,
              int flags)
 {
-    std::vector<uint8_t> source = RandomBytes(size_t(kSide) * kSide * size_t(fromBytes));
-    std::vector<uint8_t> target(size_t(toSide) * size_t(toSide) * size_t(toBytes));
-    SwsContext* context = sws_getContext(kSide, kSide, from, toSide, toSide, to, flags, nullptr, nullptr, nullptr);
-    if (context == nullptr)
-        return state.SkipWithError("libswscale refused the conversion");
-    const uint8_t* srcPlanes[1] = {source.data()};
-    uint8_t* dstPlanes[1] = {target.data()};
-    const int srcStride[1] = {kSide * fromBytes};
-    const int dstStride[1] = {toSide * toBytes};
-    for (auto _ : state)
-    {
-        if (sws_scale(context, srcPlanes, srcStride, 0, kSide, dstPlanes, dstStride) != toSide)
-            state.SkipWithError("libswscale wrote fewer rows");
-        benchmark::DoNotOptimize(target.data());
-        benchmark::ClobberMemory();
-    }
-    sws_freeContext(context);
-    state.SetItemsProcessed(int64_t(state.iterations()) * toSide * toSide);
+    RunSwscale(state, RandomBytes(size_t(kSide) * kSide * size_t(fromBytes)), kSide, from, fromBytes, toSide, to,
+               toBytes, flags);
 }
 #endif
 

@@ -13,9 +13,7 @@
 #include "Runtime/GfxDevice/Tests/ImageResamplerReference.h"
 
 #if defined(BENCH_HAVE_SWSCALE)
-extern "C" {
-#include <libswscale/swscale.h>
-}
+#include "Benchmarks/BenchSwscale.h"
 #endif
 
 namespace
@@ -66,25 +64,7 @@ void Reference(benchmark::State& state, int from, int to, ResampleFilter filter)
 #if defined(BENCH_HAVE_SWSCALE)
 void Swscale(benchmark::State& state, int from, int to)
 {
-    const std::vector<uint8_t> input = RandomImage(from);
-    std::vector<uint8_t> output(size_t(to) * size_t(to) * 4);
-    SwsContext* context =
-        sws_getContext(from, from, AV_PIX_FMT_RGBA, to, to, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (context == nullptr)
-        return state.SkipWithError("libswscale refused the scaling");
-    const uint8_t* srcPlanes[1] = {input.data()};
-    uint8_t* dstPlanes[1] = {output.data()};
-    const int srcStride[1] = {from * 4};
-    const int dstStride[1] = {to * 4};
-    for (auto _ : state)
-    {
-        if (sws_scale(context, srcPlanes, srcStride, 0, from, dstPlanes, dstStride) != to)
-            state.SkipWithError("libswscale wrote fewer rows");
-        benchmark::DoNotOptimize(output.data());
-        benchmark::ClobberMemory();
-    }
-    sws_freeContext(context);
-    state.SetItemsProcessed(int64_t(state.iterations()) * to * to);
+    RunSwscale(state, RandomImage(from), from, AV_PIX_FMT_RGBA, 4, to, AV_PIX_FMT_RGBA, 4, SWS_BICUBIC);
 }
 #endif
 }  // namespace

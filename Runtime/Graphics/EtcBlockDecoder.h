@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <emmintrin.h>
+
 // The block's 8 bytes as a big-endian word.
 inline uint64_t ReadBlockWord(const uint8_t* bytes)
 {
@@ -33,13 +35,33 @@ inline constexpr int kEacModifiers[16][8] = {
     {-3, -4, -7, -10, 2, 3, 6, 9},  {-1, -2, -3, -10, 0, 1, 2, 9},   {-4, -6, -8, -9, 3, 5, 7, 8},
     {-3, -5, -7, -9, 2, 4, 6, 8}};
 
+// The palette as one word, value i in byte i: base + modifier × multiplier in 16-bit lanes,
+// clamped to 0..255 by the unsigned pack.
+inline uint64_t DecodeEacPaletteWord(uint64_t word)
+{
+    alignas(16) static constexpr int16_t kModifiers[16][8] = {
+#define EAC_ROW(r) {int16_t(kEacModifiers[r][0]), int16_t(kEacModifiers[r][1]), int16_t(kEacModifiers[r][2]), \
+                    int16_t(kEacModifiers[r][3]), int16_t(kEacModifiers[r][4]), int16_t(kEacModifiers[r][5]), \
+                    int16_t(kEacModifiers[r][6]), int16_t(kEacModifiers[r][7])}
+        EAC_ROW(0),  EAC_ROW(1),  EAC_ROW(2),  EAC_ROW(3),  EAC_ROW(4),  EAC_ROW(5),  EAC_ROW(6),  EAC_ROW(7),
+        EAC_ROW(8),  EAC_ROW(9),  EAC_ROW(10), EAC_ROW(11), EAC_ROW(12), EAC_ROW(13), EAC_ROW(14), EAC_ROW(15)};
+#undef EAC_ROW
+    const __m128i modifiers = _mm_load_si128(reinterpret_cast<const __m128i*>(kModifiers[(word >> 48) & 15]));
+    const __m128i values = _mm_add_epi16(_mm_set1_epi16(short(word >> 56)),
+                                         _mm_mullo_epi16(modifiers, _mm_set1_epi16(short((word >> 52) & 15))));
+    return uint64_t(_mm_cvtsi128_si64(_mm_packus_epi16(values, values)));
+}
+
 inline void DecodeEacPalette(uint64_t word, uint8_t palette[8])
 {
-    const int base = int(word >> 56);
-    const int multiplier = int((word >> 52) & 15);
-    const int* modifiers = kEacModifiers[(word >> 48) & 15];
-    for (int i = 0; i < 8; ++i)
-        palette[i] = uint8_t(std::clamp(base + modifiers[i] * multiplier, 0, 255));
+    const uint64_t values = DecodeEacPaletteWord(word);
+    std::memcpy(palette, &values, 8);
+}
+
+// Value i of a palette word.
+inline uint32_t EacPaletteValue(uint64_t palette, int index)
+{
+    return uint32_t(palette >> (8 * index)) & 0xFFu;
 }
 
 inline int EacPixelIndex(uint64_t word, int x, int y)

@@ -101,11 +101,10 @@ template <typename Place>
 inline void ForEachEacValue(const uint8_t* block, Place&& place)
 {
     const uint64_t word = ReadBlockWord(block);
-    uint8_t palette[8];
-    DecodeEacPalette(word, palette);
+    const uint64_t palette = DecodeEacPaletteWord(word);
 #pragma GCC unroll 16
     for (int i = 0; i < 16; ++i)
-        place(i, palette[EacPixelIndex(word, i & 3, i >> 2)]);
+        place(i, EacPaletteValue(palette, EacPixelIndex(word, i & 3, i >> 2)));
 }
 
 // ETC2_RGBA: the EAC alpha block, then the ETC2 colour block.
