@@ -11,36 +11,9 @@
 
 namespace
 {
-// Colours at 5-bit colour and 4-bit alpha precision: r, g, b, a.
-struct Colour
-{
-    int c[4];
-};
-
 int Widen4To5(int v)
 {
     return (v << 1) | (v >> 3);
-}
-
-// Colour B: bits 16..31 of the colour word; its top bit marks 5:5:5 opaque, else 3:4:4:4.
-inline Colour UnpackColourB(uint32_t word)
-{
-    const uint32_t c = word >> 16;
-    if (c & 0x8000u)
-        return Colour{{int((c >> 10) & 31), int((c >> 5) & 31), int(c & 31), 15}};
-    return Colour{{Widen4To5(int((c >> 8) & 15)), Widen4To5(int((c >> 4) & 15)), Widen4To5(int(c & 15)),
-                   int((c >> 12) & 7) << 1}};
-}
-
-// Colour A: bits 1..15 of the colour word; its top bit marks 5:5:4 opaque, else 3:4:4:3.
-inline Colour UnpackColourA(uint32_t word)
-{
-    const uint32_t c = word & 0xFFFFu;
-    if (c & 0x8000u)
-        return Colour{{int((c >> 10) & 31), int((c >> 5) & 31), Widen4To5(int((c >> 1) & 15)), 15}};
-    const int b3 = int((c >> 1) & 7);
-    return Colour{{Widen4To5(int((c >> 8) & 15)), Widen4To5(int((c >> 4) & 15)), (b3 << 2) | (b3 >> 1),
-                   int((c >> 12) & 7) << 1}};
 }
 
 uint32_t ReadLittle32(const uint8_t* p)
@@ -105,7 +78,7 @@ public:
             {
                 const uint8_t* p = src + size_t(columnParts[size_t(x)] | rowPart) * 8;
                 const uint32_t colour = ReadLittle32(p + 4);
-                const Colour a = UnpackColourA(colour), b = UnpackColourB(colour);
+                const PvrtcColour a = PvrtcUnpackColourA(colour), b = PvrtcUnpackColourB(colour);
                 m_Blocks[size_t(y) * size_t(gridWidth) + size_t(x)].channels =
                     _mm_setr_epi16(short(a.c[0]), short(a.c[1]), short(a.c[2]), short(a.c[3]), short(b.c[0]),
                                    short(b.c[1]), short(b.c[2]), short(b.c[3]));
@@ -259,6 +232,25 @@ static uint32_t SpreadBits(uint32_t v)
     v = (v | (v << 2)) & 0x33333333u;
     v = (v | (v << 1)) & 0x55555555u;
     return v;
+}
+
+PvrtcColour PvrtcUnpackColourB(uint32_t word)
+{
+    const uint32_t c = word >> 16;
+    if (c & 0x8000u)
+        return PvrtcColour{{int((c >> 10) & 31), int((c >> 5) & 31), int(c & 31), 15}};
+    return PvrtcColour{{Widen4To5(int((c >> 8) & 15)), Widen4To5(int((c >> 4) & 15)), Widen4To5(int(c & 15)),
+                        int((c >> 12) & 7) << 1}};
+}
+
+PvrtcColour PvrtcUnpackColourA(uint32_t word)
+{
+    const uint32_t c = word & 0xFFFFu;
+    if (c & 0x8000u)
+        return PvrtcColour{{int((c >> 10) & 31), int((c >> 5) & 31), Widen4To5(int((c >> 1) & 15)), 15}};
+    const int b3 = int((c >> 1) & 7);
+    return PvrtcColour{{Widen4To5(int((c >> 8) & 15)), Widen4To5(int((c >> 4) & 15)), (b3 << 2) | (b3 >> 1),
+                        int((c >> 12) & 7) << 1}};
 }
 
 uint32_t PvrtcTwiddleIndex(uint32_t gridWidth, uint32_t gridHeight, uint32_t x, uint32_t y)

@@ -69,31 +69,22 @@ struct EtcColourRGBA32
     }
 };
 
-struct EtcColourRGB565
+// ETC colour blocks into a 16-bit target: the RGBA8 pixels narrowed by To565 or To4444.
+template <bool PunchThrough, uint16_t (*Narrow)(uint32_t)>
+struct EtcColourNarrowed
 {
     using Pixel = uint16_t;
     static constexpr size_t kBytes = 8;
     static void Decode(const uint8_t* block, Pixel out[16])
     {
         uint32_t rgba[16];
-        DecodeEtc2ColorBlockPixels(ReadBlockWord(block), false, rgba);
+        DecodeEtc2ColorBlockPixels(ReadBlockWord(block), PunchThrough, rgba);
         for (int i = 0; i < 16; ++i)
-            out[i] = To565(rgba[i]);
+            out[i] = Narrow(rgba[i]);
     }
 };
-
-struct EtcPunchThroughRGBA4444
-{
-    using Pixel = uint16_t;
-    static constexpr size_t kBytes = 8;
-    static void Decode(const uint8_t* block, Pixel out[16])
-    {
-        uint32_t rgba[16];
-        DecodeEtc2ColorBlockPixels(ReadBlockWord(block), true, rgba);
-        for (int i = 0; i < 16; ++i)
-            out[i] = To4444(rgba[i]);
-    }
-};
+using EtcColourRGB565 = EtcColourNarrowed<false, &To565>;
+using EtcPunchThroughRGBA4444 = EtcColourNarrowed<true, &To4444>;
 
 // An EAC block's values placed by Place(pixel index, value) row by row; the whole walk is unrolled,
 // so every shift is a constant.

@@ -2,6 +2,8 @@
 // A direct per-pixel PVRTC decoder for the tests, written from the published format as plainly as
 // possible: each pixel finds its four surrounding blocks, blends their colours with its own weights
 // and looks up its modulation (in 2 bpp interpolated blocks, from its neighbours' stored values).
+// It shares only the colour unpacking and the twiddled order with the engine's decoder (both have
+// tests of their own from hand-built blocks).
 // The engine's decoder, which works cell by cell over a modulation plane, must give the same bytes.
 
 #include <cstdint>
@@ -11,10 +13,7 @@
 
 namespace pvrtc_reference
 {
-struct Colour
-{
-    int c[4];
-};
+using Colour = PvrtcColour;
 
 struct Block
 {
@@ -22,32 +21,6 @@ struct Block
     uint32_t modulation;
     bool modeBit;  // 4 bpp: punch-through; 2 bpp: interpolated modulation
 };
-
-inline int Widen4To5(int v)
-{
-    return (v << 1) | (v >> 3);
-}
-
-// Colour B: bits 16..31 of the colour word; its top bit marks 5:5:5 opaque, else 3:4:4:4.
-inline Colour UnpackColourB(uint32_t word)
-{
-    const uint32_t c = word >> 16;
-    if (c & 0x8000u)
-        return Colour{{int((c >> 10) & 31), int((c >> 5) & 31), int(c & 31), 15}};
-    return Colour{{Widen4To5(int((c >> 8) & 15)), Widen4To5(int((c >> 4) & 15)), Widen4To5(int(c & 15)),
-                   int((c >> 12) & 7) << 1}};
-}
-
-// Colour A: bits 1..15 of the colour word; its top bit marks 5:5:4 opaque, else 3:4:4:3.
-inline Colour UnpackColourA(uint32_t word)
-{
-    const uint32_t c = word & 0xFFFFu;
-    if (c & 0x8000u)
-        return Colour{{int((c >> 10) & 31), int((c >> 5) & 31), Widen4To5(int((c >> 1) & 15)), 15}};
-    const int b3 = int((c >> 1) & 7);
-    return Colour{{Widen4To5(int((c >> 8) & 15)), Widen4To5(int((c >> 4) & 15)), (b3 << 2) | (b3 >> 1),
-                   int((c >> 12) & 7) << 1}};
-}
 
 inline uint32_t ReadLittle32(const uint8_t* p)
 {
@@ -70,8 +43,8 @@ public:
                                                                   uint32_t(x), uint32_t(y))) * 8;
                 const uint32_t colour = ReadLittle32(p + 4);
                 Block& block = m_Blocks[size_t(y) * size_t(gridWidth) + size_t(x)];
-                block.a = UnpackColourA(colour);
-                block.b = UnpackColourB(colour);
+                block.a = PvrtcUnpackColourA(colour);
+                block.b = PvrtcUnpackColourB(colour);
                 block.modulation = ReadLittle32(p);
                 block.modeBit = (colour & 1u) != 0;
             }
